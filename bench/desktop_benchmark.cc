@@ -15,9 +15,9 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
-#include "win/message_queue.h"
-#include "win/window.h"
-#include "win/window_state.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/window.h"
+#include "win/desktop/window_state.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "app/api/window/host_window.h"
 #include "app/host/window_options.h"
 #include "base/tasks/task_loop.h"
-#include "win/message_queue.h"
-#include "win/non_client_metrics.h"
-#include "win/window.h"
-#include "win/window_state.h"
-#include "win/window_surface.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/window.h"
+#include "win/desktop/window_state.h"
+#include "win/desktop/window_surface.h"
 
 namespace {
 

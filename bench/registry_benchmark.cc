@@ -20,7 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "win/registry.h"
+#include "win/registry/registry.h"
 
 namespace {
 

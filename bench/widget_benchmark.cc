@@ -20,11 +20,11 @@
 #include "gfx2d/raster_canvas.h"
 #include "runtime_base/ui/views/view.h"
 #include "runtime_base/ui/views/widget.h"
-#include "win/message_queue.h"
-#include "win/non_client_metrics.h"
-#include "win/window.h"
-#include "win/window_state.h"
-#include "win/window_surface.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/window.h"
+#include "win/desktop/window_state.h"
+#include "win/desktop/window_surface.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ target_link_libraries(kiln_dep_wslay INTERFACE ${KILN_WSLAY_LIBRARY})
 
 find_library(KILN_YUV_LIBRARY yuv REQUIRED)
 # The speech synthesiser of the headless desktop's voice: only its header is needed at build time,
-# the library is loaded at the first voice made (win/internal/speech_synthesizer.cc).
+# the library is loaded at the first voice made (win/services/internal/speech_synthesizer.cc).
 find_path(KILN_ESPEAK_INCLUDE espeak-ng/speak_lib.h REQUIRED)
 target_link_libraries(kiln_dep_media INTERFACE ${KILN_YUV_LIBRARY})
 

@@ -40,7 +40,7 @@
 #include "crashlib/crash_service_connection.h"
 #include "crashlib/custom_info_entry.h"
 #include "win/exceptions/unhandled_exception_filter.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace crashlib {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "crashlib/thread_registers.h"
-#include "win/named_pipe_path.h"
+#include "win/kernel/named_pipe_path.h"
 
 namespace crashlib {
 namespace {

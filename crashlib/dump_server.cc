@@ -23,8 +23,8 @@
 #include "crashlib/dump_writer.h"
 #include "crashlib/internal/thread_suspension.h"
 #include "crashlib/service_messages.h"
-#include "win/named_pipe_path.h"
-#include "win/thread_pool.h"
+#include "win/kernel/named_pipe_path.h"
+#include "win/kernel/thread_pool.h"
 
 #ifndef SO_PEERPIDFD
 #define SO_PEERPIDFD 77

@@ -11,7 +11,7 @@
 //   if (!server.Start()) return false;
 //   ...                                         // the destructor stops it
 //
-// The pipe is a sequenced-packet Unix socket (win/named_pipe_path.h). A peer whose user id is not
+// The pipe is a sequenced-packet Unix socket (win/kernel/named_pipe_path.h). A peer whose user id is not
 // ours is refused at once. A connection registers once; its process id comes from the socket's
 // credentials and its end is watched through a process descriptor, so "client ended" means the
 // process is gone, however the connection ended. Only a registered connection may ask for a
@@ -38,7 +38,7 @@
 #include "base/sync/lock_word.h"
 #include "base/threads/condition_variable.h"
 #include "crashlib/client_record.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace crashlib {
 

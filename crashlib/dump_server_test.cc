@@ -27,7 +27,7 @@
 #include "crashlib/service_messages.h"
 #include "crashlib/stack_printer.h"
 #include "crashlib/test/crash_test_child.h"
-#include "win/named_pipe_path.h"
+#include "win/kernel/named_pipe_path.h"
 #include "win/test/scoped_runtime_directory.h"
 
 namespace crashlib {

@@ -9,7 +9,7 @@
 //
 // The service builds both names, and every client builds the same ones from the same
 // application name. On Linux the pipe is a Unix socket in the user's runtime directory
-// (win/named_pipe_path.h) and the event a named event of win/synch.h.
+// (win/kernel/named_pipe_path.h) and the event a named event of win/kernel/synch.h.
 
 #ifndef CRASHLIB_SERVICE_NAMES_H_
 #define CRASHLIB_SERVICE_NAMES_H_

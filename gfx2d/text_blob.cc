@@ -4,7 +4,7 @@
 
 #include "gfx2d/internal/text_shaper.h"
 #include "gfx2d/text_encoding.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace gfx2d {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "base/text/code_point_reader.h"
 #include "gfx2d/typeface.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace gfx2d {
 

@@ -15,7 +15,7 @@
 #include "gfx2d/text_blob.h"
 #include "gfx2d/text_encoding.h"
 #include "gfx2d/typeface.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace gfx2d {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "gfx2d/host_hooks.h"
 #include "gfx2d/internal/text_shaper.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace gfx2d {
 namespace {

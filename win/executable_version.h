@@ -1,7 +1,7 @@
 // The executable's own version information: a version block (win/version_block.h) describing
-// this program, carried as data. The module resource table (win/module_resources.h) holds it as
+// this program, carried as data. The module resource table (win/desktop/module_resources.h) holds it as
 // the executable's version resource (type 16, id 1), and the file version calls
-// (win/version_info.h) answer it for the executable's own file.
+// (win/desktop/version_info.h) answer it for the executable's own file.
 //
 //   const std::vector<std::uint8_t>& block = win::ExecutableVersionBlock();
 //

@@ -23,8 +23,8 @@
 #include "runtime_base/process/process_service.h"
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/ui/assistive_support_state.h"
-#include "win/system_metrics.h"
-#include "win/window_state.h"
+#include "win/desktop/system_metrics.h"
+#include "win/desktop/window_state.h"
 
 namespace app {
 namespace {

@@ -25,7 +25,7 @@
 #include "runtime_base/process/child_process_host.h"
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/com_memory.h"
+#include "win/com/com_memory.h"
 #include "win/shell/recent_documents.h"
 
 namespace app {

@@ -18,7 +18,7 @@
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/url/scheme_registry.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 #include "win/shell/recent_documents.h"
 
 namespace app {

@@ -24,8 +24,8 @@
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/process/process_types.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/dialog_responder.h"
-#include "win/printers.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/services/printers.h"
 
 namespace app {
 namespace {

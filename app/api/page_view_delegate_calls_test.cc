@@ -31,8 +31,8 @@
 #include "base/values/value_dictionary.h"
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/ui/key_codes.h"
-#include "win/dialog_responder.h"
-#include "win/task_dialog.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/dialogs/task_dialog.h"
 
 namespace app {
 namespace {

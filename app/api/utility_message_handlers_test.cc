@@ -15,7 +15,7 @@
 #include "app/api/utility_process_client.h"
 #include "runtime_base/ui/page_conversion.h"
 #include "runtime_base/ui/recorded_document.h"
-#include "win/enhanced_metafile.h"
+#include "win/services/enhanced_metafile.h"
 
 namespace app {
 namespace {

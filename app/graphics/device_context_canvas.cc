@@ -7,7 +7,7 @@
 #include "base/process/logging.h"
 #include "base/windows/desktop_queries.h"
 #include "gfx2d/raster_canvas.h"
-#include "win/file_mapping.h"
+#include "win/kernel/file_mapping.h"
 
 namespace app {
 

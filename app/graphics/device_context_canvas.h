@@ -30,7 +30,7 @@
 #include "gfx2d/matrix.h"
 #include "gfx2d/raster_handle_allocator.h"
 #include "gfx2d/raster_surface.h"
-#include "win/gdi.h"
+#include "win/desktop/gdi.h"
 
 namespace app {
 

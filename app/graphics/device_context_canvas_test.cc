@@ -6,7 +6,7 @@
 
 #include "app/graphics/failed_dib_reporter.h"
 #include "gfx2d/raster_canvas.h"
-#include "win/file_mapping.h"
+#include "win/kernel/file_mapping.h"
 
 namespace app {
 namespace {

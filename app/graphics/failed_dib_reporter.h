@@ -11,7 +11,7 @@
 
 #include <stdint.h>
 
-#include "win/gdi.h"
+#include "win/desktop/gdi.h"
 
 namespace app {
 

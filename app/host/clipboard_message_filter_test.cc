@@ -16,7 +16,7 @@
 #include "runtime_base/ipc/test/channel_pair.h"
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/ui/custom_data_map.h"
-#include "win/clipboard.h"
+#include "win/desktop/clipboard.h"
 
 namespace app {
 namespace {

@@ -7,8 +7,8 @@
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
 #include "base/windows/version_resource.h"
-#include "win/module_resources.h"
-#include "win/modules.h"
+#include "win/desktop/module_resources.h"
+#include "win/desktop/modules.h"
 
 namespace app {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "base/path/file_path.h"
-#include "win/icons.h"
+#include "win/desktop/icons.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "app/host/host_services.h"
 
-#include "win/com.h"
+#include "win/com/com.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
-#include "win/com_memory.h"
+#include "win/com/com_memory.h"
 #include "win/shell/shell_item.h"
 #include "win/shell/shell_link.h"
 

@@ -10,8 +10,8 @@
 #include "base/text/utf_conversion.h"
 #include "runtime_base/media/image_decoding.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/icons.h"
-#include "win/text_input_dialog.h"
+#include "win/desktop/icons.h"
+#include "win/dialogs/text_input_dialog.h"
 
 namespace app {
 

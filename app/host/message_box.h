@@ -1,6 +1,6 @@
 // Message boxes, the prompt box and the error box: the boxes scripts ask for and the page's own
-// dialogs, shown as task dialogs (win/task_dialog.h) and answered as an index into the caller's
-// list of labels; the prompt box asks for a line of text (win/text_input_dialog.h).
+// dialogs, shown as task dialogs (win/dialogs/task_dialog.h) and answered as an index into the caller's
+// list of labels; the prompt box asks for a line of text (win/dialogs/text_input_dialog.h).
 //
 //   app::MessageBoxRequest request;
 //   request.type = app::kMessageBoxWarning;
@@ -37,7 +37,7 @@
 
 #include "base/callback/callback.h"
 #include "runtime_base/media/image_value.h"
-#include "win/task_dialog.h"
+#include "win/dialogs/task_dialog.h"
 
 namespace app {
 

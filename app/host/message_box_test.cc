@@ -13,8 +13,8 @@
 #include "base/tasks/task_runner_handle.h"
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/ui/desktop_scenario.h"
-#include "win/dialog_responder.h"
-#include "win/icons.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/desktop/icons.h"
 
 namespace app {
 namespace {

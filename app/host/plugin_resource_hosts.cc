@@ -11,10 +11,10 @@
 #include "base/text/utf_conversion.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/desktop_state.h"
-#include "win/monitors.h"
+#include "win/desktop/desktop_state.h"
+#include "win/desktop/monitors.h"
 #include "win/system_directories.h"
-#include "win/system_metrics.h"
+#include "win/desktop/system_metrics.h"
 
 namespace app {
 

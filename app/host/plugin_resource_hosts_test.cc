@@ -9,10 +9,10 @@
 #include "base/values/message_reader.h"
 #include "gtest/gtest.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/desktop_state.h"
-#include "win/monitors.h"
-#include "win/system_metrics.h"
-#include "win/window.h"
+#include "win/desktop/desktop_state.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/system_metrics.h"
+#include "win/desktop/window.h"
 
 namespace app {
 namespace {

@@ -5,7 +5,7 @@
 #include "base/files/file_system_queries.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
-#include "win/shell/command_line_to_argv.h"
+#include "win/kernel/command_line_to_argv.h"
 
 namespace app {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "win/remote_message_window.h"
+#include "win/desktop/remote_message_window.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 #ifndef APP_HOST_SCOPED_COM_APARTMENT_H_
 #define APP_HOST_SCOPED_COM_APARTMENT_H_
 
-#include "win/com.h"
+#include "win/com/com.h"
 
 namespace app {
 

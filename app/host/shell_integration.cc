@@ -8,12 +8,12 @@
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
 #include "base/windows/registry_key.h"
-#include "win/com_object.h"
-#include "win/registry.h"
+#include "win/com/com_object.h"
+#include "win/registry/registry.h"
 #include "win/shell/destination_list.h"
 #include "win/shell/recent_documents.h"
 #include "win/shell/shell_item.h"
-#include "win/window_state.h"
+#include "win/desktop/window_state.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 //   app::RegisterUrlProtocol("kiln-notes", std::nullopt, std::nullopt);   // this executable
 //   app::SetRunAtLogon(&application, true, u"", {u"--hidden"});
 //
-// Registry entries live under HKEY_CURRENT_USER in our own keys (win/registry.h): a protocol is
+// Registry entries live under HKEY_CURRENT_USER in our own keys (win/registry/registry.h): a protocol is
 // kProtocolKeyPrefix + protocol, its command in the subkey kProtocolCommandSuffix; run-at-logon
 // entries are values named by the application id in kRunAtLogonKey. Every argument of a command
 // is quoted with the system's command-line quoting, so an argument never splits into two or

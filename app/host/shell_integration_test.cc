@@ -8,10 +8,10 @@
 #include "base/text/utf_conversion.h"
 #include "base/windows/registry_key.h"
 #include "gtest/gtest.h"
-#include "win/com_memory.h"
-#include "win/registry.h"
+#include "win/com/com_memory.h"
+#include "win/registry/registry.h"
 #include "win/shell/recent_documents.h"
-#include "win/window_state.h"
+#include "win/desktop/window_state.h"
 
 namespace app {
 namespace {

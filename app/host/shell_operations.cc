@@ -8,10 +8,10 @@
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/ui/shell_open.h"
-#include "win/com.h"
-#include "win/com_memory.h"
-#include "win/desktop_state.h"
-#include "win/modules.h"
+#include "win/com/com.h"
+#include "win/com/com_memory.h"
+#include "win/desktop/desktop_state.h"
+#include "win/desktop/modules.h"
 #include "win/shell/shell_opener.h"
 
 namespace app {

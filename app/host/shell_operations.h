@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-#include "win/com_object_base.h"
+#include "win/com/com_object_base.h"
 #include "win/shell/file_operation.h"
 
 namespace app {

@@ -14,7 +14,7 @@
 #include "app/host/test/shell_test_environment.h"
 #include "base/text/utf_conversion.h"
 #include "gtest/gtest.h"
-#include "win/desktop_state.h"
+#include "win/desktop/desktop_state.h"
 #include "win/shell/shell_opener.h"
 
 namespace app {

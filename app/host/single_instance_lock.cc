@@ -9,7 +9,7 @@
 #include "app/host/running_instance.h"
 #include "base/files/file_operations.h"
 #include "base/process/logging.h"
-#include "win/named_pipe_path.h"
+#include "win/kernel/named_pipe_path.h"
 
 namespace app {
 

@@ -16,7 +16,7 @@
 //   }
 //
 // The rendezvous is a message-only window named by the directory that other processes find
-// (win/remote_message_window.h), a lock (flock) on a fixed file in the user's private runtime
+// (win/desktop/remote_message_window.h), a lock (flock) on a fixed file in the user's private runtime
 // directory that serialises the check across processes, and the lock file kLockFileName in the
 // directory, locked (flock) while the first instance runs and removed when it closes. A running
 // instance that does not answer within the answer time and shows no visible window on its
@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "base/path/file_path.h"
-#include "win/remote_message_window.h"
+#include "win/desktop/remote_message_window.h"
 
 namespace app {
 

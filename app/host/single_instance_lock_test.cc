@@ -19,9 +19,9 @@
 #include "base/files/temporary_directory.h"
 #include "base/text/utf_conversion.h"
 #include "gtest/gtest.h"
-#include "win/non_client_metrics.h"
+#include "win/desktop/non_client_metrics.h"
 #include "win/test/scoped_runtime_directory.h"
-#include "win/window_state.h"
+#include "win/desktop/window_state.h"
 
 namespace app {
 namespace {

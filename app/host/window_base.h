@@ -47,7 +47,7 @@
 #include "runtime_base/page/page_contents.h"
 #include "runtime_base/ui/input_event_records.h"
 #include "runtime_base/ui/menu_items_model.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace runtime_base {
 class HostedFrame;

@@ -7,7 +7,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "runtime_base/media/image_decoding.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/icons.h"
+#include "win/desktop/icons.h"
 #include "win/shell/file_info.h"
 
 namespace app {

@@ -12,7 +12,7 @@
 #include "runtime_base/page/inspection_target_host.h"
 #include "runtime_base/process/host_delegates.h"
 #include "runtime_base/threads/worker_post_forwarding.h"
-#include "win/modules.h"
+#include "win/desktop/modules.h"
 
 namespace app {
 

@@ -11,8 +11,8 @@
 #include "base/text/utf_conversion.h"
 #include "base/threads/os_thread.h"
 #include "crashlib/service_names.h"
-#include "win/message_queue.h"
-#include "win/synch.h"
+#include "win/desktop/message_queue.h"
+#include "win/kernel/synch.h"
 
 namespace app {
 

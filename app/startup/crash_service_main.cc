@@ -15,8 +15,8 @@
 #include "base/process/logging.h"
 #include "base/text/numbered_placeholders.h"
 #include "crashlib/service_names.h"
-#include "win/message_queue.h"
-#include "win/thread_pool.h"
+#include "win/desktop/message_queue.h"
+#include "win/kernel/thread_pool.h"
 
 namespace app {
 namespace {

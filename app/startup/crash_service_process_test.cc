@@ -33,7 +33,7 @@
 #include "crashlib/service_names.h"
 #include "crashlib/test/crash_test_child.h"
 #include "crashlib/test/loopback_http_server.h"
-#include "win/synch.h"
+#include "win/kernel/synch.h"
 #include "win/test/scoped_runtime_directory.h"
 
 extern char** environ;

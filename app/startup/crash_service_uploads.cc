@@ -12,7 +12,7 @@
 #include "base/process/logging.h"
 #include "base/sync/held_lock.h"
 #include "base/text/utf_conversion.h"
-#include "win/thread_pool.h"
+#include "win/kernel/thread_pool.h"
 
 namespace app {
 namespace {

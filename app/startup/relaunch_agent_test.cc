@@ -22,8 +22,8 @@
 #include "base/process/command_line.h"
 #include "base/process/test/child_launcher.h"
 #include "base/text/utf_conversion.h"
-#include "win/handles.h"
-#include "win/synch.h"
+#include "win/kernel/handles.h"
+#include "win/kernel/synch.h"
 
 namespace app {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/startup/crash_service_switches.h"
 #include "base/process/logging.h"
 #include "base/text/numbered_placeholders.h"
-#include "win/message_queue.h"
+#include "win/desktop/message_queue.h"
 
 namespace app {
 namespace {

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

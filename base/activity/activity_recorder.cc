@@ -18,7 +18,7 @@
 #include "base/text/utf_conversion.h"
 #include "base/threads/thread_name_registry.h"
 #include "base/threads/wait_activity_hooks.h"
-#include "win/threads.h"
+#include "win/kernel/threads.h"
 
 namespace base {
 namespace {

@@ -5,8 +5,8 @@
 #include "base/files/file_system_queries.h"
 #include "base/files/path_keys.h"
 #include "base/os/os_description.h"
-#include "win/com_memory.h"
-#include "win/modules.h"
+#include "win/com/com_memory.h"
+#include "win/desktop/modules.h"
 #include "win/shell/known_folders.h"
 #include "win/system_directories.h"
 

@@ -11,7 +11,7 @@
 #include "base/process/debugger_wait.h"
 #include "base/process/module_resource.h"
 #include "base/text/hash_bytes.h"
-#include "win/module_resources.h"
+#include "win/desktop/module_resources.h"
 
 namespace base {
 namespace {

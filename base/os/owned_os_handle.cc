@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "base/callback/code_location.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 namespace {

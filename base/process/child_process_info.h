@@ -15,7 +15,7 @@
 #include <stdint.h>
 
 #include "base/os/owned_os_handle.h"
-#include "win/processes.h"
+#include "win/kernel/processes.h"
 
 namespace base {
 

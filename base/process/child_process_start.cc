@@ -5,12 +5,12 @@
 #include "base/os/os_description.h"
 #include "base/process/launch_attributes.h"
 #include "base/process/process_activity_hooks.h"
-#include "win/jobs.h"
-#include "win/processes.h"
+#include "win/kernel/jobs.h"
+#include "win/kernel/processes.h"
 #include "win/shell/shell_execute.h"
-#include "win/user_tokens.h"
-#include "win/window_properties.h"
-#include "win/window_state.h"
+#include "win/kernel/user_tokens.h"
+#include "win/desktop/window_properties.h"
+#include "win/desktop/window_state.h"
 
 namespace base {
 

@@ -10,7 +10,7 @@
 // A handle list is applied to this one start only: the descriptors stay close-on-exec in the
 // caller and are kept open only in the new child, so starts that run on other threads at the
 // same time never inherit them. Without a list, `inherit_handles` passes every descriptor that is
-// not close-on-exec (none of ours are). A job (win/jobs.h) is joined while the child is still
+// not close-on-exec (none of ours are). A job (win/kernel/jobs.h) is joined while the child is still
 // suspended, before its program runs; when that fails the child is killed through its process
 // handle and the start fails. A user token starts the child as that user with that user's
 // environment; switching users needs the privilege to change ids. The desktop, show mode and
@@ -27,7 +27,7 @@
 #include "base/process/command_line.h"
 #include "base/process/process.h"
 #include "base/text/string_span.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 
@@ -42,11 +42,11 @@ struct ProcessStartOptions {
   const std::vector<win::HANDLE>* handles_to_inherit = nullptr;
   // When no list is given: inherit every inheritable handle.
   bool inherit_handles = false;
-  // Start the process as this user (win/user_tokens.h), with that user's environment.
+  // Start the process as this user (win/kernel/user_tokens.h), with that user's environment.
   win::HANDLE user_token = win::kNullHandle;
   // Start on the desktop named by the empty text.
   bool empty_desktop = false;
-  // Put the new process into this job (win/jobs.h).
+  // Put the new process into this job (win/kernel/jobs.h).
   win::HANDLE job = win::kNullHandle;
   // Together: the new process's standard handles (when any is given).
   win::HANDLE standard_input = win::kNullHandle;

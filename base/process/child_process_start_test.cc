@@ -21,9 +21,9 @@
 #include "base/process/process_activity_hooks.h"
 #include "base/process/test/child_launcher.h"
 #include "base/text/utf_conversion.h"
-#include "win/jobs.h"
-#include "win/synch.h"
-#include "win/user_tokens.h"
+#include "win/kernel/jobs.h"
+#include "win/kernel/synch.h"
+#include "win/kernel/user_tokens.h"
 
 namespace base {
 namespace {

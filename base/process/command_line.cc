@@ -10,7 +10,7 @@
 #include "base/text/text_direction.h"
 #include "base/text/utf_conversion.h"
 #include "base/text/whitespace_trim.h"
-#include "win/shell/command_line_to_argv.h"
+#include "win/kernel/command_line_to_argv.h"
 
 namespace base {
 

@@ -16,7 +16,7 @@
 // the switch prefixes ("--" and "-"; under the Windows rules also "/") and holds more than the
 // prefix; "name=value" gives a value. An argument "--" ends switch parsing and stays as a plain
 // argument. Texts built for children quote what needs quoting so that the Windows splitter
-// (win/shell/command_line_to_argv.h) gives every argument back unchanged.
+// (win/kernel/command_line_to_argv.h) gives every argument back unchanged.
 //
 // The process-wide instance is built once before other threads start and is read-only after
 // start-up (which may still add switches to it); other instances belong to the thread that
@@ -138,7 +138,7 @@ class CommandLine {
 std::vector<std::u16string> ReadProcessArguments();
 
 // The argument always in double quotes, with its backslashes and double quotes escaped so that
-// the Windows splitter (win/shell/command_line_to_argv.h) gives it back exactly as one argument.
+// the Windows splitter (win/kernel/command_line_to_argv.h) gives it back exactly as one argument.
 std::u16string QuoteForCommandLineSplitter(WideStringSpan argument);
 
 }  // namespace base

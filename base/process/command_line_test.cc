@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/text/utf_conversion.h"
-#include "win/shell/command_line_to_argv.h"
+#include "win/kernel/command_line_to_argv.h"
 
 namespace base {
 namespace {

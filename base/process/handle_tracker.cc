@@ -12,7 +12,7 @@
 
 #include "base/process/internal/handle_tracker_internal.h"
 #include "base/process/internal/signal_safe_symbolizer.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 

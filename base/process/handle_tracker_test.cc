@@ -8,7 +8,7 @@
 
 #include "base/os/owned_os_handle.h"
 #include "base/process/internal/handle_tracker_internal.h"
-#include "win/synch.h"
+#include "win/kernel/synch.h"
 
 namespace {
 

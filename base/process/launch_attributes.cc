@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/os/os_description.h"
-#include "win/modules.h"
+#include "win/desktop/modules.h"
 
 namespace base {
 namespace {

@@ -14,7 +14,7 @@
 // bytes) and the attribute-list functions are looked up in the system module the first time a
 // record is made; earlier systems get the plain record (104 bytes) and no list. The list keeps
 // the addresses of attribute values: they must outlive the record. On Linux the handle list is
-// the set of descriptors the child keeps (win/processes.h). A record belongs to one thread; the
+// the set of descriptors the child keeps (win/kernel/processes.h). A record belongs to one thread; the
 // function lookup may race harmlessly (every thread finds the same functions).
 
 #ifndef BASE_PROCESS_LAUNCH_ATTRIBUTES_H_
@@ -23,7 +23,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "win/processes.h"
+#include "win/kernel/processes.h"
 
 namespace base {
 

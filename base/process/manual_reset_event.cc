@@ -1,6 +1,6 @@
 #include "base/process/manual_reset_event.h"
 
-#include "win/synch.h"
+#include "win/kernel/synch.h"
 
 namespace base {
 

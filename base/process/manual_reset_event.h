@@ -9,7 +9,7 @@
 #ifndef BASE_PROCESS_MANUAL_RESET_EVENT_H_
 #define BASE_PROCESS_MANUAL_RESET_EVENT_H_
 
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 

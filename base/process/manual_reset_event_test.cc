@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "win/synch.h"
+#include "win/kernel/synch.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "base/process/module_resource.h"
 
-#include "win/module_resources.h"
+#include "win/desktop/module_resources.h"
 
 namespace base {
 

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace base {
 

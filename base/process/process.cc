@@ -14,7 +14,7 @@
 #include "base/callback/code_location.h"
 #include "base/check/check.h"
 #include "base/process/internal/process_hooks.h"
-#include "win/pidfd.h"
+#include "win/kernel/pidfd.h"
 
 namespace base {
 

@@ -22,7 +22,7 @@
 
 #include <stdint.h>
 
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 

@@ -8,8 +8,8 @@
 #include "base/os/os_description.h"
 #include "base/process/process.h"
 #include "base/time/time_values.h"
-#include "win/pidfd.h"
-#include "win/process_memory.h"
+#include "win/kernel/pidfd.h"
+#include "win/kernel/process_memory.h"
 
 namespace base {
 

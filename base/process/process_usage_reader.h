@@ -8,7 +8,7 @@
 //   double busy = usage->ProcessorPercent();   // percent of the machine since the last reading
 //
 // The reader owns its own query handle of the process (a duplicate of the caller's). Every figure
-// is read when asked (win/process_memory.h says where each comes from); a failed query gives 0 or
+// is read when asked (win/kernel/process_memory.h says where each comes from); a failed query gives 0 or
 // false and logs nothing. One thread at a time may use a reader.
 
 #ifndef BASE_PROCESS_PROCESS_USAGE_READER_H_

@@ -6,8 +6,8 @@
 #include "base/callback/bind.h"
 #include "base/sync/held_lock.h"
 #include "base/threads/os_thread.h"
-#include "win/com.h"
-#include "win/message_queue.h"
+#include "win/com/com.h"
+#include "win/desktop/message_queue.h"
 
 namespace base {
 

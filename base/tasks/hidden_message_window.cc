@@ -7,7 +7,7 @@
 #include "base/memory/lazy_instance.h"
 #include "base/process/logging.h"
 #include "win/last_error.h"
-#include "win/modules.h"
+#include "win/desktop/modules.h"
 
 namespace base {
 

@@ -17,7 +17,7 @@
 #define BASE_TASKS_HIDDEN_MESSAGE_WINDOW_H_
 
 #include "base/callback/callback.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace base {
 

@@ -7,7 +7,7 @@
 
 #include "base/callback/bind.h"
 #include "base/process/logging.h"
-#include "win/message_queue.h"
+#include "win/desktop/message_queue.h"
 
 namespace base {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "base/os/owned_os_handle.h"
 #include "base/tasks/windows_message_pump.h"
-#include "win/io_completion_port.h"
+#include "win/kernel/io_completion_port.h"
 
 namespace base {
 

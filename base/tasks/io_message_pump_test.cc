@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/tasks/task_loop.h"
-#include "win/internal/io_completion.h"
+#include "win/kernel/internal/io_completion.h"
 
 namespace base {
 namespace {

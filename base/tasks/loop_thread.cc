@@ -7,7 +7,7 @@
 #include "base/sync/held_lock.h"
 #include "base/tasks/internal/lazy_thread_slot.h"
 #include "base/threads/wait_activity_hooks.h"
-#include "win/com.h"
+#include "win/com/com.h"
 
 namespace base {
 

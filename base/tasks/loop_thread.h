@@ -29,7 +29,7 @@
 #include "base/tasks/task_runner.h"
 #include "base/threads/os_thread.h"
 #include "base/threads/signal_event.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 

@@ -7,7 +7,7 @@
 #include "base/callback/bind.h"
 #include "base/threads/signal_event.h"
 #include "gtest/gtest.h"
-#include "win/com.h"
+#include "win/com/com.h"
 
 namespace base {
 namespace {

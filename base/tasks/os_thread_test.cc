@@ -7,7 +7,7 @@
 #include "base/tasks/task_stats.h"
 #include "base/threads/signal_event.h"
 #include "base/threads/thread_name_registry.h"
-#include "win/threads.h"
+#include "win/kernel/threads.h"
 
 namespace base {
 namespace {

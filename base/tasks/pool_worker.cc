@@ -5,9 +5,9 @@
 #include "base/callback/state_blocks.h"
 #include "base/check/check.h"
 #include "base/sync/held_lock.h"
-#include "win/com.h"
-#include "win/synch.h"
-#include "win/threads.h"
+#include "win/com/com.h"
+#include "win/kernel/synch.h"
+#include "win/kernel/threads.h"
 
 namespace base {
 

@@ -28,7 +28,7 @@
 #include "base/threads/os_thread.h"
 #include "base/threads/signal_event.h"
 #include "base/time/time_values.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 

@@ -4,7 +4,7 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
-#include "win/synch.h"
+#include "win/kernel/synch.h"
 
 namespace base {
 

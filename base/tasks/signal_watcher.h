@@ -23,8 +23,8 @@
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
 #include "base/tasks/task_runner.h"
-#include "win/handles.h"
-#include "win/thread_pool.h"
+#include "win/kernel/handles.h"
+#include "win/kernel/thread_pool.h"
 
 namespace base {
 

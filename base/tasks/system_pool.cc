@@ -10,7 +10,7 @@
 #include "base/tasks/task_stats.h"
 #include "base/tasks/worker_marker_slot.h"
 #include "base/threads/thread_context_tracker.h"
-#include "win/thread_pool.h"
+#include "win/kernel/thread_pool.h"
 
 namespace base {
 

@@ -42,7 +42,7 @@
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/threads/thread_slot.h"
-#include "win/io_completion_port.h"
+#include "win/kernel/io_completion_port.h"
 
 namespace base {
 

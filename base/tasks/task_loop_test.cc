@@ -14,7 +14,7 @@
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/threads/os_thread.h"
 #include "base/time/fine_timer_period.h"
-#include "win/message_queue.h"
+#include "win/desktop/message_queue.h"
 
 namespace base {
 namespace {

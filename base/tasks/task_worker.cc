@@ -11,7 +11,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/worker_marker_slot.h"
 #include "base/threads/thread_slot.h"
-#include "win/com.h"
+#include "win/com/com.h"
 
 namespace base {
 namespace {

@@ -28,7 +28,7 @@
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_worker_state.h"
 #include "base/threads/prefixed_thread.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 

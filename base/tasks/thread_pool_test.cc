@@ -16,8 +16,8 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/counted_task.h"
 #include "base/threads/signal_event.h"
-#include "win/message_queue.h"
-#include "win/threads.h"
+#include "win/desktop/message_queue.h"
+#include "win/kernel/threads.h"
 
 namespace base {
 namespace {

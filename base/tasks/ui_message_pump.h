@@ -21,9 +21,9 @@
 
 #include "base/tasks/hidden_message_window.h"
 #include "base/tasks/windows_message_pump.h"
-#include "win/message_queue.h"
-#include "win/synch.h"
-#include "win/window.h"
+#include "win/desktop/message_queue.h"
+#include "win/kernel/synch.h"
+#include "win/desktop/window.h"
 
 namespace base {
 

@@ -12,8 +12,8 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
-#include "win/message_queue.h"
-#include "win/window.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/window.h"
 
 namespace base {
 namespace {

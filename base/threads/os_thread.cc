@@ -13,8 +13,8 @@
 #include "base/threads/wait_activity_hooks.h"
 #include "base/time/time_values.h"
 #include "win/diagnostics/debugger.h"
-#include "win/synch.h"
-#include "win/threads.h"
+#include "win/kernel/synch.h"
+#include "win/kernel/threads.h"
 
 namespace base {
 namespace {

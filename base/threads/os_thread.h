@@ -24,7 +24,7 @@
 #include <string>
 
 #include "base/time/time_values.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 

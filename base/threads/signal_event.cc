@@ -4,7 +4,7 @@
 
 #include "base/check/check.h"
 #include "base/threads/wait_activity_hooks.h"
-#include "win/synch.h"
+#include "win/kernel/synch.h"
 
 namespace base {
 namespace {

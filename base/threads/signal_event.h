@@ -21,7 +21,7 @@
 
 #include "base/os/owned_os_handle.h"
 #include "base/time/time_values.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/threads/wait_activity_hooks.h"
-#include "win/synch.h"
+#include "win/kernel/synch.h"
 
 namespace base {
 namespace {

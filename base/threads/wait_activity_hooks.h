@@ -16,7 +16,7 @@
 #define BASE_THREADS_WAIT_ACTIVITY_HOOKS_H_
 
 #include "base/sync/lock_activity_hooks.h"
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace base {
 

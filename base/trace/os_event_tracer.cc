@@ -13,7 +13,7 @@
 #include "base/trace/trace_event.h"
 #include "base/trace/trace_recorder.h"
 #include "base/trace/trace_service_hooks.h"
-#include "win/modules.h"
+#include "win/desktop/modules.h"
 
 namespace base {
 

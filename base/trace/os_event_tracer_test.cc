@@ -10,7 +10,7 @@
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_scope.h"
 #include "win/event_tracing.h"
-#include "win/modules.h"
+#include "win/desktop/modules.h"
 
 namespace base {
 namespace {

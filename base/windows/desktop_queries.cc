@@ -5,11 +5,11 @@
 #include <atomic>
 
 #include "base/os/os_description.h"
-#include "win/com.h"
-#include "win/dpi_awareness.h"
-#include "win/process_mitigation.h"
-#include "win/process_modules.h"
-#include "win/window_properties.h"
+#include "win/com/com.h"
+#include "win/desktop/dpi_awareness.h"
+#include "win/kernel/process_mitigation.h"
+#include "win/desktop/process_modules.h"
+#include "win/desktop/window_properties.h"
 
 namespace base {
 

@@ -14,10 +14,10 @@
 
 #include <vector>
 
-#include "win/handles.h"
-#include "win/modules.h"
-#include "win/system_metrics.h"
-#include "win/window.h"
+#include "win/kernel/handles.h"
+#include "win/desktop/modules.h"
+#include "win/desktop/system_metrics.h"
+#include "win/desktop/window.h"
 
 namespace base {
 

@@ -10,9 +10,9 @@
 
 #include "base/check/test/signal_death.h"
 #include "base/windows/abort_routing.h"
-#include "win/dpi_awareness.h"
-#include "win/test/shared_library_module.h"
-#include "win/window_properties.h"
+#include "win/desktop/dpi_awareness.h"
+#include "win/desktop/test/shared_library_module.h"
+#include "win/desktop/window_properties.h"
 
 namespace base {
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/windows/system_info.h"
-#include "win/process_memory.h"
+#include "win/kernel/process_memory.h"
 
 namespace base {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "win/environment_strings.h"
 #include "win/last_error.h"
-#include "win/synch.h"
-#include "win/modules.h"
+#include "win/kernel/synch.h"
+#include "win/desktop/modules.h"
 
 namespace base {
 

@@ -1,4 +1,4 @@
-// RegistryKey: one open key of the registry (win/registry.h) with typed reads, recursive
+// RegistryKey: one open key of the registry (win/registry/registry.h) with typed reads, recursive
 // deletion and a one-shot watch for changes below it.
 //
 //   base::RegistryKey key(win::kHkeyCurrentUser, u"Software\\Kiln", win::kKeyRead |
@@ -24,7 +24,7 @@
 #include "base/callback/bound_callback.h"
 #include "base/os/owned_os_handle.h"
 #include "base/tasks/signal_watcher.h"
-#include "win/registry.h"
+#include "win/registry/registry.h"
 
 namespace base {
 

@@ -13,7 +13,7 @@
 #include "base/tasks/task_loop.h"
 #include "base/tasks/test/thread_with_loop.h"
 #include "base/windows/registry_walkers.h"
-#include "win/modules.h"
+#include "win/desktop/modules.h"
 
 namespace base {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "win/registry.h"
+#include "win/registry/registry.h"
 
 namespace base {
 

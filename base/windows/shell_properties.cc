@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "win/com_memory.h"
+#include "win/com/com_memory.h"
 
 namespace base {
 

@@ -10,7 +10,7 @@
 #ifndef BASE_WINDOWS_SHELL_PROPERTIES_H_
 #define BASE_WINDOWS_SHELL_PROPERTIES_H_
 
-#include "win/property_store.h"
+#include "win/com/property_store.h"
 
 namespace base {
 

@@ -7,12 +7,12 @@
 #include "base/process/command_line.h"
 #include "base/text/ascii_case.h"
 #include "base/text/utf_conversion.h"
-#include "win/com_object.h"
-#include "win/device_setup.h"
-#include "win/modules.h"
-#include "win/system_metrics.h"
-#include "win/window_properties.h"
-#include "win/window_state.h"
+#include "win/com/com_object.h"
+#include "win/services/device_setup.h"
+#include "win/desktop/modules.h"
+#include "win/desktop/system_metrics.h"
+#include "win/desktop/window_properties.h"
+#include "win/desktop/window_state.h"
 
 namespace base {
 

@@ -9,7 +9,7 @@
 #include "base/check/test/child_process_tests.h"
 #include "base/check/test/child_test_run.h"
 #include "base/process/command_line.h"
-#include "win/device_setup.h"
+#include "win/services/device_setup.h"
 
 namespace base {
 namespace {

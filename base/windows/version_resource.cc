@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "base/windows/pe_image_as_file.h"
-#include "win/module_resources.h"
-#include "win/version_info.h"
+#include "win/desktop/module_resources.h"
+#include "win/desktop/version_info.h"
 
 namespace base {
 

@@ -8,7 +8,7 @@
 // A property is looked up in the string table of the resource's first translation, then in the
 // user's default language with that code page, then in both languages with code page 1252. A
 // module's resource stays in the module; a file's data is copied into the object. A file's data
-// comes from the file version calls (win/version_info.h), which find the version resource of a
+// comes from the file version calls (win/desktop/version_info.h), which find the version resource of a
 // PE32+ image through the finder ForFile installs on its first call. The object is immutable and
 // may be read from any thread.
 
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "base/path/file_path.h"
-#include "win/modules.h"
+#include "win/desktop/modules.h"
 #include "win/version_block.h"
 
 namespace base {

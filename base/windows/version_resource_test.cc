@@ -11,7 +11,7 @@
 #include "base/files/file_operations.h"
 #include "base/files/whole_file_io.h"
 #include "base/text/utf_conversion.h"
-#include "win/test/shared_library_module.h"
+#include "win/desktop/test/shared_library_module.h"
 #include "win/version_block.h"
 
 namespace base {

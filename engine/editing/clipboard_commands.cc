@@ -34,7 +34,7 @@
 #include "engine/layout/layout_node.h"
 #include "gfx2d/image.h"
 #include "runtime_base/ui/clipboard.h"
-#include "win/drag_drop.h"
+#include "win/desktop/drag_drop.h"
 
 namespace engine {
 

@@ -28,7 +28,7 @@
 #include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/editing/transfer_file_list.h"
 #include "engine/heap/gc_root_handle.h"
-#include "win/drag_drop.h"
+#include "win/desktop/drag_drop.h"
 
 namespace gfx2d {
 class Bitmap;

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "gfx2d/typeface.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace gfx2d {
 

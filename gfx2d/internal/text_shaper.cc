@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "gfx2d/internal/harfbuzz_functions.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace gfx2d {
 namespace {

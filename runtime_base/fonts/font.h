@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 struct hb_font_t;
 

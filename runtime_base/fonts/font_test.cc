@@ -7,7 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "runtime_base/fonts/test/test_font_configuration.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace runtime_base {
 namespace {

@@ -52,7 +52,7 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ipc/host_message.h"
-#include "win/system_metrics.h"
+#include "win/desktop/system_metrics.h"
 
 namespace runtime_base {
 

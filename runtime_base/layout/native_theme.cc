@@ -13,7 +13,7 @@
 #include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/layout/shaped_text.h"
 #include "runtime_base/layout/text_style.h"
-#include "win/system_colors.h"
+#include "win/desktop/system_colors.h"
 
 namespace runtime_base {
 

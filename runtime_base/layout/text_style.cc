@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace runtime_base {
 namespace {

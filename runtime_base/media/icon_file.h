@@ -20,7 +20,7 @@
 
 #include "base/path/file_path.h"
 #include "gfx2d/bitmap.h"
-#include "win/icons.h"
+#include "win/desktop/icons.h"
 
 namespace runtime_base {
 

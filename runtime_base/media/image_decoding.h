@@ -15,7 +15,7 @@
 
 #include "gfx2d/bitmap.h"
 #include "runtime_base/media/image_value.h"
-#include "win/icons.h"
+#include "win/desktop/icons.h"
 
 namespace runtime_base {
 

@@ -1,6 +1,6 @@
 #include "runtime_base/ui/assistive_support_state.h"
 
-#include "win/system_metrics.h"
+#include "win/desktop/system_metrics.h"
 
 namespace runtime_base {
 

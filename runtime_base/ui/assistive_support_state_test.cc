@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "win/system_metrics.h"
+#include "win/desktop/system_metrics.h"
 
 namespace runtime_base {
 namespace {

@@ -9,7 +9,7 @@
 #include "base/values/message_buffer.h"
 #include "base/values/message_reader.h"
 #include "gfx2d/png_codec.h"
-#include "win/clipboard.h"
+#include "win/desktop/clipboard.h"
 
 namespace runtime_base {
 

@@ -1,6 +1,6 @@
 // The system clipboard as the application uses it: format identifiers, availability, reads, a
 // scoped writer that commits on destruction, and the registry of the application's own custom
-// formats. Over the headless desktop's clipboard (win/clipboard.h).
+// formats. Over the headless desktop's clipboard (win/desktop/clipboard.h).
 //
 //   {
 //     runtime_base::ClipboardWriteBatch writer(runtime_base::kClipboardBufferStandard);

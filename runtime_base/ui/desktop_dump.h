@@ -9,7 +9,7 @@
 //
 // The folder (made when missing; its parent must exist) receives:
 //   window-N.png   every visible top-level window, N its place in the z-order from 1 at the top:
-//                  frame included, layered alpha applied (win/window_surface.h);
+//                  frame included, layered alpha applied (win/desktop/window_surface.h);
 //   monitor-N.png  every monitor, N from 1 in the desktop's order, its windows composed in
 //                  z-order over the desktop background, the taskbar on the primary one;
 //   dialog-N.png   every dialog asked, N from 1 in the order asked: the picture the desktop would
@@ -18,7 +18,7 @@
 //     "active", "focus"   the handle of the active and the focus window, or null;
 //     "clipboard"         {"formats": names of the formats holding data, "sequence": n};
 //     "dialogs"           every dialog asked: kind, title, text, "answered", the answer and
-//                         "png", the picture of the dialog (win/system_pictures.h);
+//                         "png", the picture of the dialog (win/desktop/system_pictures.h);
 //     "drags"             every drag: paths, image size, allowed effects, start point;
 //     "hotKeys"           the registered hot keys: window, id, modifier names, key;
 //     "monitors"          bounds, work area, scale, rotation, touch, primary, dpi, png;
@@ -58,9 +58,9 @@
 
 #include "base/values/value.h"
 #include "runtime_base/ui/desktop_scenario.h"
-#include "win/desktop_snapshot.h"
-#include "win/dialog_responder.h"
-#include "win/window_surface.h"
+#include "win/desktop/desktop_snapshot.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/desktop/window_surface.h"
 
 namespace runtime_base {
 
@@ -117,7 +117,7 @@ using DesktopDumpFiles = std::vector<DesktopDumpFile> (*)();
 // whose name is not a plain one fails the dump, naming it.
 bool RegisterDesktopDumpFiles(const std::string& key, DesktopDumpFiles files);
 
-// The picture of a dialog as the desktop would have shown it (win/system_pictures.h), from its
+// The picture of a dialog as the desktop would have shown it (win/desktop/system_pictures.h), from its
 // question and the answer it got.
 win::SurfaceImage DrawDialogRecordPicture(const win::DialogRecord& record);
 

@@ -10,9 +10,9 @@
 // window with exactly that title is visible (checked at once, then whenever a window is shown,
 // hidden or retitled: the desktop's change hook posts a check to the player's loop); an entry's
 // "after" delay then runs from the moment the previous entry played (or the title was seen). An
-// input entry is injected (win/input.h), a hot-plug entry replaces the monitors, a request entry
+// input entry is injected (win/desktop/input.h), a hot-plug entry replaces the monitors, a request entry
 // goes to the application (runtime_base/ui/application_requests.h), a thumbnail entry clicks a
-// taskbar thumbnail button (win/taskbar_state.h). An entry
+// taskbar thumbnail button (win/desktop/taskbar_state.h). An entry
 // waiting for a title that never shows holds back every later one.
 //
 // One player listens to the desktop at a time (the latest started). Create, start, query and

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/tasks/task_loop.h"
-#include "win/input.h"
-#include "win/monitors.h"
+#include "win/desktop/input.h"
+#include "win/desktop/monitors.h"
 #include "win/shell/taskbar_list.h"
-#include "win/window_state.h"
+#include "win/desktop/window_state.h"
 
 namespace runtime_base {
 namespace {

@@ -24,13 +24,13 @@
 #include "runtime_base/media/image_decoding.h"
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
-#include "win/clipboard.h"
-#include "win/printers.h"
-#include "win/speech_voice.h"
-#include "win/system_colors.h"
-#include "win/system_metrics.h"
-#include "win/taskbar_state.h"
-#include "win/tick_clock.h"
+#include "win/desktop/clipboard.h"
+#include "win/services/printers.h"
+#include "win/services/speech_voice.h"
+#include "win/desktop/system_colors.h"
+#include "win/desktop/system_metrics.h"
+#include "win/desktop/taskbar_state.h"
+#include "win/desktop/tick_clock.h"
 
 namespace runtime_base {
 namespace {

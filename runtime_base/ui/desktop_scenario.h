@@ -73,7 +73,7 @@
 // every time.
 //
 // "taskbarUnavailable" runs the desktop without a taskbar: creating a taskbar list object
-// answers REGDB_E_CLASSNOTREG (win/taskbar_state.h), so taskbar buttons, progress and overlays
+// answers REGDB_E_CLASSNOTREG (win/desktop/taskbar_state.h), so taskbar buttons, progress and overlays
 // all fail.
 //
 // Reading touches nothing; ApplyDesktopScenario sets the monitors, the dialog answers, the held
@@ -93,11 +93,11 @@
 #include "runtime_base/media/capture_devices.h"
 #include "runtime_base/ui/application_requests.h"
 #include "runtime_base/ui/menu_runner.h"
-#include "win/dialog_responder.h"
-#include "win/input.h"
-#include "win/monitors.h"
-#include "win/notification_area_state.h"
-#include "win/printers.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/desktop/input.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/notification_area_state.h"
+#include "win/services/printers.h"
 
 namespace runtime_base {
 
@@ -142,7 +142,7 @@ struct ScenarioInputEntry {
   bool taskbar_restart = false;
   // The next notification-area add fails (win::FailNextNotificationAreaAdd).
   bool fail_next_icon_add = false;
-  // A user's action on the shown toast of this id (win/toast_runtime.h).
+  // A user's action on the shown toast of this id (win/services/toast_runtime.h).
   std::optional<int> toast;
   ScenarioToastAction toast_action = ScenarioToastAction::kActivate;
   // The next toast notifier made fails (win::FailNextToastNotifier).
@@ -204,7 +204,7 @@ struct DesktopScenario {
   // (0xAARRGGBB) when given.
   std::map<int, uint32_t> system_colors;
   std::optional<uint32_t> accent_color;
-  // The desktop's printers (win/printers.h); not set: the one headless printer.
+  // The desktop's printers (win/services/printers.h); not set: the one headless printer.
   std::optional<std::vector<win::PrinterDescription>> printers;
 };
 

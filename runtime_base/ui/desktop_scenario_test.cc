@@ -17,10 +17,10 @@
 #include "gfx2d/png_codec.h"
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
-#include "win/clipboard.h"
-#include "win/dialog_responder.h"
-#include "win/monitors.h"
-#include "win/printers.h"
+#include "win/desktop/clipboard.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/desktop/monitors.h"
+#include "win/services/printers.h"
 #include "win/shell/taskbar_list.h"
 
 namespace runtime_base {

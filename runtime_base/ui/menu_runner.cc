@@ -13,9 +13,9 @@
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ui/desktop_dump.h"
-#include "win/message_queue.h"
-#include "win/monitors.h"
-#include "win/system_pictures.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/system_pictures.h"
 
 namespace runtime_base {
 namespace {

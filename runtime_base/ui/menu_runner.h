@@ -48,9 +48,9 @@
 #include "base/values/value.h"
 #include "runtime_base/ui/menu_items_model.h"
 #include "win/geometry.h"
-#include "win/message_queue.h"
-#include "win/window.h"
-#include "win/window_surface.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/window.h"
+#include "win/desktop/window_surface.h"
 
 namespace runtime_base {
 
@@ -120,7 +120,7 @@ void ResetMenuPopups();
 // The records as desktop.json's "menus" section: {"popups": [...], "unusedAnswers": [...]}; each
 // popup names its picture, "png": "menu-N.png" (N from 1 in the order shown).
 std::unique_ptr<base::Value> MenuPopupsRecord();
-// The popup as the desktop would have drawn it (win/system_pictures.h): its visible items, with
+// The popup as the desktop would have drawn it (win/desktop/system_pictures.h): its visible items, with
 // their labels, accelerators, check marks and submenu arrows.
 win::SurfaceImage DrawMenuPopupPicture(const MenuPopupRecord& popup);
 // Registers MenuPopupsRecord as the dump's "menus" section and the popups' pictures as its

@@ -14,11 +14,11 @@
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/desktop_scenario.h"
 #include "runtime_base/ui/test/recording_menu_delegate.h"
-#include "win/input.h"
-#include "win/message_queue.h"
-#include "win/png_file.h"
-#include "win/window.h"
-#include "win/system_pictures.h"
+#include "win/desktop/input.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/png_file.h"
+#include "win/desktop/window.h"
+#include "win/desktop/system_pictures.h"
 
 namespace runtime_base {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/files/system_library.h"
 #include "gfx2d/raster_libraries.h"
-#include "win/enhanced_metafile.h"
+#include "win/services/enhanced_metafile.h"
 
 namespace runtime_base {
 

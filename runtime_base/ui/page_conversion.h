@@ -1,6 +1,6 @@
 // Page conversion: what the utility process's document conversion asks of the document
 // renderer: a page-description (PDF) document read whole, its page count, and each page drawn
-// into an enhanced metafile (win/enhanced_metafile.h) at a resolution.
+// into an enhanced metafile (win/services/enhanced_metafile.h) at a resolution.
 //
 //   runtime_base::PdfPageRenderer renderer;
 //   std::string error;

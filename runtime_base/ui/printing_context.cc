@@ -8,8 +8,8 @@
 #include "base/text/utf_conversion.h"
 #include "base/values/value_list.h"
 #include "runtime_base/ui/desktop_dump.h"
-#include "win/dialog_responder.h"
-#include "win/printers.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/services/printers.h"
 
 namespace runtime_base {
 

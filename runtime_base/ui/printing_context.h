@@ -15,8 +15,8 @@
 //   context.PageDone();
 //   context.DocumentDone();                               // the job is on the printer
 //
-// Printers are the headless desktop's (win/printers.h). Asking the user goes to the desktop's
-// dialog responder as a print dialog (win/dialog_responder.h): an answer's first path names the
+// Printers are the headless desktop's (win/services/printers.h). Asking the user goes to the desktop's
+// dialog responder as a print dialog (win/dialogs/dialog_responder.h): an answer's first path names the
 // printer chosen (none: the default), and a cancel or no answer is the user's cancel. Results are
 // kPrintingOk, kPrintingCancelled or kPrintingFailed. A sheet is the paper at the printer's dots
 // per inch; its pixels go to the printer at PageDone.
@@ -38,9 +38,9 @@
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/values/value_dictionary.h"
-#include "win/enhanced_metafile.h"
-#include "win/gdi.h"
-#include "win/window.h"
+#include "win/services/enhanced_metafile.h"
+#include "win/desktop/gdi.h"
+#include "win/desktop/window.h"
 
 namespace runtime_base {
 

@@ -9,7 +9,7 @@
 //   and speech-1.wav the samples; "wav" is null for an utterance that kept none ("wavWhole"
 //   false when it kept only its first part).
 //
-// Any thread; the records are the voice's own (win/speech_voice.h).
+// Any thread; the records are the voice's own (win/services/speech_voice.h).
 
 #ifndef RUNTIME_BASE_UI_SPEECH_RECORDS_H_
 #define RUNTIME_BASE_UI_SPEECH_RECORDS_H_

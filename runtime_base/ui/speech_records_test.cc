@@ -6,7 +6,7 @@
 
 #include "base/values/value_dictionary.h"
 #include "base/values/value_list.h"
-#include "win/speech_voice.h"
+#include "win/services/speech_voice.h"
 
 namespace runtime_base {
 namespace {

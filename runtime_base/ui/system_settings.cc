@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "win/non_client_metrics.h"
-#include "win/system_colors.h"
-#include "win/window.h"
-#include "win/window_state.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/system_colors.h"
+#include "win/desktop/window.h"
+#include "win/desktop/window_state.h"
 
 namespace runtime_base {
 namespace {

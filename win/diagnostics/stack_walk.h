@@ -27,7 +27,7 @@
 #include <stdint.h>
 #include <ucontext.h>
 
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace win {
 

@@ -25,7 +25,7 @@
 
 #include <stdint.h>
 
-#include "win/handles.h"
+#include "win/kernel/handles.h"
 
 namespace win {
 

@@ -27,9 +27,9 @@
 #include <string>
 
 #include "base/values/value.h"
-#include "win/com_object.h"
-#include "win/property_store.h"
-#include "win/window.h"
+#include "win/com/com_object.h"
+#include "win/com/property_store.h"
+#include "win/desktop/window.h"
 
 namespace win {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "win/icons.h"
+#include "win/desktop/icons.h"
 #include "win/last_error.h"
 
 namespace win {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/text/utf_conversion.h"
-#include "win/internal/com_object_base.h"
+#include "win/com/internal/com_object_base.h"
 #include "win/shell/trash.h"
 
 namespace win {

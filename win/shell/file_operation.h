@@ -21,9 +21,9 @@
 
 #include <cstdint>
 
-#include "win/com_object.h"
+#include "win/com/com_object.h"
 #include "win/shell/shell_item.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace win {
 

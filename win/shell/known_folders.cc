@@ -10,7 +10,7 @@
 
 #include "base/path/file_path.h"
 #include "base/text/utf_conversion.h"
-#include "win/com_memory.h"
+#include "win/com/com_memory.h"
 #include "win/internal/posix_files.h"
 
 namespace win {

@@ -26,11 +26,11 @@
 #ifndef WIN_SHELL_KNOWN_FOLDERS_H_
 #define WIN_SHELL_KNOWN_FOLDERS_H_
 
-#include "win/com.h"
-#include "win/com_object.h"
+#include "win/com/com.h"
+#include "win/com/com_object.h"
 #include "win/guid.h"
-#include "win/handles.h"
-#include "win/window.h"
+#include "win/kernel/handles.h"
+#include "win/desktop/window.h"
 
 namespace win {
 
@@ -69,7 +69,7 @@ inline constexpr GUID kFolderIdLocalAppData = {
 // `flags` selects the current path (0). E_FAIL for an unknown folder or one without a
 // counterpart, or a path that does not fit; E_INVALIDARG for a null buffer.
 HRESULT SHGetFolderPathW(HWND window, int folder, HANDLE token, DWORD flags, char16_t* path);
-// The known folder's path in a block of the task allocator (win/com_memory.h) that the caller
+// The known folder's path in a block of the task allocator (win/com/com_memory.h) that the caller
 // frees; `*path` is null on failure.
 HRESULT SHGetKnownFolderPath(const GUID& folder, DWORD flags, HANDLE token, char16_t** path);
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/utf_conversion.h"
-#include "win/com_memory.h"
+#include "win/com/com_memory.h"
 #include "win/test/scratch_files.h"
 
 namespace win {

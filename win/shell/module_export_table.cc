@@ -1,4 +1,4 @@
-// The functions the system modules of win/modules.h export, looked up by GetProcAddress. The list
+// The functions the system modules of win/desktop/modules.h export, looked up by GetProcAddress. The list
 // names functions of every part of the layer, so it lies above them all, apart from the module
 // handles that the lower parts use.
 
@@ -6,18 +6,18 @@
 #include <cstring>
 #include <string_view>
 
-#include "win/dpi_awareness.h"
+#include "win/desktop/dpi_awareness.h"
 #include "win/event_tracing.h"
-#include "win/internal/module_table.h"
-#include "win/modules.h"
-#include "win/monitors.h"
-#include "win/process_mitigation.h"
-#include "win/processes.h"
-#include "win/registry.h"
+#include "win/desktop/internal/module_table.h"
+#include "win/desktop/modules.h"
+#include "win/desktop/monitors.h"
+#include "win/kernel/process_mitigation.h"
+#include "win/kernel/processes.h"
+#include "win/registry/registry.h"
 #include "win/shell/known_folders.h"
 #include "win/shell/shell_opener.h"
-#include "win/system_colors.h"
-#include "win/system_metrics.h"
+#include "win/desktop/system_colors.h"
+#include "win/desktop/system_metrics.h"
 
 namespace win {
 
@@ -77,7 +77,7 @@ constexpr ModuleExports Exports(std::u16string_view module, const Export (&expor
   return {module, exports, count};
 }
 
-// By the module names of win/modules.cc; the executable's module exports nothing.
+// By the module names of win/desktop/modules.cc; the executable's module exports nothing.
 const ModuleExports kModuleExports[] = {
     Exports(u"kernel32.dll", kKernelExports),
     Exports(u"advapi32.dll", kRegistryServicesExports),

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "win/com_object.h"
-#include "win/icons.h"
-#include "win/internal/notification_area.h"
+#include "win/com/com_object.h"
+#include "win/desktop/icons.h"
+#include "win/desktop/internal/notification_area.h"
 #include "win/last_error.h"
-#include "win/notification_area_state.h"
-#include "win/taskbar_state.h"
+#include "win/desktop/notification_area_state.h"
+#include "win/desktop/taskbar_state.h"
 
 namespace win {
 namespace {

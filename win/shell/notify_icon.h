@@ -22,9 +22,9 @@
 // their first terminator within their buffers (128, 256 and 64 units). NIM_SETFOCUS and
 // NIM_SETVERSION of an existing icon answer TRUE and change nothing. A record of another size, a
 // null record, an unknown key or message fail with ERROR_INVALID_PARAMETER; while the taskbar is
-// unavailable (win/taskbar_state.h) every request fails with ERROR_TIMEOUT, as does an add the
-// desktop was told to fail (win/notification_area_state.h). What the area holds is kept by the
-// desktop (win/notification_area_state.h) and painted at the right end of the taskbar. Any thread.
+// unavailable (win/desktop/taskbar_state.h) every request fails with ERROR_TIMEOUT, as does an add the
+// desktop was told to fail (win/desktop/notification_area_state.h). What the area holds is kept by the
+// desktop (win/desktop/notification_area_state.h) and painted at the right end of the taskbar. Any thread.
 
 #ifndef WIN_SHELL_NOTIFY_ICON_H_
 #define WIN_SHELL_NOTIFY_ICON_H_
@@ -32,11 +32,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "win/com.h"
+#include "win/com/com.h"
 #include "win/geometry.h"
 #include "win/guid.h"
-#include "win/notification_area_state.h"
-#include "win/window.h"
+#include "win/desktop/notification_area_state.h"
+#include "win/desktop/window.h"
 
 namespace win {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "win/com_object.h"
-#include "win/icons.h"
-#include "win/input.h"
+#include "win/com/com_object.h"
+#include "win/desktop/icons.h"
+#include "win/desktop/input.h"
 #include "win/last_error.h"
-#include "win/message_queue.h"
-#include "win/monitors.h"
-#include "win/non_client_metrics.h"
-#include "win/notification_area_state.h"
-#include "win/window_attributes.h"
-#include "win/window_surface.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/notification_area_state.h"
+#include "win/desktop/window_attributes.h"
+#include "win/desktop/window_surface.h"
 
 namespace win {
 namespace {

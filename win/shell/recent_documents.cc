@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/text/utf_conversion.h"
-#include "win/com_memory.h"
-#include "win/com_object.h"
+#include "win/com/com_memory.h"
+#include "win/com/com_object.h"
 #include "win/internal/posix_files.h"
 
 namespace win {

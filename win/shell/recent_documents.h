@@ -16,9 +16,9 @@
 
 #include <string>
 
-#include "win/com.h"
+#include "win/com/com.h"
 #include "win/shell/shell_item.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace win {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "win/processes.h"
+#include "win/kernel/processes.h"
 
 namespace win {
 

@@ -11,7 +11,7 @@
 //
 // There is no shell that finds a handler for a document: the file must be a program, which is
 // started directly with the parameters split by the system's command-line rules
-// (win/shell/command_line_to_argv.h), never through a command interpreter. Only the verbs "open"
+// (win/kernel/command_line_to_argv.h), never through a command interpreter. Only the verbs "open"
 // and none are known. The directory, when given, is the program's working directory; the show
 // mode and the owner window are recorded nowhere (the desktop is headless). The new process keeps
 // only the standard streams. Any thread may call.
@@ -21,8 +21,8 @@
 
 #include <cstdint>
 
-#include "win/handles.h"
-#include "win/window.h"
+#include "win/kernel/handles.h"
+#include "win/desktop/window.h"
 
 namespace win {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/text/utf_conversion.h"
-#include "win/com_memory.h"
-#include "win/internal/com_object_base.h"
+#include "win/com/com_memory.h"
+#include "win/com/internal/com_object_base.h"
 
 namespace win {
 

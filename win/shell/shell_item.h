@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "win/com_object.h"
+#include "win/com/com_object.h"
 
 namespace win {
 

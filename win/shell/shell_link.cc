@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/path/file_path.h"
-#include "win/com_memory.h"
-#include "win/internal/com_object_base.h"
+#include "win/com/com_memory.h"
+#include "win/com/internal/com_object_base.h"
 #include "win/internal/posix_files.h"
 
 namespace win {

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "win/com_object.h"
-#include "win/property_store.h"
-#include "win/window.h"
+#include "win/com/com_object.h"
+#include "win/com/property_store.h"
+#include "win/desktop/window.h"
 
 namespace win {
 
@@ -121,7 +121,7 @@ struct ShellLinkData {
 std::vector<std::uint8_t> SerializeShellLink(const ShellLinkData& link);
 bool ParseShellLink(const std::uint8_t* bytes, std::size_t size, ShellLinkData* link);
 
-// The class factory of kClsidShellLink (win/com_object.h creates objects through it).
+// The class factory of kClsidShellLink (win/com/com_object.h creates objects through it).
 HRESULT CreateShellLinkObject(const IID& iid, void** object);
 
 }  // namespace win

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "base/text/utf_conversion.h"
-#include "win/com_memory.h"
-#include "win/com_object.h"
+#include "win/com/com_memory.h"
+#include "win/com/com_object.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 // own. With the recorder installed nothing is started and each request is kept instead, in order,
 // for checks and for the desktop's dump.
 //
-// Item id lists here are task-allocator blocks (win/com_memory.h) holding the absolute path as
+// Item id lists here are task-allocator blocks (win/com/com_memory.h) holding the absolute path as
 // NUL-terminated UTF-16; only existing items can be parsed into one.
 //
 // Any thread may call.
@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "win/com.h"
-#include "win/window.h"
-#include "win/window_state.h"
+#include "win/com/com.h"
+#include "win/desktop/window.h"
+#include "win/desktop/window_state.h"
 
 namespace win {
 

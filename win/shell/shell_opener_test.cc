@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "gtest/gtest.h"
-#include "win/com_memory.h"
-#include "win/com_object.h"
+#include "win/com/com_memory.h"
+#include "win/com/com_object.h"
 
 namespace win {
 namespace {

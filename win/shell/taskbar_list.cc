@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "win/icons.h"
-#include "win/internal/com_object_base.h"
-#include "win/internal/window_table.h"
+#include "win/desktop/icons.h"
+#include "win/com/internal/com_object_base.h"
+#include "win/desktop/internal/window_table.h"
 
 namespace win {
 

@@ -1,6 +1,6 @@
 // The shell's taskbar list objects in our Windows layer: a window's taskbar tab, its thumbnail
 // toolbar, progress indicator, overlay icon, thumbnail clip and tooltip. What the objects are
-// told is kept per window by the desktop (win/taskbar_state.h) and written in the desktop dump.
+// told is kept per window by the desktop (win/desktop/taskbar_state.h) and written in the desktop dump.
 //
 //   win::ITaskbarList3* taskbar = nullptr;
 //   if (win::Succeeded(win::CoCreateInstance(win::kClsidTaskbarList, nullptr,
@@ -42,10 +42,10 @@
 
 #include <cstdint>
 
-#include "win/com_object.h"
+#include "win/com/com_object.h"
 #include "win/geometry.h"
-#include "win/taskbar_state.h"
-#include "win/window.h"
+#include "win/desktop/taskbar_state.h"
+#include "win/desktop/window.h"
 
 namespace win {
 

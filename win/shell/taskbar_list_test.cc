@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "win/desktop_snapshot.h"
-#include "win/icons.h"
-#include "win/message_queue.h"
-#include "win/non_client_metrics.h"
+#include "win/desktop/desktop_snapshot.h"
+#include "win/desktop/icons.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/non_client_metrics.h"
 
 namespace win {
 namespace {

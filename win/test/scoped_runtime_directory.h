@@ -1,5 +1,5 @@
 // Gives a test a user runtime directory of its own: a new temporary directory becomes
-// $XDG_RUNTIME_DIR (and with it the home of named events and pipes, win/named_pipe_path.h) until
+// $XDG_RUNTIME_DIR (and with it the home of named events and pipes, win/kernel/named_pipe_path.h) until
 // the object goes, when the previous value comes back and the directory is deleted.
 //
 //   win::test::ScopedRuntimeDirectory runtime;

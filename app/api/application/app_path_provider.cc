@@ -9,8 +9,8 @@
 #include "base/files/path_keys.h"
 #include "base/text/utf_conversion.h"
 #include "base/windows/registry_key.h"
-#include "win/com_memory.h"
-#include "win/modules.h"
+#include "win/com/com_memory.h"
+#include "win/desktop/modules.h"
 #include "win/shell/known_folders.h"
 
 namespace app {

@@ -10,9 +10,9 @@
 #include "base/files/file_system_queries.h"
 #include "base/files/path_keys.h"
 #include "base/text/utf_conversion.h"
-#include "win/com_memory.h"
-#include "win/modules.h"
-#include "win/registry.h"
+#include "win/com/com_memory.h"
+#include "win/desktop/modules.h"
+#include "win/registry/registry.h"
 #include "win/shell/known_folders.h"
 
 namespace app {

@@ -14,7 +14,7 @@
 #include "app/host/shell_integration.h"
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
-#include "win/com_object.h"
+#include "win/com/com_object.h"
 #include "win/shell/destination_list.h"
 
 namespace app {

@@ -13,9 +13,9 @@
 #include "base/text/utf_conversion.h"
 #include "base/values/json_writer.h"
 #include "base/windows/registry_key.h"
-#include "win/com_object.h"
-#include "win/registry.h"
-#include "win/shell/command_line_to_argv.h"
+#include "win/com/com_object.h"
+#include "win/registry/registry.h"
+#include "win/kernel/command_line_to_argv.h"
 #include "win/shell/destination_list.h"
 
 namespace app {

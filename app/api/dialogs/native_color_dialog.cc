@@ -7,7 +7,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/loop_thread.h"
 #include "base/tasks/task_runner_handle.h"
-#include "win/color_dialog.h"
+#include "win/dialogs/color_dialog.h"
 
 namespace app {
 namespace {

@@ -24,7 +24,7 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace base {
 class LoopThread;

@@ -7,10 +7,10 @@
 #include "app/api/binding/script_events.h"
 #include "app/api/binding/script_value_conversion.h"
 #include "app/host/color_string.h"
-#include "win/modules.h"
-#include "win/non_client_metrics.h"
-#include "win/system_colors.h"
-#include "win/window_state.h"
+#include "win/desktop/modules.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/system_colors.h"
+#include "win/desktop/window_state.h"
 
 namespace app {
 

@@ -30,8 +30,8 @@
 #include "app/api/binding/script_exposed_object.h"
 #include "app/host/application_object.h"
 #include "runtime_base/ui/system_settings.h"
-#include "win/com.h"
-#include "win/window.h"
+#include "win/com/com.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

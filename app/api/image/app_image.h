@@ -26,7 +26,7 @@
 
 #include "app/api/binding/script_exposed_object.h"
 #include "runtime_base/media/image_value.h"
-#include "win/icons.h"
+#include "win/desktop/icons.h"
 
 namespace app {
 

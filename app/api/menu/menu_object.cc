@@ -19,7 +19,7 @@
 #include "app/api/image/image_loading.h"
 #include "base/process/logging.h"
 #include "base/text/format_string.h"
-#include "win/monitors.h"
+#include "win/desktop/monitors.h"
 
 namespace app {
 

@@ -12,9 +12,9 @@
 #include "base/tasks/task_loop.h"
 #include "base/test/log_capture.h"
 #include "runtime_base/ui/menu_runner.h"
-#include "win/monitors.h"
-#include "win/png_file.h"
-#include "win/window.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/png_file.h"
+#include "win/desktop/window.h"
 
 namespace app {
 namespace {

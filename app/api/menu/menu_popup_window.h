@@ -18,8 +18,8 @@
 #include <v8-local-handle.h>
 #include <v8-value.h>
 
-#include "win/message_queue.h"
-#include "win/window.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

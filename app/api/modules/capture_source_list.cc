@@ -12,10 +12,10 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/hash_bytes.h"
 #include "base/text/utf_conversion.h"
-#include "win/desktop_snapshot.h"
-#include "win/monitors.h"
-#include "win/non_client_metrics.h"
-#include "win/window_surface.h"
+#include "win/desktop/desktop_snapshot.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/window_surface.h"
 
 namespace app {
 

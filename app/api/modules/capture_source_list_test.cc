@@ -7,10 +7,10 @@
 
 #include "base/tasks/loop_thread.h"
 #include "base/tasks/task_loop.h"
-#include "win/monitors.h"
-#include "win/non_client_metrics.h"
-#include "win/window.h"
-#include "win/window_surface.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/window.h"
+#include "win/desktop/window_surface.h"
 
 namespace app {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/test/script_engine_fixture.h"
 #include "base/tasks/loop_thread.h"
 #include "base/tasks/task_loop.h"
-#include "win/monitors.h"
+#include "win/desktop/monitors.h"
 
 namespace app {
 namespace {

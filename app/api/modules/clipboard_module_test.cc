@@ -6,7 +6,7 @@
 
 #include "app/test/script_engine_fixture.h"
 #include "runtime_base/ui/clipboard.h"
-#include "win/clipboard.h"
+#include "win/desktop/clipboard.h"
 
 namespace app {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/services/service_registry.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/tasks/task_loop.h"
-#include "win/toast_runtime.h"
+#include "win/services/toast_runtime.h"
 
 namespace app {
 namespace {

@@ -17,9 +17,9 @@
 #include "runtime_base/loader/application_trust_store.h"
 #include "runtime_base/loader/test/test_certificates.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/dialog_responder.h"
-#include "win/task_dialog.h"
-#include "win/window.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/dialogs/task_dialog.h"
+#include "win/desktop/window.h"
 
 namespace app {
 namespace {

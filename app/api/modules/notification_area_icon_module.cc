@@ -25,8 +25,8 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
-#include "win/non_client_metrics.h"
-#include "win/system_metrics.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/system_metrics.h"
 
 namespace app {
 

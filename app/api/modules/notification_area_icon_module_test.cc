@@ -16,9 +16,9 @@
 #include "app/test/script_engine_fixture.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ui/menu_runner.h"
-#include "win/input.h"
-#include "win/message_queue.h"
-#include "win/notification_area_state.h"
+#include "win/desktop/input.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/notification_area_state.h"
 
 namespace app {
 namespace {

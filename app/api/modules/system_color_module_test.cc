@@ -12,9 +12,9 @@
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ui/system_settings.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
-#include "win/message_queue.h"
-#include "win/modules.h"
-#include "win/system_colors.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/modules.h"
+#include "win/desktop/system_colors.h"
 
 namespace app {
 namespace {

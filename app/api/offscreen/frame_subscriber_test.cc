@@ -9,7 +9,7 @@
 #include "app/api/offscreen/test/offscreen_view_fixture.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/tasks/task_loop.h"
-#include "win/monitors.h"
+#include "win/desktop/monitors.h"
 
 namespace app {
 namespace {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "base/path/file_path.h"
-#include "win/item_dialog.h"
+#include "win/dialogs/item_dialog.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 #include "app/host/modal_dialog_count.h"
 #include "base/files/temporary_directory.h"
 #include "base/tasks/task_loop.h"
-#include "win/dialog_responder.h"
+#include "win/dialogs/dialog_responder.h"
 
 namespace app {
 namespace {

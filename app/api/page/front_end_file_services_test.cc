@@ -13,7 +13,7 @@
 #include "base/files/whole_file_io.h"
 #include "base/tasks/loop_thread.h"
 #include "base/tasks/task_loop.h"
-#include "win/dialog_responder.h"
+#include "win/dialogs/dialog_responder.h"
 
 namespace app {
 namespace {

@@ -30,7 +30,7 @@
 #include "base/values/value_list.h"
 #include "runtime_base/ipc/host_message.h"
 #include "runtime_base/ipc/message_codecs.h"
-#include "win/system_metrics.h"
+#include "win/desktop/system_metrics.h"
 
 namespace app {
 

@@ -17,8 +17,8 @@
 #include "base/tasks/task_loop.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/loader/test/network_test_thread.h"
-#include "win/dialog_responder.h"
-#include "win/item_dialog.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/dialogs/item_dialog.h"
 
 namespace app {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "app/api/dialogs/native_color_dialog.h"
 #include "base/memory/weak_link.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/tasks/task_loop.h"
-#include "win/dialog_responder.h"
+#include "win/dialogs/dialog_responder.h"
 
 namespace app {
 namespace {

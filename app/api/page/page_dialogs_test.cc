@@ -11,9 +11,9 @@
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/dialog_responder.h"
-#include "win/task_dialog.h"
-#include "win/text_input_dialog.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/dialogs/task_dialog.h"
+#include "win/dialogs/text_input_dialog.h"
 
 namespace app {
 namespace {

@@ -15,8 +15,8 @@
 #include "base/files/path_keys.h"
 #include "base/files/whole_file_io.h"
 #include "base/tasks/task_loop.h"
-#include "win/dialog_responder.h"
-#include "win/item_dialog.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/dialogs/item_dialog.h"
 
 namespace app {
 namespace {

@@ -20,7 +20,7 @@
 #include "runtime_base/page/hosted_page_contents.h"
 #include "runtime_base/page/internal_page_support.h"
 #include "runtime_base/resources/resource_store.h"
-#include "win/dialog_responder.h"
+#include "win/dialogs/dialog_responder.h"
 
 namespace app {
 namespace {

@@ -27,7 +27,7 @@
 #include "base/callback/bind.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/monitors.h"
+#include "win/desktop/monitors.h"
 
 namespace app {
 namespace {

@@ -36,8 +36,8 @@
 #include "gfx2d/bitmap.h"
 #include "runtime_base/loader/item_manager.h"
 #include "runtime_base/threads/host_threads.h"
-#include "win/drag_drop.h"
-#include "win/monitors.h"
+#include "win/desktop/drag_drop.h"
+#include "win/desktop/monitors.h"
 
 namespace app {
 namespace {

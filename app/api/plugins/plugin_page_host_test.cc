@@ -11,7 +11,7 @@
 #include "base/values/message_reader.h"
 #include "gfx2d/typeface.h"
 #include "gtest/gtest.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace app {
 namespace {

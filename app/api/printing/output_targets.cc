@@ -1,7 +1,7 @@
 #include "app/api/printing/output_targets.h"
 
 #include "base/text/utf_conversion.h"
-#include "win/printers.h"
+#include "win/services/printers.h"
 
 namespace app {
 

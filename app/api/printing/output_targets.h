@@ -1,5 +1,5 @@
 // Output targets: what a page can be sent to, which here are the printers of the headless
-// desktop (win/printers.h).
+// desktop (win/services/printers.h).
 //
 //   for (const app::OutputTarget& target : app::ListOutputTargets()) ...;   // the primary first
 //   std::u16string printer;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "win/printers.h"
+#include "win/services/printers.h"
 
 namespace app {
 namespace {

@@ -1,6 +1,6 @@
 // Page conversion for printing: a document's bytes go to a converter process (the utility
 // process's document conversion, app/api/process/utility_message_handlers.h), which counts its
-// pages and draws each asked page into an enhanced metafile (win/enhanced_metafile.h) in a file
+// pages and draws each asked page into an enhanced metafile (win/services/enhanced_metafile.h) in a file
 // of ours; a ConvertedPage holds that file until the page is played onto a printer's context.
 //
 //   std::unique_ptr<app::PageConverter> converter = app::StartPageConverter(
@@ -35,8 +35,8 @@
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
 #include "runtime_base/ipc/host_message.h"
-#include "win/enhanced_metafile.h"
-#include "win/gdi.h"
+#include "win/services/enhanced_metafile.h"
+#include "win/desktop/gdi.h"
 
 namespace app {
 

@@ -12,7 +12,7 @@
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
-#include "win/enhanced_metafile.h"
+#include "win/services/enhanced_metafile.h"
 
 namespace app {
 namespace {

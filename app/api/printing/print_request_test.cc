@@ -9,7 +9,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/values/value_dictionary.h"
-#include "win/printers.h"
+#include "win/services/printers.h"
 
 namespace app {
 namespace {

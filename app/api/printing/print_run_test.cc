@@ -10,7 +10,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "base/threads/signal_event.h"
-#include "win/printers.h"
+#include "win/services/printers.h"
 
 namespace app {
 namespace {

@@ -9,7 +9,7 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "base/values/value_list.h"
 #include "runtime_base/notifications/host_event_bus.h"
-#include "win/printers.h"
+#include "win/services/printers.h"
 
 namespace app {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/messages/host_message_kinds.h"
 #include "base/tasks/task_loop.h"
 #include "runtime_base/ipc/host_message.h"
-#include "win/printers.h"
+#include "win/services/printers.h"
 
 namespace app {
 namespace {

@@ -14,8 +14,8 @@
 #include "crashlib/crash_dump_client.h"
 #include "crashlib/report_sender.h"
 #include "crashlib/service_names.h"
-#include "win/handles.h"
-#include "win/synch.h"
+#include "win/kernel/handles.h"
+#include "win/kernel/synch.h"
 
 namespace app {
 

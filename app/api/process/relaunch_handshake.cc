@@ -7,8 +7,8 @@
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "base/text/format_string.h"
-#include "win/handles.h"
-#include "win/synch.h"
+#include "win/kernel/handles.h"
+#include "win/kernel/synch.h"
 
 namespace app {
 

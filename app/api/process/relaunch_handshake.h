@@ -11,7 +11,7 @@
 //   // In the requester: the same name from the agent's id.
 //   std::u16string name = app::MakeRelaunchEventName(agent.Id());
 //
-// Arguments are joined for the system's command-line splitter (win/shell/command_line_to_argv.h)
+// Arguments are joined for the system's command-line splitter (win/kernel/command_line_to_argv.h)
 // so that it gives back exactly the same list, an empty argument included (it is written as "").
 // Waits go through the parent's process descriptor: it names that one process for as long as it
 // is held, so the wait can never end on a later process that took over its id. Every function

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/text/utf_conversion.h"
-#include "win/handles.h"
-#include "win/shell/command_line_to_argv.h"
-#include "win/synch.h"
+#include "win/kernel/handles.h"
+#include "win/kernel/command_line_to_argv.h"
+#include "win/kernel/synch.h"
 
 namespace app {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/process/child_process_start.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
-#include "win/synch.h"
+#include "win/kernel/synch.h"
 
 namespace app {
 

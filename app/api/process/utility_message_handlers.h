@@ -13,7 +13,7 @@
 // more than 2,147,483,647 is 0 pages without being read; a document the renderer cannot read is
 // 0 pages, its reason logged. Each page is drawn (runtime_base/ui/page_conversion.h) into the
 // area at the resolution (72 when none is given) and written to the output file as an enhanced
-// metafile (win/enhanced_metafile.h); the reply carries the fit's scale. A page that cannot be
+// metafile (win/services/enhanced_metafile.h); the reply carries the fit's scale. A page that cannot be
 // drawn or written is success false with the scale 1. Replies go to the control route. A payload
 // that does not read sets the message's dispatch error and runs nothing (a lookup then answers
 // with the reply-error bit). Main thread of the receiving process.

@@ -1,6 +1,6 @@
 // VoiceSpeechPlatform: the platform's speech synthesiser behind the speech controller
 // (speech_controller.h). It speaks each utterance through the desktop's speech voice object
-// (win/speech_voice.h) and reports the voice's progress (start, end, word and sentence
+// (win/services/speech_voice.h) and reports the voice's progress (start, end, word and sentence
 // boundaries, markers, pause and resume) to the controller, at character positions in the
 // utterance.
 //
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/api/speech/speech_types.h"
-#include "win/speech_voice.h"
+#include "win/services/speech_voice.h"
 
 namespace app {
 

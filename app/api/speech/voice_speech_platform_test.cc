@@ -10,7 +10,7 @@
 
 #include "app/api/speech/speech_controller.h"
 #include "base/tasks/task_loop.h"
-#include "win/speech_voice.h"
+#include "win/services/speech_voice.h"
 
 namespace app {
 namespace {

@@ -22,8 +22,8 @@
 #include "runtime_base/loader/test/loopback_http_server.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/ui/views/widget.h"
-#include "win/png_file.h"
-#include "win/window_surface.h"
+#include "win/desktop/png_file.h"
+#include "win/desktop/window_surface.h"
 
 namespace app {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "base/callback/bind.h"
 #include "base/check/check.h"
-#include "win/input.h"
-#include "win/threads.h"
+#include "win/desktop/input.h"
+#include "win/kernel/threads.h"
 
 namespace app {
 

@@ -28,7 +28,7 @@
 
 #include "base/tasks/hidden_message_window.h"
 #include "runtime_base/ui/keyboard_accelerator.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "win/input.h"
-#include "win/message_queue.h"
+#include "win/desktop/input.h"
+#include "win/desktop/message_queue.h"
 
 namespace app {
 namespace {

@@ -17,8 +17,8 @@
 #include "app/host/test/test_windows.h"
 #include "app/test/script_engine_fixture.h"
 #include "runtime_base/ui/views/widget.h"
-#include "win/non_client_metrics.h"
-#include "win/window_state.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/window_state.h"
 
 namespace app {
 namespace {

@@ -69,7 +69,7 @@
 #include "runtime_base/ui/views/widget.h"
 #include "runtime_base/ui/views/window_focus_keeper.h"
 #include "runtime_base/ui/views/window_frame_area.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

@@ -18,8 +18,8 @@
 #include "runtime_base/ui/menu_items_model.h"
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/test/recording_menu_delegate.h"
-#include "win/input.h"
-#include "win/message_queue.h"
+#include "win/desktop/input.h"
+#include "win/desktop/message_queue.h"
 
 namespace app {
 namespace {

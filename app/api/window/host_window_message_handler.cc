@@ -5,11 +5,11 @@
 #include "app/host/application_object.h"
 #include "app/host/window_base.h"
 #include "runtime_base/ui/assistive_support_state.h"
-#include "win/assistive_clients.h"
-#include "win/client_coordinates.h"
-#include "win/system_metrics.h"
-#include "win/window_state.h"
-#include "win/window_subclass.h"
+#include "win/desktop/assistive_clients.h"
+#include "win/desktop/client_coordinates.h"
+#include "win/desktop/system_metrics.h"
+#include "win/desktop/window_state.h"
+#include "win/desktop/window_subclass.h"
 
 namespace app {
 namespace {

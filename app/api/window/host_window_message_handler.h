@@ -49,9 +49,9 @@
 #include <string_view>
 
 #include "app/host/window_geometry.h"
-#include "win/input.h"
-#include "win/message_queue.h"
-#include "win/window.h"
+#include "win/desktop/input.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/window.h"
 
 namespace app {
 
@@ -121,7 +121,7 @@ class WindowBaseMessageReports : public HostWindowMessageDelegate {
 
 class HostWindowMessageHandler {
  public:
-  // Message numbers the handler acts on (beside WM_MOVE and WM_SIZE of win/window_state.h).
+  // Message numbers the handler acts on (beside WM_MOVE and WM_SIZE of win/desktop/window_state.h).
   static constexpr win::UINT kEndSessionMessage = 0x0016;    // WM_ENDSESSION
   static constexpr win::UINT kCommandMessage = 0x0111;       // WM_COMMAND
   static constexpr win::UINT kParentNotifyMessage = 0x0210;  // WM_PARENTNOTIFY

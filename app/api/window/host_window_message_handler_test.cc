@@ -14,12 +14,12 @@
 #include "app/host/application_object.h"
 #include "runtime_base/ui/assistive_support_state.h"
 #include "runtime_base/ui/key_codes.h"
-#include "win/input.h"
-#include "win/message_queue.h"
-#include "win/system_metrics.h"
-#include "win/window.h"
-#include "win/window_state.h"
-#include "win/window_subclass.h"
+#include "win/desktop/input.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/system_metrics.h"
+#include "win/desktop/window.h"
+#include "win/desktop/window_state.h"
+#include "win/desktop/window_subclass.h"
 
 namespace app {
 namespace {

@@ -24,7 +24,7 @@
 #include <stdint.h>
 
 #include "runtime_base/ui/views/widget.h"
-#include "win/message_queue.h"
+#include "win/desktop/message_queue.h"
 
 namespace app {
 

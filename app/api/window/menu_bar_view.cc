@@ -15,8 +15,8 @@
 #include "runtime_base/ui/system_settings.h"
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/widget.h"
-#include "win/desktop_text.h"
-#include "win/system_colors.h"
+#include "win/desktop/desktop_text.h"
+#include "win/desktop/system_colors.h"
 
 namespace app {
 namespace {

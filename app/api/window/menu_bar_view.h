@@ -1,7 +1,7 @@
 // MenuBarView: the menu bar a framed window shows above its content: one MenuBarButton per
 // top-level item of its menu model, left to right in a bar 20 pixels high on the desktop's
 // menu-bar colour (system colour 30), each showing its label without its '&' marks, in the
-// desktop's face (win/desktop_text.h), centred, with its mnemonic underlined in the grey-text
+// desktop's face (win/desktop/desktop_text.h), centred, with its mnemonic underlined in the grey-text
 // colour (system colour 17) while the window shows mnemonics (Alt held).
 //
 //   auto bar = std::make_unique<app::MenuBarView>(window);   // window: the host window

@@ -16,9 +16,9 @@
 #include "runtime_base/ui/test/recording_menu_delegate.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
 #include "runtime_base/ui/views/widget.h"
-#include "win/desktop_text.h"
-#include "win/monitors.h"
-#include "win/system_colors.h"
+#include "win/desktop/desktop_text.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/system_colors.h"
 
 namespace app {
 namespace {

@@ -14,7 +14,7 @@
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/ui/input_event_records.h"
 #include "runtime_base/ui/key_codes.h"
-#include "win/input.h"
+#include "win/desktop/input.h"
 
 namespace app {
 

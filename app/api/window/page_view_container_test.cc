@@ -26,7 +26,7 @@
 #include "base/process/command_line.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/process/process_clients.h"
-#include "win/window_surface.h"
+#include "win/desktop/window_surface.h"
 
 namespace app {
 namespace {

@@ -42,12 +42,12 @@
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/menu_runner.h"
-#include "win/desktop_snapshot.h"
-#include "win/icons.h"
-#include "win/png_file.h"
-#include "win/taskbar_state.h"
-#include "win/window_state.h"
-#include "win/window_surface.h"
+#include "win/desktop/desktop_snapshot.h"
+#include "win/desktop/icons.h"
+#include "win/desktop/png_file.h"
+#include "win/desktop/taskbar_state.h"
+#include "win/desktop/window_state.h"
+#include "win/desktop/window_surface.h"
 
 namespace app {
 namespace {

@@ -15,7 +15,7 @@
 #include "runtime_base/page/view_host.h"
 #include "runtime_base/ui/views/display_provider.h"
 #include "runtime_base/ui/views/widget.h"
-#include "win/desktop_text.h"
+#include "win/desktop/desktop_text.h"
 
 namespace app {
 namespace {

@@ -37,7 +37,7 @@
 #include "app/host/window_geometry.h"
 #include "gfx2d/paint.h"
 #include "runtime_base/ui/views/ui_geometry.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace runtime_base {
 class HostedFrame;

@@ -17,10 +17,10 @@
 #include "base/text/text_direction.h"
 #include "runtime_base/page/hosted_page.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
-#include "win/input.h"
-#include "win/monitors.h"
-#include "win/png_file.h"
-#include "win/window_surface.h"
+#include "win/desktop/input.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/png_file.h"
+#include "win/desktop/window_surface.h"
 
 namespace app {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/text/utf_conversion.h"
 #include "runtime_base/media/image_decoding.h"
-#include "win/icons.h"
+#include "win/desktop/icons.h"
 
 namespace app {
 

@@ -41,7 +41,7 @@
 #include "app/api/window/image_command_record.h"
 #include "runtime_base/media/image_value.h"
 #include "win/shell/taskbar_list.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

@@ -10,10 +10,10 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "gfx2d/bitmap.h"
-#include "win/icons.h"
-#include "win/message_queue.h"
-#include "win/non_client_metrics.h"
-#include "win/taskbar_state.h"
+#include "win/desktop/icons.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/taskbar_state.h"
 
 namespace app {
 namespace {

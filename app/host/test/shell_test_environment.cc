@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "win/registry.h"
+#include "win/registry/registry.h"
 #include "win/shell/shell_opener.h"
 
 namespace app::test {

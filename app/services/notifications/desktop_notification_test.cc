@@ -16,7 +16,7 @@
 #include "base/files/file_system_queries.h"
 #include "base/os/os_description.h"
 #include "base/tasks/task_loop.h"
-#include "win/toast_runtime.h"
+#include "win/services/toast_runtime.h"
 
 namespace app {
 namespace {

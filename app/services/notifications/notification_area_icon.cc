@@ -4,11 +4,11 @@
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/ui/views/dip_conversion.h"
-#include "win/icons.h"
+#include "win/desktop/icons.h"
 #include "win/last_error.h"
-#include "win/monitors.h"
-#include "win/notification_area_state.h"
-#include "win/window_state.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/notification_area_state.h"
+#include "win/desktop/window_state.h"
 
 namespace app {
 

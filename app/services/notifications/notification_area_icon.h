@@ -36,7 +36,7 @@
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/views/ui_geometry.h"
 #include "win/shell/notify_icon.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

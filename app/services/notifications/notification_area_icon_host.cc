@@ -8,11 +8,11 @@
 #include "base/memory/lazy_instance.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
-#include "win/input.h"
+#include "win/desktop/input.h"
 #include "win/last_error.h"
-#include "win/modules.h"
-#include "win/non_client_metrics.h"
-#include "win/window_attributes.h"
+#include "win/desktop/modules.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/window_attributes.h"
 
 namespace app {
 namespace {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/services/notifications/notification_area_icon.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

@@ -12,12 +12,12 @@
 #include "base/test/log_capture.h"
 #include "runtime_base/ui/menu_runner.h"
 #include "runtime_base/ui/test/recording_menu_delegate.h"
-#include "win/icons.h"
-#include "win/input.h"
-#include "win/message_queue.h"
-#include "win/monitors.h"
-#include "win/notification_area_state.h"
-#include "win/window_state.h"
+#include "win/desktop/icons.h"
+#include "win/desktop/input.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/notification_area_state.h"
+#include "win/desktop/window_state.h"
 
 namespace app {
 namespace {

@@ -5,14 +5,14 @@
 #include <utility>
 
 #include "app/services/notifications/popup_window.h"
-#include "win/gdi_drawing.h"
-#include "win/message_queue.h"
-#include "win/modules.h"
-#include "win/monitors.h"
-#include "win/non_client_metrics.h"
-#include "win/system_metrics.h"
-#include "win/tick_clock.h"
-#include "win/window_state.h"
+#include "win/desktop/gdi_drawing.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/modules.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/system_metrics.h"
+#include "win/desktop/tick_clock.h"
+#include "win/desktop/window_state.h"
 
 namespace app {
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "app/services/notifications/desktop_notification.h"
-#include "win/gdi.h"
-#include "win/window.h"
+#include "win/desktop/gdi.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

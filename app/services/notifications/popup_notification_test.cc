@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "app/services/notifications/popup_window.h"
-#include "win/gdi_drawing.h"
-#include "win/input.h"
-#include "win/message_queue.h"
-#include "win/monitors.h"
-#include "win/png_file.h"
-#include "win/tick_clock.h"
-#include "win/window_attributes.h"
-#include "win/window_state.h"
-#include "win/window_surface.h"
+#include "win/desktop/gdi_drawing.h"
+#include "win/desktop/input.h"
+#include "win/desktop/message_queue.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/png_file.h"
+#include "win/desktop/tick_clock.h"
+#include "win/desktop/window_attributes.h"
+#include "win/desktop/window_state.h"
+#include "win/desktop/window_surface.h"
 
 namespace app {
 namespace {

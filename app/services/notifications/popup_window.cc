@@ -4,15 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include "win/client_coordinates.h"
-#include "win/gdi_drawing.h"
-#include "win/message_queue.h"
-#include "win/registry.h"
-#include "win/system_colors.h"
-#include "win/system_metrics.h"
-#include "win/tick_clock.h"
-#include "win/window_state.h"
-#include "win/window_surface.h"
+#include "win/desktop/client_coordinates.h"
+#include "win/desktop/gdi_drawing.h"
+#include "win/desktop/message_queue.h"
+#include "win/registry/registry.h"
+#include "win/desktop/system_colors.h"
+#include "win/desktop/system_metrics.h"
+#include "win/desktop/tick_clock.h"
+#include "win/desktop/window_state.h"
+#include "win/desktop/window_surface.h"
 
 namespace app {
 

@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "app/services/notifications/popup_notification_host.h"
-#include "win/gdi.h"
-#include "win/layered_window.h"
-#include "win/window.h"
+#include "win/desktop/gdi.h"
+#include "win/desktop/layered_window.h"
+#include "win/desktop/window.h"
 
 namespace app {
 

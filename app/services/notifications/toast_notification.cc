@@ -8,7 +8,7 @@
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
-#include "win/com_memory.h"
+#include "win/com/com_memory.h"
 #include "win/shell/recent_documents.h"
 
 namespace app {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/services/notifications/desktop_notification.h"
-#include "win/toast_runtime.h"
+#include "win/services/toast_runtime.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 
 #include "base/path/file_path.h"
 #include "base/process/launch_attributes.h"
-#include "win/processes.h"
+#include "win/kernel/processes.h"
 
 namespace base {
 

@@ -5,7 +5,7 @@
 #include "engine/css/cssom/font_face.h"
 #include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/dom/nodes/document.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace engine {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include "gtest/gtest.h"
 #include "runtime_base/page/page_preferences.h"
 #include "runtime_base/ui/system_settings.h"
-#include "win/system_colors.h"
+#include "win/desktop/system_colors.h"
 
 namespace engine {
 namespace {

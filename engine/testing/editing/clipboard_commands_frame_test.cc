@@ -22,7 +22,7 @@
 #include "gfx2d/bitmap.h"
 #include "gfx2d/image.h"
 #include "runtime_base/ui/clipboard.h"
-#include "win/drag_drop.h"
+#include "win/desktop/drag_drop.h"
 
 namespace engine {
 namespace {

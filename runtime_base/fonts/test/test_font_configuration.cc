@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace runtime_base {
 

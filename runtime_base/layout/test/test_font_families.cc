@@ -2,7 +2,7 @@
 
 #include "runtime_base/fonts/test/test_font_configuration.h"
 #include "runtime_base/layout/text_style.h"
-#include "win/font_service.h"
+#include "win/desktop/font_service.h"
 
 namespace runtime_base {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "win/monitors.h"
+#include "win/desktop/monitors.h"
 
 namespace runtime_base {
 namespace {

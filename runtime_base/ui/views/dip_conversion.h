@@ -13,7 +13,7 @@
 #define RUNTIME_BASE_UI_VIEWS_DIP_CONVERSION_H_
 
 #include "runtime_base/ui/views/ui_geometry.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace runtime_base {
 

@@ -6,7 +6,7 @@
 
 #include "runtime_base/ui/views/test/widget_test_support.h"
 #include "runtime_base/ui/views/ui_geometry.h"
-#include "win/monitors.h"
+#include "win/desktop/monitors.h"
 
 namespace runtime_base {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "runtime_base/ui/views/dip_conversion.h"
-#include "win/monitors.h"
+#include "win/desktop/monitors.h"
 
 namespace runtime_base {
 namespace {

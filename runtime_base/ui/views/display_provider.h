@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "runtime_base/ui/views/ui_geometry.h"
-#include "win/monitors.h"
-#include "win/window.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/window.h"
 
 namespace runtime_base {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime_base/ui/views/test/widget_test_support.h"
-#include "win/monitors.h"
+#include "win/desktop/monitors.h"
 
 namespace runtime_base {
 namespace {

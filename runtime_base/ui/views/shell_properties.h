@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace runtime_base {
 

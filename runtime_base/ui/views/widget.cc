@@ -8,13 +8,13 @@
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/display_provider.h"
 #include "runtime_base/ui/views/window_frame_area.h"
-#include "win/client_coordinates.h"
-#include "win/input.h"
-#include "win/monitors.h"
-#include "win/non_client_metrics.h"
-#include "win/window_attributes.h"
-#include "win/window_state.h"
-#include "win/window_surface.h"
+#include "win/desktop/client_coordinates.h"
+#include "win/desktop/input.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/window_attributes.h"
+#include "win/desktop/window_state.h"
+#include "win/desktop/window_surface.h"
 
 namespace runtime_base {
 namespace {

@@ -56,7 +56,7 @@
 #include "runtime_base/ui/views/view.h"
 #include "runtime_base/ui/views/window_focus_keeper.h"
 #include "win/geometry.h"
-#include "win/window.h"
+#include "win/desktop/window.h"
 
 namespace runtime_base {
 

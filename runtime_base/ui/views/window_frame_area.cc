@@ -4,9 +4,9 @@
 
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/widget.h"
-#include "win/monitors.h"
-#include "win/non_client_metrics.h"
-#include "win/window_state.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/non_client_metrics.h"
+#include "win/desktop/window_state.h"
 
 namespace runtime_base {
 namespace {

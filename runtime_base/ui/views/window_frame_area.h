@@ -60,7 +60,7 @@ class WindowFrameView : public View {
 };
 
 // The standard frame of framed windows: the desktop's own frame at the window's DPI
-// (win/non_client_metrics.h); caption and borders are the desktop's, so this view paints nothing.
+// (win/desktop/non_client_metrics.h); caption and borders are the desktop's, so this view paints nothing.
 class NativeFrameView : public WindowFrameView {
  public:
   explicit NativeFrameView(Widget* widget);

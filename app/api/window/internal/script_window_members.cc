@@ -38,11 +38,11 @@
 #include "base/values/value_dictionary.h"
 #include "runtime_base/ui/views/dip_conversion.h"
 #include "runtime_base/ui/views/shell_properties.h"
-#include "win/com.h"
+#include "win/com/com.h"
 #include "win/geometry.h"
-#include "win/non_client_metrics.h"
+#include "win/desktop/non_client_metrics.h"
 #include "win/shell/taskbar_list.h"
-#include "win/system_metrics.h"
+#include "win/desktop/system_metrics.h"
 
 namespace app {
 

@@ -12,8 +12,8 @@
 #include "base/values/value.h"
 #include "runtime_base/ui/desktop_dump.h"
 #include "runtime_base/ui/views/display_provider.h"
-#include "win/monitors.h"
-#include "win/png_file.h"
+#include "win/desktop/monitors.h"
+#include "win/desktop/png_file.h"
 
 namespace app {
 

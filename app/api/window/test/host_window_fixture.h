@@ -18,7 +18,7 @@
 #include "app/api/window/host_window.h"
 #include "app/test/script_engine_fixture.h"
 #include "base/tasks/task_loop.h"
-#include "win/window_surface.h"
+#include "win/desktop/window_surface.h"
 
 namespace app {
 

@@ -15,7 +15,7 @@
 #include "runtime_base/ui/views/view.h"
 #include "runtime_base/ui/views/widget.h"
 #include "runtime_base/ui/views/window_frame_area.h"
-#include "win/monitors.h"
+#include "win/desktop/monitors.h"
 
 namespace runtime_base::test {
 
