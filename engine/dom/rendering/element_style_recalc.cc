@@ -272,18 +272,6 @@ ComputedStyle* Node::ParentComputedStyle(bool* has_parent) const {
   return style;
 }
 
-ComputedStyle* Element::CurrentComputedStyle() const {
-  if (LayoutNode* layout_node = GetLayoutNode()) {
-    return DomServices::Current().layout->StyleOfLayoutNode(layout_node);
-  }
-  return NonAttachedStyle();
-}
-
-ComputedStyle* Element::NonAttachedStyle() const {
-  ElementExtraData* extra = ElementExtra();
-  return extra != nullptr ? extra->non_attached_style() : nullptr;
-}
-
 bool Element::ShouldStoreNonAttachedStyle(const ComputedStyle* style) const {
   if (style == nullptr) return false;
   if (DomServices::Current().style->DisplayOf(style) == kDisplayContentsKind) return true;
