@@ -1,14 +1,18 @@
-// DocumentHooks: what the node tree asks of the documents folder, which lies above it, for a
-// document's members that the node tree's own steps reach: where sequential focus navigation
-// starts, kept as a range over the tree. The documents folder fills the record in as the program
-// starts (engine/dom/documents/document_focus_navigation.cc, beside the code that reads that
-// starting point).
+// DocumentHooks: what the node tree asks of the folders above it for a document's members that
+// the node tree's own steps reach: where sequential focus navigation starts, kept as a range over
+// the tree (the documents folder), and the pausing of a document's parser (the parser folder) and
+// animation frames (the scheduling folder) and the resumed delivery of its intersection observers
+// (the observers folder). Each folder fills its fields in as the program starts, beside the code
+// that makes what the field works on (engine/dom/documents/document_focus_navigation.cc,
+// engine/dom/parser/markup_document_parser.cc, engine/dom/scheduling/animation_frame_queue.cc,
+// engine/dom/observers/intersection_observer.cc).
 //
 //   engine::GetDocumentHooks().set_sequential_focus_navigation_starting_point(document, node);
 //
-// Before that (or in a program without the documents folder) a request is dropped: nothing there
-// would read the starting point. Written once during static initialisation and only read after
-// it; main thread only (the thread of the tree).
+// Before that (or in a program without that folder) a request is dropped: nothing there would
+// read the starting point, and no parser, frame queue or observer exists to hear the others.
+// Written during static initialisation and only read after it; main thread only (the thread of
+// the tree).
 
 #ifndef ENGINE_DOM_NODES_DOCUMENT_HOOKS_H_
 #define ENGINE_DOM_NODES_DOCUMENT_HOOKS_H_
@@ -21,11 +25,20 @@ class Node;
 struct DocumentHooks {
   // Document::SetSequentialFocusNavigationStartingPoint.
   void (*set_sequential_focus_navigation_starting_point)(Document& document, Node* node) = nullptr;
+  // The parser's scheduled work and the animation frame queue paused or resumed with the
+  // document's tasks (Document::TasksWerePaused, TasksWereUnpaused); called only when the
+  // document has a parser, a frame queue.
+  void (*parser_tasks_paused)(Document& document, bool paused) = nullptr;
+  void (*animation_frames_paused)(Document& document, bool paused) = nullptr;
+  // The intersection observers' delivery resumed with the context (Document::ContextResumed);
+  // called only when the document has an intersection tracker.
+  void (*context_resumed)(Document& document) = nullptr;
 };
 
 // The record as filled in; the default record before that.
 const DocumentHooks& GetDocumentHooks();
-// Fills the record in; called once, by the documents folder, while the program starts.
+// Fills in the fields `hooks` sets (the others keep what they hold); called by each folder once,
+// while the program starts.
 void SetDocumentHooks(const DocumentHooks& hooks);
 
 }  // namespace engine
