@@ -466,16 +466,22 @@ void MarkupDocumentParser::Detach() {
   document_ = nullptr;
 }
 
-// A document pauses and resumes its parser's scheduled work with its tasks through this
+// A document pauses and resumes its parser's scheduled work with its tasks, and has it run the
+// scripts that waited for its style sheets, through these
 // (engine/dom/nodes/document_hooks.h).
 [[maybe_unused]] const bool kParserDocumentHooksFilledIn = [] {
-  SetDocumentHooks({.parser_tasks_paused = [](Document& document, bool paused) {
-    if (paused) {
-      document.parser()->PauseScheduledTasks();
-    } else {
-      document.parser()->UnpauseScheduledTasks();
-    }
-  }});
+  SetDocumentHooks({.parser_tasks_paused =
+                        [](Document& document, bool paused) {
+                          if (paused) {
+                            document.parser()->PauseScheduledTasks();
+                          } else {
+                            document.parser()->UnpauseScheduledTasks();
+                          }
+                        },
+                    .execute_scripts_waiting_for_resources =
+                        [](Document& document) {
+                          document.parser()->ExecuteScriptsWaitingForResources();
+                        }});
   return true;
 }();
 
