@@ -13,11 +13,13 @@
 #include <stdint.h>
 
 #include "base/check/check.h"
+#include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
 
 class Event;
+class EventPath;
 class EventDispatchRecord;
 class EventTarget;
 class ExecutionContext;
@@ -40,6 +42,15 @@ struct EventNodeHooks {
   void (*count_document_feature_use)(ExecutionContext* context, uint16_t feature_id) = nullptr;
   // ScrollOffsetInCssPixels of mouse_event.h.
   void (*scroll_offset_in_css_pixels)(EventTarget* view, double* x, double* y) = nullptr;
+  // The work of Event::ComposedPath and Event::WindowOfPath over the event's path.
+  BufferVector<EventTarget*> (*composed_path)(const Event* event,
+                                              bool keep_after_dispatch) = nullptr;
+  EventTarget* (*window_of_path)(const EventPath* path) = nullptr;
+  // MouseEvent::ViewZoomFactor of `view`; and the position of `event` in the box of `node`, the
+  // target, in CSS pixels (false when the node has no box), for MouseEvent's offset position.
+  float (*view_zoom_factor)(EventTarget* view) = nullptr;
+  bool (*offset_in_target_box)(const MouseEvent* event, Node* node, double* x,
+                               double* y) = nullptr;
 };
 
 namespace event_node_hooks_internal {
