@@ -1,7 +1,9 @@
 // EventNodeHooks: what the event classes ask of the node tree, which lies above them: the dispatch
 // record each kind of event makes for its dispatch through a tree, the questions about node
-// targets of node_target_queries.h, and a view's scroll offset. The node tree fills the record in while the program starts
-// (engine/dom/nodes/event_dispatcher.cc), so that no unit of the events' folder names its code.
+// targets of node_target_queries.h, an event's composed path and the window its path ends at, and
+// a view's scroll offset and zoom and a mouse event's position in its target's box. The node tree
+// fills the record in while the program starts (engine/dom/nodes/event_dispatcher.cc), so that no
+// unit of the events' folder names its code.
 //
 //   EventDispatchRecord* record = engine::GetEventNodeHooks().create_mouse_record(event);
 //
