@@ -7,6 +7,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
+#include "engine/dom/nodes/live_collection_hooks.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -86,10 +87,13 @@ DomTokenList* Element::ClassList() {
   return extra->class_list();
 }
 
-void Element::DropClassListTokens() {
-  ElementExtraData* extra = ElementExtra();
-  if (extra == nullptr || extra->class_list() == nullptr) return;
-  static_cast<ClassTokenList*>(extra->class_list())->DropQuirksTokens();
-}
+// An element drops its class list's quirks-mode tokens through this
+// (engine/dom/nodes/live_collection_hooks.h).
+[[maybe_unused]] const bool kClassTokenListLiveCollectionHooksFilledIn = [] {
+  SetLiveCollectionHooks({.drop_class_list_tokens = [](DomTokenList* list) {
+    static_cast<ClassTokenList*>(list)->DropQuirksTokens();
+  }});
+  return true;
+}();
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/live_collection_hooks.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_declared_member.h"
@@ -208,14 +209,18 @@ void AttributeTokenList::SetValue(const RefString& value) {
 
 namespace engine {
 
-void Element::UpdateClassListValue(const RefString& value) {
-  ElementExtraData* extra = ElementExtra();
-  if (extra == nullptr) return;
-  if (DomTokenList* list = extra->class_list()) list->DidUpdateValue(value);
-}
-
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
 constinit WrapperTypeRecord DomTokenList::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "DOMTokenList", kWrapperClassIdOther << 1};
+
+// An element has its class list read its value again through this
+// (engine/dom/nodes/live_collection_hooks.h).
+[[maybe_unused]] const bool kDomTokenListLiveCollectionHooksFilledIn = [] {
+  SetLiveCollectionHooks({.class_list_value_updated = [](DomTokenList* list,
+                                                         const RefString& value) {
+    list->DidUpdateValue(value);
+  }});
+  return true;
+}();
 
 }  // namespace engine

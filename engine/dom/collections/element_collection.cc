@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
+#include "engine/dom/nodes/live_collection_hooks.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/ascii_case.h"
@@ -629,5 +630,23 @@ constinit WrapperTypeRecord kHtmlCollectionRecord = {kEngineOwnedWrapperTag, nul
                                                      kWrapperClassIdOther << 1};
 
 WrapperTypeRecord& HtmlCollectionWrapperRecord() { return kHtmlCollectionRecord; }
+
+// The nodes' caches pass the changes their tag-name collections follow, and trace them, through
+// these
+// (engine/dom/nodes/live_collection_hooks.h).
+[[maybe_unused]] const bool kTagNameCollectionLiveCollectionHooksFilledIn = [] {
+  SetLiveCollectionHooks(
+      {.tag_list_invalidate_for_attribute =
+           [](TagNameCollection* list, const QualifiedName* name) {
+             list->InvalidateCacheForAttribute(name);
+           },
+       .tag_list_moved_to_document =
+           [](TagNameCollection* list, Document* old_document, Document* new_document) {
+             list->DidMoveToDocument(old_document, new_document);
+           },
+       .trace_tag_list =
+           [](const TagNameCollection* list, GcTracer* tracer) { tracer->TraceMember(list); }});
+  return true;
+}();
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "base/check/check.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/live_collection_hooks.h"
 
 namespace engine {
 namespace {
@@ -74,5 +75,23 @@ void LiveListBase::DidMoveToDocument(Document* old_document, Document* new_docum
   if (old_document != nullptr) old_document->UnregisterLiveNodeList(this);
   if (new_document != nullptr) new_document->RegisterLiveNodeList(this);
 }
+
+// The document and the nodes' caches pass the changes their live lists follow, and trace the
+// lists they cache, through these
+// (engine/dom/nodes/live_collection_hooks.h).
+[[maybe_unused]] const bool kLiveListLiveCollectionHooksFilledIn = [] {
+  SetLiveCollectionHooks(
+      {.list_invalidate_for_attribute =
+           [](LiveListBase* list, const QualifiedName* name) {
+             list->InvalidateCacheForAttribute(name);
+           },
+       .list_moved_to_document =
+           [](LiveListBase* list, Document* old_document, Document* new_document) {
+             list->DidMoveToDocument(old_document, new_document);
+           },
+       .trace_list =
+           [](const LiveListBase* list, GcTracer* tracer) { tracer->TraceMember(list); }});
+  return true;
+}();
 
 }  // namespace engine

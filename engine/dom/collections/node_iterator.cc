@@ -3,6 +3,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/live_collection_hooks.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/gc_allocation.h"
@@ -113,5 +114,15 @@ void NodeIterator::UpdateForNodeRemoval(Node* removed, NodePointer* pointer) con
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
 constinit WrapperTypeRecord NodeIterator::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "NodeIterator", kWrapperClassIdOther << 1};
+
+// The document passes the removals its node iterators follow, and asks their roots, through these
+// (engine/dom/nodes/live_collection_hooks.h).
+[[maybe_unused]] const bool kNodeIteratorLiveCollectionHooksFilledIn = [] {
+  SetLiveCollectionHooks(
+      {.iterator_node_will_be_removed =
+           [](NodeIterator* iterator, Node* node) { iterator->NodeWillBeRemoved(node); },
+       .iterator_root = [](const NodeIterator* iterator) -> Node* { return iterator->root(); }});
+  return true;
+}();
 
 }  // namespace engine

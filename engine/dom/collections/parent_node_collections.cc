@@ -86,24 +86,6 @@ NodeSequence* Node::ChildNodes() {
   return EnsureCaches(this)->empty_list();
 }
 
-void Node::InvalidateNodeListCachesInAncestors(const QualifiedName* name, Element* owner) {
-  NodeExtraData* own = ExtraData();
-  if (own != nullptr && own->node_lists() != nullptr &&
-      (name == nullptr || nodeType() == kAttributeNode)) {
-    own->node_lists()->ChildrenChanged();
-  }
-  if (name != nullptr && owner == nullptr) return;
-  Document* document = this->document();
-  if (document == nullptr || !document->ShouldInvalidateNodeListCaches(name)) return;
-  document->InvalidateNodeListCaches(name);
-  for (Node* node = this; node != nullptr; node = node->parentNode()) {
-    NodeExtraData* extra = node->ExtraData();
-    if (extra != nullptr && extra->node_lists() != nullptr) {
-      extra->node_lists()->InvalidateCaches(name);
-    }
-  }
-}
-
 LiveListBase* ParentNode::EnsureCachedCollection(uint32_t type, const InternedString& name) {
   if (LiveListBase* found = EnsureCaches(this)->FindCollection(type, name)) return found;
   LiveListBase* list = CreateCollection(this, type, name);

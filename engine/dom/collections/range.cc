@@ -9,6 +9,7 @@
 #include "engine/dom/hooks/range_editing_hooks.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/live_collection_hooks.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/gc_allocation.h"
@@ -715,5 +716,44 @@ void Range::Detach() {
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
 constinit WrapperTypeRecord Range::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Range", kWrapperClassIdOther << 1};
+
+// The document passes the tree and text changes its live ranges follow through these
+// (engine/dom/nodes/live_collection_hooks.h).
+[[maybe_unused]] const bool kRangeLiveCollectionHooksFilledIn = [] {
+  SetLiveCollectionHooks(
+      {.range_node_will_be_removed =
+           [](Range* range, Node* node) {
+             range->start().NodeWillBeRemoved(node);
+             range->end().NodeWillBeRemoved(node);
+           },
+       .range_children_removed =
+           [](Range* range, ParentNode* container) {
+             range->start().ChildrenRemoved(container);
+             range->end().ChildrenRemoved(container);
+           },
+       .range_text_inserted = [](Range* range, CharacterData* node, uint32_t offset,
+                                 uint32_t length) { range->TextInserted(node, offset, length); },
+       .range_text_removed =
+           [](Range* range, CharacterData* node, uint32_t offset, uint32_t length) {
+             range->start().DidRemoveText(node, offset, length);
+             range->end().DidRemoveText(node, offset, length);
+           },
+       .range_text_split =
+           [](Range* range, Text* old_node) {
+             range->start().TextNodeSplit(old_node);
+             range->end().TextNodeSplit(old_node);
+           },
+       .range_texts_merged =
+           [](Range* range, Node* removed, uint32_t removed_index, uint32_t offset) {
+             range->start().TextNodesMerged(removed, removed_index, offset);
+             range->end().TextNodesMerged(removed, removed_index, offset);
+           },
+       .range_follow_container_document =
+           [](Range* range) {
+             Document* document = range->start().container()->document();
+             if (document != range->owner_document()) range->MoveToDocument(document);
+           }});
+  return true;
+}();
 
 }  // namespace engine

@@ -10,11 +10,13 @@
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/names/document_runtime_switches.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
@@ -538,5 +540,37 @@ void FullyExitFullScreen(Document& document) {
   record->RemoveAllButTop();
   ExitFullScreen(*top);
 }
+
+// The style-side number of the full-screen pseudo-class, as the selector code names it.
+inline constexpr int32_t kFullScreenPseudoState = 70;
+
+void InvalidateFullScreenPseudoState(Element& element) {
+  Document* document = element.document();
+  if (document == nullptr) return;
+  DomStyleHooks& style = *DomServices::Current().style;
+  style.EnsureFullScreenStyle(*document);
+  if (document->lifecycle_state() == kLifecycleStyleRecalcRunning) return;
+  style.ScheduleInvalidationForPseudoState(*document, kFullScreenPseudoState, element);
+}
+
+// The node tree asks which element is full-screen, and tells the record of an element that leaves
+// the tree, through these (engine/dom/nodes/document_hooks.h).
+[[maybe_unused]] const bool kFullScreenDocumentHooksFilledIn = [] {
+  SetDocumentHooks(
+      {.full_screen_element = [](const Document& document) -> Element* {
+         DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(document);
+         return record != nullptr ? record->current_element() : nullptr;
+       },
+       .full_screen_element_removed =
+           [](Element& element) {
+             Document* document = element.document();
+             if (document == nullptr) return;
+             if (DocumentFullScreenRecord* record =
+                     DocumentFullScreenRecord::FromIfExists(*document)) {
+               record->OnElementRemoved(element);
+             }
+           }});
+  return true;
+}();
 
 }  // namespace engine

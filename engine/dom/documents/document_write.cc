@@ -317,13 +317,4 @@ void Document::DispatchUnloadEvents() {
   --ignore_opens_during_unload_count_;
 }
 
-void Document::ExecuteScriptsWaitingForResources() {
-  if (parser_ == nullptr) return;
-  DomServices& services = DomServices::Current();
-  if (!HaveScriptBlockingSheetsLoaded() && !services.style->IgnoresPendingSheets(style_engine_)) {
-    return;
-  }
-  parser()->ExecuteScriptsWaitingForResources();
-}
-
 }  // namespace engine

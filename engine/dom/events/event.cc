@@ -427,6 +427,14 @@ bool IsDocumentLevelTarget(const EventTarget* target) {
 
 RefString NodeNameOf(const Node& node) { return GetEventNodeHooks().node_name_of(node); }
 
+EventTarget* Event::WindowOfPath() const {
+  return event_path_ != nullptr ? GetEventNodeHooks().window_of_path(event_path_) : nullptr;
+}
+
+BufferVector<EventTarget*> Event::ComposedPath(bool keep_after_dispatch) const {
+  return GetEventNodeHooks().composed_path(this, keep_after_dispatch);
+}
+
 void CountDocumentFeatureUse(ExecutionContext* context, uint16_t feature_id) {
   GetEventNodeHooks().count_document_feature_use(context, feature_id);
 }

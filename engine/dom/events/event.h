@@ -19,10 +19,10 @@
 // Time stamps are microseconds of the monotonic clock, or of a clock override the platform
 // installed (seconds, saturated to the signed 64-bit range). Dispatch itself (event_target.h,
 // event_dispatcher.h) reads and writes these fields; an event keeps the EventPath of its last
-// dispatch at a node, which its composed path reads. The members that work on the path
-// (ResetEventPath, ComposedPath) are defined with it, in nodes/event_path.cc; CreateDispatchRecord
-// gets its record from the node tree through event_node_hooks.h. Lives on the collected heap of
-// its thread; main thread only.
+// dispatch at a node, which its composed path reads. ResetEventPath is defined with the path, in
+// nodes/event_path.cc, which also does the work of ComposedPath and WindowOfPath; those, and
+// CreateDispatchRecord, reach the node tree through event_node_hooks.h. Lives on the collected
+// heap of its thread; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_EVENT_H_
 #define ENGINE_DOM_EVENTS_EVENT_H_

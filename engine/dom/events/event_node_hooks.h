@@ -1,7 +1,9 @@
 // EventNodeHooks: what the event classes ask of the node tree, which lies above them: the dispatch
 // record each kind of event makes for its dispatch through a tree, the questions about node
-// targets of node_target_queries.h, and a view's scroll offset. The node tree fills the record in while the program starts
-// (engine/dom/nodes/event_dispatcher.cc), so that no unit of the events' folder names its code.
+// targets of node_target_queries.h, an event's composed path and the window its path ends at, and
+// a view's scroll offset and zoom and a mouse event's position in its target's box. The node tree
+// fills the record in while the program starts (engine/dom/nodes/event_dispatcher.cc), so that no
+// unit of the events' folder names its code.
 //
 //   EventDispatchRecord* record = engine::GetEventNodeHooks().create_mouse_record(event);
 //
@@ -13,11 +15,13 @@
 #include <stdint.h>
 
 #include "base/check/check.h"
+#include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
 
 class Event;
+class EventPath;
 class EventDispatchRecord;
 class EventTarget;
 class ExecutionContext;
@@ -40,6 +44,15 @@ struct EventNodeHooks {
   void (*count_document_feature_use)(ExecutionContext* context, uint16_t feature_id) = nullptr;
   // ScrollOffsetInCssPixels of mouse_event.h.
   void (*scroll_offset_in_css_pixels)(EventTarget* view, double* x, double* y) = nullptr;
+  // The work of Event::ComposedPath and Event::WindowOfPath over the event's path.
+  BufferVector<EventTarget*> (*composed_path)(const Event* event,
+                                              bool keep_after_dispatch) = nullptr;
+  EventTarget* (*window_of_path)(const EventPath* path) = nullptr;
+  // MouseEvent::ViewZoomFactor of `view`; and the position of `event` in the box of `node`, the
+  // target, in CSS pixels (false when the node has no box), for MouseEvent's offset position.
+  float (*view_zoom_factor)(EventTarget* view) = nullptr;
+  bool (*offset_in_target_box)(const MouseEvent* event, Node* node, double* x,
+                               double* y) = nullptr;
 };
 
 namespace event_node_hooks_internal {

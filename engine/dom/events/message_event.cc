@@ -11,6 +11,7 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/events/message_port_hooks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -286,6 +287,35 @@ v8::Local<v8::FunctionTemplate> MessageEventTemplate(v8::Isolate* isolate,
                                                      const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &MessageEvent::kWrapperTypeRecord,
                                        &InstallMessageEvent);
+}
+
+namespace {
+
+constinit MessagePortHooks g_message_port_hooks;
+
+}  // namespace
+
+const MessagePortHooks& GetMessagePortHooks() {
+  KILN_CHECK(g_message_port_hooks.port_object != nullptr,
+             "the workers folder has not filled in the message ports' hooks");
+  return g_message_port_hooks;
+}
+
+void SetMessagePortHooks(const MessagePortHooks& hooks) { g_message_port_hooks = hooks; }
+
+std::vector<WrappableObject*> MessageEvent::PortObjects() const {
+  std::vector<WrappableObject*> objects;
+  if (ports_.empty()) return objects;
+  const MessagePortHooks& hooks = GetMessagePortHooks();
+  objects.reserve(ports_.size());
+  for (MessagePort* port : ports_) objects.push_back(hooks.port_object(port));
+  return objects;
+}
+
+bool ReadMessagePortSequence(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                             int32_t argument_index, BindingErrorState& errors,
+                             std::vector<MessagePort*>* ports) {
+  return GetMessagePortHooks().read_port_sequence(isolate, value, argument_index, errors, ports);
 }
 
 }  // namespace engine

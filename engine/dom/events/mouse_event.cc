@@ -525,6 +525,25 @@ void ScrollOffsetInCssPixels(EventTarget* view, double* x, double* y) {
   GetEventNodeHooks().scroll_offset_in_css_pixels(view, x, y);
 }
 
+float MouseEvent::ViewZoomFactor() const { return GetEventNodeHooks().view_zoom_factor(view()); }
+
+void MouseEvent::ComputeRelativePosition() {
+  EventTarget* event_target = target();
+  Node* node = event_target != nullptr ? event_target->ToNode() : nullptr;
+  if (node == nullptr) return;
+  layer_x_ = offset_x_ = page_x_;
+  layer_y_ = offset_y_ = page_y_;
+  double x = 0;
+  double y = 0;
+  if (GetEventNodeHooks().offset_in_target_box(this, node, &x, &y)) {
+    offset_x_ = x;
+    offset_y_ = y;
+  }
+  // FIXME: the layer position subtracts the locations of the layers around the target once
+  // layout keeps layers; until then every box is in the root's layer at the origin.
+  has_relative_position_ = true;
+}
+
 EventDispatchRecord* MouseEvent::CreateDispatchRecord() {
   return GetEventNodeHooks().create_mouse_record(this);
 }

@@ -1,11 +1,16 @@
 #include "engine/dom/hooks/dom_services.h"
 
 #include "base/check/check.h"
+#include "engine/dom/hooks/document_completion_step.h"
 #include "engine/dom/names/qualified_name.h"
 #include "runtime_base/markup/html_element_factory.h"
 
 namespace engine {
 namespace {
+
+// The node tree's step that completes a document (document_completion_step.h).
+using DocumentCompletionStep = void (*)(Document& document);
+constinit DocumentCompletionStep g_document_completion_step = nullptr;
 
 // No style layer: no state, nothing dirty, no styles.
 class InertStyleHooks final : public DomStyleHooks {
@@ -159,5 +164,15 @@ ScopedDomServices::ScopedDomServices(const DomServices& replacements)
 }
 
 ScopedDomServices::~ScopedDomServices() { DomServices::Current() = saved_; }
+
+void SetDocumentCompletionStep(void (*complete)(Document& document)) {
+  g_document_completion_step = complete;
+}
+
+void DomHtmlHooks::DocumentFinishedParsing(Document& document) {
+  KILN_CHECK(g_document_completion_step != nullptr,
+             "a document finished parsing in a program without the node tree");
+  g_document_completion_step(document);
+}
 
 }  // namespace engine

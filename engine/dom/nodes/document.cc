@@ -20,6 +20,7 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/hooks/document_completion_step.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/live_range_hooks.h"
 #include "engine/dom/names/document_locale.h"
@@ -595,9 +596,13 @@ ParserTimingRecord& Document::EnsureParserTimingRecord() {
   return *parser_timing_;
 }
 
-void DomHtmlHooks::DocumentFinishedParsing(Document& document) {
-  document.SetReadyState(kReadyStateComplete);
-}
+// Without an HTML layer a document is complete once it finished parsing
+// (engine/dom/hooks/document_completion_step.h).
+[[maybe_unused]] const bool kDocumentCompletionStepGiven = [] {
+  SetDocumentCompletionStep(
+      [](Document& document) { document.SetReadyState(kReadyStateComplete); });
+  return true;
+}();
 
 void ReportDocumentCallbackException(ExecutionContext* owner, v8::Isolate* isolate,
                                      const v8::TryCatch& try_catch) {

@@ -358,7 +358,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // Whether the factory made an element of a class of its own.
   bool made_by_factory() const { return made_by_factory_; }
 
-  // Name checks of the XML productions: Name, and QName split into prefix and local name.
+  // Name checks of the XML productions (document_name_checks.cc): Name, and QName split into
+  // prefix and local name.
   static bool IsValidName(const RefString& name);
   // False with code 4 (a character) or 12 (colons) reported; the prefix is null without a colon.
   static bool ParseQualifiedName(const RefString& qualified_name, InternedString* prefix,
@@ -397,7 +398,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The element that takes the hover for `element`: the element itself or its nearest
   // flat-tree ancestor that has a box, or that stands for its boxless display-contents content.
   static Element* HoverTargetFor(Element* element);
-  // The frame owner element of this document's frame in its local parent, or null.
+  // The frame owner element of this document's frame in its local parent, or null
+  // (element_full_screen.cc).
   Element* LocalOwnerElement() const;
 
   // The caret position under a point of the frame's content (document_caret.cc): a collapsed

@@ -111,7 +111,7 @@ class ShadowRoot final : public DocumentFragment, public NodeScope {
   Node* assigned_insertion_point() const { return assigned_insertion_point_; }
   void set_assigned_insertion_point(Node* point);
   // The base's steps, then: a root shown at an insertion point marks that tree's host's
-  // distribution dirty (element_shadow.cc).
+  // distribution dirty (shadow_tree_hooks.cc).
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
 
   // The slot table of an open or closed root (null until a slot or distribution needs it; made in

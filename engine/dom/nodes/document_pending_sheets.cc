@@ -7,9 +7,11 @@
 
 #include "base/callback/code_location.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/document_runtime_switches.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/document_style_sheet_record.h"
 #include "engine/dom/nodes/element.h"
 #include "runtime_base/url/parsed_url.h"
@@ -100,6 +102,15 @@ const DocumentStyleSheetRecord& Document::EnsureDocumentStyleSheetRecord() {
     style_sheet_record_ = DocumentStyleSheetRecord::Create(*this, base_url_, RefString());
   }
   return *style_sheet_record_;
+}
+
+void Document::ExecuteScriptsWaitingForResources() {
+  if (parser_ == nullptr) return;
+  DomServices& services = DomServices::Current();
+  if (!HaveScriptBlockingSheetsLoaded() && !services.style->IgnoresPendingSheets(style_engine_)) {
+    return;
+  }
+  GetDocumentHooks().execute_scripts_waiting_for_resources(*this);
 }
 
 }  // namespace engine

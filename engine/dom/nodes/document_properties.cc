@@ -14,6 +14,7 @@
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -231,14 +232,14 @@ void Document::SetTitle(const RefString& text) {
       Element* head = HeadElement();
       if (head == nullptr) return;
       NonThrowingErrorState ignored;
-      Element* made = CreateElement(Fixed("title"), &ignored);
+      Element* made = GetDocumentHooks().create_element(*this, Fixed("title"), &ignored);
       if (made == nullptr) return;
       head->AppendChild(made, &ignored);
       title_element_ = made;
     } else if ((class_flags_ & kDocumentClassSvg) != 0 && svg_root) {
       NonThrowingErrorState ignored;
-      Element* made =
-          CreateElementNS(GetDomNames().svg_namespace.string(), Fixed("title"), &ignored);
+      Element* made = GetDocumentHooks().create_element_ns(
+          *this, GetDomNames().svg_namespace.string(), Fixed("title"), &ignored);
       if (made == nullptr) return;
       document_element_->InsertBefore(made, document_element_->firstChild(), &ignored);
       title_element_ = made;

@@ -210,8 +210,9 @@ class Element : public ParentNode {
   virtual void DidRecalcStyle(int32_t change) {}
   // A class's own style for a new box (node flag 0x2000), one reference; null: resolve it.
   virtual ComputedStyle* CustomStyleForLayout() { return nullptr; }
-  // Pseudo-elements (element_pseudo_elements.cc). Kinds: 2 first letter, 3 before, 4 after, 5
-  // backdrop. The kept one of a kind, or null; keeping another disposes the previous one.
+  // Pseudo-elements (kept in pseudo_element.cc, made and styled in
+  // rendering/element_pseudo_elements.cc). Kinds: 2 first letter, 3 before, 4 after, 5 backdrop.
+  // The kept one of a kind, or null; keeping another disposes the previous one.
   PseudoElement* GetPseudoElement(int32_t kind) const;
   void SetPseudoElement(int32_t kind, PseudoElement* pseudo);
   // The style walk's step for one kind under `change`: an existing one that needs it is
@@ -385,7 +386,8 @@ class Element : public ParentNode {
   void MoveIdRegistration(NodeScope* scope, const RefString& old_id, const RefString& new_id);
   void MoveNameRegistration(const RefString& old_name, const RefString& new_name);
 
-  // Shadow roots (element_shadow_and_focus.cc). The record is made on first need.
+  // Shadow roots. The record is made on first need (shadow/element_shadow_and_focus.cc); which
+  // root each caller may see is answered in shadow_tree_hooks.cc.
   ElementShadow* Shadow() const;
   // The children of a host whose shadow trees distribute through insertion points changed: its
   // distribution is stale (defined with the shadow trees).
@@ -511,7 +513,7 @@ class Element : public ParentNode {
   virtual bool AllowsAuthorShadowRoots() const { return true; }
   virtual void DidAddBuiltInShadowRoot(ShadowRoot* root) {}
 
-  // Focus (element_shadow_and_focus.cc).
+  // Focus (element_focus.cc).
   // The base of SupportsFocus: an explicit tab index, an editing host, an author root that
   // delegates focus, or spatial navigation with listeners that want it.
   bool IsFocusable() const;

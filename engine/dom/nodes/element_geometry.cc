@@ -13,6 +13,7 @@
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/dom/names/zoom_conversions.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "runtime_base/layout/layout_node_base.h"
 #include "runtime_base/layout/subpixel_length.h"
@@ -407,7 +408,7 @@ void Element::ScrollIntoView(bool align_to_top) {
   if (GetLayoutNode() == nullptr) return;
   ScrollBoundsIntoView(*this, ScrollAlignment::kToEdgeIfNeeded,
                        align_to_top ? ScrollAlignment::kTopAlways : ScrollAlignment::kBottomAlways);
-  document()->SetSequentialFocusNavigationStartingPoint(this);
+  GetDocumentHooks().set_sequential_focus_navigation_starting_point(*document(), this);
 }
 
 void Element::ScrollIntoViewIfNeeded(bool center) {

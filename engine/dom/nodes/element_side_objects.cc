@@ -1,8 +1,10 @@
 // The records an element keeps in its extra data on behalf of other parts of the engine: the
-// counts of properties that script off the main thread drives through property proxies.
+// counts of properties that script off the main thread drives through property proxies, and the
+// class list, whose steps are the collections folder's (live_collection_hooks.h).
 
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/live_collection_hooks.h"
 #include "engine/dom/nodes/node_extra_data.h"
 
 namespace engine {
@@ -68,6 +70,20 @@ uint16_t Element::ProxiedPropertyCountFor(uint32_t bit) const {
     if (bit == (1u << i)) return extra->proxied_property_counts()->counts[i];
   }
   return 0;
+}
+
+void Element::DropClassListTokens() {
+  ElementExtraData* extra = ElementExtra();
+  if (extra == nullptr || extra->class_list() == nullptr) return;
+  GetLiveCollectionHooks().drop_class_list_tokens(extra->class_list());
+}
+
+void Element::UpdateClassListValue(const RefString& value) {
+  ElementExtraData* extra = ElementExtra();
+  if (extra == nullptr) return;
+  if (DomTokenList* list = extra->class_list()) {
+    GetLiveCollectionHooks().class_list_value_updated(list, value);
+  }
 }
 
 }  // namespace engine

@@ -7,11 +7,14 @@
 
 #include <stdint.h>
 
+#include "engine/heap/buffer_vector.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
 
+class Event;
 class EventDispatchRecord;
+class EventPath;
 class EventTarget;
 class ExecutionContext;
 class FocusEvent;
@@ -33,6 +36,12 @@ RefString NodeNameInTree(const Node& node);
 void CountDocumentFeatureUseInTree(ExecutionContext* context, uint16_t feature_id);
 // ScrollOffsetInCssPixels of engine/dom/events/mouse_event.h.
 void ScrollOffsetOfView(EventTarget* view, double* x, double* y);
+// Event::ComposedPath and Event::WindowOfPath (event_path.cc).
+BufferVector<EventTarget*> ComposedPathOfEvent(const Event* event, bool keep_after_dispatch);
+EventTarget* WindowOfEventPath(const EventPath* path);
+// MouseEvent::ViewZoomFactor and the offset position of MouseEvent (mouse_event_positions.cc).
+float ZoomFactorOfView(EventTarget* view);
+bool OffsetInTargetBox(const MouseEvent* event, Node* node, double* x, double* y);
 
 }  // namespace engine
 

@@ -63,7 +63,11 @@ EventDispatchRecord* EventDispatchRecord::Create(Event* event) {
                      .is_document_level_target = &IsDocumentLevelTargetInTree,
                      .node_name_of = &NodeNameInTree,
                      .count_document_feature_use = &CountDocumentFeatureUseInTree,
-                     .scroll_offset_in_css_pixels = &ScrollOffsetOfView});
+                     .scroll_offset_in_css_pixels = &ScrollOffsetOfView,
+                     .composed_path = &ComposedPathOfEvent,
+                     .window_of_path = &WindowOfEventPath,
+                     .view_zoom_factor = &ZoomFactorOfView,
+                     .offset_in_target_box = &OffsetInTargetBox});
   return true;
 }();
 

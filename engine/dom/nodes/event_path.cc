@@ -12,6 +12,7 @@
 #include "engine/dom/events/touch_list.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/event_dispatch_records.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
@@ -418,24 +419,23 @@ EventPath* Event::ResetEventPath(Node* node) {
   return event_path_;
 }
 
-EventTarget* Event::WindowOfPath() const {
-  return event_path_ != nullptr ? event_path_->window() : nullptr;
-}
+EventTarget* WindowOfEventPath(const EventPath* path) { return path->window(); }
 
-BufferVector<EventTarget*> Event::ComposedPath(bool keep_after_dispatch) const {
+BufferVector<EventTarget*> ComposedPathOfEvent(const Event* event, bool keep_after_dispatch) {
   BufferVector<EventTarget*> result;
-  const EventPath* path = event_path_;
+  const EventPath* path = event->event_path();
+  EventTarget* current_target = event->current_target();
   // Whose point of view: the entry of the current target, or the outermost one.
   EventScopeContext* viewer = nullptr;
-  if (current_target_ != nullptr) {
-    if (const Node* node = current_target_->ToNode()) {
+  if (current_target != nullptr) {
+    if (const Node* node = current_target->ToNode()) {
       for (uint32_t i = 0; path != nullptr && i < path->size() && viewer == nullptr; ++i) {
         if (path->at(i).node == node) viewer = path->at(i).scope_context;
       }
       if (viewer == nullptr) return result;
-    } else if (current_target_->IsWindow()) {
+    } else if (current_target->IsWindow()) {
       if (path == nullptr || path->empty()) {
-        result.Append(current_target_);
+        result.Append(current_target);
         return result;
       }
       viewer = path->last().scope_context;

@@ -1,6 +1,7 @@
 // The positions of mouse events that read the view's document and its layout: the scroll offset
-// and zoom of the view's frame, and the offset and layer positions for the event's target (see
-// events/mouse_event.h); and the simulated click of an element. Main thread only.
+// and zoom of the view's frame, and the offset position in the event's target box (see
+// events/mouse_event.h, which asks through event_node_hooks.h); and the simulated click of an
+// element. Main thread only.
 
 #include <math.h>
 
@@ -46,8 +47,8 @@ void ScrollOffsetOfView(EventTarget* view, double* x, double* y) {
   *y = scroll_y;
 }
 
-float MouseEvent::ViewZoomFactor() const {
-  InProcessFrame* frame = FrameOfView(view());
+float ZoomFactorOfView(EventTarget* view) {
+  InProcessFrame* frame = FrameOfView(view);
   float device_scale = 1;
   float zoom = 1;
   if (frame == nullptr ||
@@ -57,12 +58,7 @@ float MouseEvent::ViewZoomFactor() const {
   return zoom;
 }
 
-void MouseEvent::ComputeRelativePosition() {
-  EventTarget* event_target = target();
-  Node* node = event_target != nullptr ? event_target->ToNode() : nullptr;
-  if (node == nullptr) return;
-  layer_x_ = offset_x_ = page_x_;
-  layer_y_ = offset_y_ = page_y_;
+bool OffsetInTargetBox(const MouseEvent* event, Node* node, double* offset_x, double* offset_y) {
   if (Document* document = node->document()) {
     document->RunStyleUpdateForPendingSheets();
     document->RunStyleAndLayoutUpdate();
@@ -73,22 +69,23 @@ void MouseEvent::ComputeRelativePosition() {
   DomLayoutHooks& layout = *DomServices::Current().layout;
   LayoutNode* layout_node = node->GetLayoutNode();
   runtime_base::SubpixelRect border_box;
-  if (layout_node != nullptr && layout.BoxBorderRectInDocument(layout_node, &border_box)) {
-    LayoutBoxMetrics metrics;
-    if (!layout.BoxMetrics(layout_node, &metrics)) metrics = LayoutBoxMetrics();
-    float zoom = ViewZoomFactor();
-    double x = absolute_x_ - border_box.location.first.ToFloat() - metrics.client_left.ToFloat();
-    double y = absolute_y_ - border_box.location.second.ToFloat() - metrics.client_top.ToFloat();
-    if (1 / zoom != 1) {
-      x *= 1 / zoom;
-      y *= 1 / zoom;
-    }
-    offset_x_ = x;
-    offset_y_ = y;
+  if (layout_node == nullptr || !layout.BoxBorderRectInDocument(layout_node, &border_box)) {
+    return false;
   }
-  // FIXME: the layer position subtracts the locations of the layers around the target once
-  // layout keeps layers; until then every box is in the root's layer at the origin.
-  has_relative_position_ = true;
+  LayoutBoxMetrics metrics;
+  if (!layout.BoxMetrics(layout_node, &metrics)) metrics = LayoutBoxMetrics();
+  float zoom = event->ViewZoomFactor();
+  double x = event->absolute_x() - border_box.location.first.ToFloat() -
+             metrics.client_left.ToFloat();
+  double y = event->absolute_y() - border_box.location.second.ToFloat() -
+             metrics.client_top.ToFloat();
+  if (1 / zoom != 1) {
+    x *= 1 / zoom;
+    y *= 1 / zoom;
+  }
+  *offset_x = x;
+  *offset_y = y;
+  return true;
 }
 
 }  // namespace engine

@@ -267,12 +267,13 @@ class Node : public EventTarget {
   bool IsChildOfAuthorShadowHost() const;
   bool IsChildOfBuiltInOrLegacyShadowHost() const;
   // The slot of its host's open or closed shadow tree that this host child is assigned to, or
-  // null (shadow_slot_table.cc).
+  // null (the shadow folder's shadow_slot_table.cc, through shadow_tree_hooks.h).
   Element* SlotAssignedTo() const;
   // The DOM Standard's slot-change signalling for this node, after it was inserted or before it
   // is removed: a host child signals the slot it is assigned to; a child of a slot of an open or
   // closed tree that shows its fallback content signals that slot. Kind 0 signals (queues a
-  // slotchange event), kind 1 only follows a change on (slot_element.cc).
+  // slotchange event), kind 1 only follows a change on (the shadow folder's slot_element.cc,
+  // through shadow_tree_hooks.h).
   void CheckSlotChange(int32_t kind);
   // A slot in an open or closed shadow tree, or an active insertion point: shown through what is
   // assigned or distributed to it, so it takes no place of its own in the flat tree; nor do
@@ -446,7 +447,8 @@ class Node : public EventTarget {
   void MarkAncestorsForDistribution();
   // Brings the distribution of the node's whole tree up to date: from the outermost root, every
   // host marked as needing it distributes its shadow content, descending through nodes marked
-  // 0x10000 and their shadow roots (element_shadow.cc).
+  // 0x10000 and their shadow roots (shadow_tree_hooks.cc; RecalcDistribution in the shadow
+  // folder's element_shadow.cc).
   void UpdateDistribution();
   void RecalcDistribution();
   // Detaches the layout and marks for reattachment (nothing when already marked, disconnected or
@@ -466,7 +468,7 @@ class Node : public EventTarget {
   // The steps an event path takes from this node through the legacy insertion points that show
   // it, appended to `out` in path order: each insertion point, an active shadow insertion point
   // (the first of its tree) after the older root it shows. Nothing when no legacy insertion point
-  // shows the node (element_shadow_v0.cc).
+  // shows the node (the shadow folder's element_shadow_v0.cc, through shadow_tree_hooks.h).
   void CollectLegacyEventPathSteps(std::vector<Node*>* out) const;
   // An attribute `name` of `owner` changed (name null: the children of this node changed): drops
   // what the live lists of the document and of this node and its ancestors found, when lists

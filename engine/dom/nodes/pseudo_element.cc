@@ -9,6 +9,7 @@
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -239,6 +240,27 @@ bool PseudoElementSlots::IsEmpty() const {
     if (slot != nullptr) return false;
   }
   return true;
+}
+
+// The pseudo-elements an element holds. -----------------------------------------------------------
+
+PseudoElement* Element::GetPseudoElement(int32_t kind) const {
+  ElementExtraData* extra = ElementExtra();
+  PseudoElementSlots* slots = extra != nullptr ? extra->pseudo_elements() : nullptr;
+  return slots != nullptr ? slots->Get(kind) : nullptr;
+}
+
+void Element::SetPseudoElement(int32_t kind, PseudoElement* pseudo) {
+  ElementExtraData* extra = ElementExtra();
+  if (pseudo == nullptr && (extra == nullptr || extra->pseudo_elements() == nullptr)) return;
+  static_cast<ElementExtraData*>(EnsureExtraData())->EnsurePseudoElements()->Set(kind, pseudo);
+}
+
+void Element::DisposePseudoElements() {
+  ElementExtraData* extra = ElementExtra();
+  if (extra != nullptr && extra->pseudo_elements() != nullptr) {
+    extra->pseudo_elements()->DisposeAll();
+  }
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/heap/gc_allocation.h"
@@ -499,10 +500,6 @@ void DocumentIntersectionTracker::DeliverPending() {
   delivering_.Clear();
 }
 
-void Document::ContextResumed() {
-  if (intersection_tracker_ != nullptr) intersection_tracker_->ContextUnpaused();
-}
-
 void DocumentIntersectionTracker::ContextUnpaused() {
   if (!delivery_deferred_) return;
   delivery_deferred_ = false;
@@ -513,5 +510,14 @@ void DocumentIntersectionTracker::ContextUnpaused() {
 // (engine/bindings/support/wrapper_type_record.h).
 constinit WrapperTypeRecord IntersectionObserver::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "IntersectionObserver", kWrapperClassIdOther << 1};
 constinit WrapperTypeRecord IntersectionObserverEntry::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "IntersectionObserverEntry", kWrapperClassIdOther << 1};
+
+// A resumed context lets its document's observers deliver again through this
+// (engine/dom/nodes/document_hooks.h).
+[[maybe_unused]] const bool kIntersectionDocumentHooksFilledIn = [] {
+  SetDocumentHooks({.context_resumed = [](Document& document) {
+    document.intersection_tracker()->ContextUnpaused();
+  }});
+  return true;
+}();
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/mutation_observer_hooks.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/observers/mutation_observer_registration.h"
@@ -114,8 +115,10 @@ void Node::GetRegisteredMutationObserversOfType(MutationObserverInterests* inter
   ScriptForbiddenCounter::Leave();
 }
 
-void Node::AddObservedMutationTypesTo(Document* document) const {
-  MutationObserverData* data = DataOf(*this);
+namespace {
+
+void AddObservedMutationTypes(const Node& node, Document* document) {
+  MutationObserverData* data = DataOf(node);
   if (data == nullptr) return;
   uint8_t types_observed = 0;
   for (MutationObserverRegistration* registration : data->registrations()) {
@@ -127,24 +130,31 @@ void Node::AddObservedMutationTypesTo(Document* document) const {
   document->AddMutationObserverTypes(types_observed);
 }
 
-void Node::NotifyMutationObserversNodeWillDetach() {
-  Document* document = this->document();
-  if (document == nullptr || document->mutation_observer_types() == 0) return;
+void NodeWillDetachFromObservedSubtrees(Node& detaching) {
   ScriptForbiddenCounter::Enter();
-  for (Node* node = parentNode(); node != nullptr; node = node->parentNode()) {
+  for (Node* node = detaching.parentNode(); node != nullptr; node = node->parentNode()) {
     if (MutationObserverData* data = DataOf(*node)) {
       // Copies: adding a transient registration to this node may not disturb the walk.
       std::vector<MutationObserverRegistration*> own = data->registrations();
       for (MutationObserverRegistration* registration : own) {
-        registration->ObservedSubtreeNodeWillDetach(this);
+        registration->ObservedSubtreeNodeWillDetach(&detaching);
       }
       std::vector<MutationObserverRegistration*> transient = data->transient_registrations();
       for (MutationObserverRegistration* registration : transient) {
-        registration->ObservedSubtreeNodeWillDetach(this);
+        registration->ObservedSubtreeNodeWillDetach(&detaching);
       }
     }
   }
   ScriptForbiddenCounter::Leave();
 }
+
+}  // namespace
+
+// The node tree passes these through (engine/dom/nodes/mutation_observer_hooks.h).
+[[maybe_unused]] const bool kMutationObserverHooksFilledIn = [] {
+  SetMutationObserverHooks({.add_observed_types = &AddObservedMutationTypes,
+                            .node_will_detach = &NodeWillDetachFromObservedSubtrees});
+  return true;
+}();
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/dom/names/parser_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -464,5 +465,24 @@ void MarkupDocumentParser::Detach() {
   sink_.FlushPendingText();
   document_ = nullptr;
 }
+
+// A document pauses and resumes its parser's scheduled work with its tasks, and has it run the
+// scripts that waited for its style sheets, through these
+// (engine/dom/nodes/document_hooks.h).
+[[maybe_unused]] const bool kParserDocumentHooksFilledIn = [] {
+  SetDocumentHooks({.parser_tasks_paused =
+                        [](Document& document, bool paused) {
+                          if (paused) {
+                            document.parser()->PauseScheduledTasks();
+                          } else {
+                            document.parser()->UnpauseScheduledTasks();
+                          }
+                        },
+                    .execute_scripts_waiting_for_resources =
+                        [](Document& document) {
+                          document.parser()->ExecuteScriptsWaitingForResources();
+                        }});
+  return true;
+}();
 
 }  // namespace engine

@@ -31,11 +31,6 @@ bool InActiveChain(const Element* element) { return element->StateMapFlag2(); }
 
 }  // namespace
 
-Element* Document::LocalOwnerElement() const {
-  if (frame_ == nullptr) return nullptr;
-  return DomServices::Current().frame->OwnerElementOf(frame_);
-}
-
 Element* Document::HoverTargetFor(Element* element) {
   for (Element* target = element; target != nullptr; target = FlatTreeParentElement(target)) {
     if (target->GetLayoutNode() != nullptr || target->IsBoxlessWithStoredStyle()) return target;

@@ -1,6 +1,6 @@
-// An element's pseudo-elements: the slots that keep them, the style walk's refresh of each kind,
-// their creation when their style asks for a box, and the pseudo styles the element's style
-// keeps for them.
+// An element's pseudo-elements: the style walk's refresh of each kind, their creation when their
+// style asks for a box, and the pseudo styles the element's style keeps for them. The slots that
+// keep them are the node tree's (engine/dom/nodes/pseudo_element.cc).
 
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_probes.h"
@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/dom/rendering/element_rendering_steps.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/dom/shadow/flat_tree.h"
 
@@ -57,25 +58,6 @@ ComputedStyle* LayoutParentStyle(const Element& element) {
 }
 
 }  // namespace
-
-PseudoElement* Element::GetPseudoElement(int32_t kind) const {
-  ElementExtraData* extra = ElementExtra();
-  PseudoElementSlots* slots = extra != nullptr ? extra->pseudo_elements() : nullptr;
-  return slots != nullptr ? slots->Get(kind) : nullptr;
-}
-
-void Element::SetPseudoElement(int32_t kind, PseudoElement* pseudo) {
-  ElementExtraData* extra = ElementExtra();
-  if (pseudo == nullptr && (extra == nullptr || extra->pseudo_elements() == nullptr)) return;
-  static_cast<ElementExtraData*>(EnsureExtraData())->EnsurePseudoElements()->Set(kind, pseudo);
-}
-
-void Element::DisposePseudoElements() {
-  ElementExtraData* extra = ElementExtra();
-  if (extra != nullptr && extra->pseudo_elements() != nullptr) {
-    extra->pseudo_elements()->DisposeAll();
-  }
-}
 
 bool Element::MayHavePseudoElement(int32_t kind) const {
   if (GetLayoutNode() != nullptr) return true;
@@ -183,11 +165,11 @@ ComputedStyle* Element::ComputePseudoStyle(const PseudoStyleRequest& request,
                                      FirstLineParentFor(*this, request.kind, parent));
 }
 
-ComputedStyle* Element::StyleForPseudoElement(int32_t kind) {
-  ComputedStyle* style = CurrentComputedStyle();
+ComputedStyle* StyleForPseudoElementOf(Element* element, int32_t kind) {
+  ComputedStyle* style = element->CurrentComputedStyle();
   if (style == nullptr) return nullptr;
   return DomServices::Current().style->ResolvePseudoStyleFor(
-      *this, kind, FirstLineParentFor(*this, kind, style));
+      *element, kind, FirstLineParentFor(*element, kind, style));
 }
 
 }  // namespace engine

@@ -26,9 +26,13 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
+#include "engine/dom/nodes/element_rendering_hooks.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/dom/rendering/element_rendering_steps.h"
+#include "engine/dom/rendering/link_visit_tracker.h"
 #include "engine/dom/rendering/selector_watch.h"
+#include "engine/dom/rendering/style_attribute_mutation_scope.h"
 #include "engine/dom/shadow/flat_tree.h"
 
 namespace engine {
@@ -272,18 +276,6 @@ ComputedStyle* Node::ParentComputedStyle(bool* has_parent) const {
   return style;
 }
 
-ComputedStyle* Element::CurrentComputedStyle() const {
-  if (LayoutNode* layout_node = GetLayoutNode()) {
-    return DomServices::Current().layout->StyleOfLayoutNode(layout_node);
-  }
-  return NonAttachedStyle();
-}
-
-ComputedStyle* Element::NonAttachedStyle() const {
-  ElementExtraData* extra = ElementExtra();
-  return extra != nullptr ? extra->non_attached_style() : nullptr;
-}
-
 bool Element::ShouldStoreNonAttachedStyle(const ComputedStyle* style) const {
   if (style == nullptr) return false;
   if (DomServices::Current().style->DisplayOf(style) == kDisplayContentsKind) return true;
@@ -337,11 +329,6 @@ bool Element::MayShareStyle() const {
   // FIXME: the target and full-screen elements and animation work keep an element from sharing
   // once the document knows them.
   return true;
-}
-
-void Element::RecalculateStyle(int32_t change) {
-  StyleRecalcWalk walk(document());
-  walk.RunFromElement(*this, change);
 }
 
 bool Element::RecalculateStyleBeforeChildren(StyleRecalcState* state) {
@@ -568,78 +555,27 @@ void Text::RecalculateTextStyle(int32_t change) {
   services.style->ReleaseStyle(style);
 }
 
-void Element::RebuildLayoutSubtree() {
-  // The walk keeps a stack of its own: an element to rebuild, a text node (the element's or its
-  // shadow roots') to attach when still marked, a shadow root or an element whose children are
-  // done.
-  enum Kind : uint8_t { kRebuild, kAttachText, kShadowRootDone, kElementDone };
-  struct Step {
-    Kind kind;
-    Node* node;
-  };
-  std::vector<Step> steps;
-  std::vector<Step> below;
-  DomStyleHooks& style = *DomServices::Current().style;
-  steps.push_back({kRebuild, this});
-  while (!steps.empty()) {
-    Step step = steps.back();
-    steps.pop_back();
-    switch (step.kind) {
-      case kAttachText:
-        if (step.node->HasFlag(kNodeNeedsLayoutReattach)) {
-          step.node->ClearFlag(kNodeNeedsLayoutReattach);
-          step.node->AttachLayoutTree(LayoutAttachContext{});
-        }
-        continue;
-      case kShadowRootDone:
-        step.node->ClearFlag(kNodeChildNeedsLayoutReattach);
-        continue;
-      case kElementDone:
-        step.node->ClearFlag(kNodeChildNeedsLayoutReattach);
-        style.LeaveStyleFilterScope(*static_cast<Element*>(step.node));
-        continue;
-      case kRebuild:
-        break;
-    }
-    auto* element = static_cast<Element*>(step.node);
-    // Without a layout layer that builds element boxes no box exists to rebuild, and a detach
-    // would drop the styles the subtree keeps, so the marks are only cleared. With one, a marked
-    // element is detached and attached again, its subtree with it.
-    if (element->HasFlag(kNodeNeedsLayoutReattach) && !KeepsEveryStyle()) {
-      element->ClearFlag(kNodeNeedsLayoutReattach | kNodeChildNeedsLayoutReattach);
-      LayoutAttachContext reattach;
-      reattach.performing_reattach = true;
-      if (element->StyleChangeType() != kNodeReattachStyleChange) {
-        element->DetachLayoutTree(reattach);
-      }
-      element->AttachLayoutTree(LayoutAttachContext{});
-      continue;
-    }
-    element->ClearFlag(kNodeNeedsLayoutReattach);
-    if (!element->HasFlag(kNodeChildNeedsLayoutReattach)) continue;
-    style.EnterStyleFilterScope(*element);
-    below.clear();
-    for (ShadowRoot* root = element->FirstNonLegacyShadowRoot(); root != nullptr;
-         root = root->OlderShadowRoot()) {
-      for (Node* child = root->firstChild(); child != nullptr; child = child->nextSibling()) {
-        if (child->IsElementNode()) {
-          below.push_back({kRebuild, child});
-        } else if (child->IsTextNode()) {
-          below.push_back({kAttachText, child});
-        }
-      }
-      below.push_back({kShadowRootDone, root});
-    }
-    for (Node* child = element->firstChild(); child != nullptr; child = child->nextSibling()) {
-      if (child->IsElementNode()) {
-        below.push_back({kRebuild, child});
-      } else if (child->IsTextNode()) {
-        below.push_back({kAttachText, child});
-      }
-    }
-    steps.push_back({kElementDone, element});
-    steps.insert(steps.end(), below.rbegin(), below.rend());
-  }
-}
+// The element's members pass their rendering work here (engine/dom/nodes/element_rendering_hooks.h).
+[[maybe_unused]] const bool kElementRenderingHooksFilledIn = [] {
+  SetElementRenderingHooks(
+      {.attach_layout_node = &AttachElementLayoutNode,
+       .finish_layout_attachment = &FinishElementLayoutAttachment,
+       .detach_layout_node = &DetachElementLayoutNode,
+       .did_move_to_new_document = &ElementMovedToNewDocument,
+       .recalculate_style =
+           [](Element* element, int32_t change) {
+             StyleRecalcWalk walk(element->document());
+             walk.RunFromElement(*element, change);
+           },
+       .style_for_pseudo_element = &StyleForPseudoElementOf,
+       .note_change_in_style_edit =
+           [](const Element* element) {
+             if (!StyleAttributeMutationScope::IsOpenFor(element)) return false;
+             StyleAttributeMutationScope::MarkChanged();
+             return true;
+           },
+       .delete_link_visit_tracker = [](LinkVisitTracker* tracker) { delete tracker; }});
+  return true;
+}();
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/rendering/style_attribute_mutation_scope.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_declared_member.h"
 
 namespace engine {
@@ -108,5 +110,14 @@ uint32_t InlineStyleDeclaration::Length() const {
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
 constinit WrapperTypeRecord InlineStyleDeclaration::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "CSSStyleDeclaration", kWrapperClassIdOther << 1};
+
+InlineStyleDeclaration* Element::InlineStyleDeclarationObject() {
+  if (!IsStyledElement()) return nullptr;
+  auto* extra = static_cast<ElementExtraData*>(EnsureExtraData());
+  if (extra->inline_style_declaration() == nullptr) {
+    extra->set_inline_style_declaration(MakeGarbageCollected<InlineStyleDeclaration>(this));
+  }
+  return extra->inline_style_declaration();
+}
 
 }  // namespace engine

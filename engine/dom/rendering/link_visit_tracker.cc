@@ -52,8 +52,4 @@ LinkVisitTracker& Document::link_visit_tracker() {
   return *link_visit_tracker_;
 }
 
-void Document::LinkVisitTrackerDeleter::operator()(LinkVisitTracker* tracker) const {
-  delete tracker;
-}
-
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_hooks.h"
 #include "engine/heap/gc_declared_member.h"
 #include "engine/heap/gc_root_handle.h"
 
@@ -119,5 +120,18 @@ void AnimationFrameQueue::ServiceAnimationFrame() {
   RunQueuedTasks();
   ExecuteFrameCallbacks();
 }
+
+// A document suspends and resumes its frame queue with its tasks through this
+// (engine/dom/nodes/document_hooks.h).
+[[maybe_unused]] const bool kAnimationFrameDocumentHooksFilledIn = [] {
+  SetDocumentHooks({.animation_frames_paused = [](Document& document, bool paused) {
+    if (paused) {
+      document.animation_frame_queue()->Suspend();
+    } else {
+      document.animation_frame_queue()->Resume();
+    }
+  }});
+  return true;
+}();
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/node_flags.h"
@@ -10,7 +9,9 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/nodes/shadow_tree_hooks.h"
 #include "engine/dom/shadow/element_shadow_v0.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/dom/shadow/shadow_slot_table.h"
 #include "engine/dom/shadow/slot_element.h"
 #include "engine/heap/gc_declared_member.h"
@@ -21,16 +22,6 @@ namespace engine {
 void ElementShadow::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(legacy_);
   tracer->TraceMember(oldest_);
-}
-
-void ShadowRoot::ChildrenChanged(const ChildrenChangeRecord& change) {
-  DocumentFragment::ChildrenChanged(change);
-  // FIXME: sibling-position style invalidation of the changed child joins with the targeted
-  // invalidation of positional rules.
-  if (assigned_insertion_point_ == nullptr) return;
-  ShadowRoot* shown_in = assigned_insertion_point_->ContainingShadowRoot();
-  Element* host = shown_in != nullptr ? shown_in->host() : nullptr;
-  if (ElementShadow* shadow = host != nullptr ? host->Shadow() : nullptr) shadow->MarkDirty();
 }
 
 ShadowRoot* ElementShadow::YoungestShadowRoot() const {
@@ -128,37 +119,6 @@ void DistributeShadowContent(ElementShadow* shadow) {
   if (ElementShadowV0* legacy = shadow->legacy()) legacy->Distribute();
 }
 
-void Element::HostChildrenChanged() {
-  ElementShadow* shadow = Shadow();
-  if (shadow != nullptr && shadow->legacy() != nullptr) shadow->MarkDirty();
-}
-
-void Node::UpdateDistribution() {
-  Document* document = this->document();
-  if (IsConnected() && document != nullptr && !document->HasFlag(kNodeChildNeedsDistribution)) {
-    return;
-  }
-  ScriptForbiddenSection forbid;
-  Node* root = nullptr;
-  if (IsConnected() && document != nullptr) {
-    root = document;
-  } else {
-    // Out of the document: up through shadow hosts to the top of the disconnected tree.
-    Node* node = this;
-    for (;;) {
-      Node* scope_root = node->scope() != nullptr ? node->scope()->root_node() : nullptr;
-      if (scope_root == nullptr || !scope_root->IsShadowRoot() || !node->IsInShadowTree()) break;
-      node = scope_root->ParentOrShadowHostNode();
-      if (node == nullptr) break;
-    }
-    root = node;
-    while (root->ParentOrShadowHostNode() != nullptr && !root->IsShadowRoot()) {
-      root = root->ParentOrShadowHostNode();
-    }
-  }
-  if (root != nullptr && root->HasFlag(kNodeChildNeedsDistribution)) root->RecalcDistribution();
-}
-
 void Node::RecalcDistribution() {
   ElementShadow* shadow = IsElementNode() ? static_cast<Element*>(this)->Shadow() : nullptr;
   if (shadow != nullptr && shadow->needs_distribution_recalc()) {
@@ -199,5 +159,24 @@ bool ElementShadow::HasSameStyles(const ElementShadow* a, const ElementShadow* b
   }
   return left == nullptr && right == nullptr;
 }
+
+// The node tree asks about shadow records, distribution, slots and the flat tree through these
+// (engine/dom/nodes/shadow_tree_hooks.h).
+[[maybe_unused]] const bool kShadowTreeHooksFilledIn = [] {
+  SetShadowTreeHooks(
+      {.oldest_shadow_root = [](const ElementShadow* shadow) { return shadow->OldestShadowRoot(); },
+       .youngest_shadow_root =
+           [](const ElementShadow* shadow) { return shadow->YoungestShadowRoot(); },
+       .mark_distribution_dirty =
+           [](ElementShadow* shadow, bool legacy_only) {
+             if (!legacy_only || shadow->legacy() != nullptr) shadow->MarkDirty();
+           },
+       .recalc_distribution = [](Node* root) { root->RecalcDistribution(); },
+       .check_slot_change = &CheckSlotChangeOf,
+       .collect_legacy_event_path_steps = &CollectLegacyEventPathStepsOf,
+       .slot_assigned_to = &FindSlotForNode,
+       .flat_tree_parent = [](const Node* node) { return FlatTreeParent(node); }});
+  return true;
+}();
 
 }  // namespace engine

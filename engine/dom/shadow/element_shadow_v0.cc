@@ -332,9 +332,9 @@ void DestinationInsertionPoints(const Node* node, std::vector<Element*>* out) {
   }
 }
 
-void Node::CollectLegacyEventPathSteps(std::vector<Node*>* out) const {
+void CollectLegacyEventPathStepsOf(const Node* node, std::vector<Node*>* out) {
   std::vector<Element*> points;
-  DestinationInsertionPoints(this, &points);
+  DestinationInsertionPoints(node, &points);
   for (Element* point : points) {
     const InsertionPoint* insertion_point = InsertionPoint::From(point);
     ShadowRoot* root = point->ContainingShadowRoot();

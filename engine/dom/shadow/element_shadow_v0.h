@@ -132,6 +132,11 @@ class DistributionPool {
 // points, and so on outwards. Stops at a host whose active root is open or closed.
 void DestinationInsertionPoints(const Node* node, std::vector<Element*>* out);
 
+// The work of Node::CollectLegacyEventPathSteps (engine/dom/nodes/shadow_tree_hooks.h): the
+// insertion points `node` is shown through, each after the older root a shadow insertion point
+// shows, in the order an event path visits them.
+void CollectLegacyEventPathStepsOf(const Node* node, std::vector<Node*>* out);
+
 // NoteLegacyDistributionAttributeChange's work (engine/dom/nodes/shadow_distribution_notes.h).
 void LegacyDistributionAttributeChanged(Element* element, const QualifiedName* name,
                                         const RefString& old_value, const RefString& new_value);

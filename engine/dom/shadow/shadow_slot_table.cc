@@ -237,8 +237,6 @@ Element* FindSlotForNode(const Node* node) {
   return table != nullptr ? table->FirstSlotForName(SlotNameOf(node)) : nullptr;
 }
 
-Element* Node::SlotAssignedTo() const { return FindSlotForNode(this); }
-
 namespace {
 
 void SlotInsertedInto(Element* slot, ParentNode* insertion_point) {

@@ -195,14 +195,16 @@ void SlotElement::RemovedFrom(ParentNode* insertion_point) {
 
 // The node's slot-change check. -------------------------------------------------------------------
 
-void Node::CheckSlotChange(int32_t kind) {
-  if (!IsTextNode() && !(IsElementNode() && !HasFlag(kNodeIsInsertionPoint))) return;
-  Node* parent = parentNode();
+void CheckSlotChangeOf(Node* node, int32_t kind) {
+  if (!node->IsTextNode() && !(node->IsElementNode() && !node->HasFlag(kNodeIsInsertionPoint))) {
+    return;
+  }
+  Node* parent = node->parentNode();
   if (parent == nullptr || !parent->IsElementNode()) return;
   auto* parent_element = static_cast<Element*>(parent);
   if (ShadowRoot* root = parent_element->OpenOrClosedShadowRoot()) {
     if (ShadowSlotTable* table = root->slot_table()) {
-      if (SlotElement* slot = SlotElement::From(table->FirstSlotForName(SlotNameOf(this)))) {
+      if (SlotElement* slot = SlotElement::From(table->FirstSlotForName(SlotNameOf(node)))) {
         slot->DidSlotChange(kind);
       }
     }

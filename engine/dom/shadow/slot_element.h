@@ -97,6 +97,11 @@ class SlotElement final : public HtmlElement {
   bool slot_change_signalled_ = false;
 };
 
+// The work of Node::CheckSlotChange (engine/dom/nodes/shadow_tree_hooks.h): a text node or an
+// element other than an insertion point changed inside a host or a slot's fallback content; the
+// slot that shows it signals a slot change of `kind`.
+void CheckSlotChangeOf(Node* node, int32_t kind);
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_SHADOW_SLOT_ELEMENT_H_

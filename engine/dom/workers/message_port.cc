@@ -8,10 +8,12 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/script_error_texts.h"
+#include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/serialization/transfer_list.h"
 #include "engine/dom/events/message_event.h"
+#include "engine/dom/events/message_port_hooks.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_declared_member.h"
@@ -261,5 +263,24 @@ void MessagePort::DeliverMessages() {
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
 constinit WrapperTypeRecord MessagePort::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "MessagePort", (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity};
+
+// A message event reaches its ports' class through these (engine/dom/events/message_port_hooks.h).
+[[maybe_unused]] const bool kMessagePortHooksFilledIn = [] {
+  SetMessagePortHooks(
+      {.port_object = [](MessagePort* port) -> WrappableObject* { return port; },
+       .read_port_sequence = [](v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                int32_t argument_index, BindingErrorState& errors,
+                                std::vector<MessagePort*>* ports) {
+         GcHeapVector<MessagePort*> converted;
+         if (!ConvertScriptValueToSequenceInto<InterfaceElement<MessagePort>>(
+                 value, argument_index, isolate, errors, converted)) {
+           return false;
+         }
+         ports->clear();
+         for (uint32_t i = 0; i < converted.size(); ++i) ports->push_back(converted[i]);
+         return true;
+       }});
+  return true;
+}();
 
 }  // namespace engine

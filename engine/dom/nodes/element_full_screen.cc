@@ -1,12 +1,14 @@
 // The full-screen marks of elements: which element is shown full-screen, and which elements
 // (across frames) contain it, for the full-screen and full-screen-ancestor pseudo-classes; and
-// the notice the document's full-screen record gets of an element that leaves its tree.
+// the notice the document's full-screen record gets of an element that leaves its tree. The
+// record is the documents folder's (engine/dom/documents/document_full_screen.h), reached through
+// document_hooks.h.
 
-#include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_extra_data.h"
 
@@ -14,8 +16,7 @@ namespace engine {
 
 namespace {
 
-// The style-side numbers of the full-screen pseudo-classes, as the selector code names them.
-inline constexpr int32_t kFullScreenPseudoState = 70;
+// The style-side number of the full-screen-ancestor pseudo-class, as the selector code names it.
 inline constexpr int32_t kFullScreenAncestorPseudoState = 71;
 
 void SetContainsFullScreenFlag(Element& element, bool on) {
@@ -40,8 +41,7 @@ void InvalidateFullScreenState(Element& element, int32_t pseudo_state) {
 bool Element::IsFullScreenElement() const {
   Document* document = this->document();
   if (document == nullptr) return false;
-  DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(*document);
-  return record != nullptr && record->current_element() == this;
+  return GetDocumentHooks().full_screen_element(*document) == this;
 }
 
 bool Element::ContainsFullScreenElement() const {
@@ -75,13 +75,12 @@ void Element::MarkAncestorsContainFullScreen(bool on) {
 void Element::NotifyFullScreenRecordOfRemoval() {
   Document* document = this->document();
   if (document == nullptr) return;
-  if (DocumentFullScreenRecord* record = DocumentFullScreenRecord::FromIfExists(*document)) {
-    record->OnElementRemoved(*this);
-  }
+  GetDocumentHooks().full_screen_element_removed(*this);
 }
 
-void InvalidateFullScreenPseudoState(Element& element) {
-  InvalidateFullScreenState(element, kFullScreenPseudoState);
+Element* Document::LocalOwnerElement() const {
+  if (frame_ == nullptr) return nullptr;
+  return DomServices::Current().frame->OwnerElementOf(frame_);
 }
 
 }  // namespace engine

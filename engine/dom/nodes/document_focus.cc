@@ -1,14 +1,13 @@
 // The focused element of a document: how it changes, with the blur, focus-out, focus and
-// focus-in events, and the rule that lets a handler which moves the focus meanwhile win.
+// focus-in events, and the rule that lets a handler which moves the focus meanwhile win. Where
+// sequential navigation starts is kept by the documents folder (document_hooks.h).
 
-#include "engine/dom/collections/range.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/child_removal_tracker.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/nodes/tree_traversal.h"
-#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 
@@ -73,7 +72,7 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
       set_focused_element(new_element);
       // The document's frame takes its page's focus with the element.
       if (frame() != nullptr) DomServices::Current().frame->DidFocusElementInFrame(frame());
-      SetSequentialFocusNavigationStartingPoint(new_element);
+      GetDocumentHooks().set_sequential_focus_navigation_starting_point(*this, new_element);
       new_element->SetFocusedState(true, request.focus_type);
       blocked = focused_element_ != new_element;
       // FIXME: the pending focus-appearance update is stopped here once document timers exist.
@@ -97,42 +96,6 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
   // FIXME: the node observer cache and the page client hear of the change here once they exist.
   RunStyleUpdate();
   return !blocked;
-}
-
-void Document::SetSequentialFocusNavigationStartingPoint(Node* node) {
-  if (frame() == nullptr) return;
-  if (node == nullptr) {
-    sequential_focus_starting_point_ = nullptr;
-    return;
-  }
-  if (sequential_focus_starting_point_ == nullptr) {
-    sequential_focus_starting_point_ = Range::Create(this);
-    HeapWriteBarrier(this, sequential_focus_starting_point_);
-  }
-  // A node without contents to select leaves the range where it was.
-  sequential_focus_starting_point_->SelectNodeContents(node);
-}
-
-Element* Document::SequentialFocusNavigationStartingPoint(int32_t focus_type) {
-  if (focused_element_ != nullptr) return focused_element_;
-  Range* range = sequential_focus_starting_point_;
-  if (range == nullptr) return nullptr;
-  Node* container = range->start().container();
-  if (!range->IsCollapsed()) {
-    if (container->IsElementNode()) return static_cast<Element*>(container);
-    Element* neighbour = focus_type == kFocusTypeForward ? TreeTraversal::PreviousElement(container)
-                                                         : TreeTraversal::NextElement(container);
-    return neighbour != nullptr ? neighbour : container->ParentElementOrShadowHost();
-  }
-  // Collapsed: the selected node had no contents, or the tree around it changed.
-  if (container->IsElementNode() && container->firstChild() == nullptr &&
-      range->start().Offset() == 0) {
-    return static_cast<Element*>(container);
-  }
-  Node* first = range->FirstNode();
-  if (first == nullptr) return nullptr;
-  if (focus_type == kFocusTypeForward) return TreeTraversal::PreviousElement(first);
-  return first->IsElementNode() ? static_cast<Element*>(first) : TreeTraversal::NextElement(first);
 }
 
 }  // namespace engine

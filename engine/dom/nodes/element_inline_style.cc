@@ -17,11 +17,9 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
+#include "engine/dom/nodes/element_rendering_hooks.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
-#include "engine/dom/rendering/inline_style_declaration.h"
-#include "engine/dom/rendering/style_attribute_mutation_scope.h"
-#include "engine/heap/gc_allocation.h"
 
 namespace engine {
 namespace {
@@ -67,15 +65,6 @@ PropertySet* Element::EnsureMutableInlineStyle() {
   return set;
 }
 
-InlineStyleDeclaration* Element::InlineStyleDeclarationObject() {
-  if (!IsStyledElement()) return nullptr;
-  auto* extra = static_cast<ElementExtraData*>(EnsureExtraData());
-  if (extra->inline_style_declaration() == nullptr) {
-    extra->set_inline_style_declaration(MakeGarbageCollected<InlineStyleDeclaration>(this));
-  }
-  return extra->inline_style_declaration();
-}
-
 void Element::InlineStyleChanged() {
   // FIXME: the style state is also told that the style attribute changed, so that rules whose
   // selectors test that attribute restyle the descendants and siblings they reach, once it
@@ -85,10 +74,7 @@ void Element::InlineStyleChanged() {
   store_->SetFlag(kStoreStyleTextStale);
   DomServices::Current().probes->DidInvalidateStyleAttribute(this);
   // Inside a script edit the outermost scope sends one record for the whole edit.
-  if (StyleAttributeMutationScope::IsOpenFor(this)) {
-    StyleAttributeMutationScope::MarkChanged();
-    return;
-  }
+  if (GetElementRenderingHooks().note_change_in_style_edit(this)) return;
   Document* document = this->document();
   if (document == nullptr || (document->mutation_observer_types() & kAttributeObservers) == 0) {
     return;

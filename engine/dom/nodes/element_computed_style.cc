@@ -1,0 +1,23 @@
+// An element's current computed style: its layout node's, or the style it keeps without one
+// (see element.h).
+
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_extra_data.h"
+
+namespace engine {
+
+ComputedStyle* Element::CurrentComputedStyle() const {
+  if (LayoutNode* layout_node = GetLayoutNode()) {
+    return DomServices::Current().layout->StyleOfLayoutNode(layout_node);
+  }
+  return NonAttachedStyle();
+}
+
+ComputedStyle* Element::NonAttachedStyle() const {
+  ElementExtraData* extra = ElementExtra();
+  return extra != nullptr ? extra->non_attached_style() : nullptr;
+}
+
+}  // namespace engine
