@@ -386,7 +386,7 @@ class Element : public ParentNode {
   void MoveIdRegistration(NodeScope* scope, const RefString& old_id, const RefString& new_id);
   void MoveNameRegistration(const RefString& old_name, const RefString& new_name);
 
-  // Shadow roots. The record is made on first need (shadow/element_shadow_and_focus.cc); which
+  // Shadow roots. The record is made on first need (shadow/element_shadow_roots.cc); which
   // root each caller may see is answered in shadow_tree_hooks.cc.
   ElementShadow* Shadow() const;
   // The children of a host whose shadow trees distribute through insertion points changed: its
