@@ -411,27 +411,29 @@ uint32_t Darker(uint32_t color, uint32_t amount) {
   return out;
 }
 
-// A triangle pointing along the scrollbar, backwards or forwards, centred in `button`.
+// A triangle pointing along the scrollbar, backwards or forwards, centred in `button`: rows (or
+// columns) of whole pixels 1, 3, 5 ... wide from its tip, so it stays crisp and a list of the
+// view's drawing can still be played in bands.
 void PaintScrollbarArrow(const gfx2d::IntRect& button, bool vertical, bool forward, uint32_t color,
                          gfx2d::Canvas* canvas) {
-  const float side = static_cast<float>(std::min(button.width, button.height));
-  const float half = std::floor(side / 4);
-  if (half < 1) return;
-  const float cx = button.x + button.width / 2.0f;
-  const float cy = button.y + button.height / 2.0f;
-  const float tip = forward ? half / 2 : -half / 2;
-  gfx2d::Path arrow;
-  if (vertical) {
-    arrow.MoveTo(cx - half, cy - tip);
-    arrow.LineTo(cx + half, cy - tip);
-    arrow.LineTo(cx, cy + tip);
-  } else {
-    arrow.MoveTo(cx - tip, cy - half);
-    arrow.LineTo(cx - tip, cy + half);
-    arrow.LineTo(cx + tip, cy);
+  const int32_t side = std::min(button.width, button.height);
+  const int32_t rows = (side + 2) / 4;
+  if (rows < 2) return;
+  const gfx2d::Paint paint = Fill(color);
+  const int32_t centre_across = vertical ? button.x + (button.width - 1) / 2
+                                         : button.y + (button.height - 1) / 2;
+  const int32_t first_along = vertical ? button.y + (button.height - rows) / 2
+                                       : button.x + (button.width - rows) / 2;
+  for (int32_t row = 0; row < rows; ++row) {
+    // The tip is the row nearest the end the arrow points to.
+    const int32_t from_tip = forward ? rows - 1 - row : row;
+    const int32_t along = first_along + row;
+    const int32_t start = centre_across - from_tip;
+    const int32_t span = 2 * from_tip + 1;
+    const gfx2d::IntRect piece =
+        vertical ? gfx2d::IntRect{start, along, span, 1} : gfx2d::IntRect{along, start, 1, span};
+    canvas->DrawRect(piece.ToRect(), paint);
   }
-  arrow.Close();
-  canvas->DrawPath(arrow, Fill(color));
 }
 
 }  // namespace
@@ -609,7 +611,8 @@ void NativeTheme::PaintScrollbar(const ScrollbarState& state, const gfx2d::IntRe
   };
   const uint32_t face = SystemColor(win::kColorBtnFace);
   canvas->DrawRect(frame.ToRect(), Fill(face));
-  const bool active = state.enabled && !parts.thumb.IsEmpty();
+  // The arrows work whenever there is something to scroll, even on a bar too short for a thumb.
+  const bool active = state.enabled && state.total_size > std::max(state.visible_size, 0);
   const uint32_t glyph = active ? SystemColor(win::kColorGrayText) : Darker(face, 0x30);
   for (const bool forward : {false, true}) {
     const gfx2d::IntRect button = placed(forward ? parts.forward_button : parts.back_button);
@@ -624,7 +627,7 @@ void NativeTheme::PaintScrollbar(const ScrollbarState& state, const gfx2d::IntRe
     PaintScrollbarArrow(button, state.vertical, forward, glyph, canvas);
   }
   if (parts.thumb.IsEmpty()) return;
-  // The thumb is a rounded band a few pixels inside the track's thickness.
+  // The thumb is a flat band a few pixels inside the track's thickness.
   gfx2d::Rect thumb = placed(parts.thumb).ToRect();
   const float across = state.vertical ? thumb.width() : thumb.height();
   const float inset = std::floor(across / 5);
@@ -639,8 +642,7 @@ void NativeTheme::PaintScrollbar(const ScrollbarState& state, const gfx2d::IntRe
   } else if (state.hovered == ThemeScrollbarPart::kThumb) {
     color = Darker(face, 0x60);
   }
-  const float radius = std::min(thumb.width(), thumb.height()) / 2;
-  canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(thumb, radius, radius), Fill(color));
+  canvas->DrawRect(thumb, Fill(color));
 }
 
 void NativeTheme::PaintScrollCorner(const gfx2d::IntRect& corner, gfx2d::Canvas* canvas) const {

@@ -201,8 +201,8 @@ class NativeTheme {
                                      int32_t x, int32_t y) const;
   // Draws a scrollbar into `frame` (in `canvas`'s space): the track, the arrow buttons with their
   // arrows, and the thumb; the hovered and pressed parts darker (a pressed thumb in the accent
-  // colour), the arrows greyed while there is nothing to scroll. The corner where two scrollbars
-  // meet is drawn by PaintScrollCorner.
+  // colour), the arrows greyed while there is nothing to scroll or the bar is disabled. The
+  // corner where two scrollbars meet is drawn by PaintScrollCorner.
   void PaintScrollbar(const ScrollbarState& state, const gfx2d::IntRect& frame,
                       gfx2d::Canvas* canvas) const;
   void PaintScrollCorner(const gfx2d::IntRect& corner, gfx2d::Canvas* canvas) const;
