@@ -430,7 +430,9 @@ base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase&
 // An overlay scrollbar draws its thumb alone, translucent over the contents.
 constexpr uint32_t kOverlayThumbColor = 0x80606060u;
 
-gfx2d::IntRect ToThemeRect(const IntRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
+gfx2d::IntRect ToThemeRect(const IntRect& rect) {
+  return {rect.x, rect.y, rect.width, rect.height};
+}
 
 // The view's scrollbars and the corner between them over everything else, in the view's frame
 // (scrolling does not move them), drawn by the native theme.

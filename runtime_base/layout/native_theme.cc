@@ -420,10 +420,10 @@ void PaintScrollbarArrow(const gfx2d::IntRect& button, bool vertical, bool forwa
   const int32_t rows = (side + 2) / 4;
   if (rows < 2) return;
   const gfx2d::Paint paint = Fill(color);
-  const int32_t centre_across = vertical ? button.x + (button.width - 1) / 2
-                                         : button.y + (button.height - 1) / 2;
-  const int32_t first_along = vertical ? button.y + (button.height - rows) / 2
-                                       : button.x + (button.width - rows) / 2;
+  const int32_t centre_across =
+      vertical ? button.x + (button.width - 1) / 2 : button.y + (button.height - 1) / 2;
+  const int32_t first_along =
+      vertical ? button.y + (button.height - rows) / 2 : button.x + (button.width - rows) / 2;
   for (int32_t row = 0; row < rows; ++row) {
     // The tip is the row nearest the end the arrow points to.
     const int32_t from_tip = forward ? rows - 1 - row : row;
@@ -565,13 +565,12 @@ ScrollbarParts NativeTheme::ScrollbarLayout(const ScrollbarState& state, int32_t
   parts.track = along(button, track_length);
   const int64_t visible = std::max(state.visible_size, 0);
   const int64_t total = state.total_size;
-  if (!state.enabled || total <= visible || total <= 0 ||
-      track_length < kScrollbarMinThumbLength) {
+  if (!state.enabled || total <= visible || total <= 0 || track_length < kScrollbarMinThumbLength) {
     return parts;
   }
-  const int32_t thumb_length = std::clamp(
-      static_cast<int32_t>(static_cast<double>(track_length) * visible / total),
-      kScrollbarMinThumbLength, track_length);
+  const int32_t thumb_length =
+      std::clamp(static_cast<int32_t>(static_cast<double>(track_length) * visible / total),
+                 kScrollbarMinThumbLength, track_length);
   const double range = static_cast<double>(total - visible);
   const double position = std::isnan(state.position) ? 0 : state.position;
   const double at = std::clamp(position / range, 0.0, 1.0);
@@ -633,8 +632,8 @@ void NativeTheme::PaintScrollbar(const ScrollbarState& state, const gfx2d::IntRe
   const float inset = std::floor(across / 5);
   thumb = state.vertical ? gfx2d::Rect::MakeLTRB(thumb.left + inset, thumb.top + 1,
                                                  thumb.right - inset, thumb.bottom - 1)
-                         : gfx2d::Rect::MakeLTRB(thumb.left + 1, thumb.top + inset,
-                                                 thumb.right - 1, thumb.bottom - inset);
+                         : gfx2d::Rect::MakeLTRB(thumb.left + 1, thumb.top + inset, thumb.right - 1,
+                                                 thumb.bottom - inset);
   if (thumb.IsEmpty()) return;
   uint32_t color = Darker(face, 0x38);
   if (state.pressed == ThemeScrollbarPart::kThumb) {

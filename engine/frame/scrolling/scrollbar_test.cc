@@ -47,11 +47,11 @@ TEST_F(ScrollbarTest, PartsFollowTheThumb) {
     IntPoint point;
     ScrollbarPart part;
   } kCases[] = {
-      {{7, 14}, ScrollbarPart::kBackButton},  {{7, 15}, ScrollbarPart::kBackTrack},
-      {{7, 239}, ScrollbarPart::kBackTrack},  {{7, 240}, ScrollbarPart::kThumb},
-      {{7, 389}, ScrollbarPart::kThumb},      {{7, 390}, ScrollbarPart::kForwardTrack},
+      {{7, 14}, ScrollbarPart::kBackButton},    {{7, 15}, ScrollbarPart::kBackTrack},
+      {{7, 239}, ScrollbarPart::kBackTrack},    {{7, 240}, ScrollbarPart::kThumb},
+      {{7, 389}, ScrollbarPart::kThumb},        {{7, 390}, ScrollbarPart::kForwardTrack},
       {{7, 614}, ScrollbarPart::kForwardTrack}, {{7, 615}, ScrollbarPart::kForwardButton},
-      {{15, 300}, ScrollbarPart::kNone},      {{-1, 300}, ScrollbarPart::kNone},
+      {{15, 300}, ScrollbarPart::kNone},        {{-1, 300}, ScrollbarPart::kNone},
       {{7, 630}, ScrollbarPart::kNone},
   };
   for (const auto& c : kCases) {
