@@ -26,6 +26,7 @@
 #include "gfx2d/raster_canvas.h"
 #include "runtime_base/layout/background_geometry.h"
 #include "runtime_base/layout/box_tree_painter.h"
+#include "runtime_base/layout/native_theme.h"
 
 namespace engine {
 namespace {
@@ -426,24 +427,20 @@ base::RefPtr<gfx2d::Image> EdgeImageSourceOf(const runtime_base::LayoutNodeBase&
   return gfx2d::Image::MakeFromBitmap(pixels);
 }
 
-// The colours of the view's own scrollbars: the track, the thumb, and the corner between two
-// scrollbars. An overlay scrollbar draws its thumb alone, translucent over the contents.
-constexpr uint32_t kScrollbarTrackColor = 0xFFF1F1F1u;
-constexpr uint32_t kScrollbarThumbColor = 0xFFA8A8A8u;
+// An overlay scrollbar draws its thumb alone, translucent over the contents.
 constexpr uint32_t kOverlayThumbColor = 0x80606060u;
-constexpr uint32_t kScrollCornerColor = 0xFFDCDCDCu;
 
-gfx2d::Rect ToDrawRect(const IntRect& rect) {
-  return gfx2d::Rect::MakeXYWH(static_cast<float>(rect.x), static_cast<float>(rect.y),
-                               static_cast<float>(rect.width), static_cast<float>(rect.height));
+gfx2d::IntRect ToThemeRect(const IntRect& rect) {
+  return {rect.x, rect.y, rect.width, rect.height};
 }
 
-// The view's scrollbars over everything else, in the view's frame (scrolling does not move
-// them).
+// The view's scrollbars and the corner between them over everything else, in the view's frame
+// (scrolling does not move them), drawn by the native theme.
 void PaintViewScrollbars(const FrameView& view, gfx2d::DisplayList* list) {
   const Scrollbar* bars[] = {view.HorizontalScrollbar(), view.VerticalScrollbar()};
   const IntRect corner = view.ScrollCornerRect();
   if (bars[0] == nullptr && bars[1] == nullptr) return;
+  const runtime_base::NativeTheme& theme = runtime_base::NativeTheme::Get();
   const gfx2d::IntRect visual{0, 0, view.size().width, view.size().height};
   gfx2d::PictureRecorder recorder;
   gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
@@ -451,20 +448,17 @@ void PaintViewScrollbars(const FrameView& view, gfx2d::DisplayList* list) {
     if (bar == nullptr) continue;
     const IntRect frame = bar->frame_rect();
     if (!bar->IsOverlayScrollbar()) {
-      canvas->DrawRect(ToDrawRect(frame), gfx2d::Paint(kScrollbarTrackColor));
+      theme.PaintScrollbar(bar->ThemeState(), ToThemeRect(frame), canvas);
+      continue;
     }
     IntRect thumb = bar->ThumbRect();
     if (thumb.width <= 0 || thumb.height <= 0) continue;
-    // A thumb sits a little inside its track.
+    // An overlay thumb sits a little inside its track.
     thumb = {frame.x + thumb.x + 2, frame.y + thumb.y + 2, std::max(0, thumb.width - 4),
              std::max(0, thumb.height - 4)};
-    canvas->DrawRect(
-        ToDrawRect(thumb),
-        gfx2d::Paint(bar->IsOverlayScrollbar() ? kOverlayThumbColor : kScrollbarThumbColor));
+    canvas->DrawRect(ToThemeRect(thumb).ToRect(), gfx2d::Paint(kOverlayThumbColor));
   }
-  if (corner.width > 0 && corner.height > 0) {
-    canvas->DrawRect(ToDrawRect(corner), gfx2d::Paint(kScrollCornerColor));
-  }
+  theme.PaintScrollCorner(ToThemeRect(corner), canvas);
   list->AppendDrawing(recorder.FinishRecordingAsPicture(), visual);
 }
 

@@ -854,6 +854,8 @@ class FrameView {
     void ServiceScroll() override;
     // The view's own scrollbars scroll the view (a user's scroll).
     void ScrollFromScrollbar(ScrollbarOrientation orientation, float position) override;
+    // A scrollbar's hovered or pressed part changed: the view draws again.
+    void ScrollbarNeedsRepaint(const Scrollbar& scrollbar) override;
 
    private:
     FrameView* view_;

@@ -495,4 +495,10 @@ void FrameView::OwnScrollArea::ScrollFromScrollbar(ScrollbarOrientation orientat
                          horizontal ? view_->scroll_offset_y() : position, ViewScrollType::kUser);
 }
 
+void FrameView::OwnScrollArea::ScrollbarNeedsRepaint(const Scrollbar& scrollbar) {
+  // Note: the view's painting records its document whole; the scrollbar's look changes at the
+  // next frame with it.
+  view_->ScheduleVisualUpdate();
+}
+
 }  // namespace engine

@@ -395,6 +395,47 @@ void PaintGauge(uint32_t appearance, const ControlState& state, const gfx2d::Int
                     Stroke(kGaugeFrame, 1));
 }
 
+// A desktop system colour (0x00BBGGRR) as an opaque 0xAARRGGBB.
+uint32_t SystemColor(int index) {
+  const win::COLORREF c = win::GetSysColor(index);
+  return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+// `color` moved towards black by `amount` (0 to 255) on each channel.
+uint32_t Darker(uint32_t color, uint32_t amount) {
+  uint32_t out = color & 0xFF000000u;
+  for (const int shift : {16, 8, 0}) {
+    const uint32_t channel = color >> shift & 0xFF;
+    out |= (channel > amount ? channel - amount : 0) << shift;
+  }
+  return out;
+}
+
+// A triangle pointing along the scrollbar, backwards or forwards, centred in `button`: rows (or
+// columns) of whole pixels 1, 3, 5 ... wide from its tip, so it stays crisp and a list of the
+// view's drawing can still be played in bands.
+void PaintScrollbarArrow(const gfx2d::IntRect& button, bool vertical, bool forward, uint32_t color,
+                         gfx2d::Canvas* canvas) {
+  const int32_t side = std::min(button.width, button.height);
+  const int32_t rows = (side + 2) / 4;
+  if (rows < 2) return;
+  const gfx2d::Paint paint = Fill(color);
+  const int32_t centre_across =
+      vertical ? button.x + (button.width - 1) / 2 : button.y + (button.height - 1) / 2;
+  const int32_t first_along =
+      vertical ? button.y + (button.height - rows) / 2 : button.x + (button.width - rows) / 2;
+  for (int32_t row = 0; row < rows; ++row) {
+    // The tip is the row nearest the end the arrow points to.
+    const int32_t from_tip = forward ? rows - 1 - row : row;
+    const int32_t along = first_along + row;
+    const int32_t start = centre_across - from_tip;
+    const int32_t span = 2 * from_tip + 1;
+    const gfx2d::IntRect piece =
+        vertical ? gfx2d::IntRect{start, along, span, 1} : gfx2d::IntRect{along, start, 1, span};
+    canvas->DrawRect(piece.ToRect(), paint);
+  }
+}
+
 }  // namespace
 
 void SetControlStateSource(ControlStateSource source) { g_control_state_source = source; }
@@ -500,6 +541,112 @@ int32_t NativeTheme::SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect&
     return 0;
   }
   return y < room.top + room.height() / 2 ? 1 : -1;
+}
+
+ScrollbarParts NativeTheme::ScrollbarLayout(const ScrollbarState& state, int32_t width,
+                                            int32_t height) const {
+  ScrollbarParts parts;
+  width = std::max(0, width);
+  height = std::max(0, height);
+  const bool vertical = state.vertical;
+  const int32_t length = vertical ? height : width;
+  const int32_t across = vertical ? width : height;
+  if (length <= 0 || across <= 0) return parts;
+  // Each arrow button is a square of the thickness, or half the bar when it is shorter.
+  const int32_t button = std::min(across, length / 2);
+  const int32_t track_length = length - 2 * button;
+  // A rectangle `from` `size` pixels along the bar, across its whole thickness.
+  const auto along = [&](int32_t from, int32_t size) -> gfx2d::IntRect {
+    if (vertical) return {0, from, width, size};
+    return {from, 0, size, height};
+  };
+  parts.back_button = along(0, button);
+  parts.forward_button = along(length - button, button);
+  parts.track = along(button, track_length);
+  const int64_t visible = std::max(state.visible_size, 0);
+  const int64_t total = state.total_size;
+  if (!state.enabled || total <= visible || total <= 0 || track_length < kScrollbarMinThumbLength) {
+    return parts;
+  }
+  const int32_t thumb_length =
+      std::clamp(static_cast<int32_t>(static_cast<double>(track_length) * visible / total),
+                 kScrollbarMinThumbLength, track_length);
+  const double range = static_cast<double>(total - visible);
+  const double position = std::isnan(state.position) ? 0 : state.position;
+  const double at = std::clamp(position / range, 0.0, 1.0);
+  const int32_t start = static_cast<int32_t>((track_length - thumb_length) * at);
+  parts.thumb = along(button + start, thumb_length);
+  return parts;
+}
+
+ThemeScrollbarPart NativeTheme::ScrollbarPartAt(const ScrollbarState& state, int32_t width,
+                                                int32_t height, int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return ThemeScrollbarPart::kNone;
+  const ScrollbarParts parts = ScrollbarLayout(state, width, height);
+  const int32_t at = state.vertical ? y : x;
+  const auto start = [&](const gfx2d::IntRect& r) { return state.vertical ? r.y : r.x; };
+  const auto end = [&](const gfx2d::IntRect& r) {
+    return static_cast<int32_t>(state.vertical ? r.bottom() : r.right());
+  };
+  if (!parts.back_button.IsEmpty() && at < end(parts.back_button)) {
+    return ThemeScrollbarPart::kBackButton;
+  }
+  if (!parts.forward_button.IsEmpty() && at >= start(parts.forward_button)) {
+    return ThemeScrollbarPart::kForwardButton;
+  }
+  // Without a thumb the track has nothing to page towards.
+  if (parts.thumb.IsEmpty()) return ThemeScrollbarPart::kNone;
+  if (at < start(parts.thumb)) return ThemeScrollbarPart::kBackTrack;
+  if (at >= end(parts.thumb)) return ThemeScrollbarPart::kForwardTrack;
+  return ThemeScrollbarPart::kThumb;
+}
+
+void NativeTheme::PaintScrollbar(const ScrollbarState& state, const gfx2d::IntRect& frame,
+                                 gfx2d::Canvas* canvas) const {
+  if (frame.IsEmpty()) return;
+  const ScrollbarParts parts = ScrollbarLayout(state, frame.width, frame.height);
+  const auto placed = [&](const gfx2d::IntRect& r) -> gfx2d::IntRect {
+    return {frame.x + r.x, frame.y + r.y, r.width, r.height};
+  };
+  const uint32_t face = SystemColor(win::kColorBtnFace);
+  canvas->DrawRect(frame.ToRect(), Fill(face));
+  // The arrows work whenever there is something to scroll, even on a bar too short for a thumb.
+  const bool active = state.enabled && state.total_size > std::max(state.visible_size, 0);
+  const uint32_t glyph = active ? SystemColor(win::kColorGrayText) : Darker(face, 0x30);
+  for (const bool forward : {false, true}) {
+    const gfx2d::IntRect button = placed(forward ? parts.forward_button : parts.back_button);
+    if (button.IsEmpty()) continue;
+    const ThemeScrollbarPart part =
+        forward ? ThemeScrollbarPart::kForwardButton : ThemeScrollbarPart::kBackButton;
+    if (active && state.pressed == part) {
+      canvas->DrawRect(button.ToRect(), Fill(Darker(face, 0x40)));
+    } else if (active && state.hovered == part) {
+      canvas->DrawRect(button.ToRect(), Fill(Darker(face, 0x20)));
+    }
+    PaintScrollbarArrow(button, state.vertical, forward, glyph, canvas);
+  }
+  if (parts.thumb.IsEmpty()) return;
+  // The thumb is a flat band a few pixels inside the track's thickness.
+  gfx2d::Rect thumb = placed(parts.thumb).ToRect();
+  const float across = state.vertical ? thumb.width() : thumb.height();
+  const float inset = std::floor(across / 5);
+  thumb = state.vertical ? gfx2d::Rect::MakeLTRB(thumb.left + inset, thumb.top + 1,
+                                                 thumb.right - inset, thumb.bottom - 1)
+                         : gfx2d::Rect::MakeLTRB(thumb.left + 1, thumb.top + inset, thumb.right - 1,
+                                                 thumb.bottom - inset);
+  if (thumb.IsEmpty()) return;
+  uint32_t color = Darker(face, 0x38);
+  if (state.pressed == ThemeScrollbarPart::kThumb) {
+    color = AccentColor();
+  } else if (state.hovered == ThemeScrollbarPart::kThumb) {
+    color = Darker(face, 0x60);
+  }
+  canvas->DrawRect(thumb, Fill(color));
+}
+
+void NativeTheme::PaintScrollCorner(const gfx2d::IntRect& corner, gfx2d::Canvas* canvas) const {
+  if (corner.IsEmpty()) return;
+  canvas->DrawRect(corner.ToRect(), Fill(SystemColor(win::kColorBtnFace)));
 }
 
 uint32_t NativeTheme::AccentColor() const {

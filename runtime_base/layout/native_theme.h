@@ -86,6 +86,39 @@ struct ControlState {
   uint32_t swatch = 0;
 };
 
+// The parts of a scrollbar, in the values the engine's scrollbar keeps for them.
+enum class ThemeScrollbarPart : uint8_t {
+  kNone = 0,
+  kBackTrack = 1,
+  kThumb = 2,
+  kForwardTrack = 3,
+  kBackButton = 4,
+  kForwardButton = 5,
+};
+
+// What a scrollbar shows: its direction, the visible part of its area's contents and their whole
+// length along it (pixels), the scroll position, whether there is anything to scroll, and the
+// part under the mouse and the one held pressed.
+struct ScrollbarState {
+  bool vertical = true;
+  bool enabled = true;
+  int32_t visible_size = 0;
+  int32_t total_size = 0;
+  float position = 0;
+  ThemeScrollbarPart hovered = ThemeScrollbarPart::kNone;
+  ThemeScrollbarPart pressed = ThemeScrollbarPart::kNone;
+};
+
+// Where a scrollbar's parts lie in its own space (its frame's origin at 0, 0): the two arrow
+// buttons at its ends, the track between them, and the thumb on the track (empty while everything
+// is visible, the scrollbar is disabled, or the track is too short for the thumb's minimum).
+struct ScrollbarParts {
+  gfx2d::IntRect back_button;
+  gfx2d::IntRect track;
+  gfx2d::IntRect thumb;
+  gfx2d::IntRect forward_button;
+};
+
 // Fills `state` for a control's box; false when the box stands for no control (normal state).
 using ControlStateSource = bool (*)(const LayoutNodeBase& box, ControlState* state);
 void SetControlStateSource(ControlStateSource source);
@@ -115,6 +148,12 @@ class NativeTheme {
   // button as much.
   static constexpr int32_t kSpinButtonWidth = 15;
   static constexpr int32_t kCancelButtonWidth = 15;
+
+  // A scrollbar's thickness, and the shortest its thumb is drawn (so it stays easy to take hold
+  // of). An arrow button is as long as the scrollbar is thick, each half the scrollbar where it
+  // is shorter than two of them.
+  static constexpr int32_t kScrollbarThickness = 15;
+  static constexpr int32_t kScrollbarMinThumbLength = 17;
 
   // The theme's part of the style adjustment for a style with an appearance: an auto width or
   // height takes the control's default size, and, unless the author set a border of their own
@@ -153,6 +192,20 @@ class NativeTheme {
   // at its last (the thumb's centre keeps its radius inside each end), clamped; NaN when the
   // box has no room for a thumb or `x` is no number.
   double SliderFractionAt(const gfx2d::Rect& border_box, float x) const;
+
+  // A scrollbar of `width` by `height` pixels showing `state`: where its parts lie, and which
+  // part the point (`x`, `y`) of its own space is on (none outside it). Negative sizes count as
+  // empty.
+  ScrollbarParts ScrollbarLayout(const ScrollbarState& state, int32_t width, int32_t height) const;
+  ThemeScrollbarPart ScrollbarPartAt(const ScrollbarState& state, int32_t width, int32_t height,
+                                     int32_t x, int32_t y) const;
+  // Draws a scrollbar into `frame` (in `canvas`'s space): the track, the arrow buttons with their
+  // arrows, and the thumb; the hovered and pressed parts darker (a pressed thumb in the accent
+  // colour), the arrows greyed while there is nothing to scroll or the bar is disabled. The
+  // corner where two scrollbars meet is drawn by PaintScrollCorner.
+  void PaintScrollbar(const ScrollbarState& state, const gfx2d::IntRect& frame,
+                      gfx2d::Canvas* canvas) const;
+  void PaintScrollCorner(const gfx2d::IntRect& corner, gfx2d::Canvas* canvas) const;
 
   // The accent colour (0xAARRGGBB): the one set here, else the desktop's colorization colour.
   uint32_t AccentColor() const;

@@ -304,5 +304,119 @@ TEST_F(NativeThemeTest, SpinButtonsAreHitWhereTheyAreDrawn) {
   EXPECT_EQ(bitmap.GetColor(20, 10), kWhite);
 }
 
+TEST_F(NativeThemeTest, ScrollbarPartsFollowTheProportionAndKeepTheThumbsMinimum) {
+  // A 15px thick bar has 15px arrow buttons at its ends (each half a bar shorter than two); the
+  // thumb is the visible share of the track between them, never under 17px, placed by the
+  // position, and there is none with nothing to scroll, a disabled bar or a track too short.
+  const NativeTheme& theme = NativeTheme::Get();
+  struct Case {
+    const char* name;
+    bool vertical;
+    int32_t width, height;
+    int32_t visible, total;
+    float position;
+    bool enabled;
+    gfx2d::IntRect back_button, track, thumb;
+  } cases[] = {
+      {"at the start", true, 15, 200, 100, 400, 0, true, {0, 0, 15, 15}, {0, 15, 15, 170},
+       {0, 15, 15, 42}},
+      {"at the end", true, 15, 200, 100, 400, 300, true, {0, 0, 15, 15}, {0, 15, 15, 170},
+       {0, 143, 15, 42}},
+      {"past the end", true, 15, 200, 100, 400, 1e9f, true, {0, 0, 15, 15}, {0, 15, 15, 170},
+       {0, 143, 15, 42}},
+      {"no number", true, 15, 200, 100, 400, NAN, true, {0, 0, 15, 15}, {0, 15, 15, 170},
+       {0, 15, 15, 42}},
+      {"huge contents", true, 15, 200, 10, 1000000000, 0, true, {0, 0, 15, 15},
+       {0, 15, 15, 170}, {0, 15, 15, 17}},
+      {"horizontal", false, 200, 15, 150, 300, 150, true, {0, 0, 15, 15}, {15, 0, 170, 15},
+       {100, 0, 85, 15}},
+      {"all visible", false, 200, 15, 200, 200, 0, true, {0, 0, 15, 15}, {15, 0, 170, 15}, {}},
+      {"disabled", true, 15, 200, 100, 400, 0, false, {0, 0, 15, 15}, {0, 15, 15, 170}, {}},
+      {"track under the minimum", true, 15, 46, 10, 400, 0, true, {0, 0, 15, 15},
+       {0, 15, 15, 16}, {}},
+      {"shorter than two buttons", true, 15, 20, 10, 400, 0, true, {0, 0, 15, 10},
+       {0, 10, 15, 0}, {}},
+      {"negative size", true, -15, 200, 10, 400, 0, true, {}, {}, {}},
+  };
+  const auto same = [](const gfx2d::IntRect& a, const gfx2d::IntRect& b) {
+    return (a.IsEmpty() && b.IsEmpty()) ||
+           (a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollbarState state;
+    state.vertical = c.vertical;
+    state.enabled = c.enabled;
+    state.visible_size = c.visible;
+    state.total_size = c.total;
+    state.position = c.position;
+    const ScrollbarParts parts = theme.ScrollbarLayout(state, c.width, c.height);
+    EXPECT_TRUE(same(parts.back_button, c.back_button));
+    EXPECT_TRUE(same(parts.track, c.track));
+    EXPECT_TRUE(same(parts.thumb, c.thumb))
+        << parts.thumb.x << "," << parts.thumb.y << " " << parts.thumb.width << "x"
+        << parts.thumb.height;
+    // The hit test finds the thumb where it lies and the buttons at the ends.
+    if (!c.thumb.IsEmpty()) {
+      EXPECT_EQ(theme.ScrollbarPartAt(state, c.width, c.height, c.thumb.x + c.thumb.width / 2,
+                                      c.thumb.y + c.thumb.height / 2),
+                ThemeScrollbarPart::kThumb);
+      EXPECT_EQ(theme.ScrollbarPartAt(state, c.width, c.height, c.width - 1, c.height - 1),
+                ThemeScrollbarPart::kForwardButton);
+    }
+  }
+}
+
+TEST_F(NativeThemeTest, ScrollbarsPaintTheirStates) {
+  // A vertical bar 15x100 showing half its contents: the thumb covers y 15 to 50, inset 3px
+  // across; the track and buttons wear the desktop's button face; the arrows are grey text,
+  // lighter while there is nothing to scroll; a hovered thumb or button is darker, a pressed thumb
+  // the accent colour.
+  constexpr uint32_t kFace = 0xFFF0F0F0;
+  const NativeTheme& theme = NativeTheme::Get();
+  struct Case {
+    const char* name;
+    bool enabled;
+    ThemeScrollbarPart hovered, pressed;
+    uint32_t thumb, arrow, back_button_corner;
+  } cases[] = {
+      {"normal", true, ThemeScrollbarPart::kNone, ThemeScrollbarPart::kNone, 0xFFB8B8B8,
+       0xFF6D6D6D, kFace},
+      {"thumb hovered", true, ThemeScrollbarPart::kThumb, ThemeScrollbarPart::kNone, 0xFF909090,
+       0xFF6D6D6D, kFace},
+      {"thumb pressed", true, ThemeScrollbarPart::kThumb, ThemeScrollbarPart::kThumb, kAccent,
+       0xFF6D6D6D, kFace},
+      {"arrow hovered", true, ThemeScrollbarPart::kBackButton, ThemeScrollbarPart::kNone,
+       0xFFB8B8B8, 0xFF6D6D6D, 0xFFD0D0D0},
+      {"arrow pressed", true, ThemeScrollbarPart::kBackButton, ThemeScrollbarPart::kBackButton,
+       0xFFB8B8B8, 0xFF6D6D6D, 0xFFB0B0B0},
+      {"disabled", false, ThemeScrollbarPart::kBackButton, ThemeScrollbarPart::kNone, kFace,
+       0xFFC0C0C0, kFace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx2d::Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(30, 110)));
+    gfx2d::RasterCanvas canvas(&bitmap);
+    canvas.Clear(0xFF808080);
+    ScrollbarState state;
+    state.enabled = c.enabled;
+    state.visible_size = 50;
+    state.total_size = 100;
+    state.hovered = c.hovered;
+    state.pressed = c.pressed;
+    theme.PaintScrollbar(state, {5, 5, 15, 100}, &canvas);
+    theme.PaintScrollCorner({20, 105, 10, 5}, &canvas);
+    EXPECT_EQ(bitmap.GetColor(12, 35), c.thumb);
+    EXPECT_EQ(bitmap.GetColor(12, 13), c.arrow);         // the up arrow's middle
+    EXPECT_EQ(bitmap.GetColor(12, 97), c.arrow);         // the down arrow's middle
+    EXPECT_EQ(bitmap.GetColor(5, 5), c.back_button_corner);
+    EXPECT_EQ(bitmap.GetColor(12, 80), kFace);           // the track past the thumb
+    EXPECT_EQ(bitmap.GetColor(6, 35), kFace);            // beside the thumb
+    EXPECT_EQ(bitmap.GetColor(25, 107), kFace);          // the corner
+    EXPECT_EQ(bitmap.GetColor(4, 50), 0xFF808080u);      // outside
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base

@@ -28,9 +28,10 @@ const checks = [
   { name: 'b6 below it', x: 50, y: 150, colour: '#3366cc' },
   { name: 'b7 further down', x: 50, y: 250, colour: '#cc6633' },
   { name: 'the band stops at the scrollbar', x: viewWidth - 16, y: 50, colour: '#cc6633' },
-  { name: 'the scrollbar track', x: viewWidth - 8, y: 10, colour: '#f1f1f1' },
-  // 600 of 2000 px shown, scrolled to 500 of 1400: the thumb spans 180 px from 150.
-  { name: 'the scrollbar thumb', x: viewWidth - 8, y: 240, colour: '#a8a8a8' },
+  // The track and buttons wear the desktop's button face; past the 15 px up arrow, 600 of
+  // 2000 px shown, scrolled to 500 of 1400: the thumb spans 171 px of the 570 px track from 157.
+  { name: 'the scrollbar track', x: viewWidth - 8, y: 30, colour: '#f0f0f0' },
+  { name: 'the scrollbar thumb', x: viewWidth - 8, y: 240, colour: '#b8b8b8' },
 ];
 const found = {};
 const failures = [];

@@ -67,9 +67,10 @@ TEST_F(EnginePageScrollbarInputTest, DraggingTheThumbScrollsTheDocument) {
   EXPECT_EQ(Press(x, y), kInputHandledByEngine);
   EXPECT_EQ(bar->pressed_part(), ScrollbarPart::kThumb);
   EXPECT_TRUE(MainInProcessFrame()->loader().was_scrolled_by_user);
-  // Each pixel of the thumb moves the contents by their range over the thumb's travel.
+  // Each pixel of the thumb moves the contents by their range over the thumb's travel: the
+  // track between the two arrow buttons less the thumb.
   const int32_t range = bar->total_size() - bar->visible_size();
-  const int32_t travel = frame.height - thumb.height;
+  const int32_t travel = frame.height - 2 * bar->Thickness() - thumb.height;
   EXPECT_EQ(Move(x, y + 50), kInputHandledByEngine);
   const int expected = static_cast<int>(50.0 * range / travel);
   EXPECT_NEAR(std::stoi(Run("scrollY")), expected, 1);
@@ -96,10 +97,19 @@ TEST_F(EnginePageScrollbarInputTest, APressOnTheTrackPagesAndACancelledMousedown
   ASSERT_NE(bar, nullptr);
   const IntRect frame = bar->frame_rect();
   const float x = static_cast<float>(frame.x + frame.width / 2);
-  const float below_thumb = static_cast<float>(frame.y + frame.height - 5);
+  // Above the down arrow, which takes the bar's last 15 pixels.
+  const float below_thumb = static_cast<float>(frame.y + frame.height - 20);
   EXPECT_EQ(Press(x, below_thumb), kInputHandledByEngine);
   Release(x, below_thumb);
   const int page = static_cast<int>(bar->visible_size() * 0.875f);
+  EXPECT_EQ(Run("scrollY"), std::to_string(page));
+  // The arrows scroll a line each way.
+  const float down_arrow = static_cast<float>(frame.y + frame.height - 5);
+  Press(x, down_arrow);
+  Release(x, down_arrow);
+  EXPECT_EQ(Run("scrollY"), std::to_string(page + 40));
+  Press(x, static_cast<float>(frame.y + 5));
+  Release(x, static_cast<float>(frame.y + 5));
   EXPECT_EQ(Run("scrollY"), std::to_string(page));
 
   // Script that cancels mousedown gets its answer, and the scrollbar still takes the press.
@@ -132,8 +142,8 @@ TEST_F(EnginePageScrollbarInputTest, MovesDuringADragAreNotHitTested) {
   ASSERT_NE(bar, nullptr);
   const IntRect frame = bar->frame_rect();
   const float x = static_cast<float>(frame.x + 7);
-  Move(x, 5);
-  Press(x, 5);
+  Move(x, 20);
+  Press(x, 20);
   // Over #top, but the drag keeps the hover where the press left it.
   EXPECT_EQ(Move(50, 5), kInputHandledByEngine);
   EXPECT_EQ(Run("document.querySelector('#top').matches(':hover')"), "false");
@@ -173,8 +183,8 @@ TEST_F(EnginePageScrollbarInputTest, AnIframesScrollbarScrollsItsDocument) {
   Scrollbar* bar = child->view()->VerticalScrollbar();
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->frame_rect(), (IntRect{185, 0, 15, 200}));
-  EXPECT_EQ(Press(192, 195), kInputHandledByEngine);
-  Release(192, 195);
+  EXPECT_EQ(Press(192, 180), kInputHandledByEngine);
+  Release(192, 180);
   EXPECT_EQ(RunInFrame(child, "scrollY"), std::to_string(static_cast<int>(200 * 0.875f)));
   EXPECT_EQ(Run("scrollY"), "0");
 }

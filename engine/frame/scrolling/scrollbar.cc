@@ -8,19 +8,27 @@ Scrollbar::Scrollbar(ScrollableArea* area, ScrollbarOrientation orientation,
                      ScrollbarThickness thickness, PageClient* page_client)
     : area_(area), orientation_(orientation), thickness_(thickness), page_client_(page_client) {}
 
+runtime_base::ScrollbarState Scrollbar::ThemeState() const {
+  runtime_base::ScrollbarState state;
+  state.vertical = orientation_ == ScrollbarOrientation::kVertical;
+  state.enabled = enabled_;
+  state.visible_size = visible_size_;
+  state.total_size = total_size_;
+  state.position = current_position_;
+  state.hovered = static_cast<runtime_base::ThemeScrollbarPart>(hovered_part_);
+  state.pressed = static_cast<runtime_base::ThemeScrollbarPart>(pressed_part_);
+  return state;
+}
+
 IntRect Scrollbar::ThumbRect() const {
-  const bool vertical = orientation_ == ScrollbarOrientation::kVertical;
-  const int32_t track = vertical ? frame_rect_.height : frame_rect_.width;
-  if (total_size_ <= visible_size_ || total_size_ <= 0 || track <= 0) return {};
-  // A thumb never shrinks below its own thickness, so it stays easy to take hold of.
-  const double ratio = static_cast<double>(std::max(visible_size_, 0)) / total_size_;
-  const int32_t length =
-      std::clamp(static_cast<int32_t>(track * ratio), std::min(Thickness(), track), track);
-  const double range = static_cast<double>(total_size_) - visible_size_;
-  const double at = std::clamp(static_cast<double>(current_position_) / range, 0.0, 1.0);
-  const int32_t start = static_cast<int32_t>((track - length) * at);
-  if (vertical) return {0, start, frame_rect_.width, length};
-  return {start, 0, length, frame_rect_.height};
+  runtime_base::ScrollbarState state = ThemeState();
+  // Where the thumb lies does not depend on whether the bar answers the pointer.
+  state.enabled = true;
+  const gfx2d::IntRect thumb = runtime_base::NativeTheme::Get()
+                                   .ScrollbarLayout(state, frame_rect_.width, frame_rect_.height)
+                                   .thumb;
+  if (thumb.IsEmpty()) return {};
+  return {thumb.x, thumb.y, thumb.width, thumb.height};
 }
 
 int32_t Scrollbar::AlongTrack(IntPoint point) const {
@@ -28,47 +36,54 @@ int32_t Scrollbar::AlongTrack(IntPoint point) const {
 }
 
 int32_t Scrollbar::ThumbTravel() const {
-  const IntRect thumb = ThumbRect();
+  runtime_base::ScrollbarState state = ThemeState();
+  state.enabled = true;
+  const runtime_base::ScrollbarParts parts = runtime_base::NativeTheme::Get().ScrollbarLayout(
+      state, frame_rect_.width, frame_rect_.height);
   const bool vertical = orientation_ == ScrollbarOrientation::kVertical;
-  const int32_t track = vertical ? frame_rect_.height : frame_rect_.width;
-  return track - (vertical ? thumb.height : thumb.width);
+  if (parts.thumb.IsEmpty()) return 0;
+  return vertical ? parts.track.height - parts.thumb.height : parts.track.width - parts.thumb.width;
 }
 
 ScrollbarPart Scrollbar::PartAt(IntPoint point) const {
-  if (point.x < 0 || point.y < 0 || point.x >= frame_rect_.width || point.y >= frame_rect_.height) {
-    return ScrollbarPart::kNone;
-  }
-  const IntRect thumb = ThumbRect();
-  if (thumb.width <= 0 || thumb.height <= 0) return ScrollbarPart::kNone;
-  const bool vertical = orientation_ == ScrollbarOrientation::kVertical;
-  const int32_t at = AlongTrack(point);
-  const int32_t start = vertical ? thumb.y : thumb.x;
-  const int32_t length = vertical ? thumb.height : thumb.width;
-  if (at < start) return ScrollbarPart::kBackTrack;
-  if (at >= start + length) return ScrollbarPart::kForwardTrack;
-  return ScrollbarPart::kThumb;
+  runtime_base::ScrollbarState state = ThemeState();
+  state.enabled = true;
+  return static_cast<ScrollbarPart>(runtime_base::NativeTheme::Get().ScrollbarPartAt(
+      state, frame_rect_.width, frame_rect_.height, point.x, point.y));
+}
+
+void Scrollbar::SetParts(ScrollbarPart hovered, ScrollbarPart pressed) {
+  if (hovered == hovered_part_ && pressed == pressed_part_) return;
+  hovered_part_ = hovered;
+  pressed_part_ = pressed;
+  if (area_ != nullptr) area_->ScrollbarNeedsRepaint(*this);
 }
 
 void Scrollbar::MouseExited() {
   mouse_over_ = false;
-  hovered_part_ = ScrollbarPart::kNone;
+  SetParts(ScrollbarPart::kNone, pressed_part_);
 }
 
 void Scrollbar::MouseDown(IntPoint point) {
-  pressed_part_ = PartAt(point);
-  hovered_part_ = pressed_part_;
-  switch (pressed_part_) {
+  const ScrollbarPart part = PartAt(point);
+  SetParts(part, part);
+  switch (part) {
     case ScrollbarPart::kNone:
       return;
     case ScrollbarPart::kThumb:
       drag_origin_ = AlongTrack(point);
       drag_start_position_ = current_position_;
       return;
+    case ScrollbarPart::kBackButton:
+    case ScrollbarPart::kForwardButton:
+      ScrollTo(current_position_ +
+               (part == ScrollbarPart::kBackButton ? -kScrollbarLineStep : kScrollbarLineStep));
+      return;
     case ScrollbarPart::kBackTrack:
     case ScrollbarPart::kForwardTrack: {
       // A page keeps an eighth of the visible part in sight, at least one pixel.
       const float page = std::max(static_cast<float>(visible_size_) * 0.875f, 1.0f);
-      ScrollTo(current_position_ + (pressed_part_ == ScrollbarPart::kBackTrack ? -page : page));
+      ScrollTo(current_position_ + (part == ScrollbarPart::kBackTrack ? -page : page));
       return;
     }
   }
@@ -76,7 +91,7 @@ void Scrollbar::MouseDown(IntPoint point) {
 
 void Scrollbar::MouseMoved(IntPoint point) {
   if (pressed_part_ != ScrollbarPart::kThumb) {
-    hovered_part_ = PartAt(point);
+    SetParts(PartAt(point), pressed_part_);
     return;
   }
   // The thumb travels the track less its own length while the contents move their whole range
@@ -88,7 +103,7 @@ void Scrollbar::MouseMoved(IntPoint point) {
   ScrollTo(static_cast<float>(drag_start_position_ + moved * range / travel));
 }
 
-void Scrollbar::MouseUp() { pressed_part_ = ScrollbarPart::kNone; }
+void Scrollbar::MouseUp() { SetParts(hovered_part_, ScrollbarPart::kNone); }
 
 void Scrollbar::ScrollTo(float position) {
   if (area_ != nullptr) area_->ScrollFromScrollbar(orientation_, position);

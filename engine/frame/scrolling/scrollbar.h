@@ -8,7 +8,8 @@
 //   bar->SetFrameRect({785, 0, 15, 600});
 //
 // The mouse works it: a press on the thumb drags it (each move scrolls the area to where the
-// thumb is taken), a press on the track beside the thumb pages towards the press, and the
+// thumb is taken), a press on the track beside the thumb pages towards the press, a press on an
+// arrow button at either end scrolls a line that way, and the
 // scrollbar keeps whether the mouse is over it and which part is pressed for its drawing:
 //
 //   if (bar->AcceptsMousePress(button)) bar->MouseDown(point);   // point in the bar's space
@@ -17,7 +18,8 @@
 //
 // The area and the page client are not owned and must outlive the scrollbar; whoever made the
 // scrollbar owns it (a frame view owns its own two) and input state holds it through weak links
-// (GetWeakLink). Drawing and themes belong to the view's scrollbar handling. Main thread.
+// (GetWeakLink). Where the parts lie comes from the native theme's scrollbar metrics, which also
+// draw it (ThemeState); the view that shows it paints it. Main thread.
 
 #ifndef ENGINE_FRAME_SCROLLING_SCROLLBAR_H_
 #define ENGINE_FRAME_SCROLLING_SCROLLBAR_H_
@@ -28,10 +30,12 @@
 
 #include "base/memory/weak_link.h"
 #include "engine/dom/names/geometry_conversions.h"
+#include "runtime_base/layout/native_theme.h"
 
 namespace engine {
 
 class PageClient;
+class Scrollbar;
 
 enum class ScrollbarOrientation : uint8_t { kHorizontal = 0, kVertical = 1 };
 enum class ScrollbarThickness : uint8_t { kRegular = 0, kSmall = 1 };
@@ -41,8 +45,18 @@ enum class ScrollbarThickness : uint8_t { kRegular = 0, kSmall = 1 };
 inline constexpr int32_t kRegularScrollbarThickness = 15;
 inline constexpr int32_t kSmallScrollbarThickness = 11;
 
-// The parts of a scrollbar the mouse can be over or press.
-enum class ScrollbarPart : uint8_t { kNone = 0, kBackTrack = 1, kThumb = 2, kForwardTrack = 3 };
+// The parts of a scrollbar the mouse can be over or press (the theme's values).
+enum class ScrollbarPart : uint8_t {
+  kNone = 0,
+  kBackTrack = 1,
+  kThumb = 2,
+  kForwardTrack = 3,
+  kBackButton = 4,
+  kForwardButton = 5,
+};
+
+// How far a press on an arrow button scrolls, in pixels.
+inline constexpr float kScrollbarLineStep = 40;
 
 // What a scrollbar scrolls.
 class ScrollableArea {
@@ -51,6 +65,9 @@ class ScrollableArea {
   // The user moved the scrollbar of `orientation` to `position` (pixels of the contents along
   // it): the area scrolls there, kept within its range. Nothing by default.
   virtual void ScrollFromScrollbar(ScrollbarOrientation orientation, float position) {}
+  // What `scrollbar` shows changed (the part under the mouse or the one pressed): it needs
+  // drawing again. Nothing by default.
+  virtual void ScrollbarNeedsRepaint(const Scrollbar& scrollbar) {}
   // The mouse moved over the area's contents (not over its scrollbars): counted, so the
   // scrollbar theme can show scrollbars that only appear while the mouse works the contents.
   void MouseMovedInContentArea() { ++content_area_mouse_moves_; }
@@ -105,9 +122,12 @@ class Scrollbar {
   // The scroll position it shows along its direction, told by its area after each scroll.
   float current_position() const { return current_position_; }
   void OffsetDidChange(float position) { current_position_ = position; }
-  // The thumb, in the scrollbar's frame coordinates: a band proportional to the visible part,
-  // placed by the position (empty when everything is visible).
+  // The thumb, in the scrollbar's frame coordinates: a band on the track between the arrow
+  // buttons proportional to the visible part, placed by the position (empty when everything is
+  // visible, the scrollbar is disabled or its track is too short for the thumb).
   IntRect ThumbRect() const;
+  // What the theme draws: the proportion, position, enabled state and hovered and pressed parts.
+  runtime_base::ScrollbarState ThemeState() const;
 
   // --- The mouse ---
   // Points are in the scrollbar's own space (its frame rectangle's origin at 0, 0).
@@ -123,7 +143,8 @@ class Scrollbar {
   // on an enabled one.
   bool AcceptsMousePress(int32_t button) const { return enabled_ && button == 0; }
   // A press the scrollbar took: on the thumb it starts a drag from `point`; on the track it
-  // pages once towards the press (FIXME: holding the press does not page again).
+  // pages once towards the press, on an arrow button it scrolls a line (FIXME: holding the
+  // press does not page or scroll again).
   void MouseDown(IntPoint point);
   // A move: drags the thumb while it is pressed (the area scrolls to the thumb's new place),
   // else the part under the mouse follows.
@@ -139,6 +160,8 @@ class Scrollbar {
   int32_t ThumbTravel() const;
   // Asks the area to scroll to `position` (nothing without an area).
   void ScrollTo(float position);
+  // Sets the hovered and pressed parts, telling the area when either changed.
+  void SetParts(ScrollbarPart hovered, ScrollbarPart pressed);
 
   ScrollableArea* area_;
   ScrollbarOrientation orientation_;

@@ -17,18 +17,21 @@ class RecordingArea final : public ScrollableArea {
     positions.push_back(position);
     if (bar != nullptr) bar->OffsetDidChange(position);
   }
+  void ScrollbarNeedsRepaint(const Scrollbar& scrollbar) override { ++repaints; }
   Scrollbar* bar = nullptr;
   std::vector<float> positions;
+  int32_t repaints = 0;
 };
 
-// A vertical scrollbar 15 x 600 showing 600 of 2400 pixels: the thumb is 150 long and travels
-// 450 pixels for a range of 1800.
+// A vertical scrollbar 15 x 630 showing 600 of 2400 pixels: its arrow buttons take 15 pixels at
+// each end, so the thumb is a quarter of the 600 track, 150 long, and travels 450 pixels for a
+// range of 1800.
 class ScrollbarTest : public testing::Test {
  protected:
   void SetUp() override {
     bar_ = CreateRegularScrollbar(&area_, ScrollbarOrientation::kVertical,
                                   ScrollbarThickness::kRegular, nullptr);
-    bar_->SetFrameRect({785, 0, 15, 600});
+    bar_->SetFrameRect({785, 0, 15, 630});
     bar_->SetProportion(600, 2400);
     area_.bar = bar_.get();
   }
@@ -37,25 +40,28 @@ class ScrollbarTest : public testing::Test {
 };
 
 TEST_F(ScrollbarTest, PartsFollowTheThumb) {
-  ASSERT_EQ(bar_->ThumbRect(), (IntRect{0, 0, 15, 150}));
+  ASSERT_EQ(bar_->ThumbRect(), (IntRect{0, 15, 15, 150}));
   bar_->OffsetDidChange(900);
-  ASSERT_EQ(bar_->ThumbRect(), (IntRect{0, 225, 15, 150}));
+  ASSERT_EQ(bar_->ThumbRect(), (IntRect{0, 240, 15, 150}));
   const struct {
     IntPoint point;
     ScrollbarPart part;
   } kCases[] = {
-      {{7, 224}, ScrollbarPart::kBackTrack}, {{7, 225}, ScrollbarPart::kThumb},
-      {{7, 374}, ScrollbarPart::kThumb},     {{7, 375}, ScrollbarPart::kForwardTrack},
-      {{15, 300}, ScrollbarPart::kNone},     {{-1, 300}, ScrollbarPart::kNone},
-      {{7, 600}, ScrollbarPart::kNone},
+      {{7, 14}, ScrollbarPart::kBackButton},    {{7, 15}, ScrollbarPart::kBackTrack},
+      {{7, 239}, ScrollbarPart::kBackTrack},    {{7, 240}, ScrollbarPart::kThumb},
+      {{7, 389}, ScrollbarPart::kThumb},        {{7, 390}, ScrollbarPart::kForwardTrack},
+      {{7, 614}, ScrollbarPart::kForwardTrack}, {{7, 615}, ScrollbarPart::kForwardButton},
+      {{15, 300}, ScrollbarPart::kNone},        {{-1, 300}, ScrollbarPart::kNone},
+      {{7, 630}, ScrollbarPart::kNone},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
     EXPECT_EQ(bar_->PartAt(c.point), c.part);
   }
-  // Everything visible: no thumb, nothing to press.
+  // Everything visible: no thumb and no track to page, only the arrows.
   bar_->SetProportion(600, 600);
-  EXPECT_EQ(bar_->PartAt({7, 10}), ScrollbarPart::kNone);
+  EXPECT_EQ(bar_->PartAt({7, 100}), ScrollbarPart::kNone);
+  EXPECT_EQ(bar_->ThumbRect(), IntRect());
 }
 
 TEST_F(ScrollbarTest, DraggingTheThumbScrollsByTheRangeOverTheTravel) {
@@ -73,18 +79,43 @@ TEST_F(ScrollbarTest, DraggingTheThumbScrollsByTheRangeOverTheTravel) {
   EXPECT_EQ(bar_->hovered_part(), ScrollbarPart::kForwardTrack);
 }
 
-TEST_F(ScrollbarTest, TrackPressesPageAndOnlyTheLeftButtonOfAnEnabledBarIsTaken) {
+TEST_F(ScrollbarTest, TrackPressesPageArrowPressesScrollALine) {
   bar_->MouseDown({7, 500});
   bar_->MouseUp();
-  bar_->MouseDown({7, 10});
-  ASSERT_EQ(area_.positions.size(), 2u);
+  bar_->MouseDown({7, 20});
+  bar_->MouseUp();
+  bar_->MouseDown({7, 620});
+  bar_->MouseUp();
+  bar_->MouseDown({7, 5});
+  ASSERT_EQ(area_.positions.size(), 4u);
   EXPECT_FLOAT_EQ(area_.positions[0], 525);  // seven eighths of the visible 600
   EXPECT_FLOAT_EQ(area_.positions[1], 0);
+  EXPECT_FLOAT_EQ(area_.positions[2], kScrollbarLineStep);
+  EXPECT_FLOAT_EQ(area_.positions[3], 0);
+  EXPECT_EQ(bar_->pressed_part(), ScrollbarPart::kBackButton);
+  // Only the left button of an enabled bar is taken.
   EXPECT_TRUE(bar_->AcceptsMousePress(0));
   EXPECT_FALSE(bar_->AcceptsMousePress(1));
   EXPECT_FALSE(bar_->AcceptsMousePress(2));
   bar_->SetEnabled(false);
   EXPECT_FALSE(bar_->AcceptsMousePress(0));
+}
+
+TEST_F(ScrollbarTest, OnlyChangesOfTheHoveredOrPressedPartAskForARepaint) {
+  bar_->MouseEntered();
+  bar_->MouseMoved({7, 5});
+  bar_->MouseMoved({7, 6});  // still the back button
+  EXPECT_EQ(area_.repaints, 1);
+  bar_->MouseMoved({7, 100});  // the thumb
+  bar_->MouseDown({7, 100});
+  bar_->MouseUp();
+  EXPECT_EQ(area_.repaints, 4);  // the thumb hovered, pressed, let go
+  bar_->MouseExited();
+  EXPECT_EQ(area_.repaints, 5);
+  EXPECT_EQ(bar_->hovered_part(), ScrollbarPart::kNone);
+  const runtime_base::ScrollbarState state = bar_->ThemeState();
+  EXPECT_TRUE(state.vertical);
+  EXPECT_EQ(state.total_size, 2400);
 }
 
 TEST_F(ScrollbarTest, WeakLinksReadAsNullOnceTheScrollbarIsGone) {
