@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/auto_size_record.h"
+#include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -234,6 +235,12 @@ void FrameView::UpdateLifecycleToState(int32_t target) {
     UpdateStyleAndLayoutTimed();
     if (lifecycle_target_ != kLifecycleLayoutClean) {
       ForEachViewInSubtree([](FrameView& view) { view.FlushPendingAdjustments(); });
+      // The scrollbars of the boxes that scroll their overflow follow the layout and scrolls.
+      ForEachViewInSubtree([](FrameView& view) {
+        if (view.document() != nullptr && view.document()->layout_view() != nullptr) {
+          UpdateBoxScrollbarsInTree(view.document()->layout_view());
+        }
+      });
       if (lifecycle_target_ == kLifecyclePaintClean) {
         ForEachViewInSubtree([](FrameView& view) { view.DeliverSizeObservations(); });
         ForEachViewInSubtree([](FrameView& view) {

@@ -57,6 +57,18 @@ inline constexpr int32_t kScrollByDocument = 2;
 inline constexpr float kScrollLineStepPixels = 40;
 // A page step keeps the last eighth of the visible part in view.
 inline constexpr float kScrollPageStepFraction = 0.875f;
+// How wide the scrollbars of a box that scrolls its overflow are, in pixels.
+inline constexpr int32_t kBoxScrollbarThickness = 15;
+
+// The scrollbars of a box that scrolls its overflow, as the frame keeps them: the box owns the
+// set (so it goes with the box) and hears from it what the pointer does to its bars.
+class BoxScrollbarSet {
+ public:
+  virtual ~BoxScrollbarSet() = default;
+  // The part of the bar (vertical or not) under the mouse and the one pressed, as the theme's
+  // part values (0: none).
+  virtual void PointerParts(bool vertical, uint8_t* hovered, uint8_t* pressed) const = 0;
+};
 // The length (pixels, positive) of one step of `granularity` for a scroller that shows
 // `visible_length` of `content_length` along the axis: 40 for a line, seven eighths of the
 // visible length (at least 1) for a page, the content length (at least 1) for the document, and
@@ -113,6 +125,8 @@ struct BoxExtraData {
   // the boxes registered as its snap areas (null while it has none; snap_areas.cc).
   BoxLayoutNode* snap_container = nullptr;
   std::unique_ptr<SnapAreaSet> snap_areas;
+  // The scrollbars the frame keeps for a box with bars (null: none).
+  std::unique_ptr<BoxScrollbarSet> scrollbar_set;
 
   BoxExtraData();
   ~BoxExtraData();
@@ -229,9 +243,29 @@ class BoxLayoutNode : public LayoutNode {
   // containers whose overflow is not visible, other than the box whose overflow the viewport
   // takes.
   bool ClipsOverflow() const;
-  // Scrollbars take no room yet (there are none): both are 0.
-  int32_t VerticalScrollbarWidth() const { return 0; }
-  int32_t HorizontalScrollbarHeight() const { return 0; }
+  // The room the box's scrollbars take (0 without one): a box that clips its overflow keeps a
+  // bar along an axis whose overflow is scroll, or auto (or overlay) while its content overflows
+  // along it, as its last layout found.
+  int32_t VerticalScrollbarWidth() const {
+    return (scrollbar_room_ & kVerticalBarRoom) != 0 ? kBoxScrollbarThickness : 0;
+  }
+  int32_t HorizontalScrollbarHeight() const {
+    return (scrollbar_room_ & kHorizontalBarRoom) != 0 ? kBoxScrollbarThickness : 0;
+  }
+  // Sets the room from the style, an auto axis keeping what it had (a layout starts from it);
+  // answers whether it changed.
+  bool UpdateScrollbarRoomFromStyle();
+  // After a layout: an auto axis takes a bar when the content overflows along it and drops it
+  // when it does not, each axis at most once per layout (`changed_axes` keeps which did); answers
+  // whether the room changed, so the box is laid out again.
+  bool UpdateScrollbarRoomFromOverflow(uint8_t* changed_axes);
+  // The scrollbars the frame keeps for the box (null: none), owned by the box's extra data.
+  BoxScrollbarSet* scrollbar_set() const;
+  void SetScrollbarSet(std::unique_ptr<BoxScrollbarSet> set);
+  // What the theme draws for the box's bar of that direction, the pointer's parts from the set:
+  // false when the box has no such bar.
+  bool ScrollbarThemeState(bool vertical, runtime_base::ScrollbarState* state) const override;
+  runtime_base::ScrollbarGutters ScrollbarRoom() const override;
   SubpixelLength BlockDirectionScrollbar() const;
   SubpixelLength ClientWidth() const;
   SubpixelLength ClientHeight() const;
@@ -711,6 +745,9 @@ class BoxLayoutNode : public LayoutNode {
 
   runtime_base::LayoutBoxGeometry geometry_;
   std::unique_ptr<BoxExtraData> rare_data_;
+  static constexpr uint8_t kVerticalBarRoom = 1;
+  static constexpr uint8_t kHorizontalBarRoom = 2;
+  uint8_t scrollbar_room_ = 0;
 
  protected:
   // Set by the overflow rebuild of a block container (box_overflow.cc).

@@ -9,6 +9,7 @@
 #include "engine/html/html_editability.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
+#include "runtime_base/layout/native_theme.h"
 
 namespace engine {
 namespace {
@@ -25,6 +26,83 @@ uint32_t OverflowY(const BoxLayoutNode& box) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether an overflow value keeps a bar always (scroll) or while the content overflows (auto,
+// overlay).
+bool AlwaysHasBar(uint32_t overflow) { return overflow == 2; }
+bool BarWhenOverflowing(uint32_t overflow) { return overflow == 3 || overflow == 4; }
+
+}  // namespace
+
+bool BoxLayoutNode::UpdateScrollbarRoomFromStyle() {
+  uint8_t room = 0;
+  // The view's own scrollbars are the frame view's.
+  if (ClipsOverflow() && !IsLayoutView()) {
+    const uint32_t x = OverflowX(*this);
+    const uint32_t y = OverflowY(*this);
+    if (AlwaysHasBar(y) || (BarWhenOverflowing(y) && (scrollbar_room_ & kVerticalBarRoom) != 0)) {
+      room |= kVerticalBarRoom;
+    }
+    if (AlwaysHasBar(x) ||
+        (BarWhenOverflowing(x) && (scrollbar_room_ & kHorizontalBarRoom) != 0)) {
+      room |= kHorizontalBarRoom;
+    }
+  }
+  if (room == scrollbar_room_) return false;
+  scrollbar_room_ = room;
+  return true;
+}
+
+bool BoxLayoutNode::UpdateScrollbarRoomFromOverflow(uint8_t* changed_axes) {
+  if (!ClipsOverflow() || IsLayoutView()) return false;
+  uint8_t room = scrollbar_room_;
+  auto settle = [&](uint32_t overflow, uint8_t bit, bool overflows) {
+    if (!BarWhenOverflowing(overflow) || (*changed_axes & bit) != 0) return;
+    const uint8_t wanted = overflows ? bit : 0;
+    if ((room & bit) == wanted) return;
+    room = static_cast<uint8_t>((room & ~bit) | wanted);
+    *changed_axes |= bit;
+  };
+  settle(OverflowY(*this), kVerticalBarRoom,
+         PixelSnappedScrollHeight() > PixelSnappedClientHeight());
+  settle(OverflowX(*this), kHorizontalBarRoom,
+         PixelSnappedScrollWidth() > PixelSnappedClientWidth());
+  if (room == scrollbar_room_) return false;
+  scrollbar_room_ = room;
+  return true;
+}
+
+BoxScrollbarSet* BoxLayoutNode::scrollbar_set() const {
+  return rare_data() != nullptr ? rare_data()->scrollbar_set.get() : nullptr;
+}
+
+void BoxLayoutNode::SetScrollbarSet(std::unique_ptr<BoxScrollbarSet> set) {
+  if (set == nullptr && rare_data() == nullptr) return;
+  EnsureRareData().scrollbar_set = std::move(set);
+}
+
+runtime_base::ScrollbarGutters BoxLayoutNode::ScrollbarRoom() const {
+  return {VerticalScrollbarWidth(), HorizontalScrollbarHeight(),
+          VerticalScrollbarWidth() > 0 && VerticalScrollbarOnLeft()};
+}
+
+bool BoxLayoutNode::ScrollbarThemeState(bool vertical, runtime_base::ScrollbarState* state) const {
+  if (vertical ? VerticalScrollbarWidth() == 0 : HorizontalScrollbarHeight() == 0) return false;
+  state->vertical = vertical;
+  state->visible_size = vertical ? PixelSnappedClientHeight() : PixelSnappedClientWidth();
+  state->total_size = vertical ? PixelSnappedScrollHeight() : PixelSnappedScrollWidth();
+  state->position = (vertical ? ScrollTop() : ScrollLeft()).ToFloat();
+  // A bar with nothing to scroll is drawn disabled.
+  state->enabled = state->total_size > state->visible_size;
+  uint8_t hovered = 0;
+  uint8_t pressed = 0;
+  if (const BoxScrollbarSet* set = scrollbar_set()) set->PointerParts(vertical, &hovered, &pressed);
+  state->hovered = static_cast<runtime_base::ThemeScrollbarPart>(hovered);
+  state->pressed = static_cast<runtime_base::ThemeScrollbarPart>(pressed);
+  return true;
+}
 
 bool BoxLayoutNode::VerticalScrollbarOnLeft() const {
   return style() != nullptr && style()->IsHorizontalWritingMode() && style()->IsRightToLeft();

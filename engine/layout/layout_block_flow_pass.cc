@@ -142,49 +142,61 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   SubpixelLength old_left = LogicalLeft();
   (void)old_height;
   (void)old_left;
+  // Bars the style keeps always (or an auto axis kept from the last layout) narrow the content
+  // box the children are laid out in.
+  if (UpdateScrollbarRoomFromStyle()) relayout_children = true;
   bool width_changed = UpdateLogicalWidthReportingChange();
   if (width_changed) relayout_children = true;
   // A new height for percentages reaches the boxes whose heights are percentages of it, however
   // deep they sit.
   if (TakePercentHeightBaseChange()) MarkPercentHeightBoxesForLayout();
 
-  // A widow adjustment asks for one more content pass, breaking before the line it chose. There
-  // is only one, and the line is cleared after it: a line the pass never reaches (the page
-  // height unknown, fewer lines than before) would otherwise repeat the pass forever.
-  bool widow_retry_done = false;
-  if (extra_ != nullptr) extra_->widow_break_taken = false;
-  bool preferred_widths_were_dirty = HasFlagA(kPreferredWidthsDirty);
-  while (true) {
-    // Each content pass runs inside a state of its own, so the boxes it lays out see this block
-    // and whether its width changed.
-    LayoutPassState state;
-    EnterLayoutPassState(&state, *this, width_changed, view);
-    LayOutContent(relayout_children);
-    // Content that changed the block's preferred widths while it was laid out (a shrink-to-fit
-    // box's content) may change its width: one more pass at the new width.
-    if (!preferred_widths_were_dirty && HasFlagA(kPreferredWidthsDirty)) {
-      ++g_nested_relayout_count;
-      if (UpdateLogicalWidthReportingChange()) relayout_children = true;
-      LayOutContent(relayout_children);
-      --g_nested_relayout_count;
-    }
-    LeaveLayoutPassState(&state, view);
-    if (HasWidowBreakLine() && !widow_retry_done) {
-      widow_retry_done = true;
-      continue;
-    }
-    break;
-  }
-  ClearWidowBreakLine();
-
-  // The block sizes itself inside a final state, popped once it is clean.
+  // An auto axis whose overflow changed takes or drops its bar, and the block is laid out again
+  // in the new room: each axis changes once at most, so two more layouts at most.
+  uint8_t scrollbar_axes_changed = 0;
   LayoutPassState final_state;
-  EnterLayoutPassState(&final_state, *this, width_changed, view);
-  UpdateLogicalHeight();
-  // The out-of-flow boxes placed against this block, now that its size is known: all of them
-  // again when its width changed, else those that need it or whose place or room changed.
-  LayOutOutOfFlowDescendants(relayout_children, kLayOutChangedOutOfFlow);
-  RebuildOverflow();
+  while (true) {
+    // A widow adjustment asks for one more content pass, breaking before the line it chose. There
+    // is only one, and the line is cleared after it: a line the pass never reaches (the page
+    // height unknown, fewer lines than before) would otherwise repeat the pass forever.
+    bool widow_retry_done = false;
+    if (extra_ != nullptr) extra_->widow_break_taken = false;
+    bool preferred_widths_were_dirty = HasFlagA(kPreferredWidthsDirty);
+    while (true) {
+      // Each content pass runs inside a state of its own, so the boxes it lays out see this block
+      // and whether its width changed.
+      LayoutPassState state;
+      EnterLayoutPassState(&state, *this, width_changed, view);
+      LayOutContent(relayout_children);
+      // Content that changed the block's preferred widths while it was laid out (a shrink-to-fit
+      // box's content) may change its width: one more pass at the new width.
+      if (!preferred_widths_were_dirty && HasFlagA(kPreferredWidthsDirty)) {
+        ++g_nested_relayout_count;
+        if (UpdateLogicalWidthReportingChange()) relayout_children = true;
+        LayOutContent(relayout_children);
+        --g_nested_relayout_count;
+      }
+      LeaveLayoutPassState(&state, view);
+      if (HasWidowBreakLine() && !widow_retry_done) {
+        widow_retry_done = true;
+        continue;
+      }
+      break;
+    }
+    ClearWidowBreakLine();
+
+    // The block sizes itself inside a final state, popped once it is clean.
+    final_state = LayoutPassState();
+    EnterLayoutPassState(&final_state, *this, width_changed, view);
+    UpdateLogicalHeight();
+    // The out-of-flow boxes placed against this block, now that its size is known: all of them
+    // again when its width changed, else those that need it or whose place or room changed.
+    LayOutOutOfFlowDescendants(relayout_children, kLayOutChangedOutOfFlow);
+    RebuildOverflow();
+    if (!UpdateScrollbarRoomFromOverflow(&scrollbar_axes_changed)) break;
+    LeaveLayoutPassState(&final_state, view);
+    relayout_children = true;
+  }
   SetFlagA(kSelfNeedsOverflowRecalc, false);
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
   // What the layout moved or resized is repainted.

@@ -1563,6 +1563,43 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
   AppendPicture(&recorder, bounds, context->list);
 }
 
+// The scrollbars of a box that scrolls its overflow, drawn by the native theme over its contents
+// in the room `gutters` keeps inside its borders (`inside`, its border box less its borders),
+// and the corner where the two meet.
+void PaintBoxScrollbars(const LayoutNodeBase& node, const gfx2d::IntRect& inside,
+                        const ScrollbarGutters& gutters, gfx2d::DisplayList* list) {
+  if (gutters.vertical <= 0 && gutters.horizontal <= 0) return;
+  if (inside.width <= 0 || inside.height <= 0) return;
+  const NativeTheme& theme = NativeTheme::Get();
+  gfx2d::PictureRecorder recorder;
+  gfx2d::Canvas* canvas = recorder.BeginRecording(inside.ToRect());
+  const int32_t vertical_x = gutters.vertical_on_left
+                                 ? inside.x
+                                 : inside.x + std::max(0, inside.width - gutters.vertical);
+  const int32_t horizontal_y = inside.y + std::max(0, inside.height - gutters.horizontal);
+  ScrollbarState state;
+  if (gutters.vertical > 0 && node.ScrollbarThemeState(/*vertical=*/true, &state)) {
+    theme.PaintScrollbar(state,
+                         {vertical_x, inside.y, std::min(gutters.vertical, inside.width),
+                          std::max(0, inside.height - gutters.horizontal)},
+                         canvas);
+  }
+  state = ScrollbarState();
+  if (gutters.horizontal > 0 && node.ScrollbarThemeState(/*vertical=*/false, &state)) {
+    theme.PaintScrollbar(state,
+                         {inside.x + (gutters.vertical_on_left ? gutters.vertical : 0),
+                          horizontal_y, std::max(0, inside.width - gutters.vertical),
+                          std::min(gutters.horizontal, inside.height)},
+                         canvas);
+  }
+  if (gutters.vertical > 0 && gutters.horizontal > 0) {
+    theme.PaintScrollCorner({vertical_x, horizontal_y, std::min(gutters.vertical, inside.width),
+                             std::min(gutters.horizontal, inside.height)},
+                            canvas);
+  }
+  AppendPicture(&recorder, inside, list);
+}
+
 // The contents of a box that clips them: its lines and its children's layers, scrolled by the
 // box's scroll offset and clipped to its padding box.
 void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border_box,
@@ -1573,8 +1610,14 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   const int32_t top = PixelWidth(edges.edges[kTopSide].UsedWidth());
   const int32_t right = PixelWidth(edges.edges[kRightSide].UsedWidth());
   const int32_t bottom = PixelWidth(edges.edges[kBottomSide].UsedWidth());
-  const gfx2d::IntRect clip{outer.x + left, outer.y + top, std::max(0, outer.width - left - right),
-                            std::max(0, outer.height - top - bottom)};
+  // The scrollbars sit inside the borders, beside the padding box the contents are clipped to.
+  const ScrollbarGutters gutters = node.ScrollbarRoom();
+  const gfx2d::IntRect inside{outer.x + left, outer.y + top,
+                              std::max(0, outer.width - left - right),
+                              std::max(0, outer.height - top - bottom)};
+  const gfx2d::IntRect clip{inside.x + (gutters.vertical_on_left ? gutters.vertical : 0), inside.y,
+                            std::max(0, inside.width - gutters.vertical),
+                            std::max(0, inside.height - gutters.horizontal)};
   context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RoundedRectangle>{},
                                                  false);
   // The boxes that escape this clip are not painted inside it: it closes for none of them.
@@ -1602,6 +1645,7 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   }
   context->open_clips.pop_back();
   context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
+  PaintBoxScrollbars(node, inside, gutters, context->list);
 }
 
 // The backgrounds and borders (and replaced content) of a piece's boxes, in tree order.

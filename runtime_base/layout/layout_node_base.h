@@ -31,6 +31,16 @@ namespace runtime_base {
 // The geometry a box keeps (the base layer's line layout and paint read it): its margins, its
 // frame rectangle (location in its container's space, border-box size) and the sizes cached by
 // layout, which hold -64 (not computed) until layout stores them.
+struct ScrollbarState;
+
+// The room a box's scrollbars take inside its borders, in pixels: the vertical bar's width (on
+// the left side when `vertical_on_left`) and the horizontal bar's height, 0 for a side without.
+struct ScrollbarGutters {
+  int32_t vertical = 0;
+  int32_t horizontal = 0;
+  bool vertical_on_left = false;
+};
+
 struct LayoutBoxGeometry {
   BoxOutsets margins;
   SubpixelRect frame_rect;
@@ -221,6 +231,10 @@ class LayoutNodeBase {
   // top-left, unscrolled (other nodes: empty). Backgrounds that scroll with the contents are
   // placed in it.
   virtual SubpixelRect ScrolledContentsRect() const { return {}; }
+  // The room a box that scrolls its overflow keeps for its scrollbars (other nodes: none), and
+  // what the theme draws for its bar of either direction (false: it has no such bar).
+  virtual ScrollbarGutters ScrollbarRoom() const { return {}; }
+  virtual bool ScrollbarThemeState(bool vertical, ScrollbarState* state) const { return false; }
   // How far a relatively positioned inline box that is not a box of its own moves its part of the
   // lines it sits on ((0, 0) for other nodes): its text, and the text of the inline boxes inside
   // it, which add their own offsets to it.

@@ -96,8 +96,13 @@ void ResizeBoxToPoint(Element& element, const FrameView& view, IntPoint root_fra
                                  : static_cast<float>(bounds.x) - corner_x;
   const float height_change = corner_y - static_cast<float>(bounds.y + bounds.height);
   const bool border_box = box->UsesBorderBoxSizing();
-  const float width = (border_box ? box->FrameRect().width() : box->ContentWidth()).ToFloat();
-  const float height = (border_box ? box->FrameRect().height() : box->ContentHeight()).ToFloat();
+  // A style's content size holds the room the box's scrollbars take from it.
+  const float width =
+      border_box ? box->FrameRect().width().ToFloat()
+                 : box->ContentWidth().ToFloat() + static_cast<float>(box->VerticalScrollbarWidth());
+  const float height = border_box ? box->FrameRect().height().ToFloat()
+                                  : box->ContentHeight().ToFloat() +
+                                        static_cast<float>(box->HorizontalScrollbarHeight());
   if (resize == 1 || resize == 2) SetPixels(element, kPropertyWidth, width + width_change);
   if (resize == 1 || resize == 3) SetPixels(element, kPropertyHeight, height + height_change);
 }

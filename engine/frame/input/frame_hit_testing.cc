@@ -7,6 +7,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/shadow/flat_tree.h"
+#include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/html/canvas/canvas_hit_regions.h"
@@ -95,7 +96,22 @@ void AddViewScrollbarToResult(InProcessFrame& frame, HitTestResult& result) {
   const SubpixelPair& point = result.location().point;
   const IntPoint in_frame =
       view->ContentsToFrame(IntPoint{point.x().Raw() >> 6, point.y().Raw() >> 6});
-  if (Scrollbar* bar = view->ScrollbarAtPoint(in_frame)) result.SetScrollbar(bar->GetWeakLink());
+  if (Scrollbar* bar = view->ScrollbarAtPoint(in_frame)) {
+    result.SetScrollbar(bar->GetWeakLink());
+    return;
+  }
+  // Else the innermost scrolling box around the node hit whose bar lies under the point (the
+  // contents under a box's bars are clipped away, so the box itself is what is hit there).
+  Node* inner = result.inner_node();
+  const IntPoint in_contents{point.x().Raw() >> 6, point.y().Raw() >> 6};
+  for (LayoutNode* node = inner != nullptr ? inner->GetLayoutNode() : nullptr; node != nullptr;
+       node = node->Parent()) {
+    if (!node->IsBox()) continue;
+    if (Scrollbar* bar = BoxScrollbarAt(*static_cast<BoxLayoutNode*>(node), in_contents)) {
+      result.SetScrollbar(bar->GetWeakLink());
+      return;
+    }
+  }
 }
 
 MouseEventHitRecord PerformMouseHitTestInFrame(InProcessFrame& frame, uint32_t request_flags,

@@ -20,7 +20,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/frame/page/frame_html_hooks.h"
-#include "engine/frame/frame_view.h"
+#include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/test/frame_test_fixture.h"
@@ -467,6 +467,77 @@ TEST_F(ResizeCornerPressTest, APressInTheResizeCornerStartsAResize) {
   EXPECT_TRUE(handler().scroll().in_resize_mode());
   handler().HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 157, 87));
   EXPECT_EQ(RunInFrame(frame_, "document.getElementById('box').style.width"), "140px");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A 100 x 100 box that scrolls a 400 x 400 sheet both ways: its vertical bar runs down x 85-99,
+// y 0-84 (arrows 0-14 and 70-84), its horizontal bar along y 85-99, the corner at (85, 85).
+constexpr char kScrollingBoxPage[] =
+    "<!doctype html><style>body { margin: 0 } #box { width: 100px; height: 100px; overflow: "
+    "scroll } #sheet { width: 400px; height: 400px }</style><script>var log = [];"
+    "document.addEventListener('mousedown', (e) => log.push('down ' + e.target.id));</script>"
+    "<div id=box><div id=sheet></div></div>";
+
+class BoxScrollbarPressTest : public FrameEventHandlerTest {
+ protected:
+  const char* Markup() const override { return kScrollingBoxPage; }
+  std::string Position() { return RunInFrame(frame_, "box.scrollLeft + ',' + box.scrollTop"); }
+};
+
+TEST_F(BoxScrollbarPressTest, APressOnABoxScrollbarWorksItBeforeTheContentUnderIt) {
+  struct Case {
+    const char* what;
+    float x, y;          // the press
+    float to_x, to_y;    // where the mouse is let go
+    const char* position;  // the box's scrollLeft,scrollTop after the release
+    bool engine;           // the engine took the press
+  } cases[] = {
+      // Seven eighths of the 85px the box shows.
+      {"the vertical track below the thumb", 92, 60, 92, 60, "0,74.375", true},
+      {"the horizontal track right of the thumb", 60, 92, 60, 92, "74.375,0", true},
+      {"the down arrow", 92, 78, 92, 78, "0,40", true},
+      {"the right arrow", 78, 92, 78, 92, "40,0", true},
+      {"the contents", 50, 50, 50, 50, "0,0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunInFrame(frame_, "box.scrollTo(0, 0); log = []");
+    view_->RunFullLifecycle();
+    const InputEventResult pressed = Press(c.x, c.y);
+    EXPECT_EQ(pressed == kInputHandledByEngine, c.engine);
+    Release(c.to_x, c.to_y);
+    EXPECT_EQ(Position(), c.position);
+    // Script hears the press either way.
+    EXPECT_EQ(Log(), c.engine ? "down box" : "down sheet");
+  }
+  // The thumb follows a drag: 10px of its travel along the track is that share of the range.
+  RunInFrame(frame_, "box.scrollTo(0, 0)");
+  view_->RunFullLifecycle();
+  auto* box = static_cast<BoxLayoutNode*>(
+      frame_->document()->GetElementById(InternedString("box"))->GetLayoutBox());
+  auto* bars = static_cast<BoxScrollbars*>(box->scrollbar_set());
+  ASSERT_NE(bars, nullptr);
+  Scrollbar* vertical = bars->vertical();
+  ASSERT_NE(vertical, nullptr);
+  const IntRect thumb = vertical->ThumbRect();
+  ASSERT_GT(thumb.height, 0);
+  const float grab_y = static_cast<float>(thumb.y + thumb.height / 2);
+  Move(92, grab_y);
+  EXPECT_EQ(vertical->hovered_part(), ScrollbarPart::kThumb);
+  EXPECT_EQ(Press(92, grab_y), kInputHandledByEngine);
+  handler().HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 92, grab_y + 10));
+  Release(92, grab_y + 10);
+  const int32_t travel = 55 - thumb.height;
+  EXPECT_NEAR(std::stod(RunInFrame(frame_, "box.scrollTop")), 10.0 * 315 / travel, 0.5);
+  // The bars go with the box; the handler's link to the one it worked reads as null.
+  RunInFrame(frame_, "box.remove()");
+  view_->RunFullLifecycle();
+  Move(92, 40);
 }
 
 }  // namespace

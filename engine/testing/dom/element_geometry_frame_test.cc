@@ -221,6 +221,56 @@ TEST_F(RootScrollerFrameTest, InQuirksModeTheBodyReportsTheViewport) {
   EXPECT_EQ(Sizes(/*doctype=*/false), "300 100 800 600");
 }
 
+// A 100 x 50 box keeps 15px for each scrollbar it has, inside its borders: overflow scroll keeps
+// one always, auto only while the content overflows along that axis (a vertical bar that makes
+// the content overflow sideways brings the horizontal one too). The client size and the content
+// box (the width an auto-width child takes) shrink by it; the scroll size does not.
+TEST_F(GeometryFrameTest, OverflowingBoxesLeaveRoomForTheirScrollbars) {
+  struct Case {
+    const char* overflow;
+    const char* content;  // the size of the child that may overflow
+    const char* sizes;    // clientWidth clientHeight scrollWidth scrollHeight, auto child's width
+  } cases[] = {
+      {"overflow: scroll", "width: 10px; height: 10px", "85 35 85 35 85"},
+      {"overflow: auto", "height: 20px", "100 50 100 50 100"},
+      {"overflow: auto", "height: 50px", "100 50 100 50 100"},
+      {"overflow: auto", "height: 200px", "85 50 85 200 85"},
+      {"overflow: auto", "width: 300px; height: 20px", "100 35 300 35 100"},
+      {"overflow: auto", "width: 300px; height: 200px", "85 35 300 200 85"},
+      {"overflow: auto", "width: 90px; height: 200px", "85 35 90 200 85"},
+      {"overflow-x: scroll; overflow-y: hidden", "height: 200px", "100 35 100 200 100"},
+      {"overflow-x: hidden; overflow-y: scroll", "width: 300px; height: 10px", "85 50 300 50 85"},
+      {"overflow: hidden", "width: 300px; height: 200px", "100 50 300 200 100"},
+  };
+  // One page holds every case (box i, its auto-width child a<i>, its content c<i>), and a last
+  // auto box whose content stops overflowing later.
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    markup += "<div id=s" + n + " style='width: 100px; height: 50px; border: 2px solid; " +
+              cases[i].overflow + "'><div id=a" + n + "></div><div style='" + cases[i].content +
+              "'></div></div>";
+  }
+  markup += "<div id=last style='width: 100px; height: 50px; overflow: auto'>"
+            "<div id=lc style='width: 300px; height: 200px'></div></div>";
+  Load(markup);
+  Run(kValues);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.overflow) + " / " + c.content);
+    const std::string n = std::to_string(i);
+    Run("var s = document.getElementById('s" + n + "'), a = document.getElementById('a" + n + "')");
+    EXPECT_EQ(Run("values(s.clientWidth, s.clientHeight, s.scrollWidth, s.scrollHeight, "
+                  "a.offsetWidth)"),
+              c.sizes);
+  }
+  // An auto box whose content stops overflowing drops its bars at its next layout.
+  Run("var s = document.getElementById('last')");
+  EXPECT_EQ(Run("values(s.clientWidth, s.clientHeight)"), "85 35");
+  Run("document.getElementById('lc').style.cssText = 'height: 10px'");
+  EXPECT_EQ(Run("values(s.clientWidth, s.clientHeight)"), "100 50");
+}
+
 TEST_F(GeometryFrameTest, BoxesThatClipTheirOverflowScroll) {
   Load(
       "<div id=s style='overflow:hidden; width:100px; height:50px'>"

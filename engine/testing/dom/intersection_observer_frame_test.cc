@@ -117,7 +117,8 @@ TEST_F(IntersectionObserverFrameTest, ElementRootWithMarginsAndRemoval) {
 
 TEST_F(IntersectionObserverFrameTest, ATargetInAScrolledBoxIsMeasuredWhereTheScrollPutIt) {
   Load(
-      "<div id=root style='width:200px; height:100px; overflow:scroll'>"
+      // 200 x 100 inside its scrollbars.
+      "<div id=root style='width:215px; height:115px; overflow:scroll'>"
       "<div style='height:150px'></div><div id=t style='height:50px'></div></div>");
   Run(kLogEntries);
   Run("var io = new IntersectionObserver(list => log.push(entries(list)),"

@@ -155,11 +155,12 @@ TEST_F(IntersectionRectsTest, EdgesThatTouchIntersectWithNoArea) {
   EXPECT_EQ(Text(past.intersection_rect()), Text({}));
 }
 
-// A page's observer with a 10 % margin on a root of 200 x 200 sees 20 pixels beyond each edge;
+// A page's observer with a 10 % margin on a root of 200 x 200 (inside its scrollbars) sees 20
+// pixels beyond each edge;
 // after the root scrolls, the target inside it comes within that margin.
 TEST_F(IntersectionRectsTest, APercentageMarginMeetsATargetInAScrolledBox) {
   Load(
-      "<div id=root style='width:200px; height:200px; overflow:scroll'>"
+      "<div id=root style='width:215px; height:215px; overflow:scroll'>"
       "<div style='height:400px'></div><div id=t style='height:50px'></div></div>");
   Run("function r(b) { return b.x + ',' + b.y + ',' + b.width + 'x' + b.height; }"
       "var io = new IntersectionObserver(list => log.push(list.map(e =>"

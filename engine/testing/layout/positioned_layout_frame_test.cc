@@ -722,7 +722,8 @@ TEST_F(PositionedLayoutFrameTest, TheViewportTakesTheOverflowOfTheRootOrTheBody)
 // left end of its overflow, which reaches past its left side.
 TEST_F(PositionedLayoutFrameTest, ARightToLeftScrollerReachesItsOverflowOnTheLeft) {
   Load(
-      "<div id=r style='direction:rtl; overflow:auto; width:100px; height:20px;"
+      // Tall enough for its horizontal scrollbar below the content: it needs no vertical one.
+      "<div id=r style='direction:rtl; overflow:auto; width:100px; height:40px;"
       " border-left:4px solid'><div id=wide style='width:300px; height:10px'>"
       "<div id=mark style='float:left; width:5px; height:5px'></div></div></div>");
   auto left_of_wide = [this] {

@@ -1,0 +1,128 @@
+#include "engine/frame/box_scrollbars.h"
+
+#include <algorithm>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/layout/layout_geometry.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+
+namespace engine {
+
+static_assert(kBoxScrollbarThickness == kRegularScrollbarThickness,
+              "layout leaves a box's scrollbars the room of a regular one");
+
+BoxScrollbars::BoxScrollbars(BoxLayoutNode* box) : box_(box) {}
+
+BoxScrollbars::~BoxScrollbars() = default;
+
+void BoxScrollbars::Update() {
+  const int32_t vertical_width = box_->VerticalScrollbarWidth();
+  const int32_t horizontal_height = box_->HorizontalScrollbarHeight();
+  auto ensure = [&](std::unique_ptr<Scrollbar>& bar, bool wanted, ScrollbarOrientation o) {
+    if (!wanted) {
+      bar.reset();
+    } else if (bar == nullptr) {
+      bar = CreateRegularScrollbar(this, o, ScrollbarThickness::kRegular, nullptr);
+    }
+  };
+  ensure(vertical_, vertical_width > 0, ScrollbarOrientation::kVertical);
+  ensure(horizontal_, horizontal_height > 0, ScrollbarOrientation::kHorizontal);
+  // Where the painter draws them: inside the snapped border box less the borders.
+  const gfx2d::IntRect outer = runtime_base::PixelSnappedRect(AbsoluteBorderBox(*box_));
+  const int32_t left = box_->BorderLeft().Round();
+  const int32_t top = box_->BorderTop().Round();
+  const int32_t right = box_->BorderRight().Round();
+  const int32_t bottom = box_->BorderBottom().Round();
+  const IntRect inside{outer.x + left, outer.y + top, std::max(0, outer.width - left - right),
+                       std::max(0, outer.height - top - bottom)};
+  const bool on_left = vertical_width > 0 && box_->VerticalScrollbarOnLeft();
+  auto place = [&](Scrollbar* bar, bool vertical) {
+    if (bar == nullptr) return;
+    if (vertical) {
+      bar->SetFrameRect({on_left ? inside.x : inside.x + std::max(0, inside.width - vertical_width),
+                         inside.y, std::min(vertical_width, inside.width),
+                         std::max(0, inside.height - horizontal_height)});
+    } else {
+      bar->SetFrameRect({inside.x + (on_left ? vertical_width : 0),
+                         inside.y + std::max(0, inside.height - horizontal_height),
+                         std::max(0, inside.width - vertical_width),
+                         std::min(horizontal_height, inside.height)});
+    }
+    runtime_base::ScrollbarState state;
+    box_->ScrollbarThemeState(vertical, &state);
+    bar->SetProportion(state.visible_size, state.total_size);
+    bar->OffsetDidChange(state.position);
+    bar->SetEnabled(state.enabled);
+  };
+  place(vertical_.get(), true);
+  place(horizontal_.get(), false);
+}
+
+void BoxScrollbars::PointerParts(bool vertical, uint8_t* hovered, uint8_t* pressed) const {
+  const Scrollbar* bar = vertical ? vertical_.get() : horizontal_.get();
+  if (bar == nullptr) return;
+  *hovered = static_cast<uint8_t>(bar->hovered_part());
+  *pressed = static_cast<uint8_t>(bar->pressed_part());
+}
+
+void BoxScrollbars::ScrollFromScrollbar(ScrollbarOrientation orientation, float position) {
+  const SubpixelLength value = SubpixelLength::FromFloat(position);
+  if (orientation == ScrollbarOrientation::kVertical) {
+    if (!box_->ScrollsVertically()) return;
+    box_->SetScrollTop(value);
+  } else {
+    if (!box_->ScrollsHorizontally()) return;
+    box_->SetScrollLeft(value);
+  }
+  // The bars show the new position at once, so that a drag's next move starts from it.
+  Update();
+  ScheduleRepaint();
+}
+
+void BoxScrollbars::ScrollbarNeedsRepaint(const Scrollbar& scrollbar) {
+  (void)scrollbar;
+  box_->MarkMayNeedPaintInvalidation();
+  ScheduleRepaint();
+}
+
+void BoxScrollbars::ScheduleRepaint() const {
+  Document* document = box_->GetDocument();
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  FrameView* view = frame != nullptr ? frame->view() : nullptr;
+  if (view != nullptr) view->ScheduleVisualUpdate();
+}
+
+void UpdateBoxScrollbarsInTree(LayoutNode* root) {
+  for (LayoutNode* node = root; node != nullptr; node = node->NextInPreOrder(root)) {
+    if (!node->IsBox()) continue;
+    auto* box = static_cast<BoxLayoutNode*>(node);
+    const bool has_bars = box->VerticalScrollbarWidth() > 0 || box->HorizontalScrollbarHeight() > 0;
+    BoxScrollbarSet* set = box->scrollbar_set();
+    if (!has_bars) {
+      if (set != nullptr) box->SetScrollbarSet(nullptr);
+      continue;
+    }
+    if (set == nullptr) {
+      box->SetScrollbarSet(std::make_unique<BoxScrollbars>(box));
+      set = box->scrollbar_set();
+    }
+    static_cast<BoxScrollbars*>(set)->Update();
+  }
+}
+
+Scrollbar* BoxScrollbarAt(const BoxLayoutNode& box, IntPoint point) {
+  auto* set = static_cast<BoxScrollbars*>(box.scrollbar_set());
+  if (set == nullptr) return nullptr;
+  for (Scrollbar* bar : {set->vertical(), set->horizontal()}) {
+    if (bar == nullptr) continue;
+    const IntRect r = bar->frame_rect();
+    if (point.x >= r.x && point.y >= r.y && point.x < r.x + r.width && point.y < r.y + r.height) {
+      return bar;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace engine
