@@ -1,4 +1,5 @@
-// Shows tests/apps/view_scrollbars/index.html, a page larger than its window both ways, and
+// Shows tests/apps/view_scrollbars/index.html, a page larger than its window both ways (with a
+// box that scrolls its own overflow), and
 // prints the page's reports as JSON lines. The caption becomes "View scrollbars" once the page's
 // first frame is shown, so the scenario's presses wait for the page to be on the screen; once the
 // page says the presses are done, the next frame shown ends the run (the desktop dump then holds
