@@ -236,7 +236,9 @@ void BlockContainerBox::KeepContentEdgesForPass() {
 
 void BlockContainerBox::ReadContentEdgeSides() const {
   content_edges_.start = BorderStart() + PaddingStart();
-  content_edges_.border_box_width = content_edges_.width + BorderAndPaddingLogicalWidth();
+  // The width the content's start side is measured from: a scrollbar on the left lies inside it.
+  content_edges_.border_box_width =
+      content_edges_.width + BorderAndPaddingLogicalWidth() + LeftScrollbarRoom();
   content_edges_.sides_known = true;
 }
 

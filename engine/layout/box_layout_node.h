@@ -230,6 +230,8 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength BorderAndStylePaddingLogicalHeight() const;
   SubpixelLength BorderAndPaddingLogicalLeft() const;
   SubpixelLength ContentRightEdge() const;
+  // The room a vertical scrollbar on the left side takes before the content (0 without one).
+  SubpixelLength LeftScrollbarRoom() const;
   SubpixelLength StartOffsetForContent() const;
   SubpixelLength EndOffsetForContent() const;
   // Box-sizing: a style width (pixels) as a border-box width, and style sizes as content sizes.

@@ -167,7 +167,14 @@ SubpixelLength BoxLayoutNode::BorderAndStylePaddingLogicalHeight() const {
 }
 
 SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalLeft() const {
-  return IsHorizontal() ? PaddingLeft() + BorderLeft() : PaddingTop() + BorderTop();
+  if (!IsHorizontal()) return PaddingTop() + BorderTop();
+  // A vertical scrollbar on the left (right to left) comes before the content too.
+  return PaddingLeft() + BorderLeft() + LeftScrollbarRoom();
+}
+SubpixelLength BoxLayoutNode::LeftScrollbarRoom() const {
+  const int32_t bar = VerticalScrollbarWidth();
+  return bar != 0 && IsHorizontal() && VerticalScrollbarOnLeft() ? SubpixelLength::FromInt(bar)
+                                                                 : SubpixelLength();
 }
 SubpixelLength BoxLayoutNode::ContentRightEdge() const {
   return BorderAndPaddingLogicalLeft() + ContentLogicalWidth();
