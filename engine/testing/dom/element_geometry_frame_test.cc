@@ -252,7 +252,9 @@ TEST_F(GeometryFrameTest, OverflowingBoxesLeaveRoomForTheirScrollbars) {
               "'></div></div>";
   }
   markup += "<div id=last style='width: 100px; height: 50px; overflow: auto'>"
-            "<div id=lc style='width: 300px; height: 200px'></div></div>";
+            "<div id=lc style='width: 300px; height: 200px'></div></div>"
+            "<div id=rtl style='direction: rtl; width: 100px; height: 50px; overflow: auto'>"
+            "<div id=rc style='width: 300px; height: 200px'></div></div>";
   Load(markup);
   Run(kValues);
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -264,6 +266,12 @@ TEST_F(GeometryFrameTest, OverflowingBoxesLeaveRoomForTheirScrollbars) {
                   "a.offsetWidth)"),
               c.sizes);
   }
+  // Right to left, the vertical bar sits on the left and the content beside it: the box starts
+  // at its right end, and at its left end the content starts right of the bar.
+  Run("var r = document.getElementById('rtl'), rc = document.getElementById('rc');"
+      "function left() { return rc.getBoundingClientRect().left - r.getBoundingClientRect().left }");
+  EXPECT_EQ(Run("values(r.clientWidth, r.scrollWidth, r.scrollLeft, left())"), "85 300 215 -200");
+  EXPECT_EQ(Run("r.scrollLeft = 0; values(r.scrollLeft, left())"), "0 15");
   // An auto box whose content stops overflowing drops its bars at its next layout.
   Run("var s = document.getElementById('last')");
   EXPECT_EQ(Run("values(s.clientWidth, s.clientHeight)"), "85 35");
