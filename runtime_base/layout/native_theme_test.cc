@@ -178,6 +178,67 @@ TEST_F(NativeThemeTest, ControlsPaintTheirStates) {
   }
 }
 
+// The colours follow the style: `accent-color` (a colour, or the current colour) replaces the
+// desktop's accent, and a colour scheme listing dark takes the dark palette, wherever dark stands
+// in the list; the painted controls and the text adjustment use them.
+TEST_F(NativeThemeTest, AccentColorAndColorSchemeChooseTheColours) {
+  constexpr uint32_t kGreen = 0xFF2E8B57;
+  constexpr uint32_t kText = 0xFF336699;
+  struct Case {
+    const char* name;
+    uint8_t accent_kind;
+    uint16_t scheme;  // two bits per keyword from the low bits: 1 light, 2 dark
+    uint32_t accent;
+    bool dark;
+  } cases[] = {
+      {"auto, normal", 0, 0, kAccent, false},
+      {"a colour", 2, 0, kGreen, false},
+      {"the current colour", 1, 0, kText, false},
+      {"light", 0, 1, kAccent, false},
+      {"dark", 0, 2, kAccent, true},
+      {"light dark", 2, 1 | 2 << 2, kGreen, true},
+      {"light light", 0, 1 | 1 << 2, kAccent, false},
+  };
+  const NativeTheme& theme = NativeTheme::Get();
+  const ControlPalette light = theme.PaletteFor(*StyleOf(kAppearanceCheckbox));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComputedStyle* style = StyleOf(kAppearanceCheckbox);
+    style->MutableFont()->color = kText;
+    style->MutableInheritedExtra()->accent_color_kind = c.accent_kind;
+    style->MutableInheritedExtra()->accent_color = c.accent_kind == 2 ? kGreen : 0;
+    style->MutableInheritedExtra()->color_scheme = c.scheme;
+    const ControlPalette palette = theme.PaletteFor(*style);
+    EXPECT_EQ(palette.accent, c.accent);
+    EXPECT_EQ(palette.dark, c.dark);
+    EXPECT_EQ(style->PrefersDarkColorScheme(), c.dark);
+    if (c.dark) {
+      // Dark fields, light frames and text.
+      EXPECT_LT(palette.field_fill & 0xFF, 0x60u);
+      EXPECT_GT(palette.field_frame & 0xFF, light.field_frame & 0xFF);
+      EXPECT_GT(palette.text & 0xFF, 0xC0u);
+    } else {
+      EXPECT_EQ(palette.field_fill, kWhite);
+    }
+    ControlState checked;
+    checked.checked = true;
+    bool drawn = false;
+    EXPECT_EQ(Painted(kAppearanceCheckbox, checked, *style, {10, 10, 20, 20}, &drawn)
+                  .GetColor(13, 13),
+              c.accent);
+    ComputedStyle* field = StyleOf(kAppearanceTextfield);
+    field->MutableInheritedExtra()->color_scheme = c.scheme;
+    EXPECT_EQ(Painted(kAppearanceTextfield, ControlState(), *field, {10, 10, 20, 20}, &drawn)
+                  .GetColor(20, 14),
+              palette.field_fill);
+    // The initial black text becomes the palette's under dark; a colour of the page's stays.
+    theme.AdjustStyle(field, false);
+    EXPECT_EQ(field->font().color, c.dark ? palette.text : 0xFF000000u);
+    theme.AdjustStyle(style, false);
+    EXPECT_EQ(style->font().color, kText);
+  }
+}
+
 TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
   // Empty, negative, huge and far-off boxes: drawn in bounded time without a fault; what lands on
   // the canvas stays inside the box's intersection with it.
