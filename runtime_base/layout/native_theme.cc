@@ -277,14 +277,29 @@ gfx2d::Rect ButtonRoomAtEnd(const ComputedStyle& style, const gfx2d::Rect& box, 
   return gfx2d::Rect::MakeLTRB(left, top, right, bottom);
 }
 
-// Two small buttons stacked at a number field's end, each with its arrow; the pressed one (the
-// pointer held on it) darker.
+// Two small buttons stacked at a number field's end, each with its arrow; the one under the
+// pointer lighter, the pressed one (the pointer held on it) darker.
 void PaintSpinButtons(const ControlState& state, const ComputedStyle& style,
                       const gfx2d::IntRect& box, const ControlPalette& p, gfx2d::Canvas* canvas) {
   const gfx2d::Rect room = NativeTheme::Get().SpinButtonsRect(style, box.ToRect());
   if (room.IsEmpty()) return;
   const float middle = room.top + room.height() / 2;
   canvas->DrawRect(room, Fill(state.disabled ? p.disabled_fill : p.button_fill));
+  // Each half shows its own hover and press (a press over a hover).
+  for (const int32_t part : {1, -1}) {
+    if (state.disabled) break;
+    uint32_t fill = 0;
+    if (state.spin_pressed == part) {
+      fill = p.button_fill_pressed;
+    } else if (state.spin_hovered == part) {
+      fill = p.button_fill_hovered;
+    } else {
+      continue;
+    }
+    canvas->DrawRect(part > 0 ? gfx2d::Rect::MakeLTRB(room.left, room.top, room.right, middle)
+                              : gfx2d::Rect::MakeLTRB(room.left, middle, room.right, room.bottom),
+                     Fill(fill));
+  }
   const uint32_t line = state.disabled ? p.disabled_frame : p.button_frame;
   canvas->DrawLine(room.left + 0.5f, room.top, room.left + 0.5f, room.bottom, Stroke(line, 1));
   canvas->DrawLine(room.left, std::floor(middle) + 0.5f, room.right, std::floor(middle) + 0.5f,
@@ -583,6 +598,12 @@ int32_t NativeTheme::SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect&
     return 0;
   }
   return y < room.top + room.height() / 2 ? 1 : -1;
+}
+
+bool NativeTheme::CancelButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
+                                 float y) const {
+  const gfx2d::Rect room = ButtonRoomAtEnd(style, border_box, kCancelButtonWidth);
+  return !room.IsEmpty() && x >= room.left && x < room.right && y >= room.top && y < room.bottom;
 }
 
 ScrollbarParts NativeTheme::ScrollbarLayout(const ScrollbarState& state, int32_t width,

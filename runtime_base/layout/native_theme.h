@@ -81,6 +81,9 @@ struct ControlState {
   // A number field shows its spin buttons; a search field with a value its cancel button.
   bool spin_buttons = false;
   bool cancel_button = false;
+  // The spin button under the pointer and the one held pressed: 1 up, -1 down, 0 neither.
+  int32_t spin_hovered = 0;
+  int32_t spin_pressed = 0;
   // A button that is its form's default (submit) button.
   bool default_button = false;
   // A colour input's chosen colour (0xAARRGGBB; 0 for no colour input), drawn as its swatch.
@@ -222,6 +225,10 @@ class NativeTheme {
   // Which spin button the point (`x`, `y`) of the same space is on: 1 up, -1 down, 0 neither.
   int32_t SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
                        float y) const;
+  // Whether the point (`x`, `y`) of the same space is on a search field's cancel button (the
+  // room inside its right border the button is centred in).
+  bool CancelButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
+                      float y) const;
 
   // Where on a horizontal range's track the point at `x` lies: 0 at the thumb's first place, 1
   // at its last (the thumb's centre keeps its radius inside each end), clamped; NaN when the

@@ -239,6 +239,39 @@ TEST_F(NativeThemeTest, AccentColorAndColorSchemeChooseTheColours) {
   }
 }
 
+// Each spin button shows its own hover and press: the other half keeps the plain face, a press
+// wins over a hover, and a disabled field shows neither.
+TEST_F(NativeThemeTest, SpinButtonsShowTheirHoverAndPressByHalf) {
+  // A 40x20 field: the buttons take x 25..40, the up one above y 10; (27, 3) and (27, 16) are
+  // clear of the arrows and the dividing lines.
+  const ControlPalette light = NativeTheme::Get().PaletteFor(*StyleOf(kAppearanceTextfield));
+  struct Case {
+    int32_t hovered, pressed;
+    bool disabled;
+    uint32_t up, down;
+  } cases[] = {
+      {0, 0, false, light.button_fill, light.button_fill},
+      {1, 0, false, light.button_fill_hovered, light.button_fill},
+      {-1, 0, false, light.button_fill, light.button_fill_hovered},
+      {1, 1, false, light.button_fill_pressed, light.button_fill},
+      {1, -1, false, light.button_fill_hovered, light.button_fill_pressed},
+      {-1, -1, true, light.disabled_fill, light.disabled_fill},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hovered << " " << c.pressed << " " << c.disabled);
+    ControlState state;
+    state.spin_buttons = true;
+    state.spin_hovered = c.hovered;
+    state.spin_pressed = c.pressed;
+    state.disabled = c.disabled;
+    bool drawn = false;
+    const gfx2d::Bitmap field = Painted(kAppearanceTextfield, state,
+                                        *StyleOf(kAppearanceTextfield), {0, 0, 40, 20}, &drawn);
+    EXPECT_EQ(field.GetColor(27, 3), c.up);
+    EXPECT_EQ(field.GetColor(27, 16), c.down);
+  }
+}
+
 TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
   // Empty, negative, huge and far-off boxes: drawn in bounded time without a fault; what lands on
   // the canvas stays inside the box's intersection with it.
