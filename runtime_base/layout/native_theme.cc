@@ -385,33 +385,58 @@ float SliderThumbRadius(const gfx2d::Rect& rect) {
   return std::min(8.0f, std::min(rect.width(), rect.height()) / 2);
 }
 
-// A horizontal range: a thin track, accent up to the thumb, and a round thumb at the value's
-// place (its centre kept a radius inside each end).
-void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, const ControlPalette& p,
-                 gfx2d::Canvas* canvas) {
+// How a range runs: along x from the left, along y from the top (a range in a vertical writing
+// mode) or along y from the bottom (`slider-vertical`).
+enum class SliderAxis { kLeftToRight, kTopToBottom, kBottomToTop };
+
+SliderAxis SliderAxisOf(uint32_t appearance, const ComputedStyle& style) {
+  if (appearance == kAppearanceSliderVertical) return SliderAxis::kBottomToTop;
+  if (!style.IsHorizontalWritingMode()) return SliderAxis::kTopToBottom;
+  return SliderAxis::kLeftToRight;
+}
+
+// Where the thumb's centre lies for `fraction` (NaN taken as 0, clamped), along the axis.
+float SliderThumbAt(const gfx2d::Rect& rect, SliderAxis axis, float radius, double fraction) {
+  fraction = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
+  const bool vertical = axis != SliderAxis::kLeftToRight;
+  const float start = (vertical ? rect.top : rect.left) + radius;
+  const float end = (vertical ? rect.bottom : rect.right) - radius;
+  const float travel = static_cast<float>(fraction) * std::max(0.0f, end - start);
+  return axis == SliderAxis::kBottomToTop ? end - travel : start + travel;
+}
+
+// A range: a thin track, accent from its minimum's end up to the thumb, and a round thumb at the
+// value's place (its centre kept a radius inside each end).
+void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, SliderAxis axis,
+                 const ControlPalette& p, gfx2d::Canvas* canvas) {
   const gfx2d::Rect rect = box.ToRect();
   const float radius = SliderThumbRadius(rect);
   if (radius <= 0) return;
-  const double fraction = std::isnan(state.fraction) ? 0 : std::clamp(state.fraction, 0.0, 1.0);
-  const float cy = rect.CenterY();
-  const float start = rect.left + radius;
-  const float end = rect.right - radius;
-  const float thumb = start + static_cast<float>(fraction) * std::max(0.0f, end - start);
-  const float track = std::min(4.0f, rect.height());
+  const bool vertical = axis != SliderAxis::kLeftToRight;
+  const float thumb = SliderThumbAt(rect, axis, radius, state.fraction);
+  const float track = std::min(4.0f, vertical ? rect.width() : rect.height());
   const uint32_t tone = state.disabled ? p.disabled_mark : p.accent;
+  const float cx = vertical ? rect.CenterX() : thumb;
+  const float cy = vertical ? thumb : rect.CenterY();
   const gfx2d::Rect whole =
-      gfx2d::Rect::MakeLTRB(rect.left, cy - track / 2, rect.right, cy + track / 2);
+      vertical ? gfx2d::Rect::MakeLTRB(cx - track / 2, rect.top, cx + track / 2, rect.bottom)
+               : gfx2d::Rect::MakeLTRB(rect.left, cy - track / 2, rect.right, cy + track / 2);
   canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(whole, track / 2, track / 2),
                     Fill(state.disabled ? p.disabled_frame : p.slider_track));
-  const gfx2d::Rect filled = gfx2d::Rect::MakeLTRB(rect.left, whole.top, thumb, whole.bottom);
+  gfx2d::Rect filled = gfx2d::Rect::MakeLTRB(rect.left, whole.top, thumb, whole.bottom);
+  if (axis == SliderAxis::kTopToBottom) {
+    filled = gfx2d::Rect::MakeLTRB(whole.left, rect.top, whole.right, thumb);
+  } else if (axis == SliderAxis::kBottomToTop) {
+    filled = gfx2d::Rect::MakeLTRB(whole.left, thumb, whole.right, rect.bottom);
+  }
   if (!filled.IsEmpty()) {
     canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(filled, track / 2, track / 2),
                       Fill(tone));
   }
-  canvas->DrawCircle(thumb, cy, radius, Fill(tone));
-  canvas->DrawCircle(thumb, cy, radius * 0.45f, Fill(p.mark));
+  canvas->DrawCircle(cx, cy, radius, Fill(tone));
+  canvas->DrawCircle(cx, cy, radius * 0.45f, Fill(p.mark));
   if (state.focused && !state.disabled) {
-    canvas->DrawCircle(thumb, cy, radius + NativeTheme::kFocusRingOutset - 0.5f,
+    canvas->DrawCircle(cx, cy, radius + NativeTheme::kFocusRingOutset - 0.5f,
                        Stroke(p.accent, 1));
   }
 }
@@ -507,7 +532,13 @@ void NativeTheme::AdjustStyle(ComputedStyle* style, bool author_border) const {
     if (size.height.IsAuto()) style->MutableSize()->height = Length::Fixed(height * zoom);
   };
   if (IsCheckable(appearance)) size_to(kCheckboxSize, kCheckboxSize);
-  if (appearance == kAppearanceSliderHorizontal) size_to(kRangeWidth, kRangeHeight);
+  if (appearance == kAppearanceSliderHorizontal || appearance == kAppearanceSliderVertical) {
+    if (SliderAxisOf(appearance, *style) == SliderAxis::kLeftToRight) {
+      size_to(kRangeWidth, kRangeHeight);
+    } else {
+      size_to(kRangeHeight, kRangeWidth);
+    }
+  }
   // A field without a width of its own is wide enough for a short line of text.
   if (appearance == kAppearanceTextfield || appearance == kAppearanceSearchfield) {
     if (style->size().width.IsAuto()) {
@@ -544,7 +575,8 @@ void NativeTheme::AdjustStyle(ComputedStyle* style, bool author_border) const {
 gfx2d::IntRect NativeTheme::InflateRect(uint32_t appearance,
                                         const gfx2d::IntRect& border_box) const {
   if (border_box.IsEmpty() || !(IsCheckable(appearance) || IsButton(appearance) ||
-                                appearance == kAppearanceSliderHorizontal)) {
+                                appearance == kAppearanceSliderHorizontal ||
+                                appearance == kAppearanceSliderVertical)) {
     return border_box;
   }
   const int32_t out = kFocusRingOutset;
@@ -567,14 +599,15 @@ int32_t NativeTheme::ControlBaseline(uint32_t appearance, int32_t border_box_hei
 
 bool NativeTheme::ShowsHover(uint32_t appearance) const {
   return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
-         appearance == kAppearanceMenulist || appearance == kAppearanceSliderHorizontal;
+         appearance == kAppearanceMenulist || appearance == kAppearanceSliderHorizontal ||
+         appearance == kAppearanceSliderVertical;
 }
 
 bool NativeTheme::Draws(uint32_t appearance) const {
-  // FIXME: vertical ranges are not drawn by the theme yet: their boxes paint as CSS says.
   return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
          appearance == kAppearanceMenulist || appearance == kAppearanceListbox ||
-         appearance == kAppearanceSliderHorizontal || appearance == kAppearanceMeter ||
+         appearance == kAppearanceSliderHorizontal || appearance == kAppearanceSliderVertical ||
+         appearance == kAppearanceMeter ||
          appearance == kAppearanceProgressBar;
 }
 
@@ -589,6 +622,18 @@ double NativeTheme::SliderFractionAt(const gfx2d::Rect& border_box, float x) con
   const double travel = static_cast<double>(border_box.width()) - 2.0 * radius;
   if (!(travel > 0)) return 0;
   return std::clamp((x - (border_box.left + radius)) / travel, 0.0, 1.0);
+}
+
+double NativeTheme::SliderFractionAt(const ComputedStyle& style, const gfx2d::Rect& border_box,
+                                     float x, float y) const {
+  const SliderAxis axis = SliderAxisOf(ThemeAppearanceOf(style), style);
+  if (axis == SliderAxis::kLeftToRight) return SliderFractionAt(border_box, x);
+  const float radius = SliderThumbRadius(border_box);
+  if (!(radius > 0) || std::isnan(y)) return NAN;
+  const double travel = static_cast<double>(border_box.height()) - 2.0 * radius;
+  if (!(travel > 0)) return 0;
+  const double from_top = std::clamp((y - (border_box.top + radius)) / travel, 0.0, 1.0);
+  return axis == SliderAxis::kBottomToTop ? 1.0 - from_top : from_top;
 }
 
 int32_t NativeTheme::SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box,
@@ -754,8 +799,8 @@ bool NativeTheme::Paint(uint32_t appearance, const ControlState& state, const Co
     PaintMenuList(state, style, border_box, p, draw_box, canvas);
     return true;
   }
-  if (appearance == kAppearanceSliderHorizontal) {
-    PaintSlider(state, border_box, p, canvas);
+  if (appearance == kAppearanceSliderHorizontal || appearance == kAppearanceSliderVertical) {
+    PaintSlider(state, border_box, SliderAxisOf(appearance, style), p, canvas);
     return true;
   }
   if (appearance == kAppearanceMeter || appearance == kAppearanceProgressBar) {

@@ -234,6 +234,11 @@ class NativeTheme {
   // at its last (the thumb's centre keeps its radius inside each end), clamped; NaN when the
   // box has no room for a thumb or `x` is no number.
   double SliderFractionAt(const gfx2d::Rect& border_box, float x) const;
+  // The same for a range of `style` at the point (`x`, `y`), along the way it runs: across from
+  // the left, down from the top in a vertical writing mode, up from the bottom for
+  // `slider-vertical`.
+  double SliderFractionAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
+                          float y) const;
 
   // A scrollbar of `width` by `height` pixels showing `state`: where its parts lie, and which
   // part the point (`x`, `y`) of its own space is on (none outside it). Negative sizes count as

@@ -272,6 +272,45 @@ TEST_F(NativeThemeTest, SpinButtonsShowTheirHoverAndPressByHalf) {
   }
 }
 
+// Vertical ranges run along y: `slider-vertical` from the bottom, a range in a vertical writing
+// mode from the top. Each takes the transposed default size, draws its thumb's white core at its
+// value, and finds a press's value along the same way.
+TEST_F(NativeThemeTest, VerticalRangesRunAlongTheirAxis) {
+  const NativeTheme& theme = NativeTheme::Get();
+  ComputedStyle* upward = StyleOf(kAppearanceSliderVertical);
+  ComputedStyle* downward = StyleOf(kAppearanceSliderHorizontal);
+  downward->SetWritingMode(kVerticalLeftToRightWritingMode);
+  ASSERT_FALSE(downward->IsHorizontalWritingMode());
+  for (ComputedStyle* style : {upward, downward}) {
+    theme.AdjustStyle(style, false);
+    EXPECT_EQ(style->size().width, Length::Fixed(NativeTheme::kRangeHeight));
+    EXPECT_EQ(style->size().height, Length::Fixed(NativeTheme::kRangeWidth));
+  }
+  // A 16x40 range at the origin: the thumb's centre travels y 8..32.
+  struct Case {
+    const ComputedStyle* style;
+    double fraction;
+    int32_t core_y;
+  } cases[] = {{upward, 0, 32}, {upward, 1, 8}, {upward, 0.5, 20},
+               {downward, 0, 8}, {downward, 1, 32}, {downward, NAN, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.style == upward ? "up " : "down ") << c.fraction);
+    ControlState at;
+    at.fraction = c.fraction;
+    bool drawn = false;
+    const gfx2d::Bitmap range =
+        Painted(ThemeAppearanceOf(*c.style), at, *c.style, {0, 0, 16, 40}, &drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(range.GetColor(8, c.core_y), kWhite);
+    EXPECT_EQ(range.GetColor(2, c.core_y), kAccent);
+    const double found = theme.SliderFractionAt(*c.style, gfx2d::Rect::MakeXYWH(0, 0, 16, 40), 8,
+                                                static_cast<float>(c.core_y));
+    EXPECT_DOUBLE_EQ(found, std::isnan(c.fraction) ? 0 : c.fraction);
+  }
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(*upward, gfx2d::Rect::MakeXYWH(0, 0, 16, 40), 8, -50), 1);
+  EXPECT_TRUE(std::isnan(theme.SliderFractionAt(*upward, gfx2d::Rect(), 0, 0)));
+}
+
 TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
   // Empty, negative, huge and far-off boxes: drawn in bounded time without a fault; what lands on
   // the canvas stays inside the box's intersection with it.
@@ -310,7 +349,7 @@ TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
   }
   // The theme declines what it does not draw: the box then paints as CSS says.
   bool drawn = true;
-  Painted(kAppearanceSliderVertical, ControlState(), *StyleOf(kAppearanceSliderVertical),
+  Painted(kAppearanceInnerSpinButton, ControlState(), *StyleOf(kAppearanceInnerSpinButton),
           {0, 0, 20, 20}, &drawn);
   EXPECT_FALSE(drawn);
 }

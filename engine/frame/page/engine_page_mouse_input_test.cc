@@ -114,6 +114,31 @@ TEST_F(EnginePageMouseInputTest, SpinButtonsShowTheHalfUnderTheMouseAndTheOneHel
   }
 }
 
+// A press on a vertical range's track moves its value along it: up from the bottom for
+// slider-vertical, down from the top in a vertical writing mode.
+TEST_F(EnginePageMouseInputTest, APressOnAVerticalRangeMovesItsValueAlongIt) {
+  // Each range is 16 x 129 (the thumb's centre travels 8..121 down it), side by side.
+  Commit("<style>body { margin: 0 } input { float: left; margin: 0 }</style>"
+         "<input id=up type=range style='-webkit-appearance: slider-vertical'>"
+         "<input id=down type=range style='writing-mode: vertical-lr'>");
+  const std::string kSizes =
+      "[...document.querySelectorAll('input')].map(e => { const r = e.getBoundingClientRect();"
+      " return r.left + ',' + r.width + 'x' + r.height; }).join(' ')";
+  ASSERT_EQ(Run(kSizes), "0,16x129 16,16x129");
+  struct Press {
+    float x, y;
+    const char* up;
+    const char* down;
+  } presses[] = {{8, 121, "0", "50"}, {8, 8, "100", "50"}, {24, 36.25f, "100", "25"}};
+  for (const Press& press : presses) {
+    SCOPED_TRACE(testing::Message() << press.x << ", " << press.y);
+    Mouse(runtime_base::kInputButtonDown, press.x, press.y);
+    Mouse(runtime_base::kInputButtonUp, press.x, press.y);
+    EXPECT_EQ(Run("document.getElementById('up').value"), press.up);
+    EXPECT_EQ(Run("document.getElementById('down').value"), press.down);
+  }
+}
+
 // Two iframes side by side, each 100 x 100 at the top; each child document logs its events.
 std::string TwoFrames() {
   std::string child = std::string("<body style=margin:0><div id=inside style=height:100px></div>") +

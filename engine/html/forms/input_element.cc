@@ -219,7 +219,8 @@ void InputElement::DefaultEventHandler(Event* event) {
           event->SetFlag(kEventDefaultHandled);
           return;
         }
-      } else if (const double fraction = theme.SliderFractionAt(press.border_box, press.x);
+      } else if (const double fraction =
+                     theme.SliderFractionAt(*style, press.border_box, press.x, press.y);
                  !std::isnan(fraction) && dynamic_cast<RangeInputBehavior*>(behavior_)) {
         // A press on the track moves the thumb there, as the user's edit.
         SetValue(static_cast<RangeInputBehavior*>(behavior_)->ValueAtFraction(fraction),
