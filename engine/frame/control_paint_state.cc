@@ -109,6 +109,11 @@ bool ControlPaintStateOf(const runtime_base::LayoutNodeBase& box,
     state->indeterminate = input->IsCheckable() && input->indeterminate();
     if (TypeIs(*input, "range")) state->fraction = RangeFraction(*input);
     state->spin_buttons = TypeIs(*input, "number");
+    if (state->spin_buttons) {
+      // A held half shows pressed only while the press lasts.
+      state->spin_hovered = state->hovered ? input->hovered_spin_button() : 0;
+      state->spin_pressed = state->pressed ? input->pressed_spin_button() : 0;
+    }
     state->cancel_button = TypeIs(*input, "search") && !input->IsEmptyValue();
     // The swatch is opaque: its alpha byte is set, so black shows too.
     if (TypeIs(*input, "color")) state->swatch = 0xFF000000u | SwatchColor(input->Value());

@@ -49,7 +49,7 @@ namespace {
 
 // The property ids the listing runs over.
 constexpr int32_t kFirstListedProperty = 3;
-constexpr int32_t kLastListedProperty = 421;
+constexpr int32_t kLastListedProperty = kLastPropertyId;
 
 RefString Utf8Text(const std::string& text) {
   RefString out;

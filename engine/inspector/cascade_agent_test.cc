@@ -59,7 +59,7 @@ TEST_F(CascadeAgentTest, ComputedValuesListLonghandsInIdOrder) {
   std::unique_ptr<std::vector<std::unique_ptr<CascadeNameValue>>> values;
   ASSERT_TRUE(agent_.ListNodeComputedValues(5, &values).IsSuccess());
   std::vector<std::string> expected;
-  for (int32_t id = 3; id <= 421; ++id) {
+  for (int32_t id = 3; id <= kLastPropertyId; ++id) {
     if (IsPropertyEnabled(id) && ShorthandLonghands(id).count == 0 && IsAssignableLonghand(id)) {
       expected.push_back(RefStringToUtf8(PropertyNameString(id)));
     }

@@ -21,24 +21,58 @@ namespace {
 
 ControlStateSource g_control_state_source = nullptr;
 
-// The look's colours (0xAARRGGBB).
-constexpr uint32_t kFieldFill = 0xFFFFFFFF;
-constexpr uint32_t kFieldFrame = 0xFF8A8A8A;
-constexpr uint32_t kFieldFrameHovered = 0xFF5C5C5C;
-constexpr uint32_t kDisabledFill = 0xFFF2F2F2;
-constexpr uint32_t kDisabledFrame = 0xFFC6C6C6;
-constexpr uint32_t kDisabledMark = 0xFFB0B0B0;
-constexpr uint32_t kReadOnlyFill = 0xFFF7F7F7;
-constexpr uint32_t kButtonFill = 0xFFE8E8E8;
-constexpr uint32_t kButtonFillHovered = 0xFFF0F0F0;
-constexpr uint32_t kButtonFillPressed = 0xFFD2D2D2;
-constexpr uint32_t kButtonFrame = 0xFFA8A8A8;
-constexpr uint32_t kCheckFrame = 0xFF767676;
-constexpr uint32_t kMarkColor = 0xFFFFFFFF;
-constexpr uint32_t kPlaceholderColor = 0xFF8C8C8C;
-constexpr uint32_t kGlyphColor = 0xFF505050;
-constexpr uint32_t kGaugeTrack = 0xFFE6E6E6;
-constexpr uint32_t kGaugeFrame = 0xFFB4B4B4;
+// The look's colours (0xAARRGGBB): the light palette, and the dark one `color-scheme: dark` asks
+// for (dark fields and buttons, light frames, glyphs and text). The accent is filled in per style.
+constexpr ControlPalette kLightPalette = {
+    .dark = false,
+    .accent = 0,
+    .field_fill = 0xFFFFFFFF,
+    .field_frame = 0xFF8A8A8A,
+    .field_frame_hovered = 0xFF5C5C5C,
+    .disabled_fill = 0xFFF2F2F2,
+    .disabled_frame = 0xFFC6C6C6,
+    .disabled_mark = 0xFFB0B0B0,
+    .read_only_fill = 0xFFF7F7F7,
+    .button_fill = 0xFFE8E8E8,
+    .button_fill_hovered = 0xFFF0F0F0,
+    .button_fill_pressed = 0xFFD2D2D2,
+    .button_frame = 0xFFA8A8A8,
+    .check_frame = 0xFF767676,
+    .mark = 0xFFFFFFFF,
+    .placeholder = 0xFF8C8C8C,
+    .glyph = 0xFF505050,
+    .gauge_track = 0xFFE6E6E6,
+    .gauge_frame = 0xFFB4B4B4,
+    .slider_track = 0xFFC4C4C4,
+    .cancel_disc = 0xFF8A8A8A,
+    .swatch_frame = 0xFF606060,
+    .text = 0xFF000000,
+};
+constexpr ControlPalette kDarkPalette = {
+    .dark = true,
+    .accent = 0,
+    .field_fill = 0xFF2B2B2B,
+    .field_frame = 0xFF9A9A9A,
+    .field_frame_hovered = 0xFFC8C8C8,
+    .disabled_fill = 0xFF363636,
+    .disabled_frame = 0xFF5A5A5A,
+    .disabled_mark = 0xFF6E6E6E,
+    .read_only_fill = 0xFF323232,
+    .button_fill = 0xFF3C3C3C,
+    .button_fill_hovered = 0xFF474747,
+    .button_fill_pressed = 0xFF2E2E2E,
+    .button_frame = 0xFF8A8A8A,
+    .check_frame = 0xFFB4B4B4,
+    .mark = 0xFFFFFFFF,
+    .placeholder = 0xFF9C9C9C,
+    .glyph = 0xFFDCDCDC,
+    .gauge_track = 0xFF3C3C3C,
+    .gauge_frame = 0xFF7A7A7A,
+    .slider_track = 0xFF6A6A6A,
+    .cancel_disc = 0xFFA0A0A0,
+    .swatch_frame = 0xFFC0C0C0,
+    .text = 0xFFF0F0F0,
+};
 // A meter's fill by value region: optimum, suboptimal, even less good.
 constexpr uint32_t kMeterRegionColors[3] = {0xFF2E8B2E, 0xFFD4A017, 0xFFC42B1C};
 // The desktop's own accent, used when the desktop answers none.
@@ -84,28 +118,28 @@ gfx2d::Rect CheckSquare(const gfx2d::IntRect& box) {
   return gfx2d::Rect::MakeXYWH(x, y, side, side);
 }
 
-void PaintFocusRing(const gfx2d::Rect& around, float radius, uint32_t accent,
+void PaintFocusRing(const gfx2d::Rect& around, float radius, const ControlPalette& p,
                     gfx2d::Canvas* canvas) {
   const gfx2d::Rect ring = Inset(around, -NativeTheme::kFocusRingOutset + 0.5f);
   canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(ring, radius + 2, radius + 2),
-                    Stroke(accent, 1));
+                    Stroke(p.accent, 1));
 }
 
-void PaintCheckbox(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
+void PaintCheckbox(const ControlState& state, const gfx2d::IntRect& box, const ControlPalette& p,
                    gfx2d::Canvas* canvas) {
   const gfx2d::Rect square = CheckSquare(box);
   const float side = square.width();
   if (side <= 0) return;
   const float radius = std::min(2.0f, side / 4);
   const bool marked = state.checked || state.indeterminate;
-  const uint32_t tone = state.disabled ? kDisabledMark : accent;
+  const uint32_t tone = state.disabled ? p.disabled_mark : p.accent;
   if (marked) {
     canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(square, radius, radius), Fill(tone));
   } else {
     canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(square, radius, radius),
-                      Fill(state.disabled ? kDisabledFill : kFieldFill));
+                      Fill(state.disabled ? p.disabled_fill : p.field_fill));
     const uint32_t frame =
-        state.disabled ? kDisabledFrame : (state.hovered ? kFieldFrameHovered : kCheckFrame);
+        state.disabled ? p.disabled_frame : (state.hovered ? p.field_frame_hovered : p.check_frame);
     canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(Inset(square, 0.5f), radius, radius),
                       Stroke(frame, 1));
   }
@@ -113,18 +147,18 @@ void PaintCheckbox(const ControlState& state, const gfx2d::IntRect& box, uint32_
   if (state.indeterminate) {
     const float y = square.top + side / 2;
     canvas->DrawLine(square.left + side * 0.25f, y, square.right - side * 0.25f, y,
-                     Stroke(kMarkColor, stroke));
+                     Stroke(p.mark, stroke));
   } else if (state.checked) {
     gfx2d::Path mark;
     mark.MoveTo(square.left + side * 0.22f, square.top + side * 0.52f);
     mark.LineTo(square.left + side * 0.42f, square.top + side * 0.72f);
     mark.LineTo(square.left + side * 0.78f, square.top + side * 0.30f);
-    canvas->DrawPath(mark, Stroke(kMarkColor, stroke));
+    canvas->DrawPath(mark, Stroke(p.mark, stroke));
   }
-  if (state.focused) PaintFocusRing(square, radius, accent, canvas);
+  if (state.focused) PaintFocusRing(square, radius, p, canvas);
 }
 
-void PaintRadio(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
+void PaintRadio(const ControlState& state, const gfx2d::IntRect& box, const ControlPalette& p,
                 gfx2d::Canvas* canvas) {
   const gfx2d::Rect square = CheckSquare(box);
   const float side = square.width();
@@ -132,43 +166,43 @@ void PaintRadio(const ControlState& state, const gfx2d::IntRect& box, uint32_t a
   const float cx = square.CenterX();
   const float cy = square.CenterY();
   const float r = side / 2;
-  const uint32_t tone = state.disabled ? kDisabledMark : accent;
+  const uint32_t tone = state.disabled ? p.disabled_mark : p.accent;
   if (state.checked) {
     canvas->DrawCircle(cx, cy, r, Fill(tone));
-    canvas->DrawCircle(cx, cy, r * 0.4f, Fill(kMarkColor));
+    canvas->DrawCircle(cx, cy, r * 0.4f, Fill(p.mark));
   } else {
-    canvas->DrawCircle(cx, cy, r, Fill(state.disabled ? kDisabledFill : kFieldFill));
+    canvas->DrawCircle(cx, cy, r, Fill(state.disabled ? p.disabled_fill : p.field_fill));
     const uint32_t frame =
-        state.disabled ? kDisabledFrame : (state.hovered ? kFieldFrameHovered : kCheckFrame);
+        state.disabled ? p.disabled_frame : (state.hovered ? p.field_frame_hovered : p.check_frame);
     canvas->DrawCircle(cx, cy, std::max(0.0f, r - 0.5f), Stroke(frame, 1));
   }
-  if (state.focused) PaintFocusRing(square, r, accent, canvas);
+  if (state.focused) PaintFocusRing(square, r, p, canvas);
 }
 
-void PaintButton(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
+void PaintButton(const ControlState& state, const gfx2d::IntRect& box, const ControlPalette& p,
                  gfx2d::Canvas* canvas) {
   const gfx2d::Rect rect = box.ToRect();
   const float radius = std::min(3.0f, std::min(rect.width(), rect.height()) / 2);
-  uint32_t fill = kButtonFill;
+  uint32_t fill = p.button_fill;
   if (state.disabled) {
-    fill = kDisabledFill;
+    fill = p.disabled_fill;
   } else if (state.pressed) {
-    fill = kButtonFillPressed;
+    fill = p.button_fill_pressed;
   } else if (state.hovered) {
-    fill = kButtonFillHovered;
+    fill = p.button_fill_hovered;
   }
   canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(rect, radius, radius), Fill(fill));
   // The default button of a form wears the accent colour on its frame.
   const bool marked_default = state.default_button && !state.disabled;
-  uint32_t frame = state.disabled ? kDisabledFrame : kButtonFrame;
-  if (marked_default) frame = accent;
+  uint32_t frame = state.disabled ? p.disabled_frame : p.button_frame;
+  if (marked_default) frame = p.accent;
   canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(Inset(rect, 0.5f), radius, radius),
                     Stroke(frame, 1));
   if (marked_default && rect.width() > 4 && rect.height() > 4) {
     canvas->DrawRRect(
         gfx2d::RoundedRectangle::MakeRectXY(Inset(rect, 1.5f), std::max(0.0f, radius - 1),
                                             std::max(0.0f, radius - 1)),
-        Stroke(accent, 1));
+        Stroke(p.accent, 1));
   }
   if (state.swatch != 0) {
     // A colour input: its colour fills the button's face, inside a thin dark frame.
@@ -177,16 +211,17 @@ void PaintButton(const ControlState& state, const gfx2d::IntRect& box, uint32_t 
       // Disabled, the colour shows at half strength over the button's grey.
       const uint32_t alpha = state.disabled ? 0x80000000u : 0xFF000000u;
       canvas->DrawRect(face, Fill(alpha | (state.swatch & 0xFFFFFF)));
-      canvas->DrawRect(Inset(face, 0.5f), Stroke(state.disabled ? kDisabledFrame : 0xFF606060, 1));
+      canvas->DrawRect(Inset(face, 0.5f),
+                       Stroke(state.disabled ? p.disabled_frame : p.swatch_frame, 1));
     }
   }
-  if (state.focused && !state.disabled) PaintFocusRing(rect, radius, accent, canvas);
+  if (state.focused && !state.disabled) PaintFocusRing(rect, radius, p, canvas);
 }
 
 // The placeholder of an empty field: one line at the content box's start, centred on a single
 // line field's height and at the top of a text area.
 void PaintPlaceholder(uint32_t appearance, const ControlState& state, const ComputedStyle& style,
-                      const gfx2d::IntRect& box, gfx2d::Canvas* canvas) {
+                      const gfx2d::IntRect& box, const ControlPalette& p, gfx2d::Canvas* canvas) {
   if (!state.empty || state.placeholder.empty()) return;
   std::shared_ptr<const Font> font = FontForStyle(style);
   if (font == nullptr) return;
@@ -225,7 +260,7 @@ void PaintPlaceholder(uint32_t appearance, const ControlState& state, const Comp
   if (blob == nullptr) return;
   canvas->Save();
   canvas->ClipRect(Inset(box.ToRect(), NativeTheme::kFieldBorder));
-  canvas->DrawTextBlob(blob.get(), 0, 0, Fill(kPlaceholderColor));
+  canvas->DrawTextBlob(blob.get(), 0, 0, Fill(p.placeholder));
   canvas->Restore();
 }
 
@@ -242,23 +277,39 @@ gfx2d::Rect ButtonRoomAtEnd(const ComputedStyle& style, const gfx2d::Rect& box, 
   return gfx2d::Rect::MakeLTRB(left, top, right, bottom);
 }
 
-// Two small buttons stacked at a number field's end, each with its arrow; the pressed one (the
-// pointer held on it) darker.
+// Two small buttons stacked at a number field's end, each with its arrow; the one under the
+// pointer lighter, the pressed one (the pointer held on it) darker.
 void PaintSpinButtons(const ControlState& state, const ComputedStyle& style,
-                      const gfx2d::IntRect& box, gfx2d::Canvas* canvas) {
+                      const gfx2d::IntRect& box, const ControlPalette& p, gfx2d::Canvas* canvas) {
   const gfx2d::Rect room = NativeTheme::Get().SpinButtonsRect(style, box.ToRect());
   if (room.IsEmpty()) return;
   const float middle = room.top + room.height() / 2;
-  canvas->DrawRect(room, Fill(state.disabled ? kDisabledFill : kButtonFill));
-  const uint32_t line = state.disabled ? kDisabledFrame : kButtonFrame;
+  canvas->DrawRect(room, Fill(state.disabled ? p.disabled_fill : p.button_fill));
+  // Each half shows its own hover and press (a press over a hover).
+  for (const int32_t part : {1, -1}) {
+    if (state.disabled) break;
+    uint32_t fill = 0;
+    if (state.spin_pressed == part) {
+      fill = p.button_fill_pressed;
+    } else if (state.spin_hovered == part) {
+      fill = p.button_fill_hovered;
+    } else {
+      continue;
+    }
+    canvas->DrawRect(part > 0 ? gfx2d::Rect::MakeLTRB(room.left, room.top, room.right, middle)
+                              : gfx2d::Rect::MakeLTRB(room.left, middle, room.right, room.bottom),
+                     Fill(fill));
+  }
+  const uint32_t line = state.disabled ? p.disabled_frame : p.button_frame;
   canvas->DrawLine(room.left + 0.5f, room.top, room.left + 0.5f, room.bottom, Stroke(line, 1));
   canvas->DrawLine(room.left, std::floor(middle) + 0.5f, room.right, std::floor(middle) + 0.5f,
                    Stroke(line, 1));
-  const uint32_t glyph = state.disabled ? kDisabledMark : kGlyphColor;
+  const uint32_t glyph = state.disabled ? p.disabled_mark : p.glyph;
   const float cx = room.CenterX() + 0.5f;
   const float half = std::min(3.5f, std::min(room.width(), room.height() / 2) / 3);
   for (const float sign : {-1.0f, 1.0f}) {
-    const float cy = sign < 0 ? room.top + (middle - room.top) / 2 : middle + (room.bottom - middle) / 2;
+    const float cy =
+        sign < 0 ? room.top + (middle - room.top) / 2 : middle + (room.bottom - middle) / 2;
     gfx2d::Path arrow;
     arrow.MoveTo(cx - half, cy - sign * half / 2);
     arrow.LineTo(cx + half, cy - sign * half / 2);
@@ -270,17 +321,16 @@ void PaintSpinButtons(const ControlState& state, const ComputedStyle& style,
 
 // A search field's cancel button: a grey disc with a white cross, centred in the room at its end.
 void PaintCancelButton(const ControlState& state, const ComputedStyle& style,
-                       const gfx2d::IntRect& box, gfx2d::Canvas* canvas) {
-  const gfx2d::Rect room =
-      ButtonRoomAtEnd(style, box.ToRect(), NativeTheme::kCancelButtonWidth);
+                       const gfx2d::IntRect& box, const ControlPalette& p, gfx2d::Canvas* canvas) {
+  const gfx2d::Rect room = ButtonRoomAtEnd(style, box.ToRect(), NativeTheme::kCancelButtonWidth);
   if (room.IsEmpty()) return;
   const float r = std::min(5.5f, std::min(room.width(), room.height()) / 2 - 1);
   if (r < 2) return;
   const float cx = room.CenterX();
   const float cy = room.CenterY();
-  canvas->DrawCircle(cx, cy, r, Fill(state.disabled ? kDisabledMark : 0xFF8A8A8A));
+  canvas->DrawCircle(cx, cy, r, Fill(state.disabled ? p.disabled_mark : p.cancel_disc));
   const float arm = r * 0.45f;
-  const gfx2d::Paint cross = Stroke(kMarkColor, 1.25f);
+  const gfx2d::Paint cross = Stroke(p.mark, 1.25f);
   canvas->DrawLine(cx - arm, cy - arm, cx + arm, cy + arm, cross);
   canvas->DrawLine(cx - arm, cy + arm, cx + arm, cy - arm, cross);
 }
@@ -288,34 +338,35 @@ void PaintCancelButton(const ControlState& state, const ComputedStyle& style,
 // A field: white (grey when disabled, off-white when read-only) inside a one-pixel grey frame;
 // focused, the frame is the accent colour two pixels wide.
 void PaintField(uint32_t appearance, const ControlState& state, const ComputedStyle& style,
-                const gfx2d::IntRect& box, uint32_t accent, bool draw_box, gfx2d::Canvas* canvas) {
+                const gfx2d::IntRect& box, const ControlPalette& p, bool draw_box,
+                gfx2d::Canvas* canvas) {
   const gfx2d::Rect rect = box.ToRect();
   if (draw_box) {
-    uint32_t fill = kFieldFill;
+    uint32_t fill = p.field_fill;
     if (state.disabled) {
-      fill = kDisabledFill;
+      fill = p.disabled_fill;
     } else if (state.read_only) {
-      fill = kReadOnlyFill;
+      fill = p.read_only_fill;
     }
     canvas->DrawRect(rect, Fill(fill));
     const bool focused = state.focused && !state.disabled;
-    uint32_t frame = state.hovered ? kFieldFrameHovered : kFieldFrame;
-    if (state.disabled) frame = kDisabledFrame;
-    if (focused) frame = accent;
+    uint32_t frame = state.hovered ? p.field_frame_hovered : p.field_frame;
+    if (state.disabled) frame = p.disabled_frame;
+    if (focused) frame = p.accent;
     const float width = focused ? 2.0f : 1.0f;
     canvas->DrawRect(Inset(rect, width / 2), Stroke(frame, width));
   }
-  PaintPlaceholder(appearance, state, style, box, canvas);
-  if (state.spin_buttons) PaintSpinButtons(state, style, box, canvas);
+  PaintPlaceholder(appearance, state, style, box, p, canvas);
+  if (state.spin_buttons) PaintSpinButtons(state, style, box, p, canvas);
   if (state.cancel_button && appearance == kAppearanceSearchfield) {
-    PaintCancelButton(state, style, box, canvas);
+    PaintCancelButton(state, style, box, p, canvas);
   }
 }
 
 // A menu list: a field box with a chevron centred in the space its right padding keeps.
 void PaintMenuList(const ControlState& state, const ComputedStyle& style, const gfx2d::IntRect& box,
-                   uint32_t accent, bool draw_box, gfx2d::Canvas* canvas) {
-  if (draw_box) PaintField(kAppearanceMenulist, state, style, box, accent, true, canvas);
+                   const ControlPalette& p, bool draw_box, gfx2d::Canvas* canvas) {
+  if (draw_box) PaintField(kAppearanceMenulist, state, style, box, p, true, canvas);
   const float border = style.box().edges.edges[kRightSide].UsedWidth();
   const float room = std::min<float>(NativeTheme::kMenuListArrowRoom, box.width / 2.0f);
   if (room < 6) return;
@@ -326,7 +377,7 @@ void PaintMenuList(const ControlState& state, const ComputedStyle& style, const 
   arrow.MoveTo(cx - half, cy - half / 2);
   arrow.LineTo(cx, cy + half / 2);
   arrow.LineTo(cx + half, cy - half / 2);
-  canvas->DrawPath(arrow, Stroke(state.disabled ? kDisabledMark : 0xFF505050, 1.5f));
+  canvas->DrawPath(arrow, Stroke(state.disabled ? p.disabled_mark : p.glyph, 1.5f));
 }
 
 // The radius of a horizontal range's thumb in `rect`; its centre travels a radius inside the ends.
@@ -334,33 +385,59 @@ float SliderThumbRadius(const gfx2d::Rect& rect) {
   return std::min(8.0f, std::min(rect.width(), rect.height()) / 2);
 }
 
-// A horizontal range: a thin track, accent up to the thumb, and a round thumb at the value's
-// place (its centre kept a radius inside each end).
-void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, uint32_t accent,
-                 gfx2d::Canvas* canvas) {
+// How a range runs: along x from the left, along y from the top (a range in a vertical writing
+// mode) or along y from the bottom (`slider-vertical`).
+enum class SliderAxis { kLeftToRight, kTopToBottom, kBottomToTop };
+
+SliderAxis SliderAxisOf(uint32_t appearance, const ComputedStyle& style) {
+  if (appearance == kAppearanceSliderVertical) return SliderAxis::kBottomToTop;
+  if (!style.IsHorizontalWritingMode()) return SliderAxis::kTopToBottom;
+  return SliderAxis::kLeftToRight;
+}
+
+// Where the thumb's centre lies for `fraction` (NaN taken as 0, clamped), along the axis.
+float SliderThumbAt(const gfx2d::Rect& rect, SliderAxis axis, float radius, double fraction) {
+  fraction = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
+  const bool vertical = axis != SliderAxis::kLeftToRight;
+  const float start = (vertical ? rect.top : rect.left) + radius;
+  const float end = (vertical ? rect.bottom : rect.right) - radius;
+  const float travel = static_cast<float>(fraction) * std::max(0.0f, end - start);
+  return axis == SliderAxis::kBottomToTop ? end - travel : start + travel;
+}
+
+// A range: a thin track, accent from its minimum's end up to the thumb, and a round thumb at the
+// value's place (its centre kept a radius inside each end).
+void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, SliderAxis axis,
+                 const ControlPalette& p, gfx2d::Canvas* canvas) {
   const gfx2d::Rect rect = box.ToRect();
   const float radius = SliderThumbRadius(rect);
   if (radius <= 0) return;
-  const double fraction = std::isnan(state.fraction) ? 0 : std::clamp(state.fraction, 0.0, 1.0);
-  const float cy = rect.CenterY();
-  const float start = rect.left + radius;
-  const float end = rect.right - radius;
-  const float thumb = start + static_cast<float>(fraction) * std::max(0.0f, end - start);
-  const float track = std::min(4.0f, rect.height());
-  const uint32_t tone = state.disabled ? kDisabledMark : accent;
+  const bool vertical = axis != SliderAxis::kLeftToRight;
+  const float thumb = SliderThumbAt(rect, axis, radius, state.fraction);
+  const float track = std::min(4.0f, vertical ? rect.width() : rect.height());
+  const uint32_t tone = state.disabled ? p.disabled_mark : p.accent;
+  const float cx = vertical ? rect.CenterX() : thumb;
+  const float cy = vertical ? thumb : rect.CenterY();
   const gfx2d::Rect whole =
-      gfx2d::Rect::MakeLTRB(rect.left, cy - track / 2, rect.right, cy + track / 2);
+      vertical ? gfx2d::Rect::MakeLTRB(cx - track / 2, rect.top, cx + track / 2, rect.bottom)
+               : gfx2d::Rect::MakeLTRB(rect.left, cy - track / 2, rect.right, cy + track / 2);
   canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(whole, track / 2, track / 2),
-                    Fill(state.disabled ? kDisabledFrame : 0xFFC4C4C4));
-  const gfx2d::Rect filled = gfx2d::Rect::MakeLTRB(rect.left, whole.top, thumb, whole.bottom);
+                    Fill(state.disabled ? p.disabled_frame : p.slider_track));
+  gfx2d::Rect filled = gfx2d::Rect::MakeLTRB(rect.left, whole.top, thumb, whole.bottom);
+  if (axis == SliderAxis::kTopToBottom) {
+    filled = gfx2d::Rect::MakeLTRB(whole.left, rect.top, whole.right, thumb);
+  } else if (axis == SliderAxis::kBottomToTop) {
+    filled = gfx2d::Rect::MakeLTRB(whole.left, thumb, whole.right, rect.bottom);
+  }
   if (!filled.IsEmpty()) {
     canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(filled, track / 2, track / 2),
                       Fill(tone));
   }
-  canvas->DrawCircle(thumb, cy, radius, Fill(tone));
-  canvas->DrawCircle(thumb, cy, radius * 0.45f, Fill(kMarkColor));
+  canvas->DrawCircle(cx, cy, radius, Fill(tone));
+  canvas->DrawCircle(cx, cy, radius * 0.45f, Fill(p.mark));
   if (state.focused && !state.disabled) {
-    canvas->DrawCircle(thumb, cy, radius + NativeTheme::kFocusRingOutset - 0.5f, Stroke(accent, 1));
+    canvas->DrawCircle(cx, cy, radius + NativeTheme::kFocusRingOutset - 0.5f,
+                       Stroke(p.accent, 1));
   }
 }
 
@@ -368,11 +445,11 @@ void PaintSlider(const ControlState& state, const gfx2d::IntRect& box, uint32_t 
 // value's place. An indeterminate progress bar (negative fraction) shows a fixed stripe across its
 // middle third instead.
 void PaintGauge(uint32_t appearance, const ControlState& state, const gfx2d::IntRect& box,
-                uint32_t accent, gfx2d::Canvas* canvas) {
+                const ControlPalette& p, gfx2d::Canvas* canvas) {
   const gfx2d::Rect rect = box.ToRect();
   const float radius = std::min(3.0f, std::min(rect.width(), rect.height()) / 2);
-  canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(rect, radius, radius), Fill(kGaugeTrack));
-  uint32_t fill = accent;
+  canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(rect, radius, radius), Fill(p.gauge_track));
+  uint32_t fill = p.accent;
   if (appearance == kAppearanceMeter) {
     fill = kMeterRegionColors[std::clamp(state.gauge_region, 0, 2)];
   }
@@ -392,7 +469,7 @@ void PaintGauge(uint32_t appearance, const ControlState& state, const gfx2d::Int
     canvas->Restore();
   }
   canvas->DrawRRect(gfx2d::RoundedRectangle::MakeRectXY(Inset(rect, 0.5f), radius, radius),
-                    Stroke(kGaugeFrame, 1));
+                    Stroke(p.gauge_frame, 1));
 }
 
 // A desktop system colour (0x00BBGGRR) as an opaque 0xAARRGGBB.
@@ -455,7 +532,13 @@ void NativeTheme::AdjustStyle(ComputedStyle* style, bool author_border) const {
     if (size.height.IsAuto()) style->MutableSize()->height = Length::Fixed(height * zoom);
   };
   if (IsCheckable(appearance)) size_to(kCheckboxSize, kCheckboxSize);
-  if (appearance == kAppearanceSliderHorizontal) size_to(kRangeWidth, kRangeHeight);
+  if (appearance == kAppearanceSliderHorizontal || appearance == kAppearanceSliderVertical) {
+    if (SliderAxisOf(appearance, *style) == SliderAxis::kLeftToRight) {
+      size_to(kRangeWidth, kRangeHeight);
+    } else {
+      size_to(kRangeHeight, kRangeWidth);
+    }
+  }
   // A field without a width of its own is wide enough for a short line of text.
   if (appearance == kAppearanceTextfield || appearance == kAppearanceSearchfield) {
     if (style->size().width.IsAuto()) {
@@ -463,6 +546,11 @@ void NativeTheme::AdjustStyle(ComputedStyle* style, bool author_border) const {
     }
   }
   if (appearance == kAppearanceTextarea) size_to(kTextAreaWidth, kTextAreaHeight);
+  // A dark control keeps its text readable: the initial black becomes the palette's light text.
+  if (appearance != kAppearanceNone && style->PrefersDarkColorScheme() &&
+      style->font().color == kLightPalette.text) {
+    style->MutableFont()->color = kDarkPalette.text;
+  }
   if (author_border) return;
   int32_t border = 0;
   if (IsField(appearance)) border = kFieldBorder;
@@ -487,7 +575,8 @@ void NativeTheme::AdjustStyle(ComputedStyle* style, bool author_border) const {
 gfx2d::IntRect NativeTheme::InflateRect(uint32_t appearance,
                                         const gfx2d::IntRect& border_box) const {
   if (border_box.IsEmpty() || !(IsCheckable(appearance) || IsButton(appearance) ||
-                                appearance == kAppearanceSliderHorizontal)) {
+                                appearance == kAppearanceSliderHorizontal ||
+                                appearance == kAppearanceSliderVertical)) {
     return border_box;
   }
   const int32_t out = kFocusRingOutset;
@@ -510,14 +599,15 @@ int32_t NativeTheme::ControlBaseline(uint32_t appearance, int32_t border_box_hei
 
 bool NativeTheme::ShowsHover(uint32_t appearance) const {
   return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
-         appearance == kAppearanceMenulist || appearance == kAppearanceSliderHorizontal;
+         appearance == kAppearanceMenulist || appearance == kAppearanceSliderHorizontal ||
+         appearance == kAppearanceSliderVertical;
 }
 
 bool NativeTheme::Draws(uint32_t appearance) const {
-  // FIXME: vertical ranges are not drawn by the theme yet: their boxes paint as CSS says.
   return IsCheckable(appearance) || IsButton(appearance) || IsField(appearance) ||
          appearance == kAppearanceMenulist || appearance == kAppearanceListbox ||
-         appearance == kAppearanceSliderHorizontal || appearance == kAppearanceMeter ||
+         appearance == kAppearanceSliderHorizontal || appearance == kAppearanceSliderVertical ||
+         appearance == kAppearanceMeter ||
          appearance == kAppearanceProgressBar;
 }
 
@@ -534,6 +624,18 @@ double NativeTheme::SliderFractionAt(const gfx2d::Rect& border_box, float x) con
   return std::clamp((x - (border_box.left + radius)) / travel, 0.0, 1.0);
 }
 
+double NativeTheme::SliderFractionAt(const ComputedStyle& style, const gfx2d::Rect& border_box,
+                                     float x, float y) const {
+  const SliderAxis axis = SliderAxisOf(ThemeAppearanceOf(style), style);
+  if (axis == SliderAxis::kLeftToRight) return SliderFractionAt(border_box, x);
+  const float radius = SliderThumbRadius(border_box);
+  if (!(radius > 0) || std::isnan(y)) return NAN;
+  const double travel = static_cast<double>(border_box.height()) - 2.0 * radius;
+  if (!(travel > 0)) return 0;
+  const double from_top = std::clamp((y - (border_box.top + radius)) / travel, 0.0, 1.0);
+  return axis == SliderAxis::kBottomToTop ? 1.0 - from_top : from_top;
+}
+
 int32_t NativeTheme::SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box,
                                   float x, float y) const {
   const gfx2d::Rect room = SpinButtonsRect(style, border_box);
@@ -541,6 +643,12 @@ int32_t NativeTheme::SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect&
     return 0;
   }
   return y < room.top + room.height() / 2 ? 1 : -1;
+}
+
+bool NativeTheme::CancelButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
+                                 float y) const {
+  const gfx2d::Rect room = ButtonRoomAtEnd(style, border_box, kCancelButtonWidth);
+  return !room.IsEmpty() && x >= room.left && x < room.right && y >= room.top && y < room.bottom;
 }
 
 ScrollbarParts NativeTheme::ScrollbarLayout(const ScrollbarState& state, int32_t width,
@@ -649,6 +757,12 @@ void NativeTheme::PaintScrollCorner(const gfx2d::IntRect& corner, gfx2d::Canvas*
   canvas->DrawRect(corner.ToRect(), Fill(SystemColor(win::kColorBtnFace)));
 }
 
+ControlPalette NativeTheme::PaletteFor(const ComputedStyle& style) const {
+  ControlPalette palette = style.PrefersDarkColorScheme() ? kDarkPalette : kLightPalette;
+  if (!style.GetAccentColor(&palette.accent)) palette.accent = AccentColor();
+  return palette;
+}
+
 uint32_t NativeTheme::AccentColor() const {
   if (accent_override_ != 0) return accent_override_;
   win::DWORD color = 0;
@@ -661,36 +775,36 @@ bool NativeTheme::Paint(uint32_t appearance, const ControlState& state, const Co
                         const gfx2d::IntRect& border_box, gfx2d::Canvas* canvas) const {
   if (!Draws(appearance)) return false;
   if (border_box.IsEmpty()) return true;
-  const uint32_t accent = AccentColor();
+  const ControlPalette p = PaletteFor(style);
   // A box the author gave a background or border of their own keeps it: CSS has drawn it, the
   // theme adds only what lies inside.
   const bool draw_box = !ThemeAuthorStyledBox(style);
   if (IsCheckable(appearance)) {
     if (appearance == kAppearanceCheckbox) {
-      PaintCheckbox(state, border_box, accent, canvas);
+      PaintCheckbox(state, border_box, p, canvas);
     } else {
-      PaintRadio(state, border_box, accent, canvas);
+      PaintRadio(state, border_box, p, canvas);
     }
     return true;
   }
   if (IsButton(appearance)) {
-    if (draw_box) PaintButton(state, border_box, accent, canvas);
+    if (draw_box) PaintButton(state, border_box, p, canvas);
     return true;
   }
   if (IsField(appearance) || appearance == kAppearanceListbox) {
-    PaintField(appearance, state, style, border_box, accent, draw_box, canvas);
+    PaintField(appearance, state, style, border_box, p, draw_box, canvas);
     return true;
   }
   if (appearance == kAppearanceMenulist) {
-    PaintMenuList(state, style, border_box, accent, draw_box, canvas);
+    PaintMenuList(state, style, border_box, p, draw_box, canvas);
     return true;
   }
-  if (appearance == kAppearanceSliderHorizontal) {
-    PaintSlider(state, border_box, accent, canvas);
+  if (appearance == kAppearanceSliderHorizontal || appearance == kAppearanceSliderVertical) {
+    PaintSlider(state, border_box, SliderAxisOf(appearance, style), p, canvas);
     return true;
   }
   if (appearance == kAppearanceMeter || appearance == kAppearanceProgressBar) {
-    if (draw_box) PaintGauge(appearance, state, border_box, accent, canvas);
+    if (draw_box) PaintGauge(appearance, state, border_box, p, canvas);
     return true;
   }
   return false;

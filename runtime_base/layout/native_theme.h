@@ -3,7 +3,8 @@
 // queries (how far a control's painting reaches past its border box, the baseline of check boxes
 // and radio buttons, whether hovering repaints) and the painting itself, so what is measured is
 // what is drawn. The look is flat and light: white fields with a grey frame, grey buttons, and the
-// desktop's accent colour where a control is checked or focused.
+// desktop's accent colour (or the style's `accent-color`) where a control is checked or focused;
+// under `color-scheme: dark` the same look in dark fields and buttons with light frames and text.
 //
 //   NativeTheme& theme = NativeTheme::Get();
 //   theme.AdjustStyle(style, /*author_border=*/false);      // from the style adjustment
@@ -80,10 +81,45 @@ struct ControlState {
   // A number field shows its spin buttons; a search field with a value its cancel button.
   bool spin_buttons = false;
   bool cancel_button = false;
+  // The spin button under the pointer and the one held pressed: 1 up, -1 down, 0 neither.
+  int32_t spin_hovered = 0;
+  int32_t spin_pressed = 0;
   // A button that is its form's default (submit) button.
   bool default_button = false;
   // A colour input's chosen colour (0xAARRGGBB; 0 for no colour input), drawn as its swatch.
   uint32_t swatch = 0;
+};
+
+// The colours a control is drawn in (0xAARRGGBB), as the theme picks them for a style: the light
+// palette, or the dark one where `color-scheme` lists dark, with the accent colour of
+// `accent-color` (the desktop's while that is auto) where a control is checked, filled or focused.
+struct ControlPalette {
+  bool dark = false;
+  uint32_t accent = 0;
+  uint32_t field_fill = 0;
+  uint32_t field_frame = 0;
+  uint32_t field_frame_hovered = 0;
+  uint32_t disabled_fill = 0;
+  uint32_t disabled_frame = 0;
+  uint32_t disabled_mark = 0;
+  uint32_t read_only_fill = 0;
+  uint32_t button_fill = 0;
+  uint32_t button_fill_hovered = 0;
+  uint32_t button_fill_pressed = 0;
+  uint32_t button_frame = 0;
+  uint32_t check_frame = 0;
+  // The check mark, the radio dot's centre, the cancel button's cross.
+  uint32_t mark = 0;
+  uint32_t placeholder = 0;
+  // Arrows and chevrons on buttons.
+  uint32_t glyph = 0;
+  uint32_t gauge_track = 0;
+  uint32_t gauge_frame = 0;
+  uint32_t slider_track = 0;
+  uint32_t cancel_disc = 0;
+  uint32_t swatch_frame = 0;
+  // The text of a control whose colour the page left at the initial black.
+  uint32_t text = 0;
 };
 
 // The parts of a scrollbar, in the values the engine's scrollbar keeps for them.
@@ -157,7 +193,9 @@ class NativeTheme {
 
   // The theme's part of the style adjustment for a style with an appearance: an auto width or
   // height takes the control's default size, and, unless the author set a border of their own
-  // (`author_border`), the border takes the theme's widths. Styles without an appearance are left.
+  // (`author_border`), the border takes the theme's widths; under `color-scheme: dark` a text
+  // colour left at the initial black takes the dark palette's light one. Styles without an
+  // appearance are left.
   void AdjustStyle(ComputedStyle* style, bool author_border) const;
 
   // The area a control with `appearance` paints, given its border box: grown by the focus ring
@@ -187,11 +225,20 @@ class NativeTheme {
   // Which spin button the point (`x`, `y`) of the same space is on: 1 up, -1 down, 0 neither.
   int32_t SpinButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
                        float y) const;
+  // Whether the point (`x`, `y`) of the same space is on a search field's cancel button (the
+  // room inside its right border the button is centred in).
+  bool CancelButtonAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
+                      float y) const;
 
   // Where on a horizontal range's track the point at `x` lies: 0 at the thumb's first place, 1
   // at its last (the thumb's centre keeps its radius inside each end), clamped; NaN when the
   // box has no room for a thumb or `x` is no number.
   double SliderFractionAt(const gfx2d::Rect& border_box, float x) const;
+  // The same for a range of `style` at the point (`x`, `y`), along the way it runs: across from
+  // the left, down from the top in a vertical writing mode, up from the bottom for
+  // `slider-vertical`.
+  double SliderFractionAt(const ComputedStyle& style, const gfx2d::Rect& border_box, float x,
+                          float y) const;
 
   // A scrollbar of `width` by `height` pixels showing `state`: where its parts lie, and which
   // part the point (`x`, `y`) of its own space is on (none outside it). Negative sizes count as
@@ -206,6 +253,9 @@ class NativeTheme {
   void PaintScrollbar(const ScrollbarState& state, const gfx2d::IntRect& frame,
                       gfx2d::Canvas* canvas) const;
   void PaintScrollCorner(const gfx2d::IntRect& corner, gfx2d::Canvas* canvas) const;
+
+  // The colours controls of `style` are drawn in.
+  ControlPalette PaletteFor(const ComputedStyle& style) const;
 
   // The accent colour (0xAARRGGBB): the one set here, else the desktop's colorization colour.
   uint32_t AccentColor() const;

@@ -178,6 +178,139 @@ TEST_F(NativeThemeTest, ControlsPaintTheirStates) {
   }
 }
 
+// The colours follow the style: `accent-color` (a colour, or the current colour) replaces the
+// desktop's accent, and a colour scheme listing dark takes the dark palette, wherever dark stands
+// in the list; the painted controls and the text adjustment use them.
+TEST_F(NativeThemeTest, AccentColorAndColorSchemeChooseTheColours) {
+  constexpr uint32_t kGreen = 0xFF2E8B57;
+  constexpr uint32_t kText = 0xFF336699;
+  struct Case {
+    const char* name;
+    uint8_t accent_kind;
+    uint16_t scheme;  // two bits per keyword from the low bits: 1 light, 2 dark
+    uint32_t accent;
+    bool dark;
+  } cases[] = {
+      {"auto, normal", 0, 0, kAccent, false},
+      {"a colour", 2, 0, kGreen, false},
+      {"the current colour", 1, 0, kText, false},
+      {"light", 0, 1, kAccent, false},
+      {"dark", 0, 2, kAccent, true},
+      {"light dark", 2, 1 | 2 << 2, kGreen, true},
+      {"light light", 0, 1 | 1 << 2, kAccent, false},
+  };
+  const NativeTheme& theme = NativeTheme::Get();
+  const ControlPalette light = theme.PaletteFor(*StyleOf(kAppearanceCheckbox));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComputedStyle* style = StyleOf(kAppearanceCheckbox);
+    style->MutableFont()->color = kText;
+    style->MutableInheritedExtra()->accent_color_kind = c.accent_kind;
+    style->MutableInheritedExtra()->accent_color = c.accent_kind == 2 ? kGreen : 0;
+    style->MutableInheritedExtra()->color_scheme = c.scheme;
+    const ControlPalette palette = theme.PaletteFor(*style);
+    EXPECT_EQ(palette.accent, c.accent);
+    EXPECT_EQ(palette.dark, c.dark);
+    EXPECT_EQ(style->PrefersDarkColorScheme(), c.dark);
+    if (c.dark) {
+      // Dark fields, light frames and text.
+      EXPECT_LT(palette.field_fill & 0xFF, 0x60u);
+      EXPECT_GT(palette.field_frame & 0xFF, light.field_frame & 0xFF);
+      EXPECT_GT(palette.text & 0xFF, 0xC0u);
+    } else {
+      EXPECT_EQ(palette.field_fill, kWhite);
+    }
+    ControlState checked;
+    checked.checked = true;
+    bool drawn = false;
+    EXPECT_EQ(Painted(kAppearanceCheckbox, checked, *style, {10, 10, 20, 20}, &drawn)
+                  .GetColor(13, 13),
+              c.accent);
+    ComputedStyle* field = StyleOf(kAppearanceTextfield);
+    field->MutableInheritedExtra()->color_scheme = c.scheme;
+    EXPECT_EQ(Painted(kAppearanceTextfield, ControlState(), *field, {10, 10, 20, 20}, &drawn)
+                  .GetColor(20, 14),
+              palette.field_fill);
+    // The initial black text becomes the palette's under dark; a colour of the page's stays.
+    theme.AdjustStyle(field, false);
+    EXPECT_EQ(field->font().color, c.dark ? palette.text : 0xFF000000u);
+    theme.AdjustStyle(style, false);
+    EXPECT_EQ(style->font().color, kText);
+  }
+}
+
+// Each spin button shows its own hover and press: the other half keeps the plain face, a press
+// wins over a hover, and a disabled field shows neither.
+TEST_F(NativeThemeTest, SpinButtonsShowTheirHoverAndPressByHalf) {
+  // A 40x20 field: the buttons take x 25..40, the up one above y 10; (27, 3) and (27, 16) are
+  // clear of the arrows and the dividing lines.
+  const ControlPalette light = NativeTheme::Get().PaletteFor(*StyleOf(kAppearanceTextfield));
+  struct Case {
+    int32_t hovered, pressed;
+    bool disabled;
+    uint32_t up, down;
+  } cases[] = {
+      {0, 0, false, light.button_fill, light.button_fill},
+      {1, 0, false, light.button_fill_hovered, light.button_fill},
+      {-1, 0, false, light.button_fill, light.button_fill_hovered},
+      {1, 1, false, light.button_fill_pressed, light.button_fill},
+      {1, -1, false, light.button_fill_hovered, light.button_fill_pressed},
+      {-1, -1, true, light.disabled_fill, light.disabled_fill},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hovered << " " << c.pressed << " " << c.disabled);
+    ControlState state;
+    state.spin_buttons = true;
+    state.spin_hovered = c.hovered;
+    state.spin_pressed = c.pressed;
+    state.disabled = c.disabled;
+    bool drawn = false;
+    const gfx2d::Bitmap field = Painted(kAppearanceTextfield, state,
+                                        *StyleOf(kAppearanceTextfield), {0, 0, 40, 20}, &drawn);
+    EXPECT_EQ(field.GetColor(27, 3), c.up);
+    EXPECT_EQ(field.GetColor(27, 16), c.down);
+  }
+}
+
+// Vertical ranges run along y: `slider-vertical` from the bottom, a range in a vertical writing
+// mode from the top. Each takes the transposed default size, draws its thumb's white core at its
+// value, and finds a press's value along the same way.
+TEST_F(NativeThemeTest, VerticalRangesRunAlongTheirAxis) {
+  const NativeTheme& theme = NativeTheme::Get();
+  ComputedStyle* upward = StyleOf(kAppearanceSliderVertical);
+  ComputedStyle* downward = StyleOf(kAppearanceSliderHorizontal);
+  downward->SetWritingMode(kVerticalLeftToRightWritingMode);
+  ASSERT_FALSE(downward->IsHorizontalWritingMode());
+  for (ComputedStyle* style : {upward, downward}) {
+    theme.AdjustStyle(style, false);
+    EXPECT_EQ(style->size().width, Length::Fixed(NativeTheme::kRangeHeight));
+    EXPECT_EQ(style->size().height, Length::Fixed(NativeTheme::kRangeWidth));
+  }
+  // A 16x40 range at the origin: the thumb's centre travels y 8..32.
+  struct Case {
+    const ComputedStyle* style;
+    double fraction;
+    int32_t core_y;
+  } cases[] = {{upward, 0, 32}, {upward, 1, 8}, {upward, 0.5, 20},
+               {downward, 0, 8}, {downward, 1, 32}, {downward, NAN, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.style == upward ? "up " : "down ") << c.fraction);
+    ControlState at;
+    at.fraction = c.fraction;
+    bool drawn = false;
+    const gfx2d::Bitmap range =
+        Painted(ThemeAppearanceOf(*c.style), at, *c.style, {0, 0, 16, 40}, &drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(range.GetColor(8, c.core_y), kWhite);
+    EXPECT_EQ(range.GetColor(2, c.core_y), kAccent);
+    const double found = theme.SliderFractionAt(*c.style, gfx2d::Rect::MakeXYWH(0, 0, 16, 40), 8,
+                                                static_cast<float>(c.core_y));
+    EXPECT_DOUBLE_EQ(found, std::isnan(c.fraction) ? 0 : c.fraction);
+  }
+  EXPECT_DOUBLE_EQ(theme.SliderFractionAt(*upward, gfx2d::Rect::MakeXYWH(0, 0, 16, 40), 8, -50), 1);
+  EXPECT_TRUE(std::isnan(theme.SliderFractionAt(*upward, gfx2d::Rect(), 0, 0)));
+}
+
 TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
   // Empty, negative, huge and far-off boxes: drawn in bounded time without a fault; what lands on
   // the canvas stays inside the box's intersection with it.
@@ -216,7 +349,7 @@ TEST_F(NativeThemeTest, BadBoxesDrawWithinTheCanvasOrNotAtAll) {
   }
   // The theme declines what it does not draw: the box then paints as CSS says.
   bool drawn = true;
-  Painted(kAppearanceSliderVertical, ControlState(), *StyleOf(kAppearanceSliderVertical),
+  Painted(kAppearanceInnerSpinButton, ControlState(), *StyleOf(kAppearanceInnerSpinButton),
           {0, 0, 20, 20}, &drawn);
   EXPECT_FALSE(drawn);
 }

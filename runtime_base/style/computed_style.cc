@@ -133,4 +133,18 @@ void ComputedStyle::CopyNonInheritedFrom(const ComputedStyle& other,
   extra_ = other.extra_;
 }
 
+bool ComputedStyle::GetAccentColor(uint32_t* color) const {
+  const InheritedExtraData& data = *inherited_extra_;
+  if (data.accent_color_kind == 0) return false;
+  *color = data.accent_color_kind == 1 ? font_->color : data.accent_color;
+  return true;
+}
+
+bool ComputedStyle::PrefersDarkColorScheme() const {
+  for (uint32_t scheme = inherited_extra_->color_scheme; scheme != 0; scheme >>= 2) {
+    if ((scheme & 3) == 2) return true;
+  }
+  return false;
+}
+
 }  // namespace runtime_base

@@ -152,6 +152,11 @@ class ComputedStyle {
   float FontSize() const { return font_->font.computed_size; }
   const FontSelectionSpec& FontDescription() const { return font_->font; }
   float EffectiveZoom() const { return inherited_extra_->effective_zoom; }
+  // The colour `accent-color` asks for (0xAARRGGBB, the current colour resolved) into `color`;
+  // false, leaving `color`, while it is auto.
+  bool GetAccentColor(uint32_t* color) const;
+  // Whether `color-scheme` lists dark (the controls then draw in a dark palette).
+  bool PrefersDarkColorScheme() const;
 
   // --- Inheritance ---
   // Shares the inherited groups of `parent` (font, inherited extra, paint) and takes the bits of

@@ -304,6 +304,12 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   StyleGroupRef<ShadowList> text_shadows;
   // The decorations of this element and of the ancestors it takes them from, outermost first.
   std::vector<AppliedTextDecoration> propagated_decorations;
+  // accent-color: 0 auto (the desktop's accent), 1 the current colour, 2 `accent_color`.
+  uint8_t accent_color_kind = 0;
+  uint32_t accent_color = 0;
+  // color-scheme: 0 normal, else its keywords in the order given, two bits each from the low
+  // bits (1 light, 2 dark), at most eight.
+  uint16_t color_scheme = 0;
   bool operator==(const InheritedExtraData& other) const = default;
 };
 

@@ -2322,6 +2322,20 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return PixelsValue(style.font().vertical_border_spacing, style);
     case kPropertyWebkitTapHighlightColor:
       return ColorValue(style.inherited_extra().tap_highlight_color);
+    case kPropertyAccentColor: {
+      const runtime_base::InheritedExtraData& data = style.inherited_extra();
+      if (data.accent_color_kind == 0) return Keyword(kKeywordAuto);
+      return ColorValue(data.accent_color_kind == 1 ? style.font().color : data.accent_color);
+    }
+    case kPropertyColorScheme: {
+      uint32_t scheme = style.inherited_extra().color_scheme;
+      if (scheme == 0) return Keyword(kKeywordNormal);
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      for (; scheme != 0; scheme >>= 2) {
+        list->Append(Keyword((scheme & 3) == 2 ? kKeywordDark : kKeywordLight));
+      }
+      return list;
+    }
     case kPropertyWebkitTextDecorationsInEffect: {
       uint32_t lines = 0;
       for (const auto& decoration : style.inherited_extra().propagated_decorations) {

@@ -151,7 +151,7 @@ bool IsLayoutDependentProperty(int32_t property, const ComputedStyle* style,
 const std::vector<int32_t>& ResolvableProperties() {
   static const std::vector<int32_t>* list = [] {
     auto* ids = new std::vector<int32_t>();
-    for (int32_t id = 3; id <= 421; ++id) {
+    for (int32_t id = 3; id <= kLastPropertyId; ++id) {
       if (IsPropertyEnabled(id) && !IsShorthandProperty(id)) ids->push_back(id);
     }
     return ids;

@@ -888,6 +888,17 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       return ConsumeColor(r, m, false);
     case PropertyGrammar::kCaretColor:
       return AutoOr(r, [&] { return ConsumeColor(r, m, false); });
+    case PropertyGrammar::kColorScheme: {
+      // normal, or light and dark in the order given (at most eight of them).
+      if (r.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(r);
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      while (r.Peek().type() == kIdentToken && list->size() < 8 &&
+             (r.Peek().KeywordId() == kKeywordLight || r.Peek().KeywordId() == kKeywordDark)) {
+        list->Append(ConsumeIdent(r));
+      }
+      if (list->size() == 0) return nullptr;
+      return list;
+    }
     case PropertyGrammar::kColumnGap:
       if (r.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(r);
       return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);

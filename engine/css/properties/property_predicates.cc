@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kAliasBit = 0x200;
 constexpr int32_t kFirstId = 3;
-constexpr int32_t kLastId = 421;
+constexpr int32_t kLastId = kLastPropertyId;
 
 const PropertyBitSet& EnabledBits() {
   // A one-time initialisation: safe even when a thread asks before the start-up build.
@@ -69,7 +69,7 @@ RefString PropertyScriptName(int32_t id) {
 }
 
 const RefString& PropertyNameString(int32_t id) {
-  // One slot per id 3..930, filled on first request and kept.
+  // One slot per id 3..935, filled on first request and kept.
   static std::vector<RefString>* const cache = new std::vector<RefString>(kAliasBit + kLastId + 1);
   KILN_CHECK(id >= kFirstId && id <= kAliasBit + kLastId, "property id out of range");
   RefString& slot = (*cache)[id];

@@ -45,7 +45,7 @@ TEST(PropertyPredicatesTest, TheEnabledSetIsTakenOnceAndAliasesFollowTheirProper
   EXPECT_TRUE(EnabledPropertySet::IsEnabled(kPropertyVariable));
   EXPECT_EQ(EnabledPropertySet::IsEnabled(0), IsStyleSwitchOn(StyleSwitch::kApplyRule));
   EXPECT_EQ(EnabledPropertySet::IsEnabled(-5), EnabledPropertySet::IsEnabled(1));
-  for (int32_t id = 3; id <= 421; ++id) {
+  for (int32_t id = 3; id <= kLastPropertyId; ++id) {
     EXPECT_EQ(EnabledPropertySet::IsEnabled(id | 0x200), EnabledPropertySet::IsEnabled(id)) << id;
   }
   // A switch changed after the build changes the parser's answer, never the set's.
@@ -56,12 +56,12 @@ TEST(PropertyPredicatesTest, TheEnabledSetIsTakenOnceAndAliasesFollowTheirProper
     EXPECT_FALSE(IsPropertyEnabled(kTextDecoration));
     EXPECT_EQ(EnabledPropertySet::IsEnabled(kTextDecoration), built);
   }
-  EXPECT_DEATH(EnabledPropertySet::IsEnabled(422), "out of range");
+  EXPECT_DEATH(EnabledPropertySet::IsEnabled(kLastPropertyId + 1), "out of range");
   PropertyBitSet bits;
-  bits.Set(418);
-  EXPECT_TRUE(PropertyBitSet::Test(bits, 418));
-  EXPECT_FALSE(PropertyBitSet::Test(bits, 417));
-  EXPECT_DEATH(PropertyBitSet::Test(bits, 419), "out of range");
+  bits.Set(420);
+  EXPECT_TRUE(PropertyBitSet::Test(bits, 420));
+  EXPECT_FALSE(PropertyBitSet::Test(bits, 419));
+  EXPECT_DEATH(PropertyBitSet::Test(bits, 421), "out of range");
 }
 
 std::string Text(const RefString& text) {

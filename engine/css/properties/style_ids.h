@@ -10,12 +10,12 @@
 namespace engine {
 
 inline constexpr int32_t kFirstPropertyId = 3;
-inline constexpr int32_t kLastPropertyId = 421;
+inline constexpr int32_t kLastPropertyId = 423;
 inline constexpr int32_t kPropertyIdAliasBit = 0x200;
 // Custom properties (a name of two hyphen-minus and more) and the apply entry.
 inline constexpr int32_t kPropertyVariable = 2;
 inline constexpr int32_t kPropertyApplyAtRule = 1;
-inline constexpr int32_t kKeywordCount = 833;
+inline constexpr int32_t kKeywordCount = 835;
 
 inline constexpr int32_t kPropertyAnimationDelay = 3;
 inline constexpr int32_t kPropertyAnimationDirection = 4;
@@ -436,6 +436,8 @@ inline constexpr int32_t kPropertyWordWrap = 418;
 inline constexpr int32_t kPropertyX = 419;
 inline constexpr int32_t kPropertyY = 420;
 inline constexpr int32_t kPropertyZIndex = 421;
+inline constexpr int32_t kPropertyAccentColor = 422;
+inline constexpr int32_t kPropertyColorScheme = 423;
 
 inline constexpr int32_t kKeywordInherit = 1;
 inline constexpr int32_t kKeywordInitial = 2;
@@ -1270,6 +1272,8 @@ inline constexpr int32_t kKeywordNoChange = 830;
 inline constexpr int32_t kKeywordResetSize = 831;
 inline constexpr int32_t kKeywordDynamic = 832;
 inline constexpr int32_t kKeywordNonScalingStroke = 833;
+inline constexpr int32_t kKeywordDark = 834;
+inline constexpr int32_t kKeywordLight = 835;
 
 enum class StyleSwitch : int32_t {
   kGrid = 1,
@@ -1332,38 +1336,39 @@ enum class PropertyGrammar : uint8_t {
   kCaretColor = 2,
   kClipPath = 3,
   kColor = 4,
-  kColumnCount = 5,
-  kColumnGap = 6,
-  kColumnWidth = 7,
-  kContentAlignment = 8,
-  kCornerRadius = 9,
-  kFlexBasis = 10,
-  kFontFamily = 11,
-  kFontSize = 12,
-  kFontSizeAdjust = 13,
-  kGridAutoFlow = 14,
-  kImage = 15,
-  kInset = 16,
-  kInteger = 17,
-  kJustifyItems = 18,
-  kLength = 19,
-  kLineHeight = 20,
-  kLineWidth = 21,
-  kMargin = 22,
-  kMarginLogical = 23,
-  kMaxLogicalSize = 24,
-  kNonNegativeLengthPercent = 25,
-  kOpacity = 26,
-  kPadding = 27,
-  kPaddingLogical = 28,
-  kPositiveInteger = 29,
-  kSelfAlignment = 30,
-  kShapeOutside = 31,
-  kSpacing = 32,
-  kTabSize = 33,
-  kTextIndent = 34,
-  kVerticalAlign = 35,
-  kZIndex = 36,
+  kColorScheme = 5,
+  kColumnCount = 6,
+  kColumnGap = 7,
+  kColumnWidth = 8,
+  kContentAlignment = 9,
+  kCornerRadius = 10,
+  kFlexBasis = 11,
+  kFontFamily = 12,
+  kFontSize = 13,
+  kFontSizeAdjust = 14,
+  kGridAutoFlow = 15,
+  kImage = 16,
+  kInset = 17,
+  kInteger = 18,
+  kJustifyItems = 19,
+  kLength = 20,
+  kLineHeight = 21,
+  kLineWidth = 22,
+  kMargin = 23,
+  kMarginLogical = 24,
+  kMaxLogicalSize = 25,
+  kNonNegativeLengthPercent = 26,
+  kOpacity = 27,
+  kPadding = 28,
+  kPaddingLogical = 29,
+  kPositiveInteger = 30,
+  kSelfAlignment = 31,
+  kShapeOutside = 32,
+  kSpacing = 33,
+  kTabSize = 34,
+  kTextIndent = 35,
+  kVerticalAlign = 36,
+  kZIndex = 37,
 };
 
 }  // namespace engine

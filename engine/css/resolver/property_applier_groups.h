@@ -161,6 +161,14 @@ void ApplyInheritEmphasis(StyleResolutionState& state);
 void ApplyValueEmphasis(StyleResolutionState& state, const StyleValue* value);
 void ApplyInheritCaretColor(StyleResolutionState& state);
 void ApplyValueCaretColor(StyleResolutionState& state, const StyleValue* value);
+
+// property_appliers_colors_and_layers.cc: the controls' accent colour and colour scheme, written
+// whole (`accent_kind` 0 auto, 1 the current colour, 2 `accent`; the scheme as
+// InheritedExtraData keeps it).
+void WriteAccentColor(StyleResolutionState& state, uint8_t accent_kind, uint32_t accent);
+void WriteColorScheme(StyleResolutionState& state, uint16_t scheme);
+void ApplyValueAccentColor(StyleResolutionState& state, const StyleValue* value);
+void ApplyValueColorScheme(StyleResolutionState& state, const StyleValue* value);
 void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers_font_size_family.cc

@@ -84,6 +84,7 @@ enum class ApplierKind : uint8_t {
   kQuotes,
   kListStyleImage,
   kEdgeImage,  // the border image and the mask box image, whole and by part
+  kControlScheme,  // accent-color, color-scheme
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -270,6 +271,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   }
   table[kPropertyTextOrientation] = ApplierKind::kTextOrientation;
   table[kPropertyWebkitTextOrientation] = ApplierKind::kTextOrientation;
+  table[kPropertyAccentColor] = ApplierKind::kControlScheme;
+  table[kPropertyColorScheme] = ApplierKind::kControlScheme;
   return table;
 }
 
@@ -514,6 +517,9 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kTextColor:
       WriteTextColor(state, id, AutoColor{id == kPropertyCaretColor ? 0u : 1u, 0});
       return;
+    case ApplierKind::kControlScheme:
+      if (id == kPropertyAccentColor) return WriteAccentColor(state, 0, 0);
+      return WriteColorScheme(state, 0);
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, 0);
       return;
@@ -742,6 +748,12 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       if (id == kPropertyCaretColor) return ApplyInheritCaretColor(state);
       WriteTextColor(state, id, ReadTextColor(*parent, id));
       return;
+    case ApplierKind::kControlScheme:
+      if (id == kPropertyAccentColor) {
+        return WriteAccentColor(state, parent->inherited_extra().accent_color_kind,
+                                parent->inherited_extra().accent_color);
+      }
+      return WriteColorScheme(state, parent->inherited_extra().color_scheme);
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, parent->extra().alignment_words[AlignmentSlot(id)]);
       return;
@@ -1171,6 +1183,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       if (AlignmentWord(id, value, &word)) SetAlignmentWord(style, id, word);
       return;
     }
+    case ApplierKind::kControlScheme:
+      if (id == kPropertyAccentColor) return ApplyValueAccentColor(state, value);
+      return ApplyValueColorScheme(state, value);
     case ApplierKind::kTextColor: {
       if (id == kPropertyCaretColor) return ApplyValueCaretColor(state, value);
       uint32_t color = 0;

@@ -2,7 +2,7 @@
 // resolution state. It substitutes var() references against the style's resolved custom
 // properties (a value that fails to substitute or parse is unset), turns the CSS-wide keywords into
 // initial and inherit requests, skips properties the current link mode must not touch, then calls
-// the property's applier from the dispatch table over ids 3-421 (ids without an applier are
+// the property's applier from the dispatch table over ids 3-423 (ids without an applier are
 // recorded as no-ops).
 //
 //   ApplyProperty(kPropertyMarginTop, state, value);   // the box group's top margin

@@ -63,6 +63,55 @@ void WriteTextColor(StyleResolutionState& state, int32_t id, const AutoColor& co
   *TextColorSlot(data, id) = color.kind == 2 ? color.color : 0;
 }
 
+// --- The controls' accent colour and colour scheme ---
+
+void WriteAccentColor(StyleResolutionState& state, uint8_t accent_kind, uint32_t accent) {
+  if (!state.apply_to_regular()) return;
+  const runtime_base::InheritedExtraData& data = S(state).inherited_extra();
+  if (accent_kind != 2) accent = 0;
+  if (data.accent_color_kind == accent_kind && data.accent_color == accent) return;
+  runtime_base::InheritedExtraData* mutable_data = S(state).MutableInheritedExtra();
+  mutable_data->accent_color_kind = accent_kind;
+  mutable_data->accent_color = accent;
+}
+
+void WriteColorScheme(StyleResolutionState& state, uint16_t scheme) {
+  if (!state.apply_to_regular()) return;
+  if (S(state).inherited_extra().color_scheme == scheme) return;
+  S(state).MutableInheritedExtra()->color_scheme = scheme;
+}
+
+void ApplyValueAccentColor(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordAuto) return WriteAccentColor(state, 0, 0);
+  uint32_t color = 0;
+  bool current = false;
+  if (!ResolveColor(value, 0, &color, &current)) return;
+  WriteAccentColor(state, current ? 1 : 2, color);
+}
+
+void ApplyValueColorScheme(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordNormal) return WriteColorScheme(state, 0);
+  const auto code = [](const StyleValue* item) -> uint16_t {
+    const int32_t keyword = KeywordOf(item);
+    return keyword == kKeywordLight ? 1 : keyword == kKeywordDark ? 2 : 0;
+  };
+  uint16_t scheme = 0;
+  if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    // The parser keeps at most eight keywords; anything else leaves the value as it was.
+    if (list.size() == 0 || list.size() > 8) return;
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      const uint16_t one = code(list.item(i));
+      if (one == 0) return;
+      scheme |= static_cast<uint16_t>(one << (2 * i));
+    }
+  } else {
+    scheme = code(value);
+    if (scheme == 0) return;
+  }
+  WriteColorScheme(state, scheme);
+}
+
 // --- Background layers ---
 
 bool IsMaskLayerProperty(int32_t id) {

@@ -5,7 +5,7 @@
 //   the animation and transition properties (3-14), normal then important;
 //   the font and writing properties (15-36): normal over every entry, important over the author
 //   scopes from the last to the first, then important over the default origin; the font is built;
-//   every other property (37-421): normal over the default origin, then the author entries, then
+//   every other property (37-423): normal over the default origin, then the author entries, then
 //   important author scopes from the last to the first, then important default origin.
 // A group and importance that no declaration used is never walked. The matched style cache
 // finishes a style whose list and parent match a stored one (full hit) or supplies its

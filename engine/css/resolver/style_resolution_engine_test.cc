@@ -351,6 +351,40 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
   }
 }
 
+// The controls' accent-color and color-scheme: each form reads back, both inherit, the current
+// colour follows the element's colour, and values outside the grammars leave the inherited ones.
+TEST_F(StyleResolutionTest, AccentColorAndColorSchemeReadBackAndInherit) {
+  ComputedStyle* parent =
+      ResolveText("color: rgb(1, 2, 3); accent-color: rgb(9, 8, 7); color-scheme: dark");
+  struct Case {
+    const char* declaration;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"", kPropertyAccentColor, "rgb(9, 8, 7)"},
+      {"", kPropertyColorScheme, "dark"},
+      {"accent-color: auto", kPropertyAccentColor, "auto"},
+      {"accent-color: currentcolor; color: rgb(4, 5, 6)", kPropertyAccentColor, "rgb(4, 5, 6)"},
+      {"accent-color: 12px", kPropertyAccentColor, "rgb(9, 8, 7)"},
+      {"accent-color: initial", kPropertyAccentColor, "auto"},
+      {"color-scheme: normal", kPropertyColorScheme, "normal"},
+      {"color-scheme: light dark", kPropertyColorScheme, "light dark"},
+      {"color-scheme: dark light dark", kPropertyColorScheme, "dark light dark"},
+      {"color-scheme: light blue", kPropertyColorScheme, "dark"},
+      {"color-scheme: normal dark", kPropertyColorScheme, "dark"},
+      {"color-scheme: initial", kPropertyColorScheme, "normal"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(*ResolveText(c.declaration, parent), c.property), c.expected) << c.declaration;
+  }
+  uint32_t accent = 0;
+  EXPECT_TRUE(ResolveText("", parent)->GetAccentColor(&accent));
+  EXPECT_EQ(accent, 0xFF090807u);
+  EXPECT_TRUE(ResolveText("color-scheme: light dark", parent)->PrefersDarkColorScheme());
+  EXPECT_FALSE(ResolveText("color-scheme: light", parent)->PrefersDarkColorScheme());
+  EXPECT_FALSE(ResolveText("accent-color: auto", parent)->GetAccentColor(&accent));
+}
+
 // The enumerations and font fields beyond the box model: each keyword reads back, legacy
 // spellings share their standard property's field, inherited ones pass to children and the
 // others do not.

@@ -24,7 +24,7 @@ namespace engine {
 
 class StyleValuePool {
  public:
-  static constexpr uint32_t kIdentifierSlots = 834;
+  static constexpr uint32_t kIdentifierSlots = 836;
   static constexpr uint32_t kColorCacheLimit = 512;
   static constexpr uint32_t kFamilyNameCacheLimit = 1024;
 
@@ -36,7 +36,7 @@ class StyleValuePool {
   // The CSS-wide value of keyword 1, 2 or 600 (null for other ids).
   const StyleValue* CssWideValue(int32_t keyword) const;
 
-  // Traps for ids outside 0..833.
+  // Traps for ids outside 0..835.
   const IdentifierStyleValue* GetIdentifierStyleValue(int32_t keyword);
   const ColorStyleValue* GetColorStyleValue(uint32_t color);
   // The only general maker of numeric values: infinities become 0; integral 0..255 of units 1

@@ -139,7 +139,7 @@ TEST(StyleValuePoolTest, NumericEqualityAndText) {
 TEST(StyleValuePoolTest, IdentifiersAndColours) {
   StyleValuePool& pool = StyleValuePool::Instance();
   EXPECT_EQ(pool.GetIdentifierStyleValue(kKeywordAuto), pool.GetIdentifierStyleValue(kKeywordAuto));
-  EXPECT_EQ(pool.GetIdentifierStyleValue(833)->keyword(), 833);
+  EXPECT_EQ(pool.GetIdentifierStyleValue(835)->keyword(), 835);
   EXPECT_EQ(Text(pool.GetIdentifierStyleValue(kKeywordAuto)), "auto");
   uint32_t before = pool.color_cache_size();
   EXPECT_EQ(pool.GetColorStyleValue(0)->color(), 0u);
@@ -154,8 +154,9 @@ TEST(StyleValuePoolTest, IdentifiersAndColours) {
   EXPECT_FALSE(StyleValue::Equals(*pool.inherit_value(), *pool.initial_value()));
 }
 
-TEST(StyleValuePoolDeathTest, KeywordIdsPast833Trap) {
-  EXPECT_DEATH((void)StyleValuePool::Instance().GetIdentifierStyleValue(834), "keyword");
+TEST(StyleValuePoolDeathTest, KeywordIdsPastTheLastTrap) {
+  EXPECT_DEATH((void)StyleValuePool::Instance().GetIdentifierStyleValue(kKeywordCount + 1),
+               "keyword");
   EXPECT_DEATH((void)StyleValuePool::Instance().GetIdentifierStyleValue(-1), "keyword");
 }
 

@@ -9,6 +9,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/frame/control_paint_state.h"
+#include "engine/layout/layout_node.h"
 #include "engine/frame/page/engine_page.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
@@ -68,6 +70,73 @@ TEST_F(EnginePageMouseInputTest, APressOnAnInputFocusesIt) {
   EXPECT_EQ(Run("getComputedStyle(document.getElementById('b')).color"), "rgb(0, 128, 0)");
   Mouse(runtime_base::kInputButtonDown, 10, 5);
   EXPECT_EQ(Run("document.activeElement.id"), "a");
+}
+
+// A number field's spin buttons light up by half under the mouse, and the half a press holds
+// shows pressed (and steps the value) until the release; leaving the field clears both.
+TEST_F(EnginePageMouseInputTest, SpinButtonsShowTheHalfUnderTheMouseAndTheOneHeld) {
+  // The field's 2px border leaves its buttons x 83..98, the up one above y 10.
+  Commit("<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
+         " padding: 0 }</style><input id=n type=number value=5>");
+  Element* field = MainInProcessFrame()->document()->GetElementById(InternedString("n"));
+  ASSERT_NE(field, nullptr);
+  const auto spin = [&](int32_t* hovered, int32_t* pressed) {
+    runtime_base::ControlState state;
+    ASSERT_NE(field->GetLayoutNode(), nullptr);
+    ASSERT_TRUE(ControlPaintStateOf(*field->GetLayoutNode(), &state));
+    *hovered = state.spin_hovered;
+    *pressed = state.spin_pressed;
+  };
+  struct Step {
+    int32_t kind;
+    float x, y;
+    int32_t hovered, pressed;
+    const char* value;
+  } steps[] = {
+      {runtime_base::kInputPointerMove, 90, 5, 1, 0, "5"},
+      {runtime_base::kInputPointerMove, 90, 15, -1, 0, "5"},
+      {runtime_base::kInputButtonDown, 90, 15, -1, -1, "4"},
+      {runtime_base::kInputPointerMove, 90, 5, 1, -1, "4"},
+      {runtime_base::kInputButtonUp, 90, 5, 1, 0, "4"},
+      {runtime_base::kInputPointerMove, 40, 10, 0, 0, "4"},
+      {runtime_base::kInputPointerMove, 90, 5, 1, 0, "4"},
+      {runtime_base::kInputPointerMove, 300, 300, 0, 0, "4"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.kind << " at " << step.x << ", " << step.y);
+    Mouse(step.kind, step.x, step.y);
+    int32_t hovered = 0;
+    int32_t pressed = 0;
+    spin(&hovered, &pressed);
+    EXPECT_EQ(hovered, step.hovered);
+    EXPECT_EQ(pressed, step.pressed);
+    EXPECT_EQ(Run("document.getElementById('n').value"), step.value);
+  }
+}
+
+// A press on a vertical range's track moves its value along it: up from the bottom for
+// slider-vertical, down from the top in a vertical writing mode.
+TEST_F(EnginePageMouseInputTest, APressOnAVerticalRangeMovesItsValueAlongIt) {
+  // Each range is 16 x 129 (the thumb's centre travels 8..121 down it), side by side.
+  Commit("<style>body { margin: 0 } input { float: left; margin: 0 }</style>"
+         "<input id=up type=range style='-webkit-appearance: slider-vertical'>"
+         "<input id=down type=range style='writing-mode: vertical-lr'>");
+  const std::string kSizes =
+      "[...document.querySelectorAll('input')].map(e => { const r = e.getBoundingClientRect();"
+      " return r.left + ',' + r.width + 'x' + r.height; }).join(' ')";
+  ASSERT_EQ(Run(kSizes), "0,16x129 16,16x129");
+  struct Press {
+    float x, y;
+    const char* up;
+    const char* down;
+  } presses[] = {{8, 121, "0", "50"}, {8, 8, "100", "50"}, {24, 36.25f, "100", "25"}};
+  for (const Press& press : presses) {
+    SCOPED_TRACE(testing::Message() << press.x << ", " << press.y);
+    Mouse(runtime_base::kInputButtonDown, press.x, press.y);
+    Mouse(runtime_base::kInputButtonUp, press.x, press.y);
+    EXPECT_EQ(Run("document.getElementById('up').value"), press.up);
+    EXPECT_EQ(Run("document.getElementById('down').value"), press.down);
+  }
 }
 
 // Two iframes side by side, each 100 x 100 at the top; each child document logs its events.

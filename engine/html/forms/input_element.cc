@@ -158,25 +158,69 @@ PressInBox PressIn(InputElement& input, const ComputedStyle& style, MouseEvent& 
 
 }  // namespace
 
+void InputElement::SetSpinButtonStates(int32_t hovered, int32_t pressed) {
+  if (hovered == hovered_spin_button_ && pressed == pressed_spin_button_) return;
+  hovered_spin_button_ = static_cast<int8_t>(hovered);
+  pressed_spin_button_ = static_cast<int8_t>(pressed);
+  InvalidateAppearance();
+}
+
 void InputElement::DefaultEventHandler(Event* event) {
   static const InternedString* const kMouseDown = new InternedString("mousedown");
+  static const InternedString* const kMouseMove = new InternedString("mousemove");
+  static const InternedString* const kMouseUp = new InternedString("mouseup");
+  static const InternedString* const kMouseOut = new InternedString("mouseout");
   const bool number = type_keyword_.string().EqualsCString("number");
   const bool range = type_keyword_.string().EqualsCString("range");
-  if (event->interned_type() == *kMouseDown && event->IsMouseEvent() && (number || range) &&
-      !IsDisabledOrReadOnly()) {
+  const bool search = type_keyword_.string().EqualsCString("search");
+  if (!number || IsDisabledOrReadOnly()) {
+    SetSpinButtonStates(0, 0);
+  } else if (event->IsMouseEvent() &&
+             (event->interned_type() == *kMouseMove || event->interned_type() == *kMouseUp ||
+              event->interned_type() == *kMouseOut)) {
+    // The half under the pointer lights up; a release lets the held one go, and so does leaving.
+    int32_t over = 0;
+    if (event->interned_type() != *kMouseOut) {
+      if (const ComputedStyle* style =
+              GetLayoutNode() != nullptr ? CurrentComputedStyle() : nullptr) {
+        const PressInBox at = PressIn(*this, *style, *static_cast<MouseEvent*>(event));
+        over = runtime_base::NativeTheme::Get().SpinButtonAt(*style, at.border_box, at.x, at.y);
+      }
+    }
+    const bool held = event->interned_type() == *kMouseMove && pressed_spin_button_ != 0;
+    SetSpinButtonStates(over, held ? pressed_spin_button_ : 0);
+  }
+  if (event->interned_type() == *kMouseDown && event->IsMouseEvent() &&
+      (number || range || search) && !IsDisabledOrReadOnly()) {
     auto* mouse = static_cast<MouseEvent*>(event);
     const ComputedStyle* style = GetLayoutNode() != nullptr ? CurrentComputedStyle() : nullptr;
     if (mouse->button() == 0 && style != nullptr) {
       const PressInBox press = PressIn(*this, *style, *mouse);
       const runtime_base::NativeTheme& theme = runtime_base::NativeTheme::Get();
-      if (number) {
+      if (search) {
+        // A press on the cancel button (drawn while the field holds text) empties the field, as
+        // the user's edit: input fires now, change when the field is left.
+        if (!IsEmptyValue() && theme.CancelButtonAt(*style, press.border_box, press.x, press.y)) {
+          RefString empty;
+          MakeRefString(&empty, "");
+          SetValueByUserEdit(empty);
+          SetAutofilled(false);
+          behavior_->SearchValueCleared();
+          InvalidateAppearance();
+          DispatchInputEvent();
+          event->SetFlag(kEventDefaultHandled);
+          return;
+        }
+      } else if (number) {
         const int32_t part = theme.SpinButtonAt(*style, press.border_box, press.x, press.y);
         if (part != 0) {
+          SetSpinButtonStates(part, part);
           behavior_->StepUpFromSpinControl(part, ValueChangeEventBehavior::kInputThenChange);
           event->SetFlag(kEventDefaultHandled);
           return;
         }
-      } else if (const double fraction = theme.SliderFractionAt(press.border_box, press.x);
+      } else if (const double fraction =
+                     theme.SliderFractionAt(*style, press.border_box, press.x, press.y);
                  !std::isnan(fraction) && dynamic_cast<RangeInputBehavior*>(behavior_)) {
         // A press on the track moves the thumb there, as the user's edit.
         SetValue(static_cast<RangeInputBehavior*>(behavior_)->ValueAtFraction(fraction),

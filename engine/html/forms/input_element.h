@@ -176,6 +176,11 @@ class InputElement : public TextControlElement {
   void WillChangeForm() override;
   void DidChangeForm() override;
 
+  // A number field's spin button the pointer is over, and the one a press holds down (1 up, -1
+  // down, 0 neither), as the mouse events the field handles leave them; the theme draws each.
+  int32_t hovered_spin_button() const { return hovered_spin_button_; }
+  int32_t pressed_spin_button() const { return pressed_spin_button_; }
+
   void OnAttributeChanged(const AttributeChange& change) override;
   Element* CreateBareClone() override;
   void CopyNonAttributeState(Element* source) override;
@@ -196,8 +201,13 @@ class InputElement : public TextControlElement {
   // A radio button's value-missing condition: its group is required and has no checked button.
   bool RadioValueMissing() const;
 
+  // Keeps the spin buttons' states, repainting the field when they change.
+  void SetSpinButtonStates(int32_t hovered, int32_t pressed);
+
   InputBehavior* behavior_ = nullptr;
   InternedString type_keyword_;
+  int8_t hovered_spin_button_ = 0;
+  int8_t pressed_spin_button_ = 0;
   RefString non_attribute_value_;
   RefString value_at_last_change_;
   bool value_dirty_ = false;
