@@ -1,6 +1,7 @@
 #include "engine/editing/commands/edit_command_stand_ins.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -11,6 +12,8 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
+#include "engine/editing/undo/edit_step.h"
+#include "engine/editing/undo/text_edit_steps.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -27,136 +30,10 @@ bool IsSpan(const Node* node) {
          static_cast<const Element*>(node)->HasHtmlTagName(span);
 }
 
-void SetOrRemoveStyle(Node* node, const RefString& value) {
-  if (node == nullptr || !node->IsElementNode()) return;
-  Element* element = static_cast<Element*>(node);
-  if (value.IsNull()) {
-    element->RemoveAttributeByName(Name("style"));
-    return;
-  }
-  BindingErrorState errors;
-  element->SetAttributeByName(Name("style"), value, &errors);
-}
-
 bool IsText(const Node* node) { return node != nullptr && node->IsTextNode(); }
 Text* AsText(Node* node) { return IsText(node) ? static_cast<Text*>(node) : nullptr; }
 
-// The node was put back where it was recorded (its parent and next sibling still hold).
-bool StillBetween(const TreeChangeRecord& change) {
-  if (change.parent == nullptr) return false;
-  return change.next_sibling == nullptr ||
-         change.next_sibling->parentNode() == static_cast<Node*>(change.parent);
-}
-
-void InsertRecordedNode(const TreeChangeRecord& change) {
-  if (!StillBetween(change)) return;
-  BindingErrorState errors;
-  change.parent->InsertBefore(change.node, change.next_sibling, &errors);
-}
-
-void RemoveRecordedNode(const TreeChangeRecord& change) {
-  Node* parent = change.node->parentNode();
-  if (parent == nullptr) return;
-  BindingErrorState errors;
-  parent->RemoveChild(change.node, &errors);
-}
-
-void InsertRecordedText(const TreeChangeRecord& change) {
-  Text* text = AsText(change.node);
-  if (text == nullptr || change.offset > text->length()) return;
-  BindingErrorState errors;
-  text->InsertData(change.offset, change.text, &errors);
-}
-
-void RemoveRecordedText(const TreeChangeRecord& change) {
-  Text* text = AsText(change.node);
-  if (text == nullptr || change.offset + change.text.Length() > text->length()) return;
-  BindingErrorState errors;
-  text->DeleteData(change.offset, change.text.Length(), &errors);
-}
-
 }  // namespace
-
-// --- EditHistoryEntry
-
-EditHistoryEntry::EditHistoryEntry(const DisplaySelection& starting_selection,
-                                   Element* starting_root)
-    : starting_selection_(starting_selection),
-      ending_endpoints_(starting_selection.ToEndpoints()),
-      starting_root_(starting_root),
-      ending_root_(starting_root) {}
-
-DisplaySelection EditHistoryEntry::ending_selection() const {
-  return DisplaySelection::FromEndpoints(ending_endpoints_);
-}
-
-void EditHistoryEntry::SetEnding(const SelectionEndpoints& endpoints, Element* root) {
-  ending_endpoints_ = endpoints;
-  ending_root_ = root;
-}
-
-void EditHistoryEntry::AppendChangesOf(const EditHistoryEntry& other) {
-  changes_.insert(changes_.end(), other.changes_.begin(), other.changes_.end());
-  ending_endpoints_ = other.ending_endpoints_;
-  ending_root_ = other.ending_root_;
-}
-
-void EditHistoryEntry::Unapply() {
-  for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
-    switch (it->kind) {
-      case TreeChangeRecord::Kind::kTextInserted:
-        RemoveRecordedText(*it);
-        break;
-      case TreeChangeRecord::Kind::kTextRemoved:
-        InsertRecordedText(*it);
-        break;
-      case TreeChangeRecord::Kind::kNodeInserted:
-        RemoveRecordedNode(*it);
-        break;
-      case TreeChangeRecord::Kind::kNodeRemoved:
-        InsertRecordedNode(*it);
-        break;
-      case TreeChangeRecord::Kind::kStyleChanged:
-        SetOrRemoveStyle(it->node, it->text);
-        break;
-    }
-  }
-}
-
-void EditHistoryEntry::Reapply() {
-  for (const TreeChangeRecord& change : changes_) {
-    switch (change.kind) {
-      case TreeChangeRecord::Kind::kTextInserted:
-        InsertRecordedText(change);
-        break;
-      case TreeChangeRecord::Kind::kTextRemoved:
-        RemoveRecordedText(change);
-        break;
-      case TreeChangeRecord::Kind::kNodeInserted:
-        InsertRecordedNode(change);
-        break;
-      case TreeChangeRecord::Kind::kNodeRemoved:
-        RemoveRecordedNode(change);
-        break;
-      case TreeChangeRecord::Kind::kStyleChanged:
-        SetOrRemoveStyle(change.node, change.new_text);
-        break;
-    }
-  }
-}
-
-void EditHistoryEntry::Trace(runtime_base::GcTracer* tracer) const {
-  starting_selection_.Trace(tracer);
-  tracer->TraceMember(ending_endpoints_.base.AnchorNode());
-  tracer->TraceMember(ending_endpoints_.extent.AnchorNode());
-  tracer->TraceMember(starting_root_);
-  tracer->TraceMember(ending_root_);
-  for (const TreeChangeRecord& change : changes_) {
-    tracer->TraceMember(change.node);
-    tracer->TraceMember(change.parent);
-    tracer->TraceMember(change.next_sibling);
-  }
-}
 
 // --- EditAction
 
@@ -178,11 +55,17 @@ bool EditAction::Apply() {
 
 EditHistoryEntry* EditAction::EnsureUndoStep() {
   if (undo_step_ == nullptr) {
-    undo_step_ = MakeGarbageCollected<EditHistoryEntry>(
-        starting_selection_, EditingRootOfPosition(starting_selection_.start()));
+    undo_step_ = EditHistoryEntry::Allocate();
     HeapWriteBarrier(this, undo_step_);
+    undo_step_->Construct(document_, starting_selection_, starting_selection_, input_type_);
   }
   return undo_step_;
+}
+
+void EditAction::ApplyStep(EditStep* step) {
+  EditHistoryEntry* entry = EnsureUndoStep();
+  step->Apply(&abort_);
+  if (abort_ == 0) entry->AppendStep(step);
 }
 
 void EditAction::Trace(runtime_base::GcTracer* tracer) const {
@@ -194,65 +77,29 @@ void EditAction::Trace(runtime_base::GcTracer* tracer) const {
 }
 
 void EditAction::InsertText(Text* text, uint32_t offset, const RefString& data) {
-  BindingErrorState errors;
-  text->InsertData(offset, data, &errors);
-  TreeChangeRecord change;
-  change.kind = TreeChangeRecord::Kind::kTextInserted;
-  change.node = text;
-  change.offset = offset;
-  change.text = data;
-  EnsureUndoStep()->Record(change);
+  ApplyStep(MakeGarbageCollected<InsertTextStep>(text, offset, data));
 }
 
 void EditAction::RemoveText(Text* text, uint32_t offset, uint32_t count) {
   if (count == 0 || offset >= text->length()) return;
-  BindingErrorState errors;
-  RefString removed = text->SubstringData(offset, count, &errors);
-  text->DeleteData(offset, count, &errors);
-  TreeChangeRecord change;
-  change.kind = TreeChangeRecord::Kind::kTextRemoved;
-  change.node = text;
-  change.offset = offset;
-  change.text = removed;
-  EnsureUndoStep()->Record(change);
+  ApplyStep(MakeGarbageCollected<DeleteTextStep>(text, offset, count));
 }
 
 void EditAction::InsertNode(Node* node, Node* parent, Node* next_sibling) {
-  BindingErrorState errors;
-  parent->InsertBefore(node, next_sibling, &errors);
-  if (errors.HadError()) return;
-  TreeChangeRecord change;
-  change.kind = TreeChangeRecord::Kind::kNodeInserted;
-  change.node = node;
-  change.parent = parent;
-  change.next_sibling = next_sibling;
-  EnsureUndoStep()->Record(change);
+  if (next_sibling == nullptr) {
+    ApplyStep(MakeGarbageCollected<AppendChildStep>(parent, node));
+  } else if (next_sibling->parentNode() == static_cast<Node*>(parent)) {
+    ApplyStep(MakeGarbageCollected<InsertBeforeStep>(node, next_sibling, kParentMustBeEditable));
+  }
 }
 
 void EditAction::RemoveNode(Node* node) {
-  Node* parent = node->parentNode();
-  if (parent == nullptr) return;
-  TreeChangeRecord change;
-  change.kind = TreeChangeRecord::Kind::kNodeRemoved;
-  change.node = node;
-  change.parent = parent;
-  change.next_sibling = node->nextSibling();
-  BindingErrorState errors;
-  parent->RemoveChild(node, &errors);
-  if (errors.HadError()) return;
-  EnsureUndoStep()->Record(change);
+  if (node->parentNode() == nullptr) return;
+  ApplyStep(MakeGarbageCollected<RemoveChildStep>(node, kParentMustBeEditable));
 }
 
 void EditAction::SetStyleAttribute(Element* element, const RefString& value) {
-  TreeChangeRecord change;
-  change.kind = TreeChangeRecord::Kind::kStyleChanged;
-  change.node = element;
-  if (element->HasAttributeByName(Name("style"))) {
-    change.text = element->GetAttributeByName(Name("style"));
-  }
-  change.new_text = value;
-  SetOrRemoveStyle(element, value);
-  EnsureUndoStep()->Record(change);
+  ApplyStep(MakeGarbageCollected<SetAttributeStep>(element, GetDomNames().style_attr, value));
 }
 
 Position EditAction::DeleteRangeContents(const PositionRange& range) {
@@ -319,19 +166,17 @@ bool EditAction::InsertNodeAt(Node* node, const Position& position) {
   return node->parentNode() != nullptr;
 }
 
-void EditAction::SetEndingCaret(const Position& position) {
-  SelectionEndpoints endpoints;
-  endpoints.base = endpoints.extent = position;
-  ending_endpoints_ = endpoints;
-  EnsureUndoStep()->SetEnding(endpoints, EditingRootOfPosition(position));
-}
+void EditAction::SetEndingCaret(const Position& position) { SetEndingRange(position, position); }
 
 void EditAction::SetEndingRange(const Position& start, const Position& end) {
   SelectionEndpoints endpoints;
   endpoints.base = start;
   endpoints.extent = end;
   ending_endpoints_ = endpoints;
-  EnsureUndoStep()->SetEnding(endpoints, EditingRootOfPosition(start));
+  // Kept as made: whoever shows it validates it once style and layout caught up.
+  DisplaySelection ending;
+  ending.SetOrderedEnds(start, end);
+  EnsureUndoStep()->RecordEndSelection(ending);
 }
 
 // --- TypingEdit
@@ -354,9 +199,9 @@ bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& 
   if (text.IsEmpty()) {
     // No text in place of a range removes it; at a caret nothing changes.
     if (!selection.IsRange()) return false;
-    const size_t before = undo_step()->changes().size();
+    const size_t before = undo_step()->steps().size();
     Position at = DeleteRangeContents(selection.FirstRange());
-    if (at.IsNull() || undo_step()->changes().size() == before) return false;
+    if (at.IsNull() || undo_step()->steps().size() == before) return false;
     SetEndingCaret(at);
     last_text_ = text;
     return true;
@@ -461,9 +306,9 @@ bool TypingEdit::Delete(const DisplaySelection& selection, bool forward, int32_t
     if (previous.IsNull()) return false;
     range = PositionRange::Make(previous.position(), selection.start());
   }
-  const size_t before = undo_step()->changes().size();
+  const size_t before = undo_step()->steps().size();
   Position at = DeleteRangeContents(range);
-  if (at.IsNull() || undo_step()->changes().size() == before) return false;
+  if (at.IsNull() || undo_step()->steps().size() == before) return false;
   SetEndingCaret(at);
   return true;
 }
@@ -585,7 +430,10 @@ bool ApplyStyleEdit::DoApply() {
 // --- UndoHistory
 
 void UndoHistory::PushUndo(EditHistoryEntry* entry) {
-  if (entry != nullptr) undo_.push_back(entry);
+  if (entry == nullptr) return;
+  if (!in_redo_) redo_.clear();
+  undo_.push_back(entry);
+  if (undo_.size() > kMaxUndoEntries) undo_.pop_front();
 }
 
 EditHistoryEntry* UndoHistory::PopUndo() {

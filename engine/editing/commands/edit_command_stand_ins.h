@@ -6,14 +6,13 @@
 //   TypingEdit* typing = MakeGarbageCollected<TypingEdit>(document, shown_selection);
 //   typing->InsertText(text, /*select_inserted=*/false, kInputTypeInsertText, style_text);
 //   editor->AfterEditApplied(typing);          // events, selection, undo registration
-//   history->PopUndo()->Unapply();              // the tree as it was before the edit
+//   history->PopUndo()->Undo();                 // the tree as it was before the edit
 //
 // What each does here:
 // - EditAction: the base of every command: its document, its starting and ending selection, its
-//   input type, and the undo step (EditHistoryEntry) its tree changes are recorded in.
-// - EditHistoryEntry: the recorded tree changes of one step (text inserted or removed, nodes
-//   inserted or removed, style attributes changed) with the selections around them; Unapply and
-//   Reapply replay them.
+//   input type, and the history entry (EditHistoryEntry, engine/editing/undo) its tree changes are
+//   recorded in, each as a simple edit step (text inserted or deleted, a node inserted or
+//   removed, a style attribute set) applied through the entry's steps.
 // - TypingEdit: inserts text into the text node at the selection (or a new text node, wrapped in a
 //   span carrying the typing style when one is given; no text in place of a selected range
 //   removes it), a line break element, a paragraph (a split of the text with a line break; blocks
@@ -24,7 +23,9 @@
 // - ReplaceSelectionEdit: deletes the selection, then inserts a fragment's children at the caret.
 // - ApplyStyleEdit: inline level wraps the selected text of each text node in a span carrying the
 //   style; paragraph level adds the style to the enclosing block's style attribute.
-// - UndoHistory: two lists (undo and redo) of applied steps.
+// - UndoHistory: two lists (undo and redo) of history entries; at most kMaxUndoEntries undo
+//   entries (the oldest goes), and a new undo entry empties the redo list except while an entry
+//   is being redone.
 // Collected heap; main thread only.
 
 #ifndef ENGINE_EDITING_COMMANDS_EDIT_COMMAND_STAND_INS_H_
@@ -38,6 +39,7 @@
 #include "engine/editing/positions/position_range.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_endpoints.h"
+#include "engine/editing/undo/edit_history_entry.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -46,61 +48,9 @@ namespace engine {
 class Document;
 class DocumentFragment;
 class Element;
+class EditStep;
 class Node;
 class Text;
-
-// One change of the node tree, with what it takes to undo it.
-struct TreeChangeRecord {
-  enum class Kind : uint8_t {
-    kTextInserted,
-    kTextRemoved,
-    kNodeInserted,
-    kNodeRemoved,
-    kStyleChanged
-  };
-  Kind kind = Kind::kTextInserted;
-  // The text node, or the inserted or removed node.
-  Node* node = nullptr;
-  // For nodes: where it was (parent and the next sibling, null at the end).
-  Node* parent = nullptr;
-  Node* next_sibling = nullptr;
-  uint32_t offset = 0;
-  // The inserted or removed text; the old style attribute (null: none) of a style change.
-  RefString text;
-  // The new style attribute of a style change.
-  RefString new_text;
-};
-
-class EditHistoryEntry final {
- public:
-  EditHistoryEntry(const DisplaySelection& starting_selection, Element* starting_root);
-
-  const DisplaySelection& starting_selection() const { return starting_selection_; }
-  // The ending selection as shown against the current layout (its ends are kept as made).
-  DisplaySelection ending_selection() const;
-  Element* starting_root() const { return starting_root_; }
-  Element* ending_root() const { return ending_root_; }
-  void SetEnding(const SelectionEndpoints& endpoints, Element* root);
-  const std::vector<TreeChangeRecord>& changes() const { return changes_; }
-
-  void Record(const TreeChangeRecord& change) { changes_.push_back(change); }
-  // Takes `other`'s changes after this step's own and its ending selection (a drop joined to the
-  // drag that removed the text).
-  void AppendChangesOf(const EditHistoryEntry& other);
-  // Undoes the changes, last first; redoes them, first first. A change whose node moved since is
-  // skipped.
-  void Unapply();
-  void Reapply();
-
-  void Trace(runtime_base::GcTracer* tracer) const;
-
- private:
-  DisplaySelection starting_selection_;
-  SelectionEndpoints ending_endpoints_;
-  Element* starting_root_;
-  Element* ending_root_ = nullptr;
-  std::vector<TreeChangeRecord> changes_;
-};
 
 class EditAction {
  public:
@@ -124,8 +74,10 @@ class EditAction {
   // made and callers validate them once style and layout caught up with the change.
   DisplaySelection ending_selection() const;
   EditHistoryEntry* undo_step() const { return undo_step_; }
-  // The step, made on first use.
+  // The history entry, made on first use.
   EditHistoryEntry* EnsureUndoStep();
+  // Set once a step stopped the command (its document lost its frame or document element).
+  bool aborted() const { return abort_ != 0; }
   // A typing command's composition kind (non-zero while composing).
   int32_t composition_kind() const { return composition_kind_; }
   void set_composition_kind(int32_t kind) { composition_kind_ = kind; }
@@ -136,7 +88,9 @@ class EditAction {
  protected:
   virtual bool DoApply() = 0;
 
-  // The DOM calls every command makes its changes through: each records its change in the step.
+  // Applies `step` and records it in the entry unless it aborted the command.
+  void ApplyStep(EditStep* step);
+  // The DOM calls every command makes its changes through, each as a step (ApplyStep).
   void InsertText(Text* text, uint32_t offset, const RefString& data);
   void RemoveText(Text* text, uint32_t offset, uint32_t count);
   void InsertNode(Node* node, Node* parent, Node* next_sibling);
@@ -158,6 +112,7 @@ class EditAction {
   SelectionEndpoints ending_endpoints_;
   EditHistoryEntry* undo_step_ = nullptr;
   int32_t input_type_;
+  EditAbortFlag abort_ = 0;
   int32_t composition_kind_ = 0;
 };
 
@@ -236,6 +191,8 @@ class ApplyStyleEdit final : public EditAction {
 
 class UndoHistory final {
  public:
+  static constexpr size_t kMaxUndoEntries = 1000;
+
   void PushUndo(EditHistoryEntry* entry);
   void PushRedo(EditHistoryEntry* entry) { redo_.push_back(entry); }
   // The latest step, taken off its list; null when the list is empty.
@@ -244,9 +201,12 @@ class UndoHistory final {
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
   void Clear();
+  // Set around a redo, whose push keeps the rest of the redo list.
+  void set_in_redo(bool value) { in_redo_ = value; }
   void Trace(runtime_base::GcTracer* tracer) const;
 
  private:
+  bool in_redo_ = false;
   std::deque<EditHistoryEntry*> undo_;
   std::deque<EditHistoryEntry*> redo_;
 };

@@ -97,19 +97,17 @@ bool FrameEditor::CanUndo() const { return undo_history_->CanUndo(); }
 bool FrameEditor::CanRedo() const { return undo_history_->CanRedo(); }
 
 bool FrameEditor::Undo() {
-  EditHistoryEntry* step = undo_history_->PopUndo();
-  if (step == nullptr) return false;
-  step->Unapply();
-  AfterEditUndone(step);
-  return true;
+  EditHistoryEntry* entry = undo_history_->PopUndo();
+  return entry != nullptr && entry->Undo();
 }
 
 bool FrameEditor::Redo() {
-  EditHistoryEntry* step = undo_history_->PopRedo();
-  if (step == nullptr) return false;
-  step->Reapply();
-  AfterEditReapplied(step);
-  return true;
+  EditHistoryEntry* entry = undo_history_->PopRedo();
+  if (entry == nullptr) return false;
+  undo_history_->set_in_redo(true);
+  const bool redone = entry->Redo();
+  undo_history_->set_in_redo(false);
+  return redone;
 }
 
 DisplaySelection FrameEditor::CorrectedSelection(const DisplaySelection& selection) const {
@@ -141,7 +139,9 @@ void FrameEditor::AfterEditApplied(EditAction* command) {
       if (last_command_->undo_step() == nullptr) {
         undo_history_->PushUndo(last_command_->EnsureUndoStep());
       }
-      last_command_->undo_step()->AppendChangesOf(*step);
+      EditHistoryEntry* joined = last_command_->undo_step();
+      joined->AppendStepsOf(*step);
+      joined->RecordEndSelection(step->ending_selection());
     } else {
       last_command_ = command;
       HeapWriteBarrier(this, last_command_);
@@ -151,13 +151,17 @@ void FrameEditor::AfterEditApplied(EditAction* command) {
   OnContentsChanged(corrected.start());
 }
 
-void FrameEditor::AfterEditUndone(EditHistoryEntry* step) {
+void FrameEditor::AfterUndo(EditHistoryEntry* step) {
   DeferredEventScope hold_events;
   NotifyEditableContentChanged(step->starting_root(), step->ending_root());
   DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), kInputTypeHistoryUndo,
                              RefString(), false);
   UpdateStyleAndLayout();
   DisplaySelection corrected = CorrectedSelection(step->starting_selection());
+  // A recorded selection whose ends left the document is not shown: none is.
+  if (corrected.IsNone()) {
+    if (SelectionOwner* owner = selection()) owner->Clear();
+  }
   SelectAfterEdit(corrected.ToEndpoints(),
                   SelectionOptions::ClearTypingStyle | SelectionOptions::EndTypingRun);
   last_command_ = nullptr;
@@ -165,13 +169,17 @@ void FrameEditor::AfterEditUndone(EditHistoryEntry* step) {
   OnContentsChanged(corrected.start());
 }
 
-void FrameEditor::AfterEditReapplied(EditHistoryEntry* step) {
+void FrameEditor::AfterRedo(EditHistoryEntry* step) {
   DeferredEventScope hold_events;
   NotifyEditableContentChanged(step->starting_root(), step->ending_root());
   DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), kInputTypeHistoryRedo,
                              RefString(), false);
   UpdateStyleAndLayout();
   DisplaySelection corrected = CorrectedSelection(step->ending_selection());
+  // A recorded selection whose ends left the document is not shown: none is.
+  if (corrected.IsNone()) {
+    if (SelectionOwner* owner = selection()) owner->Clear();
+  }
   SelectAfterEdit(corrected.ToEndpoints(),
                   SelectionOptions::ClearTypingStyle | SelectionOptions::EndTypingRun);
   last_command_ = nullptr;

@@ -53,7 +53,9 @@ inline constexpr int32_t kWritingDirectionNatural = 0;
 inline constexpr int32_t kWritingDirectionLeftToRight = 1;
 inline constexpr int32_t kWritingDirectionRightToLeft = 2;
 
-class FrameEditor final : public FrameEditing, public SelectionChangeListener {
+class FrameEditor final : public FrameEditing,
+                          public SelectionChangeListener,
+                          public EditHistoryEditor {
  public:
   explicit FrameEditor(InProcessFrame* frame);
   ~FrameEditor() override;
@@ -82,8 +84,8 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // --- The applied-edit cycle.
   bool CanUndo() const;
   bool CanRedo() const;
-  // Undoes (redoes) the latest step: its tree changes replayed, then the undone (reapplied)
-  // sequence. False when there is none.
+  // Undoes (redoes) the latest history entry: its steps replayed, then AfterUndo (AfterRedo).
+  // False when there is none, and when its document left the frame (the entry is dropped).
   bool Undo();
   bool Redo();
   // The sequence after `command` changed the document: editable-content-changed and input events
@@ -91,8 +93,11 @@ class FrameEditor final : public FrameEditing, public SelectionChangeListener {
   // undo registration (a drop joins the open drag-and-drop step), then the contents-changed
   // notification.
   void AfterEditApplied(EditAction* command);
-  void AfterEditUndone(EditHistoryEntry* step);
-  void AfterEditReapplied(EditHistoryEntry* step);
+  // EditHistoryEditor: the sequence after an entry was undone (redone): editable-content-changed
+  // and history input events at its roots, its starting (ending) selection shown when its ends
+  // are still connected, else none, and the entry on the redo (undo) list.
+  void AfterUndo(EditHistoryEntry* entry) override;
+  void AfterRedo(EditHistoryEntry* entry) override;
   // Sets the selection after an edit; nothing for none endpoints.
   void SelectAfterEdit(const SelectionEndpoints& endpoints, uint32_t options);
   void OnContentsChanged(const Position& position);
