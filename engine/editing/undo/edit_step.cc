@@ -33,12 +33,16 @@ bool InActiveDocument(const Node* node) {
   return node->IsConnected() && document != nullptr && document->IsActive();
 }
 
-// Inserts `node` into `parent` before `reference` (at the end for a null one); whether it went in.
+}  // namespace
+
 bool InsertSilently(Node* parent, Node* node, Node* reference) {
   SilentBindingErrorState errors(nullptr);
   parent->InsertBefore(node, reference, &errors);
-  return !errors.HadError();
+  // Events of the node's removal from an old place can undo the insertion without an error.
+  return !errors.HadError() && node->parentNode() == parent && node->nextSibling() == reference;
 }
+
+namespace {
 
 void AppendSilently(Node* parent, Node* child) {
   SilentBindingErrorState errors(nullptr);
@@ -227,6 +231,7 @@ void MergeElementsStep::Apply(EditAbortFlag*) {
       !IsEditable(second_)) {
     return;
   }
+  merged_ = true;
   split_child_ = second_->firstChild();
   HeapWriteBarrier(this, split_child_);
   for (Node* child : ChildrenBefore(first_, nullptr)) {
@@ -238,6 +243,8 @@ void MergeElementsStep::Apply(EditAbortFlag*) {
 void MergeElementsStep::Undo() {
   Node* split_child = split_child_;
   split_child_ = nullptr;
+  if (!merged_) return;
+  merged_ = false;
   ParentNode* parent = TreeParentOf(second_);
   if (parent == nullptr || !IsEditable(parent)) return;
   if (!InsertSilently(parent, first_, second_)) return;

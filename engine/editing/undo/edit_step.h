@@ -77,6 +77,9 @@ class EditStep : public EditOperation {
 ParentNode* TreeParentOf(const Node* node);
 // Removes `node` from its tree parent (nothing without one).
 void RemoveFromTreeParent(Node* node);
+// Inserts `node` into `parent` before `reference` (at the end for a null one), with the error
+// dropped; whether the node now stands there.
+bool InsertSilently(Node* parent, Node* node, Node* reference);
 
 class InsertBeforeStep final : public EditStep {
  public:
@@ -148,6 +151,8 @@ class MergeElementsStep final : public EditStep {
   Element* first_;
   Element* second_;
   Node* split_child_ = nullptr;
+  // Whether the last apply merged: undoing one that did not must not move anything.
+  bool merged_ = false;
 };
 
 // Wraps all of an element's children in a new span.

@@ -139,9 +139,8 @@ void SplitTextStep::Apply(EditAbortFlag*) {
 void SplitTextStep::InsertPrefix() {
   ParentNode* parent = TreeParentOf(node_);
   if (parent == nullptr) return;
+  if (!InsertSilently(parent, prefix_node_, node_)) return;
   SilentBindingErrorState errors(nullptr);
-  parent->InsertBefore(prefix_node_, node_, &errors);
-  if (errors.HadError()) return;
   // The markers move only once the prefix node is in place (a failed insertion keeps them), and
   // before the trim, which would drop those that lie in the trimmed text.
   MoveMarkers(document(), node_, offset_, prefix_node_);
