@@ -54,7 +54,17 @@ bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand com
       return true;
     }
     case runtime_base::PageEditCommand::kUndo:
-    case runtime_base::PageEditCommand::kRedo:
+    case runtime_base::PageEditCommand::kRedo: {
+      FrameEditor* editor = FrameEditor::Of(frame);
+      if (editor == nullptr) return false;
+      // An empty history (or an entry of a document the frame left) changes nothing.
+      if (command == runtime_base::PageEditCommand::kUndo) {
+        (void)editor->Undo();
+      } else {
+        (void)editor->Redo();
+      }
+      return true;
+    }
     case runtime_base::PageEditCommand::kPasteWithoutFormat:
     case runtime_base::PageEditCommand::kRemove:
       return false;

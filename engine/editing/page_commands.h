@@ -37,10 +37,11 @@ InProcessFrame* FrameForPageCommands(InProcessFrame& main_frame);
 // selection, else the document); deselect clears the selection; cut, copy and paste are the frame
 // editor's, run as the user's commands (FrameEditor::Cut, Copy, Paste with kCommandFromMenu: the
 // page's clipboard events first, then the clipboard writes and edits), so copy writes nothing (the
-// clipboard stays as it was) when nothing but a caret or nothing at all is selected. False, with
-// nothing done, for a command that is not run in the page
+// clipboard stays as it was) when nothing but a caret or nothing at all is selected. Undo and redo
+// are the frame editor's: the latest entry of its undo (redo) list replayed, nothing without one.
+// False, with nothing done, for a command that is not run in the page
 // (runtime_base::IsPageEditCommandRunInPage) and for a frame without a document, selection owner
-// or (for the clipboard commands) editor.
+// or (for the clipboard and history commands) editor.
 [[nodiscard]] bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand command);
 
 // One search of the page view: its text and how it runs (the page view's search options).

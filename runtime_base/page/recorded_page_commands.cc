@@ -37,9 +37,9 @@ bool IsPageEditCommandRunInPage(PageEditCommand command) {
     case PageEditCommand::kCopy:
     case PageEditCommand::kCut:
     case PageEditCommand::kPaste:
-      return true;
     case PageEditCommand::kUndo:
     case PageEditCommand::kRedo:
+      return true;
     case PageEditCommand::kPasteWithoutFormat:
     case PageEditCommand::kRemove:
       return false;

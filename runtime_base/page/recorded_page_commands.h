@@ -3,11 +3,12 @@
 // muted, inactive, focused); each request is kept in order as a line of text.
 //
 //   runtime_base::RecordedPageCommands* commands = contents->commands();
-//   commands->RunEditCommand(runtime_base::PageEditCommand::kUndo);
+//   commands->RunEditCommand(runtime_base::PageEditCommand::kRemove);
 //   commands->StopTextQuery(runtime_base::TextQueryEnd::kKeepSelection);
-//   commands->log();   // {"undo", "stopSearch 1"}
+//   commands->log();   // {"remove", "stopSearch 1"}
 //
-// The page view keeps select all, deselect, cut, copy and paste (IsPageEditCommandRunInPage) and the start
+// The page view keeps undo, redo, select all, deselect, cut, copy and paste
+// (IsPageEditCommandRunInPage) and the start
 // of a text search out of this log: it sends them to the page process, whose frames run them. For the rest this is a
 // stand-in for the document engine's editing and focus handling in the page, which replaces it
 // as those commands reach the page's frames. Until then the flags keep their values and the last

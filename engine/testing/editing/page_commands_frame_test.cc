@@ -94,13 +94,30 @@ TEST_F(PageCommandsTest, SelectAllInAnEditingHostTakesTheHostsTextAndCopyDropsNu
   EXPECT_EQ(SelectedText(), u"");
 }
 
+// Undo and redo replay the frame editor's history; with nothing left to replay they do nothing.
+TEST_F(PageCommandsTest, UndoAndRedoReplayTheFramesEdits) {
+  ShowTextPage("<div id=host contenteditable>ab</div>");
+  const std::string read = "document.getElementById('host').innerHTML";
+  Command(PageEditCommand::kUndo);
+  PlaceCaret(ById("host")->firstChild(), 1);
+  SetClipboardText(u"XY");
+  Command(PageEditCommand::kPaste);
+  EXPECT_EQ(Run(read), "aXYb");
+  Command(PageEditCommand::kUndo);
+  EXPECT_EQ(Run(read), "ab");
+  Command(PageEditCommand::kUndo);
+  EXPECT_EQ(Run(read), "ab");
+  Command(PageEditCommand::kRedo);
+  EXPECT_EQ(Run(read), "aXYb");
+  Command(PageEditCommand::kRedo);
+  EXPECT_EQ(Run(read), "aXYb");
+}
+
 TEST_F(PageCommandsTest, CommandsThePageDoesNotRunDoNothing) {
   ShowTextPage("<p>ab</p>");
   Command(PageEditCommand::kSelectAll);
   SetClipboardText(u"kept");
-  for (PageEditCommand command :
-       {PageEditCommand::kUndo, PageEditCommand::kRedo, PageEditCommand::kPasteWithoutFormat,
-        PageEditCommand::kRemove}) {
+  for (PageEditCommand command : {PageEditCommand::kPasteWithoutFormat, PageEditCommand::kRemove}) {
     SCOPED_TRACE(std::string(PageEditCommandName(command)));
     EXPECT_FALSE(runtime_base::IsPageEditCommandRunInPage(command));
     EXPECT_FALSE(RunPageEditCommand(*frame_, command));
