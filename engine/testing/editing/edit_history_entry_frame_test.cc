@@ -165,5 +165,34 @@ TEST_F(EditHistoryEntryTest, AnEntryWhoseDocumentLeftItsFrameDoesNothing) {
   EXPECT_EQ(Run("log.join()"), "");
 }
 
+// The history keeps the latest entries up to its bound; a new entry ends what could be redone,
+// except the one a redo puts back.
+TEST_F(EditHistoryEntryTest, TheHistoryKeepsTheLatestEntriesAndANewOneEndsRedo) {
+  ShowEditablePage("<div id=e contenteditable>abc</div>");
+  const DisplaySelection caret = CaretAt(ById("e")->firstChild(), 1);
+  // Rooted, so that the entries it holds live through collections the allocations may start.
+  GcRootHandle<UndoHistory> root(MakeGarbageCollected<UndoHistory>());
+  UndoHistory& history = *root;
+  std::vector<EditHistoryEntry*> entries;
+  for (size_t i = 0; i <= UndoHistory::kMaxUndoEntries; ++i) {
+    entries.push_back(NewEntry(caret, caret));
+    history.PushUndo(entries.back());
+  }
+  EditHistoryEntry* last = history.PopUndo();
+  EXPECT_EQ(last, entries.back());
+  size_t kept = 1;
+  while (history.PopUndo() != nullptr) ++kept;
+  EXPECT_EQ(kept, UndoHistory::kMaxUndoEntries);
+
+  history.PushRedo(entries[0]);
+  history.PushRedo(entries[1]);
+  history.set_in_redo(true);
+  history.PushUndo(history.PopRedo());
+  history.set_in_redo(false);
+  EXPECT_TRUE(history.CanRedo());
+  history.PushUndo(entries[2]);
+  EXPECT_FALSE(history.CanRedo());
+}
+
 }  // namespace
 }  // namespace engine
