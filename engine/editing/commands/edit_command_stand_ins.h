@@ -1,7 +1,8 @@
 // The edit commands the frame editor runs and the undo history it keeps, each doing the least real
 // thing through the ordinary DOM calls. The composite editing commands / undo work replaces this
 // file: its typing edit (typing runs, word-aware deletion, whitespace and block handling), its
-// delete, replace and apply-style commands and its undo history with limits.
+// delete, replace and apply-style commands and its undo history. The steps the commands make and
+// the history entries that replay them are already the real ones (engine/editing/undo).
 //
 //   TypingEdit* typing = MakeGarbageCollected<TypingEdit>(document, shown_selection);
 //   typing->InsertText(text, /*select_inserted=*/false, kInputTypeInsertText, style_text);
@@ -10,9 +11,10 @@
 //
 // What each does here:
 // - EditAction: the base of every command: its document, its starting and ending selection, its
-//   input type, and the history entry (EditHistoryEntry, engine/editing/undo) its tree changes are
-//   recorded in, each as a simple edit step (text inserted or deleted, a node inserted or
-//   removed, a style attribute set) applied through the entry's steps.
+//   input type, and the history entry (EditHistoryEntry) its tree changes are recorded in, each a
+//   simple edit step (text inserted or deleted, a node inserted or removed, a style attribute
+//   set) that the command applies and the entry keeps unless it aborted the command (nodes go in
+//   and out only of editable parents).
 // - TypingEdit: inserts text into the text node at the selection (or a new text node, wrapped in a
 //   span carrying the typing style when one is given; no text in place of a selected range
 //   removes it), a line break element, a paragraph (a split of the text with a line break; blocks
