@@ -150,13 +150,14 @@ bool EditAction::InsertNodeAt(Node* node, const Position& position) {
       return true;
     }
     if (static_cast<uint32_t>(offset) < text->length()) {
-      // Split the text: its tail moves into a new node after it.
-      BindingErrorState errors;
-      RefString tail = text->SubstringData(offset, text->length() - offset, &errors);
-      RemoveText(text, offset, tail.Length());
-      Text* tail_node = document_->CreateTextNode(tail);
-      InsertNode(tail_node, parent, text->nextSibling());
-      InsertNode(node, parent, tail_node);
+      // Split the text: its head moves into a new node before it (with the head's markers), and
+      // the node goes in between.
+      auto* split = MakeGarbageCollected<SplitTextStep>(text, static_cast<uint32_t>(offset));
+      ApplyStep(split);
+      if (split->prefix_node() == nullptr || split->prefix_node()->nextSibling() != text) {
+        return false;
+      }
+      InsertNode(node, parent, text);
       return true;
     }
     InsertNode(node, parent, text->nextSibling());
