@@ -17,10 +17,13 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editing_layer.h"
+#include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/document_markers.h"
+#include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/undo/edit_step.h"
 #include "engine/editing/undo/text_edit_steps.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -288,6 +291,30 @@ TEST_F(EditStepsTest, MarkersFollowASplitTextAndComeBack) {
   auto* empty = MakeGarbageCollected<SplitTextStep>(TextOf("e"), 0);
   EXPECT_EQ(Cycle(empty, "e"), Strings(3, "abc"));
   EXPECT_EQ(empty->prefix_node(), nullptr);
+}
+
+// The frame editor puts a node into a text by splitting it: the markers of both halves stay with
+// their text, and undo joins the halves again with the markers where they were.
+TEST_F(EditStepsTest, AnInsertionInsideATextKeepsTheMarkersOfBothHalves) {
+  ShowTextPage("<p id=e contenteditable>abcd</p>");
+  Text* text = TextOf("e");
+  Markers().AttachMarkerToNode(text, TextMarker(MarkerType::Spelling, 0, 1));
+  Markers().AttachMarkerToNode(text, TextMarker(MarkerType::Spelling, 2, 4));
+  SelectionEndpoints caret;
+  caret.SetCollapsed(Position::Make(text, 2));
+  SelectionOwner::Of(*frame_)->SetSelection(caret, SelectionOptions::Programmatic, 0, 0);
+  FrameEditor* editor = FrameEditor::Of(*frame_);
+  editor->ReplaceSelectionByText(Str("XY"), false, false, kInputTypeInsertFromPaste);
+  ASSERT_EQ(Html("e"), "abXYcd");
+  Node* head = ById("e")->firstChild();
+  EXPECT_EQ(MarkersOf(head), "(0,1)");
+  EXPECT_EQ(MarkersOf(ById("e")->lastChild()), "(0,2)");
+  ASSERT_TRUE(editor->Undo());
+  EXPECT_EQ(ById("e")->firstChild(), ById("e")->lastChild()) << "one text node again";
+  EXPECT_EQ(MarkersOf(ById("e")->firstChild()), "(0,1)(2,4)");
+  ASSERT_TRUE(editor->Redo());
+  EXPECT_EQ(Html("e"), "abXYcd");
+  EXPECT_EQ(MarkersOf(ById("e")->lastChild()), "(0,2)");
 }
 
 // A redo whose insertion of the prefix node fails (a listener of the node's removal from where a
