@@ -33,6 +33,7 @@
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
 #include "engine/layout/list_style_text.h"
+#include "engine/layout/table_boxes.h"
 #include "engine/layout/text_field_boxes.h"
 #include "engine/layout/text_layout_node.h"
 #include "engine/layout/upload_control_box.h"
@@ -124,6 +125,8 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
     }
     return new InlineLayoutBox(&element);
   }
+  // Tables and their parts.
+  if (LayoutNode* table_part = NewTableBoxFor(element, display)) return table_part;
   // The parts of a text field and the file control have boxes of their own kinds.
   if (dynamic_cast<TextFieldContainerElement*>(&element) != nullptr) {
     return new TextFieldContainerBox(&element);
@@ -294,8 +297,10 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   } else {
     box->SetStyle(style);
   }
-  parent->AddChild(
-      box, top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element));
+  LayoutNode* before =
+      top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element);
+  // A table part outside a table goes into an anonymous one.
+  if (!AddTablePartToParent(parent, box, before)) parent->AddChild(box, before);
   MarkGeneratedContentDirty(*box);
   return box;
 }
