@@ -516,10 +516,20 @@ void TableBox::LayOutContent(bool relayout_children) {
       row->MarkLaidOut();
       y += heights[r] + vs;
     }
+    // A fixed height makes the group at least that tall; the rows after it move down.
+    // FIXME: the extra height is not shared among the group's rows.
+    SubpixelLength section_height = std::max(SubpixelLength(), y - vs - section_top);
+    if (const Length& height = section->StyleLogicalHeight(); height.IsFixed()) {
+      const SubpixelLength wanted = SubpixelLength::FromFloat(std::max(0.0f, height.Value()));
+      if (wanted > section_height) {
+        y += wanted - section_height;
+        section_height = wanted;
+      }
+    }
     section->SetLogicalLeft(grid_left);
     section->SetLogicalTop(section_top);
     section->SetLogicalWidth(grid_width);
-    section->SetLogicalHeight(std::max(SubpixelLength(), y - vs - section_top));
+    section->SetLogicalHeight(section_height);
     section->MarkLaidOut();
   };
   // The same display order as the grid: the first header group, the bodies, the first footer.
@@ -540,12 +550,7 @@ void TableBox::LayOutContent(bool relayout_children) {
     }
     if (header != nullptr) order.insert(order.begin(), header);
     if (footer != nullptr) order.push_back(footer);
-    for (BoxLayoutNode* section : order) {
-      const size_t before = next_row;
-      place_section(section);
-      // A group without rows sits at the current place, empty.
-      if (next_row == before) section->SetLogicalHeight(SubpixelLength());
-    }
+    for (BoxLayoutNode* section : order) place_section(section);
   }
   const SubpixelLength grid_bottom = row_count > 0 ? y - vs : y;
 
