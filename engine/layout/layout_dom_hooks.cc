@@ -32,6 +32,7 @@
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/list_marker_box.h"
 #include "engine/layout/list_style_text.h"
 #include "engine/layout/table_boxes.h"
 #include "engine/layout/text_field_boxes.h"
@@ -127,6 +128,8 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
   }
   // Tables and their parts.
   if (LayoutNode* table_part = NewTableBoxFor(element, display)) return table_part;
+  // List items, with their markers.
+  if (display == kDisplayListItem) return new ListItemBox(&element);
   // The parts of a text field and the file control have boxes of their own kinds.
   if (dynamic_cast<TextFieldContainerElement*>(&element) != nullptr) {
     return new TextFieldContainerBox(&element);
@@ -224,6 +227,7 @@ bool LayoutDomHooks::NeedsLayout(LayoutNode* view) { return view->NeedsLayout();
 
 void LayoutDomHooks::DestroyLayoutNode(LayoutNode* layout_node) {
   MarkGeneratedContentDirty(*layout_node);
+  if (layout_node->IsOfKind(kLayoutKindListItem)) ListItemBox::MarkFollowingItems(*layout_node);
   RemoveAndDestroy(layout_node);
 }
 
@@ -301,6 +305,8 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
       top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element);
   // A table part outside a table goes into an anonymous one.
   if (!AddTablePartToParent(parent, box, before)) parent->AddChild(box, before);
+  // The items after a new list item number themselves again.
+  if (box->IsOfKind(kLayoutKindListItem)) ListItemBox::MarkFollowingItems(*box);
   MarkGeneratedContentDirty(*box);
   return box;
 }

@@ -333,14 +333,13 @@ void TableCellBox::ComputeLogicalHeight(SubpixelLength logical_height, SubpixelL
                                         LogicalExtentValues* values) const {
   BlockFlowBox::ComputeLogicalHeight(logical_height, logical_top, values);
   values->extent = std::max(values->extent, logical_height);
-  // A fixed height is a minimum; the room the table added to align the content comes on top.
-  if (style() != nullptr && StyleLogicalHeight().IsFixed()) {
-    const SubpixelLength wanted =
-        Max0Length(ContentLogicalHeightForBoxSizing(StyleLogicalHeight().Value())) +
-        BorderAndStylePaddingLogicalHeight() + intrinsic_before_ + intrinsic_after_;
-    values->extent = std::max(values->extent, wanted);
-  }
   values->margin_start = values->margin_end = SubpixelLength();
+}
+
+SubpixelLength TableCellBox::StyleHeight() const {
+  if (style() == nullptr || !StyleLogicalHeight().IsFixed()) return SubpixelLength();
+  return Max0Length(ContentLogicalHeightForBoxSizing(StyleLogicalHeight().Value())) +
+         BorderAndStylePaddingLogicalHeight();
 }
 
 SubpixelLength TableCellBox::BaselineBelowTop() const {

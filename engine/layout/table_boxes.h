@@ -172,9 +172,11 @@ class TableCellBox final : public BlockFlowBox {
   SubpixelLength PaddingBottom() const override;
   SubpixelLength PaddingBefore() const override;
   SubpixelLength PaddingAfter() const override;
-  // A cell's height is at least its content's: its height property is a minimum.
+  // A cell is as tall as its content; the table makes it as tall as its rows.
   void ComputeLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
                             LogicalExtentValues* values) const override;
+  // The border-box height its fixed height property asks its row for (0 without one).
+  SubpixelLength StyleHeight() const;
   // Its first line's baseline below its top, or the bottom of its content box without one.
   SubpixelLength BaselineBelowTop() const;
   // Whether the cell holds nothing that shows (empty-cells: hide leaves such a cell undrawn).

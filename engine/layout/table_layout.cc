@@ -486,14 +486,14 @@ void TableBox::LayOutContent(bool relayout_children) {
         needed += baselines[r] -
                   (slot.cell->BaselineBelowTop() - slot.cell->intrinsic_padding_before());
       }
-      heights[r] = std::max(heights[r], needed);
+      heights[r] = std::max({heights[r], needed, slot.cell->StyleHeight()});
     }
   }
   for (const TableSlot& slot : slots_) {
     if (slot.row_span <= 1 || slot.col_span == 0) continue;
     SubpixelLength have = vs * SubpixelLength::FromInt(static_cast<int32_t>(slot.row_span) - 1);
     for (uint32_t r = slot.row; r < slot.row + slot.row_span; ++r) have += heights[r];
-    const SubpixelLength needed = natural(*slot.cell);
+    const SubpixelLength needed = std::max(natural(*slot.cell), slot.cell->StyleHeight());
     if (needed > have) heights[slot.row + slot.row_span - 1] += needed - have;
   }
 
