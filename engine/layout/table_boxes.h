@@ -85,6 +85,9 @@ class TableBox : public BlockFlowBox {
   void MarkSectionsForRecalc();
 
   // --- Layout (table_layout.cc) ---
+  // Lays the table out, its preferred widths (and with them its columns' widths) computed once
+  // for the layout unless something inside marks them dirty again.
+  void Layout() override;
   void RefreshPreferredWidths() override;
   void UpdateLogicalWidth() override;
   int32_t FirstLineBaselineOffset() const override;
@@ -110,6 +113,8 @@ class TableBox : public BlockFlowBox {
   std::vector<BoxLayoutNode*> rows_;
   std::vector<uint32_t> row_first_slot_;
   bool grid_dirty_ = true;
+  bool in_layout_ = false;
+  bool widths_kept_ = false;
   int32_t baseline_ = -1;
 };
 

@@ -265,7 +265,19 @@ SubpixelLength TableBox::ColumnsMaxWidth() const {
   return total + HorizontalSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
 }
 
+void TableBox::Layout() {
+  if (!NeedsLayout()) return;
+  in_layout_ = true;
+  BlockFlowBox::Layout();
+  in_layout_ = widths_kept_ = false;
+}
+
 void TableBox::RefreshPreferredWidths() {
+  // Optimization: while the table is laid out it needs layout, which makes every read of its
+  // widths compute them again; the first computation of the layout holds until something marks
+  // them dirty.
+  if (widths_kept_ && !HasFlagA(kPreferredWidthsDirty)) return;
+  widths_kept_ = in_layout_;
   ComputeColumnWidths();
   SubpixelLength min = ColumnsMinWidth();
   SubpixelLength max = ColumnsMaxWidth();
