@@ -321,6 +321,14 @@ bool LayoutDomHooks::ThemeShowsHover(LayoutNode* layout_node) {
          runtime_base::NativeTheme::Get().ShowsHover(runtime_base::ThemeAppearanceOf(*style));
 }
 
+void LayoutDomHooks::TableCellSpanChanged(LayoutNode* layout_node) {
+  if (layout_node == nullptr || !layout_node->IsOfKind(kLayoutKindTableCell)) return;
+  layout_node->MarkNeedsLayout(layout_reason::kStyleChange);
+  if (TableBox* table = static_cast<TableCellBox*>(layout_node)->Table()) {
+    table->MarkSectionsForRecalc();
+  }
+}
+
 void LayoutDomHooks::InvalidateControlState(LayoutNode* layout_node) {
   if (auto* upload = dynamic_cast<UploadControlBox*>(layout_node)) upload->UpdateFromElement();
 }

@@ -87,6 +87,16 @@ TEST_F(TableLayoutTest, SpansTakeTheirColumnsAndRows) {
   EXPECT_EQ(Eval("a.offsetTop - wide.offsetTop"), "12");
 }
 
+TEST_F(TableLayoutTest, AChangedSpanMovesTheGrid) {
+  Show("<table style='border-spacing:0'><tr><td id=a style='padding:0;width:10px'></td>"
+       "<td style='padding:0;width:20px'></td></tr>"
+       "<tr><td id=b style='padding:0'></td><td id=c style='padding:0'></td></tr></table>");
+  EXPECT_EQ(Eval("b.offsetWidth + ',' + c.offsetLeft"), "10,10");
+  Run("b.colSpan = 2");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Eval("b.offsetWidth + ',' + c.offsetLeft"), "30,30");
+}
+
 TEST_F(TableLayoutTest, CellContentIsAlignedVertically) {
   struct Case {
     const char* align;
