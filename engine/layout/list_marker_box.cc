@@ -199,6 +199,18 @@ void ListItemBox::Layout() {
   BlockFlowBox::Layout();
 }
 
+float BoxLayoutNode::MaxListMarkerWidth() {
+  float widest = 0;
+  for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (!child->IsOfKind(kLayoutKindListItem)) continue;
+    ListMarkerBox* marker = static_cast<ListItemBox*>(child)->Marker();
+    if (marker == nullptr) continue;
+    if (marker->NeedsLayout()) marker->Layout();
+    widest = std::max(widest, marker->LogicalWidth().ToFloat());
+  }
+  return widest;
+}
+
 void ListMarkerBox::UpdateLogicalWidth() {
   BlockFlowBox::UpdateLogicalWidth();
   // The gap between the marker and the line's content: half the font's size.

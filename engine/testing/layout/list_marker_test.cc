@@ -72,6 +72,17 @@ TEST_F(ListMarkerTest, ItemsAreNumberedFromTheListsStart) {
   }
 }
 
+TEST_F(ListMarkerTest, TheWidestMarkerOfAList) {
+  Show("<ol id=l start=9><li>a<li>b<li style='list-style-type:none'>c</ol><div id=d></div>");
+  auto box = [&](const char* id) {
+    return static_cast<BoxLayoutNode*>(
+        frame_->document()->GetElementById(InternedString(id))->GetLayoutBox());
+  };
+  // "10." in the test font: three glyphs of 10px.
+  EXPECT_EQ(box("l")->MaxListMarkerWidth(), 30.0f);
+  EXPECT_EQ(box("d")->MaxListMarkerWidth(), 0.0f);
+}
+
 TEST_F(ListMarkerTest, ANewItemRenumbersThoseAfterIt) {
   Show("<ol id=l><li id=a>x<li id=b>y<li id=c>z</ol>");
   Run("const li = document.createElement('li'); li.textContent = 'w'; l.insertBefore(li, l.firstChild)");
