@@ -321,6 +321,12 @@ bool LayoutDomHooks::ThemeShowsHover(LayoutNode* layout_node) {
          runtime_base::NativeTheme::Get().ShowsHover(runtime_base::ThemeAppearanceOf(*style));
 }
 
+void LayoutDomHooks::ListItemNumberingChanged(LayoutNode* layout_node) {
+  if (layout_node != nullptr && layout_node->IsOfKind(kLayoutKindListItem)) {
+    layout_node->MarkNeedsLayout(layout_reason::kGeneratedContent);
+  }
+}
+
 void LayoutDomHooks::TableCellSpanChanged(LayoutNode* layout_node) {
   if (layout_node == nullptr || !layout_node->IsOfKind(kLayoutKindTableCell)) return;
   layout_node->MarkNeedsLayout(layout_reason::kStyleChange);

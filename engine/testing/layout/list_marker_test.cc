@@ -72,6 +72,30 @@ TEST_F(ListMarkerTest, ItemsAreNumberedFromTheListsStart) {
   }
 }
 
+TEST_F(ListMarkerTest, TheListsAttributesRenumberItsItems) {
+  Show("<ol id=l type=i><li id=a>x<li id=b>y<li id=c>z</ol>");
+  EXPECT_EQ(MarkerText("a"), u"i.");
+  struct Step {
+    const char* script;
+    std::vector<std::u16string> markers;
+  } steps[] = {
+      {"l.setAttribute('type', 'A')", {u"A.", u"B.", u"C."}},
+      {"l.removeAttribute('type'); l.setAttribute('start', '7')", {u"7.", u"8.", u"9."}},
+      {"l.setAttribute('reversed', '')", {u"7.", u"6.", u"5."}},
+      {"b.setAttribute('value', '20')", {u"7.", u"20.", u"19."}},
+      // The type compares exactly: an unknown one leaves the list's own style.
+      {"l.setAttribute('type', 'x'); l.removeAttribute('start')", {u"3.", u"20.", u"19."}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    Run(step.script);
+    view_->RunFullLifecycle();
+    EXPECT_EQ(MarkerText("a"), step.markers[0]);
+    EXPECT_EQ(MarkerText("b"), step.markers[1]);
+    EXPECT_EQ(MarkerText("c"), step.markers[2]);
+  }
+}
+
 TEST_F(ListMarkerTest, TheWidestMarkerOfAList) {
   Show("<ol id=l start=9><li>a<li>b<li style='list-style-type:none'>c</ol><div id=d></div>");
   auto box = [&](const char* id) {
