@@ -509,6 +509,42 @@ void TableBox::LayOutContent(bool relayout_children) {
     if (needed > have) heights[slot.row + slot.row_span - 1] += needed - have;
   }
 
+  // A table taller than its rows (its fixed height) shares the extra among its rows, in
+  // proportion to their heights (evenly when they have none).
+  if (row_count > 0 && StyleLogicalHeight().IsFixed()) {
+    SubpixelLength captions;
+    for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+      if (child->IsOfKind(kLayoutKindTableCaption)) {
+        auto* caption = static_cast<BoxLayoutNode*>(child);
+        captions += caption->LogicalHeight() + caption->MarginBefore() + caption->MarginAfter();
+      }
+    }
+    SubpixelLength rows_total = vs * SubpixelLength::FromInt(static_cast<int32_t>(row_count) + 1);
+    SubpixelLength weight;
+    for (SubpixelLength height : heights) {
+      rows_total += height;
+      weight += height;
+    }
+    // A table's height is its border box's, whatever its box sizing.
+    const SubpixelLength wanted =
+        SubpixelLength::FromFloat(std::max(0.0f, StyleLogicalHeight().Value())) -
+        BorderAndPaddingLogicalHeight() - captions;
+    if (wanted > rows_total) {
+      const SubpixelLength extra = wanted - rows_total;
+      SubpixelLength given;
+      for (size_t r = 0; r < row_count; ++r) {
+        const SubpixelLength share =
+            r + 1 == row_count ? extra - given
+            : weight > SubpixelLength()
+                ? SubpixelLength::FromRaw(static_cast<int32_t>(int64_t{extra.Raw()} *
+                                                               heights[r].Raw() / weight.Raw()))
+                : SubpixelLength::FromRaw(extra.Raw() / static_cast<int32_t>(row_count));
+        heights[r] += share;
+        given += share;
+      }
+    }
+  }
+
   // Rows and row groups top to bottom, with the spacing between rows and at the grid's edges.
   std::vector<SubpixelLength> row_tops(row_count);
   if (row_count > 0) y += vs;
@@ -612,6 +648,14 @@ void TableBox::LayOutContent(bool relayout_children) {
     cell->SetLogicalLeft(left);
     cell->SetLogicalTop(SubpixelLength());
     (void)row_tops;
+  }
+  // Rows and row groups reach as far as their cells paint, so that the paint and hit-test walks
+  // find what overflows a cell.
+  for (BoxLayoutNode* row : rows_) static_cast<BlockContainerBox*>(row)->RebuildOverflow();
+  for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (child->IsOfKind(kLayoutKindTableSection)) {
+      static_cast<BlockContainerBox*>(child)->RebuildOverflow();
+    }
   }
   // The first row's baseline is the table's.
   baseline_ = -1;

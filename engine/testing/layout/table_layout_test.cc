@@ -137,6 +137,19 @@ TEST_F(TableLayoutTest, CaptionsStandAboveOrBelowTheGrid) {
   EXPECT_EQ(Eval("c.offsetWidth"), "30");
 }
 
+TEST_F(TableLayoutTest, ATallerTableSharesItsHeightAmongItsRows) {
+  Show("<table id=t style='border-spacing:0;height:60px'>"
+       "<tr id=a><td style='height:10px;padding:0'></td></tr>"
+       "<tr id=b><td style='height:20px;padding:0'></td></tr></table>");
+  EXPECT_EQ(Eval("a.offsetHeight + ',' + b.offsetHeight + ',' + t.offsetHeight"), "20,40,60");
+}
+
+TEST_F(TableLayoutTest, ContentOverflowingACellIsHit) {
+  Show("<table style='border-spacing:0'><tr><td style='width:20px;height:20px;padding:0'>"
+       "<div id=wide style='width:200px;height:10px;margin-left:100px'></div></td></tr></table>");
+  EXPECT_EQ(Eval("document.elementFromPoint(150, 5).id"), "wide");
+}
+
 TEST_F(TableLayoutTest, FixedLayoutTakesTheFirstRowsWidths) {
   Show("<table id=t style='table-layout:fixed;width:200px;border-spacing:0'>"
        "<tr><td id=a style='width:50px;padding:0'>x</td><td id=b style='padding:0'></td></tr>"
