@@ -355,6 +355,12 @@ bool TableCellBox::IsEmpty() const {
   return true;
 }
 
+bool TableCellBox::HidesOwnDecorations() const {
+  if (style() == nullptr || style()->Bits(3, 6, 1) != 1 || !IsEmpty()) return false;
+  TableBox* table = Table();
+  return table == nullptr || !table->CollapsesBorders();
+}
+
 // --- TableColumnBox ---
 
 TableColumnBox::TableColumnBox(Node* node) : BlockFlowBox(node) { SetChildrenInline(false); }

@@ -186,6 +186,9 @@ class TableCellBox final : public BlockFlowBox {
   SubpixelLength BaselineBelowTop() const;
   // Whether the cell holds nothing that shows (empty-cells: hide leaves such a cell undrawn).
   bool IsEmpty() const;
+  // Under empty-cells: hide, an empty cell of a table in the separated model draws no
+  // background or borders.
+  bool HidesOwnDecorations() const override;
 
  private:
   SubpixelLength intrinsic_before_;

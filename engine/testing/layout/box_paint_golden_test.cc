@@ -1670,7 +1670,8 @@ TEST_F(BoxPaintGoldenTest, ATableSpacesItsCellsApart) {
 }
 
 // A caption above the grid and one below it, as wide as the table; a fixed-layout table takes
-// its columns from the first row and shares out the rest evenly, whatever the content.
+// its columns from the first row and shares out the rest evenly, whatever the content; empty
+// cells hidden by empty-cells draw nothing.
 TEST_F(BoxPaintGoldenTest, CaptionsAndFixedLayoutTables) {
   ExpectPage("table_captions_and_fixed_layout",
              std::string(kPage) +
@@ -1683,8 +1684,11 @@ TEST_F(BoxPaintGoldenTest, CaptionsAndFixedLayoutTables) {
                  "<tr><td style='width:40px'><td style='width:20px'></table>"
                  "<table style='table-layout:fixed;width:110px'><tr><td style='width:20px'><td>"
                  "<td><tr><td><div style='width:90px;height:4px;background:#a33'></div><td><td>"
-                 "</table>",
-             140, 90);
+                 "</table>"
+                 // Under empty-cells: hide the two empty cells draw nothing.
+                 "<table style='empty-cells:hide'><tr><td style='width:20px'>"
+                 "<td style='width:20px'><td style='width:20px'>x</table>",
+             140, 110);
 }
 
 // Spans of display table-cell outside any table share one anonymous row: they stand side by
