@@ -157,6 +157,18 @@ TEST_F(TableLayoutTest, FixedLayoutTakesTheFirstRowsWidths) {
   EXPECT_EQ(Eval("a.offsetWidth + ',' + b.offsetWidth"), "50,150");
 }
 
+TEST_F(TableLayoutTest, ComputedStyleReadsTheTableProperties) {
+  Show("<table id=t style='border-spacing:3px 5px;border-collapse:collapse;table-layout:fixed;"
+       "caption-side:bottom;empty-cells:hide'><tr><td>x</td></tr></table>"
+       "<table id=u><tr><td>y</td></tr></table>");
+  EXPECT_EQ(Eval("const s = getComputedStyle(t); [s.borderSpacing, s.borderCollapse, "
+                 "s.tableLayout, s.captionSide, s.emptyCells].join()"),
+            "3px 5px,collapse,fixed,bottom,hide");
+  EXPECT_EQ(Eval("const d = getComputedStyle(u); [d.borderSpacing, d.borderCollapse, "
+                 "d.tableLayout, d.captionSide, d.emptyCells].join()"),
+            "2px,separate,auto,top,show");
+}
+
 TEST_F(TableLayoutTest, HitTestsReachTheCells) {
   Show("<table style='border-spacing:0'><tr><td style='width:30px;height:30px;padding:0'></td>"
        "<td id=b style='width:30px;height:30px;padding:0'></td></tr></table>");
