@@ -75,6 +75,11 @@ void BlockContainerBox::InsertChildBeforeNested(LayoutNode* child, LayoutNode* d
     top->AddChild(child, descendant);
     return;
   }
+  // Other content never goes inside an anonymous table: it goes before it.
+  if (top->IsOfKind(kLayoutKindTable)) {
+    AddChild(child, top);
+    return;
+  }
   LayoutNode* before = SplitAnonymousWrappersAt(descendant);
   if (before->Parent() != this) before = top;
   AddChild(child, before);
@@ -252,7 +257,7 @@ bool BlockContainerBox::EstablishesFormattingContext() const {
     // Bit 0: column width auto; bit 1: column count auto.
     if ((columns.flags & 3) != 3) return true;
   }
-  if (IsFragmentationFlow() || IsOfKind(kLayoutKindTableCell) ||
+  if (IsFragmentationFlow() || IsOfKind(kLayoutKindTableCell) || IsOfKind(kLayoutKindTable) ||
       IsOfKind(kLayoutKindTableCaption) || IsOfKind(2)) {
     return true;
   }

@@ -678,6 +678,10 @@ class BoxLayoutNode : public LayoutNode {
   // The shrink-to-fit width in `available` (the room its margins leave):
   // min(max(min-content, available), max-content).
   SubpixelLength ShrinkToFitLogicalWidth(SubpixelLength available) const;
+  // The widest marker among the list items that are children of the box, in pixels (its logical
+  // width; its height when vertical), each laid out first when it needs it; 0 without any
+  // (list_marker_box.cc).
+  float MaxListMarkerWidth();
 
   // --- Caret rectangles (caret_rect.cc) ---
   // The caret's rectangle in the box's own space for a caret at `caret_offset` (0: before the

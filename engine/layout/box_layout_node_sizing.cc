@@ -283,7 +283,8 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(SizeKind kind, const Length
                                        LengthMinimumValue(end_length, available));
       const bool shrinks =
           length.type() == LengthType::kFitContent ||
-          (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) && IsBlockContainer());
+          (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) && IsBlockContainer()) ||
+          IsOfKind(kLayoutKindTable);
       return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
     }
     case LengthType::kFillAvailable: {

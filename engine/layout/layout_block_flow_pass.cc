@@ -306,10 +306,10 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
     if (const BlockContainerBox* block = box.ContainingBlock()) {
       offset = offset + InlineAncestorsRelativeOffset(box, *block);
     }
-    // The line is laid out from the left: a block inside an inline box, whose margins fill its
-    // line, starts after its left margin (its end one from right to left).
-    const SubpixelLength left_margin =
-        box.IsInlineLevel() || box.IsLeftToRight() ? box.MarginStart() : box.MarginEnd();
+    // The line is laid out from the left: the box starts after its left margin, which is its
+    // end one from right to left (for an atomic box on the line as for a block inside an inline
+    // box, whose margins fill its line).
+    const SubpixelLength left_margin = box.IsLeftToRight() ? box.MarginStart() : box.MarginEnd();
     box.SetLogicalLeft(location.first + left_margin + offset.x());
     box.SetLogicalTop(location.second + box.MarginBefore() + offset.y());
   }

@@ -32,7 +32,9 @@
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/list_marker_box.h"
 #include "engine/layout/list_style_text.h"
+#include "engine/layout/table_boxes.h"
 #include "engine/layout/text_field_boxes.h"
 #include "engine/layout/text_layout_node.h"
 #include "engine/layout/upload_control_box.h"
@@ -124,6 +126,10 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
     }
     return new InlineLayoutBox(&element);
   }
+  // Tables and their parts.
+  if (LayoutNode* table_part = NewTableBoxFor(element, display)) return table_part;
+  // List items, with their markers.
+  if (display == kDisplayListItem) return new ListItemBox(&element);
   // The parts of a text field and the file control have boxes of their own kinds.
   if (dynamic_cast<TextFieldContainerElement*>(&element) != nullptr) {
     return new TextFieldContainerBox(&element);
@@ -221,6 +227,7 @@ bool LayoutDomHooks::NeedsLayout(LayoutNode* view) { return view->NeedsLayout();
 
 void LayoutDomHooks::DestroyLayoutNode(LayoutNode* layout_node) {
   MarkGeneratedContentDirty(*layout_node);
+  if (layout_node->IsOfKind(kLayoutKindListItem)) ListItemBox::MarkFollowingItems(*layout_node);
   RemoveAndDestroy(layout_node);
 }
 
@@ -294,8 +301,12 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   } else {
     box->SetStyle(style);
   }
-  parent->AddChild(
-      box, top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element));
+  LayoutNode* before =
+      top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element);
+  // A table part outside a table goes into an anonymous one.
+  if (!AddTablePartToParent(parent, box, before)) parent->AddChild(box, before);
+  // The items after a new list item number themselves again.
+  if (box->IsOfKind(kLayoutKindListItem)) ListItemBox::MarkFollowingItems(*box);
   MarkGeneratedContentDirty(*box);
   return box;
 }
@@ -308,6 +319,20 @@ bool LayoutDomHooks::ThemeShowsHover(LayoutNode* layout_node) {
   const ComputedStyle* style = layout_node != nullptr ? layout_node->style() : nullptr;
   return style != nullptr &&
          runtime_base::NativeTheme::Get().ShowsHover(runtime_base::ThemeAppearanceOf(*style));
+}
+
+void LayoutDomHooks::ListItemNumberingChanged(LayoutNode* layout_node) {
+  if (layout_node != nullptr && layout_node->IsOfKind(kLayoutKindListItem)) {
+    layout_node->MarkNeedsLayout(layout_reason::kGeneratedContent);
+  }
+}
+
+void LayoutDomHooks::TableCellSpanChanged(LayoutNode* layout_node) {
+  if (layout_node == nullptr || !layout_node->IsOfKind(kLayoutKindTableCell)) return;
+  layout_node->MarkNeedsLayout(layout_reason::kStyleChange);
+  if (TableBox* table = static_cast<TableCellBox*>(layout_node)->Table()) {
+    table->MarkSectionsForRecalc();
+  }
 }
 
 void LayoutDomHooks::InvalidateControlState(LayoutNode* layout_node) {

@@ -37,6 +37,8 @@ class LayoutDomHooks final : public DomLayoutHooks {
   // A control's box takes its element's changed control state (a file control's drop
   // acceptance).
   void InvalidateControlState(LayoutNode* layout_node) override;
+  void TableCellSpanChanged(LayoutNode* layout_node) override;
+  void ListItemNumberingChanged(LayoutNode* layout_node) override;
   void RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) override;
   // Whether the theme paints the node's control differently while it is hovered.
   bool ThemeShowsHover(LayoutNode* layout_node) override;

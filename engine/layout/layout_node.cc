@@ -128,7 +128,10 @@ bool LayoutNode::IsLayoutRootCandidate() const {
     return false;
   }
   if (IsTextNode() || !IsBlockContainer() || IsInlineLevel()) return false;
-  if (IsOfKind(kLayoutKindTableCell) || IsOfKind(kLayoutKindTableCaption)) return false;
+  if (IsOfKind(kLayoutKindTableCell) || IsOfKind(kLayoutKindTableCaption) ||
+      IsOfKind(kLayoutKindTableRow) || IsOfKind(kLayoutKindTableSection) || IsOfKind(9)) {
+    return false;
+  }
   // A root outside any tree has no layout to take part in.
   return parent() != nullptr || IsLayoutView();
 }

@@ -172,7 +172,7 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // --- Predicates the frame view asks ---
   // Whether the node may be taken as a root for a separate layout: never while its document
   // rebuilds its layout tree (state 5), else when it is the layout view or in a tree, and a block
-  // container that is not inline-level and not a table cell or caption (whose sizes their table
+  // container that is not inline-level and not a table cell, caption, row, row group or column (whose sizes their table
   // decides).
   bool IsLayoutRootCandidate() const;
 

@@ -1526,7 +1526,7 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
   const LayoutNodeBase& node = *placed.node;
   // The tree's root stands for the viewport, which the canvas fills: it draws nothing itself.
   if (&node == context->tree_root || (node.IsInlineLevel() && !node.IsBox())) return;
-  if (node.style() == nullptr || !IsVisible(node.style())) return;
+  if (node.style() == nullptr || !IsVisible(node.style()) || node.HidesOwnDecorations()) return;
   const bool paints_background =
       &node != context->roots->root_box && &node != context->propagated_body;
   const gfx2d::IntRect rect = PixelSnappedRect(placed.border_box);

@@ -254,6 +254,9 @@ class LayoutNodeBase {
   virtual const gfx2d::Image* replaced_image() const { return nullptr; }
   // Whether the node stands for a forced line break in its line (a line-break element).
   virtual bool IsLineBreak() const { return false; }
+  // Whether the box leaves its own background and borders unpainted though its style has them
+  // (an empty table cell under empty-cells: hide); what it holds still paints.
+  virtual bool HidesOwnDecorations() const { return false; }
   // Whether the node is the box of an element of its document's top layer (shown above the rest
   // of the document, such as a modal dialog). Such a box hangs from the tree's root, after the
   // root's other children and in top-layer order.

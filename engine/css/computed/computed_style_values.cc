@@ -2320,6 +2320,16 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return PixelsValue(style.font().horizontal_border_spacing, style);
     case kPropertyWebkitBorderVerticalSpacing:
       return PixelsValue(style.font().vertical_border_spacing, style);
+    case kPropertyBorderSpacing: {
+      // One length when both spacings are equal, else the horizontal one, then the vertical.
+      const auto horizontal = style.font().horizontal_border_spacing;
+      const auto vertical = style.font().vertical_border_spacing;
+      if (horizontal == vertical) return PixelsValue(horizontal, style);
+      StyleValueList* pair = StyleValueList::Create(kSpaceSeparator);
+      pair->Append(PixelsValue(horizontal, style));
+      pair->Append(PixelsValue(vertical, style));
+      return pair;
+    }
     case kPropertyWebkitTapHighlightColor:
       return ColorValue(style.inherited_extra().tap_highlight_color);
     case kPropertyAccentColor: {

@@ -119,6 +119,11 @@ class DomLayoutHooks {
   // A themed control's box after one of its element's user-action states changed: its control
   // states are cleared and it is invalidated for paint. Whether the theme shows hover on it.
   virtual void InvalidateControlState(LayoutNode* layout_node) {}
+  // A table cell's column or row span changed: its table builds its grid again and lays out.
+  virtual void TableCellSpanChanged(LayoutNode* layout_node) {}
+  // A list item's number may have changed (its value, or its list's start or direction): it
+  // numbers itself again at the next layout.
+  virtual void ListItemNumberingChanged(LayoutNode* layout_node) {}
   // The layout node is repainted whole for `reason` (never 0) though its geometry stayed: what
   // a control shows changed with its state. The base has no boxes to paint.
   virtual void RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) {}

@@ -16,6 +16,7 @@
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/custom/upgrade_order_sorter.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
@@ -215,6 +216,67 @@ ListItemElement* ListItemElement::Create(Document& document) {
 ListItemElement::ListItemElement(Document* document)
     : HtmlElement(GetHtmlNames().li_tag, document) {}
 
+namespace {
+
+// The list items' boxes among `list`'s children number themselves again at the next layout.
+void RenumberItemsOf(Node& list) {
+  for (Node* child = list.firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (LayoutNode* box = child->GetLayoutNode()) {
+      DomServices::Current().layout->ListItemNumberingChanged(box);
+    }
+  }
+}
+
+}  // namespace
+
+void ListItemElement::OnAttributeChanged(const AttributeChange& change) {
+  HtmlElement::OnAttributeChanged(change);
+  static QualifiedName* const value_attr = AttributeName("value");
+  if (change.name != value_attr) return;
+  if (LayoutNode* box = GetLayoutNode()) {
+    DomServices::Current().layout->ListItemNumberingChanged(box);
+  }
+}
+
+OrderedListElement* OrderedListElement::Create(Document& document) {
+  return MakeNode<OrderedListElement>(&document);
+}
+OrderedListElement::OrderedListElement(Document* document)
+    : HtmlElement(HtmlTagName("ol"), document) {}
+
+bool OrderedListElement::IsPresentationAttribute(const QualifiedName* name) const {
+  static QualifiedName* const type_attr = AttributeName("type");
+  return name == type_attr || HtmlElement::IsPresentationAttribute(name);
+}
+
+void OrderedListElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
+                                                         const RefString& value,
+                                                         MutablePropertySet* style) {
+  static QualifiedName* const type_attr = AttributeName("type");
+  if (name != type_attr) {
+    HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
+    return;
+  }
+  static constexpr struct {
+    const char* value;
+    int32_t keyword;
+  } kTypes[] = {{"a", kKeywordLowerAlpha}, {"A", kKeywordUpperAlpha}, {"i", kKeywordLowerRoman},
+                {"I", kKeywordUpperRoman}, {"1", kKeywordDecimal}};
+  for (const auto& type : kTypes) {
+    if (value.EqualsCString(type.value)) {
+      SetKeyword(style, kPropertyListStyleType, type.keyword);
+      return;
+    }
+  }
+}
+
+void OrderedListElement::OnAttributeChanged(const AttributeChange& change) {
+  HtmlElement::OnAttributeChanged(change);
+  static QualifiedName* const start_attr = AttributeName("start");
+  static QualifiedName* const reversed_attr = AttributeName("reversed");
+  if (change.name == start_attr || change.name == reversed_attr) RenumberItemsOf(*this);
+}
+
 HeadElement* HeadElement::Create(Document& document) { return MakeNode<HeadElement>(&document); }
 HeadElement::HeadElement(Document* document) : HtmlElement(GetHtmlNames().head_tag, document) {}
 
@@ -412,6 +474,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.p_tag) return ParagraphElement::Create(document);
   if (tag == names.br_tag) return LineBreakElement::Create(document);
   if (tag == names.li_tag) return ListItemElement::Create(document);
+  static QualifiedName* const ol_tag = HtmlTagName("ol");
+  if (tag == ol_tag) return OrderedListElement::Create(document);
   if (tag == names.head_tag) return HeadElement::Create(document);
   if (tag == names.script_tag) return ScriptElement::Create(document, flags);
   if (tag == names.style_tag) return StyleElement::Create(document, flags);

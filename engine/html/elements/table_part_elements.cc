@@ -11,6 +11,8 @@
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/collections/element_collection.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
@@ -369,10 +371,11 @@ void TableCellElement::ApplyPresentationAttributeStyle(const QualifiedName* name
 }
 
 void TableCellElement::OnAttributeChanged(const AttributeChange& change) {
-  // FIXME: a change of rowspan or colspan is told to the table layout (the cell laid out again,
-  // its section's cells counted again) once tables have a layout of their own; until then the
-  // spans change no box.
   HtmlElement::OnAttributeChanged(change);
+  // A new span moves the cells of the table's grid: its layout counts them again.
+  if (change.name == Names().colspan || change.name == Names().rowspan) {
+    if (LayoutNode* box = GetLayoutNode()) DomServices::Current().layout->TableCellSpanChanged(box);
+  }
 }
 
 const PropertySet* TableCellElement::AdditionalPresentationStyle() {

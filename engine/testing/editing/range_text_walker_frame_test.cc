@@ -155,15 +155,15 @@ TEST_F(RangeTextWalkerTest, Images) {
 }
 
 // Inline blocks and inline tables are no replaced elements: their text is read under every
-// flag, and among all visible positions they take a placeholder space; a form control stays
-// replaced.
+// flag, and among all visible positions they take a placeholder space; an inline table, being a
+// table, also has a space on either side; a form control stays replaced.
 TEST_F(RangeTextWalkerTest, InlineBlocksAreReadNotReplaced) {
   const TextCase cases[] = {
       {"<div id=r>a<span style='display:inline-block'>b</span>c</div>", 0, u"abc"},
       {"<div id=r>a<span style='display:inline-block'>b</span>c</div>", 0x04, u"a bc"},
       {"<div id=r>a<span style='display:inline-block'>b</span>c</div>", 0x20, u"abc"},
-      {"<div id=r>a<span style='display:inline-table'>b</span>c</div>", 0x04, u"a bc"},
-      {"<div id=r>a<span style='display:inline-table'>b</span>c</div>", 0x20, u"abc"},
+      {"<div id=r>a<span style='display:inline-table'>b</span>c</div>", 0x04, u"a b c"},
+      {"<div id=r>a<span style='display:inline-table'>b</span>c</div>", 0x20, u"a b c"},
       {"<div id=r>a<input>c</div>", 0x20, u"a\uFFFCc"},
   };
   for (const TextCase& c : cases) {

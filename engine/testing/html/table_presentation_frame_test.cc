@@ -123,8 +123,8 @@ TEST_F(TablePresentationFrameTest, SpacingSizeAndColours) {
   EXPECT_GT(frame_->document()->FeatureUseCount(kTableBackgroundAttributeFeature), 0);
   Run("t.setAttribute('background', '   ')");
   EXPECT_EQ(Style("t", "backgroundImage"), "none");
-  // Spacing takes no percentage.
-  EXPECT_EQ(Style("u", "webkitBorderHorizontalSpacing"), "0px");
+  // Spacing takes no percentage: the default sheet's 2px stays.
+  EXPECT_EQ(Style("u", "webkitBorderHorizontalSpacing"), "2px");
 }
 
 TEST_F(TablePresentationFrameTest, SectionsRowsAndColumnsTakeHeightsAndBackgrounds) {

@@ -1654,5 +1654,76 @@ TEST_F(BoxPaintGoldenTest, ATallPagePlaysInBandsWithThePixelsOfPlayingWhole) {
   EXPECT_NE(whole.GetRow32(4 + 400 * 10)[20], 0xFFFFFFFFu);
 }
 
+// Tables paint the table, its row groups, rows and cells in that order, each box where the grid
+// put it: three rows of three cells apart by the table's border spacing, over the table's
+// background; a row's background shows under its cells' gaps only inside the row.
+TEST_F(BoxPaintGoldenTest, ATableSpacesItsCellsApart) {
+  ExpectPage("table_border_spacing",
+             std::string(kPage) +
+                 "<style>table{border:2px solid #335;border-spacing:6px 4px;background:#dde}"
+                 "td{width:20px;height:12px;background:#c63;padding:0}"
+                 "tr.m{background:#6a6}td.w{width:36px;background:#36c}</style>"
+                 "<table><tr><td><td class=w><td>"
+                 "<tr class=m><td><td><td style='height:20px'>"
+                 "<tr><td colspan=2 class=w><td></table>",
+             120, 80);
+}
+
+// A caption above the grid and one below it, as wide as the table; a fixed-layout table takes
+// its columns from the first row and shares out the rest evenly, whatever the content; empty
+// cells hidden by empty-cells draw nothing.
+TEST_F(BoxPaintGoldenTest, CaptionsAndFixedLayoutTables) {
+  ExpectPage("table_captions_and_fixed_layout",
+             std::string(kPage) +
+                 "<style>table{border-spacing:2px;background:#ccd;margin-bottom:4px}"
+                 "td{background:#eb5;height:10px;padding:0}"
+                 "caption{background:#7ad;height:8px}</style>"
+                 "<table><caption></caption><tr><td style='width:30px'><td style='width:50px'>"
+                 "</table>"
+                 "<table><caption style='caption-side:bottom'></caption>"
+                 "<tr><td style='width:40px'><td style='width:20px'></table>"
+                 "<table style='table-layout:fixed;width:110px'><tr><td style='width:20px'><td>"
+                 "<td><tr><td><div style='width:90px;height:4px;background:#a33'></div><td><td>"
+                 "</table>"
+                 // Under empty-cells: hide the two empty cells draw nothing.
+                 "<table style='empty-cells:hide'><tr><td style='width:20px'>"
+                 "<td style='width:20px'><td style='width:20px'>x</table>",
+             140, 110);
+}
+
+// Spans of display table-cell outside any table share one anonymous row: they stand side by
+// side, each as tall as the row, and a middle-aligned one centres its content.
+TEST_F(BoxPaintGoldenTest, TableCellSpansShareOneRow) {
+  ExpectPage("table_cell_display_spans",
+             std::string(kPage) +
+                 "<style>span.c{display:table-cell;padding:2px;background:#9c6}"
+                 "span.t{display:table-cell;height:30px;background:#69c;vertical-align:middle}"
+                 "</style><div>"
+                 "<span class=c>one</span> <span class=t>two</span> <span class=c>x</span></div>",
+             140, 40);
+}
+
+// List markers: discs before the items of a list, then numbers from an ordered list's start,
+// in decimals and roman numerals, each beside the first line of its item.
+TEST_F(BoxPaintGoldenTest, ListItemsShowTheirMarkers) {
+  ExpectPage("list_discs_and_numbers",
+             std::string(kPage) +
+                 "<style>ul,ol{margin:2px 0;padding-left:40px}li{color:#345}</style>"
+                 "<ul><li>aa<li>bb</ul>"
+                 "<ol start=3><li>cc<li style='color:#c33'>dd</ol>"
+                 "<ol start=3 style='list-style-type:upper-roman'><li>ee<li>ff</ol>",
+             120, 90);
+}
+
+// An inside marker starts its item's line; a right-to-left list hangs its markers on the right.
+TEST_F(BoxPaintGoldenTest, InsideAndRightToLeftMarkers) {
+  ExpectPage("list_inside_and_rtl_markers",
+             std::string(kPage) +
+                 "<style>ul,ol{margin:2px 0;width:80px;background:#eee}</style>"
+                 "<ul style='list-style-position:inside;padding-left:10px'><li>in<li>side</ul>"
+                 "<ol dir=rtl style='padding:0 30px 0 0'><li>aa<li>bb</ol>",
+             120, 60);
+}
+
 }  // namespace
 }  // namespace engine
