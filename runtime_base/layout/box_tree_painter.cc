@@ -365,22 +365,54 @@ void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
   const gfx2d::RoundedRectangle inner = PaddingBoxRounding(outer, sides);
   DrawOuterBoxShadows(style, outer, canvas);
   if (background != nullptr) {
-    if (rounded) {
-      canvas->Save();
-      canvas->ClipRRect(outer, true);
+    // Optimization: a plain colour filling the border box is the rounded shape filled, with no
+    // clip to make.
+    const LayerRecord& first = style.layers().first;
+    if (rounded && !HasLayerImage(style) && LayerClipOf(first) == 0) {
+      const uint32_t color = BackgroundColorOf(box);
+      if (!IsTransparent(color)) {
+        gfx2d::Paint fill(color);
+        fill.SetAntiAlias(true);
+        canvas->DrawRRect(outer, fill);
+      }
+    } else {
+      if (rounded) {
+        canvas->Save();
+        canvas->ClipRRect(outer, true);
+      }
+      DrawBoxBackground(box, rect, *background, canvas);
+      if (rounded) canvas->Restore();
     }
-    DrawBoxBackground(box, rect, *background, canvas);
-    if (rounded) canvas->Restore();
   }
   DrawInsetBoxShadows(style, inner, canvas);
   if (DrawBorderImage(box, rect, sides, canvas)) return;
-  if (rounded) {
-    canvas->Save();
-    canvas->ClipRRect(outer, true);
-    if (!inner.IsEmpty()) canvas->ClipRRect(inner, gfx2d::ClipOp::kDifference, true);
+  if (!rounded) {
+    DrawFrame(rect, sides, canvas);
+    return;
   }
+  // Optimization: four solid sides of one colour are the ring between the two rounded boxes.
+  bool ring = true;
+  bool any = false;
+  for (const SidePaint& side : sides) {
+    any = any || (side.width > 0 && side.style > kEdgeStyleHidden);
+    ring = ring && side.style == kEdgeStyleSolid && side.color == sides[0].color;
+  }
+  if (!any) return;
+  if (ring) {
+    gfx2d::Paint fill(sides[0].color);
+    fill.SetAntiAlias(true);
+    if (inner.IsEmpty()) {
+      canvas->DrawRRect(outer, fill);
+    } else {
+      canvas->DrawDRRect(outer, inner, fill);
+    }
+    return;
+  }
+  canvas->Save();
+  canvas->ClipRRect(outer, true);
+  if (!inner.IsEmpty()) canvas->ClipRRect(inner, gfx2d::ClipOp::kDifference, true);
   DrawFrame(rect, sides, canvas);
-  if (rounded) canvas->Restore();
+  canvas->Restore();
 }
 bool HasDecorations(const LayoutNodeBase& box, bool background) {
   const ComputedStyle* style = box.style();
