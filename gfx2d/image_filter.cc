@@ -149,8 +149,8 @@ std::array<int, 3> BoxWidthsFor(float sigma) {
   int lower = static_cast<int>(std::floor(ideal));
   if (lower % 2 == 0) --lower;
   const int upper = lower + 2;
-  const double m = (12.0 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) /
-                   (-4.0 * lower - 4);
+  const double m =
+      (12.0 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
   const int low_count = static_cast<int>(std::lround(m));
   std::array<int, 3> widths{};
   for (int i = 0; i < 3; ++i) widths[i] = i < low_count ? lower : upper;

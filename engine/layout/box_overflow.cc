@@ -261,9 +261,9 @@ void BoxLayoutNode::AddChildInkOverflow(const BoxLayoutNode& child, SubpixelPoin
   // A transformed child paints where its matrix carries its ink; one whose matrix shows nothing
   // paints nothing.
   if (child.style() != nullptr && runtime_base::HasBoxTransform(*child.style())) {
-    const gfx2d::Rect border_box = gfx2d::Rect::MakeXYWH(
-        offset.x().ToFloat(), offset.y().ToFloat(), child.FrameRect().width().ToFloat(),
-        child.FrameRect().height().ToFloat());
+    const gfx2d::Rect border_box = gfx2d::Rect::MakeXYWH(offset.x().ToFloat(), offset.y().ToFloat(),
+                                                         child.FrameRect().width().ToFloat(),
+                                                         child.FrameRect().height().ToFloat());
     gfx2d::Matrix matrix;
     switch (runtime_base::BoxTransformOf(*child.style(), border_box, &matrix)) {
       case runtime_base::TransformUse::kNone:

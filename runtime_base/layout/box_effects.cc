@@ -26,8 +26,8 @@ constexpr int kLeft = 3;
 // A page's number held to what painting can use: NaN as `fallback`, the rest within ±limit.
 float Bounded(double value, float limit, float fallback = 0) {
   if (std::isnan(value)) return fallback;
-  return static_cast<float>(std::clamp(value, -static_cast<double>(limit),
-                                       static_cast<double>(limit)));
+  return static_cast<float>(
+      std::clamp(value, -static_cast<double>(limit), static_cast<double>(limit)));
 }
 
 // A blur radius as the standard deviation the blur draws with (half the radius), bounded.
@@ -67,9 +67,9 @@ gfx2d::RoundedRectangle BorderBoxRounding(const ComputedStyle& style, const gfx2
 gfx2d::RoundedRectangle InsetRounding(const gfx2d::RoundedRectangle& outer,
                                       const float (&insets)[4]) {
   const gfx2d::Rect& r = outer.rect();
-  const gfx2d::Rect rect = gfx2d::Rect::MakeLTRB(r.left + insets[kLeft], r.top + insets[kTop],
-                                                 r.right - insets[kRight],
-                                                 r.bottom - insets[kBottom]);
+  const gfx2d::Rect rect =
+      gfx2d::Rect::MakeLTRB(r.left + insets[kLeft], r.top + insets[kTop], r.right - insets[kRight],
+                            r.bottom - insets[kBottom]);
   if (rect.IsEmpty()) return gfx2d::RoundedRectangle();
   // Each corner's horizontal radius shrinks by the inset of its vertical side, its vertical
   // radius by that of its horizontal side (upper-left, upper-right, lower-right, lower-left).
@@ -120,12 +120,11 @@ TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& borde
   for (double entry : entries) {
     if (!std::isfinite(entry) || std::fabs(entry) > 1e12) return TransformUse::kHides;
   }
-  *matrix = gfx2d::Matrix::MakeAll(
-      static_cast<float>(entries[0]), static_cast<float>(entries[1]),
-      static_cast<float>(entries[2]), static_cast<float>(entries[3]),
-      static_cast<float>(entries[4]), static_cast<float>(entries[5]),
-      static_cast<float>(entries[6]), static_cast<float>(entries[7]),
-      static_cast<float>(entries[8]));
+  *matrix = gfx2d::Matrix::MakeAll(static_cast<float>(entries[0]), static_cast<float>(entries[1]),
+                                   static_cast<float>(entries[2]), static_cast<float>(entries[3]),
+                                   static_cast<float>(entries[4]), static_cast<float>(entries[5]),
+                                   static_cast<float>(entries[6]), static_cast<float>(entries[7]),
+                                   static_cast<float>(entries[8]));
   gfx2d::Matrix inverse;
   if (!matrix->IsFinite() || !matrix->Invert(&inverse)) return TransformUse::kHides;
   return TransformUse::kApplies;
@@ -163,8 +162,8 @@ std::vector<gfx2d::FilterOperation> BoxFilterOperations(const ComputedStyle& sty
         break;
       case FilterOperation::kHueRotate:
         out.push_back(gfx2d::FilterOperation::MakeAmount(
-            Type::kHueRotate, std::isfinite(op.amount) ? static_cast<float>(fmod(op.amount, 360))
-                                                       : 0));
+            Type::kHueRotate,
+            std::isfinite(op.amount) ? static_cast<float>(fmod(op.amount, 360)) : 0));
         break;
       case FilterOperation::kInvert:
         out.push_back(gfx2d::FilterOperation::MakeAmount(Type::kInvert, unit));

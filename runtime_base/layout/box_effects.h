@@ -43,7 +43,8 @@ gfx2d::RoundedRectangle BorderBoxRounding(const ComputedStyle& style, const gfx2
 // `outer` moved in by `insets` (top, right, bottom, left), each corner's radii shrunk by the
 // insets of the sides it joins (never below 0): the padding box inside a rounded border box,
 // or a shadow's shape grown (negative insets) by its spread.
-gfx2d::RoundedRectangle InsetRounding(const gfx2d::RoundedRectangle& outer, const float (&insets)[4]);
+gfx2d::RoundedRectangle InsetRounding(const gfx2d::RoundedRectangle& outer,
+                                      const float (&insets)[4]);
 
 // Whether any corner of the style is rounded.
 bool HasRoundedCorners(const ComputedStyle& style);

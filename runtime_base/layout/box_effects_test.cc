@@ -103,8 +103,7 @@ TEST_F(BoxEffectsTest, TheTransformTurnsAboutItsOriginAndHidesWhenItCannotShow) 
 
 TEST_F(BoxEffectsTest, FilterKindsBecomeTheLibrarysNumberedAndBoundedOperations) {
   style().MutableExtra()->filter = StyleGroupRef<FilterOperationList>::Create();
-  FilterOperationList& list =
-      *FilterOperationList::MutableAccess(&style().MutableExtra()->filter);
+  FilterOperationList& list = *FilterOperationList::MutableAccess(&style().MutableExtra()->filter);
   using Kind = FilterOperation::Kind;
   using Type = gfx2d::FilterOperationType;
   struct Case {

@@ -312,10 +312,9 @@ gfx2d::IntRect DecorationBounds(const ComputedStyle& style, const gfx2d::IntRect
 // The rounded box inside a rounded border box's borders (`sides`, as BorderSides gives them).
 gfx2d::RoundedRectangle PaddingBoxRounding(const gfx2d::RoundedRectangle& outer,
                                            const SidePaint (&sides)[4]) {
-  const float insets[4] = {static_cast<float>(sides[kTopSide].width),
-                           static_cast<float>(sides[kRightSide].width),
-                           static_cast<float>(sides[kBottomSide].width),
-                           static_cast<float>(sides[kLeftSide].width)};
+  const float insets[4] = {
+      static_cast<float>(sides[kTopSide].width), static_cast<float>(sides[kRightSide].width),
+      static_cast<float>(sides[kBottomSide].width), static_cast<float>(sides[kLeftSide].width)};
   return InsetRounding(outer, insets);
 }
 
@@ -1026,10 +1025,12 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     for (const TextBox& box : line.text_boxes) {
       const LayoutNodeBase* node = box.node != nullptr ? box.node : &block;
       if (!IsVisible(node->style())) continue;
-      texts.push_back({&box, BlobFor(box, block_offset, faces),
+      texts.push_back({&box,
+                       BlobFor(box, block_offset, faces),
                        TextColorOf(box, block, line.first_line_style),
                        DecorationsFor(node, block, line.first_line_style),
-                       EmphasisOf(PaintStyleOf(*node, line.first_line_style)), nullptr,
+                       EmphasisOf(PaintStyleOf(*node, line.first_line_style)),
+                       nullptr,
                        line_index,
                        {block_fonts[line.first_line_style ? 1 : 0].get(), line.baseline},
                        PaintStyleOf(*node, line.first_line_style)});
@@ -2091,8 +2092,8 @@ void PaintLayerApart(const LayoutNodeBase& start, const PaintLayer& layer, Trans
   if (transform == TransformUse::kApplies) canvas->Concat(matrix);
   if (!filters.empty()) {
     gfx2d::Paint filter;
-    filter.SetImageFilter(gfx2d::BuildFilterLayerImageFilter(
-        filters, {local.width(), local.height()}, {0, 0}));
+    filter.SetImageFilter(
+        gfx2d::BuildFilterLayerImageFilter(filters, {local.width(), local.height()}, {0, 0}));
     canvas->SaveLayer(&local, &filter);
   }
   apart->Play(canvas, nullptr);

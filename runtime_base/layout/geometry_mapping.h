@@ -10,7 +10,8 @@
 // A box's own space has its border box's top-left at (0, 0); a node that is not a box lies in
 // the space of the nearest box above it. Boxes place their children by their frame locations and
 // move what they hold back by their scroll offsets; the mapping is a translation, and
-// MapQuadThroughTransforms carries a quad on through the boxes' transforms. Everything reads the last layout's results. Main thread.
+// MapQuadThroughTransforms carries a quad on through the boxes' transforms. Everything reads the
+// last layout's results. Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_GEOMETRY_MAPPING_H_
 #define RUNTIME_BASE_LAYOUT_GEOMETRY_MAPPING_H_

@@ -31,8 +31,7 @@ bool StartsOwnLayer(const ComputedStyle* style) {
   if (style == nullptr) return false;
   const ExtraData& extra = style->extra();
   return extra.clip_path.get() != nullptr || (extra.bits_b & 31u) != 0 ||
-         extra.box_reflect.get() != nullptr || !(extra.opacity >= 1) ||
-         HasBoxTransform(*style) ||
+         extra.box_reflect.get() != nullptr || !(extra.opacity >= 1) || HasBoxTransform(*style) ||
          (extra.filter.get() != nullptr && !extra.filter->operations.empty());
 }
 int32_t ZIndexOf(const ComputedStyle& style) {

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_paint_controller.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/display_list.h"
@@ -105,8 +107,7 @@ class BoxEffectsPaintTest : public RenderedFrameTest {
     list->Play(&canvas, nullptr);
     return bitmap;
   }
-  void ExpectPage(const std::string& name, const std::string& html, int32_t width,
-                  int32_t height) {
+  void ExpectPage(const std::string& name, const std::string& html, int32_t width, int32_t height) {
     ExpectMatchesGolden(name, PaintPage(html, width, height));
   }
 };
@@ -117,13 +118,13 @@ constexpr char kPage[] =
 TEST_F(BoxEffectsPaintTest, ATranslucentBoxShowsTheTextUnderIt) {
   // The box and its child are composited once at half opacity: where the child covers the box
   // the child's colour shows at half, not the two blended twice.
-  const gfx2d::Bitmap painted = PaintPage(
-      std::string(kPage) +
-          "<div>xxxx xxxx xxxx xxxx</div>"
-          "<div style='position:absolute;left:4px;top:4px;width:60px;height:24px;"
-          "background:#0000ff;opacity:0.5'>"
-          "<div style='width:30px;height:24px;background:#ff0000'></div></div>",
-      100, 40);
+  const gfx2d::Bitmap painted =
+      PaintPage(std::string(kPage) +
+                    "<div>xxxx xxxx xxxx xxxx</div>"
+                    "<div style='position:absolute;left:4px;top:4px;width:60px;height:24px;"
+                    "background:#0000ff;opacity:0.5'>"
+                    "<div style='width:30px;height:24px;background:#ff0000'></div></div>",
+                100, 40);
   // The blue box over the page's white at half; the red child over the text at half, as if the
   // box's blue were not under it at all.
   const uint32_t box = painted.GetColor(50, 10);
@@ -153,6 +154,18 @@ TEST_F(BoxEffectsPaintTest, ARotatedBoxPaintsTurnedAndTakesHitsWhereItShows) {
   EXPECT_EQ(Run("var b = r.getBoundingClientRect(); [Math.round(b.left), Math.round(b.top), "
                 "Math.round(b.width), Math.round(b.height)].join()"),
             "39,13,89,75");
+  // Turned back and turned again by a script, with no layout between: the box takes hits
+  // where it shows now, above the body it was laid out in.
+  EXPECT_EQ(Run("r.style.transform = 'none'; document.elementFromPoint(60, 17).id"), "");
+  EXPECT_EQ(Run("r.style.transform = 'rotate(30deg)'; document.elementFromPoint(60, 17).id"), "r");
+  // Moved by its transform alone, the box carries the page's ink overflow with it.
+  Run("r.style.transform = 'translate(0, -70px)'; document.body.id = 'b'");
+  view_->RunFullLifecycle();
+  Element* body = frame_->document()->GetElementById(InternedString("b"));
+  ASSERT_NE(body, nullptr);
+  auto* body_box = static_cast<BoxLayoutNode*>(body->GetLayoutBox());
+  ASSERT_NE(body_box, nullptr);
+  EXPECT_EQ(body_box->InkOverflowRect().y().Round(), -70);
 }
 
 TEST_F(BoxEffectsPaintTest, TransformsOfEveryKindPlaceTheBox) {
@@ -260,11 +273,10 @@ TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
     const auto start = std::chrono::steady_clock::now();
-    const gfx2d::Bitmap painted =
-        PaintPage(std::string(kPage) +
-                      "<div style='width:40px;height:20px;background:#3060c0;" + c.style +
-                      "'>xx</div><div style='width:20px;height:10px;background:#000'></div>",
-                  80, 60);
+    const gfx2d::Bitmap painted = PaintPage(
+        std::string(kPage) + "<div style='width:40px;height:20px;background:#3060c0;" + c.style +
+            "'>xx</div><div style='width:20px;height:10px;background:#000'></div>",
+        80, 60);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     // The page is painted: the canvas's white shows somewhere at the right, unless the effect
     // covers it.
