@@ -3,8 +3,8 @@
 // 512 x 512 bitmap; the same scene recorded once and played back, against drawing it directly.
 // Then the shapes a page's boxes are drawn with, 10,000 of each, against Cairo used directly:
 // solid opaque rectangles on whole pixels, antialiased rounded rectangles and stroked rectangles
-// (both on fractional positions). Last, a large display list played culled by a small clip
-// against played whole.
+// (both on fractional positions). Then a large display list played culled by a small clip
+// against played whole. Last, Gaussian blurs at two deviations, the second four times the first.
 //
 //   build-rel/bench/gfx2d_benchmark
 //       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gfx2d/display_list.h"
+#include "gfx2d/image_filter.h"
 #include "gfx2d/picture.h"
 #include "gfx2d/raster_canvas.h"
 
@@ -307,6 +308,29 @@ void BM_DisplayListWhole(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_DisplayListWhole)->Unit(benchmark::kMillisecond);
+
+// A Gaussian blur of a 256 x 256 opaque square by deviations of 8 and 32 (four times as far): the
+// box passes cost the same per pixel whatever the deviation, so the times grow only with the
+// larger output the wider blur makes (items: output pixels).
+void BM_GaussianBlur(benchmark::State& state) {
+  const float sigma = static_cast<float>(state.range(0));
+  gfx2d::DeviceImage source;
+  if (!source.bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(256, 256))) {
+    state.SkipWithError("no bitmap");
+    return;
+  }
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) source.bitmap.GetRow32(y)[x] = 0xFF3366CCu;
+  }
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    gfx2d::DeviceImage blurred = gfx2d::GaussianBlur(source, sigma, sigma);
+    pixels = int64_t{blurred.bitmap.width()} * blurred.bitmap.height();
+    benchmark::DoNotOptimize(blurred.bitmap.GetRow32(0)[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * pixels);
+}
+BENCHMARK(BM_GaussianBlur)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,11 @@
 // native theme draws beside a page of 500 boxes with borders and a word of text (items: controls,
 // boxes).
 //
+// A third pair paints a page of 200 boxes with rounded corners, an outer shadow and an opacity
+// below 1 (each a translucent group), beside Cairo drawing the same: per box a group clipped to
+// the box and its shadow, the shadow's rounded rectangle outside the box, the box's rounded
+// rectangle, the group painted at the box's opacity (items: boxes).
+//
 // Beside them, the page sample's time to its first frame: kiln runs bench/apps/page_first_frame,
 // which opens the sample's window on the headless desktop and navigates it to the sample's page;
 // the figure is the time from the navigation's start to the page's first frame shown in the
@@ -32,6 +37,8 @@
 #include <unistd.h>
 #include FT_FREETYPE_H
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -70,6 +77,14 @@ namespace {
 constexpr int kBoxes = 1000;
 constexpr int kControls = 500;
 constexpr int kWidth = 800;
+constexpr int kEffectBoxes = 200;
+// The boxes of the effects page, and the numbers Cairo draws them with.
+constexpr const char* kEffectBoxStyle =
+    "width: 160px; height: 24px; margin: 8px 20px; background-color: #3366cc; "
+    "border-radius: 8px; box-shadow: 4px 4px 0 rgba(0, 0, 0, 0.4); opacity: 0.75";
+constexpr double kEffectRadius = 8;
+constexpr double kEffectShadowOffset = 4;
+constexpr double kEffectOpacity = 0.75;
 
 constexpr const char* kAuthorSheet =
     "div { background-color: #dde4f0; color: #202020 } .b { border: 2px solid #3366cc }"
@@ -164,7 +179,9 @@ struct Page {
     runtime_base::CanvasRoots roots;
     int32_t height = 0;
   };
-  FormPage BuildFormPage(const char* name, bool controls) {
+  // With `effects`, `kEffectBoxes` boxes with rounded corners, a shadow and an opacity in place
+  // of the form's items.
+  FormPage BuildFormPage(const char* name, bool controls, bool effects = false) {
     FormPage out;
     engine::Document* document = frames.NewFrame(name)->document;
     document->Initialize();
@@ -174,7 +191,12 @@ struct Page {
     engine::Element* html = Add(document, document, "html", nullptr, &errors);
     engine::Element* body = Add(document, html, "body", nullptr, &errors);
     static const char* const kTypes[] = {"text", "checkbox", "radio", "submit", "text"};
-    for (int i = 0; i < kControls; ++i) {
+    for (int i = 0; effects && i < kEffectBoxes; ++i) {
+      engine::Element* box = Add(document, body, "div", nullptr, &errors);
+      box->SetAttributeByName(engine::StyleText("style"), engine::StyleText(kEffectBoxStyle),
+                              &errors);
+    }
+    for (int i = 0; !effects && i < kControls; ++i) {
       if (controls) {
         engine::Element* input = Add(document, body, "input", nullptr, &errors);
         input->SetAttributeByName(engine::StyleText("type"), engine::StyleText(kTypes[i % 5]),
@@ -217,9 +239,11 @@ struct Page {
   void BuildFormPages() {
     form_boxes = BuildFormPage("boxes", false);
     form_controls = BuildFormPage("controls", true);
+    effects = BuildFormPage("effects", false, true);
   }
   FormPage form_boxes;
   FormPage form_controls;
+  FormPage effects;
 
   // The same rectangles and glyphs the painter draws, gathered from the layout.
   void BuildCairoScene() {
@@ -421,6 +445,102 @@ void BM_CairoDrawsTheSameScene(benchmark::State& state) {
   FT_Done_FreeType(library);
 }
 BENCHMARK(BM_CairoDrawsTheSameScene)->Unit(benchmark::kMillisecond);
+
+// The effects page: the paint walk and the raster play.
+void BM_PaintEffectsPage(benchmark::State& state) {
+  Page& page = ThePage();
+  const Page::FormPage& effects = page.effects;
+  if (!page.ready || effects.height <= 0) {
+    state.SkipWithError("the page did not lay out in the test font");
+    return;
+  }
+  gfx2d::Bitmap bitmap;
+  if (!bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(kWidth, effects.height))) {
+    state.SkipWithError("no bitmap");
+    return;
+  }
+  for (auto _ : state) {
+    auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+    runtime_base::PaintLayoutTree(effects.view, effects.roots, {0, 0, kWidth, effects.height},
+                                  list.get());
+    list->Finalize();
+    gfx2d::RasterCanvas canvas(&bitmap);
+    list->Play(&canvas, nullptr);
+    benchmark::DoNotOptimize(bitmap.GetRow32(0)[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * kEffectBoxes);
+}
+BENCHMARK(BM_PaintEffectsPage)->Unit(benchmark::kMillisecond);
+
+void CairoRoundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+// Cairo used directly on the effects page's boxes, placed as the layout placed them.
+void BM_CairoDrawsTheEffectsScene(benchmark::State& state) {
+  Page& page = ThePage();
+  const Page::FormPage& effects = page.effects;
+  if (!page.ready || effects.height <= 0) {
+    state.SkipWithError("the page did not lay out in the test font");
+    return;
+  }
+  // The boxes' border boxes, from the layout (the body's children).
+  std::vector<std::array<double, 4>> boxes;
+  const runtime_base::LayoutNodeBase* body = effects.roots.body_box;
+  const runtime_base::LayoutBoxGeometry* body_geometry =
+      body != nullptr ? body->box_geometry() : nullptr;
+  for (const runtime_base::LayoutNodeBase* c = body != nullptr ? body->first_child() : nullptr;
+       c != nullptr && body_geometry != nullptr; c = c->next_sibling()) {
+    const runtime_base::LayoutBoxGeometry* g = c->box_geometry();
+    if (g == nullptr) continue;
+    boxes.push_back({body_geometry->frame_rect.x().ToFloat() + g->frame_rect.x().ToFloat(),
+                     body_geometry->frame_rect.y().ToFloat() + g->frame_rect.y().ToFloat(),
+                     g->frame_rect.width().ToFloat(), g->frame_rect.height().ToFloat()});
+  }
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, effects.height);
+  for (auto _ : state) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    for (const auto& [x, y, w, h] : boxes) {
+      const double s = kEffectShadowOffset;
+      cairo_save(cr);
+      cairo_rectangle(cr, x, y, w + s, h + s);
+      cairo_clip(cr);
+      cairo_push_group(cr);
+      // The shadow outside the box, then the box.
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_rectangle(cr, x, y, w + s, h + s);
+      CairoRoundedRectangle(cr, x, y, w, h, kEffectRadius);
+      cairo_clip(cr);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      CairoRoundedRectangle(cr, x + s, y + s, w, h, kEffectRadius);
+      cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
+      cairo_fill(cr);
+      cairo_reset_clip(cr);
+      cairo_rectangle(cr, x, y, w + s, h + s);
+      cairo_clip(cr);
+      CairoRoundedRectangle(cr, x, y, w, h, kEffectRadius);
+      SetSource(cr, 0xFF3366CCu);
+      cairo_fill(cr);
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, kEffectOpacity);
+      cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * kEffectBoxes);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_CairoDrawsTheEffectsScene)->Unit(benchmark::kMillisecond);
 
 #if defined(KILN_EXECUTABLE)
 // The milliseconds the first-frame application logged: to the frame shown, to the commit and to

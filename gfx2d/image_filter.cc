@@ -3,7 +3,9 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "gfx2d/raster_libraries.h"
 
@@ -135,13 +137,104 @@ DeviceImage Transform(const DeviceImage& src, const Matrix& device_matrix, Filte
 
 }  // namespace
 
+namespace {
+
+// Deviations up to this blur with the sampled kernel; larger ones with three box passes,
+// whose cost per pixel does not grow with the deviation.
+constexpr float kMaxKernelSigma = 4;
+
+// The widths (odd) of three box blurs whose succession approximates a Gaussian of `sigma`.
+std::array<int, 3> BoxWidthsFor(float sigma) {
+  const double ideal = std::sqrt(12.0 * sigma * sigma / 3 + 1);
+  int lower = static_cast<int>(std::floor(ideal));
+  if (lower % 2 == 0) --lower;
+  const int upper = lower + 2;
+  const double m =
+      (12.0 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+  const int low_count = static_cast<int>(std::lround(m));
+  std::array<int, 3> widths{};
+  for (int i = 0; i < 3; ++i) widths[i] = i < low_count ? lower : upper;
+  return widths;
+}
+
+// One axis's blur of a line of `length` four-channel pixels (`line`, blurred in place), with
+// `scratch` of the same size: each of the three boxes in turn, the pixels beyond the ends taken
+// as transparent. The line is padded by the boxes' reach on both sides already.
+void BoxBlurLine(float* line, float* scratch, int length, const std::array<int, 3>& widths) {
+  for (int width : widths) {
+    const int r = width / 2;
+    const float scale = 1.0f / static_cast<float>(width);
+    float sum[4] = {0, 0, 0, 0};
+    // The window covers [i - r, i + r]; it starts with [0, r - 1] summed.
+    for (int i = 0; i < std::min(r, length); ++i) {
+      for (int c = 0; c < 4; ++c) sum[c] += line[i * 4 + c];
+    }
+    for (int i = 0; i < length; ++i) {
+      const int add = i + r;
+      const int drop = i - r - 1;
+      for (int c = 0; c < 4; ++c) {
+        if (add < length) sum[c] += line[add * 4 + c];
+        if (drop >= 0) sum[c] -= line[drop * 4 + c];
+        scratch[i * 4 + c] = sum[c] * scale;
+      }
+    }
+    std::copy(scratch, scratch + static_cast<size_t>(length) * 4, line);
+  }
+}
+
+// The reach of a blur along one axis, and how that axis is blurred.
+struct BlurAxis {
+  std::vector<float> kernel;  // the sampled kernel, or empty for box passes
+  std::array<int, 3> boxes{};
+  int reach = 0;
+};
+BlurAxis BlurAxisFor(float sigma) {
+  BlurAxis axis;
+  if (sigma <= 0) {
+    axis.kernel = {1};
+    return axis;
+  }
+  if (sigma <= kMaxKernelSigma) {
+    axis.kernel = Kernel(sigma);
+    axis.reach = static_cast<int>(axis.kernel.size() / 2);
+    return axis;
+  }
+  axis.boxes = BoxWidthsFor(sigma);
+  for (int width : axis.boxes) axis.reach += width / 2;
+  return axis;
+}
+
+// Blurs a line of four-channel pixels: `in` of `length` pixels into `out`, which is `length` +
+// 2 reach pixels long, starting at zero.
+void BlurLine(const BlurAxis& axis, const float* in, int length, float* out, float* scratch) {
+  const int out_length = length + 2 * axis.reach;
+  if (axis.kernel.empty()) {
+    std::fill(out, out + static_cast<size_t>(out_length) * 4, 0.0f);
+    std::copy(in, in + static_cast<size_t>(length) * 4, out + static_cast<size_t>(axis.reach) * 4);
+    BoxBlurLine(out, scratch, out_length, axis.boxes);
+    return;
+  }
+  std::fill(out, out + static_cast<size_t>(out_length) * 4, 0.0f);
+  const int taps = static_cast<int>(axis.kernel.size());
+  for (int x = 0; x < length; ++x) {
+    const float* ch = in + static_cast<size_t>(x) * 4;
+    if (!ch[0] && !ch[1] && !ch[2] && !ch[3]) continue;
+    for (int k = 0; k < taps; ++k) {
+      float* dst = out + static_cast<size_t>(x + k) * 4;
+      for (int c = 0; c < 4; ++c) dst[c] += ch[c] * axis.kernel[k];
+    }
+  }
+}
+
+}  // namespace
+
 DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y) {
   sigma_x = std::min(sigma_x, kMaxSigma);
   sigma_y = std::min(sigma_y, kMaxSigma);
   if (source.bitmap.IsEmpty() || (sigma_x <= 0 && sigma_y <= 0)) return source;
-  std::vector<float> kx = sigma_x > 0 ? Kernel(sigma_x) : std::vector<float>{1};
-  std::vector<float> ky = sigma_y > 0 ? Kernel(sigma_y) : std::vector<float>{1};
-  int rx = static_cast<int>(kx.size() / 2), ry = static_cast<int>(ky.size() / 2);
+  const BlurAxis ax = BlurAxisFor(sigma_x);
+  const BlurAxis ay = BlurAxisFor(sigma_y);
+  const int rx = ax.reach, ry = ay.reach;
   int w = source.bitmap.width(), h = source.bitmap.height();
   int ow = w + 2 * rx, oh = h + 2 * ry;
   DeviceImage out;
@@ -149,31 +242,28 @@ DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y
   out.origin = {source.origin.x - rx, source.origin.y - ry};
   // Horizontal pass into floats (four channels), then vertical pass into the output.
   std::vector<float> tmp(static_cast<size_t>(ow) * h * 4, 0.0f);
+  std::vector<float> row_in(static_cast<size_t>(w) * 4);
+  std::vector<float> scratch(static_cast<size_t>(std::max(ow, oh)) * 4);
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = source.bitmap.GetRow32(y);
-    float* t = &tmp[static_cast<size_t>(y) * ow * 4];
     for (int x = 0; x < w; ++x) {
       uint32_t px = row[x];
-      if (!px) continue;
-      float ch[4] = {float(px & 0xff), float((px >> 8) & 0xff), float((px >> 16) & 0xff),
-                     float(px >> 24)};
-      for (int k = 0; k < static_cast<int>(kx.size()); ++k) {
-        float* dst = t + (x + k) * 4;
-        for (int c = 0; c < 4; ++c) dst[c] += ch[c] * kx[k];
-      }
+      float* ch = &row_in[static_cast<size_t>(x) * 4];
+      ch[0] = float(px & 0xff);
+      ch[1] = float((px >> 8) & 0xff);
+      ch[2] = float((px >> 16) & 0xff);
+      ch[3] = float(px >> 24);
     }
+    BlurLine(ax, row_in.data(), w, &tmp[static_cast<size_t>(y) * ow * 4], scratch.data());
   }
+  std::vector<float> column_in(static_cast<size_t>(h) * 4);
   std::vector<float> col(static_cast<size_t>(oh) * 4);
   for (int x = 0; x < ow; ++x) {
-    std::fill(col.begin(), col.end(), 0.0f);
     for (int y = 0; y < h; ++y) {
       const float* s = &tmp[(static_cast<size_t>(y) * ow + x) * 4];
-      if (!s[0] && !s[1] && !s[2] && !s[3]) continue;
-      for (int k = 0; k < static_cast<int>(ky.size()); ++k) {
-        float* dst = &col[static_cast<size_t>(y + k) * 4];
-        for (int c = 0; c < 4; ++c) dst[c] += s[c] * ky[k];
-      }
+      std::copy(s, s + 4, &column_in[static_cast<size_t>(y) * 4]);
     }
+    BlurLine(ay, column_in.data(), h, col.data(), scratch.data());
     // Rounding carries its error down the column, so the faint tails of the kernel add up to
     // what they hold instead of rounding away: each column keeps its total to within a level.
     float carry[4] = {0, 0, 0, 0};

@@ -10,6 +10,7 @@
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_block_flow.h"
+#include "runtime_base/layout/box_effects.h"
 #include "runtime_base/layout/native_theme.h"
 #include "runtime_base/layout/nine_part_image.h"
 
@@ -256,7 +257,33 @@ void BoxLayoutNode::AddThemeInkOverflow() {
 
 void BoxLayoutNode::AddChildInkOverflow(const BoxLayoutNode& child, SubpixelPoint offset) {
   if (IsPositionedStyle(child)) return;
-  AddContentsInkOverflow(Moved(child.InkOverflowForParent(), offset));
+  SubpixelRect ink = Moved(child.InkOverflowForParent(), offset);
+  // A transformed child paints where its matrix carries its ink; one whose matrix shows nothing
+  // paints nothing.
+  if (child.style() != nullptr && runtime_base::HasBoxTransform(*child.style())) {
+    const gfx2d::Rect border_box = gfx2d::Rect::MakeXYWH(offset.x().ToFloat(), offset.y().ToFloat(),
+                                                         child.FrameRect().width().ToFloat(),
+                                                         child.FrameRect().height().ToFloat());
+    gfx2d::Matrix matrix;
+    switch (runtime_base::BoxTransformOf(*child.style(), border_box, &matrix)) {
+      case runtime_base::TransformUse::kNone:
+        break;
+      case runtime_base::TransformUse::kHides:
+        return;
+      case runtime_base::TransformUse::kApplies: {
+        const gfx2d::Rect mapped = matrix.MapRect(gfx2d::Rect::MakeXYWH(
+            ink.x().ToFloat(), ink.y().ToFloat(), ink.width().ToFloat(), ink.height().ToFloat()));
+        // Lengths saturate at the layout range, so a far-flung corner is held at its edge.
+        const auto length = [](float v) {
+          return SubpixelLength::FromFloat(std::clamp(v, -33554432.0f, 33554432.0f));
+        };
+        ink = FromEdges(length(std::floor(mapped.left)), length(std::floor(mapped.top)),
+                        length(std::ceil(mapped.right)), length(std::ceil(mapped.bottom)));
+        break;
+      }
+    }
+  }
+  AddContentsInkOverflow(ink);
 }
 
 int32_t BoxLayoutNode::NeededLayerKind() const {
@@ -290,7 +317,9 @@ void BlockContainerBox::RebuildInkOverflow() {
       if (IsPositionedStyle(*box)) {
         holds_positioned = true;
       } else {
-        holds_positioned = holds_positioned || !box->KnownToHoldNoPositionedBox();
+        // A transformed box paints as a layer of its own, as a positioned one does.
+        holds_positioned = holds_positioned || !box->KnownToHoldNoPositionedBox() ||
+                           box->HasFlagA(kHasTransformRelated);
         AddChildInkOverflow(*box, box->FrameRect().location);
       }
       node = static_cast<const LayoutNode*>(node->NextInPreOrderAfterChildren(this));

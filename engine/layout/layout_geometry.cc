@@ -150,7 +150,11 @@ void LayoutNode::RectsInDocument(std::vector<SubpixelRect>* rects) const {
 void LayoutNode::QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const {
   std::vector<SubpixelRect> rects;
   RectsInDocument(&rects);
-  for (const SubpixelRect& rect : rects) quads->push_back(runtime_base::LayoutQuad::FromRect(rect));
+  for (const SubpixelRect& rect : rects) {
+    runtime_base::LayoutQuad quad = runtime_base::LayoutQuad::FromRect(rect);
+    runtime_base::MapQuadThroughTransforms(*this, &quad);
+    quads->push_back(quad);
+  }
 }
 
 void BoxLayoutNode::RectsInDocument(std::vector<SubpixelRect>* rects) const {
@@ -158,7 +162,9 @@ void BoxLayoutNode::RectsInDocument(std::vector<SubpixelRect>* rects) const {
 }
 
 void BoxLayoutNode::QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const {
-  quads->push_back(runtime_base::LayoutQuad::FromRect(AbsoluteBorderBox(*this)));
+  runtime_base::LayoutQuad quad = runtime_base::LayoutQuad::FromRect(AbsoluteBorderBox(*this));
+  runtime_base::MapQuadThroughTransforms(*this, &quad);
+  quads->push_back(quad);
 }
 
 void BlockFlowBox::OwnQuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const {

@@ -14,6 +14,7 @@
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_view.h"
 #include "engine/layout/text_layout_node.h"
+#include "runtime_base/layout/box_effects.h"
 #include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/paint_layers.h"
@@ -174,6 +175,8 @@ struct LayerWalk {
   // The outermost box whose clip rectangle leaves the location out (null: none): inside it
   // only the fixed boxes that escape its clip can be hit.
   const runtime_base::LayoutNodeBase* hidden_by = nullptr;
+  // The location was mapped back through the transform of the layer about to be tested.
+  bool through_transform = false;
 };
 
 // Layers nested deeper than this are not tested (nor painted), so the recursion through
@@ -202,6 +205,22 @@ bool HitTestPositioned(const runtime_base::PaintLayer::Positioned& positioned,
   return hit;
 }
 
+// Whether the point lies in a corner that `box`'s radii round off: outside its rounded border
+// box (at `border_box`, snapped as painted), or with `padding_box` outside the rounded box inside
+// its borders, which its clipped contents show in.
+bool OutsideRoundedCorners(const BoxLayoutNode& box, const SubpixelRect& border_box,
+                           const HitTestPoint& location, bool padding_box) {
+  if (box.style() == nullptr || !runtime_base::HasRoundedCorners(*box.style())) return false;
+  gfx2d::RoundedRectangle shape = runtime_base::BorderBoxRounding(
+      *box.style(), runtime_base::PixelSnappedRect(border_box).ToRect());
+  if (padding_box) {
+    const float insets[4] = {box.BorderTop().ToFloat(), box.BorderRight().ToFloat(),
+                             box.BorderBottom().ToFloat(), box.BorderLeft().ToFloat()};
+    shape = runtime_base::InsetRounding(shape, insets);
+  }
+  return !shape.Contains(location.point.x().ToFloat(), location.point.y().ToFloat());
+}
+
 // What a clipping box paints right after its own background: its lines, then its children's
 // layers (the positioned children its clip does not apply to belong to the layer around it),
 // scrolled by its scroll offset and shown only inside its padding box.
@@ -210,7 +229,8 @@ bool HitTestClippedContents(const runtime_base::PaintLayer::Placed& placed, Laye
   const SubpixelPair& at = placed.border_box.location;
   const SubpixelRect padding_box{{at.x() + box.ClientLeft(), at.y() + box.ClientTop()},
                                  {box.ClientWidth(), box.ClientHeight()}};
-  if (!walk.location.Intersects(placed.border_box) || !walk.location.Intersects(padding_box)) {
+  if (!walk.location.Intersects(placed.border_box) || !walk.location.Intersects(padding_box) ||
+      OutsideRoundedCorners(box, placed.border_box, walk.location, /*padding_box=*/true)) {
     return false;
   }
   const SubpixelPair origin = at - box.ContentsScrollOffset();
@@ -232,6 +252,9 @@ bool HitTestBoxItself(const runtime_base::PaintLayer::Placed& placed, LayerWalk&
   HitTestResult& result = walk.result;
   if (!box.IsLayoutView()) {
     if (!walk.location.Intersects(placed.border_box)) return false;
+    if (OutsideRoundedCorners(box, placed.border_box, walk.location, /*padding_box=*/false)) {
+      return false;
+    }
     // A box hidden from hit tests lets the point through to what lies under it.
     if (!box.VisibleToHitTest(result.request_flags())) return false;
   }
@@ -325,9 +348,57 @@ bool HitTestFloatsAndFlow(const runtime_base::PaintLayer& layer, LayerWalk& walk
 // box's contents before its own background), then the positioned boxes with a negative z-index,
 // and last the canvas. The boxes whose ink overflow misses the location are left out with what
 // they hold in flow.
+// How a transformed box's layer is tested: the location mapped back through the box's matrix
+// into the space the layer was laid out in, and the walk gone on from there.
+enum class TransformedTest { kNone, kMissed, kTested };
+TransformedTest HitTestThroughTransform(const runtime_base::LayoutNodeBase& start,
+                                        const SubpixelPair& container_offset,
+                                        const runtime_base::LayoutNodeBase* clipper,
+                                        LayerWalk& walk, bool* hit) {
+  const runtime_base::LayoutBoxGeometry* geometry = start.box_geometry();
+  if (&start == &walk.view || geometry == nullptr || start.style() == nullptr ||
+      !runtime_base::HasBoxTransform(*start.style())) {
+    return TransformedTest::kNone;
+  }
+  // The box as the painter places it: its border box snapped to whole pixels.
+  const SubpixelRect border_box{geometry->frame_rect.location + container_offset,
+                                geometry->frame_rect.size};
+  gfx2d::Matrix matrix;
+  const runtime_base::TransformUse use = runtime_base::BoxTransformOf(
+      *start.style(), runtime_base::PixelSnappedRect(border_box).ToRect(), &matrix);
+  if (use == runtime_base::TransformUse::kNone) return TransformedTest::kNone;
+  gfx2d::Matrix inverse;
+  // A transform that shows nothing of the box takes no hits.
+  if (use == runtime_base::TransformUse::kHides || !matrix.Invert(&inverse)) {
+    return TransformedTest::kMissed;
+  }
+  const gfx2d::Point mapped =
+      inverse.MapPoint({walk.location.point.x().ToFloat(), walk.location.point.y().ToFloat()});
+  if (!std::isfinite(mapped.x) || !std::isfinite(mapped.y)) return TransformedTest::kMissed;
+  const HitTestPoint location = HitTestPoint::FromFloatPoint(mapped.x, mapped.y);
+  LayerWalk inner{walk.result, location, walk.view, walk.view_scroll};
+  inner.depth = walk.depth;
+  inner.hidden_by = walk.hidden_by;
+  inner.through_transform = true;
+  *hit = HitTestLayer(start, container_offset, clipper, inner);
+  return TransformedTest::kTested;
+}
+
 bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair& container_offset,
                   const runtime_base::LayoutNodeBase* clipper, LayerWalk& walk) {
   if (walk.depth >= kMaxTestedLayerDepth) return false;
+  if (!walk.through_transform) {
+    bool hit = false;
+    switch (HitTestThroughTransform(start, container_offset, clipper, walk, &hit)) {
+      case TransformedTest::kNone:
+        break;
+      case TransformedTest::kMissed:
+        return false;
+      case TransformedTest::kTested:
+        return hit;
+    }
+  }
+  walk.through_transform = false;
   if (OutsideClipPath(start, container_offset, walk)) return false;
   const runtime_base::LayoutNodeBase* hidden_before = walk.hidden_by;
   if (hidden_before == nullptr && OutsideClipRect(start, container_offset, walk)) {

@@ -893,6 +893,7 @@ class CairoBackend : public RasterBackend {
   void CompositeLayer(const Target& target, const Clip& clip, const DeviceImage& layer,
                       uint32_t alpha, BlendMode mode) override {
     if (layer.bitmap.IsEmpty()) return;
+    if (CompositeLayerOver(target, clip, layer, alpha, mode)) return;
     Bitmap pixels = layer.bitmap;
     if (alpha != 255) {
       if (!layer.bitmap.DeepCopy(&pixels)) return;
@@ -908,6 +909,42 @@ class CairoBackend : public RasterBackend {
     path.AddRect(where);
     Shape shape(path, Matrix(), paint);
     Draw(target, clip, shape, paint, Matrix());
+  }
+
+  // Optimization: a layer laid over its target (source-over, no clip mask) at an alpha is one
+  // composite of its pixels through that alpha, with the rounding of scaling them first; no
+  // scaled copy is made. False, drawing nothing, for every other layer.
+  static bool CompositeLayerOver(const Target& target, const Clip& clip, const DeviceImage& layer,
+                                 uint32_t alpha, BlendMode mode) {
+    if (mode != BlendMode::kSrcOver || clip.mask != nullptr ||
+        layer.bitmap.color_type() != kN32ColorType ||
+        target.bitmap->color_type() != kN32ColorType) {
+      return false;
+    }
+    IRect box = IRect::MakeXYWH(layer.origin.x, layer.origin.y, layer.bitmap.width(),
+                                layer.bitmap.height());
+    if (!box.Intersect(clip.bounds) ||
+        !box.Intersect(IRect::MakeXYWH(target.origin.x, target.origin.y, target.bitmap->width(),
+                                       target.bitmap->height()))) {
+      return true;
+    }
+    pixman_image_t* src = PixmanFor(layer.bitmap);
+    pixman_image_t* dst = PixmanFor(*target.bitmap);
+    pixman_image_t* weight = nullptr;
+    if (alpha != 255) {
+      const uint16_t a = static_cast<uint16_t>((alpha & 0xFF) * 257);
+      const pixman_color_t color{0, 0, 0, a};
+      weight = Pixman().image_create_solid_fill(&color);
+    }
+    if (src != nullptr && dst != nullptr && (alpha == 255 || weight != nullptr)) {
+      Pixman().image_composite32(PIXMAN_OP_OVER, src, weight, dst, box.left - layer.origin.x,
+                                 box.top - layer.origin.y, 0, 0, box.left - target.origin.x,
+                                 box.top - target.origin.y, box.width(), box.height());
+    }
+    if (weight != nullptr) Pixman().image_unref(weight);
+    if (dst != nullptr) Pixman().image_unref(dst);
+    if (src != nullptr) Pixman().image_unref(src);
+    return true;
   }
 
   void ClipPath(IRect* bounds, Bitmap* mask, const IRect& device, const Path& path,

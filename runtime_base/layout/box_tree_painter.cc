@@ -25,6 +25,7 @@
 #include "gfx2d/typeface.h"
 #include "runtime_base/layout/background_geometry.h"
 #include "runtime_base/layout/box_decoration_break.h"
+#include "runtime_base/layout/box_effects.h"
 #include "runtime_base/layout/clip_path_geometry.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/layout_text_record.h"
@@ -292,7 +293,29 @@ gfx2d::IntRect EdgeImageBounds(const ComputedStyle& style, const EdgeImageData* 
 
 // The pixels a box's decorations reach: its border box, grown by its border image's outsets.
 gfx2d::IntRect DecorationBounds(const ComputedStyle& style, const gfx2d::IntRect& rect) {
-  return EdgeImageBounds(style, DrawableEdgeImage(style), rect);
+  gfx2d::IntRect bounds = EdgeImageBounds(style, DrawableEdgeImage(style), rect);
+  float reach[4];
+  OuterShadowReach(style, reach);
+  // Top, right, bottom, left; each within the effect bound, so the sums stay in range.
+  const auto whole = [](float v) { return static_cast<int64_t>(std::ceil(v)); };
+  const int64_t left = std::min<int64_t>(bounds.x, int64_t{rect.x} - whole(reach[3]));
+  const int64_t top = std::min<int64_t>(bounds.y, int64_t{rect.y} - whole(reach[0]));
+  const int64_t right = std::max<int64_t>(bounds.right(), int64_t{rect.right()} + whole(reach[1]));
+  const int64_t bottom =
+      std::max<int64_t>(bounds.bottom(), int64_t{rect.bottom()} + whole(reach[2]));
+  const auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  return {clamp(left), clamp(top), clamp(right - left), clamp(bottom - top)};
+}
+
+// The rounded box inside a rounded border box's borders (`sides`, as BorderSides gives them).
+gfx2d::RoundedRectangle PaddingBoxRounding(const gfx2d::RoundedRectangle& outer,
+                                           const SidePaint (&sides)[4]) {
+  const float insets[4] = {
+      static_cast<float>(sides[kTopSide].width), static_cast<float>(sides[kRightSide].width),
+      static_cast<float>(sides[kBottomSide].width), static_cast<float>(sides[kLeftSide].width)};
+  return InsetRounding(outer, insets);
 }
 
 // Draws one of the box's edge images (`record`, from DrawableRecord) in the area it takes
@@ -331,11 +354,64 @@ bool DrawBorderImage(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
 // image in their place once that is ready.
 void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                         const BackgroundSetting* background, gfx2d::Canvas* canvas) {
-  if (background != nullptr) DrawBoxBackground(box, rect, *background, canvas);
+  const ComputedStyle& style = *box.style();
   SidePaint sides[4];
-  BorderSides(*box.style(), rect, sides);
+  BorderSides(style, rect, sides);
+  // Rounded corners cut the background and the borders; the outer shadows lie under both, the
+  // inset ones over the background, inside the borders.
+  const gfx2d::RoundedRectangle outer = BorderBoxRounding(style, rect.ToRect());
+  const bool rounded = !outer.IsRect();
+  const gfx2d::RoundedRectangle inner = PaddingBoxRounding(outer, sides);
+  DrawOuterBoxShadows(style, outer, canvas);
+  if (background != nullptr) {
+    // Optimization: a plain colour filling the border box is the rounded shape filled, with no
+    // clip to make.
+    const LayerRecord& first = style.layers().first;
+    if (rounded && !HasLayerImage(style) && LayerClipOf(first) == 0) {
+      const uint32_t color = BackgroundColorOf(box);
+      if (!IsTransparent(color)) {
+        gfx2d::Paint fill(color);
+        fill.SetAntiAlias(true);
+        canvas->DrawRRect(outer, fill);
+      }
+    } else {
+      if (rounded) {
+        canvas->Save();
+        canvas->ClipRRect(outer, true);
+      }
+      DrawBoxBackground(box, rect, *background, canvas);
+      if (rounded) canvas->Restore();
+    }
+  }
+  DrawInsetBoxShadows(style, inner, canvas);
   if (DrawBorderImage(box, rect, sides, canvas)) return;
+  if (!rounded) {
+    DrawFrame(rect, sides, canvas);
+    return;
+  }
+  // Optimization: four solid sides of one colour are the ring between the two rounded boxes.
+  bool ring = true;
+  bool any = false;
+  for (const SidePaint& side : sides) {
+    any = any || (side.width > 0 && side.style > kEdgeStyleHidden);
+    ring = ring && side.style == kEdgeStyleSolid && side.color == sides[0].color;
+  }
+  if (!any) return;
+  if (ring) {
+    gfx2d::Paint fill(sides[0].color);
+    fill.SetAntiAlias(true);
+    if (inner.IsEmpty()) {
+      canvas->DrawRRect(outer, fill);
+    } else {
+      canvas->DrawDRRect(outer, inner, fill);
+    }
+    return;
+  }
+  canvas->Save();
+  canvas->ClipRRect(outer, true);
+  if (!inner.IsEmpty()) canvas->ClipRRect(inner, gfx2d::ClipOp::kDifference, true);
   DrawFrame(rect, sides, canvas);
+  canvas->Restore();
 }
 bool HasDecorations(const LayoutNodeBase& box, bool background) {
   const ComputedStyle* style = box.style();
@@ -343,6 +419,7 @@ bool HasDecorations(const LayoutNodeBase& box, bool background) {
   if (background && !IsTransparent(BackgroundColorOf(box))) return true;
   if (background && g_layer_image_painter != nullptr && HasLayerImage(*style)) return true;
   if (DrawableEdgeImage(*style) != nullptr) return true;
+  if (style->extra().box_shadows.get() != nullptr) return true;
   for (const EdgeRecord& edge : style->box().edges.edges) {
     if (edge.UsedWidth() > 0) return true;
   }
@@ -922,6 +999,7 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     const LayoutNodeBase* owner = nullptr;  // the masked inline box around it, if any
     int32_t line = 0;                       // the index of its line
     DecorationPlace block_place;            // where the block's decorations go along it
+    const ComputedStyle* style = nullptr;   // the style its text shadows come from
   };
   // The block's decorations are sized by its own font, on both kinds of line.
   std::shared_ptr<const Font> block_fonts[2];
@@ -947,12 +1025,15 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     for (const TextBox& box : line.text_boxes) {
       const LayoutNodeBase* node = box.node != nullptr ? box.node : &block;
       if (!IsVisible(node->style())) continue;
-      texts.push_back({&box, BlobFor(box, block_offset, faces),
+      texts.push_back({&box,
+                       BlobFor(box, block_offset, faces),
                        TextColorOf(box, block, line.first_line_style),
                        DecorationsFor(node, block, line.first_line_style),
-                       EmphasisOf(PaintStyleOf(*node, line.first_line_style)), nullptr,
+                       EmphasisOf(PaintStyleOf(*node, line.first_line_style)),
+                       nullptr,
                        line_index,
-                       {block_fonts[line.first_line_style ? 1 : 0].get(), line.baseline}});
+                       {block_fonts[line.first_line_style ? 1 : 0].get(), line.baseline},
+                       PaintStyleOf(*node, line.first_line_style)});
     }
     ++line_index;
   }
@@ -964,7 +1045,9 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   visual.Outset(std::max<int32_t>(16, visual.height));
   for (const TextPaint& text : texts) {
     if (text.blob == nullptr) continue;
-    gfx2d::IntRect bounds = gfx2d::IntRect::Enclosing(text.blob->bounds());
+    gfx2d::IntRect bounds = gfx2d::IntRect::Enclosing(
+        text.style != nullptr ? TextShadowBounds(*text.style, text.blob->bounds())
+                              : text.blob->bounds());
     bounds.Outset(1);
     visual.Union(bounds);
   }
@@ -1011,6 +1094,12 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
         if (text.blob != nullptr) {
           gfx2d::Paint paint(text.color);
           paint.SetAntiAlias(true);
+          // The text's shadows go under its glyphs, the first given on top.
+          if (text.style != nullptr) {
+            DrawTextShadows(*text.style, text.blob->bounds(), canvas, [&](float dx, float dy) {
+              canvas->DrawTextBlob(text.blob.get(), dx, dy, paint);
+            });
+          }
           canvas->DrawTextBlob(text.blob.get(), 0, 0, paint);
         }
         DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, true,
@@ -1132,7 +1221,13 @@ struct PaintContext {
   // A reflection is being painted: the reflected boxes inside it show no reflections of their
   // own, so that nested reflections cost a copy each rather than doubling at every level.
   bool in_reflection = false;
+  // How many translucent groups are open, one inside the other (each a layer of pixels).
+  int32_t open_groups = 0;
 };
+
+// Translucent groups nested deeper than this paint without a layer of their own (their opacity
+// left out), so that deep nests of translucent boxes keep their layers' pixels bounded.
+inline constexpr int32_t kMaxOpenGroups = 32;
 
 // Layers nested deeper than this are not painted, so that painting's recursion through
 // positioned boxes and clipping boxes stays within the native stack however deep the tree is.
@@ -1557,7 +1652,17 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
     if (!content.IsEmpty()) {
       gfx2d::Paint paint;
       paint.SetFilterQuality(gfx2d::FilterQuality::kLow);
+      // Rounded corners cut the image too, along the inner edge of the borders.
+      const gfx2d::RoundedRectangle outer = BorderBoxRounding(*node.style(), rect.ToRect());
+      const bool rounded = !outer.IsRect();
+      if (rounded) {
+        SidePaint sides[4];
+        BorderSides(*node.style(), rect, sides);
+        canvas->Save();
+        canvas->ClipRRect(PaddingBoxRounding(outer, sides), true);
+      }
       canvas->DrawImageRect(image, content, &paint);
+      if (rounded) canvas->Restore();
     }
   }
   AppendPicture(&recorder, bounds, context->list);
@@ -1618,8 +1723,17 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   const gfx2d::IntRect clip{inside.x + (gutters.vertical_on_left ? gutters.vertical : 0), inside.y,
                             std::max(0, inside.width - gutters.vertical),
                             std::max(0, inside.height - gutters.horizontal)};
-  context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::vector<gfx2d::RoundedRectangle>{},
-                                                 false);
+  // Rounded corners clip the contents to the rounded box inside the borders.
+  std::vector<gfx2d::RoundedRectangle> rounded_clip;
+  const gfx2d::RoundedRectangle rounded_outer = BorderBoxRounding(*node.style(), outer.ToRect());
+  if (!rounded_outer.IsRect()) {
+    SidePaint sides[4];
+    BorderSides(*node.style(), outer, sides);
+    const gfx2d::RoundedRectangle inner = PaddingBoxRounding(rounded_outer, sides);
+    if (!inner.IsRect()) rounded_clip.push_back(inner);
+  }
+  const bool anti_alias = !rounded_clip.empty();
+  context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip, std::move(rounded_clip), anti_alias);
   // The boxes that escape this clip are not painted inside it: it closes for none of them.
   context->open_clips.push_back({nullptr, gfx2d::IntRect()});
   const SubpixelPair origin = border_box.location - node.ContentsScrollOffset();
@@ -1903,30 +2017,114 @@ void PaintReflection(const LayoutNodeBase& start, const PaintLayer& layer, Paint
   AppendPicture(&recorder, gfx2d::IntRect::Enclosing(reflected), context->list);
 }
 
-// Paints one layer (PaintLayerBody). A reflected box paints its reflection first; a box that
-// blends paints its reflection and itself apart, then blends them with what lies under them.
-void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
-                    PaintContext* context) {
-  const PaintLayer layer =
-      GatherPaintLayer(start, container_offset, context->tree_root, context->clipper);
-  const bool own = &start != context->tree_root && !layer.boxes.empty() &&
-                   layer.boxes.front().node == &start && start.IsBox() && start.style() != nullptr;
+// Paints one layer's group (PaintLayerBody). A reflected box paints its reflection first; a box
+// that blends or is translucent paints its reflection and itself apart, then blends them with
+// what lies under them at its opacity.
+void PaintLayerGroup(const LayoutNodeBase& start, const PaintLayer& layer, bool own,
+                     PaintContext* context) {
   const gfx2d::BlendMode blend = own ? BoxBlendModeOf(*start.style()) : gfx2d::BlendMode::kSrcOver;
-  const bool blends = blend != gfx2d::BlendMode::kSrcOver;
-  if (blends) {
-    context->list->AppendBegin<gfx2d::CompositingBeginOp>(
-        PixelSnappedRect(layer.boxes.front().border_box), uint8_t{255}, blend, nullptr, nullptr,
-        true);
+  const float opacity = own ? BoxOpacityOf(*start.style()) : 1;
+  const uint8_t alpha = static_cast<uint8_t>(std::lround(opacity * 255));
+  // Optimization: a group painted fully transparent shows nothing.
+  if (alpha == 0) return;
+  const bool groups = (blend != gfx2d::BlendMode::kSrcOver || alpha != 255) &&
+                      context->open_groups < kMaxOpenGroups;
+  size_t group_op = 0;
+  gfx2d::DisplayList* group_list = context->list;
+  if (groups) {
+    ++context->open_groups;
+    group_op = group_list->AppendBegin<gfx2d::CompositingBeginOp>(
+        PixelSnappedRect(layer.boxes.front().border_box), alpha, blend, nullptr, nullptr, true);
     context->open_clips.push_back({nullptr, gfx2d::IntRect()});
   }
   if (own && !context->in_reflection && start.style()->extra().box_reflect.get() != nullptr) {
     PaintReflection(start, layer, context);
   }
   PaintLayerBody(start, layer, context);
-  if (blends) {
+  if (groups) {
     context->open_clips.pop_back();
-    context->list->AppendEnd(gfx2d::PaintOpKind::kCompositingEnd);
+    // Optimization: the group's layer is only as large as what was painted into it (the begin
+    // op's rectangle has grown to hold it), not the whole canvas.
+    const gfx2d::IntRect& painted = group_list->visual_rects()[group_op];
+    auto* begin = static_cast<gfx2d::CompositingBeginOp*>(group_list->op(group_op));
+    begin->has_bounds = true;
+    begin->bounds = painted.ToRect();
+    group_list->AppendEnd(gfx2d::PaintOpKind::kCompositingEnd);
+    --context->open_groups;
   }
+}
+
+// Paints a layer whose box transforms or filters it: the group painted apart into a list of its
+// own, then played through the box's matrix and filter as one drawing, placed where the
+// transformed and filtered pixels land. The clips open around the box stay open around it.
+void PaintLayerApart(const LayoutNodeBase& start, const PaintLayer& layer, TransformUse transform,
+                     const gfx2d::Matrix& matrix,
+                     const std::vector<gfx2d::FilterOperation>& filters, PaintContext* context) {
+  base::RefPtr<gfx2d::DisplayList> apart = base::MakeRefCounted<gfx2d::DisplayList>();
+  gfx2d::DisplayList* outer_list = context->list;
+  std::vector<PaintContext::OpenClip> outer_clips;
+  outer_clips.swap(context->open_clips);
+  context->list = apart.get();
+  PaintLayerGroup(start, layer, true, context);
+  context->list = outer_list;
+  context->open_clips.swap(outer_clips);
+  gfx2d::IntRect painted;
+  for (const gfx2d::IntRect& visual : apart->visual_rects()) painted = UnionOf(painted, visual);
+  apart->Finalize();
+  if (painted.IsEmpty()) return;
+  gfx2d::Rect local = painted.ToRect();
+  if (!filters.empty()) {
+    const float reach = FilterReach(filters);
+    local = gfx2d::Rect::MakeLTRB(local.left - reach, local.top - reach, local.right + reach,
+                                  local.bottom + reach);
+  }
+  const gfx2d::Rect placed = transform == TransformUse::kApplies ? matrix.MapRect(local) : local;
+  // Nothing is drawn where the transformed area is not finite or beyond any canvas.
+  constexpr float kLimit = 1 << 24;
+  if (!(placed.left > -kLimit && placed.top > -kLimit && placed.right < kLimit &&
+        placed.bottom < kLimit) ||
+      placed.IsEmpty()) {
+    return;
+  }
+  gfx2d::PictureRecorder recorder;
+  gfx2d::Canvas* canvas = recorder.BeginRecording(placed);
+  canvas->Save();
+  if (transform == TransformUse::kApplies) canvas->Concat(matrix);
+  if (!filters.empty()) {
+    gfx2d::Paint filter;
+    filter.SetImageFilter(
+        gfx2d::BuildFilterLayerImageFilter(filters, {local.width(), local.height()}, {0, 0}));
+    canvas->SaveLayer(&local, &filter);
+  }
+  apart->Play(canvas, nullptr);
+  if (!filters.empty()) canvas->Restore();
+  canvas->Restore();
+  AppendPicture(&recorder, gfx2d::IntRect::Enclosing(placed), context->list);
+}
+
+// Paints one layer: a box that starts it paints its group through its transform and filter; a
+// transform that is not finite or that collapses the box shows nothing of it.
+void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
+                    PaintContext* context) {
+  const PaintLayer layer =
+      GatherPaintLayer(start, container_offset, context->tree_root, context->clipper);
+  const bool own = &start != context->tree_root && !layer.boxes.empty() &&
+                   layer.boxes.front().node == &start && start.IsBox() && start.style() != nullptr;
+  if (!own) {
+    PaintLayerGroup(start, layer, false, context);
+    return;
+  }
+  const ComputedStyle& style = *start.style();
+  gfx2d::Matrix matrix;
+  const TransformUse transform =
+      BoxTransformOf(style, PixelSnappedRect(layer.boxes.front().border_box).ToRect(), &matrix);
+  if (transform == TransformUse::kHides) return;
+  const std::vector<gfx2d::FilterOperation> filters = BoxFilterOperations(style);
+  if (transform == TransformUse::kApplies || !filters.empty()) {
+    PaintLayerApart(start, layer, transform, matrix, filters, context);
+    return;
+  }
+  PaintLayerGroup(start, layer, true, context);
 }
 
 // Draws the layer images of the box whose background the canvas took, over the whole canvas:

@@ -23,7 +23,13 @@
 // overflow is not visible (other than the root's and the body's, which belong to the viewport)
 // paints its lines and children right after itself, clipped to its padding box and moved back by
 // its scroll offset. Boxes whose visibility is hidden paint nothing of their own; their visible
-// descendants still paint.
+// descendants still paint. A translucent, transformed or filtered box paints as a layer of its
+// own too (stacked as a positioned box of z-index 0): all it holds is composited once at its
+// opacity, and a transformed or filtered one is painted apart and drawn through its matrix and
+// filter (a matrix that is not finite or not invertible shows nothing of it). A block box's
+// corner radii cut its background, borders, image and clipped contents; its outer shadows lie
+// under its background, its inset ones over it, inside the borders; text shadows lie under the
+// glyphs. Blurs, spreads and offsets are bounded (box_effects.h).
 //
 //   runtime_base::CanvasRoots roots{root_element_box, body_box};
 //   base::RefPtr<gfx2d::DisplayList> list = base::MakeRefCounted<gfx2d::DisplayList>();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "runtime_base/layout/box_effects.h"
 #include "runtime_base/layout/layout_node_base.h"
 
 namespace runtime_base {
@@ -94,6 +95,20 @@ SubpixelPoint UnfollowedScrollOffset(const LayoutNodeBase& node) {
     offset = offset + above->ContentsScrollOffset();
   }
   return offset;
+}
+
+void MapQuadThroughTransforms(const LayoutNodeBase& node, LayoutQuad* quad) {
+  for (const LayoutNodeBase* n = &node; n != nullptr && n->parent() != nullptr; n = n->parent()) {
+    const LayoutBoxGeometry* geometry = n->box_geometry();
+    if (geometry == nullptr || n->style() == nullptr || !HasBoxTransform(*n->style())) continue;
+    const SubpixelPoint origin = LocalToDocumentPoint(*n, {});
+    const gfx2d::Rect border_box = gfx2d::Rect::MakeXYWH(
+        origin.x().ToFloat(), origin.y().ToFloat(), geometry->frame_rect.size.first.ToFloat(),
+        geometry->frame_rect.size.second.ToFloat());
+    gfx2d::Matrix matrix;
+    if (BoxTransformOf(*n->style(), border_box, &matrix) != TransformUse::kApplies) continue;
+    for (gfx2d::Point* p : {&quad->p1, &quad->p2, &quad->p3, &quad->p4}) *p = matrix.MapPoint(*p);
+  }
 }
 
 SubpixelPoint LocalToDocumentPoint(const LayoutNodeBase& node, SubpixelPoint point) {

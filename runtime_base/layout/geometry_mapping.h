@@ -9,8 +9,9 @@
 //
 // A box's own space has its border box's top-left at (0, 0); a node that is not a box lies in
 // the space of the nearest box above it. Boxes place their children by their frame locations and
-// move what they hold back by their scroll offsets; there are no transforms, so every mapping is
-// a translation. Everything reads the last layout's results. Main thread.
+// move what they hold back by their scroll offsets; the mapping is a translation, and
+// MapQuadThroughTransforms carries a quad on through the boxes' transforms. Everything reads the
+// last layout's results. Main thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_GEOMETRY_MAPPING_H_
 #define RUNTIME_BASE_LAYOUT_GEOMETRY_MAPPING_H_
@@ -69,6 +70,11 @@ class GeometryMappingState {
  private:
   SubpixelPoint offset_;
 };
+
+// Maps `quad`, in document coordinates as laid out, through the transforms of `node` and of the
+// boxes above it, the innermost first: where it shows. A transform that shows nothing leaves
+// the quad as laid out.
+void MapQuadThroughTransforms(const LayoutNodeBase& node, LayoutQuad* quad);
 
 // `point` in `node`'s own space, in document coordinates.
 SubpixelPoint LocalToDocumentPoint(const LayoutNodeBase& node, SubpixelPoint point);

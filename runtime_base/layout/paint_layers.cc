@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "runtime_base/layout/box_effects.h"
 #include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/layout_lengths.h"
 
@@ -21,15 +22,17 @@ bool IsPositioned(const ComputedStyle* style) {
 bool IsFixedPositioned(const ComputedStyle* style) {
   return style != nullptr && style->Bits(2, 0, 3) == 3;
 }
-// A box clipped to a shape, blended with what lies under it or reflected paints in a layer of
-// its own, so that its clip, blending or reflection covers its contents and the positioned boxes
-// inside it; an unpositioned one stacks as z-index 0.
+// A box clipped to a shape, blended with what lies under it, reflected, translucent,
+// transformed or filtered paints in a layer of its own, so that its clip, blending, reflection,
+// opacity, transform or filter covers its contents and the positioned boxes inside it; an
+// unpositioned one stacks as z-index 0.
 bool StartsOwnLayer(const ComputedStyle* style) {
   if (IsPositioned(style)) return true;
   if (style == nullptr) return false;
   const ExtraData& extra = style->extra();
   return extra.clip_path.get() != nullptr || (extra.bits_b & 31u) != 0 ||
-         extra.box_reflect.get() != nullptr;
+         extra.box_reflect.get() != nullptr || !(extra.opacity >= 1) || HasBoxTransform(*style) ||
+         (extra.filter.get() != nullptr && !extra.filter->operations.empty());
 }
 int32_t ZIndexOf(const ComputedStyle& style) {
   if (!IsPositioned(&style)) return 0;

@@ -9,8 +9,9 @@
 //   }
 //
 // A layer starts at the tree's root, at a positioned box, at a masked box, a box clipped to a
-// shape, a box that blends with what lies under it or a reflected box (each stacks as a
-// positioned box of z-index 0 does), or at a child of a box that clips its
+// shape, a box that blends with what lies under it, a reflected, translucent, transformed or
+// filtered box (each stacks as a positioned box of z-index 0 does), or at a child of a box that
+// clips its
 // overflow. It holds its in-flow boxes in tree order and the positioned boxes under it (without
 // their subtrees), which start layers of their own. A layer paints its positioned boxes with a
 // negative z-index first, then the backgrounds of its boxes outside floats in order (a clipping

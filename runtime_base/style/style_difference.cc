@@ -67,6 +67,8 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
       !(a.perspective_origin == b.perspective_origin)) {
     difference |= kStyleDifferenceTransformChanged | kStyleDifferenceRepaintSubtree;
   }
+  // A box's transform carries its ink to where its parent's overflow must reach.
+  if (!(a.transform == b.transform)) difference |= kStyleDifferenceOverflowChanged;
   // Opacity, filters, clip paths, masks and shadows change what the box and its contents look
   // like; the outline and the decoration colour only the box.
   if (a.opacity != b.opacity || !(a.filter == b.filter) || !(a.clip_path == b.clip_path) ||

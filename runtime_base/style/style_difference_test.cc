@@ -75,6 +75,12 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
        kStyleDifferenceRepaintSubtree},
       {"the perspective", [](ComputedStyle* s) { s->MutableExtra()->perspective = 100; },
        kStyleDifferenceTransformChanged | kStyleDifferenceRepaintSubtree},
+      {"the transform",
+       [](ComputedStyle* s) {
+         TransformData::MutableAccess(&s->MutableExtra()->transform)->origin_x = Length::Fixed(0);
+       },
+       kStyleDifferenceTransformChanged | kStyleDifferenceRepaintSubtree |
+           kStyleDifferenceOverflowChanged},
       {"the order of a flex item", [](ComputedStyle* s) { s->MutableExtra()->order = 2; }, kLayout},
       // Containment makes formatting-context roots and containing blocks.
       {"the containment", [](ComputedStyle* s) { s->MutableExtra()->contain = 4; }, kLayout},
