@@ -253,6 +253,12 @@ bool IsFormElement(const Node* node) { return dynamic_cast<const FormElement*>(n
 FormElement* FindFormAncestor(const Element& element) {
   for (Node* node = element.parentNode(); node != nullptr; node = node->parentNode()) {
     if (auto* form = dynamic_cast<FormElement*>(node)) return form;
+    // A form-associated ancestor whose owner is its own nearest form ancestor answers for the
+    // rest of the way up (a chain of field sets built one by one asks only its parent).
+    if (auto* associated = dynamic_cast<FormAssociation*>(node);
+        associated != nullptr && associated->owner_is_nearest_form_ancestor()) {
+      return associated->form_owner();
+    }
   }
   return nullptr;
 }
