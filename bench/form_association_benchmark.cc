@@ -7,8 +7,9 @@
 // - misnested tables and forms: markup that opens forms inside table cells and captions and
 //   leaves most of it open, repeated R times so that the tree grows deeper with every round,
 //   beside the same markup with its form tags left out;
-// - a chain built through the DOM: N fieldsets, each appended to the one before under the body
-//   (each looks for its form owner as it is inserted), beside N divs built the same way.
+// - a chain built through the DOM: N fieldsets, each appended to the one before under a form
+//   (each looks for its form owner as it is inserted), beside the same chain under the body
+//   alone and N divs built the same way.
 //
 // Each iteration parses into (or builds in) a fresh document; the collection after it is outside
 // the timing. The parsed pages report the depth of their deepest node.
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/css/style_dom_hooks.h"
 #include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -29,6 +31,7 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
 #include "engine/html/elements/html_element_classes.h"
+#include "engine/html/forms/form_element_classes.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace {
@@ -45,6 +48,8 @@ void SetUpEngine() {
   engine::InstallMutationObserverDomHooks();
   engine::InstallCustomElementDomHooks();
   engine::InstallHtmlElementClasses();
+  engine::InstallFormElementClasses();
+  engine::InstallStyleDomHooks();
 }
 
 engine::Document* NewDocument() {
@@ -130,7 +135,7 @@ void BM_MisnestedTablesWithoutForms(benchmark::State& state) {
            "<!DOCTYPE html><body>" + Repeat(WithoutFormTags(kMisnestedRound), state.range(0)));
 }
 
-void RunChain(benchmark::State& state, const char* tag) {
+void RunChain(benchmark::State& state, const char* tag, bool under_form) {
   SetUpEngine();
   engine::RefString name;
   engine::MakeRefString(&name, tag);
@@ -138,8 +143,9 @@ void RunChain(benchmark::State& state, const char* tag) {
     state.PauseTiming();
     {
       engine::GcRootHandle<engine::Document> document(NewDocument());
-      Parse(document.Get(), "<!DOCTYPE html><body>");
+      Parse(document.Get(), under_form ? "<!DOCTYPE html><body><form>" : "<!DOCTYPE html><body>");
       engine::Node* parent = document->documentElement()->lastChild();
+      if (under_form) parent = parent->lastChild();
       engine::BindingErrorState errors;
       state.ResumeTiming();
       for (int64_t i = 0; i < state.range(0); ++i) {
@@ -149,6 +155,7 @@ void RunChain(benchmark::State& state, const char* tag) {
       }
       state.PauseTiming();
       benchmark::DoNotOptimize(parent);
+      state.counters["depth"] = static_cast<double>(DepthBelow(document.Get()));
     }
     engine::CollectGarbageNow();
     state.ResumeTiming();
@@ -156,8 +163,9 @@ void RunChain(benchmark::State& state, const char* tag) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_FieldsetChain(benchmark::State& state) { RunChain(state, "fieldset"); }
-void BM_DivChain(benchmark::State& state) { RunChain(state, "div"); }
+void BM_FieldsetChainUnderForm(benchmark::State& state) { RunChain(state, "fieldset", true); }
+void BM_FieldsetChain(benchmark::State& state) { RunChain(state, "fieldset", false); }
+void BM_DivChain(benchmark::State& state) { RunChain(state, "div", false); }
 
 }  // namespace
 
@@ -165,6 +173,7 @@ BENCHMARK(BM_NestedUnderForm)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_NestedWithoutForm)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MisnestedTablesAndForms)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MisnestedTablesWithoutForms)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldsetChainUnderForm)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldsetChain)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivChain)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -89,8 +89,25 @@ FieldSetElement* FieldSetElement::Create(Document& document) {
   return MakeNode<FieldSetElement>(&document);
 }
 
+namespace {
+
+// Field sets carrying the disabled attribute, data lists alive, and whether the data list's class
+// makes every element of its tag; elements belong to their thread.
+thread_local uint32_t g_disabled_field_sets = 0;
+thread_local uint32_t g_data_lists = 0;
+thread_local bool g_data_list_class_installed = false;
+
+}  // namespace
+
+bool AnyFieldSetCarriesDisabled() { return g_disabled_field_sets != 0; }
+bool AnyDataListMayExist() { return !g_data_list_class_installed || g_data_lists != 0; }
+
 FieldSetElement::FieldSetElement(Document* document)
     : FormControlElement(GetFormStateNames().fieldset_tag, document) {}
+
+FieldSetElement::~FieldSetElement() {
+  if (counted_as_disabled_) --g_disabled_field_sets;
+}
 
 Element* FieldSetElement::CreateBareClone() { return MakeNode<FieldSetElement>(document()); }
 
@@ -130,6 +147,16 @@ void FieldSetElement::BlurIfFocusedAndDisabled(Element* element) {
 }
 
 void FieldSetElement::DisabledAttributeChanged() {
+  // Counted first: the controls below ask for their state again at once.
+  const bool disabled = !GetStoredAttribute(GetFormNames().disabled_attr).IsNull();
+  if (disabled != counted_as_disabled_) {
+    counted_as_disabled_ = disabled;
+    if (disabled) {
+      ++g_disabled_field_sets;
+    } else {
+      --g_disabled_field_sets;
+    }
+  }
   FormControlElement::DisabledAttributeChanged();
   BlurIfFocusedAndDisabled(NotifyDisabledStateChanged(this));
 }
@@ -206,7 +233,11 @@ DataListElement* DataListElement::Create(Document& document) {
 }
 
 DataListElement::DataListElement(Document* document)
-    : HtmlElement(GetFormStateNames().datalist_tag, document) {}
+    : HtmlElement(GetFormStateNames().datalist_tag, document) {
+  ++g_data_lists;
+}
+
+DataListElement::~DataListElement() { --g_data_lists; }
 
 Element* DataListElement::CreateBareClone() { return MakeNode<DataListElement>(document()); }
 
@@ -227,6 +258,7 @@ void DataListElement::OptionsChanged() {
 }
 
 void InstallFieldSetElementClasses() {
+  g_data_list_class_installed = true;
   Register(u"fieldset", &MakeFieldSetElement);
   Register(u"legend", &MakeLegendElement);
   Register(u"datalist", &MakeDataListElement);

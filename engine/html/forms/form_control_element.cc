@@ -206,7 +206,10 @@ void FormControlElement::UpdateAncestorDisabledState() const {
   const Element* disabled_field_set = nullptr;
   const Element* highest_legend = nullptr;
   const FormStateNames& names = GetFormStateNames();
-  for (Node* node = parentNode(); node != nullptr; node = node->parentNode()) {
+  // Without any field set carrying the disabled attribute none above is disabled, and the walk
+  // is spared (the controls below then do not take this one's findings, which lack the legend).
+  Node* start = AnyFieldSetCarriesDisabled() ? parentNode() : nullptr;
+  for (Node* node = start; node != nullptr; node = node->parentNode()) {
     if (IsHtmlElementWithTag(node, names.legend_tag)) {
       highest_legend = static_cast<Element*>(node);
     } else if (IsHtmlElementWithTag(node, names.fieldset_tag) &&
@@ -217,7 +220,8 @@ void FormControlElement::UpdateAncestorDisabledState() const {
     // it found are the highest ones here (every move, and every change of a field set's
     // disabled state or first legend, makes the controls below find theirs again).
     if (const auto* control = dynamic_cast<const FormControlElement*>(node);
-        control != nullptr && control->ancestor_disabled_state_ != kAncestorStateUnknown) {
+        control != nullptr && control->ancestor_disabled_state_ != kAncestorStateUnknown &&
+        control->ancestors_walked_for_disabled_state_) {
       if (control->highest_disabled_field_set_above_ != nullptr)
         disabled_field_set = control->highest_disabled_field_set_above_;
       if (control->highest_legend_above_ != nullptr) highest_legend = control->highest_legend_above_;
@@ -226,6 +230,7 @@ void FormControlElement::UpdateAncestorDisabledState() const {
   }
   highest_disabled_field_set_above_ = disabled_field_set;
   highest_legend_above_ = highest_legend;
+  ancestors_walked_for_disabled_state_ = start != nullptr;
   bool disabled = disabled_field_set != nullptr &&
                   (highest_legend == nullptr ||
                    FirstLegendChild(*disabled_field_set) != highest_legend);
@@ -275,7 +280,7 @@ bool FormControlElement::IsOutsideDataList() const {
     // The walk up stops at a data list, or at a control above that knows its own answer (every
     // move makes the controls it moves find theirs again, top down).
     int32_t state = kNotInsideDataList;
-    const Node* node = parentNode();
+    const Node* node = AnyDataListMayExist() ? parentNode() : nullptr;
     for (; node != nullptr; node = node->parentNode()) {
       if (IsHtmlElementWithTag(node, GetFormStateNames().datalist_tag)) {
         state = kInsideDataList;

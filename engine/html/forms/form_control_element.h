@@ -192,6 +192,9 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   // known, when both are still ancestors.
   mutable const Element* highest_disabled_field_set_above_ = nullptr;
   mutable const Element* highest_legend_above_ = nullptr;
+  // Whether those two came from a walk up to the root (not from the shortcut taken while no field
+  // set carries the disabled attribute).
+  mutable bool ancestors_walked_for_disabled_state_ = false;
   mutable uint8_t flags_ = kWillValidateFlag | kIsValidFlag;
 };
 

@@ -40,7 +40,18 @@ Node* NextInTree(const Node* node) {
 
 FormElement* FormElement::Create(Document& document) { return MakeNode<FormElement>(&document); }
 
-FormElement::FormElement(Document* document) : HtmlElement(GetFormNames().form_tag, document) {}
+namespace {
+
+// The form elements alive on this thread: with none, no element has a form ancestor.
+thread_local uint32_t g_form_elements = 0;
+
+}  // namespace
+
+FormElement::FormElement(Document* document) : HtmlElement(GetFormNames().form_tag, document) {
+  ++g_form_elements;
+}
+
+FormElement::~FormElement() { --g_form_elements; }
 
 void FormElement::Trace(GcTracer* tracer) const {
   for (Element* control : associated_controls_) tracer->TraceMember(control);
@@ -251,6 +262,7 @@ void FormElement::HandleLocalEvents(Event* event) {
 bool IsFormElement(const Node* node) { return dynamic_cast<const FormElement*>(node) != nullptr; }
 
 FormElement* FindFormAncestor(const Element& element) {
+  if (g_form_elements == 0) return nullptr;
   for (Node* node = element.parentNode(); node != nullptr; node = node->parentNode()) {
     if (auto* form = dynamic_cast<FormElement*>(node)) return form;
     // A form-associated ancestor whose owner is its own nearest form ancestor answers for the

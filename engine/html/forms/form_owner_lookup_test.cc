@@ -21,6 +21,7 @@
 #include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/form_control_element.h"
 #include "engine/html/forms/form_element.h"
+#include "engine/html/forms/form_element_classes.h"
 #include "engine/html/forms/test/form_test_support.h"
 
 namespace engine {
@@ -30,7 +31,9 @@ class FormOwnerLookupTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
+    // The parser makes the element classes of a page.
     InstallHtmlElementClasses();
+    InstallFormElementClasses();
   }
   FieldSetElement* NewFieldSet(FormAttributes attributes = {}) {
     FieldSetElement* field_set = FieldSetElement::Create(*document());
