@@ -1,5 +1,6 @@
 #include "engine/html/forms/field_set_element.h"
 
+#include <atomic>
 #include <string>
 
 #include "engine/dom/collections/element_collection.h"
@@ -92,15 +93,21 @@ FieldSetElement* FieldSetElement::Create(Document& document) {
 namespace {
 
 // Field sets carrying the disabled attribute, data lists alive, and whether the data list's class
-// makes every element of its tag; elements belong to their thread.
-thread_local uint32_t g_disabled_field_sets = 0;
-thread_local uint32_t g_data_lists = 0;
-thread_local bool g_data_list_class_installed = false;
+// makes every element of its tag. Process-wide, so that a count never reads 0 while one lives,
+// whichever thread finalizes it.
+std::atomic<uint32_t> g_disabled_field_sets{0};
+std::atomic<uint32_t> g_data_lists{0};
+std::atomic<bool> g_data_list_class_installed{false};
 
 }  // namespace
 
-bool AnyFieldSetCarriesDisabled() { return g_disabled_field_sets != 0; }
-bool AnyDataListMayExist() { return !g_data_list_class_installed || g_data_lists != 0; }
+bool AnyFieldSetCarriesDisabled() {
+  return g_disabled_field_sets.load(std::memory_order_relaxed) != 0;
+}
+bool AnyDataListMayExist() {
+  return !g_data_list_class_installed.load(std::memory_order_relaxed) ||
+         g_data_lists.load(std::memory_order_relaxed) != 0;
+}
 
 FieldSetElement::FieldSetElement(Document* document)
     : FormControlElement(GetFormStateNames().fieldset_tag, document) {}
@@ -258,7 +265,7 @@ void DataListElement::OptionsChanged() {
 }
 
 void InstallFieldSetElementClasses() {
-  g_data_list_class_installed = true;
+  g_data_list_class_installed.store(true, std::memory_order_relaxed);
   Register(u"fieldset", &MakeFieldSetElement);
   Register(u"legend", &MakeLegendElement);
   Register(u"datalist", &MakeDataListElement);

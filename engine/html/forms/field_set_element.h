@@ -96,12 +96,12 @@ class DataListElement final : public HtmlElement {
   Element* CreateBareClone() override;
 };
 
-// Whether any field set on this thread carries the disabled attribute now: without one no
-// control is disabled by a field set above it, and no walk up the tree need tell.
+// Whether any field set carries the disabled attribute now: without one no control is disabled
+// by a field set above it, and no walk up the tree need tell.
 bool AnyFieldSetCarriesDisabled();
-// Whether an HTML data-list element may exist on this thread: false only while the data list's
-// class is installed (every element of that tag is one) and none is alive, when no control can be
-// inside a data list.
+// Whether an HTML data-list element may exist: false only while the data list's class is
+// installed (every element of that tag is one) and none is alive, when no control can be inside a
+// data list.
 bool AnyDataListMayExist();
 
 // The first child of `element` that is an HTML legend, or null.

@@ -1,5 +1,7 @@
 #include "engine/html/forms/form_element.h"
 
+#include <atomic>
+
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/html_microsyntax.h"
@@ -42,8 +44,8 @@ FormElement* FormElement::Create(Document& document) { return MakeNode<FormEleme
 
 namespace {
 
-// The form elements alive on this thread: with none, no element has a form ancestor.
-thread_local uint32_t g_form_elements = 0;
+// The form elements alive in the process: with none, no element has a form ancestor.
+std::atomic<uint32_t> g_form_elements{0};
 
 }  // namespace
 
@@ -262,7 +264,7 @@ void FormElement::HandleLocalEvents(Event* event) {
 bool IsFormElement(const Node* node) { return dynamic_cast<const FormElement*>(node) != nullptr; }
 
 FormElement* FindFormAncestor(const Element& element) {
-  if (g_form_elements == 0) return nullptr;
+  if (g_form_elements.load(std::memory_order_relaxed) == 0) return nullptr;
   for (Node* node = element.parentNode(); node != nullptr; node = node->parentNode()) {
     if (auto* form = dynamic_cast<FormElement*>(node)) return form;
     // A form-associated ancestor whose owner is its own nearest form ancestor answers for the
