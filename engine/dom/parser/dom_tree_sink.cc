@@ -17,6 +17,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/tree_root_lookup.h"
 #include "runtime_base/markup/markup_text.h"
 #include "runtime_base/text/text_codec.h"
 
@@ -374,9 +375,11 @@ void DomTreeSink::AssociateWithFormWhileParsing(MarkupNode element, MarkupNode f
       !form_node->IsHtmlElement()) {
     return;
   }
-  // Only an element going into the form's own tree is associated with it.
+  // Only an element going into the form's own tree is associated with it. No tree change is
+  // under way here, so the roots are read from the nodes' scopes (every element of a deep tree
+  // under an open form asks).
   Node* parent = AsNode(intended_parent);
-  if (parent == nullptr || parent->GetRootNode(false) != form_node->GetRootNode(false)) return;
+  if (parent == nullptr || TreeRootOf(*parent) != TreeRootOf(*form_node)) return;
   static_cast<HtmlElement*>(node)->AssociateWithFormWhileParsing(
       static_cast<HtmlElement*>(form_node));
 }

@@ -8,6 +8,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/frame/control_paint_state.h"
 #include "engine/layout/layout_node.h"
@@ -137,6 +138,51 @@ TEST_F(EnginePageMouseInputTest, APressOnAVerticalRangeMovesItsValueAlongIt) {
     EXPECT_EQ(Run("document.getElementById('up').value"), press.up);
     EXPECT_EQ(Run("document.getElementById('down').value"), press.down);
   }
+}
+
+// Held, a spin button steps again after the initial delay and then at the steady rate, on the
+// page's timers (the test's clock); with the pointer off the held button the press waits, and the
+// release, or leaving the field, ends it. Each step is the user's: an input event each.
+TEST_F(EnginePageMouseInputTest, HoldingASpinButtonRepeatsItsStepUntilTheRelease) {
+  Commit("<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
+         " padding: 0 }</style><input id=n type=number value=5><script>var inputs = 0;"
+         " document.getElementById('n').oninput = () => ++inputs;</script>");
+  const base::Duration kDelay = HoldRepeatTimer::kInitialDelay;
+  const base::Duration kRate = HoldRepeatTimer::kRepeatInterval;
+  const base::Duration kTick = base::Duration::FromMilliseconds(1);
+  struct Step {
+    int32_t kind;  // -1: no input, only time passes
+    float x, y;
+    base::Duration wait;
+    const char* value;
+  } steps[] = {
+      {runtime_base::kInputButtonDown, 90, 5, {}, "6"},
+      {-1, 0, 0, kDelay - kTick, "6"},
+      {-1, 0, 0, kTick, "7"},
+      {-1, 0, 0, kRate * 3, "10"},
+      {runtime_base::kInputPointerMove, 90, 15, kRate * 2, "10"},  // on the other button
+      {runtime_base::kInputPointerMove, 40, 5, kRate * 2, "10"},   // on the text
+      {runtime_base::kInputPointerMove, 90, 5, kRate, "11"},       // back
+      {runtime_base::kInputButtonUp, 90, 5, kDelay * 2, "11"},
+      {runtime_base::kInputButtonDown, 90, 15, {}, "10"},
+      {-1, 0, 0, kDelay, "9"},
+      {runtime_base::kInputPointerMove, 300, 300, kDelay * 2, "9"},  // out of the field
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.kind << " at " << step.x << ", " << step.y
+                                    << " then " << step.wait.ToMicroseconds() << " us");
+    if (step.kind >= 0) Mouse(step.kind, step.x, step.y);
+    runner_->AdvanceBy(step.wait);
+    EXPECT_EQ(Run("document.getElementById('n').value"), step.value);
+  }
+  EXPECT_EQ(Run("inputs"), "8");
+  // Let go outside, the field draws neither button held.
+  Mouse(runtime_base::kInputButtonUp, 300, 300);
+  Element* field = MainInProcessFrame()->document()->GetElementById(InternedString("n"));
+  runtime_base::ControlState state;
+  ASSERT_TRUE(field->GetLayoutNode() != nullptr &&
+              ControlPaintStateOf(*field->GetLayoutNode(), &state));
+  EXPECT_EQ(state.spin_pressed, 0);
 }
 
 // Two iframes side by side, each 100 x 100 at the top; each child document logs its events.

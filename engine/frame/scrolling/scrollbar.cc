@@ -64,15 +64,10 @@ void Scrollbar::MouseExited() {
   SetParts(ScrollbarPart::kNone, pressed_part_);
 }
 
-void Scrollbar::MouseDown(IntPoint point) {
-  const ScrollbarPart part = PartAt(point);
-  SetParts(part, part);
+void Scrollbar::ScrollForPart(ScrollbarPart part) {
   switch (part) {
     case ScrollbarPart::kNone:
-      return;
     case ScrollbarPart::kThumb:
-      drag_origin_ = AlongTrack(point);
-      drag_start_position_ = current_position_;
       return;
     case ScrollbarPart::kBackButton:
     case ScrollbarPart::kForwardButton:
@@ -89,8 +84,40 @@ void Scrollbar::MouseDown(IntPoint point) {
   }
 }
 
+void Scrollbar::MouseDown(IntPoint point) {
+  const ScrollbarPart part = PartAt(point);
+  SetParts(part, part);
+  pointer_ = point;
+  repeat_.Stop();
+  if (part == ScrollbarPart::kThumb) {
+    drag_origin_ = AlongTrack(point);
+    drag_start_position_ = current_position_;
+    return;
+  }
+  if (part == ScrollbarPart::kNone) return;
+  ScrollForPart(part);
+  // Held, an arrow scrolls again and the track pages again, after a delay and then at a steady
+  // rate (RepeatPress).
+  if (!repeat_.IsBound()) repeat_.Bind([this] { RepeatPress(); }, nullptr);
+  repeat_.Start();
+}
+
+void Scrollbar::RepeatPress() {
+  // The part under the pointer is found again: the contents moved, so the thumb may have come
+  // under it (paging stops there). Only the pressed part under the pointer acts; the press goes
+  // on while the pointer is elsewhere and acts again when it comes back.
+  const ScrollbarPart under = PartAt(pointer_);
+  SetParts(under, pressed_part_);
+  if (pressed_part_ == ScrollbarPart::kNone || pressed_part_ == ScrollbarPart::kThumb) {
+    repeat_.Stop();
+    return;
+  }
+  if (under == pressed_part_ && enabled_) ScrollForPart(pressed_part_);
+}
+
 void Scrollbar::MouseMoved(IntPoint point) {
   if (pressed_part_ != ScrollbarPart::kThumb) {
+    pointer_ = point;
     SetParts(PartAt(point), pressed_part_);
     return;
   }
@@ -103,7 +130,10 @@ void Scrollbar::MouseMoved(IntPoint point) {
   ScrollTo(static_cast<float>(drag_start_position_ + moved * range / travel));
 }
 
-void Scrollbar::MouseUp() { SetParts(hovered_part_, ScrollbarPart::kNone); }
+void Scrollbar::MouseUp() {
+  repeat_.Stop();
+  SetParts(hovered_part_, ScrollbarPart::kNone);
+}
 
 void Scrollbar::ScrollTo(float position) {
   if (area_ != nullptr) area_->ScrollFromScrollbar(orientation_, position);

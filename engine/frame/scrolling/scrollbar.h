@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "base/memory/weak_link.h"
+#include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/dom/names/geometry_conversions.h"
 #include "runtime_base/layout/native_theme.h"
 
@@ -143,13 +144,15 @@ class Scrollbar {
   // on an enabled one.
   bool AcceptsMousePress(int32_t button) const { return enabled_ && button == 0; }
   // A press the scrollbar took: on the thumb it starts a drag from `point`; on the track it
-  // pages once towards the press, on an arrow button it scrolls a line (FIXME: holding the
-  // press does not page or scroll again).
+  // pages towards the press, on an arrow button it scrolls a line, and held there it does so
+  // again after HoldRepeatTimer's initial delay and then at its steady rate, on tasks of the
+  // thread's runner, while the pointer stays on the pressed part (paging on the track stops
+  // where the thumb reaches the pointer).
   void MouseDown(IntPoint point);
   // A move: drags the thumb while it is pressed (the area scrolls to the thumb's new place),
   // else the part under the mouse follows.
   void MouseMoved(IntPoint point);
-  // The press ends: the thumb is let go.
+  // The press ends: the thumb is let go, the repeats stop.
   void MouseUp();
   // The scrollbar hands out weak links; those read as null once it is destroyed.
   base::WeakLink<Scrollbar> GetWeakLink() { return weak_links_.GetWeakLink(); }
@@ -162,6 +165,10 @@ class Scrollbar {
   void ScrollTo(float position);
   // Sets the hovered and pressed parts, telling the area when either changed.
   void SetParts(ScrollbarPart hovered, ScrollbarPart pressed);
+  // What a press on `part` does once: a line for an arrow, a page for the track, nothing else.
+  void ScrollForPart(ScrollbarPart part);
+  // The held press acts again (the repeat timer's action).
+  void RepeatPress();
 
   ScrollableArea* area_;
   ScrollbarOrientation orientation_;
@@ -179,6 +186,9 @@ class Scrollbar {
   // Where a thumb drag took hold (along the track) and the position it started from.
   int32_t drag_origin_ = 0;
   float drag_start_position_ = 0;
+  // Where the pointer was last seen while a press is held, in the scrollbar's space.
+  IntPoint pointer_;
+  HoldRepeatTimer repeat_;
   // Last member: links are invalidated first.
   base::WeakLinkIssuerFor<Scrollbar> weak_links_{this};
 };

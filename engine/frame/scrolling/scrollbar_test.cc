@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/layout/hit_test_result.h"
 
 namespace engine {
@@ -99,6 +102,65 @@ TEST_F(ScrollbarTest, TrackPressesPageArrowPressesScrollALine) {
   EXPECT_FALSE(bar_->AcceptsMousePress(2));
   bar_->SetEnabled(false);
   EXPECT_FALSE(bar_->AcceptsMousePress(0));
+}
+
+// Held, an arrow scrolls a line again after the initial delay and then at the steady rate while
+// the pointer stays on it; off it the press waits, back on it goes on, and the release ends it.
+// Held on the track, it pages until the thumb comes under the pointer.
+TEST_F(ScrollbarTest, HoldingAnArrowOrTheTrackRepeatsOnTheThreadsTimers) {
+  auto runner = base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle;
+  handle.Install(runner);
+  const base::Duration kDelay = HoldRepeatTimer::kInitialDelay;
+  const base::Duration kRate = HoldRepeatTimer::kRepeatInterval;
+  const base::Duration kTick = base::Duration::FromMilliseconds(1);
+  const auto last = [&] { return area_.positions.empty() ? -1.0f : area_.positions.back(); };
+
+  bar_->MouseDown({7, 620});
+  ASSERT_EQ(area_.positions.size(), 1u);
+  runner->AdvanceBy(kDelay - kTick);
+  EXPECT_EQ(area_.positions.size(), 1u) << "nothing repeats before the initial delay";
+  runner->AdvanceBy(kTick);
+  EXPECT_EQ(area_.positions.size(), 2u);
+  runner->AdvanceBy(kRate * 3);
+  EXPECT_EQ(area_.positions.size(), 5u);
+  EXPECT_FLOAT_EQ(last(), 5 * kScrollbarLineStep);
+  bar_->MouseMoved({300, 620});  // off the bar: the press waits
+  runner->AdvanceBy(kRate * 4);
+  EXPECT_EQ(area_.positions.size(), 5u);
+  bar_->MouseMoved({7, 625});  // back on the arrow
+  runner->AdvanceBy(kRate);
+  EXPECT_EQ(area_.positions.size(), 6u);
+  bar_->MouseUp();
+  runner->AdvanceBy(kDelay * 4);
+  EXPECT_EQ(area_.positions.size(), 6u) << "the release stops the repeats";
+
+  // The track below the thumb (240 down of 1800 puts the thumb at 75..225) pages towards a press
+  // at 560 until the thumb covers it.
+  area_.positions.clear();
+  bar_->MouseDown({7, 560});
+  runner->AdvanceBy(kDelay + kRate * 20);
+  ASSERT_GE(area_.positions.size(), 2u);
+  const IntRect thumb = bar_->ThumbRect();
+  EXPECT_TRUE(thumb.y <= 560 && 560 < thumb.y + thumb.height)
+      << "the thumb at " << thumb.y << " after " << area_.positions.size() << " pages";
+  EXPECT_EQ(bar_->hovered_part(), ScrollbarPart::kThumb);
+  const size_t pages = area_.positions.size();
+  runner->AdvanceBy(kRate * 10);
+  EXPECT_EQ(area_.positions.size(), pages);
+  bar_->MouseUp();
+
+  // A press on the thumb drags and never repeats; a scrollbar gone while held leaves its task
+  // with nothing to do.
+  bar_->MouseDown({7, thumb.y + 5});
+  runner->AdvanceBy(kDelay * 2);
+  EXPECT_EQ(area_.positions.size(), pages);
+  bar_->MouseUp();
+  bar_->MouseDown({7, 5});
+  area_.bar = nullptr;
+  bar_.reset();
+  runner->AdvanceBy(kDelay * 2);
+  EXPECT_EQ(area_.positions.size(), pages + 1);
 }
 
 TEST_F(ScrollbarTest, OnlyChangesOfTheHoveredOrPressedPartAskForARepaint) {

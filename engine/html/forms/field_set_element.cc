@@ -1,5 +1,6 @@
 #include "engine/html/forms/field_set_element.h"
 
+#include <atomic>
 #include <string>
 
 #include "engine/dom/collections/element_collection.h"
@@ -89,8 +90,31 @@ FieldSetElement* FieldSetElement::Create(Document& document) {
   return MakeNode<FieldSetElement>(&document);
 }
 
+namespace {
+
+// Field sets carrying the disabled attribute, data lists alive, and whether the data list's class
+// makes every element of its tag. Process-wide, so that a count never reads 0 while one lives,
+// whichever thread finalizes it.
+std::atomic<uint32_t> g_disabled_field_sets{0};
+std::atomic<uint32_t> g_data_lists{0};
+std::atomic<bool> g_data_list_class_installed{false};
+
+}  // namespace
+
+bool AnyFieldSetCarriesDisabled() {
+  return g_disabled_field_sets.load(std::memory_order_relaxed) != 0;
+}
+bool AnyDataListMayExist() {
+  return !g_data_list_class_installed.load(std::memory_order_relaxed) ||
+         g_data_lists.load(std::memory_order_relaxed) != 0;
+}
+
 FieldSetElement::FieldSetElement(Document* document)
     : FormControlElement(GetFormStateNames().fieldset_tag, document) {}
+
+FieldSetElement::~FieldSetElement() {
+  if (counted_as_disabled_) --g_disabled_field_sets;
+}
 
 Element* FieldSetElement::CreateBareClone() { return MakeNode<FieldSetElement>(document()); }
 
@@ -130,6 +154,16 @@ void FieldSetElement::BlurIfFocusedAndDisabled(Element* element) {
 }
 
 void FieldSetElement::DisabledAttributeChanged() {
+  // Counted first: the controls below ask for their state again at once.
+  const bool disabled = !GetStoredAttribute(GetFormNames().disabled_attr).IsNull();
+  if (disabled != counted_as_disabled_) {
+    counted_as_disabled_ = disabled;
+    if (disabled) {
+      ++g_disabled_field_sets;
+    } else {
+      --g_disabled_field_sets;
+    }
+  }
   FormControlElement::DisabledAttributeChanged();
   BlurIfFocusedAndDisabled(NotifyDisabledStateChanged(this));
 }
@@ -206,7 +240,11 @@ DataListElement* DataListElement::Create(Document& document) {
 }
 
 DataListElement::DataListElement(Document* document)
-    : HtmlElement(GetFormStateNames().datalist_tag, document) {}
+    : HtmlElement(GetFormStateNames().datalist_tag, document) {
+  ++g_data_lists;
+}
+
+DataListElement::~DataListElement() { --g_data_lists; }
 
 Element* DataListElement::CreateBareClone() { return MakeNode<DataListElement>(document()); }
 
@@ -227,6 +265,7 @@ void DataListElement::OptionsChanged() {
 }
 
 void InstallFieldSetElementClasses() {
+  g_data_list_class_installed.store(true, std::memory_order_relaxed);
   Register(u"fieldset", &MakeFieldSetElement);
   Register(u"legend", &MakeLegendElement);
   Register(u"datalist", &MakeDataListElement);

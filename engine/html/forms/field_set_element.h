@@ -35,6 +35,7 @@ class FieldSetElement final : public FormControlElement {
 
   static FieldSetElement* Create(Document& document);
   explicit FieldSetElement(Document* document);
+  ~FieldSetElement() override;
 
   // False as soon as a control of its controls collection validates and is not valid.
   bool IsValid();
@@ -56,6 +57,8 @@ class FieldSetElement final : public FormControlElement {
 
  private:
   void BlurIfFocusedAndDisabled(Element* element);
+  // Whether the field set is counted among those with the disabled attribute.
+  bool counted_as_disabled_ = false;
 };
 
 class LegendElement final : public HtmlElement {
@@ -83,6 +86,7 @@ class DataListElement final : public HtmlElement {
 
   static DataListElement* Create(Document& document);
   explicit DataListElement(Document* document);
+  ~DataListElement() override;
 
   // The options collection (kind 15), the same object each time.
   ElementCollection* Options();
@@ -91,6 +95,14 @@ class DataListElement final : public HtmlElement {
   void OptionsChanged();
   Element* CreateBareClone() override;
 };
+
+// Whether any field set carries the disabled attribute now: without one no control is disabled
+// by a field set above it, and no walk up the tree need tell.
+bool AnyFieldSetCarriesDisabled();
+// Whether an HTML data-list element may exist: false only while the data list's class is
+// installed (every element of that tag is one) and none is alive, when no control can be inside a
+// data list.
+bool AnyDataListMayExist();
 
 // The first child of `element` that is an HTML legend, or null.
 Element* FirstLegendChild(const Element& element);

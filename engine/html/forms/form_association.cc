@@ -2,6 +2,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/tree_root_lookup.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
@@ -108,9 +109,12 @@ void FormAssociation::FormOwnerChanged() {
 
 void FormAssociation::RecomputeFormOwner() {
   set_by_parser_ = 0;
+  owner_is_nearest_form_ancestor_ = 0;
   HtmlElement& element = AssociatedElement();
-  if (form_owner_ != nullptr && !HasFormAttribute(element) &&
-      form_owner_ == FindFormAncestor(element)) {
+  if (!HasFormAttribute(element) || !element.IsConnected()) {
+    // The rules give the nearest form ancestor (an owner that already is it stays as it is).
+    SetForm(FindFormAncestor(element));
+    owner_is_nearest_form_ancestor_ = 1;
     return;
   }
   SetForm(LocateFormOwner(element));
@@ -137,6 +141,7 @@ void FormAssociation::SetForm(FormElement* form) {
 void FormAssociation::AssociateWhileParsing(FormElement* form) {
   if (form == nullptr || !form->IsConnected()) return;
   set_by_parser_ = 1;
+  owner_is_nearest_form_ancestor_ = 0;
   SetForm(form);
   if (form->HasStateBit(FormElement::kFinishedParsingChildren)) {
     form->SetStateBit(FormElement::kAssociatedByParser);
@@ -147,19 +152,30 @@ void FormAssociation::AssociateWhileParsing(FormElement* form) {
 
 void FormAssociation::InsertedIntoTree(ParentNode* insertion_point) {
   HtmlElement& element = AssociatedElement();
+  // The insertion point takes no part in this insertion, and a form owner inside the inserted
+  // subtree whose own steps have not run yet still reads as detached, so both roots may come
+  // from the nodes' scopes.
   bool keeps_owner = set_by_parser_ != 0 && form_owner_ != nullptr &&
-                     TopmostAncestor(insertion_point) == TopmostAncestor(form_owner_);
+                     TreeRootOf(*insertion_point) == TreeRootOf(*form_owner_);
   if (!keeps_owner) RecomputeFormOwner();
   if (insertion_point->IsConnected() && HasFormAttribute(element)) RefreshFormIdObserver();
 }
 
-void FormAssociation::RemovedFromTree(ParentNode*) {
+void FormAssociation::RemovedFromTree(ParentNode* insertion_point) {
   HtmlElement& element = AssociatedElement();
   if (observer_ != nullptr && !element.IsConnected()) RefreshFormIdObserver();
   // An owner left in another tree is given up even when the parser chose it: the parser's choice
   // holds only while the two stay in one tree.
   if (form_owner_ == nullptr) return;
-  if (TopmostAncestor(&element) != TopmostAncestor(form_owner_)) RecomputeFormOwner();
+  bool same_tree;
+  if (owner_is_nearest_form_ancestor_ != 0 && insertion_point->IsConnected()) {
+    // The owner was an ancestor: it is in the element's tree still when it left the document
+    // with the element (its own removal steps ran before the element's), else it stayed behind.
+    same_tree = !form_owner_->IsConnected();
+  } else {
+    same_tree = TopmostAncestor(&element) == TopmostAncestor(form_owner_);
+  }
+  if (!same_tree) RecomputeFormOwner();
 }
 
 void FormAssociation::RefreshFormIdObserver() {

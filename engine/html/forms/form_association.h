@@ -110,6 +110,11 @@ class FormAssociation {
 
   FormElement* form_owner() const { return form_owner_; }
   bool set_by_parser() const { return set_by_parser_ != 0; }
+  // Whether the owner is the element's nearest form ancestor because the rules gave it that way
+  // when the owner was last reset (no `form` attribute, or disconnected), which every move of the
+  // element or of an ancestor resets again: a search for the nearest form ancestor of a node below
+  // may stop here and take this owner.
+  bool owner_is_nearest_form_ancestor() const { return owner_is_nearest_form_ancestor_ != 0; }
   // Resets the owner by the rules (LocateFormOwner), unless the element has no `form` attribute
   // and its owner is still its nearest form ancestor.
   void RecomputeFormOwner();
@@ -145,6 +150,7 @@ class FormAssociation {
   ValidityState* validity_ = nullptr;
   RefString custom_validation_message_;
   uint8_t set_by_parser_ = 0;
+  uint8_t owner_is_nearest_form_ancestor_ = 0;
 };
 
 }  // namespace engine

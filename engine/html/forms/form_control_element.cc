@@ -1,7 +1,11 @@
 #include "engine/html/forms/form_control_element.h"
 
+#include <typeinfo>
 #include <utility>
 
+#include "engine/css/rules/invalidation_features.h"
+#include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
@@ -202,14 +206,31 @@ void FormControlElement::UpdateAncestorDisabledState() const {
   const Element* disabled_field_set = nullptr;
   const Element* highest_legend = nullptr;
   const FormStateNames& names = GetFormStateNames();
-  for (Node* node = parentNode(); node != nullptr; node = node->parentNode()) {
+  // Without any field set carrying the disabled attribute none above is disabled, and the walk
+  // is spared (the controls below then do not take this one's findings, which lack the legend).
+  Node* start = AnyFieldSetCarriesDisabled() ? parentNode() : nullptr;
+  for (Node* node = start; node != nullptr; node = node->parentNode()) {
     if (IsHtmlElementWithTag(node, names.legend_tag)) {
       highest_legend = static_cast<Element*>(node);
     } else if (IsHtmlElementWithTag(node, names.fieldset_tag) &&
                node->IsDisabledFormControl()) {
       disabled_field_set = static_cast<Element*>(node);
     }
+    // A control above whose own state is known met every ancestor above it: the highest ones
+    // it found are the highest ones here (every move, and every change of a field set's
+    // disabled state or first legend, makes the controls below find theirs again).
+    if (const auto* control = dynamic_cast<const FormControlElement*>(node);
+        control != nullptr && control->ancestor_disabled_state_ != kAncestorStateUnknown &&
+        control->ancestors_walked_for_disabled_state_) {
+      if (control->highest_disabled_field_set_above_ != nullptr)
+        disabled_field_set = control->highest_disabled_field_set_above_;
+      if (control->highest_legend_above_ != nullptr) highest_legend = control->highest_legend_above_;
+      break;
+    }
   }
+  highest_disabled_field_set_above_ = disabled_field_set;
+  highest_legend_above_ = highest_legend;
+  ancestors_walked_for_disabled_state_ = start != nullptr;
   bool disabled = disabled_field_set != nullptr &&
                   (highest_legend == nullptr ||
                    FirstLegendChild(*disabled_field_set) != highest_legend);
@@ -256,8 +277,22 @@ void FormControlElement::SetAutofilled(bool autofilled) {
 
 bool FormControlElement::IsOutsideDataList() const {
   if (data_list_ancestor_state_ == kAncestorStateUnknown) {
-    data_list_ancestor_state_ =
-        NearestDataListAncestor(this) != nullptr ? kInsideDataList : kNotInsideDataList;
+    // The walk up stops at a data list, or at a control above that knows its own answer (every
+    // move makes the controls it moves find theirs again, top down).
+    int32_t state = kNotInsideDataList;
+    const Node* node = AnyDataListMayExist() ? parentNode() : nullptr;
+    for (; node != nullptr; node = node->parentNode()) {
+      if (IsHtmlElementWithTag(node, GetFormStateNames().datalist_tag)) {
+        state = kInsideDataList;
+        break;
+      }
+      if (const auto* control = dynamic_cast<const FormControlElement*>(node);
+          control != nullptr && control->data_list_ancestor_state_ != kAncestorStateUnknown) {
+        state = control->data_list_ancestor_state_;
+        break;
+      }
+    }
+    data_list_ancestor_state_ = state;
   }
   return data_list_ancestor_state_ == kNotInsideDataList;
 }
@@ -418,8 +453,30 @@ void FormControlElement::FormOwnerSetNeedsValidityCheck() const {
   SchedulePseudoStateInvalidation(*form, kInvalidPseudoState);
 }
 
+namespace {
+
+// Whether an invalidation of :valid or :invalid scheduled on an element of `node`'s document can
+// reach anything. With the engine's own style layer, the document's rule features say whether any
+// rule uses either pseudo-class; when none does, each invalidation would find nothing to schedule,
+// and a walk over every field set above a control (for each control a deep tree inserts) is
+// spared. Any other style layer (one that stands in for the engine's, or extends it) is asked
+// element by element.
+bool ValidityInvalidationsCanReachRules(const Node& node) {
+  Document* document = node.document();
+  if (document == nullptr || document->lifecycle_state() == kStyleRecalcState) return false;
+  DomStyleHooks* hooks = DomServices::Current().style;
+  if (hooks == nullptr || typeid(*hooks) != typeid(StyleDomHooks)) return true;
+  StyleEngineState* state = document->style_engine();
+  if (state == nullptr) return false;
+  const InvalidationFeatureSet& features = state->RuleFeatures();
+  return features.PseudoSet(kValidPseudoState) != nullptr ||
+         features.PseudoSet(kInvalidPseudoState) != nullptr;
+}
+
+}  // namespace
+
 void FormControlElement::FieldSetAncestorsSetNeedsValidityCheck(Node* node) {
-  if (node == nullptr) return;
+  if (node == nullptr || !ValidityInvalidationsCanReachRules(*node)) return;
   Element* field_set = IsHtmlElementWithTag(node, GetFormStateNames().fieldset_tag)
                            ? static_cast<Element*>(node)
                            : NearestFieldSetAncestor(node);

@@ -187,6 +187,14 @@ class FormControlElement : public HtmlElement, public FormAssociation {
 
   mutable int32_t ancestor_disabled_state_ = kAncestorStateUnknown;
   mutable int32_t data_list_ancestor_state_ = kAncestorStateUnknown;
+  // What the last UpdateAncestorDisabledState found above the control: the highest field set
+  // that is disabled and the highest legend (null: none). Read only while the ancestor state is
+  // known, when both are still ancestors.
+  mutable const Element* highest_disabled_field_set_above_ = nullptr;
+  mutable const Element* highest_legend_above_ = nullptr;
+  // Whether those two came from a walk up to the root (not from the shortcut taken while no field
+  // set carries the disabled attribute).
+  mutable bool ancestors_walked_for_disabled_state_ = false;
   mutable uint8_t flags_ = kWillValidateFlag | kIsValidFlag;
 };
 

@@ -304,6 +304,10 @@ FormControlState FormController::TakeStateForControl(const StatefulFormControl& 
 }
 
 void FormController::RestoreControlStateIn(const StatefulForm& form) {
+  // With nothing saved every control would take nothing (TakeStateForControl), and no event
+  // would be held: the form's controls are not listed, which for a page of many forms (each
+  // listing from its own place to the end of the tree) would cost a walk per form.
+  if (saved_.IsEmpty()) return;
   // Input and change events that restoring fires are delivered once the whole form is restored.
   DeferredEventScope hold_events;
   for (StatefulFormControl* control : form.AssociatedElements()) {

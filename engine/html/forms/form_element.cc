@@ -1,5 +1,7 @@
 #include "engine/html/forms/form_element.h"
 
+#include <atomic>
+
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/html_microsyntax.h"
@@ -40,7 +42,18 @@ Node* NextInTree(const Node* node) {
 
 FormElement* FormElement::Create(Document& document) { return MakeNode<FormElement>(&document); }
 
-FormElement::FormElement(Document* document) : HtmlElement(GetFormNames().form_tag, document) {}
+namespace {
+
+// The form elements alive in the process: with none, no element has a form ancestor.
+std::atomic<uint32_t> g_form_elements{0};
+
+}  // namespace
+
+FormElement::FormElement(Document* document) : HtmlElement(GetFormNames().form_tag, document) {
+  ++g_form_elements;
+}
+
+FormElement::~FormElement() { --g_form_elements; }
 
 void FormElement::Trace(GcTracer* tracer) const {
   for (Element* control : associated_controls_) tracer->TraceMember(control);
@@ -251,8 +264,15 @@ void FormElement::HandleLocalEvents(Event* event) {
 bool IsFormElement(const Node* node) { return dynamic_cast<const FormElement*>(node) != nullptr; }
 
 FormElement* FindFormAncestor(const Element& element) {
+  if (g_form_elements.load(std::memory_order_relaxed) == 0) return nullptr;
   for (Node* node = element.parentNode(); node != nullptr; node = node->parentNode()) {
     if (auto* form = dynamic_cast<FormElement*>(node)) return form;
+    // A form-associated ancestor whose owner is its own nearest form ancestor answers for the
+    // rest of the way up (a chain of field sets built one by one asks only its parent).
+    if (auto* associated = dynamic_cast<FormAssociation*>(node);
+        associated != nullptr && associated->owner_is_nearest_form_ancestor()) {
+      return associated->form_owner();
+    }
   }
   return nullptr;
 }

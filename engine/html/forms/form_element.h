@@ -54,6 +54,7 @@ class FormElement : public HtmlElement, public StatefulForm {
 
   static FormElement* Create(Document& document);
   explicit FormElement(Document* document);
+  ~FormElement() override;
   void Trace(GcTracer* tracer) const override;
 
   uint8_t state() const { return state_; }

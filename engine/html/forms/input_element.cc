@@ -12,6 +12,7 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/event_dispatcher.h"
+#include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
@@ -159,10 +160,38 @@ PressInBox PressIn(InputElement& input, const ComputedStyle& style, MouseEvent& 
 }  // namespace
 
 void InputElement::SetSpinButtonStates(int32_t hovered, int32_t pressed) {
+  // A press let go ends its repeats.
+  if (pressed == 0 && spin_repeat_ != nullptr) spin_repeat_->Stop();
   if (hovered == hovered_spin_button_ && pressed == pressed_spin_button_) return;
   hovered_spin_button_ = static_cast<int8_t>(hovered);
   pressed_spin_button_ = static_cast<int8_t>(pressed);
   InvalidateAppearance();
+}
+
+void InputElement::StartSpinRepeat() {
+  if (spin_repeat_ == nullptr) {
+    spin_repeat_ = std::make_unique<HoldRepeatTimer>();
+    spin_repeat_->Bind([this] { SpinRepeatFired(); },
+                       [this]() -> base::RefPtr<base::TaskRunner> {
+                         Document* document = this->document();
+                         if (document == nullptr) return nullptr;
+                         return DomServices::Current().html->TaskRunnerFor(*document, 2);
+                       });
+  }
+  spin_repeat_->Start();
+}
+
+void InputElement::SpinRepeatFired() {
+  // The press ends when the field no longer takes it (moved out of the document, another type,
+  // disabled or read-only meanwhile); the held button steps again only while the pointer is on
+  // it, and goes on when the pointer comes back.
+  if (!IsConnected() || !type_keyword_.string().EqualsCString("number") ||
+      IsDisabledOrReadOnly()) {
+    SetSpinButtonStates(0, 0);
+    return;
+  }
+  if (pressed_spin_button_ == 0 || hovered_spin_button_ != pressed_spin_button_) return;
+  behavior_->StepUpFromSpinControl(pressed_spin_button_, ValueChangeEventBehavior::kInputThenChange);
 }
 
 void InputElement::DefaultEventHandler(Event* event) {
@@ -216,6 +245,8 @@ void InputElement::DefaultEventHandler(Event* event) {
         if (part != 0) {
           SetSpinButtonStates(part, part);
           behavior_->StepUpFromSpinControl(part, ValueChangeEventBehavior::kInputThenChange);
+          // Held, the button steps again after a delay and then at a steady rate.
+          if (pressed_spin_button_ == part) StartSpinRepeat();
           event->SetFlag(kEventDefaultHandled);
           return;
         }
@@ -431,6 +462,10 @@ int32_t InputElement::InsertedInto(ParentNode* insertion_point) {
 }
 
 void InputElement::RemovedFrom(ParentNode* insertion_point) {
+  // A press held on a spin button ends with the field's place in the document.
+  if (spin_repeat_ != nullptr) spin_repeat_->Stop();
+  hovered_spin_button_ = 0;
+  pressed_spin_button_ = 0;
   TextControlElement::RemovedFrom(insertion_point);
   UpdateRadioButtonGroup();
 }

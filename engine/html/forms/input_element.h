@@ -18,6 +18,9 @@
 
 #include <stdint.h>
 
+#include <memory>
+
+#include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/html/forms/text_control_element.h"
 
 namespace engine {
@@ -201,13 +204,19 @@ class InputElement : public TextControlElement {
   // A radio button's value-missing condition: its group is required and has no checked button.
   bool RadioValueMissing() const;
 
-  // Keeps the spin buttons' states, repainting the field when they change.
+  // Keeps the spin buttons' states, repainting the field when they change; a release (no
+  // pressed button) stops the repeats.
   void SetSpinButtonStates(int32_t hovered, int32_t pressed);
+  // A press on a spin button held down: its step repeats (SpinRepeatFired) until it ends.
+  void StartSpinRepeat();
+  void SpinRepeatFired();
 
   InputBehavior* behavior_ = nullptr;
   InternedString type_keyword_;
   int8_t hovered_spin_button_ = 0;
   int8_t pressed_spin_button_ = 0;
+  // Made at the first press on a spin button.
+  std::unique_ptr<HoldRepeatTimer> spin_repeat_;
   RefString non_attribute_value_;
   RefString value_at_last_change_;
   bool value_dirty_ = false;
