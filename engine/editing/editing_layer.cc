@@ -1,5 +1,6 @@
 #include "engine/editing/editing_layer.h"
 
+#include "engine/editing/editor/editor_key_bindings.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_live_range.h"
@@ -14,9 +15,11 @@ void InstallEditingLayer() {
   InstallEditingRecords();
   InstallRangeEditingHooks();
   InstallFrameCompositionControllers();
+  InstallEditorKeyBindings();
 }
 
 void UninstallEditingLayer() {
+  UninstallEditorKeyBindings();
   UninstallFrameCompositionControllers();
   UninstallEditingRecords();
   UninstallFrameEditors();

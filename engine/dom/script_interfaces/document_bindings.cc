@@ -512,6 +512,19 @@ void ElementsFromPointMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnElementsFromPoint(info, *HolderDocument(info), "Document");
 }
 
+// The selection of the document's own tree scope (the editing layer's object); null without a
+// frame.
+void DocumentGetSelectionMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  NodeScope* scope = HolderDocument(info)->scope();
+  WrappableObject* selection = scope != nullptr ? scope->GetSelection() : nullptr;
+  if (selection == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(selection, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MethodEntry kDocumentMethods[] = {
     {"elementFromPoint", &ElementFromPointMethod, 2, kMethod},
     {"elementsFromPoint", &ElementsFromPointMethod, 2, kMethod},
@@ -529,6 +542,7 @@ const MethodEntry kDocumentMethods[] = {
     {"createTreeWalker", &CreateTreeWalkerMethod, 1, kMethod},
     {"createNodeIterator", &CreateNodeIteratorMethod, 1, kMethod},
     {"createRange", &CreateRangeMethod, 0, kMethod},
+    {"getSelection", &DocumentGetSelectionMethod, 0, kMethod},
     {"createTextNode", &CreateTextNodeMethod, 1, kMethod},
     {"createComment", &CreateCommentMethod, 1, kMethod},
     {"createDocumentFragment", &CreateDocumentFragmentMethod, 0, kMethod},
