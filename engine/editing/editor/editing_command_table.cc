@@ -11,7 +11,11 @@
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/positions/editing_roots.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/scroll_input_handler.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/html/events/static_range.h"
 
 namespace engine {
@@ -140,6 +144,11 @@ constexpr auto kModifyRecords = MakeModifyRecords(std::make_index_sequence<kModi
 constexpr auto kPageRecords = MakePageRecords(std::make_index_sequence<kPageCount>());
 static_assert(kFirstPageMoveId == kFirstSelectionModifyId + kModifyCount);
 
+// The names the user entry points treat before the table.
+constexpr char kKillToParagraphEndName[] = "DeleteToParagraphEndIntoKillRing";
+constexpr char kScrollToStartFallbackName[] = "MoveToDocumentStart";
+constexpr char kScrollToEndFallbackName[] = "MoveToDocumentEnd";
+
 // Counts of the commands run, by id (index 0 unused).
 uint64_t g_use_counts[92 + 1] = {};
 
@@ -151,7 +160,7 @@ Node* EditingEventTarget(Document* document) {
 
 }  // namespace
 
-const EditingCommandNameEntry kEditingCommandNameTable[] = {
+const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"ExtendCharacterBackward", 48},
     {"ExtendCharacterForward", 46},
     {"ExtendCharacterLeft", 52},
@@ -201,7 +210,7 @@ const EditingCommandNameEntry kEditingCommandNameTable[] = {
     {"MoveWordLeft", 59},
     {"MoveWordRight", 57},
 };
-const size_t kEditingCommandNameCount = std::size(kEditingCommandNameTable);
+const size_t kEditingCommandNameCount = std::size(EditingCommandNameTable);
 const uint32_t kEditingCommandMaxId = 92;
 
 int32_t LookupEditingCommandId(std::string_view name) {
@@ -209,7 +218,7 @@ int32_t LookupEditingCommandId(std::string_view name) {
   size_t count = kEditingCommandNameCount;
   while (count > 0) {
     const size_t half = count / 2;
-    if (CompareCommandNames(name, kEditingCommandNameTable[first + half].name) <= 0) {
+    if (CompareCommandNames(name, EditingCommandNameTable[first + half].name) <= 0) {
       count = half;
     } else {
       first = first + half + 1;
@@ -217,10 +226,10 @@ int32_t LookupEditingCommandId(std::string_view name) {
     }
   }
   if (first >= kEditingCommandNameCount ||
-      CompareCommandNames(name, kEditingCommandNameTable[first].name) != 0) {
+      CompareCommandNames(name, EditingCommandNameTable[first].name) != 0) {
     return 0;
   }
-  return kEditingCommandNameTable[first].id;
+  return EditingCommandNameTable[first].id;
 }
 
 const EditingCommandRecord* EditingCommandRecordOf(int32_t id) {
@@ -300,12 +309,33 @@ EditingCommand CreateCommand(FrameEditor& editor, std::string_view name) {
 }
 
 bool ExecuteCommand(FrameEditor& editor, std::string_view name) {
-  // FIXME: the kill-to-end-of-paragraph, alias, misspelling-advance and spelling-panel names
-  // come with the deletion and spelling commands; every name goes through the table until then.
+  // 1. Deleting to the paragraph's end into the kill ring, else the character after the caret.
+  if (CompareCommandNames(name, kKillToParagraphEndName) == 0) {
+    if (!editor.DeleteInDirection(kDeleteForward, kParagraphBoundary, /*kill_ring=*/true,
+                                  /*typing_action=*/false)) {
+      (void)editor.DeleteInDirection(kDeleteForward, kCharacterGranularity, true, false);
+    }
+    return true;
+  }
+  // FIXME: the two alias names, the misspelling advance and the spelling panel come with the
+  // deletion commands and the spell checker; such names go through the table until then.
+  // 5.
   return CreateCommand(editor, name).Execute(RefString(), nullptr);
 }
 
 bool ExecuteCommand(FrameEditor& editor, std::string_view name, const RefString& value) {
+  // 1. Outside editable content the document moves scroll the frame to the document's ends.
+  InProcessFrame* frame = editor.frame();
+  SelectionOwner* owner = frame != nullptr ? SelectionOwner::Of(*frame) : nullptr;
+  const bool to_start = CompareCommandNames(name, kScrollToStartFallbackName) == 0;
+  const bool to_end = CompareCommandNames(name, kScrollToEndFallbackName) == 0;
+  if ((to_start || to_end) && owner != nullptr && owner->document() != nullptr &&
+      EditingRootOfPosition(owner->DisplaySelectionAfterUpdate().start()) == nullptr) {
+    return frame->event_handler().scroll().ScrollLogicallyWithBubbling(
+        to_start ? kScrollUp : kScrollDown, kScrollByDocument, nullptr, nullptr);
+  }
+  // FIXME: the spelling panel name comes with the spell checker.
+  // 3.
   return CreateCommand(editor, name).Execute(value, nullptr);
 }
 

@@ -69,7 +69,7 @@ struct EditingCommandNameEntry {
 };
 
 // The name table, sorted under the comparison LookupEditingCommandId uses.
-extern const EditingCommandNameEntry kEditingCommandNameTable[];
+extern const EditingCommandNameEntry EditingCommandNameTable[];
 extern const size_t kEditingCommandNameCount;
 // The largest command id.
 extern const uint32_t kEditingCommandMaxId;

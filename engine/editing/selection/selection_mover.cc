@@ -143,7 +143,7 @@ SelectionMover::SelectionMover(InProcessFrame* frame, const DisplaySelection& se
     : frame_(frame), settings_(SettingsOf(frame)), selection_(selection) {}
 
 bool SelectionMover::FrameWithKindZeroRules() const {
-  return frame_ != nullptr && (!settings_.has_settings || settings_.editing_behavior_kind == 0);
+  return frame_ != nullptr && (!settings_.has_settings || settings_.EditingBehaviorKind() == 0);
 }
 
 int32_t SelectionMover::ExtentBlockDirection() const {
@@ -524,7 +524,7 @@ bool SelectionMover::Modify(int32_t alter, int32_t direction, int32_t granularit
   DisplayPosition result = Worker(alter, direction, granularity);
   if (result.IsNull()) return false;
   // 5. An unmoved caret.
-  if (settings_.has_settings && settings_.unmoved_caret_move_fails && !selection_.IsRange() &&
+  if (settings_.has_settings && settings_.UnmovedCaretMoveFails() && !selection_.IsRange() &&
       !extend && SamePlace(result.position(), start_before)) {
     return false;
   }
@@ -544,7 +544,7 @@ bool SelectionMover::Modify(int32_t alter, int32_t direction, int32_t granularit
     next.base = next.extent = result.position();
     next.affinity = static_cast<int32_t>(result.affinity());
     next.directional =
-        frame_ == nullptr || (settings_.has_settings && settings_.editing_behavior_kind != 0);
+        frame_ == nullptr || (settings_.has_settings && settings_.EditingBehaviorKind() != 0);
   } else {
     Position extent = result.position();
     const bool kind_zero_frame = FrameWithKindZeroRules();
@@ -653,7 +653,7 @@ bool SelectionMover::ModifyByDistance(int32_t alter, int32_t distance, int32_t v
     next.base = next.extent = candidate.position();
     next.affinity = down ? 1 : 0;
     next.directional =
-        frame_ == nullptr || (settings_.has_settings && settings_.editing_behavior_kind != 0);
+        frame_ == nullptr || (settings_.has_settings && settings_.EditingBehaviorKind() != 0);
   }
   selection_ = DisplaySelection::FromEndpoints(next);
   return true;

@@ -59,6 +59,10 @@ struct SelectionMoverSettings {
   bool has_settings = false;
   int32_t editing_behavior_kind = 0;
   bool unmoved_caret_move_fails = false;
+
+  // The page settings' getters the mover reads.
+  int32_t EditingBehaviorKind() const { return editing_behavior_kind; }
+  bool UnmovedCaretMoveFails() const { return unmoved_caret_move_fails; }
 };
 
 class SelectionMover {
@@ -91,10 +95,10 @@ class SelectionMover {
  private:
   // Kind 0: settings exist and their editing behaviour is 0.
   bool IsKindZero() const {
-    return settings_.has_settings && settings_.editing_behavior_kind == 0;
+    return settings_.has_settings && settings_.EditingBehaviorKind() == 0;
   }
   bool SkipsSpaceAfterWord() const {
-    return settings_.has_settings && settings_.editing_behavior_kind == 1;
+    return settings_.has_settings && settings_.EditingBehaviorKind() == 1;
   }
   // A frame exists whose settings are missing or of kind 0.
   bool FrameWithKindZeroRules() const;

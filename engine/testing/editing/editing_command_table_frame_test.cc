@@ -28,14 +28,14 @@ TEST(EditingCommandNameTableTest, LookupFindsEveryNameAndNothingBetween) {
     return text;
   };
   for (size_t i = 0; i < kEditingCommandNameCount; ++i) {
-    const std::string name = kEditingCommandNameTable[i].name;
+    const std::string name = EditingCommandNameTable[i].name;
     SCOPED_TRACE(name);
     if (i > 0) {
-      EXPECT_LT(lower(kEditingCommandNameTable[i - 1].name), lower(name));
+      EXPECT_LT(lower(EditingCommandNameTable[i - 1].name), lower(name));
     }
-    EXPECT_EQ(LookupEditingCommandId(name), kEditingCommandNameTable[i].id);
-    EXPECT_EQ(LookupEditingCommandId(lower(name)), kEditingCommandNameTable[i].id);
-    EXPECT_NE(EditingCommandRecordOf(kEditingCommandNameTable[i].id), nullptr);
+    EXPECT_EQ(LookupEditingCommandId(name), EditingCommandNameTable[i].id);
+    EXPECT_EQ(LookupEditingCommandId(lower(name)), EditingCommandNameTable[i].id);
+    EXPECT_NE(EditingCommandRecordOf(EditingCommandNameTable[i].id), nullptr);
     // Between this entry and the next.
     EXPECT_EQ(LookupEditingCommandId(name + "!"), 0);
   }
@@ -133,6 +133,25 @@ TEST_F(EditingCommandTableTest, SelectionCommandsMoveByTheirUnit) {
     };
     EXPECT_EQ(at(s.base()) + " " + at(s.extent()), c.shown);
   }
+}
+
+// The user entry points' own names: outside editable content the document moves given a value
+// scroll the frame to the document's end or start instead of moving the selection; deleting to
+// the paragraph's end into the kill ring falls back to the character after the caret.
+TEST_F(EditingCommandTableTest, EntryPointsTreatTheirOwnNamesFirst) {
+  ShowTextPage("<p id=p>ab</p><div style='height:5000px'></div><p id=e contenteditable>xyz</p>");
+  Caret(TextOf("p"), 1);
+  RefString value;
+  MakeRefString(&value, "");
+  EXPECT_TRUE(ExecuteCommand(Editor(), "MoveToDocumentEnd", value));
+  EXPECT_NE(Run("String(scrollY)"), "0");
+  EXPECT_EQ(ExtentOffset(), 1);
+  EXPECT_TRUE(ExecuteCommand(Editor(), "movetodocumentstart", value));
+  EXPECT_EQ(Run("String(scrollY)"), "0");
+
+  Caret(TextOf("e"), 1);
+  EXPECT_TRUE(ExecuteCommand(Editor(), "DeleteToParagraphEndIntoKillRing"));
+  EXPECT_EQ(Run("document.getElementById('e').textContent"), "xz");
 }
 
 // The page step comes from the focused box: nothing without focus or for a box that neither
