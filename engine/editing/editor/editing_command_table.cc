@@ -43,7 +43,8 @@ void UpdateStyleAndLayout(Document* document) {
 
 // --- Shared predicates and values.
 
-bool AlwaysSupported(InProcessFrame&) { return true; }
+// Commands the user's menus and key bindings run, which scripts may not.
+bool SupportedFromMenuOrKeyBinding(InProcessFrame&) { return false; }
 int32_t StateNone(InProcessFrame&, Event*) { return kCommandStateFalse; }
 
 // A selection to move: any selection for the user; for scripts only one in editable content.
@@ -129,7 +130,7 @@ template <size_t... kIndices>
 constexpr std::array<EditingCommandRecord, sizeof...(kIndices)> MakeModifyRecords(
     std::index_sequence<kIndices...>) {
   return {{{static_cast<uint32_t>(kFirstSelectionModifyId + kIndices),
-            &ExecuteSelectionModifyCommand<kIndices>, &AlwaysSupported, &EnabledWithSelection,
+            &ExecuteSelectionModifyCommand<kIndices>, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection,
             &StateNone, &EmptyCommandValue, 0, 0}...}};
 }
 
@@ -137,7 +138,7 @@ template <size_t... kIndices>
 constexpr std::array<EditingCommandRecord, sizeof...(kIndices)> MakePageRecords(
     std::index_sequence<kIndices...>) {
   return {{{static_cast<uint32_t>(kFirstPageMoveId + kIndices), &ExecutePageMoveCommand<kIndices>,
-            &AlwaysSupported, &EnabledWithSelection, &StateNone, &EmptyCommandValue, 0, 0}...}};
+            &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone, &EmptyCommandValue, 0, 0}...}};
 }
 
 constexpr auto kModifyRecords = MakeModifyRecords(std::make_index_sequence<kModifyCount>());
@@ -282,11 +283,14 @@ bool EditingCommand::Execute(const RefString& value, Event* event) const {
     if (kind != 0) {
       Node* target = EditingEventTarget(document);
       std::optional<StaticRangeList> ranges = TargetRangesForCommand(*this);
-      // FIXME: the before-input event's kinds number the input types as this table does, which
-      // is not the numbering of the engine's input events for every kind; no command of the
-      // table fires one yet.
-      if (FireBeforeInputForCommand(target, kind, ranges ? &*ranges : nullptr) ==
-          kDispatchCanceledByListener) {
+      // Insertions, line breaks and deletions cannot be cancelled.
+      const bool cancelable = !((kind >= 1 && kind <= 3) || (kind >= 11 && kind <= 20));
+      // FIXME: the kinds number the input types as this table does, which is not the numbering
+      // of the engine's input events for every kind (the event's inputType text); no command of
+      // the table fires one yet.
+      if (target != nullptr &&
+          FireBeforeInputWithData(target, kind, RefString(), cancelable,
+                                  ranges ? &*ranges : nullptr) == kDispatchCanceledByListener) {
         return true;
       }
     }

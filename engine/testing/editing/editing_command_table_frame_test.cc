@@ -15,6 +15,7 @@
 #include "engine/editing/editor/editor_key_bindings.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/html/events/static_range.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -92,6 +93,12 @@ TEST_F(EditingCommandTableTest, HandlesGateTheirCommands) {
   EXPECT_TRUE(move.Execute(RefString(), nullptr));
   EXPECT_EQ(EditingCommandUseCount(move.record()->id), runs + 1);
   EXPECT_EQ(ExtentOffset(), 1);
+  // The selection commands are the user's: a script's handle is not supported, so not enabled,
+  // although the user's is.
+  EditingCommand scripted(move.record(), kCommandOriginScript, frame_);
+  EXPECT_FALSE(scripted.IsSupported());
+  EXPECT_FALSE(scripted.IsEnabled(nullptr));
+  EXPECT_FALSE(scripted.Execute(RefString(), nullptr));
   // Another source is never supported.
   EditingCommand other(move.record(), 7, frame_);
   EXPECT_FALSE(other.IsEnabled(nullptr));
@@ -101,6 +108,62 @@ TEST_F(EditingCommandTableTest, HandlesGateTheirCommands) {
   EXPECT_EQ(InputKindForCommand(6, *frame_), 25);
   EXPECT_EQ(InputKindForCommand(14, *frame_), 20);
   EXPECT_TRUE(move.Value(nullptr).IsEmpty());
+}
+
+// A recording command of a given id, for the protocol around the executors.
+int g_runs = 0;
+bool RecordRun(InProcessFrame&, Event*, uint32_t, const RefString&) {
+  ++g_runs;
+  return true;
+}
+bool Supported(InProcessFrame&) { return true; }
+bool Disabled(InProcessFrame&, Event*, uint32_t) { return false; }
+bool Enabled(InProcessFrame&, Event*, uint32_t) { return true; }
+int32_t NoState(InProcessFrame&, Event*) { return kCommandStateFalse; }
+EditingCommandRecord MakeRecord(uint32_t id, bool enabled, uint8_t allow_when_disabled) {
+  return {id, &RecordRun, &Supported, enabled ? &Enabled : &Disabled, &NoState,
+          &EmptyCommandValue, 0, allow_when_disabled};
+}
+
+// A disabled command runs only with allow-when-disabled; a user command whose id has an input
+// kind fires a before-input event first, whose cancel (kinds other than insertions and deletions
+// only) reports true without running the command.
+TEST_F(EditingCommandTableTest, ExecuteGatesAndAnnouncesUserCommands) {
+  ShowTextPage("<p id=p contenteditable>ab</p>");
+  Run("document.getElementById('p').focus(); window.kinds = []; window.cancel = false;"
+      "addEventListener('beforeinput', e => { kinds.push(e.cancelable);"
+      "  if (cancel) e.preventDefault(); });");
+  Caret(TextOf("p"), 1);
+  g_runs = 0;
+  const EditingCommandRecord disabled = MakeRecord(45, false, 0);
+  const EditingCommandRecord allowed = MakeRecord(45, false, 1);
+  EXPECT_FALSE(EditingCommand(&disabled, kCommandOriginUser, frame_).Execute(RefString(), nullptr));
+  EXPECT_TRUE(EditingCommand(&allowed, kCommandOriginUser, frame_).Execute(RefString(), nullptr));
+  EXPECT_EQ(g_runs, 1);
+  EXPECT_EQ(Run("kinds.join()"), "");
+
+  const EditingCommandRecord cut = MakeRecord(6, true, 0);
+  const EditingCommandRecord forward_delete = MakeRecord(14, true, 0);
+  Run("cancel = true");
+  EXPECT_TRUE(EditingCommand(&cut, kCommandOriginUser, frame_).Execute(RefString(), nullptr));
+  EXPECT_EQ(g_runs, 1);
+  EXPECT_TRUE(
+      EditingCommand(&forward_delete, kCommandOriginUser, frame_).Execute(RefString(), nullptr));
+  EXPECT_EQ(g_runs, 2);
+  Run("cancel = false");
+  EXPECT_TRUE(EditingCommand(&cut, kCommandOriginUser, frame_).Execute(RefString(), nullptr));
+  EXPECT_EQ(g_runs, 3);
+  // A script's command fires nothing.
+  EXPECT_TRUE(EditingCommand(&cut, kCommandOriginScript, frame_).Execute(RefString(), nullptr));
+  EXPECT_EQ(g_runs, 4);
+  EXPECT_EQ(Run("kinds.join()"), "true,false,true");
+  // The forward deletion's target range is the character after the caret.
+  const std::optional<StaticRangeList> ranges =
+      TargetRangesForCommand(EditingCommand(&forward_delete, kCommandOriginUser, frame_));
+  ASSERT_TRUE(ranges.has_value());
+  ASSERT_EQ(ranges->size(), 1u);
+  EXPECT_EQ((*ranges)[0]->start_offset(), 1);
+  EXPECT_EQ((*ranges)[0]->end_offset(), 2);
 }
 
 // Each selection command hands its own alter, direction and granularity to the owner: moves
