@@ -1,5 +1,6 @@
 #include "engine/editing/editing_layer.h"
 
+#include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/editor_key_bindings.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/editing_record.h"
@@ -16,9 +17,11 @@ void InstallEditingLayer() {
   InstallRangeEditingHooks();
   InstallFrameCompositionControllers();
   InstallEditorKeyBindings();
+  InstallDocumentCommandQueries();
 }
 
 void UninstallEditingLayer() {
+  UninstallDocumentCommandQueries();
   UninstallEditorKeyBindings();
   UninstallFrameCompositionControllers();
   UninstallEditingRecords();

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/dom/hooks/document_command_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/commands/selection_commands.h"
@@ -432,6 +433,47 @@ RefString EmptyCommandValue(const EditingCommandRecord&, InProcessFrame&, Event*
   RefString text;
   MakeRefString(&text, "");
   return text;
+}
+
+EditingCommand CreateScriptCommand(Document& document, std::string_view name) {
+  InProcessFrame* frame = document.frame();
+  if (frame == nullptr || frame->document() != &document) return EditingCommand();
+  return EditingCommand(EditingCommandRecordOf(LookupEditingCommandId(name)),
+                        kCommandOriginScript, frame);
+}
+
+namespace {
+
+// The document's command queries, all with no event and the script source.
+class CommandQueryHooks final : public DocumentCommandHooks {
+ public:
+  bool QueryCommand(Document& document, std::string_view name, int32_t query,
+                    RefString* value) override {
+    const EditingCommand command = CreateScriptCommand(document, name);
+    const bool supported = command.IsSupported();
+    switch (query) {
+      case kCommandQuerySupported: return supported;
+      case kCommandQueryEnabled: return supported && command.IsEnabled(nullptr);
+      case kCommandQueryState: return supported && command.State(nullptr) == kCommandStateTrue;
+      case kCommandQueryIndeterminate:
+        return supported && command.State(nullptr) == kCommandStateMixed;
+      case kCommandQueryValue:
+        if (value != nullptr) *value = supported ? command.Value(nullptr) : RefString();
+        return supported;
+      default: return false;
+    }
+  }
+};
+
+CommandQueryHooks g_command_query_hooks;
+
+}  // namespace
+
+void InstallDocumentCommandQueries() { SetDocumentCommandHooks(&g_command_query_hooks); }
+
+void UninstallDocumentCommandQueries() {
+  DocumentCommandHooks* before = SetDocumentCommandHooks(nullptr);
+  if (before != &g_command_query_hooks) SetDocumentCommandHooks(before);
 }
 
 uint64_t EditingCommandUseCount(uint32_t id) {

@@ -26,6 +26,7 @@
 
 namespace engine {
 
+class Document;
 class Event;
 class FrameEditor;
 class InProcessFrame;
@@ -109,6 +110,12 @@ class EditingCommand {
 
 // A user-source handle for `name` on the editor's frame.
 EditingCommand CreateCommand(FrameEditor& editor, std::string_view name);
+// A script-source handle for `name` on `document`'s frame: none unless the document is still its
+// frame's current document.
+EditingCommand CreateScriptCommand(Document& document, std::string_view name);
+// The document's script-facing command queries through the table (call once at start-up).
+void InstallDocumentCommandQueries();
+void UninstallDocumentCommandQueries();
 // The user entry points of the embedding application (menus, key bindings).
 bool ExecuteCommand(FrameEditor& editor, std::string_view name);
 bool ExecuteCommand(FrameEditor& editor, std::string_view name, const RefString& value);

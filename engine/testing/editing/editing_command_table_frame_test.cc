@@ -217,6 +217,24 @@ TEST_F(EditingCommandTableTest, EntryPointsTreatTheirOwnNamesFirst) {
   EXPECT_EQ(Run("document.getElementById('e').textContent"), "xz");
 }
 
+// The document's command queries answer for the script source: the selection commands are the
+// user's (not supported for scripts, so neither enabled nor with a value), unknown names answer
+// false and the empty string, and a document that is not HTML raises InvalidStateError.
+TEST_F(EditingCommandTableTest, ScriptQueriesAnswerForTheScriptSource) {
+  ShowTextPage("<p id=p contenteditable>ab</p>");
+  Caret(TextOf("p"), 1);
+  EXPECT_EQ(Run("[document.queryCommandSupported('MoveCharacterForward'),"
+                "document.queryCommandEnabled('MoveCharacterForward'),"
+                "document.queryCommandState('MoveCharacterForward'),"
+                "document.queryCommandIndeterm('nothing'),"
+                "JSON.stringify(document.queryCommandValue('nothing'))].join()"),
+            "false,false,false,false,\"\"");
+  EXPECT_EQ(Run("(() => { const d = document.implementation.createDocument(null, 'x');"
+                "try { d.queryCommandSupported('MoveCharacterForward'); return 'none'; }"
+                "catch (e) { return e.name; } })()"),
+            "InvalidStateError");
+}
+
 // The page step comes from the focused box: nothing without focus or for a box that neither
 // scrolls nor is editable, the view's height for a taller box, the box's own for a shorter one,
 // and at least a pixel.
