@@ -1,8 +1,11 @@
 #include "engine/editing/editor/editing_command_table.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
+#include "base/metrics/sample_store.h"
+#include "base/metrics/sparse_histogram.h"
 #include "engine/dom/hooks/document_command_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -151,8 +154,12 @@ constexpr char kKillToParagraphEndName[] = "DeleteToParagraphEndIntoKillRing";
 constexpr char kScrollToStartFallbackName[] = "MoveToDocumentStart";
 constexpr char kScrollToEndFallbackName[] = "MoveToDocumentEnd";
 
-// Counts of the commands run, by id (index 0 unused).
-uint64_t g_use_counts[92 + 1] = {};
+// The commands' usage histogram: the id of every command run, made once on first use.
+base::HistogramRoot* CommandUseHistogram() {
+  static base::HistogramRoot* const histogram =
+      base::SparseHistogram::FactoryGet("Editing.CommandRun", base::kReportingFlag);
+  return histogram;
+}
 
 // The editing event target of a document: the focused element, else the keyboard target the
 // document designates (its body, else its document element).
@@ -303,7 +310,7 @@ bool EditingCommand::Execute(const RefString& value, Event* event) const {
   // 5.
   UpdateStyleAndLayout(document);
   // 6.
-  if (record_->id <= kEditingCommandMaxId) ++g_use_counts[record_->id];
+  CommandUseHistogram()->Add(static_cast<int32_t>(record_->id));
   // 7.
   return record_->execute(*frame_, event, source_, value);
 }
@@ -477,7 +484,9 @@ void UninstallDocumentCommandQueries() {
 }
 
 uint64_t EditingCommandUseCount(uint32_t id) {
-  return id <= kEditingCommandMaxId ? g_use_counts[id] : 0;
+  const std::unique_ptr<base::SampleStore> samples = CommandUseHistogram()->CopySamples();
+  return samples != nullptr ? static_cast<uint64_t>(samples->GetCount(static_cast<int32_t>(id)))
+                            : 0;
 }
 
 }  // namespace engine

@@ -133,7 +133,7 @@ RefString ValueFromState(const EditingCommandRecord& record, InProcessFrame& fra
 RefString EmptyCommandValue(const EditingCommandRecord& record, InProcessFrame& frame,
                             Event* event);
 
-// How many times each command id ran (the commands' usage histogram).
+// How many times the command of `id` ran, as the commands' usage histogram counted.
 uint64_t EditingCommandUseCount(uint32_t id);
 
 }  // namespace engine
