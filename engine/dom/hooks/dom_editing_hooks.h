@@ -1,6 +1,7 @@
 // DomEditingHooks: what the node tree asks of the editing engine, declared here and implemented by
 // the editing layer at start-up: the per-document editing record (made by the document's
-// constructor, told after layout, cleared at teardown). The record is opaque here.
+// constructor, told after layout, cleared at teardown) and the script selection object of a tree
+// scope. Both are opaque here.
 //
 //   engine::EditingRecord* record = engine::DomServices::Current().editing->
 //       CreateEditingRecord(document);
@@ -17,6 +18,8 @@ namespace engine {
 
 class Document;
 class EditingRecord;
+class NodeScope;
+class WrappableObject;
 
 class DomEditingHooks {
  public:
@@ -29,6 +32,8 @@ class DomEditingHooks {
   virtual void EditingRecordDidLayout(EditingRecord* record) = 0;
   // Teardown: the record drops what it stores.
   virtual void ClearEditingRecord(EditingRecord* record) = 0;
+  // A new script selection object bound to `scope`, or null.
+  virtual WrappableObject* CreateSelection(NodeScope& scope) { return nullptr; }
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
@@ -254,6 +255,18 @@ void NodeScope::TraceScope(GcTracer* tracer) const {
     for (Element* element : bucket.value) tracer->TraceMember(element);
   }
   TraceDeclaredMember(tracer, radio_button_groups_);
+  tracer->TraceMember(selection_);
+}
+
+WrappableObject* NodeScope::GetSelection() {
+  if (document_ == nullptr || document_->frame() == nullptr) return nullptr;
+  if (selection_ == nullptr) {
+    DomEditingHooks* editing = DomServices::Current().editing;
+    if (editing == nullptr) return nullptr;
+    selection_ = editing->CreateSelection(*this);
+    HeapWriteBarrier(root_, selection_);
+  }
+  return selection_;
 }
 
 void MoveNodeToNodeScope(NodeScope* scope, Node* node) {

@@ -36,6 +36,7 @@ class Node;
 // The radio-button groups are the form code's class; that folder defines their trace.
 class RadioGroupRegistry;
 KILN_DECLARE_DECLARED_MEMBER_TRACE(RadioGroupRegistry);
+class WrappableObject;
 
 class NodeScope {
  public:
@@ -112,6 +113,11 @@ class NodeScope {
   RadioGroupRegistry* radio_button_groups() const { return radio_button_groups_; }
   void set_radio_button_groups(RadioGroupRegistry* groups) { radio_button_groups_ = groups; }
 
+  // The scope's script selection object (the editing layer's Selection): made on first request
+  // by the editing layer and kept; null while the scope's document has no frame (or without an
+  // editing layer).
+  WrappableObject* GetSelection();
+
   // The element references of the scope: the root's owner traces this part.
   void TraceScope(runtime_base::GcTracer* tracer) const;
 
@@ -128,6 +134,7 @@ class NodeScope {
   IdMap image_maps_;
   std::unique_ptr<IdTargetObserverRegistry> id_observers_;
   RadioGroupRegistry* radio_button_groups_ = nullptr;
+  WrappableObject* selection_ = nullptr;
 };
 
 // Moves `node`'s subtree into `scope` (nothing when it is there already), telling the old

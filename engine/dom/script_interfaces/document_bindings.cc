@@ -22,6 +22,8 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/dom/hooks/document_command_hooks.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/dom/custom/custom_element_reactions_stack.h"
 #include "engine/dom/documents/dom_implementation.h"
 #include "engine/dom/events/event.h"
@@ -512,6 +514,66 @@ void ElementsFromPointMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnElementsFromPoint(info, *HolderDocument(info), "Document");
 }
 
+// The command queries: the name converted to text, then the editing layer's answer. Not an HTML
+// document: InvalidStateError, false (the empty string for the value).
+void CommandQuery(const v8::FunctionCallbackInfo<v8::Value>& info, const char* member,
+                  int32_t query) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Document", member);
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, info.Length()));
+    return;
+  }
+  RefString name = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  Document* document = HolderDocument(info);
+  const bool wants_value = query == kCommandQueryValue;
+  if (!document->IsHtmlDocument()) {
+    errors.ThrowDomException(kInvalidStateErrorCode,
+                             "Commands are only available in HTML documents.");
+    return;
+  }
+  RefString value;
+  bool answer = false;
+  if (DocumentCommandHooks* hooks = GetDocumentCommandHooks()) {
+    const std::string text = RefStringToUtf8(name);
+    answer = hooks->QueryCommand(*document, text, query, wants_value ? &value : nullptr);
+  }
+  if (wants_value) {
+    ReturnString(info, value.IsNull() ? InternedString("").string() : value);
+  } else {
+    info.GetReturnValue().Set(answer);
+  }
+}
+void QueryCommandSupportedMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CommandQuery(info, "queryCommandSupported", kCommandQuerySupported);
+}
+void QueryCommandEnabledMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CommandQuery(info, "queryCommandEnabled", kCommandQueryEnabled);
+}
+void QueryCommandStateMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CommandQuery(info, "queryCommandState", kCommandQueryState);
+}
+void QueryCommandIndetermMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CommandQuery(info, "queryCommandIndeterm", kCommandQueryIndeterminate);
+}
+void QueryCommandValueMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CommandQuery(info, "queryCommandValue", kCommandQueryValue);
+}
+
+// The selection of the document's own tree scope (the editing layer's object); null without a
+// frame.
+void DocumentGetSelectionMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  NodeScope* scope = HolderDocument(info)->scope();
+  WrappableObject* selection = scope != nullptr ? scope->GetSelection() : nullptr;
+  if (selection == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(selection, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MethodEntry kDocumentMethods[] = {
     {"elementFromPoint", &ElementFromPointMethod, 2, kMethod},
     {"elementsFromPoint", &ElementsFromPointMethod, 2, kMethod},
@@ -529,6 +591,12 @@ const MethodEntry kDocumentMethods[] = {
     {"createTreeWalker", &CreateTreeWalkerMethod, 1, kMethod},
     {"createNodeIterator", &CreateNodeIteratorMethod, 1, kMethod},
     {"createRange", &CreateRangeMethod, 0, kMethod},
+    {"getSelection", &DocumentGetSelectionMethod, 0, kMethod},
+    {"queryCommandSupported", &QueryCommandSupportedMethod, 1, kMethod},
+    {"queryCommandEnabled", &QueryCommandEnabledMethod, 1, kMethod},
+    {"queryCommandState", &QueryCommandStateMethod, 1, kMethod},
+    {"queryCommandIndeterm", &QueryCommandIndetermMethod, 1, kMethod},
+    {"queryCommandValue", &QueryCommandValueMethod, 1, kMethod},
     {"createTextNode", &CreateTextNodeMethod, 1, kMethod},
     {"createComment", &CreateCommentMethod, 1, kMethod},
     {"createDocumentFragment", &CreateDocumentFragmentMethod, 0, kMethod},

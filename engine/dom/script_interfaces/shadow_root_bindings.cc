@@ -91,7 +91,20 @@ void ShadowRootElementsFromPointMethod(const v8::FunctionCallbackInfo<v8::Value>
   ReturnElementsFromPoint(info, *HolderShadowRoot(info), kShadowRootName);
 }
 
+// The selection as the shadow tree sees it (the editing layer's object); null without a frame.
+void ShadowRootGetSelectionMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  NodeScope* scope = HolderShadowRoot(info)->scope();
+  WrappableObject* selection = scope != nullptr ? scope->GetSelection() : nullptr;
+  if (selection == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(selection, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 const MethodEntry kShadowRootMethods[] = {
+    {"getSelection", &ShadowRootGetSelectionMethod, 0, kMethod},
     {"elementFromPoint", &ShadowRootElementFromPointMethod, 2, kMethod},
     {"elementsFromPoint", &ShadowRootElementsFromPointMethod, 2, kMethod},
 };

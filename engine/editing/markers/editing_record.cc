@@ -3,6 +3,7 @@
 #include "engine/dom/hooks/dom_editing_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/editing/selection/script_selection.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -11,7 +12,8 @@ namespace {
 // Whether the calling thread's new documents get a record.
 thread_local bool t_making_records = false;
 
-// The node tree's editing hooks: one record per document made while they are on.
+// The node tree's editing hooks: one record per document, and the script selection objects of
+// tree scopes, made while they are on.
 class EditingRecordHooks final : public DomEditingHooks {
  public:
   EditingRecord* CreateEditingRecord(Document& document) override {
@@ -23,6 +25,10 @@ class EditingRecordHooks final : public DomEditingHooks {
   }
   void EditingRecordDidLayout(EditingRecord* record) override { record->DidLayout(); }
   void ClearEditingRecord(EditingRecord* record) override { record->Clear(); }
+  WrappableObject* CreateSelection(NodeScope& scope) override {
+    if (!t_making_records) return nullptr;
+    return CreateScriptSelection(scope);
+  }
 };
 
 EditingRecordHooks g_editing_record_hooks;

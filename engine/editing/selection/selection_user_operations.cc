@@ -67,7 +67,8 @@ bool SelectionOwner::Modify(int32_t alteration, int32_t direction, int32_t granu
                             int32_t set_by) {
   if (document_ == nullptr) return false;
   const DisplaySelection current = DisplaySelectionAfterUpdate();
-  SelectionMover mover(*frame_, current, remembered_caret_x_);
+  SelectionMover mover(frame_, current);
+  mover.set_remembered_inline_position(remembered_caret_x_);
   const bool changed = mover.Modify(alteration, direction, granularity);
 
   // A user turning a caret into a range asks the page first.
@@ -82,7 +83,7 @@ bool SelectionOwner::Modify(int32_t alteration, int32_t direction, int32_t granu
     if (document_ == nullptr || !mover.selection().IsValidFor(*document_)) return false;
     uint32_t options = SelectionOptions::Programmatic;
     if (set_by == kSetByUser) options |= SelectionOptions::ByUser;
-    const int32_t caret_x = mover.caret_x();
+    const int32_t caret_x = mover.remembered_inline_position();
     SetSelection(mover.selection().ToEndpoints(), options, 0, kCharacterGranularity);
     if (granularity == kLineGranularity || granularity == kParagraphGranularity)
       remembered_caret_x_ = caret_x;
@@ -98,7 +99,8 @@ bool SelectionOwner::Modify(int32_t alteration, int32_t direction, int32_t granu
 
 bool SelectionOwner::ModifyByDistance(int32_t alteration, int32_t distance, int32_t direction) {
   if (distance == 0 || document_ == nullptr) return false;
-  SelectionMover mover(*frame_, DisplaySelectionAfterUpdate(), kNoCaretX);
+  SelectionMover mover(frame_, DisplaySelectionAfterUpdate());
+  mover.set_remembered_inline_position(remembered_caret_x_);
   if (!mover.ModifyByDistance(alteration, distance, direction)) return false;
   SetSelection(mover.selection().ToEndpoints(), SelectionOptions::User,
                alteration == kAlterationMove ? 1 : 0, kCharacterGranularity);

@@ -1,13 +1,13 @@
 // What the frame's key handling asks of the editor before a key's default action: whether the
-// page's editor client or the editor's own keyboard handling (typing, caret moves, editing
-// commands) took a key down.
+// editor's keyboard handling (caret moves and the other editing commands its key bindings name)
+// took a key down.
 //
 //   if (EditorHandlesKeyEvent(*frame, *keydown)) keydown->SetFlag(kEventDefaultHandled);
 //
-// Stand-in until the editor and its client come with the editing commands: no editor takes any
-// key down, so every key goes on to its default action. Typed characters are inserted by the key
-// press's default action (a text-input event, KeyInputHandler::DefaultKeyAction). Main thread
-// only.
+// The editing layer installs the handler at start-up (it sits above this folder); without one no
+// editor takes any key down, so every key goes on to its default action. Typed characters are
+// inserted by the key press's default action (a text-input event,
+// KeyInputHandler::DefaultKeyAction). Main thread only.
 
 #ifndef ENGINE_FRAME_INPUT_EDITOR_KEY_HANDLING_H_
 #define ENGINE_FRAME_INPUT_EDITOR_KEY_HANDLING_H_
@@ -17,7 +17,13 @@ namespace engine {
 class InProcessFrame;
 class KeyboardEvent;
 
-inline bool EditorHandlesKeyEvent(InProcessFrame& frame, KeyboardEvent& event) { return false; }
+// True when the editor handled the key down (its default action is then done).
+using EditorKeyHandler = bool (*)(InProcessFrame& frame, KeyboardEvent& event);
+
+// Installs `handler` (null removes it); returns the one before.
+EditorKeyHandler SetEditorKeyHandler(EditorKeyHandler handler);
+
+bool EditorHandlesKeyEvent(InProcessFrame& frame, KeyboardEvent& event);
 
 }  // namespace engine
 

@@ -468,10 +468,11 @@ TEST_F(SelectionQueriesTest, PointerAndMoverOperations) {
     int32_t granularity;
     const char* shown;
   } cases[] = {
+      // A word move stops at the word's end (the space after it is not skipped).
       {SelectionOwner::kAlterationMove, kMoveForward, kWordGranularity,
-       "1 \"abc def\" in e@4 \"abc def\" in e@4"},
+       "1 \"abc def\" in e@3 \"abc def\" in e@3"},
       {SelectionOwner::kAlterationExtend, kMoveForward, kWordGranularity,
-       "2 \"abc def\" in e@1 \"abc def\" in e@4"},
+       "2 \"abc def\" in e@1 \"abc def\" in e@3"},
       {SelectionOwner::kAlterationMove, kMoveForward, kCharacterGranularity,
        "1 \"abc def\" in e@2 \"abc def\" in e@2"},
       {SelectionOwner::kAlterationExtend, kMoveForward, kDocumentBoundary,

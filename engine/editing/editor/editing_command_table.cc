@@ -1,0 +1,492 @@
+#include "engine/editing/editor/editing_command_table.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "base/metrics/sample_store.h"
+#include "base/metrics/sparse_histogram.h"
+#include "engine/dom/hooks/document_command_hooks.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/editing/commands/selection_commands.h"
+#include "engine/editing/editor/before_input.h"
+#include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/selection/display_selection.h"
+#include "engine/editing/selection/selection_mover.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/positions/editing_roots.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/scroll_input_handler.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/html/events/static_range.h"
+
+namespace engine {
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// ASCII case-insensitive three-way comparison; the name table is sorted under it.
+int CompareCommandNames(std::string_view a, std::string_view b) {
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i) {
+    const char x = LowerAscii(a[i]);
+    const char y = LowerAscii(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+void UpdateStyleAndLayout(Document* document) {
+  if (document == nullptr) return;
+  document->RunStyleUpdateForPendingSheets();
+  document->RunStyleAndLayoutUpdate();
+}
+
+// --- Shared predicates and values.
+
+// Commands the user's menus and key bindings run, which scripts may not.
+bool SupportedFromMenuOrKeyBinding(InProcessFrame&) { return false; }
+int32_t StateNone(InProcessFrame&, Event*) { return kCommandStateFalse; }
+
+// A selection to move: any selection for the user; for scripts only one in editable content.
+bool EnabledWithSelection(InProcessFrame& frame, Event*, uint32_t source) {
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  if (owner == nullptr || owner->document() == nullptr) return false;
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  if (shown.IsNone()) return false;
+  return source == kCommandOriginUser || shown.IsContentEditable();
+}
+
+// --- The selection-modify and page-move executors, one per command.
+
+constexpr uint32_t kFirstSelectionModifyId = 45;
+constexpr SelectionCommandParameters kSelectionModifyCommands[] = {
+    {0, 0, 0, false},  // MoveCharacterForward (45)
+    {1, 0, 0, false},  // ExtendCharacterForward (46)
+    {0, 1, 0, false},  // MoveCharacterBackward (47)
+    {1, 1, 0, false},  // ExtendCharacterBackward (48)
+    {0, 2, 0, true},  // MoveCharacterRight (49)
+    {1, 2, 0, false},  // ExtendCharacterRight (50)
+    {0, 3, 0, true},  // MoveCharacterLeft (51)
+    {1, 3, 0, false},  // ExtendCharacterLeft (52)
+    {0, 0, 1, false},  // MoveWordForward (53)
+    {1, 0, 1, false},  // ExtendWordForward (54)
+    {0, 1, 1, false},  // MoveWordBackward (55)
+    {1, 1, 1, false},  // ExtendWordBackward (56)
+    {0, 2, 1, false},  // MoveWordRight (57)
+    {1, 2, 1, false},  // ExtendWordRight (58)
+    {0, 3, 1, false},  // MoveWordLeft (59)
+    {1, 3, 1, false},  // ExtendWordLeft (60)
+    {0, 0, 3, true},  // MoveLineDown (61)
+    {1, 0, 3, false},  // ExtendLineDown (62)
+    {0, 1, 3, true},  // MoveLineUp (63)
+    {1, 1, 3, false},  // ExtendLineUp (64)
+    {0, 0, 4, false},  // MoveParagraphForward (65)
+    {1, 0, 4, false},  // ExtendParagraphForward (66)
+    {0, 1, 4, false},  // MoveParagraphBackward (67)
+    {1, 1, 4, false},  // ExtendParagraphBackward (68)
+    {0, 0, 5, false},  // MoveToSentenceEnd (69)
+    {1, 0, 5, false},  // ExtendToSentenceEnd (70)
+    {0, 1, 5, false},  // MoveToSentenceStart (71)
+    {1, 1, 5, false},  // ExtendToSentenceStart (72)
+    {0, 0, 6, false},  // MoveToLineEnd (73)
+    {1, 0, 6, false},  // ExtendToLineEnd (74)
+    {0, 1, 6, false},  // MoveToLineStart (75)
+    {1, 1, 6, false},  // ExtendToLineStart (76)
+    {0, 2, 6, false},  // MoveToLineRightEnd (77)
+    {1, 2, 6, false},  // ExtendToLineRightEnd (78)
+    {0, 3, 6, false},  // MoveToLineLeftEnd (79)
+    {1, 3, 6, false},  // ExtendToLineLeftEnd (80)
+    {0, 0, 7, false},  // MoveToParagraphEnd (81)
+    {1, 0, 7, false},  // ExtendToParagraphEnd (82)
+    {0, 1, 7, false},  // MoveToParagraphStart (83)
+    {1, 1, 7, false},  // ExtendToParagraphStart (84)
+    {0, 0, 8, false},  // MoveToDocumentEnd (85)
+    {1, 0, 8, false},  // ExtendToDocumentEnd (86)
+    {0, 1, 8, false},  // MoveToDocumentStart (87)
+    {1, 1, 8, false},  // ExtendToDocumentStart (88)
+};
+constexpr uint32_t kFirstPageMoveId = 89;
+constexpr std::pair<int32_t, int32_t> kPageMoveCommands[] = {
+    {0,1},  // MovePageDown (89)
+    {1,1},  // ExtendPageDown (90)
+    {0,0},  // MovePageUp (91)
+    {1,0},  // ExtendPageUp (92)
+};
+
+template <size_t kIndex>
+bool ExecuteSelectionModifyCommand(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  return ExecuteSelectionModify(frame, kSelectionModifyCommands[kIndex]);
+}
+
+template <size_t kIndex>
+bool ExecutePageMoveCommand(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  return ExecutePageMove(frame, kPageMoveCommands[kIndex].first, kPageMoveCommands[kIndex].second);
+}
+
+constexpr size_t kModifyCount = std::size(kSelectionModifyCommands);
+constexpr size_t kPageCount = std::size(kPageMoveCommands);
+
+template <size_t... kIndices>
+constexpr std::array<EditingCommandRecord, sizeof...(kIndices)> MakeModifyRecords(
+    std::index_sequence<kIndices...>) {
+  return {{{static_cast<uint32_t>(kFirstSelectionModifyId + kIndices),
+            &ExecuteSelectionModifyCommand<kIndices>, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection,
+            &StateNone, &EmptyCommandValue, 0, 0}...}};
+}
+
+template <size_t... kIndices>
+constexpr std::array<EditingCommandRecord, sizeof...(kIndices)> MakePageRecords(
+    std::index_sequence<kIndices...>) {
+  return {{{static_cast<uint32_t>(kFirstPageMoveId + kIndices), &ExecutePageMoveCommand<kIndices>,
+            &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone, &EmptyCommandValue, 0, 0}...}};
+}
+
+constexpr auto kModifyRecords = MakeModifyRecords(std::make_index_sequence<kModifyCount>());
+constexpr auto kPageRecords = MakePageRecords(std::make_index_sequence<kPageCount>());
+static_assert(kFirstPageMoveId == kFirstSelectionModifyId + kModifyCount);
+
+// The names the user entry points treat before the table.
+constexpr char kKillToParagraphEndName[] = "DeleteToParagraphEndIntoKillRing";
+constexpr char kScrollToStartFallbackName[] = "MoveToDocumentStart";
+constexpr char kScrollToEndFallbackName[] = "MoveToDocumentEnd";
+
+// The commands' usage histogram: the id of every command run, made once on first use.
+base::HistogramRoot* CommandUseHistogram() {
+  static base::HistogramRoot* const histogram =
+      base::SparseHistogram::FactoryGet("Editing.CommandRun", base::kReportingFlag);
+  return histogram;
+}
+
+// The editing event target of a document: the focused element, else the keyboard target the
+// document designates (its body, else its document element).
+Node* EditingEventTarget(Document* document) {
+  return document != nullptr ? document->KeyboardEventTarget() : nullptr;
+}
+
+}  // namespace
+
+const EditingCommandNameEntry EditingCommandNameTable[] = {
+    {"ExtendCharacterBackward", 48},
+    {"ExtendCharacterForward", 46},
+    {"ExtendCharacterLeft", 52},
+    {"ExtendCharacterRight", 50},
+    {"ExtendLineDown", 62},
+    {"ExtendLineUp", 64},
+    {"ExtendPageDown", 90},
+    {"ExtendPageUp", 92},
+    {"ExtendParagraphBackward", 68},
+    {"ExtendParagraphForward", 66},
+    {"ExtendToDocumentEnd", 86},
+    {"ExtendToDocumentStart", 88},
+    {"ExtendToLineEnd", 74},
+    {"ExtendToLineLeftEnd", 80},
+    {"ExtendToLineRightEnd", 78},
+    {"ExtendToLineStart", 76},
+    {"ExtendToParagraphEnd", 82},
+    {"ExtendToParagraphStart", 84},
+    {"ExtendToSentenceEnd", 70},
+    {"ExtendToSentenceStart", 72},
+    {"ExtendWordBackward", 56},
+    {"ExtendWordForward", 54},
+    {"ExtendWordLeft", 60},
+    {"ExtendWordRight", 58},
+    {"MoveCharacterBackward", 47},
+    {"MoveCharacterForward", 45},
+    {"MoveCharacterLeft", 51},
+    {"MoveCharacterRight", 49},
+    {"MoveLineDown", 61},
+    {"MoveLineUp", 63},
+    {"MovePageDown", 89},
+    {"MovePageUp", 91},
+    {"MoveParagraphBackward", 67},
+    {"MoveParagraphForward", 65},
+    {"MoveToDocumentEnd", 85},
+    {"MoveToDocumentStart", 87},
+    {"MoveToLineEnd", 73},
+    {"MoveToLineLeftEnd", 79},
+    {"MoveToLineRightEnd", 77},
+    {"MoveToLineStart", 75},
+    {"MoveToParagraphEnd", 81},
+    {"MoveToParagraphStart", 83},
+    {"MoveToSentenceEnd", 69},
+    {"MoveToSentenceStart", 71},
+    {"MoveWordBackward", 55},
+    {"MoveWordForward", 53},
+    {"MoveWordLeft", 59},
+    {"MoveWordRight", 57},
+};
+const size_t kEditingCommandNameCount = std::size(EditingCommandNameTable);
+const uint32_t kEditingCommandMaxId = 92;
+
+int32_t LookupEditingCommandId(std::string_view name) {
+  size_t first = 0;
+  size_t count = kEditingCommandNameCount;
+  while (count > 0) {
+    const size_t half = count / 2;
+    if (CompareCommandNames(name, EditingCommandNameTable[first + half].name) <= 0) {
+      count = half;
+    } else {
+      first = first + half + 1;
+      count = count - half - 1;
+    }
+  }
+  if (first >= kEditingCommandNameCount ||
+      CompareCommandNames(name, EditingCommandNameTable[first].name) != 0) {
+    return 0;
+  }
+  return EditingCommandNameTable[first].id;
+}
+
+const EditingCommandRecord* EditingCommandRecordOf(int32_t id) {
+  if (id <= 0) return nullptr;
+  const uint32_t key = static_cast<uint32_t>(id);
+  if (key >= kFirstSelectionModifyId && key < kFirstSelectionModifyId + kModifyCount) {
+    return &kModifyRecords[key - kFirstSelectionModifyId];
+  }
+  if (key >= kFirstPageMoveId && key < kFirstPageMoveId + kPageCount) {
+    return &kPageRecords[key - kFirstPageMoveId];
+  }
+  return nullptr;
+}
+
+bool EditingCommand::SupportedForSource() const {
+  if (record_ == nullptr || frame_ == nullptr) return false;
+  if (source_ == kCommandOriginUser) return true;
+  return source_ == kCommandOriginScript && record_->is_supported(*frame_);
+}
+
+bool EditingCommand::IsSupported() const { return SupportedForSource(); }
+
+bool EditingCommand::IsEnabled(Event* event) const {
+  if (!SupportedForSource()) return false;
+  return record_->is_enabled(*frame_, event, source_);
+}
+
+int32_t EditingCommand::State(Event* event) const {
+  if (!SupportedForSource()) return kCommandStateFalse;
+  return record_->state(*frame_, event);
+}
+
+RefString EditingCommand::Value(Event* event) const {
+  if (!SupportedForSource()) return RefString();
+  return record_->value(*record_, *frame_, event);
+}
+
+bool EditingCommand::Execute(const RefString& value, Event* event) const {
+  // 1.
+  if (record_ == nullptr) return false;
+  // 2. The enabled gate.
+  if (!SupportedForSource()) return false;
+  if (!record_->is_enabled(*frame_, event, source_) && record_->allow_when_disabled == 0) {
+    return false;
+  }
+  Document* document = frame_->document();
+  // 3. A user command announces itself.
+  if (source_ == kCommandOriginUser) {
+    const InputKind kind = InputKindForCommand(record_->id, *frame_);
+    if (kind != 0) {
+      Node* target = EditingEventTarget(document);
+      std::optional<StaticRangeList> ranges = TargetRangesForCommand(*this);
+      // Insertions, line breaks and deletions cannot be cancelled.
+      const bool cancelable = !((kind >= 1 && kind <= 3) || (kind >= 11 && kind <= 20));
+      // FIXME: the kinds number the input types as this table does, which is not the numbering
+      // of the engine's input events for every kind (the event's inputType text); no command of
+      // the table fires one yet.
+      if (target != nullptr &&
+          FireBeforeInputWithData(target, kind, RefString(), cancelable,
+                                  ranges ? &*ranges : nullptr) == kDispatchCanceledByListener) {
+        return true;
+      }
+    }
+  }
+  // 4. A handler took the document away from the frame.
+  if (document == nullptr || frame_->document() != document || document->frame() != frame_) {
+    return false;
+  }
+  // 5.
+  UpdateStyleAndLayout(document);
+  // 6.
+  CommandUseHistogram()->Add(static_cast<int32_t>(record_->id));
+  // 7.
+  return record_->execute(*frame_, event, source_, value);
+}
+
+EditingCommand CreateCommand(FrameEditor& editor, std::string_view name) {
+  return EditingCommand(EditingCommandRecordOf(LookupEditingCommandId(name)), kCommandOriginUser,
+                        editor.frame());
+}
+
+bool ExecuteCommand(FrameEditor& editor, std::string_view name) {
+  // 1. Deleting to the paragraph's end into the kill ring, else the character after the caret.
+  if (CompareCommandNames(name, kKillToParagraphEndName) == 0) {
+    if (!editor.DeleteInDirection(kDeleteForward, kParagraphBoundary, /*kill_ring=*/true,
+                                  /*typing_action=*/false)) {
+      (void)editor.DeleteInDirection(kDeleteForward, kCharacterGranularity, true, false);
+    }
+    return true;
+  }
+  // FIXME: the two alias names, the misspelling advance and the spelling panel come with the
+  // deletion commands and the spell checker; such names go through the table until then.
+  // 5.
+  return CreateCommand(editor, name).Execute(RefString(), nullptr);
+}
+
+bool ExecuteCommand(FrameEditor& editor, std::string_view name, const RefString& value) {
+  // 1. Outside editable content the document moves scroll the frame to the document's ends.
+  InProcessFrame* frame = editor.frame();
+  SelectionOwner* owner = frame != nullptr ? SelectionOwner::Of(*frame) : nullptr;
+  const bool to_start = CompareCommandNames(name, kScrollToStartFallbackName) == 0;
+  const bool to_end = CompareCommandNames(name, kScrollToEndFallbackName) == 0;
+  if ((to_start || to_end) && owner != nullptr && owner->document() != nullptr &&
+      EditingRootOfPosition(owner->DisplaySelectionAfterUpdate().start()) == nullptr) {
+    return frame->event_handler().scroll().ScrollLogicallyWithBubbling(
+        to_start ? kScrollUp : kScrollDown, kScrollByDocument, nullptr, nullptr);
+  }
+  // FIXME: the spelling panel name comes with the spell checker.
+  // 3.
+  return CreateCommand(editor, name).Execute(value, nullptr);
+}
+
+InputKind InputKindForCommand(uint32_t id, InProcessFrame& frame) {
+  switch (id) {
+    case 6: case 127: return 25;
+    case 11: case 12: case 13: return 19;
+    case 14: return 20;
+    case 15: return 15;
+    case 16: return 17;
+    case 17: return 16;
+    case 18: return 18;
+    case 20: return 13;
+    case 21: return 14;
+    case 32: case 42: return 1;
+    case 34: return 6;
+    case 36: return 2;
+    case 37: {
+      UpdateStyleAndLayout(frame.document());
+      SelectionOwner* owner = SelectionOwner::Of(frame);
+      if (owner == nullptr) return 2;
+      const DisplaySelection& shown = owner->cache().Refresh();
+      Node* node = shown.start().AnchorNode();
+      return node != nullptr && node->IsRichlyEditableByStyle() ? 3 : 2;
+    }
+    case 38: case 40: return 3;
+    case 39: return 4;
+    case 43: return 5;
+    case 44: case 128: return 26;
+    case 107: return 24;
+    case 122: return 28;
+    case 124: return 30;
+    case 125: return 29;
+    case 129: case 131: return 27;
+    case 132: return 23;
+    default: return 0;
+  }
+}
+
+std::optional<StaticRangeList> TargetRangesForCommand(const EditingCommand& command) {
+  // 1.
+  if (!command.IsSupported()) return std::nullopt;
+  InProcessFrame& frame = *command.frame();
+  Node* target = EditingEventTarget(frame.document());
+  if (target == nullptr || !target->IsRichlyEditableByStyle()) return std::nullopt;
+  // 2.
+  switch (command.record()->id) {
+    case 11: case 12: return TargetRangeAfterExtending(frame, kMoveBackward, 0);
+    case 14: return TargetRangeAfterExtending(frame, kMoveForward, 0);
+    case 15: return TargetRangeAfterExtending(frame, kMoveBackward, 3);
+    case 16: return TargetRangeAfterExtending(frame, kMoveBackward, 4);
+    case 17: return TargetRangeAfterExtending(frame, kMoveForward, 3);
+    case 18: return TargetRangeAfterExtending(frame, kMoveForward, 4);
+    case 20: return TargetRangeAfterExtending(frame, kMoveBackward, 1);
+    case 21: return TargetRangeAfterExtending(frame, kMoveForward, 1);
+    default: break;
+  }
+  // 3.
+  StaticRangeList ranges = InputEventTargetRanges(target);
+  if (ranges.empty()) return std::nullopt;
+  return ranges;
+}
+
+StaticRangeList TargetRangeAfterExtending(InProcessFrame& frame, int32_t direction,
+                                          int32_t granularity) {
+  StaticRangeList ranges;
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  if (owner == nullptr || owner->document() == nullptr) return ranges;
+  // 1.
+  UpdateStyleAndLayout(owner->document());
+  SelectionMover mover(&frame, owner->cache().Refresh());
+  // 2.
+  if (mover.selection().IsCaret()) {
+    (void)mover.Modify(kSelectionAlterExtend, direction, granularity);
+  }
+  // 3.
+  if (mover.selection().IsNone()) return ranges;
+  ranges.push_back(StaticRangeFromPositionRange(mover.selection().FirstRange()));
+  return ranges;
+}
+
+RefString ValueFromState(const EditingCommandRecord& record, InProcessFrame& frame, Event* event) {
+  if (record.state == &StateNone) return RefString();
+  RefString text;
+  MakeRefString(&text, record.state(frame, event) == kCommandStateTrue ? "true" : "false");
+  return text;
+}
+
+RefString EmptyCommandValue(const EditingCommandRecord&, InProcessFrame&, Event*) {
+  RefString text;
+  MakeRefString(&text, "");
+  return text;
+}
+
+EditingCommand CreateScriptCommand(Document& document, std::string_view name) {
+  InProcessFrame* frame = document.frame();
+  if (frame == nullptr || frame->document() != &document) return EditingCommand();
+  return EditingCommand(EditingCommandRecordOf(LookupEditingCommandId(name)),
+                        kCommandOriginScript, frame);
+}
+
+namespace {
+
+// The document's command queries, all with no event and the script source.
+class CommandQueryHooks final : public DocumentCommandHooks {
+ public:
+  bool QueryCommand(Document& document, std::string_view name, int32_t query,
+                    RefString* value) override {
+    const EditingCommand command = CreateScriptCommand(document, name);
+    const bool supported = command.IsSupported();
+    switch (query) {
+      case kCommandQuerySupported: return supported;
+      case kCommandQueryEnabled: return supported && command.IsEnabled(nullptr);
+      case kCommandQueryState: return supported && command.State(nullptr) == kCommandStateTrue;
+      case kCommandQueryIndeterminate:
+        return supported && command.State(nullptr) == kCommandStateMixed;
+      case kCommandQueryValue:
+        if (value != nullptr) *value = supported ? command.Value(nullptr) : RefString();
+        return supported;
+      default: return false;
+    }
+  }
+};
+
+CommandQueryHooks g_command_query_hooks;
+
+}  // namespace
+
+void InstallDocumentCommandQueries() { SetDocumentCommandHooks(&g_command_query_hooks); }
+
+void UninstallDocumentCommandQueries() {
+  DocumentCommandHooks* before = SetDocumentCommandHooks(nullptr);
+  if (before != &g_command_query_hooks) SetDocumentCommandHooks(before);
+}
+
+uint64_t EditingCommandUseCount(uint32_t id) {
+  const std::unique_ptr<base::SampleStore> samples = CommandUseHistogram()->CopySamples();
+  return samples != nullptr ? static_cast<uint64_t>(samples->GetCount(static_cast<int32_t>(id)))
+                            : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#include "engine/editing/editor/editor_key_bindings.h"
+
+#include "engine/dom/events/keyboard_event.h"
+#include "engine/dom/events/ui_event.h"
+#include "engine/editing/editor/editing_command_table.h"
+#include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/editor_key_handling.h"
+
+namespace engine {
+namespace {
+
+// One key's commands: plain, with Shift, with Control, with Control and Shift.
+struct KeyBinding {
+  const char* key;
+  const char* commands[4];
+};
+
+constexpr KeyBinding kKeyBindings[] = {
+    {"ArrowRight",
+     {"MoveCharacterRight", "ExtendCharacterRight", "MoveWordRight", "ExtendWordRight"}},
+    {"ArrowLeft", {"MoveCharacterLeft", "ExtendCharacterLeft", "MoveWordLeft", "ExtendWordLeft"}},
+    {"ArrowDown",
+     {"MoveLineDown", "ExtendLineDown", "MoveParagraphForward", "ExtendParagraphForward"}},
+    {"ArrowUp",
+     {"MoveLineUp", "ExtendLineUp", "MoveParagraphBackward", "ExtendParagraphBackward"}},
+    {"Home",
+     {"MoveToLineStart", "ExtendToLineStart", "MoveToDocumentStart", "ExtendToDocumentStart"}},
+    {"End", {"MoveToLineEnd", "ExtendToLineEnd", "MoveToDocumentEnd", "ExtendToDocumentEnd"}},
+    {"PageDown", {"MovePageDown", "ExtendPageDown", nullptr, nullptr}},
+    {"PageUp", {"MovePageUp", "ExtendPageUp", nullptr, nullptr}},
+};
+
+}  // namespace
+
+const char* EditingCommandNameForKey(std::string_view key, uint32_t modifiers) {
+  // Alt and Meta belong to menus and the system.
+  if ((modifiers & (kModifierAlt | kModifierMeta)) != 0) return nullptr;
+  const int index = ((modifiers & kModifierShift) != 0 ? 1 : 0) +
+                    ((modifiers & kModifierControl) != 0 ? 2 : 0);
+  for (const KeyBinding& binding : kKeyBindings) {
+    if (key == binding.key) return binding.commands[index];
+  }
+  return nullptr;
+}
+
+bool HandleEditorKeyDown(InProcessFrame& frame, KeyboardEvent& event) {
+  const char* name = EditingCommandNameForKey(event.key(), event.modifiers());
+  if (name == nullptr) return false;
+  FrameEditor* editor = FrameEditor::Of(frame);
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  if (editor == nullptr || owner == nullptr || owner->document() == nullptr) return false;
+  // Outside editable content the keys scroll the page (their default action).
+  if (!owner->DisplaySelectionAfterUpdate().IsContentEditable()) return false;
+  return ExecuteCommand(*editor, name);
+}
+
+void InstallEditorKeyBindings() { SetEditorKeyHandler(&HandleEditorKeyDown); }
+
+void UninstallEditorKeyBindings() {
+  EditorKeyHandler before = SetEditorKeyHandler(nullptr);
+  // Another handler installed after ours stays.
+  if (before != &HandleEditorKeyDown) SetEditorKeyHandler(before);
+}
+
+}  // namespace engine
