@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/animation/effects/effect_timing_accessor.h"
 #include "engine/bindings/support/animation_timing_texts.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
@@ -176,6 +178,10 @@ void AnimationEffect::GetComputedTiming(ComputedEffectTiming* out) const {
     out->local_time = calculated.local_time * 1000;
     out->progress = calculated.progress;
   }
+}
+
+EffectTimingAccessor* AnimationEffect::CreateTimingObject() {
+  return MakeGarbageCollected<EffectTimingAccessor>(this);
 }
 
 void AnimationEffect::Trace(GcTracer* tracer) const {

@@ -27,6 +27,7 @@
 namespace engine {
 
 class AnimationEffect;
+class EffectTimingAccessor;
 
 // What an effect asks of the animation that owns it.
 class EffectOwnerHooks {
@@ -111,6 +112,9 @@ class AnimationEffect : public WrappableObject {
   // The cache, after bringing an outdated owner up to date.
   const CachedEffectTiming& FreshTiming() const;
   void GetComputedTiming(ComputedEffectTiming* out) const;
+  // A new script object reading this effect's timing (keyframe effects override it with their
+  // writable one).
+  virtual EffectTimingAccessor* CreateTimingObject();
 
   const AnimationTiming& timing() const { return timing_; }
   // Replaces the timing record and forces the next refresh to recompute.
