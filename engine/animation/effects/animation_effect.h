@@ -50,6 +50,7 @@ EffectOwnerHooks& CurrentEffectOwnerHooks();
 EffectOwnerHooks* SetEffectOwnerHooks(EffectOwnerHooks* hooks);
 
 // Told of every animation-frame update of an effect (style-driven animations use it for events).
+// A collected object: the effect traces it.
 class EffectEventDelegate {
  public:
   virtual ~EffectEventDelegate() = default;
