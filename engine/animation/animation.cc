@@ -141,6 +141,17 @@ void Animation::MarkStale() {
   if (timeline_ != nullptr) timeline_->AnimationMarkedStale(this);
 }
 
+void Animation::AdoptStartTime(double time) {
+  if (!IsActivelyPlaying()) return;
+  double start = playback_rate_ == 0 ? time : time - CurrentTimeInternal() / playback_rate_;
+  ApplyStartTime(start);
+  if (outdated_) {
+    outdated_ = false;
+    if (timeline_ != nullptr) timeline_->AnimationNoLongerStale(this);
+  }
+  current_time_pending_ = false;
+}
+
 void Animation::SeekTo(double time, TimingRefreshReason reason) {
   bool limited = IsAtBoundary(time);
   bool was_held = held_;

@@ -64,6 +64,9 @@ class Animation : public WrappableObject {
 
   // Registers the animation with its timeline for a timing update, once until it is serviced.
   void MarkStale();
+  // Starts a pending animation at timeline time `time` (seconds), keeping its current time;
+  // nothing unless it is actively playing. The caller's scope stores the play state.
+  void AdoptStartTime(double time);
 
   AnimationPlayState play_state() const { return play_state_; }
   double playback_rate() const { return playback_rate_; }

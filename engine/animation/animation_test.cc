@@ -19,6 +19,7 @@ class TestTimeline final : public AnimationTimeline {
   void RequestFrame() override { ++frames; }
   void AnimationCreated(WrappableObject*) override { ++created; }
   void AnimationMarkedStale(WrappableObject*) override { ++stale; }
+  void AnimationNoLongerStale(WrappableObject*) override { --stale; }
   double time = 0;
   int frames = 0;
   int created = 0;
@@ -161,6 +162,23 @@ TEST_F(AnimationTest, RefusesTheFourImpossibleRequests) {
     EXPECT_EQ(animation->play_state(), AnimationPlayState::kIdle) << c.what;
     EXPECT_EQ(animation->playback_rate(), c.rate) << c.what;
   }
+}
+
+TEST_F(AnimationTest, AdoptingAStartTimeKeepsTheCurrentTime) {
+  Animation* animation = Make(4);
+  animation->SetCurrentTime(1000);  // paused at 1 s
+  animation->AdoptStartTime(9);     // not actively playing: nothing
+  EXPECT_TRUE(std::isnan(animation->StartTime()));
+  animation->Play(&errors_);
+  int stale = timeline_->stale;
+  timeline_->time = 9;
+  animation->AdoptStartTime(9);
+  EXPECT_EQ(animation->StartTime(), 8000);  // 9 s less the 1 s already played
+  EXPECT_FALSE(animation->outdated());
+  EXPECT_LE(timeline_->stale, stale);
+  timeline_->time = 10;
+  EXPECT_EQ(animation->CurrentTime(), 2000);
+  EXPECT_EQ(animation->play_state(), AnimationPlayState::kRunning);
 }
 
 TEST_F(AnimationTest, PausesAndResumes) {

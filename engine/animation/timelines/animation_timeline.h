@@ -27,6 +27,8 @@ class AnimationTimeline : public WrappableObject {
   virtual void AnimationCreated(WrappableObject* animation) = 0;
   // An animation was marked stale: it needs a timing update on the next frame.
   virtual void AnimationMarkedStale(WrappableObject* animation) = 0;
+  // A stale animation was brought up to date outside the timeline's own servicing.
+  virtual void AnimationNoLongerStale(WrappableObject* animation) = 0;
 
   double TimeOrZero() {
     double time = CurrentTime();
