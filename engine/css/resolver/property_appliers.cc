@@ -163,7 +163,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTextDecorationColor] = ApplierKind::kDecorationColor;
   for (int32_t id :
        {kPropertyColumnCount, kPropertyColumnFill, kPropertyColumnGap, kPropertyColumnRuleColor,
-        kPropertyColumnRuleStyle, kPropertyColumnRuleWidth, kPropertyColumnWidth}) {
+        kPropertyColumnRuleStyle, kPropertyColumnRuleWidth, kPropertyColumnWidth,
+        kPropertyGridColumnGap}) {
     table[id] = ApplierKind::kColumn;
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
@@ -211,7 +212,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
                      kPropertyGridAutoColumns, kPropertyGridAutoFlow, kPropertyGridTemplateAreas,
                      kPropertyGridRowStart, kPropertyGridRowEnd, kPropertyGridColumnStart,
-                     kPropertyGridColumnEnd}) {
+                     kPropertyGridColumnEnd, kPropertyGridRowGap}) {
     table[id] = ApplierKind::kGrid;
   }
   for (int32_t id : {kPropertyAlignContent, kPropertyAlignItems, kPropertyAlignSelf,
