@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/dom/nodes/element.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -179,6 +181,35 @@ TEST_F(FlexGridLayoutFrameTest, GridsPlaceItemsAndSizeTracks) {
        "80,20 20x10"},
   };
   for (const LayoutCase& c : cases) Expect(c);
+}
+
+// Which items' auto widths fit their content and which stretch across their containers.
+TEST_F(FlexGridLayoutFrameTest, ItemsFitOrStretchAsTheirContainersAlignThem) {
+  Load(
+      "<div style='display:flex'><div id=row></div></div>"
+      "<div style='display:flex;flex-direction:column'><div id=column></div>"
+      "<div id=centred style='align-self:center'></div><div id=margin style='margin-left:auto'>"
+      "</div></div><div style='display:flex;flex-direction:column;flex-wrap:wrap'>"
+      "<div id=wrapped></div></div>"
+      "<div style='display:grid'><div id=cell></div><div id=start style='justify-self:start'>"
+      "</div></div><div style='display:-webkit-box;-webkit-box-orient:vertical'>"
+      "<div id=vertical></div></div><div><div id=block></div></div>");
+  const struct {
+    const char* id;
+    bool fits;
+    bool stretches_in_column;
+  } cases[] = {
+      {"row", true, false},       {"column", false, true},   {"centred", true, false},
+      {"margin", true, false},    {"wrapped", true, false},  {"cell", false, false},
+      {"start", true, false},     {"vertical", false, true}, {"block", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto* box = static_cast<BoxLayoutNode*>(ById(c.id)->GetLayoutBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->WidthFitsContent(box->StyleLogicalWidth()), c.fits);
+    EXPECT_EQ(box->StretchesInColumnFlex(), c.stretches_in_column);
+  }
 }
 
 TEST_F(FlexGridLayoutFrameTest, ComputedTrackListsAreTheUsedSizes) {
