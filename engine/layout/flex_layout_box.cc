@@ -7,6 +7,8 @@
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/layout/flex_grid_alignment.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/style/style_groups.h"
@@ -106,6 +108,21 @@ void FlexLayoutBox::AddChild(LayoutNode* child, LayoutNode* before) {
     return;
   }
   BlockFlowBox::AddChild(child, before);
+}
+
+LayoutNode* FlexLayoutBox::RemoveChild(LayoutNode* child) {
+  LayoutNode* removed = BlockFlowBox::RemoveChild(child);
+  WrapInlineContent(this);
+  return removed;
+}
+
+void FlexLayoutBox::WrapInlineContent(BlockFlowBox* container) {
+  Document* document = container->GetDocument();
+  if (document == nullptr || document->lifecycle_state() >= kLifecycleTeardownRunning) return;
+  if (!HoldsInlineContent(*container)) return;
+  BlockContainerBox* wrapper = MakeAnonymousWrapper(*container, kDisplayBlock);
+  container->MoveChildrenTo(wrapper, container->FirstChild(), nullptr, nullptr);
+  container->AddChild(wrapper);
 }
 
 bool FlexLayoutBox::IsColumn() const {

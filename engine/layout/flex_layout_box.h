@@ -36,6 +36,11 @@ class FlexLayoutBox final : public BlockFlowBox {
   // Inline content (text) never sits on lines of the container itself: each run of it goes into
   // an anonymous block, which is a flex item like any other.
   void AddChild(LayoutNode* child, LayoutNode* before = nullptr) override;
+  // A removal that leaves only inline content (the anonymous items dissolve) wraps it again.
+  LayoutNode* RemoveChild(LayoutNode* child) override;
+  // Moves inline content left directly in `container` (a flex or grid container) into one
+  // anonymous block, its item; nothing while the document is torn down.
+  static void WrapInlineContent(BlockFlowBox* container);
 
   // The container's min-content and max-content widths from its items' contributions: along a
   // row, side by side (the widest item alone for the min-content width of a wrapping row);

@@ -6,6 +6,7 @@
 
 #include "engine/css/computed/style_flags.h"
 #include "engine/layout/flex_grid_alignment.h"
+#include "engine/layout/flex_layout_box.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/style/style_grid_data.h"
 #include "runtime_base/style/style_groups.h"
@@ -232,7 +233,9 @@ void GridLayoutBox::AddChild(LayoutNode* child, LayoutNode* before) {
 LayoutNode* GridLayoutBox::RemoveChild(LayoutNode* child) {
   // The matrix points at the child: it is dropped before the child goes.
   placement_->SetNeedsItemsPlacement(true);
-  return BlockFlowBox::RemoveChild(child);
+  LayoutNode* removed = BlockFlowBox::RemoveChild(child);
+  FlexLayoutBox::WrapInlineContent(this);
+  return removed;
 }
 
 int32_t GridLayoutBox::FirstLineBaselineOffset() const {

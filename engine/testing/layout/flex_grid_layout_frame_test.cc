@@ -183,6 +183,21 @@ TEST_F(FlexGridLayoutFrameTest, GridsPlaceItemsAndSizeTracks) {
   for (const LayoutCase& c : cases) Expect(c);
 }
 
+// Text in a flex container is an anonymous item, also once the elements beside it went.
+TEST_F(FlexGridLayoutFrameTest, TextRunsAreItemsOfTheirOwn) {
+  Load(
+      "<div id=f style='display:flex;justify-content:center;width:100px'>ab<i id=a>c</i></div>"
+      "<div id=g style='display:flex;justify-content:flex-end;width:100px'>cd<span id=b>e</span>"
+      "</div>");
+  EXPECT_EQ(Run("[a.getBoundingClientRect().left, f.firstChild.nodeValue].join()"), "55,ab");
+  Run("b.remove()");
+  Relayout();
+  // The text left on its own is still an item, at the end of the row.
+  EXPECT_EQ(Run("const r = document.createRange(); r.selectNodeContents(g);"
+                "r.getBoundingClientRect().left"),
+            "80");
+}
+
 // Which items' auto widths fit their content and which stretch across their containers.
 TEST_F(FlexGridLayoutFrameTest, ItemsFitOrStretchAsTheirContainersAlignThem) {
   Load(
