@@ -719,9 +719,23 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     if (!item.definite[across]) extent[across] = std::max(extent[across], item.span[across]);
   }
   extent[across] = std::max<int64_t>(extent[across], 1);
-  // The flow may not grow the matrix past its cell bound: later items share the last tracks.
-  const int64_t max_along = std::max<int64_t>(
-      1, static_cast<int64_t>(kMaxGridCells) / std::max<int64_t>(1, extent[across]));
+  // The matrix stays within its cell bound: the tracks across the flow are at most kMaxSpan
+  // (items locked to a row may add tracks up to it), the tracks along it what the cells leave;
+  // items past the bounds share the last tracks.
+  bool widens = false;
+  for (const Item& item : items) widens |= item.definite[along] && !item.definite[across];
+  const int64_t across_bound = widens ? kMaxSpan : std::min(extent[across], kMaxSpan);
+  const int64_t max_along =
+      std::max<int64_t>(1, static_cast<int64_t>(kMaxGridCells) / std::max<int64_t>(1, across_bound));
+  for (Item& item : items) {
+    item.span[across] = std::min(item.span[across], across_bound);
+    item.span[along] = std::min(item.span[along], max_along);
+    if (item.definite[across]) {
+      item.start[across] = std::min(item.start[across], across_bound - item.span[across]);
+    }
+  }
+  extent[across] = std::min(extent[across], across_bound);
+  extent[along] = std::min(extent[along], max_along);
   GridPlacementState& state = *placement_;
   state.SetNeedsItemsPlacement(true);
   auto rows_columns = [&](const int64_t start[2], const int64_t span[2], int64_t* row,
@@ -769,8 +783,9 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
         ++position;
       }
       if (position + item.span[across] > extent[across]) {
-        // No room in the explicit extent: the item widens the grid.
-        item.start[across] = std::max<int64_t>(extent[across], position);
+        // No room in the extent: the item widens the grid, up to its bound.
+        item.start[across] = std::min(std::max<int64_t>(extent[across], position),
+                                      across_bound - item.span[across]);
       }
       item.definite[across] = true;
       insert(item);

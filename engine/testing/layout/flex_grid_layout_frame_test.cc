@@ -246,7 +246,10 @@ TEST_F(FlexGridLayoutFrameTest, HugeValuesAreBounded) {
   Load(
       "<div id=g style='display:grid;grid-template-columns:repeat(1000000,1px)'>"
       "<div id=a style='grid-column:2147483647'></div><div id=b style='grid-row:-2147483648'>"
-      "</div></div><div id=f style='display:flex'></div><div id=n></div>");
+      "</div><div style='grid-area:span 1000000/span 1000000'></div>"
+      "<div style='grid-row:1;grid-column:span 1000000'></div></div>"
+      "<div id=f style='display:flex'></div><div id=n></div>");
+  EXPECT_EQ(Run("getComputedStyle(g).gridTemplateRows.split(' ').length <= 2001"), "true");
   EXPECT_EQ(Run("getComputedStyle(g).gridTemplateColumns.split(' ').length <= 2001"), "true");
   EXPECT_EQ(Run("a.offsetLeft <= 2000 && b.offsetTop >= 0"), "true");
   // 100,000 items with orders at both ends of the range: the lowest comes first.
