@@ -87,7 +87,7 @@ TEST_F(FlexGridLayoutFrameTest, FlexLinesPlaceAndSizeTheirItems) {
        "</div><div id=c style='width:10px'></div></div>",
        "0,40 10x20 | 10,80 10x20 | 20,0 10x100"},
       {"wrapping breaks the items into lines, gaps between them",
-       "<div style='display:flex;flex-wrap:wrap;width:250px;column-gap:10px;grid-row-gap:5px'>"
+       "<div style='display:flex;flex-wrap:wrap;width:250px;gap:5px 10px'>"
        "<div id=a style='width:100px;height:10px'></div><div id=b style='width:100px;"
        "height:20px'></div><div id=c style='width:100px;height:10px'></div></div>",
        "0,0 100x10 | 110,0 100x20 | 0,25 100x10"},
