@@ -21,8 +21,8 @@ constexpr uint32_t kStretchPosition = 2;
 // The box's self-alignment position from `self_slot`, an anonymous box's 0 taking its parent's
 // `items_slot`; below 2 (auto, normal), the containing block's default.
 uint32_t ResolvedSelfPosition(const BoxLayoutNode& box, int self_slot, int items_slot) {
-  uint32_t position = box.style() != nullptr ? box.style()->extra().alignment_words[self_slot] & 0xF
-                                             : 0;
+  uint32_t position =
+      box.style() != nullptr ? box.style()->extra().alignment_words[self_slot] & 0xF : 0;
   if (position == 0 && box.IsAnonymous() && box.Parent() != nullptr &&
       box.Parent()->style() != nullptr) {
     position = box.Parent()->style()->extra().alignment_words[items_slot] & 0xF;
@@ -38,7 +38,8 @@ uint32_t ResolvedSelfPosition(const BoxLayoutNode& box, int self_slot, int items
 bool HasAutoInlineMargin(const BoxLayoutNode& box) {
   if (box.style() == nullptr) return false;
   const Length(&margins)[4] = box.style()->box().margins;
-  return runtime_base::LengthQuadStart(margins, box.WritingModeOf(), box.IsLeftToRight()).IsAuto() ||
+  return runtime_base::LengthQuadStart(margins, box.WritingModeOf(), box.IsLeftToRight())
+             .IsAuto() ||
          runtime_base::LengthQuadEnd(margins, box.WritingModeOf(), box.IsLeftToRight()).IsAuto();
 }
 

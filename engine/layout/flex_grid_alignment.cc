@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "runtime_base/layout/layout_lengths.h"
-#include "runtime_base/style/style_groups.h"
 #include "runtime_base/style/style_grid_data.h"
+#include "runtime_base/style/style_groups.h"
 
 namespace engine {
 namespace {
@@ -20,9 +20,7 @@ constexpr int kJustifySelfSlot = 5;
 // ColumnData::flags bit 2: the column gap is normal.
 constexpr uint32_t kColumnGapNormalFlag = 4;
 
-uint32_t Word(const ComputedStyle& style, int slot) {
-  return style.extra().alignment_words[slot];
-}
+uint32_t Word(const ComputedStyle& style, int slot) { return style.extra().alignment_words[slot]; }
 
 // The item's own position, or (auto, normal, and an anonymous item's) the container's.
 uint32_t SelfPosition(const BoxLayoutNode& item, const BoxLayoutNode& container, int self_slot,
@@ -64,19 +62,18 @@ FlexSelfAlignment SelfAlignmentFromPosition(uint32_t position, bool normal_stret
 
 FlexSelfAlignment ResolvedFlexSelfAlignment(const BoxLayoutNode& item,
                                             const BoxLayoutNode& container) {
-  return SelfAlignmentFromPosition(
-      SelfPosition(item, container, kAlignSelfSlot, kAlignItemsSlot),
-      /*normal_stretches=*/!item.ShouldSizeAsReplaced());
+  return SelfAlignmentFromPosition(SelfPosition(item, container, kAlignSelfSlot, kAlignItemsSlot),
+                                   /*normal_stretches=*/!item.ShouldSizeAsReplaced());
 }
 
 FlexSelfAlignment ResolvedJustifySelfAlignment(const BoxLayoutNode& item,
                                                const BoxLayoutNode& container) {
   uint32_t position = SelfPosition(item, container, kJustifySelfSlot, kJustifyItemsSlot);
   // Left and right are the line-left and line-right sides.
-  if (position == 12) return container.IsLeftToRight() ? FlexSelfAlignment::kStart
-                                                       : FlexSelfAlignment::kEnd;
-  if (position == 13) return container.IsLeftToRight() ? FlexSelfAlignment::kEnd
-                                                       : FlexSelfAlignment::kStart;
+  if (position == 12)
+    return container.IsLeftToRight() ? FlexSelfAlignment::kStart : FlexSelfAlignment::kEnd;
+  if (position == 13)
+    return container.IsLeftToRight() ? FlexSelfAlignment::kEnd : FlexSelfAlignment::kStart;
   // Baselines along the inline axis fall back to start.
   if (position == 3) return FlexSelfAlignment::kStart;
   return SelfAlignmentFromPosition(position, /*normal_stretches=*/!item.ShouldSizeAsReplaced());
@@ -135,8 +132,8 @@ bool JustifyPhysicalFlip(const ContentDistribution& distribution, bool reversed,
   }
 }
 
-void DistributeContent(const ContentDistribution& distribution, SubpixelLength free,
-                       int32_t count, bool stretch_is_default, bool flip, SubpixelLength* offset,
+void DistributeContent(const ContentDistribution& distribution, SubpixelLength free, int32_t count,
+                       bool stretch_is_default, bool flip, SubpixelLength* offset,
                        SubpixelLength* between) {
   *offset = SubpixelLength();
   *between = SubpixelLength();

@@ -72,8 +72,8 @@ bool JustifyPhysicalFlip(const ContentDistribution& distribution, bool reversed,
 // start, as the safe alignment does for the distributions) among `count` subjects: the offset
 // before the first and the extra room between neighbours. `flip` turns start and end round
 // (the axis's start side is its far side). Normal and stretch place at the start.
-void DistributeContent(const ContentDistribution& distribution, SubpixelLength free,
-                       int32_t count, bool stretch_is_default, bool flip, SubpixelLength* offset,
+void DistributeContent(const ContentDistribution& distribution, SubpixelLength free, int32_t count,
+                       bool stretch_is_default, bool flip, SubpixelLength* offset,
                        SubpixelLength* between);
 
 // The gap between neighbouring items along rows (`along_rows`: the column gap) or between rows

@@ -68,7 +68,7 @@ struct FlexLayoutBox::Item {
   bool auto_cross_start = false;
   bool auto_cross_end = false;
   FlexSelfAlignment align = FlexSelfAlignment::kStretch;
-  SubpixelLength cross;  // the border-box cross size after layout
+  SubpixelLength cross;   // the border-box cross size after layout
   SubpixelLength ascent;  // the baseline below the margin box's cross-start edge
   SubpixelLength main_position;
   SubpixelLength cross_position;
@@ -323,8 +323,8 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
     item.box = box;
     const ComputedStyle& item_style = *box->style();
     if (legacy_) {
-      item.order = static_cast<int32_t>(std::clamp(item_style.extra().deprecated_flex->ordinal_group,
-                                                   -2147483520.0f, 2147483520.0f));
+      item.order = static_cast<int32_t>(std::clamp(
+          item_style.extra().deprecated_flex->ordinal_group, -2147483520.0f, 2147483520.0f));
       item.grow = item.shrink = std::max(0.0f, item_style.extra().deprecated_flex->flex);
     } else {
       item.order = item_style.extra().order;
@@ -333,7 +333,8 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
     }
     if (!std::isfinite(item.grow)) item.grow = 0;
     if (!std::isfinite(item.shrink)) item.shrink = 0;
-    item.align = legacy_ ? LegacySelfAlignment(legacy.align) : ResolvedFlexSelfAlignment(*box, *this);
+    item.align =
+        legacy_ ? LegacySelfAlignment(legacy.align) : ResolvedFlexSelfAlignment(*box, *this);
     items.push_back(item);
   }
   // Items in order-modified document order: a stable sort keeps the document order among equal
@@ -421,22 +422,22 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
                  runtime_base::ResolveLength(length, definite_height).ToFloat()) +
              box->BorderAndPaddingLogicalHeight();
     };
-    const SubpixelLength border_padding = column ? box->BorderAndPaddingLogicalHeight()
-                                                 : box->BorderAndPaddingLogicalWidth();
+    const SubpixelLength border_padding =
+        column ? box->BorderAndPaddingLogicalHeight() : box->BorderAndPaddingLogicalWidth();
     const Length& main_size_length = column ? box->StyleLogicalHeight() : box->StyleLogicalWidth();
-    const Length basis =
-        legacy_ ? Length::Auto() : item_style.extra().flex->basis;
+    const Length basis = legacy_ ? Length::Auto() : item_style.extra().flex->basis;
     SubpixelLength base = SubpixelLength::Indefinite();
     if (basis.IsAuto()) {
       base = definite_main_size(main_size_length);
     } else if (basis.IsPercent() || basis.IsCalculated()) {
       if (!available_main.IsIndefinite()) {
-        base = std::max(border_padding,
-                        (column ? box->ContentLogicalHeightForBoxSizing(
-                                      runtime_base::ResolveLength(basis, available_main).ToFloat()) +
-                                      border_padding
-                                : box->BorderBoxLogicalWidthForBoxSizing(
-                                      runtime_base::ResolveLength(basis, available_main).ToFloat())));
+        base =
+            std::max(border_padding,
+                     (column ? box->ContentLogicalHeightForBoxSizing(
+                                   runtime_base::ResolveLength(basis, available_main).ToFloat()) +
+                                   border_padding
+                             : box->BorderBoxLogicalWidthForBoxSizing(
+                                   runtime_base::ResolveLength(basis, available_main).ToFloat())));
       }
     } else if (!IsContentSizing(basis)) {
       base = definite_main_size(basis);
@@ -446,10 +447,8 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
 
     // The min and max main sizes; an auto minimum of an item that does not clip is its
     // content's minimum (no larger than a definite size it asks for).
-    const Length& max_length =
-        column ? box->StyleLogicalMaxHeight() : box->StyleLogicalMaxWidth();
-    const Length& min_length =
-        column ? box->StyleLogicalMinHeight() : box->StyleLogicalMinWidth();
+    const Length& max_length = column ? box->StyleLogicalMaxHeight() : box->StyleLogicalMaxWidth();
+    const Length& min_length = column ? box->StyleLogicalMinHeight() : box->StyleLogicalMinWidth();
     item.max_main = SubpixelLength::Max();
     if (!max_length.IsNone()) {
       const SubpixelLength max = definite_main_size(max_length);
@@ -459,8 +458,7 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
       if (legacy_ || box->ClipsOverflow()) {
         item.min_main = border_padding;
       } else {
-        SubpixelLength suggestion =
-            column ? content_main_size() : widths.first;
+        SubpixelLength suggestion = column ? content_main_size() : widths.first;
         const SubpixelLength specified = definite_main_size(main_size_length);
         if (!specified.IsIndefinite()) suggestion = std::min(suggestion, specified);
         item.min_main = std::min(std::max(suggestion, border_padding), item.max_main);
@@ -548,8 +546,8 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
       int32_t baseline = box->IsBlockContainer()
                              ? static_cast<BlockContainerBox*>(box)->FirstLineBaselineOffset()
                              : -1;
-      item.ascent = item.margin_cross_start + (baseline >= 0 ? SubpixelLength::FromInt(baseline)
-                                                             : box->LogicalHeight());
+      item.ascent = item.margin_cross_start +
+                    (baseline >= 0 ? SubpixelLength::FromInt(baseline) : box->LogicalHeight());
     }
   }
 
@@ -584,8 +582,7 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
 
   // --- align-content: where the lines go across the container ---
   {
-    const ContentDistribution distribution =
-        legacy_ ? ContentDistribution{} : AlignContentOf(own);
+    const ContentDistribution distribution = legacy_ ? ContentDistribution{} : AlignContentOf(own);
     SubpixelLength free = cross_size - lines_cross;
     const int32_t count = static_cast<int32_t>(lines.size());
     SubpixelLength offset;
@@ -634,7 +631,8 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
           if (extra.override_content_logical_height != content) {
             // Optimization: a box already as tall as it is stretched to lays out the same with
             // the height given; only a box of another height is laid out again.
-            const bool same = !box->NeedsLayout() && box->LogicalHeight() == content + border_padding;
+            const bool same =
+                !box->NeedsLayout() && box->LogicalHeight() == content + border_padding;
             extra.override_content_logical_height = content;
             if (!same) box->SetFlagA(LayoutNode::kNeedsSelfLayout);
           }
@@ -651,8 +649,10 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
       if (item.auto_cross_start || item.auto_cross_end) {
         if (free > SubpixelLength()) {
           if (item.auto_cross_start && item.auto_cross_end) {
-            item.margin_cross_start = item.margin_cross_start + SubpixelLength::FromRaw(free.Raw() / 2);
-            item.margin_cross_end = item.margin_cross_end + free - SubpixelLength::FromRaw(free.Raw() / 2);
+            item.margin_cross_start =
+                item.margin_cross_start + SubpixelLength::FromRaw(free.Raw() / 2);
+            item.margin_cross_end =
+                item.margin_cross_end + free - SubpixelLength::FromRaw(free.Raw() / 2);
           } else if (item.auto_cross_start) {
             item.margin_cross_start = item.margin_cross_start + free;
           } else {
@@ -701,11 +701,12 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
     SubpixelLength offset;
     SubpixelLength between;
     if (auto_margins > 0) {
-      const SubpixelLength share =
-          free > SubpixelLength() ? SubpixelLength::FromRaw(free.Raw() / auto_margins)
-                                  : SubpixelLength();
+      const SubpixelLength share = free > SubpixelLength()
+                                       ? SubpixelLength::FromRaw(free.Raw() / auto_margins)
+                                       : SubpixelLength();
       for (size_t i = line.begin; i < line.end; ++i) {
-        if (items[i].auto_main_start) items[i].margin_main_start = items[i].margin_main_start + share;
+        if (items[i].auto_main_start)
+          items[i].margin_main_start = items[i].margin_main_start + share;
         if (items[i].auto_main_end) items[i].margin_main_end = items[i].margin_main_end + share;
       }
     } else {
@@ -738,9 +739,8 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
       box->SetLogicalTop(before + top);
       box->SetLogicalLeft(content_left + left);
     } else {
-      const SubpixelLength left = main_from_left
-                                      ? item.main_position
-                                      : container_main - item.main_position - main_extent;
+      const SubpixelLength left =
+          main_from_left ? item.main_position : container_main - item.main_position - main_extent;
       const SubpixelLength top =
           wrap_reverse ? cross_size - item.cross_position - cross_extent : item.cross_position;
       box->SetLogicalLeft(content_left + left);
@@ -777,14 +777,15 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
     }
     if (chosen == nullptr) chosen = &items[first.begin];
     BoxLayoutNode* box = chosen->box;
-    int32_t baseline =
-        box->IsBlockContainer() ? static_cast<BlockContainerBox*>(box)->FirstLineBaselineOffset()
-                                : -1;
+    int32_t baseline = box->IsBlockContainer()
+                           ? static_cast<BlockContainerBox*>(box)->FirstLineBaselineOffset()
+                           : -1;
     if (baseline < 0 || column) {
       // Synthesized from the item's border box.
       baseline = column ? -1 : box->LogicalHeight().Raw() / 64;
     }
-    if (baseline >= 0) first_baseline_ = (box->LogicalTop() + SubpixelLength::FromInt(baseline)).Raw() / 64;
+    if (baseline >= 0)
+      first_baseline_ = (box->LogicalTop() + SubpixelLength::FromInt(baseline)).Raw() / 64;
   }
 
   // Items that went drop their cached heights.

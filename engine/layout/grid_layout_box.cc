@@ -34,8 +34,7 @@ bool IsItem(const LayoutNode& node) { return node.IsBox() && !node.IsOutOfFlowPo
 
 // A breadth that resolves without looking at the items: a length, or a percentage of a definite
 // size.
-bool FixedBreadth(const GridTrackBreadth& breadth, SubpixelLength available,
-                  SubpixelLength* out) {
+bool FixedBreadth(const GridTrackBreadth& breadth, SubpixelLength available, SubpixelLength* out) {
   if (breadth.is_flex) return false;
   const Length& length = breadth.length;
   if (length.IsFixed()) {
@@ -53,7 +52,8 @@ bool FixedBreadth(const GridTrackBreadth& breadth, SubpixelLength available,
 const GridTrackBreadth& MinBreadth(const GridTrackSize& size) { return size.min; }
 GridTrackBreadth MaxBreadth(const GridTrackSize& size) {
   if (size.kind == GridTrackSize::kMinMax) return size.max;
-  if (size.kind == GridTrackSize::kFitContent) return GridTrackBreadth::Of(Length(LengthType::kMaxContent));
+  if (size.kind == GridTrackSize::kFitContent)
+    return GridTrackBreadth::Of(Length(LengthType::kMaxContent));
   return size.min;
 }
 
@@ -77,7 +77,7 @@ struct AxisTracks {
   std::vector<SubpixelLength> limit;
   std::vector<bool> collapsed;
   std::vector<SubpixelLength> position;  // each track's start, from the content edge
-  int64_t explicit_start = 0;             // the index of the first explicit track
+  int64_t explicit_start = 0;            // the index of the first explicit track
   int64_t explicit_count = 0;
   int64_t repeat_start = 0;  // among the explicit tracks
   int64_t repeat_count = 0;
@@ -88,8 +88,8 @@ struct AxisTracks {
 
 // The explicit tracks of `list` with its automatic repetition filled into `available` (or
 // repeated once when it is indefinite), at most kMaxExplicitGridTracks of them.
-void ExpandExplicitTracks(const GridTrackList& list, SubpixelLength available,
-                          SubpixelLength gap, AxisTracks* axis) {
+void ExpandExplicitTracks(const GridTrackList& list, SubpixelLength available, SubpixelLength gap,
+                          AxisTracks* axis) {
   std::vector<GridTrackSize>& out = axis->sizes;
   out.clear();
   const int64_t listed = static_cast<int64_t>(list.tracks.size());
@@ -130,8 +130,8 @@ void ExpandExplicitTracks(const GridTrackList& list, SubpixelLength available,
   axis->repeat_count = static_cast<int64_t>(out.size()) - axis->repeat_start;
   axis->repeat_insertion_line = insertion;
   axis->auto_fit = list.repeat == GridTrackList::kAutoFit;
-  for (int64_t i = insertion; i < listed && static_cast<int64_t>(out.size()) < kMaxExplicitGridTracks;
-       ++i) {
+  for (int64_t i = insertion;
+       i < listed && static_cast<int64_t>(out.size()) < kMaxExplicitGridTracks; ++i) {
     out.push_back(list.tracks[i]);
   }
 }
@@ -191,8 +191,9 @@ bool PlacementLine(const GridPlacement& placement, bool start_side, const NamedL
 }
 
 int64_t SpanOf(const GridPlacement& placement) {
-  return placement.kind == GridPlacement::kSpan ? std::clamp<int64_t>(placement.integer, 1, kMaxSpan)
-                                                : 1;
+  return placement.kind == GridPlacement::kSpan
+             ? std::clamp<int64_t>(placement.integer, 1, kMaxSpan)
+             : 1;
 }
 
 }  // namespace
@@ -276,7 +277,9 @@ void SizeTracks(AxisTracks* axis, std::vector<ItemT>* items, int which, Subpixel
     SubpixelLength unused;
     return !flexible[i] && !FixedBreadth(MaxBreadth(axis->sizes[i]), available, &unused);
   };
-  auto gaps_in = [&](int64_t span) { return TimesCount(axis->gap, std::max<int64_t>(0, span - 1)); };
+  auto gaps_in = [&](int64_t span) {
+    return TimesCount(axis->gap, std::max<int64_t>(0, span - 1));
+  };
 
   // Items spanning one track, then wider items by their spans; items crossing a flexible track
   // only raise those tracks' minimums.
@@ -353,7 +356,8 @@ void SizeTracks(AxisTracks* axis, std::vector<ItemT>* items, int which, Subpixel
       continue;
     }
     if (flexible[t]) continue;
-    if (axis->limit[t] == infinite || axis->limit[t] < axis->base[t]) axis->limit[t] = axis->base[t];
+    if (axis->limit[t] == infinite || axis->limit[t] < axis->base[t])
+      axis->limit[t] = axis->base[t];
   }
 
   SubpixelLength gaps;
@@ -404,7 +408,7 @@ void SizeTracks(AxisTracks* axis, std::vector<ItemT>* items, int which, Subpixel
         for (size_t t = 0; t < count; ++t) {
           if (flexible[t] && !inflexible[t]) {
             factors += axis->sizes[t].kind == GridTrackSize::kMinMax ? axis->sizes[t].max.flex
-                                                                      : axis->sizes[t].min.flex;
+                                                                     : axis->sizes[t].min.flex;
           } else {
             leftover -= axis->base[t].ToFloat();
           }
@@ -474,8 +478,8 @@ void SizeTracks(AxisTracks* axis, std::vector<ItemT>* items, int which, Subpixel
 }
 
 // The track sizes of `axis` with `list`'s implicit tracks around the explicit ones.
-void FillImplicitTracks(const std::vector<GridTrackSize>& auto_sizes, int64_t before,
-                        int64_t total, AxisTracks* axis) {
+void FillImplicitTracks(const std::vector<GridTrackSize>& auto_sizes, int64_t before, int64_t total,
+                        AxisTracks* axis) {
   std::vector<GridTrackSize> explicit_sizes = std::move(axis->sizes);
   axis->sizes.clear();
   axis->sizes.reserve(static_cast<size_t>(total));
@@ -531,10 +535,10 @@ SubpixelPair GridLayoutBox::ContentIntrinsicWidths() {
     Contribution item;
     int64_t start = 0;
     int64_t end = 0;
-    const bool has_start = PlacementLine(own.column_start, true, grid.column_named_lines,
-                                         columns, &start);
-    const bool has_end = PlacementLine(own.column_end, false, grid.column_named_lines, columns,
-                                       &end);
+    const bool has_start =
+        PlacementLine(own.column_start, true, grid.column_named_lines, columns, &start);
+    const bool has_end =
+        PlacementLine(own.column_end, false, grid.column_named_lines, columns, &end);
     if (has_start && has_end) {
       item.start[kColumns] = std::min(start, end);
       item.span[kColumns] = std::max<int64_t>(1, std::abs(end - start));
@@ -557,8 +561,8 @@ SubpixelPair GridLayoutBox::ContentIntrinsicWidths() {
         cursor += item.span[kColumns];
       }
     }
-    item.start[kColumns] = std::clamp<int64_t>(item.start[kColumns], kGridMinStartLine,
-                                               kGridMaxStartLine);
+    item.start[kColumns] =
+        std::clamp<int64_t>(item.start[kColumns], kGridMinStartLine, kGridMaxStartLine);
     const SubpixelLength margins = InlineMarginsOf(*box, *this, SubpixelLength());
     const SubpixelPair widths = PreferredWidthsOf(*box);
     item.min_contribution[kColumns] = widths.first + margins;
@@ -572,12 +576,13 @@ SubpixelPair GridLayoutBox::ContentIntrinsicWidths() {
   columns.collapsed.assign(columns.sizes.size(), false);
   AxisTracks min_columns = columns;
   SizeTracks(&columns, &items, kColumns, SubpixelLength::Indefinite(), false);
-  SubpixelLength max_sum = TimesCount(columns.gap, std::max<int64_t>(
-                                                       0, static_cast<int64_t>(columns.sizes.size()) - 1));
+  SubpixelLength max_sum =
+      TimesCount(columns.gap, std::max<int64_t>(0, static_cast<int64_t>(columns.sizes.size()) - 1));
   SubpixelLength min_sum = max_sum;
   for (size_t t = 0; t < columns.sizes.size(); ++t) max_sum = max_sum + columns.base[t];
   // The min-content sizes: the contributions at their minimum.
-  for (Contribution& item : items) item.max_contribution[kColumns] = item.min_contribution[kColumns];
+  for (Contribution& item : items)
+    item.max_contribution[kColumns] = item.min_contribution[kColumns];
   SizeTracks(&min_columns, &items, kColumns, SubpixelLength::Indefinite(), false);
   for (size_t t = 0; t < min_columns.sizes.size(); ++t) min_sum = min_sum + min_columns.base[t];
   return {min_sum, std::max(min_sum, max_sum)};
@@ -623,15 +628,16 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
   // Rows repeat into a definite height, or into the max-height that bounds an auto one.
   SubpixelLength row_room = definite_height;
   if (row_room.IsIndefinite() && !StyleLogicalMaxHeight().IsNone()) {
-    row_room = ContentHeightForLength(kMaxSize, StyleLogicalMaxHeight(), SubpixelLength::Indefinite());
+    row_room =
+        ContentHeightForLength(kMaxSize, StyleLogicalMaxHeight(), SubpixelLength::Indefinite());
   }
   ExpandExplicitTracks(grid.rows, row_room, axes[kRows].gap, &axes[kRows]);
   axes[kColumns].explicit_count =
       std::max<int64_t>(static_cast<int64_t>(axes[kColumns].sizes.size()),
                         std::min<int64_t>(grid.area_columns, kMaxExplicitGridTracks));
-  axes[kRows].explicit_count = std::max<int64_t>(
-      static_cast<int64_t>(axes[kRows].sizes.size()),
-      std::min<int64_t>(grid.area_rows, kMaxExplicitGridTracks));
+  axes[kRows].explicit_count =
+      std::max<int64_t>(static_cast<int64_t>(axes[kRows].sizes.size()),
+                        std::min<int64_t>(grid.area_rows, kMaxExplicitGridTracks));
   auto_repeat_columns_ = axes[kColumns].repeat_count;
   auto_repeat_rows_ = axes[kRows].repeat_count;
 
@@ -655,7 +661,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     for (int which = 0; which < 2; ++which) {
       int64_t start = 0;
       int64_t end = 0;
-      const bool has_start = PlacementLine(*starts[which], true, *names[which], axes[which], &start);
+      const bool has_start =
+          PlacementLine(*starts[which], true, *names[which], axes[which], &start);
       const bool has_end = PlacementLine(*ends[which], false, *names[which], axes[which], &end);
       if (has_start && has_end) {
         if (end < start) std::swap(start, end);
@@ -725,8 +732,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
   bool widens = false;
   for (const Item& item : items) widens |= item.definite[along] && !item.definite[across];
   const int64_t across_bound = widens ? kMaxSpan : std::min(extent[across], kMaxSpan);
-  const int64_t max_along =
-      std::max<int64_t>(1, static_cast<int64_t>(kMaxGridCells) / std::max<int64_t>(1, across_bound));
+  const int64_t max_along = std::max<int64_t>(
+      1, static_cast<int64_t>(kMaxGridCells) / std::max<int64_t>(1, across_bound));
   for (Item& item : items) {
     item.span[across] = std::min(item.span[across], across_bound);
     item.span[along] = std::min(item.span[along], max_along);
@@ -754,7 +761,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
                                  static_cast<uint64_t>(column_span));
   };
   auto insert = [&](Item& item) {
-    item.start[along] = std::min(item.start[along], std::max<int64_t>(0, max_along - item.span[along]));
+    item.start[along] =
+        std::min(item.start[along], std::max<int64_t>(0, max_along - item.span[along]));
     GridArea area;
     area.columns = GridSpan{static_cast<int32_t>(item.start[kColumns]),
                             static_cast<int32_t>(item.start[kColumns] + item.span[kColumns]), true};
@@ -784,8 +792,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
       }
       if (position + item.span[across] > extent[across]) {
         // No room in the extent: the item widens the grid, up to its bound.
-        item.start[across] = std::min(std::max<int64_t>(extent[across], position),
-                                      across_bound - item.span[across]);
+        item.start[across] =
+            std::min(std::max<int64_t>(extent[across], position), across_bound - item.span[across]);
       }
       item.definite[across] = true;
       insert(item);
@@ -836,8 +844,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
           if (start[along] + item.span[along] > max_along || free_at(start, item.span)) break;
           ++start[across];
         }
-        item.start[across] = std::min(start[across],
-                                      std::max<int64_t>(0, extent[across] - item.span[across]));
+        item.start[across] =
+            std::min(start[across], std::max<int64_t>(0, extent[across] - item.span[across]));
         item.start[along] = start[along];
       }
       item.definite[kColumns] = item.definite[kRows] = true;
@@ -864,7 +872,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     }
     for (int64_t t = 0; t < axis.repeat_count; ++t) {
       const int64_t index = axis.explicit_start + axis.repeat_start + t;
-      if (index >= 0 && index < static_cast<int64_t>(used.size()) && !used[static_cast<size_t>(index)]) {
+      if (index >= 0 && index < static_cast<int64_t>(used.size()) &&
+          !used[static_cast<size_t>(index)]) {
         axis.collapsed[static_cast<size_t>(index)] = true;
       }
     }
@@ -896,7 +905,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
   for (Item& item : items) {
     BoxLayoutNode* box = item.box;
     const ComputedStyle& item_style = *box->style();
-    const SubpixelLength area = span_size(axes[kColumns], item.start[kColumns], item.span[kColumns]);
+    const SubpixelLength area =
+        span_size(axes[kColumns], item.start[kColumns], item.span[kColumns]);
     const Length(&margins)[4] = item_style.box().margins;
     const Length& start = runtime_base::LengthQuadStart(margins, mode, ltr);
     const Length& end = runtime_base::LengthQuadEnd(margins, mode, ltr);
@@ -921,8 +931,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
       extra.override_content_logical_width = content;
       box->SetFlagA(LayoutNode::kNeedsSelfLayout);
     }
-    const bool stretches = item.align == FlexSelfAlignment::kStretch &&
-                           box->StyleLogicalHeight().IsAuto();
+    const bool stretches =
+        item.align == FlexSelfAlignment::kStretch && box->StyleLogicalHeight().IsAuto();
     if (!stretches && !extra.override_content_logical_height.IsIndefinite()) {
       extra.override_content_logical_height = SubpixelLength::Indefinite();
       box->SetFlagA(LayoutNode::kNeedsSelfLayout);
@@ -952,8 +962,9 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     SubpixelLength between;
     if (!available.IsIndefinite()) {
       const ContentDistribution& distribution = which == kColumns ? justify_content : align_content;
-      DistributeContent(distribution, available - used, static_cast<int32_t>(std::max<int64_t>(shown, 1)),
-                        true, false, &offset, &between);
+      DistributeContent(distribution, available - used,
+                        static_cast<int32_t>(std::max<int64_t>(shown, 1)), true, false, &offset,
+                        &between);
     }
     axis.position.assign(count, SubpixelLength());
     SubpixelLength position = offset;
@@ -1009,7 +1020,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
       }
     }
     // Along the rows.
-    const SubpixelLength outer_width = box->LogicalWidth() + InlineMarginsOf(*box, *this, content_width);
+    const SubpixelLength outer_width =
+        box->LogicalWidth() + InlineMarginsOf(*box, *this, content_width);
     const SubpixelLength free_x = area_width - outer_width;
     const Length& start_margin = runtime_base::LengthQuadStart(margins, mode, ltr);
     const Length& end_margin = runtime_base::LengthQuadEnd(margins, mode, ltr);
@@ -1033,10 +1045,11 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     }
     x = x + runtime_base::LengthMinimumValue(start_margin, content_width);
     const SubpixelLength inline_start = columns.position[column] + x;
-    const SubpixelLength left = ltr ? inline_start
-                                    : content_width - inline_start - box->LogicalWidth();
+    const SubpixelLength left =
+        ltr ? inline_start : content_width - inline_start - box->LogicalWidth();
     // Across the rows.
-    const SubpixelLength outer_height = box->LogicalHeight() + box->MarginBefore() + box->MarginAfter();
+    const SubpixelLength outer_height =
+        box->LogicalHeight() + box->MarginBefore() + box->MarginAfter();
     const SubpixelLength free_y = area_height - outer_height;
     SubpixelLength y;
     if (before_margin.IsAuto() && after_margin.IsAuto()) {
@@ -1066,9 +1079,9 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
   }
   if (baseline_item != nullptr) {
     BoxLayoutNode* box = baseline_item->box;
-    int32_t baseline =
-        box->IsBlockContainer() ? static_cast<BlockContainerBox*>(box)->FirstLineBaselineOffset()
-                                : -1;
+    int32_t baseline = box->IsBlockContainer()
+                           ? static_cast<BlockContainerBox*>(box)->FirstLineBaselineOffset()
+                           : -1;
     if (baseline < 0) baseline = box->LogicalHeight().Raw() / 64;
     first_baseline_ = (box->LogicalTop() + SubpixelLength::FromInt(baseline)).Raw() / 64;
   }

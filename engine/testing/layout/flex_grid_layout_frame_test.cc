@@ -214,9 +214,9 @@ TEST_F(FlexGridLayoutFrameTest, ItemsFitOrStretchAsTheirContainersAlignThem) {
     bool fits;
     bool stretches_in_column;
   } cases[] = {
-      {"row", true, false},       {"column", false, true},   {"centred", true, false},
-      {"margin", true, false},    {"wrapped", true, false},  {"cell", false, false},
-      {"start", true, false},     {"vertical", false, true}, {"block", false, false},
+      {"row", true, false},    {"column", false, true},   {"centred", true, false},
+      {"margin", true, false}, {"wrapped", true, false},  {"cell", false, false},
+      {"start", true, false},  {"vertical", false, true}, {"block", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
