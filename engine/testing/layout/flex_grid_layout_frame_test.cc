@@ -126,6 +126,11 @@ TEST_F(FlexGridLayoutFrameTest, FlexLinesPlaceAndSizeTheirItems) {
        "width:100px;height:40px'><div id=a style='width:20px;height:10px'></div>"
        "<div id=b style='width:20px;height:20px'></div></div>",
        "30,30 20x10 | 50,20 20x20"},
+      {"the older box: a flexible item takes the room, ordinal groups order the items",
+       "<div style='display:-webkit-box;width:100px'><div id=a style='-webkit-box-flex:1;"
+       "-webkit-box-ordinal-group:2;height:5px'></div><div id=b style='width:20px;height:5px'>"
+       "</div></div>",
+       "20,0 80x5 | 0,0 20x5"},
       {"the older box: vertical and reversed",
        "<div style='display:-webkit-box;-webkit-box-orient:vertical;"
        "-webkit-box-direction:reverse;width:100px'><div id=a style='height:10px'></div>"
