@@ -204,7 +204,8 @@ class TestFontContainer final : public litehtml::document_container {
 // What a litehtml benchmark sets up once: its fonts, its context with the default sheet loaded,
 // and the markup of `count` boxes.
 struct LitehtmlSide {
-  explicit LitehtmlSide(int count) : markup(Markup(count)) {
+  explicit LitehtmlSide(int count) : LitehtmlSide(Markup(count)) {}
+  explicit LitehtmlSide(std::string page) : markup(std::move(page)) {
     const std::string master = DefaultSheetText();
     context.load_master_stylesheet(master.c_str());
   }
@@ -315,12 +316,126 @@ void BM_LitehtmlElementByPoint(benchmark::State& state) {
   state.SetItemsProcessed(tests);
 }
 
+// Flex and grid containers: a wrapping flex row of N items with a few words each, and an
+// N x N grid of text cells in `repeat(N, 1fr)` columns, each at two sizes (N and 4N items) so
+// that the growth shows. Our side times the style update and layout of a fresh document; the
+// relayout row times the next layout after one item's text changed. litehtml renders the same
+// flex markup beside it (where it knows no flex layout, its row shows the cost of the same
+// markup laid out as blocks).
+constexpr const char* kFlexGridSheet =
+    ".f { display: flex; flex-wrap: wrap; column-gap: 4px; align-items: center }"
+    ".f > div { flex: 1 1 60px; padding: 2px }"
+    ".g { display: grid; grid-gap: 2px }";
+
+std::string FlexMarkup(int count) {
+  std::string markup = std::string("<html><head><style>") + kFlexGridSheet +
+                       "</style></head><body><div class=\"f\">";
+  for (int i = 0; i < count; ++i) markup += "<div>item " + std::to_string(i) + "</div>";
+  return markup + "</div></body></html>";
+}
+
+// A flex row of `count` items, or (`grid`) a grid of `count` cells in sqrt(count) columns.
+engine::Document* BuildFlexGridDocument(LayoutBenchSide& side, int count, bool grid,
+                                        engine::Element** first_item) {
+  engine::TestFrame* frame = side.frames.NewFrame("bench");
+  engine::Document* document = frame->document;
+  document->Initialize();
+  engine::BindingErrorState errors;
+  engine::Element* html = AddElement(document, document, "html", nullptr, &errors);
+  engine::Element* head = AddElement(document, html, "head", nullptr, &errors);
+  engine::Element* style = AddElement(document, head, "style", nullptr, &errors);
+  int columns = 1;
+  while ((columns + 1) * (columns + 1) <= count) ++columns;
+  std::string sheet = kFlexGridSheet;
+  if (grid) sheet += ".g { grid-template-columns: repeat(" + std::to_string(columns) + ", 1fr) }";
+  style->AppendChild(document->CreateTextNode(engine::StyleText(sheet)), &errors);
+  engine::Element* body = AddElement(document, html, "body", nullptr, &errors);
+  engine::Element* container = AddElement(document, body, "div", grid ? "g" : "f", &errors);
+  for (int i = 0; i < count; ++i) {
+    engine::Element* item = AddElement(document, container, "div", nullptr, &errors);
+    item->AppendChild(document->CreateTextNode(engine::StyleText("item " + std::to_string(i))),
+                      &errors);
+    if (i == 0) *first_item = item;
+  }
+  return document;
+}
+
+bool LayOutView(engine::Document* document) {
+  auto* view = static_cast<engine::LayoutView*>(document->layout_view());
+  if (view == nullptr) return false;
+  view->SetViewportSize(800, 600);
+  const int32_t lifecycle = document->lifecycle_state();
+  document->SetLifecycleState(engine::kLifecycleLayoutRunning);
+  view->Layout();
+  document->SetLifecycleState(lifecycle);
+  return view->FirstChild() != nullptr && !view->NeedsLayout();
+}
+
+// Times the style update and layout (`relayout` false), or the layout after one item's text
+// changed (`relayout` true), of fresh documents.
+void FlexGridLayout(benchmark::State& state, bool grid, bool relayout) {
+  LayoutBenchSide& side = TheLayoutBenchSide();
+  if (!side.fonts_installed) {
+    state.SkipWithError("the test font configuration could not be read");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::Element* first = nullptr;
+    engine::Document* document = BuildFlexGridDocument(side, count, grid, &first);
+    bool laid_out = true;
+    if (relayout) {
+      document->RunStyleUpdate();
+      laid_out = LayOutView(document);
+      engine::BindingErrorState errors;
+      first->AppendChild(document->CreateTextNode(engine::StyleText(" more words")), &errors);
+      document->RunStyleUpdate();
+    }
+    state.ResumeTiming();
+    if (!relayout) document->RunStyleUpdate();
+    laid_out = laid_out && LayOutView(document);
+    state.PauseTiming();
+    document->TearDown();
+    side.frames.Clear();
+    engine::CollectGarbageNow();
+    state.ResumeTiming();
+    if (!laid_out) {
+      state.SkipWithError("the document did not lay out");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_StyleAndFlexRowLayout(benchmark::State& state) { FlexGridLayout(state, false, false); }
+void BM_FlexRowRelayoutAfterOneChange(benchmark::State& state) {
+  FlexGridLayout(state, false, true);
+}
+void BM_StyleAndGridLayout(benchmark::State& state) { FlexGridLayout(state, true, false); }
+void BM_GridRelayoutAfterOneChange(benchmark::State& state) { FlexGridLayout(state, true, true); }
+
+void BM_LitehtmlFlexRowStyleAndRender(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LitehtmlSide side(FlexMarkup(count));
+  for (auto _ : state) {
+    litehtml::document::ptr document = side.Create();
+    if (!RenderLitehtml(state, document)) break;
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(BM_StyleAndBlockLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLayoutAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitehtmlStyleAndRender)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitehtmlRenderAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTestLaidOutPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LitehtmlElementByPoint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StyleAndFlexRowLayout)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlexRowRelayoutAfterOneChange)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitehtmlFlexRowStyleAndRender)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StyleAndGridLayout)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRelayoutAfterOneChange)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/html/html_editability.h"
 #include "engine/html/html_names.h"
+#include "engine/layout/flex_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/subpixel_division.h"
 #include "runtime_base/layout/native_theme.h"
@@ -148,10 +149,11 @@ void BlockContainerBox::MoveChildrenTo(BlockContainerBox* target, LayoutNode* st
 
 BlockContainerBox* BlockContainerBox::MakeAnonymousWrapper(const LayoutNode& parent,
                                                            uint32_t display) {
-  // Flexible boxes lay out as blocks until they exist; the wrapper keeps the flex display.
-  uint32_t new_display =
-      display == kDisplayFlex || display == kDisplayInlineFlex ? kDisplayFlex : kDisplayBlock;
-  auto* box = BlockFlowBox::CreateAnonymous(parent.GetDocument());
+  // A flex wrapper is a flex container of display flex; any other is a block.
+  const bool flex = display == kDisplayFlex || display == kDisplayInlineFlex;
+  uint32_t new_display = flex ? kDisplayFlex : kDisplayBlock;
+  BlockFlowBox* box = flex ? FlexLayoutBox::CreateAnonymous(parent.GetDocument(), false)
+                           : BlockFlowBox::CreateAnonymous(parent.GetDocument());
   ComputedStyle* style =
       parent.style() != nullptr ? CreateInheritingStyle(*parent.style()) : CreateInitialStyle();
   // The one non-inherited field an anonymous box takes from its parent (second word bits 3-5).

@@ -729,6 +729,22 @@ class BoxLayoutNode : public LayoutNode {
   // of the older flexible box.
   bool IsFlexItem() const;
   bool IsAnyFlexItem() const;
+  // --- Fitting and stretching (box_layout_node_stretch.cc) ---
+  // Whether an auto width `length` shrinks to fit the content rather than filling the
+  // containing block: floats, inline blocks and tables, out-of-flow boxes; grid items that do not
+  // stretch; flex items of a row, a wrapping column or a column they do not stretch in; items of
+  // an older box that is horizontal or does not stretch; other boxes when their writing mode is
+  // orthogonal to their containing block's.
+  bool WidthFitsContent(const Length& length) const;
+  // Whether a child of a column flex container stretches across it: no auto inline margin, and
+  // its align-self (the container's align-items for an auto one) resolves to stretch.
+  bool ColumnFlexItemStretches() const;
+  // Whether the box is stretched across a column: of a vertical older box that stretches, or of a
+  // single-line column flex container it stretches in.
+  bool StretchesInColumnFlex() const;
+  // Whether a grid item's auto width stretches across its area: an auto width, no auto inline
+  // margin, and the self-alignment along its containing block's inline axis resolves to stretch.
+  bool StretchesLogicalWidth() const;
   // A box that scrolls keeps its scroll offset inside the range its new content leaves.
   void UpdateScrollableAreaAfterLayout();
   // Lays the box out when it needs it; the base only clears its marks.

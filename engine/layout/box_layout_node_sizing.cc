@@ -281,10 +281,16 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(SizeKind kind, const Length
           LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
       const SubpixelLength fill = Max0(available - LengthMinimumValue(start_length, available) -
                                        LengthMinimumValue(end_length, available));
+      // Items of flex and grid containers and of the older box fit their content unless they
+      // stretch across it.
+      const bool container_item =
+          Parent() != nullptr && (Parent()->IsFlexibleBox() || Parent()->IsLegacyFlexibleBox() ||
+                                  Parent()->IsOfKind(kLayoutKindGridContainer));
       const bool shrinks =
           length.type() == LengthType::kFitContent ||
           (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) && IsBlockContainer()) ||
-          IsOfKind(kLayoutKindTable);
+          IsOfKind(kLayoutKindTable) ||
+          (kind == kMainSize && container_item && IsBlockContainer() && WidthFitsContent(length));
       return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
     }
     case LengthType::kFillAvailable: {

@@ -258,6 +258,9 @@ class BlockFlowBox : public BlockContainerBox {
  protected:
   // One pass over the content: lines for inline children, else the block children.
   virtual void LayOutContent(bool relayout_children);
+  // An out-of-flow child is not laid out in the flow: where it would have been is kept, and the
+  // block it is placed against lays it out.
+  void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position);
 
  private:
   friend class MarginCollapseState;
@@ -318,9 +321,6 @@ class BlockFlowBox : public BlockContainerBox {
   // The width `child` needs beside floats: its border box (its margins may lie over them), or
   // just some room for an auto-width child, which narrows.
   static SubpixelLength WidthBesideFloats(const BoxLayoutNode& child);
-  // An out-of-flow child is not laid out in the flow: where it would have been is kept, and the
-  // block it is placed against lays it out.
-  void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position);
   // Before the first block child arrives: moves each run of inline-level children (with the
   // floats and out-of-flow boxes among them) into an anonymous block, a run ending before
   // `insertion_point`; floats and out-of-flow boxes with no inline-level sibling in their run

@@ -24,9 +24,11 @@
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/first_letter.h"
+#include "engine/layout/flex_layout_box.h"
 #include "engine/layout/generated_content_allowance.h"
 #include "engine/layout/generated_counters.h"
 #include "engine/layout/generated_image_box.h"
+#include "engine/layout/grid_layout_box.h"
 #include "engine/layout/image_layout_box.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
@@ -142,6 +144,13 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
       input != nullptr && input->behavior() != nullptr) {
     if (LayoutNode* box = input->behavior()->CreateLayoutNode()) return box;
   }
+  if (display == kDisplayFlex || display == kDisplayInlineFlex) {
+    return new FlexLayoutBox(&element, /*legacy=*/false);
+  }
+  if (display == kDisplayBox || display == kDisplayInlineBox) {
+    return new FlexLayoutBox(&element, /*legacy=*/true);
+  }
+  if (display == kDisplayGrid || display == kDisplayInlineGrid) return new GridLayoutBox(&element);
   return new BlockFlowBox(&element);
 }
 
@@ -443,6 +452,16 @@ bool LayoutDomHooks::IsAnonymousLayoutNode(LayoutNode* layout_node) {
 }
 
 uint32_t LayoutDomHooks::LayoutNodeFlags(LayoutNode* layout_node) { return layout_node->flags_a(); }
+
+bool LayoutDomHooks::UsedGridTrackSizes(LayoutNode* layout_node, bool columns,
+                                        std::vector<runtime_base::SubpixelLength>* sizes,
+                                        int64_t* repeated_tracks) {
+  auto* grid = dynamic_cast<GridLayoutBox*>(layout_node);
+  if (grid == nullptr || !grid->HasLaidOutTracks()) return false;
+  *sizes = columns ? grid->used_column_sizes() : grid->used_row_sizes();
+  *repeated_tracks = columns ? grid->auto_repeat_columns() : grid->auto_repeat_rows();
+  return true;
+}
 
 bool LayoutDomHooks::IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) {
   return layout_node->IsOfKind(kind);

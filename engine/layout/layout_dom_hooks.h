@@ -46,6 +46,9 @@ class LayoutDomHooks final : public DomLayoutHooks {
   bool IsAnonymousLayoutNode(LayoutNode* layout_node) override;
   uint32_t LayoutNodeFlags(LayoutNode* layout_node) override;
   bool IsLayoutNodeOfKind(LayoutNode* layout_node, int32_t kind) override;
+  bool UsedGridTrackSizes(LayoutNode* layout_node, bool columns,
+                          std::vector<runtime_base::SubpixelLength>* sizes,
+                          int64_t* repeated_tracks) override;
   runtime_base::SubpixelSize BoxContentSize(LayoutNode* box) override;
   runtime_base::SubpixelPoint BoxPaddingOrigin(LayoutNode* box) override;
   std::u16string RenderedTextOfLayoutNode(LayoutNode* text_layout_node, bool* collapsible) override;

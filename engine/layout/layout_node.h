@@ -94,6 +94,9 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   }
   // The display value of the node's style (block when it has none).
   uint32_t Display() const;
+  // The self-alignment position (as stored: 2 stretch) the node gives a child whose own value is
+  // auto or normal: children of every container kind here stretch.
+  int32_t DefaultChildSelfAlignment(const LayoutNode& child) const { return 2; }
 
   // --- Children ---
   // Whether the node can hold children at all.

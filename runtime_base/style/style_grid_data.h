@@ -122,6 +122,9 @@ class GridData : public StyleDataGroup<GridData> {
   GridPlacement row_end;
   GridPlacement column_start;
   GridPlacement column_end;
+  // The gap between rows of grid tracks and between flex lines of a row container, in pixels
+  // (the gap between columns is the column gap of the multi-column values); 0 for normal.
+  float row_gap = 0;
 
   bool operator==(const GridData& other) const = default;
 };

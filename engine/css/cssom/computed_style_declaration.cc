@@ -64,6 +64,46 @@ bool AnySideNotFixed(const ComputedStyle* style, bool margins) {
   return false;
 }
 
+// What a grid container's layout tells the track-list values: its used track sizes, through the
+// layout hooks. Nothing else of the node is asked for by those values.
+class GridTrackFacts final : public ComputedValueLayout {
+ public:
+  explicit GridTrackFacts(LayoutNode* node) : node_(node) {}
+  bool IsBox() const override { return true; }
+  Positioning PositioningKind() const override { return kStaticPositioning; }
+  SubpixelRect FrameRect() const override { return {}; }
+  uint32_t Flags() const override { return 0; }
+  bool IsOfKind(int32_t kind) const override { return kind == kTrackContainerKind; }
+  const ComputedValueLayout* ContainingBlock() const override { return nullptr; }
+  SubpixelLength BorderBoxWidth() const override { return {}; }
+  SubpixelLength BorderBoxHeight() const override { return {}; }
+  SubpixelLength BorderTop() const override { return {}; }
+  SubpixelLength BorderLeft() const override { return {}; }
+  SubpixelLength MarginTop() const override { return {}; }
+  SubpixelLength MarginBottom() const override { return {}; }
+  SubpixelLength MarginLeft() const override { return {}; }
+  SubpixelLength MarginRight() const override { return {}; }
+  SubpixelLength PercentBaseWidth() const override { return {}; }
+  SubpixelLength PercentBaseHeight() const override { return {}; }
+  bool ScrollbarOnLeft() const override { return false; }
+  SubpixelLength ClientWidth() const override { return {}; }
+  SubpixelLength ClientHeight() const override { return {}; }
+  int32_t VerticalScrollbarWidth() const override { return 0; }
+  bool UsedTrackSizes(bool columns, std::vector<SubpixelLength>* sizes,
+                      int64_t* repeated_tracks) const override {
+    return DomServices::Current().layout->UsedGridTrackSizes(node_, columns, sizes,
+                                                             repeated_tracks);
+  }
+
+ private:
+  LayoutNode* node_;
+};
+
+bool IsTrackListProperty(int32_t property) {
+  return property == kPropertyGridTemplateColumns || property == kPropertyGridTemplateRows ||
+         property == kPropertyGridTemplate || property == kPropertyGrid;
+}
+
 LayoutNodeFacts FactsOf(Node* node) {
   LayoutNodeFacts facts;
   if (node == nullptr) return facts;
@@ -204,7 +244,16 @@ const StyleValue* ComputedStyleDeclaration::GetPropertyValue(int32_t property) c
     style = StyleOf(styled);
   }
   if (style == nullptr) return nullptr;
-  const StyleValue* value = StyleValueForProperty(property, *style);
+  const StyleValue* value = nullptr;
+  LayoutNode* layout = styled != nullptr ? styled->GetLayoutNode() : nullptr;
+  if (IsTrackListProperty(property) && layout != nullptr &&
+      DomServices::Current().layout->IsLayoutNodeOfKind(layout, kTrackContainerKind)) {
+    // A grid container answers with the sizes its tracks were given.
+    const GridTrackFacts facts(layout);
+    value = StyleValueForProperty(property, *style, ComputedValueContext{&facts, nullptr});
+  } else {
+    value = StyleValueForProperty(property, *style);
+  }
   if (value == nullptr) ReportUnsupportedProperty(property);
   return value;
 }

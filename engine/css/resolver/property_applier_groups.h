@@ -110,6 +110,8 @@ void SetBorderColor(StyleResolutionState& state, int edge, StyleColor color);
 void SetBorderWidthUnits(StyleResolutionState& state, int edge, uint32_t units);
 StyleColor BorderColorOf(const ComputedStyle& style, int edge);
 runtime_base::FlexData* MutableFlex(ComputedStyle& style);
+// Sets the older box's flex factor (-webkit-box-flex) or ordinal group, writing only a change.
+void SetLegacyBoxNumber(ComputedStyle& style, int32_t id, float value);
 
 // The emphasis mark (runtime_base::InheritedExtraData::emphasis_mark) of a shape keyword; 0 for
 // none and every keyword that names no shape. The setters write only a changed value and say

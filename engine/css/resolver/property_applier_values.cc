@@ -349,6 +349,15 @@ runtime_base::FlexData* MutableFlex(ComputedStyle& style) {
   return runtime_base::FlexData::MutableAccess(&style.MutableExtra()->flex);
 }
 
+void SetLegacyBoxNumber(ComputedStyle& style, int32_t id, float value) {
+  const runtime_base::LegacyFlexBoxData& current = *style.extra().deprecated_flex;
+  const bool flex = id == kPropertyWebkitBoxFlex;
+  if ((flex ? current.flex : current.ordinal_group) == value) return;
+  runtime_base::LegacyFlexBoxData* data =
+      runtime_base::LegacyFlexBoxData::MutableAccess(&style.MutableExtra()->deprecated_flex);
+  (flex ? data->flex : data->ordinal_group) = value;
+}
+
 }  // namespace style_appliers
 
 namespace {

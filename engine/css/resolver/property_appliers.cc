@@ -157,13 +157,16 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   }
   table[kPropertyFlexGrow] = ApplierKind::kFlexNumber;
   table[kPropertyFlexShrink] = ApplierKind::kFlexNumber;
+  table[kPropertyWebkitBoxFlex] = ApplierKind::kFlexNumber;
+  table[kPropertyWebkitBoxOrdinalGroup] = ApplierKind::kFlexNumber;
   table[kPropertyFlexBasis] = ApplierKind::kFlexBasis;
   table[kPropertyWidows] = ApplierKind::kLineCount;
   table[kPropertyOrphans] = ApplierKind::kLineCount;
   table[kPropertyTextDecorationColor] = ApplierKind::kDecorationColor;
   for (int32_t id :
        {kPropertyColumnCount, kPropertyColumnFill, kPropertyColumnGap, kPropertyColumnRuleColor,
-        kPropertyColumnRuleStyle, kPropertyColumnRuleWidth, kPropertyColumnWidth}) {
+        kPropertyColumnRuleStyle, kPropertyColumnRuleWidth, kPropertyColumnWidth,
+        kPropertyGridColumnGap}) {
     table[id] = ApplierKind::kColumn;
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
@@ -211,7 +214,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   for (int32_t id : {kPropertyGridTemplateRows, kPropertyGridTemplateColumns, kPropertyGridAutoRows,
                      kPropertyGridAutoColumns, kPropertyGridAutoFlow, kPropertyGridTemplateAreas,
                      kPropertyGridRowStart, kPropertyGridRowEnd, kPropertyGridColumnStart,
-                     kPropertyGridColumnEnd}) {
+                     kPropertyGridColumnEnd, kPropertyGridRowGap}) {
     table[id] = ApplierKind::kGrid;
   }
   for (int32_t id : {kPropertyAlignContent, kPropertyAlignItems, kPropertyAlignSelf,
@@ -480,6 +483,10 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       return;
     }
     case ApplierKind::kFlexNumber: {
+      if (id == kPropertyWebkitBoxFlex || id == kPropertyWebkitBoxOrdinalGroup) {
+        SetLegacyBoxNumber(style, id, id == kPropertyWebkitBoxFlex ? 0 : 1);
+        return;
+      }
       float value = id == kPropertyFlexGrow ? 0 : 1;
       float current =
           id == kPropertyFlexGrow ? style.extra().flex->grow : style.extra().flex->shrink;
@@ -709,7 +716,11 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
                  &parent->extra().visited_colors[runtime_base::kVisitedOutlineColor]);
       return;
     case ApplierKind::kFlexNumber:
-      if (id == kPropertyFlexGrow) {
+      if (id == kPropertyWebkitBoxFlex || id == kPropertyWebkitBoxOrdinalGroup) {
+        const runtime_base::LegacyFlexBoxData& from = *parent->extra().deprecated_flex;
+        SetLegacyBoxNumber(style, id,
+                           id == kPropertyWebkitBoxFlex ? from.flex : from.ordinal_group);
+      } else if (id == kPropertyFlexGrow) {
         MutableFlex(style)->grow = parent->extra().flex->grow;
       } else {
         MutableFlex(style)->shrink = parent->extra().flex->shrink;
@@ -1083,7 +1094,10 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       const NumericStyleValue* numeric = NumericOf(value);
       if (numeric == nullptr) return;
       float number = std::max(Finite(numeric->DoubleValue()), 0.0f);
-      if (id == kPropertyFlexGrow) {
+      if (id == kPropertyWebkitBoxFlex || id == kPropertyWebkitBoxOrdinalGroup) {
+        if (id == kPropertyWebkitBoxOrdinalGroup) number = std::max(number, 1.0f);
+        SetLegacyBoxNumber(style, id, number);
+      } else if (id == kPropertyFlexGrow) {
         if (style.extra().flex->grow != number) MutableFlex(style)->grow = number;
       } else if (style.extra().flex->shrink != number) {
         MutableFlex(style)->shrink = number;

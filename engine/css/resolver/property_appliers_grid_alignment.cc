@@ -101,6 +101,9 @@ void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridDat
         MutableGrid(style)->column_end = from.column_end;
       }
       return;
+    case kPropertyGridRowGap:
+      if (current.row_gap != from.row_gap) MutableGrid(style)->row_gap = from.row_gap;
+      return;
     default:
       return;
   }
@@ -385,6 +388,17 @@ void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* v
        : id == kPropertyGridRowEnd      ? parsed.row_end
        : id == kPropertyGridColumnStart ? parsed.column_start
                                         : parsed.column_end) = std::move(placement);
+      break;
+    }
+    case kPropertyGridRowGap: {
+      float pixels = 0;
+      const NumericStyleValue* numeric = NumericOf(value);
+      if (KeywordOf(value) == kKeywordNormal) {
+        pixels = 0;
+      } else if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) {
+        return;
+      }
+      parsed.row_gap = std::max(0.0f, pixels);
       break;
     }
     default:

@@ -77,6 +77,7 @@ void SetColumnField(StyleResolutionState& state, int32_t id, const runtime_base:
       copy_flag(kColumnFillAuto);
       return;
     case kPropertyColumnGap:
+    case kPropertyGridColumnGap:
       copy_flag(kColumnGapNormal);
       if (current.gap != from.gap) mutable_columns()->gap = from.gap;
       return;
@@ -195,7 +196,8 @@ void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue*
         return;
       }
       break;
-    case kPropertyColumnGap: {
+    case kPropertyColumnGap:
+    case kPropertyGridColumnGap: {
       float pixels = 0;
       if (keyword == kKeywordNormal) {
         columns.flags |= kColumnGapNormal;

@@ -237,6 +237,13 @@ class DomLayoutHooks {
   // The layout view's client size (the viewport's) and the size of the document's content.
   virtual runtime_base::SubpixelSize ViewClientSize(LayoutNode* view) { return {}; }
   virtual runtime_base::SubpixelSize ViewContentsSize(LayoutNode* view) { return {}; }
+  // A grid container's used column (or row) sizes, implicit tracks too, and how many tracks its
+  // automatic repetition made; false when the node is no grid container or laid out no tracks.
+  virtual bool UsedGridTrackSizes(LayoutNode* layout_node, bool columns,
+                                  std::vector<runtime_base::SubpixelLength>* sizes,
+                                  int64_t* repeated_tracks) {
+    return false;
+  }
 };
 
 }  // namespace engine

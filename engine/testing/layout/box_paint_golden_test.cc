@@ -195,6 +195,55 @@ TEST_F(BoxPaintGoldenTest, TemplateContentsAreNotDrawnButClonesOfThemAre) {
   EXPECT_EQ(Run("host.children.length + ',' + t.children.length"), "4,0");
 }
 
+// Flex and grid containers, each drawn as the layout placed its items.
+TEST_F(BoxPaintGoldenTest, FlexAndGridContainersPlaceTheirItems) {
+  const std::string items =
+      std::string(kPage) +
+      "<style>.i{background:#c33;border:1px solid #622}.j{background:#3a6}"
+      ".k{background:#36c}.card{background:#fff;border:2px solid #889;height:24px}</style>";
+  struct Case {
+    const char* name;
+    const char* body;
+  } cases[] = {
+      {"flex_wrapping_row_space_between",
+       "<div style='display:flex;flex-wrap:wrap;justify-content:space-between;"
+       "align-items:center;width:150px;background:#eee;column-gap:4px;grid-row-gap:6px'>"
+       "<div class=i style='width:40px;height:10px'></div>"
+       "<div class=j style='width:30px;height:24px'></div>"
+       "<div class=k style='width:50px;height:16px'></div>"
+       "<div class=i style='width:60px;height:20px'></div>"
+       "<div class=j style='width:40px;height:8px'></div></div>"},
+      {"flex_column_one_growing_item",
+       "<div style='display:flex;flex-direction:column;height:90px;width:80px;"
+       "background:#eee;padding:4px'><div class=i style='height:14px'></div>"
+       "<div class=j style='flex-grow:1;margin:4px 10px'></div>"
+       "<div class=k style='height:10px;align-self:flex-end;width:30px'></div></div>"},
+      {"grid_named_areas",
+       "<div style='display:grid;width:150px;height:100px;grid-gap:4px;"
+       "grid-template-columns:40px 1fr;grid-template-rows:16px 1fr 12px;"
+       "grid-template-areas:\"header header\" \"sidebar main\" \"footer footer\"'>"
+       "<div class=k style='grid-area:main'></div><div class=i style='grid-area:header'></div>"
+       "<div class=j style='grid-area:sidebar'></div>"
+       "<div class=i style='grid-area:footer;background:#cc3'></div></div>"},
+      {"grid_auto_filled_cards",
+       "<div style='display:grid;width:150px;grid-gap:6px;padding:2px;background:#dde;"
+       "grid-template-columns:repeat(auto-fill,minmax(44px,1fr))'>"
+       "<div class=card></div><div class=card></div><div class=card></div>"
+       "<div class=card></div><div class=card style='grid-column:span 2'></div></div>"},
+      {"legacy_box_packed_and_aligned",
+       "<div style='display:-webkit-box;-webkit-box-pack:center;-webkit-box-align:center;"
+       "width:150px;height:50px;background:#eee'><div class=i style='width:30px;height:20px'>"
+       "</div><div class=j style='width:20px;height:40px'></div></div>"
+       "<div style='display:-webkit-box;-webkit-box-orient:vertical;-webkit-box-pack:end;"
+       "width:150px;height:40px;background:#ddd'><div class=k style='height:10px'></div>"
+       "<div class=i style='height:10px;margin:2px 20px'></div></div>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectPage(c.name, items + c.body, 160, 110);
+  }
+}
+
 TEST_F(BoxPaintGoldenTest, EachBorderStyleDrawsItsOwnLines) {
   std::string html = kPage;
   html +=

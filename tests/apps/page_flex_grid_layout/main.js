@@ -1,0 +1,67 @@
+// A running page prints one line of answers, each check by name, so a failing one shows which:
+// three `flex: 1` children of a 300px flex container are 100px wide each; the computed
+// grid-template-columns of a 300px grid of `repeat(3, 1fr)` are its used sizes; a wrapping row
+// with space-between puts its third item on a second line; a 100px column grows its middle item
+// into the room the others leave; and grid items named by areas sit where the areas are.
+'use strict';
+const { app } = process._linkedBinding('application');
+const { DesktopWindow } = process._linkedBinding('desktop_window');
+const { PageViewContainer } = process._linkedBinding('page_view_container');
+
+const page = `<style>
+body { margin: 0; font: 16px sans-serif; }
+#flex { display: flex; width: 300px; }
+#flex div { flex: 1; height: 10px; }
+#grid { display: grid; width: 300px; grid-template-columns: repeat(3, 1fr); }
+#wrap { display: flex; flex-wrap: wrap; justify-content: space-between; width: 100px; }
+#wrap div { width: 40px; height: 10px; }
+#column { display: flex; flex-direction: column; height: 100px; }
+#column div { height: 20px; }
+#column #grow { flex-grow: 1; }
+#areas { display: grid; grid-template-columns: 50px 150px; grid-template-rows: 10px 30px;
+         grid-template-areas: "header header" "sidebar main"; }
+</style>
+<div id="flex"><div></div><div></div><div></div></div>
+<div id="grid"><div>a</div><div>b</div><div>c</div></div>
+<div id="wrap"><div></div><div></div><div id="third"></div></div>
+<div id="column"><div></div><div id="grow"></div><div></div></div>
+<div id="areas"><div id="main" style="grid-area: main"></div><div id="head" style="grid-area: header"></div></div>
+<script>
+requestAnimationFrame(() => setTimeout(check));
+
+function check() {
+  const byId = (id) => document.getElementById(id);
+  const rect = (id) => byId(id).getBoundingClientRect();
+  const relative = (id, container) => {
+    const r = rect(id);
+    const c = rect(container);
+    return [r.left - c.left, r.top - c.top, r.width, r.height];
+  };
+  const answers = {
+    flexWidths: [...byId('flex').children].map((child) => child.offsetWidth),
+    gridColumns: getComputedStyle(byId('grid')).gridTemplateColumns,
+    third: relative('third', 'wrap'),
+    grow: relative('grow', 'column'),
+    main: relative('main', 'areas'),
+    header: relative('head', 'areas'),
+  };
+  console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
+}
+</script>`;
+
+// Layout answers come from a shown page: the view sits in a window.
+const kept = [];
+app.on('ready', () => {
+  const window = new DesktopWindow({ initialWidth: 400, initialHeight: 400 });
+  const container = new PageViewContainer();
+  container.setPlacement({ x: 0, y: 0, width: 400, height: 400 });
+  window.setAttachedView(container);
+  window.reveal();
+  const view = container.pageView;
+  kept.push(window, container, view);
+  view.once('page-log-report', (event, level, text) => {
+    console.log(text);
+    app.quit();
+  });
+  view.navigate('data:text/html,' + encodeURIComponent(page));
+});
