@@ -56,7 +56,7 @@ void RemovePendingSheet(Document& document, Node* owner, uint8_t flag) {
   if (StyleEngineState* state = document.style_engine()) state->RemovePendingSheet(owner, flag);
 }
 
-void AddCandidate(Node* node) {
+void AddStyleSheetCandidateNode(Node* node) {
   Document* document = node->document();
   if (StyleEngineState* state = document != nullptr ? document->style_engine() : nullptr) {
     state->AddCandidateNode(node);
@@ -78,7 +78,7 @@ constexpr InstructionSheetHooks kHooks = {
     .start_css_fetch = &StartCssFetch,
     .add_pending_sheet = &AddPendingSheet,
     .remove_pending_sheet = &RemovePendingSheet,
-    .add_candidate = &AddCandidate,
+    .add_candidate = &AddStyleSheetCandidateNode,
     .remove_candidate = &RemoveCandidate,
     .offer_preferred_title = &OfferPreferredTitle,
 };
