@@ -34,7 +34,33 @@ const look = () => {
 look();
 </script></body>`;
 
+// An XML document whose instruction names the same sheet; its script reports once the sheet
+// applies (or after a bounded number of looks).
+const xmlDocument = `<?xml version="1.0" encoding="UTF-8"?>
+<?xml-stylesheet href="/pi.css" type="text/css"?>
+<root xmlns="urn:x-test"><p xmlns="http://www.w3.org/1999/xhtml" id="p">text</p>
+<script xmlns="http://www.w3.org/1999/xhtml"><![CDATA[
+const p = document.getElementById('p');
+let tries = 0;
+const look = () => {
+  const style = getComputedStyle(p);
+  if (style.color === 'rgb(10, 20, 30)' || ++tries > 200) {
+    console.log(JSON.stringify({ check: 'xmlDocument', contentType: document.contentType,
+                                 target: document.firstChild.nodeName,
+                                 color: style.color, width: style.width,
+                                 sheets: document.styleSheets.length }));
+    return;
+  }
+  setTimeout(look, 10);
+};
+look();
+]]></script></root>`;
+
 const server = http.createServer((request, response) => {
+  if (request.url === '/doc.xml') {
+    response.writeHead(200, { 'Content-Type': 'application/xml' });
+    return response.end(xmlDocument);
+  }
   if (request.url === '/pi.css') {
     response.writeHead(200, { 'Content-Type': 'text/css' });
     return response.end('#p { color: rgb(10, 20, 30); width: 123px }');
@@ -54,7 +80,10 @@ app.on('ready', () => {
       const base = `http://127.0.0.1:${server.address().port}`;
       if (record.href && record.href.startsWith(base)) record.href = record.href.slice(base.length);
       print(record);
-      if (++seen === 2) {
+      ++seen;
+      if (seen === 2) {
+        view.navigate(`http://127.0.0.1:${server.address().port}/doc.xml`);
+      } else if (seen === 3) {
         server.close();
         app.quit();
       }
