@@ -269,7 +269,7 @@ class InProcessFrame : public Frame {
                      std::unique_ptr<ByteStreamTextDecoder> decoder, const std::string& bytes,
                      base::RefPtr<base::TaskRunner> runner = nullptr,
                      const std::function<void(Document*)>& document_made = nullptr);
-  // Navigates to a new XML document of `url` built from `text` (engine/dom/parser/
+  // Navigates to a new XML document of `url` built from `text` (engine/dom/documents/
   // xml_document_builder.h): its tree is built whole, then DOMContentLoaded and the window's load
   // follow. `document_made` runs as for LoadHtmlBytes. Source that is not well-formed leaves the
   // nodes before the error, which the window's console reports.

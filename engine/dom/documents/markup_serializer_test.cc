@@ -243,6 +243,20 @@ TEST_F(XmlMarkupSerializerTest, WhatXmlCannotSpellIsRefusedWhenWellFormedIsRequi
   EXPECT_EQ(errors_.code(), kInvalidStateErrorCode);
 }
 
+TEST_F(XmlMarkupSerializerTest, DeepTreesDoNotExhaustTheStack) {
+  Node* parent = root_;
+  for (int i = 0; i < 100000; ++i) {
+    Element* child = xml_->CreateElementNS(Str("urn:root"), Str("b"), &errors_);
+    parent->AppendChild(child, &errors_);
+    parent = child;
+  }
+  std::string markup = Xml(*root_, MarkupScope::kChildrenOnly);
+  EXPECT_FALSE(errors_.HadError());
+  // Each level opens and closes, but the innermost is an empty tag.
+  EXPECT_EQ(markup.size(), 99999u * 7 + 4);
+  EXPECT_EQ(markup.substr(0, 6), "<b><b>");
+}
+
 // The serializer's own settings and syntaxes, on nodes of the HTML document and of the XML one.
 TEST_F(XmlMarkupSerializerTest, SerializerSettingsChooseTheSyntax) {
   auto serialize = [](const Node& node, int32_t kind, bool children_only = false) {

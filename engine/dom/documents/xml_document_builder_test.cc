@@ -1,6 +1,6 @@
 // The XML builder seen through the markup serializer: what it builds, written back.
 
-#include "engine/dom/parser/xml_document_builder.h"
+#include "engine/dom/documents/xml_document_builder.h"
 
 #include <gtest/gtest.h>
 

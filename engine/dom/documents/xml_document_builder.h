@@ -11,8 +11,8 @@
 // holds run once the whole tree is there. The walk keeps its open elements on a stack of its own
 // (no recursion) and refuses input nested deeper than kMaxXmlDepth. Main thread.
 
-#ifndef ENGINE_DOM_PARSER_XML_DOCUMENT_BUILDER_H_
-#define ENGINE_DOM_PARSER_XML_DOCUMENT_BUILDER_H_
+#ifndef ENGINE_DOM_DOCUMENTS_XML_DOCUMENT_BUILDER_H_
+#define ENGINE_DOM_DOCUMENTS_XML_DOCUMENT_BUILDER_H_
 
 #include <stdint.h>
 
@@ -31,4 +31,4 @@ inline constexpr uint32_t kMaxXmlDepth = 4096;
 
 }  // namespace engine
 
-#endif  // ENGINE_DOM_PARSER_XML_DOCUMENT_BUILDER_H_
+#endif  // ENGINE_DOM_DOCUMENTS_XML_DOCUMENT_BUILDER_H_

@@ -1,4 +1,4 @@
-#include "engine/dom/parser/xml_document_builder.h"
+#include "engine/dom/documents/xml_document_builder.h"
 
 #include <map>
 #include <string_view>
