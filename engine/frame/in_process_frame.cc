@@ -7,6 +7,7 @@
 #include "base/process/logging.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/documents/xml_document_builder.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
@@ -26,6 +27,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/page_popup_controller.h"
 #include "engine/frame/window_proxy.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/window_object.h"
@@ -253,6 +255,13 @@ void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::Securi
 MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
     std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
     base::RefPtr<base::TaskRunner> runner) {
+  BeginDocument(std::move(url), std::move(origin), std::move(runner), /*xml=*/false);
+  return document_->ImplicitOpen();
+}
+
+void InProcessFrame::BeginDocument(std::string url,
+                                   base::RefPtr<runtime_base::SecurityOrigin> origin,
+                                   base::RefPtr<base::TaskRunner> runner, bool xml) {
   bool first = document_ == nullptr;
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
@@ -262,7 +271,11 @@ MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
   const uint32_t sandbox_flags = CreationSandboxFlags();
   DocumentInit init = DocumentInit::Create(std::move(url), nullptr);
   init.origin = SandboxedOrigin(std::move(origin), sandbox_flags);
-  document_ = HtmlDocument::Create(init);
+  if (xml) {
+    document_ = XmlDocument::Create(init);
+  } else {
+    document_ = HtmlDocument::Create(init);
+  }
   document_->EnforceSandboxFlags(sandbox_flags);
   document_->set_frame(this);
   // The document is made before it joins the frame: its cookies are those of its own URL.
@@ -276,7 +289,25 @@ MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
   ResetForNewDocument();
   DidCommitDocumentForPage();
   DomServices::Current().probes->DidCommitDocument(document_);
-  return document_->ImplicitOpen();
+}
+
+void InProcessFrame::LoadXmlText(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                                 const std::u16string& text,
+                                 const std::function<void(Document*)>& document_made) {
+  BeginDocument(std::move(url), std::move(origin), nullptr, /*xml=*/true);
+  Document* document = document_;
+  GcRootHandle<Document> keep(document);
+  if (document_made) document_made(document);
+  (void)script_->window_proxies().ForWorld(MainScriptWorld())->InitializeIfNeeded();
+  std::string error;
+  if (!BuildXmlDocument(document, text, &error)) {
+    KILN_LOG(base::kLogWarning) << "the XML document " << document->url()
+                                << " is not well-formed: " << error;
+  }
+  // A script of the document may have replaced it.
+  if (document_ != document) return;
+  document->SetReadyState(kReadyStateInteractive);
+  document->FinishedParsing();
 }
 
 void InProcessFrame::LoadHtml(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,

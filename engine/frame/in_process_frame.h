@@ -269,6 +269,13 @@ class InProcessFrame : public Frame {
                      std::unique_ptr<ByteStreamTextDecoder> decoder, const std::string& bytes,
                      base::RefPtr<base::TaskRunner> runner = nullptr,
                      const std::function<void(Document*)>& document_made = nullptr);
+  // Navigates to a new XML document of `url` built from `text` (engine/dom/documents/
+  // xml_document_builder.h): its tree is built whole, then DOMContentLoaded and the window's load
+  // follow. `document_made` runs as for LoadHtmlBytes. Source that is not well-formed leaves the
+  // nodes before the error, which the window's console reports.
+  void LoadXmlText(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                   const std::u16string& text,
+                   const std::function<void(Document*)>& document_made = nullptr);
   // The embedder every window of the frame tells of its console and load (null: none).
   void set_window_embedder(WindowEmbedder* embedder);
   // What fetches the frame's scripts (the page process's loader; tests give a fake one).
@@ -318,6 +325,10 @@ class InProcessFrame : public Frame {
   MarkupDocumentParser* BeginHtmlDocument(std::string url,
                                           base::RefPtr<runtime_base::SecurityOrigin> origin,
                                           base::RefPtr<base::TaskRunner> runner);
+  // Makes the new document of a navigation (an XML one when `xml`) with its window, as
+  // BeginHtmlDocument does, without a parser.
+  void BeginDocument(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                     base::RefPtr<base::TaskRunner> runner, bool xml);
 
   void InitMembers();
   // The part of detaching after the children: the script side, the view and the tree links.

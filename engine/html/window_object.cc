@@ -325,9 +325,9 @@ base::RefPtr<base::TaskRunner> WindowObject::task_runner() const {
 
 void WindowObject::AddedEventListener(const InternedString& type, const RegisteredListener& entry) {
   CountListenerTypeFeature(this, type);
-  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
-    registry->AddTarget(this, HandlerClassOfListener(type, entry));
-  }
+  EventHandlerClassRegistry* registry =
+      IsHandlerRegistryEventType(type) ? EventHandlerClassRegistry::ForTarget(this) : nullptr;
+  if (registry != nullptr) registry->AddTarget(this, HandlerClassOfListener(type, entry));
   if (document_ != nullptr) document_->AddListenerTypeIfNeeded(type);
   // Note: a copy, since an observer may remove itself while it is told.
   std::vector<WindowListenerObserver*> observers = listener_observers_;
@@ -347,9 +347,9 @@ void WindowObject::AddedEventListener(const InternedString& type, const Register
 
 void WindowObject::RemovedEventListener(const InternedString& type,
                                         const RegisteredListener& entry) {
-  if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
-    registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
-  }
+  EventHandlerClassRegistry* registry =
+      IsHandlerRegistryEventType(type) ? EventHandlerClassRegistry::ForTarget(this) : nullptr;
+  if (registry != nullptr) registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
   std::vector<WindowListenerObserver*> observers = listener_observers_;
   for (WindowListenerObserver* observer : observers) observer->ListenerRemoved(this, type);
   if (type == UnloadType()) {

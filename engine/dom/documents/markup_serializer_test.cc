@@ -243,5 +243,131 @@ TEST_F(XmlMarkupSerializerTest, WhatXmlCannotSpellIsRefusedWhenWellFormedIsRequi
   EXPECT_EQ(errors_.code(), kInvalidStateErrorCode);
 }
 
+TEST_F(XmlMarkupSerializerTest, DeepTreesDoNotExhaustTheStack) {
+  Node* parent = root_;
+  for (int i = 0; i < 100000; ++i) {
+    Element* child = xml_->CreateElementNS(Str("urn:root"), Str("b"), &errors_);
+    parent->AppendChild(child, &errors_);
+    parent = child;
+  }
+  std::string markup = Xml(*root_, MarkupScope::kChildrenOnly);
+  EXPECT_FALSE(errors_.HadError());
+  // Each level opens and closes, but the innermost is an empty tag.
+  EXPECT_EQ(markup.size(), 99999u * 7 + 4);
+  EXPECT_EQ(markup.substr(0, 6), "<b><b>");
+}
+
+// The serializer's own settings and syntaxes, on nodes of the HTML document and of the XML one.
+TEST_F(XmlMarkupSerializerTest, SerializerSettingsChooseTheSyntax) {
+  auto serialize = [](const Node& node, int32_t kind, bool children_only = false) {
+    MarkupSerializer serializer({.url_resolution = 0, .serialization_kind = kind});
+    return Narrow(SerializeNodeToString(&serializer, node, children_only));
+  };
+  // A void element is a start tag alone in HTML; in XML it closes itself after a space.
+  Element* br = NewElement("br");
+  body_->AppendChild(br, &errors_);
+  EXPECT_EQ(serialize(*br, 0), "<br>");
+  EXPECT_EQ(serialize(*br, 1), "<br xmlns=\"http://www.w3.org/1999/xhtml\" />");
+  // Children a script gave it are not written in HTML.
+  br->AppendChild(NewText("lost"), &errors_);
+  EXPECT_EQ(serialize(*br, 0), "<br>");
+  // Script text is raw in HTML and escaped in XML, in either document.
+  Element* script = NewElement("script");
+  body_->AppendChild(script, &errors_);
+  script->AppendChild(NewText("1 < 2 && x > \"y\""), &errors_);
+  EXPECT_EQ(serialize(*script, 0, true), "1 < 2 && x > \"y\"");
+  EXPECT_EQ(serialize(*script, 1, true), "1 &lt; 2 &amp;&amp; x &gt; \"y\"");
+  Element* xml_script = Make("http://www.w3.org/1999/xhtml", "script", root_);
+  xml_script->AppendChild(xml_->CreateTextNode(Str("1 < 2")), &errors_);
+  EXPECT_EQ(serialize(*xml_script, 0, true), "1 &lt; 2");
+
+  // HTML attribute values escape &, ", the no-break space and the angle brackets; XML's keep the
+  // no-break space and escape tab, line feed and carriage return.
+  Element* p = NewElement("p");
+  std::u16string title = u"a\"b\u00a0<c>&\n";
+  p->SetAttributeByName(Str("title"),
+                        MakeRefString16(title.data(), static_cast<uint32_t>(title.size())),
+                        &errors_);
+  EXPECT_EQ(serialize(*p, 0), "<p title=\"a&quot;b&nbsp;&lt;c&gt;&amp;\n\"></p>");
+  // Attributes of another namespace without a prefix get one generated, declared once.
+  p->SetAttributeNS(Str("urn:a"), Str("x"), Str("1"), &errors_);
+  p->SetAttributeNS(Str("urn:a"), Str("y"), Str("2"), &errors_);
+  std::string xml = serialize(*p, 1);
+  size_t declared = xml.find(" xmlns:ns");
+  ASSERT_NE(declared, std::string::npos) << xml;
+  EXPECT_EQ(xml.find(" xmlns:ns", declared + 1), std::string::npos) << xml;
+  std::string prefix = xml.substr(declared + 7, xml.find('=', declared) - declared - 7);
+  EXPECT_NE(xml.find(" " + prefix + ":x=\"1\" " + prefix + ":y=\"2\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.rfind("<p xmlns=\"http://www.w3.org/1999/xhtml\" title=\"a&quot;b{160}&lt;c&gt;"
+                      "&amp;&#10;\"",
+                      0),
+            0u)
+      << xml;
+
+  // A prefixed element declares its prefix once; its children in the same namespace need none.
+  Element* item = Make("urn:p", "p:item", root_);
+  Make("urn:p", "p:inner", item);
+  EXPECT_EQ(serialize(*item, 0), "<p:item xmlns:p=\"urn:p\"><p:inner/></p:item>");
+  // Comments, instructions, CDATA and doctypes in their XML forms.
+  Element* holder = Make("urn:root", "h", root_);
+  holder->AppendChild(xml_->CreateComment(Str("c")), &errors_);
+  holder->AppendChild(xml_->CreateProcessingInstruction(Str("t"), Str("d"), &errors_), &errors_);
+  holder->AppendChild(CdataSection::Create(xml_, Str("a<b")), &errors_);
+  ASSERT_FALSE(errors_.HadError());
+  EXPECT_EQ(serialize(*holder, 0, true), "<!--c--><?t d?><![CDATA[a<b]]>");
+}
+
+// A subclass's hooks decide what is left out and what is added.
+TEST_F(MarkupSerializerTest, SubclassesSkipElementsAndAttributesAndAddTheirOwn) {
+  class Skipping final : public MarkupSerializer {
+   public:
+    bool ShouldIgnoreElement(const Element& element, bool, const NamespaceMap*) override {
+      return element.localName().string().EqualsCString("em");
+    }
+    bool ShouldIgnoreAttribute(const Element&, const AttributeEntry& attribute) override {
+      return attribute.name->local_name().string().EqualsCString("id");
+    }
+    void AppendCustomAttributes(StringAccumulator* out, const Element&, NamespaceMap*) override {
+      out->AppendCString(" data-seen=\"1\"");
+    }
+  };
+  Element* div = NewElement("div");
+  body_->AppendChild(div, &errors_);
+  div->SetInnerHtml(Str("<b id=a class=c>x<em>gone</em>y</b>"), &errors_);
+  Skipping serializer;
+  EXPECT_EQ(Narrow(SerializeNodeToString(&serializer, *div, true)),
+            "<b class=\"c\" data-seen=\"1\">xy</b>");
+}
+
+TEST(AppendEscapedTextTest, EscapesTheMaskedCharactersOfTheRange) {
+  const struct {
+    const char* text;
+    uint32_t start;
+    uint32_t length;
+    uint32_t mask;
+    const char* escaped;
+  } cases[] = {
+      {"a&b<c>d\"e", 0, 9, kXmlTextMask, "a&amp;b&lt;c&gt;d\"e"},
+      {"a&b<c>d\"e", 0, 9, 0, "a&b<c>d\"e"},
+      {"a&b<c>d\"e", 2, 4, kXmlAttributeMask, "b&lt;c&gt;"},
+      {"\t\n\r", 0, 3, kXmlAttributeMask, "&#9;&#10;&#13;"},
+      {"\t\n\r", 0, 3, kHtmlAttributeMask, "\t\n\r"},
+      {"abc", 0, 0, kXmlTextMask, ""},
+      {"abc", 1, 99, kXmlTextMask, "bc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    RefString text;
+    MakeRefString(&text, c.text);
+    StringAccumulator out;
+    AppendEscapedText(&out, text, c.start, c.length, c.mask);
+    RefString result;
+    out.ToString(&result);
+    std::string seen;
+    for (uint32_t i = 0; i < result.Length(); ++i) seen.push_back(static_cast<char>(result[i]));
+    EXPECT_EQ(seen, c.escaped);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The XML serialisation of a subtree: every element written with the namespace declarations it
 // needs to read back into the same names, in scope from its ancestors in the output, and, when
-// well-formed output is required, a stop at the first node that XML cannot spell.
+// well-formed output is required, a stop at the first node that XML cannot spell. The markup
+// serializer walks the subtree; this file's writer gives each node its markup.
 
 #include <stdint.h>
 
@@ -42,13 +43,6 @@ const Node& ChildSourceOf(const Node& node) {
   DocumentFragment* content =
       const_cast<Element&>(static_cast<const Element&>(node)).EnsureTemplateContent();
   return content != nullptr ? *content : node;
-}
-
-// The node written around `node`: the template whose contents hold it, else its parent.
-const Node* WrittenParentOf(const Node& node) {
-  Node* parent = node.parentNode();
-  if (parent != nullptr && parent->IsTemplateContent()) return parent->TemplateContentOwner();
-  return parent;
 }
 
 std::u16string Units(const RefString& text) {
@@ -529,51 +523,74 @@ class XmlWriter {
   std::u16string out_;
 };
 
+// The markup serializer whose XML syntax is the well-formed form above: each node's markup is
+// the writer's, each element's namespace context the scope its parent handed down. The walk is the
+// serializer's own (SerializeNodeSubtree), which calls the end of every element it started.
+class WellFormedXmlSerializer final : public MarkupSerializer {
+ public:
+  explicit WellFormedXmlSerializer(bool require_well_formed)
+      : MarkupSerializer({.url_resolution = 0, .serialization_kind = 1}),
+        out_(require_well_formed) {}
+
+  // The context the walk starts in: the subtree's root's scope when its children alone are
+  // written.
+  void SeedScope(ElementScope scope) { open_.push_back({std::move(scope), false}); }
+
+  void AppendStartMarkup(const Node& node, NamespaceMap*) override {
+    static const PrefixMap* const kInitial = new PrefixMap(XmlWriter::InitialMap());
+    const bool element = node.IsElementNode();
+    if (out_.failed()) {
+      if (element) open_.push_back({ElementScope{&node, {}, std::nullopt, {}}, true});
+      return;
+    }
+    ElementScope child;
+    const ElementScope* parent = open_.empty() ? nullptr : &open_.back().scope;
+    bool opened = out_.Open(node, parent != nullptr ? parent->inherited_ns : NsText(),
+                            parent != nullptr ? parent->map : *kInitial, &child);
+    // Every element gets an entry, so that its end finds it: one written as an empty tag (or
+    // one that failed) has nothing to close.
+    if (opened) {
+      open_.push_back({std::move(child), false});
+    } else if (element) {
+      open_.push_back({ElementScope{&node, {}, std::nullopt, {}}, true});
+    }
+  }
+
+  void AppendEndMarkup(const Element&) override {
+    if (open_.empty()) return;
+    Entry entry = std::move(open_.back());
+    open_.pop_back();
+    if (!entry.closed && !out_.failed()) out_.Close(entry.scope);
+  }
+
+  XmlWriter& writer() { return out_; }
+
+ private:
+  struct Entry {
+    ElementScope scope;
+    // Nothing is left to close: written as an empty tag, or failed.
+    bool closed;
+  };
+  XmlWriter out_;
+  std::vector<Entry> open_;
+};
+
 // The serialisation, or the reason XML cannot spell the subtree.
 const char* SerializeXml(const Node& node, MarkupScope scope, bool require_well_formed,
                          std::u16string* text) {
-  XmlWriter out(require_well_formed);
-  // The open elements and containers, with what their children get.
-  std::vector<ElementScope> open;
-  ElementScope top;
-  if (scope == MarkupScope::kIncludeNode) {
-    if (!out.Open(node, std::nullopt, XmlWriter::InitialMap(), &top)) {
-      *text = out.Take();
-      return out.failure();
+  WellFormedXmlSerializer serializer(require_well_formed);
+  XmlWriter& out = serializer.writer();
+  const bool children_only = scope == MarkupScope::kChildrenOnly;
+  if (children_only) {
+    if (node.IsElementNode()) {
+      serializer.SeedScope(out.ScopeOfElement(static_cast<const Element&>(node)));
+      if (out.failed()) return out.failure();
+    } else {
+      serializer.SeedScope({&node, std::u16string(), std::nullopt, XmlWriter::InitialMap()});
     }
-  } else if (node.IsElementNode()) {
-    top = out.ScopeOfElement(static_cast<const Element&>(node));
-    if (out.failed()) return out.failure();
-  } else {
-    top = {&node, std::u16string(), std::nullopt, XmlWriter::InitialMap()};
   }
-  open.push_back(std::move(top));
-  // Tree order below `node`: open on the way down, close on the way back up.
-  const Node* current = ChildSourceOf(node).firstChild();
-  while (current != nullptr && !out.failed()) {
-    ElementScope child;
-    const ElementScope& parent = open.back();
-    if (out.Open(*current, parent.inherited_ns, parent.map, &child)) {
-      if (ChildSourceOf(*current).firstChild() != nullptr) {
-        open.push_back(std::move(child));
-        current = ChildSourceOf(*current).firstChild();
-        continue;
-      }
-      out.Close(child);
-    }
-    while (current->nextSibling() == nullptr) {
-      current = WrittenParentOf(*current);
-      if (current == &node) {
-        current = nullptr;
-        break;
-      }
-      out.Close(open.back());
-      open.pop_back();
-    }
-    if (current != nullptr) current = current->nextSibling();
-  }
+  SerializeNodeSubtree(&serializer, node, children_only, nullptr);
   if (out.failed()) return out.failure();
-  if (scope == MarkupScope::kIncludeNode) out.Close(open.front());
   *text = out.Take();
   return nullptr;
 }

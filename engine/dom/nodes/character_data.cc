@@ -161,8 +161,6 @@ void CharacterData::SetDataAndUpdate(const RefString& new_data, uint32_t offset,
   if (IsTextNode()) static_cast<Text*>(this)->UpdateLayoutNodeText(offset, old_length);
   Document* document = this->document();
   if (source == MutationSource::kScript && document != nullptr) {
-    // FIXME: processing-instruction style sheets hear of their data with the style sheets of
-    // processing instructions.
     document->tree_change_notifier().NotifyCharacterDataUpdated(this, offset, old_length,
                                                                 new_length);
   }
@@ -174,6 +172,8 @@ void CharacterData::SetDataAndUpdate(const RefString& new_data, uint32_t offset,
     if (ranges.tell_insertion) document->DidInsertText(this, ranges.offset, ranges.inserted);
   }
   DidModifyData(old_data, source);
+  // A style-sheet instruction reads its new data.
+  DidChangeData();
 }
 
 void CharacterData::DidModifyData(const RefString& old_data, MutationSource source) {
@@ -256,9 +256,6 @@ void DocumentType::RemovedFrom(ParentNode* insertion_point) {
   Node::RemovedFrom(insertion_point);
 }
 
-Node* ProcessingInstruction::Clone(bool) {
-  return MakeNode<ProcessingInstruction>(document(), target_, data());
-}
 
 // The wrapper type records of the classes defined here; their bindings fill in the operations
 // (engine/bindings/support/wrapper_type_record.h).

@@ -15,9 +15,15 @@
 #ifndef ENGINE_DOM_NODES_CHARACTER_DATA_H_
 #define ENGINE_DOM_NODES_CHARACTER_DATA_H_
 
+#include <utility>
+#include <vector>
+
 #include "engine/dom/nodes/node.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
+
+class InstructionSheetLoad;
 
 // Where a data change comes from: script and API operations (which tell everyone), or the
 // parser's quiet append (which tells no synchronous observer and fires no legacy event).
@@ -73,6 +79,8 @@ class CharacterData : public Node {
   void DidModifyData(const RefString& old_data, MutationSource source);
   // Replaces the data without any notification (construction, merging).
   void StoreData(const RefString& data);
+  // Told at the end of every change through the update path.
+  virtual void DidChangeData() {}
 
  private:
   RefString data_;
@@ -170,20 +178,103 @@ class DocumentType final : public Node {
   RefString system_id_;
 };
 
-// A leaf of a target and data: the DOM Standard's ProcessingInstruction.
+// A leaf of a target and data: the DOM Standard's ProcessingInstruction. A style-sheet
+// instruction ("xml-stylesheet") that is a child of a document with a frame reads its data as
+// pseudo-attributes and loads the CSS sheet they name, which then applies to the document as a
+// link element's sheet does; the fetch and the sheet object are the style layer's
+// (engine/dom/hooks/instruction_sheet_hooks.h). XSL sheets are recognised but, as there is no
+// XSL transformation here, never fetched. States: no sheet; loading (fetched, counted as a
+// pending sheet); loaded (parsed, no longer pending). A change of data or a removal from the
+// document returns the node to no sheet, ending a pending count on the way.
 class ProcessingInstruction final : public CharacterData {
  public:
   static constexpr const char* kNodeClassName = "ProcessingInstruction";
+  // The target of instructions that name style sheets.
+  static constexpr char kStyleSheetTarget[] = "xml-stylesheet";
+  // Whether XSL transformation is available: it is not, so XSL sheets are never loaded.
+  static constexpr bool kXslTransformationAvailable = false;
+
+  static ProcessingInstruction* Create(Document* document, const RefString& target,
+                                       const RefString& data);
   ProcessingInstruction(Document* document, const RefString& target, const RefString& data)
       : CharacterData(document, data, kLeafConstructionFlags), target_(target) {}
   const RefString& target() const { return target_; }
+  const RefString& Target() const { return target_; }
   RefString nodeName() const override { return target_; }
   NodeType nodeType() const override { return kProcessingInstructionNode; }
   Node* Clone(bool deep) override;
+  void Trace(GcTracer* tracer) const override;
+
+  int32_t InsertedInto(ParentNode* insertion_point) override;
+  void RemovedFrom(ParentNode* insertion_point) override;
+
+  // Parses the data as pseudo-attributes when this is a style-sheet instruction that is a child
+  // of a document with a frame: sets the kind, title, media and alternate fields and gives the
+  // href and charset. False for anything that is not to be loaded (another target or place, a
+  // malformed data text, a type neither CSS nor XSL, an alternate sheet without a title).
+  [[nodiscard]] bool ParseStyleSheetRequest(RefString* href, RefString* charset);
+  // Starts loading the sheet `href` names (a reference into the document itself loads nothing).
+  void StartSheetLoad(const RefString& href, const RefString& charset);
+  // The fetch of a CSS sheet completed: the sheet is made and its text parsed.
+  void OnCssSheetFetched(const RefString& href, const runtime_base::ParsedUrl& base_url,
+                         const RefString& charset, InstructionSheetLoad* resource);
+  // The fetch of an XSL sheet completed: its text is recorded (no transformation runs), holding
+  // back the document's load event while it is taken.
+  void OnXslSheetFetched(const RefString& href, const runtime_base::ParsedUrl& base_url,
+                         const RefString& text);
+  // Parses the fetched text into the sheet and ends the load.
+  void ParseFetchedText();
+  // The sheet finished loading (with what it imports): the pending count ends. False while it
+  // still loads.
+  bool OnSheetLoadFinished();
+  // The data changed: the sheet goes and the data is read again.
+  void DataChanged();
+
+  bool is_css() const { return is_css_; }
+  bool is_xsl() const { return is_xsl_; }
+  bool alternate() const { return alternate_; }
+  bool loading() const { return loading_; }
+  bool pending() const { return pending_; }
+  const RefString& title() const { return title_; }
+  const RefString& media() const { return media_; }
+  const RefString& local_reference() const { return local_reference_; }
+  // The loaded (or loading) sheet, or null.
+  InstructionSheetLoad* sheet() const { return sheet_; }
+  // The recorded XSL sheet's URL and text (null while there is none).
+  const RefString& xsl_sheet_text() const { return xsl_text_; }
+
+ protected:
+  void DidChangeData() override { DataChanged(); }
 
  private:
+  // Ends a pending load's count and drops the sheet.
+  void ClearSheet();
+  // Ends the pending-sheet count of the load, when one is counted.
+  void EndPendingSheet();
+
   RefString target_;
+  RefString local_reference_;
+  RefString title_;
+  RefString media_;
+  // The fetch and then the sheet; null for none.
+  InstructionSheetLoad* sheet_ = nullptr;
+  RefString xsl_href_;
+  RefString xsl_text_;
+  uint8_t blocking_kind_ = 0;
+  // A pending sheet is counted for the load.
+  bool pending_ = false;
+  bool loading_ = false;
+  bool alternate_ = false;
+  bool is_css_ = false;
+  bool is_xsl_ = false;
+  bool registered_candidate_ = false;
 };
+
+// The name-to-value pairs of a pseudo-attribute text (name="value" or name='value', separated by
+// whitespace, values with the predefined and numeric character references decoded); false when
+// the text is not of that form.
+[[nodiscard]] bool ParsePseudoAttributes(const RefString& text,
+                                         std::vector<std::pair<RefString, RefString>>* out);
 
 }  // namespace engine
 

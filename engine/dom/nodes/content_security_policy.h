@@ -129,9 +129,23 @@ class ContentSecurityPolicy {
   void set_delivered(DeliveredSecurityPolicy* delivered) { delivered_ = delivered; }
   bool empty() const { return policies_.empty() && delivered_ == nullptr; }
 
+  // The origin the policies' 'self' stands for: scheme, host and port of the owner's origin
+  // (empty texts for an opaque one, which nothing matches).
+  void SetupSelf(const std::string& scheme, const std::string& host, uint16_t port) {
+    self_scheme_ = scheme;
+    self_host_ = host;
+    self_port_ = port;
+  }
+  const std::string& self_scheme() const { return self_scheme_; }
+  const std::string& self_host() const { return self_host_; }
+  uint16_t self_port() const { return self_port_; }
+
  private:
   DeliveredSecurityPolicy* delivered_ = nullptr;
   std::vector<SecurityPolicy> policies_;
+  std::string self_scheme_;
+  std::string self_host_;
+  uint16_t self_port_ = 0;
   std::vector<PolicyViolation> violations_;
 };
 

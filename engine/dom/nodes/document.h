@@ -649,6 +649,17 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // Only the version the document started with is accepted (code 7 otherwise).
   void SetXmlVersion(const RefString& version, BindingErrorState* errors);
   const RefString& xml_version() const;
+  // The XML declaration the document's source began with, written back by the XML form of the
+  // markup serializer: its encoding text (empty for none) and standalone state (0 unset, 1 yes,
+  // 2 no).
+  void RecordXmlDeclaration(const RefString& encoding, int32_t standalone) {
+    has_xml_declaration_ = true;
+    xml_encoding_ = encoding;
+    xml_standalone_ = standalone;
+  }
+  bool has_xml_declaration() const { return has_xml_declaration_; }
+  const RefString& xml_encoding() const { return xml_encoding_; }
+  int32_t xml_standalone() const { return xml_standalone_; }
   void SetContentLanguage(const RefString& language);
   const RefString& content_language() const { return content_language_; }
   // The doctype node; a public identifier of the mobile markup family marks a mobile document.
@@ -1329,6 +1340,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   RefString title_;
   RefString explicit_mime_type_;
   RefString content_language_;
+  RefString xml_encoding_;
+  int32_t xml_standalone_ = 0;
+  bool has_xml_declaration_ = false;
   DocumentType* doctype_ = nullptr;
   bool is_mobile_document_ = false;
 

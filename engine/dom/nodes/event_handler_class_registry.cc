@@ -44,6 +44,25 @@ InProcessFrame* ParentFrameOf(InProcessFrame* frame) {
 
 }  // namespace
 
+bool IsHandlerRegistryEventType(const InternedString& type) {
+  // Interned once per thread (interned names belong to their thread's table) and never freed,
+  // so no name outlives the table at exit.
+  static thread_local const std::vector<InternedString>* const kTypes = [] {
+    auto* types = new std::vector<InternedString>();
+    for (const char* name :
+         {"scroll", "wheel", "mousewheel", "touchstart", "touchmove", "touchend", "touchcancel",
+          "pointerdown", "pointerup", "pointermove", "pointerover", "pointerout", "pointerenter",
+          "pointerleave", "pointercancel", "gotpointercapture", "lostpointercapture"}) {
+      types->emplace_back(name);
+    }
+    return types;
+  }();
+  for (const InternedString& known : *kTypes) {
+    if (known == type) return true;
+  }
+  return false;
+}
+
 int32_t HandlerClassOfListener(const InternedString& type, const ListenerEntry& entry) {
   bool passive = entry.passive();
   if (TypeIs(type, {"scroll"})) return kScrollHandlerClass;

@@ -64,6 +64,10 @@ class EventHandlerClassRegistryClient {
 
 // The handler class of one listener of `type`, or kNoHandlerClass.
 int32_t HandlerClassOfListener(const InternedString& type, const ListenerEntry& entry);
+// Whether listeners of `type` concern the registry: one of the types it counts by handler class
+// (scroll, wheel, mousewheel, touch start, move, end and cancel, and the pointer types), compared
+// by identity with their interned names.
+bool IsHandlerRegistryEventType(const InternedString& type);
 
 class EventHandlerClassRegistry {
  public:

@@ -70,12 +70,15 @@ void Node::AddedEventListener(const InternedString& type, const RegisteredListen
   Document* owner = document();
   CountListenerTypeFeature(this, type);
   if (owner != nullptr) owner->AddListenerTypeIfNeeded(type);
+  // Most listener types do not concern the registry: the frame walk is left out for them.
+  if (!IsHandlerRegistryEventType(type)) return;
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
     registry->AddTarget(this, HandlerClassOfListener(type, entry));
   }
 }
 
 void Node::RemovedEventListener(const InternedString& type, const RegisteredListener& entry) {
+  if (!IsHandlerRegistryEventType(type)) return;
   if (EventHandlerClassRegistry* registry = EventHandlerClassRegistry::ForTarget(this)) {
     registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
   }

@@ -290,7 +290,42 @@ void UrlObject::Trace(GcTracer* tracer) const {
 
 // --- UrlSearchParams ---
 
-UrlSearchParams* UrlSearchParams::Create(std::string_view query, UrlObject* owner) {
+UrlSearchParams* UrlSearchParams::Create(const SearchParamsInit& init,
+                                         BindingErrorState* errors) {
+  switch (init.kind) {
+    case 1: {
+      UrlSearchParams* params = Construct(std::string_view(), nullptr);
+      if (init.params != nullptr) params->pairs_ = init.params->pairs_;
+      return params;
+    }
+    case 2: {
+      std::string query = RefStringToUtf8(init.text);
+      std::string_view rest = query;
+      if (!rest.empty() && rest.front() == '?') rest.remove_prefix(1);
+      return Construct(rest, nullptr);
+    }
+    case 3: {
+      // Every sequence is checked before the object is made, so a bad one leaves nothing.
+      for (const std::vector<RefString>& pair : init.sequences) {
+        if (pair.size() != 2) {
+          errors->ThrowTypeError(kPairLengthMessage);
+          return nullptr;
+        }
+      }
+      UrlSearchParams* params = Construct(std::string_view(), nullptr);
+      params->pairs_.reserve(init.sequences.size());
+      for (const std::vector<RefString>& pair : init.sequences) {
+        params->pairs_.emplace_back(pair[0], pair[1]);
+      }
+      params->Update();
+      return params;
+    }
+    default:
+      return Construct(std::string_view(), nullptr);
+  }
+}
+
+UrlSearchParams* UrlSearchParams::Construct(std::string_view query, UrlObject* owner) {
   auto* params = MakeGarbageCollected<UrlSearchParams>();
   params->owner_ = owner;
   HeapWriteBarrier(params, owner);
@@ -299,6 +334,23 @@ UrlSearchParams* UrlSearchParams::Create(std::string_view query, UrlObject* owne
 }
 
 void UrlSearchParams::SetFromQuery(std::string_view query) { pairs_ = ParseUrlEncodedPairs(query); }
+
+void UrlSearchParams::ParseQuery(std::string_view query) {
+  pairs_ = ParseUrlEncodedPairs(query);
+  Update();
+}
+
+SearchParamsIterator* UrlSearchParams::CreateIterator() const {
+  return MakeGarbageCollected<SearchParamsIterator>(pairs_);
+}
+
+bool SearchParamsIterator::Next(RefString* name, RefString* value) {
+  if (position_ >= pairs_.size()) return false;
+  *name = pairs_[position_].first;
+  *value = pairs_[position_].second;
+  ++position_;
+  return true;
+}
 
 void UrlSearchParams::Update() {
   if (owner_ == nullptr || owner_->in_update()) return;

@@ -115,18 +115,53 @@ class UrlObject final : public WrappableObject, public UrlHolder {
   UrlSearchParams* search_params_ = nullptr;  // weak
 };
 
+// What a script passes to the URLSearchParams constructor, by kind: 0 nothing, 1 another
+// object (its pairs are copied), 2 a query text, 3 a sequence of [name, value] sequences. Any
+// other kind makes an empty list.
+struct SearchParamsInit {
+  int32_t kind = 0;
+  const UrlSearchParams* params = nullptr;
+  RefString text;
+  std::vector<std::vector<RefString>> sequences;
+};
+
+// A snapshot of the pairs at the time it was made: later changes to the object do not reach it.
+class SearchParamsIterator final {
+ public:
+  explicit SearchParamsIterator(std::vector<std::pair<RefString, RefString>> pairs)
+      : pairs_(std::move(pairs)) {}
+  // The next pair; false once every pair was given.
+  [[nodiscard]] bool Next(RefString* name, RefString* value);
+  void Trace(GcTracer*) const {}
+
+ private:
+  std::vector<std::pair<RefString, RefString>> pairs_;
+  uint32_t position_ = 0;
+};
+
 class UrlSearchParams final : public WrappableObject {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
+  static constexpr char kPairLengthMessage[] =
+      "Each name-value pair must be a sequence of exactly two texts.";
 
+  // The object a script's initialiser describes (a leading '?' of a text is dropped), or null
+  // with a type error recorded when a sequence is not a pair.
+  static UrlSearchParams* Create(const SearchParamsInit& init, BindingErrorState* errors);
   // The pairs of `query` (no leading '?'), writing back into `owner` (may be null).
-  static UrlSearchParams* Create(std::string_view query, UrlObject* owner);
+  static UrlSearchParams* Construct(std::string_view query, UrlObject* owner);
+  static UrlSearchParams* Create(std::string_view query, UrlObject* owner) {
+    return Construct(query, owner);
+  }
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;
 
   // Replaces the pairs with those of `query` (the owner is not told).
   void SetFromQuery(std::string_view query);
+  // Replaces the pairs with those of `query` and writes them into the owner's query.
+  void ParseQuery(std::string_view query);
+  SearchParamsIterator* CreateIterator() const;
 
   void Append(const RefString& name, const RefString& value);
   void Delete(const RefString& name);

@@ -1,7 +1,7 @@
 // The script interfaces of URL objects: URL (its constructor, the readers of every part, the
 // href, hostname, search and hash writers, searchParams, toString and toJSON) and
-// URLSearchParams (its constructor from a query text, append, delete, get, getAll, has, set,
-// sort and toString).
+// URLSearchParams (its constructor from a query text, pairs, a record or another object, append,
+// delete, get, getAll, has, set, sort, toString, forEach and its pair iterators).
 
 #include <v8.h>
 
@@ -249,21 +249,165 @@ v8::Local<v8::FunctionTemplate> UrlTemplate(v8::Isolate* isolate, const ScriptWo
 
 // --- URLSearchParams ---
 
+// The array-like `value` as values; false with the script's exception recorded. The count is
+// script's to choose, so room is not reserved for it up front.
+bool ReadArrayLike(v8::Isolate* isolate, v8::Local<v8::Object> value, BindingErrorState& errors,
+                   std::vector<v8::Local<v8::Value>>* out) {
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> length_value;
+  uint32_t length = 0;
+  if (!value->Get(context, MemberName(isolate, "length")).ToLocal(&length_value) ||
+      !length_value->Uint32Value(context).To(&length)) {
+    errors.RethrowValue(try_catch.Exception());
+    return false;
+  }
+  for (uint32_t i = 0; i < length; ++i) {
+    v8::Local<v8::Value> element;
+    if (!value->Get(context, i).ToLocal(&element)) {
+      errors.RethrowValue(try_catch.Exception());
+      return false;
+    }
+    out->push_back(element);
+  }
+  return true;
+}
+
+// The constructor's argument as an initialiser: another URLSearchParams, an array of pairs, an
+// object whose own enumerable properties are the pairs, or a text. False with the error recorded.
+bool ReadParamsInit(v8::Isolate* isolate, v8::Local<v8::Value> value, BindingErrorState& errors,
+                    SearchParamsInit* init) {
+  if (value->IsUndefined()) return true;
+  if (EngineInstanceData::From(isolate)->HasInstance(&UrlSearchParams::kWrapperTypeRecord, value)) {
+    init->kind = 1;
+    init->params = static_cast<UrlSearchParams*>(NativeOfWrapper(value.As<v8::Object>()));
+    return true;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (value->IsArray()) {
+    init->kind = 3;
+    std::vector<v8::Local<v8::Value>> outer;
+    if (!ReadArrayLike(isolate, value.As<v8::Object>(), errors, &outer)) return false;
+    for (v8::Local<v8::Value> item : outer) {
+      if (!item->IsObject()) {
+        errors.ThrowTypeError(UrlSearchParams::kPairLengthMessage);
+        return false;
+      }
+      std::vector<v8::Local<v8::Value>> inner;
+      if (!ReadArrayLike(isolate, item.As<v8::Object>(), errors, &inner)) return false;
+      std::vector<RefString> texts;
+      for (v8::Local<v8::Value> text : inner) {
+        texts.push_back(ConvertToRefString(isolate, text, errors));
+        if (errors.HadError()) return false;
+      }
+      init->sequences.push_back(std::move(texts));
+    }
+    return true;
+  }
+  if (value->IsObject() && !value->IsFunction()) {
+    // A record: each own enumerable property is one pair, in property order.
+    init->kind = 3;
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Object> object = value.As<v8::Object>();
+    v8::Local<v8::Array> keys;
+    if (!object->GetOwnPropertyNames(context).ToLocal(&keys)) {
+      errors.RethrowValue(try_catch.Exception());
+      return false;
+    }
+    for (uint32_t i = 0; i < keys->Length(); ++i) {
+      v8::Local<v8::Value> key;
+      v8::Local<v8::Value> item;
+      if (!keys->Get(context, i).ToLocal(&key) || !object->Get(context, key).ToLocal(&item)) {
+        errors.RethrowValue(try_catch.Exception());
+        return false;
+      }
+      RefString name = ConvertToRefString(isolate, key, errors);
+      if (errors.HadError()) return false;
+      RefString text = ConvertToRefString(isolate, item, errors);
+      if (errors.HadError()) return false;
+      init->sequences.push_back({name, text});
+    }
+    return true;
+  }
+  init->kind = 2;
+  init->text = ConvertToRefString(isolate, value, errors);
+  return !errors.HadError();
+}
+
 void ConstructParams(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, kParamsInterface, nullptr);
   if (!BeginScriptConstructor(info, errors)) return;
-  std::string query;
-  if (info.Length() > 0 && !info[0]->IsUndefined()) {
-    RefString init = ConvertToRefString(isolate, info[0], errors);
-    if (errors.HadError()) return;
-    query = RefStringToUtf8(init);
-    if (!query.empty() && query.front() == '?') query.erase(0, 1);
-  }
-  UrlSearchParams* params = UrlSearchParams::Create(query, nullptr);
+  SearchParamsInit init;
+  if (info.Length() > 0 && !ReadParamsInit(isolate, info[0], errors, &init)) return;
+  UrlSearchParams* params = UrlSearchParams::Create(init, &errors);
+  if (params == nullptr) return;
   v8::Local<v8::Object> bound = AssociateWrapperWithNative(
       isolate, params, &UrlSearchParams::kWrapperTypeRecord, info.This());
   info.GetReturnValue().Set(bound);
+}
+
+// The pairs as a script array of [name, value] arrays (or of names or values alone: part 1 or
+// 2), read through a snapshot iterator; empty when an array cannot be made.
+v8::Local<v8::Array> PairArray(v8::Isolate* isolate, const UrlSearchParams& params, int part) {
+  SearchParamsIterator* iterator = params.CreateIterator();
+  std::vector<v8::Local<v8::Value>> items;
+  RefString name;
+  RefString value;
+  while (iterator->Next(&name, &value)) {
+    v8::Local<v8::Value> key = RefStringToEngineString(isolate, RefStringSpan::FromRefString(name));
+    v8::Local<v8::Value> text =
+        RefStringToEngineString(isolate, RefStringSpan::FromRefString(value));
+    if (part == 1) {
+      items.push_back(key);
+    } else if (part == 2) {
+      items.push_back(text);
+    } else {
+      v8::Local<v8::Value> pair[] = {key, text};
+      items.push_back(v8::Array::New(isolate, pair, 2));
+    }
+  }
+  return v8::Array::New(isolate, items.data(), items.size());
+}
+
+// entries() (part 0), keys() (1), values() (2) and the default iterator: an iterator over a
+// snapshot of the pairs, so changes during the iteration do not reach it.
+template <int kPart>
+void ParamsIteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> snapshot = PairArray(isolate, *Holder<UrlSearchParams>(info), kPart);
+  v8::Local<v8::Value> values;
+  if (!snapshot->Get(context, MemberName(isolate, "values")).ToLocal(&values) ||
+      !values->IsFunction()) {
+    return;
+  }
+  v8::Local<v8::Value> iterator;
+  if (!values.As<v8::Function>()->Call(context, snapshot, 0, nullptr).ToLocal(&iterator)) return;
+  info.GetReturnValue().Set(iterator);
+}
+
+// forEach(callback, thisArg): the callback gets (value, name, params) for each pair of a
+// snapshot taken at the call.
+void ParamsForEachMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, kParamsInterface, "forEach");
+  if (info.Length() < 1 || !info[0]->IsFunction()) {
+    errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
+    return;
+  }
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Function> callback = info[0].As<v8::Function>();
+  v8::Local<v8::Value> receiver = info.Length() > 1 ? info[1] : v8::Undefined(isolate).As<v8::Value>();
+  SearchParamsIterator* iterator = Holder<UrlSearchParams>(info)->CreateIterator();
+  RefString name;
+  RefString value;
+  while (iterator->Next(&name, &value)) {
+    v8::Local<v8::Value> arguments[] = {
+        RefStringToEngineString(isolate, RefStringSpan::FromRefString(value)),
+        RefStringToEngineString(isolate, RefStringSpan::FromRefString(name)), info.Holder()};
+    if (callback->Call(context, receiver, 3, arguments).IsEmpty()) return;
+  }
 }
 
 template <int kOperation>
@@ -328,6 +472,10 @@ const MethodEntry kParamsMethods[] = {
     {"get", &ParamsMethod<2>, 1, kMethod},    {"getAll", &ParamsMethod<3>, 1, kMethod},
     {"has", &ParamsMethod<4>, 1, kMethod},    {"set", &ParamsMethod<5>, 2, kMethod},
     {"sort", &SortMethod, 0, kMethod},        {"toString", &ParamsToStringMethod, 0, kMethod},
+    {"entries", &ParamsIteratorMethod<0>, 0, kMethod},
+    {"keys", &ParamsIteratorMethod<1>, 0, kMethod},
+    {"values", &ParamsIteratorMethod<2>, 0, kMethod},
+    {"forEach", &ParamsForEachMethod, 1, kMethod},
 };
 
 void InstallParams(v8::Isolate* isolate, const ScriptWorld& world,
@@ -339,6 +487,10 @@ void InstallParams(v8::Isolate* isolate, const ScriptWorld& world,
                   kParamsAccessors, std::size(kParamsAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kParamsMethods, std::size(kParamsMethods));
+  t->PrototypeTemplate()->Set(
+      v8::Symbol::GetIterator(isolate),
+      v8::FunctionTemplate::New(isolate, &ParamsIteratorMethod<0>, {}, signature, 0),
+      v8::DontEnum);
 }
 
 v8::Local<v8::FunctionTemplate> ParamsTemplate(v8::Isolate* isolate, const ScriptWorld& world) {

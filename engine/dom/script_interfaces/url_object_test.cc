@@ -105,6 +105,84 @@ TEST_F(UrlObjectTest, HrefKeepsUnparsableTextAndSearchParamsFollowTheQuery) {
   EXPECT_EQ(Utf8(url->Href()), "https://h.test/#f");
 }
 
+std::string Pairs(const UrlSearchParams& params) {
+  std::string out;
+  for (const auto& [name, value] : params.pairs()) out += "(" + Utf8(name) + "," + Utf8(value) + ")";
+  return out;
+}
+
+TEST_F(UrlObjectTest, SearchParamsParseQueriesAndInitialisers) {
+  const struct {
+    const char* query;
+    const char* pairs;
+  } cases[] = {
+      {"?", ""},
+      {"", ""},
+      {"a=1&&b", "(a,1)(b,)"},
+      {"&&&", ""},
+      {"a=b=c", "(a,b=c)"},
+      {"=x&y=", "(,x)(y,)"},
+      {"a+b=c+d%20e%zz", "(a b,c d e%zz)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    SearchParamsInit init;
+    init.kind = 2;
+    init.text = Str(c.query);
+    NonThrowingErrorState errors;
+    UrlSearchParams* params = UrlSearchParams::Create(init, &errors);
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(Pairs(*params), c.pairs);
+  }
+
+  // Sequences must be pairs; one that is not leaves no object.
+  SearchParamsInit sequences;
+  sequences.kind = 3;
+  sequences.sequences = {{Str("a"), Str("1")}, {Str("b"), Str("2")}};
+  NonThrowingErrorState errors;
+  GcRootHandle<UrlSearchParams> made(UrlSearchParams::Create(sequences, &errors));
+  ASSERT_NE(made.Get(), nullptr);
+  EXPECT_EQ(Pairs(*made), "(a,1)(b,2)");
+  sequences.sequences.push_back({Str("c")});
+  NonThrowingErrorState short_pair;
+  EXPECT_EQ(UrlSearchParams::Create(sequences, &short_pair), nullptr);
+  EXPECT_TRUE(short_pair.HadError());
+  // Another object's pairs are copied, not shared.
+  SearchParamsInit copy;
+  copy.kind = 1;
+  copy.params = made.Get();
+  UrlSearchParams* copied = UrlSearchParams::Create(copy, &errors);
+  made->Append(Str("x"), Str("y"));
+  EXPECT_EQ(Pairs(*copied), "(a,1)(b,2)");
+  SearchParamsInit unknown;
+  unknown.kind = 7;
+  EXPECT_EQ(Pairs(*UrlSearchParams::Create(unknown, &errors)), "");
+
+  // Set keeps one pair, where the first of the name stood.
+  made->ParseQuery("k=1&m=2&k=3&k=4");
+  made->Set(Str("k"), Str("9"));
+  EXPECT_EQ(Pairs(*made), "(k,9)(m,2)");
+  // An iterator made before a change still gives the pairs of its time.
+  GcRootHandle<SearchParamsIterator> iterator(made->CreateIterator());
+  made->Delete(Str("k"));
+  RefString name;
+  RefString value;
+  std::string seen;
+  while (iterator->Next(&name, &value)) seen += Utf8(name) + "=" + Utf8(value) + ";";
+  EXPECT_EQ(seen, "k=9;m=2;");
+}
+
+TEST_F(UrlObjectTest, ParsingAQueryWritesItIntoTheOwningUrl) {
+  GcRootHandle<UrlObject> url(MakeUrl("https://a.example/?a=1&&b"));
+  UrlSearchParams* params = url->SearchParams();
+  EXPECT_EQ(Pairs(*params), "(a,1)(b,)");
+  params->ParseQuery("x=1&y");
+  EXPECT_EQ(Utf8(url->Href()), "https://a.example/?x=1&y=");
+  params->ParseQuery("");
+  EXPECT_EQ(Utf8(url->Href()), "https://a.example/");
+  EXPECT_EQ(Utf8(UrlComponents::Search(url->Url())), "");
+}
+
 TEST_F(UrlObjectTest, PublicUrlsAreNewBlobUrlsOfTheContextsOrigin) {
   RefString first = MintPublicUrl(document());
   RefString second = MintPublicUrl(document());

@@ -106,6 +106,11 @@ bool IsMarkupType(const std::string& mime_type) {
   return mime_type.empty() || mime_type == "text/html" || mime_type == "application/xhtml+xml";
 }
 
+// The types whose documents are XML documents, built by the XML builder.
+bool IsXmlType(const std::string& mime_type) {
+  return mime_type == "application/xml" || mime_type == "text/xml";
+}
+
 // `text` escaped as the content of a pre element.
 std::string PreformattedMarkup(const std::u16string& text) {
   std::u16string escaped;
@@ -764,7 +769,12 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     decodable_commit_->request_headers = commit.request_headers;
     decodable_commit_->response_headers = commit.response_headers;
   }
-  if (!markup) {
+  const bool xml = IsXmlType(commit.mime_type);
+  std::u16string xml_text;
+  if (xml) {
+    RefString text = decoder->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    xml_text = ToUtf16(text) + ToUtf16(decoder->Flush());
+  } else if (!markup) {
     // Text of another type is shown as it stands: decoded here, then parsed as a pre element.
     RefString text = decoder->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     std::u16string shown = ToUtf16(text) + ToUtf16(decoder->Flush());
@@ -799,14 +809,18 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   headers_document_ = GcRootHandle<Document>();
   const std::string* outer_bytes = bytes_being_parsed_;
   bytes_being_parsed_ = &bytes;
-  frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr,
-                        [this, &show](Document* document) {
-                          headers_document_ = GcRootHandle<Document>(document);
-                          // What the frame answers for its origin is its document's (opaque
-                          // when sandboxed), before the document's context is made.
-                          origin_ = document->origin_ref();
-                          show(document);
-                        });
+  auto document_made = [this, &show](Document* document) {
+    headers_document_ = GcRootHandle<Document>(document);
+    // What the frame answers for its origin is its document's (opaque when sandboxed), before
+    // the document's context is made.
+    origin_ = document->origin_ref();
+    show(document);
+  };
+  if (xml) {
+    frame_->LoadXmlText(commit.url, origin_, xml_text, document_made);
+  } else {
+    frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr, document_made);
+  }
   bytes_being_parsed_ = outer_bytes;
   // The parser may go on after this (it waits for scripts) and still meet a late declaration.
   if (decodable_commit_ != nullptr) decodable_commit_->bytes = std::move(bytes);

@@ -42,6 +42,7 @@
 #include "engine/html/elements/html_script_element.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/html/elements/image_element.h"
+#include "engine/html/elements/instruction_style_sheet.h"
 #include "engine/html/elements/link_element.h"
 #include "engine/html/elements/link_import_resource.h"
 #include "engine/html/elements/link_style_resource.h"
@@ -727,11 +728,13 @@ HtmlElementFactoryHooks* GetHtmlElementFactoryHooks() {
 
 ParsedStyleSheet* StyleSheetOfOwnerElement(Node* node, const ParsedMediaQueryList** media) {
   if (ParsedStyleSheet* sheet = StyleElement::SheetOfOwner(node, media)) return sheet;
+  if (ParsedStyleSheet* sheet = InstructionStyleSheet::SheetOfOwner(node, media)) return sheet;
   return LinkStyleResource::SheetOfOwner(node, media);
 }
 
 StyleSheet* StyleSheetObjectOfOwnerElement(Node* node) {
   if (StyleSheet* sheet = StyleElement::SheetObjectOfOwner(node)) return sheet;
+  if (StyleSheet* sheet = InstructionStyleSheet::SheetObjectOfOwner(node)) return sheet;
   return LinkStyleResource::SheetObjectOfOwner(node);
 }
 
@@ -742,6 +745,7 @@ void InstallHtmlElementClasses() {
   });
   SetSheetOwnerQuery(&StyleSheetOfOwnerElement);
   SetStyleSheetObjectQuery(&StyleSheetObjectOfOwnerElement);
+  InstallInstructionStyleSheets();
   // Upgrade candidates of imported documents sort at the link that imported them.
   UpgradeOrderSorter::SetLinkingElementLookup(&LinkingElementOfImport);
   // A dialog shown modally makes the rest of its document inert.

@@ -30,6 +30,7 @@
 #include "engine/css/selectors/ancestor_filter.h"
 #include "engine/css/shadow_style_sheet_collection.h"
 #include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_sheet_collection.h"
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/property_set.h"
@@ -1008,6 +1009,46 @@ TEST_F(StyleEngineStateTest, ASheetWhoseMediaDoNotMatchHasNoRuleSet) {
     EXPECT_EQ(state()->RuleSetForSheet(sheet, media) != nullptr, c.rules);
     ParsedMediaQueryList::Release(media);
   }
+}
+
+// Resetting the rule data of flagged sheets: a sheet with media-dependent rules, and the sheets
+// that import it, get new rule sets; others keep theirs; the answer says whether a sheet object
+// has a media list of its own.
+TEST_F(StyleEngineStateTest, ResettingFlaggedRuleDataDropsMediaDependentRuleSets) {
+  auto parse = [](const char* text, StyleRuleImport* owner) {
+    ParsedStyleSheet* sheet = ParsedStyleSheet::Create(
+        owner, RefString(), StyleParserContext::Create(kStandardParserMode, 0, nullptr));
+    sheet->ParseText(Str(text));
+    return sheet;
+  };
+  GcRootHandle<ParsedStyleSheet> plain(parse("p { color: red }", nullptr));
+  GcRootHandle<ParsedStyleSheet> outer(parse("b { color: blue }", nullptr));
+  GcRootHandle<StyleRuleImport> import(StyleRuleImport::Create(Str("inner.css"), nullptr));
+  import->set_parent_sheet(outer.Get());
+  GcRootHandle<ParsedStyleSheet> inner(
+      parse("@media (min-width: 1px) { i { color: green } }", import.Get()));
+  ASSERT_NE(inner->flags() & ParsedStyleSheet::kHasMediaQueries, 0);
+  // The flag reaches the importing sheet; a sheet nothing flags keeps its rules.
+  ASSERT_NE(outer->flags() & ParsedStyleSheet::kHasMediaQueries, 0);
+  ASSERT_EQ(plain->flags() & ParsedStyleSheet::kHasMediaQueries, 0);
+  RuleIndex* plain_rules = state()->RuleSetForSheet(plain.Get(), nullptr);
+  RuleIndex* outer_rules = state()->RuleSetForSheet(outer.Get(), nullptr);
+  RuleIndex* inner_rules = state()->RuleSetForSheet(inner.Get(), nullptr);
+  GcRootHandle<StyleSheet> plain_object(StyleSheet::CreateWithOwnerNode(plain.Get(), nullptr));
+  GcRootHandle<StyleSheet> inner_object(StyleSheet::CreateWithOwnerNode(inner.Get(), nullptr));
+
+  // Only the imported sheet is an entry: its importer is reset with it.
+  ActiveSheetEntry entries[] = {{plain.Get(), plain_rules, plain_object.Get()},
+                                {inner.Get(), inner_rules, inner_object.Get()}};
+  EXPECT_FALSE(StyleSheetCollection(entries, 2, *state()).ResetFlaggedRuleData());
+  EXPECT_EQ(state()->RuleSetForSheet(plain.Get(), nullptr), plain_rules);
+  EXPECT_NE(state()->RuleSetForSheet(outer.Get(), nullptr), outer_rules);
+  EXPECT_NE(state()->RuleSetForSheet(inner.Get(), nullptr), inner_rules);
+  // A sheet object with a media list of its own makes the answer true, flagged or not.
+  plain_object->SetMediaQueries(ParsedMediaQueryList::ParseText(Str("screen")));
+  plain_rules = state()->RuleSetForSheet(plain.Get(), nullptr);
+  EXPECT_TRUE(StyleSheetCollection(entries, 1, *state()).ResetFlaggedRuleData());
+  EXPECT_EQ(state()->RuleSetForSheet(plain.Get(), nullptr), plain_rules);
 }
 
 // The inspection agents' sheet: made empty once, then the same sheet; its rules follow the

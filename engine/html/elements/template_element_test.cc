@@ -55,6 +55,29 @@ class TemplateElementTest : public DomTest {
   Element* root_ = nullptr;
 };
 
+// URL attribute values (an image's source) as the serializer's settings write them: as they are,
+// or resolved against the document's base; script URLs keep readable quotes.
+TEST_F(TemplateElementTest, SerializerSettingsResolveUrlAttributes) {
+  document()->SetUrl("https://a.example/dir/page.html");
+  Element* holder = Parse(
+      "<img src=\"pic.png?a=1&amp;b=2\"><img src='javascript:f(\"x\")'>"
+      "<img src=\"javascript:f(&quot;x&quot;, 'y') &amp;&amp; 1<2\">");
+  auto serialize = [&](int32_t mode) {
+    MarkupSerializer serializer({.url_resolution = mode, .serialization_kind = 0});
+    return Utf8(SerializeNodeToString(&serializer, *holder, true));
+  };
+  const char* scripts =
+      "<img src='javascript:f(\"x\")'>"
+      "<img src=\"javascript:f(&quot;x&quot;, 'y') &amp;&amp; 1&lt;2\">";
+  EXPECT_EQ(serialize(0), std::string("<img src=\"pic.png?a=1&amp;b=2\">") + scripts);
+  EXPECT_EQ(serialize(1),
+            std::string("<img src=\"https://a.example/dir/pic.png?a=1&amp;b=2\">") + scripts);
+  // Mode 2 resolves for a document that is no local file.
+  EXPECT_EQ(serialize(2), serialize(1));
+  document()->SetUrl("file:///tmp/page.html");
+  EXPECT_EQ(serialize(2), std::string("<img src=\"pic.png?a=1&amp;b=2\">") + scripts);
+}
+
 TEST_F(TemplateElementTest, TheContentIsMadeOnceInTheInertDocument) {
   TemplateElement* made = ToTemplateElement(NewElement("template"));
   ASSERT_NE(made, nullptr);

@@ -30,6 +30,23 @@ TEST_F(UrlObjectScriptTest, PageScriptsMakeAndChangeUrls) {
       {"var p = new URLSearchParams('?a=1&a=2&b=3'); p.set('a', '9'); p.sort();"
        " [p.toString(), p.getAll('a').length, p.has('c'), p.get('c')].join()",
        "a=9&b=3,1,false,"},
+      // Pairs, records and other objects initialise; a sequence that is no pair is refused.
+      {"var p = new URLSearchParams([['a', '1'], ['b', 2]]); var q = new URLSearchParams(p);"
+       " p.append('c', '3'); [p, q, new URLSearchParams({x: 'y z', w: ''})].join('|')",
+       "a=1&b=2&c=3|a=1&b=2|x=y+z&w="},
+      {"try { new URLSearchParams([['a', '1', '2']]) } catch (e) { e instanceof TypeError }",
+       "true"},
+      // Iteration reads a snapshot: pairs added meanwhile are not visited.
+      {"var p = new URLSearchParams('a=1&&b'); var seen = [];"
+       " for (const [n, v] of p) { seen.push(n + ':' + v); p.append('z', '0'); }"
+       " p.forEach((v, n, o) => seen.push(n + '=' + v + (o === p)));"
+       " [seen.join(' '), [...p.keys()].length, [...p.values()].pop(), [...p.entries()][1][0]]"
+       ".join()",
+       "a:1 b: a=1true b=true z=0true z=0true,4,0,b"},
+      // Removing the last pair leaves the URL without a query.
+      {"var u = new URL('https://a.example/?a=1&&b'); u.searchParams.delete('a');"
+       " u.searchParams.delete('b'); [u.search === '', u.href].join()",
+       "true,https://a.example/"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
