@@ -31,6 +31,9 @@ class DisplayList;
 
 namespace engine {
 
+// The modifier bit of a mouse record made up from a touch gesture, as the selection reads it.
+inline constexpr int32_t kMouseFromTouchModifier = 0x80000;
+
 enum class FrameSelectionKind : int32_t { kNone = 0, kCaret = 1, kRange = 2 };
 
 struct FrameSelectionState {
@@ -68,6 +71,11 @@ class FrameSelectionHooks {
   virtual bool HandleMouseRelease(const MouseEventHitRecord& record, IntPoint press_point) {
     return false;
   }
+  // A press about to open a context menu (the menu's selection), a press about to go to a child
+  // frame, and a long press of a touch gesture (true when it selected a word).
+  virtual void HandleContextMenuPress(const MouseEventHitRecord& record) {}
+  virtual void HandlePressForSubframe(const MouseEventHitRecord& record) {}
+  virtual bool HandleLongPress(const MouseEventHitRecord& record) { return false; }
   // Draws the caret, when one shows, into `list` over the painted document; `scroll` is the
   // view's scroll offset the document was painted moved back by.
   virtual void PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) {}

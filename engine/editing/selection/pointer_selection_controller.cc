@@ -75,7 +75,68 @@ bool FlatBefore(const FlatPosition& a, const FlatPosition& b) {
   return ComparePositionsInFlatTreeForm(a, b) < 0;
 }
 
+MisspellingMarkerSource g_misspelling_markers = nullptr;
+
+// `position` kept inside the editing region `start` lies in: a place outside an editable root
+// moves to the root's nearer end.
+Position PositionWithinEditingBoundary(const Position& start, const Position& position) {
+  Element* root = EditingRootOfPosition(start);
+  if (root == nullptr || root->IsShadowIncludingInclusiveAncestorOf(position.AnchorNode())) {
+    return position;
+  }
+  return ComparePositions(position, Position::FirstInNode(root)) < 0 ? Position::FirstInNode(root)
+                                                                    : Position::LastInNode(root);
+}
+
+// Whether the caret place under `point` lies before the one under `other`.
+bool PositionIsBeforeAtPoints(InProcessFrame& frame, IntPoint point, IntPoint other) {
+  const DisplayPosition at = CaretPlaceForContentsPoint(point, frame);
+  const DisplayPosition at_other = CaretPlaceForContentsPoint(other, frame);
+  return !at.IsNull() && !at_other.IsNull() &&
+         ComparePositions(at.position(), at_other.position()) < 0;
+}
+
+FlatPosition BeforeRoot(Element* root) {
+  return MakeDisplayPositionInFlatTree({FlatPosition::BeforeNodeInParent(root),
+                                        Affinity::kDownstream}).position();
+}
+
+FlatPosition AfterRoot(Element* root) {
+  return MakeDisplayPositionInFlatTree({FlatPosition::AfterNodeInParent(root),
+                                        Affinity::kUpstream}).position();
+}
+
+// The ends of a drag from `press_point` over `press_node` to `hit_point` over `target`: a drag
+// inside one user-select-all root takes the root; otherwise a root at either end is taken whole
+// on the side the drag goes.
+FlatSelectionEndpoints DragEndpointsForUserSelectAll(InProcessFrame& frame,
+                                                     const FlatPosition& base,
+                                                     const FlatPosition& target_position,
+                                                     Node* press_node, IntPoint press_point,
+                                                     Node* target, IntPoint hit_point) {
+  FlatSelectionEndpoints endpoints;
+  endpoints.base = base;
+  endpoints.extent = target_position;
+  Element* press_root = press_node != nullptr ? UserSelectAllRoot(press_node) : nullptr;
+  Element* target_root = UserSelectAllRoot(target);
+  if (press_root != nullptr && press_root == target_root) {
+    endpoints.base = BeforeRoot(press_root);
+    endpoints.extent = AfterRoot(press_root);
+    return endpoints;
+  }
+  const bool backward = PositionIsBeforeAtPoints(frame, hit_point, press_point);
+  if (press_root != nullptr && backward) endpoints.base = AfterRoot(press_root);
+  if (target_root != nullptr && press_node != nullptr && press_node->GetLayoutNode() != nullptr) {
+    endpoints.extent = backward ? BeforeRoot(target_root) : AfterRoot(target_root);
+  }
+  return endpoints;
+}
+
 }  // namespace
+
+void SetMisspellingMarkerSource(MisspellingMarkerSource source) {
+  g_misspelling_markers = source;
+}
 
 PointerPress PointerPressOf(const MouseEventHitRecord& record, InProcessFrame& frame) {
   PointerPress press;
@@ -85,6 +146,7 @@ PointerPress PointerPressOf(const MouseEventHitRecord& record, InProcessFrame& f
   const int32_t modifiers = record.event.header.modifiers;
   if ((modifiers & runtime_base::kModifierShift) != 0) press.flags |= kPressExtendBit;
   if ((modifiers & runtime_base::kModifierAlt) != 0) press.flags |= kPressSecondModifierBit;
+  if ((modifiers & static_cast<int32_t>(kPressFromTouchBit)) != 0) press.flags |= kPressFromTouchBit;
   switch (record.event.button) {
     case runtime_base::kMouseButtonMiddle:
       press.button = 1;
@@ -217,7 +279,9 @@ bool PointerSelectionController::HandleSingleClick(const PointerPress& press) {
     return false;
   }
   // 6. A caret at the press.
-  if (selection_state_ == kPointerRangeMade) {
+  // Note: a range a drag of this press made stays; any other range gives way to the caret (the
+  // selection state alone would keep every range, as every range puts it at "range made").
+  if (selection_state_ == kPointerRangeMade && extended_since_press_) {
     (void)ApplyPressSelection(node, current, kCharacterGranularity, /*touch=*/false);
   } else if (position.IsNull()) {
     (void)ApplyPressSelection(node, FlatDisplaySelection(), kCharacterGranularity, false);
@@ -383,7 +447,6 @@ void PointerSelectionController::SetSelectionIfChanged(const FlatSelectionEndpoi
   // 3.
   if (editing_hooks::EditingBehaviorOf(*document) != 0) result.directional = 1;
   result.handle_visible = touch ? 1 : 0;
-  result.granularity = granularity;
   // 4. Nothing to do when the selection stays.
   const FlatDisplaySelection& current = owner->cache().RefreshFlatTree();
   const FlatDisplaySelection next = FlatDisplaySelection::FromEndpoints(result);
@@ -461,11 +524,7 @@ void PointerSelectionController::HandleDrag(const PointerPress& drag, IntPoint p
   if (selection_state_ != kPointerRangeMade) {
     const runtime_base::SubpixelPair point{runtime_base::SubpixelLength::FromInt(press_point.x),
                                            runtime_base::SubpixelLength::FromInt(press_point.y)};
-    HitTestResult at_press = HitTestFrameAtContentPoint(*frame_, point, kHitTestReadOnly);
-    PointerPress pressed = drag;
-    pressed.contents_point = press_point;
-    pressed.inner_node = at_press.inner_node();
-    UpdateSelectionForDrag(pressed, press_node, press_point);
+    UpdateSelectionForDrag(HitTestAtLayoutPoint(drag, point), press_node, press_point);
   }
   UpdateSelectionForDrag(drag, press_node, press_point);
 }
@@ -484,13 +543,7 @@ void PointerSelectionController::UpdateSelectionForDrag(const PointerPress& hit,
   // 3. The place under the pointer, inside the editing region the selection started in.
   const DisplayPosition place = CaretPlaceForContentsPoint(hit.contents_point, *frame_);
   if (place.IsNull()) return;
-  Position kept = place.position();
-  if (Element* root = EditingRootOfPosition(shown.start())) {
-    if (!root->IsShadowIncludingInclusiveAncestorOf(kept.AnchorNode())) {
-      kept = ComparePositions(kept, Position::FirstInNode(root)) < 0 ? Position::FirstInNode(root)
-                                                                    : Position::LastInNode(root);
-    }
-  }
+  const Position kept = PositionWithinEditingBoundary(shown.start(), place.position());
   const FlatDisplayPosition target_position = CanonicalFlat(ToFlatPosition(kept), place.affinity());
   if (target_position.IsNull()) return;
   // 4.
@@ -507,33 +560,9 @@ void PointerSelectionController::UpdateSelectionForDrag(const PointerPress& hit,
   }
   if (base.IsNull()) return;
   // 7. User-select-all roots are taken whole.
-  FlatSelectionEndpoints endpoints;
-  endpoints.base = base;
-  endpoints.extent = target_position.position();
-  Element* press_root = press_node != nullptr ? UserSelectAllRoot(press_node) : nullptr;
-  Element* target_root = UserSelectAllRoot(target);
-  if (press_root != nullptr && press_root == target_root) {
-    endpoints.base = CanonicalFlat(FlatPosition::BeforeNodeInParent(press_root),
-                                   Affinity::kDownstream).position();
-    endpoints.extent = CanonicalFlat(FlatPosition::AfterNodeInParent(press_root),
-                                     Affinity::kUpstream).position();
-  } else {
-    const DisplayPosition at_press = CaretPlaceForContentsPoint(press_point, *frame_);
-    const bool backward = !at_press.IsNull() &&
-                          ComparePositions(place.position(), at_press.position()) < 0;
-    if (press_root != nullptr && backward) {
-      endpoints.base = CanonicalFlat(FlatPosition::AfterNodeInParent(press_root),
-                                     Affinity::kUpstream).position();
-    }
-    if (target_root != nullptr && press_node != nullptr &&
-        press_node->GetLayoutNode() != nullptr) {
-      endpoints.extent =
-          backward ? CanonicalFlat(FlatPosition::BeforeNodeInParent(target_root),
-                                   Affinity::kDownstream).position()
-                   : CanonicalFlat(FlatPosition::AfterNodeInParent(target_root),
-                                   Affinity::kUpstream).position();
-    }
-  }
+  FlatSelectionEndpoints endpoints =
+      DragEndpointsForUserSelectAll(*frame_, base, target_position.position(), press_node,
+                                    press_point, target, hit.contents_point);
   endpoints.affinity = 1;
   // 8. A drag after a double press extends by words.
   endpoints.granularity = owner->granularity();
@@ -568,9 +597,154 @@ bool PointerSelectionController::HandleRelease(const PointerPress& release, IntP
   }
   // 3-4. Note: every selection a press or a drag sets is set with the user's options, so a text
   // control holding it has heard that the user changed it already.
-  // 5. FIXME: the middle button's command runs here once the platform behaviour asks for one
-  // (editing-behaviour kinds above 1 are not given by settings yet).
+  // 5.
+  if (release.button == 1 && !IsLink(release.link_element) && RunMiddleButtonCommand(release)) {
+    return true;
+  }
   return handled;
+}
+
+bool PointerSelectionController::RunMiddleButtonCommand(const PointerPress& release) {
+  Document* document = OwnerDocument();
+  if (document == nullptr || editing_hooks::EditingBehaviorOf(*document) <= 1) return false;
+  // FIXME: the command is looked up in the editing command table and run for the frame once the
+  // table is reachable from here; no settings give an editing behaviour above 1 yet.
+  (void)release;
+  return false;
+}
+
+PointerPress PointerSelectionController::HitTestAtLayoutPoint(const PointerPress& like,
+                                                             runtime_base::SubpixelPair point) {
+  // The hit test brings the lifecycle up to date first.
+  HitTestResult result = HitTestFrameAtContentPoint(*frame_, point, kHitTestReadOnly);
+  PointerPress hit = like;
+  hit.contents_point = {point.x().ToInt(), point.y().ToInt()};
+  hit.inner_node = result.inner_node();
+  hit.link_element = result.url_element();
+  hit.on_image = IsPlainImageElement(hit.inner_node);
+  return hit;
+}
+
+void PointerSelectionController::UpdateSelectionForAutoscroll(Node* press_node,
+                                                              IntPoint press_point,
+                                                              runtime_base::SubpixelPair pointer) {
+  if (frame_->view() == nullptr || frame_->document() == nullptr ||
+      frame_->document()->layout_view() == nullptr) {
+    return;
+  }
+  const IntPoint contents = frame_->view()->RootFrameToContents(
+      IntPoint{pointer.x().ToInt(), pointer.y().ToInt()});
+  PointerPress hit;
+  hit = HitTestAtLayoutPoint(hit, {runtime_base::SubpixelLength::FromInt(contents.x),
+                                   runtime_base::SubpixelLength::FromInt(contents.y)});
+  UpdateSelectionForDrag(hit, press_node, press_point);
+}
+
+bool PointerSelectionController::HandleLongPress(const PointerPress& hit) {
+  // 1.
+  if (OwnerDocument() == nullptr || hit.inner_node == nullptr) return false;
+  if (IsLink(hit.link_element)) return false;
+  // 2.
+  Node* node = hit.inner_node;
+  if (Document* document = node->document()) document->RunStyleAndLayoutUpdate();
+  if (!IsEditableNode(node) && !node->IsTextNode() && RefusesSelection(node)) return false;
+  // 3. The word, else a caret.
+  PointerPress touch = hit;
+  touch.flags |= kPressFromTouchBit;
+  if (SelectClosestWord(touch, /*no_trailing_whitespace=*/true, /*mouse_origin=*/false)) {
+    return OwnerDocument() != nullptr;
+  }
+  // 4.
+  if (node->IsConnected() && node->GetLayoutNode() != nullptr) (void)SelectCaretAtHit(touch);
+  return false;
+}
+
+bool PointerSelectionController::HitIsInsideMisspelling(const PointerPress& hit) const {
+  if (g_misspelling_markers == nullptr) return false;
+  const FlatDisplayPosition position = FlatPositionAtHit(hit);
+  if (position.IsNull()) return false;
+  return g_misspelling_markers(DomTreePositionOf(position.position())).size() == 1;
+}
+
+void PointerSelectionController::HandleContextMenuPress(const PointerPress& press) {
+  SelectionOwner* owner = Owner();
+  Document* document = OwnerDocument();
+  // 1.
+  if (owner == nullptr || document == nullptr || press.cannot_start_selection) return;
+  if (owner->Contains(press.contents_point)) return;
+  // 2. Outside editable content only text takes the menu's selection.
+  if (!owner->DisplaySelectionAfterUpdate().IsContentEditable() &&
+      (press.inner_node == nullptr || !press.inner_node->IsTextNode())) {
+    return;
+  }
+  // 3.
+  const bool kept = may_start_select_;
+  may_start_select_ = true;
+  // 4.
+  if (HitIsInsideMisspelling(press)) {
+    const bool with_space =
+        press.click_count == 2 && (double_click_flags_ & kSelectTrailingWhitespace) != 0;
+    SelectClosestMisspelling(press, !with_space);
+  } else if (editing_hooks::EditingBehaviorOf(*document) == 0) {
+    SelectWordOrLink(press);
+  }
+  may_start_select_ = kept;
+}
+
+void PointerSelectionController::SelectClosestMisspelling(const PointerPress& hit,
+                                                          bool no_trailing_whitespace) {
+  Node* node = hit.inner_node;
+  if (node == nullptr || node->GetLayoutNode() == nullptr) return;
+  const FlatDisplayPosition position = FlatPositionAtHit(hit);
+  FlatDisplaySelection selection;
+  if (!position.IsNull() && g_misspelling_markers != nullptr) {
+    const Position at = DomTreePositionOf(position.position());
+    const std::vector<MisspellingMarker> markers = g_misspelling_markers(at);
+    Node* container = at.ContainerNode();
+    // Note: the marker's offsets are its own node's, so the selection is made in that node.
+    if (markers.size() == 1 && markers[0].node == container) {
+      FlatSelectionEndpoints endpoints;
+      endpoints.base = ToFlatPosition(Position::Make(container, markers[0].start));
+      endpoints.extent = ToFlatPosition(Position::Make(container, markers[0].end));
+      selection = FlatDisplaySelection::FromEndpoints(endpoints);
+    }
+  }
+  if (!no_trailing_whitespace && selection.IsRange()) selection.AppendTrailingWhitespace();
+  (void)ApplyPressSelection(node, ExpandForUserSelectAll(node, selection), kWordGranularity,
+                            /*touch=*/false);
+}
+
+void PointerSelectionController::SelectWordOrLink(const PointerPress& press) {
+  Node* link = press.link_element;
+  if (link == nullptr || !IsLink(link)) return SelectWordOnDoubleClick(press);
+  Node* node = press.inner_node;
+  if (node == nullptr || node->GetLayoutNode() == nullptr || !may_start_select_) return;
+  // The link's contents when the place under the press lies inside it.
+  FlatDisplaySelection selection;
+  const FlatDisplayPosition position = FlatPositionAtHit(press);
+  if (!position.IsNull() &&
+      link->IsShadowIncludingInclusiveAncestorOf(DomTreePositionOf(position.position()).AnchorNode())) {
+    const FlatPositionRange contents = FlatPositionRange::OfNodeContents(link);
+    FlatSelectionEndpoints endpoints;
+    endpoints.base = contents.start;
+    endpoints.extent = contents.end;
+    selection = FlatDisplaySelection::FromEndpoints(endpoints);
+  }
+  (void)ApplyPressSelection(node, ExpandForUserSelectAll(node, selection), kWordGranularity,
+                            /*touch=*/false);
+}
+
+void PointerSelectionController::HandlePressForSubframe(const PointerPress& press) {
+  SelectionOwner* owner = Owner();
+  Document* document = OwnerDocument();
+  if (owner == nullptr || document == nullptr) return;
+  document->RunStyleAndLayoutUpdate();
+  if (!owner->Contains(press.contents_point)) return;
+  // A child frame that takes the press leaves no range around it in its parent.
+  const FlatDisplayPosition position = FlatPositionAtHit(press);
+  FlatDisplaySelection caret;
+  if (!position.IsNull()) caret = FlatCaretAt(position, kCharacterGranularity);
+  owner->SetSelectionFromFlatTree(EndpointsOf(caret), kCharacterGranularity);
 }
 
 // --- Free functions ------------------------------------------------------------------------------

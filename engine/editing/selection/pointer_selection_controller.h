@@ -20,6 +20,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/positions/flat_position.h"
@@ -27,6 +29,7 @@
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_endpoints.h"
 #include "runtime_base/heap/gc_tracer.h"
+#include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
 
@@ -68,8 +71,20 @@ struct PointerPress {
   bool FromTouch() const { return (flags & kPressFromTouchBit) != 0; }
 };
 
-// The press record of a mouse event and its hit.
+// The press record of a mouse event and its hit (modifier bit 0x80000 marks a press made from a
+// touch gesture).
 PointerPress PointerPressOf(const MouseEventHitRecord& record, InProcessFrame& frame);
+
+// A spelling or grammar marker of a text node: its node-data offsets.
+struct MisspellingMarker {
+  Node* node = nullptr;
+  int32_t start = 0;
+  int32_t end = 0;
+};
+// The spelling and grammar markers at a caret position (of its container), as the document's
+// markers answer; the markers' layer installs the source at start-up (null: none are known).
+using MisspellingMarkerSource = std::vector<MisspellingMarker> (*)(const Position& position);
+void SetMisspellingMarkerSource(MisspellingMarkerSource source);
 
 class PointerSelectionController {
  public:
@@ -111,8 +126,22 @@ class PointerSelectionController {
   void OnSelectionChanged();
   void HandleDrag(const PointerPress& drag, IntPoint press_point, Node* press_node);
   void UpdateSelectionForDrag(const PointerPress& hit, Node* press_node, IntPoint press_point);
-  // True when the release was consumed (it collapsed a range).
+  // True when the release was consumed (it collapsed a range, or the middle button's command
+  // ran).
   bool HandleRelease(const PointerPress& release, IntPoint press_point);
+  bool RunMiddleButtonCommand(const PointerPress& release);
+  // The autoscroll moved the contents under a still pointer (at `pointer`, root-frame pixels).
+  void UpdateSelectionForAutoscroll(Node* press_node, IntPoint press_point,
+                                    runtime_base::SubpixelPair pointer);
+  // A long press selects the word under it (a caret on white space); true when a word was.
+  bool HandleLongPress(const PointerPress& hit);
+  // Before a context menu: the word, misspelling or link under the press is selected unless the
+  // press lies in the selection.
+  void HandleContextMenuPress(const PointerPress& press);
+  // Before a press goes to a child frame: a range around the child gives way to a caret.
+  void HandlePressForSubframe(const PointerPress& press);
+  void SelectClosestMisspelling(const PointerPress& hit, bool no_trailing_whitespace);
+  void SelectWordOrLink(const PointerPress& press);
 
   bool may_start_select() const { return may_start_select_; }
   bool single_click_in_selection() const { return single_click_in_selection_; }
@@ -127,6 +156,11 @@ class PointerSelectionController {
   SelectionOwner* Owner() const;
   Document* OwnerDocument() const;
   FlatDisplayPosition FlatPositionAtHit(const PointerPress& press) const;
+  // The hit test of the frame at a contents point (layout units), after the lifecycle came up
+  // to date.
+  PointerPress HitTestAtLayoutPoint(const PointerPress& like, runtime_base::SubpixelPair point);
+  // Whether exactly one spelling or grammar marker lies at the hit.
+  bool HitIsInsideMisspelling(const PointerPress& hit) const;
   void AdjustEndpointsForBidi(FlatDisplayPosition* base, FlatDisplayPosition* extent) const;
 
   Document* observed_document_ = nullptr;

@@ -34,6 +34,21 @@ bool SelectionOwner::HandleMouseRelease(const MouseEventHitRecord& record, IntPo
   return pointer_selection_->HandleRelease(PointerPressOf(record, *frame_), press_point);
 }
 
+void SelectionOwner::HandleContextMenuPress(const MouseEventHitRecord& record) {
+  if (document_ == nullptr) return;
+  pointer_selection_->HandleContextMenuPress(PointerPressOf(record, *frame_));
+}
+
+void SelectionOwner::HandlePressForSubframe(const MouseEventHitRecord& record) {
+  if (document_ == nullptr) return;
+  pointer_selection_->HandlePressForSubframe(PointerPressOf(record, *frame_));
+}
+
+bool SelectionOwner::HandleLongPress(const MouseEventHitRecord& record) {
+  if (document_ == nullptr) return false;
+  return pointer_selection_->HandleLongPress(PointerPressOf(record, *frame_));
+}
+
 void SelectionOwner::PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) {
   const CaretPaintClient& client = caret_->paint_client();
   const LayoutNode* painter = client.painter();

@@ -10,13 +10,16 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editing_layer.h"
+#include "engine/editing/markers/document_markers.h"
 #include "engine/editing/selection/caret_keeper.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/focus_controller.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/page.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "runtime_base/ui/input_event_records.h"
 
@@ -71,6 +74,16 @@ class PointerSelectionTest : public LaidOutPageTest {
       return NodeName(p.AnchorNode()) + "@" + std::to_string(p.OffsetInContainer());
     };
     return std::to_string(s.kind()) + " " + at(s.start()) + " " + at(s.end());
+  }
+  // The mouse record of a press at a point and what it hits, made from touch when asked.
+  MouseEventHitRecord RecordAt(int x, int y, bool touch) {
+    return PerformMouseHitTestInFrame(
+        *frame_, kHitTestReadOnly,
+        Mouse(runtime_base::kInputButtonDown, x, y, 1, touch ? kMouseFromTouchModifier : 0));
+  }
+  void MenuAt(int x, int y) {
+    (void)frame_->event_handler().HandleMouseInput(
+        Mouse(runtime_base::kInputMenuRequest, x, y, 1, 0));
   }
   std::string Base() {
     const Position& base = Owner().DisplaySelectionAfterUpdate().base();
@@ -230,6 +243,50 @@ TEST_F(PointerSelectionTest, CaretIsPaintedAtItsPlace) {
   EXPECT_EQ(Owner().caret().AbsoluteCaretBounds().width, 0);
   PaintView();
   EXPECT_NE(Pixel(bounds.x, 5), 0xFF0000FFu);
+}
+
+// A press into an element with user-select all takes the element whole; a drag from outside
+// into it extends past it.
+TEST_F(PointerSelectionTest, UserSelectAllElementsAreTakenWhole) {
+  Show("<div id=p>ab<span id=s style='user-select:all'>cde</span>fgh</div>");
+  Click(32, 5);
+  EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kRangeSelection);
+  EXPECT_EQ(RefStringToUtf8(Owner().SelectedText(RangeTextWalkerFlags())), "cde");
+  // A click outside the range places a caret.
+  Click(72, 5);
+  EXPECT_EQ(Shown(), "1 \"fgh\" in p@2 \"fgh\" in p@2");
+  Press(12, 5);
+  Move(32, 5);
+  Release(32, 5);
+  EXPECT_EQ(RefStringToUtf8(Owner().SelectedText(RangeTextWalkerFlags())), "bcde");
+}
+
+// Before a context menu the misspelled word under the press is selected exactly; a press inside
+// the selection changes nothing; elsewhere the word under it is selected.
+TEST_F(PointerSelectionTest, ContextMenuPressSelectsMisspellingOrWord) {
+  Show("<div id=p contenteditable>abc dfe ghi</div>");
+  Node* text = ById("p")->firstChild();
+  DocumentMarkers* markers = DocumentMarkers::Of(*frame_->document());
+  ASSERT_NE(markers, nullptr);
+  markers->AddMarkerWithDescription(Position::Make(text, 4), Position::Make(text, 7),
+                                    MarkerType::Spelling, RefString());
+  MenuAt(52, 5);
+  EXPECT_EQ(Shown(), "2 \"abc dfe ghi\" in p@4 \"abc dfe ghi\" in p@7");
+  MenuAt(62, 5);
+  EXPECT_EQ(Shown(), "2 \"abc dfe ghi\" in p@4 \"abc dfe ghi\" in p@7");
+  MenuAt(92, 5);
+  EXPECT_EQ(Shown(), "2 \"abc dfe ghi\" in p@8 \"abc dfe ghi\" in p@11");
+}
+
+// A long press selects the word under it without the space after it, and places a caret on
+// white space; a touch press shows the selection's handles.
+TEST_F(PointerSelectionTest, LongPressSelectsAWordOrPlacesACaret) {
+  Show("<div id=p contenteditable style='white-space:pre'>abc   def</div>");
+  EXPECT_TRUE(Owner().HandleLongPress(RecordAt(12, 5, true)));
+  EXPECT_EQ(Shown(), "2 \"abc   def\" in p@0 \"abc   def\" in p@3");
+  EXPECT_TRUE(Owner().HandleVisible());
+  EXPECT_FALSE(Owner().HandleLongPress(RecordAt(45, 5, true)));
+  EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kCaretSelection);
 }
 
 }  // namespace
