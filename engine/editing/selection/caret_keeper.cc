@@ -15,6 +15,7 @@
 #include "engine/frame/frame_scheduler.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/geometry_mapping.h"
 #include "win/desktop/system_metrics.h"
@@ -106,6 +107,7 @@ CaretKeeper::~CaretKeeper() = default;
 void CaretKeeper::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(selection_cache_);
   tracer->TraceMember(frame_);
+  caret_painter_->client.Trace(tracer);
 }
 
 void CaretKeeper::ScheduleVisualUpdate() {
@@ -191,6 +193,10 @@ void CaretKeeper::UpdateDisplay() {
     }
   }
   caret_painter_->Update(caret);
+  // The client keeps the painter's node (traced through this keeper).
+  if (const LayoutNode* painter = caret_painter_->client.painter()) {
+    HeapWriteBarrier(this, painter->GetNode());
+  }
 }
 
 gfx2d::IntRect CaretKeeper::AbsoluteCaretBounds() {

@@ -118,10 +118,30 @@ uint32_t CaretColorOf(const Node* node) {
   return data.caret_color;
 }
 
+bool CaretPaintClient::IsCurrent(const LayoutNode* painter, const Node* node) {
+  return painter != nullptr && node != nullptr && node->GetLayoutNode() == painter;
+}
+
+void CaretPaintClient::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(painter_node_);
+  tracer->TraceMember(previous_painter_node_);
+}
+
 void CaretPaintClient::Update(const DisplayPosition& position) {
+  // A painter whose layout went since the last update is forgotten.
+  if (painter_ != nullptr && !PainterIsCurrent()) {
+    painter_ = nullptr;
+    painter_node_ = nullptr;
+    visual_rect_ = SubpixelRect();
+  }
+  if (previous_painter_ != nullptr && !IsCurrent(previous_painter_, previous_painter_node_)) {
+    previous_painter_ = nullptr;
+    previous_painter_node_ = nullptr;
+  }
   // 1. The painter shown last stays to be invalidated.
   if (previous_painter_ == nullptr) {
     previous_painter_ = painter_;
+    previous_painter_node_ = painter_node_;
     previous_visual_rect_ = visual_rect_;
   }
   // 2. A new painter takes the caret.
@@ -130,6 +150,7 @@ void CaretPaintClient::Update(const DisplayPosition& position) {
   if (new_painter != painter_) {
     if (painter_ != nullptr) const_cast<LayoutNode*>(painter_)->MarkForPaintCheck();
     painter_ = new_painter;
+    painter_node_ = new_painter != nullptr ? new_painter->GetNode() : nullptr;
     visual_rect_ = SubpixelRect();
     if (new_painter == nullptr) {
       caret_color_ = 0;
@@ -177,7 +198,7 @@ void CaretPaintClient::InvalidateRect(CaretInvalidationContext& context,
 }
 
 void CaretPaintClient::RepaintNewBlock(CaretInvalidationContext& context) {
-  if (painter_ == nullptr) return;
+  if (!PainterIsCurrent()) return;
   // 1-2. The caret's rectangle in the invalidation container, unless it may be reused.
   SubpixelRect new_visual_rect;
   const bool reuse = (context.switch_a || context.switch_b) &&
@@ -192,7 +213,10 @@ void CaretPaintClient::RepaintNewBlock(CaretInvalidationContext& context) {
                                            context.painter_offset.y());
   }
   // 3.
-  if (previous_painter_ == painter_) previous_painter_ = nullptr;
+  if (previous_painter_ == painter_) {
+    previous_painter_ = nullptr;
+    previous_painter_node_ = nullptr;
+  }
   // 4. Nothing moved.
   if (needs_invalidation_ == 0 && new_visual_rect == visual_rect_) {
     if (IsFullyRepainted(painter_) ||
@@ -214,7 +238,11 @@ void CaretPaintClient::RepaintNewBlock(CaretInvalidationContext& context) {
 }
 
 void CaretPaintClient::RepaintOldBlock(CaretInvalidationContext& context) {
-  if (previous_painter_ == nullptr) return;
+  if (!IsCurrent(previous_painter_, previous_painter_node_)) {
+    previous_painter_ = nullptr;
+    previous_painter_node_ = nullptr;
+    return;
+  }
   if (!IsFullyRepainted(previous_painter_)) InvalidateRect(context, previous_visual_rect_);
   FlagTarget(context);
   if (paint_invalidation_reason_ != kPaintInvalidationReasonKept) {
@@ -224,10 +252,11 @@ void CaretPaintClient::RepaintOldBlock(CaretInvalidationContext& context) {
     context.tracking->emplace_back(DebugName(), kCaretPaintInvalidationReason);
   }
   previous_painter_ = nullptr;
+  previous_painter_node_ = nullptr;
 }
 
 void CaretPaintClient::PaintCaret(gfx2d::Canvas* canvas, SubpixelPair paint_offset) const {
-  if (painter_ == nullptr || canvas == nullptr) return;
+  if (!PainterIsCurrent() || canvas == nullptr) return;
   SubpixelRect rect = local_caret_rect_;
   rect.location.SaturatingAdd(paint_offset.x(), paint_offset.y());
   // Whole pixels: the corner to the nearest pixel (halves up), the size against it.

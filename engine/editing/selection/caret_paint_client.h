@@ -11,8 +11,8 @@
 // Also the geometry steps the caret shares with layout code: the painter of a node, the caret's
 // rectangle in its painter, the mapping of a rectangle up to an ancestor and the mirroring of a
 // rectangle in a flipped-blocks box, all with saturating arithmetic. The client holds raw
-// pointers to layout nodes; its owner (the caret keeper) drops them when layout goes (Update with
-// the empty position). Main thread only.
+// pointers to layout nodes and reads one only while its node (traced through the owner) still has
+// it as its layout. Main thread only.
 
 #ifndef ENGINE_EDITING_SELECTION_CARET_PAINT_CLIENT_H_
 #define ENGINE_EDITING_SELECTION_CARET_PAINT_CLIENT_H_
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/editing/iterators/display_position.h"
+#include "runtime_base/heap/gc_tracer.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
 namespace gfx2d {
@@ -84,6 +85,10 @@ class CaretPaintClient {
   // and snapped to whole pixels, in the caret colour; nothing without a painter or colour.
   void PaintCaret(gfx2d::Canvas* canvas, runtime_base::SubpixelPair paint_offset) const;
   const char* DebugName() const { return "Caret"; }
+  // Whether the painter is still its node's layout (layout may have been rebuilt since the last
+  // Update); a painter without a node counts as gone.
+  bool PainterIsCurrent() const { return IsCurrent(painter_, painter_node_); }
+  void Trace(runtime_base::GcTracer* tracer) const;
 
   int32_t paint_invalidation_reason() const { return paint_invalidation_reason_; }
   uint32_t caret_color() const { return caret_color_; }
@@ -96,13 +101,17 @@ class CaretPaintClient {
  private:
   void InvalidateRect(CaretInvalidationContext& context,
                       const runtime_base::SubpixelRect& rect) const;
+  static bool IsCurrent(const LayoutNode* painter, const Node* node);
 
   int32_t paint_invalidation_reason_ = 0;
   uint32_t caret_color_ = 0;
   runtime_base::SubpixelRect local_caret_rect_;
   const LayoutNode* painter_ = nullptr;
+  // The painters' nodes: a painter is only read while its node still has it as its layout.
+  Node* painter_node_ = nullptr;
   runtime_base::SubpixelRect visual_rect_;
   const LayoutNode* previous_painter_ = nullptr;
+  Node* previous_painter_node_ = nullptr;
   runtime_base::SubpixelRect previous_visual_rect_;
   uint8_t needs_invalidation_ = 0;
 };

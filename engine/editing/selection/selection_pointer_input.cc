@@ -51,8 +51,8 @@ bool SelectionOwner::HandleLongPress(const MouseEventHitRecord& record) {
 
 void SelectionOwner::PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) {
   const CaretPaintClient& client = caret_->paint_client();
+  if (!client.PainterIsCurrent() || list == nullptr || frame_->view() == nullptr) return;
   const LayoutNode* painter = client.painter();
-  if (painter == nullptr || list == nullptr || frame_->view() == nullptr) return;
   // The painter's origin in the view: its place in the document moved back by the scroll.
   runtime_base::SubpixelPair offset =
       runtime_base::GeometryMappingState::ToDocument(*painter).MapPoint(
