@@ -148,10 +148,9 @@ constexpr std::uint32_t kDefaultCaretBlinkMilliseconds = 530;
 // 0 until first read.
 std::atomic<std::uint32_t> g_caret_blink_time{0};
 
-// The environment's blink time: whole milliseconds from 1 to 60000, or "off"; the default for
-// anything else.
-std::uint32_t CaretBlinkTimeFromEnvironment() {
-  const char* text = std::getenv("KILN_DESKTOP_CARET_BLINK_TIME");
+}  // namespace
+
+std::uint32_t CaretBlinkTimeFromText(const char* text) {
   if (text == nullptr) return kDefaultCaretBlinkMilliseconds;
   const std::string_view value(text);
   if (value == "off") return kCaretBlinkOff;
@@ -163,6 +162,12 @@ std::uint32_t CaretBlinkTimeFromEnvironment() {
   }
   if (milliseconds == 0 || milliseconds > 60000) return kDefaultCaretBlinkMilliseconds;
   return milliseconds;
+}
+
+namespace {
+
+std::uint32_t CaretBlinkTimeFromEnvironment() {
+  return CaretBlinkTimeFromText(std::getenv("KILN_DESKTOP_CARET_BLINK_TIME"));
 }
 
 }  // namespace

@@ -122,6 +122,9 @@ std::uint32_t PowerDeterminePlatformRoleEx(std::uint32_t version);
 inline constexpr std::uint32_t kCaretBlinkOff = 0xFFFFFFFFu;  // INFINITE
 std::uint32_t GetCaretBlinkTime();
 BOOL SetCaretBlinkTime(std::uint32_t milliseconds);
+// The blink time a text of the environment variable gives: whole milliseconds from 1 to 60000,
+// or "off"; null and anything else give the default.
+std::uint32_t CaretBlinkTimeFromText(const char* text);
 
 }  // namespace win
 
