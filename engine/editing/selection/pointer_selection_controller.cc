@@ -419,6 +419,12 @@ void PointerSelectionController::SetSelectionIfChanged(const FlatSelectionEndpoi
   document->RunStyleAndLayoutUpdate();
   FlatDisplaySelection selection = FlatDisplaySelection::FromEndpoints(endpoints);
   FlatSelectionEndpoints result = EndpointsOf(selection);
+  // A remembered base of a document the frame no longer shows is gone.
+  if (observed_document_ != nullptr && observed_document_ != frame_->document()) {
+    observed_document_ = nullptr;
+    remembered_base_ = Position();
+    remembered_base_affinity_ = 1;
+  }
   // 2. Ends at bidi run boundaries move to where the user sees them.
   if (!skip_bidi && !selection.IsNone()) {
     FlatPosition unadjusted_base = selection.base();
