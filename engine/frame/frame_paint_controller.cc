@@ -15,7 +15,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/control_paint_state.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/gradient_pixels.h"
@@ -486,6 +488,10 @@ void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayLis
       layout_view != nullptr ? CanvasRootsOf(*layout_view) : runtime_base::CanvasRoots(), canvas,
       list, scroll.x, scroll.y);
   g_painting_view = nullptr;
+  // The caret over the document, where the frame's selection shows one.
+  if (InProcessFrame* frame = view.frame(); frame != nullptr && frame->selection() != nullptr) {
+    frame->selection()->PaintCaret(list, scroll);
+  }
 }
 
 }  // namespace

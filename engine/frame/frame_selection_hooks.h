@@ -20,6 +20,19 @@ namespace engine {
 
 class Document;
 class InProcessFrame;
+class Node;
+struct MouseEventHitRecord;
+
+}  // namespace engine
+
+namespace gfx2d {
+class DisplayList;
+}  // namespace gfx2d
+
+namespace engine {
+
+// The modifier bit of a mouse record made up from a touch gesture, as the selection reads it.
+inline constexpr int32_t kMouseFromTouchModifier = 0x80000;
 
 enum class FrameSelectionKind : int32_t { kNone = 0, kCaret = 1, kRange = 2 };
 
@@ -46,6 +59,26 @@ class FrameSelectionHooks {
   virtual void PlaceCaretAtPoint(IntPoint contents_point) = 0;
   // The frame gained (true) or lost the page's focus.
   virtual void SetFocused(bool focused) {}
+
+  // The pointer's share of mouse input, as the frame's mouse handling passes it on: a press that
+  // script let through (`record` holds its click count and what it hit), a move with the button
+  // held that started no drag of content (`press_point` is the press in the frame's contents,
+  // whole pixels, and `press_node` what it hit), and the release; the release answers whether
+  // the selection took it.
+  virtual void HandleMousePress(const MouseEventHitRecord& record) {}
+  virtual void HandleMouseDrag(const MouseEventHitRecord& record, IntPoint press_point,
+                               Node* press_node) {}
+  virtual bool HandleMouseRelease(const MouseEventHitRecord& record, IntPoint press_point) {
+    return false;
+  }
+  // A press about to open a context menu (the menu's selection), a press about to go to a child
+  // frame, and a long press of a touch gesture (true when it selected a word).
+  virtual void HandleContextMenuPress(const MouseEventHitRecord& record) {}
+  virtual void HandlePressForSubframe(const MouseEventHitRecord& record) {}
+  virtual bool HandleLongPress(const MouseEventHitRecord& record) { return false; }
+  // Draws the caret, when one shows, into `list` over the painted document; `scroll` is the
+  // view's scroll offset the document was painted moved back by.
+  virtual void PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) {}
 };
 
 class FrameSelectionSource {

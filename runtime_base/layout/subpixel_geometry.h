@@ -45,6 +45,11 @@ struct SubpixelPair {
     return {first - o.first, second - o.second};
   }
   constexpr void SaturatingAdd(SubpixelPair o) { *this = *this + o; }
+  // x += dx and y += dy, each saturated.
+  constexpr void SaturatingAdd(SubpixelLength dx, SubpixelLength dy) {
+    SubpixelLength::SaturatingAddInPlace(first, dx);
+    SubpixelLength::SaturatingAddInPlace(second, dy);
+  }
   // Moves by whole pixels (converted first, saturating).
   constexpr void MoveBy(int32_t dx, int32_t dy) { SaturatingAdd(FromInt(dx, dy)); }
   // Subtracts whole pixels (each converted first, saturating).

@@ -78,6 +78,8 @@ class SubpixelLength {
     return FromRaw(Clamp(int64_t{raw_} * o.raw_ / kPerPixel));
   }
   constexpr SubpixelLength& operator+=(SubpixelLength o) { return *this = *this + o; }
+  // a becomes a + b, saturated.
+  static constexpr void SaturatingAddInPlace(SubpixelLength& a, SubpixelLength b) { a = a + b; }
   constexpr SubpixelLength& operator-=(SubpixelLength o) { return *this = *this - o; }
 
   friend constexpr auto operator<=>(SubpixelLength, SubpixelLength) = default;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "win/desktop/desktop_state.h"
@@ -139,5 +141,53 @@ BOOL GetAutoRotationState(std::uint32_t* state) {
 }
 
 std::uint32_t PowerDeterminePlatformRoleEx(std::uint32_t) { return kPlatformRoleDesktop; }
+
+namespace {
+
+constexpr std::uint32_t kDefaultCaretBlinkMilliseconds = 530;
+// 0 until first read.
+std::atomic<std::uint32_t> g_caret_blink_time{0};
+
+}  // namespace
+
+std::uint32_t CaretBlinkTimeFromText(const char* text) {
+  if (text == nullptr) return kDefaultCaretBlinkMilliseconds;
+  const std::string_view value(text);
+  if (value == "off") return kCaretBlinkOff;
+  if (value.empty() || value.size() > 5) return kDefaultCaretBlinkMilliseconds;
+  std::uint32_t milliseconds = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return kDefaultCaretBlinkMilliseconds;
+    milliseconds = milliseconds * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (milliseconds == 0 || milliseconds > 60000) return kDefaultCaretBlinkMilliseconds;
+  return milliseconds;
+}
+
+namespace {
+
+std::uint32_t CaretBlinkTimeFromEnvironment() {
+  return CaretBlinkTimeFromText(std::getenv("KILN_DESKTOP_CARET_BLINK_TIME"));
+}
+
+}  // namespace
+
+std::uint32_t GetCaretBlinkTime() {
+  std::uint32_t value = g_caret_blink_time.load(std::memory_order_relaxed);
+  if (value != 0) return value;
+  value = CaretBlinkTimeFromEnvironment();
+  std::uint32_t expected = 0;
+  if (!g_caret_blink_time.compare_exchange_strong(expected, value)) return expected;
+  return value;
+}
+
+BOOL SetCaretBlinkTime(std::uint32_t milliseconds) {
+  if (milliseconds == 0) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  g_caret_blink_time.store(milliseconds, std::memory_order_relaxed);
+  return 1;
+}
 
 }  // namespace win

@@ -114,6 +114,18 @@ inline constexpr std::uint32_t kPlatformRoleMobile = 2;
 inline constexpr std::uint32_t kPlatformRoleSlate = 8;
 std::uint32_t PowerDeterminePlatformRoleEx(std::uint32_t version);
 
+// The caret's blink time: milliseconds per phase (shown, then hidden), or kCaretBlinkOff when
+// carets do not blink. The desktop's default is 530 ms; the environment variable
+// KILN_DESKTOP_CARET_BLINK_TIME (milliseconds, or "off"), read at the first query, sets it for a
+// run and for the processes the run starts; SetCaretBlinkTime changes it for this process (0 is
+// refused, last error invalid parameter).
+inline constexpr std::uint32_t kCaretBlinkOff = 0xFFFFFFFFu;  // INFINITE
+std::uint32_t GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(std::uint32_t milliseconds);
+// The blink time a text of the environment variable gives: whole milliseconds from 1 to 60000,
+// or "off"; null and anything else give the default.
+std::uint32_t CaretBlinkTimeFromText(const char* text);
+
 }  // namespace win
 
 #endif  // WIN_DESKTOP_SYSTEM_METRICS_H_

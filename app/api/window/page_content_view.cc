@@ -1,7 +1,9 @@
 #include "app/api/window/page_content_view.h"
 
 #include <stdint.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +19,14 @@
 #include "win/desktop/input.h"
 
 namespace app {
+
+namespace {
+
+// The desktop's double-click time and the half size of its double-click rectangle.
+constexpr double kDoubleClickSeconds = 0.5;
+constexpr int32_t kDoubleClickSlopPixels = 2;
+
+}  // namespace
 
 // The frames of one contents, kept with it for all its views: the buffers the page announced,
 // the last frame shown and the begin-frame sequence.
@@ -208,13 +218,26 @@ void PageContentView::ReportFrameShown() {
 bool PageContentView::OnMousePressed(const runtime_base::UiPoint& point) {
   if (contents_ == nullptr) return false;
   pressed_ = true;
-  RouteMouse(runtime_base::kInputButtonDown, point, runtime_base::kMouseButtonLeft,
-             runtime_base::kModifierLeftButton, /*click_count=*/1);
+  // A press within the double-click time of the last one and within the double-click
+  // rectangle around it counts on (2 a double click, 3 a triple click, ...).
+  const double now = runtime_base::CurrentInputTimeStamp();
+  const bool continues = click_count_ > 0 && now - last_press_time_ <= kDoubleClickSeconds &&
+                         std::abs(point.x - last_press_point_.x) <= kDoubleClickSlopPixels &&
+                         std::abs(point.y - last_press_point_.y) <= kDoubleClickSlopPixels;
+  click_count_ = continues ? click_count_ + 1 : 1;
+  last_press_point_ = point;
+  last_press_time_ = now;
+  int32_t modifiers = runtime_base::kModifierLeftButton;
+  if ((win::GetKeyState(win::kVkShift) & 0x8000) != 0) modifiers |= runtime_base::kModifierShift;
+  RouteMouse(runtime_base::kInputButtonDown, point, runtime_base::kMouseButtonLeft, modifiers,
+             click_count_);
   return true;
 }
 
 void PageContentView::OnMouseMoved(const runtime_base::UiPoint& point) {
-  RouteMouse(runtime_base::kInputPointerMove, point, runtime_base::kMouseButtonNone,
+  // A move with the primary button down names it, as the page's pressed-move handling expects.
+  RouteMouse(runtime_base::kInputPointerMove, point,
+             pressed_ ? runtime_base::kMouseButtonLeft : runtime_base::kMouseButtonNone,
              pressed_ ? runtime_base::kModifierLeftButton : 0, /*click_count=*/0);
 }
 
@@ -223,7 +246,8 @@ void PageContentView::OnMouseReleased(const runtime_base::UiPoint& point, int32_
   if ((button_flags & kMiddleMouseButton) != 0) button = runtime_base::kMouseButtonMiddle;
   if ((button_flags & kRightMouseButton) != 0) button = runtime_base::kMouseButtonRight;
   pressed_ = false;
-  RouteMouse(runtime_base::kInputButtonUp, point, button, 0, /*click_count=*/1);
+  RouteMouse(runtime_base::kInputButtonUp, point, button, 0,
+             button == runtime_base::kMouseButtonLeft ? std::max(click_count_, 1) : 1);
 }
 
 bool PageContentView::OnKeyMessage(uint32_t message, uint64_t key) {

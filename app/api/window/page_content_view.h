@@ -117,6 +117,11 @@ class PageContentView final : public runtime_base::View,
   base::WeakLinkIssuerFor<PageContentView> weak_links_{this};
   // The primary button went down here and has not come up yet.
   bool pressed_ = false;
+  // The presses of one run of clicks: the count of the last, where and when (input time stamp,
+  // seconds) it was. A press counts on from the last when it comes soon enough and near enough.
+  int32_t click_count_ = 0;
+  runtime_base::UiPoint last_press_point_;
+  double last_press_time_ = 0;
   // The fingers down on the view, by their ids, as the page last heard of them; the id of the
   // last touch record.
   std::map<uint32_t, runtime_base::TouchPointRecord> touches_;

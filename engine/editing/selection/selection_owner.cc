@@ -23,14 +23,6 @@
 
 namespace engine {
 
-void CaretController::StopBlinking() {
-  if (blink_timer_active_ || painted()) {
-    if (frame_ != nullptr && frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
-  }
-  flags_ &= ~kPainted;
-  blink_timer_active_ = false;
-}
-
 void SelectionPaintState::Reset() {
   set_pending(false);
   painted_start = painted_end = nullptr;
@@ -41,10 +33,15 @@ SelectionOwner::SelectionOwner(InProcessFrame* frame)
     : frame_(frame),
       paint_state_(this),
       cache_(MakeGarbageCollected<SelectionCache>(frame)),
-      caret_(frame) {
+      caret_(MakeGarbageCollected<CaretKeeper>(frame, cache_)),
+      pointer_selection_(PointerSelectionController::Create(frame)) {
   HeapWriteBarrier(this, cache_);
+  HeapWriteBarrier(this, caret_);
+  HeapWriteBarrier(this, pointer_selection_);
   Page* page = frame->page();
   focused_ = page != nullptr && page->focus_controller().focused_frame() == frame;
+  // The caret shows only while the frame is focused and active.
+  caret_->set_hidden(IsFocusedAndActive() ? 0 : 1);
 }
 
 SelectionOwner::~SelectionOwner() {
@@ -114,7 +111,7 @@ void SelectionOwner::DidChangeSelection(uint32_t options, int32_t cursor_alignme
     FocusSelectionNodeIfNeeded();
     if (document_changed()) return;
   }
-  caret_.StopBlinking();
+  caret_->StopBlink();
   if (frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
   paint_state_.set_pending(true);
   remembered_caret_x_ = kNoCaretX;
@@ -131,7 +128,7 @@ void SelectionOwner::DidChangeSelection(uint32_t options, int32_t cursor_alignme
     if (document_changed()) return;
   }
   NotifyNodeObserverCache();
-  // FIXME: the pointer selection controller hears of the change once it exists.
+  pointer_selection_->OnSelectionChanged();
   QueueSelectionChange();
 }
 
@@ -267,6 +264,8 @@ void SelectionOwner::DidLayout() {
   // The shown selection follows the new layout at its next read (the document's update counter
   // moved); what is painted is worked out again.
   if (!cache_->endpoints().base.IsNull()) paint_state_.set_pending(true);
+  // The caret blinks on or off and its painter follows it.
+  caret_->UpdateDisplay();
 }
 
 void SelectionOwner::PlaceCaretAtPoint(IntPoint contents_point) {
@@ -285,6 +284,8 @@ void SelectionOwner::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceWeakMember(&document_);
   tracer->TraceMember(frame_);
   tracer->TraceMember(cache_);
+  tracer->TraceMember(caret_);
+  tracer->TraceMember(pointer_selection_);
   tracer->TraceMember(paint_state_.painted_start);
   tracer->TraceMember(paint_state_.painted_end);
 }

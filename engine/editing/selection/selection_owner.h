@@ -22,9 +22,11 @@
 
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/editing/iterators/range_text_run.h"
+#include "engine/editing/selection/caret_keeper.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/extent_update_strategy.h"
 #include "engine/editing/selection/frame_editor_link.h"
+#include "engine/editing/selection/pointer_selection_controller.h"
 #include "engine/editing/selection/selection_cache.h"
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/editing/selection/selection_owner_stand_ins.h"
@@ -157,7 +159,8 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
   bool focused() const { return focused_; }
   void set_focused(bool focused) { focused_ = focused; }
   SelectionCache& cache() { return *cache_; }
-  CaretController& caret() { return caret_; }
+  CaretKeeper& caret() { return *caret_; }
+  PointerSelectionController& pointer_selection() { return *pointer_selection_; }
   SelectionPaintState& paint_state() { return paint_state_; }
   FrameEditorLink& editor() { return editor_; }
   // The owner as the text controls reach it through their hooks.
@@ -174,6 +177,15 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
   // A caret at the caret place under the point (nothing when the point hits none), as the user
   // placed it: options 7, the handle-visible flag set.
   void PlaceCaretAtPoint(IntPoint contents_point) override;
+  // The pointer selection controller's share of mouse input, and the caret's painting.
+  void HandleMousePress(const MouseEventHitRecord& record) override;
+  void HandleMouseDrag(const MouseEventHitRecord& record, IntPoint press_point,
+                       Node* press_node) override;
+  bool HandleMouseRelease(const MouseEventHitRecord& record, IntPoint press_point) override;
+  void HandleContextMenuPress(const MouseEventHitRecord& record) override;
+  void HandlePressForSubframe(const MouseEventHitRecord& record) override;
+  bool HandleLongPress(const MouseEventHitRecord& record) override;
+  void PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) override;
 
  private:
   static constexpr int32_t kNoCaretX = std::numeric_limits<int32_t>::min();
@@ -194,7 +206,8 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
   int32_t granularity_ = kCharacterGranularity;
   int32_t remembered_caret_x_ = kNoCaretX;
   bool focused_ = false;
-  CaretController caret_;
+  CaretKeeper* caret_;
+  PointerSelectionController* pointer_selection_;
   FrameEditorLink editor_;
   TextControlSelectionLink text_control_link_{this};
   int32_t queued_selectionchange_count_ = 0;

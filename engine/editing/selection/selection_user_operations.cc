@@ -289,11 +289,13 @@ void SelectionOwner::OnFocusOrActiveChange() {
 }
 
 void SelectionOwner::SetCaretVisible(bool visible) {
-  if (!caret_.SetVisible(visible)) return;
-  if (!visible) caret_.StopBlinking();
+  const int32_t hidden = visible ? 0 : 1;
+  if (caret_->hidden() == hidden) return;
+  caret_->set_hidden(hidden);
+  if (!visible) caret_->StopBlink();
   if (frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
 }
 
-void SelectionOwner::SuspendCaretBlinking(bool suspended) { caret_.SetBlinkingSuspended(suspended); }
+void SelectionOwner::SuspendCaretBlinking(bool suspended) { caret_->SetKeepShown(suspended); }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/frame_owner_element.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/box_resizing.h"
@@ -159,6 +160,9 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
   }
   if (OverChildFrame(record.result)) {
     if (InProcessFrame* child = ChildFrameOfTarget(target)) {
+      if (FrameSelectionHooks* selection = frame_->selection()) {
+        selection->HandlePressForSubframe(record);
+      }
       return PassPressToSubframe(event, target, child);
     }
   }
@@ -218,7 +222,6 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
 
 InputEventResult FrameEventHandler::PassPressToSubframe(const runtime_base::NativeMouseInput& event,
                                                         Node* owner, InProcessFrame* child) {
-  // FIXME: the selection controller hears that the press went to a child frame once it exists.
   InputEventResult result = child->event_handler().HandleMousePressEvent(event);
   if (result == kInputNotHandled) result = kInputHandledByEngine;
   // The child's listeners may have taken its frame away: it is asked only while still shown.

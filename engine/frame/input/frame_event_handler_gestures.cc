@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/frame_owner_element.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
@@ -240,7 +241,10 @@ InputEventResult FrameEventHandler::SendContextMenuEvent(
   const SubpixelPair point = ContentPointOfRootFramePosition(*frame_, event.x, event.y);
   MouseEventHitRecord record = PerformMouseEventHitTest(*document, kHitTestActive, point, event);
   document->RunStyleAndLayoutUpdate();
-  // FIXME: the selection tracker prepares the selection under the menu once it is built.
+  // The selection under the menu: the word, misspelling or link pressed.
+  if (FrameSelectionHooks* selection = frame_->selection()) {
+    selection->HandleContextMenuPress(record);
+  }
   Node* target = capture_node_ != nullptr     ? capture_node_
                  : override_target != nullptr ? override_target
                                               : LiftTextNode(record.result.inner_node());

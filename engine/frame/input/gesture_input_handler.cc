@@ -8,6 +8,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
@@ -204,7 +205,16 @@ InputEventResult GestureInputHandler::HandleLongPress(const TargetedGestureEvent
     long_tap_should_invoke_context_menu_ = true;
     return kInputHandledByEngine;
   }
-  // FIXME: a long press in text selects a word once the selection tracker is built.
+  // A long press in text selects the word under it (a caret on white space), then the menu for
+  // it opens.
+  if (FrameSelectionHooks* selection = frame_->selection()) {
+    MouseEventHitRecord record;
+    record.event = MouseFromGesture(gesture.event, runtime_base::kInputButtonDown,
+                                    runtime_base::kMouseButtonLeft, /*click_count=*/1,
+                                    kMouseFromTouchModifier);
+    record.result = result;
+    (void)selection->HandleLongPress(record);
+  }
   return SendGestureContextMenu(gesture);
 }
 

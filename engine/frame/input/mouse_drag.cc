@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/frame_owner_element.h"
+#include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
@@ -83,8 +84,11 @@ InputEventResult MouseInputHandler::HandlePressedMove(const MouseEventHitRecord&
   if (HandleDrag(record, /*initiated_by_gesture=*/false)) return kInputHandledByEngine;
   if (record.result.inner_node() == nullptr) return kInputNotHandled;
   SetFlags(kMouseMayStartDrag, false);
-  // FIXME: the move extends the selection (and may start selection autoscroll) once the
-  // selection tracker is built.
+  // The move extends the selection from the press.
+  // FIXME: selection autoscroll starts here once it exists.
+  if (FrameSelectionHooks* selection = frame_->selection(); selection != nullptr) {
+    selection->HandleMouseDrag(record, PressPointInContents(), press_node_);
+  }
   return kInputHandledByEngine;
 }
 

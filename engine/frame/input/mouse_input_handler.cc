@@ -205,16 +205,24 @@ InputEventResult MouseInputHandler::HandleMousePressEvent(const MouseEventHitRec
   mouse_down_layout_position_ = {LayoutOfPixel(FloorToInt(record.event.x)),
                                  LayoutOfPixel(FloorToInt(record.event.y))};
   flags_ |= kMousePressed;
-  // A single left press places the caret where it landed.
-  // FIXME: double and triple clicks, shift-extended presses and drags select through the
-  // selection controller, and a box that autoscrolls allows it, once editing brings them.
+  // The press selects: a caret, a word, a paragraph or an extended range, by its click count
+  // and modifiers, through the frame's selection.
+  // FIXME: a box that autoscrolls allows it once selection autoscroll comes.
   FrameSelectionHooks* selection = frame_->selection();
-  if (selection != nullptr && frame_->view() != nullptr && record.event.click_count <= 1 &&
-      record.event.button == runtime_base::kMouseButtonLeft) {
-    IntPoint content{FloorToInt(record.event.x), FloorToInt(record.event.y)};
-    selection->PlaceCaretAtPoint(frame_->view()->RootFrameToContents(content));
-  }
+  if (selection != nullptr && frame_->view() != nullptr) selection->HandleMousePress(record);
   return kInputNotHandled;
+}
+
+InputEventResult MouseInputHandler::HandleMouseReleaseEvent(const MouseEventHitRecord& record) {
+  FrameSelectionHooks* selection = frame_->selection();
+  if (selection == nullptr || frame_->view() == nullptr) return kInputNotHandled;
+  return selection->HandleMouseRelease(record, PressPointInContents()) ? kInputHandledByEngine
+                                                                        : kInputNotHandled;
+}
+
+IntPoint MouseInputHandler::PressPointInContents() const {
+  if (frame_->view() == nullptr) return {mouse_down_x_, mouse_down_y_};
+  return frame_->view()->RootFrameToContents(IntPoint{mouse_down_x_, mouse_down_y_});
 }
 
 namespace {

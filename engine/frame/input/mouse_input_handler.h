@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/nodes/document_timer.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/heap/ref_string.h"
@@ -81,12 +82,13 @@ class MouseInputHandler {
   InputEventResult DispatchClickAfterRelease(const MouseEventHitRecord& record,
                                              Element* release_target);
   // The engine's own press handling after mousedown was not cancelled: the press node and its
-  // layout position remembered. Selection by click count comes with the selection controller.
+  // layout position remembered, and the press handed to the frame's selection.
   InputEventResult HandleMousePressEvent(const MouseEventHitRecord& record);
-  // The engine's own release handling: nothing yet changes a selection.
-  InputEventResult HandleMouseReleaseEvent(const MouseEventHitRecord& record) {
-    return kInputNotHandled;
-  }
+  // The engine's own release handling: the frame's selection hears of it (a release at the press
+  // point inside a range collapses it); handled by the engine when the selection took it.
+  InputEventResult HandleMouseReleaseEvent(const MouseEventHitRecord& record);
+  // Where the press was, in whole pixels of the frame's contents.
+  IntPoint PressPointInContents() const;
 
   uint32_t flags() const { return flags_; }
   void SetFlags(uint32_t flags, bool on) { flags_ = on ? (flags_ | flags) : (flags_ & ~flags); }

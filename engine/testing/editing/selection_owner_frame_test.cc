@@ -337,8 +337,9 @@ TEST_F(SelectionOwnerTest, TheFrameLayerReadsKindAndBounds) {
   EXPECT_EQ(FrameSelectionSource::Current().SelectionOf(*frame_).kind, FrameSelectionKind::kNone);
 }
 
-// A left press over text places the caret there, as the user's change (options 7) with the handle
-// flag; the page hears one selectionchange. A press the page cancels places nothing.
+// A left press over text places the caret there, as the user's change (options 7); only a press
+// made from touch shows the handles. The page hears one selectionchange. A press the page
+// cancels places nothing.
 TEST_F(SelectionOwnerTest, APressPlacesTheCaretUnderThePointer) {
   ShowTextPage("<p id=p>abcdef</p><p id=q>ghij</p>");
   Run("window.changes = 0; document.addEventListener('selectionchange', () => ++changes);"
@@ -356,7 +357,7 @@ TEST_F(SelectionOwnerTest, APressPlacesTheCaretUnderThePointer) {
   EXPECT_EQ(caret.kind(), kCaretSelection);
   EXPECT_EQ(caret.start().AnchorNode(), TextOf("p"));
   EXPECT_EQ(caret.start().StoredOffset(), 3);
-  EXPECT_TRUE(Owner().HandleVisible());
+  EXPECT_FALSE(Owner().HandleVisible());
   EXPECT_EQ(Owner().editor().last_options, SelectionOptions::User);
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("changes"), "1");

@@ -422,10 +422,10 @@ TEST_F(SelectionQueriesTest, FrameFocusFollowsTheCaret) {
   FocusController& focus = frame_->page()->focus_controller();
   focus.SetFocusedFrame(frame_);
   EXPECT_TRUE(Owner().focused());
-  EXPECT_EQ(Owner().caret().visibility(), 0);
+  EXPECT_EQ(Owner().caret().hidden(), 0);
   focus.SetFocusedFrame(nullptr);
   EXPECT_FALSE(Owner().focused());
-  EXPECT_EQ(Owner().caret().visibility(), 1);
+  EXPECT_EQ(Owner().caret().hidden(), 1);
   focus.SetFocusedFrame(frame_);
   EXPECT_TRUE(Owner().IsFocusedAndActive());
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kNoSelection);
@@ -435,7 +435,7 @@ TEST_F(SelectionQueriesTest, FrameFocusFollowsTheCaret) {
   focus.SetFocusedFrame(frame_);
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kCaretSelection);
   Owner().SuspendCaretBlinking(true);
-  EXPECT_TRUE(Owner().caret().blinking_suspended());
+  EXPECT_NE(Owner().caret().phase_flags() & CaretKeeper::kKeepShown, 0);
 }
 
 }  // namespace
