@@ -26,7 +26,6 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/layout/subpixel_length.h"
-#include "runtime_base/text/text_segment_breakers.h"
 
 namespace engine {
 namespace {
@@ -52,21 +51,21 @@ bool IsBlank(char16_t unit) {
   return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r' || unit == 0x00A0;
 }
 
-// The word-end rule of word moves: the end of the first segment at or after `offset` that is not
-// white space alone, so that a move from a word's end goes to the next word's end.
+// The word-end rule of word moves: the word-end rule's answer, taken again past each segment
+// that is white space alone, so that a move from a word's end goes to the next word's end.
 uint32_t NextWordEndRule(const char16_t* characters, uint32_t length, uint32_t offset,
                          bool may_have_more_context, bool* needs_more_context) {
-  const int32_t count = static_cast<int32_t>(length);
-  int32_t at = static_cast<int32_t>(offset);
-  while (at < count) {
-    const int32_t end = runtime_base::WordEndAfter(characters, count, at);
-    if (end <= at) break;
+  uint32_t at = offset;
+  while (at < length) {
+    const uint32_t end =
+        WordEndRule(characters, length, at, may_have_more_context, needs_more_context);
+    if (*needs_more_context || end <= at) return end;
     bool blank = true;
-    for (int32_t i = at; i < end && blank; ++i) blank = IsBlank(characters[i]);
+    for (uint32_t i = at; i < end && blank; ++i) blank = IsBlank(characters[i]);
     if (!blank) {
       // A word that runs to the end of the text may go on in the next text.
-      *needs_more_context = end == count && may_have_more_context;
-      return static_cast<uint32_t>(end);
+      *needs_more_context = end == length && may_have_more_context;
+      return end;
     }
     at = end;
   }
