@@ -393,7 +393,7 @@ void ParamsForEachMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, kParamsInterface, "forEach");
   if (info.Length() < 1 || !info[0]->IsFunction()) {
-    errors.ThrowTypeError("The callback provided as parameter 1 is not a function.");
+    errors.ThrowTypeError("forEach needs a function to call for each pair.");
     return;
   }
   v8::Local<v8::Context> context = isolate->GetCurrentContext();

@@ -32,7 +32,7 @@ constexpr FeatureId kDeprecationAddRangeIntersecting = 1786;
 constexpr char kNoRangeToCollapseMessage[] = "There is no selection to collapse.";
 constexpr char kNoRangeToExtendMessage[] = "There is no selection to extend.";
 constexpr char kDisconnectedRangeMessage[] =
-    "The given range is not in the document and was not added to the selection.";
+    "A range outside the document cannot be added to the selection; it was left out.";
 constexpr char kIndexBeyondRangesMessage[] = " is not a valid index of the selection's ranges.";
 
 RefString MakeText(const char* text) {
