@@ -148,8 +148,21 @@ TEST_F(FontTest, RunsShapedAgainAreTheRunsShapedFirstInTheirOwnDirection) {
 }
 
 TEST(FontConfigurationTest, AnUnreadableConfigurationKeepsTheOneInUse) {
-  EXPECT_FALSE(win::UseFontConfigurationFile("/nonexistent/kiln/fonts.conf"));
-  EXPECT_TRUE(Font::ForDescription({{"DejaVu Sans"}, 12}));
+  // The configuration in use is loaded first, so what the refused file must keep is in place.
+  win::FontMatch before;
+  ASSERT_TRUE(win::MatchFont({"DejaVu Sans", 400, false}, &before))
+      << "fonts-dejavu-core is installed by tools/bootstrap";
+  const uint64_t generation = win::FontConfigurationGeneration();
+  // A missing file, and a file that is not a configuration at all.
+  for (const char* path : {"/nonexistent/kiln/fonts.conf", "/proc/self/status"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(win::UseFontConfigurationFile(path));
+    EXPECT_EQ(win::FontConfigurationGeneration(), generation);
+    win::FontMatch after;
+    ASSERT_TRUE(win::MatchFont({"DejaVu Sans", 400, false}, &after));
+    EXPECT_EQ(after.path, before.path);
+    EXPECT_TRUE(Font::ForDescription({{"DejaVu Sans"}, 12}));
+  }
 }
 
 }  // namespace
