@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tasks/task_loop.h"
 #include "bench/page_resource_packs.h"
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_parser_context.h"
@@ -168,6 +169,9 @@ struct KilnSide {
     LoadPageResourcePacks();
     engine::DefaultStyleSheets::Get();
   }
+  // The thread's loop, as every frame's thread has one: the parser's resumption after a sheet
+  // completes is posted to it.
+  base::TaskLoop loop{base::TaskLoop::kTypeDefault};
 };
 
 engine::Document* ParseDocument(const std::string& markup) {
@@ -176,6 +180,9 @@ engine::Document* ParseDocument(const std::string& markup) {
   engine::MarkupDocumentParser* parser = document->ImplicitOpen();
   parser->AppendBytes(reinterpret_cast<const uint8_t*>(markup.data()), markup.size());
   parser->Finish();
+  base::LoopRun run;
+  run.StopWhenIdle();
+  run.Run();
   document->DetachParser();
   return document;
 }

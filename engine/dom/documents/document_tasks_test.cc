@@ -184,6 +184,29 @@ TEST_F(DocumentTasksTest, PostedTasksGetTheContextOrNullOnceTheDocumentDied) {
   EXPECT_EQ(second, nullptr);
 }
 
+// Without a loop on the thread, a posted task is not run inside the call that posted it (the
+// poster may be in the middle of a step the task would re-enter, as the parser is when a sheet
+// completes during its text step); a styled document still parses whole.
+TEST(DocumentTasksWithoutALoopTest, APostedTaskNeverRunsInsideThePostingCall) {
+  runtime_base::SetUpEngineHeap();
+  ASSERT_FALSE(base::HasCurrentTaskRunner());
+  RecordingHtmlHooks html;
+  ScopedDomServices services({.html = &html});
+  GcRootHandle<Document> document(
+      HtmlDocument::Create(DocumentInit::Create("https://b.test/", nullptr)));
+  bool ran = false;
+  document->PostTask(0, KILN_FROM_HERE, [&](ExecutionContext*) { ran = true; }, RefString());
+  EXPECT_FALSE(ran);
+  MarkupDocumentParser* parser = document->ImplicitOpen();
+  const std::string markup = "<style>p { color: red }</style><p>one</p><p>two</p>";
+  parser->AppendBytes(reinterpret_cast<const uint8_t*>(markup.data()), markup.size());
+  parser->Finish();
+  document->DetachParser();
+  EXPECT_NE(document->documentElement(), nullptr);
+  document = GcRootHandle<Document>();
+  CollectGarbageNow();
+}
+
 TEST_F(DocumentTasksTest, AMessageFromAnotherThreadIsPlacedOnTheMainThread) {
   html_.runner = base::GetCurrentTaskRunner();
   Document* document = frames_.NewFrame("a")->document;

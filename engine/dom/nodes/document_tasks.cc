@@ -51,10 +51,10 @@ void Document::PostTask(int32_t type, const base::CodeLocation& location,
       std::move(weak), std::move(task));
   base::RefPtr<base::TaskRunner> runner = DomServices::Current().html->TaskRunnerFor(*this, type);
   if (runner == nullptr && base::HasCurrentTaskRunner()) runner = base::GetCurrentTaskRunner();
-  if (runner == nullptr) {
-    wrapper.RunOnce();
-    return;
-  }
+  // A task never runs inside the call that posted it: the poster may be in the middle of a step
+  // (the parser inside its own text step when a sheet completes) that the task would re-enter. A
+  // thread with no runner has nowhere to keep the task for later, so it is dropped.
+  if (runner == nullptr) return;
   (void)runner->PostTask(location, std::move(wrapper));
 }
 
