@@ -191,6 +191,60 @@ void BM_LitehtmlRenderAlone(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Relayout of a document already built, styled and laid out: each iteration lays the whole tree
+// out again at a width one pixel off the last one (800 and 799 in turn), so every box's width and
+// lines are computed anew; nothing is built, torn down or collected between iterations, which
+// keeps the timing steady. Beside it, litehtml renders one document again at the same widths.
+void BM_BlockRelayout(benchmark::State& state) {
+  LayoutBenchSide& side = TheLayoutBenchSide();
+  if (!side.fonts_installed) {
+    state.SkipWithError("the test font configuration could not be read");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  engine::Document* document = BuildDocument(side, count);
+  document->RunStyleUpdate();
+  auto* view = static_cast<engine::LayoutView*>(document->layout_view());
+  auto lay_out = [&](int width) {
+    view->SetViewportSize(width, 600);
+    const int32_t lifecycle = document->lifecycle_state();
+    document->SetLifecycleState(engine::kLifecycleLayoutRunning);
+    view->Layout();
+    document->SetLifecycleState(lifecycle);
+  };
+  lay_out(800);
+  int width = 800;
+  for (auto _ : state) {
+    width = width == 800 ? 799 : 800;
+    lay_out(width);
+    // The body spans the viewport less its 8 px margins: a layout that did not happen shows.
+    auto* body = view->FirstChild() != nullptr ? view->FirstChild()->FirstChild() : nullptr;
+    if (body == nullptr || static_cast<engine::BoxLayoutNode*>(body)->FrameRect().width() !=
+                               engine::SubpixelLength::FromInt(width - 16)) {
+      state.SkipWithError("the document was not laid out again at the new width");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  // Past the timed loop.
+  document->TearDown();
+  side.frames.Clear();
+  engine::CollectGarbageNow();
+}
+
+void BM_LitehtmlRerender(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LitehtmlSide side(count);
+  litehtml::document::ptr document = side.Create();
+  if (!RenderLitehtml(state, document)) return;
+  int width = 800;
+  for (auto _ : state) {
+    width = width == 800 ? 799 : 800;
+    benchmark::DoNotOptimize(document->render(width));
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 // The y of the points tested in a page `height` tall: its middle, and just above its end.
 int TestedY(int64_t index, int height) { return index % 2 == 0 ? height / 2 : height - 12; }
 
@@ -364,6 +418,8 @@ BENCHMARK(BM_StyleAndBlockLayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilli
 BENCHMARK(BM_BlockLayoutAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitehtmlStyleAndRender)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LitehtmlRenderAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockRelayout)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitehtmlRerender)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitTestLaidOutPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LitehtmlElementByPoint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StyleAndFlexRowLayout)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
