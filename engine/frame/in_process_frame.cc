@@ -225,6 +225,8 @@ void InProcessFrame::LeaveDocument() {
     SubframeDisconnectScope disconnecting(document_);
     DetachOwnedChildFrames();
   }
+  // The per-site usage reports keep what features the document used.
+  if (Page* page = this->page()) page->origin_feature_reporter().DocumentDetached(document_);
   // The document is torn down at once: its layout tree goes before the collector can find its
   // nodes unreachable.
   document_->TearDown();
@@ -413,8 +415,12 @@ void InProcessFrame::DetachScriptSide(FrameDetachType type) {
     if (window_ != nullptr) registry->RemoveTarget(window_);
   }
   script_->window_proxies().DestroyAll();
-  // A frame that leaves its page no longer has the page's focus.
-  if (Page* page = this->page()) page->focus_controller().FrameDetached(this);
+  // A frame that leaves its page no longer has the page's focus; the page's per-site usage
+  // reports keep what features its document used.
+  if (Page* page = this->page()) {
+    page->focus_controller().FrameDetached(this);
+    page->origin_feature_reporter().DocumentDetached(document_);
+  }
   detached_ = true;
   // The frame leaves its parent's children.
   DetachBase(type);

@@ -25,6 +25,7 @@
 #include "engine/frame/scrolling/overscroll_controller.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/frame/scrolling/scale_limit_layers.h"
+#include "engine/html/console/origin_feature_reporter.h"
 
 namespace engine {
 
@@ -48,6 +49,8 @@ class Page final : public SettingsClient {
   PageSettings& settings() { return settings_; }
   // What the page's documents used of the platform's features.
   FeatureUseRecorder& feature_use_recorder() { return feature_use_recorder_; }
+  // The per-site usage reports of the page's documents, sent when the page goes.
+  OriginFeatureReporter& origin_feature_reporter() { return origin_feature_reporter_; }
   // Deprecation warnings (deprecation.h): while muted (a count, for nested scopes) nothing is
   // counted or written; the style properties a warning was written for, once each.
   void MuteDeprecations() { ++deprecation_mute_count_; }
@@ -90,6 +93,7 @@ class Page final : public SettingsClient {
   PageClient* client_;
   PageSettings settings_;
   FeatureUseRecorder feature_use_recorder_;
+  OriginFeatureReporter origin_feature_reporter_;
   uint32_t deprecation_mute_count_ = 0;
   TaggedBitSet warned_deprecated_properties_{kCountedPropertyIdCount};
   AutoscrollController autoscroll_controller_;

@@ -18,6 +18,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/origin_feature_bits.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
 
@@ -447,6 +448,9 @@ void RequestFullScreen(Element& element, FullScreenRequestType type, bool for_de
   if (!for_descendant) {
     document->CountFeatureUse(document->IsSecureContext(0) ? kFullScreenSecureOriginFeature
                                                            : kFullScreenInsecureOriginFeature);
+    if (!document->IsSecureContext(0)) {
+      OriginFeatureBits::Count(document, kOriginFeatureInsecureFullScreen);
+    }
   }
   if (!IsActiveWithFrame(*document) || &element == FullScreenElementOf(*document)) return;
 

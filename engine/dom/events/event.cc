@@ -136,7 +136,11 @@ void InitEventMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void ComposedPathMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  BufferVector<EventTarget*> path = HolderEvent(info)->ComposedPath(/*keep_after_dispatch=*/false);
+  Event* event = HolderEvent(info);
+  if (auto* count = CurrentEventHooks().count_event_path_use) {
+    count(isolate, event->target() != nullptr ? event->target() : event->current_target());
+  }
+  BufferVector<EventTarget*> path = event->ComposedPath(/*keep_after_dispatch=*/false);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Array> result = v8::Array::New(isolate, static_cast<int>(path.size()));
   for (uint32_t i = 0; i < path.size(); ++i) {

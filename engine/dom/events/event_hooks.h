@@ -17,6 +17,10 @@
 
 #include "engine/heap/ref_string.h"
 
+namespace v8 {
+class Isolate;
+}  // namespace v8
+
 namespace engine {
 
 class Document;
@@ -60,6 +64,9 @@ struct EventHooks {
   bool (*document_view_may_scroll)(EventTarget* target) = nullptr;
   // Whether the node `target` is a document, its document element or its body.
   bool (*is_root_level_node)(EventTarget* target) = nullptr;
+  // Script running in `isolate`'s current context read the composed path of an event whose
+  // target is `target`: counted for the per-site usage reports.
+  void (*count_event_path_use)(v8::Isolate* isolate, EventTarget* target) = nullptr;
   // Listeners of touchstart and touchmove at a document, its element, its body or a window are
   // made passive unless they say otherwise.
   bool passive_document_listeners_forced = false;

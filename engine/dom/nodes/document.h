@@ -52,6 +52,7 @@
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
+#include "engine/dom/nodes/origin_feature_bits.h"
 #include "engine/dom/nodes/tree_change_notifier.h"
 #include "engine/heap/gc_declared_member.h"
 #include "engine/heap/pointer_hash_set.h"
@@ -442,8 +443,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_shadow_cascade_order(int32_t order) { shadow_cascade_order_ = order; }
   bool may_contain_legacy_roots() const { return may_contain_legacy_roots_; }
   void set_may_contain_legacy_roots() { may_contain_legacy_roots_ = true; }
-  uint32_t hosts_using_features() const { return hosts_using_features_; }
-  void add_hosts_using_features(uint32_t bits) { hosts_using_features_ |= bits; }
+  // The features of the per-site usage reports this document used (origin_feature_bits.h).
+  OriginFeatureBits& origin_feature_bits() { return origin_feature_bits_; }
+  const OriginFeatureBits& origin_feature_bits() const { return origin_feature_bits_; }
 
   // The lifecycle (document_lifecycle.cc).
   int32_t lifecycle_state() const { return lifecycle_state_; }
@@ -1244,7 +1246,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   Document* template_host_ = nullptr;
   int32_t shadow_cascade_order_ = 0;
   bool may_contain_legacy_roots_ = false;
-  uint32_t hosts_using_features_ = 0;
+  OriginFeatureBits origin_feature_bits_;
   DocumentParser* parser_ = nullptr;
   std::vector<Element*> top_layer_;
   double creation_time_ = 0;

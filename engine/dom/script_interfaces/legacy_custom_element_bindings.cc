@@ -24,6 +24,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/origin_feature_bits.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/ascii_case.h"
 
@@ -360,6 +361,9 @@ void RegisterElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     errors.ThrowDomException(kNotSupportedErrorCode,
                              "Legacy custom elements need an HTML document.");
     return;
+  }
+  if (CurrentIsolatedWorldFlag(isolate) == 0) {
+    OriginFeatureBits::Count(document, kOriginFeatureLegacyElementRegistration);
   }
   if (!document->legacy_registration_context()) {
     // The document's first registration: the elements it already holds join as if made now, so

@@ -21,8 +21,6 @@ inline constexpr uint16_t kAttachShadowOpenFeature = 907;
 inline constexpr uint16_t kAttachShadowClosedFeature = 908;
 inline constexpr uint16_t kShadowRootDelegatesFocusFeature = 1308;
 inline constexpr uint16_t kMixedShadowCascadeFeature = 1309;
-inline constexpr uint32_t kHostsUsingLegacyRoots = 0x1;
-inline constexpr uint32_t kHostsUsingAttachShadow = 0x200;
 
 // The legacy walk: from the first root past legacy roots that have younger ones.
 ShadowRoot* LegacyWalk(const Element* element) {
@@ -71,8 +69,7 @@ ShadowRoot* Element::AttachShadow(const RefString& mode, bool has_delegates_focu
                                   bool delegates_focus, BindingErrorState* errors,
                                   bool main_world) {
   Document* document = this->document();
-  if (main_world && document != nullptr)
-    document->add_hosts_using_features(kHostsUsingAttachShadow);
+  if (main_world) OriginFeatureBits::Count(document, kOriginFeatureAttachShadow);
   if (!IsCustomElement(this) && !MayHostShadowRoot(this)) {
     errors->ThrowDomException(kNotSupportedErrorCode,
                               "This element does not support attachShadow.");
@@ -112,7 +109,7 @@ ShadowRoot* Element::AttachShadow(const RefString& mode, bool has_delegates_focu
 
 ShadowRoot* Element::CreateLegacyShadowRoot(BindingErrorState* errors, bool main_world) {
   Document* document = this->document();
-  if (main_world && document != nullptr) document->add_hosts_using_features(kHostsUsingLegacyRoots);
+  if (main_world) OriginFeatureBits::Count(document, kOriginFeatureLegacyShadowRoot);
   ShadowRoot* reached = LegacyWalk(this);
   if (reached != nullptr && reached->kind() != kShadowRootLegacy) {
     errors->ThrowDomException(kInvalidStateErrorCode,

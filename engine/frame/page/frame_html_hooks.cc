@@ -17,29 +17,30 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/observers/mutation_observer_dom_hooks.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
+#include "engine/frame/frame_script_controller.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/frame_view_layout_support.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
 #include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/page/frame_font_hooks.h"
 #include "engine/frame/page/frame_media_values.h"
-#include "engine/frame/frame_script_controller.h"
 #include "engine/frame/page/frame_style_images.h"
 #include "engine/frame/page/frame_style_sheets.h"
-#include "engine/frame/frame_view.h"
-#include "engine/frame/frame_view_layout_support.h"
-#include "engine/frame/in_process_frame.h"
-#include "engine/frame/user_activation_scope.h"
-#include "engine/frame/page.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/settings/page_settings.h"
+#include "engine/frame/user_activation_scope.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/console/origin_feature_reporter.h"
 #include "engine/html/console/slow_event_handler_reports.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/console/violation_probes.h"
+#include "engine/html/documents/html_parser_script_hook.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "engine/html/events/html_event_classes.h"
 #include "engine/html/forms/form_element_classes.h"
-#include "engine/html/elements/html_element_classes.h"
-#include "engine/html/documents/html_parser_script_hook.h"
 #include "engine/html/performance.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/window_object.h"
@@ -633,6 +634,19 @@ ViolationMonitor* ViolationMonitorOfFrame(InProcessFrame* frame) {
   return frame->violation_monitor();
 }
 
+OriginFeatureReporter* OriginFeatureReporterOfFrame(InProcessFrame* frame) {
+  Page* page = frame->page();
+  return page != nullptr ? &page->origin_feature_reporter() : nullptr;
+}
+
+// Script of the isolate's current context read an event's composed path.
+void CountEventPathUse(v8::Isolate* isolate, EventTarget* target) {
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (context.IsEmpty()) return;
+  OriginFeatureReporter::CountEventPathUse(ScriptContextState::FromContextIfAny(context), target);
+}
+
 // A violation the event code found, for the monitor of the context's frame; the monitor takes the
 // source location where script is.
 void ReportEventViolation(ExecutionContext* context, int32_t kind, const RefString& message,
@@ -652,9 +666,11 @@ void InstallFrameHtmlHooks() {
                                          .add_window_console_message = &AddWindowConsoleMessage,
                                          .window_frame_is_main = &WindowFrameIsMain,
                                          .document_view_may_scroll = &DocumentViewMayScroll,
-                                         .is_root_level_node = &IsRootLevelNode};
+                                         .is_root_level_node = &IsRootLevelNode,
+                                         .count_event_path_use = &CountEventPathUse};
   SetEventHooks(&kEventHooks);
   SetViolationMonitorLookup(&ViolationMonitorOfFrame);
+  SetOriginFeatureReporterLookup(&OriginFeatureReporterOfFrame);
   InstallViolationProbes();
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);
@@ -678,6 +694,7 @@ void InstallFrameHtmlHooks() {
 void UninstallFrameHtmlHooks() {
   SetEventHooks(nullptr);
   SetViolationMonitorLookup(nullptr);
+  SetOriginFeatureReporterLookup(nullptr);
   UninstallViolationProbes();
   SetHtmlFrameHooks(nullptr);
   (void)SetStreamingEncodingSniffer(nullptr);
