@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
@@ -33,6 +34,12 @@ namespace {
 RefString Str(const char* text) {
   RefString out;
   MakeRefString(&out, text);
+  return out;
+}
+
+std::u16string U16(const RefString& text) {
+  std::u16string out;
+  for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(text[i]);
   return out;
 }
 
@@ -340,6 +347,85 @@ TEST_F(CompoundEditTest, AnotherDocumentLeavesNothingToUndo) {
   // A command of the old document is not registered either.
   Editor().AfterEditApplied(edit);
   EXPECT_FALSE(Editor().CanUndo());
+}
+
+// Rebalancing a run of white space: plain and no-break spaces alternate, a paragraph's edges
+// (and a text's end not followed by text) take a no-break space, and a place with no white
+// space beside it changes nothing.
+TEST_F(CompoundEditTest, EvenedOutSpacesStayVisible) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    int32_t offset;
+    const char16_t* data;
+    uint32_t steps;
+  } cases[] = {
+      {"between letters", "<div id=e contenteditable>a   b</div>", 2, u"a \u00a0 b", 1},
+      {"paragraph start", "<div id=e contenteditable>  b</div>", 1, u"\u00a0 b", 1},
+      {"paragraph end", "<div id=e contenteditable>a  </div>", 2, u"a \u00a0", 1},
+      {"text after", "<div id=e contenteditable>a  <b>c</b></div>", 2, u"a \u00a0", 1},
+      {"no white space", "<div id=e contenteditable>abc</div>", 1, u"abc", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowEditablePage(c.markup);
+    Text* text = TextOf("e");
+    CaretAt(text, 0);
+    EXPECT_EQ(StepsOf([&](ScriptedEdit* self, EditAbortFlag*) {
+                self->EvenOutSpacesAt(Position::Make(text, c.offset));
+              }),
+              c.steps);
+    EXPECT_EQ(U16(text->data()), c.data);
+  }
+  // A following text that starts with a letter keeps the run's last space plain.
+  ShowEditablePage("<div id=e contenteditable><span id=s>a  </span></div>");
+  Text* first = TextOf("s");
+  BindingErrorState errors;
+  ById("s")->AppendChild(frame_->document()->CreateTextNode(Str("z")), &errors);
+  Relayout();
+  CaretAt(first, 0);
+  StepsOf([&](ScriptedEdit* self, EditAbortFlag*) { self->EvenOutTextRun(first, 1, 1); });
+  EXPECT_EQ(U16(first->data()), u"a \u00a0");
+}
+
+// Placeholders: a block of height 0 gets a line break, one with content none; a text no box
+// shows is removed as unrendered, one whose boxes cover the range is left alone; a row of text
+// children only is empty.
+TEST_F(CompoundEditTest, PlaceholdersAndUnrenderedText) {
+  ShowEditablePage(
+      "<div id=e contenteditable><div id=z></div><div id=c>x</div>"
+      "<p id=t>ab<span id=h> </span></p></div>");
+  CaretAt(TextOf("c"), 0);
+  Element* added = nullptr;
+  StepsOf([&](ScriptedEdit* self, EditAbortFlag* abort) {
+    added = self->AddPlaceholderIfNeeded(ById("z"), abort);
+    EXPECT_EQ(self->AddPlaceholderIfNeeded(ById("c"), abort), nullptr);
+  });
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(Html("z"), "<br>");
+  EXPECT_EQ(Html("c"), "x");
+
+  EXPECT_EQ(StepsOf([&](ScriptedEdit* self, EditAbortFlag*) {
+              self->DeleteUnrenderedText(TextOf("c"), 0, 1);
+            }),
+            0u);
+  // A space that ends its line collapses away: its text has a layout node but no box.
+  BindingErrorState errors;
+  Text* hidden = static_cast<Text*>(ById("h")->firstChild());
+  ASSERT_NE(hidden->GetLayoutNode(), nullptr);
+  EXPECT_EQ(StepsOf([&](ScriptedEdit* self, EditAbortFlag*) {
+              self->DeleteUnrenderedText(hidden, 0, 1);
+            }),
+            1u);
+  EXPECT_EQ(hidden->parentNode(), nullptr);
+
+  ShowEditablePage("<table><tr id=r><td id=d>x</td></tr></table>");
+  Element* row = ById("r");
+  EXPECT_FALSE(IsTableRowEmpty(row));
+  ById("d")->Remove(&errors);
+  row->AppendChild(frame_->document()->CreateTextNode(Str(" ")), &errors);
+  EXPECT_TRUE(IsTableRowEmpty(row));
+  EXPECT_FALSE(IsTableRowEmpty(frame_->document()->Body()));
 }
 
 }  // namespace
