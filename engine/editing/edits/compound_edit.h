@@ -40,6 +40,7 @@ namespace engine {
 class Element;
 class Node;
 class QualifiedName;
+class StyleSnapshot;
 class Text;
 
 // Whether the start of `selection` lies in richly editable content: its container node, or that
@@ -150,6 +151,9 @@ class CompoundEdit : public EditOperation {
   // --- Attributes and child commands.
   void SetAttribute(Element* element, QualifiedName* name, const RefString& value);
   void RemoveAttribute(Element* element, QualifiedName* name);
+  // The styling edit (styling_edit.h) over the ending selection with `style`, input kind 0 and
+  // the inline property level.
+  void ApplyStyle(StyleSnapshot* style, EditAbortFlag* abort);
   // The paragraph separator edit (paragraph_separator_edit.h) at the ending selection.
   void InsertParagraphBreak(EditAbortFlag* abort, bool first_option, bool second_option);
   // Deletes a range ending selection (range_deletion_edit.h); nothing for a caret or none.

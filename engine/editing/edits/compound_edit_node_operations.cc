@@ -13,6 +13,7 @@
 #include "engine/editing/edits/node_composite_edits.h"
 #include "engine/editing/edits/paragraph_separator_edit.h"
 #include "engine/editing/edits/range_deletion_edit.h"
+#include "engine/editing/edits/styling_edit.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/positions/editing_roots.h"
@@ -367,6 +368,10 @@ void CompoundEdit::SetAttribute(Element* element, QualifiedName* name, const Ref
 
 void CompoundEdit::RemoveAttribute(Element* element, QualifiedName* name) {
   SetAttribute(element, name, RefString());
+}
+
+void CompoundEdit::ApplyStyle(StyleSnapshot* style, EditAbortFlag* abort) {
+  ApplyChild(StylingEdit::CreateForSelection(document(), style, 0, 0), abort);
 }
 
 void CompoundEdit::InsertParagraphBreak(EditAbortFlag* abort, bool first_option,

@@ -74,7 +74,7 @@ void EditOperation::Trace(runtime_base::GcTracer* tracer) const {
 }
 
 void EditStep::Redo() {
-  if (acted()) return;
+  if (!TakeUndone()) return;
   EditAbortFlag ignored = 0;
   DoApply(&ignored);
 }
@@ -111,7 +111,7 @@ void InsertBeforeStep::Undo() {
   RunStyleUpdate(document());
   if (!IsEditable(node_)) return;
   RemoveFromTreeParent(node_);
-  set_acted(false);
+  set_undone();
 }
 
 void InsertBeforeStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -135,7 +135,7 @@ void AppendChildStep::DoApply(EditAbortFlag*) {
 void AppendChildStep::Undo() {
   if (!acted() || !IsEditable(parent_node_)) return;
   RemoveFromTreeParent(child_);
-  set_acted(false);
+  set_undone();
 }
 
 void AppendChildStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -174,7 +174,7 @@ void RemoveChildStep::Undo() {
   saved_next_sibling_ = nullptr;
   if (parent == nullptr || !IsEditable(parent)) return;
   InsertSilently(parent, node_, next_sibling);
-  set_acted(false);
+  set_undone();
 }
 
 void RemoveChildStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -213,7 +213,7 @@ void SplitElementStep::Undo() {
   if (!acted() || first_part_ == nullptr || !IsEditable(first_part_) || !IsEditable(element_)) {
     return;
   }
-  set_acted(false);
+  set_undone();
   NodeList children = ChildrenBefore(first_part_, nullptr);
   Node* reference = element_->firstChild();
   for (Node* child : children) InsertSilently(element_, child, reference);
@@ -223,7 +223,7 @@ void SplitElementStep::Undo() {
 }
 
 void SplitElementStep::Redo() {
-  if (!acted() && first_part_ != nullptr) set_acted(MoveLeadingChildren());
+  if (TakeUndone() && first_part_ != nullptr) set_acted(MoveLeadingChildren());
 }
 
 void SplitElementStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -256,7 +256,7 @@ void MergeElementsStep::Undo() {
   Node* split_child = split_child_;
   split_child_ = nullptr;
   if (!acted()) return;
-  set_acted(false);
+  set_undone();
   ParentNode* parent = TreeParentOf(second_);
   if (parent == nullptr || !IsEditable(parent)) return;
   if (!InsertSilently(parent, first_, second_)) return;
@@ -292,11 +292,11 @@ void WrapChildrenStep::Undo() {
   if (!acted() || wrapper_ == nullptr || !IsEditable(element_)) return;
   for (Node* child : ChildrenBefore(wrapper_, nullptr)) AppendSilently(element_, child);
   RemoveFromTreeParent(wrapper_);
-  set_acted(false);
+  set_undone();
 }
 
 void WrapChildrenStep::Redo() {
-  if (acted() || wrapper_ == nullptr || !IsEditable(element_)) return;
+  if (!TakeUndone() || wrapper_ == nullptr || !IsEditable(element_)) return;
   WrapChildren();
   set_acted(true);
 }
@@ -327,7 +327,7 @@ void ReplaceWithSpanStep::DoApply(EditAbortFlag*) {
 void ReplaceWithSpanStep::Undo() {
   if (!acted() || span_ == nullptr || !span_->IsConnected()) return;
   SwapElement(span_, element_);
-  set_acted(false);
+  set_undone();
 }
 
 void ReplaceWithSpanStep::Trace(runtime_base::GcTracer* tracer) const {

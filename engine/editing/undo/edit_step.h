@@ -11,8 +11,8 @@
 // (edit_history_entry.h); afterwards only Undo and Redo run, alternating and starting with Undo.
 // Steps report nothing: every node-tree call runs with a silent error record that is dropped, and
 // a step whose preconditions no longer hold (no parent, not editable, moved) leaves the document
-// as it is. A step remembers whether its last apply changed the document (acted()): undo takes
-// back only a change that was made, and redo makes it again only once it was taken back. Editability is Node::IsEditableByStyle. Nodes a step creates on its first apply (a
+// as it is. A step remembers whether its apply changed the document (acted()): undo takes back
+// only a change that was made, and redo makes again only a change an undo took back. Editability is Node::IsEditableByStyle. Nodes a step creates on its first apply (a
 // split's first part, a wrapper, a span) stay with it and are reused by redo. RemoveChildStep
 // alone sets the abort flag, when a removal leaves its document without a frame or document
 // element. Collected heap; main thread only.
@@ -74,17 +74,30 @@ class EditStep : public EditOperation {
 
   bool IsSimpleStep() const override { return true; }
   virtual void Undo() = 0;
-  // Applies the step again when its change was taken back; whether that aborts is of no
-  // interest.
+  // Makes the change again when an undo took it back (a step that changed nothing redoes
+  // nothing); whether that aborts is of no interest.
   virtual void Redo();
-  // Whether the change of the last apply or redo stands (undo clears it).
+  // Whether the change of the last apply or redo stands.
   bool acted() const { return acted_; }
 
  protected:
+  // Apply and redo say whether they changed the document.
   void set_acted(bool value) { acted_ = value; }
+  // Undo took the change back.
+  void set_undone() {
+    acted_ = false;
+    undone_ = true;
+  }
+  // Whether an undo took the change back, clearing it: redo goes on only then.
+  bool TakeUndone() {
+    const bool undone = undone_;
+    undone_ = false;
+    return undone;
+  }
 
  private:
   bool acted_ = false;
+  bool undone_ = false;
 };
 
 // --- Node-tree steps.

@@ -55,7 +55,7 @@ void InsertTextStep::Undo() {
   if (!acted() || !IsEditable(node_)) return;
   SilentBindingErrorState errors(nullptr);
   node_->DeleteData(offset_, text_.Length(), &errors);
-  set_acted(false);
+  set_undone();
 }
 
 void InsertTextStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -82,7 +82,7 @@ void DeleteTextStep::Undo() {
   if (!acted() || !IsEditable(node_)) return;
   SilentBindingErrorState errors(nullptr);
   node_->InsertData(offset_, deleted_text_, &errors);
-  set_acted(false);
+  set_undone();
 }
 
 void DeleteTextStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -116,7 +116,7 @@ void ReplaceTextStep::Undo() {
   if (!IsEditable(node_)) return;
   SilentBindingErrorState errors(nullptr);
   node_->ReplaceData(offset_, replacement_.Length(), replaced_text_, &errors);
-  set_acted(false);
+  set_undone();
 }
 
 void ReplaceTextStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -159,7 +159,7 @@ bool SplitTextStep::InsertPrefix() {
 
 void SplitTextStep::Undo() {
   if (!acted() || prefix_node_ == nullptr || !IsEditable(prefix_node_)) return;
-  set_acted(false);
+  set_undone();
   const RefString prefix = prefix_node_->data();
   SilentBindingErrorState errors(nullptr);
   node_->InsertData(0, prefix, &errors);
@@ -169,7 +169,7 @@ void SplitTextStep::Undo() {
 }
 
 void SplitTextStep::Redo() {
-  if (acted() || prefix_node_ == nullptr || !CanSplit()) return;
+  if (!TakeUndone() || prefix_node_ == nullptr || !CanSplit()) return;
   set_acted(InsertPrefix());
 }
 
@@ -194,7 +194,7 @@ void SetAttributeStep::Undo() {
   if (!acted()) return;
   element_->SetAttribute(name_.get(), old_value_);
   old_value_ = RefString();
-  set_acted(false);
+  set_undone();
 }
 
 void SetAttributeStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -223,7 +223,7 @@ void RemoveInlineStylePropertyStep::Undo() {
   if (!acted()) return;
   InlineStyleDeclaration* declaration = element_->InlineStyleDeclarationObject();
   if (declaration == nullptr) return;
-  set_acted(false);
+  set_undone();
   declaration->SetProperty(PropertyNameString(property_), old_value_,
                            old_important_ != 0 ? ImportantPriority() : RefString());
 }

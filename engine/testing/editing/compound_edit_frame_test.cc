@@ -61,6 +61,9 @@ class ScriptedEdit final : public CompoundEdit {
 };
 
 class CompoundEditTest : public LaidOutPageTest {
+ public:
+  using LaidOutPageTest::ById;
+
  protected:
   void SetUp() override {
     InstallEditingLayer();
@@ -252,8 +255,60 @@ TEST_F(CompoundEditTest, NodeOperationsPlaceNodesAndKeepTheirGuards) {
   EXPECT_EQ(split_at, ById("t"));
 }
 
+// The removal, moving and splitting operations, each undone back to the tree it started from.
+TEST_F(CompoundEditTest, RemovalsMovesAndSplitsUndoToTheStartingTree) {
+  using Operation = std::function<void(CompoundEditTest*, ScriptedEdit*, EditAbortFlag*)>;
+  struct Case {
+    const char* name;
+    const char* inside;  // the editable root's markup
+    Operation operation;
+    const char* after;
+  } cases[] = {
+      {"remove keeping children", "<b id=b>x<i>y</i></b>z",
+       [](CompoundEditTest* t, ScriptedEdit* self, EditAbortFlag* abort) {
+         self->RemoveKeepingChildren(t->ById("b"), abort);
+       },
+       "x<i>y</i>z"},
+      {"move following siblings", "<p id=p>a<b>b</b>c</p><p id=q></p>",
+       [](CompoundEditTest* t, ScriptedEdit* self, EditAbortFlag* abort) {
+         self->MoveFollowingSiblings(t->ById("p")->firstChild()->nextSibling(), nullptr,
+                                     t->ById("q"), abort);
+       },
+       "<p id=\"p\">a</p><p id=\"q\"><b>b</b>c</p>"},
+      {"remove and prune", "<p>a</p><div><span><b id=b>x</b></span></div>",
+       [](CompoundEditTest* t, ScriptedEdit* self, EditAbortFlag* abort) {
+         self->RemoveAndPruneAncestors(t->ById("b"), abort);
+       },
+       "<p>a</p>"},
+      {"child range", "<i>1</i><i>2</i><i>3</i><i>4</i>",
+       [](CompoundEditTest* t, ScriptedEdit* self, EditAbortFlag* abort) {
+         self->RemoveChildRange(t->ById("e"), 1, 3, abort);
+       },
+       "<i>1</i><i>4</i>"},
+      {"split text with its element", "<b id=b>abcd</b>",
+       [](CompoundEditTest* t, ScriptedEdit* self, EditAbortFlag*) {
+         self->SplitTextWithElement(static_cast<Text*>(t->ById("b")->firstChild()), 2);
+       },
+       "<b id=\"b\">ab</b><b>cd</b>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowEditablePage(std::string("<div id=e contenteditable>") + c.inside + "</div>");
+    const std::string before = Html("e");
+    CaretAt(ById("e"), 0);
+    ScriptedEdit* edit = Edit([&](ScriptedEdit* self, EditAbortFlag* abort) {
+      c.operation(this, self, abort);
+    });
+    EXPECT_TRUE(edit->Apply());
+    EXPECT_EQ(Html("e"), c.after);
+    EXPECT_TRUE(Editor().Undo());
+    EXPECT_EQ(Html("e"), before);
+  }
+}
+
 // A step whose editability check fails is recorded but changes nothing, and its undo takes
-// nothing back: undoing an insertion into fixed text used to delete the text's characters.
+// nothing back, even once the text became editable: undoing an insertion that never happened
+// used to delete the text's own characters.
 TEST_F(CompoundEditTest, AStepThatDidNothingUndoesNothing) {
   ShowEditablePage(
       "<div id=e contenteditable>ab<span id=n contenteditable=false>fixed</span></div>");
@@ -267,6 +322,8 @@ TEST_F(CompoundEditTest, AStepThatDidNothingUndoesNothing) {
   EXPECT_TRUE(edit->Apply());
   EXPECT_EQ(edit->EnsureHistoryEntry()->steps().size(), 1u);
   EXPECT_FALSE(step->acted());
+  // Editable by the time of the undo: still nothing of it comes out.
+  Run("document.getElementById('n').contentEditable = 'true'");
   EXPECT_TRUE(Editor().Undo());
   EXPECT_EQ(Run("document.getElementById('n').textContent"), "fixed");
   EXPECT_TRUE(Editor().Redo());
