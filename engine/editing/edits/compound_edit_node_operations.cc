@@ -265,12 +265,7 @@ Node* CompoundEdit::SplitAncestorsUpTo(Node* start, Node* stop, bool split_stop_
 void CompoundEdit::AdjustPositionForUnwrap(Position* position, Node* node) {
   const int32_t offset =
       position->Kind() == AnchorKind::Offset ? position->StoredOffset() : 0;
-  // The position as it stands once the node is gone: before the node in its parent when it
-  // pointed into the node.
-  Node* anchor = position->AnchorNode();
-  if (anchor != nullptr && (anchor == node || anchor->IsDescendantOf(node))) {
-    *position = Position::BeforeNodeInParent(node);
-  }
+  *position = UpdatePositionForNodeRemoval(*position, node);
   if (offset != 0 && position->ContainerNode() != nullptr) {
     *position = Position::Make(position->ContainerNode(), offset);
   }
