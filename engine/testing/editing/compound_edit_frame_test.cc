@@ -175,6 +175,26 @@ TEST_F(CompoundEditTest, ChildrenShareTheParentsSelectionAndEntry) {
   EXPECT_EQ(Html("e"), "abcdef");
 }
 
+// Events the mutations raise inside nested commands wait until the outermost command and the
+// editor's notice ended, and keep their order.
+TEST_F(CompoundEditTest, EventsWaitForTheOutermostCommand) {
+  ShowEditablePage("<div id=e contenteditable>ab</div>");
+  Run("document.addEventListener('DOMNodeInserted', () => log.push('inserted'))");
+  CaretAt(TextOf("e"), 1);
+  std::string seen_inside;
+  ScriptedEdit* inner = Edit([&](ScriptedEdit* self, EditAbortFlag* abort) {
+    self->AppendToParent(LineBreakElement::Create(*frame_->document()), ById("e"), abort);
+    seen_inside = Run("log.join()");
+  });
+  ScriptedEdit* outer = Edit([&](ScriptedEdit* self, EditAbortFlag* abort) {
+    self->ApplyChild(inner, abort);
+    seen_inside += "|" + Run("log.join()");
+  });
+  EXPECT_TRUE(outer->Apply());
+  EXPECT_EQ(seen_inside, "|");
+  EXPECT_EQ(Run("log.join()"), "inserted,insertText");
+}
+
 // A refusal keeps what was applied before it (recorded), drops the refusing child, still tells
 // the editor and makes Apply false.
 TEST_F(CompoundEditTest, ARefusalKeepsWhatWasApplied) {
