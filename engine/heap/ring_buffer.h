@@ -7,6 +7,7 @@
 //   engine::RingBuffer<FontSource> pending;   // a member of a collected owner
 //   pending.Append(source);
 //   FontSource* next = pending.First();  pending.RemoveFirst();
+//   FontSource* newest = pending.Last();  pending.RemoveLast();
 //   void Owner::Trace(GcTracer* tracer) const { pending.Trace(tracer); }
 //
 // Belongs to the thread of its heap.
@@ -71,6 +72,16 @@ class RingBuffer {
     KILN_CHECK(!IsEmpty(), "removal from an empty ring buffer");
     slots_[start_] = nullptr;
     start_ = Next(start_);
+  }
+  // The newest element, and its removal (its slot becomes null).
+  T* Last() const {
+    KILN_CHECK(!IsEmpty(), "last element of an empty ring buffer");
+    return slots_[end_ == 0 ? capacity_ - 1 : end_ - 1];
+  }
+  void RemoveLast() {
+    KILN_CHECK(!IsEmpty(), "removal from an empty ring buffer");
+    end_ = end_ == 0 ? capacity_ - 1 : end_ - 1;
+    slots_[end_] = nullptr;
   }
   // Empties the buffer and gives its backing back.
   void Clear() {

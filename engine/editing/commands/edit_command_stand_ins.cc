@@ -1,8 +1,11 @@
 #include "engine/editing/commands/edit_command_stand_ins.h"
 
+#include <vector>
+
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -12,8 +15,6 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
-#include "engine/editing/undo/edit_step.h"
-#include "engine/editing/undo/text_edit_steps.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -33,182 +34,80 @@ bool IsSpan(const Node* node) {
 bool IsText(const Node* node) { return node != nullptr && node->IsTextNode(); }
 Text* AsText(Node* node) { return IsText(node) ? static_cast<Text*>(node) : nullptr; }
 
-}  // namespace
-
-// --- EditAction
-
-EditAction::EditAction(Document* document, const DisplaySelection& starting_selection,
-                       int32_t input_type)
-    : starting_selection_(starting_selection),
-      document_(document),
-      ending_endpoints_(starting_selection.ToEndpoints()),
-      input_type_(input_type) {}
-
-DisplaySelection EditAction::ending_selection() const {
-  return DisplaySelection::FromEndpoints(ending_endpoints_);
-}
-
-bool EditAction::Apply() {
-  EnsureUndoStep();
-  return DoApply();
-}
-
-EditHistoryEntry* EditAction::EnsureUndoStep() {
-  if (undo_step_ == nullptr) {
-    undo_step_ = EditHistoryEntry::Allocate();
-    HeapWriteBarrier(this, undo_step_);
-    undo_step_->Construct(document_, starting_selection_, starting_selection_, input_type_);
-  }
-  return undo_step_;
-}
-
-void EditAction::ApplyStep(EditStep* step) {
-  EditHistoryEntry* entry = EnsureUndoStep();
-  step->Apply(&abort_);
-  if (abort_ == 0) entry->AppendStep(step);
-}
-
-void EditAction::Trace(runtime_base::GcTracer* tracer) const {
-  starting_selection_.Trace(tracer);
-  tracer->TraceMember(document_);
-  tracer->TraceMember(ending_endpoints_.base.AnchorNode());
-  tracer->TraceMember(ending_endpoints_.extent.AnchorNode());
-  tracer->TraceMember(undo_step_);
-}
-
-void EditAction::InsertText(Text* text, uint32_t offset, const RefString& data) {
-  ApplyStep(MakeGarbageCollected<InsertTextStep>(text, offset, data));
-}
-
-void EditAction::RemoveText(Text* text, uint32_t offset, uint32_t count) {
-  if (count == 0 || offset >= text->length()) return;
-  ApplyStep(MakeGarbageCollected<DeleteTextStep>(text, offset, count));
-}
-
-void EditAction::InsertNode(Node* node, Node* parent, Node* next_sibling) {
-  if (next_sibling == nullptr) {
-    ApplyStep(MakeGarbageCollected<AppendChildStep>(parent, node));
-  } else if (next_sibling->parentNode() == static_cast<Node*>(parent)) {
-    ApplyStep(MakeGarbageCollected<InsertBeforeStep>(node, next_sibling, kParentMustBeEditable));
-  }
-}
-
-void EditAction::RemoveNode(Node* node) {
-  if (node->parentNode() == nullptr) return;
-  ApplyStep(MakeGarbageCollected<RemoveChildStep>(node, kParentMustBeEditable));
-}
-
-void EditAction::SetStyleAttribute(Element* element, const RefString& value) {
-  ApplyStep(MakeGarbageCollected<SetAttributeStep>(element, GetDomNames().style_attr, value));
-}
-
-Position EditAction::DeleteRangeContents(const PositionRange& range) {
-  Node* start_container = range.start.ContainerNode();
-  Node* end_container = range.end.ContainerNode();
-  if (start_container == nullptr || end_container == nullptr) return Position();
-  const int32_t start_offset = range.start.OffsetInContainer();
-  const int32_t end_offset = range.end.OffsetInContainer();
-  const Position start = Position::Make(start_container, start_offset);
-  const Position end = Position::Make(end_container, end_offset);
-  if (ComparePositions(start, end) >= 0) return start;
-
-  // One text node: the data between the offsets.
-  if (start_container == end_container && IsText(start_container)) {
-    RemoveText(AsText(start_container), start_offset, end_offset - start_offset);
-    return start;
-  }
-  // The nodes wholly inside the range (the outermost of each subtree), before anything changes.
-  std::vector<Node*> contained;
-  auto [first, past_last] = range.NodeBounds();
-  for (Node* node = first; node != nullptr && node != past_last;) {
-    if (node->parentNode() != nullptr &&
-        ComparePositions(Position::BeforeNodeInParent(node), start) >= 0 &&
-        ComparePositions(Position::AfterNodeInParent(node), end) <= 0) {
-      contained.push_back(node);
-      node = TreeTraversal::NextSkippingChildren(node, nullptr);
-    } else {
-      node = TreeTraversal::Next(node);
-    }
-  }
-  if (Text* text = AsText(start_container)) {
-    RemoveText(text, start_offset, text->length() - start_offset);
-  }
-  if (Text* text = AsText(end_container)) RemoveText(text, 0, end_offset);
-  for (Node* node : contained) RemoveNode(node);
-  return start;
-}
-
-bool EditAction::InsertNodeAt(Node* node, const Position& position) {
-  Node* container = position.ContainerNode();
-  if (container == nullptr) return false;
-  const int32_t offset = position.OffsetInContainer();
-  if (Text* text = AsText(container)) {
-    Node* parent = text->parentNode();
-    if (parent == nullptr) return false;
-    if (offset <= 0) {
-      InsertNode(node, parent, text);
-      return true;
-    }
-    if (static_cast<uint32_t>(offset) < text->length()) {
-      // Split the text: its head moves into a new node before it (with the head's markers), and
-      // the node goes in between.
-      auto* split = MakeGarbageCollected<SplitTextStep>(text, static_cast<uint32_t>(offset));
-      ApplyStep(split);
-      if (split->prefix_node() == nullptr || split->prefix_node()->nextSibling() != text) {
-        return false;
-      }
-      InsertNode(node, parent, text);
-      return true;
-    }
-    InsertNode(node, parent, text->nextSibling());
-    return true;
-  }
-  InsertNode(node, container, container->ChildAt(static_cast<uint32_t>(offset)));
-  return node->parentNode() != nullptr;
-}
-
-void EditAction::SetEndingCaret(const Position& position) { SetEndingRange(position, position); }
-
-void EditAction::SetEndingRange(const Position& start, const Position& end) {
+SelectionEndpoints EndpointsBetween(const Position& base, const Position& extent) {
   SelectionEndpoints endpoints;
-  endpoints.base = start;
-  endpoints.extent = end;
-  ending_endpoints_ = endpoints;
-  // Kept as made: whoever shows it validates it once style and layout caught up.
-  DisplaySelection ending;
-  ending.SetOrderedEnds(start, end);
-  EnsureUndoStep()->RecordEndSelection(ending);
+  endpoints.base = base;
+  endpoints.extent = extent;
+  return endpoints;
 }
+
+// Starts a stand-in command from the selection its caller shows rather than the frame's.
+void StartFrom(CompoundEdit* command, const DisplaySelection& selection) {
+  command->SetStartingSelection(selection);
+  command->SetEndingSelection(selection);
+}
+
+}  // namespace
 
 // --- TypingEdit
 
 TypingEdit::TypingEdit(Document* document, const DisplaySelection& starting_selection,
                        int32_t input_type)
-    : EditAction(document, starting_selection, input_type), last_input_type_(input_type) {}
+    : CompoundEdit(document), last_input_type_(input_type) {
+  StartFrom(this, starting_selection);
+}
 
-bool TypingEdit::Begin(const DisplaySelection& selection, int32_t input_type) {
+uint32_t TypingEdit::StepCount() { return EnsureHistoryEntry()->steps().size(); }
+
+void TypingEdit::DoApply(EditAbortFlag* abort) {
+  if (pending_ != nullptr) pending_result_ = (*pending_)(abort);
+}
+
+bool TypingEdit::Run(const DisplaySelection& selection, int32_t input_type,
+                     const Operation& operation) {
   if (selection.IsNone()) return false;
-  EnsureUndoStep();
   last_input_type_ = input_type;
   last_text_ = RefString();
-  return true;
+  SetEndingSelection(selection);
+  if (!applied_) {
+    applied_ = true;
+    pending_ = &operation;
+    pending_result_ = false;
+    (void)Apply();
+    pending_ = nullptr;
+    return pending_result_;
+  }
+  // More typing on the open command: its entry takes the new steps.
+  EnsureHistoryEntry();
+  DeferredEventScope hold_events;
+  EditAbortFlag abort = 0;
+  return operation(&abort);
 }
 
 bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& text,
                             bool select_inserted, int32_t input_type, const RefString& style_text) {
-  if (!Begin(selection, input_type)) return false;
+  return Run(selection, input_type, [&](EditAbortFlag* abort) {
+    return DoInsertText(text, select_inserted, style_text, abort);
+  });
+}
+
+bool TypingEdit::DoInsertText(const RefString& text, bool select_inserted,
+                              const RefString& style_text, EditAbortFlag* abort) {
+  const bool was_range = ending_selection().IsRange();
   if (text.IsEmpty()) {
     // No text in place of a range removes it; at a caret nothing changes.
-    if (!selection.IsRange()) return false;
-    const size_t before = undo_step()->steps().size();
-    Position at = DeleteRangeContents(selection.FirstRange());
-    if (at.IsNull() || undo_step()->steps().size() == before) return false;
-    SetEndingCaret(at);
+    if (!was_range) return false;
+    const uint32_t before = StepCount();
+    DeleteSelection(abort, false, true, false, true);
+    if (*abort != 0 || StepCount() == before) return false;
     last_text_ = text;
     return true;
   }
-  Position at =
-      selection.IsRange() ? DeleteRangeContents(selection.FirstRange()) : selection.start();
+  if (was_range) {
+    DeleteSelection(abort, false, true, false, true);
+    if (*abort != 0) return false;
+  }
+  const Position at = ending_selection().start();
   Node* container = at.ContainerNode();
   if (container == nullptr) return false;
   int32_t offset = at.OffsetInContainer();
@@ -242,13 +141,14 @@ bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& 
   Position start;
   Position end;
   if (target != nullptr) {
-    EditAction::InsertText(target, offset, text);
+    CompoundEdit::InsertText(target, offset, text);
     start = Position::Make(target, offset);
     end = Position::Make(target, offset + static_cast<int32_t>(text.Length()));
   } else {
     Text* node = document()->CreateTextNode(text);
     Node* inserted = node;
     if (!style_text.IsEmpty()) {
+      // The span is built before it goes in: only its insertion is a step.
       BindingErrorState errors;
       Element* span = document()->CreateElement(Name("span"), &errors);
       if (span == nullptr) return false;
@@ -256,33 +156,39 @@ bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& 
       span->AppendChild(node, &errors);
       inserted = span;
     }
-    if (!InsertNodeAt(inserted, at)) return false;
+    InsertAtPosition(inserted, at, abort);
+    if (*abort != 0 || !inserted->IsConnected()) return false;
     start = Position::Make(node, 0);
     end = Position::Make(node, static_cast<int32_t>(text.Length()));
   }
-  if (select_inserted) {
-    SetEndingRange(start, end);
-  } else {
-    SetEndingCaret(end);
-  }
+  SetEndingSelectionFromEndpoints(select_inserted ? EndpointsBetween(start, end)
+                                                  : EndpointsBetween(end, end));
   last_text_ = text;
   return true;
 }
 
 bool TypingEdit::InsertLineBreak(const DisplaySelection& selection, int32_t input_type) {
-  if (!Begin(selection, input_type)) return false;
-  Position at =
-      selection.IsRange() ? DeleteRangeContents(selection.FirstRange()) : selection.start();
+  return Run(selection, input_type, [&](EditAbortFlag* abort) { return DoInsertLineBreak(abort); });
+}
+
+bool TypingEdit::DoInsertLineBreak(EditAbortFlag* abort) {
+  if (ending_selection().IsRange()) {
+    DeleteSelection(abort, false, true, false, true);
+    if (*abort != 0) return false;
+  }
   BindingErrorState errors;
   Element* line_break = document()->CreateElement(Name("br"), &errors);
-  if (line_break == nullptr || !InsertNodeAt(line_break, at)) return false;
+  if (line_break == nullptr) return false;
+  InsertAtPosition(line_break, ending_selection().start(), abort);
+  if (*abort != 0 || line_break->parentNode() == nullptr) return false;
   // A break at the very end of its block shows no new line on its own: a second one holds it.
-  Node* next = line_break->nextSibling();
-  if (next == nullptr && line_break->parentNode() != nullptr) {
+  if (line_break->nextSibling() == nullptr) {
     Element* filler = document()->CreateElement(Name("br"), &errors);
-    InsertNode(filler, line_break->parentNode(), nullptr);
+    EditAbortFlag ignored = 0;
+    if (filler != nullptr) AppendToParent(filler, line_break->parentNode(), &ignored);
   }
-  SetEndingCaret(Position::AfterNodeInParent(line_break));
+  const Position after = Position::AfterNodeInParent(line_break);
+  SetEndingSelectionFromEndpoints(EndpointsBetween(after, after));
   return true;
 }
 
@@ -293,108 +199,101 @@ bool TypingEdit::InsertParagraph(const DisplaySelection& selection, int32_t inpu
 }
 
 bool TypingEdit::Delete(const DisplaySelection& selection, bool forward, int32_t input_type) {
-  if (!Begin(selection, input_type)) return false;
-  PositionRange range;
-  if (selection.IsRange()) {
-    range = selection.FirstRange();
-  } else if (forward) {
-    DisplayPosition next = NextCaretPlace(selection.DisplayStart(), BoundaryCrossing::Never);
-    if (next.IsNull()) return false;
-    range = PositionRange::Make(selection.start(), next.position());
-  } else {
-    DisplayPosition previous =
-        PreviousCaretPlace(selection.DisplayStart(), BoundaryCrossing::Never);
-    if (previous.IsNull()) return false;
-    range = PositionRange::Make(previous.position(), selection.start());
+  return Run(selection, input_type,
+             [&](EditAbortFlag* abort) { return DoDelete(forward, abort); });
+}
+
+bool TypingEdit::DoDelete(bool forward, EditAbortFlag* abort) {
+  const DisplaySelection selection = ending_selection();
+  if (!selection.IsRange()) {
+    DisplayPosition other = forward
+                                ? NextCaretPlace(selection.DisplayStart(), BoundaryCrossing::Never)
+                                : PreviousCaretPlace(selection.DisplayStart(), BoundaryCrossing::Never);
+    if (other.IsNull()) return false;
+    SetEndingSelectionFromEndpoints(forward
+                                        ? EndpointsBetween(selection.start(), other.position())
+                                        : EndpointsBetween(other.position(), selection.start()));
+    if (!ending_selection().IsRange()) return false;
   }
-  const size_t before = undo_step()->steps().size();
-  Position at = DeleteRangeContents(range);
-  if (at.IsNull() || undo_step()->steps().size() == before) return false;
-  SetEndingCaret(at);
-  return true;
+  const uint32_t before = StepCount();
+  DeleteSelection(abort, false, true, false, true);
+  return *abort == 0 && StepCount() != before;
 }
 
-// --- DeleteSelectionEdit, ReplaceSelectionEdit, ApplyStyleEdit
-
-bool DeleteSelectionEdit::DoApply() {
-  if (!starting_selection_.IsRange()) return false;
-  Position at = DeleteRangeContents(starting_selection_.FirstRange());
-  if (at.IsNull()) return false;
-  SetEndingCaret(at);
-  return true;
-}
+// --- ReplaceSelectionEdit, ApplyStyleEdit
 
 ReplaceSelectionEdit::ReplaceSelectionEdit(Document* document, const DisplaySelection& selection,
                                            DocumentFragment* fragment, uint32_t options,
                                            int32_t input_type)
-    : EditAction(document, selection, input_type), fragment_(fragment), options_(options) {}
-
-void ReplaceSelectionEdit::Trace(runtime_base::GcTracer* tracer) const {
-  EditAction::Trace(tracer);
-  tracer->TraceMember(fragment_);
+    : CompoundEdit(document), fragment_(fragment), options_(options), input_type_(input_type) {
+  StartFrom(this, selection);
 }
 
-bool ReplaceSelectionEdit::DoApply() {
-  if (starting_selection_.IsNone() || fragment_ == nullptr) return false;
-  Position at = starting_selection_.IsRange()
-                    ? DeleteRangeContents(starting_selection_.FirstRange())
-                    : starting_selection_.start();
-  if (at.IsNull()) return false;
+void ReplaceSelectionEdit::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(fragment_);
+  CompoundEdit::Trace(tracer);
+}
+
+void ReplaceSelectionEdit::DoApply(EditAbortFlag* abort) {
+  if (ending_selection().IsNone() || fragment_ == nullptr) return;
+  DeleteSelection(abort, false, true, false, true);
+  if (*abort != 0) return;
+  const Position at = ending_selection().start();
+  if (at.IsNull()) return;
   Node* first_inserted = nullptr;
   Node* last_inserted = nullptr;
   Position insert_at = at;
   while (Node* child = fragment_->firstChild()) {
+    // The fragment is outside the document: taking its children is no step.
     BindingErrorState errors;
     fragment_->RemoveChild(child, &errors);
-    if (!InsertNodeAt(child, insert_at)) return false;
+    InsertAtPosition(child, insert_at, abort);
+    if (*abort != 0 || child->parentNode() == nullptr) return;
     if (first_inserted == nullptr) first_inserted = child;
     last_inserted = child;
     insert_at = Position::AfterNodeInParent(child);
   }
-  if (last_inserted == nullptr) {
-    SetEndingCaret(at);
-    return true;
-  }
+  if (last_inserted == nullptr) return;
   if (Text* text = AsText(first_inserted); text != nullptr && first_inserted == last_inserted) {
     text_ = text->data();
   }
   const Position end = IsText(last_inserted)
                            ? Position::Make(last_inserted, AsText(last_inserted)->length())
                            : Position::AfterNodeInParent(last_inserted);
-  if ((options_ & 1) != 0) {
-    SetEndingRange(Position::BeforeNodeInParent(first_inserted), end);
-  } else {
-    SetEndingCaret(end);
-  }
-  return true;
+  SetEndingSelectionFromEndpoints((options_ & 1) != 0
+                                      ? EndpointsBetween(Position::BeforeNodeInParent(first_inserted), end)
+                                      : EndpointsBetween(end, end));
 }
 
 ApplyStyleEdit::ApplyStyleEdit(Document* document, const DisplaySelection& selection,
                                const RefString& style_text, int32_t level, int32_t input_type)
-    : EditAction(document, selection, input_type), style_text_(style_text), level_(level) {}
+    : CompoundEdit(document), style_text_(style_text), level_(level), input_type_(input_type) {
+  StartFrom(this, selection);
+}
 
-bool ApplyStyleEdit::DoApply() {
-  if (starting_selection_.IsNone() || style_text_.IsEmpty()) return false;
+void ApplyStyleEdit::DoApply(EditAbortFlag* abort) {
+  const DisplaySelection selection = ending_selection();
+  if (selection.IsNone() || style_text_.IsEmpty()) return;
   BindingErrorState errors;
   if (level_ == 1) {
     // The paragraph's block takes the declarations after its own.
-    Node* block = NearestAncestorMatching(starting_selection_.start(), &IsEnclosingBlock,
-                                          BoundaryCrossing::Never);
-    if (block == nullptr || !block->IsElementNode()) return false;
+    Node* block =
+        NearestAncestorMatching(selection.start(), &IsEnclosingBlock, BoundaryCrossing::Never);
+    if (block == nullptr || !block->IsElementNode()) return;
     Element* element = static_cast<Element*>(block);
     RefString old_style = element->GetAttributeByName(Name("style"));
     std::u16string combined;
     for (uint32_t i = 0; i < old_style.Length(); ++i) combined.push_back(old_style[i]);
     if (!combined.empty() && combined.back() != u';') combined += u"; ";
     for (uint32_t i = 0; i < style_text_.Length(); ++i) combined.push_back(style_text_[i]);
-    RefString value = MakeRefString16(combined.data(), static_cast<uint32_t>(combined.size()));
-    SetStyleAttribute(element, value);
-    SetEndingRange(starting_selection_.start(), starting_selection_.end());
-    return true;
+    SetAttribute(element, GetDomNames().style_attr,
+                 MakeRefString16(combined.data(), static_cast<uint32_t>(combined.size())));
+    SetEndingSelectionFromEndpoints(EndpointsBetween(selection.start(), selection.end()));
+    return;
   }
-  if (!starting_selection_.IsRange()) return false;
+  if (!selection.IsRange()) return;
   // Inline: the selected part of each text node goes into a span of the style.
-  const PositionRange range = starting_selection_.FirstRange();
+  const PositionRange range = selection.FirstRange();
   const Position start =
       Position::Make(range.start.ContainerNode(), range.start.OffsetInContainer());
   const Position end = Position::Make(range.end.ContainerNode(), range.end.OffsetInContainer());
@@ -413,52 +312,20 @@ bool ApplyStyleEdit::DoApply() {
     if (from >= to) continue;
     RefString piece = text->SubstringData(from, to - from, &errors);
     Element* span = document()->CreateElement(Name("span"), &errors);
-    if (span == nullptr) return false;
+    if (span == nullptr) return;
     span->SetAttributeByName(Name("style"), style_text_, &errors);
     Text* moved = document()->CreateTextNode(piece);
     span->AppendChild(moved, &errors);
-    RemoveText(text, from, to - from);
-    if (!InsertNodeAt(span, Position::Make(text, from))) return false;
+    DeleteTextFromNode(text, static_cast<int32_t>(from), static_cast<int32_t>(to - from));
+    InsertAtPosition(span, Position::Make(text, static_cast<int32_t>(from)), abort);
+    if (*abort != 0) return;
     if (first_span_text == nullptr) first_span_text = moved;
     last_span_text = moved;
   }
-  if (first_span_text == nullptr) return false;
-  SetEndingRange(Position::Make(first_span_text, 0),
-                 Position::Make(last_span_text, AsText(last_span_text)->length()));
-  return true;
-}
-
-// --- UndoHistory
-
-void UndoHistory::PushUndo(EditHistoryEntry* entry) {
-  if (entry == nullptr) return;
-  if (!in_redo_) redo_.clear();
-  undo_.push_back(entry);
-  if (undo_.size() > kMaxUndoEntries) undo_.pop_front();
-}
-
-EditHistoryEntry* UndoHistory::PopUndo() {
-  if (undo_.empty()) return nullptr;
-  EditHistoryEntry* entry = undo_.back();
-  undo_.pop_back();
-  return entry;
-}
-
-EditHistoryEntry* UndoHistory::PopRedo() {
-  if (redo_.empty()) return nullptr;
-  EditHistoryEntry* entry = redo_.back();
-  redo_.pop_back();
-  return entry;
-}
-
-void UndoHistory::Clear() {
-  undo_.clear();
-  redo_.clear();
-}
-
-void UndoHistory::Trace(runtime_base::GcTracer* tracer) const {
-  for (EditHistoryEntry* entry : undo_) tracer->TraceMember(entry);
-  for (EditHistoryEntry* entry : redo_) tracer->TraceMember(entry);
+  if (first_span_text == nullptr) return;
+  SetEndingSelectionFromEndpoints(
+      EndpointsBetween(Position::Make(first_span_text, 0),
+                       Position::Make(last_span_text, AsText(last_span_text)->length())));
 }
 
 DocumentFragment* FragmentFromPlainText(Document* document, const RefString& text) {

@@ -48,7 +48,7 @@ bool IsSpaceText(const RefString& text) { return text.Length() == 1 && text[0] =
 }  // namespace
 
 FrameEditor::FrameEditor(InProcessFrame* frame)
-    : frame_(frame), undo_history_(MakeGarbageCollected<UndoHistory>()) {
+    : frame_(frame), undo_history_(UndoHistory::Create()) {
   HeapWriteBarrier(this, undo_history_);
   if (SelectionOwner* owner = SelectionOwner::Of(*frame)) owner->editor().listener = this;
 }
@@ -96,19 +96,9 @@ void FrameEditor::DidAttachDocument(Document*) {
 bool FrameEditor::CanUndo() const { return undo_history_->CanUndo(); }
 bool FrameEditor::CanRedo() const { return undo_history_->CanRedo(); }
 
-bool FrameEditor::Undo() {
-  EditHistoryEntry* entry = undo_history_->PopUndo();
-  return entry != nullptr && entry->Undo();
-}
+bool FrameEditor::Undo() { return undo_history_->Undo(document()); }
 
-bool FrameEditor::Redo() {
-  EditHistoryEntry* entry = undo_history_->PopRedo();
-  if (entry == nullptr) return false;
-  undo_history_->set_in_redo(true);
-  const bool redone = entry->Redo();
-  undo_history_->set_in_redo(false);
-  return redone;
-}
+bool FrameEditor::Redo() { return undo_history_->Redo(document()); }
 
 DisplaySelection FrameEditor::CorrectedSelection(const DisplaySelection& selection) const {
   // A selection whose ends left the document (the edit removed them) becomes none.
@@ -119,29 +109,32 @@ DisplaySelection FrameEditor::CorrectedSelection(const DisplaySelection& selecti
   return DisplaySelection::FromEndpoints(selection.ToEndpoints());
 }
 
-void FrameEditor::AfterEditApplied(EditAction* command) {
+void FrameEditor::AfterEditApplied(CompoundEdit* command) {
+  // A command of the document the frame showed before cannot go into this document's history.
+  if (command == nullptr || command->document() != document()) return;
   DeferredEventScope hold_events;
   // FIXME: the spell checker hears of the applied command once it exists.
-  EditHistoryEntry* step = command->EnsureUndoStep();
+  EditHistoryEntry* step = command->EnsureHistoryEntry();
+  const bool composing = command->IsTypingEdit() &&
+                         static_cast<TypingEdit*>(command)->composition_kind() != 0;
   NotifyEditableContentChanged(step->starting_root(), step->ending_root());
-  DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), command->InputType(),
-                             command->TextDataForInputEvent(),
-                             command->IsTypingCommand() && command->composition_kind() != 0);
+  DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), command->InputKind(),
+                             command->TextForInputEvent(), composing);
   UpdateStyleAndLayout();
   DisplaySelection corrected = CorrectedSelection(command->ending_selection());
   SelectAfterEdit(corrected.ToEndpoints(), 0);
   if (!command->PreservesTypingStyle()) typing_style_ = nullptr;
   if (command != last_command_) {
-    const int32_t type = command->InputType();
-    if (last_command_ != nullptr && last_command_->IsDragAndDropCommand() &&
+    const int32_t type = command->InputKind();
+    if (last_command_ != nullptr && last_command_->AcceptsCoalescing() &&
         (type == kInputTypeDeleteByDrag || type == kInputTypeInsertFromDrop)) {
-      // The drop joins the step of the drag that removed the text.
-      if (last_command_->undo_step() == nullptr) {
-        undo_history_->PushUndo(last_command_->EnsureUndoStep());
+      // The drop joins the entry of the drag that removed the text.
+      if (last_command_->history_entry() == nullptr) {
+        undo_history_->PushUndo(last_command_->EnsureHistoryEntry());
       }
-      EditHistoryEntry* joined = last_command_->undo_step();
-      joined->AppendStepsOf(*step);
-      joined->RecordEndSelection(step->ending_selection());
+      const DisplaySelection ending = step->ending_selection();
+      last_command_->AbsorbCommand(command);
+      last_command_->EnsureHistoryEntry()->RecordEndSelection(ending);
     } else {
       last_command_ = command;
       HeapWriteBarrier(this, last_command_);
@@ -152,6 +145,7 @@ void FrameEditor::AfterEditApplied(EditAction* command) {
 }
 
 void FrameEditor::AfterUndo(EditHistoryEntry* step) {
+  if (step->document() != document()) return;
   DeferredEventScope hold_events;
   NotifyEditableContentChanged(step->starting_root(), step->ending_root());
   DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), kInputTypeHistoryUndo,
@@ -170,6 +164,7 @@ void FrameEditor::AfterUndo(EditHistoryEntry* step) {
 }
 
 void FrameEditor::AfterRedo(EditHistoryEntry* step) {
+  if (step->document() != document()) return;
   DeferredEventScope hold_events;
   NotifyEditableContentChanged(step->starting_root(), step->ending_root());
   DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), kInputTypeHistoryRedo,
@@ -209,7 +204,7 @@ void FrameEditor::OnSelectionChanged(const Position& old_start, uint32_t options
 }
 
 void FrameEditor::EndTypingRun() {
-  if (last_command_ != nullptr && last_command_->IsTypingCommand()) {
+  if (last_command_ != nullptr && last_command_->IsTypingEdit()) {
     static_cast<TypingEdit*>(last_command_)->CloseForTyping();
   }
 }
@@ -377,18 +372,14 @@ bool FrameEditor::CaretStartsAWrappedLine() {
 }
 
 TypingEdit* FrameEditor::TypingEditFor(const DisplaySelection& selection, int32_t input_type) {
-  if (last_command_ != nullptr && last_command_->IsTypingCommand()) {
+  if (last_command_ != nullptr && last_command_->IsTypingEdit()) {
     TypingEdit* open = static_cast<TypingEdit*>(last_command_);
     if (open->open_for_typing() && open->document() == document()) return open;
   }
   return MakeGarbageCollected<TypingEdit>(document(), selection, input_type);
 }
 
-bool FrameEditor::RunEdit(EditAction* command) {
-  if (!command->Apply()) return false;
-  AfterEditApplied(command);
-  return true;
-}
+bool FrameEditor::RunEdit(CompoundEdit* command) { return command->Apply(); }
 
 bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted, Event* event,
                                      int32_t input_type) {
@@ -738,19 +729,16 @@ ApplyStyleEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, in
                                               level, input_type);
 }
 
-DeleteSelectionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
-                                                  bool expand_for_special_elements,
-                                                  bool sanitize_markup, int32_t input_type,
-                                                  const Position& reference) {
-  // FIXME: the composite commands' deletion is word-aware, merges blocks, expands over special
-  // elements and sanitises; the stand-in removes the selected range's contents only.
-  (void)smart;
-  (void)merge_blocks;
-  (void)expand_for_special_elements;
-  (void)sanitize_markup;
-  (void)reference;
-  return MakeGarbageCollected<DeleteSelectionEdit>(document, CurrentSelectionOf(document),
-                                                   input_type);
+RangeDeletionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
+                                                bool expand_for_special_elements,
+                                                bool sanitize_markup, int32_t input_type,
+                                                const Position& reference) {
+  RangeDeletionOptions options;
+  options.smart_delete = smart;
+  options.merge_blocks = merge_blocks;
+  options.expand_for_special_elements = expand_for_special_elements;
+  options.sanitize_markup = sanitize_markup;
+  return RangeDeletionEdit::Create(document, options, input_type, reference);
 }
 
 ReplaceSelectionEdit* CreateReplaceSelectionCommand(Document* document, DocumentFragment* fragment,

@@ -21,10 +21,13 @@
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/editing/commands/edit_command_stand_ins.h"
+#include "engine/editing/edits/applied_edit_editor.h"
+#include "engine/editing/edits/range_deletion_edit.h"
 #include "engine/editing/positions/position_range.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_endpoints.h"
+#include "engine/editing/undo/undo_history.h"
 #include "engine/frame/frame_editor_source.h"
 #include "engine/heap/ref_string.h"
 #include "gfx2d/geometry.h"
@@ -55,7 +58,8 @@ inline constexpr int32_t kWritingDirectionRightToLeft = 2;
 
 class FrameEditor final : public FrameEditing,
                           public SelectionChangeListener,
-                          public EditHistoryEditor {
+                          public EditHistoryEditor,
+                          public AppliedEditEditor {
  public:
   explicit FrameEditor(InProcessFrame* frame);
   ~FrameEditor() override;
@@ -67,7 +71,7 @@ class FrameEditor final : public FrameEditing,
 
   InProcessFrame* frame() const { return frame_; }
   SelectionOwner* selection() const;
-  EditAction* last_command() const { return last_command_; }
+  CompoundEdit* last_command() const { return last_command_; }
   UndoHistory& undo_history() { return *undo_history_; }
   EditStyle* typing_style() const { return typing_style_; }
   bool text_match_highlighting() const { return text_match_highlighting_; }
@@ -86,13 +90,18 @@ class FrameEditor final : public FrameEditing,
   bool CanRedo() const;
   // Undoes (redoes) the latest history entry: its steps replayed, then AfterUndo (AfterRedo).
   // False when there is none, and when its document left the frame (the entry is dropped).
+  // Entries of a document the frame no longer shows are dropped unreplayed.
   bool Undo();
   bool Redo();
   // The sequence after `command` changed the document: editable-content-changed and input events
   // at its step's roots (queued while events are held back), the corrected ending selection,
-  // undo registration (a drop joins the open drag-and-drop step), then the contents-changed
-  // notification.
-  void AfterEditApplied(EditAction* command);
+  // undo registration (a drop or drag deletion folds into an open command that accepts
+  // coalescing; the open command itself pushes nothing again), then the contents-changed
+  // notification. A command of a document the frame no longer shows is ignored.
+  void AfterEditApplied(CompoundEdit* command);
+  // AppliedEditEditor: a top-level command ran (CompoundEdit::Apply).
+  void DidApply(CompoundEdit* command) override { AfterEditApplied(command); }
+  uint32_t DefaultParagraphSeparator() const override { return default_paragraph_separator_; }
   // EditHistoryEditor: the sequence after an entry was undone (redone): editable-content-changed
   // and history input events at its roots, its starting (ending) selection shown when its ends
   // are still connected, else none, and the entry on the redo (undo) list.
@@ -215,8 +224,8 @@ class FrameEditor final : public FrameEditing,
   bool HandleTextEvent(TextEvent* event) override { return ProcessTextEvent(event); }
 
  private:
-  // Runs `command` and the applied sequence; false when it changed nothing.
-  bool RunEdit(EditAction* command);
+  // Applies `command` (its Apply runs the applied sequence); false when it refused.
+  bool RunEdit(CompoundEdit* command);
   // The open typing edit, or a new one over `selection`.
   TypingEdit* TypingEditFor(const DisplaySelection& selection, int32_t input_type);
   // TypingInsertText; `ask_host` sends plain typing's cancelable before-input first.
@@ -233,7 +242,7 @@ class FrameEditor final : public FrameEditing,
   DisplaySelection CorrectedSelection(const DisplaySelection& selection) const;
 
   InProcessFrame* frame_;
-  EditAction* last_command_ = nullptr;
+  CompoundEdit* last_command_ = nullptr;
   UndoHistory* undo_history_;
   int32_t reveal_suppression_ = 0;
   bool start_new_kill_sequence_ = false;
@@ -249,9 +258,9 @@ class FrameEditor final : public FrameEditing,
 // `level` 0 styles the selected text, 1 its paragraphs.
 ApplyStyleEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, int32_t input_type,
                                         int32_t level);
-// Smart deletion, block merging, the expansion for special elements and sanitising are taken and
-// not used by the stand-in command, nor is `reference`.
-DeleteSelectionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
+// Smart deletion, block merging, the expansion for special elements and sanitising go to the
+// range deletion edit with `reference`.
+RangeDeletionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
                                                   bool expand_for_special_elements,
                                                   bool sanitize_markup, int32_t input_type,
                                                   const Position& reference);

@@ -74,8 +74,9 @@ void EditOperation::Trace(runtime_base::GcTracer* tracer) const {
 }
 
 void EditStep::Redo() {
+  if (!TakeUndone()) return;
   EditAbortFlag ignored = 0;
-  Apply(&ignored);
+  DoApply(&ignored);
 }
 
 ParentNode* TreeParentOf(const Node* node) {
@@ -97,18 +98,20 @@ InsertBeforeStep::InsertBeforeStep(Node* node, Node* reference_child, Editabilit
       reference_child_(reference_child),
       mode_(mode) {}
 
-void InsertBeforeStep::Apply(EditAbortFlag*) {
+void InsertBeforeStep::DoApply(EditAbortFlag*) {
   ParentNode* parent = TreeParentOf(reference_child_);
   RunStyleUpdate(document());
   if (parent == nullptr) return;
   if (mode_ == kParentMustBeEditable && !IsEditable(parent)) return;
-  InsertSilently(parent, node_, reference_child_);
+  set_acted(InsertSilently(parent, node_, reference_child_));
 }
 
 void InsertBeforeStep::Undo() {
+  if (!acted()) return;
   RunStyleUpdate(document());
   if (!IsEditable(node_)) return;
   RemoveFromTreeParent(node_);
+  set_undone();
 }
 
 void InsertBeforeStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -122,15 +125,17 @@ void InsertBeforeStep::Trace(runtime_base::GcTracer* tracer) const {
 AppendChildStep::AppendChildStep(Node* parent, Node* child)
     : EditStep(parent->document()), parent_node_(parent), child_(child) {}
 
-void AppendChildStep::Apply(EditAbortFlag*) {
+void AppendChildStep::DoApply(EditAbortFlag*) {
   // A parent still being built (outside an active document) takes the child untested.
   if (!IsEditable(parent_node_) && InActiveDocument(parent_node_)) return;
   AppendSilently(parent_node_, child_);
+  set_acted(child_->parentNode() == parent_node_);
 }
 
 void AppendChildStep::Undo() {
-  if (!IsEditable(parent_node_)) return;
+  if (!acted() || !IsEditable(parent_node_)) return;
   RemoveFromTreeParent(child_);
+  set_undone();
 }
 
 void AppendChildStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -144,7 +149,7 @@ void AppendChildStep::Trace(runtime_base::GcTracer* tracer) const {
 RemoveChildStep::RemoveChildStep(Node* node, EditabilityMode mode)
     : EditStep(node->document()), node_(node), mode_(mode) {}
 
-void RemoveChildStep::Apply(EditAbortFlag* abort) {
+void RemoveChildStep::DoApply(EditAbortFlag* abort) {
   ParentNode* parent = TreeParentOf(node_);
   RunStyleUpdate(document());
   if (parent == nullptr) return;
@@ -154,6 +159,7 @@ void RemoveChildStep::Apply(EditAbortFlag* abort) {
   HeapWriteBarrier(this, saved_parent_);
   HeapWriteBarrier(this, saved_next_sibling_);
   RemoveFromTreeParent(node_);
+  set_acted(node_->parentNode() == nullptr);
   const Document* owner = node_->document();
   if (owner == nullptr || owner->frame() == nullptr || owner->documentElement() == nullptr) {
     *abort = 1;
@@ -161,12 +167,14 @@ void RemoveChildStep::Apply(EditAbortFlag* abort) {
 }
 
 void RemoveChildStep::Undo() {
+  if (!acted()) return;
   Node* parent = saved_parent_;
   Node* next_sibling = saved_next_sibling_;
   saved_parent_ = nullptr;
   saved_next_sibling_ = nullptr;
   if (parent == nullptr || !IsEditable(parent)) return;
   InsertSilently(parent, node_, next_sibling);
+  set_undone();
 }
 
 void RemoveChildStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -181,27 +189,31 @@ void RemoveChildStep::Trace(runtime_base::GcTracer* tracer) const {
 SplitElementStep::SplitElementStep(Element* element, Node* split_child)
     : EditStep(element->document()), element_(element), split_child_(split_child) {}
 
-void SplitElementStep::Apply(EditAbortFlag*) {
+void SplitElementStep::DoApply(EditAbortFlag*) {
   first_part_ = element_->CreateBareClone();
   HeapWriteBarrier(this, first_part_);
   first_part_->CopyAttributeStoreFrom(element_);
   first_part_->CopyNonAttributeState(element_);
-  MoveLeadingChildren();
+  set_acted(MoveLeadingChildren());
 }
 
-void SplitElementStep::MoveLeadingChildren() {
-  if (TreeParentOf(split_child_) != static_cast<Node*>(element_)) return;
+bool SplitElementStep::MoveLeadingChildren() {
+  if (TreeParentOf(split_child_) != static_cast<Node*>(element_)) return false;
   NodeList children = ChildrenBefore(element_, split_child_);
   ParentNode* parent = TreeParentOf(element_);
-  if (parent == nullptr || !IsEditable(parent)) return;
-  if (!InsertSilently(parent, first_part_, element_)) return;
+  if (parent == nullptr || !IsEditable(parent)) return false;
+  if (!InsertSilently(parent, first_part_, element_)) return false;
   // The first part keeps the identifier, so that it stays unique.
   element_->RemoveAttribute(GetDomNames().id_attr);
   for (Node* child : children) AppendSilently(first_part_, child);
+  return true;
 }
 
 void SplitElementStep::Undo() {
-  if (first_part_ == nullptr || !IsEditable(first_part_) || !IsEditable(element_)) return;
+  if (!acted() || first_part_ == nullptr || !IsEditable(first_part_) || !IsEditable(element_)) {
+    return;
+  }
+  set_undone();
   NodeList children = ChildrenBefore(first_part_, nullptr);
   Node* reference = element_->firstChild();
   for (Node* child : children) InsertSilently(element_, child, reference);
@@ -211,7 +223,7 @@ void SplitElementStep::Undo() {
 }
 
 void SplitElementStep::Redo() {
-  if (first_part_ != nullptr) MoveLeadingChildren();
+  if (TakeUndone() && first_part_ != nullptr) set_acted(MoveLeadingChildren());
 }
 
 void SplitElementStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -226,12 +238,12 @@ void SplitElementStep::Trace(runtime_base::GcTracer* tracer) const {
 MergeElementsStep::MergeElementsStep(Element* first, Element* second)
     : EditStep(first->document()), first_(first), second_(second) {}
 
-void MergeElementsStep::Apply(EditAbortFlag*) {
+void MergeElementsStep::DoApply(EditAbortFlag*) {
   if (first_->nextSibling() != static_cast<Node*>(second_) || !IsEditable(first_) ||
       !IsEditable(second_)) {
     return;
   }
-  merged_ = true;
+  set_acted(true);
   split_child_ = second_->firstChild();
   HeapWriteBarrier(this, split_child_);
   for (Node* child : ChildrenBefore(first_, nullptr)) {
@@ -243,8 +255,8 @@ void MergeElementsStep::Apply(EditAbortFlag*) {
 void MergeElementsStep::Undo() {
   Node* split_child = split_child_;
   split_child_ = nullptr;
-  if (!merged_) return;
-  merged_ = false;
+  if (!acted()) return;
+  set_undone();
   ParentNode* parent = TreeParentOf(second_);
   if (parent == nullptr || !IsEditable(parent)) return;
   if (!InsertSilently(parent, first_, second_)) return;
@@ -263,11 +275,12 @@ void MergeElementsStep::Trace(runtime_base::GcTracer* tracer) const {
 WrapChildrenStep::WrapChildrenStep(Element* element)
     : EditStep(element->document()), element_(element) {}
 
-void WrapChildrenStep::Apply(EditAbortFlag*) {
+void WrapChildrenStep::DoApply(EditAbortFlag*) {
   if (document() == nullptr) return;
   wrapper_ = SpanElement::Create(*document());
   HeapWriteBarrier(this, wrapper_);
   WrapChildren();
+  set_acted(true);
 }
 
 void WrapChildrenStep::WrapChildren() {
@@ -276,13 +289,16 @@ void WrapChildrenStep::WrapChildren() {
 }
 
 void WrapChildrenStep::Undo() {
-  if (wrapper_ == nullptr || !IsEditable(element_)) return;
+  if (!acted() || wrapper_ == nullptr || !IsEditable(element_)) return;
   for (Node* child : ChildrenBefore(wrapper_, nullptr)) AppendSilently(element_, child);
   RemoveFromTreeParent(wrapper_);
+  set_undone();
 }
 
 void WrapChildrenStep::Redo() {
-  if (wrapper_ != nullptr && IsEditable(element_)) WrapChildren();
+  if (!TakeUndone() || wrapper_ == nullptr || !IsEditable(element_)) return;
+  WrapChildren();
+  set_acted(true);
 }
 
 void WrapChildrenStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -296,7 +312,7 @@ void WrapChildrenStep::Trace(runtime_base::GcTracer* tracer) const {
 ReplaceWithSpanStep::ReplaceWithSpanStep(Element* element)
     : EditStep(element->document()), element_(element) {}
 
-void ReplaceWithSpanStep::Apply(EditAbortFlag*) {
+void ReplaceWithSpanStep::DoApply(EditAbortFlag*) {
   if (!element_->IsConnected()) return;
   if (span_ == nullptr) {
     Document* owner = element_->document();
@@ -305,10 +321,13 @@ void ReplaceWithSpanStep::Apply(EditAbortFlag*) {
     HeapWriteBarrier(this, span_);
   }
   SwapElement(element_, span_);
+  set_acted(true);
 }
 
 void ReplaceWithSpanStep::Undo() {
-  if (span_ != nullptr && span_->IsConnected()) SwapElement(span_, element_);
+  if (!acted() || span_ == nullptr || !span_->IsConnected()) return;
+  SwapElement(span_, element_);
+  set_undone();
 }
 
 void ReplaceWithSpanStep::Trace(runtime_base::GcTracer* tracer) const {

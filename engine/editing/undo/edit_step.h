@@ -3,7 +3,7 @@
 //
 //   auto* step = MakeGarbageCollected<engine::RemoveChildStep>(node, engine::kParentMustBeEditable);
 //   engine::EditAbortFlag abort = 0;
-//   step->Apply(&abort);        // the composite records the step unless `abort` became 1
+//   step->DoApply(&abort);      // the composite records the step unless `abort` became 1
 //   step->Undo();               // later, from the history entry: node back where it was
 //   step->Redo();
 //
@@ -11,7 +11,8 @@
 // (edit_history_entry.h); afterwards only Undo and Redo run, alternating and starting with Undo.
 // Steps report nothing: every node-tree call runs with a silent error record that is dropped, and
 // a step whose preconditions no longer hold (no parent, not editable, moved) leaves the document
-// as it is. Editability is Node::IsEditableByStyle. Nodes a step creates on its first apply (a
+// as it is. A step remembers whether its apply changed the document (acted()): undo takes back
+// only a change that was made, and redo makes again only a change an undo took back. Editability is Node::IsEditableByStyle. Nodes a step creates on its first apply (a
 // split's first part, a wrapper, a span) stay with it and are reused by redo. RemoveChildStep
 // alone sets the abort flag, when a removal leaves its document without a frame or document
 // element. Collected heap; main thread only.
@@ -21,6 +22,7 @@
 
 #include <stdint.h>
 
+#include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -46,11 +48,16 @@ class EditOperation {
   EditOperation(const EditOperation&) = delete;
   EditOperation& operator=(const EditOperation&) = delete;
 
-  // The composite applying the operation; null once a step is applied and recorded.
+  // The composite applying the operation (always a CompoundEdit); null once a step is applied
+  // and recorded.
   virtual void SetParent(EditOperation* parent) { parent_ = parent; }
-  virtual EditInputType InputType() const { return 0; }
+  // The input type the operation reports (0: no input event).
+  virtual EditInputType InputKind() const { return 0; }
   virtual bool IsSimpleStep() const { return false; }
-  virtual void Apply(EditAbortFlag* abort) = 0;
+  // Performs the operation; an operation that refuses sets `abort` to 1 (never back to 0).
+  virtual void DoApply(EditAbortFlag* abort) = 0;
+  // The data of the input event fired after a top-level command (null text: none).
+  virtual RefString TextForInputEvent() const { return RefString(); }
   virtual void Trace(runtime_base::GcTracer* tracer) const;
 
   Document* document() const { return document_; }
@@ -67,8 +74,30 @@ class EditStep : public EditOperation {
 
   bool IsSimpleStep() const override { return true; }
   virtual void Undo() = 0;
-  // Applies the step again; whether that aborts is of no interest.
+  // Makes the change again when an undo took it back (a step that changed nothing redoes
+  // nothing); whether that aborts is of no interest.
   virtual void Redo();
+  // Whether the change of the last apply or redo stands.
+  bool acted() const { return acted_; }
+
+ protected:
+  // Apply and redo say whether they changed the document.
+  void set_acted(bool value) { acted_ = value; }
+  // Undo took the change back.
+  void set_undone() {
+    acted_ = false;
+    undone_ = true;
+  }
+  // Whether an undo took the change back, clearing it: redo goes on only then.
+  bool TakeUndone() {
+    const bool undone = undone_;
+    undone_ = false;
+    return undone;
+  }
+
+ private:
+  bool acted_ = false;
+  bool undone_ = false;
 };
 
 // --- Node-tree steps.
@@ -84,7 +113,7 @@ bool InsertSilently(Node* parent, Node* node, Node* reference);
 class InsertBeforeStep final : public EditStep {
  public:
   InsertBeforeStep(Node* node, Node* reference_child, EditabilityMode mode);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
@@ -97,7 +126,7 @@ class InsertBeforeStep final : public EditStep {
 class AppendChildStep final : public EditStep {
  public:
   AppendChildStep(Node* parent, Node* child);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
@@ -109,7 +138,7 @@ class AppendChildStep final : public EditStep {
 class RemoveChildStep final : public EditStep {
  public:
   RemoveChildStep(Node* node, EditabilityMode mode);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
@@ -125,14 +154,15 @@ class RemoveChildStep final : public EditStep {
 class SplitElementStep final : public EditStep {
  public:
   SplitElementStep(Element* element, Node* split_child);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Redo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
   Element* first_part() const { return first_part_; }
 
  private:
-  void MoveLeadingChildren();
+  // Whether the copy went in before the element with the leading children.
+  bool MoveLeadingChildren();
 
   Element* first_part_ = nullptr;
   Element* element_;
@@ -143,7 +173,7 @@ class SplitElementStep final : public EditStep {
 class MergeElementsStep final : public EditStep {
  public:
   MergeElementsStep(Element* first, Element* second);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
@@ -151,15 +181,13 @@ class MergeElementsStep final : public EditStep {
   Element* first_;
   Element* second_;
   Node* split_child_ = nullptr;
-  // Whether the last apply merged: undoing one that did not must not move anything.
-  bool merged_ = false;
 };
 
 // Wraps all of an element's children in a new span.
 class WrapChildrenStep final : public EditStep {
  public:
   explicit WrapChildrenStep(Element* element);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Redo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
@@ -176,7 +204,7 @@ class WrapChildrenStep final : public EditStep {
 class ReplaceWithSpanStep final : public EditStep {
  public:
   explicit ReplaceWithSpanStep(Element* element);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
   Element* span() const { return span_; }

@@ -43,16 +43,19 @@ RefString ImportantPriority() {
 InsertTextStep::InsertTextStep(Text* node, uint32_t offset, const RefString& text)
     : EditStep(node->document()), node_(node), offset_(offset), text_(text) {}
 
-void InsertTextStep::Apply(EditAbortFlag*) {
+void InsertTextStep::DoApply(EditAbortFlag*) {
   if (!IsEditable(node_)) return;
   SilentBindingErrorState errors(nullptr);
   node_->InsertData(offset_, text_, &errors);
+  set_acted(!errors.HadError());
 }
 
 void InsertTextStep::Undo() {
-  if (!IsEditable(node_)) return;
+  // Only text that went in comes out again.
+  if (!acted() || !IsEditable(node_)) return;
   SilentBindingErrorState errors(nullptr);
   node_->DeleteData(offset_, text_.Length(), &errors);
+  set_undone();
 }
 
 void InsertTextStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -65,19 +68,21 @@ void InsertTextStep::Trace(runtime_base::GcTracer* tracer) const {
 DeleteTextStep::DeleteTextStep(Text* node, uint32_t offset, uint32_t count)
     : EditStep(node->document()), node_(node), offset_(offset), count_(count) {}
 
-void DeleteTextStep::Apply(EditAbortFlag*) {
+void DeleteTextStep::DoApply(EditAbortFlag*) {
   RunStyleUpdate(document());
   if (!IsEditable(node_)) return;
   SilentBindingErrorState errors(nullptr);
   deleted_text_ = node_->SubstringData(offset_, count_, &errors);
   if (errors.HadError()) return;
   node_->DeleteData(offset_, count_, &errors);
+  set_acted(!errors.HadError());
 }
 
 void DeleteTextStep::Undo() {
-  if (!IsEditable(node_)) return;
+  if (!acted() || !IsEditable(node_)) return;
   SilentBindingErrorState errors(nullptr);
   node_->InsertData(offset_, deleted_text_, &errors);
+  set_undone();
 }
 
 void DeleteTextStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -95,20 +100,23 @@ ReplaceTextStep::ReplaceTextStep(Text* node, uint32_t offset, uint32_t count,
       count_(count),
       replacement_(replacement) {}
 
-void ReplaceTextStep::Apply(EditAbortFlag*) {
+void ReplaceTextStep::DoApply(EditAbortFlag*) {
   RunStyleUpdate(document());
   if (!IsEditable(node_)) return;
   SilentBindingErrorState errors(nullptr);
   replaced_text_ = node_->SubstringData(offset_, count_, &errors);
   if (errors.HadError()) return;
   node_->ReplaceData(offset_, count_, replacement_, &errors);
+  set_acted(!errors.HadError());
 }
 
 void ReplaceTextStep::Undo() {
+  if (!acted()) return;
   RunStyleUpdate(document());
   if (!IsEditable(node_)) return;
   SilentBindingErrorState errors(nullptr);
   node_->ReplaceData(offset_, replacement_.Length(), replaced_text_, &errors);
+  set_undone();
 }
 
 void ReplaceTextStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -126,30 +134,32 @@ bool SplitTextStep::CanSplit() const {
   return parent != nullptr && IsEditable(parent);
 }
 
-void SplitTextStep::Apply(EditAbortFlag*) {
+void SplitTextStep::DoApply(EditAbortFlag*) {
   if (!CanSplit()) return;
   SilentBindingErrorState errors(nullptr);
   RefString prefix = node_->SubstringData(0, offset_, &errors);
   if (prefix.IsEmpty()) return;
   prefix_node_ = Text::Create(document(), prefix);
   HeapWriteBarrier(this, prefix_node_);
-  InsertPrefix();
+  set_acted(InsertPrefix());
 }
 
-void SplitTextStep::InsertPrefix() {
+bool SplitTextStep::InsertPrefix() {
   ParentNode* parent = TreeParentOf(node_);
-  if (parent == nullptr) return;
-  if (!InsertSilently(parent, prefix_node_, node_)) return;
+  if (parent == nullptr) return false;
+  if (!InsertSilently(parent, prefix_node_, node_)) return false;
   SilentBindingErrorState errors(nullptr);
   // The markers move only once the prefix node is in place (a failed insertion keeps them), and
   // before the trim, which would drop those that lie in the trimmed text.
   MoveMarkers(document(), node_, offset_, prefix_node_);
   node_->DeleteData(0, offset_, &errors);
   RunStyleAndLayoutUpdate(document());
+  return true;
 }
 
 void SplitTextStep::Undo() {
-  if (prefix_node_ == nullptr || !IsEditable(prefix_node_)) return;
+  if (!acted() || prefix_node_ == nullptr || !IsEditable(prefix_node_)) return;
+  set_undone();
   const RefString prefix = prefix_node_->data();
   SilentBindingErrorState errors(nullptr);
   node_->InsertData(0, prefix, &errors);
@@ -159,8 +169,8 @@ void SplitTextStep::Undo() {
 }
 
 void SplitTextStep::Redo() {
-  if (prefix_node_ == nullptr || !CanSplit()) return;
-  InsertPrefix();
+  if (!TakeUndone() || prefix_node_ == nullptr || !CanSplit()) return;
+  set_acted(InsertPrefix());
 }
 
 void SplitTextStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -174,14 +184,17 @@ void SplitTextStep::Trace(runtime_base::GcTracer* tracer) const {
 SetAttributeStep::SetAttributeStep(Element* element, QualifiedName* name, const RefString& value)
     : EditStep(element->document()), element_(element), name_(name), value_(value) {}
 
-void SetAttributeStep::Apply(EditAbortFlag*) {
+void SetAttributeStep::DoApply(EditAbortFlag*) {
   old_value_ = element_->GetAttributeByQualifiedName(name_.get());
   element_->SetAttribute(name_.get(), value_);
+  set_acted(true);
 }
 
 void SetAttributeStep::Undo() {
+  if (!acted()) return;
   element_->SetAttribute(name_.get(), old_value_);
   old_value_ = RefString();
+  set_undone();
 }
 
 void SetAttributeStep::Trace(runtime_base::GcTracer* tracer) const {
@@ -195,7 +208,7 @@ RemoveInlineStylePropertyStep::RemoveInlineStylePropertyStep(Document* document,
                                                              int32_t property)
     : EditStep(document), element_(element), property_(property) {}
 
-void RemoveInlineStylePropertyStep::Apply(EditAbortFlag*) {
+void RemoveInlineStylePropertyStep::DoApply(EditAbortFlag*) {
   const PropertySet* style = element_->InlineStyle();
   if (style == nullptr) return;
   old_value_ = style->GetPropertyText(property_);
@@ -203,11 +216,14 @@ void RemoveInlineStylePropertyStep::Apply(EditAbortFlag*) {
   if (InlineStyleDeclaration* declaration = element_->InlineStyleDeclarationObject()) {
     declaration->SetProperty(PropertyNameString(property_), RefString());
   }
+  set_acted(true);
 }
 
 void RemoveInlineStylePropertyStep::Undo() {
+  if (!acted()) return;
   InlineStyleDeclaration* declaration = element_->InlineStyleDeclarationObject();
   if (declaration == nullptr) return;
+  set_undone();
   declaration->SetProperty(PropertyNameString(property_), old_value_,
                            old_important_ != 0 ? ImportantPriority() : RefString());
 }

@@ -4,7 +4,7 @@
 // and style steps test none); none of them aborts the command.
 //
 //   auto* step = MakeGarbageCollected<engine::DeleteTextStep>(text, 2, 3);
-//   step->Apply(&abort);        // saves the three deleted code units
+//   step->DoApply(&abort);      // saves the three deleted code units
 //   step->Undo();               // puts them back at offset 2
 //
 // Offsets and counts are UTF-16 code units of the node's data; one outside the data makes the
@@ -31,7 +31,7 @@ class Text;
 class InsertTextStep final : public EditStep {
  public:
   InsertTextStep(Text* node, uint32_t offset, const RefString& text);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
@@ -44,7 +44,7 @@ class InsertTextStep final : public EditStep {
 class DeleteTextStep final : public EditStep {
  public:
   DeleteTextStep(Text* node, uint32_t offset, uint32_t count);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
   const RefString& deleted_text() const { return deleted_text_; }
@@ -59,7 +59,7 @@ class DeleteTextStep final : public EditStep {
 class ReplaceTextStep final : public EditStep {
  public:
   ReplaceTextStep(Text* node, uint32_t offset, uint32_t count, const RefString& replacement);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
@@ -75,7 +75,7 @@ class ReplaceTextStep final : public EditStep {
 class SplitTextStep final : public EditStep {
  public:
   SplitTextStep(Text* node, uint32_t offset);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Redo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
@@ -84,8 +84,9 @@ class SplitTextStep final : public EditStep {
  private:
   // The node can be split: it has a parent (it is no tree-scope root) and that parent is editable.
   bool CanSplit() const;
-  // Inserts the prefix node; only then moves the markers and trims the text node.
-  void InsertPrefix();
+  // Inserts the prefix node; only then moves the markers and trims the text node. Whether it
+  // went in.
+  bool InsertPrefix();
 
   Text* prefix_node_ = nullptr;
   Text* node_;
@@ -96,7 +97,7 @@ class SplitTextStep final : public EditStep {
 class SetAttributeStep final : public EditStep {
  public:
   SetAttributeStep(Element* element, QualifiedName* name, const RefString& value);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
@@ -111,7 +112,7 @@ class SetAttributeStep final : public EditStep {
 class RemoveInlineStylePropertyStep final : public EditStep {
  public:
   RemoveInlineStylePropertyStep(Document* document, Element* element, int32_t property);
-  void Apply(EditAbortFlag* abort) override;
+  void DoApply(EditAbortFlag* abort) override;
   void Undo() override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 

@@ -30,7 +30,7 @@ class RecordingStep final : public EditStep {
  public:
   RecordingStep(Document* document, std::vector<std::string>* log, std::string name)
       : EditStep(document), log_(log), name_(std::move(name)) {}
-  void Apply(EditAbortFlag*) override {}
+  void DoApply(EditAbortFlag*) override {}
   void Undo() override { log_->push_back("undo " + name_); }
   void Redo() override { log_->push_back("redo " + name_); }
 
@@ -171,27 +171,31 @@ TEST_F(EditHistoryEntryTest, TheHistoryKeepsTheLatestEntriesAndANewOneEndsRedo) 
   ShowEditablePage("<div id=e contenteditable>abc</div>");
   const DisplaySelection caret = CaretAt(ById("e")->firstChild(), 1);
   // Rooted, so that the entries it holds live through collections the allocations may start.
-  GcRootHandle<UndoHistory> root(MakeGarbageCollected<UndoHistory>());
+  GcRootHandle<UndoHistory> root(UndoHistory::Create());
   UndoHistory& history = *root;
   std::vector<EditHistoryEntry*> entries;
-  for (size_t i = 0; i <= UndoHistory::kMaxUndoEntries; ++i) {
+  for (uint32_t i = 0; i <= UndoHistory::kMaxUndoEntries; ++i) {
     entries.push_back(NewEntry(caret, caret));
     history.PushUndo(entries.back());
   }
-  EditHistoryEntry* last = history.PopUndo();
+  EXPECT_EQ(history.undo_size(), UndoHistory::kMaxUndoEntries);
+  EXPECT_EQ(history.undo_entries().First(), entries[1]);
+  EditHistoryEntry* last = history.TakeNewestUndo();
   EXPECT_EQ(last, entries.back());
-  size_t kept = 1;
-  while (history.PopUndo() != nullptr) ++kept;
+  uint32_t kept = 1;
+  while (history.TakeNewestUndo() != nullptr) ++kept;
   EXPECT_EQ(kept, UndoHistory::kMaxUndoEntries);
 
-  history.PushRedo(entries[0]);
-  history.PushRedo(entries[1]);
-  history.set_in_redo(true);
-  history.PushUndo(history.PopRedo());
-  history.set_in_redo(false);
-  EXPECT_TRUE(history.CanRedo());
-  history.PushUndo(entries[2]);
-  EXPECT_FALSE(history.CanRedo());
+  // A redo's return to the undo list (through the frame's editor) keeps the rest of the redo
+  // list; a new entry then ends it.
+  UndoHistory& editors = Editor().undo_history();
+  editors.PushRedo(entries[0]);
+  editors.PushRedo(entries[1]);
+  EXPECT_TRUE(Editor().Redo());
+  EXPECT_EQ(editors.undo_size(), 1u);
+  EXPECT_EQ(editors.redo_size(), 1u);
+  editors.PushUndo(entries[2]);
+  EXPECT_FALSE(editors.CanRedo());
 }
 
 }  // namespace

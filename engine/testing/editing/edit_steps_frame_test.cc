@@ -56,7 +56,7 @@ class EditStepsTest : public LaidOutPageTest {
   Text* TextOf(const char* id) { return static_cast<Text*>(ById(id)->firstChild()); }
   static EditAbortFlag Apply(EditStep* step) {
     EditAbortFlag abort = 0;
-    step->Apply(&abort);
+    step->DoApply(&abort);
     return abort;
   }
   // The html of `id` after the step's apply, undo and redo.
@@ -381,13 +381,15 @@ TEST_F(EditStepsTest, RemovingAnInlineStylePropertyKeepsItsImportance) {
   step->Redo();
   EXPECT_EQ(Run(read), ",,1px");
 
-  // Without inline style nothing is saved, and undo then removes what is there by then.
+  // Without inline style the step changes nothing, so its undo leaves alone what is there by
+  // then.
   auto* none = MakeGarbageCollected<RemoveInlineStylePropertyStep>(frame_->document(), ById("i"),
                                                                    kPropertyColor);
   Apply(none);
   Run("document.getElementById('i').style.color = 'blue'");
+  EXPECT_FALSE(none->acted());
   none->Undo();
-  EXPECT_EQ(Run("document.getElementById('i').style.color"), "");
+  EXPECT_EQ(Run("document.getElementById('i').style.color"), "blue");
 }
 
 }  // namespace

@@ -354,19 +354,16 @@ TEST_F(FrameEditorTest, ADropJoinsTheStepOfItsDrag) {
   ShowEditablePage("<div id=e contenteditable>abcdef</div>");
   Select(TextOf("e"), 1, TextOf("e"), 3);
   Document* document = frame_->document();
-  DisplaySelection dragged = SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate();
-  DeleteSelectionEdit* drag =
-      MakeGarbageCollected<DeleteSelectionEdit>(document, dragged, kInputTypeDeleteByDrag);
+  RangeDeletionEdit* drag = CreateDeleteSelectionCommand(document, false, true, false, true,
+                                                         kInputTypeDeleteByDrag, Position());
   drag->set_drag_and_drop(true);
   ASSERT_TRUE(drag->Apply());
-  Editor().AfterEditApplied(drag);
   EXPECT_EQ(Html("e"), "adef");
   CaretAt(TextOf("e"), 3);
   DisplaySelection target = SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate();
   ReplaceSelectionEdit* drop = MakeGarbageCollected<ReplaceSelectionEdit>(
       document, target, FragmentFromPlainText(document, Str("bc")), 0, kInputTypeInsertFromDrop);
   ASSERT_TRUE(drop->Apply());
-  Editor().AfterEditApplied(drop);
   EXPECT_EQ(Html("e"), "adebcf");
   EXPECT_EQ(Log(), "input deleteByDrag null|input insertFromDrop bc");
   EXPECT_EQ(Editor().last_command(), drag);
