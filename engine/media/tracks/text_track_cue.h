@@ -29,7 +29,7 @@ inline constexpr int32_t kDispatchCanceledBeforeDispatch = 3;
 
 class TextTrackCue : public EventTargetWithStore {
  public:
-  static WrapperTypeRecord kWrapperTypeRecord;
+  static const WrapperTypeRecord kWrapperTypeRecord;
 
   // Flag bits.
   static constexpr uint8_t kActiveFlag = 1;
