@@ -170,7 +170,15 @@ void RefreshCuesAtMediaTime(CueSchedule* schedule, double time) {
   BufferVector<CueTimeEntry> previous;
   for (const CueTimeEntry& entry : schedule->active_) previous.Append(entry);
   bool had_released = !schedule->released_.empty();
-  for (const CueTimeEntry& entry : schedule->released_) previous.Append(entry);
+  for (const CueTimeEntry& entry : schedule->released_) {
+    // A cue set aside for a change that is current again counts as the same active cue, even
+    // when the change moved its times.
+    const CueTimeEntry* now = nullptr;
+    for (const CueTimeEntry& candidate : current) {
+      if (candidate.cue == entry.cue) now = &candidate;
+    }
+    previous.Append(now != nullptr ? *now : entry);
+  }
 
   BufferVector<CueTimeEntry> missed;
   double last = schedule->last_refresh_time_;
