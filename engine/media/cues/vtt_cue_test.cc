@@ -15,6 +15,7 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/html_element_classes.h"
+#include "engine/media/cues/cue_display_box_element.h"
 #include "engine/media/cues/vtt_region.h"
 #include "engine/media/tracks/cue_schedule.h"
 #include "engine/media/tracks/test/fake_media_element.h"
@@ -205,6 +206,13 @@ TEST_F(VttCueTest, OnlyRealChangesReachTheTrack) {
   EXPECT_EQ(element_->TakeEvents(), std::vector<std::string>{});
   EXPECT_TRUE(cue->IsActive());
   EXPECT_EQ(RefStringToUtf8(cue->GetCueAsHtml()->TextContent()), "changed");
+}
+
+TEST_F(VttCueTest, ACueDisplayBoxIsADivisionStyledAsTheCueDisplay) {
+  CueDisplayBoxElement* box = CueDisplayBoxElement::Create(*document());
+  EXPECT_TRUE(box->IsHtmlElement());
+  EXPECT_EQ(RefStringToUtf8(box->localName().string()), "div");
+  EXPECT_EQ(box->position(), CueDisplayBoxElement::kDefaultPosition);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/ref_string.h"
+#include "engine/html/media/media_track.h"
 
 namespace engine {
 
@@ -53,17 +54,6 @@ bool IsValidTextTrackKind(const RefString& kind);
 // The mode keyword of `text`, or null when it is none of the three.
 const InternedString* TextTrackModeKeyword(const RefString& text);
 
-// What text, audio and video tracks share.
-struct TrackCore {
-  // 0 text, 1 audio, 2 video.
-  int32_t type = 0;
-  InternedString kind;
-  InternedString label;
-  InternedString language;
-  RefString id;
-  // Audio and video tracks: the element that adopted the track (null until one does).
-  MediaElementForTracks* media_element = nullptr;
-};
 
 inline constexpr int32_t kTrackElementSource = 0;
 inline constexpr int32_t kScriptAddedSource = 1;
