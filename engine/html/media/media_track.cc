@@ -42,6 +42,13 @@ const InternedString& AudioTrackKindKeyword(uint32_t index) {
   return *keywords[index < kAudioKindCount ? index : kAudioKindCount];
 }
 
+const InternedString& AudioTrackKeyword::Alternative() { return AudioTrackKindKeyword(0); }
+const InternedString& AudioTrackKeyword::Descriptions() { return AudioTrackKindKeyword(1); }
+const InternedString& AudioTrackKeyword::Main() { return AudioTrackKindKeyword(2); }
+const InternedString& AudioTrackKeyword::MainDesc() { return AudioTrackKindKeyword(3); }
+const InternedString& AudioTrackKeyword::Translation() { return AudioTrackKindKeyword(4); }
+const InternedString& AudioTrackKeyword::Commentary() { return AudioTrackKindKeyword(5); }
+
 bool IsValidAudioTrackKind(const RefString& kind) {
   if (kind.IsEmpty()) return true;
   for (uint32_t i = 0; i < kAudioKindCount; ++i) {

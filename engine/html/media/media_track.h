@@ -60,7 +60,18 @@ class MediaTrack : public WrappableObject {
   uint8_t flag_;
 };
 
-// The audio track kinds, and whether a text is one of them or empty.
+// The audio track kinds, made once and compared by identity.
+struct AudioTrackKeyword {
+  static const InternedString& Alternative();
+  static const InternedString& Descriptions();
+  static const InternedString& Main();
+  static const InternedString& MainDesc();
+  static const InternedString& Translation();
+  static const InternedString& Commentary();
+};
+
+// The kind numbered `index` in the order above (the empty kind beyond), and whether a text is
+// an audio track kind or empty.
 const InternedString& AudioTrackKindKeyword(uint32_t index);
 bool IsValidAudioTrackKind(const RefString& kind);
 

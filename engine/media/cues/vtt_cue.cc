@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/media/cues/cue_display_box_element.h"
 #include "engine/media/cues/vtt_region.h"
 #include "engine/media/tracks/text_track.h"
 #include "engine/media/tracks/text_track_cue_list.h"
@@ -113,6 +114,7 @@ void VttCue::Trace(GcTracer* tracer) const {
   tracer->TraceMember(region_);
   tracer->TraceMember(parsed_text_);
   tracer->TraceMember(background_box_);
+  tracer->TraceMember(display_tree_);
   TextTrackCue::Trace(tracer);
 }
 
@@ -352,13 +354,25 @@ DocumentFragment* VttCue::EnsureParsedText() {
 DocumentFragment* VttCue::GetCueAsHtml() {
   DocumentFragment* parsed = EnsureParsedText();
   if (parsed == nullptr) return nullptr;
-  Document* document = background_box_->document();
-  DocumentFragment* copy = document->CreateDocumentFragment();
-  NonThrowingErrorState errors;
-  for (Node* child = parsed->firstChild(); child != nullptr; child = child->nextSibling()) {
-    if (Node* clone = child->Clone(/*deep=*/true)) copy->AppendChild(clone, &errors);
-  }
+  DocumentFragment* copy = background_box_->document()->CreateDocumentFragment();
+  CopyParsedNodes(parsed, copy);
   return copy;
+}
+
+void VttCue::CopyParsedNodes(Node* source, Node* destination) {
+  // The cue text parser makes no WebVTT elements yet, so every node is copied as it is.
+  NonThrowingErrorState errors;
+  for (Node* child = source->firstChild(); child != nullptr; child = child->nextSibling()) {
+    Node* copy = child->Clone(/*deep=*/false);
+    if (copy == nullptr) continue;
+    destination->AppendChild(copy, &errors);
+    if (child->firstChild() != nullptr) CopyParsedNodes(child, copy);
+  }
+}
+
+void VttCue::set_display_tree(CueDisplayBox* box) {
+  display_tree_ = box;
+  HeapWriteBarrier(this, box);
 }
 
 }  // namespace engine

@@ -24,9 +24,11 @@
 namespace engine {
 
 class BindingErrorState;
+class CueDisplayBoxElement;
 class Document;
 class DocumentFragment;
 class Element;
+class Node;
 class VttRegion;
 
 // The WebVTT keywords, made once.
@@ -40,6 +42,9 @@ struct VttCueKeyword {
   static const InternedString& Rl();
   static const InternedString& Lr();
 };
+
+// The cue display's box of a cue (one element class under two names).
+using CueDisplayBox = CueDisplayBoxElement;
 
 // The regions a settings text may name, looked up by id.
 using VttRegionMap = BufferVector<VttRegion*>;
@@ -109,6 +114,12 @@ class VttCue final : public TextTrackCue {
   // The parsed cue text (made on first need) and its copy as HTML nodes.
   DocumentFragment* EnsureParsedText();
   DocumentFragment* GetCueAsHtml();
+  // Copies the children of `source` into `destination`, recursing into containers.
+  void CopyParsedNodes(Node* source, Node* destination);
+
+  // The display tree (made by the cue display on first display; null before).
+  CueDisplayBox* display_tree() const { return display_tree_; }
+  void set_display_tree(CueDisplayBox* box);
 
  private:
   // Runs the change protocol around `store`.
@@ -124,6 +135,7 @@ class VttCue final : public TextTrackCue {
   VttRegion* region_ = nullptr;
   DocumentFragment* parsed_text_ = nullptr;
   Element* background_box_ = nullptr;
+  CueDisplayBox* display_tree_ = nullptr;
   uint8_t vtt_flags_ = kSnapToLinesFlag | kDisplayRebuildFlag;
 };
 

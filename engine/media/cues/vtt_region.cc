@@ -77,6 +77,27 @@ RegionSetting ParseSettingName(const RefString& text, uint32_t* cursor, uint32_t
 
 }  // namespace
 
+// The region's one-shot scroll timer: its firings run the next scrolling step on the region's
+// document's task runner, and follow the document's pauses.
+class VttRegionScrollTimer {
+ public:
+  VttRegionScrollTimer(ExecutionContext* context, VttRegion* region)
+      : timer_(context, kDomManipulationTaskType, [region] { region->OnScrollTimer(); }) {}
+  void Start(double delay_seconds) {
+    timer_.Start(base::Duration::FromSecondsDouble(delay_seconds), base::Duration());
+  }
+  void Stop() { timer_.Stop(); }
+  bool IsActive() const { return timer_.IsActive(); }
+
+ private:
+  PausableContextTimer timer_;
+};
+
+void ThrowNegativeLinesError(BindingErrorState* errors, int32_t value) {
+  if (errors == nullptr) return;
+  errors->ThrowDomException(kIndexSizeErrorCode, NegativeValueMessage("line count", value).c_str());
+}
+
 bool ReadVttNumber(const RefString& text, uint32_t* cursor, uint32_t end, float* value) {
   uint32_t at = *cursor;
   double number = 0;
@@ -164,7 +185,7 @@ const RefString& VttRegion::ScrollingClassName() {
 VttRegion* VttRegion::Create() { return MakeGarbageCollected<VttRegion>(); }
 
 VttRegion::VttRegion() = default;
-VttRegion::~VttRegion() = default;
+VttRegion::~VttRegion() = default;  // here, where the timer's type is complete
 
 void VttRegion::Trace(GcTracer* tracer) const {
   tracer->TraceMember(cue_container_);
@@ -187,9 +208,7 @@ void VttRegion::SetWidth(double value, BindingErrorState* errors) {
 
 void VttRegion::SetLines(int32_t value, BindingErrorState* errors) {
   if (value < 0) {
-    if (errors != nullptr) {
-      errors->ThrowDomException(kIndexSizeErrorCode, NegativeValueMessage("line count", value).c_str());
-    }
+    ThrowNegativeLinesError(errors, value);
     return;
   }
   lines_ = value;
@@ -356,11 +375,10 @@ void VttRegion::ScrollToLastCueBox() {
     if (scroll_timer_ == nullptr) {
       Document* document = cue_container_->document();
       if (document == nullptr) return;
-      scroll_timer_ = std::make_unique<PausableContextTimer>(document, kDomManipulationTaskType,
-                                                             [this] { OnScrollTimer(); });
+      scroll_timer_ = std::make_unique<VttRegionScrollTimer>(document, this);
     }
     double delay = scroll_ ? static_cast<double>(kRegionScrollDelay) : 0.0;
-    scroll_timer_->Start(base::Duration::FromSecondsDouble(delay), base::Duration());
+    scroll_timer_->Start(delay);
     return;
   }
 }

@@ -26,7 +26,7 @@ namespace engine {
 
 class BindingErrorState;
 class Element;
-class PausableContextTimer;
+class VttRegionScrollTimer;
 
 // The height of one region line in viewport-height units, and the delay between scroll steps.
 inline constexpr float kRegionLineHeight = 5.33f;
@@ -105,8 +105,11 @@ class VttRegion final : public WrappableObject {
   Element* cue_container_ = nullptr;
   Element* region_display_element_ = nullptr;
   double current_top_ = 0.0;
-  std::unique_ptr<PausableContextTimer> scroll_timer_;
+  std::unique_ptr<VttRegionScrollTimer> scroll_timer_;
 };
+
+// Raises IndexSizeError for a negative line count: "The line count <value> is negative: ...".
+void ThrowNegativeLinesError(BindingErrorState* errors, int32_t value);
 
 // WebVTT value readers over a text from `*cursor` up to `end`: each reports success and leaves
 // the cursor after what it read (unchanged on failure).

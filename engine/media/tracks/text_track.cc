@@ -246,6 +246,10 @@ bool TextTrack::IsRendered() const {
   return core_.kind == TextTrackKeyword::Subtitles() || core_.kind == TextTrackKeyword::Captions();
 }
 
+TrackEvent* CreateTrackEvent(const RefString& type, WrappableObject* track) {
+  return TrackEvent::Create(type, track);
+}
+
 // TrackElementTextTrack.
 
 TrackElementTextTrack* TrackElementTextTrack::Create(TrackElementForTracks* element) {
@@ -375,7 +379,7 @@ void TextTrackList::Append(TextTrack* track) {
   }
   InvalidateIndexesFrom(track);
   track->SetTrackList(this);
-  QueueEvent(TrackEvent::Create(TypeName("addtrack"), track));
+  QueueEvent(CreateTrackEvent(TypeName("addtrack"), track));
 }
 
 void TextTrackList::Remove(TextTrack* track) {
@@ -385,7 +389,7 @@ void TextTrackList::Remove(TextTrack* track) {
     InvalidateIndexesFrom(track);
     track->SetTrackList(nullptr);
     tracks.RemoveAt(i);
-    QueueEvent(TrackEvent::Create(TypeName("removetrack"), track));
+    QueueEvent(CreateTrackEvent(TypeName("removetrack"), track));
     return;
   }
 }

@@ -37,6 +37,7 @@ class TextTrackCue;
 class TextTrackCueList;
 class TextTrackList;
 class TrackElementForTracks;
+class TrackEvent;
 
 // The text track kinds and modes, made once and compared by identity.
 struct TextTrackKeyword {
@@ -139,6 +140,9 @@ class TextTrack : public EventTargetWithStore {
   int32_t rendered_index_ = -1;
   uint8_t mode_was_set_ = 0;
 };
+
+// A track event (not bubbling, not cancelable) of `type` carrying `track`.
+TrackEvent* CreateTrackEvent(const RefString& type, WrappableObject* track);
 
 // What a track element's track asks of its element (the track element implements it).
 class TrackElementForTracks {
