@@ -246,6 +246,25 @@ bool TextTrack::IsRendered() const {
   return core_.kind == TextTrackKeyword::Subtitles() || core_.kind == TextTrackKeyword::Captions();
 }
 
+TextTrack* AddTextTrackToElement(MediaElementForTracks* element, const RefString& kind,
+                                 const RefString& label, const RefString& language,
+                                 BindingErrorState* errors) {
+  if (!IsValidTextTrackKind(kind)) {
+    if (errors != nullptr) {
+      errors->ThrowTypeError(
+          "The kind of a text track is 'subtitles', 'captions', 'descriptions', 'chapters' or "
+          "'metadata'.");
+    }
+    return nullptr;
+  }
+  TextTrack* track = TextTrack::Create(InternedString(kind), InternedString(label),
+                                       InternedString(language), RefString(), kScriptAddedSource);
+  track->set_readiness(kTrackLoaded);
+  element->TextTracks()->Append(track);
+  track->SetMode(TextTrackKeyword::Hidden());
+  return track;
+}
+
 TrackEvent* CreateTrackEvent(const RefString& type, WrappableObject* track) {
   return TrackEvent::Create(type, track);
 }

@@ -141,6 +141,13 @@ class TextTrack : public EventTargetWithStore {
   uint8_t mode_was_set_ = 0;
 };
 
+// The media element's addTextTrack(kind, label, language): a kind outside the five kinds is a
+// TypeError and makes nothing; else a loaded script-added track with an empty id joins the
+// element's list and is then hidden.
+TextTrack* AddTextTrackToElement(MediaElementForTracks* element, const RefString& kind,
+                                 const RefString& label, const RefString& language,
+                                 BindingErrorState* errors);
+
 // A track event (not bubbling, not cancelable) of `type` carrying `track`.
 TrackEvent* CreateTrackEvent(const RefString& type, WrappableObject* track);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/media/tracks/test/fake_media_element.h"
@@ -65,13 +66,21 @@ class TextTrackTest : public testing::Test {
   std::vector<GcRootHandle<TextTrackCue>> cues_;
 };
 
-TEST_F(TextTrackTest, AScriptTrackIsHiddenWithAnEmptyCueListAndOneChangePerRealModeChange) {
-  TextTrack* track = ScriptTrack();
+TEST_F(TextTrackTest, AnAddedTrackIsHiddenWithAnEmptyCueListAndOneChangePerRealModeChange) {
   element_->Name(list(), "list");
-  element_->TakeEvents();
+  BindingErrorState errors;
+  EXPECT_EQ(AddTextTrackToElement(element_.get(), InternedString("Subtitles").string(),
+                                  RefString(), RefString(), &errors),
+            nullptr);
+  EXPECT_EQ(errors.code(), kTypeErrorCode);
+  EXPECT_EQ(list()->Length(), 0u);
+  TextTrack* track = AddTextTrackToElement(element_.get(), InternedString("captions").string(),
+                                           RefString(), RefString(), nullptr);
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->mode(), TextTrackKeyword::Hidden());
+  EXPECT_EQ(element_->TakeEvents(), (std::vector<std::string>{"addtrack list", "change list"}));
   track->SetMode(TextTrackKeyword::Hidden());
-  track->SetMode(TextTrackKeyword::Hidden());
-  EXPECT_EQ(element_->TakeEvents(), (std::vector<std::string>{"change list"}));
+  EXPECT_EQ(element_->TakeEvents(), std::vector<std::string>{});
   ASSERT_NE(track->CuesForScript(), nullptr);
   EXPECT_EQ(track->CuesForScript()->length(), 0u);
   track->SetMode(TextTrackKeyword::Disabled());
