@@ -10,6 +10,7 @@
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/media/tracks/text_track.h"
@@ -216,10 +217,16 @@ v8::Local<v8::FunctionTemplate> ListTemplate(v8::Isolate* isolate, const ScriptW
                                        &InstallList);
 }
 
+// A track keeps its cue list's wrapper as long as its own.
+void TraceTrackWrappers(void* visitor, const WrappableObject* object) {
+  static_cast<WrapperEdgeVisitor*>(visitor)->TraceWrappers(
+      static_cast<const TextTrack*>(object)->cues());
+}
+
 }  // namespace
 
 const WrapperTypeRecord TextTrack::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &TrackTemplate, nullptr, nullptr, nullptr, "TextTrack",
+    kEngineOwnedWrapperTag, &TrackTemplate, nullptr, &TraceTrackWrappers, nullptr, "TextTrack",
     kWrapperClassIdOther << 1};
 
 const WrapperTypeRecord TextTrackList::kWrapperTypeRecord = {

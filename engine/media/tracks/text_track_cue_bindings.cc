@@ -11,6 +11,7 @@
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/media/tracks/text_track.h"
@@ -186,6 +187,14 @@ void InstallList(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::F
   t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
 }
 
+// A cue list keeps the wrappers of its cues.
+void TraceCueListWrappers(void* visitor, const WrappableObject* object) {
+  auto* list = static_cast<const TextTrackCueList*>(object);
+  for (uint32_t i = 0; i < list->length(); ++i) {
+    static_cast<WrapperEdgeVisitor*>(visitor)->TraceWrappers(list->Item(i));
+  }
+}
+
 }  // namespace
 
 v8::Local<v8::FunctionTemplate> TextTrackCueTemplate(v8::Isolate* isolate,
@@ -205,7 +214,7 @@ const WrapperTypeRecord TextTrackCue::kWrapperTypeRecord = {
     "TextTrackCue",         kWrapperClassIdOther << 1};
 
 const WrapperTypeRecord TextTrackCueList::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &TextTrackCueListTemplate, nullptr, nullptr, nullptr,
+    kEngineOwnedWrapperTag, &TextTrackCueListTemplate, nullptr, &TraceCueListWrappers, nullptr,
     "TextTrackCueList",     kWrapperClassIdOther << 1};
 
 }  // namespace engine
