@@ -378,8 +378,10 @@ void TextTrackList::QueueEvent(Event* event) {
 void TextTrackList::Append(TextTrack* track) {
   int32_t source = track->source_type();
   if (source == kTrackElementSource) {
-    int32_t index = static_cast<TrackElementTextTrack*>(track)->ElementIndex();
     uint32_t count = element_tracks_.size();
+    // A track of source 0 without an element (none is made so) goes to the end.
+    TrackElementForTracks* element = track->TrackElement();
+    int32_t index = element != nullptr ? element->ElementIndex() : static_cast<int32_t>(count);
     if (index < 0 || static_cast<uint32_t>(index) > count) {
       // Odd insertion orders (fragments, mutation events) can get ahead of the list: the track
       // goes to the nearest place the list has.
