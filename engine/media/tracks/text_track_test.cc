@@ -93,12 +93,23 @@ TEST_F(TextTrackTest, ListOrderPutsElementTracksFirstAndRenderedIndexesFollowMod
   TextTrack* second = ScriptTrack("two");
   first->SetMode(TextTrackKeyword::Showing());
   second->SetMode(TextTrackKeyword::Showing());
+  TextTrack* resource = TextTrack::Create(TextTrackKeyword::Captions(), InternedString(""),
+                                          InternedString(""), RefString(), kMediaResourceSource);
+  list()->Append(resource);
   TextTrack* element_track = ElementTrack(0);
   EXPECT_EQ(list()->Item(0), element_track);
   EXPECT_EQ(list()->Item(1), first);
   EXPECT_EQ(list()->Item(2), second);
-  EXPECT_EQ(list()->Item(3), nullptr);
+  EXPECT_EQ(list()->Item(3), resource);
+  EXPECT_EQ(list()->Item(4), nullptr);
   EXPECT_EQ(list()->IndexOf(second), 2);
+  EXPECT_EQ(resource->TrackIndex(), 3);
+  // The media resource's tracks leave together, quietly.
+  element_->TakeEvents();
+  list()->RemoveAllMediaResourceTracks();
+  EXPECT_EQ(list()->Length(), 3u);
+  EXPECT_EQ(resource->track_list(), nullptr);
+  EXPECT_TRUE(element_->TakeEvents().empty());
   EXPECT_EQ(first->TrackIndex(), 1);
   EXPECT_EQ(list()->RenderedIndexOf(first), 0);
   element_track->SetMode(TextTrackKeyword::Showing());
