@@ -28,6 +28,9 @@ class TrackEvent final : public Event {
   WrappableObject* track_;
 };
 
+// The media element's track lists name it by what it does: a notice about one track.
+using TrackNoticeEvent = TrackEvent;
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_EVENTS_TRACK_EVENT_H_

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/media/media_element_for_tracks.h"
+
 namespace engine {
 namespace {
 
@@ -39,11 +42,22 @@ bool VideoTrack::IsValidKind(const RefString& kind) {
   return kind == EmptyVideoTrackKind().string();
 }
 
+VideoTrack* VideoTrack::Create(RefString id, const InternedString& kind, RefString label,
+                               RefString language, bool selected) {
+  return MakeGarbageCollected<VideoTrack>(std::move(id), kind, std::move(label),
+                                          std::move(language), selected);
+}
+
 VideoTrack::VideoTrack(RefString id, const InternedString& kind, RefString label,
-                       RefString language)
-    : id_(std::move(id)),
-      kind_(!kind.string().IsEmpty() && IsValidKind(kind.string()) ? kind : EmptyVideoTrackKind()),
-      label_(std::move(label)),
-      language_(std::move(language)) {}
+                       RefString language, bool selected)
+    : MediaTrack(kVideoTrackType, id,
+                 !kind.string().IsEmpty() && IsValidKind(kind.string()) ? kind
+                                                                         : EmptyVideoTrackKind(),
+                 label, language, selected) {}
+
+void VideoTrack::SetSelected(bool selected) {
+  if (!StoreFlag(selected)) return;
+  if (media_element() != nullptr) media_element()->SelectedVideoTrackChanged(this);
+}
 
 }  // namespace engine

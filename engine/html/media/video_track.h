@@ -1,11 +1,13 @@
-// VideoTrack's kind: one of the six video track kind keywords, or the empty kind.
+// VideoTrack: a video track of a media resource: its TrackCore (media_track.h) and whether it
+// is the selected one. Its kind is one of the six video track kind keywords, or the empty kind.
 //
 //   InternedString kind = VideoTrack::KindFromPlayerNumber(2);   // "captions"
-//   VideoTrack track(id, InternedString("sign"), label, language);
+//   VideoTrack* track = VideoTrack::Create(id, InternedString("sign"), label, language, false);
+//   track->SetSelected(true);   // tells the adopting media element
 //
 // The media player reports kinds by number (1 alternative, 2 captions, 3 main, 4 sign,
 // 5 subtitles, 6 commentary); any other number, and any text outside the list, gives the empty
-// kind.
+// kind. Collected; main thread only.
 
 #ifndef ENGINE_HTML_MEDIA_VIDEO_TRACK_H_
 #define ENGINE_HTML_MEDIA_VIDEO_TRACK_H_
@@ -13,6 +15,7 @@
 #include <stdint.h>
 
 #include "engine/heap/ref_string.h"
+#include "engine/html/media/media_track.h"
 
 namespace engine {
 
@@ -20,26 +23,26 @@ namespace engine {
 const InternedString& VideoTrackKindKeyword(uint32_t number);
 const InternedString& EmptyVideoTrackKind();
 
-class VideoTrack {
+class VideoTrack final : public MediaTrack {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
+  static VideoTrack* Create(RefString id, const InternedString& kind, RefString label,
+                            RefString language, bool selected);
   // A kind that is not valid is stored as the empty kind.
-  VideoTrack(RefString id, const InternedString& kind, RefString label, RefString language);
+  VideoTrack(RefString id, const InternedString& kind, RefString label, RefString language,
+             bool selected = false);
+
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   static bool IsValidKind(const RefString& kind);
   static const InternedString& KindFromPlayerNumber(uint32_t number) {
     return VideoTrackKindKeyword(number);
   }
 
-  const RefString& id() const { return id_; }
-  const InternedString& kind() const { return kind_; }
-  const RefString& label() const { return label_; }
-  const RefString& language() const { return language_; }
-
- private:
-  RefString id_;
-  InternedString kind_;
-  RefString label_;
-  RefString language_;
+  bool selected() const { return flag(); }
+  // Tells the media element when the flag changed.
+  void SetSelected(bool selected);
 };
 
 }  // namespace engine
