@@ -342,15 +342,19 @@ void DrawOuterBoxShadows(const ComputedStyle& style, const gfx2d::RoundedRectang
     const gfx2d::RoundedRectangle shape =
         InsetRounding(outer, grow).MakeOffset(shadow.dx, shadow.dy);
     if (shape.IsEmpty()) continue;
-    // Blurred whole in a layer, then taken away under the box by the box's shape drawn out of
-    // it: the blur, which runs on the shadow's draw alone, does not see the hole.
+    // Blurred whole, then taken away under the box by a layer of the box's shape that meets
+    // the shadow's layer out of it: the blur must not see the hole. Note: drawing the shape
+    // straight out of the shadow's layer, with no layer of its own, measures slower.
     const gfx2d::Rect area = Outset(shape.rect(), 3 * shadow.sigma + 1);
     canvas->SaveLayer(&area, nullptr);
     canvas->DrawRRect(shape, ShadowPaint(shadow));
-    gfx2d::Paint erase(0xFF000000u);
-    erase.SetAntiAlias(true);
+    gfx2d::Paint erase;
     erase.SetBlendMode(gfx2d::BlendMode::kDstOut);
-    canvas->DrawRRect(outer, erase);
+    canvas->SaveLayer(&area, &erase);
+    gfx2d::Paint box(0xFF000000u);
+    box.SetAntiAlias(true);
+    canvas->DrawRRect(outer, box);
+    canvas->Restore();
     canvas->Restore();
   }
 }

@@ -2071,8 +2071,8 @@ void PaintReflection(const LayoutNodeBase& start, const PaintLayer& layer, Paint
 
 // Optimization: whether a translucent box that starts `layer` paints nothing over itself, so
 // that its opacity can go into its colours with no group of its own: it paints only its plain
-// background colour over its border box and its outer shadows (which lie outside it), and holds
-// nothing else.
+// background colour over its border box and at most one outer shadow (which lies outside it),
+// and holds nothing else.
 bool FoldsOpacity(const LayoutNodeBase& start, const PaintLayer& layer, const PaintContext& context) {
   if (layer.boxes.size() != 1 || layer.boxes.front().node != &start || !layer.positioned.empty() ||
       !layer.top_layer.empty() || start.first_child() != nullptr ||
@@ -2092,7 +2092,9 @@ bool FoldsOpacity(const LayoutNodeBase& start, const PaintLayer& layer, const Pa
   for (const EdgeRecord& edge : style.box().edges.edges) {
     if (edge.UsedWidth() > 0) return false;
   }
+  // Two shadows may overlap each other; one lies only outside the box.
   if (const ShadowList* shadows = extra.box_shadows.get()) {
+    if (shadows->shadows.size() > 1) return false;
     for (const ShadowData& shadow : shadows->shadows) {
       if (shadow.inset) return false;
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -135,6 +136,50 @@ TEST_F(BoxEffectsPaintTest, ATranslucentBoxShowsTheTextUnderIt) {
   EXPECT_NEAR(static_cast<int>((child >> 8) & 0xFF), 0x33 / 2, 1);
   EXPECT_NEAR(static_cast<int>(child & 0xFF), 0x44 / 2, 1);
   ExpectMatchesGolden("opacity_group_over_text", painted);
+}
+
+// A translucent box that paints only its colour and its outer shadow (its opacity drawn into
+// them) looks as it does composited as a group, which it is when it holds anything (here an
+// empty span): alike but for a few levels where its rounded edge meets its shadow. Two shadows
+// that overlap each other are composited as a group whatever the box holds.
+TEST_F(BoxEffectsPaintTest, ATranslucentBoxOfColourAndShadowsLooksAsItsGroupWould) {
+  const struct {
+    const char* style;
+    uint32_t over_yellow;  // the box at three quarters over the yellow under it
+  } cases[] = {
+      {"background:#3366cc", 0x668099},
+      {"background:#3366cc;border-radius:8px;box-shadow:4px 4px 0 rgba(0,0,0,0.4)", 0x668099},
+      {"background:rgba(200,40,40,0.8);box-shadow:0 0 6px 3px #30a030, -3px 2px 0 #000",
+       0xDE6A18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const std::string box =
+        std::string("<div style='margin:12px;width:60px;height:24px;opacity:0.75;") + c.style +
+        "'>";
+    const std::string under =
+        "<div style='position:absolute;left:0;top:0;width:40px;height:60px;"
+        "background:#ffcc00'></div>";
+    const gfx2d::Bitmap folded = PaintPage(std::string(kPage) + under + box + "</div>", 100, 60);
+    const gfx2d::Bitmap grouped =
+        PaintPage(std::string(kPage) + under + box + "<span></span></div>", 100, 60);
+    auto worst_channel = [](uint32_t a, uint32_t b) {
+      int worst = 0;
+      for (int shift : {0, 8, 16}) {
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                         static_cast<int>((b >> shift) & 0xFF)));
+      }
+      return worst;
+    };
+    int worst = 0;
+    for (int32_t y = 0; y < 60; ++y) {
+      for (int32_t x = 0; x < 100; ++x) {
+        worst = std::max(worst, worst_channel(folded.GetColor(x, y), grouped.GetColor(x, y)));
+      }
+    }
+    EXPECT_LE(worst, 8);
+    EXPECT_LE(worst_channel(folded.GetColor(30, 20), c.over_yellow), 2);
+  }
 }
 
 TEST_F(BoxEffectsPaintTest, ARotatedBoxPaintsTurnedAndTakesHitsWhereItShows) {
