@@ -188,8 +188,8 @@ void RasterCanvas::FillWithFilteredBackdrop(const IRect& area, Layer* layer) {
   const int32_t margin = static_cast<int32_t>(std::ceil(reach));
   IRect source = IRect::MakeLTRB(area.left - margin, area.top - margin, area.right + margin,
                                  area.bottom + margin);
-  if (!source.Intersect(IRect::MakeXYWH(parent_origin.x, parent_origin.y, parent.width(),
-                                        parent.height()))) {
+  if (!source.Intersect(
+          IRect::MakeXYWH(parent_origin.x, parent_origin.y, parent.width(), parent.height()))) {
     layer->paint.SetImageFilter(nullptr);
     return;
   }
@@ -210,10 +210,11 @@ void RasterCanvas::FillWithFilteredBackdrop(const IRect& area, Layer* layer) {
                                  filtered.bitmap.height());
   if (!filtered.bitmap.IsNull() && within.Intersect(area)) {
     for (int32_t y = within.top; y < within.bottom; ++y) {
-      std::memcpy(layer->bitmap.GetRow(y - area.top) + static_cast<size_t>(within.left - area.left) * 4,
-                  filtered.bitmap.GetRow(y - filtered.origin.y) +
-                      static_cast<size_t>(within.left - filtered.origin.x) * 4,
-                  static_cast<size_t>(within.width()) * 4);
+      std::memcpy(
+          layer->bitmap.GetRow(y - area.top) + static_cast<size_t>(within.left - area.left) * 4,
+          filtered.bitmap.GetRow(y - filtered.origin.y) +
+              static_cast<size_t>(within.left - filtered.origin.x) * 4,
+          static_cast<size_t>(within.width()) * 4);
     }
   }
   layer->paint.SetImageFilter(nullptr);

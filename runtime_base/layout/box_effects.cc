@@ -161,10 +161,10 @@ bool ParentPerspectiveOf(const LayoutNodeBase& box, const gfx2d::Rect& border_bo
   // The parent's border box: the box's place in it taken back off, and the parent's scroll put
   // back, as its contents are painted scrolled.
   const SubpixelPoint scroll = parent->ContentsScrollOffset();
-  const float left = border_box.left - geometry->frame_rect.location.first.ToFloat() +
-                     scroll.x().ToFloat();
-  const float top = border_box.top - geometry->frame_rect.location.second.ToFloat() +
-                    scroll.y().ToFloat();
+  const float left =
+      border_box.left - geometry->frame_rect.location.first.ToFloat() + scroll.x().ToFloat();
+  const float top =
+      border_box.top - geometry->frame_rect.location.second.ToFloat() + scroll.y().ToFloat();
   const float width = parent_geometry->frame_rect.size.first.ToFloat();
   const float height = parent_geometry->frame_rect.size.second.ToFloat();
   out->distance = std::max(1.0f, Bounded(extra.perspective, 1e7f));
@@ -177,7 +177,8 @@ TransformUse BoxTransformOf(const LayoutNodeBase& box, const gfx2d::Rect& border
                             gfx2d::Matrix* matrix) {
   if (box.style() == nullptr) return TransformUse::kNone;
   BoxPerspective perspective;
-  const bool seen = HasBoxTransform(*box.style()) && ParentPerspectiveOf(box, border_box, &perspective);
+  const bool seen =
+      HasBoxTransform(*box.style()) && ParentPerspectiveOf(box, border_box, &perspective);
   return BoxTransformOf(*box.style(), border_box, matrix, seen ? &perspective : nullptr);
 }
 

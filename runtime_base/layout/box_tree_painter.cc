@@ -895,8 +895,8 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, const std::vector<Inl
     if (shadowed) {
       constexpr float kFar = 1e6f;
       canvas->Save();
-      canvas->ClipRect(StripSliceClip(rect, strip,
-                                      gfx2d::Rect::MakeLTRB(-kFar, -kFar, kFar, kFar), slice));
+      canvas->ClipRect(
+          StripSliceClip(rect, strip, gfx2d::Rect::MakeLTRB(-kFar, -kFar, kFar, kFar), slice));
       DrawOuterBoxShadows(style, outer, canvas);
       canvas->Restore();
     }
@@ -2073,7 +2073,8 @@ void PaintReflection(const LayoutNodeBase& start, const PaintLayer& layer, Paint
 // that its opacity can go into its colours with no group of its own: it paints only its plain
 // background colour over its border box and at most one outer shadow (which lies outside it),
 // and holds nothing else.
-bool FoldsOpacity(const LayoutNodeBase& start, const PaintLayer& layer, const PaintContext& context) {
+bool FoldsOpacity(const LayoutNodeBase& start, const PaintLayer& layer,
+                  const PaintContext& context) {
   if (layer.boxes.size() != 1 || layer.boxes.front().node != &start || !layer.positioned.empty() ||
       !layer.top_layer.empty() || start.first_child() != nullptr ||
       (start.line_boxes() != nullptr && !start.line_boxes()->empty())) {
@@ -2086,7 +2087,8 @@ bool FoldsOpacity(const LayoutNodeBase& start, const PaintLayer& layer, const Pa
       DrawableEdgeImage(style) != nullptr || PaintsMasked(start) ||
       extra.clip_path.get() != nullptr || extra.box_reflect.get() != nullptr ||
       ClipsContents(start) || start.replaced_image() != nullptr ||
-      ThemeAppearanceOf(style) != kAppearanceNone || PixelWidth(extra.outline.edge.UsedWidth()) > 0) {
+      ThemeAppearanceOf(style) != kAppearanceNone ||
+      PixelWidth(extra.outline.edge.UsedWidth()) > 0) {
     return false;
   }
   for (const EdgeRecord& edge : style.box().edges.edges) {

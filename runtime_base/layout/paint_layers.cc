@@ -23,9 +23,9 @@ bool IsFixedPositioned(const ComputedStyle* style) {
   return style != nullptr && style->Bits(2, 0, 3) == 3;
 }
 // A box clipped to a shape, blended with what lies under it, isolated, reflected, translucent,
-// transformed, filtered or filtering what lies behind it paints in a layer of its own, so that its clip, blending, isolation,
-// reflection, opacity, transform or filter covers its contents and the positioned boxes inside
-// it; an unpositioned one stacks as z-index 0.
+// transformed, filtered or filtering what lies behind it paints in a layer of its own, so that its
+// clip, blending, isolation, reflection, opacity, transform or filter covers its contents and the
+// positioned boxes inside it; an unpositioned one stacks as z-index 0.
 bool StartsOwnLayer(const ComputedStyle* style) {
   if (IsPositioned(style)) return true;
   if (style == nullptr) return false;

@@ -149,8 +149,7 @@ TEST_F(BoxEffectsPaintTest, ATranslucentBoxOfColourAndShadowsLooksAsItsGroupWoul
   } cases[] = {
       {"background:#3366cc", 0x668099},
       {"background:#3366cc;border-radius:8px;box-shadow:4px 4px 0 rgba(0,0,0,0.4)", 0x668099},
-      {"background:rgba(200,40,40,0.8);box-shadow:0 0 6px 3px #30a030, -3px 2px 0 #000",
-       0xDE6A18},
+      {"background:rgba(200,40,40,0.8);box-shadow:0 0 6px 3px #30a030, -3px 2px 0 #000", 0xDE6A18},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
