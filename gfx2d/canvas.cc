@@ -44,7 +44,8 @@ int32_t Canvas::SaveLayer(const LayerToSave& rec) {
   // The layer's state starts as a copy; the clip narrows to the layer's bounds so that the layer
   // (and the hook that makes it) knows its device area.
   states_.push_back(states_.back());
-  if (rec.bounds && !(rec.paint && rec.paint->image_filter())) {
+  if (rec.bounds &&
+      (!(rec.paint && rec.paint->image_filter()) || (rec.flags & kFilterPrevious) != 0)) {
     Rect device = GetTotalMatrix().MapRect(rec.bounds->MakeSorted());
     IRect clip = device.RoundOut();
     if (!states_.back().clip_bounds.Intersect(clip)) states_.back().clip_bounds = {};

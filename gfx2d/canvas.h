@@ -60,6 +60,10 @@ class Canvas {
   // Save-layer flags.
   static constexpr int32_t kPreserveLcdText = 2;
   static constexpr int32_t kInitWithPrevious = 4;
+  // The layer starts as the pixels under its bounds run through the paint's image filter (those
+  // around the bounds feeding it too), and goes back over them without the filter: what lies
+  // behind a box, filtered, within the box. Canvases that keep no pixels start it empty.
+  static constexpr int32_t kFilterPrevious = 8;
 
   struct LayerToSave {
     const Rect* bounds = nullptr;  // local bounds of the layer, none for the whole clip

@@ -1,5 +1,6 @@
 #include "gfx2d/raster_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "gfx2d/image_filter.h"
 #include "gfx2d/internal/glyph_cache.h"
 #include "gfx2d/internal/raster_backend.h"
 #include "gfx2d/text_blob.h"
@@ -159,8 +161,63 @@ Canvas::SaveLayerStrategy RasterCanvas::GetSaveLayerStrategy(const LayerToSave& 
                   static_cast<size_t>(area.width()) * 4);
     }
   }
+  if ((rec.flags & kFilterPrevious) && layer.has_paint && layer.paint.image_filter() &&
+      !area.IsEmpty() && !layer.bitmap.IsNull()) {
+    FillWithFilteredBackdrop(area, &layer);
+  }
   layers_.push_back(std::move(layer));
   return SaveLayerStrategy::kFullLayer;
+}
+
+void RasterCanvas::FillWithFilteredBackdrop(const IRect& area, Layer* layer) {
+  const Bitmap& parent = layers_.empty() ? *bitmap_ : layers_.back().bitmap;
+  const IPoint parent_origin = layers_.empty() ? IPoint{0, 0} : layers_.back().origin;
+  const ImageFilter& filter = *layer->paint.image_filter();
+  // The filter reads as far around the area as its output reaches beyond its source, bounded
+  // so a huge blur copies no more than a bounded margin of what lies under the layer.
+  constexpr float kMaxReach = 2048;
+  float reach = 0;
+  if (filter.CanComputeFastBounds()) {
+    const Rect local = Rect::MakeLTRB(0, 0, 1, 1);
+    const Rect grown = layer->matrix.MapRect(filter.ComputeFastBounds(local));
+    const Rect unit = layer->matrix.MapRect(local);
+    reach = std::max({unit.left - grown.left, unit.top - grown.top, grown.right - unit.right,
+                      grown.bottom - unit.bottom, 0.0f});
+    if (!(reach < kMaxReach)) reach = kMaxReach;
+  }
+  const int32_t margin = static_cast<int32_t>(std::ceil(reach));
+  IRect source = IRect::MakeLTRB(area.left - margin, area.top - margin, area.right + margin,
+                                 area.bottom + margin);
+  if (!source.Intersect(
+          IRect::MakeXYWH(parent_origin.x, parent_origin.y, parent.width(), parent.height()))) {
+    layer->paint.SetImageFilter(nullptr);
+    return;
+  }
+  DeviceImage under{Bitmap(), {source.left, source.top}};
+  if (!under.bitmap.Allocate(ImageInfo::MakeN32Premul(source.width(), source.height()))) {
+    layer->paint.SetImageFilter(nullptr);
+    return;
+  }
+  for (int32_t y = 0; y < source.height(); ++y) {
+    std::memcpy(under.bitmap.GetRow(y),
+                parent.GetRow(y + source.top - parent_origin.y) +
+                    static_cast<size_t>(source.left - parent_origin.x) * 4,
+                static_cast<size_t>(source.width()) * 4);
+  }
+  const DeviceImage filtered = filter.Apply(under, layer->matrix);
+  // The filtered pixels that fall inside the area start the layer; the filter has run.
+  IRect within = IRect::MakeXYWH(filtered.origin.x, filtered.origin.y, filtered.bitmap.width(),
+                                 filtered.bitmap.height());
+  if (!filtered.bitmap.IsNull() && within.Intersect(area)) {
+    for (int32_t y = within.top; y < within.bottom; ++y) {
+      std::memcpy(
+          layer->bitmap.GetRow(y - area.top) + static_cast<size_t>(within.left - area.left) * 4,
+          filtered.bitmap.GetRow(y - filtered.origin.y) +
+              static_cast<size_t>(within.left - filtered.origin.x) * 4,
+          static_cast<size_t>(within.width()) * 4);
+    }
+  }
+  layer->paint.SetImageFilter(nullptr);
 }
 
 void RasterCanvas::WillRestore() {

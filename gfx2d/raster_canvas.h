@@ -109,6 +109,9 @@ class RasterCanvas : public Canvas {
   void DrawOnTopLayer(const Paint& paint, Draw draw);
   void ClipWithPath(const Path& path, const Matrix& matrix, ClipOp op, bool anti_alias);
   bool CanDraw() const;
+  // Starts `layer` (over the device area `area`) as the pixels under it run through its paint's
+  // image filter, and takes the filter off the paint.
+  void FillWithFilteredBackdrop(const IRect& area, Layer* layer);
   // The pixels of a new layer of `info`, from the allocator when there is one.
   Bitmap AllocateLayer(const ImageInfo& info, RasterHandleAllocator::Handle* handle);
 

@@ -108,6 +108,48 @@ TEST(RasterCanvasTest, ColourMatrixOnAPixel) {
   EXPECT_EQ(bitmap.GetRow32(0)[0], 0xffff0000u);
 }
 
+// A layer that filters what lies under it starts as those pixels run through its paint's image
+// filter, once: inside an open layer away from the origin too, with the pixels around its
+// bounds feeding a blur, and nothing outside its bounds touched.
+TEST(RasterCanvasTest, ALayerOverWhatLiesUnderItStartsAsThosePixelsFiltered) {
+  float swap_rb[20] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested);
+    Bitmap bitmap = MakeBitmap(40, 10, 0xffffffff);
+    RasterCanvas canvas(&bitmap);
+    const Rect outer = Rect::MakeXYWH(5, 0, 35, 10);
+    if (nested) canvas.SaveLayer(&outer, nullptr);
+    canvas.DrawRect(Rect::MakeXYWH(0, 0, 20, 10), Paint(0xffff0000));
+    // Red becomes blue over x 10..15, once: a second run at the restore would turn it back.
+    Paint swap;
+    swap.SetImageFilter(ImageFilter::MakeColorFilter(ColorFilter::MakeMatrix(swap_rb), nullptr));
+    const Rect swapped = Rect::MakeXYWH(10, 0, 5, 10);
+    Canvas::LayerToSave first;
+    first.bounds = &swapped;
+    first.paint = &swap;
+    first.flags = Canvas::kFilterPrevious;
+    canvas.SaveLayer(first);
+    canvas.Restore();
+    // A blur over the white right of the red reads the red beside it.
+    Paint blur;
+    blur.SetImageFilter(ImageFilter::MakeBlur(2, 2, nullptr));
+    const Rect blurred = Rect::MakeXYWH(20, 0, 10, 10);
+    Canvas::LayerToSave second = first;
+    second.bounds = &blurred;
+    second.paint = &blur;
+    canvas.SaveLayer(second);
+    canvas.Restore();
+    if (nested) canvas.Restore();
+    EXPECT_EQ(bitmap.GetRow32(5)[12], 0xff0000ffu);
+    EXPECT_EQ(bitmap.GetRow32(5)[9], 0xffff0000u);
+    EXPECT_EQ(bitmap.GetRow32(5)[17], 0xffff0000u);
+    const uint32_t edge = bitmap.GetRow32(5)[20];
+    EXPECT_LT(ColorGetG(edge), 0xf0u);
+    EXPECT_GT(ColorGetR(edge), ColorGetG(edge));
+    EXPECT_EQ(bitmap.GetRow32(5)[35], 0xffffffffu);
+  }
+}
+
 // Clipped image draws into a layer whose pixels start away from the canvas origin, one after
 // the other: each draw's clip holds where it was given, whatever matrix the draw before left in
 // the layer's drawing context.

@@ -265,7 +265,7 @@ void BoxLayoutNode::AddChildInkOverflow(const BoxLayoutNode& child, SubpixelPoin
                                                          child.FrameRect().width().ToFloat(),
                                                          child.FrameRect().height().ToFloat());
     gfx2d::Matrix matrix;
-    switch (runtime_base::BoxTransformOf(*child.style(), border_box, &matrix)) {
+    switch (runtime_base::BoxTransformOf(child, border_box, &matrix)) {
       case runtime_base::TransformUse::kNone:
         break;
       case runtime_base::TransformUse::kHides:

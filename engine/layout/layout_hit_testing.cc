@@ -365,7 +365,7 @@ TransformedTest HitTestThroughTransform(const runtime_base::LayoutNodeBase& star
                                 geometry->frame_rect.size};
   gfx2d::Matrix matrix;
   const runtime_base::TransformUse use = runtime_base::BoxTransformOf(
-      *start.style(), runtime_base::PixelSnappedRect(border_box).ToRect(), &matrix);
+      start, runtime_base::PixelSnappedRect(border_box).ToRect(), &matrix);
   if (use == runtime_base::TransformUse::kNone) return TransformedTest::kNone;
   gfx2d::Matrix inverse;
   // A transform that shows nothing of the box takes no hits.

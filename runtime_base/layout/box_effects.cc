@@ -93,7 +93,7 @@ bool HasBoxTransform(const ComputedStyle& style) {
 }
 
 TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& border_box,
-                            gfx2d::Matrix* matrix) {
+                            gfx2d::Matrix* matrix, const BoxPerspective* perspective) {
   if (!HasBoxTransform(style)) return TransformUse::kNone;
   const TransformData& data = *style.extra().transform;
   const float width = border_box.width();
@@ -114,6 +114,24 @@ TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& borde
   if (data.scale.has_value()) m.Scale3d(data.scale->x, data.scale->y, data.scale->z);
   ApplyTransformOperations(data.operations, width, height, &m);
   m.Translate3d(-origin_x, -origin_y, -data.origin_z);
+  if (perspective != nullptr && perspective->distance > 0) {
+    // The parent's perspective about its vanishing point, before the box's own transform.
+    TransformMatrix seen;
+    seen.Translate3d(perspective->origin.x, perspective->origin.y, 0);
+    TransformMatrix depth;
+    depth.m[2][3] = -1.0 / perspective->distance;
+    seen.Multiply(depth);
+    seen.Translate3d(-perspective->origin.x, -perspective->origin.y, 0);
+    seen.Multiply(m);
+    m = seen;
+  }
+  // The back faces the viewer where the inverse turns the plane's normal away (its z-z entry is
+  // negative); a style that hides the back face shows nothing then. Mirroring in the plane alone
+  // keeps the front.
+  TransformMatrix inverse_3d;
+  if (style.extra().bits_a & (1u << 3) && m.Invert(&inverse_3d) && inverse_3d.m[2][2] < 0) {
+    return TransformUse::kHides;
+  }
   // Flattened onto the plane: z in and out is dropped, the perspective row kept.
   const double entries[9] = {m.m[0][0], m.m[1][0], m.m[3][0], m.m[0][1], m.m[1][1],
                              m.m[3][1], m.m[0][3], m.m[1][3], m.m[3][3]};
@@ -130,15 +148,51 @@ TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& borde
   return TransformUse::kApplies;
 }
 
+bool ParentPerspectiveOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
+                         BoxPerspective* out) {
+  const LayoutNodeBase* parent = box.parent();
+  const LayoutBoxGeometry* geometry = box.box_geometry();
+  if (parent == nullptr || parent->style() == nullptr || geometry == nullptr) return false;
+  const LayoutBoxGeometry* parent_geometry = parent->box_geometry();
+  const ExtraData& extra = parent->style()->extra();
+  if (parent_geometry == nullptr || !(extra.perspective > 0) || !std::isfinite(extra.perspective)) {
+    return false;
+  }
+  // The parent's border box: the box's place in it taken back off, and the parent's scroll put
+  // back, as its contents are painted scrolled.
+  const SubpixelPoint scroll = parent->ContentsScrollOffset();
+  const float left =
+      border_box.left - geometry->frame_rect.location.first.ToFloat() + scroll.x().ToFloat();
+  const float top =
+      border_box.top - geometry->frame_rect.location.second.ToFloat() + scroll.y().ToFloat();
+  const float width = parent_geometry->frame_rect.size.first.ToFloat();
+  const float height = parent_geometry->frame_rect.size.second.ToFloat();
+  out->distance = std::max(1.0f, Bounded(extra.perspective, 1e7f));
+  out->origin = {left + Bounded(LengthToFloat(extra.perspective_origin.first, width), 1e7f),
+                 top + Bounded(LengthToFloat(extra.perspective_origin.second, height), 1e7f)};
+  return true;
+}
+
+TransformUse BoxTransformOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
+                            gfx2d::Matrix* matrix) {
+  if (box.style() == nullptr) return TransformUse::kNone;
+  BoxPerspective perspective;
+  const bool seen =
+      HasBoxTransform(*box.style()) && ParentPerspectiveOf(box, border_box, &perspective);
+  return BoxTransformOf(*box.style(), border_box, matrix, seen ? &perspective : nullptr);
+}
+
 float BoxOpacityOf(const ComputedStyle& style) {
   const float opacity = style.extra().opacity;
   if (std::isnan(opacity)) return 1;
   return std::clamp(opacity, 0.0f, 1.0f);
 }
 
-std::vector<gfx2d::FilterOperation> BoxFilterOperations(const ComputedStyle& style) {
+namespace {
+
+std::vector<gfx2d::FilterOperation> FilterOperationsOf(const ComputedStyle& style,
+                                                       const FilterOperationList* list) {
   std::vector<gfx2d::FilterOperation> out;
-  const FilterOperationList* list = style.extra().filter.get();
   if (list == nullptr) return out;
   using Type = gfx2d::FilterOperationType;
   for (const FilterOperation& op : list->operations) {
@@ -148,8 +202,8 @@ std::vector<gfx2d::FilterOperation> BoxFilterOperations(const ComputedStyle& sty
     const float positive = std::max(0.0f, amount);
     switch (op.kind) {
       case FilterOperation::kReference:
-        // FIXME: url() filters paint through the document's filter elements, which resolve
-        // no references yet; the box paints unfiltered by them.
+        // The document has no filter elements to refer to: a url() step filters nothing and
+        // the rest of the list still applies.
         break;
       case FilterOperation::kGrayscale:
         out.push_back(gfx2d::FilterOperation::MakeAmount(Type::kGrayscale, unit));
@@ -194,6 +248,16 @@ std::vector<gfx2d::FilterOperation> BoxFilterOperations(const ComputedStyle& sty
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<gfx2d::FilterOperation> BoxFilterOperations(const ComputedStyle& style) {
+  return FilterOperationsOf(style, style.extra().filter.get());
+}
+
+std::vector<gfx2d::FilterOperation> BoxBackdropFilterOperations(const ComputedStyle& style) {
+  return FilterOperationsOf(style, style.extra().backdrop_filter.get());
 }
 
 float FilterReach(const std::vector<gfx2d::FilterOperation>& operations) {
@@ -264,18 +328,24 @@ void OuterShadowReach(const ComputedStyle& style, float (&reach)[4]) {
 }
 
 void DrawOuterBoxShadows(const ComputedStyle& style, const gfx2d::RoundedRectangle& outer,
-                         gfx2d::Canvas* canvas) {
+                         gfx2d::Canvas* canvas, uint8_t alpha) {
   const ShadowList* shadows = style.extra().box_shadows.get();
   if (shadows == nullptr || outer.IsEmpty()) return;
   for (auto it = shadows->shadows.rbegin(); it != shadows->shadows.rend(); ++it) {
     ShadowGeometry shadow;
     if (it->inset || !ShadowGeometryOf(*it, style.font().color, &shadow)) continue;
+    if (alpha != 255) {
+      const uint32_t a = ((shadow.color >> 24) * alpha + 127) / 255;
+      if (a == 0) continue;
+      shadow.color = (shadow.color & 0xFFFFFFu) | (a << 24);
+    }
     const float grow[4] = {-shadow.spread, -shadow.spread, -shadow.spread, -shadow.spread};
     const gfx2d::RoundedRectangle shape =
         InsetRounding(outer, grow).MakeOffset(shadow.dx, shadow.dy);
     if (shape.IsEmpty()) continue;
     // Blurred whole, then taken away under the box by a layer of the box's shape that meets
-    // the shadow's layer out of it: the blur must not see the hole.
+    // the shadow's layer out of it: the blur must not see the hole. Note: drawing the shape
+    // straight out of the shadow's layer, with no layer of its own, measures slower.
     const gfx2d::Rect area = Outset(shape.rect(), 3 * shadow.sigma + 1);
     canvas->SaveLayer(&area, nullptr);
     canvas->DrawRRect(shape, ShadowPaint(shadow));

@@ -25,6 +25,7 @@
 #include "gfx2d/geometry.h"
 #include "gfx2d/matrix.h"
 #include "gfx2d/rounded_rectangle.h"
+#include "runtime_base/layout/layout_node_base.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace runtime_base {
@@ -56,14 +57,38 @@ enum class TransformUse {
   kHides,    // the matrix is not finite or collapses the box: nothing of the layer shows
 };
 
+// The perspective a box's parent gives the transforms of its children: the distance to the
+// viewer in pixels and the vanishing point, in the coordinates of the child's border box.
+struct BoxPerspective {
+  float distance = 0;
+  gfx2d::Point origin;
+};
+
 // The 2D matrix of the style's transform for a box whose border box is `border_box` (in the
 // painter's coordinates): about the transform origin, the translate, rotate and scale properties
-// then the transform list, with 3D parts flattened onto the plane (perspective kept).
+// then the transform list, seen through `perspective` when given, with 3D parts flattened onto
+// the plane (perspective kept). A box whose back faces the viewer and whose style hides its back
+// face is hidden.
 TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& border_box,
+                            gfx2d::Matrix* matrix, const BoxPerspective* perspective = nullptr);
+
+// The perspective the parent of `box` gives it, when the parent's style has one; `border_box`
+// is the box's border box in the coordinates the answer is given in.
+bool ParentPerspectiveOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
+                         BoxPerspective* out);
+
+// BoxTransformOf for `box`'s own style, through its parent's perspective.
+TransformUse BoxTransformOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
                             gfx2d::Matrix* matrix);
 
 // Whether the style gives its box a transform.
 bool HasBoxTransform(const ComputedStyle& style);
+
+// Whether the style isolates its box: what it holds blends only with what the box paints,
+// composited as one group.
+inline bool BoxIsolates(const ComputedStyle& style) {
+  return (style.extra().bits_b & (1u << 14)) != 0;
+}
 
 // The box's opacity, held in 0..1 (a NaN as 1).
 float BoxOpacityOf(const ComputedStyle& style);
@@ -72,14 +97,19 @@ float BoxOpacityOf(const ComputedStyle& style);
 // are left out. Empty without a filter.
 std::vector<gfx2d::FilterOperation> BoxFilterOperations(const ComputedStyle& style);
 
+// The style's backdrop filter as the 2D library's filter operations, as BoxFilterOperations
+// gives the filter. Empty without one.
+std::vector<gfx2d::FilterOperation> BoxBackdropFilterOperations(const ComputedStyle& style);
+
 // How far the style's filter may spread what it filters beyond it, in pixels (each side).
 float FilterReach(const std::vector<gfx2d::FilterOperation>& operations);
 
 // Draws the style's outer box shadows for the border box `outer`, the last given undermost:
 // each is the border box moved by its offset and grown by its spread, blurred by half its blur
-// radius as standard deviation, shown only outside the border box.
+// radius as standard deviation, shown only outside the border box. Their colours are drawn at
+// `alpha` (of 255) of their own.
 void DrawOuterBoxShadows(const ComputedStyle& style, const gfx2d::RoundedRectangle& outer,
-                         gfx2d::Canvas* canvas);
+                         gfx2d::Canvas* canvas, uint8_t alpha = 255);
 
 // Draws the style's inset box shadows inside `padding_box` (the rounded box inside the borders):
 // each the area outside that box moved by its offset and shrunk by its spread, blurred, shown

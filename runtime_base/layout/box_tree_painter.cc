@@ -351,9 +351,12 @@ bool DrawBorderImage(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
 }
 
 // Draws the box's background (unless `background` is null) and its four borders, or its border
-// image in their place once that is ready.
+// image in their place once that is ready. With `alpha` below 255 the box is one whose opacity
+// goes into its colours (FoldsOpacity): its plain background colour and its outer shadows are
+// drawn at that alpha of their own.
 void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
-                        const BackgroundSetting* background, gfx2d::Canvas* canvas) {
+                        const BackgroundSetting* background, gfx2d::Canvas* canvas,
+                        uint8_t alpha = 255) {
   const ComputedStyle& style = *box.style();
   SidePaint sides[4];
   BorderSides(style, rect, sides);
@@ -362,13 +365,14 @@ void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
   const gfx2d::RoundedRectangle outer = BorderBoxRounding(style, rect.ToRect());
   const bool rounded = !outer.IsRect();
   const gfx2d::RoundedRectangle inner = PaddingBoxRounding(outer, sides);
-  DrawOuterBoxShadows(style, outer, canvas);
+  DrawOuterBoxShadows(style, outer, canvas, alpha);
   if (background != nullptr) {
     // Optimization: a plain colour filling the border box is the rounded shape filled, with no
     // clip to make.
     const LayerRecord& first = style.layers().first;
-    if (rounded && !HasLayerImage(style) && LayerClipOf(first) == 0) {
-      const uint32_t color = BackgroundColorOf(box);
+    if ((rounded || alpha != 255) && !HasLayerImage(style) && LayerClipOf(first) == 0) {
+      uint32_t color = BackgroundColorOf(box);
+      if (alpha != 255) color = (color & 0xFFFFFFu) | ((((color >> 24) * alpha + 127) / 255) << 24);
       if (!IsTransparent(color)) {
         gfx2d::Paint fill(color);
         fill.SetAntiAlias(true);
@@ -879,9 +883,35 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, const std::vector<Inl
     const gfx2d::Rect slice = rect.ToRect();
     BackgroundSetting background{piece.moved, viewport, faces, &block, block_offset};
     if (!piece.whole) background.slice = &slice;
-    DrawBoxBackground(*area.box, strip, background, canvas);
     SidePaint sides[4];
     BorderSides(style, strip, sides);
+    // Rounded corners and shadows belong to the whole strip, seen through this piece: its
+    // shadows cut at the breaks, its corners rounded at the strip's ends (each piece's own when
+    // it clones its decorations).
+    const gfx2d::RoundedRectangle outer = BorderBoxRounding(style, strip.ToRect());
+    const bool rounded = !outer.IsRect();
+    const gfx2d::RoundedRectangle inner = PaddingBoxRounding(outer, sides);
+    const bool shadowed = style.extra().box_shadows.get() != nullptr;
+    if (shadowed) {
+      constexpr float kFar = 1e6f;
+      canvas->Save();
+      canvas->ClipRect(
+          StripSliceClip(rect, strip, gfx2d::Rect::MakeLTRB(-kFar, -kFar, kFar, kFar), slice));
+      DrawOuterBoxShadows(style, outer, canvas);
+      canvas->Restore();
+    }
+    if (rounded) {
+      canvas->Save();
+      canvas->ClipRRect(outer, true);
+    }
+    DrawBoxBackground(*area.box, strip, background, canvas);
+    if (rounded) canvas->Restore();
+    if (shadowed) {
+      canvas->Save();
+      canvas->ClipRect(slice);
+      DrawInsetBoxShadows(style, inner, canvas);
+      canvas->Restore();
+    }
     if (const EdgeImageData* record = DrawableEdgeImage(style)) {
       // The border image around the whole strip, seen through this piece: out to the image's
       // outsets at the strip's ends and above and below, cut at the breaks.
@@ -897,7 +927,16 @@ void DrawInlineBoxDecorations(const LayoutNodeBase& block, const std::vector<Inl
     const bool rtl = style.IsRightToLeft();
     if (!clone && !(rtl ? area.last : area.first)) sides[kLeftSide].width = 0;
     if (!clone && !(rtl ? area.first : area.last)) sides[kRightSide].width = 0;
-    DrawFrame(rect, sides, canvas);
+    if (rounded) {
+      // The frame within the ring between the rounded boxes.
+      canvas->Save();
+      canvas->ClipRRect(outer, true);
+      if (!inner.IsEmpty()) canvas->ClipRRect(inner, gfx2d::ClipOp::kDifference, true);
+      DrawFrame(rect, sides, canvas);
+      canvas->Restore();
+    } else {
+      DrawFrame(rect, sides, canvas);
+    }
   }
 }
 
@@ -1053,6 +1092,14 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   }
   const std::vector<InlineBoxArea> areas = InlineBoxAreasOf(block);
   const std::vector<StripPlace> places = StripPlacesOf(areas);
+  // Room for the inline boxes' shadows.
+  float shadow_reach = 0;
+  for (const InlineBoxArea& area : areas) {
+    float reach[4];
+    OuterShadowReach(*area.box->style(), reach);
+    for (float side : reach) shadow_reach = std::max(shadow_reach, side);
+  }
+  if (shadow_reach > 0) visual.Outset(static_cast<int32_t>(std::ceil(shadow_reach)));
   // The masked inline boxes, outermost, in the order their first pieces come.
   // Optimization: lines without a masked box skip the walks up from their text.
   std::vector<const LayoutNodeBase*> owners(areas.size(), nullptr);
@@ -1223,6 +1270,10 @@ struct PaintContext {
   bool in_reflection = false;
   // How many translucent groups are open, one inside the other (each a layer of pixels).
   int32_t open_groups = 0;
+  // The translucent box whose opacity goes into its colours in place of a group (FoldsOpacity),
+  // and that opacity.
+  const LayoutNodeBase* folded_box = nullptr;
+  uint8_t folded_alpha = 255;
 };
 
 // Translucent groups nested deeper than this paint without a layer of their own (their opacity
@@ -1640,7 +1691,8 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
   const BackgroundSetting background{placed.border_box, ViewportOf(*context->tree_root),
                                      &context->faces, nullptr, SubpixelPair()};
   if (!themed || ThemeAuthorStyledBox(*node.style())) {
-    DrawBoxDecorations(node, rect, paints_background ? &background : nullptr, canvas);
+    DrawBoxDecorations(node, rect, paints_background ? &background : nullptr, canvas,
+                       &node == context->folded_box ? context->folded_alpha : uint8_t{255});
   }
   if (themed) {
     ControlState state;
@@ -2017,9 +2069,45 @@ void PaintReflection(const LayoutNodeBase& start, const PaintLayer& layer, Paint
   AppendPicture(&recorder, gfx2d::IntRect::Enclosing(reflected), context->list);
 }
 
+// Optimization: whether a translucent box that starts `layer` paints nothing over itself, so
+// that its opacity can go into its colours with no group of its own: it paints only its plain
+// background colour over its border box and at most one outer shadow (which lies outside it),
+// and holds nothing else.
+bool FoldsOpacity(const LayoutNodeBase& start, const PaintLayer& layer,
+                  const PaintContext& context) {
+  if (layer.boxes.size() != 1 || layer.boxes.front().node != &start || !layer.positioned.empty() ||
+      !layer.top_layer.empty() || start.first_child() != nullptr ||
+      (start.line_boxes() != nullptr && !start.line_boxes()->empty())) {
+    return false;
+  }
+  if (&start == context.roots->root_box || &start == context.propagated_body) return false;
+  const ComputedStyle& style = *start.style();
+  const ExtraData& extra = style.extra();
+  if (HasLayerImage(style) || LayerClipOf(style.layers().first) != 0 ||
+      DrawableEdgeImage(style) != nullptr || PaintsMasked(start) ||
+      extra.clip_path.get() != nullptr || extra.box_reflect.get() != nullptr ||
+      ClipsContents(start) || start.replaced_image() != nullptr ||
+      ThemeAppearanceOf(style) != kAppearanceNone ||
+      PixelWidth(extra.outline.edge.UsedWidth()) > 0) {
+    return false;
+  }
+  for (const EdgeRecord& edge : style.box().edges.edges) {
+    if (edge.UsedWidth() > 0) return false;
+  }
+  // Two shadows may overlap each other; one lies only outside the box.
+  if (const ShadowList* shadows = extra.box_shadows.get()) {
+    if (shadows->shadows.size() > 1) return false;
+    for (const ShadowData& shadow : shadows->shadows) {
+      if (shadow.inset) return false;
+    }
+  }
+  return true;
+}
+
 // Paints one layer's group (PaintLayerBody). A reflected box paints its reflection first; a box
-// that blends or is translucent paints its reflection and itself apart, then blends them with
-// what lies under them at its opacity.
+// that blends, isolates or is translucent paints its reflection and itself apart, then blends
+// them with what lies under them at its opacity, so the boxes inside that blend meet only what
+// the group painted.
 void PaintLayerGroup(const LayoutNodeBase& start, const PaintLayer& layer, bool own,
                      PaintContext* context) {
   const gfx2d::BlendMode blend = own ? BoxBlendModeOf(*start.style()) : gfx2d::BlendMode::kSrcOver;
@@ -2027,7 +2115,16 @@ void PaintLayerGroup(const LayoutNodeBase& start, const PaintLayer& layer, bool 
   const uint8_t alpha = static_cast<uint8_t>(std::lround(opacity * 255));
   // Optimization: a group painted fully transparent shows nothing.
   if (alpha == 0) return;
-  const bool groups = (blend != gfx2d::BlendMode::kSrcOver || alpha != 255) &&
+  const bool isolates = own && BoxIsolates(*start.style());
+  if (own && alpha != 255 && blend == gfx2d::BlendMode::kSrcOver && !isolates &&
+      context->folded_box == nullptr && FoldsOpacity(start, layer, *context)) {
+    context->folded_box = &start;
+    context->folded_alpha = alpha;
+    PaintLayerBody(start, layer, context);
+    context->folded_box = nullptr;
+    return;
+  }
+  const bool groups = (blend != gfx2d::BlendMode::kSrcOver || alpha != 255 || isolates) &&
                       context->open_groups < kMaxOpenGroups;
   size_t group_op = 0;
   gfx2d::DisplayList* group_list = context->list;
@@ -2102,8 +2199,51 @@ void PaintLayerApart(const LayoutNodeBase& start, const PaintLayer& layer, Trans
   AppendPicture(&recorder, gfx2d::IntRect::Enclosing(placed), context->list);
 }
 
-// Paints one layer: a box that starts it paints its group through its transform and filter; a
-// transform that is not finite or that collapses the box shows nothing of it.
+// Paints what a box's backdrop filter makes of what was painted behind it, before the box
+// itself: the pixels under its border box (through its transform), filtered, kept within its
+// rounded corners, at the box's opacity. What lies behind is read up to the nearest group
+// around the box (a translucent, blended, isolated, transformed or filtered one), as that
+// group is painted apart.
+void PaintBackdrop(const LayoutNodeBase& start, const PaintLayer& layer, TransformUse transform,
+                   const gfx2d::Matrix& matrix, PaintContext* context) {
+  const ComputedStyle& style = *start.style();
+  const std::vector<gfx2d::FilterOperation> filters = BoxBackdropFilterOperations(style);
+  if (filters.empty()) return;
+  const gfx2d::IntRect rect = PixelSnappedRect(layer.boxes.front().border_box);
+  if (rect.IsEmpty()) return;
+  const gfx2d::Rect local = rect.ToRect();
+  const gfx2d::Rect placed = transform == TransformUse::kApplies ? matrix.MapRect(local) : local;
+  constexpr float kLimit = 1 << 24;
+  if (!(placed.left > -kLimit && placed.top > -kLimit && placed.right < kLimit &&
+        placed.bottom < kLimit) ||
+      placed.IsEmpty()) {
+    return;
+  }
+  const uint8_t alpha = static_cast<uint8_t>(std::lround(BoxOpacityOf(style) * 255));
+  if (alpha == 0) return;
+  gfx2d::Paint filter;
+  filter.SetImageFilter(
+      gfx2d::BuildFilterLayerImageFilter(filters, {local.width(), local.height()}, {0, 0}));
+  if (filter.image_filter() == nullptr) return;
+  filter.SetAlpha(alpha);
+  gfx2d::PictureRecorder recorder;
+  gfx2d::Canvas* canvas = recorder.BeginRecording(placed);
+  canvas->Save();
+  if (transform == TransformUse::kApplies) canvas->Concat(matrix);
+  canvas->ClipRRect(BorderBoxRounding(style, local), true);
+  gfx2d::Canvas::LayerToSave backdrop;
+  backdrop.bounds = &local;
+  backdrop.paint = &filter;
+  backdrop.flags = gfx2d::Canvas::kFilterPrevious;
+  canvas->SaveLayer(backdrop);
+  canvas->Restore();
+  canvas->Restore();
+  AppendPicture(&recorder, gfx2d::IntRect::Enclosing(placed), context->list);
+}
+
+// Paints one layer: a box that starts it paints its backdrop, then its group through its
+// transform and filter; a transform that is not finite or that collapses the box shows nothing
+// of it.
 void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
                     PaintContext* context) {
   const PaintLayer layer =
@@ -2117,8 +2257,9 @@ void PaintLayerTree(const LayoutNodeBase& start, SubpixelPair container_offset,
   const ComputedStyle& style = *start.style();
   gfx2d::Matrix matrix;
   const TransformUse transform =
-      BoxTransformOf(style, PixelSnappedRect(layer.boxes.front().border_box).ToRect(), &matrix);
+      BoxTransformOf(start, PixelSnappedRect(layer.boxes.front().border_box).ToRect(), &matrix);
   if (transform == TransformUse::kHides) return;
+  PaintBackdrop(start, layer, transform, matrix, context);
   const std::vector<gfx2d::FilterOperation> filters = BoxFilterOperations(style);
   if (transform == TransformUse::kApplies || !filters.empty()) {
     PaintLayerApart(start, layer, transform, matrix, filters, context);

@@ -106,7 +106,7 @@ void MapQuadThroughTransforms(const LayoutNodeBase& node, LayoutQuad* quad) {
         origin.x().ToFloat(), origin.y().ToFloat(), geometry->frame_rect.size.first.ToFloat(),
         geometry->frame_rect.size.second.ToFloat());
     gfx2d::Matrix matrix;
-    if (BoxTransformOf(*n->style(), border_box, &matrix) != TransformUse::kApplies) continue;
+    if (BoxTransformOf(*n, border_box, &matrix) != TransformUse::kApplies) continue;
     for (gfx2d::Point* p : {&quad->p1, &quad->p2, &quad->p3, &quad->p4}) *p = matrix.MapPoint(*p);
   }
 }

@@ -22,17 +22,18 @@ bool IsPositioned(const ComputedStyle* style) {
 bool IsFixedPositioned(const ComputedStyle* style) {
   return style != nullptr && style->Bits(2, 0, 3) == 3;
 }
-// A box clipped to a shape, blended with what lies under it, reflected, translucent,
-// transformed or filtered paints in a layer of its own, so that its clip, blending, reflection,
-// opacity, transform or filter covers its contents and the positioned boxes inside it; an
-// unpositioned one stacks as z-index 0.
+// A box clipped to a shape, blended with what lies under it, isolated, reflected, translucent,
+// transformed, filtered or filtering what lies behind it paints in a layer of its own, so that its
+// clip, blending, isolation, reflection, opacity, transform or filter covers its contents and the
+// positioned boxes inside it; an unpositioned one stacks as z-index 0.
 bool StartsOwnLayer(const ComputedStyle* style) {
   if (IsPositioned(style)) return true;
   if (style == nullptr) return false;
   const ExtraData& extra = style->extra();
-  return extra.clip_path.get() != nullptr || (extra.bits_b & 31u) != 0 ||
+  return extra.clip_path.get() != nullptr || (extra.bits_b & 31u) != 0 || BoxIsolates(*style) ||
          extra.box_reflect.get() != nullptr || !(extra.opacity >= 1) || HasBoxTransform(*style) ||
-         (extra.filter.get() != nullptr && !extra.filter->operations.empty());
+         (extra.filter.get() != nullptr && !extra.filter->operations.empty()) ||
+         (extra.backdrop_filter.get() != nullptr && !extra.backdrop_filter->operations.empty());
 }
 int32_t ZIndexOf(const ComputedStyle& style) {
   if (!IsPositioned(&style)) return 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -137,6 +138,49 @@ TEST_F(BoxEffectsPaintTest, ATranslucentBoxShowsTheTextUnderIt) {
   ExpectMatchesGolden("opacity_group_over_text", painted);
 }
 
+// A translucent box that paints only its colour and its outer shadow (its opacity drawn into
+// them) looks as it does composited as a group, which it is when it holds anything (here an
+// empty span): alike but for a few levels where its rounded edge meets its shadow. Two shadows
+// that overlap each other are composited as a group whatever the box holds.
+TEST_F(BoxEffectsPaintTest, ATranslucentBoxOfColourAndShadowsLooksAsItsGroupWould) {
+  const struct {
+    const char* style;
+    uint32_t over_yellow;  // the box at three quarters over the yellow under it
+  } cases[] = {
+      {"background:#3366cc", 0x668099},
+      {"background:#3366cc;border-radius:8px;box-shadow:4px 4px 0 rgba(0,0,0,0.4)", 0x668099},
+      {"background:rgba(200,40,40,0.8);box-shadow:0 0 6px 3px #30a030, -3px 2px 0 #000", 0xDE6A18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const std::string box =
+        std::string("<div style='margin:12px;width:60px;height:24px;opacity:0.75;") + c.style +
+        "'>";
+    const std::string under =
+        "<div style='position:absolute;left:0;top:0;width:40px;height:60px;"
+        "background:#ffcc00'></div>";
+    const gfx2d::Bitmap folded = PaintPage(std::string(kPage) + under + box + "</div>", 100, 60);
+    const gfx2d::Bitmap grouped =
+        PaintPage(std::string(kPage) + under + box + "<span></span></div>", 100, 60);
+    auto worst_channel = [](uint32_t a, uint32_t b) {
+      int worst = 0;
+      for (int shift : {0, 8, 16}) {
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                         static_cast<int>((b >> shift) & 0xFF)));
+      }
+      return worst;
+    };
+    int worst = 0;
+    for (int32_t y = 0; y < 60; ++y) {
+      for (int32_t x = 0; x < 100; ++x) {
+        worst = std::max(worst, worst_channel(folded.GetColor(x, y), grouped.GetColor(x, y)));
+      }
+    }
+    EXPECT_LE(worst, 8);
+    EXPECT_LE(worst_channel(folded.GetColor(30, 20), c.over_yellow), 2);
+  }
+}
+
 TEST_F(BoxEffectsPaintTest, ARotatedBoxPaintsTurnedAndTakesHitsWhereItShows) {
   ExpectPage("transform_rotated_box",
              std::string(kPage) +
@@ -250,6 +294,178 @@ TEST_F(BoxEffectsPaintTest, DottedAndDoubleOutlinesSitOutsideTheirOffset) {
              100, 140);
 }
 
+// The mask properties by their plain names: a gradient fading the box out, a tiled dot sized,
+// placed and repeated, a gradient masking by its luminance, and the mask box image cut into nine
+// parts. Each paints as the same page given the older prefixed names does.
+TEST_F(BoxEffectsPaintTest, MaskImagesCutTheBoxByTheirSizePositionRepeatAndMode) {
+  const std::string style =
+      "<style>div{width:50px;height:20px;margin:4px;padding:2px;background:#3060c0;"
+      "border:2px solid #c03030;color:#fff}</style>";
+  const struct {
+    const char* plain;
+    const char* prefixed;
+  } boxes[] = {
+      {"mask-image:linear-gradient(to right,#000,transparent)",
+       "-webkit-mask-image:linear-gradient(to right,#000,transparent)"},
+      {"mask-image:radial-gradient(#000 50%,transparent 51%);mask-size:12px 12px;"
+       "mask-position:3px 50%;mask-repeat:repeat-x",
+       "-webkit-mask-image:radial-gradient(#000 50%,transparent 51%);-webkit-mask-size:12px 12px;"
+       "-webkit-mask-position:3px 50%;-webkit-mask-repeat:repeat-x"},
+      {"mask-image:linear-gradient(#fff,#000);mask-mode:luminance",
+       "-webkit-mask-image:linear-gradient(#fff,#000);mask-source-type:luminance"},
+      {"mask-image:linear-gradient(#000,#000);mask-origin:content-box;mask-clip:content-box;"
+       "mask-size:50% 100%;mask-repeat:no-repeat;mask-position:right",
+       "-webkit-mask-image:linear-gradient(#000,#000);-webkit-mask-origin:content-box;"
+       "-webkit-mask-clip:content-box;-webkit-mask-size:50% 100%;-webkit-mask-repeat:no-repeat;"
+       "-webkit-mask-position:right"},
+      {"-webkit-mask-box-image:linear-gradient(#000,rgba(0,0,0,.2)) 6",
+       "-webkit-mask-box-image:linear-gradient(#000,rgba(0,0,0,.2)) 6"},
+  };
+  std::string plain = std::string(kPage) + style;
+  std::string prefixed = plain;
+  for (const auto& box : boxes) {
+    plain += std::string("<div style='") + box.plain + "'>xx</div>";
+    prefixed += std::string("<div style='") + box.prefixed + "'>xx</div>";
+  }
+  const gfx2d::Bitmap painted = PaintPage(plain, 70, 170);
+  ExpectMatchesGolden("mask_images", painted);
+  const gfx2d::Bitmap older = PaintPage(prefixed, 70, 170);
+  int64_t differing = 0;
+  for (int32_t y = 0; y < painted.height(); ++y) {
+    for (int32_t x = 0; x < painted.width(); ++x) {
+      differing += painted.GetColor(x, y) != older.GetColor(x, y);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The half-wide mask at the right of the fourth box's content box (x 12..62, y 104..124)
+  // shows the background there and nothing of the left half, its text or the border.
+  EXPECT_EQ(painted.GetColor(50, 114), 0xFF3060C0u);
+  EXPECT_EQ(painted.GetColor(20, 114), 0xFFFFFFFFu);
+  EXPECT_EQ(painted.GetColor(9, 114), 0xFFFFFFFFu);
+  // The luminance mask keeps the top border of the third box (y 68..96) nearly whole and lets
+  // the page's white through at its bottom.
+  const uint32_t top = painted.GetColor(50, 69);
+  const uint32_t bottom = painted.GetColor(50, 95);
+  EXPECT_GT((top >> 16) & 0xFF, 0xB0u);
+  EXPECT_LT((top >> 8) & 0xFF, 0x50u);
+  EXPECT_GT(bottom & 0xFF, 0xF0u);
+  EXPECT_GT((bottom >> 8) & 0xFF, 0xF0u);
+}
+
+// The translate, rotate and scale properties move the box as their transform functions do,
+// given in a style attribute or a sheet, and the box takes hits where it shows.
+TEST_F(BoxEffectsPaintTest, IndividualTransformPropertiesPlaceTheBox) {
+  ExpectPage("individual_transform_properties",
+             std::string(kPage) +
+                 "<style>div{width:30px;height:16px;margin:10px;background:#c03030}"
+                 " .s{scale:1.5 0.5}</style>"
+                 "<div id=t style='translate:30px 4px'></div>"
+                 "<div id=r style='rotate:45deg'></div>"
+                 "<div id=s class=s></div>"
+                 "<div id=a style='translate:10px;rotate:90deg;scale:0.5'></div>",
+             100, 150);
+  EXPECT_EQ(Run("getComputedStyle(t).translate + '|' + getComputedStyle(r).rotate + '|' + "
+                "getComputedStyle(s).scale"),
+            "30px 4px|45deg|1.5 0.5");
+  // The moved box shows beyond where it was laid out and is gone from its first place.
+  EXPECT_EQ(Run("document.elementFromPoint(65, 20).id"), "t");
+  EXPECT_EQ(Run("document.elementFromPoint(16, 16).id"), "");
+  EXPECT_EQ(Run("t.style.translate = 'none'; document.elementFromPoint(16, 16).id"), "t");
+}
+
+// An isolated box composites what it holds as one group: a child that blends meets only what
+// the group painted (here nothing, so it shows its own colour), while a child of a box that
+// does not isolate blends with the yellow band under both.
+TEST_F(BoxEffectsPaintTest, IsolatedGroupsKeepTheBlendsInsideThem) {
+  const gfx2d::Bitmap painted = PaintPage(
+      std::string(kPage) +
+          "<style>.band{position:absolute;left:0;top:0;width:100px;height:60px;"
+          "background:#ffff00}"
+          " .g{margin:4px;height:22px} .c{width:30px;height:22px;background:#00ffff;"
+          "mix-blend-mode:multiply;display:inline-block;margin-right:4px}</style>"
+          "<div class=band></div>"
+          "<div class=g style='position:relative'><span class=c></span>"
+          "<span class=c style='mix-blend-mode:difference'></span></div>"
+          "<div class=g style='position:relative;isolation:isolate;margin-top:-4px'>"
+          "<span class=c></span><span class=c style='mix-blend-mode:difference'></span></div>",
+      100, 60);
+  ExpectMatchesGolden("isolation_and_blend_modes", painted);
+  // Not isolated: cyan times yellow is green, and their difference is magenta.
+  EXPECT_EQ(painted.GetColor(10, 10), 0xFF00FF00u);
+  EXPECT_EQ(painted.GetColor(44, 10), 0xFFFF00FFu);
+  // Isolated: the children meet the group's own transparent pixels and stay cyan.
+  EXPECT_EQ(painted.GetColor(10, 40) & 0xFFFFFF, 0x00FFFFu);
+}
+
+// A parent's perspective shows its turned child foreshortened, nearer edge larger, about the
+// parent's perspective origin; a box turned to show its back draws its back unless its style
+// hides it, and a hidden back takes no hits.
+TEST_F(BoxEffectsPaintTest, PerspectiveForeshortensAndHiddenBackFacesDrawNothing) {
+  ExpectPage("perspective_and_back_faces",
+             std::string(kPage) +
+                 "<style>.p{perspective:60px;margin:6px;width:60px;height:30px;"
+                 "background:#eee} .p div{width:40px;height:30px;margin-left:10px;"
+                 "background:linear-gradient(to right,#c03030,#3060c0)}</style>"
+                 "<div class=p><div style='transform:rotateY(50deg)'></div></div>"
+                 "<div class=p style='perspective-origin:0 0'><div "
+                 "style='transform:rotateX(40deg)'></div></div>"
+                 "<div class=p><div id=back style='transform:rotateY(180deg)'></div></div>"
+                 "<div class=p><div id=hidden style='transform:rotateY(180deg);"
+                 "backface-visibility:hidden'></div></div>"
+                 "<div class=p><div id=mirror style='transform:scaleX(-1);"
+                 "backface-visibility:hidden'></div></div>",
+             80, 190);
+  EXPECT_EQ(Run("document.elementFromPoint(30, 90).id"), "back");
+  EXPECT_EQ(Run("document.elementFromPoint(30, 126).id"), "");
+  // Mirrored in the plane, a box still faces the viewer.
+  EXPECT_EQ(Run("document.elementFromPoint(30, 162).id"), "mirror");
+}
+
+// A backdrop filter filters what was painted behind the box within its border box, inside its
+// rounded corners, under the box's own background, and at the box's opacity; a url() filter
+// names no filter element the document knows, so its box paints unfiltered.
+TEST_F(BoxEffectsPaintTest, BackdropFiltersFilterWhatLiesBehindTheBox) {
+  const gfx2d::Bitmap painted = PaintPage(
+      std::string(kPage) +
+          "<style>.back{position:relative;width:120px;height:30px;margin-bottom:4px;"
+          "background:linear-gradient(to right,#f00 50%,#00f 50%)} .f{position:absolute;"
+          "left:10px;top:5px;width:100px;height:20px;border-radius:10px}</style>"
+          "<div class=back><div class=f style='backdrop-filter:grayscale(1)'></div></div>"
+          "<div class=back><div class=f style='backdrop-filter:blur(4px) brightness(1.5);"
+          "background:rgba(255,255,255,0.3)'></div></div>"
+          "<div class=back><div class=f style='backdrop-filter:invert(1);opacity:0.5;"
+          "transform:rotate(10deg)'></div></div>"
+          "<div class=back><div class=f style='backdrop-filter:url(#none)'></div>"
+          "<div class=f style='top:10px;height:10px;filter:url(#none);background:#0a0'></div>"
+          "</div>",
+      130, 140);
+  ExpectMatchesGolden("backdrop_filters", painted);
+  // Red and blue turn grey inside the box; its rounded corner and what lies beyond the box keep
+  // their colour.
+  const uint32_t grey_red = painted.GetColor(40, 19);
+  EXPECT_EQ((grey_red >> 16) & 0xFF, grey_red & 0xFF);
+  EXPECT_EQ((grey_red >> 8) & 0xFF, grey_red & 0xFF);
+  EXPECT_EQ(painted.GetColor(15, 10), 0xFFFF0000u);
+  EXPECT_EQ(painted.GetColor(8, 19), 0xFFFF0000u);
+  // The url() filters leave what they cover as it is.
+  EXPECT_EQ(painted.GetColor(30, 111), 0xFFFF0000u);
+  EXPECT_EQ(painted.GetColor(30, 119), 0xFF00AA00u);
+}
+
+// A span broken across lines rounds and shadows its strip: the corners and the start and end of
+// its shadow show on the first and last pieces, cut straight at the break; a span that clones
+// its decorations rounds and shadows every piece whole.
+TEST_F(BoxEffectsPaintTest, InlineBoxesRoundAndShadowEachPieceOfTheirStrip) {
+  ExpectPage("inline_box_corners_and_shadows",
+             std::string(kPage) +
+                 "<style>div{width:64px;margin:6px 8px 14px;line-height:20px} span{padding:2px 4px;"
+                 "background:#e0e8ff;border:2px solid #3060c0;border-radius:8px;"
+                 "box-shadow:3px 3px 2px rgba(0,0,0,0.5), inset 0 0 0 2px #c03030}</style>"
+                 "<div>a <span>bb cc dd</span></div>"
+                 "<div>a <span style='box-decoration-break:clone'>bb cc dd</span></div>",
+             90, 150);
+}
+
 // Values no page should give paint in bounded time and draw nothing where the result is not
 // finite; the page around them still paints.
 TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn) {
@@ -269,6 +485,15 @@ TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn)
       {"transform:translate(1e38px)", false},
       {"border-radius:1e30px", false},
       {"outline:2px solid #000;outline-offset:-1e9px", false},
+      {"mask-image:linear-gradient(#000,transparent);mask-size:1e9px 1e9px", false},
+      {"mask-image:radial-gradient(#000,transparent);mask-size:0.001px 0.001px", false},
+      {"mask-image:linear-gradient(#000,#000);mask-position:1e9px -1e9px;mask-repeat:no-repeat",
+       false},
+      {"-webkit-mask-box-image:linear-gradient(#000,#000) 1e9 / 1e9px / 1e9px", false},
+      {"transform:rotateY(80deg);backface-visibility:hidden", false},
+      {"translate:1e30px 1e30px", false},
+      {"rotate:1e30deg;scale:1e30", false},
+      {"backdrop-filter:blur(100000px) drop-shadow(1e9px 1e9px 1e9px #000)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
@@ -286,14 +511,20 @@ TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn)
   }
 }
 
-TEST_F(BoxEffectsPaintTest, DeeplyNestedTranslucentGroupsPaintWithoutCrashing) {
-  std::string html = std::string(kPage) + "<style>div{opacity:0.99}</style>";
-  constexpr int kDepth = 10000;
-  for (int i = 0; i < kDepth; ++i) html += "<div>";
-  html += "xx";
-  const gfx2d::Bitmap painted = PaintPage(html, 40, 20);
-  // The outer groups are painted: the canvas shows under them.
-  EXPECT_EQ(painted.GetColor(39, 19), 0xFFFFFFFFu);
+TEST_F(BoxEffectsPaintTest, DeeplyNestedGroupsPaintWithoutCrashing) {
+  for (const char* group : {"opacity:0.99", "isolation:isolate", "mix-blend-mode:multiply",
+                            "perspective:10px;transform:rotateX(1deg)"}) {
+    SCOPED_TRACE(group);
+    std::string html = std::string(kPage) + "<style>div{" + group + "}</style>";
+    constexpr int kDepth = 10000;
+    for (int i = 0; i < kDepth; ++i) html += "<div>";
+    html += "xx";
+    const auto start = std::chrono::steady_clock::now();
+    const gfx2d::Bitmap painted = PaintPage(html, 40, 20);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    // The outer groups are painted: the canvas shows under them.
+    EXPECT_EQ(painted.GetColor(39, 19), 0xFFFFFFFFu);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Computed values of structured properties as a page's scripts read them: line heights against
 // the font size, corners, custom properties, the hints a page gives about an element (touch
-// actions, announced changes, paint order), and the individual transforms behind their switch.
+// actions, announced changes, paint order), and the individual transforms.
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ TEST_F(StructuredComputedValuesFrameTest, ScriptsReadResolvedStructuredValues) {
        "[a.getPropertyValue('--gap').trim(), b.getPropertyValue('--gap').trim(),"
        " a.getPropertyValue('--none'), a.getPropertyValue('--joined')].join('|')",
        "1px 2px|1px 2px||1/**/1"},
-      // Without their switch the individual transforms have no name: nothing is kept or read.
-      {"'[' + a.getPropertyValue('rotate') + ']'", "[]"},
+      // The individual transforms are named by default and read back.
+      {"'[' + a.getPropertyValue('rotate') + ']'", "[45deg]"},
   });
 }
 
