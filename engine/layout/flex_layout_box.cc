@@ -308,14 +308,14 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
   const SubpixelLength cross_gap = FlexGapOf(*this, /*along_rows=*/column);
   const LegacyBoxValues legacy = legacy_ ? LegacyBoxValuesOf(own) : LegacyBoxValues();
 
-  // Out-of-flow children keep the content box's start corner as their static position.
+  // Out-of-flow children are placed once the container's size is known.
   std::vector<Item> items;
+  std::vector<BoxLayoutNode*> out_of_flow;
   for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextSibling()) {
     if (!node->IsBox()) continue;
     auto* box = static_cast<BoxLayoutNode*>(node);
     if (box->IsOutOfFlowPositioned()) {
-      const SubpixelLength start = IsLeftToRight() ? content_left : content_left + content_width;
-      RegisterOutOfFlowChild(box, {start, before});
+      out_of_flow.push_back(box);
       continue;
     }
     if (box->style() == nullptr) continue;
@@ -795,6 +795,47 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
   natural_heights_.Trim(live);
 
   const SubpixelLength content_height = column ? container_main : cross_size;
+  // Out-of-flow children sit where they would as the container's sole item: along the main
+  // axis by justify-content, across it by their align-self, in the content box.
+  for (BoxLayoutNode* box : out_of_flow) {
+    // The main-axis side from the main-start side, as the content distribution gives it for one
+    // item two pixels short of the line.
+    SubpixelLength offset;
+    SubpixelLength between;
+    DistributeContent(justify, SubpixelLength::FromInt(2), 1, /*stretch_is_default=*/false,
+                      JustifyPhysicalFlip(justify, reversed, column, ltr), &offset, &between);
+    const uint8_t main_side = static_cast<uint8_t>(std::clamp(offset.Round(), 0, 2));
+    uint8_t cross_side = 0;
+    if (box->style() != nullptr) {
+      switch (legacy_ ? LegacySelfAlignment(legacy.align)
+                      : ResolvedFlexSelfAlignment(*box, *this)) {
+        case FlexSelfAlignment::kFlexEnd:
+          cross_side = 2;
+          break;
+        case FlexSelfAlignment::kStart:
+          cross_side = wrap_reverse ? 2 : 0;
+          break;
+        case FlexSelfAlignment::kEnd:
+          cross_side = wrap_reverse ? 0 : 2;
+          break;
+        case FlexSelfAlignment::kCenter:
+          cross_side = 1;
+          break;
+        case FlexSelfAlignment::kStretch:
+        case FlexSelfAlignment::kFlexStart:
+        case FlexSelfAlignment::kBaseline:
+          break;
+      }
+    }
+    auto flipped = [](bool flip, uint8_t side) {
+      return flip ? static_cast<uint8_t>(2 - side) : side;
+    };
+    const uint8_t x =
+        column ? flipped(!cross_from_left, cross_side) : flipped(!main_from_left, main_side);
+    const uint8_t y = column ? flipped(reversed, main_side) : flipped(wrap_reverse, cross_side);
+    RegisterAlignedOutOfFlowChild(box, {{content_left, before}, {content_width, content_height}}, x,
+                                  y);
+  }
   SetLogicalHeight(before + content_height + after);
 }
 

@@ -196,6 +196,68 @@ int64_t SpanOf(const GridPlacement& placement) {
              : 1;
 }
 
+// The side of a static-position rectangle (0 start, 1 centre, 2 end) a self-alignment puts an
+// out-of-flow box at; stretch, baseline and the start positions keep it at the start.
+uint8_t StaticAlignmentSide(FlexSelfAlignment alignment) {
+  switch (alignment) {
+    case FlexSelfAlignment::kCenter:
+      return 1;
+    case FlexSelfAlignment::kEnd:
+    case FlexSelfAlignment::kFlexEnd:
+      return 2;
+    case FlexSelfAlignment::kStretch:
+    case FlexSelfAlignment::kFlexStart:
+    case FlexSelfAlignment::kStart:
+    case FlexSelfAlignment::kBaseline:
+      break;
+  }
+  return 0;
+}
+
+// The lines (matrix indices, 0 to the track count) an out-of-flow child's placement gives it
+// along `axis`, -1 for a side that is auto: so is a line the grid does not have, and a span
+// against an auto side.
+void OutOfFlowLines(const GridPlacement& start_placement, const GridPlacement& end_placement,
+                    const NamedLinesMap& names, const AxisTracks& axis, int64_t* start,
+                    int64_t* end) {
+  int64_t start_line = 0;
+  int64_t end_line = 0;
+  bool has_start = PlacementLine(start_placement, true, names, axis, &start_line);
+  bool has_end = PlacementLine(end_placement, false, names, axis, &end_line);
+  if (has_start && has_end) {
+    if (end_line < start_line) std::swap(start_line, end_line);
+    // The same line twice: the end side is dropped.
+    if (end_line == start_line) has_end = false;
+  } else if (has_start && end_placement.kind == GridPlacement::kSpan) {
+    end_line = start_line + SpanOf(end_placement);
+    has_end = true;
+  } else if (has_end && start_placement.kind == GridPlacement::kSpan) {
+    start_line = end_line - SpanOf(start_placement);
+    has_start = true;
+  }
+  const int64_t count = static_cast<int64_t>(axis.base.size());
+  auto to_matrix = [&](bool has, int64_t line) {
+    if (!has) return int64_t{-1};
+    const int64_t index = line + axis.explicit_start;
+    return index >= 0 && index <= count ? index : int64_t{-1};
+  };
+  *start = to_matrix(has_start, start_line);
+  *end = to_matrix(has_end, end_line);
+}
+
+// Where line `line` of `axis` stands from the content edge: the start of the track after it
+// (`as_start`), else the end of the track before it.
+SubpixelLength LinePosition(const AxisTracks& axis, int64_t line, bool as_start) {
+  const int64_t count = static_cast<int64_t>(axis.base.size());
+  if (count == 0) return SubpixelLength();
+  auto track_end = [&](int64_t t) {
+    return axis.position[static_cast<size_t>(t)] + axis.base[static_cast<size_t>(t)];
+  };
+  if (as_start)
+    return line < count ? axis.position[static_cast<size_t>(line)] : track_end(count - 1);
+  return line > 0 ? track_end(line - 1) : axis.position[0];
+}
+
 }  // namespace
 
 struct GridLayoutBox::Item {
@@ -1086,10 +1148,14 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     first_baseline_ = (box->LogicalTop() + SubpixelLength::FromInt(baseline)).Raw() / 64;
   }
 
-  // Out-of-flow children start from the content box's start corner.
+  // Out-of-flow children sit as the sole item of an area that is the content box would: aligned
+  // in it by their justify-self and align-self.
   for (BoxLayoutNode* box : out_of_flow) {
-    const SubpixelLength start = ltr ? content_left : content_left + content_width;
-    RegisterOutOfFlowChild(box, {start, before});
+    const uint8_t inline_side = StaticAlignmentSide(ResolvedJustifySelfAlignment(*box, *this));
+    const uint8_t block_side = StaticAlignmentSide(ResolvedFlexSelfAlignment(*box, *this));
+    RegisterAlignedOutOfFlowChild(box, {{content_left, before}, {content_width, content_height}},
+                                  ltr ? inline_side : static_cast<uint8_t>(2 - inline_side),
+                                  block_side);
   }
 
   std::vector<BoxLayoutNode*> live;
@@ -1099,8 +1165,49 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
 
   used_columns_.assign(columns.base.begin(), columns.base.end());
   used_rows_.assign(rows.base.begin(), rows.base.end());
+  for (int which = 0; which < 2; ++which) {
+    if (laid_out_axes_[which] == nullptr) laid_out_axes_[which] = std::make_unique<Axis>();
+    static_cast<AxisTracks&>(*laid_out_axes_[which]) = std::move(axes[which]);
+  }
   has_tracks_ = true;
   SetLogicalHeight(before + content_height + after);
+}
+
+bool GridLayoutBox::OutOfFlowContainingArea(const BoxLayoutNode& box,
+                                            runtime_base::SubpixelRect* area) const {
+  if (!has_tracks_ || box.Parent() != this || box.style() == nullptr || style() == nullptr ||
+      !box.IsOutOfFlowPositioned() || laid_out_axes_[kColumns] == nullptr) {
+    return false;
+  }
+  const GridData& grid = *style()->extra().grid;
+  const GridData& placement = *box.style()->extra().grid;
+  const bool ltr = IsLeftToRight();
+  const SubpixelLength client_width = ClientWidth();
+  const SubpixelLength client_height = ClientHeight();
+  // Each axis from the padding box's start edge: an auto side is that edge, a line sits past
+  // the padding.
+  auto extent = [&](int which, SubpixelLength padding_start, SubpixelLength padding_extent,
+                    SubpixelLength* from, SubpixelLength* to) {
+    const AxisTracks& axis = *laid_out_axes_[which];
+    const bool columns = which == kColumns;
+    int64_t start = -1;
+    int64_t end = -1;
+    OutOfFlowLines(columns ? placement.column_start : placement.row_start,
+                   columns ? placement.column_end : placement.row_end,
+                   columns ? grid.column_named_lines : grid.row_named_lines, axis, &start, &end);
+    *from = start < 0 ? SubpixelLength() : padding_start + LinePosition(axis, start, true);
+    *to = end < 0 ? padding_extent : padding_start + LinePosition(axis, end, false);
+    if (*to < *from) *to = *from;
+  };
+  SubpixelLength inline_from;
+  SubpixelLength inline_to;
+  extent(kColumns, ltr ? PaddingLeft() : PaddingRight(), client_width, &inline_from, &inline_to);
+  SubpixelLength top;
+  SubpixelLength bottom;
+  extent(kRows, PaddingTop(), client_height, &top, &bottom);
+  const SubpixelLength left = ltr ? inline_from : client_width - inline_to;
+  *area = {{left, top}, {inline_to - inline_from, bottom - top}};
+  return true;
 }
 
 }  // namespace engine

@@ -15,7 +15,7 @@ namespace {
 
 struct LayoutCase {
   const char* what;
-  const char* markup;
+  std::string markup;
   const char* rects;  // of a, b, c and d, those present
 };
 
@@ -116,11 +116,11 @@ TEST_F(FlexGridLayoutFrameTest, FlexLinesPlaceAndSizeTheirItems) {
        "<div id=b style='width:20px;height:5px'></div><div id=c style='width:20px;height:7px'>"
        "</div></div>",
        "0,3 60x5 | 0,17 20x5 | 0,10 20x7"},
-      {"an absolutely positioned child takes no room and starts at the content box",
+      {"an absolutely positioned child takes no room and sits at the end as a sole item would",
        "<div style='display:flex;position:relative;padding:5px;justify-content:flex-end;"
        "width:100px'><div id=a style='position:absolute;width:10px;height:10px'></div>"
        "<div id=b style='width:20px;height:20px'></div></div>",
-       "5,5 10x10 | 85,5 20x20"},
+       "95,5 10x10 | 85,5 20x20"},
       {"the older box: horizontal, packed at the center, aligned at the end",
        "<div style='display:-webkit-box;-webkit-box-pack:center;-webkit-box-align:end;"
        "width:100px;height:40px'><div id=a style='width:20px;height:10px'></div>"
@@ -186,6 +186,85 @@ TEST_F(FlexGridLayoutFrameTest, GridsPlaceItemsAndSizeTracks) {
        "80,20 20x10"},
   };
   for (const LayoutCase& c : cases) Expect(c);
+}
+
+// Absolutely positioned children of a positioned grid are placed in the grid areas their lines
+// name (an auto line is the padding edge); those of flex and grid containers with auto insets
+// sit where they would as the container's sole item, aligned as it would be.
+TEST_F(FlexGridLayoutFrameTest, OutOfFlowChildrenTakeGridAreasAndAlignedStaticPositions) {
+  // Columns 100px at 10 and 200px at 120 (10px padding, a 10px gap); rows 20px at 10, 30px at
+  // 40; the padding box is 340x80.
+  const std::string grid =
+      "<div style='position:relative;display:grid;padding:10px;width:320px;height:60px;"
+      "grid-template-columns:[side] 100px [body] 200px;grid-template-rows:20px 30px;gap:10px'>";
+  const LayoutCase cases[] = {
+      {"lines give the area; insets and percentages are the area's; one line alone runs on to "
+       "the padding edge",
+       (grid +
+        "<div id=a style='position:absolute;grid-column:2/3;grid-row:2/3;left:0;right:0;top:0;"
+        "bottom:0'></div><div id=b style='position:absolute;grid-column:1/3;grid-row:1/2;"
+        "left:0;top:0;width:50%;height:10px'></div><div id=c style='position:absolute;"
+        "grid-column:2;grid-row:2;left:0;right:0;top:0;bottom:0'></div></div>"),
+       "120,40 200x30 | 10,10 155x10 | 120,40 220x40"},
+      {"auto lines stand for the padding edges; a line the grid lacks is auto",
+       (grid +
+        "<div id=a style='position:absolute;grid-column:2/auto;right:0;top:0;width:10px;"
+        "height:10px'></div><div id=b style='position:absolute;grid-row:auto/2;grid-column:9;"
+        "bottom:0;left:0;width:10px;height:10px'></div>"
+        "<div id=c style='position:absolute;grid-column:body/span 1;grid-row:span 2/3;"
+        "left:0;right:0;top:0;bottom:0'></div></div>"),
+       "330,0 10x10 | 0,20 10x10 | 120,10 200x60"},
+      {"a right-to-left grid counts its columns from the right",
+       "<div style='position:relative;display:grid;direction:rtl;width:300px;height:10px;"
+       "grid-template-columns:100px 200px'><div id=a style='position:absolute;grid-column:1/2;"
+       "left:0;right:0;top:0;bottom:0'></div></div>",
+       "200,0 100x10"},
+      {"a row flex: justify-content along the main axis, align-self across",
+       "<div style='display:flex;width:100px;height:50px;justify-content:flex-end;"
+       "align-items:center'><div id=a style='position:absolute;width:20px;height:10px'></div>"
+       "<div id=b style='position:absolute;width:20px;height:10px;align-self:flex-end'></div>"
+       "</div>",
+       "80,20 20x10 | 80,40 20x10"},
+      {"a reversed column flex, centred, and space-around as a centre",
+       "<div style='display:flex;flex-direction:column-reverse;width:100px;height:50px;"
+       "align-items:center'><div id=a style='position:absolute;width:20px;height:10px'></div>"
+       "</div><div style='display:flex;width:100px;height:10px;justify-content:space-around'>"
+       "<div id=b style='position:absolute;width:20px;height:10px'></div></div>",
+       "40,40 20x10 | 40,50 20x10"},
+      {"a grid: justify-self and align-self in the content box; a set inset still wins",
+       "<div style='display:grid;width:100px;height:50px;justify-items:center'>"
+       "<div id=a style='position:absolute;width:20px;height:10px;align-self:end'></div>"
+       "<div id=b style='position:absolute;width:20px;height:10px;left:5px'></div></div>",
+       "40,40 20x10 | 5,0 20x10"},
+      {"an auto width shrinks to fit the room its alignment leaves",
+       "<div style='display:flex;width:100px;justify-content:flex-end'>"
+       "<div id=a style='position:absolute'>aa</div></div>",
+       "80,0 20x10"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+}
+
+// A grid area that moves takes its absolutely positioned child along; one that changes size
+// sizes it again.
+TEST_F(FlexGridLayoutFrameTest, OutOfFlowGridChildrenFollowTheirAreas) {
+  Load(
+      "<div id=g style='position:relative;display:grid;width:300px;height:20px;"
+      "grid-template-columns:100px 100px'><div id=a style='position:absolute;grid-column:2/3;"
+      "left:0;right:0;top:0;bottom:0'></div></div>");
+  EXPECT_EQ(Rect("a"), "100,0 100x20");
+  Run("g.style.gridTemplateColumns = '150px 100px'");
+  Relayout();
+  EXPECT_EQ(Rect("a"), "150,0 100x20");
+  Run("g.style.gridTemplateColumns = '150px 50px'");
+  Relayout();
+  EXPECT_EQ(Rect("a"), "150,0 50x20");
+  // A child that becomes absolute after layout is placed in its area too.
+  Run("const b = document.createElement('div'); b.id = 'b'; g.appendChild(b);"
+      "b.style.cssText = 'grid-column:1/2;grid-row:1;height:5px'");
+  Relayout();
+  Run("b.style.position = 'absolute'; b.style.right = '0'; b.style.width = '10px'");
+  Relayout();
+  EXPECT_EQ(Rect("b"), "140,0 10x5");
 }
 
 // Text in a flex container is an anonymous item, also once the elements beside it went.
