@@ -183,15 +183,23 @@ void DistributeContent(const ContentDistribution& distribution, SubpixelLength f
   }
 }
 
-SubpixelLength FlexGapOf(const BoxLayoutNode& container, bool along_rows) {
+SubpixelLength FlexGapOf(const BoxLayoutNode& container, bool along_rows,
+                         SubpixelLength percent_basis) {
   const ComputedStyle* style = container.style();
   if (style == nullptr) return SubpixelLength();
+  auto of_basis = [&](float percent) {
+    if (percent_basis.IsIndefinite()) return SubpixelLength();
+    return std::max(SubpixelLength(),
+                    SubpixelLength::FromDouble(percent_basis.ToFloat() * percent / 100.0));
+  };
   if (along_rows) {
     const runtime_base::ColumnData& columns = *style->extra().columns;
     if ((columns.flags & kColumnGapNormalFlag) != 0) return SubpixelLength();
+    if (columns.gap_percent >= 0) return of_basis(columns.gap_percent);
     return std::max(SubpixelLength(), SubpixelLength::FromFloat(columns.gap));
   }
   const runtime_base::GridData& grid = *style->extra().grid;
+  if (grid.row_gap_percent >= 0) return of_basis(grid.row_gap_percent);
   return std::max(SubpixelLength(), SubpixelLength::FromFloat(grid.row_gap));
 }
 

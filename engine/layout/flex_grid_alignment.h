@@ -77,8 +77,11 @@ void DistributeContent(const ContentDistribution& distribution, SubpixelLength f
                        SubpixelLength* between);
 
 // The gap between neighbouring items along rows (`along_rows`: the column gap) or between rows
-// (the row gap), 0 for normal.
-SubpixelLength FlexGapOf(const BoxLayoutNode& container, bool along_rows);
+// (the row gap), 0 for normal. A percentage is of `percent_basis`, the container's content size
+// along that axis; it comes to 0 where that size is indefinite (as while the container's
+// intrinsic sizes are worked out).
+SubpixelLength FlexGapOf(const BoxLayoutNode& container, bool along_rows,
+                         SubpixelLength percent_basis);
 
 // The sum of `box`'s fixed start and end margins in `container`'s terms (auto counts 0).
 SubpixelLength InlineMarginsOf(const BoxLayoutNode& box, const BoxLayoutNode& container,

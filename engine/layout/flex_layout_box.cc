@@ -146,7 +146,8 @@ SubpixelPair FlexLayoutBox::ContentIntrinsicWidths() {
   if (HoldsInlineContent(*this)) return BlockFlowBox::ContentIntrinsicWidths();
   const bool row = !IsColumn();
   const bool wraps = Wraps();
-  const SubpixelLength gap = FlexGapOf(*this, /*along_rows=*/true);
+  // The intrinsic widths are worked out with no width to take a percentage gap of.
+  const SubpixelLength gap = FlexGapOf(*this, /*along_rows=*/true, SubpixelLength::Indefinite());
   SubpixelLength min;
   SubpixelLength max;
   int32_t count = 0;
@@ -304,8 +305,10 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
       definite_height = ClampContentHeightByMinMax(height, SubpixelLength::Indefinite());
     }
   }
-  const SubpixelLength main_gap = FlexGapOf(*this, /*along_rows=*/!column);
-  const SubpixelLength cross_gap = FlexGapOf(*this, /*along_rows=*/column);
+  const SubpixelLength main_gap =
+      FlexGapOf(*this, /*along_rows=*/!column, column ? definite_height : content_width);
+  const SubpixelLength cross_gap =
+      FlexGapOf(*this, /*along_rows=*/column, column ? content_width : definite_height);
   const LegacyBoxValues legacy = legacy_ ? LegacyBoxValuesOf(own) : LegacyBoxValues();
 
   // Out-of-flow children are placed once the container's size is known.

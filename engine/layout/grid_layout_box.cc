@@ -573,7 +573,8 @@ SubpixelPair GridLayoutBox::ContentIntrinsicWidths() {
   // from the tracks grown to their limits. The placement is not kept.
   const GridData& grid = *style()->extra().grid;
   AxisTracks columns;
-  columns.gap = FlexGapOf(*this, /*along_rows=*/true);
+  // The intrinsic widths are worked out with no width to take a percentage gap of.
+  columns.gap = FlexGapOf(*this, /*along_rows=*/true, SubpixelLength::Indefinite());
   ExpandExplicitTracks(grid.columns, SubpixelLength::Indefinite(), columns.gap, &columns);
   columns.explicit_count =
       std::max<int64_t>(static_cast<int64_t>(columns.sizes.size()),
@@ -684,8 +685,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
 
   // --- The explicit grid ---
   AxisTracks axes[2];
-  axes[kColumns].gap = FlexGapOf(*this, /*along_rows=*/true);
-  axes[kRows].gap = FlexGapOf(*this, /*along_rows=*/false);
+  axes[kColumns].gap = FlexGapOf(*this, /*along_rows=*/true, content_width);
+  axes[kRows].gap = FlexGapOf(*this, /*along_rows=*/false, definite_height);
   ExpandExplicitTracks(grid.columns, content_width, axes[kColumns].gap, &axes[kColumns]);
   // Rows repeat into a definite height, or into the max-height that bounds an auto one.
   SubpixelLength row_room = definite_height;

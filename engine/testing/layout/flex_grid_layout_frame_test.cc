@@ -267,6 +267,32 @@ TEST_F(FlexGridLayoutFrameTest, OutOfFlowGridChildrenFollowTheirAreas) {
   EXPECT_EQ(Rect("b"), "140,0 10x5");
 }
 
+// Percentage gaps are of the container's content size along their axis; along an axis whose size
+// is indefinite they come to 0.
+TEST_F(FlexGridLayoutFrameTest, PercentageGapsResolveAgainstTheContentBox) {
+  const LayoutCase cases[] = {
+      {"a grid of definite size: rows 10% of 100px, columns 20% of 200px",
+       "<div style='display:grid;width:200px;height:100px;grid-template-columns:50px 50px;"
+       "grid-template-rows:20px 20px;grid-gap:10% 20%'><div id=a></div><div id=b></div>"
+       "<div id=c></div></div>",
+       "0,0 50x20 | 90,0 50x20 | 0,30 50x20"},
+      {"an auto height leaves a percentage row gap at 0",
+       "<div style='display:grid;width:200px;grid-template-columns:50px 50px;"
+       "grid-auto-rows:20px;grid-gap:50% 10%'><div id=a></div><div id=b></div>"
+       "<div id=c></div></div>",
+       "0,0 50x20 | 70,0 50x20 | 0,20 50x20"},
+      {"a flex row: the gap between items is of its width",
+       "<div style='display:flex;width:200px;grid-column-gap:10%'>"
+       "<div id=a style='width:50px;height:5px'></div><div id=b style='width:50px;height:5px'>"
+       "</div></div>",
+       "0,0 50x5 | 70,0 50x5"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+  // The computed value keeps the percentage.
+  Load("<div id=g style='display:grid;grid-column-gap:10%'></div>");
+  EXPECT_EQ(Run("getComputedStyle(g).columnGap"), "10%");
+}
+
 // Text in a flex container is an anonymous item, also once the elements beside it went.
 TEST_F(FlexGridLayoutFrameTest, TextRunsAreItemsOfTheirOwn) {
   Load(

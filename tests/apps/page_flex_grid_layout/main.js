@@ -4,7 +4,8 @@
 // with space-between puts its third item on a second line; a 100px column grows its middle item
 // into the room the others leave; grid items named by areas sit where the areas are; an
 // absolutely positioned grid child fills the area its lines name; and an absolutely positioned
-// flex child with auto insets sits where justify-content and align-items put a sole item.
+// flex child with auto insets sits where justify-content and align-items put a sole item; a 10%
+// column gap of a 200px grid is 20px.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -29,6 +30,8 @@ body { margin: 0; font: 16px sans-serif; }
 #sole { display: flex; justify-content: center; align-items: flex-end; width: 100px;
         height: 40px; }
 #static { position: absolute; width: 20px; height: 10px; }
+#percent-gap { display: grid; width: 200px; grid-template-columns: 50px 50px;
+               grid-column-gap: 10%; }
 </style>
 <div id="flex"><div></div><div></div><div></div></div>
 <div id="grid"><div>a</div><div>b</div><div>c</div></div>
@@ -37,6 +40,7 @@ body { margin: 0; font: 16px sans-serif; }
 <div id="areas"><div id="main" style="grid-area: main"></div><div id="head" style="grid-area: header"></div></div>
 <div id="positioned"><div id="in-area"></div></div>
 <div id="sole"><div id="static"></div></div>
+<div id="percent-gap"><div></div><div id="after-gap"></div></div>
 <script>
 requestAnimationFrame(() => setTimeout(check));
 
@@ -57,6 +61,7 @@ function check() {
     header: relative('head', 'areas'),
     inArea: relative('in-area', 'positioned'),
     staticPosition: relative('static', 'sole'),
+    afterGap: relative('after-gap', 'percent-gap')[0],
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }
