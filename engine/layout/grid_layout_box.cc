@@ -136,23 +136,61 @@ void ExpandExplicitTracks(const GridTrackList& list, SubpixelLength available, S
   }
 }
 
-// The line (an index from the explicit grid's first line) a named line's occurrence stands at,
-// the explicit names shifted past an automatic repetition.
-std::vector<int64_t> LinesNamed(const NamedLinesMap& names, const std::string& name,
+// The names of one axis's lines: those of the track list and the named areas, and the track
+// list itself for the names inside and right after its automatic repetition.
+struct AxisNames {
+  const NamedLinesMap& names;
+  const GridTrackList& list;
+};
+
+AxisNames NamesOf(const GridData& grid, int which) {
+  return which == kColumns ? AxisNames{grid.column_named_lines, grid.columns}
+                           : AxisNames{grid.row_named_lines, grid.rows};
+}
+
+// The lines (indices from the explicit grid's first line, ascending) named `name`: the explicit
+// names shifted past an automatic repetition, and the names of every repetition's lines.
+std::vector<int64_t> LinesNamed(const AxisNames& names, const std::string& name,
                                 const AxisTracks& axis) {
   std::vector<int64_t> lines;
-  auto found = names.find(name);
-  if (found == names.end()) return lines;
-  for (int64_t line : found->second) {
-    if (axis.repeat_count > 0 && line > axis.repeat_insertion_line) line += axis.repeat_count;
-    lines.push_back(line);
+  auto found = names.names.find(name);
+  if (found != names.names.end()) {
+    for (int64_t line : found->second) {
+      if (axis.repeat_count > 0 && line > axis.repeat_insertion_line) line += axis.repeat_count;
+      lines.push_back(line);
+    }
+  }
+  const GridTrackList& list = names.list;
+  const int64_t period = static_cast<int64_t>(list.repeat_tracks.size());
+  if (axis.repeat_count == 0 || period == 0) return lines;
+  const int64_t first = axis.repeat_insertion_line;
+  const size_t before = lines.size();
+  for (const auto& [index, line_names] : list.repeat_line_names) {
+    if (index < 0 || index > period ||
+        std::find(line_names.begin(), line_names.end(), name) == line_names.end()) {
+      continue;
+    }
+    // Each repetition's lines carry the names; the repeated tracks may end mid-repetition at
+    // the track bound.
+    for (int64_t offset = 0; offset < axis.repeat_count && offset + index <= axis.repeat_count;
+         offset += period) {
+      lines.push_back(first + offset + index);
+    }
+  }
+  const std::vector<std::string>& after = list.names_after_repeat;
+  if (std::find(after.begin(), after.end(), name) != after.end()) {
+    lines.push_back(first + axis.repeat_count);
+  }
+  if (lines.size() != before) {
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   }
   return lines;
 }
 
 // The `nth` line named `name` (counted from the end for a negative `nth`); lines past the
 // explicit grid all carry every name.
-int64_t NamedLine(const NamedLinesMap& names, const std::string& name, int64_t nth,
+int64_t NamedLine(const AxisNames& names, const std::string& name, int64_t nth,
                   const AxisTracks& axis) {
   const std::vector<int64_t> lines = LinesNamed(names, name, axis);
   const int64_t count = static_cast<int64_t>(lines.size());
@@ -162,7 +200,7 @@ int64_t NamedLine(const NamedLinesMap& names, const std::string& name, int64_t n
 }
 
 // One side of a placement as a line index, or false when it gives none (auto or a span).
-bool PlacementLine(const GridPlacement& placement, bool start_side, const NamedLinesMap& names,
+bool PlacementLine(const GridPlacement& placement, bool start_side, const AxisNames& names,
                    const AxisTracks& axis, int64_t* line) {
   const int64_t explicit_count = axis.explicit_count;
   switch (placement.kind) {
@@ -190,10 +228,36 @@ bool PlacementLine(const GridPlacement& placement, bool start_side, const NamedL
   return false;
 }
 
+// The span an auto-placed item takes: a span of named lines counts as a span of 1.
 int64_t SpanOf(const GridPlacement& placement) {
-  return placement.kind == GridPlacement::kSpan
+  return placement.kind == GridPlacement::kSpan && placement.name.empty()
              ? std::clamp<int64_t>(placement.integer, 1, kMaxSpan)
              : 1;
+}
+
+// The line a span (`span`, of kind kSpan or auto) reaches from definite line `from`, forward
+// (towards the end) or back. A span of lines named N counts that many lines of the name; when
+// the grid has too few of them, the implicit lines past the explicit grid on that side count as
+// named.
+int64_t SpanLine(const GridPlacement& span, const AxisNames& names, const AxisTracks& axis,
+                 int64_t from, bool forward) {
+  const bool named = span.kind == GridPlacement::kSpan && !span.name.empty();
+  if (!named) return forward ? from + SpanOf(span) : from - SpanOf(span);
+  const int64_t n = std::clamp<int64_t>(span.integer, 1, kMaxSpan);
+  const std::vector<int64_t> lines = LinesNamed(names, span.name, axis);
+  int64_t found = 0;
+  if (forward) {
+    for (auto it = std::upper_bound(lines.begin(), lines.end(), from); it != lines.end(); ++it) {
+      if (++found == n) return *it;
+    }
+    return std::max(from, axis.explicit_count) + (n - found);
+  }
+  auto it = std::lower_bound(lines.begin(), lines.end(), from);
+  while (it != lines.begin()) {
+    --it;
+    if (++found == n) return *it;
+  }
+  return std::min<int64_t>(from, 0) - (n - found);
 }
 
 // The side of a static-position rectangle (0 start, 1 centre, 2 end) a self-alignment puts an
@@ -218,8 +282,7 @@ uint8_t StaticAlignmentSide(FlexSelfAlignment alignment) {
 // along `axis`, -1 for a side that is auto: so is a line the grid does not have, and a span
 // against an auto side.
 void OutOfFlowLines(const GridPlacement& start_placement, const GridPlacement& end_placement,
-                    const NamedLinesMap& names, const AxisTracks& axis, int64_t* start,
-                    int64_t* end) {
+                    const AxisNames& names, const AxisTracks& axis, int64_t* start, int64_t* end) {
   int64_t start_line = 0;
   int64_t end_line = 0;
   bool has_start = PlacementLine(start_placement, true, names, axis, &start_line);
@@ -229,10 +292,10 @@ void OutOfFlowLines(const GridPlacement& start_placement, const GridPlacement& e
     // The same line twice: the end side is dropped.
     if (end_line == start_line) has_end = false;
   } else if (has_start && end_placement.kind == GridPlacement::kSpan) {
-    end_line = start_line + SpanOf(end_placement);
+    end_line = SpanLine(end_placement, names, axis, start_line, /*forward=*/true);
     has_end = true;
   } else if (has_end && start_placement.kind == GridPlacement::kSpan) {
-    start_line = end_line - SpanOf(start_placement);
+    start_line = SpanLine(start_placement, names, axis, end_line, /*forward=*/false);
     has_start = true;
   }
   const int64_t count = static_cast<int64_t>(axis.base.size());
@@ -598,19 +661,19 @@ SubpixelPair GridLayoutBox::ContentIntrinsicWidths() {
     Contribution item;
     int64_t start = 0;
     int64_t end = 0;
-    const bool has_start =
-        PlacementLine(own.column_start, true, grid.column_named_lines, columns, &start);
-    const bool has_end =
-        PlacementLine(own.column_end, false, grid.column_named_lines, columns, &end);
+    const AxisNames names = NamesOf(grid, kColumns);
+    const bool has_start = PlacementLine(own.column_start, true, names, columns, &start);
+    const bool has_end = PlacementLine(own.column_end, false, names, columns, &end);
     if (has_start && has_end) {
       item.start[kColumns] = std::min(start, end);
       item.span[kColumns] = std::max<int64_t>(1, std::abs(end - start));
     } else if (has_start) {
       item.start[kColumns] = start;
-      item.span[kColumns] = SpanOf(own.column_end);
+      item.span[kColumns] = std::max<int64_t>(
+          1, SpanLine(own.column_end, names, columns, start, /*forward=*/true) - start);
     } else if (has_end) {
-      item.span[kColumns] = SpanOf(own.column_start);
-      item.start[kColumns] = end - item.span[kColumns];
+      item.start[kColumns] = SpanLine(own.column_start, names, columns, end, /*forward=*/false);
+      item.span[kColumns] = std::max<int64_t>(1, end - item.start[kColumns]);
     } else {
       // Auto-placed: side by side along a row flow, stacked along a column flow.
       item.span[kColumns] = own.column_start.kind == GridPlacement::kSpan ? SpanOf(own.column_start)
@@ -720,13 +783,12 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     const GridData& placement = *box->style()->extra().grid;
     const GridPlacement* starts[2] = {&placement.column_start, &placement.row_start};
     const GridPlacement* ends[2] = {&placement.column_end, &placement.row_end};
-    const NamedLinesMap* names[2] = {&grid.column_named_lines, &grid.row_named_lines};
     for (int which = 0; which < 2; ++which) {
       int64_t start = 0;
       int64_t end = 0;
-      const bool has_start =
-          PlacementLine(*starts[which], true, *names[which], axes[which], &start);
-      const bool has_end = PlacementLine(*ends[which], false, *names[which], axes[which], &end);
+      const AxisNames names = NamesOf(grid, which);
+      const bool has_start = PlacementLine(*starts[which], true, names, axes[which], &start);
+      const bool has_end = PlacementLine(*ends[which], false, names, axes[which], &end);
       if (has_start && has_end) {
         if (end < start) std::swap(start, end);
         if (end == start) end = start + 1;
@@ -736,11 +798,12 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
       } else if (has_start) {
         item.definite[which] = true;
         item.start[which] = start;
-        item.span[which] = SpanOf(*ends[which]);
+        item.span[which] = std::max<int64_t>(
+            1, SpanLine(*ends[which], names, axes[which], start, /*forward=*/true) - start);
       } else if (has_end) {
         item.definite[which] = true;
-        item.span[which] = SpanOf(*starts[which]);
-        item.start[which] = end - item.span[which];
+        item.start[which] = SpanLine(*starts[which], names, axes[which], end, /*forward=*/false);
+        item.span[which] = std::max<int64_t>(1, end - item.start[which]);
       } else {
         item.span[which] = starts[which]->kind == GridPlacement::kSpan ? SpanOf(*starts[which])
                                                                        : SpanOf(*ends[which]);
@@ -1194,8 +1257,8 @@ bool GridLayoutBox::OutOfFlowContainingArea(const BoxLayoutNode& box,
     int64_t start = -1;
     int64_t end = -1;
     OutOfFlowLines(columns ? placement.column_start : placement.row_start,
-                   columns ? placement.column_end : placement.row_end,
-                   columns ? grid.column_named_lines : grid.row_named_lines, axis, &start, &end);
+                   columns ? placement.column_end : placement.row_end, NamesOf(grid, which), axis,
+                   &start, &end);
     *from = start < 0 ? SubpixelLength() : padding_start + LinePosition(axis, start, true);
     *to = end < 0 ? padding_extent : padding_start + LinePosition(axis, end, false);
     if (*to < *from) *to = *from;

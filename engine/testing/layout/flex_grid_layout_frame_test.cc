@@ -293,6 +293,32 @@ TEST_F(FlexGridLayoutFrameTest, PercentageGapsResolveAgainstTheContentBox) {
   EXPECT_EQ(Run("getComputedStyle(g).columnGap"), "10%");
 }
 
+// Spans of named lines count lines of that name, and the lines of an automatic repetition carry
+// the names given inside it.
+TEST_F(FlexGridLayoutFrameTest, NamedSpansAndRepeatedNamesPlaceItems) {
+  const LayoutCase cases[] = {
+      {"a named span reaches the nth line of the name, forward or back; an auto-placed one spans "
+       "one track",
+       "<div style='display:grid;grid-template-columns:[a] 10px [b] 20px 30px [b] 40px;"
+       "grid-auto-rows:10px'><div id=a style='grid-column:a/span b 2'></div>"
+       "<div id=b style='grid-column:span b 2/5;grid-row:2'></div>"
+       "<div id=c style='grid-column:span b 3;grid-row:3'></div></div>",
+       "0,0 60x10 | 10,10 90x10 | 0,20 10x10"},
+      {"too few lines of the name: the implicit lines past the grid count as named",
+       "<div style='display:grid;grid-template-columns:[a] 10px [b] 20px;grid-auto-columns:5px;"
+       "grid-auto-rows:10px;justify-content:start'><div id=a style='grid-column:1/span b 3'>"
+       "</div></div>",
+       "0,0 40x10"},
+      {"names inside an auto-fill repetition and right after it",
+       "<div style='display:grid;width:350px;grid-template-columns:repeat(auto-fill,[col] 100px)"
+       " [end];grid-auto-rows:10px'><div id=a style='grid-column:col 3'></div>"
+       "<div id=b style='grid-column:col 2/end'></div>"
+       "<div id=c style='grid-column:span col 2/end'></div></div>",
+       "200,0 100x10 | 100,10 200x10 | 100,20 200x10"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+}
+
 // Text in a flex container is an anonymous item, also once the elements beside it went.
 TEST_F(FlexGridLayoutFrameTest, TextRunsAreItemsOfTheirOwn) {
   Load(

@@ -5,7 +5,8 @@
 // into the room the others leave; grid items named by areas sit where the areas are; an
 // absolutely positioned grid child fills the area its lines name; and an absolutely positioned
 // flex child with auto insets sits where justify-content and align-items put a sole item; a 10%
-// column gap of a 200px grid is 20px.
+// column gap of a 200px grid is 20px; and a span of named lines inside an auto-filled repetition
+// reaches the line of that name it counts to.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -30,6 +31,8 @@ body { margin: 0; font: 16px sans-serif; }
 #sole { display: flex; justify-content: center; align-items: flex-end; width: 100px;
         height: 40px; }
 #static { position: absolute; width: 20px; height: 10px; }
+#repeated { display: grid; width: 350px; grid-template-columns: repeat(auto-fill, [col] 100px); }
+#named-span { grid-column: 1 / span col 2; height: 10px; }
 #percent-gap { display: grid; width: 200px; grid-template-columns: 50px 50px;
                grid-column-gap: 10%; }
 </style>
@@ -40,6 +43,7 @@ body { margin: 0; font: 16px sans-serif; }
 <div id="areas"><div id="main" style="grid-area: main"></div><div id="head" style="grid-area: header"></div></div>
 <div id="positioned"><div id="in-area"></div></div>
 <div id="sole"><div id="static"></div></div>
+<div id="repeated"><div id="named-span"></div></div>
 <div id="percent-gap"><div></div><div id="after-gap"></div></div>
 <script>
 requestAnimationFrame(() => setTimeout(check));
@@ -62,6 +66,7 @@ function check() {
     inArea: relative('in-area', 'positioned'),
     staticPosition: relative('static', 'sole'),
     afterGap: relative('after-gap', 'percent-gap')[0],
+    namedSpan: relative('named-span', 'repeated'),
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }
