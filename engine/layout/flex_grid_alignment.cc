@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/layout/block_container_box.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/style/style_grid_data.h"
 #include "runtime_base/style/style_groups.h"
@@ -45,6 +46,7 @@ FlexSelfAlignment SelfAlignmentFromPosition(uint32_t position, bool normal_stret
     case 3:
       return FlexSelfAlignment::kBaseline;
     case 4:
+      return FlexSelfAlignment::kLastBaseline;
     case 7:
     case 9:
     case 13:
@@ -77,6 +79,16 @@ FlexSelfAlignment ResolvedJustifySelfAlignment(const BoxLayoutNode& item,
   // Baselines along the inline axis fall back to start.
   if (position == 3) return FlexSelfAlignment::kStart;
   return SelfAlignmentFromPosition(position, /*normal_stretches=*/!item.ShouldSizeAsReplaced());
+}
+
+SubpixelLength ItemBaselineOffset(const BoxLayoutNode& box, bool last) {
+  int32_t baseline = -1;
+  if (box.IsBlockContainer()) {
+    const auto& block = static_cast<const BlockContainerBox&>(box);
+    baseline = last ? block.InlineLevelBaseline(BoxLayoutNode::kHorizontalLines)
+                    : block.FirstLineBaselineOffset();
+  }
+  return baseline >= 0 ? SubpixelLength::FromInt(baseline) : box.LogicalHeight();
 }
 
 FlexSelfAlignment LegacySelfAlignment(uint32_t align) {

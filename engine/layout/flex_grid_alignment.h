@@ -31,6 +31,8 @@ enum class FlexSelfAlignment : uint8_t {
   kEnd,
   kCenter,
   kBaseline,
+  // The items' last baselines line up, the group sitting at the end side.
+  kLastBaseline,
 };
 
 // The stored self-alignment position (the low nibble of an alignment word): 0 auto, 1 normal,
@@ -46,6 +48,10 @@ FlexSelfAlignment ResolvedFlexSelfAlignment(const BoxLayoutNode& item,
 // that is not replaced.
 FlexSelfAlignment ResolvedJustifySelfAlignment(const BoxLayoutNode& item,
                                                const BoxLayoutNode& container);
+
+// The baseline `box` aligns by in a flex line or a grid row, below its border-box top: its first
+// line's (`last` false) or its last line's; without one, its border box's bottom edge.
+SubpixelLength ItemBaselineOffset(const BoxLayoutNode& box, bool last);
 
 // The older container's box-align value (0 stretch, 1 start, 2 end, 3 center, 4 baseline).
 FlexSelfAlignment LegacySelfAlignment(uint32_t align);

@@ -84,6 +84,8 @@ struct FlexLayoutBox::Line {
   size_t end = 0;
   SubpixelLength cross;
   SubpixelLength max_ascent;
+  // The items aligned by their last baselines: the most room any of them takes below it.
+  SubpixelLength last_max_descent;
   SubpixelLength position;
 };
 
@@ -552,6 +554,9 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
       item.ascent = item.margin_cross_start +
                     (baseline >= 0 ? SubpixelLength::FromInt(baseline) : box->LogicalHeight());
     }
+    if (!column && item.align == FlexSelfAlignment::kLastBaseline) {
+      item.ascent = item.margin_cross_start + ItemBaselineOffset(*box, /*last=*/true);
+    }
   }
 
   // --- The cross sizes of the lines ---
@@ -559,16 +564,22 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
   for (Line& line : lines) {
     SubpixelLength largest;
     SubpixelLength descent;
+    // The last-baseline group: the most room above and below its shared baseline.
+    SubpixelLength last_ascent;
     for (size_t i = line.begin; i < line.end; ++i) {
       const Item& item = items[i];
       if (!column && item.align == FlexSelfAlignment::kBaseline) {
         line.max_ascent = std::max(line.max_ascent, item.ascent);
         descent = std::max(descent, item.OuterCross() - item.ascent);
+      } else if (!column && item.align == FlexSelfAlignment::kLastBaseline) {
+        last_ascent = std::max(last_ascent, item.ascent);
+        line.last_max_descent = std::max(line.last_max_descent, item.OuterCross() - item.ascent);
       } else {
         largest = std::max(largest, item.OuterCross());
       }
     }
-    line.cross = std::max(largest, line.max_ascent + descent);
+    line.cross =
+        std::max({largest, line.max_ascent + descent, last_ascent + line.last_max_descent});
   }
   if (lines.size() == 1 && !definite_cross.IsIndefinite() && !wraps) {
     lines[0].cross = definite_cross;
@@ -681,6 +692,11 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
             break;
           case FlexSelfAlignment::kBaseline:
             position = column ? SubpixelLength() : line.max_ascent - item.ascent;
+            break;
+          case FlexSelfAlignment::kLastBaseline:
+            // The group's shared last baseline sits as far above the line's end as the group
+            // reaches below it; across a column the end side.
+            position = column ? free : line.cross - line.last_max_descent - item.ascent;
             break;
         }
       }
@@ -813,6 +829,7 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
       switch (legacy_ ? LegacySelfAlignment(legacy.align)
                       : ResolvedFlexSelfAlignment(*box, *this)) {
         case FlexSelfAlignment::kFlexEnd:
+        case FlexSelfAlignment::kLastBaseline:
           cross_side = 2;
           break;
         case FlexSelfAlignment::kStart:

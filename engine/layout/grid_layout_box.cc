@@ -268,6 +268,7 @@ uint8_t StaticAlignmentSide(FlexSelfAlignment alignment) {
       return 1;
     case FlexSelfAlignment::kEnd:
     case FlexSelfAlignment::kFlexEnd:
+    case FlexSelfAlignment::kLastBaseline:
       return 2;
     case FlexSelfAlignment::kStretch:
     case FlexSelfAlignment::kFlexStart:
@@ -334,6 +335,10 @@ struct GridLayoutBox::Item {
   SubpixelLength max_contribution[2];
   FlexSelfAlignment justify = FlexSelfAlignment::kStretch;
   FlexSelfAlignment align = FlexSelfAlignment::kStretch;
+  // For an item aligned by a baseline: its baseline below its margin box's top, and how far it
+  // moves from its area's start (first baseline) or end (last) to share its row's baseline.
+  SubpixelLength ascent;
+  SubpixelLength baseline_shim;
 };
 
 struct GridLayoutBox::Axis : AxisTracks {};
@@ -1069,6 +1074,39 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     item.min_contribution[kRows] = item.max_contribution[kRows] = outer;
   }
 
+  // --- Baseline sharing: the items of a row aligned by their first baselines (those whose
+  //     areas start in it) share one, as do those aligned by their last baselines (whose areas
+  //     end in it); each moves by what it lacks of the group's reach, and its row grows for it ---
+  {
+    std::unordered_map<int64_t, SubpixelLength> first_ascent;
+    std::unordered_map<int64_t, SubpixelLength> last_descent;
+    auto is_baseline = [](const Item& item) {
+      return item.align == FlexSelfAlignment::kBaseline ||
+             item.align == FlexSelfAlignment::kLastBaseline;
+    };
+    auto group_row = [](const Item& item) {
+      return item.align == FlexSelfAlignment::kLastBaseline
+                 ? item.start[kRows] + item.span[kRows] - 1
+                 : item.start[kRows];
+    };
+    for (Item& item : items) {
+      if (!is_baseline(item)) continue;
+      const bool last = item.align == FlexSelfAlignment::kLastBaseline;
+      item.ascent = item.box->MarginBefore() + ItemBaselineOffset(*item.box, last);
+      const SubpixelLength outer = item.max_contribution[kRows];
+      SubpixelLength& reach = last ? last_descent[group_row(item)] : first_ascent[group_row(item)];
+      reach = std::max(reach, last ? outer - item.ascent : item.ascent);
+    }
+    for (Item& item : items) {
+      if (!is_baseline(item)) continue;
+      const SubpixelLength outer = item.max_contribution[kRows];
+      item.baseline_shim = item.align == FlexSelfAlignment::kLastBaseline
+                               ? last_descent[group_row(item)] - (outer - item.ascent)
+                               : first_ascent[group_row(item)] - item.ascent;
+      item.min_contribution[kRows] = item.max_contribution[kRows] = outer + item.baseline_shim;
+    }
+  }
+
   // --- Row sizes ---
   SizeTracks(&axes[kRows], &items, kRows, definite_height, align_content.IsStretch());
 
@@ -1191,15 +1229,28 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
         case FlexSelfAlignment::kFlexEnd:
           y = free_y;
           break;
+        case FlexSelfAlignment::kBaseline:
+          y = item.baseline_shim;
+          break;
+        case FlexSelfAlignment::kLastBaseline:
+          y = free_y - item.baseline_shim;
+          break;
         default:
           break;
       }
     }
     box->SetLogicalLeft(content_left + left);
     box->SetLogicalTop(before + rows.position[row] + y + box->MarginBefore());
+    // The grid's first baseline: that of its first row's items, one aligned by its first
+    // baseline before the others, else the first in the row.
+    const auto first_baseline = [](const Item& i) {
+      return i.align == FlexSelfAlignment::kBaseline;
+    };
     if (baseline_item == nullptr || item.start[kRows] < baseline_item->start[kRows] ||
         (item.start[kRows] == baseline_item->start[kRows] &&
-         item.start[kColumns] < baseline_item->start[kColumns])) {
+         (first_baseline(item) != first_baseline(*baseline_item)
+              ? first_baseline(item)
+              : item.start[kColumns] < baseline_item->start[kColumns]))) {
       baseline_item = &item;
     }
   }

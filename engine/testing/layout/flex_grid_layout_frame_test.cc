@@ -319,6 +319,26 @@ TEST_F(FlexGridLayoutFrameTest, NamedSpansAndRepeatedNamesPlaceItems) {
   for (const LayoutCase& c : cases) Expect(c);
 }
 
+// Items aligned by their last baselines line those up at the end side of their flex line or
+// grid row; grid items aligned by their first baselines share their row's.
+TEST_F(FlexGridLayoutFrameTest, BaselinesAreSharedAlongAFlexLineOrAGridRow) {
+  const LayoutCase cases[] = {
+      {"a flex row: last baselines line up, the group as low as its deepest item reaches",
+       "<div style='display:flex;align-items:last baseline'><div id=a>a<br>a</div>"
+       "<div id=b style='padding-bottom:5px'>b</div></div>",
+       "0,0 10x20 | 10,10 10x15"},
+      {"a grid row: first baselines line up and the row grows to hold them",
+       "<div style='display:grid;grid-template-columns:50px 50px;align-items:baseline'>"
+       "<div id=a style='padding-top:10px'>a</div><div id=b>b</div><div id=c>c</div></div>",
+       "0,0 50x20 | 50,10 50x10 | 0,20 50x10"},
+      {"a grid row: last baselines line up at its end",
+       "<div style='display:grid;grid-template-columns:50px 50px;align-items:last baseline'>"
+       "<div id=a>a<br>a</div><div id=b style='padding-bottom:5px'>b</div></div>",
+       "0,0 50x20 | 50,10 50x15"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+}
+
 // Text in a flex container is an anonymous item, also once the elements beside it went.
 TEST_F(FlexGridLayoutFrameTest, TextRunsAreItemsOfTheirOwn) {
   Load(

@@ -6,7 +6,8 @@
 // absolutely positioned grid child fills the area its lines name; and an absolutely positioned
 // flex child with auto insets sits where justify-content and align-items put a sole item; a 10%
 // column gap of a 200px grid is 20px; and a span of named lines inside an auto-filled repetition
-// reaches the line of that name it counts to.
+// reaches the line of that name it counts to; in a grid row aligned by last baselines, the
+// shallower item moves down to line its last baseline up with its neighbour's.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -33,6 +34,7 @@ body { margin: 0; font: 16px sans-serif; }
 #static { position: absolute; width: 20px; height: 10px; }
 #repeated { display: grid; width: 350px; grid-template-columns: repeat(auto-fill, [col] 100px); }
 #named-span { grid-column: 1 / span col 2; height: 10px; }
+#last-baselines { display: grid; grid-template-columns: 50px 50px; align-items: last baseline; }
 #percent-gap { display: grid; width: 200px; grid-template-columns: 50px 50px;
                grid-column-gap: 10%; }
 </style>
@@ -44,6 +46,7 @@ body { margin: 0; font: 16px sans-serif; }
 <div id="positioned"><div id="in-area"></div></div>
 <div id="sole"><div id="static"></div></div>
 <div id="repeated"><div id="named-span"></div></div>
+<div id="last-baselines"><div>a<br>a</div><div id="one-line">b</div></div>
 <div id="percent-gap"><div></div><div id="after-gap"></div></div>
 <script>
 requestAnimationFrame(() => setTimeout(check));
@@ -67,6 +70,7 @@ function check() {
     staticPosition: relative('static', 'sole'),
     afterGap: relative('after-gap', 'percent-gap')[0],
     namedSpan: relative('named-span', 'repeated'),
+    lastBaseline: relative('one-line', 'last-baselines')[1] * 2 === byId('last-baselines').offsetHeight,
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }
