@@ -36,6 +36,31 @@ bool IsItem(const LayoutNode& node) { return node.IsBox() && !node.IsOutOfFlowPo
 
 }  // namespace
 
+SubpixelLength FlexLayoutBox::FlexMainSizeForPercentage(const BoxLayoutNode& child) const {
+  // The flexed size is the override height the layout gave the item; it counts as definite when
+  // the container's main size is.
+  if (!main_size_definite_ || child.rare_data() == nullptr) return SubpixelLength::Indefinite();
+  return child.rare_data()->override_content_logical_height;
+}
+
+SubpixelLength FlexLayoutBox::FlexCrossSizeForPercentage(const BoxLayoutNode& child) const {
+  // Only a stretched item has an override height across a row: its stretched size is definite
+  // once its line's cross size is known.
+  if (child.rare_data() == nullptr) return SubpixelLength::Indefinite();
+  return child.rare_data()->override_content_logical_height;
+}
+
+SubpixelLength FlexLayoutBox::ItemHeightForPercentage(const BoxLayoutNode& child) const {
+  if (child.IsInlineLevel() || child.IsFloating() || child.IsOutOfFlowPositioned() ||
+      child.Parent() != this) {
+    return SubpixelLength::Indefinite();
+  }
+  // The main axis is physically horizontal for a row of a horizontal container.
+  const bool main_horizontal = IsHorizontal() != IsColumn();
+  return main_horizontal != child.IsHorizontal() ? FlexMainSizeForPercentage(child)
+                                                 : FlexCrossSizeForPercentage(child);
+}
+
 LegacyBoxValues LegacyBoxValuesOf(const ComputedStyle& style) {
   LegacyBoxValues values;
   values.vertical = KeywordValue(kPropertyWebkitBoxOrient, style) == 1;
@@ -348,6 +373,7 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
                    [](const Item& a, const Item& b) { return a.order < b.order; });
 
   const SubpixelLength available_main = column ? definite_height : content_width;
+  main_size_definite_ = !available_main.IsIndefinite();
 
   // --- The margins, flex base sizes and hypothetical main sizes ---
   const uint32_t mode = WritingModeOf();

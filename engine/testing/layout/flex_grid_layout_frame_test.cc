@@ -339,6 +339,26 @@ TEST_F(FlexGridLayoutFrameTest, BaselinesAreSharedAlongAFlexLineOrAGridRow) {
   for (const LayoutCase& c : cases) Expect(c);
 }
 
+// Percentage heights inside a flex item resolve against the item's flexed or stretched size.
+TEST_F(FlexGridLayoutFrameTest, PercentagesInsideFlexItemsResolveAgainstTheFlexedSize) {
+  const LayoutCase cases[] = {
+      {"a column's growing item",
+       "<div style='display:flex;flex-direction:column;height:200px'>"
+       "<div style='flex:1'><div id=a style='height:50%'></div></div>"
+       "<div style='height:100px'></div></div>",
+       "0,0 800x50"},
+      {"a row's stretched item",
+       "<div style='display:flex;height:80px'><div><div id=a style='height:25%;width:10px'>"
+       "</div></div></div>",
+       "0,0 10x20"},
+      {"a column item with a percentage basis in a definite column",
+       "<div style='display:flex;flex-direction:column;height:100px'>"
+       "<div style='flex:0 0 40%'><div id=a style='height:50%'></div></div></div>",
+       "0,0 800x20"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+}
+
 // Text in a flex container is an anonymous item, also once the elements beside it went.
 TEST_F(FlexGridLayoutFrameTest, TextRunsAreItemsOfTheirOwn) {
   Load(
