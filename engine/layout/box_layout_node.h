@@ -752,6 +752,10 @@ class BoxLayoutNode : public LayoutNode {
   // Whether a grid item's auto width stretches across its area: an auto width, no auto inline
   // margin, and the self-alignment along its containing block's inline axis resolves to stretch.
   bool StretchesLogicalWidth() const;
+  // Whether an auto width of the box fits its content rather than filling the room: form
+  // controls (input, select, button and textarea elements) and a legend that is not absolutely
+  // or fixed positioned. False for anonymous boxes.
+  bool AutoWidthFitsContent() const;
   // A box that scrolls keeps its scroll offset inside the range its new content leaves.
   void UpdateScrollableAreaAfterLayout();
   // Lays the box out when it needs it; the base only clears its marks.

@@ -300,7 +300,8 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(SizeKind kind, const Length
           length.type() == LengthType::kFitContent ||
           (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) && IsBlockContainer()) ||
           IsOfKind(kLayoutKindTable) ||
-          (kind == kMainSize && container_item && IsBlockContainer() && WidthFitsContent(length));
+          (kind == kMainSize && container_item && IsBlockContainer() && WidthFitsContent(length)) ||
+          (kind == kMainSize && AutoWidthFitsContent() && WidthFitsContent(length));
       return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
     }
     case LengthType::kFillAvailable: {

@@ -374,6 +374,12 @@ int32_t GridLayoutBox::FirstLineBaselineOffset() const {
   return first_baseline_;
 }
 
+int32_t GridLayoutBox::DefaultChildSelfAlignment(const LayoutNode& child) const {
+  const bool replaced =
+      child.IsBox() && static_cast<const BoxLayoutNode&>(child).ShouldSizeAsReplaced();
+  return replaced ? 6 : 2;
+}
+
 int32_t GridLayoutBox::InlineLevelBaseline(int32_t direction) const {
   if (HoldsInlineContent(*this)) return BlockFlowBox::InlineLevelBaseline(direction);
   return first_baseline_;

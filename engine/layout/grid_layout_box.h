@@ -52,6 +52,9 @@ class GridLayoutBox final : public BlockFlowBox {
   runtime_base::SubpixelPair ContentIntrinsicWidths() override;
   int32_t FirstLineBaselineOffset() const override;
   int32_t InlineLevelBaseline(int32_t direction) const override;
+  // Items with normal alignment stretch across their areas, except replaced content, which sits
+  // at the start.
+  int32_t DefaultChildSelfAlignment(const LayoutNode& child) const override;
 
   // The used sizes of the columns and rows (implicit ones too) as the last layout left them,
   // and how many tracks the automatic repetition of each axis made (0: none).

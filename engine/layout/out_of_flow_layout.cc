@@ -126,6 +126,9 @@ struct AxisInput {
   // box; indefinite: none) and where the box aligns in it: 0 start, 1 centre, 2 end.
   SubpixelLength static_extent = SubpixelLength::Indefinite();
   uint8_t static_align = 0;
+  // Whether an auto extent between two given insets shrinks to fit the room (form controls)
+  // rather than filling it.
+  bool shrink_between_insets = false;
 };
 
 struct AxisResult {
@@ -214,8 +217,9 @@ AxisResult SolveAxis(const AxisInput& in, SubpixelLength extent, AutoExtent auto
     start = in.room - end - extent - margin_start - margin_end;
   } else if (extent_auto) {
     const SubpixelLength fill = Max0(in.room - start - end - margin_start - margin_end);
-    extent = end_auto ? auto_extent(Max0(in.room - start - margin_start - margin_end))
-                      : std::max(fill, in.border_padding);
+    extent = end_auto || in.shrink_between_insets
+                 ? auto_extent(end_auto ? Max0(in.room - start - margin_start - margin_end) : fill)
+                 : std::max(fill, in.border_padding);
   }
   result = {start + margin_start, extent, margin_start, margin_end};
   return result;
@@ -405,6 +409,7 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
                true};
   // In a right-to-left parent both auto insets put the box's right margin edge at the static
   // position (held then as the parent's right content edge): the right inset is given.
+  in.shrink_between_insets = AutoWidthFitsContent();
   Length static_right;
   const BoxExtraData* extra = rare_data();
   if (extra != nullptr && extra->has_static_area) {

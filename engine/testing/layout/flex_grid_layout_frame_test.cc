@@ -339,6 +339,27 @@ TEST_F(FlexGridLayoutFrameTest, BaselinesAreSharedAlongAFlexLineOrAGridRow) {
   for (const LayoutCase& c : cases) Expect(c);
 }
 
+// Form controls and legends ask for auto widths that fit their content, in a block, in a row and
+// between two insets; a column that stretches its items stretches them too.
+TEST_F(FlexGridLayoutFrameTest, FormControlsFitTheirContentWhereABlockWouldFill) {
+  Load(
+      "<div style='width:300px'><button id=a style='display:block'>aa</button>"
+      "<legend id=b>bb</legend><div id=c>cc</div>"
+      "<div style='display:flex;flex-direction:column'><button id=d style='display:block'>"
+      "dd</button></div>"
+      "<div style='position:relative;height:50px'><select id=e style='position:absolute;"
+      "left:0;right:0'></select><legend id=f style='position:absolute;left:0;right:0'>ff"
+      "</legend></div></div>");
+  const struct {
+    const char* id;
+    bool fills;
+  } cases[] = {{"a", false}, {"b", false}, {"c", true}, {"d", true}, {"e", false}, {"f", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Run(std::string(c.id) + ".offsetWidth === 300"), c.fills ? "true" : "false");
+  }
+}
+
 // Percentage heights inside a flex item resolve against the item's flexed or stretched size.
 TEST_F(FlexGridLayoutFrameTest, PercentagesInsideFlexItemsResolveAgainstTheFlexedSize) {
   const LayoutCase cases[] = {
@@ -383,16 +404,25 @@ TEST_F(FlexGridLayoutFrameTest, ItemsFitOrStretchAsTheirContainersAlignThem) {
       "</div></div><div style='display:flex;flex-direction:column;flex-wrap:wrap'>"
       "<div id=wrapped></div></div>"
       "<div style='display:grid'><div id=cell></div><div id=start style='justify-self:start'>"
-      "</div></div><div style='display:-webkit-box;-webkit-box-orient:vertical'>"
+      "</div><img id=picture width=10 height=10></div>"
+      "<div style='display:-webkit-box;-webkit-box-orient:vertical'>"
       "<div id=vertical></div></div><div><div id=block></div></div>");
   const struct {
     const char* id;
     bool fits;
     bool stretches_in_column;
   } cases[] = {
-      {"row", true, false},    {"column", false, true},   {"centred", true, false},
-      {"margin", true, false}, {"wrapped", true, false},  {"cell", false, false},
-      {"start", true, false},  {"vertical", false, true}, {"block", false, false},
+      {"row", true, false},
+      {"column", false, true},
+      {"centred", true, false},
+      {"margin", true, false},
+      {"wrapped", true, false},
+      {"cell", false, false},
+      {"start", true, false},
+      {"vertical", false, true},
+      {"block", false, false},
+      // Replaced content in a grid sits at the start of its area by default.
+      {"picture", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
