@@ -264,6 +264,11 @@ void NaturalHeightCache::Trim(const std::vector<BoxLayoutNode*>& live) {
   entries_.swap(kept);
 }
 
+bool HoldsPercentHeightBoxes(const BoxLayoutNode& box) {
+  return box.IsBlockContainer() &&
+         static_cast<const BlockContainerBox&>(box).HasPercentHeightDescendants();
+}
+
 runtime_base::SubpixelPair PreferredWidthsOf(const BoxLayoutNode& box) {
   const SubpixelLength min = box.MinPreferredLogicalWidth();
   return {min, box.geometry().max_preferred_logical_width};

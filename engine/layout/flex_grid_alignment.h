@@ -120,6 +120,10 @@ class NaturalHeightCache {
   std::unordered_map<const BoxLayoutNode*, Entry> entries_;
 };
 
+// Whether percentage heights below `box` (a block container) resolved against its height: an
+// item given a definite height lays out again for them even at the height it had.
+bool HoldsPercentHeightBoxes(const BoxLayoutNode& box);
+
 // `box`'s min-content and max-content widths, worked out once: each query of a box that needs
 // layout works them out again (through its whole subtree), so a layout asks once per item.
 runtime_base::SubpixelPair PreferredWidthsOf(const BoxLayoutNode& box);

@@ -670,9 +670,11 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
               Max0(stretched - border_padding), SubpixelLength::Indefinite());
           if (extra.override_content_logical_height != content) {
             // Optimization: a box already as tall as it is stretched to lays out the same with
-            // the height given; only a box of another height is laid out again.
-            const bool same =
-                !box->NeedsLayout() && box->LogicalHeight() == content + border_padding;
+            // the height given, unless percentages inside it resolve against that height now;
+            // only a box of another height is laid out again.
+            const bool same = !box->NeedsLayout() &&
+                              box->LogicalHeight() == content + border_padding &&
+                              !HoldsPercentHeightBoxes(*box);
             extra.override_content_logical_height = content;
             if (!same) box->SetFlagA(LayoutNode::kNeedsSelfLayout);
           }

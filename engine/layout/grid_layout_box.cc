@@ -1179,8 +1179,10 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
           SubpixelLength::Indefinite());
       BoxExtraData& extra = box->EnsureRareData();
       if (extra.override_content_logical_height != content) {
+        // Percentages inside the item resolve against the height given: it lays out again.
         const bool same = !box->NeedsLayout() &&
-                          box->LogicalHeight() == content + box->BorderAndPaddingLogicalHeight();
+                          box->LogicalHeight() == content + box->BorderAndPaddingLogicalHeight() &&
+                          !HoldsPercentHeightBoxes(*box);
         extra.override_content_logical_height = content;
         if (!same) box->SetFlagA(LayoutNode::kNeedsSelfLayout);
       }

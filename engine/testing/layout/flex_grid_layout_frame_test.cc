@@ -372,6 +372,12 @@ TEST_F(FlexGridLayoutFrameTest, PercentagesInsideFlexItemsResolveAgainstTheFlexe
        "<div style='display:flex;height:80px'><div><div id=a style='height:25%;width:10px'>"
        "</div></div></div>",
        "0,0 10x20"},
+      {"a stretched item as tall as its content already",
+       "<div style='display:flex;height:20px'><div><div id=a style='height:50%;width:10px'>"
+       "</div><div style='height:20px'></div></div></div>"
+       "<div style='display:grid;height:20px'><div><div id=b style='height:50%;width:10px'>"
+       "</div><div style='height:20px'></div></div></div>",
+       "0,0 10x10 | 0,20 10x10"},
       {"a column item with a percentage basis in a definite column",
        "<div style='display:flex;flex-direction:column;height:100px'>"
        "<div style='flex:0 0 40%'><div id=a style='height:50%'></div></div></div>",
