@@ -236,6 +236,12 @@ TEST_F(FlexGridLayoutFrameTest, OutOfFlowChildrenTakeGridAreasAndAlignedStaticPo
        "<div id=a style='position:absolute;width:20px;height:10px;align-self:end'></div>"
        "<div id=b style='position:absolute;width:20px;height:10px;left:5px'></div></div>",
        "40,40 20x10 | 5,0 20x10"},
+      {"right to left: a row starts at the right, a grid's start is its right edge",
+       "<div style='display:flex;direction:rtl;width:100px'>"
+       "<div id=a style='position:absolute;width:20px;height:10px'></div></div>"
+       "<div style='display:grid;direction:rtl;width:100px;justify-items:end'>"
+       "<div id=b style='position:absolute;width:20px;height:10px'></div></div>",
+       "80,0 20x10 | 0,0 20x10"},
       {"an auto width shrinks to fit the room its alignment leaves",
        "<div style='display:flex;width:100px;justify-content:flex-end'>"
        "<div id=a style='position:absolute'>aa</div></div>",
