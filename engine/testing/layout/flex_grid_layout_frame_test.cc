@@ -416,7 +416,7 @@ TEST_F(FlexGridLayoutFrameTest, ItemsFitOrStretchAsTheirContainersAlignThem) {
       "</div></div><div style='display:flex;flex-direction:column;flex-wrap:wrap'>"
       "<div id=wrapped></div></div>"
       "<div style='display:grid'><div id=cell></div><div id=start style='justify-self:start'>"
-      "</div><img id=picture width=10 height=10></div>"
+      "</div><img id=picture style='height:10px'></div>"
       "<div style='display:-webkit-box;-webkit-box-orient:vertical'>"
       "<div id=vertical></div></div><div><div id=block></div></div>");
   const struct {
