@@ -479,6 +479,14 @@ TEST_F(FlexGridLayoutFrameTest, HugeValuesAreBounded) {
   Run("let e = n; for (let i = 0; i < 1000; ++i) { const d = document.createElement('div');"
       "d.style.display = 'flex'; e.appendChild(d); e = d; } e.textContent = 'x';");
   EXPECT_EQ(Run("n.offsetHeight >= 0"), "true");
+  // Huge percentage gaps and named spans past every line, in and out of flow.
+  Load(
+      "<div id=h style='position:relative;display:grid;width:100px;height:100px;"
+      "grid-gap:100000000% 100000000%;grid-template-columns:repeat(auto-fill,[c] 1px)'>"
+      "<div id=a style='grid-column:c -2147483648/span c 2147483647'></div>"
+      "<div id=b style='position:absolute;grid-column:span c 2147483647/c 5;"
+      "grid-row:span x 2147483647/-2147483648;left:0;right:0'></div></div>");
+  EXPECT_EQ(Run("h.offsetHeight === 100 && a.offsetWidth >= 0 && b.offsetWidth >= 0"), "true");
 }
 
 }  // namespace
