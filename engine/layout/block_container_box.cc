@@ -272,6 +272,11 @@ bool BlockContainerBox::EstablishesFormattingContext() const {
 
 SubpixelLength BlockContainerBox::PercentHeightBase() const {
   if (SkipContainingBlockForPercentHeight(*this)) return SubpixelLength::Indefinite();
+  // A flex item's flexed or stretched size, where its container holds it definite.
+  if (const auto* flex = dynamic_cast<const FlexLayoutBox*>(Parent())) {
+    const SubpixelLength item_height = flex->ItemHeightForPercentage(*this);
+    if (!item_height.IsIndefinite()) return item_height;
+  }
   if (rare_data() != nullptr && Parent() != nullptr &&
       Parent()->IsOfKind(kLayoutKindGridContainer) &&
       !rare_data()->override_content_logical_height.IsIndefinite()) {

@@ -179,6 +179,11 @@ class BlockContainerBox : public BoxLayoutNode {
   // Whether a registered box with a static position on an axis would now get another position
   // or extent along it than it was placed with (true for a box this block never placed).
   bool StaticPositionChanged(const BoxLayoutNode& box) const;
+  // The rectangle, in this block's padding box, that `box` (a registered out-of-flow box) is
+  // placed in, when it is not the whole padding box: a grid's child is placed in the grid area
+  // its placement names. False for the padding box.
+  virtual bool OutOfFlowContainingArea(const BoxLayoutNode& box,
+                                       runtime_base::SubpixelRect* area) const;
   // Whether this block can be the containing block of fixed-position boxes: the view, or a box
   // with a transform.
   bool CanContainFixedPositionBoxes() const;

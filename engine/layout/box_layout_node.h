@@ -99,6 +99,13 @@ struct BoxExtraData {
   // space, recorded when its parent lays out its children: the top of its margin box, and its
   // left edge (its right edge when the parent is right to left).
   runtime_base::SubpixelPoint static_position;
+  // For a child of a flex or grid container: the static-position rectangle (the container's
+  // content box, its top-left at static_position) and where the box aligns in it along x and y
+  // (physical sides: 0 left or top, 1 centre, 2 right or bottom). Other boxes have none.
+  bool has_static_area = false;
+  uint8_t static_align_x = 0;
+  uint8_t static_align_y = 0;
+  runtime_base::SubpixelSize static_area;
   // Where the containing block of an out-of-flow box last placed it, in that block's padding
   // box, and whether it has since (a box moved to another set has not): a box that needs no
   // layout is put back there when the boxes between it and that block moved.
@@ -745,6 +752,10 @@ class BoxLayoutNode : public LayoutNode {
   // Whether a grid item's auto width stretches across its area: an auto width, no auto inline
   // margin, and the self-alignment along its containing block's inline axis resolves to stretch.
   bool StretchesLogicalWidth() const;
+  // Whether an auto width of the box fits its content rather than filling the room: form
+  // controls (input, select, button and textarea elements) and a legend that is not absolutely
+  // or fixed positioned. False for anonymous boxes.
+  bool AutoWidthFitsContent() const;
   // A box that scrolls keeps its scroll offset inside the range its new content leaves.
   void UpdateScrollableAreaAfterLayout();
   // Lays the box out when it needs it; the base only clears its marks.

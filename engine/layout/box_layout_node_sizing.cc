@@ -12,6 +12,7 @@
 #include "engine/html/forms/form_control_element.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/flex_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
 
@@ -144,6 +145,15 @@ SubpixelLength BoxLayoutNode::AvailableLogicalHeightFor(const Length& length,
     const auto* view = static_cast<const LayoutView*>(this);
     return SubpixelLength::FromInt(IsHorizontal() ? view->viewport_height()
                                                   : view->viewport_width());
+  }
+  // A flex item's flexed or stretched size, where its container holds it definite.
+  if (const auto* flex = dynamic_cast<const FlexLayoutBox*>(Parent())) {
+    const SubpixelLength item_height = flex->ItemHeightForPercentage(*this);
+    if (!item_height.IsIndefinite()) {
+      return kind == kExcludeMarginBorderPadding
+                 ? item_height
+                 : item_height + MarginBefore() + MarginAfter() + BorderAndPaddingLogicalHeight();
+    }
   }
   SubpixelLength from_length = LogicalHeightFromLength(kMainSize, length, kIndefinite);
   if (!from_length.IsIndefinite()) {
@@ -290,7 +300,8 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(SizeKind kind, const Length
           length.type() == LengthType::kFitContent ||
           (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) && IsBlockContainer()) ||
           IsOfKind(kLayoutKindTable) ||
-          (kind == kMainSize && container_item && IsBlockContainer() && WidthFitsContent(length));
+          (kind == kMainSize && container_item && IsBlockContainer() && WidthFitsContent(length)) ||
+          (kind == kMainSize && AutoWidthFitsContent() && WidthFitsContent(length));
       return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
     }
     case LengthType::kFillAvailable: {

@@ -2,6 +2,7 @@
 // rules of the logical width computation.
 
 #include "engine/css/computed/style_flags.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/flex_layout_box.h"
@@ -89,12 +90,26 @@ bool BoxLayoutNode::WidthFitsContent(const Length& length) const {
       if (!flex->IsColumn() || flex->Wraps() || !ColumnFlexItemStretches()) return true;
     }
   }
-  // Note: no box here asks for an auto width that fits its content of its own accord (form
-  // controls are inline blocks): what remains fits content when its writing mode is orthogonal
-  // to its containing block's.
-  (void)length;
+  // A form control asks for an auto width that fits its content of its own accord, unless it
+  // stretches across a column; what remains fits content when its writing mode is orthogonal to
+  // its containing block's.
+  if (length.IsAuto() && !StretchesInColumnFlex() && AutoWidthFitsContent()) return true;
   const BlockContainerBox* cb = ContainingBlock();
   return cb != nullptr && cb->IsHorizontal() != IsHorizontal();
+}
+
+bool BoxLayoutNode::AutoWidthFitsContent() const {
+  if (IsAnonymous()) return false;
+  const Node* node = GetNode();
+  if (node == nullptr || !node->IsElementNode()) return false;
+  const auto& element = static_cast<const Element&>(*node);
+  for (const char* tag : {"input", "select", "button", "textarea"}) {
+    if (element.HasHtmlTagName(InternedString(tag))) return true;
+  }
+  if (!element.HasHtmlTagName(InternedString("legend"))) return false;
+  // A sticky legend counts as in flow.
+  const uint32_t position = style() != nullptr ? PositionKindOf(*style()) : 0;
+  return position != kPositionAbsolute && position != kPositionFixed;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/layout/block_container_box.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/style/style_grid_data.h"
 #include "runtime_base/style/style_groups.h"
@@ -45,6 +46,7 @@ FlexSelfAlignment SelfAlignmentFromPosition(uint32_t position, bool normal_stret
     case 3:
       return FlexSelfAlignment::kBaseline;
     case 4:
+      return FlexSelfAlignment::kLastBaseline;
     case 7:
     case 9:
     case 13:
@@ -77,6 +79,16 @@ FlexSelfAlignment ResolvedJustifySelfAlignment(const BoxLayoutNode& item,
   // Baselines along the inline axis fall back to start.
   if (position == 3) return FlexSelfAlignment::kStart;
   return SelfAlignmentFromPosition(position, /*normal_stretches=*/!item.ShouldSizeAsReplaced());
+}
+
+SubpixelLength ItemBaselineOffset(const BoxLayoutNode& box, bool last) {
+  int32_t baseline = -1;
+  if (box.IsBlockContainer()) {
+    const auto& block = static_cast<const BlockContainerBox&>(box);
+    baseline = last ? block.InlineLevelBaseline(BoxLayoutNode::kHorizontalLines)
+                    : block.FirstLineBaselineOffset();
+  }
+  return baseline >= 0 ? SubpixelLength::FromInt(baseline) : box.LogicalHeight();
 }
 
 FlexSelfAlignment LegacySelfAlignment(uint32_t align) {
@@ -183,15 +195,23 @@ void DistributeContent(const ContentDistribution& distribution, SubpixelLength f
   }
 }
 
-SubpixelLength FlexGapOf(const BoxLayoutNode& container, bool along_rows) {
+SubpixelLength FlexGapOf(const BoxLayoutNode& container, bool along_rows,
+                         SubpixelLength percent_basis) {
   const ComputedStyle* style = container.style();
   if (style == nullptr) return SubpixelLength();
+  auto of_basis = [&](float percent) {
+    if (percent_basis.IsIndefinite()) return SubpixelLength();
+    return std::max(SubpixelLength(),
+                    SubpixelLength::FromDouble(percent_basis.ToFloat() * percent / 100.0));
+  };
   if (along_rows) {
     const runtime_base::ColumnData& columns = *style->extra().columns;
     if ((columns.flags & kColumnGapNormalFlag) != 0) return SubpixelLength();
+    if (columns.gap_percent >= 0) return of_basis(columns.gap_percent);
     return std::max(SubpixelLength(), SubpixelLength::FromFloat(columns.gap));
   }
   const runtime_base::GridData& grid = *style->extra().grid;
+  if (grid.row_gap_percent >= 0) return of_basis(grid.row_gap_percent);
   return std::max(SubpixelLength(), SubpixelLength::FromFloat(grid.row_gap));
 }
 
@@ -242,6 +262,11 @@ void NaturalHeightCache::Trim(const std::vector<BoxLayoutNode*>& live) {
     if (found != entries_.end()) kept.emplace(*found);
   }
   entries_.swap(kept);
+}
+
+bool HoldsPercentHeightBoxes(const BoxLayoutNode& box) {
+  return box.IsBlockContainer() &&
+         static_cast<const BlockContainerBox&>(box).HasPercentHeightDescendants();
 }
 
 runtime_base::SubpixelPair PreferredWidthsOf(const BoxLayoutNode& box) {

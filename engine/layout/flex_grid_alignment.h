@@ -31,6 +31,8 @@ enum class FlexSelfAlignment : uint8_t {
   kEnd,
   kCenter,
   kBaseline,
+  // The items' last baselines line up, the group sitting at the end side.
+  kLastBaseline,
 };
 
 // The stored self-alignment position (the low nibble of an alignment word): 0 auto, 1 normal,
@@ -46,6 +48,10 @@ FlexSelfAlignment ResolvedFlexSelfAlignment(const BoxLayoutNode& item,
 // that is not replaced.
 FlexSelfAlignment ResolvedJustifySelfAlignment(const BoxLayoutNode& item,
                                                const BoxLayoutNode& container);
+
+// The baseline `box` aligns by in a flex line or a grid row, below its border-box top: its first
+// line's (`last` false) or its last line's; without one, its border box's bottom edge.
+SubpixelLength ItemBaselineOffset(const BoxLayoutNode& box, bool last);
 
 // The older container's box-align value (0 stretch, 1 start, 2 end, 3 center, 4 baseline).
 FlexSelfAlignment LegacySelfAlignment(uint32_t align);
@@ -77,8 +83,11 @@ void DistributeContent(const ContentDistribution& distribution, SubpixelLength f
                        SubpixelLength* between);
 
 // The gap between neighbouring items along rows (`along_rows`: the column gap) or between rows
-// (the row gap), 0 for normal.
-SubpixelLength FlexGapOf(const BoxLayoutNode& container, bool along_rows);
+// (the row gap), 0 for normal. A percentage is of `percent_basis`, the container's content size
+// along that axis; it comes to 0 where that size is indefinite (as while the container's
+// intrinsic sizes are worked out).
+SubpixelLength FlexGapOf(const BoxLayoutNode& container, bool along_rows,
+                         SubpixelLength percent_basis);
 
 // The sum of `box`'s fixed start and end margins in `container`'s terms (auto counts 0).
 SubpixelLength InlineMarginsOf(const BoxLayoutNode& box, const BoxLayoutNode& container,
@@ -110,6 +119,10 @@ class NaturalHeightCache {
   };
   std::unordered_map<const BoxLayoutNode*, Entry> entries_;
 };
+
+// Whether percentage heights below `box` (a block container) resolved against its height: an
+// item given a definite height lays out again for them even at the height it had.
+bool HoldsPercentHeightBoxes(const BoxLayoutNode& box);
 
 // `box`'s min-content and max-content widths, worked out once: each query of a box that needs
 // layout works them out again (through its whole subtree), so a layout asks once per item.

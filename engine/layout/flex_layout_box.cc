@@ -36,6 +36,31 @@ bool IsItem(const LayoutNode& node) { return node.IsBox() && !node.IsOutOfFlowPo
 
 }  // namespace
 
+SubpixelLength FlexLayoutBox::FlexMainSizeForPercentage(const BoxLayoutNode& child) const {
+  // The flexed size is the override height the layout gave the item; it counts as definite when
+  // the container's main size is.
+  if (!main_size_definite_ || child.rare_data() == nullptr) return SubpixelLength::Indefinite();
+  return child.rare_data()->override_content_logical_height;
+}
+
+SubpixelLength FlexLayoutBox::FlexCrossSizeForPercentage(const BoxLayoutNode& child) const {
+  // Only a stretched item has an override height across a row: its stretched size is definite
+  // once its line's cross size is known.
+  if (child.rare_data() == nullptr) return SubpixelLength::Indefinite();
+  return child.rare_data()->override_content_logical_height;
+}
+
+SubpixelLength FlexLayoutBox::ItemHeightForPercentage(const BoxLayoutNode& child) const {
+  if (child.IsInlineLevel() || child.IsFloating() || child.IsOutOfFlowPositioned() ||
+      child.Parent() != this) {
+    return SubpixelLength::Indefinite();
+  }
+  // The main axis is physically horizontal for a row of a horizontal container.
+  const bool main_horizontal = IsHorizontal() != IsColumn();
+  return main_horizontal != child.IsHorizontal() ? FlexMainSizeForPercentage(child)
+                                                 : FlexCrossSizeForPercentage(child);
+}
+
 LegacyBoxValues LegacyBoxValuesOf(const ComputedStyle& style) {
   LegacyBoxValues values;
   values.vertical = KeywordValue(kPropertyWebkitBoxOrient, style) == 1;
@@ -84,6 +109,8 @@ struct FlexLayoutBox::Line {
   size_t end = 0;
   SubpixelLength cross;
   SubpixelLength max_ascent;
+  // The items aligned by their last baselines: the most room any of them takes below it.
+  SubpixelLength last_max_descent;
   SubpixelLength position;
 };
 
@@ -146,7 +173,8 @@ SubpixelPair FlexLayoutBox::ContentIntrinsicWidths() {
   if (HoldsInlineContent(*this)) return BlockFlowBox::ContentIntrinsicWidths();
   const bool row = !IsColumn();
   const bool wraps = Wraps();
-  const SubpixelLength gap = FlexGapOf(*this, /*along_rows=*/true);
+  // The intrinsic widths are worked out with no width to take a percentage gap of.
+  const SubpixelLength gap = FlexGapOf(*this, /*along_rows=*/true, SubpixelLength::Indefinite());
   SubpixelLength min;
   SubpixelLength max;
   int32_t count = 0;
@@ -304,18 +332,20 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
       definite_height = ClampContentHeightByMinMax(height, SubpixelLength::Indefinite());
     }
   }
-  const SubpixelLength main_gap = FlexGapOf(*this, /*along_rows=*/!column);
-  const SubpixelLength cross_gap = FlexGapOf(*this, /*along_rows=*/column);
+  const SubpixelLength main_gap =
+      FlexGapOf(*this, /*along_rows=*/!column, column ? definite_height : content_width);
+  const SubpixelLength cross_gap =
+      FlexGapOf(*this, /*along_rows=*/column, column ? content_width : definite_height);
   const LegacyBoxValues legacy = legacy_ ? LegacyBoxValuesOf(own) : LegacyBoxValues();
 
-  // Out-of-flow children keep the content box's start corner as their static position.
+  // Out-of-flow children are placed once the container's size is known.
   std::vector<Item> items;
+  std::vector<BoxLayoutNode*> out_of_flow;
   for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextSibling()) {
     if (!node->IsBox()) continue;
     auto* box = static_cast<BoxLayoutNode*>(node);
     if (box->IsOutOfFlowPositioned()) {
-      const SubpixelLength start = IsLeftToRight() ? content_left : content_left + content_width;
-      RegisterOutOfFlowChild(box, {start, before});
+      out_of_flow.push_back(box);
       continue;
     }
     if (box->style() == nullptr) continue;
@@ -343,6 +373,7 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
                    [](const Item& a, const Item& b) { return a.order < b.order; });
 
   const SubpixelLength available_main = column ? definite_height : content_width;
+  main_size_definite_ = !available_main.IsIndefinite();
 
   // --- The margins, flex base sizes and hypothetical main sizes ---
   const uint32_t mode = WritingModeOf();
@@ -549,6 +580,9 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
       item.ascent = item.margin_cross_start +
                     (baseline >= 0 ? SubpixelLength::FromInt(baseline) : box->LogicalHeight());
     }
+    if (!column && item.align == FlexSelfAlignment::kLastBaseline) {
+      item.ascent = item.margin_cross_start + ItemBaselineOffset(*box, /*last=*/true);
+    }
   }
 
   // --- The cross sizes of the lines ---
@@ -556,16 +590,22 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
   for (Line& line : lines) {
     SubpixelLength largest;
     SubpixelLength descent;
+    // The last-baseline group: the most room above and below its shared baseline.
+    SubpixelLength last_ascent;
     for (size_t i = line.begin; i < line.end; ++i) {
       const Item& item = items[i];
       if (!column && item.align == FlexSelfAlignment::kBaseline) {
         line.max_ascent = std::max(line.max_ascent, item.ascent);
         descent = std::max(descent, item.OuterCross() - item.ascent);
+      } else if (!column && item.align == FlexSelfAlignment::kLastBaseline) {
+        last_ascent = std::max(last_ascent, item.ascent);
+        line.last_max_descent = std::max(line.last_max_descent, item.OuterCross() - item.ascent);
       } else {
         largest = std::max(largest, item.OuterCross());
       }
     }
-    line.cross = std::max(largest, line.max_ascent + descent);
+    line.cross =
+        std::max({largest, line.max_ascent + descent, last_ascent + line.last_max_descent});
   }
   if (lines.size() == 1 && !definite_cross.IsIndefinite() && !wraps) {
     lines[0].cross = definite_cross;
@@ -630,9 +670,11 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
               Max0(stretched - border_padding), SubpixelLength::Indefinite());
           if (extra.override_content_logical_height != content) {
             // Optimization: a box already as tall as it is stretched to lays out the same with
-            // the height given; only a box of another height is laid out again.
-            const bool same =
-                !box->NeedsLayout() && box->LogicalHeight() == content + border_padding;
+            // the height given, unless percentages inside it resolve against that height now;
+            // only a box of another height is laid out again.
+            const bool same = !box->NeedsLayout() &&
+                              box->LogicalHeight() == content + border_padding &&
+                              !HoldsPercentHeightBoxes(*box);
             extra.override_content_logical_height = content;
             if (!same) box->SetFlagA(LayoutNode::kNeedsSelfLayout);
           }
@@ -678,6 +720,11 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
             break;
           case FlexSelfAlignment::kBaseline:
             position = column ? SubpixelLength() : line.max_ascent - item.ascent;
+            break;
+          case FlexSelfAlignment::kLastBaseline:
+            // The group's shared last baseline sits as far above the line's end as the group
+            // reaches below it; across a column the end side.
+            position = column ? free : line.cross - line.last_max_descent - item.ascent;
             break;
         }
       }
@@ -795,6 +842,48 @@ void FlexLayoutBox::LayOutItems(bool relayout_children) {
   natural_heights_.Trim(live);
 
   const SubpixelLength content_height = column ? container_main : cross_size;
+  // Out-of-flow children sit where they would as the container's sole item: along the main
+  // axis by justify-content, across it by their align-self, in the content box.
+  for (BoxLayoutNode* box : out_of_flow) {
+    // The main-axis side from the main-start side, as the content distribution gives it for one
+    // item two pixels short of the line.
+    SubpixelLength offset;
+    SubpixelLength between;
+    DistributeContent(justify, SubpixelLength::FromInt(2), 1, /*stretch_is_default=*/false,
+                      JustifyPhysicalFlip(justify, reversed, column, ltr), &offset, &between);
+    const uint8_t main_side = static_cast<uint8_t>(std::clamp(offset.Round(), 0, 2));
+    uint8_t cross_side = 0;
+    if (box->style() != nullptr) {
+      switch (legacy_ ? LegacySelfAlignment(legacy.align)
+                      : ResolvedFlexSelfAlignment(*box, *this)) {
+        case FlexSelfAlignment::kFlexEnd:
+        case FlexSelfAlignment::kLastBaseline:
+          cross_side = 2;
+          break;
+        case FlexSelfAlignment::kStart:
+          cross_side = wrap_reverse ? 2 : 0;
+          break;
+        case FlexSelfAlignment::kEnd:
+          cross_side = wrap_reverse ? 0 : 2;
+          break;
+        case FlexSelfAlignment::kCenter:
+          cross_side = 1;
+          break;
+        case FlexSelfAlignment::kStretch:
+        case FlexSelfAlignment::kFlexStart:
+        case FlexSelfAlignment::kBaseline:
+          break;
+      }
+    }
+    auto flipped = [](bool flip, uint8_t side) {
+      return flip ? static_cast<uint8_t>(2 - side) : side;
+    };
+    const uint8_t x =
+        column ? flipped(!cross_from_left, cross_side) : flipped(!main_from_left, main_side);
+    const uint8_t y = column ? flipped(reversed, main_side) : flipped(wrap_reverse, cross_side);
+    RegisterAlignedOutOfFlowChild(box, {{content_left, before}, {content_width, content_height}}, x,
+                                  y);
+  }
   SetLogicalHeight(before + content_height + after);
 }
 

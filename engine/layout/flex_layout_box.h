@@ -52,6 +52,15 @@ class FlexLayoutBox final : public BlockFlowBox {
   int32_t FirstLineBaselineOffset() const override;
   int32_t InlineLevelBaseline(int32_t direction) const override;
 
+  // The definite content height a percentage inside `child` (an item) resolves against, or
+  // indefinite. Along the main axis (a column's item): the item's flexed size, once the
+  // container's main size is definite. Across it (a row's item): the item's stretched size.
+  SubpixelLength FlexMainSizeForPercentage(const BoxLayoutNode& child) const;
+  SubpixelLength FlexCrossSizeForPercentage(const BoxLayoutNode& child) const;
+  // The answer of the two above that applies to `child`: the main one when the container's main
+  // axis runs along the child's block axis.
+  SubpixelLength ItemHeightForPercentage(const BoxLayoutNode& child) const;
+
   // What its axes are, read from the style.
   bool IsColumn() const;
   bool IsMainReversed() const;
@@ -70,6 +79,8 @@ class FlexLayoutBox final : public BlockFlowBox {
                                      SubpixelLength gaps);
 
   const bool legacy_;
+  // Whether the main size of the layout under way (or the last) was definite.
+  bool main_size_definite_ = false;
   // The first baseline the last layout found (pixels below the top, -1: none).
   int32_t first_baseline_ = -1;
   // The items' heights before stretching (column items' main sizes before flexing).

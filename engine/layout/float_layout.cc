@@ -286,9 +286,34 @@ void BlockFlowBox::GrowAroundFloats(SubpixelLength after_edge) {
   SetLogicalHeight(std::max(LogicalHeight(), bottom + after_edge));
 }
 
-void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint static_position) {
+void BlockFlowBox::RegisterAlignedOutOfFlowChild(BoxLayoutNode* child,
+                                                 const runtime_base::SubpixelRect& area,
+                                                 uint8_t align_x, uint8_t align_y) {
   BoxExtraData& extra = child->EnsureRareData();
-  const bool static_position_moved = extra.static_position != static_position;
+  const bool changed = !extra.has_static_area || extra.static_area != area.size ||
+                       extra.static_align_x != align_x || extra.static_align_y != align_y;
+  extra.has_static_area = true;
+  extra.static_area = area.size;
+  extra.static_align_x = align_x;
+  extra.static_align_y = align_y;
+  RegisterOutOfFlowChild(child, area.location, /*aligned=*/true);
+  // A new rectangle or alignment places the box again even where its corner stays.
+  if (changed) child->SetFlagA(kNeedsSelfLayout);
+}
+
+void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint static_position) {
+  RegisterOutOfFlowChild(child, static_position, /*aligned=*/false);
+}
+
+void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint static_position,
+                                          bool aligned) {
+  BoxExtraData& extra = child->EnsureRareData();
+  bool static_position_moved = extra.static_position != static_position;
+  if (!aligned && extra.has_static_area) {
+    // A box that left a flex or grid container sits at a plain static position again.
+    extra.has_static_area = false;
+    static_position_moved = true;
+  }
   extra.static_position = static_position;
   BlockContainerBox* container = child->ContainerForOutOfFlow();
   if (container == nullptr) {

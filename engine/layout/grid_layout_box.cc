@@ -136,23 +136,61 @@ void ExpandExplicitTracks(const GridTrackList& list, SubpixelLength available, S
   }
 }
 
-// The line (an index from the explicit grid's first line) a named line's occurrence stands at,
-// the explicit names shifted past an automatic repetition.
-std::vector<int64_t> LinesNamed(const NamedLinesMap& names, const std::string& name,
+// The names of one axis's lines: those of the track list and the named areas, and the track
+// list itself for the names inside and right after its automatic repetition.
+struct AxisNames {
+  const NamedLinesMap& names;
+  const GridTrackList& list;
+};
+
+AxisNames NamesOf(const GridData& grid, int which) {
+  return which == kColumns ? AxisNames{grid.column_named_lines, grid.columns}
+                           : AxisNames{grid.row_named_lines, grid.rows};
+}
+
+// The lines (indices from the explicit grid's first line, ascending) named `name`: the explicit
+// names shifted past an automatic repetition, and the names of every repetition's lines.
+std::vector<int64_t> LinesNamed(const AxisNames& names, const std::string& name,
                                 const AxisTracks& axis) {
   std::vector<int64_t> lines;
-  auto found = names.find(name);
-  if (found == names.end()) return lines;
-  for (int64_t line : found->second) {
-    if (axis.repeat_count > 0 && line > axis.repeat_insertion_line) line += axis.repeat_count;
-    lines.push_back(line);
+  auto found = names.names.find(name);
+  if (found != names.names.end()) {
+    for (int64_t line : found->second) {
+      if (axis.repeat_count > 0 && line > axis.repeat_insertion_line) line += axis.repeat_count;
+      lines.push_back(line);
+    }
+  }
+  const GridTrackList& list = names.list;
+  const int64_t period = static_cast<int64_t>(list.repeat_tracks.size());
+  if (axis.repeat_count == 0 || period == 0) return lines;
+  const int64_t first = axis.repeat_insertion_line;
+  const size_t before = lines.size();
+  for (const auto& [index, line_names] : list.repeat_line_names) {
+    if (index < 0 || index > period ||
+        std::find(line_names.begin(), line_names.end(), name) == line_names.end()) {
+      continue;
+    }
+    // Each repetition's lines carry the names; the repeated tracks may end mid-repetition at
+    // the track bound.
+    for (int64_t offset = 0; offset < axis.repeat_count && offset + index <= axis.repeat_count;
+         offset += period) {
+      lines.push_back(first + offset + index);
+    }
+  }
+  const std::vector<std::string>& after = list.names_after_repeat;
+  if (std::find(after.begin(), after.end(), name) != after.end()) {
+    lines.push_back(first + axis.repeat_count);
+  }
+  if (lines.size() != before) {
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   }
   return lines;
 }
 
 // The `nth` line named `name` (counted from the end for a negative `nth`); lines past the
 // explicit grid all carry every name.
-int64_t NamedLine(const NamedLinesMap& names, const std::string& name, int64_t nth,
+int64_t NamedLine(const AxisNames& names, const std::string& name, int64_t nth,
                   const AxisTracks& axis) {
   const std::vector<int64_t> lines = LinesNamed(names, name, axis);
   const int64_t count = static_cast<int64_t>(lines.size());
@@ -162,7 +200,7 @@ int64_t NamedLine(const NamedLinesMap& names, const std::string& name, int64_t n
 }
 
 // One side of a placement as a line index, or false when it gives none (auto or a span).
-bool PlacementLine(const GridPlacement& placement, bool start_side, const NamedLinesMap& names,
+bool PlacementLine(const GridPlacement& placement, bool start_side, const AxisNames& names,
                    const AxisTracks& axis, int64_t* line) {
   const int64_t explicit_count = axis.explicit_count;
   switch (placement.kind) {
@@ -190,10 +228,98 @@ bool PlacementLine(const GridPlacement& placement, bool start_side, const NamedL
   return false;
 }
 
+// The span an auto-placed item takes: a span of named lines counts as a span of 1.
 int64_t SpanOf(const GridPlacement& placement) {
-  return placement.kind == GridPlacement::kSpan
+  return placement.kind == GridPlacement::kSpan && placement.name.empty()
              ? std::clamp<int64_t>(placement.integer, 1, kMaxSpan)
              : 1;
+}
+
+// The line a span (`span`, of kind kSpan or auto) reaches from definite line `from`, forward
+// (towards the end) or back. A span of lines named N counts that many lines of the name; when
+// the grid has too few of them, the implicit lines past the explicit grid on that side count as
+// named.
+int64_t SpanLine(const GridPlacement& span, const AxisNames& names, const AxisTracks& axis,
+                 int64_t from, bool forward) {
+  const bool named = span.kind == GridPlacement::kSpan && !span.name.empty();
+  if (!named) return forward ? from + SpanOf(span) : from - SpanOf(span);
+  const int64_t n = std::clamp<int64_t>(span.integer, 1, kMaxSpan);
+  const std::vector<int64_t> lines = LinesNamed(names, span.name, axis);
+  int64_t found = 0;
+  if (forward) {
+    for (auto it = std::upper_bound(lines.begin(), lines.end(), from); it != lines.end(); ++it) {
+      if (++found == n) return *it;
+    }
+    return std::max(from, axis.explicit_count) + (n - found);
+  }
+  auto it = std::lower_bound(lines.begin(), lines.end(), from);
+  while (it != lines.begin()) {
+    --it;
+    if (++found == n) return *it;
+  }
+  return std::min<int64_t>(from, 0) - (n - found);
+}
+
+// The side of a static-position rectangle (0 start, 1 centre, 2 end) a self-alignment puts an
+// out-of-flow box at; stretch, baseline and the start positions keep it at the start.
+uint8_t StaticAlignmentSide(FlexSelfAlignment alignment) {
+  switch (alignment) {
+    case FlexSelfAlignment::kCenter:
+      return 1;
+    case FlexSelfAlignment::kEnd:
+    case FlexSelfAlignment::kFlexEnd:
+    case FlexSelfAlignment::kLastBaseline:
+      return 2;
+    case FlexSelfAlignment::kStretch:
+    case FlexSelfAlignment::kFlexStart:
+    case FlexSelfAlignment::kStart:
+    case FlexSelfAlignment::kBaseline:
+      break;
+  }
+  return 0;
+}
+
+// The lines (matrix indices, 0 to the track count) an out-of-flow child's placement gives it
+// along `axis`, -1 for a side that is auto: so is a line the grid does not have, and a span
+// against an auto side.
+void OutOfFlowLines(const GridPlacement& start_placement, const GridPlacement& end_placement,
+                    const AxisNames& names, const AxisTracks& axis, int64_t* start, int64_t* end) {
+  int64_t start_line = 0;
+  int64_t end_line = 0;
+  bool has_start = PlacementLine(start_placement, true, names, axis, &start_line);
+  bool has_end = PlacementLine(end_placement, false, names, axis, &end_line);
+  if (has_start && has_end) {
+    if (end_line < start_line) std::swap(start_line, end_line);
+    // The same line twice: the end side is dropped.
+    if (end_line == start_line) has_end = false;
+  } else if (has_start && end_placement.kind == GridPlacement::kSpan) {
+    end_line = SpanLine(end_placement, names, axis, start_line, /*forward=*/true);
+    has_end = true;
+  } else if (has_end && start_placement.kind == GridPlacement::kSpan) {
+    start_line = SpanLine(start_placement, names, axis, end_line, /*forward=*/false);
+    has_start = true;
+  }
+  const int64_t count = static_cast<int64_t>(axis.base.size());
+  auto to_matrix = [&](bool has, int64_t line) {
+    if (!has) return int64_t{-1};
+    const int64_t index = line + axis.explicit_start;
+    return index >= 0 && index <= count ? index : int64_t{-1};
+  };
+  *start = to_matrix(has_start, start_line);
+  *end = to_matrix(has_end, end_line);
+}
+
+// Where line `line` of `axis` stands from the content edge: the start of the track after it
+// (`as_start`), else the end of the track before it.
+SubpixelLength LinePosition(const AxisTracks& axis, int64_t line, bool as_start) {
+  const int64_t count = static_cast<int64_t>(axis.base.size());
+  if (count == 0) return SubpixelLength();
+  auto track_end = [&](int64_t t) {
+    return axis.position[static_cast<size_t>(t)] + axis.base[static_cast<size_t>(t)];
+  };
+  if (as_start)
+    return line < count ? axis.position[static_cast<size_t>(line)] : track_end(count - 1);
+  return line > 0 ? track_end(line - 1) : axis.position[0];
 }
 
 }  // namespace
@@ -209,6 +335,10 @@ struct GridLayoutBox::Item {
   SubpixelLength max_contribution[2];
   FlexSelfAlignment justify = FlexSelfAlignment::kStretch;
   FlexSelfAlignment align = FlexSelfAlignment::kStretch;
+  // For an item aligned by a baseline: its baseline below its margin box's top, and how far it
+  // moves from its area's start (first baseline) or end (last) to share its row's baseline.
+  SubpixelLength ascent;
+  SubpixelLength baseline_shim;
 };
 
 struct GridLayoutBox::Axis : AxisTracks {};
@@ -242,6 +372,12 @@ LayoutNode* GridLayoutBox::RemoveChild(LayoutNode* child) {
 int32_t GridLayoutBox::FirstLineBaselineOffset() const {
   if (HoldsInlineContent(*this)) return BlockFlowBox::FirstLineBaselineOffset();
   return first_baseline_;
+}
+
+int32_t GridLayoutBox::DefaultChildSelfAlignment(const LayoutNode& child) const {
+  const bool replaced =
+      child.IsBox() && static_cast<const BoxLayoutNode&>(child).ShouldSizeAsReplaced();
+  return replaced ? 6 : 2;
 }
 
 int32_t GridLayoutBox::InlineLevelBaseline(int32_t direction) const {
@@ -511,7 +647,8 @@ SubpixelPair GridLayoutBox::ContentIntrinsicWidths() {
   // from the tracks grown to their limits. The placement is not kept.
   const GridData& grid = *style()->extra().grid;
   AxisTracks columns;
-  columns.gap = FlexGapOf(*this, /*along_rows=*/true);
+  // The intrinsic widths are worked out with no width to take a percentage gap of.
+  columns.gap = FlexGapOf(*this, /*along_rows=*/true, SubpixelLength::Indefinite());
   ExpandExplicitTracks(grid.columns, SubpixelLength::Indefinite(), columns.gap, &columns);
   columns.explicit_count =
       std::max<int64_t>(static_cast<int64_t>(columns.sizes.size()),
@@ -535,19 +672,19 @@ SubpixelPair GridLayoutBox::ContentIntrinsicWidths() {
     Contribution item;
     int64_t start = 0;
     int64_t end = 0;
-    const bool has_start =
-        PlacementLine(own.column_start, true, grid.column_named_lines, columns, &start);
-    const bool has_end =
-        PlacementLine(own.column_end, false, grid.column_named_lines, columns, &end);
+    const AxisNames names = NamesOf(grid, kColumns);
+    const bool has_start = PlacementLine(own.column_start, true, names, columns, &start);
+    const bool has_end = PlacementLine(own.column_end, false, names, columns, &end);
     if (has_start && has_end) {
       item.start[kColumns] = std::min(start, end);
       item.span[kColumns] = std::max<int64_t>(1, std::abs(end - start));
     } else if (has_start) {
       item.start[kColumns] = start;
-      item.span[kColumns] = SpanOf(own.column_end);
+      item.span[kColumns] = std::max<int64_t>(
+          1, SpanLine(own.column_end, names, columns, start, /*forward=*/true) - start);
     } else if (has_end) {
-      item.span[kColumns] = SpanOf(own.column_start);
-      item.start[kColumns] = end - item.span[kColumns];
+      item.start[kColumns] = SpanLine(own.column_start, names, columns, end, /*forward=*/false);
+      item.span[kColumns] = std::max<int64_t>(1, end - item.start[kColumns]);
     } else {
       // Auto-placed: side by side along a row flow, stacked along a column flow.
       item.span[kColumns] = own.column_start.kind == GridPlacement::kSpan ? SpanOf(own.column_start)
@@ -622,8 +759,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
 
   // --- The explicit grid ---
   AxisTracks axes[2];
-  axes[kColumns].gap = FlexGapOf(*this, /*along_rows=*/true);
-  axes[kRows].gap = FlexGapOf(*this, /*along_rows=*/false);
+  axes[kColumns].gap = FlexGapOf(*this, /*along_rows=*/true, content_width);
+  axes[kRows].gap = FlexGapOf(*this, /*along_rows=*/false, definite_height);
   ExpandExplicitTracks(grid.columns, content_width, axes[kColumns].gap, &axes[kColumns]);
   // Rows repeat into a definite height, or into the max-height that bounds an auto one.
   SubpixelLength row_room = definite_height;
@@ -657,13 +794,12 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     const GridData& placement = *box->style()->extra().grid;
     const GridPlacement* starts[2] = {&placement.column_start, &placement.row_start};
     const GridPlacement* ends[2] = {&placement.column_end, &placement.row_end};
-    const NamedLinesMap* names[2] = {&grid.column_named_lines, &grid.row_named_lines};
     for (int which = 0; which < 2; ++which) {
       int64_t start = 0;
       int64_t end = 0;
-      const bool has_start =
-          PlacementLine(*starts[which], true, *names[which], axes[which], &start);
-      const bool has_end = PlacementLine(*ends[which], false, *names[which], axes[which], &end);
+      const AxisNames names = NamesOf(grid, which);
+      const bool has_start = PlacementLine(*starts[which], true, names, axes[which], &start);
+      const bool has_end = PlacementLine(*ends[which], false, names, axes[which], &end);
       if (has_start && has_end) {
         if (end < start) std::swap(start, end);
         if (end == start) end = start + 1;
@@ -673,11 +809,12 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
       } else if (has_start) {
         item.definite[which] = true;
         item.start[which] = start;
-        item.span[which] = SpanOf(*ends[which]);
+        item.span[which] = std::max<int64_t>(
+            1, SpanLine(*ends[which], names, axes[which], start, /*forward=*/true) - start);
       } else if (has_end) {
         item.definite[which] = true;
-        item.span[which] = SpanOf(*starts[which]);
-        item.start[which] = end - item.span[which];
+        item.start[which] = SpanLine(*starts[which], names, axes[which], end, /*forward=*/false);
+        item.span[which] = std::max<int64_t>(1, end - item.start[which]);
       } else {
         item.span[which] = starts[which]->kind == GridPlacement::kSpan ? SpanOf(*starts[which])
                                                                        : SpanOf(*ends[which]);
@@ -943,6 +1080,39 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     item.min_contribution[kRows] = item.max_contribution[kRows] = outer;
   }
 
+  // --- Baseline sharing: the items of a row aligned by their first baselines (those whose
+  //     areas start in it) share one, as do those aligned by their last baselines (whose areas
+  //     end in it); each moves by what it lacks of the group's reach, and its row grows for it ---
+  {
+    std::unordered_map<int64_t, SubpixelLength> first_ascent;
+    std::unordered_map<int64_t, SubpixelLength> last_descent;
+    auto is_baseline = [](const Item& item) {
+      return item.align == FlexSelfAlignment::kBaseline ||
+             item.align == FlexSelfAlignment::kLastBaseline;
+    };
+    auto group_row = [](const Item& item) {
+      return item.align == FlexSelfAlignment::kLastBaseline
+                 ? item.start[kRows] + item.span[kRows] - 1
+                 : item.start[kRows];
+    };
+    for (Item& item : items) {
+      if (!is_baseline(item)) continue;
+      const bool last = item.align == FlexSelfAlignment::kLastBaseline;
+      item.ascent = item.box->MarginBefore() + ItemBaselineOffset(*item.box, last);
+      const SubpixelLength outer = item.max_contribution[kRows];
+      SubpixelLength& reach = last ? last_descent[group_row(item)] : first_ascent[group_row(item)];
+      reach = std::max(reach, last ? outer - item.ascent : item.ascent);
+    }
+    for (Item& item : items) {
+      if (!is_baseline(item)) continue;
+      const SubpixelLength outer = item.max_contribution[kRows];
+      item.baseline_shim = item.align == FlexSelfAlignment::kLastBaseline
+                               ? last_descent[group_row(item)] - (outer - item.ascent)
+                               : first_ascent[group_row(item)] - item.ascent;
+      item.min_contribution[kRows] = item.max_contribution[kRows] = outer + item.baseline_shim;
+    }
+  }
+
   // --- Row sizes ---
   SizeTracks(&axes[kRows], &items, kRows, definite_height, align_content.IsStretch());
 
@@ -1009,8 +1179,10 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
           SubpixelLength::Indefinite());
       BoxExtraData& extra = box->EnsureRareData();
       if (extra.override_content_logical_height != content) {
+        // Percentages inside the item resolve against the height given: it lays out again.
         const bool same = !box->NeedsLayout() &&
-                          box->LogicalHeight() == content + box->BorderAndPaddingLogicalHeight();
+                          box->LogicalHeight() == content + box->BorderAndPaddingLogicalHeight() &&
+                          !HoldsPercentHeightBoxes(*box);
         extra.override_content_logical_height = content;
         if (!same) box->SetFlagA(LayoutNode::kNeedsSelfLayout);
       }
@@ -1065,15 +1237,28 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
         case FlexSelfAlignment::kFlexEnd:
           y = free_y;
           break;
+        case FlexSelfAlignment::kBaseline:
+          y = item.baseline_shim;
+          break;
+        case FlexSelfAlignment::kLastBaseline:
+          y = free_y - item.baseline_shim;
+          break;
         default:
           break;
       }
     }
     box->SetLogicalLeft(content_left + left);
     box->SetLogicalTop(before + rows.position[row] + y + box->MarginBefore());
+    // The grid's first baseline: that of its first row's items, one aligned by its first
+    // baseline before the others, else the first in the row.
+    const auto first_baseline = [](const Item& i) {
+      return i.align == FlexSelfAlignment::kBaseline;
+    };
     if (baseline_item == nullptr || item.start[kRows] < baseline_item->start[kRows] ||
         (item.start[kRows] == baseline_item->start[kRows] &&
-         item.start[kColumns] < baseline_item->start[kColumns])) {
+         (first_baseline(item) != first_baseline(*baseline_item)
+              ? first_baseline(item)
+              : item.start[kColumns] < baseline_item->start[kColumns]))) {
       baseline_item = &item;
     }
   }
@@ -1086,10 +1271,14 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     first_baseline_ = (box->LogicalTop() + SubpixelLength::FromInt(baseline)).Raw() / 64;
   }
 
-  // Out-of-flow children start from the content box's start corner.
+  // Out-of-flow children sit as the sole item of an area that is the content box would: aligned
+  // in it by their justify-self and align-self.
   for (BoxLayoutNode* box : out_of_flow) {
-    const SubpixelLength start = ltr ? content_left : content_left + content_width;
-    RegisterOutOfFlowChild(box, {start, before});
+    const uint8_t inline_side = StaticAlignmentSide(ResolvedJustifySelfAlignment(*box, *this));
+    const uint8_t block_side = StaticAlignmentSide(ResolvedFlexSelfAlignment(*box, *this));
+    RegisterAlignedOutOfFlowChild(box, {{content_left, before}, {content_width, content_height}},
+                                  ltr ? inline_side : static_cast<uint8_t>(2 - inline_side),
+                                  block_side);
   }
 
   std::vector<BoxLayoutNode*> live;
@@ -1099,8 +1288,49 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
 
   used_columns_.assign(columns.base.begin(), columns.base.end());
   used_rows_.assign(rows.base.begin(), rows.base.end());
+  for (int which = 0; which < 2; ++which) {
+    if (laid_out_axes_[which] == nullptr) laid_out_axes_[which] = std::make_unique<Axis>();
+    static_cast<AxisTracks&>(*laid_out_axes_[which]) = std::move(axes[which]);
+  }
   has_tracks_ = true;
   SetLogicalHeight(before + content_height + after);
+}
+
+bool GridLayoutBox::OutOfFlowContainingArea(const BoxLayoutNode& box,
+                                            runtime_base::SubpixelRect* area) const {
+  if (!has_tracks_ || box.Parent() != this || box.style() == nullptr || style() == nullptr ||
+      !box.IsOutOfFlowPositioned() || laid_out_axes_[kColumns] == nullptr) {
+    return false;
+  }
+  const GridData& grid = *style()->extra().grid;
+  const GridData& placement = *box.style()->extra().grid;
+  const bool ltr = IsLeftToRight();
+  const SubpixelLength client_width = ClientWidth();
+  const SubpixelLength client_height = ClientHeight();
+  // Each axis from the padding box's start edge: an auto side is that edge, a line sits past
+  // the padding.
+  auto extent = [&](int which, SubpixelLength padding_start, SubpixelLength padding_extent,
+                    SubpixelLength* from, SubpixelLength* to) {
+    const AxisTracks& axis = *laid_out_axes_[which];
+    const bool columns = which == kColumns;
+    int64_t start = -1;
+    int64_t end = -1;
+    OutOfFlowLines(columns ? placement.column_start : placement.row_start,
+                   columns ? placement.column_end : placement.row_end, NamesOf(grid, which), axis,
+                   &start, &end);
+    *from = start < 0 ? SubpixelLength() : padding_start + LinePosition(axis, start, true);
+    *to = end < 0 ? padding_extent : padding_start + LinePosition(axis, end, false);
+    if (*to < *from) *to = *from;
+  };
+  SubpixelLength inline_from;
+  SubpixelLength inline_to;
+  extent(kColumns, ltr ? PaddingLeft() : PaddingRight(), client_width, &inline_from, &inline_to);
+  SubpixelLength top;
+  SubpixelLength bottom;
+  extent(kRows, PaddingTop(), client_height, &top, &bottom);
+  const SubpixelLength left = ltr ? inline_from : client_width - inline_to;
+  *area = {{left, top}, {inline_to - inline_from, bottom - top}};
+  return true;
 }
 
 }  // namespace engine

@@ -52,6 +52,9 @@ class GridLayoutBox final : public BlockFlowBox {
   runtime_base::SubpixelPair ContentIntrinsicWidths() override;
   int32_t FirstLineBaselineOffset() const override;
   int32_t InlineLevelBaseline(int32_t direction) const override;
+  // Items with normal alignment stretch across their areas, except replaced content, which sits
+  // at the start.
+  int32_t DefaultChildSelfAlignment(const LayoutNode& child) const override;
 
   // The used sizes of the columns and rows (implicit ones too) as the last layout left them,
   // and how many tracks the automatic repetition of each axis made (0: none).
@@ -64,6 +67,13 @@ class GridLayoutBox final : public BlockFlowBox {
   // The grid's placement state: items go back to be placed when it is marked.
   GridPlacementState& placement_state() { return *placement_; }
 
+  // An absolutely positioned child of a grid that is its containing block is placed in the
+  // area its grid-column and grid-row lines name among the tracks the last layout left; an
+  // auto line (or one past the grid) stands for the padding edge on its side. False for other
+  // boxes and before the grid has tracks.
+  bool OutOfFlowContainingArea(const BoxLayoutNode& box,
+                               runtime_base::SubpixelRect* area) const override;
+
  protected:
   void LayOutContent(bool relayout_children) override;
 
@@ -73,6 +83,8 @@ class GridLayoutBox final : public BlockFlowBox {
   void LayOutGrid(bool relayout_children);
 
   std::unique_ptr<GridPlacementState> placement_;
+  // The tracks of both axes as the last layout placed them (columns, then rows).
+  std::unique_ptr<Axis> laid_out_axes_[2];
   std::vector<SubpixelLength> used_columns_;
   std::vector<SubpixelLength> used_rows_;
   int64_t auto_repeat_columns_ = 0;

@@ -261,6 +261,11 @@ class BlockFlowBox : public BlockContainerBox {
   // An out-of-flow child is not laid out in the flow: where it would have been is kept, and the
   // block it is placed against lays it out.
   void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position);
+  // The same for a child of a flex or grid container, whose static position is a rectangle
+  // (`area`, in this block's space) the child aligns in by `align_x` and `align_y` (0 left or
+  // top, 1 centre, 2 right or bottom) once its size is known.
+  void RegisterAlignedOutOfFlowChild(BoxLayoutNode* child, const runtime_base::SubpixelRect& area,
+                                     uint8_t align_x, uint8_t align_y);
 
  private:
   friend class MarginCollapseState;
@@ -280,6 +285,9 @@ class BlockFlowBox : public BlockContainerBox {
   // pending margin, and in the inline direction at the content edge, or beside the floats there
   // when it was inline-level before it left the flow.
   void SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass& pass);
+  // `aligned`: the box's static-position rectangle was just recorded; else it has none.
+  void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position,
+                              bool aligned);
   // A forced break between the previous child and `child` moves `child` to the next page.
   void ApplyBreakBeforeChild(BoxLayoutNode* child, ChildrenPass& pass);
   // Moves `child` (laid out at `top`) down by the strut its content or its unsplittable height

@@ -94,9 +94,10 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   }
   // The display value of the node's style (block when it has none).
   uint32_t Display() const;
-  // The self-alignment position (as stored: 2 stretch) the node gives a child whose own value is
-  // auto or normal: children of every container kind here stretch.
-  int32_t DefaultChildSelfAlignment(const LayoutNode& child) const { return 2; }
+  // The self-alignment position (as stored: 2 stretch, 6 start) the node gives a child whose own
+  // value is auto or normal: children stretch, except where a container says otherwise (a grid
+  // places replaced content at the start).
+  virtual int32_t DefaultChildSelfAlignment(const LayoutNode& child) const { return 2; }
 
   // --- Children ---
   // Whether the node can hold children at all.

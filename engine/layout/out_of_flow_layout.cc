@@ -97,6 +97,15 @@ runtime_base::SubpixelSize PaddingBoxSizeFor(const BlockContainerBox& cb) {
   return {cb.ClientWidth(), cb.ClientHeight()};
 }
 
+// The rectangle `cb` places its out-of-flow box `box` in, in its padding box: the padding box,
+// or the area the block names for it.
+runtime_base::SubpixelRect ContainingRectFor(const BlockContainerBox& cb,
+                                             const BoxLayoutNode& box) {
+  runtime_base::SubpixelRect area;
+  if (cb.OutOfFlowContainingArea(box, &area)) return area;
+  return {SubpixelPoint(), PaddingBoxSizeFor(cb)};
+}
+
 // One axis of an out-of-flow box: the insets, the size and the margins along it, and the
 // room they share (the containing block's padding-box extent).
 struct AxisInput {
@@ -113,6 +122,13 @@ struct AxisInput {
   // Whether auto margins on both sides leave negative room to one margin (widths) rather than
   // share it (heights).
   bool negative_room_to_one_margin;
+  // A static-position rectangle starting at static_start (a flex or grid container's content
+  // box; indefinite: none) and where the box aligns in it: 0 start, 1 centre, 2 end.
+  SubpixelLength static_extent = SubpixelLength::Indefinite();
+  uint8_t static_align = 0;
+  // Whether an auto extent between two given insets shrinks to fit the room (form controls)
+  // rather than filling it.
+  bool shrink_between_insets = false;
 };
 
 struct AxisResult {
@@ -137,6 +153,28 @@ AxisResult SolveAxis(const AxisInput& in, SubpixelLength extent, AutoExtent auto
   SubpixelLength margin_end = LengthMinimumValue(*in.end_margin, in.room);
   AxisResult result;
 
+  // Both insets auto in a static-position rectangle: the box aligns in it, sized in the room
+  // the alignment leaves it in the containing block (from the rectangle's start to the far
+  // edge, from the near edge to the rectangle's end, or centred on the rectangle).
+  if (start_auto && end_auto && !in.static_extent.IsIndefinite()) {
+    const SubpixelLength rect_start = in.static_start;
+    const SubpixelLength rect_end = in.static_start + in.static_extent;
+    SubpixelLength room = in.room - rect_start;
+    if (in.static_align == 2) {
+      room = rect_end;
+    } else if (in.static_align == 1) {
+      const SubpixelLength centre = rect_start + in.static_extent.Half();
+      const SubpixelLength half = std::min(centre, in.room - centre);
+      room = half + half;
+    }
+    if (extent_auto) extent = auto_extent(Max0(room - margin_start - margin_end));
+    const SubpixelLength outer = margin_start + extent + margin_end;
+    start = rect_start;
+    if (in.static_align == 2) start = rect_end - outer;
+    if (in.static_align == 1) start = rect_start + (in.static_extent - outer).Half();
+    result = {start + margin_start, extent, margin_start, margin_end};
+    return result;
+  }
   // Both insets auto: the start one takes the static position.
   if (start_auto && end_auto) {
     start = in.static_start;
@@ -179,8 +217,9 @@ AxisResult SolveAxis(const AxisInput& in, SubpixelLength extent, AutoExtent auto
     start = in.room - end - extent - margin_start - margin_end;
   } else if (extent_auto) {
     const SubpixelLength fill = Max0(in.room - start - end - margin_start - margin_end);
-    extent = end_auto ? auto_extent(Max0(in.room - start - margin_start - margin_end))
-                      : std::max(fill, in.border_padding);
+    extent = end_auto || in.shrink_between_insets
+                 ? auto_extent(end_auto ? Max0(in.room - start - margin_start - margin_end) : fill)
+                 : std::max(fill, in.border_padding);
   }
   result = {start + margin_start, extent, margin_start, margin_end};
   return result;
@@ -237,6 +276,11 @@ void BoxLayoutNode::ForgetOutOfFlowContainers() {
   if (g_container_memo == nullptr) return;
   g_container_memo->answers.Clear();
   g_container_memo->absolute_above.Clear();
+}
+
+bool BlockContainerBox::OutOfFlowContainingArea(const BoxLayoutNode&,
+                                                runtime_base::SubpixelRect*) const {
+  return false;
 }
 
 BlockContainerBox* BoxLayoutNode::ContainerForOutOfFlow() const {
@@ -365,8 +409,13 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
                true};
   // In a right-to-left parent both auto insets put the box's right margin edge at the static
   // position (held then as the parent's right content edge): the right inset is given.
+  in.shrink_between_insets = AutoWidthFitsContent();
   Length static_right;
-  if (!parent_ltr && in.start_inset->IsAuto() && in.end_inset->IsAuto()) {
+  const BoxExtraData* extra = rare_data();
+  if (extra != nullptr && extra->has_static_area) {
+    in.static_extent = extra->static_area.first;
+    in.static_align = extra->static_align_x;
+  } else if (!parent_ltr && in.start_inset->IsAuto() && in.end_inset->IsAuto()) {
     static_right = Length::Fixed((cb_width - static_left).ToFloat());
     in.end_inset = &static_right;
   }
@@ -428,6 +477,10 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
                BorderAndPaddingLogicalHeight(),
                true,
                false};
+  if (rare_data() != nullptr && rare_data()->has_static_area) {
+    in.static_extent = rare_data()->static_area.second;
+    in.static_align = rare_data()->static_align_y;
+  }
   // An auto height is the content's, whatever room is left; replaced content has one of its
   // own.
   auto content = [content_height](SubpixelLength) { return content_height; };
@@ -568,7 +621,8 @@ void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relay
   KILN_CHECK(document != nullptr && document->lifecycle_state() == kLifecycleLayoutRunning,
              "out-of-flow boxes are laid out only while their document is in layout");
   MarkMovedFixedDescendant(box);
-  const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);
+  const runtime_base::SubpixelRect area = ContainingRectFor(*this, *box);
+  const runtime_base::SubpixelSize room = area.size;
   BoxExtraData& extra = box->EnsureRareData();
   if (mode != kLayOutOnlyMarkedOutOfFlow) {
     // A new padding box or static position, or new widths here, lay the box out again; so does
@@ -588,7 +642,8 @@ void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relay
 
   LayoutNode* parent = box->Parent();
   const SubpixelPoint parent_origin = OffsetToAncestor(*parent, *this);
-  const SubpixelPoint padding_origin{BorderLeft(), BorderTop()};
+  // The box's insets solve in the area's space, which starts this far into the block.
+  const SubpixelPoint padding_origin{BorderLeft() + area.x(), BorderTop() + area.y()};
   const bool laid_out = box->NeedsLayout();
   if (laid_out) {
     // Laid out at its static position in this block's padding box, the space its width and
@@ -627,7 +682,8 @@ void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relay
 
 SubpixelPoint BlockContainerBox::StaticPositionInContainer(const BoxLayoutNode& box,
                                                            SubpixelPoint parent_origin) const {
-  const SubpixelPoint padding_origin{BorderLeft(), BorderTop()};
+  const runtime_base::SubpixelRect area = ContainingRectFor(*this, box);
+  const SubpixelPoint padding_origin{BorderLeft() + area.x(), BorderTop() + area.y()};
   const SubpixelPoint static_position =
       box.rare_data() != nullptr ? box.rare_data()->static_position : SubpixelPoint();
   return static_position + parent_origin - padding_origin;
@@ -639,7 +695,7 @@ bool BlockContainerBox::StaticPositionChanged(const BoxLayoutNode& box) const {
   const runtime_base::BoxData& style = box.style()->box();
   const SubpixelPoint static_position =
       StaticPositionInContainer(box, OffsetToAncestor(*box.Parent(), *this));
-  const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);
+  const runtime_base::SubpixelSize room = ContainingRectFor(*this, box).size;
   LogicalExtentValues values;
   if (style.insets[runtime_base::kTopSide].IsAuto() &&
       style.insets[runtime_base::kBottomSide].IsAuto()) {
@@ -706,7 +762,7 @@ void BlockContainerBox::MarkMovedFixedDescendant(BoxLayoutNode* box) {
   if (!HasAbsoluteAncestor(*box)) return;
   const SubpixelPoint static_position =
       StaticPositionInContainer(*box, OffsetToAncestor(*box->Parent(), *this));
-  const runtime_base::SubpixelSize room = PaddingBoxSizeFor(*this);
+  const runtime_base::SubpixelSize room = ContainingRectFor(*this, *box).size;
   LogicalExtentValues values;
   if (static_inline) {
     box->ComputeOutOfFlowLogicalWidth(room.width(), static_position.first, &values);

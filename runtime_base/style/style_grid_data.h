@@ -125,6 +125,9 @@ class GridData : public StyleDataGroup<GridData> {
   // The gap between rows of grid tracks and between flex lines of a row container, in pixels
   // (the gap between columns is the column gap of the multi-column values); 0 for normal.
   float row_gap = 0;
+  // A percentage row gap, of the container's content height where that is definite (0 where it
+  // is not); negative for none.
+  float row_gap_percent = -1;
 
   bool operator==(const GridData& other) const = default;
 };

@@ -93,6 +93,9 @@ class ColumnData : public StyleDataGroup<ColumnData> {
   float width = 0;
   uint16_t count = 0;
   float gap = 0;
+  // A percentage gap between grid columns or flex items (grid-column-gap), of the container's
+  // content width; negative for none (then `gap` holds the pixels).
+  float gap_percent = -1;
   uint32_t rule_color = 0;
   EdgeRecord rule;  // only the word is used: current colour, width and line style
   StyleColor visited_rule_color = StyleColor::CurrentColor();

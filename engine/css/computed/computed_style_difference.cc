@@ -347,7 +347,8 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
     case kPropertyColumnCount:
       return a.extra().columns->count == b.extra().columns->count;
     case kPropertyColumnGap:
-      return FloatsEqual(a.extra().columns->gap, b.extra().columns->gap);
+      return FloatsEqual(a.extra().columns->gap, b.extra().columns->gap) &&
+             FloatsEqual(a.extra().columns->gap_percent, b.extra().columns->gap_percent);
     case kPropertyColumnWidth:
       return FloatsEqual(a.extra().columns->width, b.extra().columns->width);
     case kPropertyColumnRuleColor: {

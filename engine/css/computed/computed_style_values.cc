@@ -636,6 +636,8 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     case kPropertyColumnGap: {
       const runtime_base::ColumnData& columns = *style.extra().columns;
       if (columns.flags & 4) return Keyword(kKeywordNormal);
+      if (columns.gap_percent >= 0)
+        return Pool().CreateNumeric(columns.gap_percent, kUnitPercentage);
       return PixelsValue(columns.gap, style);
     }
     case kPropertyColumnWidth: {

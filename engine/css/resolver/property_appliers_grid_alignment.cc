@@ -103,6 +103,9 @@ void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridDat
       return;
     case kPropertyGridRowGap:
       if (current.row_gap != from.row_gap) MutableGrid(style)->row_gap = from.row_gap;
+      if (current.row_gap_percent != from.row_gap_percent) {
+        MutableGrid(style)->row_gap_percent = from.row_gap_percent;
+      }
       return;
     default:
       return;
@@ -392,13 +395,18 @@ void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* v
     }
     case kPropertyGridRowGap: {
       float pixels = 0;
+      float percent = -1;
       const NumericStyleValue* numeric = NumericOf(value);
       if (KeywordOf(value) == kKeywordNormal) {
         pixels = 0;
+      } else if (numeric != nullptr && numeric->UnitType() == kUnitPercentage) {
+        // Resolved by the layout against the container's content height.
+        percent = std::max(0.0f, static_cast<float>(numeric->DoubleValue()));
       } else if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) {
         return;
       }
       parsed.row_gap = std::max(0.0f, pixels);
+      parsed.row_gap_percent = percent;
       break;
     }
     default:

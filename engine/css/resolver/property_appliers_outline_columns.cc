@@ -80,6 +80,9 @@ void SetColumnField(StyleResolutionState& state, int32_t id, const runtime_base:
     case kPropertyGridColumnGap:
       copy_flag(kColumnGapNormal);
       if (current.gap != from.gap) mutable_columns()->gap = from.gap;
+      if (current.gap_percent != from.gap_percent) {
+        mutable_columns()->gap_percent = from.gap_percent;
+      }
       return;
     case kPropertyColumnRuleColor:
       if (state.apply_to_regular() && (current.rule_color != from.rule_color ||
@@ -202,9 +205,16 @@ void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue*
       if (keyword == kKeywordNormal) {
         columns.flags |= kColumnGapNormal;
         columns.gap = 0;
+        columns.gap_percent = -1;
+      } else if (numeric != nullptr && numeric->UnitType() == kUnitPercentage) {
+        // Resolved by the layout against the container's content width.
+        columns.flags &= ~kColumnGapNormal;
+        columns.gap = 0;
+        columns.gap_percent = std::max(0.0f, static_cast<float>(numeric->DoubleValue()));
       } else if (numeric != nullptr && ToPixels(state, *numeric, &pixels)) {
         columns.flags &= ~kColumnGapNormal;
         columns.gap = pixels;
+        columns.gap_percent = -1;
       } else {
         return;
       }

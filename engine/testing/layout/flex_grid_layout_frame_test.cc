@@ -15,7 +15,7 @@ namespace {
 
 struct LayoutCase {
   const char* what;
-  const char* markup;
+  std::string markup;
   const char* rects;  // of a, b, c and d, those present
 };
 
@@ -116,11 +116,11 @@ TEST_F(FlexGridLayoutFrameTest, FlexLinesPlaceAndSizeTheirItems) {
        "<div id=b style='width:20px;height:5px'></div><div id=c style='width:20px;height:7px'>"
        "</div></div>",
        "0,3 60x5 | 0,17 20x5 | 0,10 20x7"},
-      {"an absolutely positioned child takes no room and starts at the content box",
+      {"an absolutely positioned child takes no room and sits at the end as a sole item would",
        "<div style='display:flex;position:relative;padding:5px;justify-content:flex-end;"
        "width:100px'><div id=a style='position:absolute;width:10px;height:10px'></div>"
        "<div id=b style='width:20px;height:20px'></div></div>",
-       "5,5 10x10 | 85,5 20x20"},
+       "95,5 10x10 | 85,5 20x20"},
       {"the older box: horizontal, packed at the center, aligned at the end",
        "<div style='display:-webkit-box;-webkit-box-pack:center;-webkit-box-align:end;"
        "width:100px;height:40px'><div id=a style='width:20px;height:10px'></div>"
@@ -188,6 +188,210 @@ TEST_F(FlexGridLayoutFrameTest, GridsPlaceItemsAndSizeTracks) {
   for (const LayoutCase& c : cases) Expect(c);
 }
 
+// Absolutely positioned children of a positioned grid are placed in the grid areas their lines
+// name (an auto line is the padding edge); those of flex and grid containers with auto insets
+// sit where they would as the container's sole item, aligned as it would be.
+TEST_F(FlexGridLayoutFrameTest, OutOfFlowChildrenTakeGridAreasAndAlignedStaticPositions) {
+  // Columns 100px at 10 and 200px at 120 (10px padding, a 10px gap); rows 20px at 10, 30px at
+  // 40; the padding box is 340x80.
+  const std::string grid =
+      "<div style='position:relative;display:grid;padding:10px;width:320px;height:60px;"
+      "grid-template-columns:[side] 100px [body] 200px;grid-template-rows:20px 30px;gap:10px'>";
+  const LayoutCase cases[] = {
+      {"lines give the area; insets and percentages are the area's; one line alone runs on to "
+       "the padding edge",
+       (grid +
+        "<div id=a style='position:absolute;grid-column:2/3;grid-row:2/3;left:0;right:0;top:0;"
+        "bottom:0'></div><div id=b style='position:absolute;grid-column:1/3;grid-row:1/2;"
+        "left:0;top:0;width:50%;height:10px'></div><div id=c style='position:absolute;"
+        "grid-column:2;grid-row:2;left:0;right:0;top:0;bottom:0'></div></div>"),
+       "120,40 200x30 | 10,10 155x10 | 120,40 220x40"},
+      {"auto lines stand for the padding edges; a line the grid lacks is auto",
+       (grid +
+        "<div id=a style='position:absolute;grid-column:2/auto;right:0;top:0;width:10px;"
+        "height:10px'></div><div id=b style='position:absolute;grid-row:auto/2;grid-column:9;"
+        "bottom:0;left:0;width:10px;height:10px'></div>"
+        "<div id=c style='position:absolute;grid-column:body/span 1;grid-row:span 2/3;"
+        "left:0;right:0;top:0;bottom:0'></div></div>"),
+       "330,0 10x10 | 0,20 10x10 | 120,10 200x60"},
+      {"a right-to-left grid counts its columns from the right",
+       "<div style='position:relative;display:grid;direction:rtl;width:300px;height:10px;"
+       "grid-template-columns:100px 200px'><div id=a style='position:absolute;grid-column:1/2;"
+       "left:0;right:0;top:0;bottom:0'></div></div>",
+       "200,0 100x10"},
+      {"a row flex: justify-content along the main axis, align-self across",
+       "<div style='display:flex;width:100px;height:50px;justify-content:flex-end;"
+       "align-items:center'><div id=a style='position:absolute;width:20px;height:10px'></div>"
+       "<div id=b style='position:absolute;width:20px;height:10px;align-self:flex-end'></div>"
+       "</div>",
+       "80,20 20x10 | 80,40 20x10"},
+      {"a reversed column flex, centred, and space-around as a centre",
+       "<div style='display:flex;flex-direction:column-reverse;width:100px;height:50px;"
+       "align-items:center'><div id=a style='position:absolute;width:20px;height:10px'></div>"
+       "</div><div style='display:flex;width:100px;height:10px;justify-content:space-around'>"
+       "<div id=b style='position:absolute;width:20px;height:10px'></div></div>",
+       "40,40 20x10 | 40,50 20x10"},
+      {"a grid: justify-self and align-self in the content box; a set inset still wins",
+       "<div style='display:grid;width:100px;height:50px;justify-items:center'>"
+       "<div id=a style='position:absolute;width:20px;height:10px;align-self:end'></div>"
+       "<div id=b style='position:absolute;width:20px;height:10px;left:5px'></div></div>",
+       "40,40 20x10 | 5,0 20x10"},
+      {"right to left: a row starts at the right, a grid's start is its right edge",
+       "<div style='display:flex;direction:rtl;width:100px'>"
+       "<div id=a style='position:absolute;width:20px;height:10px'></div></div>"
+       "<div style='display:grid;direction:rtl;width:100px;justify-items:end'>"
+       "<div id=b style='position:absolute;width:20px;height:10px'></div></div>",
+       "80,0 20x10 | 0,0 20x10"},
+      {"an auto width shrinks to fit the room its alignment leaves",
+       "<div style='display:flex;width:100px;justify-content:flex-end'>"
+       "<div id=a style='position:absolute'>aa</div></div>",
+       "80,0 20x10"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+}
+
+// A grid area that moves takes its absolutely positioned child along; one that changes size
+// sizes it again.
+TEST_F(FlexGridLayoutFrameTest, OutOfFlowGridChildrenFollowTheirAreas) {
+  Load(
+      "<div id=g style='position:relative;display:grid;width:300px;height:20px;"
+      "grid-template-columns:100px 100px'><div id=a style='position:absolute;grid-column:2/3;"
+      "left:0;right:0;top:0;bottom:0'></div></div>");
+  EXPECT_EQ(Rect("a"), "100,0 100x20");
+  Run("g.style.gridTemplateColumns = '150px 100px'");
+  Relayout();
+  EXPECT_EQ(Rect("a"), "150,0 100x20");
+  Run("g.style.gridTemplateColumns = '150px 50px'");
+  Relayout();
+  EXPECT_EQ(Rect("a"), "150,0 50x20");
+  // A child that becomes absolute after layout is placed in its area too.
+  Run("const b = document.createElement('div'); b.id = 'b'; g.appendChild(b);"
+      "b.style.cssText = 'grid-column:1/2;grid-row:1;height:5px'");
+  Relayout();
+  Run("b.style.position = 'absolute'; b.style.right = '0'; b.style.width = '10px'");
+  Relayout();
+  EXPECT_EQ(Rect("b"), "140,0 10x5");
+}
+
+// Percentage gaps are of the container's content size along their axis; along an axis whose size
+// is indefinite they come to 0.
+TEST_F(FlexGridLayoutFrameTest, PercentageGapsResolveAgainstTheContentBox) {
+  const LayoutCase cases[] = {
+      {"a grid of definite size: rows 10% of 100px, columns 20% of 200px",
+       "<div style='display:grid;width:200px;height:100px;grid-template-columns:50px 50px;"
+       "grid-template-rows:20px 20px;grid-gap:10% 20%'><div id=a></div><div id=b></div>"
+       "<div id=c></div></div>",
+       "0,0 50x20 | 90,0 50x20 | 0,30 50x20"},
+      {"an auto height leaves a percentage row gap at 0",
+       "<div style='display:grid;width:200px;grid-template-columns:50px 50px;"
+       "grid-auto-rows:20px;grid-gap:50% 10%'><div id=a></div><div id=b></div>"
+       "<div id=c></div></div>",
+       "0,0 50x20 | 70,0 50x20 | 0,20 50x20"},
+      {"a flex row: the gap between items is of its width",
+       "<div style='display:flex;width:200px;grid-column-gap:10%'>"
+       "<div id=a style='width:50px;height:5px'></div><div id=b style='width:50px;height:5px'>"
+       "</div></div>",
+       "0,0 50x5 | 70,0 50x5"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+  // The computed value keeps the percentage.
+  Load("<div id=g style='display:grid;grid-column-gap:10%'></div>");
+  EXPECT_EQ(Run("getComputedStyle(g).columnGap"), "10%");
+}
+
+// Spans of named lines count lines of that name, and the lines of an automatic repetition carry
+// the names given inside it.
+TEST_F(FlexGridLayoutFrameTest, NamedSpansAndRepeatedNamesPlaceItems) {
+  const LayoutCase cases[] = {
+      {"a named span reaches the nth line of the name, forward or back; an auto-placed one spans "
+       "one track",
+       "<div style='display:grid;grid-template-columns:[a] 10px [b] 20px 30px [b] 40px;"
+       "grid-auto-rows:10px'><div id=a style='grid-column:a/span b 2'></div>"
+       "<div id=b style='grid-column:span b 2/5;grid-row:2'></div>"
+       "<div id=c style='grid-column:span b 3;grid-row:3'></div></div>",
+       "0,0 60x10 | 10,10 90x10 | 0,20 10x10"},
+      {"too few lines of the name: the implicit lines past the grid count as named",
+       "<div style='display:grid;grid-template-columns:[a] 10px [b] 20px;grid-auto-columns:5px;"
+       "grid-auto-rows:10px;justify-content:start'><div id=a style='grid-column:1/span b 3'>"
+       "</div></div>",
+       "0,0 40x10"},
+      {"names inside an auto-fill repetition and right after it",
+       "<div style='display:grid;width:350px;grid-template-columns:repeat(auto-fill,[col] 100px)"
+       " [end];grid-auto-rows:10px'><div id=a style='grid-column:col 3'></div>"
+       "<div id=b style='grid-column:col 2/end'></div>"
+       "<div id=c style='grid-column:span col 2/end'></div></div>",
+       "200,0 100x10 | 100,10 200x10 | 100,20 200x10"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+}
+
+// Items aligned by their last baselines line those up at the end side of their flex line or
+// grid row; grid items aligned by their first baselines share their row's.
+TEST_F(FlexGridLayoutFrameTest, BaselinesAreSharedAlongAFlexLineOrAGridRow) {
+  const LayoutCase cases[] = {
+      {"a flex row: last baselines line up, the group as low as its deepest item reaches",
+       "<div style='display:flex;align-items:last baseline'><div id=a>a<br>a</div>"
+       "<div id=b style='padding-bottom:5px'>b</div></div>",
+       "0,0 10x20 | 10,10 10x15"},
+      {"a grid row: first baselines line up and the row grows to hold them",
+       "<div style='display:grid;grid-template-columns:50px 50px;align-items:baseline'>"
+       "<div id=a style='padding-top:10px'>a</div><div id=b>b</div><div id=c>c</div></div>",
+       "0,0 50x20 | 50,10 50x10 | 0,20 50x10"},
+      {"a grid row: last baselines line up at its end",
+       "<div style='display:grid;grid-template-columns:50px 50px;align-items:last baseline'>"
+       "<div id=a>a<br>a</div><div id=b style='padding-bottom:5px'>b</div></div>",
+       "0,0 50x20 | 50,10 50x15"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+}
+
+// Form controls and legends ask for auto widths that fit their content, in a block, in a row and
+// between two insets; a column that stretches its items stretches them too.
+TEST_F(FlexGridLayoutFrameTest, FormControlsFitTheirContentWhereABlockWouldFill) {
+  Load(
+      "<div style='width:300px'><button id=a style='display:block'>aa</button>"
+      "<legend id=b>bb</legend><div id=c>cc</div>"
+      "<div style='display:flex;flex-direction:column'><button id=d style='display:block'>"
+      "dd</button></div>"
+      "<div style='position:relative;height:50px'><select id=e style='position:absolute;"
+      "left:0;right:0'></select><legend id=f style='position:absolute;left:0;right:0'>ff"
+      "</legend></div></div>");
+  const struct {
+    const char* id;
+    bool fills;
+  } cases[] = {{"a", false}, {"b", false}, {"c", true}, {"d", true}, {"e", false}, {"f", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Run(std::string(c.id) + ".offsetWidth === 300"), c.fills ? "true" : "false");
+  }
+}
+
+// Percentage heights inside a flex item resolve against the item's flexed or stretched size.
+TEST_F(FlexGridLayoutFrameTest, PercentagesInsideFlexItemsResolveAgainstTheFlexedSize) {
+  const LayoutCase cases[] = {
+      {"a column's growing item",
+       "<div style='display:flex;flex-direction:column;height:200px'>"
+       "<div style='flex:1'><div id=a style='height:50%'></div></div>"
+       "<div style='height:100px'></div></div>",
+       "0,0 800x50"},
+      {"a row's stretched item",
+       "<div style='display:flex;height:80px'><div><div id=a style='height:25%;width:10px'>"
+       "</div></div></div>",
+       "0,0 10x20"},
+      {"a stretched item as tall as its content already",
+       "<div style='display:flex;height:20px'><div><div id=a style='height:50%;width:10px'>"
+       "</div><div style='height:20px'></div></div></div>"
+       "<div style='display:grid;height:20px'><div><div id=b style='height:50%;width:10px'>"
+       "</div><div style='height:20px'></div></div></div>",
+       "0,0 10x10 | 0,20 10x10"},
+      {"a column item with a percentage basis in a definite column",
+       "<div style='display:flex;flex-direction:column;height:100px'>"
+       "<div style='flex:0 0 40%'><div id=a style='height:50%'></div></div></div>",
+       "0,0 800x20"},
+  };
+  for (const LayoutCase& c : cases) Expect(c);
+}
+
 // Text in a flex container is an anonymous item, also once the elements beside it went.
 TEST_F(FlexGridLayoutFrameTest, TextRunsAreItemsOfTheirOwn) {
   Load(
@@ -212,16 +416,25 @@ TEST_F(FlexGridLayoutFrameTest, ItemsFitOrStretchAsTheirContainersAlignThem) {
       "</div></div><div style='display:flex;flex-direction:column;flex-wrap:wrap'>"
       "<div id=wrapped></div></div>"
       "<div style='display:grid'><div id=cell></div><div id=start style='justify-self:start'>"
-      "</div></div><div style='display:-webkit-box;-webkit-box-orient:vertical'>"
+      "</div><img id=picture style='height:10px'></div>"
+      "<div style='display:-webkit-box;-webkit-box-orient:vertical'>"
       "<div id=vertical></div></div><div><div id=block></div></div>");
   const struct {
     const char* id;
     bool fits;
     bool stretches_in_column;
   } cases[] = {
-      {"row", true, false},    {"column", false, true},   {"centred", true, false},
-      {"margin", true, false}, {"wrapped", true, false},  {"cell", false, false},
-      {"start", true, false},  {"vertical", false, true}, {"block", false, false},
+      {"row", true, false},
+      {"column", false, true},
+      {"centred", true, false},
+      {"margin", true, false},
+      {"wrapped", true, false},
+      {"cell", false, false},
+      {"start", true, false},
+      {"vertical", false, true},
+      {"block", false, false},
+      // Replaced content in a grid sits at the start of its area by default.
+      {"picture", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -266,6 +479,14 @@ TEST_F(FlexGridLayoutFrameTest, HugeValuesAreBounded) {
   Run("let e = n; for (let i = 0; i < 1000; ++i) { const d = document.createElement('div');"
       "d.style.display = 'flex'; e.appendChild(d); e = d; } e.textContent = 'x';");
   EXPECT_EQ(Run("n.offsetHeight >= 0"), "true");
+  // Huge percentage gaps and named spans past every line, in and out of flow.
+  Load(
+      "<div id=h style='position:relative;display:grid;width:100px;height:100px;"
+      "grid-gap:100000000% 100000000%;grid-template-columns:repeat(auto-fill,[c] 1px)'>"
+      "<div id=a style='grid-column:c -2147483648/span c 2147483647'></div>"
+      "<div id=b style='position:absolute;grid-column:span c 2147483647/c 5;"
+      "grid-row:span x 2147483647/-2147483648;left:0;right:0'></div></div>");
+  EXPECT_EQ(Run("h.offsetHeight === 100 && a.offsetWidth >= 0 && b.offsetWidth >= 0"), "true");
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // three `flex: 1` children of a 300px flex container are 100px wide each; the computed
 // grid-template-columns of a 300px grid of `repeat(3, 1fr)` are its used sizes; a wrapping row
 // with space-between puts its third item on a second line; a 100px column grows its middle item
-// into the room the others leave; and grid items named by areas sit where the areas are.
+// into the room the others leave; grid items named by areas sit where the areas are; an
+// absolutely positioned grid child fills the area its lines name; and an absolutely positioned
+// flex child with auto insets sits where justify-content and align-items put a sole item; a 10%
+// column gap of a 200px grid is 20px; and a span of named lines inside an auto-filled repetition
+// reaches the line of that name it counts to; in a grid row aligned by last baselines, the
+// shallower item moves down to line its last baseline up with its neighbour's.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -20,12 +25,29 @@ body { margin: 0; font: 16px sans-serif; }
 #column #grow { flex-grow: 1; }
 #areas { display: grid; grid-template-columns: 50px 150px; grid-template-rows: 10px 30px;
          grid-template-areas: "header header" "sidebar main"; }
+#positioned { position: relative; display: grid; width: 200px; height: 60px;
+              grid-template-columns: 50px 100px; grid-template-rows: 20px 40px; }
+#in-area { position: absolute; grid-column: 2 / 3; grid-row: 2 / 3; left: 0; right: 0; top: 0;
+           bottom: 0; }
+#sole { display: flex; justify-content: center; align-items: flex-end; width: 100px;
+        height: 40px; }
+#static { position: absolute; width: 20px; height: 10px; }
+#repeated { display: grid; width: 350px; grid-template-columns: repeat(auto-fill, [col] 100px); }
+#named-span { grid-column: 1 / span col 2; height: 10px; }
+#last-baselines { display: grid; grid-template-columns: 50px 50px; align-items: last baseline; }
+#percent-gap { display: grid; width: 200px; grid-template-columns: 50px 50px;
+               grid-column-gap: 10%; }
 </style>
 <div id="flex"><div></div><div></div><div></div></div>
 <div id="grid"><div>a</div><div>b</div><div>c</div></div>
 <div id="wrap"><div></div><div></div><div id="third"></div></div>
 <div id="column"><div></div><div id="grow"></div><div></div></div>
 <div id="areas"><div id="main" style="grid-area: main"></div><div id="head" style="grid-area: header"></div></div>
+<div id="positioned"><div id="in-area"></div></div>
+<div id="sole"><div id="static"></div></div>
+<div id="repeated"><div id="named-span"></div></div>
+<div id="last-baselines"><div>a<br>a</div><div id="one-line">b</div></div>
+<div id="percent-gap"><div></div><div id="after-gap"></div></div>
 <script>
 requestAnimationFrame(() => setTimeout(check));
 
@@ -44,6 +66,11 @@ function check() {
     grow: relative('grow', 'column'),
     main: relative('main', 'areas'),
     header: relative('head', 'areas'),
+    inArea: relative('in-area', 'positioned'),
+    staticPosition: relative('static', 'sole'),
+    afterGap: relative('after-gap', 'percent-gap')[0],
+    namedSpan: relative('named-span', 'repeated'),
+    lastBaseline: relative('one-line', 'last-baselines')[1] * 2 === byId('last-baselines').offsetHeight,
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }
