@@ -2,8 +2,10 @@
 // row heights, cell alignment and the placing of captions, row groups, rows, cells and columns.
 // Positions are those of a horizontal writing mode.
 //
-// FIXME: the collapsing border model lays out as the separated one without spacing, and
-// vertical writing modes lay tables out as horizontal ones.
+// In the collapsing border model the cells and the table lay out with their parts of the
+// resolved borders (table_collapsed_borders.cc) and no spacing.
+//
+// FIXME: vertical writing modes lay tables out as horizontal ones.
 
 #include <algorithm>
 #include <numeric>
@@ -173,6 +175,7 @@ void TableBox::BuildGridIfNeeded() {
 
 void TableBox::ComputeColumnWidths() {
   BuildGridIfNeeded();
+  UpdateCollapsedBorders();
   for (TableColumn& column : columns_) column = TableColumn();
   // Column elements: their fixed and percentage widths.
   uint32_t index = 0;
@@ -268,6 +271,9 @@ SubpixelLength TableBox::ColumnsMaxWidth() const {
 void TableBox::Layout() {
   if (!NeedsLayout()) return;
   in_layout_ = true;
+  // The table's own border widths come from its cells' in the collapsing model: they are known
+  // before its width is.
+  UpdateCollapsedBorders();
   BlockFlowBox::Layout();
   in_layout_ = widths_kept_ = false;
 }
@@ -552,6 +558,36 @@ void TableBox::LayOutContent(bool relayout_children) {
   size_t next_row = 0;
   auto place_section = [&](BoxLayoutNode* section) {
     const SubpixelLength section_top = y;
+    // A fixed height taller than the group's rows is shared among them, in proportion to their
+    // heights (evenly when they have none).
+    if (const Length& height = section->StyleLogicalHeight(); height.IsFixed()) {
+      size_t first = next_row;
+      size_t end = first;
+      for (LayoutNode* node = section->FirstChild(); node != nullptr; node = node->NextSibling()) {
+        if (node->IsOfKind(kLayoutKindTableRow)) ++end;
+      }
+      end = std::min(end, row_count);
+      SubpixelLength rows_total;
+      for (size_t r = first; r < end; ++r) rows_total += heights[r];
+      if (end > first) rows_total += vs * SubpixelLength::FromInt(static_cast<int32_t>(end - first) - 1);
+      const SubpixelLength wanted = SubpixelLength::FromFloat(std::max(0.0f, height.Value()));
+      if (end > first && wanted > rows_total) {
+        const SubpixelLength extra = wanted - rows_total;
+        SubpixelLength weight;
+        for (size_t r = first; r < end; ++r) weight += heights[r];
+        SubpixelLength given;
+        for (size_t r = first; r < end; ++r) {
+          const SubpixelLength share =
+              r + 1 == end ? extra - given
+              : weight > SubpixelLength()
+                  ? SubpixelLength::FromRaw(static_cast<int32_t>(
+                        int64_t{extra.Raw()} * heights[r].Raw() / weight.Raw()))
+                  : SubpixelLength::FromRaw(extra.Raw() / static_cast<int32_t>(end - first));
+          heights[r] += share;
+          given += share;
+        }
+      }
+    }
     for (LayoutNode* node = section->FirstChild(); node != nullptr; node = node->NextSibling()) {
       if (!node->IsOfKind(kLayoutKindTableRow)) continue;
       auto* row = static_cast<BoxLayoutNode*>(node);
@@ -564,8 +600,7 @@ void TableBox::LayOutContent(bool relayout_children) {
       row->MarkLaidOut();
       y += heights[r] + vs;
     }
-    // A fixed height makes the group at least that tall; the rows after it move down.
-    // FIXME: the extra height is not shared among the group's rows.
+    // A group without rows still takes its fixed height; the rows after it move down.
     SubpixelLength section_height = std::max(SubpixelLength(), y - vs - section_top);
     if (const Length& height = section->StyleLogicalHeight(); height.IsFixed()) {
       const SubpixelLength wanted = SubpixelLength::FromFloat(std::max(0.0f, height.Value()));
@@ -601,6 +636,10 @@ void TableBox::LayOutContent(bool relayout_children) {
     for (BoxLayoutNode* section : order) place_section(section);
   }
   const SubpixelLength grid_bottom = row_count > 0 ? y - vs : y;
+  line_tops_.assign(row_tops.begin(), row_tops.end());
+  line_tops_.push_back(grid_bottom);
+  grid_left_ = grid_left;
+  grid_width_ = grid_width;
 
   // Cells as tall as their rows, their content aligned in them, placed in their first row.
   for (const TableSlot& slot : slots_) {
