@@ -135,5 +135,41 @@ TEST_F(ListMarkerTest, MarkersStandOutsideOrInsideTheLine) {
   EXPECT_EQ(Run("t.getBoundingClientRect().right"), "200");
 }
 
+// An item whose content starts with a block: the outside marker stands on that block's first
+// line, taking no line of its own, and follows the first block as the content changes.
+TEST_F(ListMarkerTest, AMarkerStandsOnTheFirstLineOfALeadingBlock) {
+  Show("<ul style='padding-left:40px'><li id=a><div id=p><div id=q>one<br>two</div></div></li>"
+       "</ul>");
+  auto marker_top = [&]() {
+    std::vector<runtime_base::SubpixelRect> rects;
+    Item("a")->Marker()->RectsInDocument(&rects);
+    return rects.empty() ? -1000 : rects[0].y().Round();
+  };
+  ASSERT_NE(Item("a")->Marker(), nullptr);
+  EXPECT_LT(MarkerLeft("a"), 0);
+  EXPECT_EQ(marker_top(), 0);
+  // Two lines: the item is no taller than its block.
+  EXPECT_EQ(Run("a.offsetHeight == q.offsetHeight && q.offsetHeight < 30"), "true");
+  // A new first block takes the marker; the old one's lines keep their places.
+  Run("const d = document.createElement('div'); d.id = 'n'; d.textContent = 'new';"
+      "a.insertBefore(d, a.firstChild)");
+  view_->RunFullLifecycle();
+  ASSERT_NE(Item("a")->Marker(), nullptr);
+  EXPECT_EQ(marker_top(), 0);
+  EXPECT_EQ(Run("a.offsetHeight - q.offsetHeight == p.offsetTop && q.offsetHeight == 20"),
+            "true");
+  // The block holding the marker goes: the item makes a new one on its next first line.
+  Run("a.removeChild(n)");
+  view_->RunFullLifecycle();
+  ASSERT_NE(Item("a")->Marker(), nullptr);
+  EXPECT_EQ(marker_top(), 0);
+  EXPECT_EQ(Run("a.offsetHeight == q.offsetHeight"), "true");
+  // Content that holds no lines at its start: the marker takes a line of its own.
+  Run("a.innerHTML = '<div style=\"display:flex\">x</div>'");
+  view_->RunFullLifecycle();
+  ASSERT_NE(Item("a")->Marker(), nullptr);
+  EXPECT_EQ(Run("a.offsetHeight >= 20"), "true");
+}
+
 }  // namespace
 }  // namespace engine
