@@ -108,9 +108,11 @@ class TableBox : public BlockFlowBox {
   void AddChild(LayoutNode* child, LayoutNode* before = nullptr) override;
   LayoutNode* RemoveChild(LayoutNode* child) override;
 
-  // The separated model's spacings, 0 in the collapsing model.
-  SubpixelLength HorizontalSpacing() const;
-  SubpixelLength VerticalSpacing() const;
+  // The separated model's spacings between columns (along the inline axis) and between rows,
+  // 0 in the collapsing model. The style's horizontal and vertical spacings are physical: a
+  // vertical writing mode takes its vertical spacing between columns.
+  SubpixelLength InlineSpacing() const;
+  SubpixelLength BlockSpacing() const;
   bool CollapsesBorders() const;
   bool HasFixedLayout() const;
 

@@ -10,8 +10,8 @@
 // of 0) is no candidate.
 //
 // The grid is walked row by row over the cells covering each row, so the work grows with the
-// cells (times their row spans), not with rows times columns. Positions are those of a horizontal
-// writing mode.
+// cells (times their row spans), not with rows times columns. Lines and sides are logical; in a
+// vertical writing mode the rows' lines run down the page and the columns' across it.
 
 #include <algorithm>
 
@@ -21,12 +21,8 @@ namespace engine {
 namespace {
 
 using runtime_base::BorderStretch;
-using runtime_base::kBottomSide;
 using runtime_base::kEdgeStyleHidden;
 using runtime_base::kEdgeStyleNone;
-using runtime_base::kLeftSide;
-using runtime_base::kRightSide;
-using runtime_base::kTopSide;
 
 // The most cell-row pairs the resolution walks; past it each cell counts in its first row alone.
 constexpr uint64_t kMaxCoveredRows = uint64_t{1} << 22;
@@ -85,9 +81,12 @@ CollapsedBorderGrid TableBox::ResolveCollapsedBorders() const {
   const uint32_t row_count = static_cast<uint32_t>(rows_.size());
   const uint32_t column_count = static_cast<uint32_t>(columns_.size());
   if (row_count == 0 || column_count == 0 || grid_dirty_) return grid;
-  const bool rtl = !IsLeftToRight();
-  const int start_side = rtl ? kRightSide : kLeftSide;
-  const int end_side = rtl ? kLeftSide : kRightSide;
+  const int before_side = runtime_base::QuadIndexOf(runtime_base::BeforeSide(WritingModeOf()));
+  const int after_side = runtime_base::QuadIndexOf(runtime_base::AfterSide(WritingModeOf()));
+  const int start_side =
+      runtime_base::QuadIndexOf(runtime_base::StartSide(WritingModeOf(), IsLeftToRight()));
+  const int end_side =
+      runtime_base::QuadIndexOf(runtime_base::EndSide(WritingModeOf(), IsLeftToRight()));
 
   // The cells covering each row, by column.
   uint64_t covered = 0;
@@ -197,14 +196,14 @@ CollapsedBorderGrid TableBox::ResolveCollapsedBorders() const {
       // Inside a cell spanning rows, or between no cells inside the grid: no border.
       if (before == after && (before != kNoTableSlot || !edge)) continue;
       EdgeResolver resolver;
-      resolver.Offer(cell_of(before), kBottomSide);
-      resolver.Offer(cell_of(after), kTopSide);
-      resolver.Offer(row_above, kBottomSide);
-      resolver.Offer(row_below, kTopSide);
-      resolver.Offer(group_above, kBottomSide);
-      resolver.Offer(group_below, kTopSide);
+      resolver.Offer(cell_of(before), after_side);
+      resolver.Offer(cell_of(after), before_side);
+      resolver.Offer(row_above, after_side);
+      resolver.Offer(row_below, before_side);
+      resolver.Offer(group_above, after_side);
+      resolver.Offer(group_below, before_side);
       if (edge) {
-        const int side = h == 0 ? kTopSide : kBottomSide;
+        const int side = h == 0 ? before_side : after_side;
         resolver.Offer(column_box[from], side);
         resolver.Offer(group_box[from], side);
         resolver.Offer(style(), side);
@@ -332,13 +331,26 @@ void TableBox::UpdateCollapsedBorders() {
     if (unit.row == 0 && unit.line == 0) table_start = CollapsedHalfBefore(w);
     if (unit.row == 0 && unit.line == column_count) table_end = CollapsedHalfAfter(w);
   }
-  const bool rtl = !IsLeftToRight();
-  auto physical = [rtl](int32_t before, int32_t after, int32_t start, int32_t end) {
+  const int sides[4] = {
+      runtime_base::QuadIndexOf(runtime_base::BeforeSide(WritingModeOf())),
+      runtime_base::QuadIndexOf(runtime_base::AfterSide(WritingModeOf())),
+      runtime_base::QuadIndexOf(runtime_base::StartSide(WritingModeOf(), IsLeftToRight())),
+      runtime_base::QuadIndexOf(runtime_base::EndSide(WritingModeOf(), IsLeftToRight()))};
+  auto physical = [&sides](int32_t before, int32_t after, int32_t start, int32_t end) {
     runtime_base::BoxOutsets widths;
-    widths.top = SubpixelLength::FromInt(before);
-    widths.bottom = SubpixelLength::FromInt(after);
-    widths.left = SubpixelLength::FromInt(rtl ? end : start);
-    widths.right = SubpixelLength::FromInt(rtl ? start : end);
+    const int32_t values[4] = {before, after, start, end};
+    for (int i = 0; i < 4; ++i) {
+      const SubpixelLength value = SubpixelLength::FromInt(values[i]);
+      if (sides[i] == runtime_base::kTopSide) {
+        widths.top = value;
+      } else if (sides[i] == runtime_base::kBottomSide) {
+        widths.bottom = value;
+      } else if (sides[i] == runtime_base::kLeftSide) {
+        widths.left = value;
+      } else {
+        widths.right = value;
+      }
+    }
     return widths;
   };
   if (give(*this, true, physical(table_before, table_after, table_start, table_end))) {
@@ -362,6 +374,7 @@ bool TableBox::ReplacesOwnBorders(std::vector<BorderStretch>* stretches) const {
   }
   const CollapsedBorderGrid grid = ResolveCollapsedBorders();
   const bool rtl = !IsLeftToRight();
+  const bool vertical = !IsHorizontal();
   // The logical x of vertical line v, and a logical span of x made physical.
   auto line_x = [&](uint32_t v) {
     return v < column_count ? columns_[v].x
@@ -439,32 +452,43 @@ bool TableBox::ReplacesOwnBorders(std::vector<BorderStretch>* stretches) const {
     }
     return joint;
   };
+  // A stretch of logical extent [x0, x1) x [y0, y1), along the inline axis when `along_inline`.
   auto add = [&](SubpixelLength x0, SubpixelLength x1, SubpixelLength y0, SubpixelLength y1,
-                 const CollapsedEdge& edge, bool horizontal) {
+                 const CollapsedEdge& edge, bool along_inline) {
     if (x1 <= x0 || y1 <= y0) return;
     const auto [left, right] = physical_x(x0, x1);
     BorderStretch stretch;
-    stretch.rect = {{left, y0}, {right - left, y1 - y0}};
+    // A vertical writing mode turns the inline axis down the page.
+    stretch.rect = vertical ? SubpixelRect{{y0, left}, {y1 - y0, right - left}}
+                            : SubpixelRect{{left, y0}, {right - left, y1 - y0}};
     stretch.color = edge.color;
     stretch.style = edge.style;
-    stretch.horizontal = horizontal;
+    stretch.horizontal = along_inline != vertical;
     // A stretch continuing the last one along the same line joins it.
     if (!stretches->empty()) {
       BorderStretch& last = stretches->back();
-      if (last.horizontal == horizontal && last.color == stretch.color &&
+      if (last.horizontal == stretch.horizontal && last.color == stretch.color &&
           last.style == stretch.style) {
         SubpixelRect& a = last.rect;
         const SubpixelRect& b = stretch.rect;
-        if (horizontal && a.location.second == b.location.second && a.height() == b.height() &&
-            (rtl ? b.location.first + b.width() == a.location.first
-                 : a.location.first + a.width() == b.location.first)) {
-          if (rtl) a.location.first = b.location.first;
-          a.size.first = a.width() + b.width();
-          return;
-        }
-        if (!horizontal && a.location.first == b.location.first && a.width() == b.width() &&
-            a.location.second + a.height() == b.location.second) {
-          a.size.second = a.height() + b.height();
+        // Along x or along y: the same band across, touching end to end either way.
+        const bool along_x = stretch.horizontal;
+        const SubpixelLength a_from = along_x ? a.x() : a.y();
+        const SubpixelLength a_to = along_x ? a.MaxX() : a.MaxY();
+        const SubpixelLength b_from = along_x ? b.x() : b.y();
+        const SubpixelLength b_to = along_x ? b.MaxX() : b.MaxY();
+        const bool same_band = along_x ? a.y() == b.y() && a.height() == b.height()
+                                       : a.x() == b.x() && a.width() == b.width();
+        if (same_band && (a_to == b_from || b_to == a_from)) {
+          const SubpixelLength from = std::min(a_from, b_from);
+          const SubpixelLength to = std::max(a_to, b_to);
+          if (along_x) {
+            a.location.first = from;
+            a.size.first = to - from;
+          } else {
+            a.location.second = from;
+            a.size.second = to - from;
+          }
           return;
         }
       }

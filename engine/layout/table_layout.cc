@@ -1,11 +1,10 @@
 // The layout of a table: its grid of rows and columns, the automatic and fixed column widths,
 // row heights, cell alignment and the placing of captions, row groups, rows, cells and columns.
-// Positions are those of a horizontal writing mode.
+// All of it is logical: in a vertical writing mode the rows stack along the block axis and the
+// columns run along the inline axis, as the boxes' logical positions and sizes say.
 //
 // In the collapsing border model the cells and the table lay out with their parts of the
 // resolved borders (table_collapsed_borders.cc) and no spacing.
-//
-// FIXME: vertical writing modes lay tables out as horizontal ones.
 
 #include <algorithm>
 #include <numeric>
@@ -81,14 +80,18 @@ float PercentWidthOf(const BoxLayoutNode& box) {
 
 }  // namespace
 
-SubpixelLength TableBox::HorizontalSpacing() const {
+SubpixelLength TableBox::InlineSpacing() const {
   if (style() == nullptr || CollapsesBorders()) return SubpixelLength();
-  return SubpixelLength::FromInt(std::max<int32_t>(0, style()->font().horizontal_border_spacing));
+  const auto& font = style()->font();
+  return SubpixelLength::FromInt(std::max<int32_t>(
+      0, IsHorizontal() ? font.horizontal_border_spacing : font.vertical_border_spacing));
 }
 
-SubpixelLength TableBox::VerticalSpacing() const {
+SubpixelLength TableBox::BlockSpacing() const {
   if (style() == nullptr || CollapsesBorders()) return SubpixelLength();
-  return SubpixelLength::FromInt(std::max<int32_t>(0, style()->font().vertical_border_spacing));
+  const auto& font = style()->font();
+  return SubpixelLength::FromInt(std::max<int32_t>(
+      0, IsHorizontal() ? font.vertical_border_spacing : font.horizontal_border_spacing));
 }
 
 bool TableBox::CollapsesBorders() const {
@@ -200,7 +203,7 @@ void TableBox::ComputeColumnWidths() {
       }
     }
   }
-  const SubpixelLength spacing = HorizontalSpacing();
+  const SubpixelLength spacing = InlineSpacing();
   if (HasFixedLayout()) {
     // The fixed layout reads the column elements and the cells of the first row only; the
     // content counts nothing.
@@ -257,7 +260,7 @@ void TableBox::ComputeColumnWidths() {
 SubpixelLength TableBox::ColumnsMinWidth() const {
   SubpixelLength total;
   for (const TableColumn& column : columns_) total += column.min;
-  return total + HorizontalSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
+  return total + InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
 }
 
 SubpixelLength TableBox::ColumnsMaxWidth() const {
@@ -265,7 +268,7 @@ SubpixelLength TableBox::ColumnsMaxWidth() const {
   for (const TableColumn& column : columns_) {
     total += column.percent >= 0 ? column.max : column.max;
   }
-  return total + HorizontalSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
+  return total + InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
 }
 
 void TableBox::Layout() {
@@ -416,9 +419,9 @@ void TableBox::LayOutContent(bool relayout_children) {
   // The column widths came with the preferred widths UpdateLogicalWidth read; a grid built
   // again since needs them again.
   if (grid_dirty_) ComputeColumnWidths();
-  const SubpixelLength hs = HorizontalSpacing();
-  const SubpixelLength vs = VerticalSpacing();
-  const SubpixelLength content_left = BorderLeft() + PaddingLeft();
+  const SubpixelLength hs = InlineSpacing();
+  const SubpixelLength vs = BlockSpacing();
+  const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
   const SubpixelLength content_width = std::max(SubpixelLength(), ContentLogicalWidth());
   const size_t column_count = columns_.size();
   DistributeWidth(content_width -
@@ -433,7 +436,7 @@ void TableBox::LayOutContent(bool relayout_children) {
       column_count == 0 ? SubpixelLength() : x - hs - grid_left;
   const bool rtl = !IsLeftToRight();
 
-  SubpixelLength y = BorderTop() + PaddingTop();
+  SubpixelLength y = BorderAndPaddingBefore();
   auto place_caption = [&](BoxLayoutNode* caption) {
     auto& rare = caption->EnsureRareData();
     const SubpixelLength width =
@@ -758,7 +761,7 @@ void TableBox::LayOutContent(bool relayout_children) {
   for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (child->IsBox() && child->NeedsLayout()) static_cast<BoxLayoutNode*>(child)->Layout();
   }
-  SetLogicalHeight(y + BorderBottom() + PaddingBottom());
+  SetLogicalHeight(y + BorderAndPaddingAfter());
 }
 
 int32_t TableBox::FirstLineBaselineOffset() const { return baseline_; }

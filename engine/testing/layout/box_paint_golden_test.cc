@@ -1758,6 +1758,23 @@ TEST_F(BoxPaintGoldenTest, ACollapsedTableDrawsEachResolvedBorderOnce) {
              120, 90);
 }
 
+// Tables in a vertical writing mode: their rows stand side by side and their columns run down
+// the page, in the separated model and in the collapsing one, whose 4px blue border wins over
+// the thin grey ones around it.
+TEST_F(BoxPaintGoldenTest, VerticalTablesTurnTheirGrids) {
+  ExpectPage("table_vertical_writing_mode",
+             std::string(kPage) +
+                 "<style>div{writing-mode:vertical-lr}table{margin-right:6px;"
+                 "background:#dde;border:2px solid #335}"
+                 "td{width:12px;height:20px;padding:0;background:#eb5}"
+                 "table.c{border-collapse:collapse}table.c td{border:1px solid #888}</style>"
+                 "<div><table style='border-spacing:4px 2px'><tr><td><td style='height:30px'>"
+                 "<tr><td style='background:#36c'><td></table>"
+                 "<table class=c><tr><td><td style='border:4px solid #36c'><td>"
+                 "<tr><td><td><td style='border-bottom:hidden'></table></div>",
+             120, 100);
+}
+
 // Spans of display table-cell outside any table share one anonymous row: they stand side by
 // side, each as tall as the row, and a middle-aligned one centres its content.
 TEST_F(BoxPaintGoldenTest, TableCellSpansShareOneRow) {

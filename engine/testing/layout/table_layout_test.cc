@@ -318,6 +318,38 @@ TEST_F(TableLayoutTest, CollapsedBordersBetweenEqualCellsTakeTheStartOne) {
   }
 }
 
+// In a vertical writing mode the rows stack along the block axis (left to right here) and the
+// columns run down the inline axis; the table's border and padding on each side count where
+// that side is.
+TEST_F(TableLayoutTest, VerticalTablesStackTheirRowsAcrossAndTheirColumnsDown) {
+  Show("<div style='writing-mode:vertical-lr'><table id=t style='border-spacing:2px;"
+       "border:3px solid;padding:1px 4px 5px 6px'><caption id=k>x</caption>"
+       "<tr><td id=a style='width:10px;height:20px;padding:0'></td>"
+       "<td id=b style='width:10px;height:30px;padding:0'></td></tr>"
+       "<tr><td id=c style='width:15px;height:20px;padding:0'></td><td id=d style='padding:0'></td>"
+       "</tr></table></div>");
+  const char* kRects =
+      "[t,k,a,b,c,d].map(e => { const r = e.getBoundingClientRect();"
+      "return e.id + ':' + [r.left, r.top, r.width, r.height].join(); }).join(' ')";
+  // Left: 3 + 6, the caption's 10, then 2 of spacing before each row; top: 3 + 1 and 2.
+  EXPECT_EQ(Eval(kRects),
+            "t:0,0,57,68 k:9,4,10,56 a:21,6,10,20 b:21,28,10,30 c:33,6,15,20 d:33,28,15,30");
+  // The horizontal spacing stays between the rows, side by side, and the vertical one between
+  // the columns.
+  Run("t.style.borderSpacing = '4px 1px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Eval("[a.getBoundingClientRect().top, b.getBoundingClientRect().top,"
+                 "c.getBoundingClientRect().left - a.getBoundingClientRect().left].join()"),
+            "5,26,14");
+  // The collapsing model shares the borders the same way along the turned axes.
+  Show("<table id=t style='writing-mode:vertical-lr;border-collapse:collapse'><tr>"
+       "<td id=a style='border:2px solid;padding:0;width:20px;height:50px'></td>"
+       "<td id=b style='border:4px solid;padding:0;height:50px'></td></tr></table>");
+  EXPECT_EQ(Eval("[a.offsetWidth, a.offsetHeight, b.offsetWidth, b.offsetHeight,"
+                 "b.offsetTop - a.offsetTop, t.offsetWidth, t.offsetHeight].join()"),
+            "22,53,22,54,53,26,110");
+}
+
 // Bad input stays bounded: huge spans are clamped, a long row and deep nesting lay out.
 TEST_F(TableLayoutTest, HugeSpansLongRowsAndDeepNestingStayBounded) {
   Show("<table id=t style='border-spacing:0'><tr><td id=a colspan=65535 style='padding:0'>x</td>"
