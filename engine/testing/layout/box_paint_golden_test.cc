@@ -1758,6 +1758,32 @@ TEST_F(BoxPaintGoldenTest, ACollapsedTableDrawsEachResolvedBorderOnce) {
              120, 90);
 }
 
+// In the separated model rows, row groups and columns draw no borders of their own, whatever
+// their style says; their backgrounds still show.
+TEST_F(BoxPaintGoldenTest, TablePartsOtherThanCellsDrawNoBordersWhenSeparated) {
+  ShowPage(std::string(kPage) +
+           "<style>.b{border:3px solid #ff0000}</style>"
+           "<table style='border-spacing:0'><colgroup class=b><col class=b></colgroup>"
+           "<tbody class=b><tr class=b style='background:#00ff00'>"
+           "<td style='width:30px;height:20px;padding:0'></td></tr></tbody></table>");
+  view_->Resize({60, 40});
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap bitmap = Raster(*list, 60, 40);
+  int red = 0;
+  int green = 0;
+  for (int32_t y = 0; y < bitmap.height(); ++y) {
+    for (int32_t x = 0; x < bitmap.width(); ++x) {
+      const uint32_t pixel = bitmap.GetRow32(y)[x] & 0xFFFFFF;
+      red += pixel == 0xFF0000 || pixel == 0x0000FF;
+      green += pixel == 0x00FF00;
+    }
+  }
+  EXPECT_EQ(red, 0);
+  EXPECT_EQ(green, 30 * 20);
+}
+
 // Tables in a vertical writing mode: their rows stand side by side and their columns run down
 // the page, in the separated model and in the collapsing one, whose 4px blue border wins over
 // the thin grey ones around it.

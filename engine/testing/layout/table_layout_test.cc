@@ -365,6 +365,13 @@ TEST_F(TableLayoutTest, HugeSpansLongRowsAndDeepNestingStayBounded) {
       "t.appendChild(row);");
   view_->RunFullLifecycle();
   EXPECT_EQ(box->columns().size(), 100000u);
+  // The collapsing model resolves the borders of all of it: each empty cell is its 1px padding
+  // on either side and its half of the one border between it and the next.
+  Run("t.style.borderCollapse = 'collapse';"
+      "for (const c of row.cells) c.style.border = '1px solid'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Eval("row.cells[5].offsetWidth"), "3");
+  EXPECT_EQ(Eval("row.cells[5].offsetLeft - row.cells[4].offsetLeft"), "3");
 
   Run("let html = 'x';"
       "for (let i = 0; i < 1000; ++i) html = '<table><tr><td>' + html + '</td></tr></table>';"
