@@ -9,10 +9,10 @@
 // image. An outside marker hangs beside the first line, in the margin on the line's start side
 // (the right in a right-to-left item) and takes no room on the line; an inside one is an inline
 // box at the line's start. When the item's content starts with blocks, the marker goes on the
-// first line of the first of them that holds lines (not a line of its own). The number counts the list items of the same parent element from the
-// list's start (the start attribute of an ol, 1 by default, or the number of items counting down
-// for a reversed one); an item's value attribute sets its own number, and those after it go on
-// from there. Main thread.
+// first line of the first of them that holds lines (not a line of its own). The number counts the
+// list items of the same parent element from the list's start (the start attribute of an ol, 1 by
+// default, or the number of items counting down for a reversed one); an item's value attribute sets
+// its own number, and those after it go on from there. Main thread.
 
 #ifndef ENGINE_LAYOUT_LIST_MARKER_BOX_H_
 #define ENGINE_LAYOUT_LIST_MARKER_BOX_H_

@@ -180,9 +180,9 @@ CollapsedBorderGrid TableBox::ResolveCollapsedBorders() const {
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     const LayoutNode* row_above = h > 0 ? rows_[h - 1] : nullptr;
     const LayoutNode* row_below = h < row_count ? rows_[h] : nullptr;
-    const LayoutNode* group_above =
-        h > 0 && (h == row_count || section_of(h) != section_of(h - 1)) ? section_of(h - 1)
-                                                                        : nullptr;
+    const LayoutNode* group_above = h > 0 && (h == row_count || section_of(h) != section_of(h - 1))
+                                        ? section_of(h - 1)
+                                        : nullptr;
     const LayoutNode* group_below =
         h < row_count && (h == 0 || section_of(h) != section_of(h - 1)) ? section_of(h) : nullptr;
     size_t at_above = 0;
@@ -310,10 +310,12 @@ void TableBox::UpdateCollapsedBorders() {
   for (const CollapsedBorderGrid::Run& run : grid.runs) {
     const int32_t w = run.edge.width;
     if (run.before_slot != kNoTableSlot) {
-      halves[run.before_slot].after = std::max(halves[run.before_slot].after, CollapsedHalfBefore(w));
+      halves[run.before_slot].after =
+          std::max(halves[run.before_slot].after, CollapsedHalfBefore(w));
     }
     if (run.after_slot != kNoTableSlot) {
-      halves[run.after_slot].before = std::max(halves[run.after_slot].before, CollapsedHalfAfter(w));
+      halves[run.after_slot].before =
+          std::max(halves[run.after_slot].before, CollapsedHalfAfter(w));
     }
     if (run.line == 0) table_before = std::max(table_before, CollapsedHalfBefore(w));
     if (run.line == row_count) table_after = std::max(table_after, CollapsedHalfAfter(w));
@@ -324,7 +326,8 @@ void TableBox::UpdateCollapsedBorders() {
       halves[unit.before_slot].end = std::max(halves[unit.before_slot].end, CollapsedHalfBefore(w));
     }
     if (unit.after_slot != kNoTableSlot) {
-      halves[unit.after_slot].start = std::max(halves[unit.after_slot].start, CollapsedHalfAfter(w));
+      halves[unit.after_slot].start =
+          std::max(halves[unit.after_slot].start, CollapsedHalfAfter(w));
     }
     // The table's start and end borders come from its first row; wider borders of later rows
     // spill into its margin.
@@ -386,29 +389,29 @@ bool TableBox::ReplacesOwnBorders(std::vector<BorderStretch>* stretches) const {
     return std::make_pair(mirror - to, mirror - from);
   };
   auto find_run = [&](uint32_t line, uint32_t from) -> const CollapsedBorderGrid::Run* {
-    auto it = std::lower_bound(grid.runs.begin(), grid.runs.end(), std::make_pair(line, from),
-                               [](const CollapsedBorderGrid::Run& run, std::pair<uint32_t, uint32_t> key) {
-                                 return run.line != key.first ? run.line < key.first
-                                                              : run.from < key.second;
-                               });
+    auto it = std::lower_bound(
+        grid.runs.begin(), grid.runs.end(), std::make_pair(line, from),
+        [](const CollapsedBorderGrid::Run& run, std::pair<uint32_t, uint32_t> key) {
+          return run.line != key.first ? run.line < key.first : run.from < key.second;
+        });
     return it != grid.runs.end() && it->line == line && it->from == from ? &*it : nullptr;
   };
   auto find_run_ending = [&](uint32_t line, uint32_t to) -> const CollapsedBorderGrid::Run* {
-    auto it = std::lower_bound(grid.runs.begin(), grid.runs.end(), std::make_pair(line, to),
-                               [](const CollapsedBorderGrid::Run& run, std::pair<uint32_t, uint32_t> key) {
-                                 return run.line != key.first ? run.line < key.first
-                                                              : run.from < key.second;
-                               });
+    auto it = std::lower_bound(
+        grid.runs.begin(), grid.runs.end(), std::make_pair(line, to),
+        [](const CollapsedBorderGrid::Run& run, std::pair<uint32_t, uint32_t> key) {
+          return run.line != key.first ? run.line < key.first : run.from < key.second;
+        });
     if (it == grid.runs.begin()) return nullptr;
     --it;
     return it->line == line && it->to == to ? &*it : nullptr;
   };
   auto find_unit = [&](uint32_t line, uint32_t row) -> const CollapsedBorderGrid::Unit* {
-    auto it = std::lower_bound(grid.units.begin(), grid.units.end(), std::make_pair(line, row),
-                               [](const CollapsedBorderGrid::Unit& unit, std::pair<uint32_t, uint32_t> key) {
-                                 return unit.line != key.first ? unit.line < key.first
-                                                               : unit.row < key.second;
-                               });
+    auto it = std::lower_bound(
+        grid.units.begin(), grid.units.end(), std::make_pair(line, row),
+        [](const CollapsedBorderGrid::Unit& unit, std::pair<uint32_t, uint32_t> key) {
+          return unit.line != key.first ? unit.line < key.first : unit.row < key.second;
+        });
     return it != grid.units.end() && it->line == line && it->row == row ? &*it : nullptr;
   };
   // Where horizontal line h and vertical line v cross: the square the wider borders meeting

@@ -260,7 +260,8 @@ void TableBox::ComputeColumnWidths() {
 SubpixelLength TableBox::ColumnsMinWidth() const {
   SubpixelLength total;
   for (const TableColumn& column : columns_) total += column.min;
-  return total + InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
+  return total +
+         InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
 }
 
 SubpixelLength TableBox::ColumnsMaxWidth() const {
@@ -268,7 +269,8 @@ SubpixelLength TableBox::ColumnsMaxWidth() const {
   for (const TableColumn& column : columns_) {
     total += column.percent >= 0 ? column.max : column.max;
   }
-  return total + InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
+  return total +
+         InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
 }
 
 void TableBox::Layout() {
@@ -572,7 +574,9 @@ void TableBox::LayOutContent(bool relayout_children) {
       end = std::min(end, row_count);
       SubpixelLength rows_total;
       for (size_t r = first; r < end; ++r) rows_total += heights[r];
-      if (end > first) rows_total += vs * SubpixelLength::FromInt(static_cast<int32_t>(end - first) - 1);
+      if (end > first) {
+        rows_total += vs * SubpixelLength::FromInt(static_cast<int32_t>(end - first) - 1);
+      }
       const SubpixelLength wanted = SubpixelLength::FromFloat(std::max(0.0f, height.Value()));
       if (end > first && wanted > rows_total) {
         const SubpixelLength extra = wanted - rows_total;
@@ -583,8 +587,8 @@ void TableBox::LayOutContent(bool relayout_children) {
           const SubpixelLength share =
               r + 1 == end ? extra - given
               : weight > SubpixelLength()
-                  ? SubpixelLength::FromRaw(static_cast<int32_t>(
-                        int64_t{extra.Raw()} * heights[r].Raw() / weight.Raw()))
+                  ? SubpixelLength::FromRaw(static_cast<int32_t>(int64_t{extra.Raw()} *
+                                                                 heights[r].Raw() / weight.Raw()))
                   : SubpixelLength::FromRaw(extra.Raw() / static_cast<int32_t>(end - first));
           heights[r] += share;
           given += share;

@@ -1784,8 +1784,9 @@ void DrawBorderStretch(const BorderStretch& stretch, const gfx2d::Rect& band,
   auto part = [&](float from, float to) {
     const float a = std::round(thickness * from);
     const float b = std::round(thickness * to);
-    return stretch.horizontal ? gfx2d::Rect::MakeLTRB(band.left, band.top + a, band.right, band.top + b)
-                              : gfx2d::Rect::MakeLTRB(band.left + a, band.top, band.left + b, band.bottom);
+    return stretch.horizontal
+               ? gfx2d::Rect::MakeLTRB(band.left, band.top + a, band.right, band.top + b)
+               : gfx2d::Rect::MakeLTRB(band.left + a, band.top, band.left + b, band.bottom);
   };
   const uint32_t dark = DarkerShade(stretch.color);
   switch (stretch.style) {
@@ -1854,8 +1855,8 @@ void PaintPieceBackgrounds(const PaintLayer& layer, const std::vector<int32_t>& 
   };
   std::vector<Pending> pending;
   auto flush_outside = [&](const LayoutNodeBase* node) {
-    while (!pending.empty() &&
-           (node == nullptr || !IsWithin(node, *pending.back().placed->node, *context->tree_root))) {
+    while (!pending.empty() && (node == nullptr || !IsWithin(node, *pending.back().placed->node,
+                                                             *context->tree_root))) {
       PaintBorderStretches(pending.back().placed->border_box, pending.back().stretches, context);
       pending.pop_back();
     }

@@ -1609,7 +1609,8 @@ void LineBuilder::KeepShapedRuns() {
     }
     const FontSelectionSpec& spec = style->FontDescription();
     record->kept_runs().push_back(
-        {run.font, std::u16string(std::u16string_view(text_).substr(run.start, run.end - run.start)),
+        {run.font,
+         std::u16string(std::u16string_view(text_).substr(run.start, run.end - run.start)),
          (run.level & 1) != 0, spec.letter_spacing, spec.word_spacing, std::move(run.shaped)});
   }
 }

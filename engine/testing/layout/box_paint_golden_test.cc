@@ -1745,17 +1745,18 @@ TEST_F(BoxPaintGoldenTest, CaptionsAndFixedLayoutTables) {
 // thin red one, the double border over the plain grey ones, and a hidden border leaves none
 // where it stands, over the table's own border too; a spanning cell has no line inside it.
 TEST_F(BoxPaintGoldenTest, ACollapsedTableDrawsEachResolvedBorderOnce) {
-  ExpectPage("table_collapsed_borders",
-             std::string(kPage) +
-                 "<style>table{border-collapse:collapse;border:2px solid #335;background:#dde}"
-                 "td{width:20px;height:12px;padding:0;border:1px solid #888;background:#eb5}"
-                 "caption{background:#7ad;height:8px}</style>"
-                 "<table><caption></caption>"
-                 "<tr><td><td><td>"
-                 "<tr style='border:1px solid #c33'><td>"
-                 "<td style='border:4px solid #36c;background:#fc6'><td style='border-right:hidden'>"
-                 "<tr><td style='border-top:3px double #a33'><td colspan=2></table>",
-             120, 90);
+  ExpectPage(
+      "table_collapsed_borders",
+      std::string(kPage) +
+          "<style>table{border-collapse:collapse;border:2px solid #335;background:#dde}"
+          "td{width:20px;height:12px;padding:0;border:1px solid #888;background:#eb5}"
+          "caption{background:#7ad;height:8px}</style>"
+          "<table><caption></caption>"
+          "<tr><td><td><td>"
+          "<tr style='border:1px solid #c33'><td>"
+          "<td style='border:4px solid #36c;background:#fc6'><td style='border-right:hidden'>"
+          "<tr><td style='border-top:3px double #a33'><td colspan=2></table>",
+      120, 90);
 }
 
 // In the separated model rows, row groups and columns draw no borders of their own, whatever

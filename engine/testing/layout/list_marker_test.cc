@@ -138,8 +138,9 @@ TEST_F(ListMarkerTest, MarkersStandOutsideOrInsideTheLine) {
 // An item whose content starts with a block: the outside marker stands on that block's first
 // line, taking no line of its own, and follows the first block as the content changes.
 TEST_F(ListMarkerTest, AMarkerStandsOnTheFirstLineOfALeadingBlock) {
-  Show("<ul style='padding-left:40px'><li id=a><div id=p><div id=q>one<br>two</div></div></li>"
-       "</ul>");
+  Show(
+      "<ul style='padding-left:40px'><li id=a><div id=p><div id=q>one<br>two</div></div></li>"
+      "</ul>");
   auto marker_top = [&]() {
     std::vector<runtime_base::SubpixelRect> rects;
     Item("a")->Marker()->RectsInDocument(&rects);
@@ -156,8 +157,7 @@ TEST_F(ListMarkerTest, AMarkerStandsOnTheFirstLineOfALeadingBlock) {
   view_->RunFullLifecycle();
   ASSERT_NE(Item("a")->Marker(), nullptr);
   EXPECT_EQ(marker_top(), 0);
-  EXPECT_EQ(Run("a.offsetHeight - q.offsetHeight == p.offsetTop && q.offsetHeight == 20"),
-            "true");
+  EXPECT_EQ(Run("a.offsetHeight - q.offsetHeight == p.offsetTop && q.offsetHeight == 20"), "true");
   // The block holding the marker goes: the item makes a new one on its next first line.
   Run("a.removeChild(n)");
   view_->RunFullLifecycle();

@@ -206,10 +206,11 @@ TEST_F(TableLayoutTest, OneCellsTextChangeLaysOutOnlyItsCell) {
 }
 
 TEST_F(TableLayoutTest, AGroupsFixedHeightIsSharedAmongItsRows) {
-  Show("<table style='border-spacing:0'><tbody id=g style='height:60px'>"
-       "<tr id=a><td style='height:10px;padding:0'></td></tr>"
-       "<tr id=b><td style='height:20px;padding:0'></td></tr></tbody>"
-       "<tbody><tr id=c><td style='height:5px;padding:0'></td></tr></tbody></table>");
+  Show(
+      "<table style='border-spacing:0'><tbody id=g style='height:60px'>"
+      "<tr id=a><td style='height:10px;padding:0'></td></tr>"
+      "<tr id=b><td style='height:20px;padding:0'></td></tr></tbody>"
+      "<tbody><tr id=c><td style='height:5px;padding:0'></td></tr></tbody></table>");
   EXPECT_EQ(Eval("[a.offsetHeight, b.offsetHeight, g.offsetHeight].join()"), "20,40,60");
   // The next group's row starts right below the group.
   EXPECT_EQ(Eval("c.getBoundingClientRect().top - a.getBoundingClientRect().top"), "60");
@@ -219,12 +220,12 @@ TEST_F(TableLayoutTest, AGroupsFixedHeightIsSharedAmongItsRows) {
 // the table holds the outer halves of its first row's start and end borders and of its top and
 // bottom lines' widest borders.
 TEST_F(TableLayoutTest, CollapsedBordersAreSharedBetweenNeighbours) {
-  Show("<table id=t style='border-collapse:collapse'><tr>"
-       "<td id=a style='border:2px solid;padding:0;width:50px;height:20px'></td>"
-       "<td id=b style='border:4px solid;padding:0;width:50px'></td></tr></table>");
+  Show(
+      "<table id=t style='border-collapse:collapse'><tr>"
+      "<td id=a style='border:2px solid;padding:0;width:50px;height:20px'></td>"
+      "<td id=b style='border:4px solid;padding:0;width:50px'></td></tr></table>");
   // a: 1 + 50 + 2 (half of the 4px border it shares with b); b: 2 + 50 + 2.
-  EXPECT_EQ(Eval("[a.offsetWidth, b.offsetWidth, b.offsetLeft - a.offsetLeft].join()"),
-            "53,54,53");
+  EXPECT_EQ(Eval("[a.offsetWidth, b.offsetWidth, b.offsetLeft - a.offsetLeft].join()"), "53,54,53");
   EXPECT_EQ(Eval("[a.clientLeft, a.clientTop, b.clientLeft, b.clientTop].join()"), "1,1,2,2");
   // The table: 1 (a's outer half) + 53 + 54 + 2; 2 + 22 + 2 (the widest outer halves).
   EXPECT_EQ(Eval("[t.offsetWidth, t.offsetHeight, t.clientLeft, t.clientTop].join()"),
@@ -322,12 +323,13 @@ TEST_F(TableLayoutTest, CollapsedBordersBetweenEqualCellsTakeTheStartOne) {
 // columns run down the inline axis; the table's border and padding on each side count where
 // that side is.
 TEST_F(TableLayoutTest, VerticalTablesStackTheirRowsAcrossAndTheirColumnsDown) {
-  Show("<div style='writing-mode:vertical-lr'><table id=t style='border-spacing:2px;"
-       "border:3px solid;padding:1px 4px 5px 6px'><caption id=k>x</caption>"
-       "<tr><td id=a style='width:10px;height:20px;padding:0'></td>"
-       "<td id=b style='width:10px;height:30px;padding:0'></td></tr>"
-       "<tr><td id=c style='width:15px;height:20px;padding:0'></td><td id=d style='padding:0'></td>"
-       "</tr></table></div>");
+  Show(
+      "<div style='writing-mode:vertical-lr'><table id=t style='border-spacing:2px;"
+      "border:3px solid;padding:1px 4px 5px 6px'><caption id=k>x</caption>"
+      "<tr><td id=a style='width:10px;height:20px;padding:0'></td>"
+      "<td id=b style='width:10px;height:30px;padding:0'></td></tr>"
+      "<tr><td id=c style='width:15px;height:20px;padding:0'></td><td id=d style='padding:0'></td>"
+      "</tr></table></div>");
   const char* kRects =
       "[t,k,a,b,c,d].map(e => { const r = e.getBoundingClientRect();"
       "return e.id + ':' + [r.left, r.top, r.width, r.height].join(); }).join(' ')";
@@ -342,9 +344,10 @@ TEST_F(TableLayoutTest, VerticalTablesStackTheirRowsAcrossAndTheirColumnsDown) {
                  "c.getBoundingClientRect().left - a.getBoundingClientRect().left].join()"),
             "5,26,14");
   // The collapsing model shares the borders the same way along the turned axes.
-  Show("<table id=t style='writing-mode:vertical-lr;border-collapse:collapse'><tr>"
-       "<td id=a style='border:2px solid;padding:0;width:20px;height:50px'></td>"
-       "<td id=b style='border:4px solid;padding:0;height:50px'></td></tr></table>");
+  Show(
+      "<table id=t style='writing-mode:vertical-lr;border-collapse:collapse'><tr>"
+      "<td id=a style='border:2px solid;padding:0;width:20px;height:50px'></td>"
+      "<td id=b style='border:4px solid;padding:0;height:50px'></td></tr></table>");
   EXPECT_EQ(Eval("[a.offsetWidth, a.offsetHeight, b.offsetWidth, b.offsetHeight,"
                  "b.offsetTop - a.offsetTop, t.offsetWidth, t.offsetHeight].join()"),
             "22,53,22,54,53,26,110");
