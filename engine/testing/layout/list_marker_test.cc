@@ -171,5 +171,36 @@ TEST_F(ListMarkerTest, AMarkerStandsOnTheFirstLineOfALeadingBlock) {
   EXPECT_EQ(Run("a.offsetHeight >= 20"), "true");
 }
 
+// The block holding the marker changes every way a page can change it: the marker stays one,
+// on the item's first line, and nothing is left of it in the blocks it left.
+TEST_F(ListMarkerTest, AMarkerInsideALeadingBlockSurvivesItsChanges) {
+  Show("<ol id=l><li id=a><p id=p style='margin:0'>one</p><p id=q style='margin:0'>two</p></ol>");
+  const char* kSteps[] = {
+      "l.appendChild(p)",                      // the marker's block moves to the end
+      "q.style.display = 'inline'",            // the first block becomes inline content
+      "q.style.display = 'block'; q.textContent = ''",
+      "a.style.listStyleType = 'none'",        // the marker goes while inside a block
+      "a.style.listStyleType = 'decimal'",
+      "a.style.display = 'block'",             // the item stops being one
+      "a.style.display = 'list-item'",
+      "a.innerHTML = '<div><div>deep</div></div>text'",
+      "a.firstChild.remove()",
+      "a.textContent = ''",
+  };
+  for (const char* step : kSteps) {
+    SCOPED_TRACE(step);
+    Run(step);
+    view_->RunFullLifecycle();
+    ListItemBox* item = Item("a");
+    if (item == nullptr || item->Marker() == nullptr) continue;
+    int markers = 0;
+    for (LayoutNode* node = item; node != nullptr; node = node->NextInPreOrder(item)) {
+      markers += node->IsOfKind(kLayoutKindListMarker);
+    }
+    EXPECT_EQ(markers, 1);
+    EXPECT_EQ(MarkerText("a"), u"1.");
+  }
+}
+
 }  // namespace
 }  // namespace engine
