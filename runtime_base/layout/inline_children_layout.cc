@@ -573,8 +573,9 @@ class LineBuilder {
   void PlaceOutOfFlowAfterLines();
   void MakeRuns();
   // Hands the runs a measure shaped to their texts' records, for the line layout after it; the
-  // layout drops those it did not take.
-  void KeepShapedRuns();
+  // layout drops those it did not take (and, for a block that keeps its runs, keeps a copy of
+  // each it made).
+  void KeepShapedRuns(bool copy = false);
   void DropKeptRuns();
   // Shapes the runs of a left-to-right block whose texts are its own children and hold only
   // left-to-right characters, numbers and neutrals; false (nothing shaped) for any other block.
@@ -1423,6 +1424,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   SettleEdges();
   MakeRuns();
   DropKeptRuns();
+  if (input_.keep_shaped_runs) KeepShapedRuns(/*copy=*/true);
   const int32_t length = static_cast<int32_t>(text_.size());
   const int32_t start = resume_from_ != nullptr ? TakeFirstLine(*resume_from_) : 0;
   if (length > start && start == 0 && !first_line_ && FitsOnOneLine()) {
@@ -1593,7 +1595,7 @@ int32_t LineBuilder::FollowingBreak(UBreakIterator* breaks, bool usable, int32_t
   return next;
 }
 
-void LineBuilder::KeepShapedRuns() {
+void LineBuilder::KeepShapedRuns(bool copy) {
   // Only short pieces are kept, a few per text: the texts of table cells and other small
   // blocks, which are measured and then laid out; a long text's glyphs are not held twice.
   constexpr int32_t kLongestKept = 64;
@@ -1611,7 +1613,12 @@ void LineBuilder::KeepShapedRuns() {
     record->kept_runs().push_back(
         {run.font,
          std::u16string(std::u16string_view(text_).substr(run.start, run.end - run.start)),
-         (run.level & 1) != 0, spec.letter_spacing, spec.word_spacing, std::move(run.shaped)});
+         (run.level & 1) != 0, spec.letter_spacing, spec.word_spacing,
+         copy ? run.shaped : std::move(run.shaped)});
+    if (copy) {
+      NoteProcessMemoryGrowth(kLineLayoutName, static_cast<uint64_t>(run.end - run.start) *
+                                                   (sizeof(ShapedGlyph) + sizeof(int64_t)));
+    }
   }
 }
 

@@ -623,7 +623,8 @@ TEST_F(InlineChildrenLayoutTest, TransformsSpacingAndSmallCapsShapeTheText) {
 }
 
 // A measure keeps the runs it shaped for the layout right after it, which takes them instead
-// of shaping again; one from another style, or of text since changed, is never taken.
+// of shaping again; one from another style, or of text since changed, is never taken. A block
+// that keeps its runs keeps them across its layouts.
 TEST_F(InlineChildrenLayoutTest, ALayoutTakesTheRunsTheMeasureBeforeItShaped) {
   Block* block = MakeBlock();
   Text* text = Add<Text>(block, Style(), u"ab cd");
@@ -659,6 +660,21 @@ TEST_F(InlineChildrenLayoutTest, ALayoutTakesTheRunsTheMeasureBeforeItShaped) {
   Layout(block, 1000);
   EXPECT_EQ(line_width(), SubpixelFromInt(36));
   EXPECT_EQ(glyph_count(), 3u);
+
+  // A block that keeps its runs keeps a copy after each layout, and lays out again at another
+  // width from it.
+  text->layout_text()->SetData(u"ab cd");
+  InlineLayoutInput input;
+  input.keep_shaped_runs = true;
+  input.line_width_available = SubpixelFromInt(1000);
+  InlineChildrenLayout(*block, input);
+  EXPECT_FALSE(text->layout_text()->kept_runs().empty());
+  input.line_width_available = SubpixelFromInt(40);
+  InlineChildrenLayout(*block, input);
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"ab", u"cd"}));
+  EXPECT_EQ(line_width(), SubpixelFromInt(24));
+  EXPECT_EQ(glyph_count(), 2u);
+  EXPECT_FALSE(text->layout_text()->kept_runs().empty());
 }
 
 TEST_F(InlineChildrenLayoutTest, VerticalAlignRaisesAndLowersInlineBoxes) {
