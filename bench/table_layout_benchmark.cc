@@ -7,8 +7,9 @@
 //
 // Relayout after one cell's text changes: the 1,000-row table is laid out once, then each
 // iteration changes the text of one cell (a different one each time) and lays the page out
-// again; the time, against the full layout's, shows what the table spares (the cells that did
-// not change keep their layout and their widths).
+// again; the time, against the full layout's, shows what the table spares. Each change moves the
+// narrowest width of its column, so the columns share the table's width out again and every
+// cell lays out again at its new width; the cells keep their styles and their shaped text.
 
 #include <benchmark/benchmark.h>
 #include <litehtml/litehtml.h>

@@ -134,6 +134,10 @@ struct BoxExtraData {
   std::unique_ptr<SnapAreaSet> snap_areas;
   // The scrollbars the frame keeps for a box with bars (null: none).
   std::unique_ptr<BoxScrollbarSet> scrollbar_set;
+  // For a cell or table of the collapsing border model: the border widths it lays out with in
+  // place of its style's (its parts of the borders its table resolved), in whole pixels.
+  bool has_collapsed_borders = false;
+  runtime_base::BoxOutsets collapsed_borders;
 
   BoxExtraData();
   ~BoxExtraData();

@@ -13,7 +13,6 @@ using runtime_base::LengthQuadAfter;
 using runtime_base::LengthQuadBefore;
 using runtime_base::LengthQuadEnd;
 using runtime_base::LengthQuadStart;
-using runtime_base::PhysicalSide;
 
 namespace {
 
@@ -23,8 +22,23 @@ SubpixelLength DrawnWidth(const ComputedStyle* style, int side) {
   return SubpixelLength::FromFloat(style->box().edges.edges[side].UsedWidth());
 }
 
-SubpixelLength BorderOnSide(const ComputedStyle* style, PhysicalSide side) {
-  return DrawnWidth(style, runtime_base::QuadIndexOf(side));
+// The width a box lays out one side's border with: the width its table gave it in the
+// collapsing border model, else its style's drawn width.
+SubpixelLength BorderWidthOn(const BoxExtraData* rare, const ComputedStyle* style, int side) {
+  if (rare != nullptr && rare->has_collapsed_borders) {
+    const runtime_base::BoxOutsets& widths = rare->collapsed_borders;
+    switch (side) {
+      case runtime_base::kTopSide:
+        return widths.top;
+      case runtime_base::kRightSide:
+        return widths.right;
+      case runtime_base::kBottomSide:
+        return widths.bottom;
+      default:
+        return widths.left;
+    }
+  }
+  return DrawnWidth(style, side);
 }
 
 SubpixelLength Max0(SubpixelLength value) { return std::max(value, SubpixelLength()); }
@@ -57,31 +71,42 @@ SubpixelLength BoxLayoutNode::MarginEndFor(const BoxLayoutNode& other) const {
 // --- Borders ---
 
 SubpixelLength BoxLayoutNode::BorderTop() const {
-  return DrawnWidth(style(), runtime_base::kTopSide);
+  return BorderWidthOn(rare_data_.get(), style(), runtime_base::kTopSide);
 }
 SubpixelLength BoxLayoutNode::BorderBottom() const {
-  return DrawnWidth(style(), runtime_base::kBottomSide);
+  return BorderWidthOn(rare_data_.get(), style(), runtime_base::kBottomSide);
 }
 SubpixelLength BoxLayoutNode::BorderLeft() const {
-  return DrawnWidth(style(), runtime_base::kLeftSide);
+  return BorderWidthOn(rare_data_.get(), style(), runtime_base::kLeftSide);
 }
 SubpixelLength BoxLayoutNode::BorderRight() const {
-  return DrawnWidth(style(), runtime_base::kRightSide);
+  return BorderWidthOn(rare_data_.get(), style(), runtime_base::kRightSide);
 }
 SubpixelLength BoxLayoutNode::BorderBefore() const {
-  return BorderOnSide(style(), runtime_base::BeforeSide(WritingModeOf()));
+  return BorderWidthOn(rare_data_.get(), style(),
+                       runtime_base::QuadIndexOf(runtime_base::BeforeSide(WritingModeOf())));
 }
 SubpixelLength BoxLayoutNode::BorderAfter() const {
-  return BorderOnSide(style(), runtime_base::AfterSide(WritingModeOf()));
+  return BorderWidthOn(rare_data_.get(), style(),
+                       runtime_base::QuadIndexOf(runtime_base::AfterSide(WritingModeOf())));
 }
 SubpixelLength BoxLayoutNode::BorderStart() const {
-  return BorderOnSide(style(), runtime_base::StartSide(WritingModeOf(), IsLeftToRight()));
+  return BorderWidthOn(
+      rare_data_.get(), style(),
+      runtime_base::QuadIndexOf(runtime_base::StartSide(WritingModeOf(), IsLeftToRight())));
 }
 SubpixelLength BoxLayoutNode::BorderEnd() const {
-  return BorderOnSide(style(), runtime_base::EndSide(WritingModeOf(), IsLeftToRight()));
+  return BorderWidthOn(
+      rare_data_.get(), style(),
+      runtime_base::QuadIndexOf(runtime_base::EndSide(WritingModeOf(), IsLeftToRight())));
 }
 
 bool BoxLayoutNode::HasBorder() const {
+  if (rare_data_ != nullptr && rare_data_->has_collapsed_borders) {
+    const runtime_base::BoxOutsets& widths = rare_data_->collapsed_borders;
+    return widths.top > SubpixelLength() || widths.right > SubpixelLength() ||
+           widths.bottom > SubpixelLength() || widths.left > SubpixelLength();
+  }
   if (style() == nullptr) return false;
   for (const runtime_base::EdgeRecord& edge : style()->box().edges.edges) {
     if (edge.WidthUnits() != 0 && edge.LineStyle() != runtime_base::kEdgeStyleNone) return true;

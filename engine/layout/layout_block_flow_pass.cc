@@ -503,6 +503,9 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
   input.content_start = PassContentLeft();
   input.first_line_indent = TextIndentOf(*this);
   input.first_line_style = FirstLineStyleSource() != nullptr;
+  // A table's columns share its width out again whenever a cell's content changes, laying every
+  // cell out again at its new width: cells keep their shaped text for it.
+  input.keep_shaped_runs = IsOfKind(kLayoutKindTableCell);
   if (style() != nullptr) {
     input.indent_each_line = style()->inherited_extra().text_indent_first_option;
     input.indent_hanging = style()->inherited_extra().text_indent_second_option;

@@ -11,6 +11,7 @@
 #include "engine/heap/ref_string.h"
 #include "engine/layout/generated_image_box.h"
 #include "engine/layout/list_style_text.h"
+#include "engine/layout/table_boxes.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
@@ -76,14 +77,51 @@ std::u16string ListMarkerText(int64_t ordinal, int32_t kind) {
 
 ListItemBox::ListItemBox(Node* node) : BlockFlowBox(node) {}
 
-ListMarkerBox* ListItemBox::Marker() const {
-  // The marker is the first child, or the first child of the anonymous block that holds the
-  // first line.
-  LayoutNode* first = FirstChild();
-  if (first != nullptr && first->IsAnonymousBlock()) first = first->FirstChild();
-  return first != nullptr && first->IsOfKind(kLayoutKindListMarker)
-             ? static_cast<ListMarkerBox*>(first)
-             : nullptr;
+ListItemBox::~ListItemBox() {
+  // The marker goes with the item's subtree, before the item; one left outside it (in a subtree
+  // taken out of the item) forgets the item.
+  if (marker_ != nullptr) marker_->owner_ = nullptr;
+}
+
+ListMarkerBox::~ListMarkerBox() {
+  if (owner_ != nullptr) owner_->marker_ = nullptr;
+}
+
+void ListItemBox::PlaceMarker() {
+  // The block whose first line the marker stands on: down through first children that are
+  // plain blocks beginning their parent's first line, to one that holds lines. The anonymous
+  // block that holds the marker alone does not count.
+  LayoutNode* home = this;
+  while (!home->ChildrenInline()) {
+    LayoutNode* first = home->FirstChild();
+    if (first != nullptr && first->IsAnonymousBlock() && first->FirstChild() == marker_ &&
+        marker_->NextSibling() == nullptr) {
+      first = first->NextSibling();
+    }
+    if (first == nullptr || !first->IsBlockFlow() || first->FirstChild() == nullptr ||
+        first->IsOfKind(kLayoutKindListItem) || IsTablePart(*first) ||
+        (first->Display() != kDisplayBlock && first->Display() != kDisplayFlowRoot) ||
+        first->HasFlagA(kAtomicInlineLevel) || first->IsFloating() ||
+        first->IsOutOfFlowPositioned()) {
+      break;
+    }
+    home = first;
+  }
+  if (home->ChildrenInline()) {
+    if (marker_->Parent() == home && home->FirstChild() == marker_) return;
+    if (marker_->Parent() != nullptr) marker_->Parent()->RemoveChild(marker_);
+    home->AddChild(marker_, home->FirstChild());
+    return;
+  }
+  // No block of the item's first children holds lines: the marker takes a line of its own at
+  // the item's start.
+  LayoutNode* holder = marker_->Parent();
+  if (holder != nullptr && holder->Parent() == this && holder == FirstChild() &&
+      holder->IsAnonymousBlock() && holder->FirstChild() == marker_) {
+    return;
+  }
+  if (holder != nullptr) holder->RemoveChild(marker_);
+  AddChild(marker_, FirstChild());
 }
 
 void ListItemBox::MarkFollowingItems(LayoutNode& item) {
@@ -149,7 +187,7 @@ void ListItemBox::UpdateMarker() {
   ListMarkerBox* marker = Marker();
   if (text.empty() && image == nullptr) {
     if (marker != nullptr) {
-      marker->Parent()->RemoveChild(marker);
+      if (marker->Parent() != nullptr) marker->Parent()->RemoveChild(marker);
       LayoutNode::Destroy(marker);
     }
     return;
@@ -157,19 +195,15 @@ void ListItemBox::UpdateMarker() {
   const bool outside = style()->Bits(3, 15, 1) == 0;
   Node* element = GetNode();
   if (marker == nullptr) {
-    marker = new ListMarkerBox(nullptr);
+    marker = new ListMarkerBox(this);
     marker->SetAnonymousDocument(GetDocument());
     ComputedStyle* marker_style = CreateInheritingStyle(*style());
     SetDisplayKind(marker_style, kDisplayInlineBlock);
     marker->SetStyle(marker_style);
     ComputedStyle::Release(marker_style);
-    LayoutNode* first = FirstChild();
-    if (first != nullptr && first->IsAnonymousBlock() && first->ChildrenInline()) {
-      first->AddChild(marker, first->FirstChild());
-    } else {
-      AddChild(marker, first);
-    }
+    marker_ = marker;
   }
+  PlaceMarker();
   marker->set_outside(outside);
   // The marker shows the image when there is one, else the text.
   LayoutNode* content = marker->FirstChild();

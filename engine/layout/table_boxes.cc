@@ -361,6 +361,11 @@ bool TableCellBox::HidesOwnDecorations() const {
   return table == nullptr || !table->CollapsesBorders();
 }
 
+bool TableCellBox::ReplacesOwnBorders(std::vector<runtime_base::BorderStretch>*) const {
+  TableBox* table = Table();
+  return table != nullptr && table->CollapsesBorders();
+}
+
 // --- TableColumnBox ---
 
 TableColumnBox::TableColumnBox(Node* node) : BlockFlowBox(node) { SetChildrenInline(false); }

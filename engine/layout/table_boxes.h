@@ -57,6 +57,44 @@ struct TableSlot {
   uint32_t col_span = 1;
 };
 
+// The borders of a table of the collapsing border model, each resolved from the borders of the
+// cells, rows, row groups, columns, column groups and table that meet along it. Lines and
+// columns are logical: horizontal line h runs above row h (line R below the last row), vertical
+// line v before column v (line C after the last). Widths are whole pixels.
+struct CollapsedEdge {
+  int32_t width = 0;  // 0: no border
+  uint32_t style = 0;
+  uint32_t color = 0;
+  bool operator==(const CollapsedEdge&) const = default;
+};
+inline constexpr uint32_t kNoTableSlot = UINT32_MAX;
+struct CollapsedBorderGrid {
+  // A stretch of horizontal line `line` over columns [from, to), between the slots above and
+  // below it (kNoTableSlot: none).
+  struct Run {
+    uint32_t line = 0;
+    uint32_t from = 0;
+    uint32_t to = 0;
+    uint32_t before_slot = kNoTableSlot;
+    uint32_t after_slot = kNoTableSlot;
+    CollapsedEdge edge;
+  };
+  // Vertical line `line` beside row `row`, between the slots before and after it.
+  struct Unit {
+    uint32_t line = 0;
+    uint32_t row = 0;
+    uint32_t before_slot = kNoTableSlot;
+    uint32_t after_slot = kNoTableSlot;
+    CollapsedEdge edge;
+  };
+  std::vector<Run> runs;    // by line, then column
+  std::vector<Unit> units;  // by line, then row
+};
+// How much of a resolved border of `width` lies before its line (above, or towards the start);
+// the rest lies after it.
+inline int32_t CollapsedHalfBefore(int32_t width) { return width / 2; }
+inline int32_t CollapsedHalfAfter(int32_t width) { return width - width / 2; }
+
 class TableBox : public BlockFlowBox {
  public:
   explicit TableBox(Node* node);
@@ -70,9 +108,11 @@ class TableBox : public BlockFlowBox {
   void AddChild(LayoutNode* child, LayoutNode* before = nullptr) override;
   LayoutNode* RemoveChild(LayoutNode* child) override;
 
-  // The separated model's spacings, 0 in the collapsing model.
-  SubpixelLength HorizontalSpacing() const;
-  SubpixelLength VerticalSpacing() const;
+  // The separated model's spacings between columns (along the inline axis) and between rows,
+  // 0 in the collapsing model. The style's horizontal and vertical spacings are physical: a
+  // vertical writing mode takes its vertical spacing between columns.
+  SubpixelLength InlineSpacing() const;
+  SubpixelLength BlockSpacing() const;
   bool CollapsesBorders() const;
   bool HasFixedLayout() const;
 
@@ -93,6 +133,14 @@ class TableBox : public BlockFlowBox {
   int32_t FirstLineBaselineOffset() const override;
   int32_t InlineLevelBaseline(int32_t direction) const override;
 
+  // --- The collapsing border model (table_collapsed_borders.cc) ---
+  // The borders resolved from the parts' styles as they are now, for the grid as the last
+  // layout built it.
+  CollapsedBorderGrid ResolveCollapsedBorders() const;
+  // In the collapsing model the table paints the resolved borders, once each, over its cells'
+  // backgrounds.
+  bool ReplacesOwnBorders(std::vector<runtime_base::BorderStretch>* stretches) const override;
+
  protected:
   void LayOutContent(bool relayout_children) override;
 
@@ -106,12 +154,21 @@ class TableBox : public BlockFlowBox {
   void DistributeWidth(SubpixelLength available);
   SubpixelLength ColumnsMinWidth() const;
   SubpixelLength ColumnsMaxWidth() const;
+  // Gives each cell and the table its parts of the resolved borders to lay out with (the cells
+  // the inner halves, the table the outer halves of its first row's and its top and bottom
+  // lines), or takes them back in the separated model. A cell whose widths change lays out again.
+  void UpdateCollapsedBorders();
 
   std::vector<TableColumn> columns_;
   std::vector<TableSlot> slots_;
   // The rows in display order, and for each the index of its first slot.
   std::vector<BoxLayoutNode*> rows_;
   std::vector<uint32_t> row_first_slot_;
+  // Where the horizontal lines of the grid lie in the table's space (one more than the rows),
+  // and the grid's left edge and width, as the last layout placed them.
+  std::vector<SubpixelLength> line_tops_;
+  SubpixelLength grid_left_;
+  SubpixelLength grid_width_;
   bool grid_dirty_ = true;
   bool in_layout_ = false;
   bool widths_kept_ = false;
@@ -138,6 +195,8 @@ class TableSectionBox final : public BlockFlowBox {
   // Lays out what needs it in place; the table does the rest.
   void Layout() override;
   TableBox* Table() const;
+  // Row groups draw no borders of their own; in the collapsing model their table draws them.
+  bool ReplacesOwnBorders(std::vector<runtime_base::BorderStretch>*) const override { return true; }
 };
 
 // A row: its cells. It is sized and placed by its table.
@@ -151,6 +210,8 @@ class TableRowBox final : public BlockFlowBox {
   LayoutNode* RemoveChild(LayoutNode* child) override;
   void Layout() override;
   TableBox* Table() const;
+  // Rows draw no borders of their own; in the collapsing model their table draws them.
+  bool ReplacesOwnBorders(std::vector<runtime_base::BorderStretch>*) const override { return true; }
 };
 
 // A cell: a block formatting root as wide as the columns it spans, as tall as its rows.
@@ -189,6 +250,8 @@ class TableCellBox final : public BlockFlowBox {
   // Under empty-cells: hide, an empty cell of a table in the separated model draws no
   // background or borders.
   bool HidesOwnDecorations() const override;
+  // In the collapsing model the table draws the cell's borders.
+  bool ReplacesOwnBorders(std::vector<runtime_base::BorderStretch>* stretches) const override;
 
  private:
   SubpixelLength intrinsic_before_;
@@ -208,6 +271,8 @@ class TableColumnBox final : public BlockFlowBox {
   // The span attribute of a col or colgroup (1 to 1000), 1 for other elements.
   uint32_t Span() const;
   bool IsGroup() const;
+  // Columns draw no borders of their own; in the collapsing model their table draws them.
+  bool ReplacesOwnBorders(std::vector<runtime_base::BorderStretch>*) const override { return true; }
 };
 
 // The box for an element of a table-part display (table, inline-table, row groups, rows,

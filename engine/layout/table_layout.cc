@@ -1,9 +1,10 @@
 // The layout of a table: its grid of rows and columns, the automatic and fixed column widths,
 // row heights, cell alignment and the placing of captions, row groups, rows, cells and columns.
-// Positions are those of a horizontal writing mode.
+// All of it is logical: in a vertical writing mode the rows stack along the block axis and the
+// columns run along the inline axis, as the boxes' logical positions and sizes say.
 //
-// FIXME: the collapsing border model lays out as the separated one without spacing, and
-// vertical writing modes lay tables out as horizontal ones.
+// In the collapsing border model the cells and the table lay out with their parts of the
+// resolved borders (table_collapsed_borders.cc) and no spacing.
 
 #include <algorithm>
 #include <numeric>
@@ -79,14 +80,18 @@ float PercentWidthOf(const BoxLayoutNode& box) {
 
 }  // namespace
 
-SubpixelLength TableBox::HorizontalSpacing() const {
+SubpixelLength TableBox::InlineSpacing() const {
   if (style() == nullptr || CollapsesBorders()) return SubpixelLength();
-  return SubpixelLength::FromInt(std::max<int32_t>(0, style()->font().horizontal_border_spacing));
+  const auto& font = style()->font();
+  return SubpixelLength::FromInt(std::max<int32_t>(
+      0, IsHorizontal() ? font.horizontal_border_spacing : font.vertical_border_spacing));
 }
 
-SubpixelLength TableBox::VerticalSpacing() const {
+SubpixelLength TableBox::BlockSpacing() const {
   if (style() == nullptr || CollapsesBorders()) return SubpixelLength();
-  return SubpixelLength::FromInt(std::max<int32_t>(0, style()->font().vertical_border_spacing));
+  const auto& font = style()->font();
+  return SubpixelLength::FromInt(std::max<int32_t>(
+      0, IsHorizontal() ? font.vertical_border_spacing : font.horizontal_border_spacing));
 }
 
 bool TableBox::CollapsesBorders() const {
@@ -173,6 +178,7 @@ void TableBox::BuildGridIfNeeded() {
 
 void TableBox::ComputeColumnWidths() {
   BuildGridIfNeeded();
+  UpdateCollapsedBorders();
   for (TableColumn& column : columns_) column = TableColumn();
   // Column elements: their fixed and percentage widths.
   uint32_t index = 0;
@@ -197,7 +203,7 @@ void TableBox::ComputeColumnWidths() {
       }
     }
   }
-  const SubpixelLength spacing = HorizontalSpacing();
+  const SubpixelLength spacing = InlineSpacing();
   if (HasFixedLayout()) {
     // The fixed layout reads the column elements and the cells of the first row only; the
     // content counts nothing.
@@ -254,7 +260,8 @@ void TableBox::ComputeColumnWidths() {
 SubpixelLength TableBox::ColumnsMinWidth() const {
   SubpixelLength total;
   for (const TableColumn& column : columns_) total += column.min;
-  return total + HorizontalSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
+  return total +
+         InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
 }
 
 SubpixelLength TableBox::ColumnsMaxWidth() const {
@@ -262,12 +269,16 @@ SubpixelLength TableBox::ColumnsMaxWidth() const {
   for (const TableColumn& column : columns_) {
     total += column.percent >= 0 ? column.max : column.max;
   }
-  return total + HorizontalSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
+  return total +
+         InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
 }
 
 void TableBox::Layout() {
   if (!NeedsLayout()) return;
   in_layout_ = true;
+  // The table's own border widths come from its cells' in the collapsing model: they are known
+  // before its width is.
+  UpdateCollapsedBorders();
   BlockFlowBox::Layout();
   in_layout_ = widths_kept_ = false;
 }
@@ -410,9 +421,9 @@ void TableBox::LayOutContent(bool relayout_children) {
   // The column widths came with the preferred widths UpdateLogicalWidth read; a grid built
   // again since needs them again.
   if (grid_dirty_) ComputeColumnWidths();
-  const SubpixelLength hs = HorizontalSpacing();
-  const SubpixelLength vs = VerticalSpacing();
-  const SubpixelLength content_left = BorderLeft() + PaddingLeft();
+  const SubpixelLength hs = InlineSpacing();
+  const SubpixelLength vs = BlockSpacing();
+  const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
   const SubpixelLength content_width = std::max(SubpixelLength(), ContentLogicalWidth());
   const size_t column_count = columns_.size();
   DistributeWidth(content_width -
@@ -427,7 +438,7 @@ void TableBox::LayOutContent(bool relayout_children) {
       column_count == 0 ? SubpixelLength() : x - hs - grid_left;
   const bool rtl = !IsLeftToRight();
 
-  SubpixelLength y = BorderTop() + PaddingTop();
+  SubpixelLength y = BorderAndPaddingBefore();
   auto place_caption = [&](BoxLayoutNode* caption) {
     auto& rare = caption->EnsureRareData();
     const SubpixelLength width =
@@ -552,6 +563,38 @@ void TableBox::LayOutContent(bool relayout_children) {
   size_t next_row = 0;
   auto place_section = [&](BoxLayoutNode* section) {
     const SubpixelLength section_top = y;
+    // A fixed height taller than the group's rows is shared among them, in proportion to their
+    // heights (evenly when they have none).
+    if (const Length& height = section->StyleLogicalHeight(); height.IsFixed()) {
+      size_t first = next_row;
+      size_t end = first;
+      for (LayoutNode* node = section->FirstChild(); node != nullptr; node = node->NextSibling()) {
+        if (node->IsOfKind(kLayoutKindTableRow)) ++end;
+      }
+      end = std::min(end, row_count);
+      SubpixelLength rows_total;
+      for (size_t r = first; r < end; ++r) rows_total += heights[r];
+      if (end > first) {
+        rows_total += vs * SubpixelLength::FromInt(static_cast<int32_t>(end - first) - 1);
+      }
+      const SubpixelLength wanted = SubpixelLength::FromFloat(std::max(0.0f, height.Value()));
+      if (end > first && wanted > rows_total) {
+        const SubpixelLength extra = wanted - rows_total;
+        SubpixelLength weight;
+        for (size_t r = first; r < end; ++r) weight += heights[r];
+        SubpixelLength given;
+        for (size_t r = first; r < end; ++r) {
+          const SubpixelLength share =
+              r + 1 == end ? extra - given
+              : weight > SubpixelLength()
+                  ? SubpixelLength::FromRaw(static_cast<int32_t>(int64_t{extra.Raw()} *
+                                                                 heights[r].Raw() / weight.Raw()))
+                  : SubpixelLength::FromRaw(extra.Raw() / static_cast<int32_t>(end - first));
+          heights[r] += share;
+          given += share;
+        }
+      }
+    }
     for (LayoutNode* node = section->FirstChild(); node != nullptr; node = node->NextSibling()) {
       if (!node->IsOfKind(kLayoutKindTableRow)) continue;
       auto* row = static_cast<BoxLayoutNode*>(node);
@@ -564,8 +607,7 @@ void TableBox::LayOutContent(bool relayout_children) {
       row->MarkLaidOut();
       y += heights[r] + vs;
     }
-    // A fixed height makes the group at least that tall; the rows after it move down.
-    // FIXME: the extra height is not shared among the group's rows.
+    // A group without rows still takes its fixed height; the rows after it move down.
     SubpixelLength section_height = std::max(SubpixelLength(), y - vs - section_top);
     if (const Length& height = section->StyleLogicalHeight(); height.IsFixed()) {
       const SubpixelLength wanted = SubpixelLength::FromFloat(std::max(0.0f, height.Value()));
@@ -601,6 +643,10 @@ void TableBox::LayOutContent(bool relayout_children) {
     for (BoxLayoutNode* section : order) place_section(section);
   }
   const SubpixelLength grid_bottom = row_count > 0 ? y - vs : y;
+  line_tops_.assign(row_tops.begin(), row_tops.end());
+  line_tops_.push_back(grid_bottom);
+  grid_left_ = grid_left;
+  grid_width_ = grid_width;
 
   // Cells as tall as their rows, their content aligned in them, placed in their first row.
   for (const TableSlot& slot : slots_) {
@@ -719,7 +765,7 @@ void TableBox::LayOutContent(bool relayout_children) {
   for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (child->IsBox() && child->NeedsLayout()) static_cast<BoxLayoutNode*>(child)->Layout();
   }
-  SetLogicalHeight(y + BorderBottom() + PaddingBottom());
+  SetLogicalHeight(y + BorderAndPaddingAfter());
 }
 
 int32_t TableBox::FirstLineBaselineOffset() const { return baseline_; }

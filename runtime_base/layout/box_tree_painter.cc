@@ -360,6 +360,11 @@ void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
   const ComputedStyle& style = *box.style();
   SidePaint sides[4];
   BorderSides(style, rect, sides);
+  // A box that paints its borders another way draws its background alone.
+  const bool own_borders = !box.ReplacesOwnBorders(nullptr);
+  if (!own_borders) {
+    for (SidePaint& side : sides) side = SidePaint();
+  }
   // Rounded corners cut the background and the borders; the outer shadows lie under both, the
   // inset ones over the background, inside the borders.
   const gfx2d::RoundedRectangle outer = BorderBoxRounding(style, rect.ToRect());
@@ -388,7 +393,7 @@ void DrawBoxDecorations(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
     }
   }
   DrawInsetBoxShadows(style, inner, canvas);
-  if (DrawBorderImage(box, rect, sides, canvas)) return;
+  if (!own_borders || DrawBorderImage(box, rect, sides, canvas)) return;
   if (!rounded) {
     DrawFrame(rect, sides, canvas);
     return;
@@ -1814,22 +1819,118 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   PaintBoxScrollbars(node, inside, gutters, context->list);
 }
 
-// The backgrounds and borders (and replaced content) of a piece's boxes, in tree order.
-void PaintPieceBackgrounds(const PaintLayer& layer, const std::vector<int32_t>& boxes,
-                           PaintContext* context) {
-  for (int32_t i : boxes) {
-    const PaintLayer::Placed& placed = layer.boxes[i];
-    PaintBoxOfLayer(placed, context);
-    if (placed.clips) PaintClippedContents(*placed.node, placed.border_box, context);
-  }
-}
-
 // Whether `node` is `box` or inside it, below `block`.
 bool IsWithin(const LayoutNodeBase* node, const LayoutNodeBase& box, const LayoutNodeBase& block) {
   for (; node != nullptr && node != &block; node = node->parent()) {
     if (node == &box) return true;
   }
   return false;
+}
+
+// Draws one stretch of border in its line style, in tree coordinates. The shaded styles take
+// the shading of a top or left side; inset and outset draw as ridge and groove, as borders
+// shared between boxes do.
+void DrawBorderStretch(const BorderStretch& stretch, const gfx2d::Rect& band,
+                       gfx2d::Canvas* canvas) {
+  const float thickness = stretch.horizontal ? band.height() : band.width();
+  auto part = [&](float from, float to) {
+    const float a = std::round(thickness * from);
+    const float b = std::round(thickness * to);
+    return stretch.horizontal
+               ? gfx2d::Rect::MakeLTRB(band.left, band.top + a, band.right, band.top + b)
+               : gfx2d::Rect::MakeLTRB(band.left + a, band.top, band.left + b, band.bottom);
+  };
+  const uint32_t dark = DarkerShade(stretch.color);
+  switch (stretch.style) {
+    case kEdgeStyleDouble:
+      if (thickness >= 3) {
+        FillBand(part(0, 1.0f / 3), stretch.color, canvas);
+        FillBand(part(2.0f / 3, 1), stretch.color, canvas);
+      } else {
+        FillBand(band, stretch.color, canvas);
+      }
+      break;
+    case kEdgeStyleDashed:
+    case kEdgeStyleDotted:
+      DrawBroken(band, stretch.horizontal, thickness, stretch.style == kEdgeStyleDotted,
+                 stretch.color, canvas);
+      break;
+    case kEdgeStyleInset:
+    case kEdgeStyleOutset:
+    case kEdgeStyleGroove:
+    case kEdgeStyleRidge: {
+      const bool groove = stretch.style == kEdgeStyleGroove || stretch.style == kEdgeStyleOutset;
+      FillBand(part(0, 0.5f), groove ? dark : stretch.color, canvas);
+      FillBand(part(0.5f, 1), groove ? stretch.color : dark, canvas);
+      break;
+    }
+    default:
+      FillBand(band, stretch.color, canvas);
+      break;
+  }
+}
+
+// Paints the border stretches a box draws in place of its borders.
+void PaintBorderStretches(const SubpixelRect& border_box,
+                          const std::vector<BorderStretch>& stretches, PaintContext* context) {
+  gfx2d::IntRect bounds;
+  std::vector<gfx2d::IntRect> rects;
+  rects.reserve(stretches.size());
+  for (const BorderStretch& stretch : stretches) {
+    SubpixelRect rect = stretch.rect;
+    rect.location.first = rect.location.first + border_box.location.first;
+    rect.location.second = rect.location.second + border_box.location.second;
+    rects.push_back(PixelSnappedRect(rect));
+    bounds = UnionOf(bounds, rects.back());
+  }
+  if (bounds.IsEmpty()) return;
+  gfx2d::PictureRecorder recorder;
+  gfx2d::Canvas* canvas = recorder.BeginRecording(bounds.ToRect());
+  for (size_t i = 0; i < stretches.size(); ++i) {
+    if (rects[i].IsEmpty() || stretches[i].style <= kEdgeStyleHidden ||
+        IsTransparent(stretches[i].color)) {
+      continue;
+    }
+    DrawBorderStretch(stretches[i], rects[i].ToRect(), canvas);
+  }
+  AppendPicture(&recorder, bounds, context->list);
+}
+
+// The backgrounds and borders (and replaced content) of a piece's boxes, in tree order. A box
+// that paints border stretches in place of its borders paints them once the backgrounds of the
+// boxes inside it have painted.
+void PaintPieceBackgrounds(const PaintLayer& layer, const std::vector<int32_t>& boxes,
+                           PaintContext* context) {
+  struct Pending {
+    const PaintLayer::Placed* placed;
+    std::vector<BorderStretch> stretches;
+  };
+  std::vector<Pending> pending;
+  auto flush_outside = [&](const LayoutNodeBase* node) {
+    while (!pending.empty() && (node == nullptr || !IsWithin(node, *pending.back().placed->node,
+                                                             *context->tree_root))) {
+      PaintBorderStretches(pending.back().placed->border_box, pending.back().stretches, context);
+      pending.pop_back();
+    }
+  };
+  for (int32_t i : boxes) {
+    const PaintLayer::Placed& placed = layer.boxes[i];
+    flush_outside(placed.node);
+    PaintBoxOfLayer(placed, context);
+    if (placed.clips) PaintClippedContents(*placed.node, placed.border_box, context);
+    const LayoutNodeBase& node = *placed.node;
+    std::vector<BorderStretch> stretches;
+    if (&node == context->tree_root || node.style() == nullptr || !IsVisible(node.style()) ||
+        !node.ReplacesOwnBorders(&stretches) || stretches.empty()) {
+      continue;
+    }
+    if (placed.clips) {
+      PaintBorderStretches(placed.border_box, stretches, context);
+    } else {
+      pending.push_back({&placed, std::move(stretches)});
+    }
+  }
+  flush_outside(nullptr);
 }
 
 // The inline content of a piece's boxes, block by block in tree order: a block's lines after a

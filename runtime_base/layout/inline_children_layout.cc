@@ -572,6 +572,11 @@ class LineBuilder {
   // Those still unmet once every line is laid out: below the last line, at the content's start.
   void PlaceOutOfFlowAfterLines();
   void MakeRuns();
+  // Hands the runs a measure shaped to their texts' records, for the line layout after it; the
+  // layout drops those it did not take (and, for a block that keeps its runs, keeps a copy of
+  // each it made).
+  void KeepShapedRuns(bool copy = false);
+  void DropKeptRuns();
   // Shapes the runs of a left-to-right block whose texts are its own children and hold only
   // left-to-right characters, numbers and neutrals; false (nothing shaped) for any other block.
   bool ShapeLeftToRightChildren();
@@ -1271,12 +1276,33 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
     if (item.atomic) {
       slice.shaped = ShapedText::Object(item.atomic_width);
     } else {
-      slice.shaped = ShapedText::Shape(*font, text.substr(from, to - from), (level & 1) != 0);
+      const std::u16string_view piece = text.substr(from, to - from);
+      const bool right_to_left = (level & 1) != 0;
       const FontSelectionSpec& spec = StyleOf(*item.node)->FontDescription();
-      if (spec.letter_spacing != 0 || spec.word_spacing != 0) {
-        slice.shaped.AddSpacing(text.substr(from, to - from),
-                                SubpixelLength::FromFloat(spec.letter_spacing),
-                                SubpixelLength::FromFloat(spec.word_spacing));
+      // A measure of the block just before shaped the same piece: its run is taken as it is.
+      bool kept = false;
+      if (LayoutTextRecord* record = item.node->layout_text(); record != nullptr) {
+        std::vector<KeptShapedRun>& runs = record->kept_runs();
+        for (size_t i = 0; i < runs.size(); ++i) {
+          KeptShapedRun& run = runs[i];
+          if (run.font != font || run.right_to_left != right_to_left ||
+              run.letter_spacing != spec.letter_spacing || run.word_spacing != spec.word_spacing ||
+              run.text != piece) {
+            continue;
+          }
+          slice.shaped = std::move(run.shaped);
+          if (i + 1 != runs.size()) runs[i] = std::move(runs.back());
+          runs.pop_back();
+          kept = true;
+          break;
+        }
+      }
+      if (!kept) {
+        slice.shaped = ShapedText::Shape(*font, piece, right_to_left);
+        if (spec.letter_spacing != 0 || spec.word_spacing != 0) {
+          slice.shaped.AddSpacing(piece, SubpixelLength::FromFloat(spec.letter_spacing),
+                                  SubpixelLength::FromFloat(spec.word_spacing));
+        }
       }
     }
     slice.extent = font == item.font || StyleOf(*item.node) == nullptr
@@ -1397,6 +1423,8 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   CollectText();
   SettleEdges();
   MakeRuns();
+  DropKeptRuns();
+  if (input_.keep_shaped_runs) KeepShapedRuns(/*copy=*/true);
   const int32_t length = static_cast<int32_t>(text_.size());
   const int32_t start = resume_from_ != nullptr ? TakeFirstLine(*resume_from_) : 0;
   if (length > start && start == 0 && !first_line_ && FitsOnOneLine()) {
@@ -1567,7 +1595,48 @@ int32_t LineBuilder::FollowingBreak(UBreakIterator* breaks, bool usable, int32_t
   return next;
 }
 
+void LineBuilder::KeepShapedRuns(bool copy) {
+  // Only short pieces are kept, a few per text: the texts of table cells and other small
+  // blocks, which are measured and then laid out; a long text's glyphs are not held twice.
+  constexpr int32_t kLongestKept = 64;
+  constexpr size_t kMostKeptPerText = 8;
+  for (ShapedStretch& run : runs_) {
+    const TextItem& item = items_[run.item];
+    if (item.atomic || item.line_break || run.end - run.start > kLongestKept) continue;
+    LayoutTextRecord* record = item.node->layout_text();
+    const ComputedStyle* style = StyleOf(*item.node);
+    if (record == nullptr || style == nullptr || run.font == nullptr ||
+        record->kept_runs().size() >= kMostKeptPerText) {
+      continue;
+    }
+    const FontSelectionSpec& spec = style->FontDescription();
+    record->kept_runs().push_back(
+        {run.font,
+         std::u16string(std::u16string_view(text_).substr(run.start, run.end - run.start)),
+         (run.level & 1) != 0, spec.letter_spacing, spec.word_spacing,
+         copy ? run.shaped : std::move(run.shaped)});
+    if (copy) {
+      NoteProcessMemoryGrowth(kLineLayoutName, static_cast<uint64_t>(run.end - run.start) *
+                                                   (sizeof(ShapedGlyph) + sizeof(int64_t)));
+    }
+  }
+}
+
+void LineBuilder::DropKeptRuns() {
+  for (const TextItem& item : items_) {
+    if (item.atomic || item.line_break) continue;
+    if (LayoutTextRecord* record = item.node->layout_text(); record != nullptr) {
+      record->kept_runs().clear();
+    }
+  }
+}
+
 InlineIntrinsicWidths LineBuilder::Measure() {
+  // Whatever way the measure ends, its runs are kept for the layout after it.
+  struct KeepRuns {
+    LineBuilder* builder;
+    ~KeepRuns() { builder->KeepShapedRuns(); }
+  } keep{this};
   InlineIntrinsicWidths widths;
   CollectText();
   SettleEdges();

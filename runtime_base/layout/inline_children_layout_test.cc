@@ -622,6 +622,61 @@ TEST_F(InlineChildrenLayoutTest, TransformsSpacingAndSmallCapsShapeTheText) {
   }
 }
 
+// A measure keeps the runs it shaped for the layout right after it, which takes them instead
+// of shaping again; one from another style, or of text since changed, is never taken. A block
+// that keeps its runs keeps them across its layouts.
+TEST_F(InlineChildrenLayoutTest, ALayoutTakesTheRunsTheMeasureBeforeItShaped) {
+  Block* block = MakeBlock();
+  Text* text = Add<Text>(block, Style(), u"ab cd");
+  auto line_width = [&]() { return block->line_boxes()->lines().at(0).rect.width(); };
+  auto glyph_count = [&]() {
+    size_t count = 0;
+    for (const TextBox& box : block->line_boxes()->lines().at(0).text_boxes) {
+      count += box.glyphs.size();
+    }
+    return count;
+  };
+  EXPECT_EQ(InlineContentIntrinsicWidths(*block, nullptr).max, SubpixelFromInt(50));
+  EXPECT_FALSE(text->layout_text()->kept_runs().empty());
+  Layout(block, 1000);
+  EXPECT_TRUE(text->layout_text()->kept_runs().empty());
+  EXPECT_EQ(line_width(), SubpixelFromInt(50));
+  EXPECT_EQ(glyph_count(), 5u);
+
+  // The style changes between the measure and the layout: the layout shapes with the new one.
+  InlineContentIntrinsicWidths(*block, nullptr);
+  ComputedStyle* spaced = Style();
+  spaced->MutableFont()->font.letter_spacing = 2;
+  text->SetStyleReference(spaced);
+  ComputedStyle::Release(spaced);
+  Layout(block, 1000);
+  EXPECT_EQ(line_width(), SubpixelFromInt(60));
+  EXPECT_TRUE(text->layout_text()->kept_runs().empty());
+
+  // So does the text: its runs go with the old data.
+  InlineContentIntrinsicWidths(*block, nullptr);
+  text->layout_text()->SetData(u"abc");
+  EXPECT_TRUE(text->layout_text()->kept_runs().empty());
+  Layout(block, 1000);
+  EXPECT_EQ(line_width(), SubpixelFromInt(36));
+  EXPECT_EQ(glyph_count(), 3u);
+
+  // A block that keeps its runs keeps a copy after each layout, and lays out again at another
+  // width from it.
+  text->layout_text()->SetData(u"ab cd");
+  InlineLayoutInput input;
+  input.keep_shaped_runs = true;
+  input.line_width_available = SubpixelFromInt(1000);
+  InlineChildrenLayout(*block, input);
+  EXPECT_FALSE(text->layout_text()->kept_runs().empty());
+  input.line_width_available = SubpixelFromInt(40);
+  InlineChildrenLayout(*block, input);
+  EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"ab", u"cd"}));
+  EXPECT_EQ(line_width(), SubpixelFromInt(24));
+  EXPECT_EQ(glyph_count(), 2u);
+  EXPECT_FALSE(text->layout_text()->kept_runs().empty());
+}
+
 TEST_F(InlineChildrenLayoutTest, VerticalAlignRaisesAndLowersInlineBoxes) {
   // The parent's font is 10 px: sub lowers by a fifth of it, super raises by a third; a length
   // raises by itself (a negative one lowers). The line grows to hold what moved.

@@ -16,6 +16,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "runtime_base/layout/layout_text_record.h"
 #include "runtime_base/layout/line_box_sequence.h"
 #include "runtime_base/layout/subpixel_geometry.h"
@@ -39,6 +41,15 @@ struct ScrollbarGutters {
   int32_t vertical = 0;
   int32_t horizontal = 0;
   bool vertical_on_left = false;
+};
+
+// One straight stretch of border that a box paints in place of its style's borders (a table of
+// the collapsing border model paints the borders it resolved between its cells this way).
+struct BorderStretch {
+  SubpixelRect rect;   // in the box's space, from its border box's top-left
+  uint32_t color = 0;  // ARGB
+  uint32_t style = 0;  // the edge line style (style_edges.h)
+  bool horizontal = true;
 };
 
 struct LayoutBoxGeometry {
@@ -257,6 +268,10 @@ class LayoutNodeBase {
   // Whether the box leaves its own background and borders unpainted though its style has them
   // (an empty table cell under empty-cells: hide); what it holds still paints.
   virtual bool HidesOwnDecorations() const { return false; }
+  // Whether the box leaves its style's borders unpainted (its background still paints), and
+  // paints the stretches it adds to `stretches` (when not null) in their place, over the
+  // backgrounds of the boxes it holds.
+  virtual bool ReplacesOwnBorders(std::vector<BorderStretch>* stretches) const { return false; }
   // Whether the node is the box of an element of its document's top layer (shown above the rest
   // of the document, such as a modal dialog). Such a box hangs from the tree's root, after the
   // root's other children and in top-layer order.

@@ -15,12 +15,26 @@
 #ifndef RUNTIME_BASE_LAYOUT_LAYOUT_TEXT_RECORD_H_
 #define RUNTIME_BASE_LAYOUT_LAYOUT_TEXT_RECORD_H_
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime_base/layout/collapsed_text.h"
+#include "runtime_base/layout/shaped_text.h"
 
 namespace runtime_base {
+
+// A piece of a text node's text as the last measure of its block's lines shaped it (spacing
+// added), kept for the line layout that follows to take instead of shaping it again.
+struct KeptShapedRun {
+  std::shared_ptr<const Font> font;
+  std::u16string text;
+  bool right_to_left = false;
+  float letter_spacing = 0;
+  float word_spacing = 0;
+  ShapedText shaped;
+};
 
 class LayoutTextRecord {
  public:
@@ -35,6 +49,7 @@ class LayoutTextRecord {
     data_ = std::move(data);
     after_collapsible_space_ = false;
     collapsed_ = CollapsedText::Collapse(data_, white_space_, false);
+    kept_runs_.clear();
     return true;
   }
 
@@ -53,7 +68,13 @@ class LayoutTextRecord {
     white_space_ = white_space;
     after_collapsible_space_ = after_collapsible_space;
     collapsed_ = CollapsedText::Collapse(data_, white_space, after_collapsible_space);
+    kept_runs_.clear();
   }
+
+  // The runs the last measure shaped, until line layout takes them (inline_children_layout.cc).
+  // Each run is looked up by everything its shaping depends on, so one kept from another style
+  // or text is never taken; line layout drops what it did not take.
+  std::vector<KeptShapedRun>& kept_runs() { return kept_runs_; }
 
  private:
   bool StartsWithoutWhiteSpace() const {
@@ -64,6 +85,7 @@ class LayoutTextRecord {
   WhiteSpace white_space_ = WhiteSpace::kNormal;
   bool after_collapsible_space_ = false;
   CollapsedText collapsed_;
+  std::vector<KeptShapedRun> kept_runs_;
 };
 
 }  // namespace runtime_base

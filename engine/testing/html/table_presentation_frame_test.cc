@@ -145,10 +145,10 @@ TEST_F(TablePresentationFrameTest, SectionsRowsAndColumnsTakeHeightsAndBackgroun
   Run("b.setAttribute('background', 'http://[')");
   view_->RunFullLifecycle();
   EXPECT_EQ(Style("b", "backgroundImage").rfind("url(", 0), 0u);
-  // The height sizes the boxes, and follows the attribute.
-  EXPECT_EQ(Run("b.offsetHeight + ' ' + r.offsetHeight"), "40 25");
-  Run("r.setAttribute('height', '')");
-  EXPECT_EQ(Run("b.offsetHeight + ' ' + (r.offsetHeight < 25)"), "40 true");
+  // The height sizes the boxes (the group's rows share its height), and follows the attribute.
+  EXPECT_EQ(Run("b.offsetHeight + ' ' + r.offsetHeight"), "40 40");
+  Run("r.setAttribute('height', '60')");
+  EXPECT_EQ(Run("b.offsetHeight + ' ' + r.offsetHeight"), "60 60");
 }
 
 TEST_F(TablePresentationFrameTest, CaptionAlignSetsTheCaptionSide) {

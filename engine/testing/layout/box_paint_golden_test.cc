@@ -1740,6 +1740,68 @@ TEST_F(BoxPaintGoldenTest, CaptionsAndFixedLayoutTables) {
              140, 110);
 }
 
+// A table of the collapsing border model under its caption: each border between cells is drawn
+// once, the winner of the borders meeting there. The thick blue cell border wins over its row's
+// thin red one, the double border over the plain grey ones, and a hidden border leaves none
+// where it stands, over the table's own border too; a spanning cell has no line inside it.
+TEST_F(BoxPaintGoldenTest, ACollapsedTableDrawsEachResolvedBorderOnce) {
+  ExpectPage(
+      "table_collapsed_borders",
+      std::string(kPage) +
+          "<style>table{border-collapse:collapse;border:2px solid #335;background:#dde}"
+          "td{width:20px;height:12px;padding:0;border:1px solid #888;background:#eb5}"
+          "caption{background:#7ad;height:8px}</style>"
+          "<table><caption></caption>"
+          "<tr><td><td><td>"
+          "<tr style='border:1px solid #c33'><td>"
+          "<td style='border:4px solid #36c;background:#fc6'><td style='border-right:hidden'>"
+          "<tr><td style='border-top:3px double #a33'><td colspan=2></table>",
+      120, 90);
+}
+
+// In the separated model rows, row groups and columns draw no borders of their own, whatever
+// their style says; their backgrounds still show.
+TEST_F(BoxPaintGoldenTest, TablePartsOtherThanCellsDrawNoBordersWhenSeparated) {
+  ShowPage(std::string(kPage) +
+           "<style>.b{border:3px solid #ff0000}</style>"
+           "<table style='border-spacing:0'><colgroup class=b><col class=b></colgroup>"
+           "<tbody class=b><tr class=b style='background:#00ff00'>"
+           "<td style='width:30px;height:20px;padding:0'></td></tr></tbody></table>");
+  view_->Resize({60, 40});
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap bitmap = Raster(*list, 60, 40);
+  int red = 0;
+  int green = 0;
+  for (int32_t y = 0; y < bitmap.height(); ++y) {
+    for (int32_t x = 0; x < bitmap.width(); ++x) {
+      const uint32_t pixel = bitmap.GetRow32(y)[x] & 0xFFFFFF;
+      red += pixel == 0xFF0000 || pixel == 0x0000FF;
+      green += pixel == 0x00FF00;
+    }
+  }
+  EXPECT_EQ(red, 0);
+  EXPECT_EQ(green, 30 * 20);
+}
+
+// Tables in a vertical writing mode: their rows stand side by side and their columns run down
+// the page, in the separated model and in the collapsing one, whose 4px blue border wins over
+// the thin grey ones around it.
+TEST_F(BoxPaintGoldenTest, VerticalTablesTurnTheirGrids) {
+  ExpectPage("table_vertical_writing_mode",
+             std::string(kPage) +
+                 "<style>div{writing-mode:vertical-lr}table{margin-right:6px;"
+                 "background:#dde;border:2px solid #335}"
+                 "td{width:12px;height:20px;padding:0;background:#eb5}"
+                 "table.c{border-collapse:collapse}table.c td{border:1px solid #888}</style>"
+                 "<div><table style='border-spacing:4px 2px'><tr><td><td style='height:30px'>"
+                 "<tr><td style='background:#36c'><td></table>"
+                 "<table class=c><tr><td><td style='border:4px solid #36c'><td>"
+                 "<tr><td><td><td style='border-bottom:hidden'></table></div>",
+             120, 100);
+}
+
 // Spans of display table-cell outside any table share one anonymous row: they stand side by
 // side, each as tall as the row, and a middle-aligned one centres its content.
 TEST_F(BoxPaintGoldenTest, TableCellSpansShareOneRow) {

@@ -135,5 +135,72 @@ TEST_F(ListMarkerTest, MarkersStandOutsideOrInsideTheLine) {
   EXPECT_EQ(Run("t.getBoundingClientRect().right"), "200");
 }
 
+// An item whose content starts with a block: the outside marker stands on that block's first
+// line, taking no line of its own, and follows the first block as the content changes.
+TEST_F(ListMarkerTest, AMarkerStandsOnTheFirstLineOfALeadingBlock) {
+  Show(
+      "<ul style='padding-left:40px'><li id=a><div id=p><div id=q>one<br>two</div></div></li>"
+      "</ul>");
+  auto marker_top = [&]() {
+    std::vector<runtime_base::SubpixelRect> rects;
+    Item("a")->Marker()->RectsInDocument(&rects);
+    return rects.empty() ? -1000 : rects[0].y().Round();
+  };
+  ASSERT_NE(Item("a")->Marker(), nullptr);
+  EXPECT_LT(MarkerLeft("a"), 0);
+  EXPECT_EQ(marker_top(), 0);
+  // Two lines: the item is no taller than its block.
+  EXPECT_EQ(Run("a.offsetHeight == q.offsetHeight && q.offsetHeight < 30"), "true");
+  // A new first block takes the marker; the old one's lines keep their places.
+  Run("const d = document.createElement('div'); d.id = 'n'; d.textContent = 'new';"
+      "a.insertBefore(d, a.firstChild)");
+  view_->RunFullLifecycle();
+  ASSERT_NE(Item("a")->Marker(), nullptr);
+  EXPECT_EQ(marker_top(), 0);
+  EXPECT_EQ(Run("a.offsetHeight - q.offsetHeight == p.offsetTop && q.offsetHeight == 20"), "true");
+  // The block holding the marker goes: the item makes a new one on its next first line.
+  Run("a.removeChild(n)");
+  view_->RunFullLifecycle();
+  ASSERT_NE(Item("a")->Marker(), nullptr);
+  EXPECT_EQ(marker_top(), 0);
+  EXPECT_EQ(Run("a.offsetHeight == q.offsetHeight"), "true");
+  // Content that holds no lines at its start: the marker takes a line of its own.
+  Run("a.innerHTML = '<div style=\"display:flex\">x</div>'");
+  view_->RunFullLifecycle();
+  ASSERT_NE(Item("a")->Marker(), nullptr);
+  EXPECT_EQ(Run("a.offsetHeight >= 20"), "true");
+}
+
+// The block holding the marker changes every way a page can change it: the marker stays one,
+// on the item's first line, and nothing is left of it in the blocks it left.
+TEST_F(ListMarkerTest, AMarkerInsideALeadingBlockSurvivesItsChanges) {
+  Show("<ol id=l><li id=a><p id=p style='margin:0'>one</p><p id=q style='margin:0'>two</p></ol>");
+  const char* kSteps[] = {
+      "l.appendChild(p)",                      // the marker's block moves to the end
+      "q.style.display = 'inline'",            // the first block becomes inline content
+      "q.style.display = 'block'; q.textContent = ''",
+      "a.style.listStyleType = 'none'",        // the marker goes while inside a block
+      "a.style.listStyleType = 'decimal'",
+      "a.style.display = 'block'",             // the item stops being one
+      "a.style.display = 'list-item'",
+      "a.innerHTML = '<div><div>deep</div></div>text'",
+      "a.firstChild.remove()",
+      "a.textContent = ''",
+  };
+  for (const char* step : kSteps) {
+    SCOPED_TRACE(step);
+    Run(step);
+    view_->RunFullLifecycle();
+    ListItemBox* item = Item("a");
+    if (item == nullptr || item->Marker() == nullptr) continue;
+    int markers = 0;
+    for (LayoutNode* node = item; node != nullptr; node = node->NextInPreOrder(item)) {
+      markers += node->IsOfKind(kLayoutKindListMarker);
+    }
+    EXPECT_EQ(markers, 1);
+    EXPECT_EQ(MarkerText("a"), u"1.");
+  }
+}
+
 }  // namespace
 }  // namespace engine

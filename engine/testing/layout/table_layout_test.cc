@@ -205,6 +205,154 @@ TEST_F(TableLayoutTest, OneCellsTextChangeLaysOutOnlyItsCell) {
   EXPECT_EQ(std::stoi(Eval("t.offsetHeight")), before);
 }
 
+TEST_F(TableLayoutTest, AGroupsFixedHeightIsSharedAmongItsRows) {
+  Show(
+      "<table style='border-spacing:0'><tbody id=g style='height:60px'>"
+      "<tr id=a><td style='height:10px;padding:0'></td></tr>"
+      "<tr id=b><td style='height:20px;padding:0'></td></tr></tbody>"
+      "<tbody><tr id=c><td style='height:5px;padding:0'></td></tr></tbody></table>");
+  EXPECT_EQ(Eval("[a.offsetHeight, b.offsetHeight, g.offsetHeight].join()"), "20,40,60");
+  // The next group's row starts right below the group.
+  EXPECT_EQ(Eval("c.getBoundingClientRect().top - a.getBoundingClientRect().top"), "60");
+}
+
+// In the collapsing model each resolved border lies half in the cells on either side of it;
+// the table holds the outer halves of its first row's start and end borders and of its top and
+// bottom lines' widest borders.
+TEST_F(TableLayoutTest, CollapsedBordersAreSharedBetweenNeighbours) {
+  Show(
+      "<table id=t style='border-collapse:collapse'><tr>"
+      "<td id=a style='border:2px solid;padding:0;width:50px;height:20px'></td>"
+      "<td id=b style='border:4px solid;padding:0;width:50px'></td></tr></table>");
+  // a: 1 + 50 + 2 (half of the 4px border it shares with b); b: 2 + 50 + 2.
+  EXPECT_EQ(Eval("[a.offsetWidth, b.offsetWidth, b.offsetLeft - a.offsetLeft].join()"), "53,54,53");
+  EXPECT_EQ(Eval("[a.clientLeft, a.clientTop, b.clientLeft, b.clientTop].join()"), "1,1,2,2");
+  // The table: 1 (a's outer half) + 53 + 54 + 2; 2 + 22 + 2 (the widest outer halves).
+  EXPECT_EQ(Eval("[t.offsetWidth, t.offsetHeight, t.clientLeft, t.clientTop].join()"),
+            "110,26,1,2");
+  const std::string rect = Eval(
+      "const r = a.getBoundingClientRect(), q = t.getBoundingClientRect();"
+      "[r.left - q.left, r.top - q.top, r.width, r.height].join()");
+  EXPECT_EQ(rect, "1,2,53,22");
+  // Back in the separated model the cells take their own borders again.
+  Run("t.style.borderCollapse = 'separate'; t.style.borderSpacing = '0'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Eval("[a.offsetWidth, b.offsetWidth, t.offsetWidth].join()"), "54,58,112");
+}
+
+TEST_F(TableLayoutTest, CollapsedBordersResolveTheirConflicts) {
+  // The top line of a one-cell table, where the cell, its row, row group, column, column group
+  // and the table all meet.
+  struct Case {
+    const char* what;
+    const char* cell;
+    const char* row;
+    const char* group;
+    const char* column;
+    const char* column_group;
+    const char* table;
+    int width;
+    uint32_t style;
+    uint32_t color;
+  } cases[] = {
+      {"the widest wins", "1px solid red", "", "", "", "", "3px dotted blue", 3,
+       runtime_base::kEdgeStyleDotted, 0xFF0000FF},
+      {"then the style", "2px dashed red", "2px double lime", "", "", "", "", 2,
+       runtime_base::kEdgeStyleDouble, 0xFF00FF00},
+      {"inset is last", "2px inset red", "", "", "", "", "2px groove blue", 2,
+       runtime_base::kEdgeStyleGroove, 0xFF0000FF},
+      {"then the cell", "2px solid red", "2px solid lime", "", "", "", "", 2,
+       runtime_base::kEdgeStyleSolid, 0xFFFF0000},
+      {"the row over its group", "", "2px solid lime", "2px solid red", "", "", "", 2,
+       runtime_base::kEdgeStyleSolid, 0xFF00FF00},
+      {"the group over the column", "", "", "2px solid red", "2px solid lime", "", "", 2,
+       runtime_base::kEdgeStyleSolid, 0xFFFF0000},
+      {"the column over its group", "", "", "", "2px solid lime", "2px solid red", "", 2,
+       runtime_base::kEdgeStyleSolid, 0xFF00FF00},
+      {"the column group over the table", "", "", "", "", "2px solid red", "2px solid lime", 2,
+       runtime_base::kEdgeStyleSolid, 0xFFFF0000},
+      {"hidden wins and leaves none", "8px solid red", "", "", "", "", "1px hidden", 0, 0, 0},
+      {"none loses to anything", "none", "", "", "", "", "1px solid lime", 1,
+       runtime_base::kEdgeStyleSolid, 0xFF00FF00},
+      {"none everywhere leaves none", "none", "", "", "", "", "", 0, 0, 0},
+  };
+  auto top = [](const char* border) {
+    return *border != 0 ? std::string("border-top:") + border : std::string();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Show("<table id=t style='border-collapse:collapse;" + top(c.table) + "'>" +
+         "<colgroup style='" + top(c.column_group) + "'><col style='" + top(c.column) +
+         "'></colgroup><tbody style='" + top(c.group) + "'><tr style='" + top(c.row) +
+         "'><td style='padding:0;" + top(c.cell) + "'>x</td></tr></tbody></table>");
+    auto* box = static_cast<TableBox*>(
+        frame_->document()->GetElementById(InternedString("t"))->GetLayoutBox());
+    ASSERT_NE(box, nullptr);
+    const CollapsedBorderGrid grid = box->ResolveCollapsedBorders();
+    ASSERT_FALSE(grid.runs.empty());
+    const CollapsedEdge& edge = grid.runs.front().edge;
+    ASSERT_EQ(grid.runs.front().line, 0u);
+    EXPECT_EQ(edge.width, c.width);
+    if (c.width > 0) {
+      EXPECT_EQ(edge.style, c.style);
+      EXPECT_EQ(edge.color, c.color);
+    }
+  }
+}
+
+TEST_F(TableLayoutTest, CollapsedBordersBetweenEqualCellsTakeTheStartOne) {
+  for (const char* dir : {"ltr", "rtl"}) {
+    SCOPED_TRACE(dir);
+    Show(std::string("<table id=t dir=") + dir +
+         " style='border-collapse:collapse'><tr><td style='border:3px solid red'>x</td>"
+         "<td style='border:3px solid lime'>y</td></tr></table>");
+    auto* box = static_cast<TableBox*>(
+        frame_->document()->GetElementById(InternedString("t"))->GetLayoutBox());
+    ASSERT_NE(box, nullptr);
+    const CollapsedBorderGrid grid = box->ResolveCollapsedBorders();
+    const CollapsedBorderGrid::Unit* middle = nullptr;
+    for (const CollapsedBorderGrid::Unit& unit : grid.units) {
+      if (unit.line == 1) middle = &unit;
+    }
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->edge.color, 0xFFFF0000u);
+  }
+}
+
+// In a vertical writing mode the rows stack along the block axis (left to right here) and the
+// columns run down the inline axis; the table's border and padding on each side count where
+// that side is.
+TEST_F(TableLayoutTest, VerticalTablesStackTheirRowsAcrossAndTheirColumnsDown) {
+  Show(
+      "<div style='writing-mode:vertical-lr'><table id=t style='border-spacing:2px;"
+      "border:3px solid;padding:1px 4px 5px 6px'><caption id=k>x</caption>"
+      "<tr><td id=a style='width:10px;height:20px;padding:0'></td>"
+      "<td id=b style='width:10px;height:30px;padding:0'></td></tr>"
+      "<tr><td id=c style='width:15px;height:20px;padding:0'></td><td id=d style='padding:0'></td>"
+      "</tr></table></div>");
+  const char* kRects =
+      "[t,k,a,b,c,d].map(e => { const r = e.getBoundingClientRect();"
+      "return e.id + ':' + [r.left, r.top, r.width, r.height].join(); }).join(' ')";
+  // Left: 3 + 6, the caption's 10, then 2 of spacing before each row; top: 3 + 1 and 2.
+  EXPECT_EQ(Eval(kRects),
+            "t:0,0,57,68 k:9,4,10,56 a:21,6,10,20 b:21,28,10,30 c:33,6,15,20 d:33,28,15,30");
+  // The horizontal spacing stays between the rows, side by side, and the vertical one between
+  // the columns.
+  Run("t.style.borderSpacing = '4px 1px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Eval("[a.getBoundingClientRect().top, b.getBoundingClientRect().top,"
+                 "c.getBoundingClientRect().left - a.getBoundingClientRect().left].join()"),
+            "5,26,14");
+  // The collapsing model shares the borders the same way along the turned axes.
+  Show(
+      "<table id=t style='writing-mode:vertical-lr;border-collapse:collapse'><tr>"
+      "<td id=a style='border:2px solid;padding:0;width:20px;height:50px'></td>"
+      "<td id=b style='border:4px solid;padding:0;height:50px'></td></tr></table>");
+  EXPECT_EQ(Eval("[a.offsetWidth, a.offsetHeight, b.offsetWidth, b.offsetHeight,"
+                 "b.offsetTop - a.offsetTop, t.offsetWidth, t.offsetHeight].join()"),
+            "22,53,22,54,53,26,110");
+}
+
 // Bad input stays bounded: huge spans are clamped, a long row and deep nesting lay out.
 TEST_F(TableLayoutTest, HugeSpansLongRowsAndDeepNestingStayBounded) {
   Show("<table id=t style='border-spacing:0'><tr><td id=a colspan=65535 style='padding:0'>x</td>"
@@ -220,6 +368,13 @@ TEST_F(TableLayoutTest, HugeSpansLongRowsAndDeepNestingStayBounded) {
       "t.appendChild(row);");
   view_->RunFullLifecycle();
   EXPECT_EQ(box->columns().size(), 100000u);
+  // The collapsing model resolves the borders of all of it: each empty cell is its 1px padding
+  // on either side and its half of the one border between it and the next.
+  Run("t.style.borderCollapse = 'collapse';"
+      "for (const c of row.cells) c.style.border = '1px solid'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(Eval("row.cells[5].offsetWidth"), "3");
+  EXPECT_EQ(Eval("row.cells[5].offsetLeft - row.cells[4].offsetLeft"), "3");
 
   Run("let html = 'x';"
       "for (let i = 0; i < 1000; ++i) html = '<table><tr><td>' + html + '</td></tr></table>';"

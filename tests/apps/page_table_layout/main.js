@@ -4,7 +4,9 @@
 // padding); two display: table-cell spans sit on one line, the
 // second right of the first; a cell spanning two columns is as wide as both with the spacing
 // between; a press on a cell's area hits that cell; and an ordered list starting at 3 puts its
-// first marker left of its item's text.
+// first marker left of its item's text. A table of the collapsing border model under a caption
+// gives each cell half of each border it shares: the 5px border wins over the thin ones beside
+// it, a hidden border leaves none, and the table holds the outer halves.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -18,6 +20,7 @@ body { margin: 0; font: 16px sans-serif; }
 <table id="p" style="border-spacing:0"><tr><td id="c" style="width:50px;height:50px;padding:0"></td><td id="d" style="width:50px;height:50px;padding:0"></td></tr></table>
 <table id="u" style="border-spacing:4px"><tr><td id="wide" colspan="2"></td></tr><tr><td style="width:30px;padding:0"></td><td style="width:30px;padding:0"></td></tr></table>
 <ol start="3"><li id="item">three</li></ol>
+<table id="k" style="border-collapse:collapse"><caption>c</caption><tr style="border:1px solid red"><td id="k1" style="width:50px;height:20px;padding:0;border:1px solid"></td><td id="k2" style="width:50px;padding:0;border:5px solid blue"></td><td id="k3" style="width:50px;padding:0;border-left:hidden;border-right:3px solid"></td></tr></table>
 <script>
 requestAnimationFrame(() => setTimeout(check));
 
@@ -36,6 +39,9 @@ function check() {
     hit: hit && hit.id,
     cellIndex: b.cellIndex,
     list: byId('item').getBoundingClientRect().left > 0,
+    collapsed: [rect('k1').width, rect('k2').left - rect('k1').left, rect('k2').width,
+                rect('k3').left - rect('k2').left, rect('k3').width, byId('k').offsetWidth,
+                rect('k2').height, rect('k1').top === rect('k3').top],
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }
