@@ -19,6 +19,7 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_view.h"
@@ -538,6 +539,64 @@ TEST_F(BoxScrollbarPressTest, APressOnABoxScrollbarWorksItBeforeTheContentUnderI
   RunInFrame(frame_, "box.remove()");
   view_->RunFullLifecycle();
   Move(92, 40);
+}
+
+
+// Boxes of other layouts that scroll: a flex and a grid container of 100 x 100 with a 400px tall
+// sheet (a vertical bar), and the cell of a 100px wide fixed table with a 400px wide sheet (the
+// cell grows to the sheet's height, so only a horizontal bar).
+constexpr char kOtherScrollingBoxesPage[] =
+    "<!doctype html><style>body { margin: 0 } .box { position: absolute; top: 0; width: 100px; "
+    "height: 100px; overflow: auto } .tall { width: 50px; height: 400px; flex: none }"
+    "#flex { display: flex; left: 0 } #grid { display: grid; left: 200px }"
+    "table { position: absolute; left: 400px; top: 0; border-spacing: 0; table-layout: fixed; "
+    "width: 100px } #cell { padding: 0; overflow: auto } .wide { width: 400px; height: 50px }"
+    "</style><script>var log = [];"
+    "addEventListener('load', () => { for (const id of ['flex', 'grid', 'cell']) "
+    "document.getElementById(id).addEventListener('scroll', (e) => log.push('scroll ' + "
+    "e.target.id)); });</script>"
+    "<div id=flex class=box><div class=tall></div></div>"
+    "<div id=grid class=box><div class=tall></div></div>"
+    "<table><tr><td id=cell><div class=wide></div></td></tr></table>";
+
+class OtherBoxScrollbarsTest : public FrameEventHandlerTest {
+ protected:
+  const char* Markup() const override { return kOtherScrollingBoxesPage; }
+};
+
+TEST_F(OtherBoxScrollbarsTest, FlexGridAndTableCellBoxesGetBarsThatScrollThemAndTellScript) {
+  view_->RunFullLifecycle();
+  struct Case {
+    const char* id;
+    bool vertical;  // which bar the box gets (the other it does not)
+  } cases[] = {{"flex", true}, {"grid", true}, {"cell", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Element* element = frame_->document()->GetElementById(InternedString(c.id));
+    ASSERT_NE(element, nullptr);
+    auto* box = static_cast<BoxLayoutNode*>(element->GetLayoutBox());
+    ASSERT_NE(box, nullptr);
+    auto* bars = static_cast<BoxScrollbars*>(box->scrollbar_set());
+    ASSERT_NE(bars, nullptr);
+    Scrollbar* bar = c.vertical ? bars->vertical() : bars->horizontal();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(c.vertical ? bars->horizontal() : bars->vertical(), nullptr);
+    // A press on the track past the thumb (which shows a quarter of the sheet, at its start).
+    const IntRect r = bar->frame_rect();
+    const float x = c.vertical ? r.x + r.width / 2.0f : r.x + r.width * 0.7f;
+    const float y = c.vertical ? r.y + r.height * 0.7f : r.y + r.height / 2.0f;
+    RunInFrame(frame_, "log = []");
+    EXPECT_EQ(Press(x, y), kInputHandledByEngine);
+    Release(x, y);
+    const std::string position = std::string(c.id) + (c.vertical ? ".scrollTop" : ".scrollLeft");
+    EXPECT_GT(std::stod(RunInFrame(frame_, position)), 0.0);
+    // The scroll event waits for the next animation frame.
+    EXPECT_EQ(Log(), "");
+    AnimationFrameQueue* queue = frame_->document()->animation_frame_queue();
+    ASSERT_NE(queue, nullptr);
+    queue->ServiceAnimationFrame();
+    EXPECT_EQ(Log(), std::string("scroll ") + c.id);
+  }
 }
 
 }  // namespace
