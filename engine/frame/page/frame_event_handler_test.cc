@@ -599,5 +599,24 @@ TEST_F(OtherBoxScrollbarsTest, FlexGridAndTableCellBoxesGetBarsThatScrollThemAnd
   }
 }
 
+TEST_F(OtherBoxScrollbarsTest, AWheelOrAScriptThatScrollsABoxTellsScriptOncePerFrame) {
+  view_->RunFullLifecycle();
+  RunInFrame(frame_, "log = []");
+  runtime_base::WheelEventRecord wheel = runtime_base::MakeWheelEventRecord();
+  wheel.mouse.header.kind = runtime_base::kInputWheel;
+  wheel.mouse.x = wheel.mouse.screen_x = 40;
+  wheel.mouse.y = wheel.mouse.screen_y = 40;
+  wheel.delta_y = -40;
+  handler().HandleWheelEvent(wheel);
+  EXPECT_EQ(RunInFrame(frame_, "flex.scrollTop"), "40");
+  // Two script scrolls of the grid before the frame are one event; a scroll to where the cell
+  // already is, none.
+  RunInFrame(frame_, "grid.scrollTop = 30; grid.scrollBy(0, 10); cell.scrollLeft = 0");
+  AnimationFrameQueue* queue = frame_->document()->animation_frame_queue();
+  ASSERT_NE(queue, nullptr);
+  queue->ServiceAnimationFrame();
+  EXPECT_EQ(Log(), "scroll flex | scroll grid");
+}
+
 }  // namespace
 }  // namespace engine
