@@ -1,6 +1,9 @@
 #include "engine/frame/box_scrollbars.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
@@ -13,9 +16,27 @@ namespace engine {
 static_assert(kBoxScrollbarThickness == kRegularScrollbarThickness,
               "layout leaves a box's scrollbars the room of a regular one");
 
-BoxScrollbars::BoxScrollbars(BoxLayoutNode* box) : box_(box) {}
+namespace {
 
-BoxScrollbars::~BoxScrollbars() = default;
+// The sets alive, by their boxes' documents.
+std::unordered_map<const Document*, std::unordered_set<BoxScrollbars*>>& SetsByDocument() {
+  static auto* sets = new std::unordered_map<const Document*, std::unordered_set<BoxScrollbars*>>();
+  return *sets;
+}
+
+}  // namespace
+
+BoxScrollbars::BoxScrollbars(BoxLayoutNode* box) : box_(box), document_(box->GetDocument()) {
+  SetsByDocument()[document_].insert(this);
+}
+
+BoxScrollbars::~BoxScrollbars() {
+  auto& sets = SetsByDocument();
+  auto it = sets.find(document_);
+  if (it == sets.end()) return;
+  it->second.erase(this);
+  if (it->second.empty()) sets.erase(it);
+}
 
 void BoxScrollbars::Update() {
   const int32_t vertical_width = box_->VerticalScrollbarWidth();
@@ -101,22 +122,33 @@ void BoxScrollbars::ScheduleRepaint() const {
   if (view != nullptr) view->ScheduleVisualUpdate();
 }
 
-void UpdateBoxScrollbarsInTree(LayoutNode* root) {
-  for (LayoutNode* node = root; node != nullptr; node = node->NextInPreOrder(root)) {
-    if (!node->IsBox()) continue;
-    auto* box = static_cast<BoxLayoutNode*>(node);
-    const bool has_bars = box->VerticalScrollbarWidth() > 0 || box->HorizontalScrollbarHeight() > 0;
-    BoxScrollbarSet* set = box->scrollbar_set();
-    if (!has_bars) {
-      if (set != nullptr) box->SetScrollbarSet(nullptr);
+void InstallBoxScrollbarsHook() {
+  SetScrollbarRoomGainedHook([](BoxLayoutNode* box) {
+    if (box->scrollbar_set() == nullptr) box->SetScrollbarSet(std::make_unique<BoxScrollbars>(box));
+  });
+}
+
+void UpdateBoxScrollbarsOf(const Document& document) {
+  auto& sets = SetsByDocument();
+  auto it = sets.find(&document);
+  if (it == sets.end()) return;
+  // Sets are taken after the walk: a set going leaves the list it is walked from.
+  std::vector<BoxLayoutNode*> without_room;
+  for (BoxScrollbars* set : it->second) {
+    BoxLayoutNode* box = set->box();
+    if (box->VerticalScrollbarWidth() == 0 && box->HorizontalScrollbarHeight() == 0) {
+      without_room.push_back(box);
       continue;
     }
-    if (set == nullptr) {
-      box->SetScrollbarSet(std::make_unique<BoxScrollbars>(box));
-      set = box->scrollbar_set();
-    }
-    static_cast<BoxScrollbars*>(set)->Update();
+    set->Update();
   }
+  for (BoxLayoutNode* box : without_room) box->SetScrollbarSet(nullptr);
+}
+
+size_t BoxScrollbarSetCount(const Document& document) {
+  auto& sets = SetsByDocument();
+  auto it = sets.find(&document);
+  return it != sets.end() ? it->second.size() : 0;
 }
 
 Scrollbar* BoxScrollbarAt(const BoxLayoutNode& box, IntPoint point) {

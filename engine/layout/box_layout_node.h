@@ -69,6 +69,10 @@ class BoxScrollbarSet {
   // part values (0: none).
   virtual void PointerParts(bool vertical, uint8_t* hovered, uint8_t* pressed) const = 0;
 };
+// Told when a box that had no room for scrollbars gains some in layout: the frame gives it its
+// set, so that it keeps only the boxes with bars and never walks the tree for them.
+using ScrollbarRoomGainedHook = void (*)(BoxLayoutNode* box);
+void SetScrollbarRoomGainedHook(ScrollbarRoomGainedHook hook);
 // The length (pixels, positive) of one step of `granularity` for a scroller that shows
 // `visible_length` of `content_length` along the axis: 40 for a line, seven eighths of the
 // visible length (at least 1) for a page, the content length (at least 1) for the document, and
@@ -767,6 +771,9 @@ class BoxLayoutNode : public LayoutNode {
 
   runtime_base::LayoutBoxGeometry geometry_;
   std::unique_ptr<BoxExtraData> rare_data_;
+  // Stores the room; a box gaining room where it had none is told to the frame. Answers whether it
+  // changed.
+  bool SetScrollbarRoom(uint8_t room);
   static constexpr uint8_t kVerticalBarRoom = 1;
   static constexpr uint8_t kHorizontalBarRoom = 2;
   uint8_t scrollbar_room_ = 0;

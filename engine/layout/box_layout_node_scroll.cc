@@ -36,6 +36,22 @@ bool BarWhenOverflowing(uint32_t overflow) { return overflow == 3 || overflow ==
 
 }  // namespace
 
+namespace {
+
+ScrollbarRoomGainedHook g_scrollbar_room_gained = nullptr;
+
+}  // namespace
+
+void SetScrollbarRoomGainedHook(ScrollbarRoomGainedHook hook) { g_scrollbar_room_gained = hook; }
+
+bool BoxLayoutNode::SetScrollbarRoom(uint8_t room) {
+  if (room == scrollbar_room_) return false;
+  const bool gained = scrollbar_room_ == 0;
+  scrollbar_room_ = room;
+  if (gained && g_scrollbar_room_gained != nullptr) g_scrollbar_room_gained(this);
+  return true;
+}
+
 bool BoxLayoutNode::UpdateScrollbarRoomFromStyle() {
   uint8_t room = 0;
   // The view's own scrollbars are the frame view's.
@@ -50,9 +66,7 @@ bool BoxLayoutNode::UpdateScrollbarRoomFromStyle() {
       room |= kHorizontalBarRoom;
     }
   }
-  if (room == scrollbar_room_) return false;
-  scrollbar_room_ = room;
-  return true;
+  return SetScrollbarRoom(room);
 }
 
 bool BoxLayoutNode::UpdateScrollbarRoomFromOverflow(uint8_t* changed_axes) {
@@ -69,9 +83,7 @@ bool BoxLayoutNode::UpdateScrollbarRoomFromOverflow(uint8_t* changed_axes) {
          PixelSnappedScrollHeight() > PixelSnappedClientHeight());
   settle(OverflowX(*this), kHorizontalBarRoom,
          PixelSnappedScrollWidth() > PixelSnappedClientWidth());
-  if (room == scrollbar_room_) return false;
-  scrollbar_room_ = room;
-  return true;
+  return SetScrollbarRoom(room);
 }
 
 BoxScrollbarSet* BoxLayoutNode::scrollbar_set() const {

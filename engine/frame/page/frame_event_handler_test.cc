@@ -599,6 +599,24 @@ TEST_F(OtherBoxScrollbarsTest, FlexGridAndTableCellBoxesGetBarsThatScrollThemAnd
   }
 }
 
+TEST_F(OtherBoxScrollbarsTest, OnlyTheBoxesWithBarsAreKeptForTheLifecycleUpdate) {
+  view_->RunFullLifecycle();
+  const Document& document = *frame_->document();
+  EXPECT_EQ(BoxScrollbarSetCount(document), 3u);
+  // A box whose content no longer overflows loses its bar and leaves the list; one removed goes
+  // with its box; one that overflows again comes back.
+  RunInFrame(frame_, "flex.firstChild.style.height = '10px'; grid.remove()");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(BoxScrollbarSetCount(document), 1u);
+  RunInFrame(frame_, "flex.firstChild.style.height = '400px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(BoxScrollbarSetCount(document), 2u);
+  auto* flex = static_cast<BoxLayoutNode*>(
+      frame_->document()->GetElementById(InternedString("flex"))->GetLayoutBox());
+  ASSERT_NE(flex->scrollbar_set(), nullptr);
+  EXPECT_NE(static_cast<BoxScrollbars*>(flex->scrollbar_set())->vertical(), nullptr);
+}
+
 TEST_F(OtherBoxScrollbarsTest, AWheelOrAScriptThatScrollsABoxTellsScriptOncePerFrame) {
   view_->RunFullLifecycle();
   RunInFrame(frame_, "log = []");
