@@ -1,6 +1,7 @@
 #include "engine/frame/box_scrollbars.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/layout/layout_geometry.h"
+#include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
@@ -151,9 +153,40 @@ size_t BoxScrollbarSetCount(const Document& document) {
   return it != sets.end() ? it->second.size() : 0;
 }
 
-Scrollbar* BoxScrollbarAt(const BoxLayoutNode& box, IntPoint point) {
+bool BoxPointAsLaidOut(const BoxLayoutNode& box, IntPoint point, IntPoint* laid_out) {
+  const runtime_base::SubpixelRect border = AbsoluteBorderBox(box);
+  runtime_base::LayoutQuad quad = runtime_base::LayoutQuad::FromRect(border);
+  const runtime_base::LayoutQuad before = quad;
+  runtime_base::MapQuadThroughTransforms(box, &quad);
+  if (quad == before) {
+    *laid_out = point;
+    return true;
+  }
+  // The transforms are affine: the shown corners p1 (top left), p2 (top right) and p4 (bottom
+  // left) give where the point falls along the box's edges, as fractions u and v of its size.
+  const double ax = double{quad.p2.x} - quad.p1.x;
+  const double ay = double{quad.p2.y} - quad.p1.y;
+  const double bx = double{quad.p4.x} - quad.p1.x;
+  const double by = double{quad.p4.y} - quad.p1.y;
+  const double det = ax * by - ay * bx;
+  if (!std::isfinite(det) || std::abs(det) < 1e-9) return false;
+  const double px = double{static_cast<float>(point.x)} + 0.5 - quad.p1.x;
+  const double py = double{static_cast<float>(point.y)} + 0.5 - quad.p1.y;
+  const double u = (px * by - py * bx) / det;
+  const double v = (ax * py - ay * px) / det;
+  const double x = border.x().ToFloat() + u * border.width().ToFloat();
+  const double y = border.y().ToFloat() + v * border.height().ToFloat();
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  *laid_out = {runtime_base::ClampFloatToInt(static_cast<float>(std::floor(x))),
+               runtime_base::ClampFloatToInt(static_cast<float>(std::floor(y)))};
+  return true;
+}
+
+Scrollbar* BoxScrollbarAt(const BoxLayoutNode& box, IntPoint shown) {
   auto* set = static_cast<BoxScrollbars*>(box.scrollbar_set());
   if (set == nullptr) return nullptr;
+  IntPoint point;
+  if (!BoxPointAsLaidOut(box, shown, &point)) return nullptr;
   for (Scrollbar* bar : {set->vertical(), set->horizontal()}) {
     if (bar == nullptr) continue;
     const IntRect r = bar->frame_rect();

@@ -68,8 +68,13 @@ void UpdateBoxScrollbarsOf(const Document& document);
 // How many boxes of `document` keep a set.
 size_t BoxScrollbarSetCount(const Document& document);
 
-// The scrollbar of `box` under `point` (document coordinates), or null.
+// The scrollbar of `box` under `point` (document coordinates, where the box shows through the
+// transforms of it and its ancestors), or null.
 Scrollbar* BoxScrollbarAt(const BoxLayoutNode& box, IntPoint point);
+// Where `point` (document coordinates, where things show) lies in the document as laid out for
+// `box`: the transforms of the box and its ancestors undone (the point itself without any). False
+// where they collapse the box to nothing.
+bool BoxPointAsLaidOut(const BoxLayoutNode& box, IntPoint point, IntPoint* laid_out);
 
 }  // namespace engine
 

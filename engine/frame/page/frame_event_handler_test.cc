@@ -617,6 +617,44 @@ TEST_F(OtherBoxScrollbarsTest, OnlyTheBoxesWithBarsAreKeptForTheLifecycleUpdate)
   EXPECT_NE(static_cast<BoxScrollbars*>(flex->scrollbar_set())->vertical(), nullptr);
 }
 
+// A 100 x 100 box scrolling a 400px tall sheet, laid out at (0, 200) inside a block that
+// shows it moved by (300, 20) and twice as large: it shows at (300, 220) as 200 x 200, its
+// vertical bar down x 470-499.
+constexpr char kTransformedScrollingBoxPage[] =
+    "<!doctype html><style>body { margin: 0 } #wrap { position: absolute; left: 0; top: 200px; "
+    "width: 100px; height: 100px; transform-origin: 0 0; transform: translate(300px, 20px) "
+    "scale(2) } #box { width: 100px; height: 100px; overflow: auto } #sheet { height: 400px }"
+    "</style><script>var log = [];"
+    "document.addEventListener('mousedown', (e) => log.push('down ' + e.target.id));</script>"
+    "<div id=wrap><div id=box><div id=sheet></div></div></div>";
+
+class TransformedBoxScrollbarsTest : public FrameEventHandlerTest {
+ protected:
+  const char* Markup() const override { return kTransformedScrollingBoxPage; }
+};
+
+TEST_F(TransformedBoxScrollbarsTest, ABarIsWorkedWhereItsBoxShows) {
+  view_->RunFullLifecycle();
+  // Where the bar would be without the transform, there is nothing of the box.
+  EXPECT_EQ(Press(92, 270), kInputNotHandled);
+  Release(92, 270);
+  EXPECT_EQ(RunInFrame(frame_, "box.scrollTop"), "0");
+  // Below the thumb where the bar shows: a page down.
+  RunInFrame(frame_, "log = []");
+  EXPECT_EQ(Press(485, 360), kInputHandledByEngine);
+  Release(485, 360);
+  EXPECT_EQ(Log(), "down box");
+  EXPECT_EQ(RunInFrame(frame_, "box.scrollTop"), "87.5");
+  // The thumb is hovered where it shows: the bar's rows 0-99 are 220-419 on screen.
+  auto* box = static_cast<BoxLayoutNode*>(
+      frame_->document()->GetElementById(InternedString("box"))->GetLayoutBox());
+  auto* bars = static_cast<BoxScrollbars*>(box->scrollbar_set());
+  ASSERT_NE(bars, nullptr);
+  const IntRect thumb = bars->vertical()->ThumbRect();
+  Move(485, 220 + 2.0f * (thumb.y + thumb.height / 2.0f));
+  EXPECT_EQ(bars->vertical()->hovered_part(), ScrollbarPart::kThumb);
+}
+
 TEST_F(OtherBoxScrollbarsTest, AWheelOrAScriptThatScrollsABoxTellsScriptOncePerFrame) {
   view_->RunFullLifecycle();
   RunInFrame(frame_, "log = []");
