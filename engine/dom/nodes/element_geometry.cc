@@ -288,12 +288,6 @@ void ScrollElement(Element& element, const ScrollToOptions& options, bool by) {
     if (options.has_top) target.second = to_layout(top);
   }
   Layout().ScrollBoxTo(box, target);
-  // A move (a script's, or a wheel's through the scroll chain) is told to script with the next
-  // animation frame.
-  LayoutBoxMetrics after;
-  if (Layout().BoxMetrics(box, &after) && after.scroll_offset != metrics.scroll_offset) {
-    doc.EnqueueScrollEventForNode(&element);
-  }
 }
 
 }  // namespace
