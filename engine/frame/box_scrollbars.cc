@@ -92,19 +92,12 @@ void BoxScrollbars::PointerParts(bool vertical, uint8_t* hovered, uint8_t* press
 
 void BoxScrollbars::ScrollFromScrollbar(ScrollbarOrientation orientation, float position) {
   const SubpixelLength value = SubpixelLength::FromFloat(position);
-  const runtime_base::SubpixelPoint before = box_->ScrollOffset();
   if (orientation == ScrollbarOrientation::kVertical) {
     if (!box_->ScrollsVertically()) return;
     box_->SetScrollTop(value);
   } else {
     if (!box_->ScrollsHorizontally()) return;
     box_->SetScrollLeft(value);
-  }
-  // A move the bar made is told to script with the next animation frame, as any user scroll.
-  Node* node = box_->GetNode();
-  Document* document = box_->GetDocument();
-  if (box_->ScrollOffset() != before && node != nullptr && document != nullptr) {
-    document->EnqueueScrollEventForNode(node);
   }
   // The bars show the new position at once, so that a drag's next move starts from it.
   Update();

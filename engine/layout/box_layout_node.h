@@ -354,7 +354,8 @@ class BoxLayoutNode : public LayoutNode {
   int32_t PixelSnappedScrollWidth() const;
   int32_t PixelSnappedScrollHeight() const;
   // Scrolls to `offset` (a ScrollOffset), clamped to the range the scroll size and the origin
-  // leave; nothing for a box without a scrollable area.
+  // leave; nothing for a box without a scrollable area. A move (a script's, the user's or a
+  // scrollbar's) queues the element's scroll event for the next animation frame.
   void ScrollTo(runtime_base::SubpixelPoint offset);
 
   // --- Scrolling into view (scroll_into_view.cc) ---
@@ -751,6 +752,9 @@ class BoxLayoutNode : public LayoutNode {
   bool StretchesLogicalWidth() const;
   // A box that scrolls keeps its scroll offset inside the range its new content leaves.
   void UpdateScrollableAreaAfterLayout();
+  // ScrollTo without the scroll event (layout keeping the offset in range); answers whether the
+  // offset changed.
+  bool StoreScrollOffset(runtime_base::SubpixelPoint offset);
   // Lays the box out when it needs it; the base only clears its marks.
   virtual void Layout();
   // Clears the needs-layout state after a layout.

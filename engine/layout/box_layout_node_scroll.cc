@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/html/html_editability.h"
@@ -160,7 +161,14 @@ IntPoint BoxLayoutNode::ScrollOrigin() const {
 }
 
 void BoxLayoutNode::ScrollTo(SubpixelPoint offset) {
-  if (!HasScrollableArea()) return;
+  if (!StoreScrollOffset(offset)) return;
+  Node* node = GetNode();
+  Document* document = GetDocument();
+  if (node != nullptr && document != nullptr) document->EnqueueScrollEventForNode(node);
+}
+
+bool BoxLayoutNode::StoreScrollOffset(SubpixelPoint offset) {
+  if (!HasScrollableArea()) return false;
   const IntPoint origin = ScrollOrigin();
   const SubpixelLength min_x = SubpixelLength() - SubpixelLength::FromInt(origin.x);
   const SubpixelLength min_y = SubpixelLength() - SubpixelLength::FromInt(origin.y);
@@ -169,9 +177,10 @@ void BoxLayoutNode::ScrollTo(SubpixelPoint offset) {
   // Note: the maximum is never below the minimum, as std::clamp requires.
   SubpixelPoint clamped{std::clamp(offset.x(), min_x, std::max(min_x, max_x)),
                         std::clamp(offset.y(), min_y, std::max(min_y, max_y))};
-  if (clamped == ScrollOffset()) return;
+  if (clamped == ScrollOffset()) return false;
   EnsureRareData().scroll_offset = clamped;
   MarkMayNeedPaintInvalidation();
+  return true;
 }
 
 SubpixelLength BoxLayoutNode::ScrollLeft() const {
@@ -265,7 +274,7 @@ bool BoxLayoutNode::HasScrollableOverflowArea() const {
 void BoxLayoutNode::UpdateScrollableAreaAfterLayout() {
   if (!HasScrollableArea() || rare_data() == nullptr) return;
   // Content that shrank leaves less to scroll: the offset is clamped to the new range.
-  ScrollTo(ScrollOffset());
+  (void)StoreScrollOffset(ScrollOffset());
 }
 
 }  // namespace engine

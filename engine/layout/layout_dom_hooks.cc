@@ -569,16 +569,8 @@ void LayoutDomHooks::ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint of
   // Scripts give the position from the scroll origin.
   auto* node = static_cast<BoxLayoutNode*>(box);
   const IntPoint origin = node->ScrollOrigin();
-  const runtime_base::SubpixelPoint before = node->ScrollOffset();
   node->ScrollTo({offset.x() - SubpixelLength::FromInt(origin.x),
                   offset.y() - SubpixelLength::FromInt(origin.y)});
-  // A move (a script's, or a wheel's through the scroll chain) is told to script with the next
-  // animation frame.
-  Node* element = node->GetNode();
-  Document* document = node->GetDocument();
-  if (node->ScrollOffset() != before && element != nullptr && document != nullptr) {
-    document->EnqueueScrollEventForNode(element);
-  }
 }
 
 Element* LayoutDomHooks::OffsetParentOf(LayoutNode* layout_node,

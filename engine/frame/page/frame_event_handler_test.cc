@@ -672,6 +672,10 @@ TEST_F(OtherBoxScrollbarsTest, AWheelOrAScriptThatScrollsABoxTellsScriptOncePerF
   ASSERT_NE(queue, nullptr);
   queue->ServiceAnimationFrame();
   EXPECT_EQ(Log(), "scroll flex | scroll grid");
+  // So does scrolling a box's content into view.
+  EXPECT_EQ(RunInFrame(frame_, "flex.firstChild.scrollIntoView(false); flex.scrollTop"), "300");
+  queue->ServiceAnimationFrame();
+  EXPECT_EQ(Log(), "scroll flex");
 }
 
 }  // namespace
