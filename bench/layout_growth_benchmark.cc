@@ -14,6 +14,10 @@
 // `Range::GetClientRects` alone. Text lays out in the fixed-metric test font.
 // Items are boxes (text nodes for the range).
 //
+// Beside them, the lifecycle update of box scrollbars over a page of N plain boxes and one box
+// that scrolls: the update visits the boxes with bars only, so its time stays flat from N to 4N
+// (items: boxes on the page).
+//
 //   build/bench/layout_growth_benchmark --benchmark_repetitions=3
 
 #include <benchmark/benchmark.h>
@@ -35,6 +39,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/observers/mutation_observer_dom_hooks.h"
+#include "engine/frame/box_scrollbars.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/elements/html_style_element.h"
@@ -52,7 +57,8 @@ constexpr const char* kAuthorSheet =
     ".l { float: left; width: 30px; height: 10px }"
     ".r { float: right; width: 45px; height: 25px }"
     ".t { float: left; width: 20px; height: 40px }"
-    ".c { float: right; clear: left; width: 60px; height: 5px }";
+    ".c { float: right; clear: left; width: 60px; height: 5px }"
+    ".s { width: 100px; height: 100px; overflow: auto } .s div { height: 400px }";
 
 void AddText(engine::Document* document, engine::Node* parent, const std::string& text,
              engine::BindingErrorState* errors) {
@@ -60,7 +66,7 @@ void AddText(engine::Document* document, engine::Node* parent, const std::string
 }
 
 // The kinds of page, built into the body of a new frame's document.
-enum class Page { kNestedFixed, kSiblingFloats, kFloatsAmongText, kManySpans };
+enum class Page { kNestedFixed, kSiblingFloats, kFloatsAmongText, kManySpans, kOneScroller };
 
 // Builds the page of `count` boxes; `*block` is the block the spans sit in (kManySpans).
 engine::Document* BuildDocument(Page page, int count, engine::Element** block) {
@@ -100,6 +106,12 @@ engine::Document* BuildDocument(Page page, int count, engine::Element** block) {
                 "word " + std::to_string(i) + " ", &errors);
       }
       *block = div;
+      break;
+    }
+    case Page::kOneScroller: {
+      engine::Element* scroller = AddElement(document, body, "div", "s", &errors);
+      AddElement(document, scroller, "div", nullptr, &errors);
+      for (int i = 0; i < count; ++i) AddElement(document, body, "div", nullptr, &errors);
       break;
     }
   }
@@ -210,11 +222,33 @@ void BM_RangeClientRectsOverSpans(benchmark::State& state) {
   TearDown(document);
 }
 
+// Times the update of the box scrollbars of a laid-out page of `count` boxes, one of them
+// scrolling.
+void BM_BoxScrollbarsUpdate(benchmark::State& state) {
+  if (!TheLayoutBenchSide().fonts_installed) {
+    state.SkipWithError("the test font configuration could not be read");
+    return;
+  }
+  engine::InstallBoxScrollbarsHook();
+  const int count = static_cast<int>(state.range(0));
+  engine::Element* block = nullptr;
+  engine::Document* document = BuildDocument(Page::kOneScroller, count, &block);
+  if (!StyleAndLayOut(document) || engine::BoxScrollbarSetCount(*document) != 1) {
+    state.SkipWithError("the page did not lay out with one scrolling box");
+    TearDown(document);
+    return;
+  }
+  for (auto _ : state) engine::UpdateBoxScrollbarsOf(*document);
+  state.SetItemsProcessed(state.iterations() * count);
+  TearDown(document);
+}
+
 BENCHMARK(BM_NestedFixedBoxes)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedFixedBoxesAfterAChange)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiblingFloats)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloatsAmongText)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RangeClientRectsOverSpans)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxScrollbarsUpdate)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,11 +1,16 @@
 #include "engine/frame/box_scrollbars.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/layout/layout_geometry.h"
+#include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
@@ -13,9 +18,27 @@ namespace engine {
 static_assert(kBoxScrollbarThickness == kRegularScrollbarThickness,
               "layout leaves a box's scrollbars the room of a regular one");
 
-BoxScrollbars::BoxScrollbars(BoxLayoutNode* box) : box_(box) {}
+namespace {
 
-BoxScrollbars::~BoxScrollbars() = default;
+// The sets alive, by their boxes' documents.
+std::unordered_map<const Document*, std::unordered_set<BoxScrollbars*>>& SetsByDocument() {
+  static auto* sets = new std::unordered_map<const Document*, std::unordered_set<BoxScrollbars*>>();
+  return *sets;
+}
+
+}  // namespace
+
+BoxScrollbars::BoxScrollbars(BoxLayoutNode* box) : box_(box), document_(box->GetDocument()) {
+  SetsByDocument()[document_].insert(this);
+}
+
+BoxScrollbars::~BoxScrollbars() {
+  auto& sets = SetsByDocument();
+  auto it = sets.find(document_);
+  if (it == sets.end()) return;
+  it->second.erase(this);
+  if (it->second.empty()) sets.erase(it);
+}
 
 void BoxScrollbars::Update() {
   const int32_t vertical_width = box_->VerticalScrollbarWidth();
@@ -94,27 +117,69 @@ void BoxScrollbars::ScheduleRepaint() const {
   if (view != nullptr) view->ScheduleVisualUpdate();
 }
 
-void UpdateBoxScrollbarsInTree(LayoutNode* root) {
-  for (LayoutNode* node = root; node != nullptr; node = node->NextInPreOrder(root)) {
-    if (!node->IsBox()) continue;
-    auto* box = static_cast<BoxLayoutNode*>(node);
-    const bool has_bars = box->VerticalScrollbarWidth() > 0 || box->HorizontalScrollbarHeight() > 0;
-    BoxScrollbarSet* set = box->scrollbar_set();
-    if (!has_bars) {
-      if (set != nullptr) box->SetScrollbarSet(nullptr);
-      continue;
-    }
-    if (set == nullptr) {
-      box->SetScrollbarSet(std::make_unique<BoxScrollbars>(box));
-      set = box->scrollbar_set();
-    }
-    static_cast<BoxScrollbars*>(set)->Update();
-  }
+void InstallBoxScrollbarsHook() {
+  SetScrollbarRoomGainedHook([](BoxLayoutNode* box) {
+    if (box->scrollbar_set() == nullptr) box->SetScrollbarSet(std::make_unique<BoxScrollbars>(box));
+  });
 }
 
-Scrollbar* BoxScrollbarAt(const BoxLayoutNode& box, IntPoint point) {
+void UpdateBoxScrollbarsOf(const Document& document) {
+  auto& sets = SetsByDocument();
+  auto it = sets.find(&document);
+  if (it == sets.end()) return;
+  // Sets are taken after the walk: a set going leaves the list it is walked from.
+  std::vector<BoxLayoutNode*> without_room;
+  for (BoxScrollbars* set : it->second) {
+    BoxLayoutNode* box = set->box();
+    if (box->VerticalScrollbarWidth() == 0 && box->HorizontalScrollbarHeight() == 0) {
+      without_room.push_back(box);
+      continue;
+    }
+    set->Update();
+  }
+  for (BoxLayoutNode* box : without_room) box->SetScrollbarSet(nullptr);
+}
+
+size_t BoxScrollbarSetCount(const Document& document) {
+  auto& sets = SetsByDocument();
+  auto it = sets.find(&document);
+  return it != sets.end() ? it->second.size() : 0;
+}
+
+bool BoxPointAsLaidOut(const BoxLayoutNode& box, IntPoint point, IntPoint* laid_out) {
+  const runtime_base::SubpixelRect border = AbsoluteBorderBox(box);
+  runtime_base::LayoutQuad quad = runtime_base::LayoutQuad::FromRect(border);
+  const runtime_base::LayoutQuad before = quad;
+  runtime_base::MapQuadThroughTransforms(box, &quad);
+  if (quad == before) {
+    *laid_out = point;
+    return true;
+  }
+  // The transforms are affine: the shown corners p1 (top left), p2 (top right) and p4 (bottom
+  // left) give where the point falls along the box's edges, as fractions u and v of its size.
+  const double ax = double{quad.p2.x} - quad.p1.x;
+  const double ay = double{quad.p2.y} - quad.p1.y;
+  const double bx = double{quad.p4.x} - quad.p1.x;
+  const double by = double{quad.p4.y} - quad.p1.y;
+  const double det = ax * by - ay * bx;
+  if (!std::isfinite(det) || std::abs(det) < 1e-9) return false;
+  const double px = double{static_cast<float>(point.x)} + 0.5 - quad.p1.x;
+  const double py = double{static_cast<float>(point.y)} + 0.5 - quad.p1.y;
+  const double u = (px * by - py * bx) / det;
+  const double v = (ax * py - ay * px) / det;
+  const double x = border.x().ToFloat() + u * border.width().ToFloat();
+  const double y = border.y().ToFloat() + v * border.height().ToFloat();
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  *laid_out = {runtime_base::ClampFloatToInt(static_cast<float>(std::floor(x))),
+               runtime_base::ClampFloatToInt(static_cast<float>(std::floor(y)))};
+  return true;
+}
+
+Scrollbar* BoxScrollbarAt(const BoxLayoutNode& box, IntPoint shown) {
   auto* set = static_cast<BoxScrollbars*>(box.scrollbar_set());
   if (set == nullptr) return nullptr;
+  IntPoint point;
+  if (!BoxPointAsLaidOut(box, shown, &point)) return nullptr;
   for (Scrollbar* bar : {set->vertical(), set->horizontal()}) {
     if (bar == nullptr) continue;
     const IntRect r = bar->frame_rect();

@@ -5,13 +5,19 @@
 // are hit and converted: ConvertFromViewToScrollbar adds the view's scroll); working them scrolls
 // the box.
 //
-//   UpdateBoxScrollbarsInTree(document->layout_view());   // after each layout and scroll
-//   Scrollbar* bar = BoxScrollbarAt(*box, point);          // point in document coordinates
+//   InstallBoxScrollbarsHook();                    // once: boxes gaining room get a set
+//   UpdateBoxScrollbarsOf(*document);              // after each layout and scroll
+//   Scrollbar* bar = BoxScrollbarAt(*box, point);  // point in document coordinates
+//
+// Each set is listed with its box's document while it lives, so the update after each lifecycle
+// step visits the boxes with bars only, however large the tree.
 //
 // Main thread.
 
 #ifndef ENGINE_FRAME_BOX_SCROLLBARS_H_
 #define ENGINE_FRAME_BOX_SCROLLBARS_H_
+
+#include <stddef.h>
 
 #include <memory>
 
@@ -20,6 +26,7 @@
 
 namespace engine {
 
+class Document;
 class LayoutNode;
 
 class BoxScrollbars final : public BoxScrollbarSet, public ScrollableArea {
@@ -30,6 +37,7 @@ class BoxScrollbars final : public BoxScrollbarSet, public ScrollableArea {
   // Makes or drops each bar as the box's room for it says, and sets where they sit, what they
   // show and whether they answer the pointer.
   void Update();
+  BoxLayoutNode* box() const { return box_; }
   Scrollbar* vertical() const { return vertical_.get(); }
   Scrollbar* horizontal() const { return horizontal_.get(); }
 
@@ -45,16 +53,28 @@ class BoxScrollbars final : public BoxScrollbarSet, public ScrollableArea {
   void ScheduleRepaint() const;
 
   BoxLayoutNode* box_;
+  // The document the set is listed with.
+  const Document* document_;
   std::unique_ptr<Scrollbar> vertical_;
   std::unique_ptr<Scrollbar> horizontal_;
 };
 
-// Gives every box under `root` with room for scrollbars its set, brought up to date, and takes
-// the set from boxes that have lost their bars.
-void UpdateBoxScrollbarsInTree(LayoutNode* root);
+// Has layout give each box that gains room for scrollbars its set (idempotent).
+void InstallBoxScrollbarsHook();
 
-// The scrollbar of `box` under `point` (document coordinates), or null.
+// Brings the set of every box of `document` that has one up to date, and takes the set from
+// boxes that have lost their room.
+void UpdateBoxScrollbarsOf(const Document& document);
+// How many boxes of `document` keep a set.
+size_t BoxScrollbarSetCount(const Document& document);
+
+// The scrollbar of `box` under `point` (document coordinates, where the box shows through the
+// transforms of it and its ancestors), or null.
 Scrollbar* BoxScrollbarAt(const BoxLayoutNode& box, IntPoint point);
+// Where `point` (document coordinates, where things show) lies in the document as laid out for
+// `box`: the transforms of the box and its ancestors undone (the point itself without any). False
+// where they collapse the box to nothing.
+bool BoxPointAsLaidOut(const BoxLayoutNode& box, IntPoint point, IntPoint* laid_out);
 
 }  // namespace engine
 

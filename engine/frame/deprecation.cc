@@ -241,8 +241,7 @@ void CountDeprecationForContext(ExecutionContext* context, FeatureId feature) {
 void CountCrossOriginDeprecation(InProcessFrame* frame, FeatureId feature) {
   if (frame == nullptr || frame->document() == nullptr) return;
   Frame* top = frame->Top();
-  base::RefPtr<runtime_base::SecurityOrigin> top_origin =
-      top != nullptr ? top->GetSecurityContext().origin : nullptr;
+  base::RefPtr<runtime_base::SecurityOrigin> top_origin = top != nullptr ? top->origin() : nullptr;
   if (top_origin != nullptr && frame->document()->origin().IsSameSchemeHostPort(*top_origin)) {
     return;
   }

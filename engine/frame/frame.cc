@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/security_state.h"
 #include "engine/frame/empty_page_client.h"
 #include "engine/frame/frame_id_registry.h"
 #include "engine/frame/frame_tree_client.h"
@@ -142,13 +143,22 @@ Frame* Frame::FindNavigationTarget(const RefString& name, Frame* accessor) {
   return nullptr;
 }
 
+base::RefPtr<runtime_base::SecurityOrigin> Frame::origin() const {
+  const SecurityState* state = GetSecurityState();
+  return state != nullptr ? state->security_origin() : nullptr;
+}
+
+uint32_t Frame::sandbox_flags() const {
+  const SecurityState* state = GetSecurityState();
+  return state != nullptr ? state->sandbox_flags() : 0;
+}
+
 Frame* Frame::TopmostSameOriginAncestor() {
   if (client_ == nullptr || Parent() == nullptr) return nullptr;
-  base::RefPtr<runtime_base::SecurityOrigin> origin = GetSecurityContext().origin;
+  base::RefPtr<runtime_base::SecurityOrigin> origin = this->origin();
   Frame* below = this;
   for (Frame* ancestor = Parent(); ancestor != nullptr; ancestor = ancestor->Parent()) {
-    base::RefPtr<runtime_base::SecurityOrigin> ancestor_origin =
-        ancestor->GetSecurityContext().origin;
+    base::RefPtr<runtime_base::SecurityOrigin> ancestor_origin = ancestor->origin();
     bool accessible =
         origin != nullptr && ancestor_origin != nullptr && ancestor_origin->CanAccess(*origin);
     if (!accessible) return below;

@@ -38,6 +38,7 @@ class LinkResource;
 class Page;
 class PageClient;
 class PageSettings;
+class SecurityState;
 class WindowObject;
 
 // Why a frame detaches: 0 it is removed from its tree, 1 it is swapped for a frame of another
@@ -46,13 +47,6 @@ enum class FrameDetachType : int32_t { kRemoval = 0, kSwap = 1 };
 
 // The frame's progress through detaching.
 enum class FrameDetachState : int32_t { kAttached = 0, kDetaching = 1, kDetached = 2 };
-
-// What the frame's document (or the replicated state of a remote frame) is allowed: its origin and
-// its sandbox flags.
-struct SecurityContext {
-  base::RefPtr<runtime_base::SecurityOrigin> origin;
-  uint32_t sandbox_flags = 0;
-};
 
 // Sandbox flags the navigation check reads (with the popup flags of engine/dom/nodes/document.h).
 inline constexpr uint32_t kSandboxNavigation = 0x1;
@@ -164,7 +158,12 @@ class Frame {
   // `replace` holds.
   virtual void NavigateTo(Document* initiator, const std::string& url, bool replace) = 0;
   virtual void Detach(FrameDetachType type) = 0;
-  virtual SecurityContext GetSecurityContext() const = 0;
+  // What the frame's document is allowed (its security state), or what was replicated for a
+  // remote frame; null for a frame without a document.
+  virtual const SecurityState* GetSecurityState() const = 0;
+  // The origin and sandbox flags of that state (null and 0 without one).
+  base::RefPtr<runtime_base::SecurityOrigin> origin() const;
+  uint32_t sandbox_flags() const;
   // A navigation of `target` that this frame's document was refused, and a warning about one
   // that went ahead; both reach the frame's console where it has one.
   virtual void ReportNavigationError(Frame* target, const std::string& reason) {}

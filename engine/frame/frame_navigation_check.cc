@@ -32,7 +32,7 @@ constexpr char kBlockedTopNavigationText[] =
     "the frame.";
 
 base::RefPtr<runtime_base::SecurityOrigin> OriginOf(const Frame* frame) {
-  return frame != nullptr ? frame->GetSecurityContext().origin : nullptr;
+  return frame != nullptr ? frame->origin() : nullptr;
 }
 
 // Local files form one kind of origin whose members reach each other in a frame chain.
@@ -86,8 +86,8 @@ bool IsOriginAccessibleInFrameChain(const runtime_base::SecurityOrigin* origin, 
 }
 
 bool Frame::CheckNavigationPermission(Frame* accessor, Frame* target, std::string* reason) {
-  SecurityContext context = accessor->GetSecurityContext();
-  uint32_t flags = context.sandbox_flags;
+  uint32_t flags = accessor->sandbox_flags();
+  base::RefPtr<runtime_base::SecurityOrigin> origin = accessor->origin();
   if ((flags & kSandboxNavigation) != 0) {
     // A sandboxed frame navigates only its own descendants (and frames without parent).
     bool descendant = accessor->page() == target->page() && IsAncestorOrSelf(accessor, target);
@@ -112,10 +112,10 @@ bool Frame::CheckNavigationPermission(Frame* accessor, Frame* target, std::strin
       return false;
     }
   }
-  if (IsOriginAccessibleInFrameChain(context.origin.get(), target)) return true;
+  if (IsOriginAccessibleInFrameChain(origin.get(), target)) return true;
   if (target->Parent() == nullptr) {
     if (target->Opener() == accessor) return true;
-    if (IsOriginAccessibleInFrameChain(context.origin.get(), target->Opener())) return true;
+    if (IsOriginAccessibleInFrameChain(origin.get(), target->Opener())) return true;
   }
   *reason = kCrossOriginReason;
   return false;
@@ -125,7 +125,7 @@ bool Frame::CanAccess(Frame* accessor, Frame* target) {
   if (accessor == target) return true;
   std::string reason;
   bool allowed = CheckNavigationPermission(accessor, target, &reason);
-  uint32_t flags = accessor->GetSecurityContext().sandbox_flags;
+  uint32_t flags = accessor->sandbox_flags();
   bool activated = accessor->IsInProcess() && accessor->has_received_user_activation();
   bool is_top = target == accessor->Top();
   if (flags != 0 && is_top) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/empty_page_client.h"
 #include "engine/frame/frame_tree_client.h"
 #include "engine/frame/out_of_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/gc_collection.h"
 
 namespace engine {
 namespace {
@@ -109,6 +111,30 @@ TEST_F(FrameTreeTest, LocalRootStopsBelowAFrameHostedElsewhere) {
   for (Frame* frame : std::vector<Frame*>{grandchild, child, remote, main}) {
     EXPECT_TRUE(frame->has_received_user_activation());
   }
+}
+
+TEST_F(FrameTreeTest, ARemoteFrameKeepsTheSecurityStateItsProcessReports) {
+  InProcessFrame* main = NewFrame("https", "a.example");
+  auto* remote = Keep(MakeGarbageCollected<OutOfProcessFrame>(main, main->page(), nullptr));
+  auto* child = Keep(MakeGarbageCollected<InProcessFrame>(isolate(), remote));
+  EXPECT_EQ(remote->origin(), nullptr);
+  EXPECT_EQ(remote->sandbox_flags(), 0u);
+
+  remote->ReplicateSecurityContext(runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                                   kSandboxScripts);
+  CollectGarbageNow();
+  ASSERT_NE(remote->origin(), nullptr);
+  EXPECT_TRUE(remote->origin()->IsSameSchemeHostPort(*main->origin()));
+  EXPECT_EQ(remote->GetSecurityState()->policy()->self_host(), "a.example");
+  // The frames below a remote one are held to its sandbox.
+  EXPECT_EQ(child->CreationSandboxFlags(), kSandboxScripts);
+
+  // Flags that sandbox the origin make it opaque; they add to those reported before.
+  remote->ReplicateSecurityContext(runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                                   kSandboxOrigin);
+  EXPECT_TRUE(remote->origin()->IsUnique());
+  EXPECT_EQ(remote->sandbox_flags(), kSandboxScripts | kSandboxOrigin);
+  EXPECT_EQ(child->CreationSandboxFlags(), kSandboxScripts | kSandboxOrigin);
 }
 
 TEST_F(FrameTreeTest, DetachingClearsTheOwnerOnlyWhenItStillShowsTheFrame) {

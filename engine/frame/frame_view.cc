@@ -63,6 +63,8 @@ FrameRuntimeSwitches& FrameRuntimeSwitches::Current() {
 FrameView::FrameView(InProcessFrame* frame, Document* document)
     : frame_(frame), document_(document) {
   KILN_CHECK(frame != nullptr && document != nullptr, "a view shows a frame's document");
+  // Boxes that gain room for scrollbars get their set as layout finds it.
+  InstallBoxScrollbarsHook();
   frame_->set_view(this);
   // The strip at the top tells the frame's page of its changes.
   top_bar_.set_page(frame_->page());
@@ -238,7 +240,7 @@ void FrameView::UpdateLifecycleToState(int32_t target) {
       // The scrollbars of the boxes that scroll their overflow follow the layout and scrolls.
       ForEachViewInSubtree([](FrameView& view) {
         if (view.document() != nullptr && view.document()->layout_view() != nullptr) {
-          UpdateBoxScrollbarsInTree(view.document()->layout_view());
+          UpdateBoxScrollbarsOf(*view.document());
         }
       });
       if (lifecycle_target_ == kLifecyclePaintClean) {

@@ -140,13 +140,8 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   if (event_handler_ != nullptr) event_handler_->Trace(tracer);
 }
 
-SecurityContext InProcessFrame::GetSecurityContext() const {
-  SecurityContext context;
-  if (document_ != nullptr) {
-    context.origin = document_->origin_ref();
-    context.sandbox_flags = document_->sandbox_flags();
-  }
-  return context;
+const SecurityState* InProcessFrame::GetSecurityState() const {
+  return document_ != nullptr ? &document_->security_state() : nullptr;
 }
 
 namespace {
@@ -172,7 +167,7 @@ uint32_t InProcessFrame::CreationSandboxFlags() const {
   uint32_t flags = 0;
   if (FrameOwner* owner = this->owner()) flags |= owner->SandboxFlags();
   // A sandboxed document's frames are held to its sandbox too, however their owners read.
-  if (Frame* parent = Parent()) flags |= parent->GetSecurityContext().sandbox_flags;
+  if (Frame* parent = Parent()) flags |= parent->sandbox_flags();
   return flags;
 }
 

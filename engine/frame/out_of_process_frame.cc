@@ -5,7 +5,21 @@
 namespace engine {
 
 OutOfProcessFrame::OutOfProcessFrame(Frame* parent, Page* page, FrameOwner* owner)
-    : Frame(TreeParent{parent}, page, owner) {}
+    : Frame(TreeParent{parent}, page, owner), security_state_(FrameSecurityState::Create()) {}
+
+void OutOfProcessFrame::Trace(GcTracer* tracer) const {
+  Frame::Trace(tracer);
+  tracer->TraceMember(security_state_);
+}
+
+const SecurityState* OutOfProcessFrame::GetSecurityState() const { return security_state_; }
+
+void OutOfProcessFrame::ReplicateSecurityContext(base::RefPtr<runtime_base::SecurityOrigin> origin,
+                                                 uint32_t sandbox_flags) {
+  security_state_->SetOriginAndPolicySelf(
+      OriginRef::Adopt(OriginRecord::ForOrigin(std::move(origin))));
+  security_state_->AddSandboxFlags(sandbox_flags);
+}
 
 OutOfProcessFrame::~OutOfProcessFrame() = default;
 

@@ -3,7 +3,7 @@
 // navigating it is that process's business.
 //
 //   auto* remote = engine::MakeGarbageCollected<engine::OutOfProcessFrame>(parent, page, owner);
-//   remote->set_replicated_context({origin, sandbox_flags});
+//   remote->ReplicateSecurityContext(origin, sandbox_flags);
 //   engine::Frame::LocalRoot(child_of_remote);   // the child itself
 //
 // Collected; main thread only.
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/nodes/security_state.h"
 #include "engine/frame/frame.h"
 
 namespace engine {
@@ -28,14 +29,18 @@ class OutOfProcessFrame final : public Frame {
   // Recorded for the process that hosts the frame.
   void NavigateTo(Document* initiator, const std::string& url, bool replace) override;
   void Detach(FrameDetachType type) override;
-  SecurityContext GetSecurityContext() const override { return context_; }
+  void Trace(GcTracer* tracer) const override;
+  const SecurityState* GetSecurityState() const override;
 
-  void set_replicated_context(SecurityContext context) { context_ = std::move(context); }
+  // The origin and sandbox flags the hosting process reports for the frame's document; flags only
+  // grow, and those that sandbox the origin make an origin given opaque.
+  void ReplicateSecurityContext(base::RefPtr<runtime_base::SecurityOrigin> origin,
+                                uint32_t sandbox_flags);
   // The navigations asked of the hosting process, in order.
   const std::vector<std::string>& requested_navigations() const { return requested_navigations_; }
 
  private:
-  SecurityContext context_;
+  FrameSecurityState* security_state_;
   std::vector<std::string> requested_navigations_;
 };
 

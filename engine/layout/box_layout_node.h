@@ -69,6 +69,10 @@ class BoxScrollbarSet {
   // part values (0: none).
   virtual void PointerParts(bool vertical, uint8_t* hovered, uint8_t* pressed) const = 0;
 };
+// Told when a box that had no room for scrollbars gains some in layout: the frame gives it its
+// set, so that it keeps only the boxes with bars and never walks the tree for them.
+using ScrollbarRoomGainedHook = void (*)(BoxLayoutNode* box);
+void SetScrollbarRoomGainedHook(ScrollbarRoomGainedHook hook);
 // The length (pixels, positive) of one step of `granularity` for a scroller that shows
 // `visible_length` of `content_length` along the axis: 40 for a line, seven eighths of the
 // visible length (at least 1) for a page, the content length (at least 1) for the document, and
@@ -361,7 +365,8 @@ class BoxLayoutNode : public LayoutNode {
   int32_t PixelSnappedScrollWidth() const;
   int32_t PixelSnappedScrollHeight() const;
   // Scrolls to `offset` (a ScrollOffset), clamped to the range the scroll size and the origin
-  // leave; nothing for a box without a scrollable area.
+  // leave; nothing for a box without a scrollable area. A move (a script's, the user's or a
+  // scrollbar's) queues the element's scroll event for the next animation frame.
   void ScrollTo(runtime_base::SubpixelPoint offset);
 
   // --- Scrolling into view (scroll_into_view.cc) ---
@@ -762,6 +767,9 @@ class BoxLayoutNode : public LayoutNode {
   bool AutoWidthFitsContent() const;
   // A box that scrolls keeps its scroll offset inside the range its new content leaves.
   void UpdateScrollableAreaAfterLayout();
+  // ScrollTo without the scroll event (layout keeping the offset in range); answers whether the
+  // offset changed.
+  bool StoreScrollOffset(runtime_base::SubpixelPoint offset);
   // Lays the box out when it needs it; the base only clears its marks.
   virtual void Layout();
   // Clears the needs-layout state after a layout.
@@ -782,6 +790,9 @@ class BoxLayoutNode : public LayoutNode {
 
   runtime_base::LayoutBoxGeometry geometry_;
   std::unique_ptr<BoxExtraData> rare_data_;
+  // Stores the room; a box gaining room where it had none is told to the frame. Answers whether it
+  // changed.
+  bool SetScrollbarRoom(uint8_t room);
   static constexpr uint8_t kVerticalBarRoom = 1;
   static constexpr uint8_t kHorizontalBarRoom = 2;
   uint8_t scrollbar_room_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/html/html_editability.h"
@@ -36,6 +37,22 @@ bool BarWhenOverflowing(uint32_t overflow) { return overflow == 3 || overflow ==
 
 }  // namespace
 
+namespace {
+
+ScrollbarRoomGainedHook g_scrollbar_room_gained = nullptr;
+
+}  // namespace
+
+void SetScrollbarRoomGainedHook(ScrollbarRoomGainedHook hook) { g_scrollbar_room_gained = hook; }
+
+bool BoxLayoutNode::SetScrollbarRoom(uint8_t room) {
+  if (room == scrollbar_room_) return false;
+  const bool gained = scrollbar_room_ == 0;
+  scrollbar_room_ = room;
+  if (gained && g_scrollbar_room_gained != nullptr) g_scrollbar_room_gained(this);
+  return true;
+}
+
 bool BoxLayoutNode::UpdateScrollbarRoomFromStyle() {
   uint8_t room = 0;
   // The view's own scrollbars are the frame view's.
@@ -50,9 +67,7 @@ bool BoxLayoutNode::UpdateScrollbarRoomFromStyle() {
       room |= kHorizontalBarRoom;
     }
   }
-  if (room == scrollbar_room_) return false;
-  scrollbar_room_ = room;
-  return true;
+  return SetScrollbarRoom(room);
 }
 
 bool BoxLayoutNode::UpdateScrollbarRoomFromOverflow(uint8_t* changed_axes) {
@@ -69,9 +84,7 @@ bool BoxLayoutNode::UpdateScrollbarRoomFromOverflow(uint8_t* changed_axes) {
          PixelSnappedScrollHeight() > PixelSnappedClientHeight());
   settle(OverflowX(*this), kHorizontalBarRoom,
          PixelSnappedScrollWidth() > PixelSnappedClientWidth());
-  if (room == scrollbar_room_) return false;
-  scrollbar_room_ = room;
-  return true;
+  return SetScrollbarRoom(room);
 }
 
 BoxScrollbarSet* BoxLayoutNode::scrollbar_set() const {
@@ -148,7 +161,14 @@ IntPoint BoxLayoutNode::ScrollOrigin() const {
 }
 
 void BoxLayoutNode::ScrollTo(SubpixelPoint offset) {
-  if (!HasScrollableArea()) return;
+  if (!StoreScrollOffset(offset)) return;
+  Node* node = GetNode();
+  Document* document = GetDocument();
+  if (node != nullptr && document != nullptr) document->EnqueueScrollEventForNode(node);
+}
+
+bool BoxLayoutNode::StoreScrollOffset(SubpixelPoint offset) {
+  if (!HasScrollableArea()) return false;
   const IntPoint origin = ScrollOrigin();
   const SubpixelLength min_x = SubpixelLength() - SubpixelLength::FromInt(origin.x);
   const SubpixelLength min_y = SubpixelLength() - SubpixelLength::FromInt(origin.y);
@@ -157,9 +177,10 @@ void BoxLayoutNode::ScrollTo(SubpixelPoint offset) {
   // Note: the maximum is never below the minimum, as std::clamp requires.
   SubpixelPoint clamped{std::clamp(offset.x(), min_x, std::max(min_x, max_x)),
                         std::clamp(offset.y(), min_y, std::max(min_y, max_y))};
-  if (clamped == ScrollOffset()) return;
+  if (clamped == ScrollOffset()) return false;
   EnsureRareData().scroll_offset = clamped;
   MarkMayNeedPaintInvalidation();
+  return true;
 }
 
 SubpixelLength BoxLayoutNode::ScrollLeft() const {
@@ -253,7 +274,7 @@ bool BoxLayoutNode::HasScrollableOverflowArea() const {
 void BoxLayoutNode::UpdateScrollableAreaAfterLayout() {
   if (!HasScrollableArea() || rare_data() == nullptr) return;
   // Content that shrank leaves less to scroll: the offset is clamped to the new range.
-  ScrollTo(ScrollOffset());
+  (void)StoreScrollOffset(ScrollOffset());
 }
 
 }  // namespace engine

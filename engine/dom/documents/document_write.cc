@@ -107,7 +107,7 @@ void Document::Open(Document* entry, BindingErrorState* errors) {
   if (DynamicMarkupInsertionRefused(errors)) return;
   if (!AdoptEntryDocument(this, entry, errors)) return;
   if (entry != nullptr && entry != this) {
-    origin_ = entry->origin_ref();
+    security_state_.SetOriginAndPolicySelf(entry->security_state_.origin_ref());
     // The URL without its fragment, through the URL update so that the base URL follows it;
     // cookies are then those of the entry document's URL.
     std::string url = entry->url();

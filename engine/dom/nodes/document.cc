@@ -243,7 +243,7 @@ Document::~Document() {
 }
 
 bool Document::CanRequest(const RefString& url) const {
-  if (origin_ == nullptr || origin_->IsUnique()) return false;
+  if (origin_ref() == nullptr || origin().IsUnique()) return false;
   std::string text;
   text.reserve(url.Length());
   for (uint32_t i = 0; i < url.Length(); ++i) {
@@ -275,7 +275,7 @@ bool Document::CanRequest(const RefString& url) const {
   if (!completed.is_valid()) return false;
   base::RefPtr<runtime_base::SecurityOrigin> target =
       runtime_base::SecurityOrigin::ForUrl(completed);
-  return !target->IsUnique() && target->IsSameSchemeHostPort(*origin_);
+  return !target->IsUnique() && target->IsSameSchemeHostPort(origin());
 }
 
 int64_t Document::LiveDocumentCount() {
@@ -318,7 +318,8 @@ void Document::Trace(GcTracer* tracer) const {
   TraceDeclaredMember(tracer, legacy_registration_context_.get());
   TraceDeclaredMember(tracer, legacy_microtask_run_queue_.get());
   TraceContext(tracer);
-  if (policy_.delivered() != nullptr) policy_.delivered()->MarkAndTrace(tracer);
+  if (security_state_.policy()->delivered() != nullptr)
+    security_state_.policy()->delivered()->MarkAndTrace(tracer);
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
   if (editing_record_ != nullptr) services.editing->TraceEditingRecord(editing_record_, tracer);
@@ -348,7 +349,7 @@ Node* Document::Clone(bool deep) {
   }
   if (!clone->compatibility_mode_locked_) clone->SetCompatibilityMode(compatibility_mode_);
   clone->SetEncodingData(encoding_data_);
-  clone->origin_ = origin_;
+  clone->security_state_.SetOriginAndPolicySelf(security_state_.origin_ref());
   clone->set_explicit_mime_type(ContentType());
   if (deep) CloneChildNodes(clone);
   return clone;
@@ -648,7 +649,7 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
         "document.domain cannot be set: the document is sandboxed without 'allow-same-origin'.");
     return;
   }
-  if (origin_->IsUnique()) {
+  if (origin().IsUnique()) {
     errors->ThrowSecurityError("document.domain cannot be set in a document of an opaque origin.",
                                "document.domain cannot be set in a document of an opaque origin.");
     return;
@@ -660,7 +661,7 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
     return;
   }
   // The current domain (the host until script set one) is what may be relaxed further.
-  const std::string& host = origin_->domain();
+  const std::string& host = origin().domain();
   bool suffix = !runtime_base::IsIpAddressHost(host) && host.size() > canonical.size() &&
                 host.compare(host.size() - canonical.size(), canonical.size(), canonical) == 0 &&
                 host[host.size() - canonical.size() - 1] == '.';
@@ -675,7 +676,7 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
     return;
   }
   if (frame_ == nullptr) return;
-  origin_->SetDomainFromDom(std::move(canonical));
+  security_state_.security_origin()->SetDomainFromDom(std::move(canonical));
   // Answers cached for the old domain are computed again.
   EnsureContextFeatureCache()->Revalidate(*this);
   if (g_origin_observer != nullptr) g_origin_observer(this);

@@ -53,6 +53,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/origin_feature_bits.h"
+#include "engine/dom/nodes/security_state.h"
 #include "engine/dom/nodes/tree_change_notifier.h"
 #include "engine/heap/gc_declared_member.h"
 #include "engine/heap/pointer_hash_set.h"
@@ -249,6 +250,20 @@ struct DocumentInit {
   static DocumentInit Create(std::string url, InProcessFrame* frame);
   // A frame with an owner adopts its URL even when it is empty; otherwise only a non-empty URL.
   bool ShouldAdoptUrl() const;
+};
+
+class Document;
+
+// A document's security state: sandboxing that replaces its origin is announced to the document.
+class DocumentSecurityState final : public SecurityState {
+ public:
+  // Starts with a cleared policy and no origin (the document sets one up as it is made).
+  explicit DocumentSecurityState(Document* document);
+
+ private:
+  void DidReplaceOriginBySandbox() override;
+
+  Document* const document_;
 };
 
 class Document : public ParentNode, public NodeScope, public ExecutionContext {
@@ -878,21 +893,23 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 
   // The record script execution reads (landed with the frame layer's script controller).
   const std::string& url() const { return url_; }
-  const runtime_base::SecurityOrigin& origin() const { return *origin_; }
-  const base::RefPtr<runtime_base::SecurityOrigin>& origin_ref() const { return origin_; }
+  const runtime_base::SecurityOrigin& origin() const { return *security_state_.security_origin(); }
+  const base::RefPtr<runtime_base::SecurityOrigin>& origin_ref() const {
+    return security_state_.security_origin();
+  }
   // The markup text the document was made from (empty for a loaded one).
   const std::string& text() const { return text_; }
   void set_text(std::string text) { text_ = std::move(text); }
   // True once script set the origin's domain.
-  bool domain_was_set() const { return origin_->domain_was_set(); }
+  bool domain_was_set() const { return origin().domain_was_set(); }
   // The domain script reads: the one it set, else the origin's host (empty for a unique origin).
-  const std::string& domain() const { return origin_->domain(); }
+  const std::string& domain() const { return origin().domain(); }
   // Script sets the domain: `domain` is canonicalised as a host and must be the origin's host or
   // a suffix of it after a dot (an address host only itself, a single label never). A refusal
   // records a security error in `errors` and changes nothing; a document without a frame
   // changes nothing either. Afterwards the document origin observer hears of the change.
   void SetDomain(const std::string& domain, BindingErrorState* errors);
-  ContentSecurityPolicy& policy() { return policy_; }
+  ContentSecurityPolicy& policy() { return *security_state_.policy(); }
   void set_scripts_enabled(bool enabled) { scripts_enabled_ = enabled; }
   // The zero-based line of the script-capable parser, or -1 without one.
   int32_t parser_line() const { return parser_line_; }
@@ -1047,16 +1064,19 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   Element* ManifestLink();
 
   // The security context (document_security.cc): set up from the creation record, then changed
-  // only by sandbox enforcement, a new origin and script's domain. Sandbox flags only grow.
-  uint32_t sandbox_flags() const { return sandbox_flags_; }
+  // only by sandbox enforcement, a new origin and script's domain. Sandbox flags only grow. The
+  // origin, policy and sandbox flags are the document's security state's.
+  const SecurityState& security_state() const { return security_state_; }
+  uint32_t sandbox_flags() const { return security_state_.sandbox_flags(); }
   // A level the embedder gives the document (0 when it gave none); the window's modal dialogs
   // count their use per level.
   int32_t host_level() const { return host_level_; }
   void set_host_level(int32_t level) { host_level_ = level; }
-  bool IsSandboxed(uint32_t mask) const { return (sandbox_flags_ & mask) != 0; }
+  bool IsSandboxed(uint32_t mask) const { return (sandbox_flags() & mask) != 0; }
   // The flags gain `mask`; a sandboxed origin (0x4) replaces a tuple origin by a unique one that
   // keeps its trustworthiness.
   void EnforceSandboxFlags(uint32_t mask);
+  // The document takes `origin` (its policies' 'self' with it).
   void SetSecurityOrigin(base::RefPtr<runtime_base::SecurityOrigin> origin);
   // The policies the document enforces: `policy`'s (none when null), and, for a framed document
   // of an empty or local-scheme URL (about, data, blob, filesystem), its parent's as well.
@@ -1184,6 +1204,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   static int64_t LiveDocumentCount();
 
  private:
+  friend class DocumentSecurityState;
   friend class Node;
   friend class ParentNode;
 
@@ -1283,9 +1304,11 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // security context's fields below).
   RefString base_target_;
   bool design_mode_ = false;
-  base::RefPtr<runtime_base::SecurityOrigin> origin_;
+  // Origin, policies and sandbox flags (document_security.cc).
+  DocumentSecurityState security_state_{this};
+  // Set while sandbox flags are enforced on a trusted tuple origin.
+  bool keep_trust_when_sandboxed_ = false;
   std::string text_;
-  ContentSecurityPolicy policy_;
   bool scripts_enabled_ = true;
   int32_t parser_line_ = -1;
   using NamedItemTable = InternedStringHashMap<std::vector<NamedItem>>;
@@ -1295,6 +1318,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 
   // URLs and the security context (document_urls.cc, document_security.cc).
   void InitSecurityContext(const DocumentInit& init);
+  // The security state made the origin opaque for a sandbox.
+  void DidReplaceOriginBySandbox();
   void LoadEventDelayTimerFired();
   runtime_base::ParsedUrl base_url_;
   runtime_base::ParsedUrl base_url_override_;
@@ -1302,7 +1327,6 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   runtime_base::ParsedUrl cookie_url_;
   bool is_srcdoc_document_ = false;
   bool is_source_viewer_ = false;
-  uint32_t sandbox_flags_ = 0;
   int32_t host_level_ = 0;
   int32_t address_space_ = kAddressSpacePublic;
   uint8_t insecure_request_policy_ = 0;

@@ -76,7 +76,7 @@ void Document::ProcessBaseElement() {
   static const InternedString target_name("target");
   RefString href;
   RefString target;
-  bool has_policies = !policy_.empty();
+  bool has_policies = !security_state_.policy()->empty();
   for (Element* element = TreeTraversal::FirstElementWithin(this); element != nullptr;
        element = TreeTraversal::NextElementWithin(element, this)) {
     if (!element->HasHtmlTagName(base_tag)) continue;

@@ -24,7 +24,8 @@ void Document::InitSecurityContext(const DocumentInit& init) {
   // Without a frame (a document made by script or by the frame layer before it shows it): the
   // origin given, else a unique one, and no cookies.
   if (init.frame == nullptr) {
-    origin_ = init.origin ? init.origin : runtime_base::SecurityOrigin::CreateUnique();
+    // (A null origin makes a unique one.)
+    security_state_.SetOriginAndPolicySelf(OriginRef::Adopt(OriginRecord::ForOrigin(init.origin)));
     cookie_url_ = runtime_base::ParsedUrl();
     return;
   }
@@ -36,31 +37,33 @@ void Document::InitSecurityContext(const DocumentInit& init) {
   Document* owner = init.owner_document;
   if (IsSandboxed(kSandboxOrigin)) {
     cookie_url_ = document_url;
-    origin_ = runtime_base::SecurityOrigin::CreateUnique();
+    security_state_.SetOrigin(OriginRef::Adopt(OriginRecord::CreateOpaque()));
     // A sandboxed frame keeps what its owner's origin was trusted with.
-    if (owner != nullptr && owner->origin_->IsPotentiallyTrustworthy())
-      origin_->MarkUniqueAsPotentiallyTrustworthy();
-    if (owner != nullptr && owner->origin_->can_load_local_resources())
-      origin_->GrantLoadLocalResources();
+    runtime_base::SecurityOrigin* own = security_state_.security_origin().get();
+    if (owner != nullptr && owner->origin().IsPotentiallyTrustworthy())
+      own->MarkUniqueAsPotentiallyTrustworthy();
+    if (owner != nullptr && owner->origin().can_load_local_resources())
+      own->GrantLoadLocalResources();
   } else if (owner != nullptr) {
     // An inheriting document shares the owner's very origin record: a later domain change of
     // either is seen by both.
     cookie_url_ = owner->cookie_url_;
-    origin_ = owner->origin_;
+    security_state_.SetOrigin(owner->security_state_.origin_ref());
   } else {
     cookie_url_ = document_url;
-    origin_ = init.origin ? init.origin : runtime_base::SecurityOrigin::ForUrl(document_url);
+    security_state_.SetOrigin(OriginRef::Adopt(OriginRecord::ForOrigin(
+        init.origin ? init.origin : runtime_base::SecurityOrigin::ForUrl(document_url))));
   }
 
   // A document of an import tree enforces its master's policies.
   if (imports_master_ != nullptr) {
-    policy_ = imports_master_->policy_;
+    security_state_.CopyPolicy(imports_master_->policy());
   } else {
     InitContentSecurityPolicy(nullptr);
   }
 
   if (init.hosted_in_reserved_ip_range) {
-    address_space_ = origin_->IsLocalhost() ? kAddressSpaceLocal : kAddressSpacePrivate;
+    address_space_ = origin().IsLocalhost() ? kAddressSpaceLocal : kAddressSpacePrivate;
   } else {
     address_space_ = document_url.SchemeIs("file") ? kAddressSpaceLocal : kAddressSpacePublic;
   }
@@ -71,14 +74,19 @@ void Document::InitSecurityContext(const DocumentInit& init) {
     UpdateBaseUrl();
   }
 
-  if (origin_->IsUnique() && document_url.is_valid() &&
+  if (origin().IsUnique() && document_url.is_valid() &&
       runtime_base::SecurityOrigin::ForUrl(document_url)->IsPotentiallyTrustworthy()) {
-    origin_->MarkUniqueAsPotentiallyTrustworthy();
+    security_state_.security_origin()->MarkUniqueAsPotentiallyTrustworthy();
   }
 }
 
 void Document::InitContentSecurityPolicy(const ContentSecurityPolicy* policy) {
-  policy_ = policy != nullptr ? *policy : ContentSecurityPolicy();
+  if (policy != nullptr) {
+    security_state_.CopyPolicy(*policy);
+  } else {
+    security_state_.ResetPolicy();
+  }
+  ContentSecurityPolicy& own = this->policy();
   Document* parent = ParentDocument();
   if (parent == nullptr || parent == this) return;
   runtime_base::ParsedUrl url(url_);
@@ -86,25 +94,38 @@ void Document::InitContentSecurityPolicy(const ContentSecurityPolicy* policy) {
                url.SchemeIs("blob") || url.SchemeIs("filesystem");
   if (!local) return;
   // Content of a local scheme is the parent's doing: its policies hold for it too.
-  for (const SecurityPolicy& inherited : parent->policy_.policies())
-    policy_.policies().push_back(inherited);
+  for (const SecurityPolicy& inherited : parent->policy().policies())
+    own.policies().push_back(inherited);
   // Note: the delivered policies are shared with the parent, so their reports go to the parent's
   // console.
-  if (policy_.delivered() == nullptr) policy_.set_delivered(parent->policy_.delivered());
+  if (own.delivered() == nullptr) own.set_delivered(parent->policy().delivered());
 }
 
 void Document::EnforceSandboxFlags(uint32_t mask) {
-  bool was_unique = origin_ != nullptr && origin_->IsUnique();
-  bool was_trustworthy = origin_ != nullptr && origin_->IsPotentiallyTrustworthy();
-  sandbox_flags_ |= mask;
-  if (!IsSandboxed(kSandboxOrigin) || origin_ == nullptr || origin_->IsUnique()) return;
-  origin_ = runtime_base::SecurityOrigin::CreateUnique();
-  if (!was_unique && was_trustworthy) origin_->MarkUniqueAsPotentiallyTrustworthy();
+  // The opaque origin sandboxing may give keeps the trust of the tuple origin it replaces (it is
+  // marked before the replacement is announced).
+  const runtime_base::SecurityOrigin* before = security_state_.security_origin().get();
+  keep_trust_when_sandboxed_ =
+      before != nullptr && !before->IsUnique() && before->IsPotentiallyTrustworthy();
+  security_state_.AddSandboxFlags(mask);
+  keep_trust_when_sandboxed_ = false;
+}
+
+void Document::DidReplaceOriginBySandbox() {
+  if (keep_trust_when_sandboxed_)
+    security_state_.security_origin()->MarkUniqueAsPotentiallyTrustworthy();
   DidUpdateSecurityOrigin();
 }
 
+DocumentSecurityState::DocumentSecurityState(Document* document) : document_(document) {
+  ResetPolicy();
+}
+
+void DocumentSecurityState::DidReplaceOriginBySandbox() { document_->DidReplaceOriginBySandbox(); }
+
 void Document::SetSecurityOrigin(base::RefPtr<runtime_base::SecurityOrigin> origin) {
-  origin_ = std::move(origin);
+  security_state_.SetOriginAndPolicySelf(
+      OriginRef::Adopt(OriginRecord::ForOrigin(std::move(origin))));
   DidUpdateSecurityOrigin();
 }
 
@@ -124,15 +145,15 @@ bool Document::ShouldUpgradeInsecureNavigationTo(uint32_t host_hash) const {
 
 bool Document::CanAccessOriginOf(const runtime_base::ParsedUrl& url) const {
   base::RefPtr<runtime_base::SecurityOrigin> target = runtime_base::SecurityOrigin::ForUrl(url);
-  return origin_->CanAccess(*target);
+  return origin().CanAccess(*target);
 }
 
 bool Document::ComputeSecureContext(int32_t kind) const {
-  if (!origin_->IsPotentiallyTrustworthy()) return false;
+  if (!origin().IsPotentiallyTrustworthy()) return false;
   if (kind != 0 || frame_ == nullptr) return true;
   for (Document* ancestor = ParentDocument(); ancestor != nullptr;
        ancestor = ancestor->ParentDocument()) {
-    if (!ancestor->origin_->IsPotentiallyTrustworthy()) return false;
+    if (!ancestor->origin().IsPotentiallyTrustworthy()) return false;
   }
   return true;
 }
@@ -140,7 +161,7 @@ bool Document::ComputeSecureContext(int32_t kind) const {
 bool Document::IsSecureContext(int32_t kind) {
   bool secure = ComputeSecureContext(kind);
   CountFeatureUse(secure ? kSecureContextFeature : kInsecureContextFeature);
-  if (sandbox_flags_ != 0) {
+  if (sandbox_flags() != 0) {
     CountFeatureUse(secure ? kSecureContextSandboxedFeature : kInsecureContextSandboxedFeature);
   }
   return secure;
@@ -177,7 +198,7 @@ bool Document::AllowInlineEventHandler(Node* node, const std::string& context_ur
   // The frame's own engine is asked: the thread's current engine may be another one's.
   bool bypass =
       frame_ != nullptr && DomServices::Current().frame->RunningScriptHasOwnPolicy(frame_);
-  if (!bypass && !policy_.AllowsInlineScript(context_url, context_line)) return false;
+  if (!bypass && !policy().AllowsInlineScript(context_url, context_line)) return false;
   InProcessFrame* executing = frame_;
   if (executing == nullptr && imports_master_ != nullptr) executing = imports_master_->frame_;
   if (executing == nullptr) return false;
@@ -233,7 +254,7 @@ void Document::SetCookie(const RefString& value, BindingErrorState* errors) {
 
 void Document::InitDnsPrefetch() {
   dns_prefetch_explicitly_disabled_ = false;
-  dns_prefetch_enabled_ = origin_ != nullptr && origin_->scheme() == "http";
+  dns_prefetch_enabled_ = origin_ref() != nullptr && origin().scheme() == "http";
   Document* parent = ParentDocument();
   if (parent != nullptr && !parent->dns_prefetch_enabled_) dns_prefetch_enabled_ = false;
 }

@@ -217,12 +217,28 @@ TEST_F(DocumentSecurityTest, ASandboxedFrameGetsAUniqueOriginThatKeepsItsOwnersT
     EXPECT_TRUE(child->origin().IsUnique());
     EXPECT_EQ(child->origin().IsPotentiallyTrustworthy(), owner == secure->document);
   }
-  // Enforcing the flag later replaces a tuple origin the same way.
+  // Enforcing the flag later replaces a tuple origin the same way, once: the origin observer
+  // hears of it once.
+  static int announced;
+  announced = 0;
+  SetDocumentOriginObserver([](Document*) { ++announced; });
   Document* later = Frame("later")->document;
+  later->EnforceSandboxFlags(kSandboxScripts);
+  EXPECT_FALSE(later->origin().IsUnique());
   later->EnforceSandboxFlags(kSandboxOrigin);
+  const runtime_base::SecurityOrigin* opaque = &later->origin();
+  later->EnforceSandboxFlags(kSandboxOrigin | kSandboxModals);
+  SetDocumentOriginObserver(nullptr);
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(&later->origin(), opaque);
   EXPECT_TRUE(later->origin().IsUnique());
+  EXPECT_TRUE(later->security_state().origin()->opaque());
   EXPECT_TRUE(later->origin().IsPotentiallyTrustworthy());
-  EXPECT_TRUE(later->IsSandboxed(kSandboxOrigin));
+  EXPECT_EQ(later->sandbox_flags(), kSandboxScripts | kSandboxOrigin | kSandboxModals);
+  // A new origin given later becomes the policies' 'self'.
+  later->SetSecurityOrigin(runtime_base::SecurityOrigin::Create("https", "b.test", 8443));
+  EXPECT_EQ(later->policy().self_host(), "b.test");
+  EXPECT_EQ(later->policy().self_port(), 8443);
 }
 
 TEST_F(DocumentSecurityTest, ASecureContextNeedsTrustworthyAncestors) {

@@ -134,7 +134,7 @@ Document* Document::LocalTopDocument() {
 }
 
 RefString Document::OutgoingReferrer() const {
-  if (origin_->IsUnique()) return RefString();
+  if (origin().IsUnique()) return RefString();
   const Document* referrer = this;
   if (frame_ != nullptr) {
     while (referrer->is_srcdoc_document_) {
@@ -197,7 +197,7 @@ runtime_base::ParsedUrl Document::SiteForCookies() const {
        document = document->ParentDocument()) {
     // A srcdoc document is of its parent's site.
     if (document->is_srcdoc_document_) continue;
-    std::string site = runtime_base::SiteOf(runtime_base::ParsedUrl(document->origin_->ToString()));
+    std::string site = runtime_base::SiteOf(runtime_base::ParsedUrl(document->origin().ToString()));
     if (site.empty() || site != top_site) return runtime_base::ParsedUrl();
   }
   return top_url;

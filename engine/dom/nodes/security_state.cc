@@ -32,13 +32,28 @@ OriginRecord* OriginRecord::Create(std::string scheme, std::string host, uint16_
   record->third_ = std::move(third);
   record->fourth_ = std::move(fourth);
   record->port_ = port;
+  record->security_origin_ =
+      runtime_base::SecurityOrigin::Create(record->scheme_, record->host_, port);
   ++g_live_origin_records;
   return record;
 }
 
 OriginRecord* OriginRecord::CreateOpaque() {
-  OriginRecord* record = Create(std::string(), std::string(), 0);
-  record->opaque_ = true;
+  return ForOrigin(runtime_base::SecurityOrigin::CreateUnique());
+}
+
+OriginRecord* OriginRecord::ForOrigin(base::RefPtr<runtime_base::SecurityOrigin> origin) {
+  CheckOriginThread();
+  if (origin == nullptr) origin = runtime_base::SecurityOrigin::CreateUnique();
+  auto* record = new OriginRecord();
+  record->opaque_ = origin->IsUnique();
+  if (!record->opaque_) {
+    record->scheme_ = origin->scheme();
+    record->host_ = origin->host();
+    record->port_ = origin->port();
+  }
+  record->security_origin_ = std::move(origin);
+  ++g_live_origin_records;
   return record;
 }
 
@@ -117,6 +132,16 @@ void SecurityState::SetOriginAndPolicySelf(OriginRef origin) {
 void SecurityState::ResetPolicy() {
   policy_ = std::make_unique<ContentSecurityPolicy>();
   SetupPolicySelf();
+}
+
+void SecurityState::CopyPolicy(const ContentSecurityPolicy& policy) {
+  policy_ = std::make_unique<ContentSecurityPolicy>(policy);
+  SetupPolicySelf();
+}
+
+const base::RefPtr<runtime_base::SecurityOrigin>& SecurityState::security_origin() const {
+  static const base::RefPtr<runtime_base::SecurityOrigin> kNone;
+  return origin_ ? origin_->security_origin() : kNone;
 }
 
 // --- FrameSecurityState ---

@@ -3,7 +3,10 @@
 //
 // OriginRecord: an origin (scheme, host, two further texts, port, opaque bit) shared by
 // reference count. The count is a plain integer, so records are made, shared and released on the
-// main thread only; debug builds check it at every count change.
+// main thread only; debug builds check it at every count change. Each record carries the
+// runtime_base::SecurityOrigin it stands for: that is the form the lower layers (loader, page host)
+// and other threads take, and it holds what script changes (the domain it sets, the trust an
+// opaque origin keeps), so documents sharing a record see each other's changes.
 //
 // SecurityState: an origin, a resource-loading policy (ContentSecurityPolicy), sandbox flags and
 // a counterpart the platform layer makes from the origin. Sandbox flag bit 2 (kSandboxOrigin)
@@ -30,9 +33,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/memory/ref_counted_object.h"
 #include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/nodes/content_security_policy.h"
 #include "runtime_base/heap/gc_tracer.h"
+#include "runtime_base/url/security_origin.h"
 
 namespace engine {
 
@@ -46,6 +51,8 @@ class OriginRecord {
                               std::string fourth = std::string());
   // A new opaque origin, equal to no other.
   static OriginRecord* CreateOpaque();
+  // The record of `origin` (opaque when it is unique); a null `origin` gives a new opaque one.
+  static OriginRecord* ForOrigin(base::RefPtr<runtime_base::SecurityOrigin> origin);
 
   void AddRef();
   // The last reference frees the record.
@@ -58,6 +65,10 @@ class OriginRecord {
   const std::string& fourth() const { return fourth_; }
   uint16_t port() const { return port_; }
   bool opaque() const { return opaque_; }
+  // The origin as the lower layers take it (never null).
+  const base::RefPtr<runtime_base::SecurityOrigin>& security_origin() const {
+    return security_origin_;
+  }
   // How many records are alive (for leak tests).
   static int32_t LiveCount();
 
@@ -72,6 +83,7 @@ class OriginRecord {
   uint16_t port_ = 0;
   bool opaque_ = false;
   int32_t ref_count_ = 1;
+  base::RefPtr<runtime_base::SecurityOrigin> security_origin_;
 };
 
 // An owning reference to an OriginRecord (null for none).
@@ -145,6 +157,11 @@ class SecurityState {
   void ResetPolicy();
 
   OriginRecord* origin() const { return origin_.get(); }
+  const OriginRef& origin_ref() const { return origin_; }
+  // The origin's lower-layer form; null without an origin.
+  const base::RefPtr<runtime_base::SecurityOrigin>& security_origin() const;
+  // The policy becomes a copy of `policy` whose 'self' is the current origin.
+  void CopyPolicy(const ContentSecurityPolicy& policy);
   ContentSecurityPolicy* policy() const { return policy_.get(); }
   PlatformCounterpart* counterpart() const { return counterpart_.get(); }
   uint32_t sandbox_flags() const { return sandbox_flags_; }

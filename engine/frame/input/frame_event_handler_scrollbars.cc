@@ -4,11 +4,13 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
+#include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
@@ -135,6 +137,20 @@ IntPoint FrameEventHandler::PointInScrollbar(const Scrollbar& scrollbar,
   FrameView* view = frame_->view();
   IntPoint point{FloorToPixel(event.x), FloorToPixel(event.y)};
   if (view == nullptr) return point;
+  // A box's bar sits in the document as laid out: the point goes there through the transforms
+  // the box shows through.
+  if (const auto* bars = dynamic_cast<const BoxScrollbars*>(scrollbar.scrollable_area())) {
+    IntPoint laid_out;
+    if (BoxPointAsLaidOut(*bars->box(), view->RootFrameToContents(point), &laid_out)) {
+      const IntPoint location = scrollbar.Location();
+      auto minus = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} - b,
+                                                        std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+      };
+      return {minus(laid_out.x, location.x), minus(laid_out.y, location.y)};
+    }
+  }
   // Root frame to this view's contents, then to its frame, where its scrollbars sit.
   point = view->ContentsToFrame(view->RootFrameToContents(point));
   return view->ConvertFromViewToScrollbar(scrollbar, point);

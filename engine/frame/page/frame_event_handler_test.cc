@@ -19,6 +19,7 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_view.h"
@@ -538,6 +539,143 @@ TEST_F(BoxScrollbarPressTest, APressOnABoxScrollbarWorksItBeforeTheContentUnderI
   RunInFrame(frame_, "box.remove()");
   view_->RunFullLifecycle();
   Move(92, 40);
+}
+
+
+// Boxes of other layouts that scroll: a flex and a grid container of 100 x 100 with a 400px tall
+// sheet (a vertical bar), and the cell of a 100px wide fixed table with a 400px wide sheet (the
+// cell grows to the sheet's height, so only a horizontal bar).
+constexpr char kOtherScrollingBoxesPage[] =
+    "<!doctype html><style>body { margin: 0 } .box { position: absolute; top: 0; width: 100px; "
+    "height: 100px; overflow: auto } .tall { width: 50px; height: 400px; flex: none }"
+    "#flex { display: flex; left: 0 } #grid { display: grid; left: 200px }"
+    "table { position: absolute; left: 400px; top: 0; border-spacing: 0; table-layout: fixed; "
+    "width: 100px } #cell { padding: 0; overflow: auto } .wide { width: 400px; height: 50px }"
+    "</style><script>var log = [];"
+    "addEventListener('load', () => { for (const id of ['flex', 'grid', 'cell']) "
+    "document.getElementById(id).addEventListener('scroll', (e) => log.push('scroll ' + "
+    "e.target.id)); });</script>"
+    "<div id=flex class=box><div class=tall></div></div>"
+    "<div id=grid class=box><div class=tall></div></div>"
+    "<table><tr><td id=cell><div class=wide></div></td></tr></table>";
+
+class OtherBoxScrollbarsTest : public FrameEventHandlerTest {
+ protected:
+  const char* Markup() const override { return kOtherScrollingBoxesPage; }
+};
+
+TEST_F(OtherBoxScrollbarsTest, FlexGridAndTableCellBoxesGetBarsThatScrollThemAndTellScript) {
+  view_->RunFullLifecycle();
+  struct Case {
+    const char* id;
+    bool vertical;  // which bar the box gets (the other it does not)
+  } cases[] = {{"flex", true}, {"grid", true}, {"cell", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Element* element = frame_->document()->GetElementById(InternedString(c.id));
+    ASSERT_NE(element, nullptr);
+    auto* box = static_cast<BoxLayoutNode*>(element->GetLayoutBox());
+    ASSERT_NE(box, nullptr);
+    auto* bars = static_cast<BoxScrollbars*>(box->scrollbar_set());
+    ASSERT_NE(bars, nullptr);
+    Scrollbar* bar = c.vertical ? bars->vertical() : bars->horizontal();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(c.vertical ? bars->horizontal() : bars->vertical(), nullptr);
+    // A press on the track past the thumb (which shows a quarter of the sheet, at its start).
+    const IntRect r = bar->frame_rect();
+    const float x = c.vertical ? r.x + r.width / 2.0f : r.x + r.width * 0.7f;
+    const float y = c.vertical ? r.y + r.height * 0.7f : r.y + r.height / 2.0f;
+    RunInFrame(frame_, "log = []");
+    EXPECT_EQ(Press(x, y), kInputHandledByEngine);
+    Release(x, y);
+    const std::string position = std::string(c.id) + (c.vertical ? ".scrollTop" : ".scrollLeft");
+    EXPECT_GT(std::stod(RunInFrame(frame_, position)), 0.0);
+    // The scroll event waits for the next animation frame.
+    EXPECT_EQ(Log(), "");
+    AnimationFrameQueue* queue = frame_->document()->animation_frame_queue();
+    ASSERT_NE(queue, nullptr);
+    queue->ServiceAnimationFrame();
+    EXPECT_EQ(Log(), std::string("scroll ") + c.id);
+  }
+}
+
+TEST_F(OtherBoxScrollbarsTest, OnlyTheBoxesWithBarsAreKeptForTheLifecycleUpdate) {
+  view_->RunFullLifecycle();
+  const Document& document = *frame_->document();
+  EXPECT_EQ(BoxScrollbarSetCount(document), 3u);
+  // A box whose content no longer overflows loses its bar and leaves the list; one removed goes
+  // with its box; one that overflows again comes back.
+  RunInFrame(frame_, "flex.firstChild.style.height = '10px'; grid.remove()");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(BoxScrollbarSetCount(document), 1u);
+  RunInFrame(frame_, "flex.firstChild.style.height = '400px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(BoxScrollbarSetCount(document), 2u);
+  auto* flex = static_cast<BoxLayoutNode*>(
+      frame_->document()->GetElementById(InternedString("flex"))->GetLayoutBox());
+  ASSERT_NE(flex->scrollbar_set(), nullptr);
+  EXPECT_NE(static_cast<BoxScrollbars*>(flex->scrollbar_set())->vertical(), nullptr);
+}
+
+// A 100 x 100 box scrolling a 400px tall sheet, laid out at (0, 200) inside a block that
+// shows it moved by (300, 20) and twice as large: it shows at (300, 220) as 200 x 200, its
+// vertical bar down x 470-499.
+constexpr char kTransformedScrollingBoxPage[] =
+    "<!doctype html><style>body { margin: 0 } #wrap { position: absolute; left: 0; top: 200px; "
+    "width: 100px; height: 100px; transform-origin: 0 0; transform: translate(300px, 20px) "
+    "scale(2) } #box { width: 100px; height: 100px; overflow: auto } #sheet { height: 400px }"
+    "</style><script>var log = [];"
+    "document.addEventListener('mousedown', (e) => log.push('down ' + e.target.id));</script>"
+    "<div id=wrap><div id=box><div id=sheet></div></div></div>";
+
+class TransformedBoxScrollbarsTest : public FrameEventHandlerTest {
+ protected:
+  const char* Markup() const override { return kTransformedScrollingBoxPage; }
+};
+
+TEST_F(TransformedBoxScrollbarsTest, ABarIsWorkedWhereItsBoxShows) {
+  view_->RunFullLifecycle();
+  // Where the bar would be without the transform, there is nothing of the box.
+  EXPECT_EQ(Press(92, 270), kInputNotHandled);
+  Release(92, 270);
+  EXPECT_EQ(RunInFrame(frame_, "box.scrollTop"), "0");
+  // Below the thumb where the bar shows: a page down.
+  RunInFrame(frame_, "log = []");
+  EXPECT_EQ(Press(485, 360), kInputHandledByEngine);
+  Release(485, 360);
+  EXPECT_EQ(Log(), "down box");
+  EXPECT_EQ(RunInFrame(frame_, "box.scrollTop"), "87.5");
+  // The thumb is hovered where it shows: the bar's rows 0-99 are 220-419 on screen.
+  auto* box = static_cast<BoxLayoutNode*>(
+      frame_->document()->GetElementById(InternedString("box"))->GetLayoutBox());
+  auto* bars = static_cast<BoxScrollbars*>(box->scrollbar_set());
+  ASSERT_NE(bars, nullptr);
+  const IntRect thumb = bars->vertical()->ThumbRect();
+  Move(485, 220 + 2.0f * (thumb.y + thumb.height / 2.0f));
+  EXPECT_EQ(bars->vertical()->hovered_part(), ScrollbarPart::kThumb);
+}
+
+TEST_F(OtherBoxScrollbarsTest, AWheelOrAScriptThatScrollsABoxTellsScriptOncePerFrame) {
+  view_->RunFullLifecycle();
+  RunInFrame(frame_, "log = []");
+  runtime_base::WheelEventRecord wheel = runtime_base::MakeWheelEventRecord();
+  wheel.mouse.header.kind = runtime_base::kInputWheel;
+  wheel.mouse.x = wheel.mouse.screen_x = 40;
+  wheel.mouse.y = wheel.mouse.screen_y = 40;
+  wheel.delta_y = -40;
+  handler().HandleWheelEvent(wheel);
+  EXPECT_EQ(RunInFrame(frame_, "flex.scrollTop"), "40");
+  // Two script scrolls of the grid before the frame are one event; a scroll to where the cell
+  // already is, none.
+  RunInFrame(frame_, "grid.scrollTop = 30; grid.scrollBy(0, 10); cell.scrollLeft = 0");
+  AnimationFrameQueue* queue = frame_->document()->animation_frame_queue();
+  ASSERT_NE(queue, nullptr);
+  queue->ServiceAnimationFrame();
+  EXPECT_EQ(Log(), "scroll flex | scroll grid");
+  // So does scrolling a box's content into view.
+  EXPECT_EQ(RunInFrame(frame_, "flex.firstChild.scrollIntoView(false); flex.scrollTop"), "300");
+  queue->ServiceAnimationFrame();
+  EXPECT_EQ(Log(), "scroll flex");
 }
 
 }  // namespace

@@ -216,6 +216,14 @@ void LocationGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Valu
   if (!location.IsEmpty()) info.GetReturnValue().Set(location);
 }
 
+// The serialised origin of the window's document: "null" for an opaque one (a sandboxed frame's).
+void OriginGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  WindowObject* window = HolderWindow(info.Holder());
+  if (window == nullptr || window->document() == nullptr) return;
+  info.GetReturnValue().Set(
+      EngineStringFromText(info.GetIsolate(), window->document()->origin().ToString().c_str()));
+}
+
 // True when script of the calling context may reach `window`; otherwise a security error is
 // thrown.
 bool CheckWindowAccess(v8::Isolate* isolate, WindowObject* window, int32_t error_context) {
@@ -730,6 +738,8 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "document"), &DocumentGetter, nullptr, {},
                                      v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "location"), &LocationGetter, nullptr, {},
+                                     v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "origin"), &OriginGetter, nullptr, {},
                                      v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
   const auto read_only = static_cast<v8::PropertyAttribute>(v8::ReadOnly);
   const std::pair<const char*, v8::AccessorNameGetterCallback> frame_tree[] = {

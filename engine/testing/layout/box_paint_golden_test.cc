@@ -1836,5 +1836,32 @@ TEST_F(BoxPaintGoldenTest, InsideAndRightToLeftMarkers) {
              120, 60);
 }
 
+// Boxes of other layouts that scroll their overflow draw their bars: a flex and a grid container
+// scrolled down a third, a fixed table's cell scrolled along, and a box inside a block that
+// shows it rotated and larger, scrolled down (its bar turned and scaled with it).
+TEST_F(BoxPaintGoldenTest, ScrollingFlexGridCellAndTransformedBoxesDrawTheirBars) {
+  const std::string html =
+      std::string(kPage) +
+      "<style>.s{width:60px;height:60px;overflow:auto;background:#eee;border:1px solid #889}"
+      ".tall{height:180px;width:30px;flex:none;background:linear-gradient(#c33,#36c)}"
+      ".wide{width:200px;height:20px;background:linear-gradient(to right,#3a6,#cc3)}"
+      "#flex{display:flex;position:absolute;left:4px;top:4px}"
+      "#grid{display:grid;position:absolute;left:74px;top:4px}"
+      "table{position:absolute;left:144px;top:4px;table-layout:fixed;width:62px;"
+      "border-spacing:0}#cell{overflow:auto;padding:0;border:1px solid #889;background:#eee}"
+      "#wrap{position:absolute;left:40px;top:80px;width:60px;height:60px;"
+      "transform:rotate(15deg) scale(1.2)}</style>"
+      "<div id=flex class=s><div class=tall></div></div>"
+      "<div id=grid class=s><div class=tall></div></div>"
+      "<table><tr><td id=cell><div class=wide></div></td></tr></table>"
+      "<div id=wrap><div id=turned class=s><div class=tall></div></div></div>";
+  ShowPage(html);
+  EXPECT_EQ(Run("flex.scrollTop = 40; grid.scrollTop = 40; cell.scrollLeft = 60;"
+                "turned.scrollTop = 60; [flex.scrollTop, grid.scrollTop, cell.scrollLeft, "
+                "turned.scrollTop].join()"),
+            "40,40,60,60");
+  ExpectShownPage("scrolling_flex_grid_cell_and_transformed_bars", 220, 170);
+}
+
 }  // namespace
 }  // namespace engine

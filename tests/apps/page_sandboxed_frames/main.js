@@ -1,5 +1,6 @@
 // A page in a default view (the script runtime on) frames the same probe six ways. The probe
-// finds out what it can do: its origin, its own process object and page channel, the page's
+// finds out what it can do: its origin (self.origin: "null" when the sandbox makes it opaque)
+// and whether it is the page's, its own process object and page channel, the page's
 // document and process object, a cookie; and, but in the control frame, it tries to end the
 // page's process through the page's process object. It reports by writing a script element
 // whose address, on the server, carries what it found (an opaque frame can post nothing to its
@@ -19,7 +20,10 @@ const print = (record) => console.log(JSON.stringify(record));
 
 const probe = (name, base) => `<script>
 const report = { name: ${JSON.stringify(name)}, process: typeof process,
-                 channel: typeof pageChannel };
+                 channel: typeof pageChannel, origin: self.origin };
+try {
+  report.parentOrigin = parent.origin === self.origin ? 'same' : parent.origin;
+} catch (e) { report.parentOrigin = e.name; }
 try { report.parentTitle = parent.document.title; } catch (e) { report.parentTitle = e.name; }
 try { report.parentProcess = typeof parent.process; } catch (e) { report.parentProcess = e.name; }
 try {
