@@ -1,14 +1,14 @@
-// EditStyle: a style an edit carries: the typing style the next typed text takes, or the style an
+// StyleSnapshot: a style an edit carries: the typing style the next typed text takes, or the style an
 // apply-style command applies. It holds its own mutable copy of a property set and a font-size
 // delta (kNoFontSizeDelta when none).
 //
-//   EditStyle* style = EditStyle::FromPropertySet(set);   // copies `set`
-//   EditStyle* block = style->TakeBlockProperties();       // moves text-align and the like out
+//   StyleSnapshot* style = StyleSnapshot::FromPropertySet(set);   // copies `set`
+//   StyleSnapshot* block = style->TakeBlockProperties();       // moves text-align and the like out
 //
 // Collected heap; main thread only.
 
-#ifndef ENGINE_EDITING_EDITOR_EDIT_STYLE_H_
-#define ENGINE_EDITING_EDITOR_EDIT_STYLE_H_
+#ifndef ENGINE_EDITING_STYLE_STYLE_SNAPSHOT_H_
+#define ENGINE_EDITING_STYLE_STYLE_SNAPSHOT_H_
 
 #include <stdint.h>
 
@@ -22,12 +22,12 @@ class PropertySet;
 
 inline constexpr float kNoFontSizeDelta = 0.0f;
 
-class EditStyle final {
+class StyleSnapshot final {
  public:
-  explicit EditStyle(MutablePropertySet* properties) : properties_(properties) {}
+  explicit StyleSnapshot(MutablePropertySet* properties) : properties_(properties) {}
 
   // A record with a copy of `set` (null stays null).
-  static EditStyle* FromPropertySet(const PropertySet* set);
+  static StyleSnapshot* FromPropertySet(const PropertySet* set);
 
   MutablePropertySet* properties() const { return properties_; }
   float font_size_delta() const { return font_size_delta_; }
@@ -37,7 +37,7 @@ class EditStyle final {
   void OverrideWith(const PropertySet& set);
   // The paragraph-level properties (alignment, indent, line height), taken out of this style into
   // a new one (empty when there are none).
-  EditStyle* TakeBlockProperties();
+  StyleSnapshot* TakeBlockProperties();
   // The declarations as style-attribute text (empty for none).
   RefString AsText() const;
 
@@ -51,4 +51,4 @@ class EditStyle final {
 
 }  // namespace engine
 
-#endif  // ENGINE_EDITING_EDITOR_EDIT_STYLE_H_
+#endif  // ENGINE_EDITING_STYLE_STYLE_SNAPSHOT_H_

@@ -1,4 +1,4 @@
-#include "engine/editing/editor/edit_style.h"
+#include "engine/editing/style/style_snapshot.h"
 
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/values/property_set.h"
@@ -14,19 +14,19 @@ constexpr int32_t kBlockProperties[] = {kPropertyTextAlign, kPropertyTextAlignLa
 
 }  // namespace
 
-EditStyle* EditStyle::FromPropertySet(const PropertySet* set) {
+StyleSnapshot* StyleSnapshot::FromPropertySet(const PropertySet* set) {
   MutablePropertySet* copy = set != nullptr ? MutablePropertySet::CreateCopy(*set) : nullptr;
   // FIXME: a font-size delta is taken out of the properties with the composite commands' style
   // snapshot; none is here.
-  return MakeGarbageCollected<EditStyle>(copy);
+  return MakeGarbageCollected<StyleSnapshot>(copy);
 }
 
-bool EditStyle::IsEmpty() const {
+bool StyleSnapshot::IsEmpty() const {
   return (properties_ == nullptr || properties_->size() == 0) &&
          font_size_delta_ == kNoFontSizeDelta;
 }
 
-void EditStyle::OverrideWith(const PropertySet& set) {
+void StyleSnapshot::OverrideWith(const PropertySet& set) {
   if (properties_ == nullptr) {
     properties_ = MutablePropertySet::CreateCopy(set);
     HeapWriteBarrier(this, properties_);
@@ -35,19 +35,19 @@ void EditStyle::OverrideWith(const PropertySet& set) {
   properties_->MergeAndOverride(set);
 }
 
-EditStyle* EditStyle::TakeBlockProperties() {
+StyleSnapshot* StyleSnapshot::TakeBlockProperties() {
   MutablePropertySet* block = nullptr;
   if (properties_ != nullptr) {
     block = properties_->CopySubset(kBlockProperties, std::size(kBlockProperties));
     for (int32_t id : kBlockProperties) properties_->RemoveProperty(id, nullptr);
   }
-  return MakeGarbageCollected<EditStyle>(block);
+  return MakeGarbageCollected<StyleSnapshot>(block);
 }
 
-RefString EditStyle::AsText() const {
+RefString StyleSnapshot::AsText() const {
   return properties_ != nullptr ? properties_->AsText() : RefString();
 }
 
-void EditStyle::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(properties_); }
+void StyleSnapshot::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(properties_); }
 
 }  // namespace engine
