@@ -660,7 +660,7 @@ void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type)
     return;
   }
   if (typing_style_ != nullptr) {
-    typing_style_->OverrideWith(*set);
+    typing_style_->OverrideWithProperties(*set);
   } else {
     typing_style_ = StyleSnapshot::FromPropertySet(set);
     HeapWriteBarrier(this, typing_style_);
@@ -668,7 +668,7 @@ void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type)
   UpdateStyleAndLayout();
   // FIXME: the typing style is prepared against the style in effect at the caret (dropping what
   // the text there already has) by the composite commands' style snapshot.
-  StyleSnapshot* block = typing_style_->TakeBlockProperties();
+  StyleSnapshot* block = typing_style_->ExtractBlockProperties();
   if (block->IsEmpty()) return;
   // Note: the stand-in command styles blocks at the paragraph level only.
   RunEdit(CreateApplyStyleCommand(document(), block, input_type, 1));
