@@ -666,9 +666,14 @@ void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type)
     HeapWriteBarrier(this, typing_style_);
   }
   UpdateStyleAndLayout();
-  // FIXME: the typing style is prepared against the style in effect at the caret (dropping what
-  // the text there already has) by the composite commands' style snapshot.
+  // The typing style keeps only what the text at the caret does not already show; the writing
+  // direction stays, since an embedding is not shown by the text around it.
+  if (SelectionOwner* owner = selection()) {
+    const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
+    if (!shown.IsNone()) typing_style_->PrepareForPosition(shown.DisplayStart(), 0);
+  }
   StyleSnapshot* block = typing_style_->ExtractBlockProperties();
+  if (typing_style_->IsEmpty()) typing_style_ = nullptr;
   if (block->IsEmpty()) return;
   // Note: the stand-in command styles blocks at the paragraph level only.
   RunEdit(CreateApplyStyleCommand(document(), block, input_type, 1));
@@ -731,8 +736,8 @@ DisplaySelection CurrentSelectionOf(Document* document) {
 
 }  // namespace
 
-ApplyStyleEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style, int32_t input_type,
-                                        int32_t level) {
+ApplyStyleEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
+                                        int32_t input_type, int32_t level) {
   return MakeGarbageCollected<ApplyStyleEdit>(document, CurrentSelectionOf(document),
                                               style != nullptr ? style->AsText() : RefString(),
                                               level, input_type);

@@ -120,6 +120,15 @@ bool StyleValueSource::Matches(int32_t id, const StyleValue* value) const {
 
 // --- Property sets ---
 
+void SetTextDecorationListProperty(MutablePropertySet* set, int32_t id, const StyleValue& list,
+                                   bool important) {
+  if (static_cast<const StyleValueList&>(list).size() == 0) {
+    set->RemoveProperty(id, nullptr);
+    return;
+  }
+  set->ParseAndSetProperty(id, list.ToText(), important, nullptr);
+}
+
 MutablePropertySet* PropertiesDifferentFromComputed(const PropertySet& set,
                                                     const StyleValueSource& source) {
   MutablePropertySet* result = MutablePropertySet::Create(set.parser_mode());
@@ -138,11 +147,7 @@ MutablePropertySet* PropertiesDifferentFromComputed(const PropertySet& set,
     for (uint32_t i = 0; i < drawn.size(); ++i) {
       if (drawn.item(i) != nullptr) left->RemoveAll(*drawn.item(i));
     }
-    if (left->size() == 0) {
-      result->RemoveProperty(id, nullptr);
-    } else {
-      result->ParseAndSetProperty(id, left->ToText(), result->IsImportant(id), nullptr);
-    }
+    SetTextDecorationListProperty(result, id, *left, result->IsImportant(id));
   }
 
   // Font weight counts by boldness alone.

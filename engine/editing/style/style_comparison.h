@@ -60,6 +60,10 @@ MutablePropertySet* PropertiesDifferentFromComputed(const PropertySet& set,
 // The declarations of the style rules matching `element` under `filter`, merged in cascade order
 // (later rules replace earlier values), in a new set of parser mode 1.
 MutablePropertySet* StyleFromMatchedRules(Element* element, int32_t filter);
+// Sets `id` to the text of the decoration list `list` (a value list) with `important`; an empty
+// list removes the property.
+void SetTextDecorationListProperty(MutablePropertySet* set, int32_t id, const StyleValue& list,
+                                   bool important);
 // Removes from `a` every id `b` holds.
 void RemovePropertiesPresentIn(MutablePropertySet* a, const PropertySet& b);
 

@@ -217,7 +217,7 @@ const std::vector<const AttributeEquivalent*>& AttributeEquivalentList() {
   return *list;
 }
 
-bool IsPresentationalFormattingElement(const Element* element) {
+const OpenHashTable<InternedStringKeyTraits>& PresentationalTagSet() {
   using TagSet = OpenHashTable<InternedStringKeyTraits>;
   static std::once_flag once;
   static TagSet* tags = nullptr;
@@ -230,8 +230,12 @@ bool IsPresentationalFormattingElement(const Element* element) {
       tags->Add(InternedString(tag).string().record());
     }
   });
+  return *tags;
+}
+
+bool IsPresentationalFormattingElement(const Element* element) {
   if (element == nullptr || !element->IsHtmlElement()) return false;
-  return tags->Contains(element->localName().string().record());
+  return PresentationalTagSet().Contains(element->localName().string().record());
 }
 
 bool IsSpanOrPresentationalEquivalent(Element* element) {
@@ -443,16 +447,21 @@ void ReduceDecorationsForStyleChange(MutablePropertySet* set) {
   if (value != nullptr && !IsValueList(value)) set->RemoveProperty(decoration, nullptr);
 }
 
+ComputedStyleDeclaration* ComputedDeclarationAtPosition(const Position& position) {
+  Node* anchor = position.AnchorNode();
+  if (anchor == nullptr) return nullptr;
+  Node* element = anchor->IsElementNode() ? anchor : anchor->parentElement();
+  return element != nullptr ? ComputedDeclarationOfNode(element) : nullptr;
+}
+
 StyleMarkupDelta StyleMarkupDelta::Construct(const StyleSnapshot* style, const Position& position) {
   StyleMarkupDelta change;
   if (style == nullptr || style->properties() == nullptr) return change;
   Node* anchor = position.AnchorNode();
   Document* document = anchor != nullptr ? anchor->document() : nullptr;
   if (document == nullptr || document->frame() == nullptr) return change;
-  Node* element = anchor->IsElementNode() ? anchor : anchor->parentElement();
-  if (element == nullptr) return change;
-
-  ComputedStyleDeclaration* declaration = ComputedDeclarationOfNode(element);
+  ComputedStyleDeclaration* declaration = ComputedDeclarationAtPosition(position);
+  if (declaration == nullptr) return change;
   MutablePropertySet* left =
       PropertiesDifferentFromComputed(*style->properties(), StyleValueSource(declaration));
   ReduceDecorationsForStyleChange(left);
@@ -490,12 +499,7 @@ void StyleMarkupDelta::ExtractTextStyles(StyleMarkupDelta* change, Document* doc
     StyleValueList* copy = static_cast<const StyleValueList&>(*decorations).Copy();
     if (RemoveKeyword(copy, kKeywordUnderline)) change->underline = 1;
     if (RemoveKeyword(copy, kKeywordLineThrough)) change->line_through = 1;
-    bool important = set->IsImportant(decoration);
-    if (copy->size() == 0) {
-      set->RemoveProperty(decoration, nullptr);
-    } else {
-      set->ParseAndSetProperty(decoration, copy->ToText(), important, nullptr);
-    }
+    SetTextDecorationListProperty(set, decoration, *copy, set->IsImportant(decoration));
   }
 
   int32_t alignment = IdentifierOfProperty(set, kPropertyVerticalAlign);

@@ -17,10 +17,12 @@
 
 #include <vector>
 
+#include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
 
+class ComputedStyleDeclaration;
 class Document;
 class Element;
 class InternedString;
@@ -95,7 +97,9 @@ const std::vector<const ElementEquivalent*>& ElementEquivalentList();
 // font color, font face, font size, dir (direction), dir (unicode-bidi), in that order.
 const std::vector<const AttributeEquivalent*>& AttributeEquivalentList();
 
-// The tags of HTML elements that only format their content.
+// The local names of the HTML elements that only format their content (interned records).
+const OpenHashTable<InternedStringKeyTraits>& PresentationalTagSet();
+// Whether `element` is an HTML element of PresentationalTagSet.
 bool IsPresentationalFormattingElement(const Element* element);
 // A span, or an element that a presentational equivalent names, whose attributes all mean
 // editing style.
@@ -104,6 +108,9 @@ bool IsSpanOrPresentationalEquivalent(Element* element);
 // The font-size keyword (69 x-small .. 75 xxx-large) of an HTML legacy font size ("1".."7",
 // "+1", "-2"); 0 when the text is none.
 int32_t LegacyFontSizeKeyword(const RefString& text);
+// The computed declaration of the position's anchor node when it is an element, else of its
+// parent element; null when neither is an element.
+ComputedStyleDeclaration* ComputedDeclarationAtPosition(const Position& position);
 // The legacy size 1..7 of a font-size value, 0 when it has none; with `exact`, a length counts
 // only when it is exactly a legacy size's pixels.
 int32_t LegacyFontSizeFromValue(Document* document, const StyleValue* value, bool monospace,

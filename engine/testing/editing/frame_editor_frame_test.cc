@@ -223,15 +223,15 @@ TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
   EXPECT_NE(Run("getComputedStyle(document.querySelector('span')).fontWeight"),
             Run("getComputedStyle(document.getElementById('e')).fontWeight"));
 
-  // Alignment at a caret styles the paragraph and stays out of the typing style.
+  // Alignment at a caret styles the paragraph and stays out of the typing style; the caret now
+  // sits in the bold text, so bold, which the text there shows, leaves the typing style too.
   MutablePropertySet* centred = MutablePropertySet::Create(1);
   centred->ParseAndSetProperty(kPropertyTextAlign, Str("center"), false, nullptr);
   centred->ParseAndSetProperty(kPropertyFontStyle, Str("italic"), false, nullptr);
   Editor().ApplyStyle(centred, kInputTypeNone);
   EXPECT_EQ(Run("document.getElementById('e').style.textAlign"), "center");
   ASSERT_NE(Editor().typing_style(), nullptr);
-  EXPECT_TRUE(
-      Editor().typing_style()->AsText().EqualsCString("font-weight: bold; font-style: italic;"));
+  EXPECT_TRUE(Editor().typing_style()->AsText().EqualsCString("font-style: italic;"));
   // An empty set clears the typing style; moving the caret does too.
   Editor().ApplyStyle(MutablePropertySet::Create(1), kInputTypeNone);
   EXPECT_EQ(Editor().typing_style(), nullptr);

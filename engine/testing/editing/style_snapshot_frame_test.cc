@@ -29,6 +29,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -403,8 +404,23 @@ TEST_F(StyleSnapshotFrameTest, StylesFromNodesPositionsAndTheSelectionStart) {
   DisplaySelection caret = Select(TextOf("b"), 1, TextOf("b"), 1);
   FrameEditor::Of(*frame_)->ApplyStyle(Set("text-decoration: underline"), 0);
   StyleSnapshot* typed = StyleSnapshot::FromSelectionStart(caret, false, nullptr);
-  EXPECT_EQ(Text(typed, kPropertyTextDecoration), "underline");
+  EXPECT_EQ(Text(typed, kPropertyTextDecorationLine), "underline");
   EXPECT_FALSE(frame_->document()->IsLifecycleTransitionLocked());
+}
+
+TEST_F(StyleSnapshotFrameTest, TypingStyleKeepsOnlyWhatTheCaretDoesNotShow) {
+  ShowTextPage("<div contenteditable id=e><b id=b>ab</b></div>");
+  FrameEditor& editor = *FrameEditor::Of(*frame_);
+  Select(TextOf("b"), 1, TextOf("b"), 1);
+  // Bold is what the text at the caret already has: nothing is left to type with.
+  editor.ApplyStyle(Set("font-weight: bold"), kInputTypeNone);
+  EXPECT_EQ(editor.typing_style(), nullptr);
+  editor.ApplyStyle(Set("font-weight: bold; color: red"), kInputTypeNone);
+  ASSERT_NE(editor.typing_style(), nullptr);
+  EXPECT_EQ(Utf8(editor.typing_style()->AsText()), "color: red;");
+  EXPECT_TRUE(editor.InsertTextSilently(Str("X"), false, nullptr, kInputTypeInsertText));
+  EXPECT_EQ(Run("document.getElementById('e').innerHTML"),
+            "<b id=\"b\">a<span style=\"color: red;\">X</span>b</b>");
 }
 
 TEST_F(StyleSnapshotFrameTest, PreparingForAPositionDropsWhatItShows) {
