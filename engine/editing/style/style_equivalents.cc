@@ -349,20 +349,18 @@ void StyleSnapshot::MergeInlineAndPresentationalStyle(Element* element) {
   }
   MergeProperties(kept, kKeepValues);
 
-  auto absent = [&](int32_t id) {
-    return (inline_style == nullptr || inline_style->GetPropertyValue(id) == nullptr) &&
-           (properties_ == nullptr || properties_->GetPropertyValue(id) == nullptr);
+  // An equivalent adds its value only where neither the inline style nor this style says
+  // anything of its property (a decoration counts by its list or the decorations in effect).
+  auto absent = [&](const auto* equivalent) {
+    return (inline_style == nullptr || !equivalent->PropertyPresent(*inline_style)) &&
+           (properties_ == nullptr || !equivalent->PropertyPresent(*properties_));
   };
   for (const ElementEquivalent* equivalent : ElementEquivalentList()) {
-    if (equivalent->Matches(element) && absent(equivalent->property())) {
-      equivalent->AddToStyle(element, this);
-    }
+    if (equivalent->Matches(element) && absent(equivalent)) equivalent->AddToStyle(element, this);
   }
   for (const AttributeEquivalent* equivalent : AttributeEquivalentList()) {
     if (equivalent->attribute() == DirAttribute()) continue;
-    if (equivalent->Matches(element) && absent(equivalent->property())) {
-      equivalent->AddToStyle(element, this);
-    }
+    if (equivalent->Matches(element) && absent(equivalent)) equivalent->AddToStyle(element, this);
   }
 }
 
