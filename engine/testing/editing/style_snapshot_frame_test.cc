@@ -535,6 +535,26 @@ TEST_F(StyleSnapshotFrameTest, InlineStyleConflicts) {
   EXPECT_EQ(Text(extracted, kPropertyColor), "red");
   EXPECT_FALSE(StyleOf("font-weight: bold")
                    ->ConflictsWithInlineStyle(static_cast<Element*>(ById("c")), nullptr, nullptr));
+
+  // Decorations in effect conflict with the decoration the inline style sets: both decoration
+  // ids are named, and the inline decoration moves to the extracted style.
+  MutablePropertySet* in_effect = MutablePropertySet::Create(kQuirksParserMode);
+  StyleValueList* underline = StyleValueList::Create(kSpaceSeparator);
+  underline->Append(StyleValuePool::Instance().GetIdentifierStyleValue(kKeywordUnderline));
+  PropertySetEntry entry;
+  entry.metadata = static_cast<uint32_t>(kPropertyWebkitTextDecorationsInEffect);
+  entry.value = underline;
+  (void)in_effect->SetEntry(entry);
+  ids.clear();
+  StyleSnapshot* decorated = StyleSnapshot::FromPropertySet(in_effect);
+  StyleSnapshot* moved = StyleSnapshot::Create();
+  EXPECT_TRUE(decorated->ConflictsWithInlineStyle(static_cast<Element*>(ById("c")), moved, &ids));
+  // The decoration switch is on unless a test turned it off before the first use.
+  std::vector<int32_t> named = {kPropertyTextDecoration};
+  if (TextDecorationPropertyId() == kPropertyTextDecorationLine)
+    named.push_back(kPropertyTextDecorationLine);
+  EXPECT_EQ(ids, named);
+  EXPECT_EQ(Text(moved, TextDecorationPropertyId()), "underline");
 }
 
 TEST_F(StyleSnapshotFrameTest, MarkupDeltaAgainstThePosition) {
@@ -560,6 +580,38 @@ TEST_F(StyleSnapshotFrameTest, InlineAndPresentationalStyleOfAncestors) {
   EXPECT_EQ(Text(wrapper, kPropertyColor), "blue");
   EXPECT_EQ(Text(wrapper, kPropertyFontStyle), "italic");
   EXPECT_EQ(Text(wrapper, kPropertyFontSize), "x-large");
+}
+
+TEST_F(StyleSnapshotFrameTest, SerialisationStylesOfRulesAndContext) {
+  ShowTextPage(
+      "<style>.k { color: green; font-size: 200% }</style>"
+      "<div contenteditable id=root style='width: 200px; background-color: yellow'>"
+      "<div class=k id=k>x</div><blockquote type=cite id=q style='color: red'><span id=t>ab"
+      "</span></blockquote></div>");
+  Element* ruled = static_cast<Element*>(ById("k"));
+  // Matched rules go in under the style's own values; a percentage becomes the computed value.
+  StyleSnapshot* wrapper = StyleOf("font-weight: bold");
+  wrapper->MergeMatchedRulesForSerialization(ruled);
+  EXPECT_EQ(Text(wrapper, kPropertyColor), "green");
+  EXPECT_EQ(Text(wrapper, kPropertyFontSize), "20px");
+  EXPECT_EQ(Text(wrapper, kPropertyFontWeight), "bold");
+  EXPECT_FALSE(wrapper->monospace());
+
+  // What the rules or the context already give leaves the style.
+  StyleSnapshot* applied = StyleOf("color: green; font-style: italic; font-weight: normal");
+  applied->RemoveRuleAndContextStyle(ruled, ById("root"));
+  EXPECT_EQ(Utf8(applied->AsText()), "font-style: italic;");
+
+  // The quotation block's own colour is not part of the content's effective style; the
+  // background in effect is.
+  StyleSnapshot* effective = StyleSnapshot::EffectiveStyleForSerialization(TextOf("t"));
+  EXPECT_EQ(Text(effective, kPropertyColor), "");
+  EXPECT_EQ(Text(effective, kPropertyBackgroundColor), "rgb(255, 255, 0)");
+
+  // The selection start's style takes the background in effect when asked.
+  DisplaySelection caret = Select(TextOf("t"), 1, TextOf("t"), 1);
+  EXPECT_EQ(Text(StyleSnapshot::FromSelectionStart(caret, true, nullptr), kPropertyBackgroundColor),
+            "rgb(255, 255, 0)");
 }
 
 }  // namespace
