@@ -18,13 +18,13 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/editor/before_input.h"
-#include "engine/editing/editor/edit_style.h"
 #include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
@@ -651,15 +651,20 @@ void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type)
     return;
   }
   if (typing_style_ != nullptr) {
-    typing_style_->OverrideWith(*set);
+    typing_style_->OverrideWithProperties(*set);
   } else {
-    typing_style_ = EditStyle::FromPropertySet(set);
+    typing_style_ = StyleSnapshot::FromPropertySet(set);
     HeapWriteBarrier(this, typing_style_);
   }
   UpdateStyleAndLayout();
-  // FIXME: the typing style is prepared against the style in effect at the caret (dropping what
-  // the text there already has) by the composite commands' style snapshot.
-  EditStyle* block = typing_style_->TakeBlockProperties();
+  // The typing style keeps only what the text at the caret does not already show; the writing
+  // direction stays, since an embedding is not shown by the text around it.
+  if (SelectionOwner* owner = selection()) {
+    const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
+    if (!shown.IsNone()) typing_style_->PrepareForPosition(shown.DisplayStart(), 0);
+  }
+  StyleSnapshot* block = typing_style_->ExtractBlockProperties();
+  if (typing_style_->IsEmpty()) typing_style_ = nullptr;
   if (block->IsEmpty()) return;
   // Note: the stand-in command styles blocks at the paragraph level only.
   RunEdit(CreateApplyStyleCommand(document(), block, input_type, 1));
@@ -674,7 +679,7 @@ void FrameEditor::ApplyStyle(const PropertySet* set, int32_t input_type) {
     return;
   }
   if (!shown.IsRange() || set == nullptr) return;
-  RunEdit(CreateApplyStyleCommand(document(), EditStyle::FromPropertySet(set), input_type, 0));
+  RunEdit(CreateApplyStyleCommand(document(), StyleSnapshot::FromPropertySet(set), input_type, 0));
 }
 
 void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
@@ -682,7 +687,7 @@ void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
   if (owner == nullptr || set == nullptr) return;
   const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
   if (shown.IsNone()) return;
-  RunEdit(CreateApplyStyleCommand(document(), EditStyle::FromPropertySet(set), input_type, 1));
+  RunEdit(CreateApplyStyleCommand(document(), StyleSnapshot::FromPropertySet(set), input_type, 1));
 }
 
 void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
@@ -722,8 +727,8 @@ DisplaySelection CurrentSelectionOf(Document* document) {
 
 }  // namespace
 
-ApplyStyleEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, int32_t input_type,
-                                        int32_t level) {
+ApplyStyleEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
+                                        int32_t input_type, int32_t level) {
   return MakeGarbageCollected<ApplyStyleEdit>(document, CurrentSelectionOf(document),
                                               style != nullptr ? style->AsText() : RefString(),
                                               level, input_type);

@@ -40,7 +40,7 @@ namespace engine {
 
 class Document;
 class DocumentFragment;
-class EditStyle;
+class StyleSnapshot;
 class Element;
 class Event;
 class HitTestResult;
@@ -73,7 +73,7 @@ class FrameEditor final : public FrameEditing,
   SelectionOwner* selection() const;
   CompoundEdit* last_command() const { return last_command_; }
   UndoHistory& undo_history() { return *undo_history_; }
-  EditStyle* typing_style() const { return typing_style_; }
+  StyleSnapshot* typing_style() const { return typing_style_; }
   bool text_match_highlighting() const { return text_match_highlighting_; }
   bool start_new_kill_sequence() const { return start_new_kill_sequence_; }
   // The element a new paragraph is made of: 0 a division, 1 a paragraph element.
@@ -114,6 +114,7 @@ class FrameEditor final : public FrameEditing,
   void OnSelectionChanged(const Position& old_start, uint32_t options) override;
   void EndTypingRun() override;
   void ClearTypingStyle() override;
+  StyleSnapshot* TypingStyle() const override { return typing_style_; }
   void SetTextMatchHighlighting(bool flag);
   // Puts a document whose root element is not an html element under a new html and body element
   // when the document is editable, with one console warning. Nothing otherwise.
@@ -250,13 +251,13 @@ class FrameEditor final : public FrameEditing,
   DisplaySelection mark_;
   bool text_match_highlighting_ = false;
   uint32_t default_paragraph_separator_ = 0;
-  EditStyle* typing_style_ = nullptr;
+  StyleSnapshot* typing_style_ = nullptr;
 };
 
 // The command factories: each makes a new command over the current selection of `document`'s
 // frame (the none selection without one); the caller applies it.
 // `level` 0 styles the selected text, 1 its paragraphs.
-ApplyStyleEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, int32_t input_type,
+ApplyStyleEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style, int32_t input_type,
                                         int32_t level);
 // Smart deletion, block merging, the expansion for special elements and sanitising go to the
 // range deletion edit with `reference`.

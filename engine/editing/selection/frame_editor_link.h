@@ -1,7 +1,8 @@
 // FrameEditorLink: the selection owner's line to its frame's editor. The owner tells the editor
 // of every stored change and of the two typing facts it ends (an open typing run, a typing
-// style); the editor, which sits above the selection in the editing layer, attaches itself as the
-// link's listener when it is made with the frame. Without a listener the calls only count.
+// style), and asks it for the typing style; the editor, which sits above the selection in the
+// editing layer, attaches itself as the link's listener when it is made with the frame. Without a
+// listener the calls only count.
 //
 //   owner->editor().OnSelectionChanged(old_start, options);   // reaches the frame's editor
 //
@@ -16,6 +17,8 @@
 
 namespace engine {
 
+class StyleSnapshot;
+
 class SelectionChangeListener {
  public:
   virtual ~SelectionChangeListener() = default;
@@ -25,6 +28,10 @@ class SelectionChangeListener {
   virtual void EndTypingRun() = 0;
   // The typing style is dropped.
   virtual void ClearTypingStyle() = 0;
+  // The style the next typed text takes (null when none).
+  virtual StyleSnapshot* TypingStyle() const { return nullptr; }
+  // Whether style commands write inline style rather than presentational tags.
+  virtual bool StyleWithCss() const { return false; }
 };
 
 struct FrameEditorLink {
@@ -40,6 +47,10 @@ struct FrameEditorLink {
   void ClearTypingStyle() {
     if (listener != nullptr) listener->ClearTypingStyle();
   }
+  StyleSnapshot* TypingStyle() const {
+    return listener != nullptr ? listener->TypingStyle() : nullptr;
+  }
+  bool StyleWithCss() const { return listener != nullptr && listener->StyleWithCss(); }
 
   SelectionChangeListener* listener = nullptr;
   // What the link was told, for the owner's own checks.

@@ -15,9 +15,9 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/before_input.h"
-#include "engine/editing/editor/edit_style.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/heap/gc_allocation.h"
@@ -223,15 +223,15 @@ TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
   EXPECT_NE(Run("getComputedStyle(document.querySelector('span')).fontWeight"),
             Run("getComputedStyle(document.getElementById('e')).fontWeight"));
 
-  // Alignment at a caret styles the paragraph and stays out of the typing style.
+  // Alignment at a caret styles the paragraph and stays out of the typing style; the caret now
+  // sits in the bold text, so bold, which the text there shows, leaves the typing style too.
   MutablePropertySet* centred = MutablePropertySet::Create(1);
   centred->ParseAndSetProperty(kPropertyTextAlign, Str("center"), false, nullptr);
   centred->ParseAndSetProperty(kPropertyFontStyle, Str("italic"), false, nullptr);
   Editor().ApplyStyle(centred, kInputTypeNone);
   EXPECT_EQ(Run("document.getElementById('e').style.textAlign"), "center");
   ASSERT_NE(Editor().typing_style(), nullptr);
-  EXPECT_TRUE(
-      Editor().typing_style()->AsText().EqualsCString("font-weight: bold; font-style: italic;"));
+  EXPECT_TRUE(Editor().typing_style()->AsText().EqualsCString("font-style: italic;"));
   // An empty set clears the typing style; moving the caret does too.
   Editor().ApplyStyle(MutablePropertySet::Create(1), kInputTypeNone);
   EXPECT_EQ(Editor().typing_style(), nullptr);
