@@ -87,10 +87,10 @@ void BlobBitmapLoader::ResolveOnCallingThread(base::RefPtr<gfx2d::Image> image) 
     Reject();
     return;
   }
-  // The bitmap is marked with the alpha mode the pixels were decoded in: straight alpha read as
-  // premultiplied would give wrong colours for every translucent pixel.
-  const bool premultiplied = image->info().alpha_type != gfx2d::AlphaType::kUnpremul;
-  ImageBitmap* bitmap = ImageBitmap::Create(std::move(image), premultiplied, crop_, options_);
+  // The bytes were decoded in the alpha mode the options ask for, which the bitmap's mark then
+  // records: straight alpha read as premultiplied would give wrong colours for translucent pixels.
+  ImageBitmap* bitmap = ImageBitmap::CreateFromDecodedImage(PixelImage::Create(std::move(image)),
+                                                            OptionalCropRect::From(crop_), options_);
   if (!bitmap->HasImage()) {
     Reject();
     return;

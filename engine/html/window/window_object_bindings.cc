@@ -53,6 +53,7 @@
 #include "engine/html/history.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
+#include "engine/html/imagebitmap/image_bitmap_bindings.h"
 #include "engine/html/location.h"
 #include "engine/html/performance.h"
 #include "engine/html/pop_state_event.h"
@@ -716,6 +717,12 @@ void CancelIdleCallbackMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   window->idle_callbacks().CancelCallback(id);
 }
 
+void CreateImageBitmapMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (WindowObject* window = CalledWindow(info)) {
+    CreateImageBitmapMethodForDocument(info, window->document());
+  }
+}
+
 constexpr uint32_t kWindowMethod = kMemberOnInstance | kMethodMainWorld | kMethodOtherWorlds;
 const MethodEntry kWindowMethods[] = {
     {"requestIdleCallback", &RequestIdleCallbackMethod, 1, kWindowMethod},
@@ -727,6 +734,7 @@ const MethodEntry kWindowMethods[] = {
     {"postMessage", &PostMessageMethod, 1, kWindowMethod | kMethodNoAccessCheck},
     {"close", &CloseMethod, 0, kWindowMethod | kMethodNoAccessCheck},
     {"focus", &FocusMethod, 0, kWindowMethod | kMethodNoAccessCheck},
+    {"createImageBitmap", &CreateImageBitmapMethod, 1, kWindowMethod},
 };
 
 void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,

@@ -191,19 +191,18 @@ TEST_F(ImageBitmapFromBlobTest, ZeroCropOrResizeSizesThrowAndMakeNoPromise) {
 }
 
 TEST_F(ImageBitmapFromBlobTest, SourcesWithoutABitmapImageRejectWithNull) {
-  GcRootHandle<ImageBitmap> empty(ImageBitmap::Create(nullptr, true, std::nullopt, {}));
+  GcRootHandle<ImageBitmap> empty(ImageBitmap::Allocate());
   for (ImageBitmap* bitmap : {static_cast<ImageBitmap*>(nullptr), empty.Get()}) {
     PromiseHandle promise = ResolveImageBitmapPromise(state_, bitmap);
     ASSERT_EQ(promise.V8Promise(isolate())->State(), v8::Promise::kRejected);
     EXPECT_TRUE(promise.V8Promise(isolate())->Result()->IsNull());
   }
   GcRootHandle<ImageBitmap> full(
-      ImageBitmap::Create(gfx2d::Image::MakeFromBitmap([] {
+      ImageBitmap::CreateFromGraphicsImage(gfx2d::Image::MakeFromBitmap([] {
                             gfx2d::Bitmap bitmap;
                             EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(3, 1)));
                             return bitmap;
-                          }()),
-                          true, std::nullopt, {}));
+                          }())));
   PromiseHandle promise = ResolveImageBitmapPromise(state_, full.Get());
   ASSERT_EQ(promise.V8Promise(isolate())->State(), v8::Promise::kFulfilled);
   EXPECT_EQ(ResultBitmap(promise), full.Get());

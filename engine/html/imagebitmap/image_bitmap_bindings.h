@@ -1,0 +1,37 @@
+// createImageBitmap as the window offers it: the arguments read from script and the source's
+// own path taken (image element, blob or image bitmap).
+//
+//   CreateImageBitmapMethodForDocument(info, window->document());
+//
+// Every failure of the arguments or the source rejects the promise returned; nothing is thrown.
+
+#ifndef ENGINE_HTML_IMAGEBITMAP_IMAGE_BITMAP_BINDINGS_H_
+#define ENGINE_HTML_IMAGEBITMAP_IMAGE_BITMAP_BINDINGS_H_
+
+#include <v8.h>
+
+#include "engine/bindings/callbacks/promise_handle.h"
+#include "engine/html/imagebitmap/image_bitmap_options.h"
+
+namespace engine {
+
+class BindingErrorState;
+class Document;
+class ImageElement;
+class ScriptContextState;
+
+// createImageBitmap(image [, sx, sy, sw, sh] [, options]) called in `document`'s window.
+void CreateImageBitmapMethodForDocument(const v8::FunctionCallbackInfo<v8::Value>& info,
+                                        Document* document);
+
+// createImageBitmap with an image element: the element must hold a decodable, complete image
+// (else InvalidStateError), then the crop size, the image's size and the resize options are
+// checked in that order. The promise, or an empty handle with the error in `errors`.
+PromiseHandle CreateImageBitmapFromImageElement(ScriptContextState* state, ImageElement* image,
+                                                Document* document, const OptionalCropRect& crop,
+                                                const ImageBitmapOptions& options,
+                                                BindingErrorState* errors);
+
+}  // namespace engine
+
+#endif  // ENGINE_HTML_IMAGEBITMAP_IMAGE_BITMAP_BINDINGS_H_
