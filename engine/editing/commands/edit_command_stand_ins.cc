@@ -144,6 +144,9 @@ bool TypingEdit::DoInsertText(const RefString& text, bool select_inserted,
     CompoundEdit::InsertText(target, offset, text);
     start = Position::Make(target, offset);
     end = Position::Make(target, offset + static_cast<int32_t>(text.Length()));
+    // A no-break space kept visible beside the insertion point may be a plain one again.
+    EvenOutSpacesAt(end);
+    EvenOutSpacesAt(start);
   } else {
     Text* node = document()->CreateTextNode(text);
     Node* inserted = node;
