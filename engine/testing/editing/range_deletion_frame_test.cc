@@ -34,6 +34,26 @@ class DeleteCommand final : public CompoundEdit {
   bool smart_;
 };
 
+// A top-level command that deletes the frame's selection with a reference position.
+class ScriptedDelete final : public CompoundEdit {
+ public:
+  ScriptedDelete(Document* document, const Position& reference)
+      : CompoundEdit(document), reference_(reference) {}
+  void DoApply(EditAbortFlag* abort) override {
+    ApplyChild(RangeDeletionEdit::Create(document(), RangeDeletionOptions(),
+                                         kInputTypeDeleteContentBackward, reference_),
+               abort);
+  }
+  EditInputType InputKind() const override { return kInputTypeDeleteContentBackward; }
+  void Trace(runtime_base::GcTracer* tracer) const override {
+    tracer->TraceMember(reference_.AnchorNode());
+    CompoundEdit::Trace(tracer);
+  }
+
+ private:
+  Position reference_;
+};
+
 class RangeDeletionTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
@@ -111,6 +131,15 @@ TEST_F(RangeDeletionTest, WhatADeletionLeaves) {
        "<div>ab<style>i{}</style>cd</div><div>z</div>",
        "r.setStart(e.firstChild.firstChild, 1); r.setEnd(e.firstChild.lastChild, 1);", false,
        "<div>ad</div><div>z</div><style>i{}</style>", "a|"},
+      // The lists merge; their items stay apart.
+      {"from the end of an item into the next list's first item",
+       "<ul><li>a</li><li>bc</li></ul><ul><li>de</li><li>f</li></ul>",
+       "r.setStart(e.querySelectorAll('li')[1].firstChild, 2); "
+       "r.setEnd(e.querySelectorAll('li')[2].firstChild, 0);",
+       false, "<ul><li>a</li><li>bc</li><li>de</li><li>f</li></ul>", nullptr},
+      {"from the middle of a paragraph into a nested one", "<div>ab</div><div><b>cd</b>ef</div>",
+       "r.setStart(e.firstChild.firstChild, 1); r.setEnd(e.querySelector('b').firstChild, 1);",
+       false, "<div>a<b>d</b>ef</div>", nullptr},
       {"emptied middle rows go",
        "<table><tbody><tr><td>a1</td></tr><tr><td>b</td></tr><tr><td>c</td></tr>"
        "<tr><td>d4</td></tr></tbody></table>",
@@ -131,6 +160,45 @@ TEST_F(RangeDeletionTest, WhatADeletionLeaves) {
     ASSERT_TRUE(Editor().Undo());
     EXPECT_EQ(Html(), before);
   }
+}
+
+// A selection that reaches the edges of a link takes the link along (when widening is asked
+// for); a reference position gives where the caret ends.
+TEST_F(RangeDeletionTest, WideningOverLinksAndFollowingAReference) {
+  ShowTextPage("<div id=e contenteditable>x<a href='#'>link</a>y</div>");
+  SelectByScript("r.selectNodeContents(document.querySelector('a'));");
+  DisplaySelection selection = SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate();
+  class WideningDelete final : public CompoundEdit {
+   public:
+    WideningDelete(Document* document, const DisplaySelection& selection)
+        : CompoundEdit(document), selection_(selection) {}
+    void DoApply(EditAbortFlag* abort) override {
+      ApplyChild(RangeDeletionEdit::CreateForSelection(document(), selection_, false), abort);
+    }
+    EditInputType InputKind() const override { return kInputTypeDeleteContentBackward; }
+
+   private:
+    DisplaySelection selection_;
+  };
+  (void)MakeGarbageCollected<WideningDelete>(frame_->document(), selection)->Apply();
+  EXPECT_EQ(Html(), "xy");
+  ASSERT_TRUE(Editor().Undo());
+
+  // Without widening the link's emptied text goes, and the link with it.
+  SelectByScript("r.selectNodeContents(document.querySelector('a'));");
+  Delete();
+  EXPECT_EQ(Html(), "xy");
+  ASSERT_TRUE(Editor().Undo());
+
+  ShowTextPage("<div id=e contenteditable><div>abc</div><div>def</div><div id=r>gh</div></div>");
+  SelectByScript(
+      "const e = document.getElementById('e'); r.setStart(e.firstChild.firstChild, 1); "
+      "r.setEnd(e.children[1].firstChild, 1);");
+  Text* reference = static_cast<Text*>(ById("r")->firstChild());
+  (void)MakeGarbageCollected<ScriptedDelete>(frame_->document(), Position::Make(reference, 1))
+      ->Apply();
+  EXPECT_EQ(Html(), "<div>aef</div><div id=\"r\">gh</div>");
+  EXPECT_EQ(Caret(), "g|h");
 }
 
 // A selection outside editable content, or a caret, deletes nothing and records no step.
