@@ -197,8 +197,15 @@ bool TypingEdit::DoInsertLineBreak(EditAbortFlag* abort) {
 
 bool TypingEdit::InsertParagraph(const DisplaySelection& selection, int32_t input_type) {
   // FIXME: the typing edit of the composite commands splits the enclosing block; this one breaks
-  // the line.
-  return InsertLineBreak(selection, input_type);
+  // the line, except that a new paragraph in an empty list item or an empty quoted paragraph
+  // leaves it.
+  return Run(selection, input_type, [&](EditAbortFlag* abort) {
+    if (ending_selection().IsCaret() &&
+        (LeaveEmptyListItem(abort) || LeaveEmptyQuotedParagraph(abort))) {
+      return true;
+    }
+    return *abort == 0 && DoInsertLineBreak(abort);
+  });
 }
 
 bool TypingEdit::Delete(const DisplaySelection& selection, bool forward, int32_t input_type) {

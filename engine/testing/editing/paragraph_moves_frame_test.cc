@@ -117,6 +117,31 @@ TEST_F(ParagraphMovesTest, LeavingAnEmptyListItem) {
   EXPECT_EQ(Html("r"), "<li id=\"j\"><br></li>");
 }
 
+// The frame editor's new paragraph in an empty list item leaves the list the same way; in an
+// item with text it still breaks the line.
+TEST_F(ParagraphMovesTest, NewParagraphInAnEmptyListItem) {
+  struct Case {
+    const char* markup;
+    const char* html;
+  } cases[] = {
+      {"<ul><li>a</li><li id=i><br></li></ul>", "<ul><li>a</li></ul><div><br></div>"},
+      {"<ul><li id=i><br></li></ul>", "<div><br></div>"},
+      {"<ul><li>a</li><li id=i><br></li><li>b</li></ul>",
+       "<ul><li>a</li></ul><div><br></div><ul><li>b</li></ul>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    ShowTextPage(std::string("<div id=e contenteditable>") + c.markup + "</div>");
+    Select(ById("i"), 0, ById("i"), 0);
+    ASSERT_TRUE(Editor().InsertParagraphSeparator());
+    EXPECT_EQ(Html(), c.html);
+  }
+  ShowTextPage("<div id=e contenteditable><ul><li id=i>ab</li></ul></div>");
+  Select(TextOf("i"), 1, TextOf("i"), 1);
+  ASSERT_TRUE(Editor().InsertParagraphSeparator());
+  EXPECT_EQ(Html(), "<ul><li id=\"i\">a<br>b</li></ul>");
+}
+
 // An empty paragraph in nested quoting blocks becomes a line break before the outermost one;
 // the paragraph and the quotes it emptied go. A paragraph with quoted content before it stays.
 TEST_F(ParagraphMovesTest, LeavingAnEmptyQuotedParagraph) {
