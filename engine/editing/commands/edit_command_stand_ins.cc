@@ -144,6 +144,9 @@ bool TypingEdit::DoInsertText(const RefString& text, bool select_inserted,
     CompoundEdit::InsertText(target, offset, text);
     start = Position::Make(target, offset);
     end = Position::Make(target, offset + static_cast<int32_t>(text.Length()));
+    // A no-break space kept visible beside the insertion point may be a plain one again.
+    EvenOutSpacesAt(end);
+    EvenOutSpacesAt(start);
   } else {
     Text* node = document()->CreateTextNode(text);
     Node* inserted = node;
@@ -194,8 +197,15 @@ bool TypingEdit::DoInsertLineBreak(EditAbortFlag* abort) {
 
 bool TypingEdit::InsertParagraph(const DisplaySelection& selection, int32_t input_type) {
   // FIXME: the typing edit of the composite commands splits the enclosing block; this one breaks
-  // the line.
-  return InsertLineBreak(selection, input_type);
+  // the line, except that a new paragraph in an empty list item or an empty quoted paragraph
+  // leaves it.
+  return Run(selection, input_type, [&](EditAbortFlag* abort) {
+    if (ending_selection().IsCaret() &&
+        (LeaveEmptyListItem(abort) || LeaveEmptyQuotedParagraph(abort))) {
+      return true;
+    }
+    return *abort == 0 && DoInsertLineBreak(abort);
+  });
 }
 
 bool TypingEdit::Delete(const DisplaySelection& selection, bool forward, int32_t input_type) {

@@ -187,6 +187,39 @@ class CompoundEdit : public EditOperation {
   // A new default paragraph (division or paragraph element, holding a line break) at `position`.
   Element* InsertDefaultParagraphAt(const Position& position, EditAbortFlag* abort);
 
+  // --- Moving paragraphs and leaving special blocks (compound_edit_paragraphs.cc).
+  // Moves the paragraphs from `start` to `end` to `destination` by copying them out, deleting
+  // them and inserting the copy at the destination. Selection mode 0 puts the ending selection
+  // back on the same characters, 1 leaves it where the insertion put it; style mode 1 makes the
+  // inserted content take the destination's style. A destination strictly inside the range
+  // refuses.
+  void MoveParagraphRange(const DisplayPosition& start, const DisplayPosition& end,
+                          const DisplayPosition& destination, EditAbortFlag* abort,
+                          int32_t selection_mode, int32_t style_mode,
+                          Node* constraining_ancestor);
+  // Gives the paragraph at `position` a block of its own when it shares one; the new block, or
+  // null when none was needed or an operation refused.
+  Element* EnsureOwnBlockForParagraph(const Position& position, EditAbortFlag* abort);
+  // Copies the element structure from `outer` down to the paragraph [start, end] into `block`.
+  void CloneParagraphInto(const Position& start, const Position& end, Node* outer, Element* block,
+                          EditAbortFlag* abort);
+  // Moves a paragraph into `block` as copies, then deletes the paragraph itself.
+  void MoveParagraphAsClones(const DisplayPosition& start, const DisplayPosition& end,
+                             Element* block, Node* outer, EditAbortFlag* abort);
+  // Removes the line break, empty block or preserved line feed a deletion left of an emptied
+  // paragraph (`destination` may be null).
+  void CleanUpAfterDeletion(EditAbortFlag* abort, const DisplayPosition& destination);
+  // With the caret in an empty list item: replaces the item by a paragraph (or item of an outer
+  // list) after, before or in place of the list, splitting it for a middle item.
+  bool LeaveEmptyListItem(EditAbortFlag* abort);
+  // With the caret in an empty paragraph inside quoting blocks: replaces it by an unquoted line
+  // before the outermost one.
+  bool LeaveEmptyQuotedParagraph(EditAbortFlag* abort);
+  // A position at the visual first or last place of an inline link, moved just outside it.
+  Position PositionOutsideLinkEdge(const Position& position, EditAbortFlag* abort);
+  // Styles the element's contents with copies of it, then unwraps the element.
+  void PushElementDown(Element* element, EditAbortFlag* abort);
+
  protected:
   // Runs `child` with a flag whose value is dropped.
   void ApplyWithLocalFlag(EditOperation* child);

@@ -2,10 +2,13 @@
 // composite commands reach it through CompoundEdit::DeleteSelection and the editor's delete
 // commands through CreateRangeDeletionEdit.
 //
-// Stand-in: range_deletion_edit_stand_in.cc stands for the range deletion edit (its record,
-// preparation, removal and paragraph merging): it removes the range's contents (fully selected
-// nodes go, the end text nodes are trimmed; partly selected elements stay and blocks are not
-// merged) through the composite's own operations, and takes its options without using them.
+// The deletion widens the range over special elements whose edges it reaches (when asked),
+// takes one neighbouring space along for a smart delete, removes the nodes and text between the
+// ends (table structure and editing hosts are emptied, never removed; style sheets move to the
+// end of the editing root), repairs spaces the removal made collapsible, joins the paragraph
+// after the range onto the one before it, removes table rows it emptied and puts down a line
+// break where an emptied paragraph would lose its height. Its ending selection is a caret where
+// the range was.
 //
 //   EditAbortFlag abort = 0;
 //   ApplyChild(RangeDeletionEdit::Create(document, options, kInputTypeNone, Position()), &abort);
@@ -29,12 +32,19 @@ struct RangeDeletionOptions {
   bool sanitize_markup = true;
 };
 
+class Range;
+
 class RangeDeletionEdit final : public CompoundEdit {
  public:
   // Over the current selection of `document`'s frame (a parent's ending selection once applied
-  // as a child).
+  // as a child). The reference position, when given, is followed through the deletion and the
+  // caret ends where it did.
   static RangeDeletionEdit* Create(Document* document, const RangeDeletionOptions& options,
                                    EditInputType input_kind, const Position& reference);
+  // Over `selection`, merging, widening and pruning, input kind 0.
+  static RangeDeletionEdit* CreateForSelection(Document* document,
+                                               const DisplaySelection& selection,
+                                               bool smart_delete);
   RangeDeletionEdit(Document* document, const RangeDeletionOptions& options,
                     EditInputType input_kind, const Position& reference);
 
@@ -43,14 +53,57 @@ class RangeDeletionEdit final : public CompoundEdit {
   bool AcceptsCoalescing() const override { return drag_and_drop_; }
   void set_drag_and_drop(bool value) { drag_and_drop_ = value; }
   void DoApply(EditAbortFlag* abort) override;
+  // Every removal of this edit: content outside the common editable region is only searched
+  // for editable children; table parts and editing hosts are emptied (a cell left without
+  // height gets a line break); the tracked positions move out of the node first.
+  void RemoveNode(Node* node, EditAbortFlag* abort,
+                  EditabilityMode check = kParentMustBeEditable) override;
+  // Keeps the tracked positions in `text` on the same characters.
+  void DeleteTextFromNode(Text* text, int32_t offset, int32_t count) override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
  private:
+  void ExpandToIncludeSpecialElements(Position* start, Position* end);
+  void InitializePositionData(EditAbortFlag* abort);
+  void SetStartingSelectionForSmartDelete(const Position& start, const Position& end);
+  bool HandleLineBreakOnlyDelete(EditAbortFlag* abort);
+  void RemoveRedundantWrappers(EditAbortFlag* abort);
+  void ClearTransientState();
+  void MoveStyleSheetElementsOutOfRange(EditAbortFlag* abort);
+  void DeleteContents(EditAbortFlag* abort);
+  void FixUpWhitespace();
+  void MergeParagraphs(EditAbortFlag* abort);
+  void RemoveEmptyTableRows(EditAbortFlag* abort);
+  // Moves each tracked position out of `node` before it goes.
+  void PositionAfterNodeRemoval(Node* node);
+
+  bool has_selection_ = false;
   RangeDeletionOptions options_;
+  bool needs_placeholder_ = false;
+  bool prune_start_block_ = false;
+  bool starts_at_empty_line_ = false;
   EditInputType input_kind_;
+  DisplaySelection selection_to_delete_;
+  Position upstream_start_;
+  Position downstream_start_;
+  Position upstream_end_;
+  Position downstream_end_;
+  Position ending_position_;
+  Position leading_whitespace_;
+  Position trailing_whitespace_;
   Position reference_;
+  Node* start_block_ = nullptr;
+  Node* end_block_ = nullptr;
+  Node* start_root_ = nullptr;
+  Node* end_root_ = nullptr;
+  Node* start_table_row_ = nullptr;
+  Node* end_table_row_ = nullptr;
   bool drag_and_drop_ = false;
 };
+
+// The first editable place in `node`'s subtree, in tree order: before an atomic node, at offset
+// 0 in a text, else before the children; null when none.
+Position FirstEditablePositionInNode(Node* node);
 
 }  // namespace engine
 

@@ -124,7 +124,8 @@ TEST_F(ClipboardCommandsTest, CutWritesTheSelectionAndOnlyTheUsersCutFiresBefore
     EXPECT_EQ(Log(), c.log);
     EXPECT_EQ(ClipboardText(), u"cd");
     EXPECT_NE(ClipboardMarkup().find(u"cd"), std::u16string::npos);
-    EXPECT_EQ(Run("document.getElementById('e').textContent"), "ab  ef");
+    // The two spaces the cut brings together both stay visible.
+    EXPECT_EQ(Run("document.getElementById('e').textContent"), "ab \u00a0ef");
   }
 }
 

@@ -4,6 +4,8 @@
 // and undo or redo with nothing left to replay changes nothing. Of 1001 pastes only the newest
 // 1000 undo; a paste of nothing into plain-text content still makes an entry that undo takes
 // (with its historyUndo); and once the view shows another page there is nothing to undo or redo.
+// A cut of a selection from one paragraph into the next joins the two, and undo splits them
+// again.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
@@ -21,6 +23,15 @@ pageChannel.on('settle', (event, n) => pageChannel.post('settled', n));
 pageChannel.on('focus-editor', (event, id) => {
   document.getElementById(id || 'editor').focus();
   pageChannel.post('focused');
+});
+pageChannel.on('select-across', () => {
+  const editor = document.getElementById('editor');
+  const range = document.createRange();
+  range.setStart(editor.firstChild.firstChild, 2);
+  range.setEnd(editor.lastChild.firstChild, 1);
+  getSelection().removeAllRanges();
+  getSelection().addRange(range);
+  pageChannel.post('selected');
 });
 pageChannel.on('report', (event, id) => {
   pageChannel.post('reported', document.getElementById(id || 'editor').innerHTML,
@@ -98,6 +109,20 @@ app.on('ready', () => {
       view.once('ready', () => after('navigated', ['undo', 'redo'], next));
       view.navigate('data:text/html,' + encodeURIComponent(pageWith('second')));
     },
+    (next) => {
+      view.once('ready', () => {
+        view.once('focused', () => {
+          view.once('selected', () => after('cut across paragraphs', ['cut'], next));
+          view.relay(false, 'select-across', []);
+        });
+        view.relay(false, 'focus-editor', []);
+      });
+      view.navigate('data:text/html,' + encodeURIComponent(pageWith('<div>one</div><div>two</div>')));
+    },
+    (next) => after('undo the cut across', ['undo'], () => {
+      print({ clipboard: clipboard.readText().split('\n') });
+      next();
+    }),
   ];
   const run = (index) => {
     if (index === steps.length) {
