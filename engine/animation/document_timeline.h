@@ -45,6 +45,8 @@ class TimelineTimingService {
   void OnTimer();
 
   bool timer_armed() const { return timer_.IsActive(); }
+  // Monotonic seconds at which the armed timer expires.
+  double expiry() const { return expiry_; }
   virtual void Trace(GcTracer* tracer) const;
 
  private:
