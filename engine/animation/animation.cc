@@ -12,7 +12,11 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/animation/effects/keyframe_model.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -457,6 +461,26 @@ void Animation::SetEffect(AnimationEffect* effect) {
   SeekTo(remembered, TimingRefreshReason::kOnDemand);
 }
 
+bool Animation::AnimatesProperty(const Element& element, int32_t id) const {
+  if (effect_ == nullptr || !effect_->IsKeyframeEffect() || effect_->EffectTarget() != &element) {
+    return false;
+  }
+  KeyframeModel* model = effect_->EffectKeyframeModel();
+  return model != nullptr && model->Animates(AnimatedPropertyKey::ForProperty(id));
+}
+
+void Animation::RestyleTargetForScope(NodeScope& scope) {
+  if (effect_ == nullptr || !effect_->IsKeyframeEffect()) return;
+  Element* target = effect_->EffectTarget();
+  if (target == nullptr) return;
+  bool affected = target->scope() == &scope;
+  if (!affected && target->FirstShadowRoot() != nullptr && scope.root_node() != nullptr &&
+      scope.root_node()->IsShadowRoot()) {
+    affected = static_cast<ShadowRoot*>(scope.root_node())->host() == target;
+  }
+  if (affected) target->MarkForStyleRecalc(kNodeLocalStyleChange, "style sheet changed");
+}
+
 bool Animation::Tick(TimingRefreshReason reason) {
   if (timeline_ == nullptr) return false;
   bool result;
@@ -580,6 +604,10 @@ void Animation::DeliverEvent(Event* event) {
 
 void Animation::AddedEventListener(const InternedString& type, const RegisteredListener& entry) {
   EventTargetWithStore::AddedEventListener(type, entry);
+  OnListenerAdded(type);
+}
+
+void Animation::OnListenerAdded(const InternedString& type) {
   CountListenerTypeFeature(this, type);
   if (type == FinishEventType() && context() != nullptr) {
     context()->CountFeature(kAnimationFinishListenerFeature);

@@ -37,6 +37,8 @@ namespace engine {
 
 class AnimationPlaybackEvent;
 class AnimationPromiseSlot;
+class Element;
+class NodeScope;
 class BindingErrorState;
 class ScriptContextState;
 
@@ -84,6 +86,11 @@ class Animation : public EventTargetWithStore, public LifecycleObserver {
 
   // Registers the animation with its timeline for a timing update, once until it is serviced.
   void MarkStale();
+  // Whether the animation's keyframe effect targets `element` and animates style property `id`.
+  bool AnimatesProperty(const Element& element, int32_t id) const;
+  // A style sheet of `scope` changed: the target of a keyframe effect in that scope (or the host
+  // of that shadow scope) needs its style recalculated.
+  void RestyleTargetForScope(NodeScope& scope);
 
   // One timing update: hands the current time to the effect and, on an animation frame, queues
   // the finish or cancel event once per arrival. False once the animation is finished and will
@@ -106,6 +113,8 @@ class Animation : public EventTargetWithStore, public LifecycleObserver {
   void DeliverEvent(Event* event);
   DispatchResult DispatchEventInternal(Event* event) override;
   void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
+  // Counts the listener's type (a finish listener counts its own feature too).
+  void OnListenerAdded(const InternedString& type);
   // Whether script must keep the animation alive: a finish event or finished promise pending, or,
   // until it finished, a finish listener.
   bool KeepsScriptAlive() const;

@@ -199,6 +199,11 @@ void DocumentTimeline::MarkAllCompositorPending(bool effect_changed) {
   });
 }
 
+void DocumentTimeline::RestyleTargetsForScope(NodeScope& scope) {
+  all_animations_.ForEach(
+      [&scope](const auto& bucket) { AsAnimation(bucket.key)->RestyleTargetForScope(scope); });
+}
+
 void DocumentTimeline::Trace(GcTracer* tracer) const {
   tracer->TraceMember(document_);
   tracer->TraceMember(timing_service_);

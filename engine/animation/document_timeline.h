@@ -30,6 +30,7 @@ namespace engine {
 class Animation;
 class Document;
 class DocumentTimeline;
+class NodeScope;
 class PageAnimationDriver;
 
 // The timeline's timer and frame requests.
@@ -100,6 +101,8 @@ class DocumentTimeline final : public AnimationTimeline {
   // Compositor synchronisation for every animation (the main-thread road has no compositor copy,
   // so this marks them stale).
   void MarkAllCompositorPending(bool effect_changed);
+  // A style sheet of `scope` changed: every animation restyles its target when the scope holds it.
+  void RestyleTargetsForScope(NodeScope& scope);
 
   uint32_t outdated_animation_count() const { return outdated_animation_count_; }
   uint32_t animations_needing_update_count() const { return animations_needing_update_.size(); }

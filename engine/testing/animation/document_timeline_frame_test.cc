@@ -11,10 +11,16 @@
 #include "engine/animation/animation.h"
 #include "engine/animation/animation_promise_slot.h"
 #include "engine/animation/document_timeline.h"
+#include "engine/animation/effects/keyframe_model.h"
 #include "engine/animation/timelines/page_animation_driver.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
@@ -36,6 +42,26 @@ class LoggingEffect final : public AnimationEffect {
  private:
   std::string name_;
   std::vector<std::string>* log_;
+};
+
+// A keyframe effect as far as animations ask one: a target and a keyframe model.
+class TargetedEffect final : public AnimationEffect {
+ public:
+  TargetedEffect(Element* target, KeyframeModel* model)
+      : AnimationEffect(AnimationTiming::DefaultRecord(), nullptr), target_(target), model_(model) {}
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return nullptr; }
+  bool IsKeyframeEffect() const override { return true; }
+  Element* EffectTarget() const override { return target_; }
+  KeyframeModel* EffectKeyframeModel() const override { return model_; }
+  void Trace(GcTracer* tracer) const override {
+    tracer->TraceMember(target_);
+    tracer->TraceMember(model_);
+    AnimationEffect::Trace(tracer);
+  }
+
+ private:
+  Element* target_;
+  KeyframeModel* model_;
 };
 
 // Records what the timeline's planning asks for.
@@ -278,6 +304,37 @@ TEST_F(DocumentTimelineFrameTest, SettlingWhileScriptIsForbiddenIsPosted) {
   EXPECT_EQ(runner_->PendingCount(), idle);
   EXPECT_EQ(orphan_ready->state(), ScriptPromiseSlot::kPending);
   EXPECT_FALSE(orphan->KeepsScriptAlive());
+}
+
+TEST_F(DocumentTimelineFrameTest, KeyframeEffectTargetsAnswerForTheirProperties) {
+  Run("document.body.innerHTML = '<div id=a></div><div id=b></div>';"
+      "document.getElementById('b').attachShadow({mode: 'open'});");
+  auto* a = static_cast<Element*>(document().GetElementById(InternedString("a")));
+  auto* b = static_cast<Element*>(document().GetElementById(InternedString("b")));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  view_->RunFullLifecycle();
+  auto keyframe = base::MakeRefCounted<StyleKeyframe>();
+  RefString opacity;
+  MakeRefStringFromUtf8(&opacity, "0.5", 3);
+  keyframe->SetStyleValueText(kPropertyOpacity, opacity, StyleParserContext::Default());
+  KeyframeModel* model = KeyframeModel::Create({keyframe}, TimingFunctionRef());
+  Animation* on_a = Animation::CreateOnTimeline(MakeGarbageCollected<TargetedEffect>(a, model),
+                                                &timeline());
+  Animation* on_b = Animation::CreateOnTimeline(MakeGarbageCollected<TargetedEffect>(b, model),
+                                                &timeline());
+  EXPECT_TRUE(on_a->AnimatesProperty(*a, kPropertyOpacity));
+  EXPECT_FALSE(on_a->AnimatesProperty(*b, kPropertyOpacity));
+  EXPECT_FALSE(on_a->AnimatesProperty(*a, kPropertyLeft));
+  EXPECT_FALSE(Make(Timing(1), "plain")->AnimatesProperty(*a, kPropertyOpacity));
+
+  // A change in b's shadow scope restyles b (its host), not a.
+  timeline().RestyleTargetsForScope(*b->FirstShadowRoot());
+  EXPECT_EQ(a->StyleChangeType(), 0u);
+  EXPECT_NE(b->StyleChangeType(), 0u);
+  timeline().RestyleTargetsForScope(document());
+  EXPECT_NE(a->StyleChangeType(), 0u);
+  (void)on_b;
 }
 
 }  // namespace
