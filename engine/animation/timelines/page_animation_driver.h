@@ -1,6 +1,7 @@
 // FrameClock and PageAnimationDriver: what a page offers the animation timelines of its
 // documents. The clock reads the time of the animation frame being serviced (so every timeline of
-// the page sees one time per frame) and the monotonic clock between frames; the driver keeps the
+// the page sees one time per frame) and, between frames, the monotonic clock as it was when the
+// running task first asked (so one task sees one time); the driver keeps the
 // clock and a flag set while the page services its animations (animations marked stale meanwhile
 // ask for no further frame).
 //
@@ -13,6 +14,9 @@
 #ifndef ENGINE_ANIMATION_TIMELINES_PAGE_ANIMATION_DRIVER_H_
 #define ENGINE_ANIMATION_TIMELINES_PAGE_ANIMATION_DRIVER_H_
 
+#include <stdint.h>
+
+#include "base/tasks/task_generation.h"
 #include "base/time/time_values.h"
 
 namespace engine {
@@ -21,10 +25,17 @@ class Document;
 
 class FrameClock {
  public:
-  // Seconds of the monotonic clock: the frame's time while a frame is serviced, else the time now.
-  double Now() const {
+  // Seconds of the monotonic clock: the frame's time while a frame is serviced, else the time
+  // the running task first read.
+  double Now() {
     if (in_frame_) return frame_time_;
-    return static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6;
+    const uint32_t generation = base::CurrentTaskGeneration();
+    if (!task_time_read_ || generation != task_generation_) {
+      task_time_ = static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6;
+      task_generation_ = generation;
+      task_time_read_ = true;
+    }
+    return task_time_;
   }
   // A frame begins at `time` (monotonic seconds) and ends.
   void BeginFrame(double time) {
@@ -37,6 +48,9 @@ class FrameClock {
  private:
   double frame_time_ = 0;
   bool in_frame_ = false;
+  double task_time_ = 0;
+  uint32_t task_generation_ = 0;
+  bool task_time_read_ = false;
 };
 
 class PageAnimationDriver {
