@@ -22,6 +22,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // The largest number of animations one advance copies out.
 constexpr uint32_t kMaximumAdvancedAnimations = 16777216;
+// The longest delay the timer is armed for (seconds).
+constexpr double kLongestTimerDelay = 86400;
 // The task type of the timeline's timer.
 constexpr int32_t kTimelineTimerTaskType = 2;
 
@@ -46,6 +48,10 @@ TimelineTimingService::TimelineTimingService(DocumentTimeline* timeline) : timel
 }
 
 void TimelineTimingService::ArmTimer(double delay) {
+  // Page timing can ask for any delay: an unresolved one is served at once, a huge one waits a
+  // day at most (the timer then plans again).
+  if (std::isnan(delay) || delay < 0) delay = 0;
+  delay = std::min(delay, kLongestTimerDelay);
   const double now = MonotonicSeconds();
   if (timer_.IsActive() && expiry_ - now < delay) return;  // an earlier expiry stays
   expiry_ = now + delay;
@@ -178,7 +184,7 @@ void DocumentTimeline::PlanNextTick() {
   animations_needing_update_.ForEach([&soonest](const auto& bucket) {
     soonest = std::min(soonest, AsAnimation(bucket.key)->TimeToNextChange());
   });
-  if (soonest < kMinimumTimerDelay) {
+  if (std::isnan(soonest) || soonest < kMinimumTimerDelay) {
     timing_service_->RequestFrame();
   } else if (soonest != kInfinity) {
     timing_service_->ArmTimer(soonest - kMinimumTimerDelay);

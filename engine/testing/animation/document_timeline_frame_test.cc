@@ -219,6 +219,14 @@ TEST_F(DocumentTimelineFrameTest, ASoonerTimerReplacesALaterOne) {
   EXPECT_EQ(service->expiry(), first);
   service->ArmTimer(1);
   EXPECT_LT(service->expiry(), first - 8);
+
+  // Delays from page timing are bounded: none is unresolved, negative or beyond a day.
+  auto* bounded = MakeGarbageCollected<TimelineTimingService>(&timeline());
+  bounded->ArmTimer(1e300);
+  EXPECT_LT(bounded->expiry(), first + 86400);
+  EXPECT_GT(bounded->expiry(), first + 86000);
+  bounded->ArmTimer(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_LT(bounded->expiry(), first);
 }
 
 // Each world that asks gets its own promise, and every one of them settles.

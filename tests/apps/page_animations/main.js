@@ -71,6 +71,12 @@ addEventListener('load', async () => {
     finishAtRateZero: thrown(() => still.finish()),
     rate: thrown(() => { still.playbackRate = Infinity; }),
     idleTime: (still.currentTime = 500, [still.playState, still.currentTime]),
+    detached: (() => {
+      // A timeline of a document without a frame has no time: its animations wait, unharmed.
+      const other = new Animation(null, document.implementation.createHTMLDocument('').timeline);
+      other.play();
+      return [other.timeline.currentTime, other.playState, other.currentTime];
+    })(),
   });
 });
 </script>`;
