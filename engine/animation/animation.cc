@@ -3,8 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/callback/bind.h"
+#include "base/tasks/task_runner.h"
+#include "engine/animation/animation_playback_event.h"
+#include "engine/animation/animation_promise_slot.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/dom_exception.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/animation/effects/keyframe_model.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 namespace {
@@ -14,6 +29,14 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Seconds (times the rate) that a finished animation's timeline may move back before it counts
 // as sought back rather than off by accumulated rounding.
 constexpr double kFinishedHysteresis = 1e-6;
+
+// The time an animation playing backwards from exactly 0 hands its effect, so that the effect
+// is before its start.
+constexpr double kBeforeStartTime = -1;
+// Counted when a finish listener is added to an animation.
+constexpr uint16_t kAnimationFinishListenerFeature = 328;
+// The task type of posted promise settlements.
+constexpr int32_t kPromiseTaskType = 0;
 
 uint32_t g_last_sequence_number = 0;
 
@@ -59,27 +82,88 @@ bool TimesEqual(double a, double b) { return a == b || (std::isnan(a) && std::is
 
 }  // namespace
 
-PlayStateScope::PlayStateScope(Animation* animation, TimingRefreshReason reason)
+const char* PlayStateKeyword(AnimationPlayState state) {
+  switch (state) {
+    case AnimationPlayState::kIdle:
+      return "idle";
+    case AnimationPlayState::kPending:
+      return "pending";
+    case AnimationPlayState::kRunning:
+      return "running";
+    case AnimationPlayState::kPaused:
+      return "paused";
+    case AnimationPlayState::kFinished:
+      return "finished";
+    case AnimationPlayState::kUnset:
+      break;
+  }
+  return "";
+}
+
+PlayStateScope::PlayStateScope(Animation* animation, TimingRefreshReason reason,
+                               CompositorChange change)
     : animation_(animation),
       old_state_(animation->play_state_),
+      change_(change),
       was_updating_(animation->state_being_updated_) {
   animation_->state_being_updated_ = true;
   animation_->UpdateFinishedState(reason);
 }
 
 PlayStateScope::~PlayStateScope() {
-  AnimationPlayState new_state = animation_->DerivePlayState();
-  animation_->play_state_ = new_state;
-  if (old_state_ != new_state &&
-      (old_state_ == AnimationPlayState::kIdle || new_state == AnimationPlayState::kIdle)) {
-    animation_->MarkStale();
+  Animation* animation = animation_;
+  AnimationPlayState old_state = old_state_;
+  AnimationPlayState new_state = animation->DerivePlayState();
+  animation->play_state_ = new_state;
+  const bool changed = old_state != new_state;
+  // The ready promise settles before the finished one.
+  if (AnimationPromiseSlot* ready = animation->ready_promise_; ready != nullptr && changed) {
+    if (new_state == AnimationPlayState::kIdle) {
+      if (ready->state() == ScriptPromiseSlot::kPending) {
+        DomException* abort = CreateErrorFromCode(kAbortErrorCode, RefString(), RefString());
+        ready->Reject(abort);
+      }
+      ready->ResetValues();
+      animation->SettlePromiseSafely(ready);
+    } else if (old_state == AnimationPlayState::kPending) {
+      animation->SettlePromiseSafely(ready);
+    } else if (new_state == AnimationPlayState::kPending) {
+      ready->ResetValues();
+    }
   }
-  animation_->state_being_updated_ = was_updating_;
+  if (AnimationPromiseSlot* finished = animation->finished_promise_;
+      finished != nullptr && changed) {
+    if (new_state == AnimationPlayState::kIdle) {
+      if (finished->state() == ScriptPromiseSlot::kPending) {
+        finished->Reject(CreateErrorFromCode(kAbortErrorCode, RefString(), RefString()));
+      }
+      finished->ResetValues();
+    } else if (new_state == AnimationPlayState::kFinished) {
+      animation->SettlePromiseSafely(finished);
+    } else if (old_state == AnimationPlayState::kFinished) {
+      finished->ResetValues();
+    }
+  }
+  if (changed &&
+      (old_state == AnimationPlayState::kIdle || new_state == AnimationPlayState::kIdle)) {
+    animation->MarkStale();
+  }
+  if (change_ != kLeaveCompositor) {
+    animation->RequestCompositorSync(change_ == kRequestSyncEffectChanged);
+  }
+  animation->state_being_updated_ = was_updating_;
 }
 
 Animation* Animation::CreateOnTimeline(AnimationEffect* effect, AnimationTimeline* timeline) {
   if (timeline == nullptr) return nullptr;
   auto* animation = MakeGarbageCollected<Animation>(timeline, effect);
+  // The animation follows the execution context of its timeline's document: the context
+  // document when there is one, else the document itself while it belongs to a frame.
+  if (Document* document = timeline->GetDocument()) {
+    Document* context = document->context_document();
+    if (context == nullptr && document->frame() != nullptr) context = document;
+    animation->SetContext(context);
+  }
   timeline->AnimationCreated(animation);
   return animation;
 }
@@ -377,9 +461,207 @@ void Animation::SetEffect(AnimationEffect* effect) {
   SeekTo(remembered, TimingRefreshReason::kOnDemand);
 }
 
+bool Animation::AnimatesProperty(const Element& element, int32_t id) const {
+  if (effect_ == nullptr || !effect_->IsKeyframeEffect() || effect_->EffectTarget() != &element) {
+    return false;
+  }
+  KeyframeModel* model = effect_->EffectKeyframeModel();
+  return model != nullptr && model->Animates(AnimatedPropertyKey::ForProperty(id));
+}
+
+void Animation::RestyleTargetForScope(NodeScope& scope) {
+  if (effect_ == nullptr || !effect_->IsKeyframeEffect()) return;
+  Element* target = effect_->EffectTarget();
+  if (target == nullptr) return;
+  bool affected = target->scope() == &scope;
+  if (!affected && target->FirstShadowRoot() != nullptr && scope.root_node() != nullptr &&
+      scope.root_node()->IsShadowRoot()) {
+    affected = static_cast<ShadowRoot*>(scope.root_node())->host() == target;
+  }
+  if (affected) target->MarkForStyleRecalc(kNodeLocalStyleChange, "style sheet changed");
+}
+
+bool Animation::Tick(TimingRefreshReason reason) {
+  if (timeline_ == nullptr) return false;
+  bool result;
+  {
+    PlayStateScope scope(this, reason, PlayStateScope::kLeaveCompositor);
+    if (outdated_) {
+      outdated_ = false;
+      timeline_->AnimationNoLongerStale(this);
+    }
+    const bool idle = play_state_ == AnimationPlayState::kIdle;
+    if (effect_ != nullptr) {
+      double time = idle || std::isnan(timeline_->CurrentTime()) ? kNaN : CurrentTimeInternal();
+      if (time == 0 && playback_rate_ < 0) time = kBeforeStartTime;
+      effect_->RefreshTiming(time, reason);
+    }
+    if ((idle || IsAtBoundary()) && !finished_ && reason == TimingRefreshReason::kAnimationFrame &&
+        (idle || StartTimeResolved())) {
+      if (idle) {
+        if (context() != nullptr && HasEventListeners(CancelEventType())) {
+          pending_cancel_event_ = QueuePlaybackEvent(CancelEventType(), kNaN);
+        }
+      } else if (context() != nullptr && HasEventListeners(FinishEventType())) {
+        pending_finish_event_ = QueuePlaybackEvent(FinishEventType(), CurrentTimeInternal() * 1000);
+      }
+      // Set with or without listeners: a listener added later gets no late event.
+      finished_ = true;
+    }
+    result = !(finished_ && !std::isfinite(TimeToNextChange()));
+  }
+  return result;
+}
+
+AnimationPlaybackEvent* Animation::QueuePlaybackEvent(const InternedString& type,
+                                                      double current_time) {
+  double timeline_time = timeline_->CurrentTime() * 1000;
+  AnimationPlaybackEvent* event =
+      AnimationPlaybackEvent::Create(type.string(), current_time, timeline_time);
+  HeapWriteBarrier(this, event);
+  event->SetTarget(this);
+  event->SetCurrentTarget(this);
+  if (Document* document = timeline_->GetDocument()) document->EnqueueAnimationFrameEvent(event);
+  return event;
+}
+
+double Animation::TimeToNextChange() const {
+  if (!StartTimeResolved() || held_) return kInfinity;
+  if (effect_ == nullptr) return -(TimeFromStart() / playback_rate_);
+  const CachedEffectTiming& timing = effect_->FreshTiming();
+  double change = playback_rate_ > 0
+                      ? timing.time_to_forwards_effect_change / playback_rate_
+                      : timing.time_to_reverse_effect_change / std::fabs(playback_rate_);
+  // An active effect changes every frame unless a compositor copy runs it.
+  if (HasCompositorCopy() || timing.phase != EffectPhase::kActive) return change;
+  return 0;
+}
+
+AnimationPromiseSlot* Animation::EnsurePromiseSlot(AnimationPromiseSlot** slot, uint32_t kind,
+                                                   ScriptContextState* state, bool resolved) {
+  if (*slot == nullptr) {
+    ExecutionContext* caller = context();
+    (void)state;
+    *slot = MakeGarbageCollected<AnimationPromiseSlot>(caller, kind, this);
+    HeapWriteBarrier(this, *slot);
+    if (resolved) AnimationPromiseSlot::Resolve(*slot, this);
+  }
+  return *slot;
+}
+
+PromiseHandle Animation::ReadyPromise(ScriptContextState* state) {
+  if (state == nullptr) return PromiseHandle();
+  AnimationPromiseSlot* slot = EnsurePromiseSlot(&ready_promise_, ScriptPromiseSlot::kAnimationReady,
+                                                 state, play_state_ != AnimationPlayState::kPending);
+  return slot->Promise(state->world());
+}
+
+PromiseHandle Animation::FinishedPromise(ScriptContextState* state) {
+  if (state == nullptr) return PromiseHandle();
+  AnimationPromiseSlot* slot =
+      EnsurePromiseSlot(&finished_promise_, ScriptPromiseSlot::kAnimationFinished, state,
+                        play_state_ == AnimationPlayState::kFinished);
+  return slot->Promise(state->world());
+}
+
+void Animation::SettlePromiseSafely(AnimationPromiseSlot* slot) {
+  if (!ScriptForbiddenCounter::IsScriptForbidden()) {
+    AnimationPromiseSlot::Resolve(slot, this);
+    return;
+  }
+  // Script may not run now: the settlement waits for a task. It goes to the runner of the
+  // context document's frame; a document without a frame (detached) falls back to its context's
+  // own runner, and a context that is gone settles nothing.
+  ExecutionContext* owner = context();
+  if (owner == nullptr || owner->IsContextDestroyed()) return;
+  base::RefPtr<base::TaskRunner> runner;
+  if (owner->IsDocument()) {
+    auto* document = static_cast<Document*>(owner);
+    if (document->frame() != nullptr) {
+      runner = DomServices::Current().html->TaskRunnerFor(*document, kPromiseTaskType);
+    }
+  }
+  if (runner == nullptr && notifier() != nullptr) runner = notifier()->TaskRunner();
+  if (runner == nullptr) return;
+  runner->PostTask(KILN_FROM_HERE,
+                   base::BindOnce(
+                       [](GcRootHandle<AnimationPromiseSlot> kept, GcRootHandle<Animation> holder) {
+                         AnimationPromiseSlot::Resolve(kept.Get(), holder.Get());
+                       },
+                       GcRootHandle<AnimationPromiseSlot>(slot), GcRootHandle<Animation>(this)));
+}
+
+DispatchResult Animation::DispatchEventInternal(Event* event) {
+  DeliverEvent(event);
+  return DispatchResultOf(*event);
+}
+
+void Animation::DeliverEvent(Event* event) {
+  if (event == pending_finish_event_) pending_finish_event_ = nullptr;
+  if (event == pending_cancel_event_) pending_cancel_event_ = nullptr;
+  DispatchAtTarget(event);
+}
+
+void Animation::AddedEventListener(const InternedString& type, const RegisteredListener& entry) {
+  EventTargetWithStore::AddedEventListener(type, entry);
+  OnListenerAdded(type);
+}
+
+void Animation::OnListenerAdded(const InternedString& type) {
+  CountListenerTypeFeature(this, type);
+  if (type == FinishEventType() && context() != nullptr) {
+    context()->CountFeature(kAnimationFinishListenerFeature);
+  }
+}
+
+bool Animation::KeepsScriptAlive() const {
+  if (pending_finish_event_ != nullptr) return true;
+  if (finished_promise_ != nullptr && finished_promise_->state() == ScriptPromiseSlot::kPending) {
+    return true;
+  }
+  if (finished_) return false;
+  return HasEventListeners(FinishEventType());
+}
+
+void Animation::OnContextGone() {
+  PlayStateScope scope(this, TimingRefreshReason::kOnDemand);
+  finished_ = true;
+  pending_finish_event_ = nullptr;
+}
+
+void Animation::RequestCompositorSync(bool effect_changed) {
+  (void)effect_changed;  // no copy on the compositor to mark
+  if (compositor_pending_ || paused_for_testing_) return;
+  compositor_pending_ = true;
+  if (timeline_ != nullptr) timeline_->AddPendingAnimation(this);
+}
+
+bool Animation::PrepareCommit(uint32_t group) {
+  PlayStateScope scope(this, TimingRefreshReason::kOnDemand, PlayStateScope::kLeaveCompositor);
+  const bool start = IsActivelyPlaying();
+  if (!start) current_time_pending_ = false;
+  if (start) compositor_group_ = group;
+  return true;
+}
+
+void Animation::AfterCommit(double) {
+  PlayStateScope scope(this, TimingRefreshReason::kOnDemand, PlayStateScope::kLeaveCompositor);
+  compositor_pending_ = false;
+}
+
+void Animation::OnCompositorStarted(double timeline_time) {
+  PlayStateScope scope(this, TimingRefreshReason::kOnDemand, PlayStateScope::kLeaveCompositor);
+  AdoptStartTime(timeline_time);
+}
+
 void Animation::Trace(GcTracer* tracer) const {
   tracer->TraceMember(effect_);
   tracer->TraceMember(timeline_);
+  tracer->TraceMember(pending_finish_event_);
+  tracer->TraceMember(pending_cancel_event_);
+  tracer->TraceMember(finished_promise_);
+  tracer->TraceMember(ready_promise_);
+  EventTargetWithStore::Trace(tracer);
 }
 
 }  // namespace engine

@@ -10,8 +10,14 @@
 //
 // Times are seconds inside, milliseconds at the script-facing operations (CurrentTime,
 // SetCurrentTime, StartTime, SetStartTime). Every state-changing operation runs inside a
-// PlayStateScope, which brings the finished state up to date when it opens and stores the derived
-// play state when it closes. Collected object of the main thread.
+// PlayStateScope, which brings the finished state up to date when it opens and, when it closes,
+// stores the derived play state, settles the ready and finished promises, marks the animation
+// stale when it entered or left idle and asks for its start or pause to be committed.
+//
+// The animation is a script-visible event target (finish and cancel events, queued on its
+// document's animation-frame queue when Tick finds it finished or cancelled) and observes its
+// execution context (the timeline document's): once the context is gone its promises settle no
+// more and no event is queued. Collected object of the main thread.
 
 #ifndef ENGINE_ANIMATION_ANIMATION_H_
 #define ENGINE_ANIMATION_ANIMATION_H_
@@ -22,11 +28,19 @@
 
 #include "engine/animation/effects/animation_effect.h"
 #include "engine/animation/timelines/animation_timeline.h"
-#include "engine/bindings/core/wrappable_object.h"
+#include "engine/bindings/callbacks/promise_handle.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/heap/ref_string.h"
 
 namespace engine {
 
+class AnimationPlaybackEvent;
+class AnimationPromiseSlot;
+class Element;
+class NodeScope;
 class BindingErrorState;
+class ScriptContextState;
 
 enum class AnimationPlayState : int32_t {
   kUnset = 0,  // only inside a scope
@@ -37,14 +51,22 @@ enum class AnimationPlayState : int32_t {
   kFinished = 5,
 };
 
-class Animation : public WrappableObject {
+// The keywords script sees for the play states (the unset state reads as "").
+const char* PlayStateKeyword(AnimationPlayState state);
+
+class Animation : public EventTargetWithStore, public LifecycleObserver {
  public:
-  // Null without a timeline; otherwise a new animation registered with the timeline.
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
+  // Null without a timeline; otherwise a new animation registered with the timeline, observing
+  // the execution context of the timeline's document (its context document when it has one).
   static Animation* CreateOnTimeline(AnimationEffect* effect, AnimationTimeline* timeline);
 
   Animation(AnimationTimeline* timeline, AnimationEffect* effect);
   ~Animation() override = default;
-  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return nullptr; }
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  const char* InterfaceName() const override { return "Animation"; }
+  ExecutionContext* GetExecutionContext() const override { return context(); }
 
   void Play(BindingErrorState* errors);
   void Pause(BindingErrorState* errors);
@@ -64,6 +86,57 @@ class Animation : public WrappableObject {
 
   // Registers the animation with its timeline for a timing update, once until it is serviced.
   void MarkStale();
+  // Whether the animation's keyframe effect targets `element` and animates style property `id`.
+  bool AnimatesProperty(const Element& element, int32_t id) const;
+  // A style sheet of `scope` changed: the target of a keyframe effect in that scope (or the host
+  // of that shadow scope) needs its style recalculated.
+  void RestyleTargetForScope(NodeScope& scope);
+
+  // One timing update: hands the current time to the effect and, on an animation frame, queues
+  // the finish or cancel event once per arrival. False once the animation is finished and will
+  // not change again by itself (the timeline then stops updating it).
+  bool Tick(TimingRefreshReason reason);
+  // Seconds until the animation next needs an update: +infinity while held or not started, 0
+  // while its effect is active.
+  double TimeToNextChange() const;
+
+  // The promises of this world (made on first request); empty without a usable script state.
+  PromiseHandle ReadyPromise(ScriptContextState* state);
+  PromiseHandle FinishedPromise(ScriptContextState* state);
+  AnimationPromiseSlot* ready_slot() const { return ready_promise_; }
+  AnimationPromiseSlot* finished_slot() const { return finished_promise_; }
+  // Resolves the slot with this animation now, or from a posted task while script is forbidden
+  // (nothing when the slot's context is gone).
+  void SettlePromiseSafely(AnimationPromiseSlot* slot);
+
+  // Dispatches a queued event at the animation (forgetting it when it is the pending finish).
+  void DeliverEvent(Event* event);
+  DispatchResult DispatchEventInternal(Event* event) override;
+  void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
+  // Counts the listener's type (a finish listener counts its own feature too).
+  void OnListenerAdded(const InternedString& type);
+  // Whether script must keep the animation alive: a finish event or finished promise pending, or,
+  // until it finished, a finish listener.
+  bool KeepsScriptAlive() const;
+  bool HasPendingActivity() const override { return KeepsScriptAlive(); }
+  void OnContextDestroyed() override { OnContextGone(); }
+  void OnContextGone();
+  AnimationPlaybackEvent* pending_finish_event() const { return pending_finish_event_; }
+  AnimationPlaybackEvent* pending_cancel_event() const { return pending_cancel_event_; }
+
+  const RefString& id() const { return id_; }
+  void set_id(const RefString& id) { id_ = id; }
+
+  // The main-thread road of compositor synchronisation: nothing here runs on a compositor, so a
+  // request only queues the animation with its document's pending animations, whose commit
+  // prepares it, starts it at the frame's time when it waits for a start time and completes it.
+  void RequestCompositorSync(bool effect_changed);
+  bool HasCompositorCopy() const { return false; }
+  bool PrepareCommit(uint32_t group);
+  void AfterCommit(double timeline_time);
+  void OnCompositorStarted(double timeline_time);
+  bool compositor_pending() const { return compositor_pending_; }
+  uint32_t compositor_group() const { return compositor_group_; }
   // Starts a pending animation at timeline time `time` (seconds), keeping its current time;
   // nothing unless it is actively playing. The caller's scope stores the play state.
   void AdoptStartTime(double time);
@@ -100,6 +173,12 @@ class Animation : public WrappableObject {
  private:
   friend class PlayStateScope;
 
+  // The slot made on first request for the caller's context; resolved at once when `resolved`.
+  AnimationPromiseSlot* EnsurePromiseSlot(AnimationPromiseSlot** slot, uint32_t kind,
+                                          ScriptContextState* state, bool resolved);
+  // Queues a finish or cancel event on the document's animation-frame queue.
+  AnimationPlaybackEvent* QueuePlaybackEvent(const InternedString& type, double current_time);
+
   double CurrentTimeInternal() const { return held_ ? hold_time_ : TimeFromStart(); }
   // Paused in the standard's sense: paused, and not merely for testing.
   bool IsPausedProperly() const { return paused_ && !paused_for_testing_; }
@@ -126,13 +205,27 @@ class Animation : public WrappableObject {
   bool current_time_pending_ = false;
   bool state_being_updated_ = false;
   bool effect_suppressed_ = false;
+  bool compositor_pending_ = false;
+  uint32_t compositor_group_ = 0;
+  RefString id_;
+  AnimationPromiseSlot* finished_promise_ = nullptr;
+  AnimationPromiseSlot* ready_promise_ = nullptr;
+  AnimationPlaybackEvent* pending_finish_event_ = nullptr;
+  AnimationPlaybackEvent* pending_cancel_event_ = nullptr;
 };
 
-// Brackets a state change: opening brings the finished state up to date, closing stores the
-// derived play state and marks the animation stale when it entered or left idle.
+// Brackets a state change: opening brings the finished state up to date; closing stores the
+// derived play state, settles or resets the promises, marks the animation stale when it entered
+// or left idle and requests compositor synchronisation by the scope's change kind.
 class PlayStateScope {
  public:
-  PlayStateScope(Animation* animation, TimingRefreshReason reason);
+  enum CompositorChange : int32_t {
+    kRequestSync = 0,
+    kRequestSyncEffectChanged = 1,
+    kLeaveCompositor = 2,
+  };
+  PlayStateScope(Animation* animation, TimingRefreshReason reason,
+                 CompositorChange change = kRequestSync);
   ~PlayStateScope();
   PlayStateScope(const PlayStateScope&) = delete;
   PlayStateScope& operator=(const PlayStateScope&) = delete;
@@ -140,6 +233,7 @@ class PlayStateScope {
  private:
   Animation* animation_;
   AnimationPlayState old_state_;
+  CompositorChange change_;
   bool was_updating_;
 };
 

@@ -222,5 +222,91 @@ TEST_F(AnimationTest, AnEffectHasOneAnimation) {
   EXPECT_FALSE(first->outdated());
 }
 
+// Tick on an animation frame: the finished flag is set on arrival at the end whether or not
+// anyone listens (no listener, no document: no event), and a finished animation that will not
+// change by itself reports no further work.
+TEST_F(AnimationTest, TickMarksArrivalOnceAndStopsWhenFinished) {
+  Animation* animation = Make(2);
+  animation->Play(&errors_);
+  animation->AdoptStartTime(0);
+  timeline_->time = 1;
+  EXPECT_TRUE(animation->Tick(TimingRefreshReason::kAnimationFrame));
+  EXPECT_FALSE(animation->finished_flag());
+  EXPECT_EQ(animation->TimeToNextChange(), 0);  // active: changes every frame
+
+  timeline_->time = 3;
+  // An on-demand tick at the end sets nothing: only animation frames mark the arrival.
+  EXPECT_TRUE(animation->Tick(TimingRefreshReason::kOnDemand));
+  EXPECT_FALSE(animation->finished_flag());
+  EXPECT_FALSE(animation->Tick(TimingRefreshReason::kAnimationFrame));
+  EXPECT_TRUE(animation->finished_flag());
+  EXPECT_EQ(animation->play_state(), AnimationPlayState::kFinished);
+  EXPECT_EQ(animation->pending_finish_event(), nullptr);
+  EXPECT_EQ(animation->TimeToNextChange(), kInf);  // held at the end
+  EXPECT_FALSE(animation->KeepsScriptAlive());
+}
+
+TEST_F(AnimationTest, TimeToNextChangeFollowsThePhaseAndTheRate) {
+  AnimationTiming timing = AnimationTiming::DefaultRecord();
+  timing.start_delay = 4;
+  timing.iteration_duration = 1;
+  Animation* animation = Animation::CreateOnTimeline(
+      MakeGarbageCollected<PlainEffect>(timing, nullptr), timeline_);
+  EXPECT_EQ(animation->TimeToNextChange(), kInf);  // idle: no start time
+  animation->Play(&errors_);
+  animation->AdoptStartTime(0);
+  timeline_->time = 1;
+  animation->Tick(TimingRefreshReason::kAnimationFrame);
+  EXPECT_DOUBLE_EQ(animation->TimeToNextChange(), 3);  // before the delay ends
+  animation->SetPlaybackRate(2);
+  animation->AdoptStartTime(1);
+  animation->Tick(TimingRefreshReason::kAnimationFrame);
+  EXPECT_DOUBLE_EQ(animation->TimeToNextChange(), 1.5);
+  animation->Pause(&errors_);
+  EXPECT_EQ(animation->TimeToNextChange(), kInf);
+}
+
+// Playing backwards from exactly 0 hands the effect a negative time: an effect without delay is
+// then before its start, shown only when it fills backwards.
+TEST_F(AnimationTest, BackwardsAtZeroPutsTheEffectBeforeItsStart) {
+  for (FillMode fill : {FillMode::kBackwards, FillMode::kNone}) {
+    AnimationTiming timing = AnimationTiming::DefaultRecord();
+    timing.iteration_duration = 1;
+    timing.fill_mode = fill;
+    auto* effect = MakeGarbageCollected<PlainEffect>(timing, nullptr);
+    Animation* animation = Animation::CreateOnTimeline(effect, timeline_);
+    animation->SetPlaybackRate(-1);
+    animation->SetCurrentTime(0);
+    animation->Tick(TimingRefreshReason::kAnimationFrame);
+    EXPECT_EQ(effect->FreshTiming().phase, EffectPhase::kBefore);
+    EXPECT_EQ(effect->FreshTiming().is_in_effect, fill == FillMode::kBackwards);
+  }
+}
+
+// The main-thread commit: a play waits for the commit, which starts it at the timeline's time; a
+// pause takes effect at the commit.
+TEST_F(AnimationTest, CommitStartsPendingPlaysAndPauses) {
+  Animation* animation = Make(10);
+  animation->Play(&errors_);
+  EXPECT_TRUE(animation->compositor_pending());
+  EXPECT_EQ(animation->play_state(), AnimationPlayState::kPending);
+  timeline_->time = 5;
+  ASSERT_TRUE(animation->PrepareCommit(7));
+  EXPECT_EQ(animation->compositor_group(), 7u);
+  animation->OnCompositorStarted(timeline_->time);
+  animation->AfterCommit(timeline_->time);
+  EXPECT_FALSE(animation->compositor_pending());
+  EXPECT_EQ(animation->play_state(), AnimationPlayState::kRunning);
+  EXPECT_DOUBLE_EQ(animation->StartTime(), 5000);
+
+  timeline_->time = 6;
+  animation->Pause(&errors_);
+  EXPECT_EQ(animation->play_state(), AnimationPlayState::kPending);
+  ASSERT_TRUE(animation->PrepareCommit(8));
+  animation->AfterCommit(timeline_->time);
+  EXPECT_EQ(animation->play_state(), AnimationPlayState::kPaused);
+  EXPECT_DOUBLE_EQ(animation->CurrentTime(), 1000);
+}
+
 }  // namespace
 }  // namespace engine

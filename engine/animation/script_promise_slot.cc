@@ -58,7 +58,15 @@ ScriptPromiseSlot::ScriptPromiseSlot(ExecutionContext* context, uint32_t kind)
   SetContext(context);
 }
 
-ScriptPromiseSlot::~ScriptPromiseSlot() { holders_.ClearIfAllocated(); }
+ScriptPromiseSlot::~ScriptPromiseSlot() {
+  if (isolate_ != nullptr && v8::Isolate::GetCurrent() == isolate_) {
+    holders_.ClearIfAllocated();
+  } else {
+    // Kept for the life of the process, never destroyed: their engine is gone.
+    static auto* const abandoned = new std::vector<std::unique_ptr<WrapperHolder>>();
+    holders_.MoveAllTo(abandoned);
+  }
+}
 
 v8::Local<v8::Private> ScriptPromiseSlot::PromiseKeyOf(v8::Isolate* isolate, uint32_t kind) {
   return KeyOf(isolate, kind, true);

@@ -51,6 +51,11 @@ class OwnedObjectVector {
   void ClearIfAllocated() {
     if (items_.capacity() != 0) Clear();
   }
+  // Moves every element to the end of `kept` (the vector is left empty).
+  void MoveAllTo(std::vector<std::unique_ptr<T>>* kept) {
+    for (std::unique_ptr<T>& item : items_) kept->push_back(std::move(item));
+    Clear();
+  }
 
  private:
   std::vector<std::unique_ptr<T>> items_;
@@ -81,8 +86,10 @@ class ScriptPromiseSlot : public LifecycleObserver {
   static constexpr uint32_t kAnimationFinished = 2;
 
   ScriptPromiseSlot(ExecutionContext* context, uint32_t kind);
-  // Drops the holders without touching their wrappers (the script engine is not called from a
-  // collector's finalizer).
+  // Drops the holders without touching their wrappers. Their handles are given back to the
+  // script engine only while the slot's instance is the thread's current one: a collection that
+  // finalizes slots after the instance was disposed leaves the handles (and their small holders)
+  // to the process, as the engine that owned them is gone.
   ~ScriptPromiseSlot() override;
 
   // This world's promise; empty when the context is gone or has no script state in the world.

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include "engine/animation/timelines/page_animation_driver.h"
 #include "engine/frame/scrolling/autoscroll_controller.h"
 #include "engine/frame/settings/feature_use_recorder.h"
 #include "engine/frame/focus_controller.h"
@@ -57,6 +58,9 @@ class Page final : public SettingsClient {
   void UnmuteDeprecations() { --deprecation_mute_count_; }
   uint32_t deprecation_mute_count() const { return deprecation_mute_count_; }
   TaggedBitSet& warned_deprecated_properties() { return warned_deprecated_properties_; }
+  // What the page's documents' animation timelines read: the frame clock and whether the page is
+  // servicing its animations.
+  PageAnimationDriver& animation_driver() { return animation_driver_; }
   // The page's autoscroll (a selection dragged past a scroller's edge).
   AutoscrollController& autoscroll_controller() { return autoscroll_controller_; }
   // How far the page's scroll gestures pushed past the end of its root scroller.
@@ -97,6 +101,7 @@ class Page final : public SettingsClient {
   uint32_t deprecation_mute_count_ = 0;
   TaggedBitSet warned_deprecated_properties_{kCountedPropertyIdCount};
   AutoscrollController autoscroll_controller_;
+  PageAnimationDriver animation_driver_;
   OverscrollController overscroll_controller_;
   ScaleLimitLayers scale_limit_layers_;
   Frame* main_frame_ = nullptr;

@@ -11,6 +11,9 @@
 #include "base/trace/trace_argument.h"
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
+#include "engine/animation/document_timeline.h"
+#include "engine/animation/script_promise_slot.h"
+#include "engine/animation/timelines/page_animation_driver.h"
 #include "engine/bindings/contexts/context_disposal_notifier.h"
 #include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/bindings/contexts/script_context_owner.h"
@@ -28,6 +31,7 @@
 #include "engine/frame/cross_origin_access.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
 #include "engine/frame/page_popup_controller.h"
 #include "engine/html/fileapi/blob_bindings.h"
 #include "engine/html/window_object.h"
@@ -555,6 +559,22 @@ void CountDocumentFeature(ExecutionContext* owner, uint16_t feature_id) {
   if (owner->IsDocument()) static_cast<Document*>(owner)->CountFeatureUse(feature_id);
 }
 
+// The script state an animation promise of a document settles in: that of the document's frame in
+// the world, while the document is the one its frame shows.
+ScriptContextState* PromiseSlotStateOf(ExecutionContext* context, const ScriptWorld& world) {
+  if (context == nullptr || !context->IsDocument()) return nullptr;
+  auto* document = static_cast<Document*>(context);
+  InProcessFrame* frame = document->frame();
+  if (frame == nullptr || frame->document() != document) return nullptr;
+  return ContextStateOfController(&frame->script(), world);
+}
+
+PageAnimationDriver* AnimationDriverOf(const Document& document) {
+  InProcessFrame* frame = document.frame();
+  if (frame == nullptr || !frame->has_page() || frame->is_detached()) return nullptr;
+  return &frame->page()->animation_driver();
+}
+
 }  // namespace
 
 void InstallFrameScriptHooks() {
@@ -575,6 +595,9 @@ void InstallFrameScriptHooks() {
   InstallExecutionContextLifecycleHooks();
   InstallMessagePortSerialization();
   InstallBlobObjectUrlHooks();
+  SetPromiseSlotScriptStateLookup(&PromiseSlotStateOf);
+  SetPageAnimationDriverLookup(&AnimationDriverOf);
+  InstallDocumentTimelines();
 }
 
 }  // namespace engine

@@ -160,12 +160,12 @@ const CachedEffectTiming& AnimationEffect::FreshTiming() const {
 void AnimationEffect::GetComputedTiming(ComputedEffectTiming* out) const {
   const CachedEffectTiming& calculated = FreshTiming();
   out->delay = timing_.start_delay * 1000;
-  out->direction = RefStringToUtf8(PlaybackDirectionText(static_cast<int32_t>(timing_.direction)));
+  out->direction = RefStringToUtf8(DirectionKeyword(static_cast<int32_t>(timing_.direction)));
   out->duration = ResolvedIterationDuration() * 1000;
   const TimingFunction* easing = timing_.timing_function.get();
   out->easing = (easing != nullptr ? easing : TimingFunction::SharedLinear())->ToText();
   out->end_delay = timing_.end_delay * 1000;
-  out->fill = RefStringToUtf8(FillModeText(static_cast<int32_t>(ResolvedFillMode())));
+  out->fill = RefStringToUtf8(FillModeKeyword(static_cast<int32_t>(ResolvedFillMode())));
   out->iteration_start = timing_.iteration_start;
   out->iterations = timing_.iteration_count;
   out->active_duration = ActiveDuration() * 1000;

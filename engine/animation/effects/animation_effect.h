@@ -28,6 +28,8 @@ namespace engine {
 
 class AnimationEffect;
 class EffectTimingAccessor;
+class Element;
+class KeyframeModel;
 
 // What an effect asks of the animation that owns it.
 class EffectOwnerHooks {
@@ -95,6 +97,9 @@ class AnimationEffect : public WrappableObject {
 
   // Overridden by keyframe effects.
   virtual bool IsKeyframeEffect() const { return false; }
+  // A keyframe effect's target element and keyframe model (null for other effects).
+  virtual Element* EffectTarget() const { return nullptr; }
+  virtual KeyframeModel* EffectKeyframeModel() const { return nullptr; }
   // Attach sets the owner, detach clears it (the animation detaches a previous owner first).
   virtual void Attach(WrappableObject* animation) { owner_ = animation; }
   virtual void Detach() { owner_ = nullptr; }

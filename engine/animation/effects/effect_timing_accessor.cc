@@ -43,7 +43,7 @@ void EndDelayGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void FillGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (const AnimationTiming* timing = TimingOf(info)) {
-    SetText(info, RefStringToUtf8(FillModeText(static_cast<int32_t>(timing->fill_mode))));
+    SetText(info, RefStringToUtf8(FillModeKeyword(static_cast<int32_t>(timing->fill_mode))));
   }
 }
 
@@ -72,7 +72,7 @@ void DurationGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void DirectionGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (const AnimationTiming* timing = TimingOf(info)) {
-    SetText(info, RefStringToUtf8(PlaybackDirectionText(static_cast<int32_t>(timing->direction))));
+    SetText(info, RefStringToUtf8(DirectionKeyword(static_cast<int32_t>(timing->direction))));
   }
 }
 

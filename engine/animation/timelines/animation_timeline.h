@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class Document;
+
 class AnimationTimeline : public WrappableObject {
  public:
   // Seconds; NaN while the timeline is inactive.
@@ -29,6 +31,12 @@ class AnimationTimeline : public WrappableObject {
   virtual void AnimationMarkedStale(WrappableObject* animation) = 0;
   // A stale animation was brought up to date outside the timeline's own servicing.
   virtual void AnimationNoLongerStale(WrappableObject* animation) = 0;
+
+  // The document the timeline belongs to (null for timelines of no document).
+  virtual Document* GetDocument() const { return nullptr; }
+  // The animation needs its start or pause to be committed at the next frame (the document's
+  // pending animations); timelines of no document ignore it.
+  virtual void AddPendingAnimation(WrappableObject* animation) {}
 
   double TimeOrZero() {
     double time = CurrentTime();

@@ -14,12 +14,12 @@ RefString KeywordOf(const char* const (&keywords)[N], int32_t value) {
 
 }  // namespace
 
-RefString FillModeText(int32_t fill_mode) {
+RefString FillModeKeyword(int32_t fill_mode) {
   static constexpr const char* kKeywords[] = {"none", "forwards", "backwards", "both", "auto"};
   return KeywordOf(kKeywords, fill_mode);
 }
 
-RefString PlaybackDirectionText(int32_t direction) {
+RefString DirectionKeyword(int32_t direction) {
   static constexpr const char* kKeywords[] = {"normal", "reverse", "alternate",
                                               "alternate-reverse"};
   return KeywordOf(kKeywords, direction);

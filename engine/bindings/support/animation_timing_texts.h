@@ -1,7 +1,7 @@
 // The keyword texts of an animation's fill mode and playback direction, as reports of computed
 // timing give them to scripts.
 //
-//   engine::RefString fill = engine::FillModeText(engine::kFillModeBoth);   // "both"
+//   engine::RefString fill = engine::FillModeKeyword(engine::kFillModeBoth);   // "both"
 //
 // Values outside an enumeration give the text of its first value. Each call makes a new string;
 // any thread may call.
@@ -29,9 +29,9 @@ inline constexpr int32_t kPlaybackDirectionAlternate = 2;
 inline constexpr int32_t kPlaybackDirectionAlternateReverse = 3;
 
 // "none", "forwards", "backwards", "both" or "auto".
-RefString FillModeText(int32_t fill_mode);
+RefString FillModeKeyword(int32_t fill_mode);
 // "normal", "reverse", "alternate" or "alternate-reverse".
-RefString PlaybackDirectionText(int32_t direction);
+RefString DirectionKeyword(int32_t direction);
 
 }  // namespace engine
 

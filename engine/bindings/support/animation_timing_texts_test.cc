@@ -25,8 +25,8 @@ TEST(AnimationTimingTextsTest, KeywordsWithOutOfRangeValuesGivingTheFirst) {
                          {-1, "none", "normal"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(Text(FillModeText(c.value)), c.fill);
-    EXPECT_EQ(Text(PlaybackDirectionText(c.value)), c.direction);
+    EXPECT_EQ(Text(FillModeKeyword(c.value)), c.fill);
+    EXPECT_EQ(Text(DirectionKeyword(c.value)), c.direction);
   }
 }
 

@@ -227,12 +227,28 @@ void Document::Construct(const DocumentInit& init) {
   feature_switches_ = ContextFeatureSwitches::Default();
   DomServices& services = DomServices::Current();
   editing_record_ = services.editing->CreateEditingRecord(*this);
-  // FIXME: the other timers, the animation timeline and pending animations and the resource
-  // fetcher join the document with those subsystems.
+  // FIXME: the other timers, the pending animations and the resource fetcher join the document
+  // with those subsystems (the animation timeline is made on first request).
   g_live_document_count.fetch_add(1, std::memory_order_relaxed);
   lifecycle_state_ = kLifecycleConstructed;
   style_engine_ = services.style->CreateStyleEngineState(*this);
   RegisterPreFinalizer(this);
+}
+
+namespace {
+Document::AnimationTimelineFactory g_animation_timeline_factory = nullptr;
+}  // namespace
+
+void Document::SetAnimationTimelineFactory(AnimationTimelineFactory factory) {
+  g_animation_timeline_factory = factory;
+}
+
+WrappableObject* Document::EnsureAnimationTimeline() {
+  if (animation_timeline_ == nullptr && g_animation_timeline_factory != nullptr) {
+    animation_timeline_ = g_animation_timeline_factory(*this);
+    HeapWriteBarrier(this, animation_timeline_);
+  }
+  return animation_timeline_;
 }
 
 Document::~Document() {
@@ -323,6 +339,7 @@ void Document::Trace(GcTracer* tracer) const {
   DomServices& services = DomServices::Current();
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
   if (editing_record_ != nullptr) services.editing->TraceEditingRecord(editing_record_, tracer);
+  tracer->TraceMember(animation_timeline_);
   for (const auto* table : {&named_items_, &extra_named_items_}) {
     table->ForEach([tracer](const auto& bucket) {
       for (const NamedItem& item : bucket.value) tracer->TraceMember(item.element);

@@ -499,6 +499,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   LayoutNode* layout_view() const { return layout_view_; }
   StyleEngineState* style_engine() const { return style_engine_; }
   EditingRecord* editing_record() const { return editing_record_; }
+  // The document's animation timeline, made on first request by the factory the animation layer
+  // installs (null without one). Opaque here: the animation layer knows its type.
+  WrappableObject* EnsureAnimationTimeline();
+  WrappableObject* animation_timeline() const { return animation_timeline_; }
+  using AnimationTimelineFactory = WrappableObject* (*)(Document& document);
+  static void SetAnimationTimelineFactory(AnimationTimelineFactory factory);
   void set_media_queries_changed() { media_queries_changed_ = true; }
   // Media values (document_media_queries.cc): the viewport or a device value changed. The
   // style of the scopes whose sheets depend on media queries is recalculated; the document's
@@ -1275,6 +1281,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   LayoutNode* layout_view_ = nullptr;
   StyleEngineState* style_engine_ = nullptr;
   EditingRecord* editing_record_ = nullptr;
+  WrappableObject* animation_timeline_ = nullptr;
   SharedAttributeStoreCache* store_cache_ = nullptr;
   ContextFeatureSwitches* feature_switches_ = nullptr;
   ContextFeatureCache* feature_cache_ = nullptr;

@@ -164,6 +164,18 @@ void FontsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// document.timeline: made on first request by the animation layer (null without one).
+void TimelineGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WrappableObject* timeline =
+      static_cast<Document*>(HolderNode(info))->EnsureAnimationTimeline();
+  if (timeline == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(timeline, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 // The derived elements and texts: body, head, title, the scrolling element, the ready state and
 // the content type.
 Document* HolderDocument(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -282,6 +294,7 @@ const MemberEntry kDocumentAccessors[] = {
     {"implementation", &ImplementationGetter, nullptr, nullptr, nullptr, kReader},
     {"styleSheets", &StyleSheetsGetter, nullptr, nullptr, nullptr, kReader},
     {"fonts", &FontsGetter, nullptr, nullptr, nullptr, kReader},
+    {"timeline", &TimelineGetter, nullptr, nullptr, nullptr, kReader},
     {"children", &CollectionGetter<kChildrenCollection>, nullptr, nullptr, nullptr, kReader},
     {"firstElementChild", &FirstElementChildGetter, nullptr, nullptr, nullptr, kReader},
     {"lastElementChild", &LastElementChildGetter, nullptr, nullptr, nullptr, kReader},

@@ -9,6 +9,9 @@
 #include "base/check/check.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
+#include "base/time/time_values.h"
+#include "engine/animation/document_timeline.h"
+#include "engine/animation/timelines/page_animation_driver.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/documents/document_full_screen.h"
@@ -276,7 +279,16 @@ base::RefPtr<gfx2d::DisplayList> EnginePageView::PaintContents(std::string* layo
   if (view == nullptr) return nullptr;
   // Each paint is the page's animation frame: the documents' queued frame work (media query
   // list changes, scroll and resize events) runs first, and what it changes shows in this paint.
+  // Every timeline of the page reads the frame's one time meanwhile.
+  InProcessFrame* main = main_frame_->in_process_frame();
+  FrameClock* clock = main != nullptr && main->page() != nullptr
+                          ? &main->page()->animation_driver().frame_clock()
+                          : nullptr;
+  if (clock != nullptr) {
+    clock->BeginFrame(static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6);
+  }
   main_frame_->ServiceAnimationFrames();
+  if (clock != nullptr) clock->EndFrame();
   view = main_frame_ != nullptr ? main_frame_->frame_view() : nullptr;
   if (view == nullptr) return nullptr;
   base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view);
@@ -978,9 +990,12 @@ void EnginePageFrame::ServiceAnimationFrames() {
   if (frame_->is_detached()) return;
   if (frame_view_ != nullptr) frame_view_->ServiceScrollableAreas();
   if (Document* document = frame_->document()) {
+    // The animations first, so that their events and promises belong to this frame.
+    AdvanceDocumentAnimations(*document);
     if (AnimationFrameQueue* queue = document->animation_frame_queue()) {
       queue->ServiceAnimationFrame();
     }
+    if (frame_->document() == document) CommitDocumentAnimations(*document);
   }
   // The work above may run scripts that remove frames: the children are read afresh each time.
   for (size_t index = 0; index < children_.size(); ++index) {
