@@ -39,15 +39,15 @@ bool IsBodyLikeElement(const Element& element) {
   return element.HasHtmlTagName(*kBody);
 }
 
-const StyleValue* PropertyValueSnapshot::value() const {
+const StyleValue* AppliedStyleValue::value() const {
   return StyleValueForProperty(property_, *style_);
 }
 
-PropertyValueSnapshot StyleResolutionEngine::SnapshotAfterApplying(Element* element,
-                                                                   const ComputedStyle& base_style,
-                                                                   ComputedStyle* parent_style,
-                                                                   int32_t property,
-                                                                   const StyleValue* value) {
+AppliedStyleValue StyleResolutionEngine::SnapshotAfterApplying(Element* element,
+                                                               const ComputedStyle& base_style,
+                                                               ComputedStyle* parent_style,
+                                                               int32_t property,
+                                                               const StyleValue* value) {
   Document* document = element != nullptr ? element->document() : nullptr;
   StyleResolutionState state(document, ElementStyleContext::ForElement(element, nullptr),
                              parent_style, parent_style);
@@ -60,7 +60,7 @@ PropertyValueSnapshot StyleResolutionEngine::SnapshotAfterApplying(Element* elem
     state.UpdateFont();
     LoadPendingResources(state);
   }
-  return PropertyValueSnapshot(property, state.TakeStyle());
+  return AppliedStyleValue(property, state.TakeStyle());
 }
 
 void StyleResolutionEngine::ComputeFontStyle(ComputedStyle* style, const PropertySet& properties) {

@@ -76,16 +76,16 @@ class SharingRing {
 };
 
 // The computed value of one property in a style built for it: the style is kept (one reference)
-// so the value can be read, compared or converted later.
-class PropertyValueSnapshot {
+// so the value can be read, compared or converted later. (The animation layer's compared values
+// are its own PropertyValueSnapshot records.)
+class AppliedStyleValue {
  public:
-  PropertyValueSnapshot(int32_t property, ComputedStyle* style)
-      : property_(property), style_(style) {}
-  PropertyValueSnapshot(const PropertyValueSnapshot&) = delete;
-  PropertyValueSnapshot& operator=(const PropertyValueSnapshot&) = delete;
-  PropertyValueSnapshot(PropertyValueSnapshot&& other) noexcept
+  AppliedStyleValue(int32_t property, ComputedStyle* style) : property_(property), style_(style) {}
+  AppliedStyleValue(const AppliedStyleValue&) = delete;
+  AppliedStyleValue& operator=(const AppliedStyleValue&) = delete;
+  AppliedStyleValue(AppliedStyleValue&& other) noexcept
       : property_(other.property_), style_(std::exchange(other.style_, nullptr)) {}
-  ~PropertyValueSnapshot() { ComputedStyle::Release(style_); }
+  ~AppliedStyleValue() { ComputedStyle::Release(style_); }
 
   int32_t property() const { return property_; }
   const ComputedStyle& style() const { return *style_; }
@@ -171,10 +171,9 @@ class StyleResolutionEngine {
   void ComputeFontStyle(ComputedStyle* style, const PropertySet& properties);
   // The computed value of `property` once `value` (null: none) is applied to a copy of
   // `base_style` under `parent_style`.
-  static PropertyValueSnapshot SnapshotAfterApplying(Element* element,
-                                                     const ComputedStyle& base_style,
-                                                     ComputedStyle* parent_style, int32_t property,
-                                                     const StyleValue* value);
+  static AppliedStyleValue SnapshotAfterApplying(Element* element, const ComputedStyle& base_style,
+                                                 ComputedStyle* parent_style, int32_t property,
+                                                 const StyleValue* value);
 
   // The one process-wide style of elements resolved before the document can render: display
   // none, the initial values and a font built without any document's font selector, so that it

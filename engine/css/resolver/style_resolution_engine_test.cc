@@ -764,13 +764,13 @@ TEST_F(StyleResolutionTest, SnapshotsApplyOneValueToACopyOfTheBaseStyle) {
   ComputedStyle* parent = ResolveText("font-size: 20px");
   ComputedStyle* base = ResolveText("font-size: 12px; width: 5px", parent);
   const PropertySet* set = Declarations("font-size: 2em; width: 3em");
-  PropertyValueSnapshot size = StyleResolutionEngine::SnapshotAfterApplying(
+  AppliedStyleValue size = StyleResolutionEngine::SnapshotAfterApplying(
       nullptr, *base, parent, kPropertyFontSize, set->GetPropertyValue(kPropertyFontSize));
   EXPECT_EQ(StyleTextUtf8(size.value()->ToText()), "40px");
-  PropertyValueSnapshot width = StyleResolutionEngine::SnapshotAfterApplying(
+  AppliedStyleValue width = StyleResolutionEngine::SnapshotAfterApplying(
       nullptr, *base, parent, kPropertyWidth, set->GetPropertyValue(kPropertyWidth));
   EXPECT_EQ(StyleTextUtf8(width.value()->ToText()), "36px");
-  PropertyValueSnapshot unchanged =
+  AppliedStyleValue unchanged =
       StyleResolutionEngine::SnapshotAfterApplying(nullptr, *base, parent, kPropertyWidth, nullptr);
   EXPECT_EQ(StyleTextUtf8(unchanged.value()->ToText()), "5px");
   EXPECT_EQ(base->FontSize(), 12);
