@@ -493,7 +493,8 @@ TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn)
       {"transform:rotateY(80deg);backface-visibility:hidden", false},
       {"translate:1e30px 1e30px", false},
       {"rotate:1e30deg;scale:1e30", false},
-      {"backdrop-filter:blur(100000px) drop-shadow(1e9px 1e9px 1e9px #000)", false},
+      {"backdrop-filter:blur(100000px)", false},
+      {"backdrop-filter:drop-shadow(1e9px 1e9px 1e9px #000)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
