@@ -401,7 +401,7 @@ TEST_F(BoxEffectsPaintTest, IsolatedGroupsKeepTheBlendsInsideThem) {
 // parent's perspective origin; a box turned to show its back draws its back unless its style
 // hides it, and a hidden back takes no hits.
 TEST_F(BoxEffectsPaintTest, PerspectiveForeshortensAndHiddenBackFacesDrawNothing) {
-  ExpectPage("perspective_and_back_faces",
+  ExpectPage("foreshortened_boxes_and_hidden_back_faces",
              std::string(kPage) +
                  "<style>.p{perspective:60px;margin:6px;width:60px;height:30px;"
                  "background:#eee} .p div{width:40px;height:30px;margin-left:10px;"
