@@ -57,20 +57,6 @@ bool IsSafeHeaderList(const std::vector<std::pair<std::string, std::string>>& he
   return true;
 }
 
-// The address as the network log writes it: without the user name and password, which are
-// credentials and never go into a file.
-std::string LoggedUrl(const ParsedUrl& url) {
-  const std::string& text = url.text();
-  if (url.username().empty() && url.password().empty()) return text;
-  const size_t start = text.find("://");
-  if (start == std::string::npos) return text;
-  const size_t authority_end = text.find_first_of("/?#", start + 3);
-  const size_t end = authority_end == std::string::npos ? text.size() : authority_end;
-  const size_t at = text.rfind('@', end);
-  if (at == std::string::npos || at < start + 3) return text;
-  return text.substr(0, start + 3) + text.substr(at + 1);
-}
-
 }  // namespace
 
 UrlRequest::UrlRequest(RequestContext* context, ParsedUrl url, Delegate* delegate)
@@ -131,7 +117,7 @@ void UrlRequest::Start() {
   request_start_ = base::MonotonicTime::Now();
   if (context_ != nullptr && context_->HasNetworkLogObservers()) {
     base::ValueDictionary params;
-    params.StoreStringForKey("url", LoggedUrl(url()));
+    params.StoreStringForKey("url", url().TextWithoutCredentials());
     params.StoreStringForKey("method", method_);
     LogNetworkEvent(kNetworkLogRequestEvent, NetworkLogPhase::kStart, std::move(params));
   }
@@ -244,7 +230,7 @@ void UrlRequest::StartJob() {
   if (!job_) return PostJobStartError(job_generation_, kNetUnknownUrlScheme);
   if (context_->HasNetworkLogObservers()) {
     base::ValueDictionary params;
-    params.StoreStringForKey("url", LoggedUrl(url()));
+    params.StoreStringForKey("url", url().TextWithoutCredentials());
     LogNetworkEvent(kNetworkLogTransactionEvent, NetworkLogPhase::kStart, std::move(params));
     transaction_logged_ = true;
   }
@@ -772,7 +758,7 @@ bool UrlRequest::FollowRedirectTo(ParsedUrl next) {
   url_chain_.push_back(next);
   if (context_ != nullptr && context_->HasNetworkLogObservers()) {
     base::ValueDictionary params;
-    params.StoreStringForKey("location", LoggedUrl(next));
+    params.StoreStringForKey("location", next.TextWithoutCredentials());
     LogNetworkEvent(kNetworkLogRedirectEvent, NetworkLogPhase::kNone, std::move(params));
   }
   delegate_->OnReceivedRedirect(this, next);

@@ -60,13 +60,8 @@ std::string PingDocumentName(const ParsedUrl& document) {
   if (!document.is_valid() || (!document.SchemeIs("http") && !document.SchemeIs("https"))) {
     return std::string();
   }
-  std::string name = document.SpecWithoutFragment();
-  if (document.username().empty() && document.password().empty()) return name;
-  // The user information ends at the first '@' of the authority, which starts after "//".
-  const size_t authority = name.find("//") + 2;
-  const size_t at = name.find('@', authority);
-  if (at != std::string::npos && at < name.find('/', authority))
-    name.erase(authority, at + 1 - authority);
+  std::string name = document.TextWithoutCredentials();
+  if (document.has_fragment()) name.resize(name.size() - document.fragment().size() - 1);
   return name;
 }
 

@@ -625,6 +625,15 @@ std::string ParsedUrl::SpecWithoutFragment() const {
   return text_.substr(0, text_.size() - fragment_.size() - 1);
 }
 
+std::string ParsedUrl::TextWithoutCredentials() const {
+  if (!valid_ || (username_.empty() && password_.empty())) return text_;
+  // The canonical text is scheme "://" user [":" password] "@" host...
+  const size_t authority = scheme_.size() + 3;
+  size_t user_information = username_.size() + 1;
+  if (!password_.empty()) user_information += password_.size() + 1;
+  return text_.substr(0, authority) + text_.substr(authority + user_information);
+}
+
 bool IsSpecialScheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
          scheme == "file";

@@ -77,6 +77,9 @@ class ParsedUrl {
 
   // The URL without its fragment, as text.
   std::string SpecWithoutFragment() const;
+  // The URL without its user name and password (credentials, which logs and reports never
+  // carry), as text; the text as it is when it has none.
+  std::string TextWithoutCredentials() const;
 
   friend bool operator==(const ParsedUrl& a, const ParsedUrl& b) {
     return a.valid_ == b.valid_ && a.text_ == b.text_;

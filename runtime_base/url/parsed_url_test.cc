@@ -104,6 +104,11 @@ TEST(ParsedUrlTest, Parts) {
   EXPECT_EQ(url.fragment(), "frag");
   EXPECT_TRUE(url.IsSpecial());
   EXPECT_EQ(url.SpecWithoutFragment(), "https://user:pw@host.test:8443/p/q?x=1");
+  EXPECT_EQ(url.TextWithoutCredentials(), "https://host.test:8443/p/q?x=1#frag");
+  // A user name alone, a password alone (written after an empty name), and no credentials.
+  EXPECT_EQ(ParsedUrl("ftp://me@h.test/a@b").TextWithoutCredentials(), "ftp://h.test/a@b");
+  EXPECT_EQ(ParsedUrl("http://:secret@h.test/").TextWithoutCredentials(), "http://h.test/");
+  EXPECT_EQ(ParsedUrl("http://h.test/x@y").TextWithoutCredentials(), "http://h.test/x@y");
   EXPECT_EQ(ParsedUrl("http://h/").EffectivePort(), 80);
   EXPECT_EQ(ParsedUrl("kiln://h/").EffectivePort(), -1);
   EXPECT_FALSE(ParsedUrl("kiln://h/").IsSpecial());

@@ -29,7 +29,6 @@ class OriginFeatureBits {
   static void Count(Document* document, int bit);
 
   uint16_t value() const { return bits_; }
-  bool Has(int bit) const { return bit >= 0 && bit < kOriginFeatureBitCount && (bits_ >> bit) & 1; }
   void Set(int bit) {
     if (bit >= 0 && bit < kOriginFeatureBitCount) bits_ |= static_cast<uint16_t>(1u << bit);
   }

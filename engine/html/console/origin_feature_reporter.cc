@@ -56,17 +56,6 @@ bool IsHttpFamily(const runtime_base::ParsedUrl& url) {
   return url.is_valid() && (url.SchemeIs("http") || url.SchemeIs("https"));
 }
 
-// The URL as reported: without the user name and password it may carry.
-std::string ReportedUrlText(const runtime_base::ParsedUrl& url) {
-  if (url.username().empty() && url.password().empty()) return url.text();
-  std::string text = url.scheme() + "://" + url.host();
-  if (!url.port().empty()) text += ":" + url.port();
-  text += url.path();
-  if (url.has_query()) text += "?" + url.query();
-  if (url.has_fragment()) text += "#" + url.fragment();
-  return text;
-}
-
 }  // namespace
 
 void SetOriginFeatureReporterLookup(OriginFeatureReporterLookup lookup) {
@@ -113,7 +102,8 @@ void OriginFeatureReporter::DocumentDetached(Document* document) {
   if (bits.value() == 0) return;
   runtime_base::ParsedUrl url(document->url());
   if (!IsHttpFamily(url)) return;
-  Append({ReportedUrlText(url), bits.value()});
+  // A reported URL never carries the user name and password it may hold.
+  Append({url.TextWithoutCredentials(), url.host(), bits.value()});
   bits.Clear();
 }
 
@@ -123,7 +113,7 @@ void OriginFeatureReporter::Destroy() {
     std::unordered_map<std::string, uint16_t> by_host;
     std::unordered_map<std::string, uint16_t> by_url;
     for (const PendingRecord& record : pending_) {
-      by_host[runtime_base::ParsedUrl(record.url).host()] |= record.bits;
+      by_host[record.host] |= record.bits;
       by_url[record.url] |= record.bits;
     }
     for (const auto& [host, bits] : by_host) {
@@ -131,12 +121,11 @@ void OriginFeatureReporter::Destroy() {
         if (HasBit(bits, entry.bit)) runtime_base::ReportSampledUsage(entry.metric, host);
       }
     }
-    for (const auto& [text, bits] : by_url) {
-      const runtime_base::ParsedUrl url(text);
+    for (const auto& [url, bits] : by_url) {
       for (const ReportedBit& entry : kUrlList) {
         if (!HasBit(bits, entry.bit)) continue;
         if (entry.bit == 15 && (bits & kBitsThatHideBit15) != 0) continue;
-        runtime_base::ReportSampledUsageOfUrl(entry.metric, url.text());
+        runtime_base::ReportSampledUsageOfUrl(entry.metric, url);
       }
     }
     pending_.clear();

@@ -59,7 +59,8 @@ class OriginFeatureReporter {
 
  private:
   struct PendingRecord {
-    std::string url;
+    std::string url;  // canonical, without credentials
+    std::string host;
     uint16_t bits;
   };
 
