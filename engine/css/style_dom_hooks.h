@@ -110,6 +110,7 @@ class StyleDomHooks : public DomStyleHooks {
   PropertySet* ParseInlineStyle(Element& element, const RefString& text) override;
   void ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) override;
   PropertySet* CreateMutableInlineStyle(int32_t mode) override;
+  WrappableObject* CreateInlineStyleDeclaration(Element& element) override;
   bool IsMutablePropertySet(const PropertySet* set) override;
   bool PropertySetMayContainUrl(const PropertySet* set) override;
   void ReResolvePropertySetUrls(Document& document, PropertySet* set) override;
@@ -124,15 +125,9 @@ class StyleDomHooks : public DomStyleHooks {
   RefString PropertyTextOf(const PropertySet* set, int32_t property) override;
   int32_t PropertyIdFromScriptName(const RefString& name) override;
   std::vector<RefString> PropertyScriptNames() override;
-  uint32_t PropertySetSize(const PropertySet* set) override;
-  bool IsDeclarationPropertyName(const RefString& name) override;
-  RefString DeclarationValueOf(const PropertySet* set, const RefString& name) override;
   RefString DeclarationPriorityOf(const PropertySet* set, const RefString& name) override;
-  RefString DeclarationItemOf(const PropertySet* set, uint32_t index) override;
   bool SetDeclarationProperty(Element& element, PropertySet* set, const RefString& name,
                               const RefString& value, const RefString& priority) override;
-  bool RemoveDeclarationProperty(PropertySet* set, const RefString& name,
-                                 RefString* removed) override;
 
   // Pseudo styles are kept among a style's derived styles, told apart by their pseudo kind. An
   // element's style notes the pseudo kinds its rules give it a style for; a pseudo style is the

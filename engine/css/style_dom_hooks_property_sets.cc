@@ -3,6 +3,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/cssom/declaration_operations.h"
+#include "engine/css/cssom/inline_style_declaration.h"
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/script_property_names.h"
@@ -15,6 +16,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
+#include "engine/heap/gc_allocation.h"
 
 namespace engine {
 namespace {
@@ -51,6 +53,10 @@ void StyleDomHooks::ReparseInlineStyle(Element& element, PropertySet* set, const
   const StyleParserContext* context =
       document != nullptr ? StyleParserContext::ForDocumentStyleText(*document) : nullptr;
   (void)AsMutable(set)->ParseDeclarationList(text, context);
+}
+
+WrappableObject* StyleDomHooks::CreateInlineStyleDeclaration(Element& element) {
+  return MakeGarbageCollected<InlineStyleDeclaration>(&element);
 }
 
 PropertySet* StyleDomHooks::CreateMutableInlineStyle(int32_t mode) {
@@ -148,24 +154,8 @@ std::vector<RefString> StyleDomHooks::PropertyScriptNames() {
   return DeclarationPropertyScriptNames();
 }
 
-uint32_t StyleDomHooks::PropertySetSize(const PropertySet* set) {
-  return set != nullptr ? set->size() : 0;
-}
-
-bool StyleDomHooks::IsDeclarationPropertyName(const RefString& name) {
-  return DeclarationPropertyId(name) != 0;
-}
-
-RefString StyleDomHooks::DeclarationValueOf(const PropertySet* set, const RefString& name) {
-  return DeclarationPropertyValue(set, name);
-}
-
 RefString StyleDomHooks::DeclarationPriorityOf(const PropertySet* set, const RefString& name) {
   return DeclarationPropertyPriority(set, name);
-}
-
-RefString StyleDomHooks::DeclarationItemOf(const PropertySet* set, uint32_t index) {
-  return DeclarationItem(set, index);
 }
 
 bool StyleDomHooks::SetDeclarationProperty(Element& element, PropertySet* set,
@@ -178,11 +168,6 @@ bool StyleDomHooks::SetDeclarationProperty(Element& element, PropertySet* set,
       document != nullptr ? StyleParserContext::ForDocumentStyleText(*document) : nullptr;
   return engine::DeclarationSetProperty(AsMutable(set), name, value, important, context,
                                         PropertyRegistry::OfDocument(document));
-}
-
-bool StyleDomHooks::RemoveDeclarationProperty(PropertySet* set, const RefString& name,
-                                              RefString* removed) {
-  return engine::DeclarationRemoveProperty(AsMutable(set), name, removed);
 }
 
 }  // namespace engine

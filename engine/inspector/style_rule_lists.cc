@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
@@ -65,7 +65,7 @@ RefString CanonicalRuleText(RuleWrapper* rule) {
   if (rule == nullptr) return RefString();
   if (rule->type() != kRuleTypeStyle) return rule->CssText();
   auto* style_rule = static_cast<StyleRuleWrapper*>(rule);
-  RulePropertySetDeclaration* declaration = style_rule->Style();
+  RuleStyleDeclaration* declaration = style_rule->Style();
   std::vector<RefString> names;
   for (uint32_t i = 0; i < declaration->Length(); ++i) names.push_back(declaration->Item(i));
   std::sort(names.begin(), names.end(),

@@ -1,10 +1,10 @@
 #include "engine/inspector/tracked_declaration.h"
 
 #include "engine/css/cssom/declaration_operations.h"
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/values/property_set.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/rendering/inline_style_declaration.h"
+#include "engine/css/cssom/inline_style_declaration.h"
 
 namespace engine {
 namespace {
@@ -16,7 +16,7 @@ RefString OrEmpty(RefString text) {
 
 }  // namespace
 
-TrackedDeclaration TrackedDeclaration::ForRuleStyle(const RulePropertySetDeclaration* style) {
+TrackedDeclaration TrackedDeclaration::ForRuleStyle(const RuleStyleDeclaration* style) {
   return TrackedDeclaration(style != nullptr ? style->property_set() : nullptr);
 }
 

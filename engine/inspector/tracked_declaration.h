@@ -22,13 +22,13 @@ namespace engine {
 
 class InlineStyleDeclaration;
 class PropertySet;
-class RulePropertySetDeclaration;
+class RuleStyleDeclaration;
 
 class TrackedDeclaration {
  public:
   explicit TrackedDeclaration(const PropertySet* set) : set_(set) {}
   // The block of a rule's or keyframe's style, and of an element's inline style (null: empty).
-  static TrackedDeclaration ForRuleStyle(const RulePropertySetDeclaration* style);
+  static TrackedDeclaration ForRuleStyle(const RuleStyleDeclaration* style);
   static TrackedDeclaration ForInlineStyle(const InlineStyleDeclaration* style);
 
   const PropertySet* property_set() const { return set_; }

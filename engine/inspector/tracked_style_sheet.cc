@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/parser/style_parser_context.h"

@@ -6,7 +6,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/test/style_dump.h"

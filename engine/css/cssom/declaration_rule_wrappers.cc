@@ -1,6 +1,6 @@
 #include "engine/css/cssom/declaration_rule_wrappers.h"
 
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/properties/style_serialization.h"
 #include "engine/css/properties/style_tokenizer.h"
@@ -52,10 +52,10 @@ MutablePropertySet* EnsureMutableProperties(Rule* rule) {
 
 // The declaration object of `wrapper`, made on first request over the rule's own mutable set.
 template <typename Rule>
-RulePropertySetDeclaration* EnsureStyle(RuleWrapper* wrapper, Rule* rule,
-                                        RulePropertySetDeclaration** style) {
+RuleStyleDeclaration* EnsureStyle(RuleWrapper* wrapper, Rule* rule,
+                                        RuleStyleDeclaration** style) {
   if (*style == nullptr) {
-    *style = RulePropertySetDeclaration::Create(EnsureMutableProperties(rule), wrapper);
+    *style = RuleStyleDeclaration::Create(EnsureMutableProperties(rule), wrapper);
     HeapWriteBarrier(wrapper, *style);
   }
   return *style;
@@ -82,7 +82,7 @@ void PageRuleWrapper::Trace(GcTracer* tracer) const {
   tracer->TraceMember(style_);
 }
 
-RulePropertySetDeclaration* PageRuleWrapper::Style() {
+RuleStyleDeclaration* PageRuleWrapper::Style() {
   return EnsureStyle(this, page_rule(), &style_);
 }
 
@@ -96,7 +96,7 @@ void DeclarationRuleWrapper::Trace(GcTracer* tracer) const {
   tracer->TraceMember(style_);
 }
 
-RulePropertySetDeclaration* DeclarationRuleWrapper::Style() {
+RuleStyleDeclaration* DeclarationRuleWrapper::Style() {
   return EnsureStyle(this, declarations_rule(), &style_);
 }
 

@@ -2,7 +2,7 @@
 // rule (its page selector, settable from text, and its declarations), the namespace rule and the
 // declaration-only rules (font-face, viewport), each with the text the object model gives it.
 // The page and declaration-only objects hand scripts their declarations as a
-// RulePropertySetDeclaration (made on first request; the object owns it).
+// RuleStyleDeclaration (made on first request; the object owns it).
 //
 //   auto* page = static_cast<PageRuleWrapper*>(sheet->RuleAt(0));
 //   page->SetSelectorText(StyleText(":first"));   // an invalid or empty text changes nothing
@@ -16,7 +16,7 @@
 
 namespace engine {
 
-class RulePropertySetDeclaration;
+class RuleStyleDeclaration;
 
 class PageRuleWrapper final : public RuleWrapper {
  public:
@@ -30,10 +30,10 @@ class PageRuleWrapper final : public RuleWrapper {
   void SetSelectorText(const RefString& text);
   // The declarations as scripts edit them, made on first request; the rule's set is replaced
   // by a mutable copy of its own then.
-  RulePropertySetDeclaration* Style();
+  RuleStyleDeclaration* Style();
 
  private:
-  RulePropertySetDeclaration* style_ = nullptr;
+  RuleStyleDeclaration* style_ = nullptr;
 };
 
 class NamespaceRuleWrapper final : public RuleWrapper {
@@ -55,10 +55,10 @@ class DeclarationRuleWrapper final : public RuleWrapper {
   RefString CssText() const override;
   // The descriptors as scripts edit them, made on first request as for a page rule; the copy
   // keeps the descriptor parser mode, so edits parse descriptors, not properties.
-  RulePropertySetDeclaration* Style();
+  RuleStyleDeclaration* Style();
 
  private:
-  RulePropertySetDeclaration* style_ = nullptr;
+  RuleStyleDeclaration* style_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_serialization.h"
@@ -183,9 +183,9 @@ void KeyframeRuleWrapper::Trace(GcTracer* tracer) const {
   tracer->TraceMember(style_);
 }
 
-RulePropertySetDeclaration* KeyframeRuleWrapper::Style() {
+RuleStyleDeclaration* KeyframeRuleWrapper::Style() {
   if (style_ == nullptr) {
-    style_ = RulePropertySetDeclaration::Create(EnsureMutableProperties(keyframe()), this);
+    style_ = KeyframeStyleDeclaration::Create(EnsureMutableProperties(keyframe()), this);
     HeapWriteBarrier(this, style_);
   }
   return style_;

@@ -22,7 +22,7 @@ namespace engine {
 
 class KeyframeRuleWrapper;
 class KeyframesRuleList;
-class RulePropertySetDeclaration;
+class RuleStyleDeclaration;
 
 class KeyframesRuleWrapper final : public RuleWrapper {
  public:
@@ -60,7 +60,7 @@ class KeyframeRuleWrapper final : public RuleWrapper {
   void Trace(GcTracer* tracer) const override;
   RefString CssText() const override;
   // The declaration block (made on first request over a mutable copy of the keyframe's set).
-  RulePropertySetDeclaration* Style();
+  RuleStyleDeclaration* Style();
   // The keys as percentages ("0%, 50%").
   RefString KeyText() const;
   // Replaces the keys by those of `text`; code 10 (keys unchanged) when it is no key list. The
@@ -68,7 +68,7 @@ class KeyframeRuleWrapper final : public RuleWrapper {
   void SetKeyText(const RefString& text, BindingErrorState* errors);
 
  private:
-  RulePropertySetDeclaration* style_ = nullptr;
+  RuleStyleDeclaration* style_ = nullptr;
 };
 
 // The cssRules list of a keyframes rule object.

@@ -10,7 +10,7 @@
 #include "engine/css/cssom/declaration_rule_wrappers.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/media_list.h"
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"

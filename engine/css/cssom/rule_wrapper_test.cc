@@ -6,13 +6,15 @@
 #include "engine/css/cssom/declaration_rule_wrappers.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/media_list.h"
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/test/style_dump.h"
 #include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/values/property_set.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -142,7 +144,7 @@ TEST(KeyframeRuleWrapperTest, KeyTextErrorsKeepTheKeysAndStillCountAChange) {
 TEST(KeyframeRuleWrapperTest, EveryStyleEditCountsOneVersionWithinThirtyOneBits) {
   StyleSheet* sheet = Sheet("@-webkit-keyframes k { from { opacity: 0 } }");
   auto* keyframes = static_cast<KeyframesRuleWrapper*>(sheet->RuleAt(0));
-  RulePropertySetDeclaration* style = keyframes->Item(0)->Style();
+  RuleStyleDeclaration* style = keyframes->Item(0)->Style();
   StyleRuleKeyframes* rule = keyframes->keyframes();
   ASSERT_TRUE(rule->prefixed());
   rule->SetVersionForTesting(0x7FFFFFFE);
@@ -212,12 +214,12 @@ TEST(MediaRuleWrapperTest, EditingTheMediaOfASharedSheetCopiesItFirst) {
   EXPECT_EQ(Utf8(static_cast<StyleRuleMedia*>(shared->RuleAt(0))->media()->ToText()), "screen");
 }
 
-TEST(RulePropertySetDeclarationTest, EditsGoToTheRulesOwnCopy) {
+TEST(RuleStyleDeclarationTest, EditsGoToTheRulesOwnCopy) {
   ParsedStyleSheet* shared = Parse("a { color: red } @keyframes k { from { opacity: 0 } }");
   shared->SetFlag(ParsedStyleSheet::kTextCached, true);
   StyleSheet* sheet = StyleSheet::CreateWithOwnerNode(shared, nullptr);
   auto* rule = static_cast<StyleRuleWrapper*>(sheet->RuleAt(0));
-  RulePropertySetDeclaration* style = rule->Style();
+  RuleStyleDeclaration* style = rule->Style();
   EXPECT_EQ(rule->Style(), style);
   EXPECT_EQ(style->parent_rule(), rule);
 
@@ -239,22 +241,22 @@ TEST(RulePropertySetDeclarationTest, EditsGoToTheRulesOwnCopy) {
   EXPECT_EQ(Utf8(style->GetPropertyValue(StyleText("margin-top"))), "1px");
 
   auto* keyframes = static_cast<KeyframesRuleWrapper*>(sheet->RuleAt(1));
-  RulePropertySetDeclaration* frame_style = keyframes->Item(0)->Style();
+  RuleStyleDeclaration* frame_style = keyframes->Item(0)->Style();
   frame_style->SetProperty(StyleText("opacity"), StyleText("0.5"), RefString());
   EXPECT_EQ(Utf8(keyframes->Item(0)->CssText()), "0% { opacity: 0.5; }");
 }
 
 // Page and font-face rules hand scripts their declarations too, edited on the rule's own copy
 // and followed through copy-on-write of a shared sheet; a font-face rule's reads descriptors.
-TEST(RulePropertySetDeclarationTest, PageAndFontFaceRulesEditTheirDeclarations) {
+TEST(RuleStyleDeclarationTest, PageAndFontFaceRulesEditTheirDeclarations) {
   ParsedStyleSheet* shared =
       Parse("@page { margin: 1px } @font-face { font-family: a; src: url(a.woff) }");
   shared->SetFlag(ParsedStyleSheet::kTextCached, true);
   StyleSheet* sheet = StyleSheet::CreateWithOwnerNode(shared, nullptr);
   auto* page = static_cast<PageRuleWrapper*>(sheet->RuleAt(0));
   auto* face = static_cast<DeclarationRuleWrapper*>(sheet->RuleAt(1));
-  RulePropertySetDeclaration* page_style = page->Style();
-  RulePropertySetDeclaration* face_style = face->Style();
+  RuleStyleDeclaration* page_style = page->Style();
+  RuleStyleDeclaration* face_style = face->Style();
   EXPECT_EQ(page->Style(), page_style);
   EXPECT_EQ(face->Style(), face_style);
   EXPECT_EQ(page_style->parent_rule(), page);
@@ -279,6 +281,20 @@ TEST(RulePropertySetDeclarationTest, PageAndFontFaceRulesEditTheirDeclarations) 
                 "font-style: italic !important"));
   EXPECT_EQ(Utf8(face->CssText()),
             "@font-face { font-family: c; src: local(\"x\"); unicode-range: U+0-7F; }");
+}
+
+TEST(StandalonePropertySetDeclarationTest, EditsItsOwnSetWithNoOwnerToTell) {
+  MutablePropertySet* set = MutablePropertySet::Create(kStandardParserMode);
+  StandalonePropertySetDeclaration* style = StandalonePropertySetDeclaration::Create(set);
+  style->SetProperty(StyleText("margin"), StyleText("1px 2px"));
+  style->SetProperty(StyleText("--gap"), StyleText("3px"), StyleText("important"));
+  EXPECT_EQ(Utf8(style->CssText()), "margin: 1px 2px; --gap:3px !important;");
+  EXPECT_EQ(Utf8(style->GetPropertyShorthand(StyleText("margin-left"))), "margin");
+  EXPECT_EQ(style->ParentRuleObject(), nullptr);
+  EXPECT_EQ(style->ParentElement(), nullptr);
+  EXPECT_FALSE(style->IsKeyframe());
+  EXPECT_EQ(Utf8(style->RemoveProperty(StyleText("margin"))), "1px 2px");
+  EXPECT_EQ(set->size(), 1u);
 }
 
 }  // namespace

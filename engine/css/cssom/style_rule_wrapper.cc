@@ -1,7 +1,7 @@
 #include "engine/css/cssom/style_rule_wrapper.h"
 
 #include "engine/css/cssom/media_list.h"
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parser/selector_parser.h"
@@ -52,9 +52,9 @@ void StyleRuleWrapper::Trace(GcTracer* tracer) const {
   tracer->TraceMember(style_);
 }
 
-RulePropertySetDeclaration* StyleRuleWrapper::Style() {
+RuleStyleDeclaration* StyleRuleWrapper::Style() {
   if (style_ == nullptr) {
-    style_ = RulePropertySetDeclaration::Create(EnsureMutableProperties(style_rule()), this);
+    style_ = RuleStyleDeclaration::Create(EnsureMutableProperties(style_rule()), this);
     HeapWriteBarrier(this, style_);
   }
   return style_;

@@ -16,7 +16,7 @@ namespace engine {
 
 class MediaList;
 class ParsedStyleSheet;
-class RulePropertySetDeclaration;
+class RuleStyleDeclaration;
 
 class StyleRuleWrapper final : public RuleWrapper {
  public:
@@ -26,7 +26,7 @@ class StyleRuleWrapper final : public RuleWrapper {
   void Trace(GcTracer* tracer) const override;
   RefString CssText() const override;
   // The declaration block (made on first request over a mutable copy of the rule's set).
-  RulePropertySetDeclaration* Style();
+  RuleStyleDeclaration* Style();
   RefString SelectorText() const;
   void SetSelectorText(const RefString& text);
   // Whether the selector text is held (built and not yet replaced).
@@ -35,7 +35,7 @@ class StyleRuleWrapper final : public RuleWrapper {
  private:
   mutable RefString selector_text_;
   mutable bool text_cached_ = false;
-  RulePropertySetDeclaration* style_ = nullptr;
+  RuleStyleDeclaration* style_ = nullptr;
 };
 
 class ImportRuleWrapper final : public RuleWrapper {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/css/cssom/inline_style_declaration.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/values/image_style_values.h"
@@ -19,7 +20,6 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
-#include "engine/dom/rendering/inline_style_declaration.h"
 #include "engine/dom/rendering/style_attribute_mutation_scope.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -156,7 +156,7 @@ TEST_F(ElementInlineStyleTest, ADeclarationEditQueuesOneRecordWithTheOutermostOl
   Element* div = ConnectedDiv();
   div->SetAttributeByName(Str("style"), Str("color: red"), &errors_);
   document()->AddMutationObserverTypes(kAttributeObservers);
-  InlineStyleDeclaration* style = div->InlineStyleDeclarationObject();
+  InlineStyleDeclaration* style = InlineStyleDeclaration::For(*div);
   records.clear();
   {
     // Nested edits (as a parse that reaches further edits makes them) count as one.
@@ -185,7 +185,7 @@ TEST_F(ElementInlineStyleTest, ADeclarationEditQueuesOneRecordWithTheOutermostOl
 
 TEST_F(ElementInlineStyleTest, DeclarationsNameCustomPropertiesAndDropAnEmptiedStyle) {
   Element* div = ConnectedDiv();
-  InlineStyleDeclaration* style = div->InlineStyleDeclarationObject();
+  InlineStyleDeclaration* style = InlineStyleDeclaration::For(*div);
   style->SetProperty(Str("--gap"), Str("2px"));
   style->SetProperty(Str("width"), Str("1px"));
   ASSERT_EQ(style->Length(), 2u);

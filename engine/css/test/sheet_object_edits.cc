@@ -1,7 +1,7 @@
 #include "engine/css/test/sheet_object_edits.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/css/cssom/rule_property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/properties/style_ids.h"

@@ -254,6 +254,9 @@ class DomStyleHooks {
   virtual void ReparseInlineStyle(Element& element, PropertySet* set, const RefString& text) {}
   // An empty mutable set in parser mode `mode` (0 standard, 1 quirks).
   virtual PropertySet* CreateMutableInlineStyle(int32_t mode) { return nullptr; }
+  // A new script-facing declaration of `element`'s inline style (element.style); null without a
+  // style layer.
+  virtual WrappableObject* CreateInlineStyleDeclaration(Element& element) { return nullptr; }
   virtual bool IsMutablePropertySet(const PropertySet* set) { return false; }
   // Whether a value of `set` may hold a URL (a URL or an image, or a list with one), and the
   // completion of the URLs of a mutable set against `document` again (an element moved to a
@@ -278,19 +281,9 @@ class DomStyleHooks {
   // (the empty text when the set does not give it).
   virtual int32_t PropertyIdFromName(const RefString& name) { return 0; }
   virtual RefString PropertyTextOf(const PropertySet* set, int32_t property) { return RefString(); }
-  virtual uint32_t PropertySetSize(const PropertySet* set) { return 0; }
-  // Script-facing declaration reads and edits by the name script passes, custom properties
-  // ("--x") included: whether the name names a property; the text (empty when `set`, which may
-  // be null, lacks it; null for a name of no property); the priority ("important" or empty);
-  // the name of entry `index` (empty past the end).
-  virtual bool IsDeclarationPropertyName(const RefString& name) { return false; }
-  virtual RefString DeclarationValueOf(const PropertySet* set, const RefString& name) {
-    return RefString();
-  }
+  // Declaration reads and edits by the name script passes, custom properties ("--x")
+  // included: the priority ("important" or empty; null for a name of no property).
   virtual RefString DeclarationPriorityOf(const PropertySet* set, const RefString& name) {
-    return RefString();
-  }
-  virtual RefString DeclarationItemOf(const PropertySet* set, uint32_t index) {
     return RefString();
   }
   // Sets a property of a mutable set from text in `element`'s document (an empty text removes
@@ -298,11 +291,6 @@ class DomStyleHooks {
   // the set changed.
   virtual bool SetDeclarationProperty(Element& element, PropertySet* set, const RefString& name,
                                       const RefString& value, const RefString& priority) {
-    return false;
-  }
-  // Removes a property by name; whether it was there, with its text from before in `removed`.
-  virtual bool RemoveDeclarationProperty(PropertySet* set, const RefString& name,
-                                         RefString* removed) {
     return false;
   }
   // Selector queries, with the selector text as the script passed it. A text that is empty or

@@ -52,7 +52,6 @@ class ElementExtraData;
 class MutablePropertySet;
 class PropertySet;
 class ElementShadow;
-class InlineStyleDeclaration;
 class NodeScope;
 class PseudoElement;
 class ShadowRoot;
@@ -362,7 +361,7 @@ class Element : public ParentNode {
   bool RemoveInlineStyleProperty(int32_t property);
   // The script-facing declaration of the inline style (element.style), made on first request;
   // null for elements that are not styled.
-  InlineStyleDeclaration* InlineStyleDeclarationObject();
+  WrappableObject* InlineStyleDeclarationObject();
   // Writes the serialised inline style into the style attribute, notifying nobody.
   void SynchronizeStyleAttribute();
   // A new style attribute text (`reason` as in AttributeChange).

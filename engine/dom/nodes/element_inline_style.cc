@@ -171,4 +171,13 @@ void Element::RebaseInlineStyleUrls(Document& document, PropertySet* set) {
   Style().ReResolvePropertySetUrls(document, set);
 }
 
+WrappableObject* Element::InlineStyleDeclarationObject() {
+  if (!IsStyledElement()) return nullptr;
+  auto* extra = static_cast<ElementExtraData*>(EnsureExtraData());
+  if (extra->inline_style_declaration() == nullptr) {
+    extra->set_inline_style_declaration(Style().CreateInlineStyleDeclaration(*this));
+  }
+  return extra->inline_style_declaration();
+}
+
 }  // namespace engine

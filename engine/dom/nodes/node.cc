@@ -495,7 +495,7 @@ ElementExtraData::~ElementExtraData() { SetNonAttachedStyle(nullptr); }
 void ElementExtraData::Trace(GcTracer* tracer) const {
   TraceDeclaredMember(tracer, shadow_);
   tracer->TraceMember(pseudo_elements_);
-  TraceDeclaredMember(tracer, inline_style_declaration_);
+  tracer->TraceMember(inline_style_declaration_);
   TraceDeclaredMember(tracer, class_list_);
   TraceDeclaredMember(tracer, resize_observers_);
   TraceDeclaredMember(tracer, intersection_records_);
@@ -526,7 +526,7 @@ void ElementExtraData::set_class_list(DomTokenList* list) {
   HeapWriteBarrier(this, list);
 }
 
-void ElementExtraData::set_inline_style_declaration(InlineStyleDeclaration* declaration) {
+void ElementExtraData::set_inline_style_declaration(WrappableObject* declaration) {
   inline_style_declaration_ = declaration;
   HeapWriteBarrier(this, declaration);
 }

@@ -47,14 +47,12 @@ class DOMStringMap;
 class ResizeObserverMap;
 class IntersectionNodeRecords;
 class ElementShadow;
-class InlineStyleDeclaration;
 class PseudoElementSlots;
 
 // Traces of side objects whose classes the collections, shadow and rendering folders define;
 // each folder defines the trace of its own class.
 KILN_DECLARE_DECLARED_MEMBER_TRACE(DomTokenList);
 KILN_DECLARE_DECLARED_MEMBER_TRACE(ElementShadow);
-KILN_DECLARE_DECLARED_MEMBER_TRACE(InlineStyleDeclaration);
 
 // The observer records are the observers folder's classes; it defines their traces.
 KILN_DECLARE_DECLARED_MEMBER_TRACE(MutationObserverData);
@@ -201,8 +199,8 @@ class ElementExtraData final : public NodeExtraData {
   ElementShadow* shadow() const { return shadow_; }
   void set_shadow(ElementShadow* shadow) { shadow_ = shadow; }
   // The script-facing declaration of the inline style, null until first asked for.
-  InlineStyleDeclaration* inline_style_declaration() const { return inline_style_declaration_; }
-  void set_inline_style_declaration(InlineStyleDeclaration* declaration);
+  WrappableObject* inline_style_declaration() const { return inline_style_declaration_; }
+  void set_inline_style_declaration(WrappableObject* declaration);
   // The list of the class attribute that scripts see (classList), null until first asked for.
   DomTokenList* class_list() const { return class_list_; }
   void set_class_list(DomTokenList* list);
@@ -236,7 +234,7 @@ class ElementExtraData final : public NodeExtraData {
   int32_t second_value_ = 0x7FFFFFFF;
   ComputedStyle* non_attached_style_ = nullptr;
   PseudoElementSlots* pseudo_elements_ = nullptr;
-  InlineStyleDeclaration* inline_style_declaration_ = nullptr;
+  WrappableObject* inline_style_declaration_ = nullptr;
   DomTokenList* class_list_ = nullptr;
   ResizeObserverMap* resize_observers_ = nullptr;
   IntersectionNodeRecords* intersection_records_ = nullptr;

@@ -35,7 +35,6 @@
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/named_node_map.h"
 #include "engine/dom/nodes/static_node_list.h"
-#include "engine/dom/rendering/inline_style_declaration.h"
 #include "engine/dom/script_interfaces/client_rect_list.h"
 #include "engine/dom/script_interfaces/full_screen_bindings.h"
 #include "engine/dom/script_interfaces/node_binding_helpers.h"
@@ -285,7 +284,7 @@ void AccessibleNodeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void StyleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  InlineStyleDeclaration* style = HolderElement(info)->InlineStyleDeclarationObject();
+  WrappableObject* style = HolderElement(info)->InlineStyleDeclarationObject();
   if (style == nullptr) return;
   v8::Local<v8::Value> wrapper = WrapNative(style, info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);

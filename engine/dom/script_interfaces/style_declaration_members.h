@@ -1,13 +1,13 @@
 // The members every script interface of a style declaration (CSSStyleDeclaration) has, for any
-// declaration class with GetPropertyValue, GetPropertyPriority, SetProperty, RemoveProperty, Item,
-// CssText, SetCssText and Length: getPropertyValue, getPropertyPriority, setProperty,
-// removeProperty and item on the prototype, then the cssText and length accessors. An element's
-// inline declaration and a rule's declaration block install them alike, with named access to
-// the properties (style.color, style.marginTop = "2px") for declaration classes that also have
-// GetPropertyTextById and SetPropertyById, and add their own members (parentRule).
+// declaration class with GetPropertyValue, GetPropertyPriority, GetPropertyShorthand,
+// IsPropertyImplicit, SetProperty, RemoveProperty, Item, CssText, SetCssText and Length:
+// getPropertyValue, getPropertyPriority, getPropertyShorthand, isPropertyImplicit, setProperty,
+// removeProperty and item on the prototype, then the cssText and length accessors, with named
+// access to the properties (style.color, style.marginTop = "2px") for declaration classes that
+// also have GetPropertyTextById and SetPropertyById.
 //
-//   InstallStyleDeclarationMembers<RulePropertySetDeclaration>(isolate, world, t, signature);
-//   InstallStyleDeclarationNamedAccess<RulePropertySetDeclaration>(t);
+//   InstallStyleDeclarationMembers<PropertySetDeclaration>(isolate, world, t, signature);
+//   InstallStyleDeclarationNamedAccess<PropertySetDeclaration>(t);
 //
 // The mutators run in a custom-element reactions scope: writing an inline declaration changes its
 // element's style attribute. Main thread.
@@ -72,6 +72,24 @@ void GetPropertyPriorityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) 
   RefString name;
   if (!TextArgument(info, 0, false, &errors, &name)) return;
   SetReturnString(info.GetReturnValue(), Holder<Declaration>(info)->GetPropertyPriority(name));
+}
+
+template <typename Declaration>
+void GetPropertyShorthandMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kStyleDeclarationInterfaceName,
+                           "getPropertyShorthand");
+  RefString name;
+  if (!TextArgument(info, 0, false, &errors, &name)) return;
+  SetReturnString(info.GetReturnValue(), Holder<Declaration>(info)->GetPropertyShorthand(name));
+}
+
+template <typename Declaration>
+void IsPropertyImplicitMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kStyleDeclarationInterfaceName,
+                           "isPropertyImplicit");
+  RefString name;
+  if (!TextArgument(info, 0, false, &errors, &name)) return;
+  info.GetReturnValue().Set(Holder<Declaration>(info)->IsPropertyImplicit(name));
 }
 
 template <typename Declaration>
@@ -212,6 +230,8 @@ void InstallStyleDeclarationMembers(v8::Isolate* isolate, const ScriptWorld& wor
   static const MethodEntry kMethods[] = {
       {"getPropertyValue", &members::GetPropertyValueMethod<Declaration>, 1, kMethod},
       {"getPropertyPriority", &members::GetPropertyPriorityMethod<Declaration>, 1, kMethod},
+      {"getPropertyShorthand", &members::GetPropertyShorthandMethod<Declaration>, 1, kMethod},
+      {"isPropertyImplicit", &members::IsPropertyImplicitMethod<Declaration>, 1, kMethod},
       {"setProperty", &members::SetPropertyMethod<Declaration>, 2, kMethod},
       {"removeProperty", &members::RemovePropertyMethod<Declaration>, 1, kMethod},
       {"item", &members::ItemMethod<Declaration>, 1, kMethod},

@@ -6,7 +6,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/rendering/inline_style_declaration.h"
+#include "engine/css/cssom/inline_style_declaration.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -213,7 +213,7 @@ void RemoveInlineStylePropertyStep::DoApply(EditAbortFlag*) {
   if (style == nullptr) return;
   old_value_ = style->GetPropertyText(property_);
   old_important_ = style->IsImportant(property_) ? 1 : 0;
-  if (InlineStyleDeclaration* declaration = element_->InlineStyleDeclarationObject()) {
+  if (InlineStyleDeclaration* declaration = InlineStyleDeclaration::For(*element_)) {
     declaration->SetProperty(PropertyNameString(property_), RefString());
   }
   set_acted(true);
@@ -221,7 +221,7 @@ void RemoveInlineStylePropertyStep::DoApply(EditAbortFlag*) {
 
 void RemoveInlineStylePropertyStep::Undo() {
   if (!acted()) return;
-  InlineStyleDeclaration* declaration = element_->InlineStyleDeclarationObject();
+  InlineStyleDeclaration* declaration = InlineStyleDeclaration::For(*element_);
   if (declaration == nullptr) return;
   set_undone();
   declaration->SetProperty(PropertyNameString(property_), old_value_,

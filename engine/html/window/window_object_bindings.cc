@@ -831,7 +831,6 @@ extern const WrapperTypeRecordBinding kSlotElementRecordBinding;
     &kEventTargetRecordBinding,
     &kHtmlCollectionRecordBinding,
     &kIdleDeadlineRecordBinding,
-    &kInlineStyleDeclarationRecordBinding,
     &kInputDeviceCapabilitiesRecordBinding,
     &kIntersectionObserverEntryRecordBinding,
     &kIntersectionObserverRecordBinding,

@@ -1,4 +1,4 @@
-#include "engine/dom/rendering/inline_style_declaration.h"
+#include "engine/css/cssom/inline_style_declaration.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,14 @@ TEST_F(InlineStyleDeclarationTest, ScriptEditsTheInlineStyleThroughElementStyle)
       {"root.style.setProperty('--x', 'y'); root.style.item(root.style.length - 1) + '|' +"
        "root.style.item(99) + '|' + root.style.getPropertyValue('--x')",
        "--x||y"},
+      // Which shorthand set a longhand, and which longhands it set without naming them.
+      {"root.style.cssText = 'margin: 1px 2px; padding-top: 3px; font: 12px serif; outline: 2px solid';"
+       "['margin-left', 'padding-top', 'margin', 'nope', 'font-size'].map("
+       "n => root.style.getPropertyShorthand(n)).join('|')",
+       "margin||||font"},
+      {"['outline-color', 'outline-width', 'margin-left', 'padding-top', 'nope'].map("
+       "n => root.style.isPropertyImplicit(n)).join('|')",
+       "true|false|false|false|false"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

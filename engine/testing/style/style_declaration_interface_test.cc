@@ -1,0 +1,47 @@
+// Every style declaration a page's script reaches (an element's inline style, a style rule's and
+// a keyframe's block) is one CSSStyleDeclaration interface over its own owner's set.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/testing/rendered_frame_fixture.h"
+
+namespace engine {
+namespace {
+
+class StyleDeclarationInterfaceTest : public RenderedFrameTest {};
+
+TEST_F(StyleDeclarationInterfaceTest, InlineRuleAndKeyframeBlocksShareOneInterface) {
+  ShowPage(
+      "<!doctype html><head><style>p { margin: 4px } @keyframes k { from { color: red } }"
+      "</style></head><body><p id=t style='margin: 1px 2px'>x</p></body>");
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"const rules = document.styleSheets[0].cssRules; const rule = rules[0].style;"
+       "const frame = rules[1].cssRules[0]; const inline = t.style;"
+       "[Object.getPrototypeOf(rule) === Object.getPrototypeOf(inline),"
+       " Object.getPrototypeOf(frame.style) === Object.getPrototypeOf(inline),"
+       " inline.parentRule, rule.parentRule === rules[0], frame.style.parentRule === frame]"
+       ".join('|')",
+       "true|true||true|true"},
+      {"[t.style.getPropertyShorthand('margin-left'), rule.getPropertyShorthand('margin-top'),"
+       " frame.style.getPropertyShorthand('color'), rule.isPropertyImplicit('margin-top')]"
+       ".join('|')",
+       "margin|margin||false"},
+      // Each edit reaches its own owner only.
+      {"rule.marginTop = '9px'; frame.style.setProperty('color', 'blue');"
+       "[rules[0].cssText, frame.cssText, t.getAttribute('style'), getComputedStyle(t).marginTop]"
+       ".join('|')",
+       "p { margin: 9px 4px 4px; }|0% { color: blue; }|margin: 1px 2px|1px"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.result);
+  }
+}
+
+}  // namespace
+}  // namespace engine
