@@ -290,11 +290,29 @@ void StyleValuePool::Trace(GcTracer* tracer) const {
       [&](auto& bucket) { tracer->TraceMember(static_cast<const StyleValue*>(bucket.value)); });
 }
 
-RefString KeywordNameString(int32_t keyword) {
-  if (keyword <= 0) return RefString();
-  StyleNameText name = KeywordNameText(keyword);
-  return RefString::Adopt(runtime_base::MakeStringRecord8(
-      reinterpret_cast<const uint8_t*>(name.characters), name.length));
+namespace {
+
+// The keywords' texts a thread has asked for, each made once and kept (texts belong to the
+// thread that made them).
+struct KeywordNameTable {
+  RefString names[kKeywordCount + 1];
+};
+
+constinit ThreadSpecificValue<KeywordNameTable> g_keyword_names;
+
+}  // namespace
+
+const RefString& KeywordNameString(int32_t keyword) {
+  static const RefString kNone;
+  if (keyword <= 0 || keyword > kKeywordCount) return kNone;
+  RefString& slot = g_keyword_names.Get()->names[keyword];
+  if (slot.IsNull()) {
+    StyleNameText name = KeywordNameText(keyword);
+    if (name.characters == nullptr) return kNone;
+    slot = RefString::Adopt(runtime_base::MakeStringRecord8(
+        reinterpret_cast<const uint8_t*>(name.characters), name.length));
+  }
+  return slot;
 }
 
 bool ColorForColorKeyword(int32_t keyword, uint32_t* color) {

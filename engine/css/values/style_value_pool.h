@@ -81,7 +81,7 @@ bool ColorForColorKeyword(int32_t keyword, uint32_t* color);
 bool SystemColorForKeyword(int32_t keyword, uint32_t* color);
 // A named colour, else a system colour.
 bool StyleColorFromKeyword(int32_t keyword, uint32_t* color);
-RefString KeywordNameString(int32_t keyword);
+const RefString& KeywordNameString(int32_t keyword);
 
 }  // namespace engine
 

@@ -152,6 +152,12 @@ TEST(StyleValuePoolTest, IdentifiersAndColours) {
   EXPECT_EQ(kept->color(), 0xFF123456u);  // still usable after the flush
   EXPECT_FALSE(pool.CssWideValue(kKeywordInherit) == pool.CssWideValue(kKeywordInitial));
   EXPECT_FALSE(StyleValue::Equals(*pool.inherit_value(), *pool.initial_value()));
+  // A keyword's text is made once and shared; no keyword has none.
+  EXPECT_EQ(&KeywordNameString(kKeywordAuto), &KeywordNameString(kKeywordAuto));
+  EXPECT_EQ(KeywordNameString(kKeywordAuto), StyleText("auto"));
+  EXPECT_FALSE(KeywordNameString(kKeywordCount).IsNull());
+  EXPECT_TRUE(KeywordNameString(-1).IsNull());
+  EXPECT_TRUE(KeywordNameString(0).IsNull());
 }
 
 TEST(StyleValuePoolDeathTest, KeywordIdsPastTheLastTrap) {
