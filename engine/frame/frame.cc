@@ -120,8 +120,10 @@ PageClient& Frame::GetPageClient() const {
 
 PageSettings* Frame::GetSettings() const { return page_ != nullptr ? &page_->settings() : nullptr; }
 
-void Frame::CountFeature(uint32_t feature) {
-  if (page_ != nullptr) page_->feature_use_recorder().TestAndSetFeatureBit(feature);
+void CountFeatureForFrame(Frame* frame, uint32_t feature) {
+  if (frame != nullptr && frame->page() != nullptr) {
+    frame->page()->feature_use_recorder().TestAndSetFeatureBit(feature);
+  }
 }
 
 Frame* Frame::FindNavigationTarget(const RefString& name, Frame* accessor) {

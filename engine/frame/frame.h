@@ -219,8 +219,6 @@ class Frame {
   static bool CanAccess(Frame* accessor, Frame* target);
   // The decision of CanAccess without its counting; `reason` says why when it is false.
   static bool CheckNavigationPermission(Frame* accessor, Frame* target, std::string* reason);
-  // Counts `feature` on the page's recorder; nothing without page.
-  void CountFeature(uint32_t feature);
   // Whether the frame's document cannot reach its top frame's.
   bool IsCrossOriginToTop();
 
@@ -258,6 +256,9 @@ class Frame {
   // The client this frame made for itself (its tree links), kept after detach for tracing.
   std::unique_ptr<FrameClient> owned_client_;
 };
+
+// Counts `feature` on the recorder of the frame's page; nothing without a frame or a page.
+void CountFeatureForFrame(Frame* frame, uint32_t feature);
 
 }  // namespace engine
 

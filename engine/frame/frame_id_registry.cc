@@ -6,6 +6,7 @@ namespace engine {
 namespace {
 
 FrameIdRegistry* g_registry = nullptr;
+uint32_t g_next_frame_id = 0;
 
 }  // namespace
 
@@ -19,10 +20,14 @@ bool FrameIdRegistry::Exists() { return g_registry != nullptr; }
 uint32_t FrameIdRegistry::IdForFrame(const Frame* frame) {
   auto found = ids_.find(frame);
   if (found != ids_.end() && found->second != 0) return found->second;
-  KILN_CHECK(next_frame_id_ != UINT32_MAX, "frame ids are never given out twice");
-  uint32_t id = ++next_frame_id_;
+  uint32_t id = NextFrameId();
   Add(frame, id);
   return id;
+}
+
+uint32_t FrameIdRegistry::NextFrameId() {
+  KILN_CHECK(g_next_frame_id != UINT32_MAX, "frame ids are never given out twice");
+  return ++g_next_frame_id;
 }
 
 Frame* FrameIdRegistry::FrameForId(uint32_t id) const {
@@ -37,11 +42,16 @@ void FrameIdRegistry::Add(const Frame* frame, uint32_t id) {
   frames_[id] = frame;
 }
 
-void FrameIdRegistry::RemoveFrame(const Frame* frame) {
+uint32_t FrameIdRegistry::TakeIdOfFrame(const Frame* frame) {
   auto found = ids_.find(frame);
-  if (found == ids_.end()) return;
-  uint32_t id = found->second;
+  if (found == ids_.end()) return 0;
+  const uint32_t id = found->second;
   ids_.erase(found);
+  return id;
+}
+
+void FrameIdRegistry::RemoveFrame(const Frame* frame) {
+  const uint32_t id = TakeIdOfFrame(frame);
   if (id != 0) frames_.erase(id);
 }
 

@@ -30,15 +30,18 @@ class FrameIdRegistry {
   void Add(const Frame* frame, uint32_t id);
   // Forgets the frame's id; a frame that has none changes nothing.
   void RemoveFrame(const Frame* frame);
+  // Removes the frame's entry and answers the id it had (0 for none).
+  uint32_t TakeIdOfFrame(const Frame* frame);
   // Whether a registry exists yet (so destruction of a frame need not make one).
   static bool Exists();
 
  private:
   FrameIdRegistry() = default;
+  // Raises the process's frame id counter (0 at start) and answers the new value.
+  static uint32_t NextFrameId();
 
   std::unordered_map<const Frame*, uint32_t> ids_;
   std::unordered_map<uint32_t, const Frame*> frames_;
-  uint32_t next_frame_id_ = 0;
 };
 
 }  // namespace engine

@@ -129,15 +129,17 @@ bool Frame::CanAccess(Frame* accessor, Frame* target) {
   bool activated = accessor->IsInProcess() && accessor->has_received_user_activation();
   bool is_top = target == accessor->Top();
   if (flags != 0 && is_top) {
-    target->CountFeature(kSandboxedTopNavigationFeature);
-    if (!activated) target->CountFeature(kSandboxedTopNavigationWithoutActivationFeature);
+    CountFeatureForFrame(target, kSandboxedTopNavigationFeature);
+    if (!activated) CountFeatureForFrame(target, kSandboxedTopNavigationWithoutActivationFeature);
   }
   if ((flags & kSandboxTopNavigation) == 0 && is_top) {
     // Top navigation by a frame that is not sandboxed for it.
-    target->CountFeature(kTopNavigationFeature);
+    CountFeatureForFrame(target, kTopNavigationFeature);
     if (flags != 0) {
-      target->CountFeature(kSandboxedFrameTopNavigationFeature);
-      if (!activated) target->CountFeature(kSandboxedFrameTopNavigationWithoutActivationFeature);
+      CountFeatureForFrame(target, kSandboxedFrameTopNavigationFeature);
+      if (!activated) {
+        CountFeatureForFrame(target, kSandboxedFrameTopNavigationWithoutActivationFeature);
+      }
     }
     TopNavigationHistogram()->Add((activated ? 1 : 0) + (allowed ? 2 : 0));
     if (activated || allowed) return true;

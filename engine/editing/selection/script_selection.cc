@@ -315,7 +315,7 @@ void Selection::ApplyToFrame(const SelectionEndpoints& endpoints, Range* range) 
   InProcessFrame* frame = Frame();
   Document* after = frame != nullptr ? frame->document() : nullptr;
   if (after != nullptr && after->focused_element() != focused_before) {
-    frame->CountFeature(kFeatureSelectionMovedFocus);
+    CountFeatureForFrame(frame, kFeatureSelectionMovedFocus);
   }
 }
 
@@ -323,7 +323,7 @@ void Selection::Collapse(Node* node, uint32_t offset, BindingErrorState* errors)
   if (!IsAttached()) return;
   // 1.
   if (node == nullptr) {
-    Frame()->CountFeature(kFeatureCollapseToNone);
+    CountFeatureForFrame(Frame(), kFeatureCollapseToNone);
     Owner()->Clear();
     return;
   }
@@ -432,13 +432,13 @@ void Selection::SetBaseAndExtent(Node* base, uint32_t base_offset, Node* extent,
   if (!IsAttached()) return;
   // 1.
   if (base == nullptr) {
-    Frame()->CountFeature(kFeatureSetBaseAndExtentToNone);
+    CountFeatureForFrame(Frame(), kFeatureSetBaseAndExtentToNone);
     Owner()->Clear();
     return;
   }
   // 2.
   if (extent == nullptr) {
-    Frame()->CountFeature(kFeatureSetBaseAndExtentToNone);
+    CountFeatureForFrame(Frame(), kFeatureSetBaseAndExtentToNone);
     extent_offset = 0;
   }
   // 3.
@@ -579,7 +579,7 @@ void Selection::Modify(const RefString& alter, const RefString& direction,
   InProcessFrame* frame = Frame();
   Document* after = frame != nullptr ? frame->document() : nullptr;
   if (after != nullptr && after->focused_element() != focused_before) {
-    frame->CountFeature(kFeatureSelectionMovedFocus);
+    CountFeatureForFrame(frame, kFeatureSelectionMovedFocus);
   }
 }
 

@@ -129,8 +129,8 @@ InputEventResult PointerInputHandler::DispatchPointerEvent(EventTarget* target,
     if (node == nullptr || !node->HasEventListeners(type)) return kInputNotHandled;
   }
   // 4.
-  frame_->CountFeature(kFeaturePointerEventDispatch);
-  if (type == names.pointerdown) frame_->CountFeature(kFeaturePointerDownDispatch);
+  CountFeatureForFrame(frame_, kFeaturePointerEventDispatch);
+  if (type == names.pointerdown) CountFeatureForFrame(frame_, kFeaturePointerDownDispatch);
   // 5. Capture asked for while this event runs counts as asked from its dispatch.
   const int32_t saved = dispatching_pointer_id_;
   dispatching_pointer_id_ = event->pointer_id();
@@ -236,10 +236,10 @@ EventTarget* PointerInputHandler::ResolveCaptureTarget(
 }
 
 void PointerInputHandler::SetPointerCapture(int32_t pointer_id, EventTarget* target) {
-  frame_->CountFeature(kFeatureSetPointerCapture);
+  CountFeatureForFrame(frame_, kFeatureSetPointerCapture);
   if (!builder_.IsActiveWithButtons(pointer_id)) return;
   if (pointer_id != dispatching_pointer_id_) {
-    frame_->CountFeature(kFeatureSetPointerCaptureOutsideDispatch);
+    CountFeatureForFrame(frame_, kFeatureSetPointerCaptureOutsideDispatch);
   }
   pending_capture_target_[pointer_id] = target;
   Barrier(target);

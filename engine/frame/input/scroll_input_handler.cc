@@ -437,7 +437,7 @@ InputEventResult ScrollInputHandler::HandleGestureScrollBegin(const GestureEvent
   ScrollState* state = ScrollState::Create(record);
   ScrollThroughChain(node, *state);
 
-  frame_->CountFeature(gesture.source_device == runtime_base::kGestureSourceTouchscreen
+  CountFeatureForFrame(frame_, gesture.source_device == runtime_base::kGestureSourceTouchscreen
                            ? kFeatureTouchscreenScrollBegin
                            : kFeatureTouchpadScrollBegin);
   return kInputHandledByEngine;

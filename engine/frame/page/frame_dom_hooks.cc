@@ -250,7 +250,7 @@ class FrameDomHooks final : public DomFrameHooks {
   void FlushPendingViewReparenting() override { engine::FlushPendingViewReparenting(); }
   void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) override {
     // Ids past the recorder's table are no counted features: nothing to record.
-    if (feature < kFeatureIdCount) frame->CountFeature(feature);
+    if (feature < kFeatureIdCount) CountFeatureForFrame(frame, feature);
   }
   void CountPropertyUseOnPage(InProcessFrame* frame, int32_t parser_mode,
                               uint32_t property) override {

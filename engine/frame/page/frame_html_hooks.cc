@@ -571,7 +571,7 @@ void AddWindowConsoleError(EventTarget* window, const char* text) {
 void CountFeatureForWindow(EventTarget* window, uint16_t feature) {
   if (!window->IsWindow()) return;
   InProcessFrame* frame = static_cast<WindowObject*>(window)->frame();
-  if (frame != nullptr) frame->CountFeature(feature);
+  CountFeatureForFrame(frame, feature);
 }
 
 void AddWindowConsoleMessage(EventTarget* window, int32_t source, int32_t level, const char* text) {

@@ -168,6 +168,7 @@ TEST_F(FrameNavigationCheckTest, FrameIdsRiseAndAreNeverGivenTwice) {
   EXPECT_EQ(registry.FrameForId(second_id), nullptr);
   EXPECT_EQ(registry.IdForFrame(second), second_id + 1);
   never_asked->Detach();
+  EXPECT_EQ(registry.TakeIdOfFrame(never_asked), 0u);
   EXPECT_EQ(registry.IdForFrame(first), first_id);
 }
 

@@ -210,7 +210,11 @@ void FeatureUseRecorder::NotifyObservers(FeatureId feature) {
   for (FeatureUseObserver* observer : std::vector<FeatureUseObserver*>(observers_)) {
     if (observer->OnFirstFeatureUse(feature)) done.push_back(observer);
   }
-  for (FeatureUseObserver* observer : done) {
+  RemoveObservers(done);
+}
+
+void FeatureUseRecorder::RemoveObservers(const std::vector<FeatureUseObserver*>& leaving) {
+  for (FeatureUseObserver* observer : leaving) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
   }
 }

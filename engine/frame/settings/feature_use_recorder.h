@@ -108,6 +108,8 @@ class FeatureUseRecorder {
 
  private:
   void NotifyObservers(FeatureId feature);
+  // Takes the observers that asked to leave out of the set, after a walk.
+  void RemoveObservers(const std::vector<FeatureUseObserver*>& leaving);
   void FlushEveryUseSets();
 
   uint32_t mute_count_ = 0;
