@@ -3,7 +3,7 @@
 // tree in an 800 x 600 viewport; the two sizes show how the time grows with the rows. Beside it,
 // litehtml renders the same markup with the same default sheet at the same width through a
 // container with the test font's metrics (every character one em wide), its render step timed
-// alone. Items are cells.
+// alone. Items are cells; the layout's heap allocations per cell are counted beside the time.
 //
 // Relayout after one cell's text changes: the 1,000-row table is laid out once, then each
 // iteration changes the text of one cell (a different one each time) and lays the page out
@@ -22,6 +22,7 @@
 
 #include "bench/layout_bench_side.h"
 #include "bench/test_font_layout_container.h"
+#include "base/process/memory_exhaustion.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/layout/layout_view.h"
@@ -95,13 +96,16 @@ void BM_TableLayout(benchmark::State& state) {
     return;
   }
   const int rows = static_cast<int>(state.range(0));
+  uint64_t allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     engine::Document* document = BuildDocument(side, rows);
     document->RunStyleUpdate();
+    const uint64_t allocations_before = base::ThreadAllocationCountForTesting();
     state.ResumeTiming();
     LayOut(document);
     state.PauseTiming();
+    allocations += base::ThreadAllocationCountForTesting() - allocations_before;
     if (!LaidOutAsTable(document)) {
       state.SkipWithError("the document did not lay out as a table");
       break;
@@ -112,6 +116,12 @@ void BM_TableLayout(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * rows * kColumns);
+  // The heap blocks the layout asks for, per cell: a figure that does not move with the load on
+  // the machine.
+  if (state.iterations() > 0) {
+    state.counters["allocations_per_cell"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * rows * kColumns);
+  }
 }
 
 void BM_TableRelayoutAfterOneCellChange(benchmark::State& state) {

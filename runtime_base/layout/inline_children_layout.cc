@@ -68,6 +68,9 @@ struct TextItem {
   bool block = false;
   // How far vertical-align raises the item's baseline above the line's (negative: lowers it).
   SubpixelLength raise;
+  // For a layout that keeps its shaped runs: how many of the text's kept runs, at the front of
+  // its list, it took a copy of and left in place.
+  size_t kept_in_place = 0;
 };
 
 // vertical-align kinds (word 1 bits 21-24).
@@ -330,6 +333,8 @@ struct ShapedStretch {
   int32_t end = 0;
   int32_t node_start = 0;  // in the node's collapsed text
   uint8_t level = 0;
+  // Its glyphs are a copy of a run its text keeps, which stays kept.
+  bool kept_in_place = false;
   ShapedText shaped;
   // The face the stretch is shaped with (its item's, or a fallback face for characters that one
   // lacks) and how far the stretch reaches about the baseline with it.
@@ -469,8 +474,9 @@ struct LineScratch {
   std::vector<std::pair<const TextItem*, SubpixelLength>> atomics;
   std::vector<SubpixelLength> slice_left;
   std::vector<int32_t> open;
-  // The block's lists, which a builder empties when it starts (LineBuilder's items_, runs_ and
-  // small_caps_).
+  // The block's text and lists, which a builder empties when it starts (LineBuilder's text_,
+  // items_, runs_ and small_caps_).
+  std::u16string text;
   std::vector<TextItem> items;
   std::vector<ShapedStretch> runs;
   std::vector<bool> small_caps;
@@ -510,6 +516,10 @@ class LineBuilder {
  public:
   LineBuilder(LayoutNodeBase& block, const InlineLayoutInput& input)
       : block_(block), input_(input) {
+    // A huge text's room is not kept for the blocks after it.
+    constexpr size_t kLongestKeptText = size_t{1} << 16;
+    if (text_.capacity() > kLongestKeptText) std::u16string().swap(text_);
+    text_.clear();
     items_.clear();
     runs_.clear();
     small_caps_.clear();
@@ -686,11 +696,11 @@ class LineBuilder {
   LineBuilder* resume_from_ = nullptr;
 
  private:
-  std::u16string text_;
+  std::u16string& text_ = scratch_.text;
   // Per unit of text_: shown as a smaller capital (small-caps); shorter than text_ when the
   // units after its end are not. Kept in the scratch of the
-  // builder's depth, as are items_ and runs_, so that a block costs no allocation for them once
-  // they have grown.
+  // builder's depth, as are text_, items_ and runs_, so that a block costs no allocation for them
+  // once they have grown.
   std::vector<bool>& small_caps_ = scratch_.small_caps;
   std::map<const Font*, std::shared_ptr<const Font>> small_caps_fonts_;
   std::vector<TextItem>& items_ = scratch_.items;
@@ -708,6 +718,7 @@ class LineBuilder {
   // How far the line being fitted reaches with what it holds so far.
   LineReach line_reach_;
   // The block's style on the lines being built and its font, which strut_ was found with.
+  void UseBlockFont();
   const ComputedStyle* block_font_style_ = nullptr;
   std::shared_ptr<const Font> block_font_;
   SubpixelLength y_;
@@ -1265,7 +1276,7 @@ bool LineBuilder::ShapeLeftToRightChildren() {
 
 void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int32_t start,
                               int32_t stop, uint8_t level) {
-  const TextItem& item = items_[item_index];
+  TextItem& item = items_[item_index];
   auto add = [&](int32_t from, int32_t to, std::shared_ptr<const Font> font) {
     ShapedStretch slice;
     slice.item = item_index;
@@ -1283,16 +1294,27 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
       bool kept = false;
       if (LayoutTextRecord* record = item.node->layout_text(); record != nullptr) {
         std::vector<KeptShapedRun>& runs = record->kept_runs();
-        for (size_t i = 0; i < runs.size(); ++i) {
+        for (size_t i = item.kept_in_place; i < runs.size(); ++i) {
           KeptShapedRun& run = runs[i];
           if (run.font != font || run.right_to_left != right_to_left ||
               run.letter_spacing != spec.letter_spacing || run.word_spacing != spec.word_spacing ||
               run.text != piece) {
             continue;
           }
-          slice.shaped = std::move(run.shaped);
-          if (i + 1 != runs.size()) runs[i] = std::move(runs.back());
-          runs.pop_back();
+          if (input_.keep_shaped_runs && !measuring_) {
+            // The block keeps its runs after this layout: the kept one stays (moved to the
+            // front, past the others still to be found) and the stretch takes a copy.
+            if (i != item.kept_in_place) std::swap(runs[i], runs[item.kept_in_place]);
+            slice.shaped = runs[item.kept_in_place].shaped;
+            slice.kept_in_place = true;
+            ++item.kept_in_place;
+            NoteProcessMemoryGrowth(kLineLayoutName, static_cast<uint64_t>(to - from) *
+                                                         (sizeof(ShapedGlyph) + sizeof(int64_t)));
+          } else {
+            slice.shaped = std::move(run.shaped);
+            if (i + 1 != runs.size()) runs[i] = std::move(runs.back());
+            runs.pop_back();
+          }
           kept = true;
           break;
         }
@@ -1411,13 +1433,16 @@ int32_t LineBuilder::TakeFirstLine(LineBuilder& first) {
   return first.stopped_at_;
 }
 
-InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
+void LineBuilder::UseBlockFont() {
   const ComputedStyle* block_style = StyleOf(block_);
-  if (block_style != nullptr) {
-    block_font_style_ = block_style;
-    block_font_ = FontForStyle(*block_style);
-    if (block_font_ != nullptr) strut_ = ExtentFor(*block_style, block_font_->metrics());
-  }
+  if (block_style == nullptr) return;
+  block_font_style_ = block_style;
+  block_font_ = FontForStyle(*block_style);
+  if (block_font_ != nullptr) strut_ = ExtentFor(*block_style, block_font_->metrics());
+}
+
+InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
+  UseBlockFont();
   y_ = input_.content_top;
   line_reach_ = LineReach::From(strut_);
   CollectText();
@@ -1602,7 +1627,10 @@ void LineBuilder::KeepShapedRuns(bool copy) {
   constexpr size_t kMostKeptPerText = 8;
   for (ShapedStretch& run : runs_) {
     const TextItem& item = items_[run.item];
-    if (item.atomic || item.line_break || run.end - run.start > kLongestKept) continue;
+    if (item.atomic || item.line_break || run.end - run.start > kLongestKept ||
+        run.kept_in_place) {
+      continue;
+    }
     LayoutTextRecord* record = item.node->layout_text();
     const ComputedStyle* style = StyleOf(*item.node);
     if (record == nullptr || style == nullptr || run.font == nullptr ||
@@ -1626,7 +1654,10 @@ void LineBuilder::DropKeptRuns() {
   for (const TextItem& item : items_) {
     if (item.atomic || item.line_break) continue;
     if (LayoutTextRecord* record = item.node->layout_text(); record != nullptr) {
-      record->kept_runs().clear();
+      // Those left in place for a layout that keeps its runs are at the front.
+      std::vector<KeptShapedRun>& runs = record->kept_runs();
+      const size_t kept = std::min(item.kept_in_place, runs.size());
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
     }
   }
 }
@@ -1638,6 +1669,8 @@ InlineIntrinsicWidths LineBuilder::Measure() {
     ~KeepRuns() { builder->KeepShapedRuns(); }
   } keep{this};
   InlineIntrinsicWidths widths;
+  // Texts of the block's own style take its font without looking it up again, as in Run.
+  UseBlockFont();
   CollectText();
   SettleEdges();
   MakeRuns();

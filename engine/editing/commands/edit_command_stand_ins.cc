@@ -15,6 +15,9 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/style_snapshot.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -92,7 +95,7 @@ bool TypingEdit::InsertText(const DisplaySelection& selection, const RefString& 
 }
 
 bool TypingEdit::DoInsertText(const RefString& text, bool select_inserted,
-                              const RefString& style_text, EditAbortFlag* abort) {
+                              const RefString& given_style_text, EditAbortFlag* abort) {
   const bool was_range = ending_selection().IsRange();
   if (text.IsEmpty()) {
     // No text in place of a range removes it; at a caret nothing changes.
@@ -103,9 +106,15 @@ bool TypingEdit::DoInsertText(const RefString& text, bool select_inserted,
     last_text_ = text;
     return true;
   }
+  RefString style_text = given_style_text;
   if (was_range) {
     DeleteSelection(abort, false, true, false, true);
     if (*abort != 0) return false;
+    // The deletion leaves the look of what it removed as the editor's typing style.
+    InProcessFrame* frame = document()->frame();
+    SelectionOwner* owner = frame != nullptr ? SelectionOwner::Of(*frame) : nullptr;
+    StyleSnapshot* typing = owner != nullptr ? owner->editor().TypingStyle() : nullptr;
+    style_text = typing != nullptr ? typing->AsText() : RefString();
   }
   const Position at = ending_selection().start();
   Node* container = at.ContainerNode();

@@ -211,6 +211,11 @@ void FrameEditor::EndTypingRun() {
 
 void FrameEditor::ClearTypingStyle() { typing_style_ = nullptr; }
 
+void FrameEditor::SetTypingStyle(StyleSnapshot* style) {
+  typing_style_ = style;
+  HeapWriteBarrier(this, typing_style_);
+}
+
 void FrameEditor::SetTextMatchHighlighting(bool flag) {
   if (flag == text_match_highlighting_) return;
   text_match_highlighting_ = flag;

@@ -115,6 +115,7 @@ class FrameEditor final : public FrameEditing,
   void EndTypingRun() override;
   void ClearTypingStyle() override;
   StyleSnapshot* TypingStyle() const override { return typing_style_; }
+  void SetTypingStyle(StyleSnapshot* style) override;
   void SetTextMatchHighlighting(bool flag);
   // Puts a document whose root element is not an html element under a new html and body element
   // when the document is editable, with one console warning. Nothing otherwise.

@@ -28,6 +28,7 @@
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_comparison.h"
+#include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/events/input_event.h"
@@ -213,6 +214,15 @@ void CompoundEdit::MoveParagraphRange(const DisplayPosition& start, const Displa
     if (fragment != nullptr) WrapInInlineAncestors(fragment, from, to, constraining_ancestor);
   }
 
+  // An empty paragraph has no content to carry its look: its style goes along as a record
+  // (with the typing style, without the block's own properties) and is applied where it lands.
+  StyleSnapshot* empty_paragraph_style = nullptr;
+  if (start == end && style_mode == 0) {
+    empty_paragraph_style = StyleSnapshot::FromPosition(start.position(), kEditingPropertiesInEffect);
+    empty_paragraph_style->MergeTypingStyle(document());
+    empty_paragraph_style->RemoveBlockProperties();
+  }
+
   SetEndingSelectionFromEndpoints(EndpointsBetween(move_start, move_end, false));
   DeleteSelection(abort, false, false, false, true);
   if (*abort == 0) CleanUpAfterDeletion(abort, destination);
@@ -250,6 +260,13 @@ void CompoundEdit::MoveParagraphRange(const DisplayPosition& start, const Displa
   if (style_mode == 1) options |= FragmentInsertionEdit::kMatchStyle;
   ApplyChild(FragmentInsertionEdit::Create(document(), fragment, options, kInputTypeNone), abort);
   if (*abort != 0) return;
+
+  StyleAndLayoutUpdate();
+  if (empty_paragraph_style != nullptr && ending_selection().IsCaret() &&
+      IsParagraphStartAndEnd(ending_selection().DisplayStart())) {
+    ApplyStyle(empty_paragraph_style, abort);
+    if (*abort != 0) return;
+  }
 
   if (selection_mode == 0 && start_index != -1 && scope != nullptr) {
     StyleAndLayoutUpdate();
@@ -456,7 +473,12 @@ bool CompoundEdit::LeaveEmptyListItem(EditAbortFlag* abort) {
   StyleAndLayoutUpdate();
   const DisplayPosition caret = ending_selection().DisplayStart();
   Node* item = EmptyListItemAround(caret);
-  if (item == nullptr || item->IsShadowRoot()) return false;
+  if (item == nullptr) return false;
+  // The look of the item's caret, kept for the block that takes the item's place.
+  StyleSnapshot* style =
+      StyleSnapshot::FromNode(ending_selection().start().AnchorNode(), kInheritableEditingProperties);
+  style->MergeTypingStyle(document());
+  if (item->IsShadowRoot()) return false;
   Node* list = item->parentNode();
   if (list == nullptr || !(IsListTagAElement(list) || IsListTagBElement(list)) ||
       !list->IsEditableByStyle() || list == EditingRootOfPosition(caret.position())) {
@@ -506,7 +528,11 @@ bool CompoundEdit::LeaveEmptyListItem(EditAbortFlag* abort) {
       MakePositionWithKind(new_block, 0, AnchorKind::BeforeChildren),
       MakePositionWithKind(new_block, 0, AnchorKind::BeforeChildren),
       ending_selection().directional()));
-  return true;
+  StyleAndLayoutUpdate();
+  style->PrepareForPosition(ending_selection().DisplayStart(), 0);
+  if (style->IsEmpty()) return true;
+  ApplyStyle(style, abort);
+  return *abort == 0;
 }
 
 bool CompoundEdit::LeaveEmptyQuotedParagraph(EditAbortFlag* abort) {

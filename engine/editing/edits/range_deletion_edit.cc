@@ -25,7 +25,11 @@
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_comparison.h"
+#include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/style_snapshot.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
@@ -221,6 +225,7 @@ void RangeDeletionEdit::DoApply(EditAbortFlag* abort) {
         NextCaretPlace(CanonicalAt(trailing_whitespace_), BoundaryCrossing::StopAfter);
     if (!after.IsNull()) DeleteUnrenderedTextBetween(trailing_whitespace_, Downstream(after.position()));
   }
+  SaveTypingStyle();
 
   const bool line_break_only = HandleLineBreakOnlyDelete(abort);
   if (*abort != 0) {
@@ -228,6 +233,8 @@ void RangeDeletionEdit::DoApply(EditAbortFlag* abort) {
     return;
   }
   if (line_break_only) {
+    ComputeTypingStyleAfterDelete();
+    StyleAndLayoutUpdate();
     SetEndingSelectionFromEndpoints(SelectionEndpoints::MakeDefault().CollapsedAt(
         ending_position_, selection.affinity()));
     drop_reference();
@@ -274,6 +281,7 @@ void RangeDeletionEdit::DoApply(EditAbortFlag* abort) {
   }
 
   if (IsConnected(ending_position_)) EvenOutSpacesAt(ending_position_);
+  ComputeTypingStyleAfterDelete();
   StyleAndLayoutUpdate();
   SelectionEndpoints caret =
       SelectionEndpoints::MakeDefault().CollapsedAt(ending_position_, selection.affinity());
@@ -512,6 +520,54 @@ void RangeDeletionEdit::RemoveRedundantWrappers(EditAbortFlag* abort) {
     }
     node = parent;
   }
+}
+
+void RangeDeletionEdit::SaveTypingStyle() {
+  // Within one text node the start keeps its style after the deletion: nothing to carry.
+  Node* upstream_node = upstream_start_.AnchorNode();
+  if (upstream_node != nullptr && upstream_node->IsTextNode() &&
+      upstream_node == downstream_end_.AnchorNode()) {
+    return;
+  }
+  Node* start_node = selection_to_delete_.start().AnchorNode();
+  if (start_node == nullptr || !CanContainPositions(*start_node)) return;
+  typing_style_ = StyleSnapshot::FromNode(start_node, kEditingPropertiesInEffect);
+  HeapWriteBarrier(this, typing_style_);
+  // A link's own look is not typed on after it.
+  if (Element* link = NearestAnchorAncestor(Position::Make(start_node, 0))) {
+    typing_style_->RemoveStyleContributedByElement(link);
+  }
+  quoted_typing_style_ = nullptr;
+  Node* root = OutermostEditableRoot(selection_to_delete_.start());
+  for (Node* node = start_node; node != nullptr && node != root; node = node->parentNode()) {
+    if (!node->IsEditableByStyle()) break;
+    if (IsQuotationBlock(node)) {
+      Node* end_node = selection_to_delete_.end().AnchorNode();
+      quoted_typing_style_ = StyleSnapshot::FromNode(end_node, kInheritableEditingProperties);
+      HeapWriteBarrier(this, quoted_typing_style_);
+      break;
+    }
+  }
+}
+
+void RangeDeletionEdit::ComputeTypingStyleAfterDelete() {
+  InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
+  SelectionOwner* owner = frame != nullptr ? SelectionOwner::Of(*frame) : nullptr;
+  if (typing_style_ == nullptr) {
+    if (owner != nullptr) owner->editor().SetTypingStyle(nullptr);
+    return;
+  }
+  // Quoted content's style stays behind unless the caret ends inside quoted content.
+  if (quoted_typing_style_ != nullptr) {
+    if (QuotingAncestorCount(ending_position_.AnchorNode()) == 0) {
+      typing_style_ = quoted_typing_style_;
+    }
+    quoted_typing_style_ = nullptr;
+  }
+  StyleAndLayoutUpdate();
+  typing_style_->PrepareForPosition(CanonicalAt(ending_position_), 0);
+  if (typing_style_->IsEmpty()) typing_style_ = nullptr;
+  if (owner != nullptr) owner->editor().SetTypingStyle(typing_style_);
 }
 
 void RangeDeletionEdit::ClearTransientState() {
@@ -894,6 +950,8 @@ void RangeDeletionEdit::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(end_root_);
   tracer->TraceMember(start_table_row_);
   tracer->TraceMember(end_table_row_);
+  tracer->TraceMember(typing_style_);
+  tracer->TraceMember(quoted_typing_style_);
   CompoundEdit::Trace(tracer);
 }
 

@@ -33,6 +33,7 @@ struct RangeDeletionOptions {
 };
 
 class Range;
+class StyleSnapshot;
 
 class RangeDeletionEdit final : public CompoundEdit {
  public:
@@ -52,6 +53,8 @@ class RangeDeletionEdit final : public CompoundEdit {
   // A deletion by drag takes the drop that follows into its entry.
   bool AcceptsCoalescing() const override { return drag_and_drop_; }
   void set_drag_and_drop(bool value) { drag_and_drop_ = value; }
+  // The deletion hands the editor the style of the deleted content's start, to be typed with.
+  bool PreservesTypingStyle() const override { return typing_style_ != nullptr; }
   void DoApply(EditAbortFlag* abort) override;
   // Every removal of this edit: content outside the common editable region is only searched
   // for editable children; table parts and editing hosts are emptied (a cell left without
@@ -66,7 +69,12 @@ class RangeDeletionEdit final : public CompoundEdit {
   void ExpandToIncludeSpecialElements(Position* start, Position* end);
   void InitializePositionData(EditAbortFlag* abort);
   void SetStartingSelectionForSmartDelete(const Position& start, const Position& end);
+  // The style of the content at the start (and of quoted content at the end) before it goes.
+  void SaveTypingStyle();
   bool HandleLineBreakOnlyDelete(EditAbortFlag* abort);
+  // The saved style, less what the ending position already shows, becomes the editor's typing
+  // style (none when nothing was saved or nothing is left).
+  void ComputeTypingStyleAfterDelete();
   void RemoveRedundantWrappers(EditAbortFlag* abort);
   void ClearTransientState();
   void MoveStyleSheetElementsOutOfRange(EditAbortFlag* abort);
@@ -98,6 +106,8 @@ class RangeDeletionEdit final : public CompoundEdit {
   Node* end_root_ = nullptr;
   Node* start_table_row_ = nullptr;
   Node* end_table_row_ = nullptr;
+  StyleSnapshot* typing_style_ = nullptr;
+  StyleSnapshot* quoted_typing_style_ = nullptr;
   bool drag_and_drop_ = false;
 };
 

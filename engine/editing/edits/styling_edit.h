@@ -3,13 +3,13 @@
 // the link and formatting commands make the element form with CreateForElement.
 //
 // Stand-in: styling_edit_stand_in.cc stands for the styling edit: it keeps what it was made
-// with (whether a style record was given, the range ends, the element and its remove-only flag)
-// and changes nothing when applied, so a command that styles still records its other steps.
+// with (the style record, the range ends, the element and its remove-only flag) and changes
+// nothing when applied, so a command that styles still records its other steps.
 //
 //   ApplyChild(StylingEdit::CreateForRange(document, style, start, end), &abort);
 //
-// The style record is the editing style snapshot, declared here only by name (the stand-in does
-// not keep it). Collected heap; main thread only.
+// The style record is the editing style snapshot, declared here only by name. Collected heap;
+// main thread only.
 
 #ifndef ENGINE_EDITING_EDITS_STYLING_EDIT_H_
 #define ENGINE_EDITING_EDITS_STYLING_EDIT_H_
@@ -39,7 +39,8 @@ class StylingEdit final : public CompoundEdit {
   void DoApply(EditAbortFlag* abort) override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
-  bool has_style() const { return has_style_; }
+  bool has_style() const { return style_ != nullptr; }
+  StyleSnapshot* style() const { return style_; }
   Element* element() const { return element_; }
   bool remove_only() const { return remove_only_; }
   int32_t property_level() const { return property_level_; }
@@ -47,7 +48,7 @@ class StylingEdit final : public CompoundEdit {
   const Position& range_end() const { return range_end_; }
 
  private:
-  bool has_style_ = false;
+  StyleSnapshot* style_ = nullptr;
   Element* element_ = nullptr;
   bool remove_only_ = false;
   EditInputType input_kind_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/edits/styling_edit.h"
+#include "engine/editing/style/style_snapshot.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -10,7 +11,8 @@ namespace engine {
 StylingEdit* StylingEdit::CreateForSelection(Document* document, StyleSnapshot* style,
                                              EditInputType input_kind, int32_t property_level) {
   auto* edit = MakeGarbageCollected<StylingEdit>(document);
-  edit->has_style_ = style != nullptr;
+  edit->style_ = style;
+  HeapWriteBarrier(edit, style);
   edit->input_kind_ = input_kind;
   edit->property_level_ = property_level;
   return edit;
@@ -27,7 +29,8 @@ StylingEdit* StylingEdit::CreateForElement(Element* element, bool remove_only) {
 StylingEdit* StylingEdit::CreateForRange(Document* document, StyleSnapshot* style,
                                          const Position& start, const Position& end) {
   auto* edit = MakeGarbageCollected<StylingEdit>(document);
-  edit->has_style_ = style != nullptr;
+  edit->style_ = style;
+  HeapWriteBarrier(edit, style);
   edit->range_start_ = start;
   edit->range_end_ = end;
   HeapWriteBarrier(edit, start.AnchorNode());
@@ -40,6 +43,7 @@ void StylingEdit::DoApply(EditAbortFlag*) {
 }
 
 void StylingEdit::Trace(runtime_base::GcTracer* tracer) const {
+  tracer->TraceMember(style_);
   tracer->TraceMember(element_);
   tracer->TraceMember(range_start_.AnchorNode());
   tracer->TraceMember(range_end_.AnchorNode());

@@ -1,8 +1,8 @@
 // FrameEditorLink: the selection owner's line to its frame's editor. The owner tells the editor
 // of every stored change and of the two typing facts it ends (an open typing run, a typing
-// style), and asks it for the typing style; the editor, which sits above the selection in the
-// editing layer, attaches itself as the link's listener when it is made with the frame. Without a
-// listener the calls only count.
+// style), and asks it for the typing style; edits hand it a new one through the owner. The
+// editor, which sits above the selection in the editing layer, attaches itself as the link's
+// listener when it is made with the frame. Without a listener the calls only count.
 //
 //   owner->editor().OnSelectionChanged(old_start, options);   // reaches the frame's editor
 //
@@ -30,6 +30,8 @@ class SelectionChangeListener {
   virtual void ClearTypingStyle() = 0;
   // The style the next typed text takes (null when none).
   virtual StyleSnapshot* TypingStyle() const { return nullptr; }
+  // An edit gives the style the next typed text takes (null drops it).
+  virtual void SetTypingStyle(StyleSnapshot*) {}
   // Whether style commands write inline style rather than presentational tags.
   virtual bool StyleWithCss() const { return false; }
 };
@@ -49,6 +51,9 @@ struct FrameEditorLink {
   }
   StyleSnapshot* TypingStyle() const {
     return listener != nullptr ? listener->TypingStyle() : nullptr;
+  }
+  void SetTypingStyle(StyleSnapshot* style) {
+    if (listener != nullptr) listener->SetTypingStyle(style);
   }
   bool StyleWithCss() const { return listener != nullptr && listener->StyleWithCss(); }
 

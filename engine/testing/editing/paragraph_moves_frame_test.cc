@@ -7,17 +7,22 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/compound_edit.h"
+#include "engine/editing/edits/styling_edit.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/style_snapshot.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
@@ -35,6 +40,28 @@ class ScriptedEdit final : public CompoundEdit {
  private:
   Body body_;
 };
+
+RefString Str(const char* text) {
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
+
+// The style record of the first styling edit the command applied anywhere below it, as
+// declaration text; "none" when it applied none.
+std::string AppliedStyle(const CompoundEdit* edit) {
+  for (uint32_t i = 0; i < edit->child_count(); ++i) {
+    if (const auto* styling = dynamic_cast<const StylingEdit*>(edit->child(i))) {
+      return styling->style() != nullptr ? RefStringToUtf8(styling->style()->AsText())
+                                         : std::string("no record");
+    }
+    if (const auto* composite = dynamic_cast<const CompoundEdit*>(edit->child(i))) {
+      std::string found = AppliedStyle(composite);
+      if (found != "none") return found;
+    }
+  }
+  return "none";
+}
 
 DisplayPosition At(Node* node, int32_t offset) {
   return MakeDisplayPosition({Position::Make(node, offset), Affinity::kDownstream});
@@ -115,6 +142,39 @@ TEST_F(ParagraphMovesTest, LeavingAnEmptyListItem) {
   }
   EXPECT_EQ(Html(), "<ul><li id=\"i\">a</li></ul>");
   EXPECT_EQ(Html("r"), "<li id=\"j\"><br></li>");
+}
+
+// The block that takes an empty item's place keeps the look the caret had in the item (with the
+// editor's typing style), less what the new place already shows; a plain item styles nothing.
+TEST_F(ParagraphMovesTest, LeavingAnEmptyListItemKeepsItsStyle) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    const char* typing;  // font-weight of the editor's typing style, or null
+    const char* style;   // what the styling edit is given, or "none"
+  } cases[] = {
+      {"plain item", "<ul><li>a</li><li id=i><br></li></ul>", nullptr, "none"},
+      {"item of an italic list", "<ul style='font-style:italic'><li>a</li><li id=i><br></li></ul>",
+       nullptr, "font-style: italic;"},
+      {"coloured item", "<ol><li id=i style='color:rgb(0, 128, 0)'><br></li><li>b</li></ol>",
+       nullptr, "color: rgb(0, 128, 0);"},
+      {"typing style", "<ul><li id=i><br></li></ul>", "bold", "font-weight: bold;"},
+      {"typing style the new place shows already",
+       "<div style='font-weight:bold'><ul><li id=i><br></li></ul></div>", "bold", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage(std::string("<div id=e contenteditable>") + c.markup + "</div>");
+    Select(ById("i"), 0, ById("i"), 0);
+    if (c.typing != nullptr) {
+      Editor().SetTypingStyle(StyleSnapshot::FromProperty(kPropertyFontWeight, Str(c.typing)));
+    }
+    bool left = false;
+    ScriptedEdit* edit = Apply(
+        [&](ScriptedEdit* self, EditAbortFlag* abort) { left = self->LeaveEmptyListItem(abort); });
+    EXPECT_TRUE(left);
+    EXPECT_EQ(AppliedStyle(edit), c.style);
+  }
 }
 
 // The frame editor's new paragraph in an empty list item leaves the list the same way; in an
@@ -283,6 +343,61 @@ TEST_F(ParagraphMovesTest, MoveParagraphRangeKeepsTheSelection) {
   });
   EXPECT_EQ(flag, 1);
   EXPECT_EQ(Html(), "<div id=\"a\">abcd</div>");
+}
+
+// An empty paragraph moved with its own style takes its look along as a record applied at the
+// empty paragraph it lands in: its inline look and the typing style, never its block's own
+// properties. A paragraph with content, or a move matching the destination, applies none.
+TEST_F(ParagraphMovesTest, MovedEmptyParagraphKeepsItsStyle) {
+  struct Case {
+    const char* name;
+    const char* source;  // the moved paragraph, id s; an empty one ends in a line break
+    const char* typing;  // font-weight of the editor's typing style, or null
+    int32_t style_mode;
+    std::vector<const char*> shows;  // declarations in the applied record ("none": no record)
+    const char* lacks;
+  } cases[] = {
+      {"bold block", "<div id=s style='font-weight:bold;text-align:center'><br></div>", nullptr,
+       0, {"font-weight: bold;"}, "text-align"},
+      {"inside an inline element", "<div id=s><i><br></i></div>", nullptr, 0,
+       {"font-style: italic;", "font-weight: normal;"}, "text-align"},
+      {"typing style merged", "<div id=s style='font-style:italic'><br></div>", "bold", 0,
+       {"font-style: italic;", "font-weight: bold;"}, "text-align"},
+      {"matching the destination", "<div id=s style='font-weight:bold'><br></div>", nullptr, 1,
+       {"none"}, nullptr},
+      {"with content", "<div id=s style='font-weight:bold'>x</div>", nullptr, 0, {"none"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage(std::string("<div id=e contenteditable><div id=d><br></div>") + c.source +
+                 "</div>");
+    Node* text = ById("s")->firstChild();
+    const bool empty = !text->IsTextNode();
+    const DisplayPosition start = empty ? At(ById("s"), 0) : At(text, 0);
+    const DisplayPosition end = empty ? start : At(text, 1);
+    Select(ById("d"), 0, ById("d"), 0);
+    if (c.typing != nullptr) {
+      Editor().SetTypingStyle(StyleSnapshot::FromProperty(kPropertyFontWeight, Str(c.typing)));
+    }
+    EditAbortFlag flag = 0;
+    ScriptedEdit* edit = Apply([&](ScriptedEdit* self, EditAbortFlag* abort) {
+      self->MoveParagraphRange(start, end, At(ById("d"), 0), abort, 1, c.style_mode, nullptr);
+      flag = *abort;
+    });
+    EXPECT_EQ(flag, 0);
+    const std::string applied = AppliedStyle(edit);
+    for (const char* declaration : c.shows) {
+      if (std::string(declaration) == "none") {
+        EXPECT_EQ(applied, "none");
+      } else {
+        EXPECT_NE(applied.find(declaration), std::string::npos) << applied;
+      }
+    }
+    if (c.lacks != nullptr) {
+      EXPECT_EQ(applied.find(c.lacks), std::string::npos) << applied;
+    }
+  }
 }
 
 // Moving a paragraph as clones copies its element structure into the block and deletes the

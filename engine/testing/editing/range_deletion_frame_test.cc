@@ -11,15 +11,24 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editing_layer.h"
+#include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/range_deletion_edit.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/style_snapshot.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
+
+RefString Str(const char* text) {
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
 
 // A top-level command that deletes the frame's selection with the given options.
 class DeleteCommand final : public CompoundEdit {
@@ -199,6 +208,51 @@ TEST_F(RangeDeletionTest, WideningOverLinksAndFollowingAReference) {
       ->Apply();
   EXPECT_EQ(Html(), "<div>aef</div><div id=\"r\">gh</div>");
   EXPECT_EQ(Caret(), "g|h");
+}
+
+// Deleting out of a styled run leaves that run's look as the editor's typing style, so text
+// typed next keeps it; what the caret already shows, a link's own look, and a deletion inside
+// one text node leave none.
+TEST_F(RangeDeletionTest, TypingStyleAfterDelete) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    const char* select;
+    const char* typing_style;  // the editor's typing style after the delete ("" for none)
+    const char* typed;         // the markup once "X" is typed
+  } cases[] = {
+      {"out of a bold run", "<div>ab<b>cd</b>ef</div>",
+       "r.setStart(e.querySelector('b').firstChild, 0); r.setEnd(e.firstChild.lastChild, 1);",
+       "font-weight: bold;", "<div>ab<span style=\"font-weight: bold;\">X</span>f</div>"},
+      {"out of a coloured paragraph into the next",
+       "<div style=\"color: rgb(0, 0, 255)\">ab</div><div>cd</div>",
+       "r.setStart(e.firstChild.firstChild, 0); r.setEnd(e.lastChild.firstChild, 1);",
+       "color: rgb(0, 0, 255);", nullptr},
+      {"the caret shows it already", "<div><b>ab</b><b>cd</b></div>",
+       "r.setStart(e.querySelector('b').firstChild, 1); "
+       "r.setEnd(e.querySelectorAll('b')[1].firstChild, 1);",
+       "", "<div><b>aX</b><b>d</b></div>"},
+      {"a link's own look stays behind",
+       "<div>ab<a href='#' style='color: rgb(255, 0, 0); text-decoration: none'>cd</a>ef</div>",
+       "r.setStart(e.querySelector('a').firstChild, 0); r.setEnd(e.firstChild.lastChild, 1);",
+       "", "<div>abXf</div>"},
+      {"inside one text node", "<div><b>abcd</b></div>",
+       "const t = e.querySelector('b').firstChild; r.setStart(t, 1); r.setEnd(t, 3);", "",
+       "<div><b>aXd</b></div>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage(std::string("<div id=e contenteditable>") + c.markup + "</div>");
+    SelectByScript(std::string("const e = document.getElementById('e'); ") + c.select);
+    ASSERT_TRUE(Editor().DeleteInDirection(kDeleteBackward, kCharacterGranularity, false, true));
+    StyleSnapshot* typing = Editor().typing_style();
+    EXPECT_EQ(typing != nullptr ? RefStringToUtf8(typing->AsText()) : std::string(),
+              c.typing_style);
+    if (c.typed != nullptr) {
+      ASSERT_TRUE(Editor().TypingInsertText(Str("X"), false, 0, kInputTypeInsertText));
+      EXPECT_EQ(Html(), c.typed);
+    }
+  }
 }
 
 // A selection outside editable content, or a caret, deletes nothing and records no step.
