@@ -59,6 +59,8 @@ class FrameSelectionHooks {
   virtual void PlaceCaretAtPoint(IntPoint contents_point) = 0;
   // The frame gained (true) or lost the page's focus.
   virtual void SetFocused(bool focused) {}
+  // Whether the selection is a range that wholly contains `node`.
+  virtual bool SelectedRangeContains(Node* node) { return false; }
 
   // The pointer's share of mouse input, as the frame's mouse handling passes it on: a press that
   // script let through (`record` holds its click count and what it hit), a move with the button

@@ -455,7 +455,7 @@ bool IsNodeVisuallyWithinRange(Node* node, const Position& range_start,
   if (document != nullptr) document->RaiseLifecycleTransitionLock();
   const Position before = Position::BeforeNodeInParent(node);
   const Position after = Position::AfterNodeInParent(node);
-  bool within = NodeFullyInside(PositionRange::Make(range_start, range_end), node);
+  bool within = RangeContainsNode(PositionRange::Make(range_start, range_end), node);
   if (!within) {
     const bool start_same = Position::Equals(Canonical(before), Canonical(range_start));
     const bool end_same = Position::Equals(Canonical(after), Canonical(range_end));

@@ -134,7 +134,7 @@ int32_t ComparePositionsInFlatTreeForm(const FlatPosition& a, const FlatPosition
                                     b.OffsetInContainer());
 }
 
-bool NodeFullyInside(const PositionRange& range, Node* node) {
+bool RangeContainsNode(const PositionRange& range, Node* node) {
   Node* start = range.start.AnchorNode();
   if (start == nullptr || node == nullptr) return false;
   if (CommonAncestorByParentFunction(start, node, &DomParentOf) == nullptr) return false;

@@ -38,7 +38,7 @@ int32_t ComparePositionsInFlatTreeForm(const FlatPosition& a, const FlatPosition
 // The deepest scope containing both containers; null when either container is null.
 NodeScope* CommonAncestorScopeOfPositions(const Position& a, const Position& b);
 // Whether the whole node lies between the range's start and end.
-bool NodeFullyInside(const PositionRange& range, Node* node);
+bool RangeContainsNode(const PositionRange& range, Node* node);
 
 }  // namespace engine
 

@@ -47,6 +47,7 @@ class InProcessFrame;
 class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserver {
  public:
   explicit SelectionOwner(InProcessFrame* frame);
+  bool SelectedRangeContains(Node* node) override;
   ~SelectionOwner() override;
 
   // The owner of `frame`, null when the frame was made without one.

@@ -1,6 +1,7 @@
 // SelectionOwner: the mouse input the frame passes to the selection (presses, drags and releases
 // through the pointer selection controller) and the caret's painting over the document.
 
+#include "engine/editing/positions/position_comparison.h"
 #include "engine/editing/selection/selection_owner.h"
 
 #include "engine/frame/frame_view.h"
@@ -12,6 +13,14 @@
 #include "runtime_base/layout/geometry_mapping.h"
 
 namespace engine {
+
+bool SelectionOwner::SelectedRangeContains(Node* node) {
+  // The selection's own ends, not the shown form: showing moves an end into the text it meets,
+  // and a range set around an element would then no longer hold it whole.
+  const SelectionEndpoints& ends = endpoints();
+  if (node == nullptr || ends.KindOf() != kRangeSelection) return false;
+  return RangeContainsNode(PositionRange::Make(ends.Start(), ends.End()), node);
+}
 
 void SelectionOwner::HandleMousePress(const MouseEventHitRecord& record) {
   if (document_ == nullptr) return;

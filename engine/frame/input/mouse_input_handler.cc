@@ -327,9 +327,15 @@ InputEventResult MouseInputHandler::FocusOnPress(const HitTestResult& result,
     // Focus stays where it is when the pressed chain reaches the focused element first.
     if (can_take && document->focused_element() == element) return kInputNotHandled;
     if (!can_take) continue;
-    // FIXME: a press inside a selected range that holds the candidate within the focused element
-    // keeps the focus, once the frame's selection answers for ranges.
     candidate = element;
+    // A press inside a selected range that holds the candidate within the focused element keeps
+    // the focus on that element (the press may be the start of dragging the selection).
+    FrameSelectionHooks* selection = frame_->selection();
+    Element* focused = document->focused_element();
+    if (selection != nullptr && focused != nullptr && candidate != focused &&
+        candidate->IsDescendantOf(focused) && selection->SelectedRangeContains(candidate)) {
+      return kInputNotHandled;
+    }
     break;
   }
   // Another scrollbar pressed with nothing to focus keeps the focus and ends default handling.

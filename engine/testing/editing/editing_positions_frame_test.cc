@@ -227,16 +227,16 @@ TEST_F(EditingPositionsTest, ShadowTreePositionsOrderThroughTheirHost) {
 }
 
 // A node lies wholly inside a range when the places before and after it do.
-TEST_F(EditingPositionsTest, NodeFullyInside) {
+TEST_F(EditingPositionsTest, RangeContainsNode) {
   ShowTextPage("<p id=p>a<b id=b>b</b>c</p>");
   Node* p = ById("p");
   Node* b = ById("b");
-  EXPECT_TRUE(NodeFullyInside(PositionRange::Make(Position::Make(p, 1), Position::Make(p, 2)), b));
-  EXPECT_FALSE(NodeFullyInside(PositionRange::Make(Position::Make(p, 1), Position::Make(p, 1)), b));
-  EXPECT_TRUE(NodeFullyInside(PositionRange::Make(Position::Make(p, 0), Position::Make(p, 3)), b));
-  EXPECT_FALSE(NodeFullyInside(
+  EXPECT_TRUE(RangeContainsNode(PositionRange::Make(Position::Make(p, 1), Position::Make(p, 2)), b));
+  EXPECT_FALSE(RangeContainsNode(PositionRange::Make(Position::Make(p, 1), Position::Make(p, 1)), b));
+  EXPECT_TRUE(RangeContainsNode(PositionRange::Make(Position::Make(p, 0), Position::Make(p, 3)), b));
+  EXPECT_FALSE(RangeContainsNode(
       PositionRange::Make(Position::Make(b->firstChild(), 0), Position::Make(p, 3)), b));
-  EXPECT_FALSE(NodeFullyInside(PositionRange(), b));
+  EXPECT_FALSE(RangeContainsNode(PositionRange(), b));
 }
 
 // Position ranges and their live ranges.

@@ -143,6 +143,24 @@ TEST_F(PointerSelectionTest, ExtendingAndPressingInsideARange) {
   EXPECT_EQ(Shown(), "0 null null");
 }
 
+// A press on a focusable element nested in the focused one keeps the focus where it is while a
+// selected range holds the pressed element whole; without the range the press focuses it.
+TEST_F(PointerSelectionTest, APressInsideASelectedRangeKeepsTheEnclosingFocus) {
+  Show("<div id=outer tabindex=0><span id=inner tabindex=0>abcde</span> fgh</div>");
+  ASSERT_EQ(RunInFrame(frame_, "const outer = document.getElementById('outer'); outer.focus();"
+                               "const range = document.createRange(); range.selectNodeContents(outer);"
+                               "getSelection().addRange(range);"
+                               "document.activeElement.id + ' ' + getSelection().isCollapsed"),
+            "outer false");
+  Press(22, 5);
+  EXPECT_EQ(RunInFrame(frame_, "document.activeElement.id"), "outer");
+  Release(22, 5);
+  RunInFrame(frame_, "getSelection().removeAllRanges()");
+  Press(22, 5);
+  EXPECT_EQ(RunInFrame(frame_, "document.activeElement.id"), "inner");
+  Release(22, 5);
+}
+
 // A drag extends from the press; after a double press it extends by whole words.
 TEST_F(PointerSelectionTest, DragsExtendFromThePress) {
   Show("<div id=p contenteditable>abc def ghi</div>");
