@@ -90,6 +90,7 @@ void MouseInputHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(node_under_mouse_);
   tracer->TraceMember(press_node_);
   tracer->TraceMember(click_element_);
+  tracer->TraceMember(click_document_);
 }
 
 void MouseInputHandler::Clear() {
@@ -101,6 +102,7 @@ void MouseInputHandler::Clear() {
   press_node_ = nullptr;
   click_count_ = 0;
   click_element_ = nullptr;
+  StopWatchingClickDocument();
   mouse_down_x_ = mouse_down_y_ = 0;
   mouse_down_time_ = 0;
   flags_ &= ~(kMousePressed | kMouseMayStartAutoscroll | kMouseCapturesDragging |
@@ -137,8 +139,51 @@ void MouseInputHandler::HandleMousePressBookkeeping(const runtime_base::NativeMo
 }
 
 void MouseInputHandler::SetClickTarget(Element* element) {
+  Document* document = element != nullptr ? element->document() : nullptr;
+  if (document != click_document_) {
+    StopWatchingClickDocument();
+    if (document != nullptr) {
+      document->tree_change_notifier().AddObserver(this);
+      click_document_ = document;
+      HeapWriteBarrier(frame_, document);
+    }
+  }
   click_element_ = element;
   HeapWriteBarrier(frame_, element);
+}
+
+void MouseInputHandler::StopWatchingClickDocument() {
+  if (click_document_ == nullptr) return;
+  click_document_->tree_change_notifier().RemoveObserver(this);
+  click_document_ = nullptr;
+}
+
+void MouseInputHandler::OnChildrenRemoval(Node* node) {
+  if (click_element_ != nullptr && node != click_element_ &&
+      node->IsShadowIncludingInclusiveAncestorOf(click_element_)) {
+    click_element_ = nullptr;
+  }
+}
+
+bool MouseInputHandler::OnNodeRemoval(Node* node) {
+  if (click_element_ == nullptr || !node->IsShadowIncludingInclusiveAncestorOf(click_element_)) {
+    return false;
+  }
+  click_element_ = nullptr;
+  return true;
+}
+
+// Note: the watch stays registered after a removal forgot the click element (a notification
+// must not change the set it walks); the next press, the click's end or Clear takes it away.
+void MouseInputHandler::ChildrenWillBeRemoved(ParentNode* container) {
+  OnChildrenRemoval(container);
+}
+
+void MouseInputHandler::NodeWillBeRemoved(Node* node) { (void)OnNodeRemoval(node); }
+
+void MouseInputHandler::DocumentGone(Document* document) {
+  // The document dropped the watch before telling it.
+  if (document == click_document_) click_document_ = nullptr;
 }
 
 void MouseInputHandler::set_press_node(Node* node) {

@@ -18,6 +18,7 @@
 
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/nodes/document_timer.h"
+#include "engine/dom/nodes/tree_change_notifier.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
@@ -48,7 +49,7 @@ enum InputEventResult : int32_t {
 // The input result of an event target's dispatch result (0, 1, 2, 3 give 0, 2, 3, 1).
 InputEventResult InputEventResultOfDispatch(int32_t dispatch_result);
 
-class MouseInputHandler {
+class MouseInputHandler final : public TreeChangeObserver {
  public:
   explicit MouseInputHandler(InProcessFrame* frame);
 
@@ -61,13 +62,24 @@ class MouseInputHandler {
   // The start of a press: pressed and captures-dragging set, the position and time remembered,
   // drag and autoscroll not yet allowed; without a view, no click follows.
   void HandleMousePressBookkeeping(const runtime_base::NativeMouseInput& event);
-  // The element that took the press (a click may follow at it).
+  // The element that took the press (a click may follow at it). Its document is watched until
+  // the click is settled: taking the element's subtree out of the tree forgets it, so no click
+  // follows even when it is put back before the release.
   void SetClickTarget(Element* element);
   // Forgets the click: no click follows the next release.
   void InvalidateClick() {
     click_count_ = 0;
     click_element_ = nullptr;
+    StopWatchingClickDocument();
   }
+  // The watched document's removals: children of `node` leaving forget a click element below
+  // it; `node` leaving forgets a click element it is or holds (answering whether it did).
+  void OnChildrenRemoval(Node* node);
+  bool OnNodeRemoval(Node* node);
+  // TreeChangeObserver:
+  void ChildrenWillBeRemoved(ParentNode* container) override;
+  void NodeWillBeRemoved(Node* node) override;
+  void DocumentGone(Document* document) override;
   // The mouse event of `type` at `target` (the pointer event first for move, down and up), its
   // detail the click count for the press, release and click types and 0 for others; nothing and
   // 0 when the target is no node, or, with `check_for_listeners`, has no listener for `type`.
@@ -101,6 +113,7 @@ class MouseInputHandler {
   int32_t last_known_y() const { return last_known_y_; }
 
  private:
+  void StopWatchingClickDocument();
   InProcessFrame* frame_;
   Node* node_under_mouse_ = nullptr;
   int32_t last_known_x_ = 0;
@@ -111,6 +124,8 @@ class MouseInputHandler {
   Node* press_node_ = nullptr;
   int32_t click_count_ = 0;
   Element* click_element_ = nullptr;
+  // The document watched for the click element's removal (null: none).
+  Document* click_document_ = nullptr;
   int32_t mouse_down_x_ = 0;
   int32_t mouse_down_y_ = 0;
   int64_t mouse_down_time_ = 0;

@@ -73,6 +73,36 @@ TEST_F(EnginePageMouseInputTest, APressOnAnInputFocusesIt) {
   EXPECT_EQ(Run("document.activeElement.id"), "a");
 }
 
+// Taking the pressed element (or a subtree holding it) out of the tree before the release
+// forgets the click, even when it is put back: the release clicks nothing.
+TEST_F(EnginePageMouseInputTest, ThePressedElementTakenOutBeforeTheReleaseIsNotClicked) {
+  Commit(std::string("<!doctype html><style>body { margin: 0 } div { width: 100px; height: 40px }"
+                     "</style><section id=wrap><div id=box></div></section><div id=other></div>") +
+         kLogger);
+  struct Case {
+    const char* between;
+    const char* clicks;
+  } cases[] = {
+      {"", "click box"},
+      {"const b = document.getElementById('box'); b.remove(); wrap.append(b)", ""},
+      {"const w = document.getElementById('wrap'); w.remove(); document.body.prepend(w)", ""},
+      // Emptying the element that holds it.
+      {"const b = document.getElementById('box'); wrap.textContent = ''; wrap.append(b)", ""},
+      // A removal elsewhere leaves the click alone.
+      {"document.getElementById('other').remove()", "click box"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    Run("log.length = 0");
+    Mouse(runtime_base::kInputButtonDown, 10, 10);
+    Run(std::string("{ ") + c.between + " }");
+    Mouse(runtime_base::kInputButtonUp, 10, 10);
+    EXPECT_EQ(Run("log.filter(e => e.startsWith('click')).join(' | ')"), c.clicks);
+    Run("if (!document.getElementById('other')) document.body.append(Object.assign("
+        "document.createElement('div'), {id: 'other'}))");
+  }
+}
+
 // A number field's spin buttons light up by half under the mouse, and the half a press holds
 // shows pressed (and steps the value) until the release; leaving the field clears both.
 TEST_F(EnginePageMouseInputTest, SpinButtonsShowTheHalfUnderTheMouseAndTheOneHeld) {
