@@ -146,12 +146,12 @@ Frame* Frame::FindNavigationTarget(const RefString& name, Frame* accessor) {
 }
 
 base::RefPtr<runtime_base::SecurityOrigin> Frame::origin() const {
-  const SecurityState* state = GetSecurityState();
+  const SecurityState* state = GetSecurityContext();
   return state != nullptr ? state->security_origin() : nullptr;
 }
 
 uint32_t Frame::sandbox_flags() const {
-  const SecurityState* state = GetSecurityState();
+  const SecurityState* state = GetSecurityContext();
   return state != nullptr ? state->sandbox_flags() : 0;
 }
 

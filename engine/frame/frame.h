@@ -62,11 +62,11 @@ inline constexpr uint32_t kSandboxedFrameTopNavigationWithoutActivationFeature =
 // The sample of each top navigation: 1 when the accessor was activated, plus 2 when allowed.
 inline constexpr char kTopNavigationHistogram[] = "Kiln.Frame.TopNavigation";
 
-// Process-wide switches of the navigation check, set at start-up.
-struct FrameNavigationSwitches {
-  // A cross-origin frame without the user's activation may not navigate its top frame.
-  bool block_top_navigation_without_activation = false;
-  static FrameNavigationSwitches& Current();
+// A process-wide switch of the navigation check, set at start-up: when on, a cross-origin frame without the user's activation may not
+// navigate its top frame.
+struct TopNavigationBlockingSwitch {
+  bool on = false;
+  static TopNavigationBlockingSwitch& Current();
 };
 
 // Whether `origin` may reach `frame` or one of its ancestors.
@@ -160,7 +160,7 @@ class Frame {
   virtual void Detach(FrameDetachType type) = 0;
   // What the frame's document is allowed (its security state), or what was replicated for a
   // remote frame; null for a frame without a document.
-  virtual const SecurityState* GetSecurityState() const = 0;
+  virtual const SecurityState* GetSecurityContext() const = 0;
   // The origin and sandbox flags of that state (null and 0 without one).
   base::RefPtr<runtime_base::SecurityOrigin> origin() const;
   uint32_t sandbox_flags() const;

@@ -69,9 +69,9 @@ std::string DocumentUrlOf(Frame* frame) {
 
 }  // namespace
 
-FrameNavigationSwitches& FrameNavigationSwitches::Current() {
-  static FrameNavigationSwitches switches;
-  return switches;
+TopNavigationBlockingSwitch& TopNavigationBlockingSwitch::Current() {
+  static TopNavigationBlockingSwitch on_or_off;
+  return on_or_off;
 }
 
 bool IsOriginAccessibleInFrameChain(const runtime_base::SecurityOrigin* origin, Frame* frame) {
@@ -143,7 +143,7 @@ bool Frame::CanAccess(Frame* accessor, Frame* target) {
     }
     TopNavigationHistogram()->Add((activated ? 1 : 0) + (allowed ? 2 : 0));
     if (activated || allowed) return true;
-    if (FrameNavigationSwitches::Current().block_top_navigation_without_activation) {
+    if (TopNavigationBlockingSwitch::Current().on) {
       accessor->ReportNavigationError(target, kBlockedTopNavigationText);
       return false;
     }

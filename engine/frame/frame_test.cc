@@ -125,7 +125,7 @@ TEST_F(FrameTreeTest, ARemoteFrameKeepsTheSecurityStateItsProcessReports) {
   CollectGarbageNow();
   ASSERT_NE(remote->origin(), nullptr);
   EXPECT_TRUE(remote->origin()->IsSameSchemeHostPort(*main->origin()));
-  EXPECT_EQ(remote->GetSecurityState()->policy()->self_host(), "a.example");
+  EXPECT_EQ(remote->GetSecurityContext()->policy()->self_host(), "a.example");
   // The frames below a remote one are held to its sandbox.
   EXPECT_EQ(child->CreationSandboxFlags(), kSandboxScripts);
 

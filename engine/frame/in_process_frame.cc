@@ -140,7 +140,7 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   if (event_handler_ != nullptr) event_handler_->Trace(tracer);
 }
 
-const SecurityState* InProcessFrame::GetSecurityState() const {
+const SecurityState* InProcessFrame::GetSecurityContext() const {
   return document_ != nullptr ? &document_->security_state() : nullptr;
 }
 

@@ -134,7 +134,7 @@ class InProcessFrame : public Frame {
   // else NavigateTo. The triggering event is not kept past the call.
   void NavigateForHyperlink(Document* initiator, const HyperlinkLoadRequest& request);
   void Detach(FrameDetachType type) override;
-  const SecurityState* GetSecurityState() const override;
+  const SecurityState* GetSecurityContext() const override;
   void ReportNavigationError(Frame* target, const std::string& reason) override;
   void ReportNavigationWarning(const std::string& text) override;
 

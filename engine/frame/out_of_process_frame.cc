@@ -12,7 +12,7 @@ void OutOfProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(security_state_);
 }
 
-const SecurityState* OutOfProcessFrame::GetSecurityState() const { return security_state_; }
+const SecurityState* OutOfProcessFrame::GetSecurityContext() const { return security_state_; }
 
 void OutOfProcessFrame::ReplicateSecurityContext(base::RefPtr<runtime_base::SecurityOrigin> origin,
                                                  uint32_t sandbox_flags) {

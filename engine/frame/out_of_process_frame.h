@@ -30,7 +30,7 @@ class OutOfProcessFrame final : public Frame {
   void NavigateTo(Document* initiator, const std::string& url, bool replace) override;
   void Detach(FrameDetachType type) override;
   void Trace(GcTracer* tracer) const override;
-  const SecurityState* GetSecurityState() const override;
+  const SecurityState* GetSecurityContext() const override;
 
   // The origin and sandbox flags the hosting process reports for the frame's document; flags only
   // grow, and those that sandbox the origin make an origin given opaque.

@@ -28,7 +28,7 @@ int32_t TopNavigationSamples(int32_t sample) {
 class FrameNavigationCheckTest : public FrameTest {
  protected:
   void TearDown() override {
-    FrameNavigationSwitches::Current() = {};
+    TopNavigationBlockingSwitch::Current() = {};
     FrameTest::TearDown();
   }
 };
@@ -129,7 +129,7 @@ TEST_F(FrameNavigationCheckTest, TopNavigationsAreSampledAndBlockedOnlyWithTheSw
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FrameNavigationSwitches::Current().block_top_navigation_without_activation = c.blocking;
+    TopNavigationBlockingSwitch::Current().on = c.blocking;
     InProcessFrame* main = NewFrame("https", "a.example");
     InProcessFrame* child = NewFrame("https", c.child_host, main);
     if (c.activated) child->NotifyUserActivation();
