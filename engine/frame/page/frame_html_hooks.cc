@@ -34,6 +34,7 @@
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/console/origin_feature_reporter.h"
+#include "engine/html/csp/content_security_policy.h"
 #include "engine/html/console/slow_event_handler_reports.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/console/violation_probes.h"
@@ -124,6 +125,16 @@ InProcessFrame* FrameShowing(const Document& document) {
   InProcessFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document || frame->is_detached()) return nullptr;
   return frame;
+}
+
+// A content security policy's report, posted by the frame showing `document`.
+void SendPolicyReport(Document& document, const std::string& url, const std::string& body,
+                      bool cross_origin) {
+  (void)cross_origin;
+  InProcessFrame* frame = FrameShowing(document);
+  if (frame == nullptr) return;
+  if (frame->client().policy_report) return frame->client().policy_report(url, body);
+  frame->client().policy_reports.emplace_back(url, body);
 }
 
 // The frame a link of `frame`'s document targets: the frame itself for no name or "_self", its
@@ -673,6 +684,7 @@ void InstallFrameHtmlHooks() {
   SetOriginFeatureReporterLookup(&OriginFeatureReporterOfFrame);
   InstallViolationProbes();
   SetHtmlFrameHooks(GetFrameHtmlHooks());
+  SetCspReportSender(&SendPolicyReport);
   (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);
   SetNamedItemObserver(&NamedItemChanged);
   InstallMutationObserverDomHooks();
@@ -697,6 +709,7 @@ void UninstallFrameHtmlHooks() {
   SetOriginFeatureReporterLookup(nullptr);
   UninstallViolationProbes();
   SetHtmlFrameHooks(nullptr);
+  SetCspReportSender(nullptr);
   (void)SetStreamingEncodingSniffer(nullptr);
   SetNamedItemObserver(nullptr);
   DomServices::Current().html = DomServices::Inert().html;
