@@ -580,12 +580,16 @@ bool ContentSecurityPolicy::Subsumes(const ContentSecurityPolicy& other) const {
 
 // Requests. ----------------------------------------------------------------------------------------
 
-bool ContentSecurityPolicy::CheckDirectiveRow(CspDirectiveKind kind, bool fallback,
-                                              const runtime_base::ParsedUrl& url,
-                                              RedirectState redirect, ReportingMode reporting) {
+namespace {
+
+// One row of the request table: every list's directive of `kind` (or, with `fallback`, its
+// default directive) decides; a list with neither allows. Every list is asked.
+bool CheckDirectiveRow(const CspListVector& lists, CspDirectiveKind kind, bool fallback,
+                       const runtime_base::ParsedUrl& url, RedirectState redirect,
+                       ReportingMode reporting) {
   if (IsSchemeExemptFromPolicy(url, kCspExemptEverywhere)) return true;
   bool allowed = true;
-  for (const CspDirectiveList* list : lists_) {
+  for (const CspDirectiveList* list : lists) {
     const CspSourceList* directive = list->SourceListMember(kind);
     if (directive == nullptr && fallback) directive = list->SourceListMember(kCspDefaultSrc);
     if (directive == nullptr) continue;
@@ -597,6 +601,79 @@ bool ContentSecurityPolicy::CheckDirectiveRow(CspDirectiveKind kind, bool fallba
   return allowed;
 }
 
+// The AND of `check` over every list, after the exemption of every area.
+template <typename Check>
+bool EveryList(const CspListVector& lists, const runtime_base::ParsedUrl& url, Check check) {
+  if (IsSchemeExemptFromPolicy(url, kCspExemptEverywhere)) return true;
+  bool allowed = true;
+  for (const CspDirectiveList* list : lists) {
+    if (!check(list)) allowed = false;
+  }
+  return allowed;
+}
+
+}  // namespace
+
+bool CheckMediaFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                          RedirectState redirect, ReportingMode reporting) {
+  return CheckDirectiveRow(lists, kCspMediaSrc, true, url, redirect, reporting);
+}
+
+bool CheckConnectInLists(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                         RedirectState redirect, ReportingMode reporting) {
+  return CheckDirectiveRow(lists, kCspConnectSrc, true, url, redirect, reporting);
+}
+
+bool CheckObjectFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                           RedirectState redirect, ReportingMode reporting) {
+  return EveryList(lists, url, [&](const CspDirectiveList* list) {
+    return list->AllowObjectFromSource(url, redirect, reporting);
+  });
+}
+
+bool CheckImageInLists(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                       RedirectState redirect, ReportingMode reporting) {
+  return CheckDirectiveRow(lists, kCspImgSrc, true, url, redirect, reporting);
+}
+
+bool CheckFontFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                         RedirectState redirect, ReportingMode reporting) {
+  return CheckDirectiveRow(lists, kCspFontSrc, true, url, redirect, reporting);
+}
+
+bool CheckFormAction(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                     RedirectState redirect, ReportingMode reporting) {
+  return CheckDirectiveRow(lists, kCspFormAction, false, url, redirect, reporting);
+}
+
+bool CheckFrameFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                          RedirectState redirect, ReportingMode reporting) {
+  return EveryList(lists, url, [&](const CspDirectiveList* list) {
+    return list->AllowFrameFromSource(url, redirect, reporting);
+  });
+}
+
+bool CheckManifestFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                             RedirectState redirect, ReportingMode reporting) {
+  return CheckDirectiveRow(lists, kCspManifestSrc, true, url, redirect, reporting);
+}
+
+bool CheckWorkerInLists(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                        RedirectState redirect, ReportingMode reporting) {
+  return EveryList(lists, url, [&](const CspDirectiveList* list) {
+    return list->AllowWorkerFromSource(url, redirect, reporting);
+  });
+}
+
+bool CheckStyleFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                          const std::string& nonce, RedirectState redirect,
+                          ReportingMode reporting) {
+  const RefString nonce_text = EngineText(nonce);
+  return EveryList(lists, url, [&](const CspDirectiveList* list) {
+    return list->AllowStyleFromSource(url, nonce_text, redirect, reporting);
+  });
+}
+
 bool ContentSecurityPolicy::CheckRequest(FetchRequestContext kind,
                                          const runtime_base::ParsedUrl& url,
                                          const std::string& nonce,
@@ -606,58 +683,44 @@ bool ContentSecurityPolicy::CheckRequest(FetchRequestContext kind,
   if (integrity.empty() && !CheckRequestWithoutIntegrity(kind, url, redirect, reporting)) {
     return false;
   }
-  auto every_list = [&](auto check) {
-    if (IsSchemeExemptFromPolicy(url, kCspExemptEverywhere)) return true;
-    bool allowed = true;
-    for (const CspDirectiveList* list : lists_) {
-      if (!check(list)) allowed = false;
-    }
-    return allowed;
-  };
   switch (kind) {
     case kFetchAudio:
     case kFetchTrack:
     case kFetchVideo:
-      return CheckDirectiveRow(kCspMediaSrc, true, url, redirect, reporting);
+      return CheckMediaFromSource(lists_, url, redirect, reporting);
     case kFetchBeacon:
     case kFetchEventSource:
     case kFetchFetch:
     case kFetchSubresource:
     case kFetchXmlHttpRequest:
-      return CheckConnectToSource(url, redirect, reporting);
+      return CheckConnectInLists(lists_, url, redirect, reporting);
     case kFetchEmbed:
     case kFetchObject:
-      return every_list([&](const CspDirectiveList* list) {
-        return list->AllowObjectFromSource(url, redirect, reporting);
-      });
+      return CheckObjectFromSource(lists_, url, redirect, reporting);
     case kFetchFavicon:
     case kFetchImage:
     case kFetchImageSet:
       return CheckImageFromSource(url, redirect, reporting);
     case kFetchFont:
-      return CheckDirectiveRow(kCspFontSrc, true, url, redirect, reporting);
+      return CheckFontFromSource(lists_, url, redirect, reporting);
     case kFetchForm:
-      return CheckDirectiveRow(kCspFormAction, false, url, redirect, reporting);
+      return CheckFormAction(lists_, url, redirect, reporting);
     case kFetchFrame:
     case kFetchIframe:
-      return every_list([&](const CspDirectiveList* list) {
-        return list->AllowFrameFromSource(url, redirect, reporting);
-      });
+      return CheckFrameFromSource(lists_, url, redirect, reporting);
     case kFetchImport:
     case kFetchScript:
     case kFetchXslt:
       return CheckScriptFromSource(url, nonce, integrity, insertion, redirect, reporting);
     case kFetchManifest:
-      return CheckDirectiveRow(kCspManifestSrc, true, url, redirect, reporting);
+      return CheckManifestFromSource(lists_, url, redirect, reporting);
     case kFetchServiceWorker:
     case kFetchSharedWorker:
     case kFetchWorker:
       return CheckWorkerFromSource(url, redirect, reporting);
     case kFetchStyle:
       if (IsSchemeExemptFromPolicy(url, kCspExemptStyleSheets)) return true;
-      return every_list([&](const CspDirectiveList* list) {
-        return list->AllowStyleFromSource(url, EngineText(nonce), redirect, reporting);
-      });
+      return CheckStyleFromSource(lists_, url, nonce, redirect, reporting);
     default:
       return true;
   }
@@ -727,24 +790,20 @@ bool ContentSecurityPolicy::CheckWorkerFromSource(const runtime_base::ParsedUrl&
       }
     }
   }
-  bool allowed = true;
-  for (const CspDirectiveList* list : lists_) {
-    if (!list->AllowWorkerFromSource(url, redirect, reporting)) allowed = false;
-  }
-  return allowed;
+  return CheckWorkerInLists(lists_, url, redirect, reporting);
 }
 
 bool ContentSecurityPolicy::CheckImageFromSource(const runtime_base::ParsedUrl& url,
                                                  RedirectState redirect,
                                                  ReportingMode reporting) {
   if (IsSchemeExemptFromPolicy(url, kCspExemptImages)) return true;
-  return CheckDirectiveRow(kCspImgSrc, true, url, redirect, reporting);
+  return CheckImageInLists(lists_, url, redirect, reporting);
 }
 
 bool ContentSecurityPolicy::CheckConnectToSource(const runtime_base::ParsedUrl& url,
                                                  RedirectState redirect,
                                                  ReportingMode reporting) {
-  return CheckDirectiveRow(kCspConnectSrc, true, url, redirect, reporting);
+  return CheckConnectInLists(lists_, url, redirect, reporting);
 }
 
 bool ContentSecurityPolicy::CheckBaseUri(const runtime_base::ParsedUrl& url,

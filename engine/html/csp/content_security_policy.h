@@ -114,6 +114,32 @@ struct CspSwitches {
 };
 CspSwitches& CspRuntimeSwitches();
 
+// The request checks of one directive over a policy's lists: the AND of every list's answer (each
+// is asked, so each refusing list reports), allowed at once for a scheme exempt everywhere.
+using CspListVector = GcHeapVector<CspDirectiveList*>;
+bool CheckMediaFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                          RedirectState redirect, ReportingMode reporting);
+bool CheckConnectInLists(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                         RedirectState redirect, ReportingMode reporting);
+bool CheckObjectFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                           RedirectState redirect, ReportingMode reporting);
+bool CheckImageInLists(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                       RedirectState redirect, ReportingMode reporting);
+bool CheckFontFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                         RedirectState redirect, ReportingMode reporting);
+// Form targets: form-action alone, never default-src.
+bool CheckFormAction(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                     RedirectState redirect, ReportingMode reporting);
+bool CheckFrameFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                          RedirectState redirect, ReportingMode reporting);
+bool CheckManifestFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                             RedirectState redirect, ReportingMode reporting);
+bool CheckWorkerInLists(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                        RedirectState redirect, ReportingMode reporting);
+bool CheckStyleFromSource(const CspListVector& lists, const runtime_base::ParsedUrl& url,
+                          const std::string& nonce, RedirectState redirect,
+                          ReportingMode reporting);
+
 // The source 'self' stands for: the policy's own scheme, host and port, no path, no wildcards.
 using CspSelfSource = CspSource;
 
@@ -346,11 +372,6 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   void MarkAndTrace(runtime_base::GcTracer* tracer) const override;
 
  private:
-  // Lists a check asks: every list of the policy.
-  template <typename Answer>
-  bool AllLists(Answer answer) const;
-  bool CheckDirectiveRow(CspDirectiveKind kind, bool fallback, const runtime_base::ParsedUrl& url,
-                         RedirectState redirect, ReportingMode reporting);
 
   Document* document_ = nullptr;
   GcHeapVector<CspDirectiveList*> lists_;

@@ -61,8 +61,8 @@ class ContentSecurityPolicyTest : public FrameTest {
     handle_.Remove();
   }
 
-  // A frame of https://a.example/ whose response carried `fields`, showing `markup`; scripts
-  // fetch from `scripts_`.
+  // A frame of https://a.example/ whose response carried `fields`, showing `markup` once its tasks
+  // ran; scripts fetch from `scripts_`.
   InProcessFrame* Load(const std::string& markup,
                        std::vector<std::pair<std::string, std::string>> fields = {}) {
     InProcessFrame* frame = NewFrame("https", "a.example");
@@ -85,6 +85,8 @@ class ContentSecurityPolicyTest : public FrameTest {
                          nullptr, [&fields](Document* document) {
                            DeliverResponseSecurityPolicies(*document, fields);
                          });
+    // The fetches answer and the parser finishes (no script is left waiting when the test ends).
+    runner_->RunUntilIdle();
     return frame;
   }
 
@@ -199,7 +201,6 @@ TEST_F(ContentSecurityPolicyTest, InlineScriptsMustPassEveryList) {
       {"img-src 'none'", "", kParserInserted, true},
   };
   InProcessFrame* frame = Load("<body><p></p>");
-  runner_->RunUntilIdle();
   Element* element = frame->document()->Body();
   ASSERT_NE(element, nullptr);
   for (const Case& c : cases) {
