@@ -13,6 +13,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/events/event_hooks.h"
+#include "engine/dom/hooks/base_url_policy_check.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/observers/mutation_observer_dom_hooks.h"
@@ -685,6 +686,7 @@ void InstallFrameHtmlHooks() {
   InstallViolationProbes();
   SetHtmlFrameHooks(GetFrameHtmlHooks());
   SetCspReportSender(&SendPolicyReport);
+  SetBaseUrlPolicyCheck(&ContentSecurityPolicy::CheckBaseUrlOfDocument);
   (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);
   SetNamedItemObserver(&NamedItemChanged);
   InstallMutationObserverDomHooks();
@@ -710,6 +712,7 @@ void UninstallFrameHtmlHooks() {
   UninstallViolationProbes();
   SetHtmlFrameHooks(nullptr);
   SetCspReportSender(nullptr);
+  SetBaseUrlPolicyCheck(nullptr);
   (void)SetStreamingEncodingSniffer(nullptr);
   SetNamedItemObserver(nullptr);
   DomServices::Current().html = DomServices::Inert().html;

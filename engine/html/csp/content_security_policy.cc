@@ -815,6 +815,12 @@ bool ContentSecurityPolicy::CheckBaseUri(const runtime_base::ParsedUrl& url,
   return allowed;
 }
 
+bool ContentSecurityPolicy::CheckBaseUrlOfDocument(Document& document,
+                                                   const runtime_base::ParsedUrl& url) {
+  auto* policy = static_cast<ContentSecurityPolicy*>(document.policy().delivered());
+  return policy == nullptr || policy->CheckBaseUri(url, kReportViolations);
+}
+
 bool ContentSecurityPolicy::CheckFrameAncestors(const CspFrameAncestry* frame,
                                                 const runtime_base::ParsedUrl& url) {
   bool allowed = true;
@@ -1205,12 +1211,13 @@ void ContentSecurityPolicy::ReportViolation(const CspViolationReport& report) {
                       report.effective_type == kCspFrameAncestors ? blocked
                                                                   : runtime_base::ParsedUrl());
 
-  GcRootHandle<Document> context(document_);
+  // The task gets the document's context while the document lives; the element is held for it.
   GcRootHandle<Element> element(report.element);
   document_->PostTask(
       0, KILN_FROM_HERE,
-      [context, element, record](ExecutionContext*) {
-        DeliverViolationEvent(context.Get(), record, element.Get());
+      [element, record](ExecutionContext* context) {
+        if (context == nullptr) return;
+        DeliverViolationEvent(static_cast<Document*>(context), record, element.Get());
       },
       RefString());
 }

@@ -306,6 +306,9 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   bool CheckConnectToSource(const runtime_base::ParsedUrl& url, RedirectState redirect,
                             ReportingMode reporting);
   bool CheckBaseUri(const runtime_base::ParsedUrl& url, ReportingMode reporting);
+  // The base-URL check of `document`'s policy (allowed without one), for the document's base
+  // element processing.
+  static bool CheckBaseUrlOfDocument(Document& document, const runtime_base::ParsedUrl& url);
   bool CheckFrameAncestors(const CspFrameAncestry* frame, const runtime_base::ParsedUrl& url);
   void ReportMixedContent(const runtime_base::ParsedUrl& url, RedirectState redirect);
 

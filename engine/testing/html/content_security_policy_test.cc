@@ -53,6 +53,8 @@ class ContentSecurityPolicyTest : public FrameTest {
     scripts_["https://a.example/log.js"] = "var log = [];";
   }
   void TearDown() override {
+    // Violation events still queued are delivered before the frames go.
+    runner_->RunUntilIdle();
     SetConsoleMessageClient(nullptr);
     g_console = nullptr;
     ClearSchemesExemptFromPolicy();
@@ -440,6 +442,29 @@ TEST_F(ContentSecurityPolicyTest, StrictDynamicTrustsOnlyScriptsThatScriptsInser
       {{"Content-Security-Policy", "script-src 'nonce-n' 'strict-dynamic'"}});
   runner_->RunUntilIdle();
   EXPECT_EQ(Log(frame), "inserted");
+}
+
+TEST_F(ContentSecurityPolicyTest, ABaseElementsUrlMustPassBaseUri) {
+  struct Case {
+    const char* policy;
+    const char* href;
+    const char* link;
+  } cases[] = {
+      {"base-uri 'self'", "https://b.example/x/", "https://a.example/p"},
+      {"base-uri 'self'", "/x/", "https://a.example/x/p"},
+      {"base-uri https://b.example", "https://b.example/x/", "https://b.example/x/p"},
+      // Report-only lists report and allow.
+      {"", "https://b.example/x/", "https://b.example/x/p"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"Content-Security-Policy", c.policy}};
+    if (c.policy[0] == 0) fields = {{"Content-Security-Policy-Report-Only", "base-uri 'none'"}};
+    InProcessFrame* frame =
+        Load(std::string("<base href='") + c.href + "'></head><body><a id=l href=p></a>", fields);
+    EXPECT_EQ(RunInFrame(frame, "document.getElementById('l').href"), c.link)
+        << c.policy << " / " << c.href;
+  }
 }
 
 TEST_F(ContentSecurityPolicyTest, AReportOnlyHeaderWithoutReportUriWarns) {
