@@ -356,6 +356,10 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   void AddConsoleMessage(ConsoleMessage message) override;
   void ReportViolation(const CspViolationReport& report) override;
   runtime_base::ParsedUrl FallbackUrl() const override;
+  bool RequestIntegrityDirectiveEnabled() const override {
+    return CspRuntimeSwitches().nonce_hiding_and_hashed_attributes;
+  }
+  bool TreatAsPublicAddressEnabled() const override { return CspRuntimeSwitches().address_space; }
 
   // DeliveredSecurityPolicy.
   bool AllowsEvalSilently() const override;

@@ -284,6 +284,30 @@ TEST_F(ContentSecurityPolicyTest, RequestKindsMapToTheirDirectives) {
   }
 }
 
+TEST_F(ContentSecurityPolicyTest, OnlyEnforcedListsRequireIntegrityWhenCheckedSilently) {
+  struct Case {
+    CspDisposition disposition;
+    FetchRequestContext kind;
+    bool allowed;
+  } cases[] = {
+      {kCspEnforce, kFetchScript, false},     {kCspEnforce, kFetchSharedWorker, false},
+      {kCspEnforce, kFetchStyle, false},      {kCspEnforce, kFetchImage, true},
+      {kCspReportOnly, kFetchScript, true},   {kCspReportOnly, kFetchStyle, true},
+  };
+  InProcessFrame* frame = Load("");
+  for (const Case& c : cases) {
+    ContentSecurityPolicy* policy = ContentSecurityPolicy::Create();
+    policy->BindToDocument(frame->document());
+    policy->AddPoliciesFromHeaderValue(Text("require-sri-for script style; report-uri /r"),
+                                       c.disposition, kCspResponseHeader);
+    EXPECT_EQ(policy->CheckRequestWithoutIntegrity(
+                  c.kind, runtime_base::ParsedUrl("https://a.example/x"), kNotRedirected,
+                  kCheckSilently),
+              c.allowed)
+        << c.disposition << " / " << c.kind;
+  }
+}
+
 TEST_F(ContentSecurityPolicyTest, TwoListsOneRefusingReportOnceAndRefuse) {
   InProcessFrame* frame = Load("");
   ContentSecurityPolicy* policy = PolicyOf(frame);
