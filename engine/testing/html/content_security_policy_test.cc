@@ -236,6 +236,37 @@ TEST_F(ContentSecurityPolicyTest, HashChecksNeedAMaskAndForAttributesTheHashedAt
   EXPECT_TRUE(images->CheckInlineScriptHash(Text("go()"), 1, mask));
 }
 
+// A plug-in document in a child frame needs its parent's leave for the plug-in type too.
+TEST_F(ContentSecurityPolicyTest, PluginDocumentsAlsoAskTheirParentsPolicy) {
+  InProcessFrame* parent = NewFrame("https", "a.example");
+  InProcessFrame* child = NewFrame("https", "a.example", parent);
+  ASSERT_EQ(child->document()->ParentDocument(), parent->document());
+  ContentSecurityPolicy::For(*parent->document())
+      ->AddPoliciesFromHeaderValue(Text("plugin-types application/x-a"), kCspEnforce,
+                                   kCspResponseHeader);
+  ContentSecurityPolicy::For(*child->document())
+      ->AddPoliciesFromHeaderValue(Text("plugin-types application/x-a application/x-b"),
+                                   kCspEnforce, kCspResponseHeader);
+  struct Case {
+    const char* type;
+    bool plugin_document;
+    bool allowed;
+  } cases[] = {
+      {"application/x-a", false, true},
+      {"application/x-a", true, true},
+      {"application/x-b", false, true},
+      {"application/x-b", true, false},
+      {"application/x-c", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ContentSecurityPolicy::CheckPluginTypeForDocument(
+                  *child->document(), Text(c.type), Text(c.type),
+                  runtime_base::ParsedUrl("https://a.example/p"), c.plugin_document),
+              c.allowed)
+        << c.type << " / " << c.plugin_document;
+  }
+}
+
 TEST_F(ContentSecurityPolicyTest, RequestKindsMapToTheirDirectives) {
   struct Case {
     const char* policy;
