@@ -316,9 +316,9 @@ void ContentSecurityPolicy::LogMessage(const std::string& text, int32_t level) {
   AddConsoleMessage(std::move(message));
 }
 
-void ContentSecurityPolicy::LogConsoleMessage(ConsoleMessage message, InProcessFrame* frame) {
-  if (frame != nullptr) {
-    // A frame without a document has no console to take it.
+void ContentSecurityPolicy::LogConsoleMessage(ConsoleMessage message, Document* frame_document) {
+  if (frame_document != nullptr) {
+    frame_document->AddConsoleMessage(std::move(message));
     return;
   }
   AddConsoleMessage(std::move(message));

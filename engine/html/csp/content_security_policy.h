@@ -39,7 +39,6 @@ namespace engine {
 
 class Document;
 class Event;
-class InProcessFrame;
 
 // The integer kind of a directive name: 0 for none, 1 to 22 (kCspBaseUri ... kCspWorkerSrc).
 using CspDirectiveKind = int32_t;
@@ -250,10 +249,10 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   void SetSelfFromUrl(const runtime_base::ParsedUrl& url);
   bool SelfProtocolMatches(std::string_view protocol) const;
 
-  // Console: to the bound document, else kept until it is bound. With a frame, to that frame's
-  // document (dropped when it has none).
+  // Console: to the bound document, else kept until it is bound. With the document of a frame
+  // (a refusal of framing, reported where the framing document can see it), to that document.
   void LogMessage(const std::string& text, int32_t level);
-  void LogConsoleMessage(ConsoleMessage message, InProcessFrame* frame);
+  void LogConsoleMessage(ConsoleMessage message, Document* frame_document);
   const std::vector<ConsoleMessage>& pending_console_messages() const { return pending_; }
 
   // Whether `element` may use its nonce: it has one, and no attribute name or value holds
