@@ -168,6 +168,31 @@ CspSwitches& CspRuntimeSwitches() {
 void SetCspViolationEventMaker(CspViolationEventMaker maker) { g_event_maker = maker; }
 void SetCspReportSender(CspReportSender sender) { g_report_sender = sender; }
 
+CspResponseHeaders CspHeadersFromFields(
+    const std::vector<std::pair<std::string, std::string>>& fields) {
+  CspResponseHeaders headers;
+  auto named = [](const std::string& name, std::string_view wanted) {
+    if (name.size() != wanted.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      char w = wanted[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (w >= 'A' && w <= 'Z') w = static_cast<char>(w + 32);
+      if (c != w) return false;
+    }
+    return true;
+  };
+  auto join = [](std::string* to, const std::string& value) {
+    if (!to->empty()) *to += ',';
+    *to += value;
+  };
+  for (const auto& [name, value] : fields) {
+    if (named(name, "Content-Security-Policy")) join(&headers.enforced, value);
+    if (named(name, "Content-Security-Policy-Report-Only")) join(&headers.report_only, value);
+  }
+  return headers;
+}
+
 // Making and binding. ------------------------------------------------------------------------------
 
 ContentSecurityPolicy* ContentSecurityPolicy::For(Document& document) {

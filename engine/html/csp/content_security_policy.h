@@ -206,6 +206,11 @@ struct CspResponseHeaders {
   std::string report_only;
 };
 
+// The policy fields of a response: every Content-Security-Policy field (enforced) and every
+// Content-Security-Policy-Report-Only field, several of one name joined by commas.
+CspResponseHeaders CspHeadersFromFields(
+    const std::vector<std::pair<std::string, std::string>>& fields);
+
 struct CspHeaderEntry {
   RefString text;
   CspDisposition disposition = kCspEnforce;

@@ -466,28 +466,7 @@ void DeliverSecurityPolicy(Document& document, const RefString& header, int32_t 
 
 void DeliverResponseSecurityPolicies(
     Document& document, const std::vector<std::pair<std::string, std::string>>& fields) {
-  CspResponseHeaders headers;
-  auto join = [](std::string* to, const std::string& value) {
-    if (!to->empty()) *to += ',';
-    *to += value;
-  };
-  auto named = [](const std::string& name, std::string_view wanted) {
-    if (name.size() != wanted.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-      char c = name[i];
-      char w = wanted[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      if (w >= 'A' && w <= 'Z') w = static_cast<char>(w + 32);
-      if (c != w) return false;
-    }
-    return true;
-  };
-  for (const auto& [name, value] : fields) {
-    if (named(name, "Content-Security-Policy")) join(&headers.enforced, value);
-    if (named(name, "Content-Security-Policy-Report-Only")) {
-      join(&headers.report_only, value);
-    }
-  }
+  CspResponseHeaders headers = CspHeadersFromFields(fields);
   if (headers.enforced.empty() && headers.report_only.empty()) return;
   bool allowed_eval = document.policy().AllowsEval();
   ContentSecurityPolicy::For(document)->AddPoliciesFromResponseHeaders(headers);
