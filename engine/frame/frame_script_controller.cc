@@ -261,7 +261,11 @@ bool FrameScriptController::ExecuteScriptIfJavaScriptUrl(const std::string& url,
   if (!frame_->has_page()) return true;
   if (!bypass) {
     int32_t line = document->parser_line() >= 0 ? document->parser_line() : 0;
-    if (!document->policy().AllowsInlineScript(document->url(), line)) return true;
+    RefString source;
+    MakeRefStringFromUtf8(&source, text.data(), text.size());
+    if (!document->policy().AllowsJavaScriptUrl(document->url(), line, nullptr, source)) {
+      return true;
+    }
   }
 
   FrameLoaderRecord& loader = frame_->loader();

@@ -106,6 +106,10 @@ struct FrameClientRecord {
   std::vector<HyperlinkDownload> downloads;
   // (ping URL, destination URL) of each ping.
   std::vector<std::pair<std::string, std::string>> pings;
+  // Posts a content security policy's violation report (a JSON body) to a URL; without it the
+  // (URL, body) pairs are kept in policy_reports.
+  std::function<void(const std::string& url, const std::string& body)> policy_report;
+  std::vector<std::pair<std::string, std::string>> policy_reports;
 };
 
 class InProcessFrame : public Frame {

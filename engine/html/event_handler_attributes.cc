@@ -267,6 +267,13 @@ class AttributeEventHandler final : public EventHandlerListener {
 EventListener* CreateAttributeEventListener(Element& element, const RefString& source, int32_t line,
                                             EventHandlerForm form) {
   if (source.IsNull()) return nullptr;
+  // A handler the document's policies refuse is not installed (each refusing policy reports).
+  Document* document = element.document();
+  if (document != nullptr &&
+      !document->policy().AllowsInlineEventHandler(document->url(), line > 0 ? line : 0, &element,
+                                                   source)) {
+    return nullptr;
+  }
   return MakeGarbageCollected<AttributeEventHandler>(&element, source, line, form);
 }
 

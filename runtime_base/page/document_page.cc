@@ -528,6 +528,13 @@ void DocumentFrame::SendHyperlinkPing(const std::string& ping_url,
   (void)Send(std::make_unique<HyperlinkPingMessage>(routing_id(), ping_url, destination_url));
 }
 
+void DocumentFrame::SendPolicyViolationReport(const std::string& report_url,
+                                              const std::string& body) {
+  // The main process checks the URL and the size again.
+  if (!IsAcceptablePolicyReport(ParsedUrl(report_url), body)) return;
+  (void)Send(std::make_unique<PolicyViolationReportMessage>(routing_id(), report_url, body));
+}
+
 bool DocumentFrame::OnFullScreenAnswer(int32_t answer) {
   if (answer != kFullScreenEntered && answer != kFullScreenRefused && answer != kFullScreenLeft) {
     return false;

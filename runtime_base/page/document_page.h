@@ -271,6 +271,7 @@ class DocumentFrame final : private EngineFrameClient {
   // https is not sent.
   void DownloadFromLink(const std::string& url, const std::u16string& suggested_name) override;
   void SendHyperlinkPing(const std::string& ping_url, const std::string& destination_url) override;
+  void SendPolicyViolationReport(const std::string& report_url, const std::string& body) override;
 
   DocumentPage* const page_;
   DocumentFrame* const parent_;

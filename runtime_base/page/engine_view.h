@@ -202,6 +202,9 @@ class EngineFrameClient {
   // `destination_url` (both resolved), asked only while the page's setting is on. By default none
   // goes out.
   virtual void SendHyperlinkPing(const std::string& ping_url, const std::string& destination_url) {}
+  // A content security policy of the frame's document posts the violation report `body` (JSON) to
+  // `report_url` (resolved). By default none goes out.
+  virtual void SendPolicyViolationReport(const std::string& report_url, const std::string& body) {}
   // The window that shows the frame: where it is and how large (false when the owner cannot
   // tell: scripts then see an empty rectangle at the origin), and a script's request to move or
   // size it, which the owner may honour or not.

@@ -761,6 +761,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnPageDownload(message);
     case HyperlinkPingMessage::kType:
       return OnHyperlinkPing(message);
+    case PolicyViolationReportMessage::kType:
+      return OnPolicyViolationReport(message);
   }
   if (message_router_ != nullptr && message.routing_id() == routing_id_) {
     // The internal page's own messages: its controller's, then the named messages its router
@@ -1662,6 +1664,43 @@ void HostedPageContents::OnHyperlinkPing(const HostMessage& message) {
   const uint64_t id = ++next_ping_id_;
   ping_fetches_[id] = DocumentFetch::Start(
       getter_, ping_url, options, record,
+      base::BindOnce(&HostedPageContents::OnPingSent, weak_links_.GetWeakLink(), id));
+}
+
+void HostedPageContents::OnPolicyViolationReport(const HostMessage& message) {
+  PolicyViolationReportMessage::Params fields;
+  if (message.is_sync() || !PolicyViolationReportMessage::Read(message, &fields)) {
+    return RefuseWindowRequest(message, "an unreadable policy violation report",
+                               &policy_report_refusal_logged_);
+  }
+  const int32_t frame = message.routing_id();
+  const ParsedUrl report_url(std::get<0>(fields));
+  if (!IsAcceptablePolicyReport(report_url, std::get<1>(fields))) {
+    return RefuseWindowRequest(message, "a policy violation report that is not to http or https",
+                               &policy_report_refusal_logged_);
+  }
+  if (retiring_frames_.count(frame) != 0 || !MayFetchForFrame(frame, report_url)) {
+    return RefuseWindowRequest(message, "a policy violation report its document may not send",
+                               &policy_report_refusal_logged_);
+  }
+  if (ping_fetches_.size() >= kMaxPingsInFlight) {
+    return RefuseWindowRequest(message, "more policy violation reports than go out at once",
+                               &policy_report_refusal_logged_);
+  }
+  LoadOptions options;
+  options.user_agent = user_agent_override_;
+  options.load_flags = kLoadDoNotSendCookies;
+  options.extra_headers = "Content-Type: application/csp-report";
+  auto body = std::make_shared<UploadData>();
+  body->AppendBytes(std::get<1>(fields));
+  options.upload = std::move(body);
+  UrlRequest::ResourceRecord record;
+  record.child_process_id = process_->process_id();
+  record.frame_id = frame;
+  record.resource_type = kSubresource;
+  const uint64_t id = ++next_ping_id_;
+  ping_fetches_[id] = DocumentFetch::Start(
+      getter_, report_url, options, record,
       base::BindOnce(&HostedPageContents::OnPingSent, weak_links_.GetWeakLink(), id));
 }
 

@@ -630,6 +630,10 @@ class HostedPageContents final : public PageContents,
   // at most kMaxPingsInFlight at a time; any other is refused and logged once per document.
   void OnHyperlinkPing(const HostMessage& message);
   void OnPingSent(uint64_t id, DocumentFetchResult result);
+  // A content security policy's report from a frame's document: posted like a ping (sharing its
+  // bound of reports in flight) once IsAcceptablePolicyReport takes it and the frame's document may
+  // ask for the URL; any other is refused and logged once per document.
+  void OnPolicyViolationReport(const HostMessage& message);
   // The screen of the window that shows the page, as the owner describes it, sent to the page's
   // main frame when it is not the one sent last (a new process has none).
   void SendPageScreen();
@@ -712,6 +716,7 @@ class HostedPageContents final : public PageContents,
   bool download_refusal_logged_ = false;
   bool blob_download_refusal_logged_ = false;
   bool ping_refusal_logged_ = false;
+  bool policy_report_refusal_logged_ = false;
   int32_t full_screen_frame_ = 0;
   // A request of full_screen_frame_ waits for the owner's answer.
   bool full_screen_asked_ = false;

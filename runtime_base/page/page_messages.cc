@@ -67,6 +67,11 @@ std::string PingDocumentName(const ParsedUrl& document) {
 
 }  // namespace
 
+bool IsAcceptablePolicyReport(const ParsedUrl& report_url, const std::string& body) {
+  return report_url.is_valid() && (report_url.SchemeIs("http") || report_url.SchemeIs("https")) &&
+         report_url.text().size() <= kMaxPageRequestUrl && body.size() <= kMaxPolicyReportBody;
+}
+
 std::string HyperlinkPingFields(const ParsedUrl& document, const ParsedUrl& ping_url,
                                 const ParsedUrl& destination, std::string* referrer) {
   referrer->clear();

@@ -252,6 +252,12 @@ KILN_HOST_MESSAGE(PageDownloadMessage, MakeMessageType(kPageMessageClass, 27), s
 // cookies, when IsAcceptableHyperlinkPing takes it; it refuses, and logs, any other.
 KILN_HOST_MESSAGE(HyperlinkPingMessage, MakeMessageType(kPageMessageClass, 28), std::string,
                   std::string);
+// Page to main, routed to the frame: a content security policy's violation report of the frame's
+// document: the report URL (resolved) and the JSON body. The main process posts it, without
+// cookies, as application/csp-report when IsAcceptablePolicyReport takes it; it refuses, and logs,
+// any other.
+KILN_HOST_MESSAGE(PolicyViolationReportMessage, MakeMessageType(kPageMessageClass, 63),
+                  std::string, std::string);
 
 // The main process's switch bounding how long, in milliseconds, a frame's fetch of a resource or
 // of its own document may take before it is answered with kNetTimedOut (kNetTimedOut of
@@ -308,6 +314,13 @@ bool IsAcceptablePageDownload(const ParsedUrl& url, const std::u16string& name);
 // Whether a page may send a hyperlink-auditing ping to `ping_url` about a link to `destination`:
 // an http or https ping URL and a valid destination, each at most kMaxPageRequestUrl bytes.
 bool IsAcceptableHyperlinkPing(const ParsedUrl& ping_url, const ParsedUrl& destination);
+
+// The largest violation report body a page may have posted.
+inline constexpr size_t kMaxPolicyReportBody = 64 * 1024;
+
+// Whether a page may post a violation report `body` to `report_url`: an http or https URL of at
+// most kMaxPageRequestUrl bytes and a body of at most kMaxPolicyReportBody bytes.
+bool IsAcceptablePolicyReport(const ParsedUrl& report_url, const std::string& body);
 
 // The request fields of a hyperlink-auditing ping to `ping_url` from a link of the document at
 // `document` to `destination`, as "Name: value" lines separated by CR LF: the content type

@@ -181,6 +181,28 @@ TEST(HyperlinkPingRulesTest, PingsGoToHttpOrHttpsOnly) {
   }
 }
 
+TEST(PolicyReportRulesTest, OnlyBoundedReportsToHttpOrHttpsAreTaken) {
+  struct Case {
+    std::string url;
+    size_t body_size;
+    bool acceptable;
+  };
+  const Case kCases[] = {
+      {"https://a.test/report", 100, true},
+      {"http://a.test/report", kMaxPolicyReportBody, true},
+      {"http://a.test/report", kMaxPolicyReportBody + 1, false},
+      {"file:///etc/report", 10, false},
+      {"data:text/plain,x", 10, false},
+      {"not a url", 10, false},
+      {"https://a.test/" + std::string(kMaxPageRequestUrl, 'x'), 10, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.url.substr(0, 40) << " with " << c.body_size);
+    EXPECT_EQ(IsAcceptablePolicyReport(ParsedUrl(c.url), std::string(c.body_size, '{')),
+              c.acceptable);
+  }
+}
+
 TEST(HyperlinkPingRulesTest, ThePingsFieldsNameTheDocumentByHowFarThePingGoes) {
   struct Case {
     const char* name;

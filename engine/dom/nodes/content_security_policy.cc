@@ -28,12 +28,12 @@ bool RecordsAllowEval(const std::vector<SecurityPolicy>& policies) {
 
 }  // namespace
 
-bool ContentSecurityPolicy::AllowsEval() const {
+bool DocumentPolicies::AllowsEval() const {
   if (!RecordsAllowEval(policies_)) return false;
   return delivered_ == nullptr || delivered_->AllowsEvalSilently();
 }
 
-bool ContentSecurityPolicy::AllowsEvalAndReport(const std::string& console_prefix,
+bool DocumentPolicies::AllowsEvalAndReport(const std::string& console_prefix,
                                                 int32_t exception_status) {
   bool allowed = RecordsAllowEval(policies_);
   // Every delivered policy is asked, so each refusing one reports.
@@ -43,7 +43,7 @@ bool ContentSecurityPolicy::AllowsEvalAndReport(const std::string& console_prefi
   return allowed;
 }
 
-std::string ContentSecurityPolicy::EvalRefusalMessage() const {
+std::string DocumentPolicies::EvalRefusalMessage() const {
   for (const SecurityPolicy& policy : policies_) {
     const ScriptDirective* directive = policy.ScriptGoverningDirective();
     if (directive != nullptr && !directive->allows_eval) return policy.eval_refusal_message;
@@ -51,12 +51,12 @@ std::string ContentSecurityPolicy::EvalRefusalMessage() const {
   return delivered_ != nullptr ? delivered_->EvalDisabledMessage() : std::string();
 }
 
-bool ContentSecurityPolicy::AllowsScriptFromUrl(const std::string& url, const std::string& nonce,
+bool DocumentPolicies::AllowsScriptFromUrl(const std::string& url, const std::string& nonce,
                                                 bool parser_inserted) {
   return delivered_ == nullptr || delivered_->AllowScriptFromUrl(url, nonce, parser_inserted);
 }
 
-bool ContentSecurityPolicy::AllowsInlineScript(const std::string& document_url, int32_t line) {
+bool DocumentPolicies::AllowsInlineScript(const std::string& document_url, int32_t line) {
   bool allowed = true;
   for (const SecurityPolicy& policy : policies_) {
     const ScriptDirective* directive = policy.ScriptGoverningDirective();
@@ -68,7 +68,21 @@ bool ContentSecurityPolicy::AllowsInlineScript(const std::string& document_url, 
   return allowed;
 }
 
-bool ContentSecurityPolicy::AllowsInlineScriptElement(const std::string& document_url, int32_t line,
+bool DocumentPolicies::AllowsInlineEventHandler(const std::string& document_url, int32_t line,
+                                                Element* element, const RefString& source) {
+  bool allowed = delivered_ == nullptr ||
+                 delivered_->AllowInlineEventHandler(element, source, document_url, line);
+  return AllowsInlineScript(document_url, line) && allowed;
+}
+
+bool DocumentPolicies::AllowsJavaScriptUrl(const std::string& document_url, int32_t line,
+                                           Element* element, const RefString& source) {
+  bool allowed =
+      delivered_ == nullptr || delivered_->AllowJavaScriptUrl(element, source, document_url, line);
+  return AllowsInlineScript(document_url, line) && allowed;
+}
+
+bool DocumentPolicies::AllowsInlineScriptElement(const std::string& document_url, int32_t line,
                                                       const std::string& nonce,
                                                       bool parser_inserted, Element* element,
                                                       const RefString& source) {
@@ -89,7 +103,7 @@ bool ContentSecurityPolicy::AllowsInlineScriptElement(const std::string& documen
   return allowed;
 }
 
-bool ContentSecurityPolicy::AllowsInlineStyleAttribute(const std::string& document_url,
+bool DocumentPolicies::AllowsInlineStyleAttribute(const std::string& document_url,
                                                        int32_t line, Element* element,
                                                        const RefString& source) {
   bool allowed =

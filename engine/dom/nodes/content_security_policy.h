@@ -1,4 +1,4 @@
-// ContentSecurityPolicy: the list of policies a document enforces, as far as script needs them:
+// DocumentPolicies: the list of policies a document enforces, as far as script needs them:
 // each policy's script and default directives, whether a directive allows evaluating strings as
 // code and inline scripts, and the message given when evaluation is refused.
 //
@@ -12,8 +12,9 @@
 // here, and a refused inline script is recorded in the list's violation log. The policies the
 // document was sent (a header, a meta element) are parsed and checked by the layer that reads
 // policy text, behind DeliveredSecurityPolicy: their source lists, nonces, hashes and reports are
-// that layer's. Every check asks both, and allows only what all policies allow. The window
-// layer's content security policy object replaces this list. Belongs to its document's thread.
+// that layer's. Every check asks both, and allows only what all policies allow. The content
+// security policy object of engine/html/csp is the delivered policy. Belongs to its document's
+// thread.
 
 #ifndef ENGINE_DOM_NODES_CONTENT_SECURITY_POLICY_H_
 #define ENGINE_DOM_NODES_CONTENT_SECURITY_POLICY_H_
@@ -55,6 +56,18 @@ class DeliveredSecurityPolicy {
   // An external script of `url` with the element's nonce.
   virtual bool AllowScriptFromUrl(const std::string& url, const std::string& nonce,
                                   bool parser_inserted) = 0;
+  // An event-handler attribute's text (`element` may be null).
+  virtual bool AllowInlineEventHandler(Element* element, const RefString& source,
+                                       const std::string& context_url, int32_t line) {
+    (void)element, (void)source, (void)context_url, (void)line;
+    return true;
+  }
+  // The script of a javascript: URL.
+  virtual bool AllowJavaScriptUrl(Element* element, const RefString& source,
+                                  const std::string& context_url, int32_t line) {
+    (void)element, (void)source, (void)context_url, (void)line;
+    return true;
+  }
   // Marks the object that implements this and traces it.
   virtual void MarkAndTrace(runtime_base::GcTracer* tracer) const = 0;
 
@@ -93,7 +106,7 @@ struct PolicyViolation {
   bool parser_inserted = false;
 };
 
-class ContentSecurityPolicy {
+class DocumentPolicies {
  public:
   std::vector<SecurityPolicy>& policies() { return policies_; }
   const std::vector<SecurityPolicy>& policies() const { return policies_; }
@@ -107,6 +120,12 @@ class ContentSecurityPolicy {
   // Checks an inline script against every policy's governing directive, recording a violation for
   // each refusal; true when none refuses.
   bool AllowsInlineScript(const std::string& document_url, int32_t line);
+  // The same for an event-handler attribute's text and for the script of a javascript: URL,
+  // which the delivered policies check too.
+  bool AllowsInlineEventHandler(const std::string& document_url, int32_t line, Element* element,
+                                const RefString& source);
+  bool AllowsJavaScriptUrl(const std::string& document_url, int32_t line, Element* element,
+                           const RefString& source);
   // The check of an inline script element: a directive that lists the element's nonce allows
   // it; a refusal records whether the parser inserted the element.
   bool AllowsInlineScriptElement(const std::string& document_url, int32_t line,

@@ -915,7 +915,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // records a security error in `errors` and changes nothing; a document without a frame
   // changes nothing either. Afterwards the document origin observer hears of the change.
   void SetDomain(const std::string& domain, BindingErrorState* errors);
-  ContentSecurityPolicy& policy() { return *security_state_.policy(); }
+  DocumentPolicies& policy() { return *security_state_.policy(); }
   void set_scripts_enabled(bool enabled) { scripts_enabled_ = enabled; }
   // The zero-based line of the script-capable parser, or -1 without one.
   int32_t parser_line() const { return parser_line_; }
@@ -1086,7 +1086,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void SetSecurityOrigin(base::RefPtr<runtime_base::SecurityOrigin> origin);
   // The policies the document enforces: `policy`'s (none when null), and, for a framed document
   // of an empty or local-scheme URL (about, data, blob, filesystem), its parent's as well.
-  void InitContentSecurityPolicy(const ContentSecurityPolicy* policy);
+  void InitContentSecurityPolicy(const DocumentPolicies* policy);
   // The origin changed: the frame's script contexts take its new security token.
   void DidUpdateSecurityOrigin();
   int32_t address_space() const { return address_space_; }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/dom/hooks/base_url_policy_check.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_style_sheet_record.h"
@@ -117,8 +118,10 @@ void Document::ProcessBaseElement() {
       if (!CanRequest(text)) CountFeatureUse(kBaseUrlNotRequestableFeature);
     }
   }
-  // The document's content policies have no base-uri directive yet, so every base they see is
-  // allowed.
+  // A base URL the document's base-uri directives refuse is not taken (they report it).
+  if (scheme_allowed && !element_url.is_empty() && !BaseUrlAllowedByPolicy(*this, element_url)) {
+    scheme_allowed = false;
+  }
   if (scheme_allowed && element_url.text() != base_element_url_.text()) {
     base_element_url_ = element_url;
     UpdateBaseUrl();

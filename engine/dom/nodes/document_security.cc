@@ -80,13 +80,13 @@ void Document::InitSecurityContext(const DocumentInit& init) {
   }
 }
 
-void Document::InitContentSecurityPolicy(const ContentSecurityPolicy* policy) {
+void Document::InitContentSecurityPolicy(const DocumentPolicies* policy) {
   if (policy != nullptr) {
     security_state_.CopyPolicy(*policy);
   } else {
     security_state_.ResetPolicy();
   }
-  ContentSecurityPolicy& own = this->policy();
+  DocumentPolicies& own = this->policy();
   Document* parent = ParentDocument();
   if (parent == nullptr || parent == this) return;
   runtime_base::ParsedUrl url(url_);

@@ -130,12 +130,12 @@ void SecurityState::SetOriginAndPolicySelf(OriginRef origin) {
 }
 
 void SecurityState::ResetPolicy() {
-  policy_ = std::make_unique<ContentSecurityPolicy>();
+  policy_ = std::make_unique<DocumentPolicies>();
   SetupPolicySelf();
 }
 
-void SecurityState::CopyPolicy(const ContentSecurityPolicy& policy) {
-  policy_ = std::make_unique<ContentSecurityPolicy>(policy);
+void SecurityState::CopyPolicy(const DocumentPolicies& policy) {
+  policy_ = std::make_unique<DocumentPolicies>(policy);
   SetupPolicySelf();
 }
 
@@ -152,7 +152,7 @@ FrameSecurityState* FrameSecurityState::Create() {
   return state;
 }
 
-void FrameSecurityState::Construct() { set_policy(std::make_unique<ContentSecurityPolicy>()); }
+void FrameSecurityState::Construct() { set_policy(std::make_unique<DocumentPolicies>()); }
 
 // --- ContextStateWatcher ---
 

@@ -8,7 +8,7 @@
 // and other threads take, and it holds what script changes (the domain it sets, the trust an
 // opaque origin keeps), so documents sharing a record see each other's changes.
 //
-// SecurityState: an origin, a resource-loading policy (ContentSecurityPolicy), sandbox flags and
+// SecurityState: an origin, a resource-loading policy (DocumentPolicies), sandbox flags and
 // a counterpart the platform layer makes from the origin. Sandbox flag bit 2 (kSandboxOrigin)
 // forces an opaque origin, once: an origin that is opaque already is kept.
 //
@@ -161,8 +161,8 @@ class SecurityState {
   // The origin's lower-layer form; null without an origin.
   const base::RefPtr<runtime_base::SecurityOrigin>& security_origin() const;
   // The policy becomes a copy of `policy` whose 'self' is the current origin.
-  void CopyPolicy(const ContentSecurityPolicy& policy);
-  ContentSecurityPolicy* policy() const { return policy_.get(); }
+  void CopyPolicy(const DocumentPolicies& policy);
+  DocumentPolicies* policy() const { return policy_.get(); }
   PlatformCounterpart* counterpart() const { return counterpart_.get(); }
   uint32_t sandbox_flags() const { return sandbox_flags_; }
   int32_t policy_value() const { return policy_value_; }
@@ -170,13 +170,13 @@ class SecurityState {
  protected:
   // Sandboxing replaced the origin by an opaque one.
   virtual void DidReplaceOriginBySandbox() {}
-  void set_policy(std::unique_ptr<ContentSecurityPolicy> policy) { policy_ = std::move(policy); }
+  void set_policy(std::unique_ptr<DocumentPolicies> policy) { policy_ = std::move(policy); }
 
  private:
   void SetupPolicySelf();
 
   OriginRef origin_;
-  std::unique_ptr<ContentSecurityPolicy> policy_;
+  std::unique_ptr<DocumentPolicies> policy_;
   std::unique_ptr<PlatformCounterpart> counterpart_;
   uint32_t sandbox_flags_ = 0;
   int32_t policy_value_ = 2;

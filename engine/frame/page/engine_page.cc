@@ -32,6 +32,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/page/page_frame_element.h"
 #include "engine/frame/scaled_viewport.h"
+#include "engine/html/elements/meta_element.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/window_object.h"
 #include "engine/layout/box_layout_node.h"
@@ -557,6 +558,9 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
   frame_->client().ping = [this](const std::string& ping_url, const std::string& destination) {
     if (client_ != nullptr) client_->SendHyperlinkPing(ping_url, destination);
   };
+  frame_->client().policy_report = [this](const std::string& url, const std::string& body) {
+    if (client_ != nullptr) client_->SendPolicyViolationReport(url, body);
+  };
   frame_->Init();
 }
 
@@ -823,6 +827,8 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   bytes_being_parsed_ = &bytes;
   auto document_made = [this, &show](Document* document) {
     headers_document_ = GcRootHandle<Document>(document);
+    // The response's policies hold from the document's first script on.
+    DeliverResponseSecurityPolicies(*document, response_headers_);
     // What the frame answers for its origin is its document's (opaque when sandboxed), before
     // the document's context is made.
     origin_ = document->origin_ref();

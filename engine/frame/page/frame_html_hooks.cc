@@ -13,6 +13,7 @@
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/events/event_hooks.h"
+#include "engine/dom/hooks/base_url_policy_check.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/observers/mutation_observer_dom_hooks.h"
@@ -34,6 +35,7 @@
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/console/origin_feature_reporter.h"
+#include "engine/html/csp/content_security_policy.h"
 #include "engine/html/console/slow_event_handler_reports.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/console/violation_probes.h"
@@ -124,6 +126,16 @@ InProcessFrame* FrameShowing(const Document& document) {
   InProcessFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document || frame->is_detached()) return nullptr;
   return frame;
+}
+
+// A content security policy's report, posted by the frame showing `document`.
+void SendPolicyReport(Document& document, const std::string& url, const std::string& body,
+                      bool cross_origin) {
+  (void)cross_origin;
+  InProcessFrame* frame = FrameShowing(document);
+  if (frame == nullptr) return;
+  if (frame->client().policy_report) return frame->client().policy_report(url, body);
+  frame->client().policy_reports.emplace_back(url, body);
 }
 
 // The frame a link of `frame`'s document targets: the frame itself for no name or "_self", its
@@ -673,6 +685,8 @@ void InstallFrameHtmlHooks() {
   SetOriginFeatureReporterLookup(&OriginFeatureReporterOfFrame);
   InstallViolationProbes();
   SetHtmlFrameHooks(GetFrameHtmlHooks());
+  SetCspReportSender(&SendPolicyReport);
+  SetBaseUrlPolicyCheck(&ContentSecurityPolicy::CheckBaseUrlOfDocument);
   (void)SetStreamingEncodingSniffer(&SniffScriptEncoding);
   SetNamedItemObserver(&NamedItemChanged);
   InstallMutationObserverDomHooks();
@@ -697,6 +711,8 @@ void UninstallFrameHtmlHooks() {
   SetOriginFeatureReporterLookup(nullptr);
   UninstallViolationProbes();
   SetHtmlFrameHooks(nullptr);
+  SetCspReportSender(nullptr);
+  SetBaseUrlPolicyCheck(nullptr);
   (void)SetStreamingEncodingSniffer(nullptr);
   SetNamedItemObserver(nullptr);
   DomServices::Current().html = DomServices::Inert().html;

@@ -14,7 +14,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/parser/meta_charset.h"
-#include "engine/html/csp/csp_document_policy.h"
+#include "engine/html/csp/content_security_policy.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/elements/link_element.h"
@@ -456,7 +456,20 @@ void ParseAndSetReferrerPolicy(Document& document, const RefString& text, bool f
 void DeliverSecurityPolicy(Document& document, const RefString& header, int32_t header_type,
                            int32_t header_source) {
   bool allowed_eval = document.policy().AllowsEval();
-  CspDocumentPolicy::For(document)->AddPolicyFromHeader(header, header_type, header_source);
+  ContentSecurityPolicy::For(document)->AddPoliciesFromHeaderValue(
+      header, static_cast<CspDisposition>(header_type), static_cast<CspHeaderSource>(header_source));
+  if (!allowed_eval || document.policy().AllowsEval()) return;
+  if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) {
+    frames->DisableEval(document, document.policy().EvalRefusalMessage());
+  }
+}
+
+void DeliverResponseSecurityPolicies(
+    Document& document, const std::vector<std::pair<std::string, std::string>>& fields) {
+  CspResponseHeaders headers = CspHeadersFromFields(fields);
+  if (headers.enforced.empty() && headers.report_only.empty()) return;
+  bool allowed_eval = document.policy().AllowsEval();
+  ContentSecurityPolicy::For(document)->AddPoliciesFromResponseHeaders(headers);
   if (!allowed_eval || document.policy().AllowsEval()) return;
   if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) {
     frames->DisableEval(document, document.policy().EvalRefusalMessage());

@@ -22,6 +22,10 @@
 
 #include <stdint.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/dom/names/viewport_description.h"
 #include "engine/dom/nodes/element.h"
 #include "runtime_base/text/text_encoding.h"
@@ -92,6 +96,11 @@ void ParseAndSetReferrerPolicy(Document& document, const RefString& text, bool f
 // and, when evaluation is no longer allowed, makes the document's script context refuse it.
 void DeliverSecurityPolicy(Document& document, const RefString& header, int32_t header_type,
                            int32_t header_source);
+// The same for the policy fields of the document's response: every `name` / `value` pair named
+// Content-Security-Policy (enforced) or Content-Security-Policy-Report-Only, several of one name
+// joined by commas as one value.
+void DeliverResponseSecurityPolicies(
+    Document& document, const std::vector<std::pair<std::string, std::string>>& fields);
 
 }  // namespace engine
 

@@ -10,8 +10,7 @@
 //   event->Disposition();   // "enforce" unless the init said "report"
 //
 // Every such event bubbles, is composed and not cancelable, whatever the init's own event flags
-// say. FIXME: a document's policy fires one for each refusal once the window layer's policy object
-// replaces the document policy's stand-in for reports (csp_document_policy.h).
+// say. A document's content security policy fires one for each refusal, from a task.
 // Collected heap; main thread only.
 
 #ifndef ENGINE_HTML_EVENTS_SECURITY_POLICY_VIOLATION_EVENT_H_
