@@ -9,6 +9,13 @@
 #include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/css/cssom/rule_wrapper.h"
+#include "engine/css/cssom/style_rule_wrapper.h"
+#include "engine/css/cssom/style_sheet.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/html/elements/html_style_element.h"
+#include "engine/html/elements/link_element.h"
+#include "engine/html/elements/link_resource.h"
 #include "engine/html/elements/meta_element.h"
 
 namespace engine {
@@ -129,6 +136,44 @@ void PageSerializer::SerializeFrame(InProcessFrame* frame) {
   writer.output()->ToString(&markup);
   auto bytes = std::make_shared<const std::string>(RefStringToUtf8(markup));
   AddToResources(RefStringToUtf8(document->ContentType()), false, std::move(bytes), url);
+  // The sheets the saved markup links to.
+  for (const Element* element : writer.elements()) {
+    if (!HasTag(*element, "link")) continue;
+    const auto* link = static_cast<const LinkElement*>(element);
+    LinkStyleSheetResource* resource = link->StylesheetResource();
+    StyleSheet* sheet = resource != nullptr ? resource->AttachedSheet() : nullptr;
+    if (sheet == nullptr) continue;
+    // The sheet's URL is its link's, resolved.
+    SerializeCssStyleSheet(sheet, runtime_base::ParsedUrl(RefStringToUtf8(sheet->Href())));
+  }
+}
+
+void PageSerializer::SerializeCssStyleSheet(StyleSheet* sheet, const runtime_base::ParsedUrl& url) {
+  const bool own_resource = url.is_valid() && !url.SchemeIs("data");
+  if (own_resource) {
+    if (urls_.contains(url.text())) return;
+    if (delegate_ != nullptr && delegate_->ShouldSkipResourceWithUrl(url)) return;
+    std::string text = std::string("@charset \"") + kSavedEncodingName + "\";\n\n";
+    const uint32_t count = sheet->RuleCount();
+    for (uint32_t i = 0; i < count; ++i) {
+      RuleWrapper* rule = sheet->RuleAt(i);
+      std::string rule_text = rule != nullptr ? RefStringToUtf8(rule->CssText()) : std::string();
+      if (rule_text.empty()) continue;
+      text += rule_text;
+      if (i + 1 < count) text += "\n\n";
+    }
+    AddToResources("text/css", false, std::make_shared<const std::string>(std::move(text)), url);
+  }
+  for (uint32_t i = 0; i < sheet->RuleCount(); ++i) {
+    if (RuleWrapper* rule = sheet->RuleAt(i)) RetrieveResourcesForRule(rule);
+  }
+}
+
+void PageSerializer::RetrieveResourcesForRule(RuleWrapper* rule) {
+  if (rule->type() != kRuleTypeImport) return;
+  StyleSheet* imported = static_cast<ImportRuleWrapper*>(rule)->ImportedSheet();
+  if (imported == nullptr) return;
+  SerializeCssStyleSheet(imported, runtime_base::ParsedUrl(RefStringToUtf8(imported->Href())));
 }
 
 bool PageSerializer::ShouldAddUrl(const runtime_base::ParsedUrl& url) {

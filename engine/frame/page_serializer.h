@@ -9,8 +9,9 @@
 //   serializer.SerializeFrame(frame);                     // resources[0]: the document
 //   std::string comment = engine::BuildSavedFromComment(url);   // "<!-- saved from url=... -->"
 //
-// A URL joins the serializer's set when its resource is added, so no resource is added twice.
-// The markup is written in UTF-8 and says so in its declaration. Main thread only.
+// A URL joins the serializer's set when its resource is added, so no resource is added twice: a
+// sheet linked twice is one resource. The markup and the sheets are written in UTF-8 and say so.
+// Main thread only.
 
 #ifndef ENGINE_FRAME_PAGE_SERIALIZER_H_
 #define ENGINE_FRAME_PAGE_SERIALIZER_H_
@@ -32,6 +33,8 @@ struct AttributeEntry;
 class Document;
 class Element;
 class InProcessFrame;
+class RuleWrapper;
+class StyleSheet;
 
 struct SerializedResource {
   runtime_base::ParsedUrl url;
@@ -88,8 +91,14 @@ class PageSerializer {
   PageSerializer(std::deque<SerializedResource>* resources, PageSerializerDelegate* delegate)
       : resources_(resources), delegate_(delegate) {}
 
-  // Adds the frame's document (nothing for a frame without one).
+  // Adds the frame's document (nothing for a frame without one), then the style sheets its link
+  // elements loaded.
   void SerializeFrame(InProcessFrame* frame);
+  // Adds `sheet`'s text under `url` (a charset rule, then its rules), once per URL; an invalid or
+  // data: URL (a style element's sheet) adds nothing of its own. Then the sheets it imports.
+  void SerializeCssStyleSheet(StyleSheet* sheet, const runtime_base::ParsedUrl& url);
+  // The sheets an import rule brings in, and those of grouping rules' children.
+  void RetrieveResourcesForRule(RuleWrapper* rule);
   // Whether a resource of `url` may be added: valid, not added yet, not a data: URL, not
   // skipped by the delegate.
   bool ShouldAddUrl(const runtime_base::ParsedUrl& url);

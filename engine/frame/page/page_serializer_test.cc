@@ -72,6 +72,26 @@ TEST_F(PageSerializerTest, AnElementGetsAtMostOneRewrittenLink) {
   EXPECT_EQ(delegate.links, 2);
 }
 
+// A sheet linked twice is one resource; its import is one of its own; a style element's sheet
+// gives none.
+TEST_F(PageSerializerTest, EachLinkedSheetIsOneResourceWithItsImports) {
+  resources_["https://a.example/a.css"] = "@import url(b.css); p { color: red }";
+  resources_["https://a.example/b.css"] = "em { color: blue }";
+  Commit("<!doctype html><head><link rel=stylesheet href=a.css><link rel=stylesheet "
+         "href=a.css><style>i { color: green }</style></head><p>page");
+  runner_->RunUntilIdle();
+  std::deque<SerializedResource> resources;
+  PageSerializer serializer(&resources, nullptr);
+  serializer.SerializeFrame(MainInProcessFrame());
+  ASSERT_EQ(resources.size(), 3u);
+  EXPECT_EQ(resources[1].url.text(), "https://a.example/a.css");
+  EXPECT_EQ(resources[1].mime_type, "text/css");
+  EXPECT_EQ(*resources[1].data,
+            "@charset \"UTF-8\";\n\n@import url(\"b.css\");\n\np { color: red; }");
+  EXPECT_EQ(resources[2].url.text(), "https://a.example/b.css");
+  EXPECT_EQ(*resources[2].data, "@charset \"UTF-8\";\n\nem { color: blue; }");
+}
+
 TEST_F(PageSerializerTest, EachResourceIsAddedOnce) {
   Commit("<p>page");
   std::deque<SerializedResource> resources;
