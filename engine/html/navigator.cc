@@ -99,15 +99,10 @@ void LanguagesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(array);
 }
 
-void OnLineGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  info.GetReturnValue().Set(true);
-}
-
 const MemberEntry kAccessors[] = {
     {"userAgent", &UserAgentGetter, nullptr, nullptr, nullptr, kReader},
     {"language", &LanguageGetter, nullptr, nullptr, nullptr, kReader},
     {"languages", &LanguagesGetter, nullptr, nullptr, nullptr, kReader},
-    {"onLine", &OnLineGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 void InstallNavigator(v8::Isolate* isolate, const ScriptWorld& world,
