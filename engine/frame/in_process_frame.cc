@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/callback/bind.h"
 #include "base/process/logging.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
@@ -171,7 +172,40 @@ uint32_t InProcessFrame::CreationSandboxFlags() const {
   return flags;
 }
 
+bool InProcessFrame::NavigateWithinDocument(const std::string& url) {
+  if (document_ == nullptr || window_ == nullptr) return false;
+  runtime_base::ParsedUrl current(document_->url());
+  runtime_base::ParsedUrl target(url);
+  // Only a URL that differs from the document's in its fragment alone stays in the document.
+  if (!current.is_valid() || !target.is_valid() || !target.has_fragment() ||
+      current.SpecWithoutFragment() != target.SpecWithoutFragment()) {
+    return false;
+  }
+  if (current.text() == target.text()) return true;
+  document_->SetUrl(target.text());
+  // The window hears of it on a task of its own, as a trusted hashchange that neither bubbles nor
+  // can be cancelled.
+  GcRootHandle<WindowObject> window(window_);
+  window_->PostTask(kDomManipulationTaskType, base::BindOnce(
+                                                  [](GcRootHandle<WindowObject> window) {
+                                                    if (window->frame() == nullptr) return;
+                                                    (void)window->DispatchTrustedEvent(
+                                                        Event::CreateWithCurrentTime(
+                                                            InternedString("hashchange").string(),
+                                                            false, false));
+                                                  },
+                                                  std::move(window)));
+  return true;
+}
+
 void InProcessFrame::NavigateTo(Document* initiator, const std::string& url, bool replace) {
+  if (NavigateWithinDocument(url)) return;
+  // A frame shown by a page's owner loads the URL through it.
+  if (client_.navigate) {
+    HyperlinkLoadRequest request;
+    request.request.url = url;
+    if (client_.navigate(request)) return;
+  }
   // FIXME: navigation goes through the loader once it exists; until then the new document is
   // shown at once, with an origin of its own.
   (void)initiator;

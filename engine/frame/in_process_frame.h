@@ -134,6 +134,10 @@ class InProcessFrame : public Frame {
   void Trace(GcTracer* tracer) const override;
   bool IsInProcess() const override { return true; }
   void NavigateTo(Document* initiator, const std::string& url, bool replace) override;
+  // A URL that differs from the document's only in its fragment moves the document to it (a
+  // hashchange follows on a task; the same URL changes nothing) and answers true; any other URL
+  // answers false.
+  bool NavigateWithinDocument(const std::string& url);
   // Follows a hyperlink of `initiator` into this frame: the embedder's loader when it takes it,
   // else NavigateTo. The triggering event is not kept past the call.
   void NavigateForHyperlink(Document* initiator, const HyperlinkLoadRequest& request);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/frame/cursor_choice.h"
+#include "engine/html/html_frame_hooks.h"
 #include "runtime_base/page/host_window_rect.h"
 #include "runtime_base/page/screen_info.h"
 
@@ -55,6 +56,9 @@ class PageClient {
   virtual bool GetScreenInfo(const InProcessFrame& frame, runtime_base::ScreenInfo* info) {
     return false;
   }
+  // Whether the host shows bars of kind `bar` (kBrowserBar*) around the page: an application's
+  // window has no tool, menu or status bars of the page's own; it scrolls with scroll bars.
+  virtual bool IsBarVisible(int32_t bar) { return bar == kBrowserBarScroll; }
   // The contents of `frame`'s view took a new size (its document's, after a layout).
   virtual void ContentsSizeChanged(InProcessFrame* frame, const ViewSize& size) {}
   // The user or the compositor scrolled `frame`'s view; and the main frame's view scrolled.

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/callback/bound_callback.h"
 #include "engine/heap/ref_string.h"
@@ -187,6 +188,25 @@ class HtmlFrameHooks {
   // Navigates `target`'s frame to `url` (resolved) on behalf of `requester`, not replacing the
   // current entry.
   virtual void NavigateWindow(WindowObject& target, Document& requester, const std::string& url) {}
+  // The same for a change of `target`'s location, replacing the current entry when `replace`
+  // says so.
+  virtual void NavigateLocation(WindowObject& target, Document& requester, const std::string& url,
+                                bool replace) {
+    NavigateWindow(target, requester, url);
+  }
+  // The origins of the frame's ancestors as text (in this process or not), the nearest first;
+  // none without a frame or parent.
+  virtual std::vector<std::string> AncestorOriginsOf(const WindowObject& window) { return {}; }
+  // Whether the page client shows the bars of kind `bar` (kBrowserBar*) for the window's page;
+  // false without a frame on a page.
+  virtual bool BarVisibleOf(const WindowObject& window, int32_t bar) { return false; }
+  // The page's visual viewport as scripts read it (its size in CSS pixels and its scale, once
+  // the main document's style and layout are up to date); false without a frame on a page, for a
+  // child frame, and while the page has no size yet.
+  virtual bool PageVisualViewportOf(WindowObject& window, double* width, double* height,
+                                    double* scale) {
+    return false;
+  }
   // A new top-level window of the page client for `opener`'s frame, named `name` and showing
   // `url` (empty: the initial empty document); null when none opens.
   virtual WindowObject* CreateWindow(WindowObject& opener, const std::string& url,
@@ -220,6 +240,12 @@ class HtmlFrameHooks {
 // window's screen position and outer size are given in device pixels.
 inline constexpr uint32_t kWindowSettingPopUpsAllowed = 0x1;
 inline constexpr uint32_t kWindowSettingScreenInDevicePixels = 0x2;
+
+// The kinds of bars HtmlFrameHooks::BarVisibleOf asks about.
+inline constexpr int32_t kBrowserBarTool = 0;
+inline constexpr int32_t kBrowserBarMenu = 1;
+inline constexpr int32_t kBrowserBarScroll = 2;
+inline constexpr int32_t kBrowserBarStatus = 3;
 
 // The installed hooks, or null. Set once at start-up (tests: for their duration).
 HtmlFrameHooks* GetHtmlFrameHooks();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/callback/bind.h"
+#include "base/check/check.h"
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
@@ -20,14 +21,17 @@
 #include "engine/dom/workers/message_port.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/html/bar_prop.h"
 #include "engine/html/frame_media_object.h"
 #include "engine/html/history.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/location.h"
+#include "engine/html/navigator.h"
 #include "engine/html/performance.h"
 #include "engine/html/pop_state_event.h"
 #include "engine/html/screen.h"
 #include "engine/html/timers/script_timer.h"
+#include "engine/html/visual_viewport.h"
 #include "engine/html/timers/pausable_context_timer.h"
 #include "engine/html/window_listener_counts.h"
 
@@ -69,6 +73,9 @@ void WindowObject::Trace(GcTracer* tracer) const {
   tracer->TraceMember(history_);
   tracer->TraceMember(style_media_);
   tracer->TraceMember(screen_);
+  tracer->TraceMember(navigator_);
+  for (BarProp* bar : bar_props_) tracer->TraceMember(bar);
+  tracer->TraceMember(visual_viewport_);
   tracer->TraceMember(custom_elements_);
   input_capabilities_.Trace(tracer);
   for (Event* event : queued_events_) tracer->TraceMember(event);
@@ -114,6 +121,31 @@ Screen* WindowObject::screen() {
     HeapWriteBarrier(this, screen_);
   }
   return screen_;
+}
+
+Navigator* WindowObject::navigator() {
+  if (navigator_ == nullptr) {
+    navigator_ = MakeGarbageCollected<Navigator>(this);
+    HeapWriteBarrier(this, navigator_);
+  }
+  return navigator_;
+}
+
+BarProp* WindowObject::bar_prop(int32_t type) {
+  KILN_CHECK(type >= 0 && type < kBarPropCount, "a bar type beyond the window's six");
+  if (bar_props_[type] == nullptr) {
+    bar_props_[type] = MakeGarbageCollected<BarProp>(this, type);
+    HeapWriteBarrier(this, bar_props_[type]);
+  }
+  return bar_props_[type];
+}
+
+VisualViewport* WindowObject::visual_viewport() {
+  if (visual_viewport_ == nullptr) {
+    visual_viewport_ = MakeGarbageCollected<VisualViewport>(this);
+    HeapWriteBarrier(this, visual_viewport_);
+  }
+  return visual_viewport_;
 }
 
 History* WindowObject::history() {

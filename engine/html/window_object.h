@@ -18,9 +18,9 @@
 // the deferred event queue is held it waits for a task. A window whose frame is gone answers
 // neutral values and delivers nothing.
 //
-// The window's Navigator and some other companion objects are not here yet; the location is the
-// least real one (location.h). Lives on the collected heap of the frame's
-// thread.
+// The window's companions (location, navigator, screen, the bar objects, the visual viewport,
+// history and the others) are made on first use and kept. Lives on the collected heap of the
+// frame's thread.
 
 #ifndef ENGINE_HTML_WINDOW_OBJECT_H_
 #define ENGINE_HTML_WINDOW_OBJECT_H_
@@ -61,7 +61,10 @@ class Document;
 class InProcessFrame;
 class FrameMediaObject;
 class History;
+class BarProp;
 class Location;
+class Navigator;
+class VisualViewport;
 class Performance;
 class Screen;
 class ScriptTimerRegistry;
@@ -239,6 +242,12 @@ class WindowObject : public EventTargetWithStore {
   FrameMediaObject* style_media();
   // The window's screen object, made on first use.
   engine::Screen* screen();
+  // The window's navigator, made on first use.
+  Navigator* navigator();
+  // The window's bar object of `type` (kLocationBarProp to kToolBarProp), made on first use.
+  BarProp* bar_prop(int32_t type);
+  // The window's visual viewport, made on first use.
+  VisualViewport* visual_viewport();
   // The window's custom element registry, made on first use while the window has a document
   // (null without one); it lives as long as the window.
   CustomElementRegistry* custom_elements();
@@ -375,6 +384,9 @@ class WindowObject : public EventTargetWithStore {
   History* history_ = nullptr;
   FrameMediaObject* style_media_ = nullptr;
   engine::Screen* screen_ = nullptr;
+  Navigator* navigator_ = nullptr;
+  BarProp* bar_props_[6] = {};
+  VisualViewport* visual_viewport_ = nullptr;
   CustomElementRegistry* custom_elements_ = nullptr;
   InputCapabilitiesRecord input_capabilities_;
   // What the console reaches: the embedder's ring and client, the document.

@@ -6,6 +6,7 @@
 #include "base/check/check.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/array_buffer_object.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
@@ -18,8 +19,9 @@
 namespace engine {
 namespace {
 
+// The key of the data a wrapper keeps (one private symbol per engine instance).
 v8::Local<v8::Private> DataKey(v8::Isolate* isolate) {
-  return v8::Private::ForApi(isolate, EngineStringFromText(isolate, "MessageEvent#data"));
+  return v8::Private::ForApi(isolate, EngineStringFromText(isolate, "MessageEvent#cachedData"));
 }
 
 // The text of a string (UTF-8); the empty text for a null string.
@@ -51,7 +53,17 @@ void DataGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   // An event without serialized data reads as undefined.
   value = v8::Undefined(isolate);
   v8::Local<v8::Value> read;
-  if (event != nullptr && event->data() != nullptr) {
+  using Kind = MessageEvent::DataKind;
+  if (event != nullptr && event->data_kind() == Kind::kText) {
+    read = RefStringToEngineString(isolate, RefStringSpan::FromRefString(event->text_data()));
+  } else if (event != nullptr &&
+             (event->data_kind() == Kind::kObject || event->data_kind() == Kind::kArrayBuffer)) {
+    WrappableObject* object = event->data_kind() == Kind::kObject
+                                  ? event->object_data()
+                                  : static_cast<WrappableObject*>(event->array_buffer_data());
+    read = object != nullptr ? WrapNative(object, holder, isolate)
+                             : v8::Null(isolate).As<v8::Value>();
+  } else if (event != nullptr && event->data() != nullptr) {
     // The value's ports are the event's: each reads back as the same object as in `ports`.
     std::vector<WrappableObject*> ports = event->PortObjects();
     read = DeserializeIntoContext(event->data(), isolate, &ports);
@@ -239,6 +251,8 @@ const WrapperTypeRecord MessageEvent::kWrapperTypeRecord = {
     "MessageEvent",         kWrapperClassIdOther << 1};
 
 void MessageEvent::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(object_data_);
+  tracer->TraceMember(array_buffer_data_);
   tracer->TraceMember(source_);
   for (MessagePort* port : ports_) TraceDeclaredMember(tracer, port);
   given_data_.Trace(tracer);
@@ -247,13 +261,84 @@ void MessageEvent::Trace(GcTracer* tracer) const {
 void MessageEvent::InitMessage(ScriptContextState* state, v8::Local<v8::Value> data,
                                std::string origin, std::string last_event_id, EventTarget* source,
                                std::vector<MessagePort*> ports) {
-  data_ = PlainRefPointer<ClonedValueData>();
+  ClearData();
+  data_kind_ = DataKind::kScriptValue;
+  extra_text_ = InternedString("").string();
   giver_state_ = PlainRefPointer<ScriptContextState>(state);
   given_data_.Set(state->isolate(), data);
   origin_ = std::move(origin);
   last_event_id_ = std::move(last_event_id);
   source_ = source;
   ports_ = std::move(ports);
+}
+
+void MessageEvent::ClearData() {
+  data_ = PlainRefPointer<ClonedValueData>();
+  text_data_ = RefString();
+  object_data_ = nullptr;
+  array_buffer_data_ = nullptr;
+  giver_state_ = PlainRefPointer<ScriptContextState>();
+  given_data_.Set(nullptr, v8::Local<v8::Value>());
+}
+
+void MessageEvent::InitMessageEvent(const RefString& type, bool bubbles, bool cancelable,
+                                    PlainRefPointer<ClonedValueData> data, std::string origin,
+                                    std::string last_event_id, EventTarget* source,
+                                    std::vector<MessagePort*> ports) {
+  if (IsBeingDispatched()) return;
+  InitEvent(type, bubbles, cancelable);
+  ClearData();
+  data_kind_ = DataKind::kSerialized;
+  data_ = std::move(data);
+  ReportDataMemory(data_.get());
+  origin_ = std::move(origin);
+  last_event_id_ = std::move(last_event_id);
+  source_ = source;
+  ports_ = std::move(ports);
+  extra_text_ = InternedString("").string();
+}
+
+void MessageEvent::InitMessageEvent(const RefString& type, bool bubbles, bool cancelable,
+                                    RefString data, std::string origin, std::string last_event_id,
+                                    EventTarget* source, std::vector<MessagePort*> ports) {
+  if (IsBeingDispatched()) return;
+  InitEvent(type, bubbles, cancelable);
+  ClearData();
+  data_kind_ = DataKind::kText;
+  text_data_ = std::move(data);
+  origin_ = std::move(origin);
+  last_event_id_ = std::move(last_event_id);
+  source_ = source;
+  ports_ = std::move(ports);
+  extra_text_ = InternedString("").string();
+}
+
+void MessageEvent::EntanglePorts(ExecutionContext* context) {
+  runtime_base::MessageChannelEndpointVector channels = std::move(channels_);
+  channels_.clear();
+  ports_ = GetMessagePortHooks().entangle_channels(context, std::move(channels));
+}
+
+v8::Local<v8::Object> MessageEvent::Wrap(v8::Isolate* isolate,
+                                         v8::Local<v8::Object> creation_context) {
+  v8::Local<v8::Object> wrapper = Event::Wrap(isolate, creation_context);
+  if (wrapper.IsEmpty()) return wrapper;
+  // A text is converted once and a buffer wrapped once: every read of the data gives them.
+  v8::Local<v8::Value> cached;
+  if (data_kind_ == DataKind::kText) {
+    cached = RefStringToEngineString(isolate, RefStringSpan::FromRefString(text_data_));
+  } else if (data_kind_ == DataKind::kArrayBuffer) {
+    cached = array_buffer_data_ != nullptr
+                 ? WrapNative(array_buffer_data_, wrapper, isolate)
+                 : v8::Null(isolate).As<v8::Value>();
+  }
+  if (!cached.IsEmpty()) {
+    v8::Local<v8::Context> context;
+    if (wrapper->GetCreationContext().ToLocal(&context)) {
+      (void)wrapper->SetPrivate(context, DataKey(isolate), cached);
+    }
+  }
+  return wrapper;
 }
 
 v8::Local<v8::Value> MessageEvent::GivenDataFor(ScriptContextState* reader) const {
@@ -272,14 +357,64 @@ v8::Local<v8::Value> MessageEvent::GivenDataFor(ScriptContextState* reader) cons
   return DeserializeIntoContext(copy.get(), isolate);
 }
 
+namespace {
+
+MessageEvent* NewMessageEvent() {
+  return MakeGarbageCollected<MessageEvent>(InternedString("message").string(), false, false,
+                                            false, EventTimeNow());
+}
+
+}  // namespace
+
+// The clone's memory counts against the engine instance of the thread once it is the event's.
+void MessageEvent::ReportDataMemory(ClonedValueData* data) {
+  if (data == nullptr) return;
+  if (v8::Isolate* isolate = v8::Isolate::TryGetCurrent()) data->RegisterExternalMemory(isolate);
+}
+
 MessageEvent* MessageEvent::Create(PlainRefPointer<ClonedValueData> data, std::string origin,
                                    std::vector<MessagePort*> ports, EventTarget* source) {
-  auto* event = MakeGarbageCollected<MessageEvent>(InternedString("message").string(), false, false,
-                                                   false, EventTimeNow());
+  MessageEvent* event = NewMessageEvent();
   event->data_ = std::move(data);
+  ReportDataMemory(event->data_.get());
   event->origin_ = std::move(origin);
   event->ports_ = std::move(ports);
   event->source_ = source;
+  return event;
+}
+
+MessageEvent* MessageEvent::Create(PlainRefPointer<ClonedValueData> data, std::string origin,
+                                   std::string last_event_id, EventTarget* source,
+                                   runtime_base::MessageChannelEndpointVector channels,
+                                   RefString extra_text) {
+  MessageEvent* event = Create(std::move(data), std::move(origin), {}, source);
+  event->last_event_id_ = std::move(last_event_id);
+  event->channels_ = std::move(channels);
+  event->extra_text_ = std::move(extra_text);
+  return event;
+}
+
+MessageEvent* MessageEvent::CreateWithText(RefString text, std::string origin) {
+  MessageEvent* event = NewMessageEvent();
+  event->data_kind_ = DataKind::kText;
+  event->text_data_ = std::move(text);
+  event->origin_ = std::move(origin);
+  return event;
+}
+
+MessageEvent* MessageEvent::CreateWithObject(WrappableObject* object, std::string origin) {
+  MessageEvent* event = NewMessageEvent();
+  event->data_kind_ = DataKind::kObject;
+  event->object_data_ = object;
+  event->origin_ = std::move(origin);
+  return event;
+}
+
+MessageEvent* MessageEvent::CreateWithArrayBuffer(ArrayBufferObject* buffer, std::string origin) {
+  MessageEvent* event = NewMessageEvent();
+  event->data_kind_ = DataKind::kArrayBuffer;
+  event->array_buffer_data_ = buffer;
+  event->origin_ = std::move(origin);
   return event;
 }
 

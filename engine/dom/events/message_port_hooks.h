@@ -18,9 +18,12 @@
 
 #include <vector>
 
+#include "runtime_base/ipc/message_channel_endpoint.h"
+
 namespace engine {
 
 class BindingErrorState;
+class ExecutionContext;
 class MessagePort;
 class WrappableObject;
 
@@ -30,6 +33,9 @@ struct MessagePortHooks {
   bool (*read_port_sequence)(v8::Isolate* isolate, v8::Local<v8::Value> value,
                              int32_t argument_index, BindingErrorState& errors,
                              std::vector<MessagePort*>* ports) = nullptr;
+  // A new port of `context` for each transferred channel, in order (MessagePort::EntanglePorts).
+  std::vector<MessagePort*> (*entangle_channels)(
+      ExecutionContext* context, runtime_base::MessageChannelEndpointVector channels) = nullptr;
 };
 
 // The record; a trap when the workers folder has not filled it in.

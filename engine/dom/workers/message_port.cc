@@ -279,6 +279,10 @@ constinit WrapperTypeRecord MessagePort::kWrapperTypeRecord = {kEngineOwnedWrapp
          ports->clear();
          for (uint32_t i = 0; i < converted.size(); ++i) ports->push_back(converted[i]);
          return true;
+       },
+       .entangle_channels = [](ExecutionContext* context,
+                               runtime_base::MessageChannelEndpointVector channels) {
+         return MessagePort::EntanglePorts(context, std::move(channels));
        }});
   return true;
 }();

@@ -162,8 +162,9 @@ TEST_F(EnginePageSandboxTest, ASandboxedFrameLeavesItselfOnlyAsItsSandboxAllows)
                        std::string("window.open('https://b.example/opened', '") + c.target + "')");
     }
     runner_->RunUntilIdle();
+    // The top frame loads the URL through its client, as a followed link does.
     const bool opened = std::string(c.target) == "_top"
-                            ? MainInProcessFrame()->document()->url() == "https://b.example/opened"
+                            ? Logged("main: fetch https://b.example/opened")
                             : Logged("main: new window https://b.example/opened");
     EXPECT_EQ(opened, c.heard != nullptr);
   }

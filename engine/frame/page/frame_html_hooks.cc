@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
@@ -30,6 +31,7 @@
 #include "engine/frame/page/frame_style_images.h"
 #include "engine/frame/page/frame_style_sheets.h"
 #include "engine/frame/page_client.h"
+#include "engine/frame/scaled_viewport.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/frame/user_activation_scope.h"
 #include "engine/frame/window_proxy.h"
@@ -368,6 +370,40 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   }
   void NavigateWindow(WindowObject& target, Document& requester, const std::string& url) override {
     if (InProcessFrame* frame = target.frame()) frame->NavigateTo(&requester, url, false);
+  }
+  void NavigateLocation(WindowObject& target, Document& requester, const std::string& url,
+                        bool replace) override {
+    if (InProcessFrame* frame = target.frame()) frame->NavigateTo(&requester, url, replace);
+  }
+  std::vector<std::string> AncestorOriginsOf(const WindowObject& window) override {
+    std::vector<std::string> origins;
+    InProcessFrame* frame = window.frame();
+    if (frame == nullptr) return origins;
+    // Ancestors in other processes count too: each frame knows its own origin.
+    for (Frame* ancestor = frame->Parent(); ancestor != nullptr; ancestor = ancestor->Parent()) {
+      const SecurityState* state = ancestor->GetSecurityState();
+      origins.push_back(state != nullptr && state->security_origin() != nullptr
+                            ? state->security_origin()->ToString()
+                            : std::string("null"));
+    }
+    return origins;
+  }
+  bool BarVisibleOf(const WindowObject& window, int32_t bar) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    return frame != nullptr && frame->GetPageClient().IsBarVisible(bar);
+  }
+  bool PageVisualViewportOf(WindowObject& window, double* width, double* height,
+                            double* scale) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    if (frame == nullptr || !frame->IsMainFrame() || frame->page() == nullptr) return false;
+    ScaledViewport& viewport = frame->page()->scaled_viewport();
+    // Until the page's owner sized the page, the frame's own viewport is all there is to see.
+    if (viewport.width() <= 0 || viewport.height() <= 0) return false;
+    *width = viewport.ScriptWidth();
+    *height = viewport.ScriptHeight();
+    viewport.UpdateMainDocumentStyleAndLayout();
+    *scale = viewport.scale();
+    return true;
   }
   WindowObject* CreateWindow(WindowObject& opener, const std::string& url, const RefString& name,
                              bool no_opener) override {

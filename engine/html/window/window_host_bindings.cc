@@ -8,7 +8,10 @@
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/html/bar_prop.h"
+#include "engine/html/navigator.h"
 #include "engine/html/screen.h"
+#include "engine/html/visual_viewport.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -169,6 +172,30 @@ void ScreenGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// The window's other companions, each the same object at every read.
+template <int32_t kBar>
+void BarGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  WindowObject* window = HolderWindow(info);
+  if (window == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(window->bar_prop(kBar), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void VisualViewportGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  WindowObject* window = HolderWindow(info);
+  if (window == nullptr) return;
+  v8::Local<v8::Value> wrapper =
+      WrapNative(window->visual_viewport(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void NavigatorGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  WindowObject* window = HolderWindow(info);
+  if (window == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(window->navigator(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 void DevicePixelRatioGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   WindowObject* window = HolderWindow(info);
   info.GetReturnValue().Set(window != nullptr ? window->DevicePixelRatio() : 1.0);
@@ -220,10 +247,19 @@ void InstallWindowHostMembers(v8::Isolate* isolate, const ScriptWorld& world,
       {"orientation", &IntGetter<&WindowObject::Orientation>},
       {"screen", &ScreenGetter},
       {"devicePixelRatio", &DevicePixelRatioGetter},
+      {"locationbar", &BarGetter<kLocationBarProp>},
+      {"menubar", &BarGetter<kMenuBarProp>},
+      {"personalbar", &BarGetter<kPersonalBarProp>},
+      {"scrollbars", &BarGetter<kScrollBarsProp>},
+      {"statusbar", &BarGetter<kStatusBarProp>},
+      {"toolbar", &BarGetter<kToolBarProp>},
+      {"visualViewport", &VisualViewportGetter},
   };
   for (const auto& [name, getter] : members) {
     instance_template->SetAccessor(MemberName(isolate, name), getter, &ReplaceableSetter);
   }
+  instance_template->SetAccessor(MemberName(isolate, "navigator"), &NavigatorGetter, nullptr, {},
+                                 v8::DEFAULT, static_cast<v8::PropertyAttribute>(v8::ReadOnly));
 }
 
 }  // namespace engine
