@@ -56,6 +56,15 @@ bool ContentSecurityPolicy::AllowsScriptFromUrl(const std::string& url, const st
   return delivered_ == nullptr || delivered_->AllowScriptFromUrl(url, nonce, parser_inserted);
 }
 
+bool ContentSecurityPolicy::CheckObjectFromSource(const std::string& url) {
+  return delivered_ == nullptr || delivered_->AllowObjectFromSource(url);
+}
+
+bool ContentSecurityPolicy::CheckPluginTypeForDocument(const std::string& mime_type,
+                                                       const std::string& declared_type) {
+  return delivered_ == nullptr || delivered_->AllowPluginTypeForDocument(mime_type, declared_type);
+}
+
 bool ContentSecurityPolicy::AllowsInlineScript(const std::string& document_url, int32_t line) {
   bool allowed = true;
   for (const SecurityPolicy& policy : policies_) {

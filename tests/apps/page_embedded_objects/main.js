@@ -1,0 +1,65 @@
+// A running page prints one line of answers, each check by name, so a failing one shows which:
+// an object of type image/png (a 30 x 20 image) lays out at the image's size and gives its
+// fallback text no box; an object of an unknown type fires one error event and lays its fallback
+// text out; an embed with width and height attributes takes that size, one without them the
+// default object size (300 x 150); both interfaces are their own.
+'use strict';
+const { app } = process._linkedBinding('application');
+const { DesktopWindow } = process._linkedBinding('desktop_window');
+const { PageViewContainer } = process._linkedBinding('page_view_container');
+
+const png = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAB4AAAAUCAYAAACaq43EAAAAJElEQVR4nO3NoQEA' +
+            'AAjAoP3/tJ5hkECmqbmQWCwWi8Vi8Z94AQyxq40cX+LcAAAAAElFTkSuQmCC';
+const page = `<style>body { margin: 0; }</style>
+<object id="image" data="${png}" type="image/png"><span id="hidden">not shown</span></object>
+<object id="unknown" data="movie.unknown" type="application/x-unknown" onerror="window.errors = (window.errors || 0) + 1"
+  ><span id="fallback">shown instead</span></object>
+<embed id="sized" type="application/x-unknown" width="120" height="40">
+<embed id="unsized" type="application/x-unknown">
+<script>
+// Note: the window's load event does not wait for an object's image, so the check waits for the
+// image's box to take a size, for at most 120 frames.
+let frames = 0;
+const waitForImage = () => {
+  const box = document.getElementById('image').getBoundingClientRect();
+  if (box.width > 0 || ++frames >= 120) return setTimeout(check);
+  requestAnimationFrame(waitForImage);
+};
+window.addEventListener('load', () => requestAnimationFrame(waitForImage));
+
+function check() {
+  const byId = (id) => document.getElementById(id);
+  const size = (id) => {
+    const box = byId(id).getBoundingClientRect();
+    return box.width + 'x' + box.height;
+  };
+  const answers = {
+    objectInterface: Object.prototype.toString.call(byId('image')),
+    embedInterface: Object.prototype.toString.call(byId('sized')),
+    image: size('image'),
+    imageFallback: size('hidden'),
+    errors: window.errors,
+    fallbackShown: byId('fallback').getBoundingClientRect().width > 0,
+    sized: size('sized'),
+    unsized: size('unsized'),
+  };
+  console.log(Object.entries(answers).map(([name, answer]) => name + ':' + answer).join(' '));
+}
+</script>`;
+
+// Layout answers come from a shown page: the view sits in a window.
+const kept = [];
+app.on('ready', () => {
+  const window = new DesktopWindow({ initialWidth: 800, initialHeight: 400 });
+  const container = new PageViewContainer();
+  container.setPlacement({ x: 0, y: 0, width: 800, height: 400 });
+  window.setAttachedView(container);
+  window.reveal();
+  const view = container.pageView;
+  kept.push(window, container, view);
+  view.once('page-log-report', (event, level, text) => {
+    console.log(text);
+    app.quit();
+  });
+  view.navigate('data:text/html,' + encodeURIComponent(page));
+});
