@@ -222,6 +222,9 @@ TEST_F(ObjectElementTest, FormOwnerFollowsTheFormAttribute) {
       "<form id=f2></form>");
   EXPECT_EQ(Run("document.getElementById('o').form.id"), "f2");
   EXPECT_EQ(Run("document.getElementById('n').form.id"), "f1");
+  // The form lists the objects it owns among its elements.
+  EXPECT_EQ(Run("[...document.getElementById('f1').elements].map((e) => e.id).join()"), "n");
+  EXPECT_EQ(Run("[...document.getElementById('f2').elements].map((e) => e.id).join()"), "o");
   Run("document.getElementById('o').removeAttribute('form')");
   EXPECT_EQ(Run("document.getElementById('o').form.id"), "f1");
 }

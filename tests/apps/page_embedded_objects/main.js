@@ -2,7 +2,8 @@
 // an object of type image/png (a 30 x 20 image) lays out at the image's size and gives its
 // fallback text no box; an object of an unknown type fires one error event and lays its fallback
 // text out; an embed with width and height attributes takes that size, one without them the
-// default object size (300 x 150); both interfaces are their own.
+// default object size (300 x 150); an embed of the embedded-page type gets a container under its
+// instance id, whose resize watcher hears the element's new size; both interfaces are their own.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -16,6 +17,7 @@ const page = `<style>body { margin: 0; }</style>
   ><span id="fallback">shown instead</span></object>
 <embed id="sized" type="application/x-unknown" width="120" height="40">
 <embed id="unsized" type="application/x-unknown">
+<embed id="guest" type="application/x-kiln-embedded-page" instanceid="7" width="200" height="100">
 <script>
 // Note: the window's load event does not wait for an object's image, so the check waits for the
 // image's box to take a size, for at most 120 frames.
@@ -28,6 +30,22 @@ const waitForImage = () => {
 window.addEventListener('load', () => requestAnimationFrame(waitForImage));
 
 function check() {
+  const byId = (id) => document.getElementById(id);
+  // The embedded page's container passes each new size of its element to the watcher of its id.
+  let resized = 'none';
+  process._linkedBinding('document_frame').currentFrame.watchEmbeddedResize(7, (size) => {
+    resized = size.width + 'x' + size.height;
+  });
+  byId('guest').setAttribute('width', '250');
+  let waited = 0;
+  const waitForResize = () => {
+    if (resized !== 'none' || ++waited >= 120) return report(resized);
+    requestAnimationFrame(waitForResize);
+  };
+  requestAnimationFrame(waitForResize);
+}
+
+function report(resized) {
   const byId = (id) => document.getElementById(id);
   const size = (id) => {
     const box = byId(id).getBoundingClientRect();
@@ -42,6 +60,8 @@ function check() {
     fallbackShown: byId('fallback').getBoundingClientRect().width > 0,
     sized: size('sized'),
     unsized: size('unsized'),
+    guest: size('guest'),
+    resized,
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + answer).join(' '));
 }
