@@ -78,6 +78,8 @@ constexpr const char* kUrlParameterNames[] = {"src", "movie", "code", "url"};
 
 }  // namespace
 
+Document* FallbackBaseUrlSource(Document& document) { return document.ParentDocument(); }
+
 ObjectElement* ToObjectElement(Node* node) { return dynamic_cast<ObjectElement*>(node); }
 
 ObjectElement::ObjectElement(QualifiedName* tag, Document* document, bool created_by_parser)
@@ -234,7 +236,13 @@ void ObjectElement::ParametersForPlugin(std::vector<std::string>* names,
   // 5. A URL parameter stands for the URL when the loader would not load it as a frame or image.
   Document* document = this->document();
   if ((url->IsNull() || url->IsEmpty()) && found_url_parameter && document != nullptr) {
-    runtime_base::ParsedUrl completed = document->ResolveUrl(url_parameter);
+    // An about:blank document (or one without a base) completes against the document that
+    // stands in for its base.
+    const runtime_base::ParsedUrl* base = &document->base_url();
+    if (base->is_empty() || base->text() == "about:blank") {
+      if (Document* source = FallbackBaseUrlSource(*document)) base = &source->base_url();
+    }
+    runtime_base::ParsedUrl completed = base->Resolve(RefStringToUtf8(url_parameter));
     CountPluginUrlFeatures(*document, completed, url_parameter);
     int32_t type = GetPluginLoaderClient().ObjectContentType(completed, *service_type,
                                                              prefer_plugins_for_images_);
@@ -366,11 +374,16 @@ void ObjectElement::RemovedFrom(ParentNode* insertion_point) {
 }
 
 void ObjectElement::ChildrenChanged(const ChildrenChangeRecord& change) {
+  OnChildrenChanged(change);
+}
+
+void ObjectElement::OnChildrenChanged(const ChildrenChangeRecord& change) {
+  // New children may be fallback content, or params the plug-in reads: the decision runs again.
   if (IsConnected() && !UseFallbackContent()) {
     set_needs_update(true);
     LazyReattachIfNeeded();
   }
-  PluginElement::ChildrenChanged(change);
+  OnChildListChanged(change);
 }
 
 void ObjectElement::DidMoveToNewDocument(Document* old_document) {

@@ -65,6 +65,7 @@ class ObjectElement final : public PluginElement, public FormOwnerRecord {
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
+  void OnChildrenChanged(const ChildrenChangeRecord& change);
   void DidMoveToNewDocument(Document* old_document) override;
   void OnChildListChanged(const ChildrenChangeRecord& change) {
     PluginElement::ChildrenChanged(change);
@@ -95,6 +96,10 @@ class EmbedElement final : public PluginElement {
 };
 
 ObjectElement* ToObjectElement(Node* node);
+
+// The document whose base URL completes an object's URL parameter when `document`'s base is
+// empty or about:blank: the parent document of its frame (null for none).
+Document* FallbackBaseUrlSource(Document& document);
 
 // The parser's factories of object and embed elements.
 void* MakeObjectElement(void* tag_name, void* document, int32_t flags);

@@ -13,6 +13,8 @@
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/values/property_set.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
@@ -265,9 +267,16 @@ bool PluginElement::LoadPlugin(const runtime_base::ParsedUrl& url, const std::st
   } else {
     SetPersistedPluginView(std::move(view));
   }
-  // FIXME: the document's record of holding a plug-in and the layer update wait for plug-in
-  // documents and composited plug-in layers.
+  // FIXME: the document's record of holding a plug-in waits for plug-in documents.
+  RequestLayerUpdate();
   return true;
+}
+
+void PluginElement::RequestLayerUpdate() {
+  // Plug-ins are not composited apart: the box repaints with its new view.
+  if (LayoutNode* layout_node = GetLayoutNode()) {
+    DomServices::Current().layout->RequestFullPaintInvalidation(layout_node, 0);
+  }
 }
 
 void PluginElement::CreatePluginWithoutLayout() {

@@ -230,6 +230,8 @@ class PluginElement : public FrameOwnerElement, public EmbeddedContentElement {
   bool prefer_plugins_for_images_ = false;
 
  private:
+  // The element's box repaints with its plug-in.
+  void RequestLayerUpdate();
   // Starts delaying the document's load event and schedules the update timer.
   void ScheduleUpdate();
   void StopDelayingLoadEvent();
