@@ -461,12 +461,15 @@ void PluginElement::AttachLayoutNode(const LayoutAttachContext& context, LayoutW
   }
   // An image shows through the element's style; it needs no plug-in update.
   if (IsImageType()) return;
-  if (needs_update_ && availability_ == kPluginAvailable && !delaying_load_event_) {
-    ScheduleUpdate();
-  } else if (persisted_plugin_view_ != nullptr && EmbeddedBoxKind() == kEmbeddedBoxObject) {
-    // A re-attachment: the view comes back from the persisted slot.
-    SetPluginView(std::move(persisted_plugin_view_));
+  // A new embedded-object node starts out available (a missing or blocked plug-in marked only the
+  // node that went).
+  if (EmbeddedBoxKind() == kEmbeddedBoxObject) {
+    plugin_available_ = true;
+    availability_ = kPluginAvailable;
   }
+  // Note: the update runs from a task of its own, for plug-ins too; a view persisted across a
+  // re-attachment is taken back by that update (LoadPlugin).
+  if (needs_update_ && !delaying_load_event_) ScheduleUpdate();
 }
 
 void PluginElement::DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
@@ -475,7 +478,6 @@ void PluginElement::DetachLayoutNode(const LayoutAttachContext& context, LayoutW
   if (plugin_view_ != nullptr && context.performing_reattach) {
     // The view outlives the layout node and comes back with the next one.
     SetPersistedPluginView(std::move(plugin_view_));
-    needs_update_ = false;
   } else {
     SetPluginView(nullptr);
   }

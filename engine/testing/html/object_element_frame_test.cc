@@ -90,6 +90,15 @@ TEST_F(ObjectElementTest, PlugInViewsLiveAcrossReattachmentAndDieWithTheirScope)
   EXPECT_FALSE(view->disposed());
   EXPECT_EQ(CountingView::made, 1);
 
+  // A new resource is a new plug-in: the old view goes once the element re-attaches.
+  Run("document.getElementById('o').setAttribute('data', 'b.bin')");
+  Settle();
+  EXPECT_TRUE(view->disposed());
+  EXPECT_EQ(CountingView::made, 2);
+  ASSERT_NE(object->plugin_view(), nullptr);
+  EXPECT_NE(object->plugin_view(), view.get());
+  view = object->plugin_view();
+
   // Views dropped inside nested suspensions are disposed when the outermost one ends.
   {
     ViewUpdateSuspendScope outer;
