@@ -344,11 +344,9 @@ bool ObjectElement::ContainsApplet() const {
 }
 
 bool ObjectElement::IsExposed() const {
-  for (Node* node = parentNode(); node != nullptr; node = node->parentNode()) {
-    if (auto* object = dynamic_cast<const ObjectElement*>(node); object && object->IsExposed()) {
-      return false;
-    }
-  }
+  // Note: an object ancestor is never exposed itself, since it holds this object among its
+  // descendants; so only the descendants decide, and no walk recurses through the ancestors
+  // (deep nesting costs one pass over the subtree).
   for (Node* node = firstChild(); node != nullptr; node = TreeTraversal::NextWithin(node, this)) {
     if (IsTag(node, "object") || IsTag(node, "embed")) return false;
   }

@@ -208,6 +208,12 @@ TEST_F(ObjectElementTest, NestedObjectsAreNotExposed) {
     ASSERT_NE(Object(c.id), nullptr);
     EXPECT_EQ(Object(c.id)->IsExposed(), c.exposed);
   }
+  // Deep nesting answers without recursing through the ancestors.
+  Run("let o = document.body; for (let i = 0; i < 20000; ++i) {"
+      "  const n = document.createElement('object'); o.appendChild(n); o = n; }"
+      "o.id = 'innermost'; document.body.firstElementChild.id = 'outermost'");
+  EXPECT_TRUE(Object("innermost")->IsExposed());
+  EXPECT_FALSE(Object("outermost")->IsExposed());
 }
 
 TEST_F(ObjectElementTest, UnsupportedTypesFireErrorAndShowTheFallback) {
