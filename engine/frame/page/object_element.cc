@@ -118,8 +118,9 @@ void ObjectElement::OnAttributeChanged(const AttributeChange& change) {
     PluginElement::OnAttributeChanged(change);
     url_text_ = change.new_value.IsNull() ? RefString() : StripMarkupSpaces(change.new_value);
     if (GetLayoutNode() != nullptr && IsImageType()) {
-      // The image follows through the element's style.
+      // The image follows through the element's style, and its loader fetches it.
       set_needs_update(true);
+      UpdateImageLoader();
       MarkForStyleRecalc(kNodeSubtreeStyleChange, "the object's image changed");
     } else {
       ReloadOnAttributeChange(name);
@@ -313,6 +314,11 @@ bool ObjectElement::HasFallbackContent() const {
   return false;
 }
 
+void ObjectElement::OnImageLoadFailed() {
+  // A broken image gives way to the fallback content, as a failed plug-in does.
+  if (HasFallbackContent()) RenderFallbackContent();
+}
+
 void ObjectElement::RenderFallbackContent() {
   if (UseFallbackContent() || !IsConnected()) return;
   flags_ |= kUseFallbackContent;
@@ -408,6 +414,7 @@ void EmbedElement::OnAttributeChanged(const AttributeChange& change) {
     url_text_ = change.new_value.IsNull() ? RefString() : StripMarkupSpaces(change.new_value);
     set_needs_update(true);
     if (GetLayoutNode() != nullptr && IsImageType()) {
+      UpdateImageLoader();
       MarkForStyleRecalc(kNodeSubtreeStyleChange, "the embed's image changed");
     } else {
       LazyReattachIfNeeded();

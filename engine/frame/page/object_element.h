@@ -51,6 +51,7 @@ class ObjectElement final : public PluginElement, public FormOwnerRecord {
   bool HasValidClassId() const;
   bool HasFallbackContent() const override;
   void RenderFallbackContent();
+  void OnImageLoadFailed() override;
   void ReattachFallbackContent();
   bool ContainsApplet() const;
   // The HTML Standard's exposed state: no exposed object above, no object or embed below.

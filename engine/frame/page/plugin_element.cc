@@ -21,6 +21,7 @@
 #include "engine/dom/nodes/content_security_policy.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -28,6 +29,7 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/window_object.h"
+#include "engine/layout/image_layout_box.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/loader/mime_types.h"
 
@@ -193,11 +195,41 @@ void CountPluginUrlFeatures(Document& document, const runtime_base::ParsedUrl& u
 // --- PluginElement ---
 
 PluginElement::PluginElement(QualifiedName* tag, Document* document, bool created_by_parser)
-    : FrameOwnerElement(tag, document), needs_update_(!created_by_parser), script_object_(this) {}
+    : FrameOwnerElement(tag, document), needs_update_(!created_by_parser), script_object_(this) {
+  RegisterPreFinalizer(this);
+}
 
 PluginElement::~PluginElement() = default;
 
+void PluginElement::PreFinalize() {
+  if (image_loader_ != nullptr) image_loader_->ElementCollected();
+}
+
+void PluginElement::UpdateImageLoader() {
+  if (image_loader_ == nullptr) image_loader_ = ElementImageLoader::Create(*this);
+  image_loader_->UpdateFromElement(kImageUpdateAfterAttributeChange, 0);
+  if (ImageLayoutBox* box = ImageLayoutBox::From(GetLayoutNode())) box->ElementImageChanged();
+}
+
+void PluginElement::ImageLoadSettled() {
+  Document* document = this->document();
+  if (document == nullptr || image_loader_ == nullptr || !image_loader_->ContentHasError()) return;
+  auto element = std::make_shared<GcRootHandle<PluginElement>>(this);
+  PostTaskForDocument(*document, kDomManipulationTaskType,
+                      base::BindOnce(
+                          [](std::shared_ptr<GcRootHandle<PluginElement>> element) {
+                            PluginElement* target = element->Get();
+                            if (target == nullptr || target->image_loader() == nullptr ||
+                                !target->image_loader()->ContentHasError()) {
+                              return;
+                            }
+                            target->OnImageLoadFailed();
+                          },
+                          std::move(element)));
+}
+
 void PluginElement::Trace(GcTracer* tracer) const {
+  if (image_loader_ != nullptr) image_loader_->Trace(tracer);
   script_object_.Trace(tracer);
   tracer->TraceMember(image_style_);
   tracer->TraceMember(object_style_);
@@ -459,8 +491,12 @@ void PluginElement::AttachLayoutNode(const LayoutAttachContext& context, LayoutW
     SetPersistedPluginView(nullptr);
     return;
   }
-  // An image shows through the element's style; it needs no plug-in update.
-  if (IsImageType()) return;
+  // An image shows through the element's style, loaded by the image loader (which holds the
+  // document's load event back and fires load or error); it needs no plug-in update.
+  if (IsImageType()) {
+    UpdateImageLoader();
+    return;
+  }
   // A new embedded-object node starts out available (a missing or blocked plug-in marked only the
   // node that went).
   if (EmbeddedBoxKind() == kEmbeddedBoxObject) {
@@ -494,6 +530,7 @@ void PluginElement::RemovedFrom(ParentNode* insertion_point) {
 }
 
 void PluginElement::DidMoveToNewDocument(Document* old_document) {
+  if (image_loader_ != nullptr) image_loader_->ElementDidMoveToNewDocument();
   StopDelayingLoadEvent();
   FrameOwnerElement::DidMoveToNewDocument(old_document);
 }
@@ -502,6 +539,9 @@ void PluginElement::FinishParsingChildren() {
   FrameOwnerElement::FinishParsingChildren();
   SetFlag(kNodeChildrenFinishedParsing);
   if (UseFallbackContent()) return;
+  // Note: an image starts loading once parsed, as an image element's does, so the document's
+  // load event waits for it even before the first layout.
+  if (IsConnected() && IsImageType()) UpdateImageLoader();
   needs_update_ = true;
   if (IsConnected()) LazyReattachIfNeeded();
 }

@@ -33,6 +33,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/frame/frame_owner_element.h"
+#include "engine/html/elements/element_image_loader.h"
 #include "engine/html/elements/embedded_content_element.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -140,9 +141,13 @@ void FlushPendingPluginViewDisposals();
 // Whether `mime_type` names an image the engine decodes.
 bool IsSupportedImageMimeType(const std::string& mime_type);
 
-class PluginElement : public FrameOwnerElement, public EmbeddedContentElement {
+class PluginElement : public FrameOwnerElement,
+                      public EmbeddedContentElement,
+                      public ImageLoaderClient {
  public:
   ~PluginElement() override;
+  // A collected element still gives its document's load event back.
+  void PreFinalize();
   void Trace(GcTracer* tracer) const override;
 
   // Request and load.
@@ -206,8 +211,17 @@ class PluginElement : public FrameOwnerElement, public EmbeddedContentElement {
   virtual bool HasFallbackContent() const { return false; }
   // Runs the load decision (the needs-update byte is set).
   virtual void UpdatePlugin() = 0;
-  // The URL of the image an image-typed element shows.
-  virtual RefString ImageSourceUrl() const { return url_text_; }
+  // ImageLoaderClient: the image an image-typed element shows is its URL's.
+  RefString ImageSourceUrl() override { return url_text_; }
+  HtmlElement& ImageLoaderElement() override { return *this; }
+  ElementImageLoader* OwnImageLoader() override { return image_loader_.get(); }
+  // A failed image is looked at again from a task (the element may be mid-attachment now).
+  void ImageLoadSettled() override;
+  // The image the element shows failed to load (told from a task).
+  virtual void OnImageLoadFailed() {}
+  // The image loader, made on first use, asked to look at the element's source again.
+  void UpdateImageLoader();
+  ElementImageLoader* image_loader() const { return image_loader_.get(); }
 
   const std::string& service_type() const { return service_type_; }
   const RefString& url_text() const { return url_text_; }
@@ -239,6 +253,7 @@ class PluginElement : public FrameOwnerElement, public EmbeddedContentElement {
   bool ShowsImage() const;
 
   runtime_base::ParsedUrl loaded_url_;
+  std::unique_ptr<ElementImageLoader> image_loader_;
   bool delaying_load_event_ = false;
   bool needs_update_ = false;
   bool plugin_available_ = false;

@@ -1,6 +1,7 @@
 // A running page prints one line of answers, each check by name, so a failing one shows which:
-// an object of type image/png (a 30 x 20 image) lays out at the image's size and gives its
-// fallback text no box; an object of an unknown type fires one error event and lays its fallback
+// an object of type image/png (a 30 x 20 image) lays out at the image's size, fires load and holds
+// the window's load event back until then, and gives its fallback text no box; one whose image is
+// broken fires error and shows its fallback; an object of an unknown type fires one error event and lays its fallback
 // text out; an embed with width and height attributes takes that size, one without them the
 // default object size (300 x 150); an embed of the embedded-page type gets a container under its
 // instance id, whose resize watcher hears the element's new size; both interfaces are their own.
@@ -12,22 +13,21 @@ const { PageViewContainer } = process._linkedBinding('page_view_container');
 const png = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAB4AAAAUCAYAAACaq43EAAAAJElEQVR4nO3NoQEA' +
             'AAjAoP3/tJ5hkECmqbmQWCwWi8Vi8Z94AQyxq40cX+LcAAAAAElFTkSuQmCC';
 const page = `<style>body { margin: 0; }</style>
-<object id="image" data="${png}" type="image/png"><span id="hidden">not shown</span></object>
+<object id="image" data="${png}" type="image/png" onload="window.imageLoads = 1"
+  ><span id="hidden">not shown</span></object>
+<object id="broken" data="data:image/png;base64,AAAA" type="image/png"
+  onerror="window.brokenErrors = (window.brokenErrors || 0) + 1"><span id="brokenFallback">broken</span></object>
 <object id="unknown" data="movie.unknown" type="application/x-unknown" onerror="window.errors = (window.errors || 0) + 1"
   ><span id="fallback">shown instead</span></object>
 <embed id="sized" type="application/x-unknown" width="120" height="40">
 <embed id="unsized" type="application/x-unknown">
 <embed id="guest" type="application/x-kiln-embedded-page" instanceid="7" width="200" height="100">
 <script>
-// Note: the window's load event does not wait for an object's image, so the check waits for the
-// image's box to take a size, for at most 120 frames.
-let frames = 0;
-const waitForImage = () => {
-  const box = document.getElementById('image').getBoundingClientRect();
-  if (box.width > 0 || ++frames >= 120) return setTimeout(check);
-  requestAnimationFrame(waitForImage);
-};
-window.addEventListener('load', () => requestAnimationFrame(waitForImage));
+// The window's load event waits for the object's image.
+window.addEventListener('load', () => {
+  window.imageAtLoad = document.getElementById('image').getBoundingClientRect().width;
+  requestAnimationFrame(() => setTimeout(check));
+});
 
 function check() {
   const byId = (id) => document.getElementById(id);
@@ -55,9 +55,13 @@ function report(resized) {
     objectInterface: Object.prototype.toString.call(byId('image')),
     embedInterface: Object.prototype.toString.call(byId('sized')),
     image: size('image'),
+    imageAtLoad: window.imageAtLoad,
+    imageLoads: window.imageLoads,
     imageFallback: size('hidden'),
     errors: window.errors,
     fallbackShown: byId('fallback').getBoundingClientRect().width > 0,
+    brokenErrors: window.brokenErrors,
+    brokenFallbackShown: byId('brokenFallback').getBoundingClientRect().width > 0,
     sized: size('sized'),
     unsized: size('unsized'),
     guest: size('guest'),
