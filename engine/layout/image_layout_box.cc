@@ -6,6 +6,7 @@
 #include "engine/css/computed/content_replacement.h"
 #include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/html/elements/element_image_loader.h"
 #include "engine/html/elements/image_element.h"
 #include "engine/layout/layout_invalidation.h"
 #include "runtime_base/style/computed_style.h"
@@ -39,6 +40,12 @@ ImageLayoutBox* ImageLayoutBox::ForContentReplacement(Element& element) {
 
 StyleImageContent* ImageLayoutBox::ContentFor(const ComputedStyle& style) const {
   if (image_element_ != nullptr) return image_element_->image_content();
+  // An element with an image loader of its own (an object showing an image) shows what its loader
+  // holds, which also held the document's load event back; its style names the same image.
+  if (auto* client = dynamic_cast<ImageLoaderClient*>(GetNode())) {
+    ElementImageLoader* loader = client->OwnImageLoader();
+    if (loader != nullptr && loader->content() != nullptr) return loader->content();
+  }
   const ComputedImage* image = ContentReplacementImage(style);
   const StyleImage* fetched = image != nullptr ? image->AsStyleImage() : nullptr;
   return fetched != nullptr ? fetched->Content() : nullptr;
@@ -64,6 +71,13 @@ void ImageLayoutBox::WatchContent(StyleImageContent* content) {
   if (content == nullptr) return;
   content->AddObserver(this);
   image_ = content->DecodedImage();
+}
+
+void ImageLayoutBox::ElementImageChanged() {
+  if (element_style_ == nullptr) return;
+  if (StyleImageContent* content = ContentFor(*element_style_); content != content_.Get()) {
+    WatchContent(content);
+  }
 }
 
 void ImageLayoutBox::SetElementStyle(ComputedStyle* style, uint32_t difference) {

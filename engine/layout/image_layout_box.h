@@ -55,6 +55,8 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
   // image; `difference` is what changed in the element's style (kStyleDifferenceEverything when
   // unknown).
   void SetElementStyle(ComputedStyle* style, uint32_t difference);
+  // The element's image loader started another load: the box follows its content.
+  void ElementImageChanged();
   // The element's own style (null before the first).
   ComputedStyle* element_style() const { return element_style_; }
   // Sized as replaced content: the image's natural size in CSS pixels. With one of width and

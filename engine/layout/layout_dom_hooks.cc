@@ -17,6 +17,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
+#include "engine/html/elements/embedded_content_element.h"
 #include "engine/html/elements/image_element.h"
 #include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/html/forms/file_input_behavior.h"
@@ -29,6 +30,7 @@
 #include "engine/layout/generated_counters.h"
 #include "engine/layout/generated_image_box.h"
 #include "engine/layout/grid_layout_box.h"
+#include "engine/layout/embedded_object_box.h"
 #include "engine/layout/image_layout_box.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
@@ -114,6 +116,11 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
   if (ImageElement* image = ToImageElement(&element);
       image != nullptr && image->layout_disposition() == kImagePrimaryContent) {
     return new ImageLayoutBox(*image);
+  }
+  // An object or embed element that shows a plug-in is a replaced box of its own kind.
+  if (auto* embedded = dynamic_cast<EmbeddedContentElement*>(&element);
+      embedded != nullptr && embedded->EmbeddedBoxKind() == kEmbeddedBoxObject) {
+    return new EmbeddedObjectBox(&element, embedded);
   }
   // So is an element whose content an image replaces (a pseudo-element's images are items of
   // its generated content instead).

@@ -1,9 +1,12 @@
 #include "app/host/page_side/page_side_controllers.h"
 
+#include "app/host/page_side/embedded_page_plugin.h"
+
 namespace app {
 
 PageSideControllers::~PageSideControllers() {
   frames_.clear();
+  if (thread_ != nullptr) InstallEmbeddedPagePlugins(false);
   if (thread_ != nullptr && runtime_base::PageProcessThread::Get() == thread_) {
     thread_->RemoveObserver(&preferences_);
     thread_->RemoveObserver(&speech_);
@@ -12,6 +15,8 @@ PageSideControllers::~PageSideControllers() {
 
 void PageSideControllers::OnProcessStarted(runtime_base::PageProcessThread* thread) {
   thread_ = thread;
+  // The engine's object and embed elements of the embedded-page type make their containers here.
+  InstallEmbeddedPagePlugins(true);
   thread_->AddObserver(&preferences_);
   speech_.set_sender(thread);
   thread_->AddObserver(&speech_);

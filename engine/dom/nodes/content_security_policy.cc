@@ -56,6 +56,17 @@ bool DocumentPolicies::AllowsScriptFromUrl(const std::string& url, const std::st
   return delivered_ == nullptr || delivered_->AllowScriptFromUrl(url, nonce, parser_inserted);
 }
 
+bool DocumentPolicies::CheckObjectFromSource(const std::string& url) {
+  return delivered_ == nullptr || delivered_->AllowObjectFromSource(url);
+}
+
+bool DocumentPolicies::CheckPluginTypeForDocument(const std::string& url,
+                                                  const std::string& mime_type,
+                                                  const std::string& declared_type) {
+  return delivered_ == nullptr ||
+         delivered_->AllowPluginTypeForDocument(url, mime_type, declared_type);
+}
+
 bool DocumentPolicies::AllowsInlineScript(const std::string& document_url, int32_t line) {
   bool allowed = true;
   for (const SecurityPolicy& policy : policies_) {

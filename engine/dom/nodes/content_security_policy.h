@@ -68,6 +68,16 @@ class DeliveredSecurityPolicy {
     (void)element, (void)source, (void)context_url, (void)line;
     return true;
   }
+  // An object or embed element's resource of `url` (object-src; reports its refusals). Allows
+  // everything unless the implementing layer checks it.
+  virtual bool AllowObjectFromSource(const std::string& url) { return true; }
+  // A plug-in of `mime_type` for the resource of `url`, for an element whose type attribute says
+  // `declared_type` (plugin-types; reports its refusals). Allows everything unless the
+  // implementing layer checks it.
+  virtual bool AllowPluginTypeForDocument(const std::string& url, const std::string& mime_type,
+                                          const std::string& declared_type) {
+    return true;
+  }
   // Marks the object that implements this and traces it.
   virtual void MarkAndTrace(runtime_base::GcTracer* tracer) const = 0;
 
@@ -133,6 +143,11 @@ class DocumentPolicies {
                                  Element* element = nullptr, const RefString& source = RefString());
   // The check of an external script's URL (only delivered policies list URLs).
   bool AllowsScriptFromUrl(const std::string& url, const std::string& nonce, bool parser_inserted);
+  // The resource of an object or embed element, and the plug-in type it asks for, against the
+  // delivered policies (the parsed records have no directive for either).
+  bool CheckObjectFromSource(const std::string& url);
+  bool CheckPluginTypeForDocument(const std::string& url, const std::string& mime_type,
+                                  const std::string& declared_type);
 
   // The check of a style attribute's text, recording a violation for each refusal; true when
   // none refuses. Style attributes carry no nonce.

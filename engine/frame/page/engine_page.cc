@@ -30,6 +30,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/object_element.h"
 #include "engine/frame/page/page_frame_element.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/html/elements/meta_element.h"
@@ -188,6 +189,8 @@ void RegisterPageElements(bool on) {
   RegisterElement(u"iframe", on ? &MakePageFrameElement : nullptr);
   RegisterElement(u"frame", on ? &MakePageFrameElement : nullptr);
   RegisterElement(u"title", on ? &MakeTitleElement : nullptr);
+  RegisterElement(u"object", on ? &MakeObjectElement : nullptr);
+  RegisterElement(u"embed", on ? &MakeEmbedElement : nullptr);
 }
 
 }  // namespace

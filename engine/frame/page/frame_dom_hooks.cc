@@ -26,6 +26,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/frame/root_viewport.h"
+#include "engine/frame/page/plugin_element.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/text_event.h"
 #include "engine/layout/affinity_position.h"
@@ -247,7 +248,10 @@ class FrameDomHooks final : public DomFrameHooks {
   // The document made its layout root: a main frame's view scrolls through its root viewport.
   void DidAttachDocument(FrameView* view) override { view->CreateRootFrameViewport(); }
   void WillBeDisposed(FrameView*) override {}
-  void FlushPendingViewReparenting() override { engine::FlushPendingViewReparenting(); }
+  void FlushPendingViewReparenting() override {
+    engine::FlushPendingViewReparenting();
+    FlushPendingPluginViewDisposals();
+  }
   void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) override {
     // Ids past the recorder's table are no counted features: nothing to record.
     if (feature < kFeatureIdCount) CountFeatureForFrame(frame, feature);

@@ -381,7 +381,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     if (frame == nullptr) return origins;
     // Ancestors in other processes count too: each frame knows its own origin.
     for (Frame* ancestor = frame->Parent(); ancestor != nullptr; ancestor = ancestor->Parent()) {
-      const SecurityState* state = ancestor->GetSecurityState();
+      const SecurityState* state = ancestor->GetSecurityContext();
       origins.push_back(state != nullptr && state->security_origin() != nullptr
                             ? state->security_origin()->ToString()
                             : std::string("null"));

@@ -932,6 +932,21 @@ bool ContentSecurityPolicy::AllowScriptFromUrl(const std::string& url, const std
                                kNotRedirected, kReportViolations);
 }
 
+bool ContentSecurityPolicy::AllowObjectFromSource(const std::string& url) {
+  return engine::CheckObjectFromSource(lists_, runtime_base::ParsedUrl(url), kNotRedirected,
+                                       kReportViolations);
+}
+
+bool ContentSecurityPolicy::AllowPluginTypeForDocument(const std::string& url,
+                                                       const std::string& mime_type,
+                                                       const std::string& declared_type) {
+  const RefString type = EngineText(mime_type);
+  const RefString type_attribute = EngineText(declared_type);
+  const runtime_base::ParsedUrl resource(url);
+  if (document_ == nullptr) return CheckPluginType(type, type_attribute, resource);
+  return CheckPluginTypeForDocument(*document_, type, type_attribute, resource);
+}
+
 bool ContentSecurityPolicy::AllowInlineEventHandler(Element* element, const RefString& source,
                                                     const std::string& context_url,
                                                     int32_t line) {

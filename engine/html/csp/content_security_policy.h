@@ -380,6 +380,9 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
                                const std::string& context_url, int32_t line) override;
   bool AllowJavaScriptUrl(Element* element, const RefString& source,
                           const std::string& context_url, int32_t line) override;
+  bool AllowObjectFromSource(const std::string& url) override;
+  bool AllowPluginTypeForDocument(const std::string& url, const std::string& mime_type,
+                                  const std::string& declared_type) override;
   void MarkAndTrace(runtime_base::GcTracer* tracer) const override;
 
  private:

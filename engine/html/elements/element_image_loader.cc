@@ -15,11 +15,11 @@
 
 namespace engine {
 
-std::unique_ptr<ElementImageLoader> ElementImageLoader::Create(ImageElement& element) {
-  return std::make_unique<ElementImageLoader>(element);
+std::unique_ptr<ElementImageLoader> ElementImageLoader::Create(ImageLoaderClient& client) {
+  return std::make_unique<ElementImageLoader>(client);
 }
 
-ElementImageLoader::ElementImageLoader(ImageElement& element) : element_(element) {}
+ElementImageLoader::ElementImageLoader(ImageLoaderClient& client) : client_(client) {}
 
 ElementImageLoader::~ElementImageLoader() {
   // Note: a loader that dies with its element inside a collection gave its delay back in the
@@ -68,7 +68,7 @@ void ElementImageLoader::OnContextDestroyed() {
   ++generation_;
   if (pending_load_event_ || pending_error_event_) image_complete_ = true;
   pending_load_event_ = pending_error_event_ = false;
-  if (std::shared_ptr<GcRootHandle<ImageElement>> root = outcome_event_root_.lock()) {
+  if (std::shared_ptr<GcRootHandle<HtmlElement>> root = outcome_event_root_.lock()) {
     *root = nullptr;
   }
   Document* document = delayed_document_;
@@ -111,9 +111,9 @@ void ElementImageLoader::DropContent() {
 }
 
 void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
-  Document* document = element_.document();
+  Document* document = element().document();
   if (document == nullptr) return;
-  const RefString source = element_.ImageSourceUrl();
+  const RefString source = client_.ImageSourceUrl();
   // No source at all: nothing to show and nothing to announce.
   if (source.IsNull()) {
     ++generation_;
@@ -122,7 +122,7 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
     pending_load_event_ = pending_error_event_ = false;
     image_complete_ = true;
     ReleaseLoadEventDelay();
-    element_.NoImageResourceToLoad();
+    client_.NoImageResourceToLoad();
     return;
   }
   runtime_base::ParsedUrl url = document->CompleteUrl(source);
@@ -150,7 +150,7 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
     request.url = text;
     request.initiator = InternedString("img");
     static QualifiedName* const crossorigin_attr = AttributeName("crossorigin");
-    RefString cors = element_.GetStoredAttribute(crossorigin_attr);
+    RefString cors = element().GetStoredAttribute(crossorigin_attr);
     if (!cors.IsNull()) {
       request.cross_origin =
           Utf8Text(cors) == "use-credentials" ? kCrossOriginUseCredentials : kCrossOriginAnonymous;
@@ -188,18 +188,18 @@ void ElementImageLoader::Fail(const std::string& url, bool collapse) {
   should_collapse_ = collapse;
   failed_url_ = url.empty() ? std::string(" ") : url;
   PostOutcomeEvent(false);
-  element_.ImageLoadSettled();
+  client_.ImageLoadSettled();
 }
 
 void ElementImageLoader::ContentSettled() {
   const bool loaded = ContentStatus() == kImageContentLoaded;
   if (!loaded) failed_url_ = url_;
   PostOutcomeEvent(loaded);
-  element_.ImageLoadSettled();
+  client_.ImageLoadSettled();
 }
 
 void ElementImageLoader::PostOutcomeEvent(bool loaded) {
-  Document* document = element_.document();
+  Document* document = element().document();
   if (document == nullptr) return;
   // A document shut down fires no more events.
   if (document->IsContextDestroyed()) {
@@ -210,15 +210,16 @@ void ElementImageLoader::PostOutcomeEvent(bool loaded) {
   (loaded ? pending_load_event_ : pending_error_event_) = true;
   // The task holds the element until it runs, unless the document shuts down first. An event
   // still posted for an older start is dropped when it runs: its hold goes now.
-  if (std::shared_ptr<GcRootHandle<ImageElement>> old = outcome_event_root_.lock()) *old = nullptr;
-  auto root = std::make_shared<GcRootHandle<ImageElement>>(&element_);
+  if (std::shared_ptr<GcRootHandle<HtmlElement>> old = outcome_event_root_.lock()) *old = nullptr;
+  auto root = std::make_shared<GcRootHandle<HtmlElement>>(&element());
   outcome_event_root_ = root;
   PostTaskForDocument(
       *document, kDomManipulationTaskType,
       base::BindOnce(
-          [](std::shared_ptr<GcRootHandle<ImageElement>> root, uint64_t generation, bool loaded) {
-            if (ImageElement* element = root->Get()) {
-              element->image_loader().DispatchOutcomeEvent(generation, loaded);
+          [](std::shared_ptr<GcRootHandle<HtmlElement>> root, uint64_t generation, bool loaded) {
+            auto* client = dynamic_cast<ImageLoaderClient*>(root->Get());
+            if (ElementImageLoader* loader = client != nullptr ? client->OwnImageLoader() : nullptr) {
+              loader->DispatchOutcomeEvent(generation, loaded);
             }
           },
           std::move(root), generation_, loaded));
@@ -231,7 +232,7 @@ void ElementImageLoader::DispatchOutcomeEvent(uint64_t generation, bool loaded) 
   image_complete_ = true;
   Event* event = Event::CreateWithCurrentTime(InternedString(loaded ? "load" : "error").string(),
                                               /*bubbles=*/false, /*cancelable=*/false);
-  (void)element_.DispatchTrustedEvent(event);
+  (void)element().DispatchTrustedEvent(event);
   // The document's load event waits for this one; it is released after the event.
   ReleaseLoadEventDelay();
 }

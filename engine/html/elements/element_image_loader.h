@@ -34,7 +34,8 @@
 namespace engine {
 
 class Document;
-class ImageElement;
+class ElementImageLoader;
+class HtmlElement;
 
 // Why the loader looks at its element's source again.
 inline constexpr int32_t kImageUpdateOnInsertion = 0;
@@ -47,10 +48,28 @@ inline constexpr int32_t kImageContentLoading = 1;
 inline constexpr int32_t kImageContentLoaded = 2;
 inline constexpr int32_t kImageContentFailed = 3;
 
+// What the loader needs of the element it loads for (the image element, and the object and embed
+// elements showing an image): the element, its source, its own loader, and two notices.
+class ImageLoaderClient {
+ public:
+  virtual HtmlElement& ImageLoaderElement() = 0;
+  // The source to load (null: none).
+  virtual RefString ImageSourceUrl() = 0;
+  // The element names no source at all.
+  virtual void NoImageResourceToLoad() {}
+  // The content settled (loaded or failed).
+  virtual void ImageLoadSettled() {}
+  virtual ElementImageLoader* OwnImageLoader() = 0;
+
+ protected:
+  ~ImageLoaderClient() = default;
+};
+
 class ElementImageLoader final : private StyleImageObserver, private LifecycleObserver {
  public:
-  static std::unique_ptr<ElementImageLoader> Create(ImageElement& element);
-  explicit ElementImageLoader(ImageElement& element);
+  static std::unique_ptr<ElementImageLoader> Create(ImageLoaderClient& client);
+  // Note: `client` is not asked anything here: the element may still be under construction.
+  explicit ElementImageLoader(ImageLoaderClient& client);
   ~ElementImageLoader();
   ElementImageLoader(const ElementImageLoader&) = delete;
   ElementImageLoader& operator=(const ElementImageLoader&) = delete;
@@ -109,7 +128,9 @@ class ElementImageLoader final : private StyleImageObserver, private LifecycleOb
   void DelayLoadEvent(Document& document);
   void ReleaseLoadEventDelay();
 
-  ImageElement& element_;
+  HtmlElement& element() { return client_.ImageLoaderElement(); }
+
+  ImageLoaderClient& client_;
   GcRootHandle<StyleImageContent> content_;
   std::string url_;
   std::string failed_url_;
@@ -120,7 +141,7 @@ class ElementImageLoader final : private StyleImageObserver, private LifecycleOb
   Document* delayed_document_ = nullptr;
   // The root of the element held by the posted outcome event, while the event waits; cleared
   // at the document's shutdown, so that a task never run keeps no torn-down page.
-  std::weak_ptr<GcRootHandle<ImageElement>> outcome_event_root_;
+  std::weak_ptr<GcRootHandle<HtmlElement>> outcome_event_root_;
   bool pending_load_event_ = false;
   bool pending_error_event_ = false;
   bool image_complete_ = true;

@@ -23,6 +23,7 @@
 #include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/ref_string.h"
+#include "engine/html/elements/element_image_loader.h"
 #include "engine/html/elements/image_candidate.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/image.h"
@@ -45,7 +46,9 @@ inline constexpr uint8_t kImagePrimaryContent = 0;
 inline constexpr uint8_t kImageFallbackContent = 1;
 inline constexpr uint8_t kImageCollapsed = 2;
 
-class ImageElement final : public HtmlElement, public TrackedObjectMixin {
+class ImageElement final : public HtmlElement,
+                           public TrackedObjectMixin,
+                           public ImageLoaderClient {
  public:
   static constexpr const char* kNodeClassName = "HTMLImageElement";
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -88,7 +91,7 @@ class ImageElement final : public HtmlElement, public TrackedObjectMixin {
   // The alt attribute when present, else the title attribute.
   RefString AltText();
   // The chosen candidate's URL when there is one, else the src attribute.
-  RefString ImageSourceUrl();
+  RefString ImageSourceUrl() override;
   std::string CurrentSrc();
   bool Draggable();
   bool IsInteractiveContent();
@@ -134,10 +137,13 @@ class ImageElement final : public HtmlElement, public TrackedObjectMixin {
   void EnsureCollapsedOrFallbackContent();
   void EnsureFallbackForGeneratedContent();
   // The element names no source at all: with alternative text it shows its fallback.
-  void NoImageResourceToLoad();
+  void NoImageResourceToLoad() override;
   // The loader settled its content (loaded or failed): the disposition follows, and the box is
   // laid out again for the image's size.
-  void ImageLoadSettled();
+  void ImageLoadSettled() override;
+  // ImageLoaderClient.
+  HtmlElement& ImageLoaderElement() override { return *this; }
+  ElementImageLoader* OwnImageLoader() override { return image_loader_.get(); }
 
   // Image sources: the element's size as a canvas source (Width, Height) and the decoded
   // image's own size in whole pixels.

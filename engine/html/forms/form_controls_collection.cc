@@ -43,10 +43,11 @@ bool FormControlsCollection::Matches(const Element& element) const {
     }
     return control->form_owner() == root();
   }
-  // FIXME: object elements answer their own form owner once their class exists; until then
-  // theirs is the nearest form ancestor.
+  // Object elements are listed too: they are form-associated without being controls.
   if (element.HasHtmlTagName(names.object_tag->local_name())) {
-    return FindFormAncestor(element) == root();
+    auto* associated = dynamic_cast<const FormAssociation*>(&element);
+    return associated != nullptr ? associated->form_owner() == root()
+                                 : FindFormAncestor(element) == root();
   }
   return false;
 }

@@ -83,8 +83,11 @@ Node* FormElement::AssociatedElementsWalkStart() const {
 void FormElement::CollectAssociatedElements(Node* start, std::vector<Element*>* out) const {
   out->clear();
   for (Node* node = NextInTree(start); node != nullptr; node = NextInTree(node)) {
-    auto* control = dynamic_cast<FormControlElement*>(node);
-    if (control != nullptr && control->form_owner() == this) out->push_back(control);
+    // Every form-associated element counts, the object element too (it is no form control).
+    auto* associated = dynamic_cast<FormAssociation*>(node);
+    if (associated != nullptr && associated->form_owner() == this) {
+      out->push_back(&associated->AssociatedElement());
+    }
   }
 }
 

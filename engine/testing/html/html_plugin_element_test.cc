@@ -1,4 +1,4 @@
-#include "engine/html/elements/plugin_element.h"
+#include "engine/frame/page/object_element.h"
 
 #include <string>
 
@@ -7,7 +7,9 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/test/frame_test_fixture.h"
-#include "engine/heap/gc_allocation.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/html/elements/plugin_script_forwarding.h"
+#include "engine/dom/names/dom_names.h"
 
 namespace engine {
 namespace {
@@ -22,7 +24,7 @@ class PlugInElementTest : public FrameTest {
     v8::Local<v8::Context> context = MainContextOf(frame_);
     v8::Context::Scope scope(context);
     RunInFrame(frame_, "globalThis.plugin_object = { volume: 3, play() { return 'playing'; } }");
-    element_ = MakeGarbageCollected<PluginElement>();
+    element_ = NewEmbed();
     v8::Local<v8::Value> object =
         context->Global()->Get(context, MemberName(isolate(), "plugin_object")).ToLocalChecked();
     element_->SetScriptableObject(isolate(), object.As<v8::Object>());
@@ -31,13 +33,16 @@ class PlugInElementTest : public FrameTest {
         .Check();
     global
         ->Set(context, MemberName(isolate(), "bare"),
-              WrapNative(MakeGarbageCollected<PluginElement>(), global, isolate()))
+              WrapNative(NewEmbed(), global, isolate()))
         .Check();
+  }
+  EmbedElement* NewEmbed() {
+    return MakeNode<EmbedElement>(HtmlTagName("embed"), frame_->document(), false);
   }
   int32_t Count(uint16_t feature) { return frame_->document()->FeatureUseCount(feature); }
 
   InProcessFrame* frame_ = nullptr;
-  PluginElement* element_ = nullptr;
+  EmbedElement* element_ = nullptr;
 };
 
 TEST_F(PlugInElementTest, NamesTheElementLacksComeFromThePlugInObject) {
