@@ -352,6 +352,73 @@ TEST_F(BoxEffectsPaintTest, MaskImagesCutTheBoxByTheirSizePositionRepeatAndMode)
   EXPECT_GT((bottom >> 8) & 0xFF, 0xF0u);
 }
 
+// Two overlapping mask squares met by each plain operator, given through the mask shorthand
+// or the mask-composite property: add keeps both, subtract the top square outside the bottom
+// one, intersect their overlap, exclude both but the overlap. Each paints as the prefixed
+// operator it stands for; match-source masks an image by its alpha.
+TEST_F(BoxEffectsPaintTest, PlainMaskOperatorsAndTheMaskShorthandMeetLayersAsTheyShould) {
+  const std::string style =
+      "<style>div{width:30px;height:30px;margin:4px;background:#0a0}</style>";
+  const std::string squares = "linear-gradient(#000,#000) 0 0/20px 20px no-repeat";
+  const std::string under = "linear-gradient(#000,#000) 10px 10px/20px 20px no-repeat";
+  const std::string prefixed_layers =
+      "-webkit-mask-image:linear-gradient(#000,#000),linear-gradient(#000,#000);"
+      "-webkit-mask-repeat:no-repeat;-webkit-mask-size:20px 20px;"
+      "-webkit-mask-position:0 0,10px 10px;";
+  const struct {
+    const char* plain;
+    const char* prefixed;
+    bool top_alone;  // (5, 5): the top square outside the bottom one
+    bool overlap;    // (15, 15)
+    bool under_alone;  // (25, 25): the bottom square outside the top one
+  } boxes[] = {
+      {"add", "source-over", true, true, true},
+      {"subtract", "source-out", true, false, false},
+      {"intersect", "source-in", false, true, false},
+      {"exclude", "xor", true, false, true},
+  };
+  std::string plain = std::string(kPage) + style;
+  std::string prefixed = plain;
+  for (const auto& box : boxes) {
+    plain += "<div style='mask:" + squares + " " + box.plain + "," + under + "'></div>";
+    prefixed += "<div style='" + prefixed_layers + "-webkit-mask-composite:" + box.prefixed +
+                "'></div>";
+  }
+  // The longhand given alone, and the modes: the image's alpha by match-source (as auto), its
+  // luminance through the shorthand.
+  plain += "<div style='mask:" + squares + "," + under + ";mask-composite:intersect'></div>";
+  prefixed += "<div style='" + prefixed_layers + "-webkit-mask-composite:source-in'></div>";
+  plain += "<div style='mask:linear-gradient(to right,#fff,#000) match-source'></div>"
+           "<div style='mask:linear-gradient(to right,#fff,#000) luminance'></div>";
+  prefixed += "<div style='-webkit-mask-image:linear-gradient(to right,#fff,#000)'></div>"
+              "<div style='-webkit-mask-image:linear-gradient(to right,#fff,#000);"
+              "mask-source-type:luminance'></div>";
+  const gfx2d::Bitmap painted = PaintPage(plain, 40, 250);
+  ExpectMatchesGolden("plain_mask_operators", painted);
+  const gfx2d::Bitmap older = PaintPage(prefixed, 40, 250);
+  int64_t differing = 0;
+  for (int32_t y = 0; y < painted.height(); ++y) {
+    for (int32_t x = 0; x < painted.width(); ++x) {
+      differing += painted.GetColor(x, y) != older.GetColor(x, y);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  constexpr uint32_t kGreen = 0xFF00AA00u;
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  for (size_t i = 0; i < std::size(boxes); ++i) {
+    SCOPED_TRACE(boxes[i].plain);
+    // Each box starts 8 px in, 4 px down and 34 px below the one before it (their margins collapse).
+    const int32_t top = 4 + 34 * static_cast<int32_t>(i);
+    EXPECT_EQ(painted.GetColor(8 + 5, top + 5), boxes[i].top_alone ? kGreen : kWhite);
+    EXPECT_EQ(painted.GetColor(8 + 15, top + 15), boxes[i].overlap ? kGreen : kWhite);
+    EXPECT_EQ(painted.GetColor(8 + 25, top + 25), boxes[i].under_alone ? kGreen : kWhite);
+  }
+  // The alpha mask shows the whole box; the luminance one fades it out to the right.
+  EXPECT_EQ(painted.GetColor(8 + 28, 4 + 34 * 5 + 15), kGreen);
+  EXPECT_GT((painted.GetColor(8 + 28, 4 + 34 * 6 + 15) >> 16) & 0xFF, 0xE0u);
+  EXPECT_LT((painted.GetColor(8 + 1, 4 + 34 * 6 + 15) >> 16) & 0xFF, 0x20u);
+}
+
 // The translate, rotate and scale properties move the box as their transform functions do,
 // given in a style attribute or a sheet, and the box takes hits where it shows.
 TEST_F(BoxEffectsPaintTest, IndividualTransformPropertiesPlaceTheBox) {
