@@ -543,6 +543,9 @@ TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn)
   };
   const Case cases[] = {
       {"filter:blur(100000px)", false},
+      {"filter:blur(100000px) drop-shadow(1e9px 1e9px 1e9px #000)", false},
+      {"filter:drop-shadow(-1e9px 0 1e9px #000) blur(100000px) drop-shadow(0 1e9px 0 #000)",
+       false},
       {"box-shadow:0 0 0 1000000000px #c03030", true},
       {"box-shadow:0 0 100000px 10px #c03030, inset 0 0 1e9px 1e9px #000", false},
       {"text-shadow:1e9px 1e9px 1e9px #000", false},
