@@ -419,6 +419,52 @@ TEST_F(BoxEffectsPaintTest, PlainMaskOperatorsAndTheMaskShorthandMeetLayersAsThe
   EXPECT_LT((painted.GetColor(8 + 1, 4 + 34 * 6 + 15) >> 16) & 0xFF, 0x20u);
 }
 
+// Decoration lines in each style, propagated from the boxes that give them to the text inside
+// them in the giver's colour: a block's dotted red underline reaches its inline descendants
+// (the span adds its own green wavy overline) but not an inline block, a float or a positioned
+// box inside it; double, dashed and wavy lines keep their patterns. The glyphs are transparent
+// so the lines show whole.
+TEST_F(BoxEffectsPaintTest, DecorationLinesTakeTheirStyleAndReachInlineDescendants) {
+  const gfx2d::Bitmap painted = PaintPage(
+      std::string(kPage) +
+          "<style>div{font-size:20px;line-height:30px;margin:0 0 6px;color:transparent}"
+          "span{color:transparent}</style>"
+          "<div style='text-decoration:underline dotted #c00000'>aa <span style='"
+          "text-decoration:overline wavy #00a000'>bb</span> <span style='display:inline-block'>"
+          "cc</span></div>"
+          "<div style='text-decoration:line-through double #c00000'>dd</div>"
+          "<div style='text-decoration:underline dashed #c00000'>eeee</div>"
+          "<div style='text-decoration:underline wavy #c00000'>ffff</div>"
+          "<div style='text-decoration:underline #c00000'>g<span style='float:right'>h</span>"
+          "<span style='position:absolute'>i</span></div>",
+      220, 200);
+  ExpectMatchesGolden("decoration_styles_and_propagation", painted);
+  // Reddish or greenish pixels (the wave is smoothed) in the columns [x0, x1) of the rows
+  // [y0, y1).
+  enum Hue { kRed, kGreen };
+  const auto count = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1, Hue hue) {
+    int32_t found = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = x0; x < x1; ++x) {
+        const uint32_t c = painted.GetColor(x, y);
+        const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        found += hue == kRed ? r > 0x80 && g < 0x60 && b < 0x60 : g > 0x80 && r < 0x60 && b < 0x60;
+      }
+    }
+    return found;
+  };
+  // Glyphs are 20 px squares from x 4: "aa " then "bb" (64..104), " ", the inline block (124..).
+  EXPECT_GT(count(64, 104, 0, 30, kRed), 0);
+  EXPECT_GT(count(64, 104, 0, 30, kGreen), 0);
+  EXPECT_EQ(count(4, 60, 0, 30, kGreen), 0);
+  EXPECT_EQ(count(124, 164, 0, 30, kRed), 0);
+  // Dotted: gaps between the dots of the first line's underline.
+  EXPECT_LT(count(4, 60, 0, 30, kRed), 40);
+  // The float at the right and the positioned box after "g" are not underlined.
+  EXPECT_GT(count(4, 24, 144, 174, kRed), 0);
+  EXPECT_EQ(count(24, 220, 144, 174, kRed), 0);
+}
+
 // The translate, rotate and scale properties move the box as their transform functions do,
 // given in a style attribute or a sheet, and the box takes hits where it shows.
 TEST_F(BoxEffectsPaintTest, IndividualTransformPropertiesPlaceTheBox) {
