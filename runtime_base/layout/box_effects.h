@@ -77,9 +77,21 @@ TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& borde
 bool ParentPerspectiveOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
                          BoxPerspective* out);
 
-// BoxTransformOf for `box`'s own style, through its parent's perspective.
+// BoxTransformOf for `box`'s own style, through its parent's perspective. Where the parent
+// preserves 3D, the box shares its 3D space: the matrix is that of the whole space (the parents
+// that preserve 3D, up to a bounded depth, and the box) flattened once, relative to the parent's
+// own flattened matrix, and the back face is judged in the whole space.
 TransformUse BoxTransformOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
                             gfx2d::Matrix* matrix);
+
+// Whether the box's children share its 3D space: its style preserves 3D and it does not group
+// what it holds (opacity, filters, clip paths, masks, blending, isolation, reflections and
+// overflow clips flatten it).
+bool BoxPreserves3D(const LayoutNodeBase& box);
+
+// The depth of the middle of the box's border box in the 3D space it shares with its parents
+// (greater is nearer the viewer); false where it is not finite or lies behind the viewer.
+bool BoxDepthOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box, double* depth);
 
 // Whether the style gives its box a transform.
 bool HasBoxTransform(const ComputedStyle& style);

@@ -1714,7 +1714,40 @@ void PaintPositionedLayer(const PaintLayer::Positioned& positioned, PaintContext
   --context->layer_depth;
 }
 
+// The layers of a box whose children share its 3D space in the order they paint: farthest
+// from the viewer first, by the depth of their middles; equal depths (and boxes whose depth is
+// not finite, taken as the plane's) keep their z-index and tree order.
+std::vector<PaintLayer::Positioned> SortedByDepth(const std::vector<PaintLayer::Positioned>& all,
+                                                  const PaintContext& context) {
+  std::vector<std::pair<double, PaintLayer::Positioned>> placed;
+  placed.reserve(all.size());
+  for (const PaintLayer::Positioned& positioned : all) {
+    double depth = 0;
+    if (const LayoutBoxGeometry* geometry = positioned.node->box_geometry()) {
+      const gfx2d::Rect border_box =
+          PixelSnappedRect(BorderBoxAt(*geometry, PositionedContainerOffset(positioned, context)))
+              .ToRect();
+      if (!BoxDepthOf(*positioned.node, border_box, &depth)) depth = 0;
+    }
+    placed.emplace_back(depth, positioned);
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<PaintLayer::Positioned> sorted;
+  sorted.reserve(placed.size());
+  for (const auto& entry : placed) sorted.push_back(entry.second);
+  return sorted;
+}
+
 void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* context) {
+  const LayoutNodeBase* start = layer.boxes.empty() ? nullptr : layer.boxes.front().node;
+  if (start != nullptr && layer.positioned.size() > 1 && BoxPreserves3D(*start)) {
+    for (const PaintLayer::Positioned& positioned : SortedByDepth(layer.positioned, *context)) {
+      if ((positioned.z_index < 0) != negative) continue;
+      PaintPositionedLayer(positioned, context);
+    }
+    return;
+  }
   for (const PaintLayer::Positioned& positioned : layer.positioned) {
     if ((positioned.z_index < 0) != negative) continue;
     PaintPositionedLayer(positioned, context);

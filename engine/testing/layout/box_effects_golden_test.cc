@@ -465,6 +465,43 @@ TEST_F(BoxEffectsPaintTest, DecorationLinesTakeTheirStyleAndReachInlineDescendan
   EXPECT_EQ(count(24, 220, 144, 174, kRed), 0);
 }
 
+// A box that preserves 3D lets its children share its space: a child turned back by as much as
+// its parent is turned shows flat and whole, where a flattening parent squeezes it twice; and
+// children are painted farthest first, so the nearer red box covers the blue one after it in
+// the tree, unless their parent flattens them.
+TEST_F(BoxEffectsPaintTest, ChildrenOfABoxThatPreserves3DShareItsSpaceAndPaintByDepth) {
+  const std::string page =
+      std::string(kPage) +
+      "<style>.p{width:60px;height:20px;margin:0 0 8px 10px;transform:rotateY(60deg)}"
+      ".c{height:20px;background:#3060c0;transform:rotateY(-60deg)}"
+      ".d{position:relative;width:60px;height:30px;margin:0 0 8px 10px}"
+      ".d div{position:absolute;left:10px;top:0;width:30px;height:30px}</style>"
+      "<div class=p style='transform-style:preserve-3d'><div class=c></div></div>"
+      "<div class=p><div class=c></div></div>"
+      "<div class=d style='transform-style:preserve-3d'>"
+      "<div style='background:#c03030;transform:translateZ(10px)'></div>"
+      "<div style='background:#3060c0;left:20px;transform:translateZ(-10px)'></div></div>"
+      "<div class=d><div style='background:#c03030;transform:translateZ(10px)'></div>"
+      "<div style='background:#3060c0;left:20px;transform:translateZ(-10px)'></div></div>";
+  const gfx2d::Bitmap painted = PaintPage(page, 90, 130);
+  ExpectMatchesGolden("preserve_3d_shared_space", painted);
+  // The width each row's blue shows at its middle.
+  const auto blue_width = [&](int32_t y) {
+    int32_t width = 0;
+    for (int32_t x = 0; x < painted.width(); ++x) width += painted.GetColor(x, y) == 0xFF3060C0u;
+    return width;
+  };
+  // Shared: the child's turns cancel, and it covers its parent's laid-out 60 px (x 14..74).
+  EXPECT_EQ(blue_width(14), 60);
+  EXPECT_EQ(painted.GetColor(15, 14), 0xFF3060C0u);
+  // Flattened: squeezed by its parent's turn and its own, a quarter as wide.
+  EXPECT_NEAR(blue_width(14 + 28), 15, 1);
+  // Where the boxes overlap (x 34..54), the nearer red covers the blue in the shared space, and
+  // the later blue covers the red in the flattened one.
+  EXPECT_EQ(painted.GetColor(45, 56 + 15), 0xFFC03030u);
+  EXPECT_EQ(painted.GetColor(45, 56 + 38 + 15), 0xFF3060C0u);
+}
+
 // The translate, rotate and scale properties move the box as their transform functions do,
 // given in a style attribute or a sheet, and the box takes hits where it shows.
 TEST_F(BoxEffectsPaintTest, IndividualTransformPropertiesPlaceTheBox) {
@@ -630,7 +667,8 @@ TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn)
 
 TEST_F(BoxEffectsPaintTest, DeeplyNestedGroupsPaintWithoutCrashing) {
   for (const char* group : {"opacity:0.99", "isolation:isolate", "mix-blend-mode:multiply",
-                            "perspective:10px;transform:rotateX(1deg)"}) {
+                            "perspective:10px;transform:rotateX(1deg)",
+                            "transform-style:preserve-3d;transform:rotateY(1deg)"}) {
     SCOPED_TRACE(group);
     std::string html = std::string(kPage) + "<style>div{" + group + "}</style>";
     constexpr int kDepth = 10000;
