@@ -321,9 +321,9 @@ std::vector<gfx2d::FilterOperation> FilterOperationsOf(const ComputedStyle& styl
     const float positive = std::max(0.0f, amount);
     switch (op.kind) {
       case FilterOperation::kReference:
-        // The document has no filter elements to refer to: a url() step filters nothing and
-        // the rest of the list still applies.
-        break;
+        // A url() names a filter element, and the document has none to name: a list that
+        // refers to a missing one is ignored whole, so the box paints unfiltered.
+        return {};
       case FilterOperation::kGrayscale:
         out.push_back(gfx2d::FilterOperation::MakeAmount(Type::kGrayscale, unit));
         break;

@@ -105,8 +105,9 @@ inline bool BoxIsolates(const ComputedStyle& style) {
 // The box's opacity, held in 0..1 (a NaN as 1).
 float BoxOpacityOf(const ComputedStyle& style);
 
-// The style's filter as the 2D library's filter operations, amounts bounded; url() references
-// are left out. Empty without a filter.
+// The style's filter as the 2D library's filter operations, amounts bounded. Empty without a
+// filter, and for a list with a url() reference: the document has no filter elements for one to
+// name, and a list naming a missing one is ignored whole.
 std::vector<gfx2d::FilterOperation> BoxFilterOperations(const ComputedStyle& style);
 
 // The style's backdrop filter as the 2D library's filter operations, as BoxFilterOperations

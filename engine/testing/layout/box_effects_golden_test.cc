@@ -602,6 +602,30 @@ TEST_F(BoxEffectsPaintTest, BackdropFiltersFilterWhatLiesBehindTheBox) {
   EXPECT_EQ(painted.GetColor(30, 119), 0xFF00AA00u);
 }
 
+// A filter list that names a filter element the document does not have is ignored whole: the
+// box keeps its colour, as it does with no filter, where the same list without the reference
+// greys it.
+TEST_F(BoxEffectsPaintTest, AFilterListNamingAMissingFilterElementIsIgnoredWhole) {
+  const struct {
+    const char* filter;
+    bool grey;
+  } cases[] = {
+      {"grayscale(1)", true},
+      {"grayscale(1) url(#missing)", false},
+      {"url(#missing) grayscale(1) blur(2px)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    const gfx2d::Bitmap painted =
+        PaintPage(std::string(kPage) + "<div style='width:40px;height:20px;background:#c03030;"
+                                       "filter:" + c.filter + "'></div>",
+                  60, 40);
+    const uint32_t middle = painted.GetColor(24, 14);
+    EXPECT_EQ(middle != 0xFFC03030u, c.grey);
+    EXPECT_EQ(((middle >> 16) & 0xFF) == (middle & 0xFF), c.grey);
+  }
+}
+
 // A span broken across lines rounds and shadows its strip: the corners and the start and end of
 // its shadow show on the first and last pieces, cut straight at the break; a span that clones
 // its decorations rounds and shadows every piece whole.
