@@ -193,7 +193,7 @@ TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& borde
                             HidesBackFace(style), matrix);
 }
 
-bool BoxPreserves3D(const LayoutNodeBase& box) {
+bool UsedPreserves3D(const LayoutNodeBase& box) {
   const ComputedStyle* style = box.style();
   if (style == nullptr || ((style->extra().bits_a >> 20) & 1u) == 0) return false;
   // A box that groups what it holds (to fade, filter, cut, mask, blend, isolate, reflect or clip
@@ -224,7 +224,7 @@ TransformMatrix SharedSpaceTransform(const LayoutNodeBase& box, const gfx2d::Rec
   }
   const LayoutNodeBase* parent = box.parent();
   gfx2d::Rect parent_box;
-  if (depth <= 0 || parent == nullptr || !BoxPreserves3D(*parent) ||
+  if (depth <= 0 || parent == nullptr || !UsedPreserves3D(*parent) ||
       !ParentBorderBoxOf(box, border_box, &parent_box)) {
     return own;
   }
@@ -265,7 +265,7 @@ TransformUse BoxTransformOf(const LayoutNodeBase& box, const gfx2d::Rect& border
   if (box.style() == nullptr || !HasBoxTransform(*box.style())) return TransformUse::kNone;
   const LayoutNodeBase* parent = box.parent();
   gfx2d::Rect parent_box;
-  if (parent == nullptr || !BoxPreserves3D(*parent) ||
+  if (parent == nullptr || !UsedPreserves3D(*parent) ||
       !ParentBorderBoxOf(box, border_box, &parent_box)) {
     BoxPerspective perspective;
     const bool seen = ParentPerspectiveOf(box, border_box, &perspective);

@@ -87,7 +87,7 @@ TransformUse BoxTransformOf(const LayoutNodeBase& box, const gfx2d::Rect& border
 // Whether the box's children share its 3D space: its style preserves 3D and it does not group
 // what it holds (opacity, filters, clip paths, masks, blending, isolation, reflections and
 // overflow clips flatten it).
-bool BoxPreserves3D(const LayoutNodeBase& box);
+bool UsedPreserves3D(const LayoutNodeBase& box);
 
 // The depth of the middle of the box's border box in the 3D space it shares with its parents
 // (greater is nearer the viewer); false where it is not finite or lies behind the viewer.

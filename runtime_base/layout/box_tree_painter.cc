@@ -1741,7 +1741,7 @@ std::vector<PaintLayer::Positioned> SortedByDepth(const std::vector<PaintLayer::
 
 void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* context) {
   const LayoutNodeBase* start = layer.boxes.empty() ? nullptr : layer.boxes.front().node;
-  if (start != nullptr && layer.positioned.size() > 1 && BoxPreserves3D(*start)) {
+  if (start != nullptr && layer.positioned.size() > 1 && UsedPreserves3D(*start)) {
     for (const PaintLayer::Positioned& positioned : SortedByDepth(layer.positioned, *context)) {
       if ((positioned.z_index < 0) != negative) continue;
       PaintPositionedLayer(positioned, context);

@@ -640,6 +640,47 @@ TEST_F(BoxEffectsPaintTest, InlineBoxesRoundAndShadowEachPieceOfTheirStrip) {
              90, 150);
 }
 
+// A change of one of the paint effects repaints the box it is on (with its text) and lays
+// nothing out again: the other boxes of the page ask for no repaint, just as for a change of the
+// box's background colour.
+TEST_F(BoxEffectsPaintTest, ChangingAnEffectRepaintsOnlyItsBoxWithoutALayout) {
+  // How many nodes each change repaints: the box and its text; a decoration also restyles the
+  // text it reaches, which repaints its line.
+  const struct {
+    const char* change;
+    int32_t repainted;
+  } changes[] = {
+      {"backgroundColor = '#000'", 2},
+      {"opacity = '0.5'", 2},
+      {"transform = 'rotate(30deg)'", 2},
+      {"filter = 'blur(2px)'", 2},
+      {"borderRadius = '8px'", 2},
+      {"boxShadow = '3px 3px 2px #000'", 2},
+      {"clipPath = 'circle(40%)'", 2},
+      {"maskImage = 'linear-gradient(#000, transparent)'", 2},
+      {"maskComposite = 'exclude'", 2},
+      {"outline = '2px dotted #000'", 2},
+      {"textDecoration = 'underline wavy #c00000'", 3},
+      {"mixBlendMode = 'multiply'", 2},
+      {"isolation = 'isolate'", 2},
+      {"backfaceVisibility = 'hidden'", 2},
+  };
+  const std::string page = std::string(kPage) +
+                           "<div style='width:40px;height:20px;background:#3060c0'>a</div>"
+                           "<div id=b style='width:40px;height:20px;background:#c03030'>b</div>"
+                           "<div style='width:40px;height:20px;background:#30a030'>c</div>";
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    PaintPage(page, 60, 80);
+    const int32_t layouts = view_->layout_count();
+    Run(std::string("document.getElementById('b').style.") + c.change);
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    EXPECT_EQ(view_->layout_count(), layouts);
+    EXPECT_EQ(view_->last_paint_invalidation().repainted, c.repainted);
+  }
+}
+
 // Values no page should give paint in bounded time and draw nothing where the result is not
 // finite; the page around them still paints.
 TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn) {
