@@ -229,6 +229,11 @@ void BlurLine(const BlurAxis& axis, const float* in, int length, float* out, flo
 }  // namespace
 
 DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y) {
+  return GaussianBlur(source, sigma_x, sigma_y, nullptr);
+}
+
+DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y,
+                         const IRect* need) {
   sigma_x = std::min(sigma_x, kMaxSigma);
   sigma_y = std::min(sigma_y, kMaxSigma);
   if (source.bitmap.IsEmpty() || (sigma_x <= 0 && sigma_y <= 0)) return source;
@@ -237,10 +242,16 @@ DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y
   const int rx = ax.reach, ry = ay.reach;
   int w = source.bitmap.width(), h = source.bitmap.height();
   int ow = w + 2 * rx, oh = h + 2 * ry;
+  // What is kept of the grown output: all of it, or what lies inside the need.
+  IRect keep = IRect::MakeXYWH(source.origin.x - rx, source.origin.y - ry, ow, oh);
+  if (need != nullptr && !keep.Intersect(*need)) return EmptyImage();
   DeviceImage out;
-  if (!out.bitmap.Allocate(ImageInfo::MakeN32Premul(ow, oh))) return source;
-  out.origin = {source.origin.x - rx, source.origin.y - ry};
-  // Horizontal pass into floats (four channels), then vertical pass into the output.
+  if (!out.bitmap.Allocate(ImageInfo::MakeN32Premul(keep.width(), keep.height()))) return source;
+  out.origin = {keep.left, keep.top};
+  const int first_column = keep.left - (source.origin.x - rx);
+  const int first_row = keep.top - (source.origin.y - ry);
+  // Horizontal pass into floats (four channels), then vertical pass into the output. Each kept
+  // column is blurred whole, so its rounding carries as it would with nothing cut.
   std::vector<float> tmp(static_cast<size_t>(ow) * h * 4, 0.0f);
   std::vector<float> row_in(static_cast<size_t>(w) * 4);
   std::vector<float> scratch(static_cast<size_t>(std::max(ow, oh)) * 4);
@@ -258,7 +269,7 @@ DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y
   }
   std::vector<float> column_in(static_cast<size_t>(h) * 4);
   std::vector<float> col(static_cast<size_t>(oh) * 4);
-  for (int x = 0; x < ow; ++x) {
+  for (int x = first_column; x < first_column + keep.width(); ++x) {
     for (int y = 0; y < h; ++y) {
       const float* s = &tmp[(static_cast<size_t>(y) * ow + x) * 4];
       std::copy(s, s + 4, &column_in[static_cast<size_t>(y) * 4]);
@@ -267,7 +278,7 @@ DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y
     // Rounding carries its error down the column, so the faint tails of the kernel add up to
     // what they hold instead of rounding away: each column keeps its total to within a level.
     float carry[4] = {0, 0, 0, 0};
-    for (int y = 0; y < oh; ++y) {
+    for (int y = 0; y < first_row + keep.height(); ++y) {
       const float* c = &col[static_cast<size_t>(y) * 4];
       uint32_t q[4];
       for (int ch = 3; ch >= 0; --ch) {
@@ -278,7 +289,9 @@ DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y
         carry[ch] = want - static_cast<float>(v);
         q[ch] = static_cast<uint32_t>(v);
       }
-      out.bitmap.GetRow32(y)[x] = (q[3] << 24) | (q[2] << 16) | (q[1] << 8) | q[0];
+      if (y < first_row) continue;
+      out.bitmap.GetRow32(y - first_row)[x - first_column] =
+          (q[3] << 24) | (q[2] << 16) | (q[1] << 8) | q[0];
     }
   }
   return out;
@@ -504,7 +517,11 @@ Rect ImageFilter::SourceNeed(const Rect& need, const Matrix& ctm) const {
 
 DeviceImage ImageFilter::ApplyInput(size_t index, const DeviceImage& source, const Matrix& ctm,
                                     const Rect& need) const {
-  const Rect input_need = InputNeed(index, need, ctm);
+  return InputFor(index, source, ctm, InputNeed(index, need, ctm));
+}
+
+DeviceImage ImageFilter::InputFor(size_t index, const DeviceImage& source, const Matrix& ctm,
+                                  const Rect& input_need) const {
   if (index >= inputs_.size() || !inputs_[index]) return CropTo(source, input_need);
   return inputs_[index]->Apply(source, ctm, input_need);
 }
@@ -518,11 +535,10 @@ DeviceImage ImageFilter::Apply(const DeviceImage& source, const Matrix& ctm,
   switch (kind_) {
     case Kind::kBlur: {
       Point s = LengthScale(ctm);
-      return CropTo(GaussianBlur(ApplyInput(0, source, ctm, need), sigma_x_ * s.x, sigma_y_ * s.y),
-                    need);
+      const IRect keep = HeldNeed(need).RoundOut();
+      return GaussianBlur(ApplyInput(0, source, ctm, need), sigma_x_ * s.x, sigma_y_ * s.y, &keep);
     }
     case Kind::kDropShadow: {
-      DeviceImage in = ApplyInput(0, source, ctm, need);
       // Only the pixels whose shadow can land inside the need are tinted and blurred.
       const Point s = LengthScale(ctm);
       const Point reach = BlurReach(sigma_x_ * s.x, sigma_y_ * s.y);
@@ -530,13 +546,25 @@ DeviceImage ImageFilter::Apply(const DeviceImage& source, const Matrix& ctm,
       const Point rounded = RoundedOffset(d);
       const Rect shadow_need =
           Outset(HeldNeed(need.MakeOffset(-rounded.x, -rounded.y)), reach.x, reach.y);
-      const DeviceImage casting = CropTo(in, shadow_need);
+      // Optimization: a shadow cast from far away reads its input apart from the pixels drawn
+      // in place, so that the input is not made for all the space between the two.
+      DeviceImage in;
+      DeviceImage casting;
+      if (!shadow_only_ && !shadow_need.Intersects(need)) {
+        in = InputFor(0, source, ctm, need);
+        casting = InputFor(0, source, ctm, shadow_need);
+      } else {
+        in = ApplyInput(0, source, ctm, need);
+        casting = CropTo(in, shadow_need);
+      }
       DeviceImage tinted;
       if (!casting.bitmap.DeepCopy(&tinted.bitmap)) return CropTo(in, need);
       tinted.origin = casting.origin;
       base::RefPtr<ColorFilter> tint = ColorFilter::MakeMode(color_, BlendMode::kSrcIn);
       tint->FilterBitmap(&tinted.bitmap);
-      DeviceImage shadow = GaussianBlur(tinted, sigma_x_ * s.x, sigma_y_ * s.y);
+      // Blurred only where, once moved, it lands inside the need.
+      const IRect landing = HeldNeed(need.MakeOffset(-rounded.x, -rounded.y)).RoundOut();
+      DeviceImage shadow = GaussianBlur(tinted, sigma_x_ * s.x, sigma_y_ * s.y, &landing);
       MoveOrigin(&shadow.origin, d);
       shadow = CropTo(shadow, need);
       if (shadow_only_) return shadow;

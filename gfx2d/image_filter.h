@@ -90,6 +90,9 @@ class ImageFilter : public base::RefCountedObject {
   explicit ImageFilter(Kind kind) : kind_(kind) {}
   DeviceImage ApplyInput(size_t index, const DeviceImage& source, const Matrix& ctm,
                          const Rect& need) const;
+  // Input `index` made to cover `input_need` (the source itself, cut to it, for a null input).
+  DeviceImage InputFor(size_t index, const DeviceImage& source, const Matrix& ctm,
+                       const Rect& input_need) const;
   // The device area input `index` must cover for the output to cover `need`.
   Rect InputNeed(size_t index, const Rect& need, const Matrix& ctm) const;
   // The device area of the source pixels (the graph's null inputs) that can reach `need`.
@@ -108,6 +111,10 @@ class ImageFilter : public base::RefCountedObject {
 // A Gaussian blur of a premultiplied native bitmap, grown by three sigmas on each side; the sum
 // of every channel is kept up to rounding. Exposed for the rasteriser and its tests.
 DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y);
+// The same, keeping only the output inside `need` (device pixels; null keeps it all): the pixels
+// kept are those the whole blur gives there, at the cost of blurring only their columns.
+DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y,
+                         const IRect* need);
 
 }  // namespace gfx2d
 
