@@ -4,7 +4,8 @@
 // Then the shapes a page's boxes are drawn with, 10,000 of each, against Cairo used directly:
 // solid opaque rectangles on whole pixels, antialiased rounded rectangles and stroked rectangles
 // (both on fractional positions). Then a large display list played culled by a small clip
-// against played whole. Last, Gaussian blurs at two deviations, the second four times the first.
+// against played whole. Then Gaussian blurs at two deviations, the second four times the first.
+// Last, a chain of huge blurs and shadows run for a small view against run whole.
 //
 //   build-rel/bench/gfx2d_benchmark
 //       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
@@ -331,6 +332,43 @@ void BM_GaussianBlur(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * pixels);
 }
 BENCHMARK(BM_GaussianBlur)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// A page's hostile filter list on an 80 x 60 box in an 80 x 60 view: the largest blur, then a
+// drop shadow moved 4096 px off with the largest blur. Run for the view (arg 1) each stage
+// reads only what can reach it, and the list costs about what its first blur alone does
+// (BM_HugeBlurAlone); run whole (arg 0) the second stage blurs everything the first grew.
+gfx2d::DeviceImage SmallBox() {
+  gfx2d::DeviceImage source;
+  if (!source.bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(80, 60))) return source;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 80; ++x) source.bitmap.GetRow32(y)[x] = 0xFF3366CCu;
+  }
+  return source;
+}
+
+void BM_HugeFilterChain(benchmark::State& state) {
+  const gfx2d::DeviceImage source = SmallBox();
+  const gfx2d::ImageFilter::Ref chain = gfx2d::ImageFilter::MakeDropShadow(
+      4096, 4096, 256, 256, 0xFF000000u, false, gfx2d::ImageFilter::MakeBlur(512, 512, nullptr));
+  const gfx2d::Rect view = gfx2d::Rect::MakeWH(80, 60);
+  for (auto _ : state) {
+    gfx2d::DeviceImage out = state.range(0) != 0 ? chain->Apply(source, gfx2d::Matrix(), view)
+                                                 : chain->Apply(source, gfx2d::Matrix());
+    benchmark::DoNotOptimize(out.bitmap.width());
+  }
+}
+BENCHMARK(BM_HugeFilterChain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_HugeBlurAlone(benchmark::State& state) {
+  const gfx2d::DeviceImage source = SmallBox();
+  const gfx2d::ImageFilter::Ref blur = gfx2d::ImageFilter::MakeBlur(512, 512, nullptr);
+  const gfx2d::Rect view = gfx2d::Rect::MakeWH(80, 60);
+  for (auto _ : state) {
+    gfx2d::DeviceImage out = blur->Apply(source, gfx2d::Matrix(), view);
+    benchmark::DoNotOptimize(out.bitmap.width());
+  }
+}
+BENCHMARK(BM_HugeBlurAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -229,6 +229,11 @@ void BlurLine(const BlurAxis& axis, const float* in, int length, float* out, flo
 }  // namespace
 
 DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y) {
+  return GaussianBlur(source, sigma_x, sigma_y, nullptr);
+}
+
+DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y,
+                         const IRect* need) {
   sigma_x = std::min(sigma_x, kMaxSigma);
   sigma_y = std::min(sigma_y, kMaxSigma);
   if (source.bitmap.IsEmpty() || (sigma_x <= 0 && sigma_y <= 0)) return source;
@@ -237,10 +242,16 @@ DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y
   const int rx = ax.reach, ry = ay.reach;
   int w = source.bitmap.width(), h = source.bitmap.height();
   int ow = w + 2 * rx, oh = h + 2 * ry;
+  // What is kept of the grown output: all of it, or what lies inside the need.
+  IRect keep = IRect::MakeXYWH(source.origin.x - rx, source.origin.y - ry, ow, oh);
+  if (need != nullptr && !keep.Intersect(*need)) return EmptyImage();
   DeviceImage out;
-  if (!out.bitmap.Allocate(ImageInfo::MakeN32Premul(ow, oh))) return source;
-  out.origin = {source.origin.x - rx, source.origin.y - ry};
-  // Horizontal pass into floats (four channels), then vertical pass into the output.
+  if (!out.bitmap.Allocate(ImageInfo::MakeN32Premul(keep.width(), keep.height()))) return source;
+  out.origin = {keep.left, keep.top};
+  const int first_column = keep.left - (source.origin.x - rx);
+  const int first_row = keep.top - (source.origin.y - ry);
+  // Horizontal pass into floats (four channels), then vertical pass into the output. Each kept
+  // column is blurred whole, so its rounding carries as it would with nothing cut.
   std::vector<float> tmp(static_cast<size_t>(ow) * h * 4, 0.0f);
   std::vector<float> row_in(static_cast<size_t>(w) * 4);
   std::vector<float> scratch(static_cast<size_t>(std::max(ow, oh)) * 4);
@@ -258,7 +269,7 @@ DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y
   }
   std::vector<float> column_in(static_cast<size_t>(h) * 4);
   std::vector<float> col(static_cast<size_t>(oh) * 4);
-  for (int x = 0; x < ow; ++x) {
+  for (int x = first_column; x < first_column + keep.width(); ++x) {
     for (int y = 0; y < h; ++y) {
       const float* s = &tmp[(static_cast<size_t>(y) * ow + x) * 4];
       std::copy(s, s + 4, &column_in[static_cast<size_t>(y) * 4]);
@@ -267,7 +278,7 @@ DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y
     // Rounding carries its error down the column, so the faint tails of the kernel add up to
     // what they hold instead of rounding away: each column keeps its total to within a level.
     float carry[4] = {0, 0, 0, 0};
-    for (int y = 0; y < oh; ++y) {
+    for (int y = 0; y < first_row + keep.height(); ++y) {
       const float* c = &col[static_cast<size_t>(y) * 4];
       uint32_t q[4];
       for (int ch = 3; ch >= 0; --ch) {
@@ -278,7 +289,9 @@ DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y
         carry[ch] = want - static_cast<float>(v);
         q[ch] = static_cast<uint32_t>(v);
       }
-      out.bitmap.GetRow32(y)[x] = (q[3] << 24) | (q[2] << 16) | (q[1] << 8) | q[0];
+      if (y < first_row) continue;
+      out.bitmap.GetRow32(y - first_row)[x - first_column] =
+          (q[3] << 24) | (q[2] << 16) | (q[1] << 8) | q[0];
     }
   }
   return out;
@@ -394,40 +407,177 @@ Rect ImageFilter::ComputeFastBounds(const Rect& source) const {
   return source;
 }
 
-DeviceImage ImageFilter::ApplyInput(size_t index, const DeviceImage& source,
-                                    const Matrix& ctm) const {
-  if (index >= inputs_.size() || !inputs_[index]) return source;
-  return inputs_[index]->Apply(source, ctm);
+namespace {
+
+// Needs are held within this many pixels of the origin, far past any device, so that offsets and
+// outsets of huge filters cannot overflow the integer rectangles they round to.
+constexpr float kNeedLimit = 1 << 26;
+
+Rect UnboundedNeed() { return Rect::MakeLTRB(-kNeedLimit, -kNeedLimit, kNeedLimit, kNeedLimit); }
+
+Rect HeldNeed(const Rect& need) {
+  auto hold = [](float v, float fallback) {
+    return std::isnan(v) ? fallback : std::clamp(v, -kNeedLimit, kNeedLimit);
+  };
+  return Rect::MakeLTRB(hold(need.left, kNeedLimit), hold(need.top, kNeedLimit),
+                        hold(need.right, -kNeedLimit), hold(need.bottom, -kNeedLimit));
+}
+
+Rect Outset(Rect rect, float dx, float dy) {
+  rect.Outset(dx, dy);
+  return HeldNeed(rect);
+}
+
+// The pixels of `image` inside `need`; the image itself when it lies within it.
+DeviceImage CropTo(const DeviceImage& image, const Rect& need) {
+  const IRect extent =
+      IRect::MakeXYWH(image.origin.x, image.origin.y, image.bitmap.width(), image.bitmap.height());
+  IRect keep = HeldNeed(need).RoundOut();
+  if (image.bitmap.IsEmpty() || keep.Contains(extent)) return image;
+  if (keep.IsEmpty() || !keep.Intersect(extent) || keep.IsEmpty()) return EmptyImage();
+  DeviceImage out;
+  if (!out.bitmap.Allocate(ImageInfo::MakeN32Premul(keep.width(), keep.height()))) {
+    return EmptyImage();
+  }
+  out.origin = {keep.left, keep.top};
+  for (int32_t y = keep.top; y < keep.bottom; ++y) {
+    const uint32_t* from = image.bitmap.GetRow32(y - image.origin.y) + (keep.left - image.origin.x);
+    std::copy(from, from + keep.width(), out.bitmap.GetRow32(y - keep.top));
+  }
+  return out;
+}
+
+// How far a blur of these deviations reads around each output pixel, in device pixels.
+Point BlurReach(float sigma_x, float sigma_y) {
+  return {static_cast<float>(BlurAxisFor(std::min(sigma_x, kMaxSigma)).reach) + 1,
+          static_cast<float>(BlurAxisFor(std::min(sigma_y, kMaxSigma)).reach) + 1};
+}
+
+// The rounded device offset MoveOrigin applies, as a need moves against it.
+Point RoundedOffset(Point d) {
+  auto round = [](float v) { return std::isfinite(v) ? std::round(v) : 0.0f; };
+  return {round(d.x), round(d.y)};
+}
+
+}  // namespace
+
+Rect ImageFilter::InputNeed(size_t index, const Rect& need, const Matrix& ctm) const {
+  switch (kind_) {
+    case Kind::kBlur: {
+      const Point s = LengthScale(ctm);
+      const Point reach = BlurReach(sigma_x_ * s.x, sigma_y_ * s.y);
+      return Outset(need, reach.x, reach.y);
+    }
+    case Kind::kDropShadow: {
+      // The shadow at `need` is drawn from the pixels its offset moved there, blurred.
+      const Point s = LengthScale(ctm);
+      const Point reach = BlurReach(sigma_x_ * s.x, sigma_y_ * s.y);
+      const Point d = RoundedOffset(MapVector(ctm, dx_, dy_));
+      Rect shadow = Outset(HeldNeed(need.MakeOffset(-d.x, -d.y)), reach.x, reach.y);
+      if (!shadow_only_) shadow.Join(need);
+      return shadow;
+    }
+    case Kind::kOffset: {
+      const Point d = RoundedOffset(MapVector(ctm, dx_, dy_));
+      return HeldNeed(need.MakeOffset(-d.x, -d.y));
+    }
+    case Kind::kColorFilter:
+    case Kind::kMerge:
+      return need;
+    case Kind::kCompose:
+      // The inner filter's output is what the outer one reads as its source.
+      return index == 0 ? need : inputs_[0]->SourceNeed(need, ctm);
+    case Kind::kMatrix: {
+      // The input's pixels that the device matrix ctm x M x ctm^-1 carries into the need.
+      Matrix ctm_inverse;
+      Matrix inverse;
+      if (!ctm.Invert(&ctm_inverse) ||
+          !Matrix::Concat(ctm, Matrix::Concat(matrix_, ctm_inverse)).Invert(&inverse)) {
+        return UnboundedNeed();
+      }
+      // A pixel more around it for the filtering of the transformed image.
+      return Outset(inverse.MapRect(need), 1, 1);
+    }
+  }
+  return need;
+}
+
+Rect ImageFilter::SourceNeed(const Rect& need, const Matrix& ctm) const {
+  if (kind_ == Kind::kCompose) {
+    return inputs_[1]->SourceNeed(inputs_[0]->SourceNeed(need, ctm), ctm);
+  }
+  if (inputs_.empty()) return need;
+  Rect joined;
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    const Rect input_need = InputNeed(i, need, ctm);
+    joined.Join(inputs_[i] ? inputs_[i]->SourceNeed(input_need, ctm) : input_need);
+  }
+  return HeldNeed(joined);
+}
+
+DeviceImage ImageFilter::ApplyInput(size_t index, const DeviceImage& source, const Matrix& ctm,
+                                    const Rect& need) const {
+  return InputFor(index, source, ctm, InputNeed(index, need, ctm));
+}
+
+DeviceImage ImageFilter::InputFor(size_t index, const DeviceImage& source, const Matrix& ctm,
+                                  const Rect& input_need) const {
+  if (index >= inputs_.size() || !inputs_[index]) return CropTo(source, input_need);
+  return inputs_[index]->Apply(source, ctm, input_need);
 }
 
 DeviceImage ImageFilter::Apply(const DeviceImage& source, const Matrix& ctm) const {
+  return Apply(source, ctm, UnboundedNeed());
+}
+
+DeviceImage ImageFilter::Apply(const DeviceImage& source, const Matrix& ctm,
+                               const Rect& need) const {
   switch (kind_) {
     case Kind::kBlur: {
       Point s = LengthScale(ctm);
-      return GaussianBlur(ApplyInput(0, source, ctm), sigma_x_ * s.x, sigma_y_ * s.y);
+      const IRect keep = HeldNeed(need).RoundOut();
+      return GaussianBlur(ApplyInput(0, source, ctm, need), sigma_x_ * s.x, sigma_y_ * s.y, &keep);
     }
     case Kind::kDropShadow: {
-      DeviceImage in = ApplyInput(0, source, ctm);
+      // Only the pixels whose shadow can land inside the need are tinted and blurred.
+      const Point s = LengthScale(ctm);
+      const Point reach = BlurReach(sigma_x_ * s.x, sigma_y_ * s.y);
+      Point d = MapVector(ctm, dx_, dy_);
+      const Point rounded = RoundedOffset(d);
+      const Rect shadow_need =
+          Outset(HeldNeed(need.MakeOffset(-rounded.x, -rounded.y)), reach.x, reach.y);
+      // Optimization: a shadow cast from far away reads its input apart from the pixels drawn
+      // in place, so that the input is not made for all the space between the two.
+      DeviceImage in;
+      DeviceImage casting;
+      if (!shadow_only_ && !shadow_need.Intersects(need)) {
+        in = InputFor(0, source, ctm, need);
+        casting = InputFor(0, source, ctm, shadow_need);
+      } else {
+        in = ApplyInput(0, source, ctm, need);
+        casting = CropTo(in, shadow_need);
+      }
       DeviceImage tinted;
-      if (!in.bitmap.DeepCopy(&tinted.bitmap)) return in;
-      tinted.origin = in.origin;
+      if (!casting.bitmap.DeepCopy(&tinted.bitmap)) return CropTo(in, need);
+      tinted.origin = casting.origin;
       base::RefPtr<ColorFilter> tint = ColorFilter::MakeMode(color_, BlendMode::kSrcIn);
       tint->FilterBitmap(&tinted.bitmap);
-      Point s = LengthScale(ctm);
-      DeviceImage shadow = GaussianBlur(tinted, sigma_x_ * s.x, sigma_y_ * s.y);
-      Point d = MapVector(ctm, dx_, dy_);
+      // Blurred only where, once moved, it lands inside the need.
+      const IRect landing = HeldNeed(need.MakeOffset(-rounded.x, -rounded.y)).RoundOut();
+      DeviceImage shadow = GaussianBlur(tinted, sigma_x_ * s.x, sigma_y_ * s.y, &landing);
       MoveOrigin(&shadow.origin, d);
+      shadow = CropTo(shadow, need);
       if (shadow_only_) return shadow;
-      return MergeOver({shadow, in});
+      return MergeOver({shadow, CropTo(in, need)});
     }
     case Kind::kOffset: {
-      DeviceImage in = ApplyInput(0, source, ctm);
+      DeviceImage in = ApplyInput(0, source, ctm, need);
       Point d = MapVector(ctm, dx_, dy_);
       MoveOrigin(&in.origin, d);
-      return in;
+      return CropTo(in, need);
     }
     case Kind::kColorFilter: {
-      DeviceImage in = ApplyInput(0, source, ctm);
+      DeviceImage in = ApplyInput(0, source, ctm, need);
       DeviceImage out;
       out.origin = in.origin;
       if (!in.bitmap.DeepCopy(&out.bitmap)) return in;
@@ -435,19 +585,22 @@ DeviceImage ImageFilter::Apply(const DeviceImage& source, const Matrix& ctm) con
       return out;
     }
     case Kind::kMerge: {
-      if (inputs_.empty()) return source;
+      if (inputs_.empty()) return CropTo(source, need);
       std::vector<DeviceImage> layers;
-      for (size_t i = 0; i < inputs_.size(); ++i) layers.push_back(ApplyInput(i, source, ctm));
+      for (size_t i = 0; i < inputs_.size(); ++i) {
+        layers.push_back(ApplyInput(i, source, ctm, need));
+      }
       return MergeOver(layers);
     }
     case Kind::kCompose:
-      return inputs_[0]->Apply(inputs_[1]->Apply(source, ctm), ctm);
+      return inputs_[0]->Apply(inputs_[1]->Apply(source, ctm, InputNeed(1, need, ctm)), ctm, need);
     case Kind::kMatrix: {
       // The local matrix seen in device space: ctm x M x ctm^-1.
       Matrix inverse;
-      DeviceImage in = ApplyInput(0, source, ctm);
+      DeviceImage in = ApplyInput(0, source, ctm, need);
       if (!ctm.Invert(&inverse)) return in;
-      return Transform(in, Matrix::Concat(ctm, Matrix::Concat(matrix_, inverse)), quality_);
+      return CropTo(Transform(in, Matrix::Concat(ctm, Matrix::Concat(matrix_, inverse)), quality_),
+                    need);
     }
   }
   return source;

@@ -81,10 +81,22 @@ class ImageFilter : public base::RefCountedObject {
   // Runs the graph over `source` under the canvas matrix `ctm`. The result may be larger than the
   // source (blurs grow it) and is never null: an empty result is a 0 x 0 bitmap.
   DeviceImage Apply(const DeviceImage& source, const Matrix& ctm) const;
+  // The same, producing only what falls inside `need` (device pixels; the result is cut to it).
+  // Each stage is asked only for the area its output must cover and reads only the pixels that
+  // can reach it, so a chain of stages that each grow their input costs what each alone does.
+  DeviceImage Apply(const DeviceImage& source, const Matrix& ctm, const Rect& need) const;
 
  private:
   explicit ImageFilter(Kind kind) : kind_(kind) {}
-  DeviceImage ApplyInput(size_t index, const DeviceImage& source, const Matrix& ctm) const;
+  DeviceImage ApplyInput(size_t index, const DeviceImage& source, const Matrix& ctm,
+                         const Rect& need) const;
+  // Input `index` made to cover `input_need` (the source itself, cut to it, for a null input).
+  DeviceImage InputFor(size_t index, const DeviceImage& source, const Matrix& ctm,
+                       const Rect& input_need) const;
+  // The device area input `index` must cover for the output to cover `need`.
+  Rect InputNeed(size_t index, const Rect& need, const Matrix& ctm) const;
+  // The device area of the source pixels (the graph's null inputs) that can reach `need`.
+  Rect SourceNeed(const Rect& need, const Matrix& ctm) const;
 
   Kind kind_;
   std::vector<Ref> inputs_;
@@ -99,6 +111,10 @@ class ImageFilter : public base::RefCountedObject {
 // A Gaussian blur of a premultiplied native bitmap, grown by three sigmas on each side; the sum
 // of every channel is kept up to rounding. Exposed for the rasteriser and its tests.
 DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y);
+// The same, keeping only the output inside `need` (device pixels; null keeps it all): the pixels
+// kept are those the whole blur gives there, at the cost of blurring only their columns.
+DeviceImage GaussianBlur(const DeviceImage& source, float sigma_x, float sigma_y,
+                         const IRect* need);
 
 }  // namespace gfx2d
 

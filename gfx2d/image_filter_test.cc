@@ -73,5 +73,56 @@ TEST(GaussianBlurTest, BoxPassesFollowTheGaussianProfile) {
   EXPECT_NEAR(at(100 - static_cast<int32_t>(kSigma)), 41, 10);
 }
 
+// A graph run for only part of its output gives, inside that part, what the whole run gives
+// there (up to the blur's rounding, which carries down each column), and nothing outside it.
+TEST(ImageFilterTest, AGraphRunForAnAreaDrawsThereWhatTheWholeRunDraws) {
+  using Ref = ImageFilter::Ref;
+  const Ref blur = ImageFilter::MakeBlur(6, 6, nullptr);
+  struct Case {
+    const char* name;
+    Ref filter;
+    Matrix ctm;
+  } cases[] = {
+      {"blur then shadow", ImageFilter::MakeDropShadow(30, 20, 4, 4, 0xFF000000u, false, blur),
+       Matrix()},
+      {"offset then blur", ImageFilter::MakeBlur(3, 3, ImageFilter::MakeOffset(15, -10, nullptr)),
+       Matrix()},
+      {"scaled shadow alone",
+       ImageFilter::MakeDropShadow(-12, 8, 2, 2, 0xFF000000u, true, nullptr),
+       Matrix::MakeScale(2, 2)},
+      {"matrix over blur",
+       ImageFilter::MakeCompose(ImageFilter::MakeMatrix(Matrix::MakeTranslate(7, 3),
+                                                        FilterQuality::kNone, nullptr),
+                                blur),
+       Matrix()},
+  };
+  DeviceImage source = Square(24);
+  source.origin = {40, 40};
+  const Rect need = Rect::MakeLTRB(50, 30, 90, 75);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.filter, nullptr);
+    const DeviceImage whole = c.filter->Apply(source, c.ctm);
+    const DeviceImage cut = c.filter->Apply(source, c.ctm, need);
+    const auto alpha = [](const DeviceImage& image, int32_t x, int32_t y) -> int {
+      const int32_t dx = x - image.origin.x, dy = y - image.origin.y;
+      if (dx < 0 || dy < 0 || dx >= image.bitmap.width() || dy >= image.bitmap.height()) return 0;
+      return static_cast<int>(image.bitmap.GetRow32(dy)[dx] >> 24);
+    };
+    EXPECT_GE(cut.origin.x, 50);
+    EXPECT_GE(cut.origin.y, 30);
+    EXPECT_LE(cut.origin.x + cut.bitmap.width(), 90);
+    EXPECT_LE(cut.origin.y + cut.bitmap.height(), 75);
+    int64_t drawn = 0;
+    for (int32_t y = 30; y < 75; ++y) {
+      for (int32_t x = 50; x < 90; ++x) {
+        ASSERT_NEAR(alpha(cut, x, y), alpha(whole, x, y), 1) << x << "," << y;
+        drawn += alpha(cut, x, y);
+      }
+    }
+    EXPECT_GT(drawn, 0);
+  }
+}
+
 }  // namespace
 }  // namespace gfx2d

@@ -204,7 +204,7 @@ void RasterCanvas::FillWithFilteredBackdrop(const IRect& area, Layer* layer) {
                     static_cast<size_t>(source.left - parent_origin.x) * 4,
                 static_cast<size_t>(source.width()) * 4);
   }
-  const DeviceImage filtered = filter.Apply(under, layer->matrix);
+  const DeviceImage filtered = filter.Apply(under, layer->matrix, Rect::Make(area));
   // The filtered pixels that fall inside the area start the layer; the filter has run.
   IRect within = IRect::MakeXYWH(filtered.origin.x, filtered.origin.y, filtered.bitmap.width(),
                                  filtered.bitmap.height());
@@ -230,13 +230,17 @@ void RasterCanvas::WillRestore() {
   DeviceImage image{layer.bitmap, layer.origin};
   uint32_t alpha = 255;
   BlendMode mode = BlendMode::kSrcOver;
+  const ClipState& parent_clip = clips_[clips_.size() - 2];
   if (layer.has_paint) {
     if (layer.paint.color_filter()) layer.paint.color_filter()->FilterBitmap(&image.bitmap);
-    if (layer.paint.image_filter()) image = layer.paint.image_filter()->Apply(image, layer.matrix);
+    // Only what lands inside the parent's clip is filtered: nothing else can show.
+    if (layer.paint.image_filter()) {
+      image = layer.paint.image_filter()->Apply(image, layer.matrix,
+                                                Rect::Make(parent_clip.bounds));
+    }
     alpha = layer.paint.alpha();
     mode = layer.paint.blend_mode();
   }
-  const ClipState& parent_clip = clips_[clips_.size() - 2];
   RasterBackend::Target target =
       layers_.empty() ? RasterBackend::Target{bitmap_, {0, 0}}
                       : RasterBackend::Target{&layers_.back().bitmap, layers_.back().origin};

@@ -92,9 +92,13 @@ bool HasBoxTransform(const ComputedStyle& style) {
          transform.rotate.has_value() || transform.scale.has_value();
 }
 
-TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& border_box,
-                            gfx2d::Matrix* matrix, const BoxPerspective* perspective) {
-  if (!HasBoxTransform(style)) return TransformUse::kNone;
+namespace {
+
+// The 4x4 matrix of a style with a transform, for a box whose border box is `border_box`: about
+// the transform origin, the translate, rotate and scale properties then the transform list,
+// seen through `perspective` when given.
+TransformMatrix TransformMatrixOf(const ComputedStyle& style, const gfx2d::Rect& border_box,
+                                  const BoxPerspective* perspective) {
   const TransformData& data = *style.extra().transform;
   const float width = border_box.width();
   const float height = border_box.height();
@@ -125,13 +129,19 @@ TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& borde
     seen.Multiply(m);
     m = seen;
   }
+  return m;
+}
+
+bool HidesBackFace(const ComputedStyle& style) { return (style.extra().bits_a & (1u << 3)) != 0; }
+
+// What a layer paints through for the 4x4 matrix `m`: nothing when its back faces the viewer
+// and `hide_back` is set, or when it is not finite or not invertible once flattened; else the
+// 2D matrix of `m` flattened onto the plane.
+TransformUse FlattenedTransform(const TransformMatrix& m, bool hide_back, gfx2d::Matrix* matrix) {
   // The back faces the viewer where the inverse turns the plane's normal away (its z-z entry is
-  // negative); a style that hides the back face shows nothing then. Mirroring in the plane alone
-  // keeps the front.
+  // negative). Mirroring in the plane alone keeps the front.
   TransformMatrix inverse_3d;
-  if (style.extra().bits_a & (1u << 3) && m.Invert(&inverse_3d) && inverse_3d.m[2][2] < 0) {
-    return TransformUse::kHides;
-  }
+  if (hide_back && m.Invert(&inverse_3d) && inverse_3d.m[2][2] < 0) return TransformUse::kHides;
   // Flattened onto the plane: z in and out is dropped, the perspective row kept.
   const double entries[9] = {m.m[0][0], m.m[1][0], m.m[3][0], m.m[0][1], m.m[1][1],
                              m.m[3][1], m.m[0][3], m.m[1][3], m.m[3][3]};
@@ -147,6 +157,83 @@ TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& borde
   if (!matrix->IsFinite() || !matrix->Invert(&inverse)) return TransformUse::kHides;
   return TransformUse::kApplies;
 }
+
+// The parent's border box, in the coordinates `border_box` (the box's) is given in: the box's
+// place in it taken back off, and the parent's scroll put back, as its contents are painted
+// scrolled.
+bool ParentBorderBoxOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
+                       gfx2d::Rect* out) {
+  const LayoutNodeBase* parent = box.parent();
+  const LayoutBoxGeometry* geometry = box.box_geometry();
+  if (parent == nullptr || geometry == nullptr || parent->box_geometry() == nullptr) return false;
+  const LayoutBoxGeometry& parent_geometry = *parent->box_geometry();
+  const SubpixelPoint scroll = parent->ContentsScrollOffset();
+  const float left =
+      border_box.left - geometry->frame_rect.location.first.ToFloat() + scroll.x().ToFloat();
+  const float top =
+      border_box.top - geometry->frame_rect.location.second.ToFloat() + scroll.y().ToFloat();
+  *out = gfx2d::Rect::MakeXYWH(left, top, parent_geometry.frame_rect.size.first.ToFloat(),
+                               parent_geometry.frame_rect.size.second.ToFloat());
+  return true;
+}
+
+// How many boxes up a shared 3D space reaches; past them the boxes are flattened as if their
+// parent did not preserve 3D, so a deep tree costs a bounded walk per box.
+constexpr int kMaxSharedSpaceDepth = 32;
+
+TransformMatrix SharedSpaceTransform(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
+                                     int depth);
+
+}  // namespace
+
+TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& border_box,
+                            gfx2d::Matrix* matrix, const BoxPerspective* perspective) {
+  if (!HasBoxTransform(style)) return TransformUse::kNone;
+  return FlattenedTransform(TransformMatrixOf(style, border_box, perspective),
+                            HidesBackFace(style), matrix);
+}
+
+bool UsedPreserves3D(const LayoutNodeBase& box) {
+  const ComputedStyle* style = box.style();
+  if (style == nullptr || ((style->extra().bits_a >> 20) & 1u) == 0) return false;
+  // A box that groups what it holds (to fade, filter, cut, mask, blend, isolate, reflect or clip
+  // it) flattens it first.
+  const ExtraData& extra = style->extra();
+  const EdgeImageData* mask_box_image = extra.mask_image.get();
+  const bool groups =
+      !(extra.opacity >= 1) ||
+      (extra.filter.get() != nullptr && !extra.filter->operations.empty()) ||
+      extra.clip_path.get() != nullptr || extra.mask_layers.image != nullptr ||
+      (mask_box_image != nullptr && mask_box_image->image() != nullptr) ||
+      (extra.bits_b & 31u) != 0 || BoxIsolates(*style) || extra.box_reflect.get() != nullptr ||
+      box.HasFlagA(LayoutNodeBase::kClipsOverflow);
+  return !groups;
+}
+
+namespace {
+
+// The box's transform in the 3D space it shares with its parents that preserve 3D: their
+// accumulated matrix times its own (the identity without a transform), at most `depth` of them.
+TransformMatrix SharedSpaceTransform(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
+                                     int depth) {
+  TransformMatrix own;
+  if (box.style() != nullptr && HasBoxTransform(*box.style())) {
+    BoxPerspective perspective;
+    const bool seen = ParentPerspectiveOf(box, border_box, &perspective);
+    own = TransformMatrixOf(*box.style(), border_box, seen ? &perspective : nullptr);
+  }
+  const LayoutNodeBase* parent = box.parent();
+  gfx2d::Rect parent_box;
+  if (depth <= 0 || parent == nullptr || !UsedPreserves3D(*parent) ||
+      !ParentBorderBoxOf(box, border_box, &parent_box)) {
+    return own;
+  }
+  TransformMatrix shared = SharedSpaceTransform(*parent, parent_box, depth - 1);
+  shared.Multiply(own);
+  return shared;
+}
+
+}  // namespace
 
 bool ParentPerspectiveOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
                          BoxPerspective* out) {
@@ -175,11 +262,43 @@ bool ParentPerspectiveOf(const LayoutNodeBase& box, const gfx2d::Rect& border_bo
 
 TransformUse BoxTransformOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
                             gfx2d::Matrix* matrix) {
-  if (box.style() == nullptr) return TransformUse::kNone;
-  BoxPerspective perspective;
-  const bool seen =
-      HasBoxTransform(*box.style()) && ParentPerspectiveOf(box, border_box, &perspective);
-  return BoxTransformOf(*box.style(), border_box, matrix, seen ? &perspective : nullptr);
+  if (box.style() == nullptr || !HasBoxTransform(*box.style())) return TransformUse::kNone;
+  const LayoutNodeBase* parent = box.parent();
+  gfx2d::Rect parent_box;
+  if (parent == nullptr || !UsedPreserves3D(*parent) ||
+      !ParentBorderBoxOf(box, border_box, &parent_box)) {
+    BoxPerspective perspective;
+    const bool seen = ParentPerspectiveOf(box, border_box, &perspective);
+    return BoxTransformOf(*box.style(), border_box, matrix, seen ? &perspective : nullptr);
+  }
+  // In a shared 3D space the box is placed by the whole space's matrix, flattened once; its
+  // parent's layer already paints through its own flattened matrix, which is taken back off.
+  gfx2d::Matrix whole;
+  const TransformUse use =
+      FlattenedTransform(SharedSpaceTransform(box, border_box, kMaxSharedSpaceDepth),
+                         HidesBackFace(*box.style()), &whole);
+  if (use != TransformUse::kApplies) return use;
+  gfx2d::Matrix context;
+  gfx2d::Matrix undo_context;
+  if (FlattenedTransform(SharedSpaceTransform(*parent, parent_box, kMaxSharedSpaceDepth - 1),
+                         false, &context) != TransformUse::kApplies ||
+      !context.Invert(&undo_context)) {
+    return TransformUse::kHides;
+  }
+  *matrix = gfx2d::Matrix::Concat(undo_context, whole);
+  if (!matrix->IsFinite()) return TransformUse::kHides;
+  return TransformUse::kApplies;
+}
+
+bool BoxDepthOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box, double* depth) {
+  const TransformMatrix m = SharedSpaceTransform(box, border_box, kMaxSharedSpaceDepth);
+  const double x = (border_box.left + border_box.right) / 2.0;
+  const double y = (border_box.top + border_box.bottom) / 2.0;
+  const double z = m.m[0][2] * x + m.m[1][2] * y + m.m[3][2];
+  const double w = m.m[0][3] * x + m.m[1][3] * y + m.m[3][3];
+  if (!std::isfinite(z) || !std::isfinite(w) || !(w > 0)) return false;
+  *depth = z / w;
+  return true;
 }
 
 float BoxOpacityOf(const ComputedStyle& style) {
@@ -202,9 +321,9 @@ std::vector<gfx2d::FilterOperation> FilterOperationsOf(const ComputedStyle& styl
     const float positive = std::max(0.0f, amount);
     switch (op.kind) {
       case FilterOperation::kReference:
-        // The document has no filter elements to refer to: a url() step filters nothing and
-        // the rest of the list still applies.
-        break;
+        // A url() names a filter element, and the document has none to name: a list that
+        // refers to a missing one is ignored whole, so the box paints unfiltered.
+        return {};
       case FilterOperation::kGrayscale:
         out.push_back(gfx2d::FilterOperation::MakeAmount(Type::kGrayscale, unit));
         break;

@@ -77,9 +77,21 @@ TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& borde
 bool ParentPerspectiveOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
                          BoxPerspective* out);
 
-// BoxTransformOf for `box`'s own style, through its parent's perspective.
+// BoxTransformOf for `box`'s own style, through its parent's perspective. Where the parent
+// preserves 3D, the box shares its 3D space: the matrix is that of the whole space (the parents
+// that preserve 3D, up to a bounded depth, and the box) flattened once, relative to the parent's
+// own flattened matrix, and the back face is judged in the whole space.
 TransformUse BoxTransformOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
                             gfx2d::Matrix* matrix);
+
+// Whether the box's children share its 3D space: its style preserves 3D and it does not group
+// what it holds (opacity, filters, clip paths, masks, blending, isolation, reflections and
+// overflow clips flatten it).
+bool UsedPreserves3D(const LayoutNodeBase& box);
+
+// The depth of the middle of the box's border box in the 3D space it shares with its parents
+// (greater is nearer the viewer); false where it is not finite or lies behind the viewer.
+bool BoxDepthOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box, double* depth);
 
 // Whether the style gives its box a transform.
 bool HasBoxTransform(const ComputedStyle& style);
@@ -93,8 +105,9 @@ inline bool BoxIsolates(const ComputedStyle& style) {
 // The box's opacity, held in 0..1 (a NaN as 1).
 float BoxOpacityOf(const ComputedStyle& style);
 
-// The style's filter as the 2D library's filter operations, amounts bounded; url() references
-// are left out. Empty without a filter.
+// The style's filter as the 2D library's filter operations, amounts bounded. Empty without a
+// filter, and for a list with a url() reference: the document has no filter elements for one to
+// name, and a list naming a missing one is ignored whole.
 std::vector<gfx2d::FilterOperation> BoxFilterOperations(const ComputedStyle& style);
 
 // The style's backdrop filter as the 2D library's filter operations, as BoxFilterOperations

@@ -548,6 +548,7 @@ float FixedPixels(const Length& length) { return length.IsFixed() ? length.Value
 struct Decoration {
   uint32_t lines = 0;  // bit 0 underline, bit 1 overline, bit 2 line-through
   uint32_t color = 0;
+  uint32_t style = 0;  // 0 solid, 1 double, 2 dotted, 3 dashed, 4 wavy
   // Given by the block whose lines the text is on (or by a box around it): drawn at the line's
   // baseline with the block's font, whatever vertical-align does to the text.
   bool from_block = false;
@@ -566,7 +567,7 @@ std::vector<Decoration> DecorationsFor(const LayoutNodeBase* node, const LayoutN
       const uint32_t lines = style->rect().decoration_lines & 7u;
       if (lines != 0) {
         found.push_back({lines, style->extra().text_decoration_color.Resolve(style->font().color),
-                         from_block});
+                         (style->extra().bits_a >> 17) & 7u, from_block});
       }
     }
     if (n != node && (IsPositioned(style) || n->IsFloating() ||
@@ -575,6 +576,71 @@ std::vector<Decoration> DecorationsFor(const LayoutNodeBase* node, const LayoutN
     }
   }
   return found;
+}
+
+// Draws one decoration line from `left` to `right` whose top edge is at `top`, `thickness` thick,
+// in the line style: two lines a thickness apart, round dots, dashes of three thicknesses or a
+// wave, each pattern starting at the left end. Only the part within the clip is drawn, so a
+// line across a huge box draws a bounded number of dots.
+void DrawDecorationLine(float left, float right, float top, float thickness, uint32_t style,
+                        uint32_t color, gfx2d::Canvas* canvas) {
+  const gfx2d::Paint paint(color);
+  if (style == 0) {
+    canvas->DrawRect(gfx2d::Rect::MakeLTRB(left, top, right, top + thickness), paint);
+    return;
+  }
+  if (style == 1) {
+    canvas->DrawRect(gfx2d::Rect::MakeLTRB(left, top, right, top + thickness), paint);
+    canvas->DrawRect(
+        gfx2d::Rect::MakeLTRB(left, top + 2 * thickness, right, top + 3 * thickness), paint);
+    return;
+  }
+  // The patterns: a period along the line, drawn from the first period the clip shows.
+  const float period = style == 2 ? 2 * thickness : style == 3 ? 5 * thickness : 4 * thickness;
+  const gfx2d::Rect clip = canvas->GetLocalClipBounds();
+  float start = left;
+  if (clip.left > left && std::isfinite(clip.left)) {
+    start = left + std::floor((clip.left - left) / period) * period;
+  }
+  const float end = std::isfinite(clip.right) ? std::min(right, clip.right + period) : right;
+  if (!(start < end) || !((end - start) / period < 1e6f)) return;
+  if (style == 2) {
+    const float radius = thickness / 2;
+    for (float x = start; x + thickness <= right && x < end; x += period) {
+      // Note: a dot of a pixel or less is a square pixel; a smaller circle would only blur.
+      if (thickness <= 1) {
+        canvas->DrawRect(gfx2d::Rect::MakeLTRB(x, top, x + thickness, top + thickness), paint);
+      } else {
+        canvas->DrawCircle(x + radius, top + radius, radius, paint);
+      }
+    }
+    return;
+  }
+  if (style == 3) {
+    for (float x = start; x < end; x += period) {
+      canvas->DrawRect(
+          gfx2d::Rect::MakeLTRB(x, top, std::min(x + 3 * thickness, right), top + thickness),
+          paint);
+    }
+    return;
+  }
+  // A wave about the line's middle, a thickness up and down, stroked a thickness wide, cut at
+  // the line's ends.
+  gfx2d::Path wave;
+  const float middle = top + thickness / 2;
+  wave.MoveTo(start, middle);
+  for (float x = start; x < end; x += period) {
+    wave.QuadTo(x + period / 4, middle - 2 * thickness, x + period / 2, middle);
+    wave.QuadTo(x + 3 * period / 4, middle + 2 * thickness, x + period, middle);
+  }
+  gfx2d::Paint stroke(color);
+  stroke.SetStyle(gfx2d::Paint::Style::kStroke);
+  stroke.SetStrokeWidth(thickness);
+  stroke.SetAntiAlias(true);
+  canvas->Save();
+  canvas->ClipRect(gfx2d::Rect::MakeLTRB(left, top - 2 * thickness, right, top + 3 * thickness));
+  canvas->DrawPath(wave, stroke);
+  canvas->Restore();
 }
 
 // Where decoration lines are drawn along a text box: at a baseline, sized by a font.
@@ -603,8 +669,7 @@ void DrawDecorations(const TextBox& box, SubpixelPair block_offset,
     const float baseline = static_cast<float>(
         ((at_block ? block_place.baseline : box.baseline) + block_offset.second).Round());
     auto line_at = [&](float top) {
-      canvas->DrawRect(gfx2d::Rect::MakeLTRB(left, top, right, top + thickness),
-                       gfx2d::Paint(decoration.color));
+      DrawDecorationLine(left, right, top, thickness, decoration.style, decoration.color, canvas);
     };
     if (!over_text) {
       if (decoration.lines & 1) {
@@ -1649,7 +1714,40 @@ void PaintPositionedLayer(const PaintLayer::Positioned& positioned, PaintContext
   --context->layer_depth;
 }
 
+// The layers of a box whose children share its 3D space in the order they paint: farthest
+// from the viewer first, by the depth of their middles; equal depths (and boxes whose depth is
+// not finite, taken as the plane's) keep their z-index and tree order.
+std::vector<PaintLayer::Positioned> SortedByDepth(const std::vector<PaintLayer::Positioned>& all,
+                                                  const PaintContext& context) {
+  std::vector<std::pair<double, PaintLayer::Positioned>> placed;
+  placed.reserve(all.size());
+  for (const PaintLayer::Positioned& positioned : all) {
+    double depth = 0;
+    if (const LayoutBoxGeometry* geometry = positioned.node->box_geometry()) {
+      const gfx2d::Rect border_box =
+          PixelSnappedRect(BorderBoxAt(*geometry, PositionedContainerOffset(positioned, context)))
+              .ToRect();
+      if (!BoxDepthOf(*positioned.node, border_box, &depth)) depth = 0;
+    }
+    placed.emplace_back(depth, positioned);
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<PaintLayer::Positioned> sorted;
+  sorted.reserve(placed.size());
+  for (const auto& entry : placed) sorted.push_back(entry.second);
+  return sorted;
+}
+
 void PaintPositioned(const PaintLayer& layer, bool negative, PaintContext* context) {
+  const LayoutNodeBase* start = layer.boxes.empty() ? nullptr : layer.boxes.front().node;
+  if (start != nullptr && layer.positioned.size() > 1 && UsedPreserves3D(*start)) {
+    for (const PaintLayer::Positioned& positioned : SortedByDepth(layer.positioned, *context)) {
+      if ((positioned.z_index < 0) != negative) continue;
+      PaintPositionedLayer(positioned, context);
+    }
+    return;
+  }
   for (const PaintLayer::Positioned& positioned : layer.positioned) {
     if ((positioned.z_index < 0) != negative) continue;
     PaintPositionedLayer(positioned, context);

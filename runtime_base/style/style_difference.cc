@@ -46,6 +46,11 @@ uint32_t BoxDifference(const BoxData& a, const BoxData& b) {
   return difference;
 }
 
+// The bits of the two keyword words that are only painted: the back-face visibility and the
+// decoration line style of the first, the blend mode and the isolation of the second.
+constexpr uint32_t kPaintedBitsA = (1u << 3) | (7u << 17);
+constexpr uint32_t kPaintedBitsB = 31u | (1u << 14);
+
 uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
   if (a == b) return 0;
   const bool same_layout =
@@ -54,8 +59,10 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
       a.page_width == b.page_width && a.page_height == b.page_height &&
       a.deprecated_flex == b.deprecated_flex && a.flex == b.flex && a.columns == b.columns &&
       a.shape_margin == b.shape_margin && a.shape_outside == b.shape_outside &&
-      a.shape_image_threshold == b.shape_image_threshold && a.bits_a == b.bits_a &&
-      a.bits_b == b.bits_b && a.grid == b.grid && a.app_region == b.app_region &&
+      a.shape_image_threshold == b.shape_image_threshold &&
+      (a.bits_a & ~kPaintedBitsA) == (b.bits_a & ~kPaintedBitsA) &&
+      (a.bits_b & ~kPaintedBitsB) == (b.bits_b & ~kPaintedBitsB) && a.grid == b.grid &&
+      a.app_region == b.app_region &&
       a.content == b.content && a.counters == b.counters &&
       a.pseudo_rule_kinds == b.pseudo_rule_kinds && a.contain == b.contain;
   if (!same_layout) return kStyleDifferenceFullLayout;
@@ -79,6 +86,11 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
   }
   if (!(a.outline == b.outline) || !(a.text_decoration_color == b.text_decoration_color)) {
     difference |= kStyleDifferenceRepaint;
+  }
+  // The blend mode, isolation and back face change how the box and what it holds are drawn;
+  // the decoration style changes the lines its text and its inline descendants draw.
+  if (((a.bits_a ^ b.bits_a) & kPaintedBitsA) != 0 || ((a.bits_b ^ b.bits_b) & kPaintedBitsB) != 0) {
+    difference |= kStyleDifferenceRepaintSubtree;
   }
   // Shadows, and an outline's width, style and offset, decide how far the box paints beyond its
   // border box; an outline's colour does not.

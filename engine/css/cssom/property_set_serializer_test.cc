@@ -102,6 +102,10 @@ TEST(PropertySetSerializerTest, WritesDeclarationsFoldingShorthands) {
        "background: url(\"a\") 1px 2px / 3px repeat-x;"},
       // The colour is written in the last layer, where it parses back.
       {"background: url(a), url(b) red", "background: url(\"a\"), url(\"b\") red;"},
+      // The mask's origin and clip are both written, as they parse back in that order.
+      {"mask: url(a) 1px 2px / cover no-repeat content-box intersect luminance, url(b)",
+       "mask: url(\"a\") 1px 2px / cover no-repeat content-box content-box intersect luminance, "
+       "url(\"b\");"},
       // var() references: a shorthand's own text, or its longhands on their own.
       {"margin: var(--a)", "margin: var(--a);"},
       {"margin-top: var(--a); margin-right: 1px; margin-bottom: 1px; margin-left: 1px",

@@ -154,6 +154,13 @@ const StyleValue* ConsumeLayerComponent(int32_t property, StyleTokenRange& range
     }
     case kPropertyWebkitMaskComposite:
       return ConsumeKeywordIf(range, k >= kKeywordClear && k <= kKeywordPlusLighter);
+    // The plain names take the standard operators and modes in place of the prefixed ones.
+    case kPropertyWebkitMaskComposite | kPropertyIdAliasBit:
+      return ConsumeKeywordIf(range, k == kKeywordAdd || k == kKeywordSubtract ||
+                                         k == kKeywordIntersect || k == kKeywordExclude);
+    case kPropertyMaskSourceType | kPropertyIdAliasBit:
+      return ConsumeKeywordIf(range,
+                              k == kKeywordAlpha || k == kKeywordLuminance || k == kKeywordMatchSource);
     default:
       return nullptr;
   }
@@ -228,6 +235,13 @@ bool ParseLayeredShorthand(StylePropertyParser* parser, int32_t shorthand, bool 
           case kPropertyBackgroundRepeatY:
           case kPropertyWebkitMaskRepeatY:
             break;  // set with their partners
+          case kPropertyWebkitMaskComposite:
+          case kPropertyMaskSourceType:
+            // The plain mask shorthand reads these two by their plain grammars.
+            value = ConsumeLayerComponent(
+                shorthand == kPropertyMask ? longhand | kPropertyIdAliasBit : longhand, range,
+                context);
+            break;
           default:
             value = ConsumeLayerComponent(longhand, range, context);
             break;

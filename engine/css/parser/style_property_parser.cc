@@ -1031,9 +1031,14 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     case 5:
       return ParseFilterList(r, context_);
     case 6:
-      // Only background-size reads its alias (a single prefixed size is doubled).
-      return ConsumeLayerList(
-          full_id == (kPropertyBackgroundSize | kPropertyIdAliasBit) ? full_id : id, r, context_);
+      // Only background-size reads its alias (a single prefixed size is doubled), and the plain
+      // mask-composite and mask-mode names theirs (they take other keywords).
+      return ConsumeLayerList(full_id == (kPropertyBackgroundSize | kPropertyIdAliasBit) ||
+                                      full_id == (kPropertyWebkitMaskComposite | kPropertyIdAliasBit) ||
+                                      full_id == (kPropertyMaskSourceType | kPropertyIdAliasBit)
+                                  ? full_id
+                                  : id,
+                              r, context_);
     case 7:
     case 23: {
       int32_t keyword = r.Peek().KeywordId();
@@ -1204,6 +1209,7 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
     case kPropertyTransition:
       return ParseLayeredListShorthand(this, id, false, important);
     case kPropertyBackground:
+    case kPropertyMask:
     case kPropertyWebkitMask:
       return ParseLayeredShorthand(this, id, important);
     case kPropertyBackgroundPosition:

@@ -15,7 +15,7 @@ inline constexpr int32_t kPropertyIdAliasBit = 0x200;
 // Custom properties (a name of two hyphen-minus and more) and the apply entry.
 inline constexpr int32_t kPropertyVariable = 2;
 inline constexpr int32_t kPropertyApplyAtRule = 1;
-inline constexpr int32_t kKeywordCount = 835;
+inline constexpr int32_t kKeywordCount = 840;
 
 inline constexpr int32_t kPropertyAnimationDelay = 3;
 inline constexpr int32_t kPropertyAnimationDirection = 4;
@@ -1274,6 +1274,11 @@ inline constexpr int32_t kKeywordDynamic = 832;
 inline constexpr int32_t kKeywordNonScalingStroke = 833;
 inline constexpr int32_t kKeywordDark = 834;
 inline constexpr int32_t kKeywordLight = 835;
+inline constexpr int32_t kKeywordAdd = 836;
+inline constexpr int32_t kKeywordSubtract = 837;
+inline constexpr int32_t kKeywordIntersect = 838;
+inline constexpr int32_t kKeywordExclude = 839;
+inline constexpr int32_t kKeywordMatchSource = 840;
 
 enum class StyleSwitch : int32_t {
   kGrid = 1,

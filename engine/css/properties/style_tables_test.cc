@@ -166,8 +166,8 @@ TEST(StyleTablesTest, ShorthandLists) {
     if (ShorthandLonghands(id).count != 0) ++shorthands;
     if (id <= 406 && MatchingShorthandsForLonghand(id).count != 0) ++longhands_with_shorthands;
   }
-  EXPECT_EQ(shorthands, 57);
-  EXPECT_EQ(longhands_with_shorthands, 141);
+  EXPECT_EQ(shorthands, 58);
+  EXPECT_EQ(longhands_with_shorthands, 143);
 }
 
 TEST(StyleTablesTest, ShorthandsOfALonghandInTheirFixedOrder) {

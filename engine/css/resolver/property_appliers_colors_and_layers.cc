@@ -404,15 +404,35 @@ bool SetLayerBlendMode(runtime_base::LayerRecord* layer, const StyleValue* value
   return true;
 }
 
+// The plain operators as the prefixed ones that paint them: the layer is the source, what the
+// layers beneath it made the destination.
+int32_t PrefixedCompositeKeyword(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordAdd:
+      return kKeywordSourceOver;
+    case kKeywordSubtract:
+      return kKeywordSourceOut;
+    case kKeywordIntersect:
+      return kKeywordSourceIn;
+    case kKeywordExclude:
+      return kKeywordXor;
+    default:
+      return keyword;
+  }
+}
+
 bool SetLayerComposite(runtime_base::LayerRecord* layer, const StyleValue* value) {
   if (!value->IsA(StyleValueClass::kIdentifier)) return false;
-  SetLayerBits(layer, LayerBitsOf(kPropertyWebkitMaskComposite), KeywordKindA(KeywordOf(value)));
+  SetLayerBits(layer, LayerBitsOf(kPropertyWebkitMaskComposite),
+               KeywordKindA(PrefixedCompositeKeyword(KeywordOf(value))));
   return true;
 }
 
 bool SetLayerMaskSourceType(runtime_base::LayerRecord* layer, const StyleValue* value) {
   uint32_t stored = 0;
-  if (!KeywordIndex(KeywordOf(value), {kKeywordAuto, kKeywordAlpha, kKeywordLuminance}, &stored)) {
+  // An image layer's source is its alpha, so matching the source is the automatic type.
+  int32_t keyword = KeywordOf(value) == kKeywordMatchSource ? kKeywordAuto : KeywordOf(value);
+  if (!KeywordIndex(keyword, {kKeywordAuto, kKeywordAlpha, kKeywordLuminance}, &stored)) {
     return false;
   }
   SetLayerBits(layer, LayerBitsOf(kPropertyMaskSourceType), stored);

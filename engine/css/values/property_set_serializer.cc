@@ -185,6 +185,7 @@ bool AcceptsInitialLonghands(int32_t shorthand) {
     case 157:
     case 158:
     case 180:
+    case 193:
     case 207:
     case 210:
     case 221:
@@ -412,6 +413,7 @@ RefString PropertySetSerializer::GetShorthandValue(int32_t shorthand) const {
     case 42:
     case 45:
     case 52:
+    case 193:
     case 303:
     case 364:
     case 375:

@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
 #include "engine/heap/open_hash_table.h"
@@ -24,7 +25,7 @@ namespace engine {
 
 class StyleValuePool {
  public:
-  static constexpr uint32_t kIdentifierSlots = 836;
+  static constexpr uint32_t kIdentifierSlots = kKeywordCount + 1;
   static constexpr uint32_t kColorCacheLimit = 512;
   static constexpr uint32_t kFamilyNameCacheLimit = 1024;
 
@@ -36,7 +37,7 @@ class StyleValuePool {
   // The CSS-wide value of keyword 1, 2 or 600 (null for other ids).
   const StyleValue* CssWideValue(int32_t keyword) const;
 
-  // Traps for ids outside 0..835.
+  // Traps for ids outside 0..kKeywordCount.
   const IdentifierStyleValue* GetIdentifierStyleValue(int32_t keyword);
   const ColorStyleValue* GetColorStyleValue(uint32_t color);
   // The only general maker of numeric values: infinities become 0; integral 0..255 of units 1

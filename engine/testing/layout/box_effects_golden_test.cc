@@ -352,6 +352,156 @@ TEST_F(BoxEffectsPaintTest, MaskImagesCutTheBoxByTheirSizePositionRepeatAndMode)
   EXPECT_GT((bottom >> 8) & 0xFF, 0xF0u);
 }
 
+// Two overlapping mask squares met by each plain operator, given through the mask shorthand
+// or the mask-composite property: add keeps both, subtract the top square outside the bottom
+// one, intersect their overlap, exclude both but the overlap. Each paints as the prefixed
+// operator it stands for; match-source masks an image by its alpha.
+TEST_F(BoxEffectsPaintTest, PlainMaskOperatorsAndTheMaskShorthandMeetLayersAsTheyShould) {
+  const std::string style =
+      "<style>div{width:30px;height:30px;margin:4px;background:#0a0}</style>";
+  const std::string squares = "linear-gradient(#000,#000) 0 0/20px 20px no-repeat";
+  const std::string under = "linear-gradient(#000,#000) 10px 10px/20px 20px no-repeat";
+  const std::string prefixed_layers =
+      "-webkit-mask-image:linear-gradient(#000,#000),linear-gradient(#000,#000);"
+      "-webkit-mask-repeat:no-repeat;-webkit-mask-size:20px 20px;"
+      "-webkit-mask-position:0 0,10px 10px;";
+  const struct {
+    const char* plain;
+    const char* prefixed;
+    bool top_alone;  // (5, 5): the top square outside the bottom one
+    bool overlap;    // (15, 15)
+    bool under_alone;  // (25, 25): the bottom square outside the top one
+  } boxes[] = {
+      {"add", "source-over", true, true, true},
+      {"subtract", "source-out", true, false, false},
+      {"intersect", "source-in", false, true, false},
+      {"exclude", "xor", true, false, true},
+  };
+  std::string plain = std::string(kPage) + style;
+  std::string prefixed = plain;
+  for (const auto& box : boxes) {
+    plain += "<div style='mask:" + squares + " " + box.plain + "," + under + "'></div>";
+    prefixed += "<div style='" + prefixed_layers + "-webkit-mask-composite:" + box.prefixed +
+                "'></div>";
+  }
+  // The longhand given alone, and the modes: the image's alpha by match-source (as auto), its
+  // luminance through the shorthand.
+  plain += "<div style='mask:" + squares + "," + under + ";mask-composite:intersect'></div>";
+  prefixed += "<div style='" + prefixed_layers + "-webkit-mask-composite:source-in'></div>";
+  plain += "<div style='mask:linear-gradient(to right,#fff,#000) match-source'></div>"
+           "<div style='mask:linear-gradient(to right,#fff,#000) luminance'></div>";
+  prefixed += "<div style='-webkit-mask-image:linear-gradient(to right,#fff,#000)'></div>"
+              "<div style='-webkit-mask-image:linear-gradient(to right,#fff,#000);"
+              "mask-source-type:luminance'></div>";
+  const gfx2d::Bitmap painted = PaintPage(plain, 40, 250);
+  ExpectMatchesGolden("plain_mask_operators", painted);
+  const gfx2d::Bitmap older = PaintPage(prefixed, 40, 250);
+  int64_t differing = 0;
+  for (int32_t y = 0; y < painted.height(); ++y) {
+    for (int32_t x = 0; x < painted.width(); ++x) {
+      differing += painted.GetColor(x, y) != older.GetColor(x, y);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  constexpr uint32_t kGreen = 0xFF00AA00u;
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  for (size_t i = 0; i < std::size(boxes); ++i) {
+    SCOPED_TRACE(boxes[i].plain);
+    // Each box starts 8 px in, 4 px down and 34 px below the one before it (their margins collapse).
+    const int32_t top = 4 + 34 * static_cast<int32_t>(i);
+    EXPECT_EQ(painted.GetColor(8 + 5, top + 5), boxes[i].top_alone ? kGreen : kWhite);
+    EXPECT_EQ(painted.GetColor(8 + 15, top + 15), boxes[i].overlap ? kGreen : kWhite);
+    EXPECT_EQ(painted.GetColor(8 + 25, top + 25), boxes[i].under_alone ? kGreen : kWhite);
+  }
+  // The alpha mask shows the whole box; the luminance one fades it out to the right.
+  EXPECT_EQ(painted.GetColor(8 + 28, 4 + 34 * 5 + 15), kGreen);
+  EXPECT_GT((painted.GetColor(8 + 28, 4 + 34 * 6 + 15) >> 16) & 0xFF, 0xE0u);
+  EXPECT_LT((painted.GetColor(8 + 1, 4 + 34 * 6 + 15) >> 16) & 0xFF, 0x20u);
+}
+
+// Decoration lines in each style, propagated from the boxes that give them to the text inside
+// them in the giver's colour: a block's dotted red underline reaches its inline descendants
+// (the span adds its own green wavy overline) but not an inline block, a float or a positioned
+// box inside it; double, dashed and wavy lines keep their patterns. The glyphs are transparent
+// so the lines show whole.
+TEST_F(BoxEffectsPaintTest, DecorationLinesTakeTheirStyleAndReachInlineDescendants) {
+  const gfx2d::Bitmap painted = PaintPage(
+      std::string(kPage) +
+          "<style>div{font-size:20px;line-height:30px;margin:0 0 6px;color:transparent}"
+          "span{color:transparent}</style>"
+          "<div style='text-decoration:underline dotted #c00000'>aa <span style='"
+          "text-decoration:overline wavy #00a000'>bb</span> <span style='display:inline-block'>"
+          "cc</span></div>"
+          "<div style='text-decoration:line-through double #c00000'>dd</div>"
+          "<div style='text-decoration:underline dashed #c00000'>eeee</div>"
+          "<div style='text-decoration:underline wavy #c00000'>ffff</div>"
+          "<div style='text-decoration:underline #c00000'>g<span style='float:right'>h</span>"
+          "<span style='position:absolute'>i</span></div>",
+      220, 200);
+  ExpectMatchesGolden("decoration_styles_and_propagation", painted);
+  // Reddish or greenish pixels (the wave is smoothed) in the columns [x0, x1) of the rows
+  // [y0, y1).
+  enum Hue { kRed, kGreen };
+  const auto count = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1, Hue hue) {
+    int32_t found = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      for (int32_t x = x0; x < x1; ++x) {
+        const uint32_t c = painted.GetColor(x, y);
+        const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        found += hue == kRed ? r > 0x80 && g < 0x60 && b < 0x60 : g > 0x80 && r < 0x60 && b < 0x60;
+      }
+    }
+    return found;
+  };
+  // Glyphs are 20 px squares from x 4: "aa " then "bb" (64..104), " ", the inline block (124..).
+  EXPECT_GT(count(64, 104, 0, 30, kRed), 0);
+  EXPECT_GT(count(64, 104, 0, 30, kGreen), 0);
+  EXPECT_EQ(count(4, 60, 0, 30, kGreen), 0);
+  EXPECT_EQ(count(124, 164, 0, 30, kRed), 0);
+  // Dotted: gaps between the dots of the first line's underline.
+  EXPECT_LT(count(4, 60, 0, 30, kRed), 40);
+  // The float at the right and the positioned box after "g" are not underlined.
+  EXPECT_GT(count(4, 24, 144, 174, kRed), 0);
+  EXPECT_EQ(count(24, 220, 144, 174, kRed), 0);
+}
+
+// A box that preserves 3D lets its children share its space: a child turned back by as much as
+// its parent is turned shows flat and whole, where a flattening parent squeezes it twice; and
+// children are painted farthest first, so the nearer red box covers the blue one after it in
+// the tree, unless their parent flattens them.
+TEST_F(BoxEffectsPaintTest, ChildrenOfABoxThatPreserves3DShareItsSpaceAndPaintByDepth) {
+  const std::string page =
+      std::string(kPage) +
+      "<style>.p{width:60px;height:20px;margin:0 0 8px 10px;transform:rotateY(60deg)}"
+      ".c{height:20px;background:#3060c0;transform:rotateY(-60deg)}"
+      ".d{position:relative;width:60px;height:30px;margin:0 0 8px 10px}"
+      ".d div{position:absolute;left:10px;top:0;width:30px;height:30px}</style>"
+      "<div class=p style='transform-style:preserve-3d'><div class=c></div></div>"
+      "<div class=p><div class=c></div></div>"
+      "<div class=d style='transform-style:preserve-3d'>"
+      "<div style='background:#c03030;transform:translateZ(10px)'></div>"
+      "<div style='background:#3060c0;left:20px;transform:translateZ(-10px)'></div></div>"
+      "<div class=d><div style='background:#c03030;transform:translateZ(10px)'></div>"
+      "<div style='background:#3060c0;left:20px;transform:translateZ(-10px)'></div></div>";
+  const gfx2d::Bitmap painted = PaintPage(page, 90, 130);
+  ExpectMatchesGolden("preserve_3d_shared_space", painted);
+  // The width each row's blue shows at its middle.
+  const auto blue_width = [&](int32_t y) {
+    int32_t width = 0;
+    for (int32_t x = 0; x < painted.width(); ++x) width += painted.GetColor(x, y) == 0xFF3060C0u;
+    return width;
+  };
+  // Shared: the child's turns cancel, and it covers its parent's laid-out 60 px (x 14..74).
+  EXPECT_EQ(blue_width(14), 60);
+  EXPECT_EQ(painted.GetColor(15, 14), 0xFF3060C0u);
+  // Flattened: squeezed by its parent's turn and its own, a quarter as wide.
+  EXPECT_NEAR(blue_width(14 + 28), 15, 1);
+  // Where the boxes overlap (x 34..54), the nearer red covers the blue in the shared space, and
+  // the later blue covers the red in the flattened one.
+  EXPECT_EQ(painted.GetColor(45, 56 + 15), 0xFFC03030u);
+  EXPECT_EQ(painted.GetColor(45, 56 + 38 + 15), 0xFF3060C0u);
+}
+
 // The translate, rotate and scale properties move the box as their transform functions do,
 // given in a style attribute or a sheet, and the box takes hits where it shows.
 TEST_F(BoxEffectsPaintTest, IndividualTransformPropertiesPlaceTheBox) {
@@ -452,6 +602,30 @@ TEST_F(BoxEffectsPaintTest, BackdropFiltersFilterWhatLiesBehindTheBox) {
   EXPECT_EQ(painted.GetColor(30, 119), 0xFF00AA00u);
 }
 
+// A filter list that names a filter element the document does not have is ignored whole: the
+// box keeps its colour, as it does with no filter, where the same list without the reference
+// greys it.
+TEST_F(BoxEffectsPaintTest, AFilterListNamingAMissingFilterElementIsIgnoredWhole) {
+  const struct {
+    const char* filter;
+    bool grey;
+  } cases[] = {
+      {"grayscale(1)", true},
+      {"grayscale(1) url(#missing)", false},
+      {"url(#missing) grayscale(1) blur(2px)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    const gfx2d::Bitmap painted =
+        PaintPage(std::string(kPage) + "<div style='width:40px;height:20px;background:#c03030;"
+                                       "filter:" + c.filter + "'></div>",
+                  60, 40);
+    const uint32_t middle = painted.GetColor(24, 14);
+    EXPECT_EQ(middle != 0xFFC03030u, c.grey);
+    EXPECT_EQ(((middle >> 16) & 0xFF) == (middle & 0xFF), c.grey);
+  }
+}
+
 // A span broken across lines rounds and shadows its strip: the corners and the start and end of
 // its shadow show on the first and last pieces, cut straight at the break; a span that clones
 // its decorations rounds and shadows every piece whole.
@@ -466,6 +640,47 @@ TEST_F(BoxEffectsPaintTest, InlineBoxesRoundAndShadowEachPieceOfTheirStrip) {
              90, 150);
 }
 
+// A change of one of the paint effects repaints the box it is on (with its text) and lays
+// nothing out again: the other boxes of the page ask for no repaint, just as for a change of the
+// box's background colour.
+TEST_F(BoxEffectsPaintTest, ChangingAnEffectRepaintsOnlyItsBoxWithoutALayout) {
+  // How many nodes each change repaints: the box and its text; a decoration also restyles the
+  // text it reaches, which repaints its line.
+  const struct {
+    const char* change;
+    int32_t repainted;
+  } changes[] = {
+      {"backgroundColor = '#000'", 2},
+      {"opacity = '0.5'", 2},
+      {"transform = 'rotate(30deg)'", 2},
+      {"filter = 'blur(2px)'", 2},
+      {"borderRadius = '8px'", 2},
+      {"boxShadow = '3px 3px 2px #000'", 2},
+      {"clipPath = 'circle(40%)'", 2},
+      {"maskImage = 'linear-gradient(#000, transparent)'", 2},
+      {"maskComposite = 'exclude'", 2},
+      {"outline = '2px dotted #000'", 2},
+      {"textDecoration = 'underline wavy #c00000'", 3},
+      {"mixBlendMode = 'multiply'", 2},
+      {"isolation = 'isolate'", 2},
+      {"backfaceVisibility = 'hidden'", 2},
+  };
+  const std::string page = std::string(kPage) +
+                           "<div style='width:40px;height:20px;background:#3060c0'>a</div>"
+                           "<div id=b style='width:40px;height:20px;background:#c03030'>b</div>"
+                           "<div style='width:40px;height:20px;background:#30a030'>c</div>";
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    PaintPage(page, 60, 80);
+    const int32_t layouts = view_->layout_count();
+    Run(std::string("document.getElementById('b').style.") + c.change);
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+    EXPECT_EQ(view_->layout_count(), layouts);
+    EXPECT_EQ(view_->last_paint_invalidation().repainted, c.repainted);
+  }
+}
+
 // Values no page should give paint in bounded time and draw nothing where the result is not
 // finite; the page around them still paints.
 TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn) {
@@ -476,6 +691,9 @@ TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn)
   };
   const Case cases[] = {
       {"filter:blur(100000px)", false},
+      {"filter:blur(100000px) drop-shadow(1e9px 1e9px 1e9px #000)", false},
+      {"filter:drop-shadow(-1e9px 0 1e9px #000) blur(100000px) drop-shadow(0 1e9px 0 #000)",
+       false},
       {"box-shadow:0 0 0 1000000000px #c03030", true},
       {"box-shadow:0 0 100000px 10px #c03030, inset 0 0 1e9px 1e9px #000", false},
       {"text-shadow:1e9px 1e9px 1e9px #000", false},
@@ -514,7 +732,8 @@ TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn)
 
 TEST_F(BoxEffectsPaintTest, DeeplyNestedGroupsPaintWithoutCrashing) {
   for (const char* group : {"opacity:0.99", "isolation:isolate", "mix-blend-mode:multiply",
-                            "perspective:10px;transform:rotateX(1deg)"}) {
+                            "perspective:10px;transform:rotateX(1deg)",
+                            "transform-style:preserve-3d;transform:rotateY(1deg)"}) {
     SCOPED_TRACE(group);
     std::string html = std::string(kPage) + "<style>div{" + group + "}</style>";
     constexpr int kDepth = 10000;

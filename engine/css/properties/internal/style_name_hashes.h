@@ -9,8 +9,8 @@
 
 namespace engine::internal {
 
-inline constexpr NameHashParameters kKeywordHash = {1u, 417u, 6647u};
-inline constexpr NameHashParameters kPropertyHash = {1u, 243u, 3369u};
+inline constexpr NameHashParameters kKeywordHash = {1u, 420u, 6647u};
+inline constexpr NameHashParameters kPropertyHash = {2u, 244u, 3369u};
 
 // The units found by their suffix (the lower-cased suffix's bytes as a little-endian word).
 inline constexpr UnitNameWord kUnitNameWords[] = {
