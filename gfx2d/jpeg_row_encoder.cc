@@ -40,9 +40,8 @@ struct JpegRowEncoder::State {
 
 namespace {
 
-bool StartFile(jpeg_compress_struct* info, ErrorJump* errors,
-               unsigned char** buffer, unsigned long* length, int32_t width, int32_t height,
-               int quality, bool* created) {
+bool StartFile(jpeg_compress_struct* info, ErrorJump* errors, unsigned char** buffer,
+               unsigned long* length, int32_t width, int32_t height, int quality, bool* created) {
   if (setjmp(errors->jump) != 0) return false;
   jpeg_create_compress(info);
   *created = true;
@@ -99,13 +98,12 @@ std::unique_ptr<JpegRowEncoder> JpegRowEncoder::Create(int32_t width, int32_t he
   state->info.err = jpeg_std_error(&state->errors.base);
   state->errors.base.error_exit = &OnError;
   state->errors.base.output_message = [](j_common_ptr) {};
-  if (!StartFile(&state->info, &state->errors, &state->buffer, &state->length, width,
-                 height, quality, &state->created)) {
+  if (!StartFile(&state->info, &state->errors, &state->buffer, &state->length, width, height,
+                 quality, &state->created)) {
     return nullptr;
   }
   state->row.resize(static_cast<size_t>(width) * 3);
-  return std::unique_ptr<JpegRowEncoder>(
-      new JpegRowEncoder(std::move(state), width, height, out));
+  return std::unique_ptr<JpegRowEncoder>(new JpegRowEncoder(std::move(state), width, height, out));
 }
 
 template <typename Stop>
@@ -137,8 +135,7 @@ int32_t JpegRowEncoder::EncodeRows(const uint8_t* pixels, int32_t rows_completed
 int32_t JpegRowEncoder::EncodeRowsUntil(const uint8_t* pixels, int32_t rows_completed,
                                         double margin, double deadline, Clock clock) {
   if (clock == nullptr) return -1;
-  return EncodeRows(pixels, rows_completed,
-                    [&] { return deadline - margin - clock() <= 0; });
+  return EncodeRows(pixels, rows_completed, [&] { return deadline - margin - clock() <= 0; });
 }
 
 bool JpegRowEncoder::EncodeRemainingRows(const uint8_t* pixels, int32_t rows_completed) {

@@ -4,7 +4,8 @@
 //   std::vector<uint8_t> jpeg;
 //   auto encoder = gfx2d::JpegRowEncoder::Create(w, h, /*quality=*/80, &jpeg);
 //   int32_t done = 0;
-//   while (done >= 0 && done < h) done = encoder->EncodeRowsUntil(rgba, done, 0.001, deadline, now);
+//   while (done >= 0 && done < h) done = encoder->EncodeRowsUntil(rgba, done, 0.001, deadline,
+//   now);
 //   ...or at any point: encoder->EncodeRemainingRows(rgba, done);   // `jpeg` holds the file
 //
 // `pixels` is the whole image as 8-bit RGBA with straight alpha, width x 4 bytes a row, tightly

@@ -17,8 +17,8 @@ std::vector<uint8_t> MakeRgba(int32_t width, int32_t height, uint8_t alpha) {
   std::vector<uint8_t> pixels;
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
-      pixels.insert(pixels.end(), {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 40),
-                                   200, alpha});
+      pixels.insert(pixels.end(),
+                    {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 40), 200, alpha});
     }
   }
   return pixels;
@@ -27,7 +27,8 @@ std::vector<uint8_t> MakeRgba(int32_t width, int32_t height, uint8_t alpha) {
 // Every pixel the same straight-alpha RGBA colour (lossy codecs keep flat colours closely).
 std::vector<uint8_t> MakeFlatRgba(int32_t width, int32_t height, std::vector<uint8_t> rgba) {
   std::vector<uint8_t> pixels;
-  for (int32_t i = 0; i < width * height; ++i) pixels.insert(pixels.end(), rgba.begin(), rgba.end());
+  for (int32_t i = 0; i < width * height; ++i)
+    pixels.insert(pixels.end(), rgba.begin(), rgba.end());
   return pixels;
 }
 

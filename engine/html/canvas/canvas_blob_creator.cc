@@ -202,18 +202,16 @@ void CanvasBlobCreator::Start(double quality) {
     if (runtime_base::IsMainThread()) {
       bool posted = base::PostToOsThreadPool(
           KILN_FROM_HERE,
-          base::BindOnce(
-              [](CrossThreadGcRootHandle<CanvasBlobCreator> creator, double quality) {
-                creator.Get()->EncodeOnBackgroundThread(quality);
-              },
-              CrossThreadGcRootHandle<CanvasBlobCreator>(this), quality),
+          base::BindOnce([](CrossThreadGcRootHandle<CanvasBlobCreator> creator,
+                            double quality) { creator.Get()->EncodeOnBackgroundThread(quality); },
+                         CrossThreadGcRootHandle<CanvasBlobCreator>(this), quality),
           false);
       if (!posted) PostDeliverFailure();
       return;
     }
-    const bool ok = pixel_data_ != nullptr &&
-                    EncodeWholeWebp(*pixel_data_, size_.width, size_.height, quality,
-                                    &encoded_bytes_);
+    const bool ok =
+        pixel_data_ != nullptr &&
+        EncodeWholeWebp(*pixel_data_, size_.width, size_.height, quality, &encoded_bytes_);
     if (ok) {
       PostDeliverBlob();
     } else {
@@ -227,27 +225,28 @@ void CanvasBlobCreator::Start(double quality) {
   } else {
     ScheduleJpegStart(quality);
   }
-  PostDelayedTask(
-      KILN_FROM_HERE,
-      base::BindOnce([](CreatorHandle creator, double quality) {
-        creator.Get()->OnStartTimeout(quality);
-      }, CreatorHandle(this), quality),
-      base::Duration::FromSecondsDouble(kStartTimeoutSeconds));
+  PostDelayedTask(KILN_FROM_HERE,
+                  base::BindOnce([](CreatorHandle creator,
+                                    double quality) { creator.Get()->OnStartTimeout(quality); },
+                                 CreatorHandle(this), quality),
+                  base::Duration::FromSecondsDouble(kStartTimeoutSeconds));
 }
 
 void CanvasBlobCreator::SchedulePngStart() {
   idle_start_time_ = Now();
-  PostIdleTask(KILN_FROM_HERE, base::BindOnce([](CreatorHandle creator, double deadline) {
-                 creator.Get()->StartPngWhenIdle(deadline);
-               }, CreatorHandle(this)));
+  PostIdleTask(KILN_FROM_HERE,
+               base::BindOnce([](CreatorHandle creator,
+                                 double deadline) { creator.Get()->StartPngWhenIdle(deadline); },
+                              CreatorHandle(this)));
 }
 
 void CanvasBlobCreator::ScheduleJpegStart(double quality) {
   idle_start_time_ = Now();
-  PostIdleTask(KILN_FROM_HERE,
-               base::BindOnce([](CreatorHandle creator, double quality, double deadline) {
-                 creator.Get()->StartJpegWhenIdle(quality, deadline);
-               }, CreatorHandle(this), quality));
+  PostIdleTask(KILN_FROM_HERE, base::BindOnce(
+                                   [](CreatorHandle creator, double quality, double deadline) {
+                                     creator.Get()->StartJpegWhenIdle(quality, deadline);
+                                   },
+                                   CreatorHandle(this), quality));
 }
 
 void CanvasBlobCreator::StartPngWhenIdle(double deadline) {
@@ -282,9 +281,11 @@ void CanvasBlobCreator::EncodePngRowsWhileIdle(double deadline) {
       // Give the thread back and go on in the next idle period.
       rows_completed_ = row;
       idle_encoding_time_ += Now() - started;
-      PostIdleTask(KILN_FROM_HERE, base::BindOnce([](CreatorHandle creator, double deadline) {
-                     creator.Get()->EncodePngRowsWhileIdle(deadline);
-                   }, CreatorHandle(this)));
+      PostIdleTask(KILN_FROM_HERE, base::BindOnce(
+                                       [](CreatorHandle creator, double deadline) {
+                                         creator.Get()->EncodePngRowsWhileIdle(deadline);
+                                       },
+                                       CreatorHandle(this)));
       return;
     }
     if (!png_encoder_state_->WriteRow(pixels + row_stride_ * row)) {
@@ -312,8 +313,8 @@ void CanvasBlobCreator::EncodePngRowsWhileIdle(double deadline) {
 void CanvasBlobCreator::EncodeJpegRowsWhileIdle(double deadline) {
   if (state_ == kIdleJobSwitchedToImmediate) return;
   const double started = Now();
-  const int32_t rows = jpeg_encoder_state_->EncodeRowsUntil(
-      pixel_data_->data(), rows_completed_, kDeadlineMarginSeconds, deadline, &Now);
+  const int32_t rows = jpeg_encoder_state_->EncodeRowsUntil(pixel_data_->data(), rows_completed_,
+                                                            kDeadlineMarginSeconds, deadline, &Now);
   idle_encoding_time_ += Now() - started;
   if (rows == size_.height) {
     rows_completed_ = rows;
@@ -332,18 +333,21 @@ void CanvasBlobCreator::EncodeJpegRowsWhileIdle(double deadline) {
     return;
   }
   rows_completed_ = rows;
-  PostIdleTask(KILN_FROM_HERE, base::BindOnce([](CreatorHandle creator, double deadline) {
-                 creator.Get()->EncodeJpegRowsWhileIdle(deadline);
-               }, CreatorHandle(this)));
+  PostIdleTask(KILN_FROM_HERE, base::BindOnce(
+                                   [](CreatorHandle creator, double deadline) {
+                                     creator.Get()->EncodeJpegRowsWhileIdle(deadline);
+                                   },
+                                   CreatorHandle(this)));
 }
 
 void CanvasBlobCreator::OnStartTimeout(double quality) {
   if (state_ == kIdleJobStarted) {
     // The idle job runs: give it until the completion time-out.
-    PostDelayedTask(KILN_FROM_HERE, base::BindOnce([](CreatorHandle creator) {
-                      creator.Get()->OnCompleteTimeout();
-                    }, CreatorHandle(this)),
-                    base::Duration::FromSecondsDouble(kCompleteTimeoutSeconds));
+    PostDelayedTask(
+        KILN_FROM_HERE,
+        base::BindOnce([](CreatorHandle creator) { creator.Get()->OnCompleteTimeout(); },
+                       CreatorHandle(this)),
+        base::Duration::FromSecondsDouble(kCompleteTimeoutSeconds));
     return;
   }
   if (state_ != kIdleJobNotStarted) {
@@ -372,14 +376,16 @@ void CanvasBlobCreator::OnCompleteTimeout() {
 }
 
 void CanvasBlobCreator::PostEncodeRemainingRows() {
-  PostTask(KILN_FROM_HERE, base::BindOnce([](CreatorHandle creator) {
-             CanvasBlobCreator* self = creator.Get();
-             if (self->mime_kind_ == kMimePng) {
-               self->EncodeRemainingPngRows();
-             } else {
-               self->EncodeRemainingJpegRows();
-             }
-           }, CreatorHandle(this)));
+  PostTask(KILN_FROM_HERE, base::BindOnce(
+                               [](CreatorHandle creator) {
+                                 CanvasBlobCreator* self = creator.Get();
+                                 if (self->mime_kind_ == kMimePng) {
+                                   self->EncodeRemainingPngRows();
+                                 } else {
+                                   self->EncodeRemainingJpegRows();
+                                 }
+                               },
+                               CreatorHandle(this)));
 }
 
 void CanvasBlobCreator::EncodeRemainingPngRows() {
@@ -425,13 +431,12 @@ void CanvasBlobCreator::EncodeOnBackgroundThread(double quality) {
       frame_task_runners_ != nullptr ? frame_task_runners_->Get(kCanvasBlobTaskType) : nullptr;
   if (runner == nullptr) runner = task_runner_;
   if (runner == nullptr) return;
-  runner->PostTask(KILN_FROM_HERE,
-                   base::BindOnce(
-                       [](CrossThreadGcRootHandle<CanvasBlobCreator> creator,
-                          std::vector<uint8_t> bytes, bool ok) {
-                         creator.Get()->FinishBackgroundEncoding(std::move(bytes), ok);
-                       },
-                       CrossThreadGcRootHandle<CanvasBlobCreator>(this), std::move(bytes), ok));
+  runner->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(
+          [](CrossThreadGcRootHandle<CanvasBlobCreator> creator, std::vector<uint8_t> bytes,
+             bool ok) { creator.Get()->FinishBackgroundEncoding(std::move(bytes), ok); },
+          CrossThreadGcRootHandle<CanvasBlobCreator>(this), std::move(bytes), ok));
 }
 
 void CanvasBlobCreator::FinishBackgroundEncoding(std::vector<uint8_t> bytes, bool ok) {
@@ -487,15 +492,15 @@ void CanvasBlobCreator::PostIdleTask(const base::CodeLocation& from,
 }
 
 void CanvasBlobCreator::PostDeliverBlob() {
-  PostTask(KILN_FROM_HERE, base::BindOnce([](CreatorHandle creator) {
-             creator.Get()->DeliverBlob();
-           }, CreatorHandle(this)));
+  PostTask(KILN_FROM_HERE,
+           base::BindOnce([](CreatorHandle creator) { creator.Get()->DeliverBlob(); },
+                          CreatorHandle(this)));
 }
 
 void CanvasBlobCreator::PostDeliverFailure() {
-  PostTask(KILN_FROM_HERE, base::BindOnce([](CreatorHandle creator) {
-             creator.Get()->DeliverFailure();
-           }, CreatorHandle(this)));
+  PostTask(KILN_FROM_HERE,
+           base::BindOnce([](CreatorHandle creator) { creator.Get()->DeliverFailure(); },
+                          CreatorHandle(this)));
 }
 
 void CanvasBlobCreator::DeliverBlob() {
@@ -526,9 +531,10 @@ void CanvasBlobCreator::DeliverFailure() {
     resolver_->Settle(CreateErrorFromCode(kEncodingErrorCode, message, RefString()),
                       PendingPromise::kToBeRejected);
   } else if (callback_ != nullptr) {
-    PostTask(KILN_FROM_HERE, base::BindOnce([](GcRootHandle<BlobCallback> callback) {
-               callback.Get()->Invoke(nullptr);
-             }, GcRootHandle<BlobCallback>(callback_)));
+    PostTask(
+        KILN_FROM_HERE,
+        base::BindOnce([](GcRootHandle<BlobCallback> callback) { callback.Get()->Invoke(nullptr); },
+                       GcRootHandle<BlobCallback>(callback_)));
   }
   ReleasePageReferences();
 }

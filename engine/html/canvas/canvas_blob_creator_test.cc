@@ -44,7 +44,8 @@ class RecordingCallback final : public BlobCallback {
 // and logs the hooks and deliveries with the state at that moment.
 class RecordingCreator final : public CanvasBlobCreator {
  public:
-  RecordingCreator(std::string* log, bool post_idle_start) : log_(log), post_idle_(post_idle_start) {}
+  RecordingCreator(std::string* log, bool post_idle_start)
+      : log_(log), post_idle_(post_idle_start) {}
 
   void RunDelayedTask(size_t index) {
     base::BoundCallback task = std::move(delayed_.at(index));
@@ -91,8 +92,8 @@ CanvasBlobCreator::Pixels MakeRows() {
   auto pixels = std::make_shared<std::vector<uint8_t>>();
   for (int32_t y = 0; y < kHeight; ++y) {
     for (int32_t x = 0; x < kWidth; ++x) {
-      pixels->insert(pixels->end(), {static_cast<uint8_t>(40 * y),
-                                     static_cast<uint8_t>(200 - 30 * y), 90, 255});
+      pixels->insert(pixels->end(),
+                     {static_cast<uint8_t>(40 * y), static_cast<uint8_t>(200 - 30 * y), 90, 255});
     }
   }
   return pixels;
@@ -123,7 +124,8 @@ double g_ticks = 0;
 double TickingClock() { return g_ticks += 1; }
 
 int32_t StatusCount() {
-  base::HistogramRoot* histogram = base::HistogramRegistry::FindHistogram(kBlobCreatorStatusHistogram);
+  base::HistogramRoot* histogram =
+      base::HistogramRegistry::FindHistogram(kBlobCreatorStatusHistogram);
   return histogram == nullptr ? 0 : histogram->CopySamples()->TotalCount();
 }
 
@@ -193,8 +195,7 @@ TEST_F(CanvasBlobCreatorTest, StartTimeOutEncodesEverythingAtOnce) {
     creator->RunDelayedTask(0);
     EXPECT_EQ(creator->state(), kIdleJobSwitchedToImmediate);
     RunUntilIdle();
-    EXPECT_EQ(log_,
-              std::string("switched-at-start blob@4 path-finished callback:") + c.type + " ");
+    EXPECT_EQ(log_, std::string("switched-at-start blob@4 path-finished callback:") + c.type + " ");
     EXPECT_EQ(creator->delayed_count(), 1u);
     ExpectImageOfRows(c.kind, creator->delivered_bytes());
   }

@@ -109,9 +109,9 @@ void CanvasElement::ToBlob(BlobCallback* callback, const RefString& type, double
   if (!has_pixels) {
     if (callback == nullptr || !base::HasCurrentTaskRunner()) return;
     base::GetCurrentTaskRunner()->PostTask(
-        KILN_FROM_HERE, base::BindOnce([](GcRootHandle<BlobCallback> callback) {
-          callback.Get()->Invoke(nullptr);
-        }, GcRootHandle<BlobCallback>(callback)));
+        KILN_FROM_HERE,
+        base::BindOnce([](GcRootHandle<BlobCallback> callback) { callback.Get()->Invoke(nullptr); },
+                       GcRootHandle<BlobCallback>(callback)));
     return;
   }
   // FIXME: the blank bitmap until the rendering contexts draw into one.

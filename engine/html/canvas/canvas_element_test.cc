@@ -40,8 +40,8 @@ TEST_F(CanvasElementTest, SizeAttributesFallBackToTheDefaults) {
   const struct {
     const char* width;
     int32_t expected;
-  } cases[] = {{nullptr, 300}, {"40", 40}, {" 7px", 7}, {"-3", 300}, {"wide", 300}, {"0", 0},
-               {"99999999999", 300}};
+  } cases[] = {{nullptr, 300}, {"40", 40}, {" 7px", 7},         {"-3", 300},
+               {"wide", 300},  {"0", 0},   {"99999999999", 300}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width == nullptr ? "absent" : c.width);
     if (c.width != nullptr) canvas->SetAttribute(AttributeName("width"), Str(c.width));

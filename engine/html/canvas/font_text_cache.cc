@@ -103,9 +103,9 @@ bool FontTextCache::GetFontUsingDefaultStyle(const RefString& text, ComputedFont
   // against 10px sans-serif.
   runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::CreateCopy(*default_style_);
   engine->ComputeFontStyle(style, *parsed);
-  auto* font = new ComputedFont{style->FontDescription(),
-                                base::MakeRefCounted<StyleFontRecord>(
-                                    runtime_base::FontForStyle(*style))};
+  auto* font =
+      new ComputedFont{style->FontDescription(),
+                       base::MakeRefCounted<StyleFontRecord>(runtime_base::FontForStyle(*style))};
   runtime_base::ComputedStyle::Release(style);
   auto [bucket, is_new] = resolved_fonts_.Add(text.record(), font);
   if (!is_new) {

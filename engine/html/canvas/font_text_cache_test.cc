@@ -83,8 +83,11 @@ TEST_F(FontTextCacheTest, RepeatedTextsAreParsedOnceAndSizesResolveAgainstTenPix
   const struct {
     const char* text;
     float size;
-  } cases[] = {{"20px serif", 20}, {"2em monospace", 20}, {"bold 12px sans-serif", 12},
-               {"italic 150% serif", 15}, {"larger serif", 12}};
+  } cases[] = {{"20px serif", 20},
+               {"2em monospace", 20},
+               {"bold 12px sans-serif", 12},
+               {"italic 150% serif", 15},
+               {"larger serif", 12}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const uint64_t parsed = cache()->parse_count();
@@ -107,7 +110,8 @@ TEST_F(FontTextCacheTest, RepeatedTextsAreParsedOnceAndSizesResolveAgainstTenPix
 
 // Texts that are no usable font give nothing, keep nothing and schedule nothing.
 TEST_F(FontTextCacheTest, UnusableTextsYieldNoFontAndNoEntry) {
-  for (const char* text : {"", "initial", "inherit", "12px", "not a font", "10px serif;color:red"}) {
+  for (const char* text :
+       {"", "initial", "inherit", "12px", "not a font", "10px serif;color:red"}) {
     SCOPED_TRACE(text);
     ComputedFont font;
     EXPECT_FALSE(cache()->GetFontUsingDefaultStyle(Str(text), &font));
@@ -121,7 +125,8 @@ TEST_F(FontTextCacheTest, UnusableTextsYieldNoFontAndNoEntry) {
 // Sixty texts in one task stay until the task ends (the platform font cache kept from purging
 // meanwhile); then the ten least recently used go.
 TEST_F(FontTextCacheTest, TaskEndTrimsToTheSoftLimit) {
-  for (int i = 1; i <= 60; ++i) ASSERT_NE(cache()->ParseFont(Str(std::to_string(i) + "px serif")), nullptr);
+  for (int i = 1; i <= 60; ++i)
+    ASSERT_NE(cache()->ParseFont(Str(std::to_string(i) + "px serif")), nullptr);
   ComputedFont font;
   ASSERT_TRUE(cache()->GetFontUsingDefaultStyle(Str("3px serif"), &font));  // used again
   EXPECT_EQ(cache()->size(), 60u);
@@ -141,7 +146,8 @@ TEST_F(FontTextCacheTest, TaskEndTrimsToTheSoftLimit) {
 // empties its cache.
 TEST_F(FontTextCacheTest, HardLimitFollowsVisibilityAndHidingEmptiesTheCache) {
   EXPECT_EQ(cache()->HardLimit(), 250u);
-  for (int i = 1; i <= 260; ++i) ASSERT_NE(cache()->ParseFont(Str(std::to_string(i) + "px serif")), nullptr);
+  for (int i = 1; i <= 260; ++i)
+    ASSERT_NE(cache()->ParseFont(Str(std::to_string(i) + "px serif")), nullptr);
   EXPECT_EQ(cache()->size(), 250u);
   EXPECT_EQ(cache()->LeastRecentlyUsed(), Str("11px serif"));
   cache()->DidProcessTask(0, 0);
