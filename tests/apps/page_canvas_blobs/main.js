@@ -1,8 +1,9 @@
 // A page from a loopback server asks a 3 x 2 canvas for blobs with toBlob: PNG, JPEG at quality
-// 0.8, an unknown type (which gives PNG) and, from a canvas of width 0, nothing. The page decodes
+// 0.8, an unknown type (which gives PNG), WebP (encoded on a pool thread) and, from a canvas of
+// width 0, nothing. The page decodes
 // each blob again with createImageBitmap and sends its bytes back as a data URL; this script
 // reads the PNG's pixels itself (its chunks, inflated and unfiltered) and checks the JPEG's
-// markers. Every answer is printed as one JSON line; then the application quits.
+// markers and the WebP's file header. Every answer is printed as one JSON line; then the application quits.
 'use strict';
 const http = require('http');
 const zlib = require('zlib');
@@ -75,7 +76,7 @@ const dataUrlOf = (blob) => new Promise((resolve) => {
 async function run() {
   const canvas = document.getElementById('picture');
   for (const [name, args] of [['png', ['image/png']], ['jpeg', ['image/jpeg', 0.8]],
-                              ['unknown', ['image/x-unknown']]]) {
+                              ['unknown', ['image/x-unknown']], ['webp', ['image/webp', 0.5]]]) {
     const blob = await blobOf(canvas, ...args);
     const bitmap = await createImageBitmap(blob);
     const url = await dataUrlOf(blob);
@@ -110,6 +111,9 @@ function describe(text) {
   const bytes = Buffer.from(blob.bytes, 'base64');
   delete blob.bytes;
   if (blob.type === 'image/png') blob.pixel = pngPixel(bytes, 2, 1);
+  if (blob.type === 'image/webp') {
+    blob.riff = bytes.toString('latin1', 0, 4) === 'RIFF' && bytes.toString('latin1', 8, 12) === 'WEBP';
+  }
   if (blob.type === 'image/jpeg') {
     blob.markers = bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[bytes.length - 2] === 0xff &&
                    bytes[bytes.length - 1] === 0xd9;
