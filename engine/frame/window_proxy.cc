@@ -33,6 +33,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_popup_controller.h"
+#include "engine/html/canvas/font_text_cache.h"
 #include "engine/html/fileapi/blob_bindings.h"
 #include "engine/html/window_object.h"
 
@@ -598,6 +599,7 @@ void InstallFrameScriptHooks() {
   SetPromiseSlotScriptStateLookup(&PromiseSlotStateOf);
   SetPageAnimationDriverLookup(&AnimationDriverOf);
   InstallDocumentTimelines();
+  InstallFontTextCaches();
 }
 
 }  // namespace engine

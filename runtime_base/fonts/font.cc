@@ -3,6 +3,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "base/sync/held_lock.h"
 #include "base/sync/lock_word.h"
+#include "runtime_base/fonts/font_cache_purge.h"
 #include "runtime_base/fonts/internal/harfbuzz_library.h"
 
 namespace runtime_base {
@@ -348,6 +350,40 @@ std::shared_ptr<const Font> Font::ForMatch(const FontDescription& description,
   std::shared_ptr<const Font> font(new Font(description, std::move(face)));
   entries.push_back(font);
   return font;
+}
+
+// --- Purging ---
+
+namespace {
+std::atomic<int32_t> g_purge_prevention_count{0};
+}  // namespace
+
+FontCachePurgePreventer::FontCachePurgePreventer() {
+  g_purge_prevention_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+FontCachePurgePreventer::~FontCachePurgePreventer() {
+  if (g_purge_prevention_count.fetch_sub(1, std::memory_order_acq_rel) == 1) PurgeFontCache();
+}
+
+int32_t FontCachePurgePreventionCount() {
+  return g_purge_prevention_count.load(std::memory_order_acquire);
+}
+
+bool PurgeFontCache(size_t* purged) {
+  if (FontCachePurgePreventionCount() > 0) return false;
+  FontCache& cache = Cache();
+  base::HeldLock held(&cache.lock);
+  size_t dropped = 0;
+  for (auto it = cache.fonts.begin(); it != cache.fonts.end();) {
+    std::vector<std::weak_ptr<const Font>>& entries = it->second;
+    const size_t before = entries.size();
+    std::erase_if(entries, [](const std::weak_ptr<const Font>& font) { return font.expired(); });
+    dropped += before - entries.size();
+    it = entries.empty() ? cache.fonts.erase(it) : std::next(it);
+  }
+  if (purged != nullptr) *purged = dropped;
+  return true;
 }
 
 std::shared_ptr<const Font> Font::ForFace(const FontDescription& description,

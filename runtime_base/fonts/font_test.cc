@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "runtime_base/fonts/font_cache_purge.h"
 #include "runtime_base/fonts/test/test_font_configuration.h"
 #include "win/desktop/font_service.h"
 
@@ -58,6 +60,28 @@ TEST_F(FontTest, FirstInstalledFamilyGivesTheFaceAndEqualDescriptionsShareIt) {
   ASSERT_TRUE(other_size);
   EXPECT_NE(font, other_size);
   EXPECT_EQ(other_size->metrics().LineSpacing(), 13);
+}
+
+// Records of fonts nobody holds stay while a purge-prevention token lives; the last token to go
+// purges them, and a font still held keeps its record.
+TEST_F(FontTest, PurgeWaitsForTheLastTokenAndKeepsHeldFonts) {
+  PurgeFontCache();
+  std::shared_ptr<const Font> kept = Font::ForDescription({{kTestFamily}, 21});
+  ASSERT_TRUE(Font::ForDescription({{kTestFamily}, 22}));  // let go at once
+  size_t purged = 99;
+  {
+    auto outer = std::make_unique<FontCachePurgePreventer>();
+    FontCachePurgePreventer inner;
+    EXPECT_EQ(FontCachePurgePreventionCount(), 2);
+    EXPECT_FALSE(PurgeFontCache(&purged));
+    EXPECT_EQ(purged, 99u);
+    outer.reset();
+    EXPECT_EQ(FontCachePurgePreventionCount(), 1);
+  }
+  EXPECT_EQ(FontCachePurgePreventionCount(), 0);
+  ASSERT_TRUE(PurgeFontCache(&purged));
+  EXPECT_EQ(purged, 0u) << "the last token already purged the font let go";
+  EXPECT_EQ(kept, Font::ForDescription({{kTestFamily}, 21}));
 }
 
 TEST_F(FontTest, LigaturesShapeToOneGlyphWhoseAdvanceTheCharactersShare) {

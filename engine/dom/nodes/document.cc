@@ -28,6 +28,7 @@
 #include "engine/dom/names/parser_timing_record.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/context_feature_switches.h"
+#include "engine/dom/nodes/document_font_text_cache.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_observer.h"
 #include "engine/dom/nodes/document_parser.h"
@@ -243,6 +244,22 @@ void Document::SetAnimationTimelineFactory(AnimationTimelineFactory factory) {
   g_animation_timeline_factory = factory;
 }
 
+namespace {
+Document::FontTextCacheFactory g_font_text_cache_factory = nullptr;
+}  // namespace
+
+void Document::SetFontTextCacheFactory(FontTextCacheFactory factory) {
+  g_font_text_cache_factory = factory;
+}
+
+DocumentFontTextCache* Document::FontTextCache() {
+  if (font_text_cache_ == nullptr && g_font_text_cache_factory != nullptr) {
+    font_text_cache_ = g_font_text_cache_factory(*this);
+    HeapWriteBarrier(this, font_text_cache_);
+  }
+  return font_text_cache_;
+}
+
 WrappableObject* Document::EnsureAnimationTimeline() {
   if (animation_timeline_ == nullptr && g_animation_timeline_factory != nullptr) {
     animation_timeline_ = g_animation_timeline_factory(*this);
@@ -340,6 +357,7 @@ void Document::Trace(GcTracer* tracer) const {
   if (style_engine_ != nullptr) services.style->TraceStyleEngineState(style_engine_, tracer);
   if (editing_record_ != nullptr) services.editing->TraceEditingRecord(editing_record_, tracer);
   tracer->TraceMember(animation_timeline_);
+  TraceGcElement(tracer, font_text_cache_);
   for (const auto* table : {&named_items_, &extra_named_items_}) {
     table->ForEach([tracer](const auto& bucket) {
       for (const NamedItem& item : bucket.value) tracer->TraceMember(item.element);

@@ -63,6 +63,7 @@
 namespace engine {
 
 class CharacterData;
+class DocumentFontTextCache;
 class SiblingPositionCache;
 class NodeIterator;
 
@@ -505,6 +506,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   WrappableObject* animation_timeline() const { return animation_timeline_; }
   using AnimationTimelineFactory = WrappableObject* (*)(Document& document);
   static void SetAnimationTimelineFactory(AnimationTimelineFactory factory);
+  // The document's cache of font texts, made on first request by the factory the layer that owns
+  // it installs (null without one), and kept for the document's life.
+  DocumentFontTextCache* FontTextCache();
+  DocumentFontTextCache* font_text_cache() const { return font_text_cache_; }
+  using FontTextCacheFactory = DocumentFontTextCache* (*)(Document& document);
+  static void SetFontTextCacheFactory(FontTextCacheFactory factory);
   void set_media_queries_changed() { media_queries_changed_ = true; }
   // Media values (document_media_queries.cc): the viewport or a device value changed. The
   // style of the scopes whose sheets depend on media queries is recalculated; the document's
@@ -1282,6 +1289,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   StyleEngineState* style_engine_ = nullptr;
   EditingRecord* editing_record_ = nullptr;
   WrappableObject* animation_timeline_ = nullptr;
+  DocumentFontTextCache* font_text_cache_ = nullptr;
   SharedAttributeStoreCache* store_cache_ = nullptr;
   ContextFeatureSwitches* feature_switches_ = nullptr;
   ContextFeatureCache* feature_cache_ = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_font_text_cache.h"
 #include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/tree_traversal.h"
@@ -370,6 +371,10 @@ int32_t Document::PageVisibilityState() const {
 
 void Document::DidChangeVisibilityState() {
   static const RefString* const kChange = new RefString(Fixed("visibilitychange"));
+  // Fonts asked for by text are not kept for a page nobody sees.
+  if (font_text_cache_ != nullptr && PageVisibilityState() != kPageVisibilityVisible) {
+    font_text_cache_->PruneAll();
+  }
   DispatchDocumentEvent(Event::CreateWithCurrentTime(*kChange, true, false));
 }
 

@@ -36,6 +36,7 @@
 #include "engine/frame/user_activation_scope.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/canvas/canvas_element.h"
 #include "engine/html/console/origin_feature_reporter.h"
 #include "engine/html/csp/content_security_policy.h"
 #include "engine/html/console/slow_event_handler_reports.h"
@@ -729,6 +730,7 @@ void InstallFrameHtmlHooks() {
   InstallCustomElementDomHooks();
   InstallHtmlElementClasses();
   InstallFormElementClasses();
+  InstallCanvasElementClass();
   InstallHtmlEventClasses();
   InstallStyleDomHooks();
   InstallLayoutDomHooks();
