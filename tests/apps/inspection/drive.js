@@ -650,6 +650,26 @@ async function inspectPage(client, port, pagePath) {
   }
   if (!seen.some(isInsertion)) fail(`no insertion was reported: ${show(seen)}`);
   if (!seen.some(isTick)) fail(`no attribute change was reported: ${show(seen)}`);
+  // Replacing the paragraph by markup is one undoable edit: the tree then holds the new text, and
+  // undoing the edit brings the old paragraph back (under the id the client already holds).
+  const hasText = (text) => (node) => node.nodeType === 3 && node.nodeValue === text;
+  ({ reply } = await call(client, 13, 'NodeTree.replaceWithMarkup', {
+    nodeId: styled.nodeId,
+    markup: '<p class="hi">swapped</p>',
+  }));
+  if (!isDeepStrictEqual(reply, { id: 13, result: {} })) fail(`replacing by markup: ${show(reply)}`);
+  ({ reply } = await call(client, 14, 'NodeTree.getRootNode', { depth: -1 }));
+  let tree = reply.result?.root ?? {};
+  if (findNode(tree, hasText('swapped')) === undefined || findNode(tree, hasText('styled'))) {
+    fail(`the tree after the replacement: ${show(reply)}`);
+  }
+  ({ reply } = await call(client, 15, 'NodeTree.undoEdit'));
+  if (!isDeepStrictEqual(reply, { id: 15, result: {} })) fail(`undoing the edit: ${show(reply)}`);
+  ({ reply } = await call(client, 16, 'NodeTree.getRootNode', { depth: -1 }));
+  tree = reply.result?.root ?? {};
+  if (findNode(tree, hasText('styled')) === undefined || findNode(tree, hasText('swapped'))) {
+    fail(`the tree after the undo: ${show(reply)}`);
+  }
   // Control frames go between the messages: a ping is answered with its own bytes.
   await client.ping('kiln inspection');
   // A message far over a megabyte, sent in three frames, is under the cap and reaches the page
