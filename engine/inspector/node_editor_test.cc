@@ -151,5 +151,21 @@ TEST_F(NodeEditorTest, OuterMarkupUndoesAsOneStep) {
   EXPECT_EQ(history_->size(), 1u);
 }
 
+// A replacement that fails midway takes back the steps it made: the comment went into the document
+// before the second element was refused there, and leaves again; nothing is recorded.
+TEST_F(NodeEditorTest, AReplacementFailingMidwayLeavesThePageAsItWas) {
+  Document* document = frame_->document();
+  Node* html = document->firstChild();
+  ResponseStatus status;
+  Node* replacement = nullptr;
+  EXPECT_FALSE(editor_->SetOuterMarkup(html, Str("<!--c--><p>x</p>"), &replacement, &status));
+  EXPECT_EQ(RefStringToUtf8(status.message).rfind("HierarchyRequestError: ", 0), 0u)
+      << RefStringToUtf8(status.message);
+  EXPECT_EQ(document->firstChild(), html);
+  EXPECT_EQ(document->lastChild(), html);
+  EXPECT_EQ(history_->size(), 0u);
+  EXPECT_EQ(BodyMarkup(), kStart);
+}
+
 }  // namespace
 }  // namespace engine
