@@ -22,6 +22,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/inspector/box_geometry.h"
 #include "engine/inspector/edit_history.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/node_editor.h"
@@ -702,6 +703,18 @@ ResponseStatus NodeTreeAgent::MarkEditCheckpoint() {
   EnsureEditor();
   edit_history_->InsertUndoMark();
   return ResponseStatus::Success();
+}
+
+ResponseStatus NodeTreeAgent::GetBoxGeometry(int32_t node_id,
+                                             std::unique_ptr<NodeTreeBoxModelRecord>* out_model) {
+  Node* node = nullptr;
+  ResponseStatus status = NodeForId(node_id, &node);
+  if (!status.IsSuccess()) return status;
+  if (Document* document = node->document()) document->UpdateStyleAndLayoutForNode(node);
+  if (!BuildBoxGeometry(node, out_model)) {
+    return ResponseStatus::ServerError("Could not compute box model.");
+  }
+  return status;
 }
 
 // Change tracking.
