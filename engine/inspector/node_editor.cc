@@ -12,9 +12,10 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_tracing.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/markup_patcher.h"
 #include "engine/inspector/protocol_value.h"
 
 namespace engine {
@@ -107,16 +108,39 @@ void ReplaceChildEdit::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(parent_);
   tracer->TraceMember(new_child_);
   tracer->TraceMember(old_child_);
+  tracer->TraceMember(anchor_);
+  TraceVectorMember(inserted_, tracer);
 }
 
 bool ReplaceChildEdit::Perform(BindingErrorState* errors) {
+  if (new_child_->nodeType() == Node::kDocumentFragmentNode) {
+    while (inserted_.size() > 0) inserted_.RemoveLast();
+    for (Node* child = new_child_->firstChild(); child != nullptr; child = child->nextSibling()) {
+      inserted_.Append(child);
+    }
+    anchor_ = old_child_->nextSibling();
+  }
   parent_->ReplaceChild(new_child_, old_child_, errors);
   return !errors->HadError();
 }
 
 bool ReplaceChildEdit::Undo(BindingErrorState* errors) {
-  parent_->ReplaceChild(old_child_, new_child_, errors);
-  return !errors->HadError();
+  if (new_child_->nodeType() != Node::kDocumentFragmentNode) {
+    parent_->ReplaceChild(old_child_, new_child_, errors);
+    return !errors->HadError();
+  }
+  ParentNode* fragment = static_cast<ParentNode*>(new_child_);
+  for (Node* node : inserted_) {
+    parent_->RemoveChild(node, errors);
+    if (errors->HadError()) return false;
+  }
+  parent_->InsertBefore(old_child_, anchor_, errors);
+  if (errors->HadError()) return false;
+  for (Node* node : inserted_) {
+    fragment->AppendChild(node, errors);
+    if (errors->HadError()) return false;
+  }
+  return true;
 }
 
 // SetAttributeEdit.
@@ -239,27 +263,6 @@ bool ReplaceWholeTextEdit::Redo(BindingErrorState* errors) { return ReplaceWith(
 
 // SetOuterMarkupEdit.
 
-namespace {
-
-// The parser's content policy that keeps scripting content (as the page's own outerHTML does).
-constexpr int32_t kAllowScriptingContent = 0;
-
-// `markup` parsed as the children of `parent` would be (as a body's when the parent is not an
-// element).
-DocumentFragment* ParseMarkupFor(ParentNode* parent, const RefString& markup) {
-  Document* document = parent->document();
-  DocumentFragment* fragment = document->CreateDocumentFragment();
-  Element* context = parent->IsElementNode() ? static_cast<Element*>(parent) : nullptr;
-  MarkupDocumentParser* parser =
-      MarkupDocumentParser::CreateForFragment(fragment, context, kAllowScriptingContent);
-  parser->Append(markup);
-  parser->Finish();
-  parser->Detach();
-  return fragment;
-}
-
-}  // namespace
-
 SetOuterMarkupEdit::SetOuterMarkupEdit(Node* node, RefString markup)
     : ProtocolEdit("set outer markup"),
       node_(node),
@@ -278,30 +281,24 @@ void SetOuterMarkupEdit::Trace(runtime_base::GcTracer* tracer) const {
 
 bool SetOuterMarkupEdit::Perform(BindingErrorState* errors) {
   old_markup_ = node_ != nullptr ? CreateMarkup(*node_, MarkupScope::kIncludeNode) : RefString();
-  ParentNode* parent = node_ != nullptr ? node_->parentNode() : nullptr;
-  if (parent == nullptr) {
-    errors->ThrowDomException(kNotSupportedErrorCode,
-                              "Only a node with a parent can be replaced by markup.");
+  Document* document = node_ == nullptr          ? nullptr
+                       : node_->IsDocumentNode() ? static_cast<Document*>(node_)
+                                                 : node_->document();
+  if (document == nullptr) {
+    errors->ThrowDomException(kNotFoundErrorCode, "There is no node to replace.");
     return false;
   }
-  // Each node of the markup goes in before the old node, which then leaves; every step is
-  // recorded in the private history.
-  DocumentFragment* fragment = ParseMarkupFor(parent, markup_);
-  Node* first = fragment->firstChild();
-  bool ok = true;
-  while (ok && fragment->firstChild() != nullptr) {
-    ok = editor_->InsertBefore(parent, fragment->firstChild(), node_, errors);
-  }
-  if (ok) ok = editor_->RemoveChild(parent, node_, errors);
-  if (!ok) {
-    // A replacement that failed midway leaves the page as it was and nothing to replay.
+  MarkupPatcher patcher(editor_, document);
+  new_node_ = patcher.PatchNodeFromMarkup(node_, markup_, errors);
+  if (errors->HadError()) {
+    // Whatever the patch did before it failed is taken back: the edit is not recorded, so
+    // nothing else would ever undo it.
     NonThrowingErrorState ignored;
     history_->Undo(&ignored);
     history_->Reset();
     return false;
   }
-  new_node_ = first;
-  return !errors->HadError();
+  return true;
 }
 
 bool SetOuterMarkupEdit::Undo(BindingErrorState* errors) { return history_->Undo(errors); }

@@ -8,9 +8,10 @@
 //
 // An edit is recorded only when it left no error in the error state, so undo never replays a
 // step that did not happen. Moving a node that has a parent records its removal with the
-// insertion: undo puts it back before its old next sibling. SetOuterMarkup replaces a node by
-// parsed markup through a private history of its own, so the whole replacement undoes and
-// redoes as one step; a replacement that fails midway undoes what it did and records nothing.
+// insertion: undo puts it back before its old next sibling. SetOuterMarkup patches a node from
+// markup (MarkupPatcher: old nodes whose content reappears stay) through a private history of its
+// own, so the whole patch undoes and redoes as one step; one that fails undoes what it did and
+// records nothing.
 // Collected; main thread only.
 
 #ifndef ENGINE_INSPECTOR_NODE_EDITOR_H_
@@ -62,6 +63,8 @@ class InsertBeforeEdit final : public ProtocolEdit {
   RemoveChildEdit* removal_ = nullptr;
 };
 
+// A fragment as the new child puts its children in the old child's place; undo takes them all
+// out again (back into the fragment, for redo) and puts the old child back.
 class ReplaceChildEdit final : public ProtocolEdit {
  public:
   ReplaceChildEdit(ParentNode* parent, Node* new_child, Node* old_child);
@@ -74,6 +77,10 @@ class ReplaceChildEdit final : public ProtocolEdit {
   ParentNode* parent_;
   Node* new_child_;
   Node* old_child_;
+  // The fragment's children as it handed them over, and the old child's next sibling then (a
+  // fragment as the new child only).
+  GcHeapVector<Node*> inserted_;
+  Node* anchor_ = nullptr;
 };
 
 class SetAttributeEdit final : public ProtocolEdit {
