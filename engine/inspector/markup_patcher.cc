@@ -226,9 +226,13 @@ bool MarkupPatcher::PatchChildLists(ParentNode* parent, const std::vector<NodeDi
 Node* MarkupPatcher::PatchNodeFromMarkup(Node* node, const RefString& markup,
                                          BindingErrorState* errors) {
   ParentNode* parent = node->parentNode();
-  if (node->IsDocumentNode() || parent == nullptr || parent->IsDocumentNode()) {
+  if (node->IsDocumentNode() || (parent != nullptr && parent->IsDocumentNode())) {
+    PatchDocumentFromMarkup(markup, errors);
+    return nullptr;
+  }
+  if (parent == nullptr) {
     errors->ThrowDomException(kNotSupportedErrorCode,
-                              "Only a node inside an element can be replaced by markup.");
+                              "Only a node with a parent can be replaced by markup.");
     return nullptr;
   }
   if (!document_->IsHtmlDocument()) {
@@ -280,6 +284,36 @@ Node* MarkupPatcher::PatchNodeFromMarkup(Node* node, const RefString& markup,
     if (!editor_->ReplaceChild(parent, fragment, node, errors)) return nullptr;
   }
   return previous != nullptr ? previous->nextSibling() : parent->firstChild();
+}
+
+bool MarkupPatcher::PatchDocumentFromMarkup(const RefString& markup, BindingErrorState* errors) {
+  if (!document_->IsHtmlDocument()) {
+    errors->ThrowDomException(kNotSupportedErrorCode,
+                              "Markup replaces the content of HTML documents only.");
+    return false;
+  }
+  DocumentInit init;
+  init.context_document = document_;
+  GcRootHandle<Document> parsed(HtmlDocument::Create(init));
+  parsed->SetContent(markup);
+  parsed->Close();
+  Element* old_root = document_->documentElement();
+  Element* new_root = parsed->documentElement();
+  EditHistory* history = editor_->history();
+  history->InsertUndoMark();
+  NonThrowingErrorState patch_errors;
+  bool patched =
+      old_root != nullptr && new_root != nullptr &&
+      PatchMatchedNode(Digest(old_root, nullptr), Digest(new_root, &unclaimed_), &patch_errors);
+  if (patched) return true;
+  // The steps made so far go back first; the rewrite replaces every node, so no step of the
+  // history (this patch's or an earlier one's) would find its nodes any more.
+  history->Undo(&patch_errors);
+  history->Reset();
+  document_->SetContent(markup);
+  document_->Close();
+  document_rewritten_ = true;
+  return true;
 }
 
 }  // namespace engine

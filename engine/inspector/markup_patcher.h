@@ -7,8 +7,7 @@
 //   engine::Node* now = patcher.PatchNodeFromMarkup(node, markup, &errors);
 //
 // A patch that fails midway takes back the steps it made before it falls back to putting the
-// whole parsed fragment in the node's place. Nodes whose parent is a document are not patched
-// (a not-supported error). One patcher per call; main thread.
+// whole parsed fragment in the node's place. One patcher per call; main thread.
 
 #ifndef ENGINE_INSPECTOR_MARKUP_PATCHER_H_
 #define ENGINE_INSPECTOR_MARKUP_PATCHER_H_
@@ -34,8 +33,15 @@ class MarkupPatcher {
   MarkupPatcher& operator=(const MarkupPatcher&) = delete;
 
   // Puts the parsed markup in `node`'s place; returns the node that now stands there (the next
-  // sibling of its old previous sibling, else the parent's first child), null on failure.
+  // sibling of its old previous sibling, else the parent's first child), null on failure. A
+  // document, or a node whose parent is the document, has the whole document patched (null).
   Node* PatchNodeFromMarkup(Node* node, const RefString& markup, BindingErrorState* errors);
+  // Replaces the content of the patcher's HTML document by `markup`, keeping what reappears. A
+  // patch that fails takes back its steps and rewrites the document instead, which cannot be
+  // undone: the editor's history is reset then (document_rewritten() tells). Documents of other
+  // classes are refused (a not-supported error).
+  bool PatchDocumentFromMarkup(const RefString& markup, BindingErrorState* errors);
+  bool document_rewritten() const { return document_rewritten_; }
 
   bool PatchMatchedNode(NodeDigest* old_digest, NodeDigest* new_digest, BindingErrorState* errors);
   bool PatchChildLists(ParentNode* parent, const std::vector<NodeDigest*>& old_list,
@@ -50,6 +56,7 @@ class MarkupPatcher {
   NodeEditor* editor_;
   Document* document_;
   NodeDigestTable unclaimed_;
+  bool document_rewritten_ = false;
   std::vector<GcRootHandle<NodeDigest>> roots_;
 };
 

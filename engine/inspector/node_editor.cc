@@ -290,6 +290,7 @@ bool SetOuterMarkupEdit::Perform(BindingErrorState* errors) {
   }
   MarkupPatcher patcher(editor_, document);
   new_node_ = patcher.PatchNodeFromMarkup(node_, markup_, errors);
+  rewrote_document_ = patcher.document_rewritten();
   if (errors->HadError()) {
     // Whatever the patch did before it failed is taken back: the edit is not recorded, so
     // nothing else would ever undo it.
@@ -338,7 +339,13 @@ bool NodeEditor::RemoveAttribute(Element* element, const RefString& name,
 bool NodeEditor::SetOuterMarkup(Node* node, const RefString& markup, Node** new_node,
                                 BindingErrorState* errors) {
   SetOuterMarkupEdit* edit = MakeGarbageCollected<SetOuterMarkupEdit>(node, markup);
-  if (!PerformAndRecord(edit, errors)) return false;
+  if (!edit->Perform(errors) || errors->HadError()) return false;
+  if (edit->rewrote_document()) {
+    // The document was written anew: no recorded step finds its nodes any more.
+    history_->Reset();
+  } else {
+    history_->Append(edit);
+  }
   if (new_node != nullptr) *new_node = edit->new_node();
   return true;
 }

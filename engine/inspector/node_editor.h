@@ -159,6 +159,8 @@ class SetOuterMarkupEdit final : public ProtocolEdit {
 
   Node* new_node() const { return new_node_; }
   const RefString& old_markup() const { return old_markup_; }
+  // The patch rewrote the whole document past the editor: nothing of it can be undone.
+  bool rewrote_document() const { return rewrote_document_; }
 
  private:
   Node* node_;
@@ -166,6 +168,7 @@ class SetOuterMarkupEdit final : public ProtocolEdit {
   RefString markup_;
   RefString old_markup_;
   Node* new_node_ = nullptr;
+  bool rewrote_document_ = false;
   EditHistory* history_;
   NodeEditor* editor_;
 };

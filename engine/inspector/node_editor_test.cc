@@ -166,12 +166,34 @@ TEST_F(NodeEditorTest, AFailingPatchFallsBackToTheParsedNodes) {
   EXPECT_TRUE(Undo());
   EXPECT_EQ(BodyMarkup(), kStart);
   EXPECT_EQ(ById("b"), b);
+}
 
-  Node* html = frame_->document()->documentElement();
-  EXPECT_FALSE(editor_->SetOuterMarkup(html, Str("<html></html>"), &replacement, &status));
-  EXPECT_EQ(RefStringToUtf8(status.message).rfind("NotSupportedError: ", 0), 0u);
-  EXPECT_EQ(frame_->document()->documentElement(), html);
+// Replacing the document element patches the whole document: html, head and body stay the same
+// nodes, one text changes, a new element goes in; undo takes it all back.
+TEST_F(NodeEditorTest, TheDocumentElementPatchesTheWholeDocument) {
+  Document* document = frame_->document();
+  Node* html = document->documentElement();
+  Node* body = Body();
+  Node* two = ById("b")->firstChild();
+  std::string before = RefStringToUtf8(CreateMarkup(*document, MarkupScope::kChildrenOnly));
+  ResponseStatus status;
+  Node* replacement = nullptr;
+  ASSERT_TRUE(editor_->SetOuterMarkup(
+      html,
+      Str("<html><head></head><body><i id=a>1</i><b id=b>two</b><u id=c>3</u><div id=d></div>"
+          "<p>new</p></body></html>"),
+      &replacement, &status))
+      << RefStringToUtf8(status.message);
+  EXPECT_EQ(replacement, nullptr);
+  EXPECT_EQ(document->documentElement(), html);
+  EXPECT_EQ(Body(), body);
+  EXPECT_EQ(ById("b")->firstChild(), two);
+  EXPECT_EQ(BodyMarkup(),
+            "<i id=\"a\">1</i><b id=\"b\">two</b><u id=\"c\">3</u><div "
+            "id=\"d\"></div><p>new</p>");
   EXPECT_EQ(history_->size(), 1u);
+  EXPECT_TRUE(Undo());
+  EXPECT_EQ(RefStringToUtf8(CreateMarkup(*document, MarkupScope::kChildrenOnly)), before);
 }
 
 // Random small trees: elements with unique ids, texts from a few letters.
