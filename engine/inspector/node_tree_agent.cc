@@ -384,11 +384,7 @@ Node* NodeTreeAgent::ToolParent(const Node* node) {
 }
 
 ResponseStatus NodeTreeAgent::StatusFromErrorState(const BindingErrorState& errors) {
-  if (!errors.HadError()) return ResponseStatus::Success();
-  std::string text = DomExceptionName(errors.code());
-  text += ": ";
-  text += RefStringToUtf8(errors.message());
-  return ResponseStatus::ServerError(MakeProtocolTextFromUtf8(text));
+  return StatusFromEditErrorState(errors);
 }
 
 void NodeTreeAgent::CollectNodes(Node* node, int32_t depth, bool pierce, bool (*accept)(Node*),
