@@ -708,7 +708,7 @@ ResponseStatus NodeTreeAgent::GetBoxGeometry(int32_t node_id,
   if (!status.IsSuccess()) return status;
   if (Document* document = node->document()) document->UpdateStyleAndLayoutForNode(node);
   if (!BuildBoxGeometry(node, out_model)) {
-    return ResponseStatus::ServerError("Could not compute box model.");
+    return ResponseStatus::ServerError(kNoBoxGeometryMessage);
   }
   return status;
 }
