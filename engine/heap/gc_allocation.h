@@ -182,6 +182,28 @@ void* GcAllocateBackingOnArena(uint64_t payload_size, int32_t arena_index) {
                                                  index);
 }
 
+// Backing requests of this many bytes (2^64 - 8) or more cannot be given a header.
+inline constexpr uint64_t kGcLargestBackingRequest = UINT64_MAX - 7;
+
+// A hash-table bucket array of type Backing with `bytes` bytes (zeroed, 8-aligned, behind its
+// header) on the hash-table arena; the type registers on first use. Requests of 2^64 - 8 bytes or
+// more are a fatal stop.
+template <typename Backing>
+void* AllocateHashBacking(uint64_t bytes) {
+  KILN_CHECK(bytes < kGcLargestBackingRequest, "a collected backing of this size cannot be made");
+  return GcAllocateBackingOnArena<Backing>(bytes, runtime_base::kGcHashTableArena);
+}
+
+// A vector backing of type Backing with `bytes` bytes (zeroed, 8-aligned, behind its header) on
+// the arena of its size (below 32, 64 and 128 bytes, and the rest), or on the eager-sweep arena
+// when `eager` is set; the type registers on first use. Requests of 2^64 - 8 bytes or more are a
+// fatal stop.
+template <typename Backing>
+void* AllocateVectorBacking(uint64_t bytes, bool eager) {
+  KILN_CHECK(bytes < kGcLargestBackingRequest, "a collected backing of this size cannot be made");
+  return GcAllocateBackingOnArena<Backing>(bytes, GcArenaForPayload(bytes, eager));
+}
+
 // Allocates and constructs a T.
 template <typename T, typename... Arguments>
 [[gnu::always_inline]] inline T* MakeGarbageCollected(Arguments&&... arguments) {

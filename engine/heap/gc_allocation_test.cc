@@ -61,11 +61,16 @@ TEST_F(GcAllocationTest, PayloadsPickTheirSizeClassArena) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload);
-    void* payload = GcAllocateWithSize<Sized>(c.payload, c.eager);
-    EXPECT_EQ(GcArenaOf(payload)->index, c.arena);
-    EXPECT_EQ(GcObjectHeader::FromPayload(payload)->Size(), (c.payload + 15) & ~7u);
+    // Sized payloads and vector backings made by size share the arenas.
+    for (void* payload : {GcAllocateWithSize<Sized>(c.payload, c.eager),
+                          AllocateVectorBacking<Sized>(c.payload, c.eager)}) {
+      EXPECT_EQ(GcArenaOf(payload)->index, c.arena);
+      EXPECT_EQ(GcObjectHeader::FromPayload(payload)->Size(), (c.payload + 15) & ~7u);
+      EXPECT_EQ(GcObjectHeader::FromPayload(payload)->TypeIndex(), GcTypeIndexOf<Sized>());
+    }
   }
   EXPECT_EQ(GcArenaOf(GcAllocate<Small>())->index, 1);
+  EXPECT_EQ(GcArenaOf(AllocateHashBacking<Sized>(40))->index, runtime_base::kGcHashTableArena);
 }
 
 TEST_F(GcAllocationTest, HeadersOfUntypedBlocksAndTheHook) {
@@ -206,6 +211,8 @@ TEST_F(GcAllocationTest, TheOverflowingSizeTraps) {
   // payload + 8 fits in 64 bits here, but the block rounded up to 8 would wrap to a few bytes.
   EXPECT_DEATH(GcAllocateWithSize<Sized>(UINT64_MAX - 9, false), "overflows");
   EXPECT_DEATH(GcAllocateVectorBacking<Sized>(UINT64_MAX - 12), "overflows");
+  EXPECT_DEATH(AllocateVectorBacking<Sized>(UINT64_MAX - 7, false), "cannot be made");
+  EXPECT_DEATH(AllocateHashBacking<Sized>(UINT64_MAX), "cannot be made");
   // The largest size that rounds soundly is more than the heap maps: an out-of-memory end.
   EXPECT_EXIT(GcAllocateWithSize<Sized>(UINT64_MAX - 15, false), testing::ExitedWithCode(8), "");
 }

@@ -208,6 +208,42 @@ TEST_F(GcCollectorTest, APreFinalizerRunsOnceBeforeAnySweepAndSeesItsDeadNeighbo
   EXPECT_EQ(Player::pre_finalized, 1);
 }
 
+// Records the order in which pre-finalizers run.
+struct OrderedPlayer {
+  using GcLeafTag = void;
+  explicit OrderedPlayer(int id) : id(id) {
+    RegisterPreFinalizer(this);
+    RegisterPreFinalizer(this);  // a second registration of the same pair changes nothing
+  }
+  void PreFinalize() { run.push_back(id); }
+  int id;
+  static inline std::vector<int> run;
+};
+
+// More registrations than the pool's 256 nodes: every pre-finalizer runs exactly once, newest
+// first, the one kept alive stays registered, and the set is empty once it dies too.
+TEST_F(GcCollectorTest, PreFinalizersRunOnceEachNewestFirstBeyondThePool) {
+  OrderedPlayer::run.clear();
+  GcRootHandle<OrderedPlayer> kept;
+  for (int id = 0; id < 300; ++id) {
+    auto* player = MakeGarbageCollected<OrderedPlayer>(id);
+    if (id == 150) kept = player;
+  }
+  EXPECT_EQ(runtime_base::GcPreFinalizerCount(data()), 300u);
+  ASSERT_TRUE(CollectGarbageNow());
+  std::vector<int> expected;
+  for (int id = 299; id >= 0; --id) {
+    if (id != 150) expected.push_back(id);
+  }
+  EXPECT_EQ(OrderedPlayer::run, expected);
+  EXPECT_EQ(runtime_base::GcPreFinalizerCount(data()), 1u);
+  kept = nullptr;
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(OrderedPlayer::run.back(), 150);
+  EXPECT_EQ(OrderedPlayer::run.size(), 300u);
+  EXPECT_EQ(runtime_base::GcPreFinalizerCount(data()), 0u);
+}
+
 TEST_F(GcCollectorTest, AllocatingInAPreFinalizerTraps) {
   EXPECT_DEATH(
       {

@@ -36,10 +36,12 @@ inline GcThreadData* CurrentGcThreadDataIfAny() { return g_gc_thread_data_value.
 // True while the object's mark bit is set, or when the calling thread has no heap data (there is
 // no marking to ask then). Meaningful between marking and the end of weak processing and
 // pre-finalizers, when marks tell the live objects.
-inline bool IsGcObjectMarkedOrNoHeap(const void* object) {
+inline bool IsHeapObjectAlive(const void* object) {
   if (CurrentGcThreadDataIfAny() == nullptr) return true;
   return GcObjectHeader::FromPayload(object)->IsMarked();
 }
+// The same test under the name style code knows it by.
+inline bool IsGcObjectMarkedOrNoHeap(const void* object) { return IsHeapObjectAlive(object); }
 
 // The interface part of a collected class. The enclosing class implements both operations with
 // KILN_GC_MIXIN; destruction goes through the enclosing class's own finalize operation.
@@ -74,7 +76,7 @@ concept HasGcLeafTag = requires {
     ::engine::internal::MarkEnclosingObject<Type>(tracer, this);               \
   }                                                                            \
   bool IsEnclosingObjectAlive() const override {                               \
-    return ::engine::IsGcObjectMarkedOrNoHeap(static_cast<const Type*>(this)); \
+    return ::engine::IsHeapObjectAlive(static_cast<const Type*>(this)); \
   }                                                                            \
                                                                                \
  private:
@@ -100,7 +102,7 @@ bool IsGcObjectAlive(const T* object) {
   if constexpr (std::is_base_of_v<GcMixin, T>) {
     return object->IsEnclosingObjectAlive();
   } else {
-    return IsGcObjectMarkedOrNoHeap(object);
+    return IsHeapObjectAlive(object);
   }
 }
 

@@ -117,7 +117,7 @@ TEST_F(GcTracingTest, WeakMembersRegisterUnlessTheModeSkipsThem) {
     EXPECT_EQ(pass.heap.weak_slots().size(), mode == 1 ? 0u : 1u);
     EXPECT_FALSE(IsMarked(target));  // a weak member is not marked
   }
-  runtime_base::ClearWeakSlotIfUnmarked(nullptr, &slot);
+  runtime_base::WeakCellCallback(nullptr, &slot);
   EXPECT_EQ(slot, nullptr);
 }
 

@@ -2,6 +2,7 @@
 //
 //   uint32_t h = engine::HashInt64(reinterpret_cast<uint64_t>(pointer));
 //   uint32_t step = engine::DoubleHashStep(h);   // odd: reaches every bucket of a 2^k table
+//   uint32_t pair = engine::HashPointerPair(a, b);
 //
 // Pure functions; any thread.
 
@@ -10,20 +11,16 @@
 
 #include <stdint.h>
 
+#include "runtime_base/heap/pointer_hashing.h"
+
 namespace engine {
 
-// The 64-to-32-bit integer mix.
-constexpr uint32_t HashInt64(uint64_t k) {
-  k += ~(k << 32);
-  k ^= k >> 22;
-  k += ~(k << 13);
-  k ^= k >> 8;
-  k += k << 3;
-  k ^= k >> 15;
-  k += ~(k << 27);
-  k ^= k >> 31;
-  return static_cast<uint32_t>(k);
-}
+// The 64-bit mix, the double-hash step and the pair hash are the collector's own (the collector's
+// sets use them too).
+using runtime_base::CombinePairHashes;
+using runtime_base::DoubleHashStep;
+using runtime_base::HashInt64;
+using runtime_base::HashPointerPair;
 
 constexpr uint32_t HashInt32(uint32_t k) {
   k += ~(k << 15);
@@ -33,15 +30,6 @@ constexpr uint32_t HashInt32(uint32_t k) {
   k += ~(k << 11);
   k ^= k >> 16;
   return k;
-}
-
-constexpr uint32_t DoubleHashStep(uint32_t h) {
-  uint32_t d = ~h + (h >> 23);
-  d ^= d << 12;
-  d ^= d >> 7;
-  d ^= d << 2;
-  d ^= d >> 20;
-  return d | 1;
 }
 
 }  // namespace engine

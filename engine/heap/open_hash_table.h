@@ -280,7 +280,10 @@ class OpenHashTable {
   // (null when none was tracked).
   Bucket* Rehash(uint32_t new_size, Bucket* tracked) {
     if constexpr (Storage::kCollected) {
-      if (buckets_ != nullptr && new_size > table_size_) return RehashInPlace(new_size, tracked);
+      if (buckets_ != nullptr && new_size > table_size_) {
+        Bucket* result = nullptr;
+        if (ExpandInPlace(new_size, tracked, &result)) return result;
+      }
     }
     Bucket* old = buckets_;
     uint32_t old_size = table_size_;
@@ -369,17 +372,15 @@ class OpenHashTable {
 
   // Collected tables grow their backing in place when the heap allows: the buckets go to a
   // temporary backing, the grown backing is zeroed and the buckets are rehashed back into it.
-  Bucket* RehashInPlace(uint32_t new_size, Bucket* tracked) {
+  // False, changing nothing, when the allocator cannot enlarge the backing where it lies; growing
+  // a collected backing while the heap forbids backing moves traps.
+  bool ExpandInPlace(uint32_t new_size, Bucket* tracked, Bucket** result) {
     KILN_CHECK(!CurrentGcThreadData()->ForbidsBackingMoves(),
                "a collected backing may not move now");
     uint32_t old_size = table_size_;
     Bucket* current = buckets_;
     if (!runtime_base::GcExpandBackingInPlace(current, uint64_t{new_size} * sizeof(Bucket))) {
-      buckets_ = Storage::template Allocate<Traits, Bucket>(new_size);
-      table_size_ = new_size;
-      Bucket* result = MoveBuckets(current, old_size, tracked);
-      Storage::template Free<Bucket>(current);
-      return result;
+      return false;
     }
     Bucket* temporary = Storage::template Allocate<Traits, Bucket>(old_size);
     Bucket* tracked_in_temporary = nullptr;
@@ -392,9 +393,9 @@ class OpenHashTable {
     memset(static_cast<void*>(current), 0, uint64_t{new_size} * sizeof(Bucket));
     buckets_ = current;
     table_size_ = new_size;
-    Bucket* result = MoveBuckets(temporary, old_size, tracked_in_temporary);
+    *result = MoveBuckets(temporary, old_size, tracked_in_temporary);
     Storage::template Free<Bucket>(temporary);
-    return result;
+    return true;
   }
 
   void Swap(OpenHashTable& other) {

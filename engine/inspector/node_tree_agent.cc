@@ -21,7 +21,11 @@
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/inspector/box_geometry.h"
+#include "engine/inspector/edit_history.h"
 #include "engine/inspector/examined_frames.h"
+#include "engine/inspector/node_editor.h"
 
 namespace engine {
 namespace {
@@ -380,11 +384,7 @@ Node* NodeTreeAgent::ToolParent(const Node* node) {
 }
 
 ResponseStatus NodeTreeAgent::StatusFromErrorState(const BindingErrorState& errors) {
-  if (!errors.HadError()) return ResponseStatus::Success();
-  std::string text = DomExceptionName(errors.code());
-  text += ": ";
-  text += RefStringToUtf8(errors.message());
-  return ResponseStatus::ServerError(MakeProtocolTextFromUtf8(text));
+  return StatusFromEditErrorState(errors);
 }
 
 void NodeTreeAgent::CollectNodes(Node* node, int32_t depth, bool pierce, bool (*accept)(Node*),
@@ -656,6 +656,60 @@ ResponseStatus NodeTreeAgent::ListAttributes(
   ResponseStatus status = ElementForId(node_id, &element);
   if (!status.IsSuccess()) return status;
   *out_attributes = ListAttributeTexts(element);
+  return status;
+}
+
+// Edits.
+
+NodeEditor* NodeTreeAgent::EnsureEditor() {
+  if (editor_.Get() == nullptr) {
+    edit_history_ = MakeGarbageCollected<EditHistory>();
+    editor_ = MakeGarbageCollected<NodeEditor>(edit_history_.Get());
+  }
+  return editor_.Get();
+}
+
+ResponseStatus NodeTreeAgent::ReplaceWithMarkup(int32_t node_id, const RefString& markup) {
+  Node* node = nullptr;
+  ResponseStatus status = EditableNodeForId(node_id, &node);
+  if (!status.IsSuccess()) return status;
+  Node* new_node = nullptr;
+  NodeEditor* editor = EnsureEditor();
+  if (!editor->SetOuterMarkup(node, markup, &new_node, &status)) return status;
+  // One undo takes back one command.
+  edit_history_->InsertUndoMark();
+  return status;
+}
+
+ResponseStatus NodeTreeAgent::UndoEdit() {
+  EnsureEditor();
+  NonThrowingErrorState errors;
+  edit_history_->Undo(&errors);
+  return StatusFromEditErrorState(errors);
+}
+
+ResponseStatus NodeTreeAgent::RedoEdit() {
+  EnsureEditor();
+  NonThrowingErrorState errors;
+  edit_history_->Redo(&errors);
+  return StatusFromEditErrorState(errors);
+}
+
+ResponseStatus NodeTreeAgent::MarkEditCheckpoint() {
+  EnsureEditor();
+  edit_history_->InsertUndoMark();
+  return ResponseStatus::Success();
+}
+
+ResponseStatus NodeTreeAgent::GetBoxGeometry(int32_t node_id,
+                                             std::unique_ptr<NodeTreeBoxModelRecord>* out_model) {
+  Node* node = nullptr;
+  ResponseStatus status = NodeForId(node_id, &node);
+  if (!status.IsSuccess()) return status;
+  if (Document* document = node->document()) document->UpdateStyleAndLayoutForNode(node);
+  if (!BuildBoxGeometry(node, out_model)) {
+    return ResponseStatus::ServerError(kNoBoxGeometryMessage);
+  }
   return status;
 }
 

@@ -9,9 +9,10 @@
 //   if (agent.NodeForId(id, &node).IsSuccess()) ...   // what other agents use to read ids
 //   int32_t id = agent.PushNodePathToTool(element);  // 0: the client cannot be given one
 //
-// Bindings root their nodes until they are dropped (unbind, a new tree, disable). Commands that
-// edit, search or highlight are served elsewhere and answer "not available" here. Main thread
-// only.
+// Bindings root their nodes until they are dropped (unbind, a new tree, disable). Replacing a
+// node by markup goes through the agent's NodeEditor, so undoEdit and redoEdit take it back and
+// replay it (one checkpoint's group at a time). Other commands that edit, search or highlight are
+// served elsewhere and answer "not available" here. Main thread only.
 
 #ifndef ENGINE_INSPECTOR_NODE_TREE_AGENT_H_
 #define ENGINE_INSPECTOR_NODE_TREE_AGENT_H_
@@ -34,6 +35,8 @@ namespace engine {
 
 class BindingErrorState;
 class Document;
+class EditHistory;
+class NodeEditor;
 class Element;
 class InspectedFrames;
 class Node;
@@ -176,6 +179,17 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
                               std::optional<bool> pierce) override;
   ResponseStatus ListAttributes(int32_t node_id,
                                 std::unique_ptr<std::vector<RefString>>* out_attributes) override;
+  // Edits through the agent's editor, undoable one checkpoint at a time.
+  ResponseStatus ReplaceWithMarkup(int32_t node_id, const RefString& markup) override;
+  ResponseStatus UndoEdit() override;
+  ResponseStatus RedoEdit() override;
+  ResponseStatus MarkEditCheckpoint() override;
+  // The node's box-model quads in its frame's viewport, after bringing layout up to date.
+  ResponseStatus GetBoxGeometry(int32_t node_id,
+                                std::unique_ptr<NodeTreeBoxModelRecord>* out_model) override;
+  // The history of the edits made through the protocol.
+  EditHistory* edit_history() const { return edit_history_.Get(); }
+  NodeEditor* editor() const { return editor_.Get(); }
 
  protected:
   void WireDomain(ProtocolRouter* router) override;
@@ -183,6 +197,8 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   void Restore() override;
 
  private:
+  // The editor and its history, made on first use.
+  NodeEditor* EnsureEditor();
   // 0 when the counter is spent (ids_exhausted_ is then set).
   int32_t Bind(Node* node, NodeIdMap* map);
   void Unbind(Node* node, NodeIdMap* map);
@@ -218,6 +234,8 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   uint32_t style_batch_generation_ = 0;
   std::shared_ptr<NodeTreeAgent*> self_;
   bool suppress_next_attribute_change_ = false;
+  GcRootHandle<EditHistory> edit_history_;
+  GcRootHandle<NodeEditor> editor_;
   int32_t pending_reveal_id_ = 0;
 };
 

@@ -76,6 +76,7 @@ inline constexpr char kPseudoElementWithoutOwnerMessage[] =
     "the pseudo-element belongs to no element";
 inline constexpr char kDocumentNotActiveMessage[] = "the node's document is not active";
 inline constexpr char kNoInlineStyleMessage[] = "the element takes no inline style";
+inline constexpr char kNoBoxGeometryMessage[] = "the node shows no box in a frame view";
 
 // kMethodNotFoundPrefix, the method, kMethodNotFoundSuffix.
 RefString MethodNotFoundMessage(const RefString& method);

@@ -11,6 +11,7 @@
 
 #include "base/check/check.h"
 #include "base/trace/trace_scope.h"
+#include "runtime_base/heap/callback_pair_hash_set.h"
 #include "runtime_base/heap/gc_root_nodes.h"
 #include "runtime_base/heap/gc_type_info.h"
 #include "runtime_base/heap/internal/gc_collector_internals.h"
@@ -31,13 +32,10 @@ struct GcCollectorLists {
     void* context;
     bool operator==(const Hook&) const = default;
   };
-  struct RegisteredPreFinalizer {
-    void* object;
-    GcPreFinalizer callback;
-  };
   std::vector<Provider> providers;
   std::vector<Hook> hooks;
-  std::vector<RegisteredPreFinalizer> pre_finalizers;
+  // In registration order; a pair registered again keeps its first place.
+  CallbackPairHashSet pre_finalizers;
   GcCollectionDriver driver = nullptr;
   void* driver_context = nullptr;
   uint64_t script_engine_minor_collections = 0;
@@ -103,18 +101,17 @@ void ProcessWeakness(GcThreadData* data, GcMarkingHeap* heap) {
   for (const auto& hook : data->heap->lists->hooks) hook.hook(hook.context);
 }
 
-// Newest first; those that answer true leave the list.
+// Newest first; those that answer true leave the set. A pre-finalizer registered while they run
+// joins the end of the order and waits for the next collection.
 void RunPreFinalizers(GcThreadData* data) {
-  auto& list = data->heap->lists->pre_finalizers;
-  if (list.empty()) return;
+  CallbackPairHashSet& set = data->heap->lists->pre_finalizers;
+  if (set.size() == 0) return;
   ++data->backing_free_forbidden_count;
-  std::vector<bool> done(list.size(), false);
-  for (size_t i = list.size(); i-- > 0;) done[i] = list[i].callback(list[i].object);
-  size_t kept = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (!done[i]) list[kept++] = list[i];
+  for (CallbackPairHashSet::Node* node = set.last(); node != nullptr;) {
+    CallbackPairHashSet::Node* older = node->prev;
+    if (node->pair.callback(node->pair.object)) set.Remove(node);
+    node = older;
   }
-  list.resize(kept);
   --data->backing_free_forbidden_count;
 }
 
@@ -487,11 +484,17 @@ void RemoveGcWeakProcessingHook(GcThreadData* data, GcWeakProcessingHook hook, v
 }
 
 void RegisterGcPreFinalizer(GcThreadData* data, void* object, GcPreFinalizer pre_finalizer) {
-  data->heap->lists->pre_finalizers.push_back({object, pre_finalizer});
+  CallbackPairHashSet& set = data->heap->lists->pre_finalizers;
+  set.set_thread_data(data);
+  set.AddWithPool({object, pre_finalizer});
 }
 
 uint64_t GcPreFinalizerCount(const GcThreadData* data) {
   return data->heap->lists->pre_finalizers.size();
+}
+
+const CallbackPairHashSet& GcPreFinalizers(const GcThreadData* data) {
+  return data->heap->lists->pre_finalizers;
 }
 
 GcHeapStatistics GetGcHeapStatistics(const GcThreadData* data) {

@@ -69,6 +69,8 @@
 
 namespace runtime_base {
 
+class CallbackPairHashSet;
+
 // Runs a collection now. False, doing nothing, during a collection or while the no-collection
 // count is raised. The caller's frames must hold no engine pointer that is not rooted.
 bool CollectGarbage(GcThreadData* data);
@@ -164,10 +166,12 @@ void AddGcWeakProcessingHook(GcThreadData* data, GcWeakProcessingHook hook, void
 void RemoveGcWeakProcessingHook(GcThreadData* data, GcWeakProcessingHook hook, void* context);
 
 // A pre-finalizer: called with its object in every collection until it answers true (its object
-// was dead and the pre-finalizer ran).
+// was dead and the pre-finalizer ran). Registering the same pair again changes nothing.
 using GcPreFinalizer = bool (*)(void* object);
 void RegisterGcPreFinalizer(GcThreadData* data, void* object, GcPreFinalizer pre_finalizer);
 uint64_t GcPreFinalizerCount(const GcThreadData* data);
+// The thread's registrations, oldest first.
+const CallbackPairHashSet& GcPreFinalizers(const GcThreadData* data);
 
 struct GcHeapStatistics {
   uint64_t live_bytes;

@@ -141,8 +141,9 @@ void StaticTraceTrampoline(GcTracer* tracer, void* object) {
   static_cast<const T*>(object)->T::Trace(tracer);
 }
 
-// Weak callback of weak members: empties the slot when its object is not marked.
-inline void ClearWeakSlotIfUnmarked(void*, void* slot) {
+// The weak callback of weak members (their cells): clears the reference when the collector found
+// its target dead (not marked).
+inline void WeakCellCallback(void*, void* slot) {
   void** cell = static_cast<void**>(slot);
   if (*cell != nullptr && !GcObjectHeader::FromPayload(*cell)->IsMarked()) *cell = nullptr;
 }
@@ -208,7 +209,7 @@ struct GcTracer {
 
   // Registers a slot holding a pointer for clearing after marking (unless the mode is 1); the
   // object in the slot is not marked.
-  void TraceWeakMember(const void* slot, GcWeakCallback callback = &ClearWeakSlotIfUnmarked) {
+  void TraceWeakMember(const void* slot, GcWeakCallback callback = &WeakCellCallback) {
     if (mode == kGcSkipWeakRegistrations) return;
     heap()->RegisterWeakSlot(const_cast<void*>(slot), callback);
   }

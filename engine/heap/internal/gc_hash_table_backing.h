@@ -36,14 +36,7 @@ struct GcHashTableBacking {
     uint64_t size = runtime_base::GcAllocatedSize(GcObjectHeader::FromPayload(payload));
     return (size - sizeof(GcObjectHeader)) / sizeof(Bucket);
   }
-  static void Trace(GcTracer* tracer, void* payload) {
-    const Bucket* buckets = static_cast<const Bucket*>(payload);
-    for (uint64_t i = Count(payload); i-- > 0;) {
-      if (!IsLive(buckets[i])) continue;
-      TraceGcElement(tracer, buckets[i].key);
-      if constexpr (kHasValue) TraceGcElement(tracer, buckets[i].value);
-    }
-  }
+  static void Trace(GcTracer* tracer, void* payload);
   static void Finalize(void* payload) {
     Bucket* buckets = static_cast<Bucket*>(payload);
     for (uint64_t i = 0, count = Count(payload); i < count; ++i) {
@@ -62,6 +55,25 @@ struct GcHashTableBacking {
   }();
 };
 
+// Traces every bucket of a collected bucket array that is neither empty nor deleted, key and
+// value each through its own type's trace. The bucket count follows from the block size in the
+// backing's header (from its large-object page for a large backing).
+template <typename Traits, typename Bucket>
+void TraceHashBacking(const void* backing, GcTracer* tracer) {
+  using Backing = GcHashTableBacking<Traits, Bucket>;
+  const Bucket* buckets = static_cast<const Bucket*>(backing);
+  for (uint64_t i = Backing::Count(backing); i-- > 0;) {
+    if (!Backing::IsLive(buckets[i])) continue;
+    TraceGcElement(tracer, buckets[i].key);
+    if constexpr (Backing::kHasValue) TraceGcElement(tracer, buckets[i].value);
+  }
+}
+
+template <typename Traits, typename Bucket>
+void GcHashTableBacking<Traits, Bucket>::Trace(GcTracer* tracer, void* payload) {
+  TraceHashBacking<Traits, Bucket>(payload, tracer);
+}
+
 template <typename Traits, typename Bucket>
 struct GcTypeTraits<GcHashTableBacking<Traits, Bucket>> {
   using Backing = GcHashTableBacking<Traits, Bucket>;
@@ -75,8 +87,7 @@ struct GcBucketStorage {
   template <typename Traits, typename Bucket>
   static Bucket* Allocate(uint32_t count) {
     uint64_t bytes = uint64_t{count} * sizeof(Bucket);
-    void* payload = GcAllocateBackingOnArena<GcHashTableBacking<Traits, Bucket>>(
-        bytes, runtime_base::kGcHashTableArena);
+    void* payload = AllocateHashBacking<GcHashTableBacking<Traits, Bucket>>(bytes);
     CallGcAllocationHook(payload, bytes, nullptr);
     return static_cast<Bucket*>(payload);
   }

@@ -650,6 +650,37 @@ async function inspectPage(client, port, pagePath) {
   }
   if (!seen.some(isInsertion)) fail(`no insertion was reported: ${show(seen)}`);
   if (!seen.some(isTick)) fail(`no attribute change was reported: ${show(seen)}`);
+  // Replacing the paragraph by markup is one undoable edit: the tree then holds the new text, and
+  // undoing the edit brings the old paragraph back.
+  const hasText = (text) => (node) => node.nodeType === 3 && node.nodeValue === text;
+  ({ reply } = await call(client, 13, 'NodeTree.replaceWithMarkup', {
+    nodeId: styled.nodeId,
+    markup: '<p class="hi">swapped</p>',
+  }));
+  if (!isDeepStrictEqual(reply, { id: 13, result: {} })) fail(`replacing by markup: ${show(reply)}`);
+  ({ reply } = await call(client, 14, 'NodeTree.getRootNode', { depth: -1 }));
+  let tree = reply.result?.root ?? {};
+  if (findNode(tree, hasText('swapped')) === undefined || findNode(tree, hasText('styled'))) {
+    fail(`the tree after the replacement: ${show(reply)}`);
+  }
+  ({ reply } = await call(client, 15, 'NodeTree.undoEdit'));
+  if (!isDeepStrictEqual(reply, { id: 15, result: {} })) fail(`undoing the edit: ${show(reply)}`);
+  ({ reply } = await call(client, 16, 'NodeTree.getRootNode', { depth: -1 }));
+  tree = reply.result?.root ?? {};
+  if (findNode(tree, hasText('styled')) === undefined || findNode(tree, hasText('swapped'))) {
+    fail(`the tree after the undo: ${show(reply)}`);
+  }
+  // The paragraph's box model (under the id of the tree read last): four quads of whole-pixel
+  // points, the border box as wide as the paragraph, the margin box around it.
+  const restored = findNode(tree, isStyled) ?? {};
+  ({ reply } = await call(client, 17, 'NodeTree.getBoxGeometry', { nodeId: restored.nodeId }));
+  const model = reply.result?.model ?? {};
+  const quads = [model.content, model.padding, model.border, model.margin];
+  if (!quads.every((quad) => quad?.length === 8 && quad.every(Number.isInteger)) ||
+      model.border[2] - model.border[0] !== model.width || !(model.width > 0) ||
+      !(model.margin[1] <= model.border[1])) {
+    fail(`the paragraph's box model: ${show(reply)}`);
+  }
   // Control frames go between the messages: a ping is answered with its own bytes.
   await client.ping('kiln inspection');
   // A message far over a megabyte, sent in three frames, is under the cap and reaches the page

@@ -1,0 +1,53 @@
+// Where a node's four boxes (content, padding, border, margin) lie in its frame's viewport, as
+// quads of whole-pixel points, and the box-model record the node-tree agent answers with.
+//
+//   runtime_base::LayoutQuad content, padding, border, margin;
+//   if (engine::ComputeBoxQuads(node, &content, &padding, &border, &margin)) ...
+//   std::unique_ptr<engine::NodeTreeBoxModelRecord> record;
+//   if (engine::BuildBoxGeometry(node, &record)) ...   // record->content: x1, y1, ... y4
+//
+// Geometry is read from the last layout: the caller brings layout up to date. Boxes give their
+// content and padding boxes with the scrollbar gutters included, their border box at the frame
+// size and their margin box grown by the margins; the quads follow the boxes' transforms. Lengths
+// add and subtract saturating, as the layout engine's do. Main thread.
+
+#ifndef ENGINE_INSPECTOR_BOX_GEOMETRY_H_
+#define ENGINE_INSPECTOR_BOX_GEOMETRY_H_
+
+#include <memory>
+#include <vector>
+
+#include "runtime_base/layout/geometry_mapping.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+
+namespace engine {
+
+class BoxLayoutNode;
+class FrameView;
+class Node;
+class NodeTreeBoxModelRecord;
+
+// Left plus right margin, and top plus bottom.
+runtime_base::SubpixelLength BoxMarginWidth(const BoxLayoutNode& box);
+runtime_base::SubpixelLength BoxMarginHeight(const BoxLayoutNode& box);
+// (left border, top border, client width, client height).
+runtime_base::SubpixelRect ClientBoxRect(const BoxLayoutNode& box);
+
+// The four quads of `node`'s box in viewport coordinates; false, leaving the outputs alone, when
+// the node shows no box or its document has no frame view.
+bool ComputeBoxQuads(Node* node, runtime_base::LayoutQuad* content,
+                     runtime_base::LayoutQuad* padding, runtime_base::LayoutQuad* border,
+                     runtime_base::LayoutQuad* margin);
+// Each point rounded to whole pixels (halves away from zero; saturated at the 32-bit range, and
+// a coordinate that is not a number taken as 0), then mapped from the view's content to its
+// viewport.
+void MapQuadToViewport(const FrameView& view, runtime_base::LayoutQuad* quad);
+// x1, y1, x2, y2, x3, y3, x4, y4.
+std::vector<double> QuadToNumberArray(const runtime_base::LayoutQuad& quad);
+// The box-model record of `node`: its four quads, and its offset width and height. False,
+// leaving `*out` alone, when ComputeBoxQuads is.
+bool BuildBoxGeometry(Node* node, std::unique_ptr<NodeTreeBoxModelRecord>* out);
+
+}  // namespace engine
+
+#endif  // ENGINE_INSPECTOR_BOX_GEOMETRY_H_

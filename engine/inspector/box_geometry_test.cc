@@ -1,0 +1,110 @@
+#include "engine/inspector/box_geometry.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/inspector/node_tree_bindings.h"
+#include "engine/inspector/page_inspection_session.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::LayoutQuad;
+
+// A page whose box `s` has known edges: margin 3, border 2, padding 5, a 100 x 50 content box,
+// scrollbars on both axes, placed with its margin box at (10, 20).
+class BoxGeometryTest : public EnginePageTest {
+ protected:
+  void SetUp() override {
+    EnginePageTest::SetUp();
+    Commit("<!doctype html><body style='margin:0'>"
+           "<div id=s style='position:absolute; left:10px; top:20px; width:100px; "
+           "height:50px; padding:5px; border:2px solid; margin:3px; overflow:scroll'>"
+           "</div><div id=gone style='display:none'></div></body>");
+    frame_ = MainInProcessFrame();
+  }
+  Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
+  void Layout() { frame_->document()->UpdateStyleAndLayoutForNode(ById("s")); }
+
+  InProcessFrame* frame_ = nullptr;
+};
+
+std::vector<double> RectQuad(double x, double y, double width, double height) {
+  return {x, y, x + width, y, x + width, y + height, x, y + height};
+}
+
+// The scrollbar gutters belong to the content and padding boxes; the border box is the frame.
+TEST_F(BoxGeometryTest, QuadsOfABoxWithScrollbars) {
+  Layout();
+  std::unique_ptr<NodeTreeBoxModelRecord> record;
+  ASSERT_TRUE(BuildBoxGeometry(ById("s"), &record));
+  EXPECT_EQ(*record->margin, RectQuad(10, 20, 120, 70));
+  EXPECT_EQ(*record->border, RectQuad(13, 23, 114, 64));
+  EXPECT_EQ(*record->padding, RectQuad(15, 25, 110, 60));
+  EXPECT_EQ(*record->content, RectQuad(20, 30, 100, 50));
+  EXPECT_EQ(record->width, 114);
+  EXPECT_EQ(record->height, 64);
+  // Nothing for an element without a box, or a node that is not in a document with a view.
+  std::unique_ptr<NodeTreeBoxModelRecord> none;
+  EXPECT_FALSE(BuildBoxGeometry(ById("gone"), &none));
+  EXPECT_FALSE(BuildBoxGeometry(frame_->document()->CreateElement(HtmlTagName("div")), &none));
+  EXPECT_EQ(none, nullptr);
+}
+
+// Points snap to whole pixels, halves away from zero; far values saturate, and a coordinate that
+// is not a number becomes 0.
+TEST_F(BoxGeometryTest, ViewportMappingSnapsEveryPoint) {
+  Layout();
+  struct Case {
+    float in;
+    float out;
+  } cases[] = {
+      {10.5f, 11},
+      {-10.5f, -11},
+      {10.4f, 10},
+      {-0.4f, 0},
+      {NAN, 0},
+      {3e9f, static_cast<float>(INT32_MAX)},
+      {-3e9f, static_cast<float>(INT32_MIN)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    LayoutQuad quad{{c.in, 1}, {2, c.in}, {c.in, c.in}, {0, 0}};
+    MapQuadToViewport(*frame_->view(), &quad);
+    EXPECT_EQ(quad.p1.x, c.out);
+    EXPECT_EQ(quad.p2.y, c.out);
+    EXPECT_EQ(quad.p3.x, c.out);
+    EXPECT_EQ(quad.p1.y, 1);
+  }
+}
+
+// Through the page's inspection session: the box-geometry command answers the quads.
+TEST_F(BoxGeometryTest, ThroughThePageSession) {
+  std::vector<std::string> sent;
+  auto session =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  session->DispatchMessage(R"({"id":1,"method":"NodeTree.enable"})");
+  session->DispatchMessage(R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  // Ids in tree order: the document, doctype, html, head, body, div s (6).
+  session->DispatchMessage(R"({"id":3,"method":"NodeTree.getBoxGeometry","params":{"nodeId":6}})");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2],
+            R"({"id":3,"result":{"model":{"content":[20,30,120,30,120,80,20,80],)"
+            R"("padding":[15,25,125,25,125,85,15,85],"border":[13,23,127,23,127,87,13,87],)"
+            R"("margin":[10,20,130,20,130,90,10,90],"width":114,"height":64}}})");
+  session->DispatchMessage(R"({"id":4,"method":"NodeTree.getBoxGeometry","params":{"nodeId":7}})");
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_NE(sent[3].find(R"("code":-32000)"), std::string::npos) << sent[3];
+}
+
+}  // namespace
+}  // namespace engine
