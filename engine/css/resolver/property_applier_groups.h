@@ -88,6 +88,11 @@ LengthConversionData UnzoomedConversionData(const LengthConversionData& data);
 float Finite(double value);
 bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels);
 bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out);
+// A line height other than normal: a number as a percentage of the font size (so children
+// inherit the factor), a percentage of the computed font size (truncated to a whole percentage
+// first) as fixed pixels, a length at the style's zoom times the frame's text zoom factor; false
+// for anything else.
+bool ConvertLineHeight(StyleResolutionState& state, const StyleValue* value, Length* out);
 // A length, percentage or length-percentage calculation as a Length: a fixed length or a
 // percentage when one term is all there is, else a calculated length; false for calculations of
 // other kinds.

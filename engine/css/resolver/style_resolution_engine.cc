@@ -167,8 +167,9 @@ ComputedStyle* StyleResolutionEngine::CreateInitialElementStyle(float effective_
   if (effective_zoom != style->EffectiveZoom()) {
     style->MutableInheritedExtra()->effective_zoom = effective_zoom;
   }
-  FontAssembler builder;
+  FontAssembler builder(document_);
   builder.SetSize(FontSizeValue{4, false, 0});
+  builder.UseStandardFamilyFace();
   builder.CreateFont(style);
   return style;
 }
@@ -204,7 +205,7 @@ ComputedStyle* StyleResolutionEngine::CreateDocumentStyle() {
   SetPositionKind(style, kPositionAbsolute);
   style->SetBits(1, 25, 3, 3);
   style->SetBits(1, 28, 3, 3);
-  FontAssembler().CreateInitialFont(style);
+  FontAssembler(document_).CreateInitialFont(style);
   return style;
 }
 
@@ -303,12 +304,14 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   return state.TakeStyle();
 }
 
-ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
-    Element* element, int32_t kind, const MatchedDeclarationList& list, ComputedStyle* parent_style,
-    const StyleResolveOptions& options) {
-  if (element == nullptr || parent_style == nullptr || list.empty()) return nullptr;
-  statistics_.Increment(StyleStatistics::kElementsStyled);
-  ReportMatchedRules(options.matched_rules);
+ComputedStyle* StyleResolutionEngine::ResolvePseudoStyle(Element* element,
+                                                         const PseudoElementRequest& request,
+                                                         const MatchedDeclarationList& list,
+                                                         ComputedStyle* parent_style,
+                                                         const StyleResolveOptions& options) {
+  if (element == nullptr || parent_style == nullptr) return nullptr;
+  // Nothing matched: the layout tree makes no pseudo-element; a query reads the inherited style.
+  if (list.empty() && request.purpose == 0) return nullptr;
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
@@ -318,7 +321,11 @@ ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
   state.SetHasParentNode(true);
   ComputedStyle* style = state.style();
   // The kind is known before the declarations apply: generated content reads it.
-  SetPseudoKind(style, static_cast<uint32_t>(kind));
+  SetPseudoKind(style, static_cast<uint32_t>(request.kind));
+  if (list.empty()) return state.TakeStyle();
+  statistics_.Increment(StyleStatistics::kElementsStyled);
+  statistics_.Increment(StyleStatistics::kPseudoElementsStyled);
+  ReportMatchedRules(options.matched_rules);
   (void)ApplyMatchedDeclarations(&cache_, state, list);
   CountAnimatedPropertiesOfKeyframes(*element, list);
   statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);

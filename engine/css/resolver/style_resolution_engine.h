@@ -57,6 +57,13 @@ struct StyleResolveOptions {
   const std::vector<MatchedRuleRecord>* matched_rules = nullptr;
 };
 
+// What a pseudo style is resolved for: the pseudo kind, and the purpose (0 for the layout tree,
+// any other value for a computed-style query).
+struct PseudoElementRequest {
+  int32_t kind = 0;
+  int32_t purpose = 0;
+};
+
 // The recently styled elements of one tree depth that the style-sharing lookup compares an
 // element with: at most 15, newest first, the oldest evicted.
 class SharingRing {
@@ -130,14 +137,15 @@ class StyleResolutionEngine {
                                      ComputedStyle* parent_style,
                                      const StyleResolveOptions& options);
 
-  // The style of `element`'s pseudo-element of `kind` from `list` (the rules matched for that
-  // pseudo-element), inheriting from `parent_style` (the element's style, or its layout parent's
-  // for an element kept without a box): one new reference, carrying the pseudo kind. Null when
-  // the list is empty or there is no parent style.
-  ComputedStyle* ResolvePseudoElementStyle(Element* element, int32_t kind,
-                                           const MatchedDeclarationList& list,
-                                           ComputedStyle* parent_style,
-                                           const StyleResolveOptions& options);
+  // The style of `element`'s pseudo-element of `request.kind` from `list` (the rules matched for
+  // that pseudo-element), inheriting from `parent_style` (the element's style, or its layout
+  // parent's for an element kept without a box): one new reference, carrying the pseudo kind.
+  // When no declaration matched, a request for the layout tree (purpose 0) gets null, a
+  // computed-style query the inherited style carrying the kind (so its values read as the
+  // element's inherited ones and `content` as none). Null without an element or parent style.
+  ComputedStyle* ResolvePseudoStyle(Element* element, const PseudoElementRequest& request,
+                                    const MatchedDeclarationList& list, ComputedStyle* parent_style,
+                                    const StyleResolveOptions& options);
 
   // The depth of the style recalculation's walk; the walk raises it before restyling an
   // element's children and lowers it afterwards.
