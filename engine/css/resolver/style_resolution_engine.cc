@@ -304,6 +304,40 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   return state.TakeStyle();
 }
 
+bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
+                                                   const PseudoElementRequest& request,
+                                                   const MatchedDeclarationList& list,
+                                                   StyleResolutionState& state,
+                                                   const StyleResolveOptions& options) {
+  // The starting style inherits from the parent style (or is the initial one without it).
+  if (state.parent_style() != nullptr) {
+    state.SetStyle(CreateInheritingStyle(*state.parent_style()));
+    state.SetHasParentNode(true);
+  } else {
+    state.SetStyle(CreateInitialElementStyle(FramePageZoom()));
+  }
+  ComputedStyle* style = state.style();
+  // The kind is known before the declarations apply: generated content reads it.
+  SetPseudoKind(style, static_cast<uint32_t>(request.kind));
+  if (list.empty()) return false;
+  ReportMatchedRules(options.matched_rules);
+  (void)ApplyMatchedDeclarations(&cache_, state, list);
+  if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
+  statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
+  SetCascadedDisplayKind(style, DisplayKindOf(*style));
+  AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
+  statistics_.Increment(StyleStatistics::kElementsStyled);
+  statistics_.Increment(StyleStatistics::kPseudoElementsStyled);
+  if (style->UsesViewportUnits()) {
+    has_viewport_units_ = true;
+    if (element != nullptr && element->document() != nullptr) {
+      element->document()->set_has_viewport_units();
+    }
+  }
+  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  return true;
+}
+
 ComputedStyle* StyleResolutionEngine::ResolvePseudoStyle(Element* element,
                                                          const PseudoElementRequest& request,
                                                          const MatchedDeclarationList& list,
@@ -317,25 +351,7 @@ ComputedStyle* StyleResolutionEngine::ResolvePseudoStyle(Element* element,
   StyleResolutionState state(document_, context, parent_style, nullptr);
   FollowFramesViewport();
   state.SetViewport(viewport_);
-  state.SetStyle(CreateInheritingStyle(*parent_style));
-  state.SetHasParentNode(true);
-  ComputedStyle* style = state.style();
-  // The kind is known before the declarations apply: generated content reads it.
-  SetPseudoKind(style, static_cast<uint32_t>(request.kind));
-  if (list.empty()) return state.TakeStyle();
-  statistics_.Increment(StyleStatistics::kElementsStyled);
-  statistics_.Increment(StyleStatistics::kPseudoElementsStyled);
-  ReportMatchedRules(options.matched_rules);
-  (void)ApplyMatchedDeclarations(&cache_, state, list);
-  CountAnimatedPropertiesOfKeyframes(*element, list);
-  statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
-  SetCascadedDisplayKind(style, DisplayKindOf(*style));
-  AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
-  if (style->UsesViewportUnits()) {
-    has_viewport_units_ = true;
-    if (element->document() != nullptr) element->document()->set_has_viewport_units();
-  }
-  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  (void)ResolvePseudoStyleInto(element, request, list, state, options);
   return state.TakeStyle();
 }
 

@@ -39,6 +39,7 @@ namespace engine {
 class Document;
 class Element;
 class MatchedRuleRecorder;
+class StyleResolutionState;
 using runtime_base::ComputedStyle;
 
 struct StyleResolveOptions {
@@ -143,6 +144,13 @@ class StyleResolutionEngine {
   // When no declaration matched, a request for the layout tree (purpose 0) gets null, a
   // computed-style query the inherited style carrying the kind (so its values read as the
   // element's inherited ones and `content` as none). Null without an element or parent style.
+  // The steps of ResolvePseudoStyle on a state made for the element with its parent styles:
+  // installs the starting style (inheriting from the state's parent style, or the initial one)
+  // with the pseudo kind, then applies `list` and adjusts the result. False, with only the
+  // starting style built, when `list` is empty.
+  bool ResolvePseudoStyleInto(Element* element, const PseudoElementRequest& request,
+                              const MatchedDeclarationList& list, StyleResolutionState& state,
+                              const StyleResolveOptions& options);
   ComputedStyle* ResolvePseudoStyle(Element* element, const PseudoElementRequest& request,
                                     const MatchedDeclarationList& list, ComputedStyle* parent_style,
                                     const StyleResolveOptions& options);
