@@ -191,6 +191,8 @@ void MainProcessClient::AppendChildSwitches(base::CommandLine* command_line, int
     command_line->AddSwitch(kAppPathSwitch, current_application_object_->AppPathText());
   }
   AppendPagePreferenceSwitches(GetPageForChild(child_id), command_line);
+  // The page's font preferences reach its engine settings in the child.
+  AppendEngineSettingSwitches(GetPageForChild(child_id), command_line);
 }
 
 bool MainProcessClient::ShouldUseNewInstance(runtime_base::HostedPage* page,

@@ -33,6 +33,8 @@
 #include "engine/frame/page/page_script_error_hooks.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/heap/gc_collector.h"
+#include "runtime_base/page/document_page.h"
+#include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/page_console.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -435,6 +437,14 @@ void PageRuntimeClient::WillReleaseIsolatedWorldContext(runtime_base::DocumentFr
 }
 
 void PageRuntimeClient::DidCreateFrame(runtime_base::DocumentFrame* frame) {
+  // A new page takes the font settings its view's preferences gave this process.
+  if (frame->is_main_frame() && frame->page() != nullptr &&
+      frame->page()->engine_view() != nullptr) {
+    runtime_base::EngineView* view = frame->page()->engine_view();
+    runtime_base::EnginePreferences preferences = view->preferences();
+    ReadEngineSettingSwitches(command_line(), &preferences);
+    if (!(preferences == view->preferences())) view->ApplyPreferences(preferences);
+  }
   OnFrameCreated(frame);
   AttachFrameObserver(frame);
   world_observers_[frame] = std::make_unique<IsolatedWorldFrameObserver>(

@@ -248,7 +248,7 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
 }
 
 ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t kind,
-                                                    ComputedStyle* parent_style) {
+                                                    ComputedStyle* parent_style, int32_t purpose) {
   uint32_t pseudo_type = SelectorTypeForPseudoKind(kind);
   Document* document = element.document();
   StyleEngineState* state = document != nullptr ? document->style_engine() : nullptr;
@@ -273,7 +273,8 @@ ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t ki
   if (root != nullptr && root != &element)
     options.root_element_style = root->CurrentComputedStyle();
   ++state->element_style_count;
-  return engine->ResolvePseudoElementStyle(&element, kind, list, parent_style, options);
+  return engine->ResolvePseudoStyle(&element, PseudoElementRequest{kind, purpose}, list,
+                                    parent_style, options);
 }
 
 bool StyleDomHooks::HasPseudoStyleRules(const ComputedStyle* style, int32_t kind) {

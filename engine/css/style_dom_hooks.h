@@ -133,8 +133,8 @@ class StyleDomHooks : public DomStyleHooks {
   // element's style notes the pseudo kinds its rules give it a style for; a pseudo style is the
   // cascade of the rules matched for that pseudo-element (the element's presentational hints and
   // inline style take no part).
-  ComputedStyle* ResolvePseudoStyleFor(Element& element, int32_t kind,
-                                       ComputedStyle* parent_style) override;
+  ComputedStyle* ResolvePseudoStyleFor(Element& element, int32_t kind, ComputedStyle* parent_style,
+                                       int32_t purpose = 0) override;
   bool HasPseudoStyleRules(const ComputedStyle* style, int32_t kind) override;
   uint32_t ContentItemCount(const ComputedStyle* style) override;
   int32_t PseudoKindOfStyle(const ComputedStyle* style) override;

@@ -1,16 +1,21 @@
 // Page styles: the style of one printed page from the page rules of the default sheet and the
 // document's author sheets, matched by position (first, left, right) and applied in specificity
-// order, later rules winning ties.
+// order, later rules winning ties; only their normal declarations apply, over margins that start
+// as auto.
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/matched_declaration_list.h"
+#include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/scoped_rule_data.h"
+#include "engine/css/resolver/style_cascade.h"
 #include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/rules/default_style_sheets.h"
 #include "engine/css/rules/rule_index.h"
 #include "engine/css/rules/style_rule.h"
@@ -54,31 +59,56 @@ bool PageSelectorMatches(const Selector* selector, bool is_first, bool is_left) 
   }
 }
 
-struct MatchedPageRule {
-  uint32_t specificity = 0;
-  uint32_t position = 0;
-  const PropertySet* properties = nullptr;
-};
+// The page rules that match one page, in the order they apply: for each sheet data handed to
+// Collect (the default sheet's, then the author sheets'), by specificity, later rules winning
+// ties. Pages have no names, so the page name stays empty.
+class PageDeclarationCollector {
+ public:
+  PageDeclarationCollector(bool is_left, bool is_first) : is_left_(is_left), is_first_(is_first) {}
 
-void CollectPageRules(const RuleIndex& rules, bool is_first, bool is_left, uint32_t* position,
-                      std::vector<MatchedPageRule>* out) {
-  for (StyleRule* rule : rules.page_rules()) {
-    auto* page = static_cast<StyleRulePage*>(rule);
-    const Selector* first = page->selector().First();
-    if (first == nullptr || page->properties() == nullptr) continue;
-    // The selector that matches and weighs the most decides the rule's place.
-    bool matched = false;
-    uint32_t specificity = 0;
-    for (const Selector* selector = first; selector != nullptr;
-         selector = SelectorArray::NextComplex(selector)) {
-      if (PageSelectorMatches(selector, is_first, is_left)) {
-        matched = true;
-        specificity = std::max(specificity, selector->PageSpecificity());
+  bool is_left() const { return is_left_; }
+  bool is_first() const { return is_first_; }
+  const std::string& page_name() const { return page_name_; }
+
+  // Adds the matching page rules of `rules`, ordered among themselves.
+  void Collect(const RuleIndex& rules) {
+    size_t begin = matched_.size();
+    for (StyleRule* rule : rules.page_rules()) {
+      auto* page = static_cast<StyleRulePage*>(rule);
+      const Selector* first = page->selector().First();
+      if (first == nullptr || page->properties() == nullptr) continue;
+      // The selector that matches and weighs the most decides the rule's place.
+      bool matched = false;
+      uint32_t specificity = 0;
+      for (const Selector* selector = first; selector != nullptr;
+           selector = SelectorArray::NextComplex(selector)) {
+        if (PageSelectorMatches(selector, is_first_, is_left_)) {
+          matched = true;
+          specificity = std::max(specificity, selector->PageSpecificity());
+        }
       }
+      if (matched) matched_.push_back({specificity, page->properties()});
     }
-    if (matched) out->push_back({specificity, (*position)++, page->properties()});
+    std::stable_sort(
+        matched_.begin() + static_cast<std::ptrdiff_t>(begin), matched_.end(),
+        [](const Matched& a, const Matched& b) { return a.specificity < b.specificity; });
   }
-}
+
+  // Appends the matched sets to `list`, in the order they apply.
+  void AddTo(MatchedDeclarationList* list) const {
+    for (const Matched& matched : matched_) list->AddDeclarations(matched.set, false);
+  }
+
+ private:
+  struct Matched {
+    uint32_t specificity = 0;
+    const PropertySet* set = nullptr;
+  };
+  bool is_left_;
+  bool is_first_;
+  std::string page_name_;
+  std::vector<Matched> matched_;
+};
 
 // A page's margins are auto until its rules give them, so that the page setup's own margins
 // stand where no rule says otherwise.
@@ -91,13 +121,6 @@ const PropertySet* PageDefaultMargins() {
     return new GcRootHandle<MutablePropertySet>(set);
   }();
   return margins->Get();
-}
-
-void SortByCascadeOrder(std::vector<MatchedPageRule>* rules) {
-  std::stable_sort(rules->begin(), rules->end(),
-                   [](const MatchedPageRule& a, const MatchedPageRule& b) {
-                     return a.specificity < b.specificity;
-                   });
 }
 
 }  // namespace
@@ -114,35 +137,37 @@ ComputedStyle* StyleDomHooks::ResolvePageStyle(Document& document, int32_t page_
   bool is_left = ((page_index & 1) != 0) != first_is_left;
   bool is_first = page_index == 0;
 
-  uint32_t position = 0;
-  std::vector<MatchedPageRule> default_rules;
-  if (const RuleIndex* rules = DefaultStyleSheets::Get().HtmlRules()) {
-    CollectPageRules(*rules, is_first, is_left, &position, &default_rules);
-  }
-  std::vector<MatchedPageRule> author_rules;
+  PageDeclarationCollector collector(is_left, is_first);
+  if (const RuleIndex* rules = DefaultStyleSheets::Get().HtmlRules()) collector.Collect(*rules);
   if (const ScopedRuleData* data = state->RuleDataForScope(&document)) {
     for (uint32_t i = 0; i < data->sheet_count(); ++i) {
-      if (const RuleIndex* rules = data->sheet(i).rules) {
-        CollectPageRules(*rules, is_first, is_left, &position, &author_rules);
-      }
+      if (const RuleIndex* rules = data->sheet(i).rules) collector.Collect(*rules);
     }
   }
-  SortByCascadeOrder(&default_rules);
-  SortByCascadeOrder(&author_rules);
-
-  // A page's sets are never cached with element styles: the same declarations must not hand a
-  // page style to an element or the other way round.
+  // A page's margins start as auto, so that the page setup's own margins stand where no rule
+  // says otherwise.
   MatchedDeclarationList list;
   list.AddDeclarations(PageDefaultMargins(), false);
-  for (const MatchedPageRule& rule : default_rules) list.AddDeclarations(rule.properties, false);
-  list.SetAuthorStartIndex();
-  for (const MatchedPageRule& rule : author_rules) list.AddDeclarations(rule.properties, false);
-  list.AddOriginBoundary();
+  collector.AddTo(&list);
 
-  StyleResolveOptions options;
-  options.sharing_behaviour = 1;
-  options.root_element_style = root_style;
-  return engine->ResolveElementStyle(nullptr, list, root_style, options);
+  // A fresh style inheriting from the root's (or the initial style without a root), built from
+  // the normal declarations alone: page styles have no important pass and are never cached.
+  engine->FollowFramesViewport();
+  ElementStyleContext context = ElementStyleContext::ForElement(nullptr, root_style);
+  StyleResolutionState resolution(&document, context, root_style, nullptr);
+  resolution.SetViewport(engine->viewport());
+  if (root_style != nullptr) {
+    resolution.SetStyle(CreateInheritingStyle(*root_style));
+    resolution.SetHasParentNode(true);
+  } else {
+    resolution.SetStyle(engine->CreateInitialElementStyle(engine->FramePageZoom()));
+    ComputedStyle* clone = ComputedStyle::CreateCopy(*resolution.style());
+    resolution.SetParentStyle(clone);
+    clone->Retain();
+    resolution.SetLayoutParentStyle(clone);
+  }
+  ApplyPageDeclarations(resolution, list);
+  return resolution.TakeStyle();
 }
 
 int32_t StyleDomHooks::VisibilityOf(const ComputedStyle* style) {

@@ -77,6 +77,18 @@ struct EnginePreferences {
   bool images_shown = true;
   // Links send their hyperlink-auditing pings.
   bool hyperlink_auditing = true;
+  // Font sizes in pixels (0: the engine's usual one): the medium size of the standard family,
+  // that of the monospace family, and the smallest size text is shown at.
+  int32_t default_font_size = 0;
+  int32_t default_fixed_font_size = 0;
+  int32_t minimum_font_size = 0;
+  // The faces asked for the generic families ("": the engine's own choice).
+  std::string standard_font_family;
+  std::string serif_font_family;
+  std::string sans_serif_font_family;
+  std::string fixed_font_family;
+  std::string cursive_font_family;
+  std::string fantasy_font_family;
   friend bool operator==(const EnginePreferences&, const EnginePreferences&) = default;
 };
 

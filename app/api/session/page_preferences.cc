@@ -342,3 +342,64 @@ void ApplyPagePreferences(runtime_base::HostedPage* page, PageEngineSettings* se
 }
 
 }  // namespace app
+
+namespace app {
+
+namespace {
+
+// The family switches, in the order of PageEngineSettings' family maps.
+constexpr const char* kFamilySwitches[PageEngineSettings::kFamilyCount] = {
+    switches::kStandardFontFamily,  switches::kSerifFontFamily,   switches::kSansSerifFontFamily,
+    switches::kMonospaceFontFamily, switches::kCursiveFontFamily, switches::kFantasyFontFamily};
+// The size switches, in the order of PageEngineSettings' integers.
+constexpr const char* kSizeSwitches[PageEngineSettings::kIntegerCount] = {
+    switches::kDefaultFontSize, switches::kDefaultMonospaceFontSize, switches::kMinimumFontSize};
+
+constexpr int32_t kLargestFontSizeSetting = 1000;
+
+}  // namespace
+
+void AppendEngineSettingSwitches(runtime_base::HostedPage* page, base::CommandLine* command_line) {
+  PageEngineSettings settings;
+  ApplyPagePreferences(page, &settings);
+  for (int index = 0; index < PageEngineSettings::kIntegerCount; ++index) {
+    if (!settings.integer_set[index]) continue;
+    command_line->AddSwitchAscii(kSizeSwitches[index],
+                                 base::IntToDecimalString(settings.integers[index]));
+  }
+  for (int map = 0; map < PageEngineSettings::kFamilyCount; ++map) {
+    auto family = settings.families[map].find(PageEngineSettings::kCommonScript);
+    if (family == settings.families[map].end() || family->second.empty()) continue;
+    command_line->AddSwitch(kFamilySwitches[map], family->second);
+  }
+}
+
+void ReadEngineSettingSwitches(const base::CommandLine& line,
+                               runtime_base::EnginePreferences* preferences) {
+  int32_t* sizes[PageEngineSettings::kIntegerCount] = {&preferences->default_font_size,
+                                                       &preferences->default_fixed_font_size,
+                                                       &preferences->minimum_font_size};
+  for (int index = 0; index < PageEngineSettings::kIntegerCount; ++index) {
+    if (!line.HasNamedSwitch(kSizeSwitches[index])) continue;
+    std::string text = line.SwitchValueNarrow(kSizeSwitches[index]);
+    int32_t pixels = 0;
+    if (!base::ParseInt(base::StringSpan(text), &pixels) || pixels < 1 ||
+        pixels > kLargestFontSizeSetting) {
+      KILN_LOG(base::kLogWarning) << "the font size \"" << text << "\" of --"
+                                  << kSizeSwitches[index] << " is no size from 1 to "
+                                  << kLargestFontSizeSetting << " pixels; ignored";
+      continue;
+    }
+    *sizes[index] = pixels;
+  }
+  std::string* families[PageEngineSettings::kFamilyCount] = {
+      &preferences->standard_font_family,   &preferences->serif_font_family,
+      &preferences->sans_serif_font_family, &preferences->fixed_font_family,
+      &preferences->cursive_font_family,    &preferences->fantasy_font_family};
+  for (int map = 0; map < PageEngineSettings::kFamilyCount; ++map) {
+    if (!line.HasNamedSwitch(kFamilySwitches[map])) continue;
+    *families[map] = base::ConvertWideToUtf8(line.SwitchValue(kFamilySwitches[map]));
+  }
+}
+
+}  // namespace app

@@ -29,6 +29,7 @@
 #include "app/api/binding/script_dictionary.h"
 #include "base/process/command_line.h"
 #include "base/values/value_dictionary.h"
+#include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/hosted_page.h"
 
 namespace app {
@@ -85,6 +86,16 @@ inline constexpr char kGuestInstanceId[] = "guest-instance-id";
 inline constexpr char kOpenerId[] = "opener-id";
 inline constexpr char kDefaultLocale[] = "default-locale";
 inline constexpr char kDisableEngineFeatures[] = "disable-engine-features";
+// The engine settings of the page's fonts (AppendEngineSettingSwitches).
+inline constexpr char kDefaultFontSize[] = "default-font-size";
+inline constexpr char kDefaultMonospaceFontSize[] = "default-monospace-font-size";
+inline constexpr char kMinimumFontSize[] = "minimum-font-size";
+inline constexpr char kStandardFontFamily[] = "standard-font-family";
+inline constexpr char kSerifFontFamily[] = "serif-font-family";
+inline constexpr char kSansSerifFontFamily[] = "sans-serif-font-family";
+inline constexpr char kMonospaceFontFamily[] = "monospace-font-family";
+inline constexpr char kCursiveFontFamily[] = "cursive-font-family";
+inline constexpr char kFantasyFontFamily[] = "fantasy-font-family";
 inline constexpr char kTrue[] = "true";
 inline constexpr char kFalse[] = "false";
 }  // namespace page_preference_switches
@@ -177,6 +188,17 @@ bool IsAcceptableExtraSwitch(std::string_view name, std::string* reason);
 // Copies the preferences into the page's engine settings; items whose key is absent or of
 // another type are skipped.
 void ApplyPagePreferences(runtime_base::HostedPage* page, PageEngineSettings* settings);
+
+// Carries the font settings the page's preferences give (ApplyPagePreferences: the three sizes
+// and the common-script families) to its child process as switches; nothing for a page without
+// a record or for settings the preferences leave alone.
+void AppendEngineSettingSwitches(runtime_base::HostedPage* page, base::CommandLine* command_line);
+
+// The other end, in the page process: the font settings of `line` written into `preferences`.
+// A size that is not a decimal number of pixels from 1 to 1000 is ignored with a logged reason;
+// the rest of `preferences` stays as it was.
+void ReadEngineSettingSwitches(const base::CommandLine& line,
+                               runtime_base::EnginePreferences* preferences);
 
 }  // namespace app
 

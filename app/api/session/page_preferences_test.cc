@@ -202,6 +202,42 @@ TEST(PagePreferencesTest, EngineSettingsFromPreferences) {
   EXPECT_EQ(settings.text, "latin1");
 }
 
+// The font settings travel to the page process as switches and come back as the engine's
+// preferences there: the sizes that parse, the families by their maps; a size out of range, or
+// one that is no number, leaves the engine's own value.
+TEST(PagePreferencesTest, FontSettingsReachThePageProcessThroughSwitches) {
+  TestPage page(2);
+  PagePreferences::CreateFromValues(&page, Dictionary(R"({
+      "defaultFontFamily": {"standard": "Body Face", "monospace": "Code Face"},
+      "defaultFontSize": 20, "defaultMonospaceFontSize": "11", "minimumFontSize": 9})"));
+  base::CommandLine line(base::SwitchRules::kPosix);
+  AppendEngineSettingSwitches(&page, &line);
+  runtime_base::EnginePreferences preferences;
+  ReadEngineSettingSwitches(line, &preferences);
+  EXPECT_EQ(preferences.default_font_size, 20);
+  EXPECT_EQ(preferences.default_fixed_font_size, 11);
+  EXPECT_EQ(preferences.minimum_font_size, 9);
+  EXPECT_EQ(preferences.standard_font_family, "Body Face");
+  EXPECT_EQ(preferences.fixed_font_family, "Code Face");
+  EXPECT_EQ(preferences.serif_font_family, "");
+
+  // A page without a record adds nothing.
+  TestPage bare(3);
+  base::CommandLine empty(base::SwitchRules::kPosix);
+  AppendEngineSettingSwitches(&bare, &empty);
+  EXPECT_TRUE(empty.switches().empty());
+
+  for (const char* text : {"0", "-3", "1001", "12px", ""}) {
+    SCOPED_TRACE(text);
+    base::CommandLine bad(base::SwitchRules::kPosix);
+    bad.AddSwitchAscii(page_preference_switches::kDefaultFontSize, text);
+    runtime_base::EnginePreferences kept;
+    kept.default_font_size = 7;
+    ReadEngineSettingSwitches(bad, &kept);
+    EXPECT_EQ(kept.default_font_size, 7);
+  }
+}
+
 TEST(PagePreferencesTest, RegistryFindsLivePagesOnly) {
   EXPECT_EQ(FindPageByProcessId(77), nullptr);
   auto first = std::make_unique<TestPage>(77);

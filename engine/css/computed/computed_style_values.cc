@@ -1677,7 +1677,11 @@ const StyleValue* ComputedImageValue(const runtime_base::StyleImage* slot) {
 // (strings, counter functions, quote keywords; no-open-quote by its name).
 const StyleValue* ContentListValue(const ComputedStyle& style) {
   const runtime_base::ContentList* content = style.extra().content.get();
-  if (content == nullptr) return Keyword(kKeywordNormal);
+  // On the content-generating pseudo-elements (before and after) normal content is none.
+  if (content == nullptr) {
+    const uint32_t kind = PseudoKindOf(style);
+    return Keyword(kind == 3 || kind == 4 ? kKeywordNone : kKeywordNormal);
+  }
   if (content->items.empty()) return Keyword(kKeywordNone);
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
   for (const runtime_base::ContentItem& item : content->items) {

@@ -8,6 +8,8 @@
 
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
 
 namespace engine {
 
@@ -21,8 +23,18 @@ float ClampSize(float size) {
   return std::min(size, kMaximumFontSize);
 }
 
-// A family change into or out of monospace rescales a size that is not absolute.
-void CheckGenericFamilyChange(const FontSelectionSpec& old_spec, FontSelectionSpec* spec) {
+// The medium sizes of the standard and the monospace family.
+float MediumSize(const StyleBuildingSettings* settings, bool monospace) {
+  if (settings == nullptr)
+    return monospace ? kDefaultFixedFontSize : runtime_base::kDefaultFontSize;
+  return static_cast<float>(monospace ? settings->default_fixed_font_size
+                                      : settings->default_font_size);
+}
+
+// A family change into or out of monospace rescales a size that is not absolute: a keyword size
+// takes the new family's keyword size, another size the ratio of the two medium sizes.
+void CheckGenericFamilyChange(const FontSelectionSpec& old_spec, FontSelectionSpec* spec,
+                              const StyleBuildingSettings* settings) {
   if (IsAbsoluteFontSize(*spec)) return;
   bool old_monospace = IsMonospaceFont(old_spec);
   bool new_monospace = IsMonospaceFont(*spec);
@@ -32,22 +44,28 @@ void CheckGenericFamilyChange(const FontSelectionSpec& old_spec, FontSelectionSp
     return;
   }
   if (KeywordSizeOf(*spec) != 0) {
-    spec->specified_size = FontSizeForKeyword(KeywordSizeOf(*spec), new_monospace);
+    spec->specified_size = FontSizeForKeyword(KeywordSizeOf(*spec), new_monospace,
+                                              MediumSize(settings, new_monospace));
     return;
   }
-  float ratio = kDefaultFixedFontSize / runtime_base::kDefaultFontSize;
+  float fixed = MediumSize(settings, true);
+  float standard = MediumSize(settings, false);
+  float ratio = fixed > 0 && standard > 0 ? fixed / standard : 1;
   float size = old_monospace ? spec->specified_size / ratio : spec->specified_size * ratio;
   spec->specified_size = ClampSize(size);
 }
 
 // The keyword table fills a keyword size without a size; then the size is clamped and a change
 // of generic family against the style's current font is checked.
-void UpdateSpecifiedSize(FontSelectionSpec* spec, const ComputedStyle& style) {
+void UpdateSpecifiedSize(FontSelectionSpec* spec, const ComputedStyle& style,
+                         const StyleBuildingSettings* settings) {
   if (spec->specified_size == 0 && KeywordSizeOf(*spec) != 0) {
-    spec->specified_size = FontSizeForKeyword(KeywordSizeOf(*spec), IsMonospaceFont(*spec));
+    bool monospace = IsMonospaceFont(*spec);
+    spec->specified_size =
+        FontSizeForKeyword(KeywordSizeOf(*spec), monospace, MediumSize(settings, monospace));
   }
   spec->specified_size = ClampSize(spec->specified_size);
-  CheckGenericFamilyChange(style.font().font, spec);
+  CheckGenericFamilyChange(style.font().font, spec, settings);
 }
 
 // Text autosizing: sizes up to the pleasant size scale whole, larger ones scale only their
@@ -61,14 +79,15 @@ float AutosizedFontSize(float size, float multiplier) {
 
 // The size the size adjust asks for: the x-height of the primary face made `size_adjust` times
 // the font size. Without it (or without a face reporting an x-height) the computed size.
-void UpdateAdjustedSize(FontSelectionSpec* spec, const ComputedStyle& style) {
+void UpdateAdjustedSize(FontSelectionSpec* spec, const ComputedStyle& style,
+                        const StyleBuildingSettings* settings) {
   spec->adjusted_size = spec->computed_size;
   if (spec->size_adjust < 0 || spec->specified_size == 0) return;
   const runtime_base::PrimaryFaceMetrics* metrics = spec->PrimaryFontMetrics();
   if (metrics == nullptr || !metrics->has_x_height || !(metrics->x_height > 0)) return;
   float aspect = metrics->x_height / spec->specified_size;
   float specified = spec->size_adjust / aspect * spec->specified_size;
-  float adjusted = ComputedFontSize(*spec, style.EffectiveZoom(), specified);
+  float adjusted = ComputedFontSize(*spec, style.EffectiveZoom(), specified, settings);
   spec->adjusted_size = ClampSize(AutosizedFontSize(adjusted, style.font().text_size_multiplier));
 }
 
@@ -106,6 +125,13 @@ float FontSizeForKeyword(uint32_t keyword_size, bool monospace) {
   return (monospace ? kMonospaceKeywordSizes : kStandardKeywordSizes)[keyword_size - 1];
 }
 
+float FontSizeForKeyword(uint32_t keyword_size, bool monospace, float medium_size) {
+  float usual = FontSizeForKeyword(4, monospace);
+  float size = FontSizeForKeyword(keyword_size, monospace);
+  if (!(medium_size > 0) || medium_size == usual) return size;
+  return ClampSize(size * medium_size / usual);
+}
+
 bool IsMonospaceFont(const FontSelectionSpec& f) {
   if (GenericFamilyOf(f) != kGenericFamilyMonospace) return false;
   // A generic monospace family alone; "monospace, serif" or a named family is not.
@@ -113,9 +139,40 @@ bool IsMonospaceFont(const FontSelectionSpec& f) {
   return f.family_list.family().empty() || f.family_list.family() == "monospace";
 }
 
-float ComputedFontSize(const FontSelectionSpec&, float zoom, float specified) {
+float ComputedFontSize(const FontSelectionSpec& spec, float zoom, float specified,
+                       const StyleBuildingSettings* settings) {
+  if (settings != nullptr && settings->text_zoom_factor > 0) zoom *= settings->text_zoom_factor;
   if (fabsf(specified) < std::numeric_limits<float>::epsilon()) return 0;
-  return ClampSize(specified * zoom);
+  float size = specified * zoom;
+  if (settings != nullptr) {
+    size = std::max(size, static_cast<float>(settings->minimum_font_size));
+    // Note: an absolute size asked for below the logical minimum stays below it; only sizes
+    // that the minimum would not shrink, or that follow the parent, are raised to it.
+    float logical = static_cast<float>(settings->minimum_logical_font_size);
+    if (size < logical && (specified >= logical || !IsAbsoluteFontSize(spec))) size = logical;
+  }
+  return ClampSize(size);
+}
+
+float FontAssembler::TextZoomFactor() const {
+  const StyleBuildingSettings* settings = Settings();
+  return settings != nullptr && settings->text_zoom_factor > 0 ? settings->text_zoom_factor : 1;
+}
+
+void FontAssembler::UseStandardFamilyFace() {
+  const StyleBuildingSettings* settings = Settings();
+  if (settings == nullptr || settings->standard_font_family.empty()) return;
+  SetFamilyDescription(kGenericFamilyStandard, runtime_base::FontFamilyList());
+}
+
+const StyleBuildingSettings* FontAssembler::Settings() const {
+  if (!settings_read_) {
+    settings_read_ = true;
+    InProcessFrame* frame = document_ != nullptr ? document_->frame() : nullptr;
+    DomFrameHooks* frames = frame != nullptr ? DomServices::Current().frame : nullptr;
+    has_settings_ = frames != nullptr && frames->GetStyleBuildingSettings(frame, &settings_);
+  }
+  return has_settings_ ? &settings_ : nullptr;
 }
 
 void FontAssembler::SetSize(const FontSizeValue& size) {
@@ -139,7 +196,14 @@ void FontAssembler::SetFamilies(runtime_base::FontFamilyList families) {
 void FontAssembler::SetFamilyDescription(uint32_t generic_family,
                                          runtime_base::FontFamilyList families) {
   SetGenericFamily(generic_family);
-  // The standard family without names is asked for by no name: the text layer's default face.
+  // The standard family without names is the face the settings give it; without one it is asked
+  // for by no name (the text layer's default face).
+  const StyleBuildingSettings* settings = Settings();
+  if (generic_family == kGenericFamilyStandard && families.family().empty() &&
+      families.next() == nullptr && settings != nullptr &&
+      !settings->standard_font_family.empty()) {
+    families = runtime_base::FontFamilyList::FromNames({settings->standard_font_family});
+  }
   SetFamilies(std::move(families));
 }
 
@@ -182,10 +246,11 @@ void FontAssembler::SetVariantBits(uint32_t bits) {
 void FontAssembler::FinishSpec(const ComputedStyle& style, FontSelectionSpec* spec,
                                bool orientation) const {
   if (orientation) spec->bits_a = (spec->bits_a & ~3u) | FontOrientationFor(style);
-  UpdateSpecifiedSize(spec, style);
-  float size = ComputedFontSize(*spec, style.EffectiveZoom(), spec->specified_size);
+  const StyleBuildingSettings* settings = Settings();
+  UpdateSpecifiedSize(spec, style, settings);
+  float size = ComputedFontSize(*spec, style.EffectiveZoom(), spec->specified_size, settings);
   spec->computed_size = ClampSize(AutosizedFontSize(size, style.font().text_size_multiplier));
-  UpdateAdjustedSize(spec, style);
+  UpdateAdjustedSize(spec, style, settings);
 }
 
 void FontAssembler::Clear() {
@@ -234,6 +299,10 @@ void FontAssembler::CreateInitialFont(ComputedStyle* style) {
   SetKeywordSize(&spec, 4);
   SetAbsoluteFontSize(&spec, false);
   spec.specified_size = 0;
+  const StyleBuildingSettings* settings = Settings();
+  if (settings != nullptr && !settings->standard_font_family.empty()) {
+    spec.family_list = runtime_base::FontFamilyList::FromNames({settings->standard_font_family});
+  }
   FinishSpec(*style, &spec, true);
   Clear();
   if (spec == old_spec) return;

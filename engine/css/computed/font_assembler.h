@@ -22,9 +22,12 @@
 
 #include <string>
 
+#include "engine/dom/hooks/dom_frame_hooks.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
+
+class Document;
 
 using runtime_base::ComputedStyle;
 using runtime_base::FontSelectionSpec;
@@ -67,17 +70,26 @@ void SetKeywordSize(FontSelectionSpec* f, uint32_t keyword_size);
 // The locale a description asks for ("" when none).
 std::string FontLocaleOf(const FontSelectionSpec& f);
 
-// The size in pixels of keyword size 1..8 for the standard or the monospace default.
+// The size in pixels of keyword size 1..8 for the standard or the monospace family at their
+// usual medium sizes (16 and 13), or, given `medium_size`, scaled to that medium size.
 float FontSizeForKeyword(uint32_t keyword_size, bool monospace);
+float FontSizeForKeyword(uint32_t keyword_size, bool monospace, float medium_size);
 // Whether the description is the monospace generic family alone.
 bool IsMonospaceFont(const FontSelectionSpec& f);
 
-// The computed size of `specified` at `zoom`: sizes below the float epsilon give 0, the rest are
-// zoomed and clamped to the largest font size.
-float ComputedFontSize(const FontSelectionSpec& spec, float zoom, float specified);
+// The computed size of `specified` at `zoom` under `settings` (null: none): sizes below the float
+// epsilon give 0; the rest are zoomed (by the text zoom factor too), raised to the minimum font
+// size, then to the minimum logical font size unless the size is absolute and was asked for below
+// that minimum, and clamped to the largest font size.
+float ComputedFontSize(const FontSelectionSpec& spec, float zoom, float specified,
+                       const StyleBuildingSettings* settings = nullptr);
 
 class FontAssembler {
  public:
+  // `document` (may be null) gives the settings of its frame: the text zoom, the minimum and
+  // default font sizes and the standard family's face. Without one none apply.
+  explicit FontAssembler(Document* document = nullptr) : document_(document) {}
+
   static constexpr uint32_t kSizeChanged = 0x2;
   static constexpr uint32_t kFamilyChanged = 0x8;
   static constexpr uint32_t kFeatureSettingsChanged = 0x10;
@@ -110,6 +122,10 @@ class FontAssembler {
   void SetVariantPairs(uint32_t pairs);
   void SetVariantBits(uint32_t bits);
   void RaiseFlag(uint32_t flag) { flags_ |= flag; }
+  // The frame's text zoom factor (1 without settings); line heights in lengths follow it.
+  float TextZoomFactor() const;
+  // Asks for the standard family by the face the settings give it; nothing without one.
+  void UseStandardFamilyFace();
 
   // Merges the pending values into the style's font; nothing without a raised flag. The flags
   // are clear afterwards.
@@ -122,6 +138,13 @@ class FontAssembler {
   // The sizes and the orientation of `spec` (steps shared by both creations).
   void FinishSpec(const ComputedStyle& style, FontSelectionSpec* spec, bool orientation) const;
   void Clear();
+  // The settings of the document's frame, read once; null without a document, frame or page.
+  const StyleBuildingSettings* Settings() const;
+
+  Document* document_;
+  mutable StyleBuildingSettings settings_;
+  mutable bool settings_read_ = false;
+  mutable bool has_settings_ = false;
 
   FontSelectionSpec pending_;
   uint32_t flags_ = 0;

@@ -88,6 +88,11 @@ LengthConversionData UnzoomedConversionData(const LengthConversionData& data);
 float Finite(double value);
 bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels);
 bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out);
+// A line height other than normal: a number as a percentage of the font size (so children
+// inherit the factor), a percentage of the computed font size (truncated to a whole percentage
+// first) as fixed pixels, a length at the style's zoom times the frame's text zoom factor; false
+// for anything else.
+bool ConvertLineHeight(StyleResolutionState& state, const StyleValue* value, Length* out);
 // A length, percentage or length-percentage calculation as a Length: a fixed length or a
 // percentage when one term is all there is, else a calculated length; false for calculations of
 // other kinds.
@@ -306,6 +311,33 @@ void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* v
 bool IsContentAlignment(int32_t id);
 uint32_t AlignmentSlot(int32_t id);
 void CollectKeywords(const StyleValue* value, std::vector<int32_t>* out);
+// The self or items alignment of a value: the position (auto and unknown keywords 0, then
+// normal, stretch, baseline, last baseline, center, start, end, self-start, self-end, flex-start,
+// flex-end, left, right as 1 to 13), the legacy flag and the overflow (0 none, 1 unsafe, 2 safe).
+struct ItemAlignment {
+  uint32_t position = 0;
+  bool legacy = false;
+  uint32_t overflow = 0;
+  // The stored word: bits 0-3 the position, bit 4 legacy, bits 5-6 the overflow.
+  uint32_t Word() const { return (position & 0xF) | (legacy ? 1u << 4 : 0) | (overflow & 3) << 5; }
+};
+// The content alignment of a value: the position (normal and unknown keywords 0, then baseline,
+// last baseline, center, start, end, flex-start, flex-end, left, right as 1 to 9), the
+// distribution (0 none, then space-between, space-around, space-evenly, stretch) and the overflow.
+struct ContentAlignment {
+  uint32_t position = 0;
+  uint32_t distribution = 0;
+  uint32_t overflow = 0;
+  // The stored word: bits 0-3 the position, bits 4-6 the distribution, bits 7-8 the overflow.
+  uint32_t Word() const { return (position & 0xF) | (distribution & 7) << 4 | (overflow & 3) << 7; }
+};
+uint32_t ItemPositionForKeyword(int32_t keyword);
+uint32_t ContentPositionForKeyword(int32_t keyword);
+// The alignment the keywords of `value` give (a keyword, a pair such as "last baseline" or
+// "unsafe center", a content alignment's three parts, or a list of them), starting from cleared
+// fields; false when a keyword is none the alignment can hold (the value is then not applied).
+bool ConvertSelfAlignment(const StyleValue* value, ItemAlignment* out);
+bool ConvertContentAlignment(const StyleValue* value, ContentAlignment* out);
 bool AlignmentWord(int32_t id, const StyleValue* value, uint32_t* word);
 void SetAlignmentWord(ComputedStyle& style, int32_t id, uint32_t word);
 void SetTabSize(ComputedStyle& style, float size, bool is_length);

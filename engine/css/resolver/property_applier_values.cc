@@ -3,6 +3,11 @@
 
 #include "engine/css/resolver/property_applier_groups.h"
 
+#include <stdint.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "engine/css/computed/computed_style_values.h"
 
 namespace engine {
@@ -67,6 +72,31 @@ bool ToPixels(StyleResolutionState& state, const NumericStyleValue& numeric, flo
 }
 
 // A Length of a length, percentage or keyword value; false when the value is none of these.
+bool ConvertLineHeight(StyleResolutionState& state, const StyleValue* value, Length* out) {
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric == nullptr) return false;
+  const ComputedStyle& style = *state.style();
+  if (numeric->UnitType() == kUnitNumber || numeric->UnitType() == kUnitInteger) {
+    *out = Length::Percent(Finite(numeric->DoubleValue() * 100));
+    return true;
+  }
+  if (numeric->UnitType() == kUnitPercentage) {
+    // The percentage is taken whole (saturating at the 32-bit range) before it scales the font
+    // size.
+    const double percent =
+        std::trunc(std::clamp(static_cast<double>(Finite(numeric->DoubleValue())),
+                              static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+    *out = Length::Fixed(Finite(style.FontSize() * percent / 100));
+    return true;
+  }
+  if (!ToLength(state, value, out)) return false;
+  // Text zoom enlarges the text and the lines it stands on alike; the font size already carries
+  // it, the style's zoom came with the conversion.
+  const float text_zoom = state.font_assembler().TextZoomFactor();
+  if (out->IsFixed() && text_zoom != 1) *out = Length::Fixed(Finite(out->Value() * text_zoom));
+  return true;
+}
+
 bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out) {
   switch (KeywordOf(value)) {
     case kKeywordAuto:

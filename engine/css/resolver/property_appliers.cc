@@ -8,8 +8,8 @@
 #include "engine/css/resolver/pending_style_resources.h"
 #include "engine/css/resolver/property_applier_groups.h"
 #include "engine/css/values/calc_value.h"
-#include "engine/css/values/document_link_colors.h"
 #include "engine/css/values/computed_image.h"
+#include "engine/css/values/document_link_colors.h"
 
 namespace engine {
 
@@ -83,7 +83,7 @@ enum class ApplierKind : uint8_t {
   kCounterDirectives,  // counter-reset, counter-increment
   kQuotes,
   kListStyleImage,
-  kEdgeImage,  // the border image and the mask box image, whole and by part
+  kEdgeImage,      // the border image and the mask box image, whole and by part
   kControlScheme,  // accent-color, color-scheme
 };
 
@@ -163,10 +163,9 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyWidows] = ApplierKind::kLineCount;
   table[kPropertyOrphans] = ApplierKind::kLineCount;
   table[kPropertyTextDecorationColor] = ApplierKind::kDecorationColor;
-  for (int32_t id :
-       {kPropertyColumnCount, kPropertyColumnFill, kPropertyColumnGap, kPropertyColumnRuleColor,
-        kPropertyColumnRuleStyle, kPropertyColumnRuleWidth, kPropertyColumnWidth,
-        kPropertyGridColumnGap}) {
+  for (int32_t id : {kPropertyColumnCount, kPropertyColumnFill, kPropertyColumnGap,
+                     kPropertyColumnRuleColor, kPropertyColumnRuleStyle, kPropertyColumnRuleWidth,
+                     kPropertyColumnWidth, kPropertyGridColumnGap}) {
     table[id] = ApplierKind::kColumn;
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;
@@ -876,22 +875,7 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kLineHeight: {
       Length length;
       if (KeywordOf(value) == kKeywordNormal) return ApplyInitial(id, state);
-      const NumericStyleValue* numeric = NumericOf(value);
-      if (numeric == nullptr) return;
-      if (numeric->UnitType() == kUnitNumber || numeric->UnitType() == kUnitInteger) {
-        // A number (whole ones too) is kept as a percentage of the font size, so children inherit
-        // the factor.
-        length = Length::Percent(Finite(numeric->DoubleValue() * 100));
-      } else if (numeric->UnitType() == kUnitPercentage) {
-        // The percentage is taken whole (saturating at the 32-bit range) before it scales the
-        // font size.
-        const double percent =
-            std::trunc(std::clamp(static_cast<double>(Finite(numeric->DoubleValue())),
-                                  static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
-        length = Length::Fixed(Finite(style.FontSize() * percent / 100));
-      } else if (!ToLength(state, value, &length)) {
-        return;
-      }
+      if (!ConvertLineHeight(state, value, &length)) return;
       if (!(style.font().line_height == length)) style.MutableFont()->line_height = length;
       return;
     }

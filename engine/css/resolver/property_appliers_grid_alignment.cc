@@ -461,24 +461,75 @@ void CollectKeywords(const StyleValue* value, std::vector<int32_t>* out) {
   }
 }
 
-// The stored word of an alignment value; false for keywords the word cannot hold.
-bool AlignmentWord(int32_t id, const StyleValue* value, uint32_t* word) {
+uint32_t ItemPositionForKeyword(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordNormal:
+      return 1;
+    case kKeywordStretch:
+      return 2;
+    case kKeywordBaseline:
+    case kKeywordFirstBaseline:
+      return 3;
+    case kKeywordLastBaseline:
+      return 4;
+    case kKeywordCenter:
+      return 5;
+    case kKeywordStart:
+      return 6;
+    case kKeywordEnd:
+      return 7;
+    case kKeywordSelfStart:
+      return 8;
+    case kKeywordSelfEnd:
+      return 9;
+    case kKeywordFlexStart:
+      return 10;
+    case kKeywordFlexEnd:
+      return 11;
+    case kKeywordLeft:
+      return 12;
+    case kKeywordRight:
+      return 13;
+    default:
+      return 0;
+  }
+}
+
+uint32_t ContentPositionForKeyword(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordBaseline:
+    case kKeywordFirstBaseline:
+      return 1;
+    case kKeywordLastBaseline:
+      return 2;
+    case kKeywordCenter:
+      return 3;
+    case kKeywordStart:
+      return 4;
+    case kKeywordEnd:
+      return 5;
+    case kKeywordFlexStart:
+      return 6;
+    case kKeywordFlexEnd:
+      return 7;
+    case kKeywordLeft:
+      return 8;
+    case kKeywordRight:
+      return 9;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+// The keywords of an alignment value with "first" dropped and "last baseline" made one keyword.
+std::vector<int32_t> AlignmentKeywords(const StyleValue* value) {
+  std::vector<int32_t> collected;
+  CollectKeywords(value, &collected);
   std::vector<int32_t> keywords;
-  CollectKeywords(value, &keywords);
-  if (keywords.empty()) return false;
-  bool content = IsContentAlignment(id);
-  static constexpr int32_t kContentPositions[] = {
-      kKeywordNormal, kKeywordBaseline,  kKeywordLastBaseline, kKeywordCenter, kKeywordStart,
-      kKeywordEnd,    kKeywordFlexStart, kKeywordFlexEnd,      kKeywordLeft,   kKeywordRight};
-  static constexpr int32_t kSelfPositions[] = {
-      kKeywordAuto,      kKeywordNormal,  kKeywordStretch, kKeywordBaseline,  kKeywordLastBaseline,
-      kKeywordCenter,    kKeywordStart,   kKeywordEnd,     kKeywordSelfStart, kKeywordSelfEnd,
-      kKeywordFlexStart, kKeywordFlexEnd, kKeywordLeft,    kKeywordRight};
-  static constexpr int32_t kDistributions[] = {0, kKeywordSpaceBetween, kKeywordSpaceAround,
-                                               kKeywordSpaceEvenly, kKeywordStretch};
-  uint32_t result = 0;
   bool last = false;
-  for (int32_t keyword : keywords) {
+  for (int32_t keyword : collected) {
     if (keyword == kKeywordFirst) continue;
     if (keyword == kKeywordLast) {
       last = true;
@@ -486,35 +537,83 @@ bool AlignmentWord(int32_t id, const StyleValue* value, uint32_t* word) {
     }
     if (keyword == kKeywordFirstBaseline) keyword = kKeywordBaseline;
     if (keyword == kKeywordBaseline && last) keyword = kKeywordLastBaseline;
-    if (keyword == kKeywordUnsafe || keyword == kKeywordSafe) {
-      uint32_t overflow = keyword == kKeywordUnsafe ? 1 : 2;
-      result |= overflow << (content ? 7 : 5);
-      continue;
-    }
-    if (!content && keyword == kKeywordLegacy) {
-      result |= 1u << 4;
-      continue;
-    }
-    bool found = false;
-    if (content) {
-      for (uint32_t i = 1; i < 5 && !found; ++i) {
-        if (kDistributions[i] == keyword) {
-          result |= i << 4;
-          found = true;
-        }
-      }
-    }
-    const int32_t* positions = content ? kContentPositions : kSelfPositions;
-    uint32_t count = content ? 10 : 14;
-    for (uint32_t i = 0; i < count && !found; ++i) {
-      if (positions[i] == keyword) {
-        result = (result & ~0xFu) | i;
-        found = true;
-      }
-    }
-    if (!found) return false;
+    keywords.push_back(keyword);
   }
-  *word = result;
+  return keywords;
+}
+
+uint32_t OverflowForKeyword(int32_t keyword) {
+  return keyword == kKeywordSafe ? 2 : keyword == kKeywordUnsafe ? 1 : 0;
+}
+
+}  // namespace
+
+bool ConvertSelfAlignment(const StyleValue* value, ItemAlignment* out) {
+  *out = ItemAlignment();
+  std::vector<int32_t> keywords = AlignmentKeywords(value);
+  if (keywords.empty()) return false;
+  for (int32_t keyword : keywords) {
+    if (uint32_t overflow = OverflowForKeyword(keyword)) {
+      out->overflow = overflow;
+    } else if (keyword == kKeywordLegacy) {
+      out->legacy = true;
+    } else if (uint32_t position = ItemPositionForKeyword(keyword)) {
+      out->position = position;
+    } else if (keyword == kKeywordAuto) {
+      out->position = 0;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ConvertContentAlignment(const StyleValue* value, ContentAlignment* out) {
+  *out = ContentAlignment();
+  std::vector<int32_t> keywords = AlignmentKeywords(value);
+  if (keywords.empty()) return false;
+  for (int32_t keyword : keywords) {
+    if (uint32_t overflow = OverflowForKeyword(keyword)) {
+      out->overflow = overflow;
+      continue;
+    }
+    switch (keyword) {
+      case kKeywordSpaceBetween:
+        out->distribution = 1;
+        continue;
+      case kKeywordSpaceAround:
+        out->distribution = 2;
+        continue;
+      case kKeywordSpaceEvenly:
+        out->distribution = 3;
+        continue;
+      case kKeywordStretch:
+        out->distribution = 4;
+        continue;
+      case kKeywordNormal:
+        out->position = 0;
+        continue;
+      default:
+        break;
+    }
+    uint32_t position = ContentPositionForKeyword(keyword);
+    if (position == 0) return false;
+    out->position = position;
+  }
+  return true;
+}
+
+// The stored word of an alignment value; false for keywords the word cannot hold.
+bool AlignmentWord(int32_t id, const StyleValue* value, uint32_t* word) {
+  if (IsContentAlignment(id)) {
+    ContentAlignment content;
+    if (!ConvertContentAlignment(value, &content)) return false;
+    *word = content.Word();
+    return true;
+  }
+  ItemAlignment item;
+  if (!ConvertSelfAlignment(value, &item)) return false;
+  *word = item.Word();
   return true;
 }
 

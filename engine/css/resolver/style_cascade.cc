@@ -377,4 +377,15 @@ CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResoluti
   return CascadeCacheUse::kNone;
 }
 
+void ApplyPageDeclarations(StyleResolutionState& state, const MatchedDeclarationList& list) {
+  DeclaredFlags declared;
+  Cascade cascade(state, &declared);
+  MatchedDeclarationRange all{0, list.size()};
+  cascade.ApplyRange(list, all, Group::kFirst, false, false, true);
+  cascade.ApplyRange(list, all, Group::kHigh, false, false, true);
+  state.UpdateFont();
+  cascade.ApplyRange(list, all, Group::kLow, false, false, true);
+  LoadPendingResources(state);
+}
+
 }  // namespace engine

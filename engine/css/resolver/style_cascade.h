@@ -40,6 +40,11 @@ enum class CascadeCacheUse : uint8_t { kNone, kStored, kInheritedOnly, kFullHit 
 CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResolutionState& state,
                                          const MatchedDeclarationList& list);
 
+// The cascade of a printed page's style: the normal declarations of `list` only (the first
+// group, then the font and writing properties, the font built, then every other property), with
+// no important pass and no cache; then the images that survived load.
+void ApplyPageDeclarations(StyleResolutionState& state, const MatchedDeclarationList& list);
+
 // The border and background a control with a native appearance has from the default style
 // sheets, kept in the state before the author's declarations apply; nothing for other styles.
 void SnapshotDefaultBorderAndBackground(StyleResolutionState& state);

@@ -167,8 +167,9 @@ ComputedStyle* StyleResolutionEngine::CreateInitialElementStyle(float effective_
   if (effective_zoom != style->EffectiveZoom()) {
     style->MutableInheritedExtra()->effective_zoom = effective_zoom;
   }
-  FontAssembler builder;
+  FontAssembler builder(document_);
   builder.SetSize(FontSizeValue{4, false, 0});
+  builder.UseStandardFamilyFace();
   builder.CreateFont(style);
   return style;
 }
@@ -204,7 +205,7 @@ ComputedStyle* StyleResolutionEngine::CreateDocumentStyle() {
   SetPositionKind(style, kPositionAbsolute);
   style->SetBits(1, 25, 3, 3);
   style->SetBits(1, 28, 3, 3);
-  FontAssembler().CreateInitialFont(style);
+  FontAssembler(document_).CreateInitialFont(style);
   return style;
 }
 
@@ -303,32 +304,54 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   return state.TakeStyle();
 }
 
-ComputedStyle* StyleResolutionEngine::ResolvePseudoElementStyle(
-    Element* element, int32_t kind, const MatchedDeclarationList& list, ComputedStyle* parent_style,
-    const StyleResolveOptions& options) {
-  if (element == nullptr || parent_style == nullptr || list.empty()) return nullptr;
-  statistics_.Increment(StyleStatistics::kElementsStyled);
+bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
+                                                   const PseudoElementRequest& request,
+                                                   const MatchedDeclarationList& list,
+                                                   StyleResolutionState& state,
+                                                   const StyleResolveOptions& options) {
+  // The starting style inherits from the parent style (or is the initial one without it).
+  if (state.parent_style() != nullptr) {
+    state.SetStyle(CreateInheritingStyle(*state.parent_style()));
+    state.SetHasParentNode(true);
+  } else {
+    state.SetStyle(CreateInitialElementStyle(FramePageZoom()));
+  }
+  ComputedStyle* style = state.style();
+  // The kind is known before the declarations apply: generated content reads it.
+  SetPseudoKind(style, static_cast<uint32_t>(request.kind));
+  if (list.empty()) return false;
   ReportMatchedRules(options.matched_rules);
+  (void)ApplyMatchedDeclarations(&cache_, state, list);
+  if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
+  statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
+  SetCascadedDisplayKind(style, DisplayKindOf(*style));
+  AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
+  statistics_.Increment(StyleStatistics::kElementsStyled);
+  statistics_.Increment(StyleStatistics::kPseudoElementsStyled);
+  if (style->UsesViewportUnits()) {
+    has_viewport_units_ = true;
+    if (element != nullptr && element->document() != nullptr) {
+      element->document()->set_has_viewport_units();
+    }
+  }
+  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  return true;
+}
+
+ComputedStyle* StyleResolutionEngine::ResolvePseudoStyle(Element* element,
+                                                         const PseudoElementRequest& request,
+                                                         const MatchedDeclarationList& list,
+                                                         ComputedStyle* parent_style,
+                                                         const StyleResolveOptions& options) {
+  if (element == nullptr || parent_style == nullptr) return nullptr;
+  // Nothing matched: the layout tree makes no pseudo-element; a query reads the inherited style.
+  if (list.empty() && request.purpose == 0) return nullptr;
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
   FollowFramesViewport();
   state.SetViewport(viewport_);
-  state.SetStyle(CreateInheritingStyle(*parent_style));
-  state.SetHasParentNode(true);
-  ComputedStyle* style = state.style();
-  // The kind is known before the declarations apply: generated content reads it.
-  SetPseudoKind(style, static_cast<uint32_t>(kind));
-  (void)ApplyMatchedDeclarations(&cache_, state, list);
-  CountAnimatedPropertiesOfKeyframes(*element, list);
-  statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
-  SetCascadedDisplayKind(style, DisplayKindOf(*style));
-  AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
-  if (style->UsesViewportUnits()) {
-    has_viewport_units_ = true;
-    if (element->document() != nullptr) element->document()->set_has_viewport_units();
-  }
-  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  (void)ResolvePseudoStyleInto(element, request, list, state, options);
   return state.TakeStyle();
 }
 

@@ -39,6 +39,7 @@ namespace engine {
 class Document;
 class Element;
 class MatchedRuleRecorder;
+class StyleResolutionState;
 using runtime_base::ComputedStyle;
 
 struct StyleResolveOptions {
@@ -55,6 +56,13 @@ struct StyleResolveOptions {
   // The rules the collector matched, with their sheets, reported to the engine's matched rule
   // recorder when it has one (null: none to report).
   const std::vector<MatchedRuleRecord>* matched_rules = nullptr;
+};
+
+// What a pseudo style is resolved for: the pseudo kind, and the purpose (0 for the layout tree,
+// any other value for a computed-style query).
+struct PseudoElementRequest {
+  int32_t kind = 0;
+  int32_t purpose = 0;
 };
 
 // The recently styled elements of one tree depth that the style-sharing lookup compares an
@@ -130,14 +138,22 @@ class StyleResolutionEngine {
                                      ComputedStyle* parent_style,
                                      const StyleResolveOptions& options);
 
-  // The style of `element`'s pseudo-element of `kind` from `list` (the rules matched for that
-  // pseudo-element), inheriting from `parent_style` (the element's style, or its layout parent's
-  // for an element kept without a box): one new reference, carrying the pseudo kind. Null when
-  // the list is empty or there is no parent style.
-  ComputedStyle* ResolvePseudoElementStyle(Element* element, int32_t kind,
-                                           const MatchedDeclarationList& list,
-                                           ComputedStyle* parent_style,
-                                           const StyleResolveOptions& options);
+  // The style of `element`'s pseudo-element of `request.kind` from `list` (the rules matched for
+  // that pseudo-element), inheriting from `parent_style` (the element's style, or its layout
+  // parent's for an element kept without a box): one new reference, carrying the pseudo kind.
+  // When no declaration matched, a request for the layout tree (purpose 0) gets null, a
+  // computed-style query the inherited style carrying the kind (so its values read as the
+  // element's inherited ones and `content` as none). Null without an element or parent style.
+  // The steps of ResolvePseudoStyle on a state made for the element with its parent styles:
+  // installs the starting style (inheriting from the state's parent style, or the initial one)
+  // with the pseudo kind, then applies `list` and adjusts the result. False, with only the
+  // starting style built, when `list` is empty.
+  bool ResolvePseudoStyleInto(Element* element, const PseudoElementRequest& request,
+                              const MatchedDeclarationList& list, StyleResolutionState& state,
+                              const StyleResolveOptions& options);
+  ComputedStyle* ResolvePseudoStyle(Element* element, const PseudoElementRequest& request,
+                                    const MatchedDeclarationList& list, ComputedStyle* parent_style,
+                                    const StyleResolveOptions& options);
 
   // The depth of the style recalculation's walk; the walk raises it before restyling an
   // element's children and lowers it afterwards.

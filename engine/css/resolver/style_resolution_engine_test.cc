@@ -977,6 +977,48 @@ TEST_F(StyleResolutionTest, FontSizes) {
   ComputedStyle::Release(style);
 }
 
+// The computed size under the frame's settings: the text zoom scales it with the style's zoom,
+// the minimum font size raises every size, the minimum logical size raises sizes that follow
+// their parent and absolute ones asked for at or above it, and a size of 0 stays 0.
+TEST(ComputedFontSizeTest, TextZoomAndMinimumSizesShapeTheComputedSize) {
+  runtime_base::FontSelectionSpec relative;
+  runtime_base::FontSelectionSpec absolute;
+  SetAbsoluteFontSize(&absolute, true);
+  auto settings = [](int32_t minimum, int32_t logical, float text_zoom) {
+    StyleBuildingSettings s;
+    s.minimum_font_size = minimum;
+    s.minimum_logical_font_size = logical;
+    s.text_zoom_factor = text_zoom;
+    return s;
+  };
+  const struct {
+    const char* name;
+    const runtime_base::FontSelectionSpec* spec;
+    float zoom, specified;
+    StyleBuildingSettings settings;
+    float expected;
+  } cases[] = {
+      {"no minimums", &relative, 1, 10, settings(0, 0, 1), 10},
+      {"text zoom times zoom", &relative, 2, 10, settings(0, 0, 1.5f), 30},
+      {"raised to the minimum", &absolute, 1, 6, settings(9, 0, 1), 9},
+      {"the minimum after zooming", &absolute, 2, 6, settings(9, 0, 1), 12},
+      {"zero stays zero", &absolute, 1, 0, settings(9, 12, 1), 0},
+      {"relative raised to logical", &relative, 1, 6, settings(0, 8, 1), 8},
+      {"absolute below logical stays", &absolute, 1, 6, settings(0, 8, 1), 6},
+      {"absolute zoomed under logical", &absolute, 0.5f, 10, settings(0, 8, 1), 8},
+      {"largest size", &relative, 1, 50000, settings(0, 0, 1), kMaximumFontSize},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FLOAT_EQ(ComputedFontSize(*c.spec, c.zoom, c.specified, &c.settings), c.expected);
+  }
+  EXPECT_FLOAT_EQ(ComputedFontSize(relative, 2, 10), 20);  // no settings: no minimums
+  // The keyword table follows the medium size the settings give.
+  EXPECT_FLOAT_EQ(FontSizeForKeyword(4, false, 20), 20);
+  EXPECT_FLOAT_EQ(FontSizeForKeyword(6, false, 20), 30);
+  EXPECT_FLOAT_EQ(FontSizeForKeyword(4, true, 13), 13);
+}
+
 TEST_F(StyleResolutionTest, TheMatchedStyleCacheFinishesSiblings) {
   ComputedStyle* parent = ResolveText("color: rgb(0, 0, 1)");
   ListBuilder builder;
@@ -1297,39 +1339,32 @@ TEST(PropertyDispatchTest, EveryIdTakesTheCssWideKeywords) {
 }
 
 // Every longhand the parser may store has an applier (flow-relative ones through the physical
-// property they stand for), except the lists, images, origins, shapes and vector-graphics
-// properties whose values the resolver does not convert yet.
+// property they stand for), except the animation lists, motion paths, vector-graphics and a few
+// legacy properties whose values the resolver does not convert yet; a property listed as such has
+// no applier, so the list shrinks as appliers arrive and none of them goes untested.
 TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes) {
   static const std::set<int32_t> kNotYetConverted = {
       // Animation and transition lists.
       3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
       // `all` is expanded by the cascade itself.
       41,
-      // Images, image borders, masks and fill layers that carry them.
-      47, 50, 71, 72, 73, 74, 75, 181, 194, 329, 344, 366, 367, 368, 369, 370, 371, 372, 373, 374,
-      376, 377, 379, 380, 381,
-      // Generated content, counters and quotes.
-      121, 122, 123, 248,
-      // Origins, positions, clips and motion paths.
-      104, 209, 211, 212, 213, 214, 242, 257, 258, 259, 260, 301, 390, 391, 407, 408, 409,
-      // Shapes and clip paths.
-      105, 262, 263, 264,
+      // Motion paths and the single-axis origins of the legacy names.
+      212, 213, 390, 391, 407, 408, 409,
       // Vector graphics paint, markers and geometry.
-      125, 126, 127, 131, 132, 143, 144, 177, 190, 191, 192, 193, 240, 249, 253, 254, 269, 270, 271,
-      272, 273, 276, 277, 278, 419, 420,
-      // Grid gaps under their legacy names.
-      155, 160,
-      // Containment, touch and change hints, and the remaining list- and length-valued
+      125, 126, 127, 131, 132, 143, 144, 177, 190, 191, 192, 193, 249, 253, 254, 269, 270, 271, 273,
+      276, 277, 278, 419, 420,
+      // Column spans, image orientation, named pages, text size adjustment, the underline
+      // position and the remaining legacy box, font-size, highlight, hyphen and line-clamp
       // properties.
-      117, 120, 168, 236, 288, 294, 296, 298, 338, 339, 341, 348, 349, 350, 352, 397, 415,
-      // Baseline shift and the emphasis mark, which the parser does not accept alone.
-      59, 401};
+      117, 168, 236, 294, 296, 339, 348, 349, 350, 352, 397,
+      // Baseline shift, which the parser does not accept alone.
+      59};
   for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
     if (!IsPropertyEnabled(id) || IsShorthandProperty(id) || !IsAssignableLonghand(id)) continue;
-    if (kNotYetConverted.count(id) != 0) continue;
     int32_t physical = ResolveDirectionAwareProperty(id, 0, 0);
     StyleNameText name = PropertyNameText(id);
-    EXPECT_TRUE(HasPropertyApplier(physical)) << std::string(name.characters, name.length);
+    EXPECT_EQ(HasPropertyApplier(physical), kNotYetConverted.count(id) == 0)
+        << id << " " << std::string(name.characters, name.length);
   }
 }
 

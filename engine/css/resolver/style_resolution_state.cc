@@ -62,7 +62,8 @@ StyleResolutionState::StyleResolutionState(Document* document, const ElementStyl
                                            ComputedStyle* layout_parent_style)
     : context_(context),
       document_(document),
-      pending_resources_(document, DeviceScaleFactorOf(document)) {
+      pending_resources_(document, DeviceScaleFactorOf(document)),
+      font_assembler_(document) {
   if (parent_style != nullptr) {
     parent_style->Retain();
     parent_style_ = parent_style;

@@ -39,7 +39,8 @@ class PseudoRuleStyle final : public StyleDomHooks {
   int32_t resolutions = 0;
   int32_t own_resolutions = 0;
 
-  ComputedStyle* ResolvePseudoStyleFor(Element&, int32_t kind, ComputedStyle* parent) override {
+  ComputedStyle* ResolvePseudoStyleFor(Element&, int32_t kind, ComputedStyle* parent,
+                                       int32_t = 0) override {
     auto rule = rules.find(kind);
     if (rule == rules.end() || parent == nullptr) return nullptr;
     ++resolutions;
@@ -276,7 +277,7 @@ TEST_F(PseudoElementTest, OnlyStylesThatWantABoxGetALayoutNode) {
     ComputedStyle* style = PseudoStyle(c.kind, c.display, c.items);
     PseudoElement* pseudo = PseudoElement::Create(div, c.kind);
     EXPECT_EQ(pseudo->NeedsLayoutNode(style), c.box);
-    EXPECT_EQ(PseudoStyleWantsBox(style), c.box);
+    EXPECT_EQ(PseudoStyleGeneratesBox(style), c.box);
     LayoutAttachContext context;
     context.style = style;
     pseudo->AttachLayoutTree(context);
@@ -284,7 +285,7 @@ TEST_F(PseudoElementTest, OnlyStylesThatWantABoxGetALayoutNode) {
     pseudo->Dispose();
     ComputedStyle::Release(style);
   }
-  EXPECT_FALSE(PseudoStyleWantsBox(nullptr));
+  EXPECT_FALSE(PseudoStyleGeneratesBox(nullptr));
 }
 
 TEST_F(PseudoElementTest, RefusedContentItemsAreDestroyedAndQuotesRegistered) {

@@ -61,6 +61,18 @@ struct FrameOwnerSettings {
   bool display_none = false;
 };
 
+// What style building reads of a frame's page settings and the frame itself: the font sizes
+// (pixels, each already at its usual value where the page gives none), the face of the standard
+// family ("" for the text layer's default) and the frame's text zoom factor.
+struct StyleBuildingSettings {
+  int32_t minimum_font_size = 0;
+  int32_t minimum_logical_font_size = 0;
+  int32_t default_font_size = 16;
+  int32_t default_fixed_font_size = 13;
+  std::string standard_font_family;
+  float text_zoom_factor = 1;
+};
+
 class DomFrameHooks {
  public:
   virtual ~DomFrameHooks() = default;
@@ -256,6 +268,11 @@ class DomFrameHooks {
   virtual bool PageScaleFactors(InProcessFrame* frame, float* device_scale, float* page_zoom) {
     return false;
   }
+  // The settings style building reads for `frame`'s documents; false (and `settings` untouched)
+  // for a frame without a page, and always in the base.
+  virtual bool GetStyleBuildingSettings(InProcessFrame* frame, StyleBuildingSettings* settings) {
+    return false;
+  }
   // The node under (x, y) of `document`'s frame content, the document's lifecycle brought up to
   // date first (null: nothing hit, or no frame shows the document); over text, the element the
   // text is shown in (its flat-tree parent). The base hits nothing.
@@ -334,8 +351,7 @@ class DomFrameHooks {
   // knows no pointers.
   virtual bool IsActivePointerId(InProcessFrame* frame, int32_t pointer_id) { return false; }
   virtual void SetPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) {}
-  virtual void ReleasePointerCapture(InProcessFrame* frame, int32_t pointer_id,
-                                     Element* element) {}
+  virtual void ReleasePointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) {}
   virtual bool HasPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) {
     return false;
   }

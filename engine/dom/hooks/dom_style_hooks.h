@@ -41,6 +41,9 @@ class WrapperEdgeVisitor;
 
 using runtime_base::GcTracer;
 
+// The purpose of a pseudo style asked for by a computed-style query (0: for the layout tree).
+inline constexpr int32_t kPseudoStyleForQuery = 1;
+
 class DomStyleHooks {
  public:
   virtual ~DomStyleHooks() = default;
@@ -186,8 +189,10 @@ class DomStyleHooks {
   // Pseudo-element styles (the base: no style layer, so no pseudo style and no rules for one).
   // Kinds: 2 first letter, 3 before, 4 after, 5 backdrop, 7 a style from the element's own rules.
   // The pseudo style of `kind` for `element` under `parent_style`: a new reference, or null.
+  // `purpose` 0 asks for the layout tree (null when no rule matched); any other value asks for a
+  // computed-style query, which gets the inherited style carrying the kind when no rule matched.
   virtual ComputedStyle* ResolvePseudoStyleFor(Element& element, int32_t kind,
-                                               ComputedStyle* parent_style) {
+                                               ComputedStyle* parent_style, int32_t purpose = 0) {
     return nullptr;
   }
   // The pseudo kind a style belongs to (0 for an element's own style), and its change.

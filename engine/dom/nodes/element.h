@@ -223,7 +223,7 @@ class Element : public ParentNode {
   bool RefreshFirstLetter(PseudoElement* first_letter);
   // Makes, inserts, attaches and keeps the pseudo-element of `kind` when its style wants a box
   // (nothing for a pseudo-element itself).
-  void MakePseudoElementWhenStyled(int32_t kind);
+  void EnsurePseudoElementNode(int32_t kind);
   // The pseudo style of the request kept by the element's style (computed and kept on first
   // request when a rule asks for it); borrowed, null when none.
   ComputedStyle* CachedPseudoStyle(const PseudoStyleRequest& request, ComputedStyle* parent_style);

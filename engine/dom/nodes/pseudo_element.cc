@@ -67,7 +67,7 @@ void PseudoElement::Dispose() {
 }
 
 bool PseudoElement::NeedsLayoutNode(const ComputedStyle* style) const {
-  return PseudoStyleWantsBox(style);
+  return PseudoStyleGeneratesBox(style);
 }
 
 void PseudoElement::AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
@@ -184,7 +184,7 @@ Node* ResolvePseudoElementToNode(PseudoElement* pseudo) {
   return ancestor != nullptr ? layout.NodeOfLayoutNode(ancestor) : nullptr;
 }
 
-bool PseudoStyleWantsBox(const ComputedStyle* style) {
+bool PseudoStyleGeneratesBox(const ComputedStyle* style) {
   if (style == nullptr) return false;
   DomStyleHooks& hooks = *DomServices::Current().style;
   if (hooks.DisplayOf(style) == kDisplayNone) return false;

@@ -72,7 +72,7 @@ RefString PseudoElementNameForEvents(int32_t kind);
 Node* ResolvePseudoElementToNode(PseudoElement* pseudo);
 // Whether a pseudo style asks for a box: not for none or display none; always for first letter
 // and backdrop; otherwise when it has generated content.
-bool PseudoStyleWantsBox(const ComputedStyle* style);
+bool PseudoStyleGeneratesBox(const ComputedStyle* style);
 
 // The four pseudo-elements an element may keep, in order: before, after, first letter, backdrop.
 class PseudoElementSlots {

@@ -71,7 +71,7 @@ void AttachElementLayoutNode(Element* element, const LayoutAttachContext& contex
   child_context.style = nullptr;
   // The before pseudo-element comes first in the box order, the after, backdrop and first-letter
   // ones after the children.
-  element->MakePseudoElementWhenStyled(kPseudoBefore);
+  element->EnsurePseudoElementNode(kPseudoBefore);
   ForEachShadowRootYoungestFirst(element, [&](ShadowRoot* root) {
     below->push_back({root, child_context});
   });
@@ -80,9 +80,9 @@ void AttachElementLayoutNode(Element* element, const LayoutAttachContext& contex
 
 void FinishElementLayoutAttachment(Element* element, const LayoutAttachContext& context) {
   element->ParentNode::FinishLayoutAttachment(context);
-  element->MakePseudoElementWhenStyled(kPseudoAfter);
-  element->MakePseudoElementWhenStyled(kPseudoBackdrop);
-  element->MakePseudoElementWhenStyled(kPseudoFirstLetter);
+  element->EnsurePseudoElementNode(kPseudoAfter);
+  element->EnsurePseudoElementNode(kPseudoBackdrop);
+  element->EnsurePseudoElementNode(kPseudoFirstLetter);
 }
 
 void DetachElementLayoutNode(Element* element, const LayoutAttachContext& context,

@@ -68,7 +68,7 @@ void Element::RefreshPseudoElement(int32_t kind, int32_t change) {
   DomStyleHooks& style = *DomServices::Current().style;
   PseudoElement* pseudo = GetPseudoElement(kind);
   if (pseudo == nullptr) {
-    if (change >= kRestyleUpdatePseudoElements) MakePseudoElementWhenStyled(kind);
+    if (change >= kRestyleUpdatePseudoElements) EnsurePseudoElementNode(kind);
     return;
   }
   // A backdrop lives only while its element is in the top layer.
@@ -83,7 +83,7 @@ void Element::RefreshPseudoElement(int32_t kind, int32_t change) {
   }
   pseudo->RecalculateStyle(change == kRestyleUpdatePseudoElements ? kRestyleForce : change);
   if (MayHavePseudoElement(kind) &&
-      PseudoStyleWantsBox(CachedPseudoStyle({.kind = kind}, CurrentComputedStyle()))) {
+      PseudoStyleGeneratesBox(CachedPseudoStyle({.kind = kind}, CurrentComputedStyle()))) {
     return;
   }
   SetPseudoElement(kind, nullptr);
@@ -106,11 +106,11 @@ bool Element::RefreshFirstLetter(PseudoElement* first_letter) {
   return true;
 }
 
-void Element::MakePseudoElementWhenStyled(int32_t kind) {
+void Element::EnsurePseudoElementNode(int32_t kind) {
   if (PseudoElementKind() != 0 || !MayHavePseudoElement(kind)) return;
   // Only an element of the top layer has a backdrop.
   if (kind == kPseudoBackdrop && !IsInTopLayer(this)) return;
-  if (!PseudoStyleWantsBox(CachedPseudoStyle({.kind = kind}, CurrentComputedStyle()))) return;
+  if (!PseudoStyleGeneratesBox(CachedPseudoStyle({.kind = kind}, CurrentComputedStyle()))) return;
   // A first letter is taken from a text box: without one there is nothing to attach.
   LayoutNode* text_source = nullptr;
   if (kind == kPseudoFirstLetter) {

@@ -496,7 +496,8 @@ ComputedStyle* Element::ComputedStyleForQuery(int32_t kind) {
     if (ComputedStyle* cached = hooks.CachedPseudoStyleOf(own, kind)) return cached;
     ComputedStyle* parent = IsBoxlessWithStoredStyle() ? LayoutParentStyleOf(*this) : own;
     if (parent == nullptr) return nullptr;
-    ComputedStyle* pseudo_style = hooks.ResolvePseudoStyleFor(*this, kind, parent);
+    ComputedStyle* pseudo_style =
+        hooks.ResolvePseudoStyleFor(*this, kind, parent, kPseudoStyleForQuery);
     if (pseudo_style == nullptr) return nullptr;
     // The element's style keeps its own reference.
     hooks.AddCachedPseudoStyle(own, pseudo_style);
@@ -555,7 +556,8 @@ void Text::RecalculateTextStyle(int32_t change) {
   services.style->ReleaseStyle(style);
 }
 
-// The element's members pass their rendering work here (engine/dom/nodes/element_rendering_hooks.h).
+// The element's members pass their rendering work here
+// (engine/dom/nodes/element_rendering_hooks.h).
 [[maybe_unused]] const bool kElementRenderingHooksFilledIn = [] {
   SetElementRenderingHooks(
       {.attach_layout_node = &AttachElementLayoutNode,

@@ -229,6 +229,22 @@ void EnginePageView::ApplyPreferencesToPage() {
   if (settings == nullptr) return;
   settings->SetScriptEnabled(preferences_.scripts_enabled);
   settings->SetHyperlinkAuditingEnabled(preferences_.hyperlink_auditing);
+  // Sizes out of range are the engine's usual ones; the style layer reads the rest as given.
+  auto size = [](int32_t pixels) { return pixels > 0 && pixels <= 1000 ? pixels : 0; };
+  settings->SetDefaultFontSize(size(preferences_.default_font_size));
+  settings->SetDefaultFixedFontSize(size(preferences_.default_fixed_font_size));
+  settings->SetMinimumFontSize(size(preferences_.minimum_font_size));
+  auto family = [](const std::string& name) {
+    RefString text;
+    if (!name.empty()) MakeRefStringFromUtf8(&text, name.data(), name.size());
+    return text;
+  };
+  settings->SetStandardFontFamily(family(preferences_.standard_font_family));
+  settings->SetSerifFontFamily(family(preferences_.serif_font_family));
+  settings->SetSansSerifFontFamily(family(preferences_.sans_serif_font_family));
+  settings->SetFixedFontFamily(family(preferences_.fixed_font_family));
+  settings->SetCursiveFontFamily(family(preferences_.cursive_font_family));
+  settings->SetFantasyFontFamily(family(preferences_.fantasy_font_family));
 }
 
 void EnginePageView::ScreenChanged(float device_scale_factor) {

@@ -22,6 +22,7 @@
 #include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -102,6 +103,44 @@ TEST_F(EnginePageTest, TheFontShorthandResolvesAgainstTheParentsFont) {
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), kFont),
             "30px bold italic 60px serif; 16.6667px normal normal normal monospace; "
             "19.2px normal normal normal serif");
+}
+
+// The page's settings and the frame's text zoom shape the computed font sizes: the default sizes
+// give the medium keyword sizes of both families, the minimum font size raises every size, the
+// minimum logical one sizes that follow their parent, and the text zoom scales them all and the
+// line heights given as lengths.
+TEST_F(EnginePageTest, FontSizesFollowThePagesSettingsAndTextZoom) {
+  const char kPage[] =
+      "<style>#em { font-size: 0.25em } #px { font-size: 5px; line-height: 10px }</style>"
+      "<div id=plain>x</div><div id=em>x</div><div id=px>x</div><code id=code>x</code>";
+  const char kSizes[] =
+      "['plain', 'em', 'px', 'code'].map(function (id) {"
+      "  return getComputedStyle(document.getElementById(id)).fontSize; }).join(' ') + ' / ' +"
+      "  getComputedStyle(document.getElementById('px')).lineHeight";
+  const struct {
+    const char* name;
+    int32_t default_size, fixed_size, minimum, logical;
+    float text_zoom;
+    const char* expected;
+  } cases[] = {
+      {"usual", 0, 0, 0, 0, 1, "16px 4px 5px 13px / 10px"},
+      {"default sizes", 20, 10, 0, 0, 1, "20px 5px 5px 10px / 10px"},
+      {"minimum", 0, 0, 6, 0, 1, "16px 6px 6px 13px / 10px"},
+      {"logical minimum", 0, 0, 0, 6, 1, "16px 6px 5px 13px / 10px"},
+      {"text zoom", 0, 0, 0, 0, 2, "32px 8px 10px 26px / 20px"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageSettings* settings = MainInProcessFrame()->GetSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->SetDefaultFontSize(c.default_size);
+    settings->SetDefaultFixedFontSize(c.fixed_size);
+    settings->SetMinimumFontSize(c.minimum);
+    settings->SetMinimumLogicalFontSize(c.logical);
+    Commit(kPage);
+    ASSERT_TRUE(MainInProcessFrame()->SetTextZoomFactor(c.text_zoom));
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), kSizes), c.expected);
+  }
 }
 
 // The body's colour is the document's default text colour.
@@ -236,6 +275,19 @@ TEST_F(EnginePageTest, PageRulesGiveEachPageItsSizeMarginsAndVisibility) {
     EXPECT_EQ(std::vector<int32_t>(m, m + 4), std::vector<int32_t>(page.margins, page.margins + 4));
     EXPECT_EQ(document->IsPageBoxVisible(page.index), page.visible);
   }
+}
+
+// Page rules apply their normal declarations only: an important one is no part of a page's
+// style, so the page setup's own margin stays where only such a declaration names it.
+TEST_F(EnginePageTest, PageRulesApplyNoImportantDeclarations) {
+  Commit(
+      "<style>@page { margin-top: 3px; margin-bottom: 9px !important }"
+      " @page :first { margin-left: 20px !important; margin-right: 4px }</style><p>x</p>");
+  double width = 500, height = 800;
+  int32_t m[4] = {1, 1, 1, 1};
+  MainInProcessFrame()->document()->PageSizeAndMargins(0, &width, &height, &m[0], &m[1], &m[2],
+                                                       &m[3]);
+  EXPECT_EQ(std::vector<int32_t>(m, m + 4), (std::vector<int32_t>{3, 4, 1, 1}));
 }
 
 // The size a page rule asks for, from a page setup of 800 by 500: an orientation turns it, lengths

@@ -14,19 +14,19 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_observer_cache.h"
-#include "engine/frame/page/engine_page.h"
-#include "engine/frame/settings/feature_use_recorder.h"
 #include "engine/frame/frame_editor_source.h"
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
-#include "engine/frame/user_activation_scope.h"
 #include "engine/frame/page.h"
-#include "engine/frame/settings/page_settings.h"
-#include "engine/frame/root_viewport.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/plugin_element.h"
+#include "engine/frame/root_viewport.h"
+#include "engine/frame/settings/feature_use_recorder.h"
+#include "engine/frame/settings/page_settings.h"
+#include "engine/frame/user_activation_scope.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/text_event.h"
 #include "engine/layout/affinity_position.h"
@@ -351,6 +351,19 @@ class FrameDomHooks final : public DomFrameHooks {
     *page_zoom = frame->page_zoom_factor();
     return true;
   }
+  bool GetStyleBuildingSettings(InProcessFrame* frame, StyleBuildingSettings* out) override {
+    const PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
+    if (settings == nullptr) return false;
+    out->minimum_font_size = std::max(settings->MinimumFontSize(), 0);
+    out->minimum_logical_font_size = std::max(settings->MinimumLogicalFontSize(), 0);
+    if (settings->DefaultFontSize() > 0) out->default_font_size = settings->DefaultFontSize();
+    if (settings->DefaultFixedFontSize() > 0) {
+      out->default_fixed_font_size = settings->DefaultFixedFontSize();
+    }
+    out->standard_font_family = RefStringToUtf8(settings->StandardFontFamily());
+    out->text_zoom_factor = frame->text_zoom_factor();
+    return true;
+  }
   Node* HitTestDocumentPoint(Document& document, double x, double y,
                              uint32_t request_flags) override {
     InProcessFrame* frame = document.frame();
@@ -486,8 +499,7 @@ class FrameDomHooks final : public DomFrameHooks {
   void SetPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) override {
     if (!frame->is_detached()) frame->event_handler().SetPointerCapture(pointer_id, element);
   }
-  void ReleasePointerCapture(InProcessFrame* frame, int32_t pointer_id,
-                             Element* element) override {
+  void ReleasePointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) override {
     if (!frame->is_detached()) frame->event_handler().ReleasePointerCapture(pointer_id, element);
   }
   bool HasPointerCapture(InProcessFrame* frame, int32_t pointer_id, Element* element) override {

@@ -7,7 +7,7 @@
 //   settings.SetSettingByName(Key("defaultFontSize"), Text("12"));
 //   if (settings.SpatialNavigationEnabled()) ...
 //
-// The settings come from one list (page_settings_list.inc): 40 values (integers, doubles and
+// The settings come from one list (page_settings_list.inc): 49 values (integers, doubles and
 // texts) and 103 flags packed into thirteen flag bytes, each with a key text and, for some, the
 // kind of change their client is told. A write of the stored value does nothing; any other write
 // stores and then tells the client the setting's kind (when it has one and a client is

@@ -608,15 +608,19 @@ TEST_F(StyleRecalculationTest, ChildrenOfAParentWithChildDependentRulesDoNotShar
 TEST_F(StyleRecalculationTest, AQueryForAPseudoKindDescendsToItsPseudoElement) {
   Element* div = Add(body_, "div");
   Update();
-  // No rule gives the element a before style: nothing to answer.
-  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoBefore), nullptr);
+  // No rule gives the element a before style: the query reads the inherited style of that kind,
+  // and no pseudo-element is made.
+  runtime_base::ComputedStyle* inherited = div->ComputedStyleForQuery(kPseudoBefore);
+  ASSERT_NE(inherited, nullptr);
+  EXPECT_EQ(PseudoKindOf(*inherited), static_cast<uint32_t>(kPseudoBefore));
+  EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), nullptr);
   PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
   before->InsertedInto(div);
   div->SetPseudoElement(kPseudoBefore, before);
   runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
   before->StoreNonAttachedStyle(style);
   EXPECT_EQ(div->ComputedStyleForQuery(kPseudoBefore), style);
-  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoAfter), nullptr);
+  EXPECT_NE(div->ComputedStyleForQuery(kPseudoAfter), style);
   div->SetPseudoElement(kPseudoBefore, nullptr);
 }
 

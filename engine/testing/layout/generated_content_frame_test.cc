@@ -877,5 +877,32 @@ TEST_F(GeneratedContentFrameTest, TheFirstLineShowsItsTextTransform) {
   EXPECT_EQ(transformed, expected);
 }
 
+// A query for a pseudo-element no rule styles reads the element's inherited values (its colour,
+// its font size) and no content, and makes no box; a pseudo-element with rules still reads its
+// own values.
+TEST_F(GeneratedContentFrameTest, APseudoElementWithoutRulesReadsTheInheritedStyle) {
+  Show("#p{color:rgb(1,2,3);font-size:20px;width:7px} #q::before{content:'x';color:red}",
+       "<p id=p>hi</p><p id=q>hi</p>");
+  const struct {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"getComputedStyle(p, '::before').color", "rgb(1, 2, 3)"},
+      {"getComputedStyle(p, '::after').fontSize", "20px"},
+      {"getComputedStyle(p, '::before').content", "none"},
+      {"getComputedStyle(p, '::first-letter').color", "rgb(1, 2, 3)"},
+      {"getComputedStyle(q, '::before').color", "rgb(255, 0, 0)"},
+      {"getComputedStyle(q, '::before').content", "\"x\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.expected);
+  }
+  // Asking made no pseudo-element for the layout tree.
+  Update();
+  EXPECT_EQ(ById("p")->GetPseudoElement(kPseudoBefore), nullptr);
+  EXPECT_EQ(ById("p")->GetPseudoElement(kPseudoFirstLetter), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

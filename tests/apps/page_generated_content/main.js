@@ -3,7 +3,8 @@
 // (the third one lays out as wide as the literal text "III. ", the first narrower),
 // getComputedStyle reads that content back as its list of items, a width taken from a custom property that refers forward to
 // a later one lays out and reads back as 40px, and a width through a reference cycle takes its
-// fallback while the properties in the cycle read back as empty.
+// fallback while the properties in the cycle read back as empty; a ::before that no rule styles
+// reads the element's inherited colour and no content.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -13,7 +14,7 @@ const page = `<style>
 body { margin: 0; counter-reset: n; }
 p { display: inline-block; margin: 0; counter-increment: n; }
 p::before { content: counter(n, upper-roman) ". "; }
-#literal { display: inline-block; }
+#literal { display: inline-block; color: rgb(1, 2, 3); }
 #forward { --a: var(--b); --b: 40px; width: var(--a); height: 5px; }
 #cycle { --x: var(--y); --y: var(--x); --z: var(--x, 7px); width: var(--x, 25px); height: 5px; }
 </style><p id="first"></p><p></p><p id="third"></p><span id="literal">III. </span>
@@ -41,6 +42,8 @@ function check() {
     cycleX: JSON.stringify(cycle.getPropertyValue('--x')),
     cycleY: JSON.stringify(cycle.getPropertyValue('--y')),
     cycleZ: JSON.stringify(cycle.getPropertyValue('--z').trim()),
+    bareColor: JSON.stringify(getComputedStyle(byId('literal'), '::before').color),
+    bareContent: JSON.stringify(getComputedStyle(byId('literal'), '::before').content),
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + answer).join(' '));
 }
