@@ -120,8 +120,8 @@ void Location::SetLocation(const std::string& url_text, WindowObject* current,
   }
   if (!hooks->CanAccessWindow(*current, *window_)) {
     if (errors != nullptr) {
-      std::string message = "Blocked a frame from navigating to '" + url_text +
-                            "': it may not reach the frame it would navigate.";
+      std::string message = "This window may not send the frame it cannot reach to '" +
+                            url_text + "'.";
       errors->ThrowSecurityError(message.c_str(), message.c_str());
     }
     return;
@@ -142,7 +142,7 @@ void Location::SetLocation(const std::string& url_text, WindowObject* current,
   // A script URL runs in the target's document: the current window must be let in (the check
   // writes its own console error).
   if (url.SchemeIs("javascript") && !hooks->CanAccessWindow(*current, *window_)) {
-    window_->AddConsoleError("Unsafe attempt to run a script URL in a frame of another origin.");
+    window_->AddConsoleError("A script URL may run only in a frame of the same origin.");
     return;
   }
   if (WorldActivityLogger* logger = IsolatedWorldActivityLogger()) {

@@ -153,7 +153,9 @@ int32_t PluginLoaderClient::ObjectContentType(const runtime_base::ParsedUrl& url
   if (type.empty() && url.is_valid()) {
     type = url.SchemeIs("data") ? MimeTypeOfDataUrl(url) : MimeTypeOfUrl(url);
   }
-  if (type.empty()) return url.is_valid() && !url.is_empty() ? kObjectContentFrame : kObjectContentNone;
+  if (type.empty()) {
+    return url.is_valid() && !url.is_empty() ? kObjectContentFrame : kObjectContentNone;
+  }
   if (IsSupportedImageMimeType(type)) {
     return prefer_plugins && HasPluginViewFactory(type) ? kObjectContentPlugin
                                                          : kObjectContentImage;
@@ -333,8 +335,9 @@ bool PluginElement::AllowedToLoadObject(const runtime_base::ParsedUrl& url,
   }
   // 2. A URL the document's origin may not show.
   if (!url.is_empty() && url.SchemeIs("file") && document->url().rfind("file:", 0) != 0) {
-    document->AddConsoleMessage({kConsoleSourceSecurity, kConsoleLevelError,
-                                 "Not allowed to load local resource: " + url.text()});
+    document->AddConsoleMessage(
+        {kConsoleSourceSecurity, kConsoleLevelError,
+         "A page from the network may not show the local file " + url.text()});
     return false;
   }
   // 3. The document's policy on object sources and plug-in types.

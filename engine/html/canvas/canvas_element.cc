@@ -21,7 +21,8 @@
 namespace engine {
 namespace {
 
-constexpr char kTaintedMessage[] = "Tainted canvases may not be exported.";
+constexpr char kTaintedMessage[] =
+    "This canvas holds pixels of another origin and cannot be read.";
 
 QualifiedName* CanvasTag() {
   static QualifiedName* const tag = HtmlTagName("canvas");
