@@ -13,6 +13,15 @@
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/css/rules/style_rule.h"
+#include "engine/css/values/font_face_source_value.h"
+#include "engine/css/values/font_resource.h"
+#include "engine/css/values/image_style_values.h"
+#include "engine/css/values/property_set.h"
+#include "engine/css/values/style_image.h"
+#include "engine/css/values/style_value.h"
+#include "engine/html/elements/element_image_loader.h"
+#include "engine/html/elements/image_element.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/html/elements/link_element.h"
 #include "engine/html/elements/link_resource.h"
@@ -136,15 +145,32 @@ void PageSerializer::SerializeFrame(InProcessFrame* frame) {
   writer.output()->ToString(&markup);
   auto bytes = std::make_shared<const std::string>(RefStringToUtf8(markup));
   AddToResources(RefStringToUtf8(document->ContentType()), false, std::move(bytes), url);
-  // The sheets the saved markup links to.
+  // What the saved markup uses, in document order.
   for (const Element* element : writer.elements()) {
-    if (!HasTag(*element, "link")) continue;
-    const auto* link = static_cast<const LinkElement*>(element);
-    LinkStyleSheetResource* resource = link->StylesheetResource();
-    StyleSheet* sheet = resource != nullptr ? resource->AttachedSheet() : nullptr;
-    if (sheet == nullptr) continue;
-    // The sheet's URL is its link's, resolved.
-    SerializeCssStyleSheet(sheet, runtime_base::ParsedUrl(RefStringToUtf8(sheet->Href())));
+    if (element->IsStyledElement()) {
+      RetrieveResourcesForProperties(element->InlineStyle(), document);
+      if (const ElementAttributeStore* store = element->attribute_store()) {
+        RetrieveResourcesForProperties(store->presentation_style(), document);
+      }
+    }
+    if (ImageElement* image = ToImageElement(const_cast<Element*>(element))) {
+      // The URL the shown image was fetched from: the chosen source, which a source set may
+      // have picked over the src attribute.
+      const ElementImageLoader& loader = image->image_loader();
+      AddImageToResources(loader.content(), runtime_base::ParsedUrl(loader.content_url()));
+    } else if (HasTag(*element, "link")) {
+      const auto* link = static_cast<const LinkElement*>(element);
+      LinkStyleSheetResource* resource = link->StylesheetResource();
+      StyleSheet* sheet = resource != nullptr ? resource->AttachedSheet() : nullptr;
+      if (sheet == nullptr) continue;
+      // The sheet's URL is its link's, resolved.
+      SerializeCssStyleSheet(sheet, runtime_base::ParsedUrl(RefStringToUtf8(sheet->Href())));
+    } else if (HasTag(*element, "style")) {
+      // A style element's sheet is part of the markup; only what it names is saved apart.
+      if (StyleSheet* sheet = StyleElement::SheetObjectOfOwner(const_cast<Element*>(element))) {
+        SerializeCssStyleSheet(sheet, runtime_base::ParsedUrl());
+      }
+    }
   }
 }
 
@@ -170,10 +196,85 @@ void PageSerializer::SerializeCssStyleSheet(StyleSheet* sheet, const runtime_bas
 }
 
 void PageSerializer::RetrieveResourcesForRule(RuleWrapper* rule) {
-  if (rule->type() != kRuleTypeImport) return;
-  StyleSheet* imported = static_cast<ImportRuleWrapper*>(rule)->ImportedSheet();
-  if (imported == nullptr) return;
-  SerializeCssStyleSheet(imported, runtime_base::ParsedUrl(RefStringToUtf8(imported->Href())));
+  switch (rule->type()) {
+    case kRuleTypeStyle: {
+      StyleSheet* sheet = rule->ParentStyleSheet();
+      RetrieveResourcesForProperties(static_cast<StyleRuleStyle*>(rule->rule())->properties(),
+                                     sheet != nullptr ? sheet->OwnerDocument() : nullptr);
+      break;
+    }
+    case kRuleTypeImport: {
+      StyleSheet* imported = static_cast<ImportRuleWrapper*>(rule)->ImportedSheet();
+      if (imported == nullptr) return;
+      SerializeCssStyleSheet(imported, runtime_base::ParsedUrl(RefStringToUtf8(imported->Href())));
+      break;
+    }
+    case kRuleTypeMedia:
+    case kRuleTypeSupports: {
+      auto* group = static_cast<GroupingRuleWrapper*>(rule);
+      for (uint32_t i = 0; i < group->Length(); ++i) {
+        if (RuleWrapper* child = group->Item(i)) RetrieveResourcesForRule(child);
+      }
+      break;
+    }
+    case kRuleTypeFontFace: {
+      StyleSheet* sheet = rule->ParentStyleSheet();
+      RetrieveResourcesForProperties(
+          static_cast<StyleRuleDeclarations*>(rule->rule())->properties(),
+          sheet != nullptr ? sheet->OwnerDocument() : nullptr);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void PageSerializer::RetrieveResourcesForProperties(const PropertySet* properties,
+                                                    Document* document) {
+  if (properties == nullptr) return;
+  const uint32_t count = properties->size();
+  for (uint32_t i = 0; i < count; ++i) {
+    RetrieveResourcesForValue(properties->EntryAt(i).value, document);
+  }
+}
+
+void PageSerializer::RetrieveResourcesForValue(const StyleValue* value, Document* document) {
+  if (value == nullptr) return;
+  const StyleValueClass value_class = value->value_class();
+  if (value_class == StyleValueClass::kImage) {
+    // Only an image a style has fetched: a value no style uses has nothing to save.
+    const StyleImage* image = static_cast<const ImageStyleValue*>(value)->cached_image();
+    if (image == nullptr || image->IsInvalid()) return;
+    AddImageToResources(image->Content(),
+                        runtime_base::ParsedUrl(RefStringToUtf8(image->Url().string())));
+  } else if (value_class == StyleValueClass::kFontFaceSource) {
+    const auto* source = static_cast<const FontFaceSourceValue*>(value);
+    if (source->is_local() || source->fetched() == nullptr) return;
+    AddFontToResources(source->fetched()->resource());
+  } else if (value_class >= StyleValueClass::kList) {
+    const auto* list = static_cast<const StyleValueList*>(value);
+    for (uint32_t i = 0; i < list->size(); ++i) RetrieveResourcesForValue(list->item(i), document);
+  }
+}
+
+void PageSerializer::AddImageToResources(StyleImageContent* image,
+                                         const runtime_base::ParsedUrl& url) {
+  if (image == nullptr) return;
+  const int32_t state = image->LoadingState();
+  if (state == StyleImageContent::kLoadFailed || state == StyleImageContent::kDecodeFailed) return;
+  std::shared_ptr<const std::string> data = image->EncodedData();
+  if (data == nullptr || !ShouldAddUrl(url)) return;
+  AddToResources(image->MimeType(), image->IsOpaqueResponse(), std::move(data), url);
+}
+
+void PageSerializer::AddFontToResources(FontResource* font) {
+  // A failed fetch keeps no file worth saving.
+  if (font == nullptr || font->status() != FontResource::kLoaded) return;
+  const std::shared_ptr<const std::string>& data = font->shared_bytes();
+  if (data == nullptr) return;
+  runtime_base::ParsedUrl url(font->url());
+  if (!ShouldAddUrl(url)) return;
+  AddToResources(font->MimeType(), false, data, url);
 }
 
 bool PageSerializer::ShouldAddUrl(const runtime_base::ParsedUrl& url) {

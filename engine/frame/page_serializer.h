@@ -32,9 +32,13 @@ namespace engine {
 struct AttributeEntry;
 class Document;
 class Element;
+class FontResource;
 class InProcessFrame;
+class PropertySet;
 class RuleWrapper;
+class StyleImageContent;
 class StyleSheet;
+class StyleValue;
 
 struct SerializedResource {
   runtime_base::ParsedUrl url;
@@ -91,14 +95,24 @@ class PageSerializer {
   PageSerializer(std::deque<SerializedResource>* resources, PageSerializerDelegate* delegate)
       : resources_(resources), delegate_(delegate) {}
 
-  // Adds the frame's document (nothing for a frame without one), then the style sheets its link
-  // elements loaded.
+  // Adds the frame's document (nothing for a frame without one), then what its elements use: the
+  // images of img elements and of inline and presentation styles, the sheets of link and style
+  // elements and the images and fonts those sheets name.
   void SerializeFrame(InProcessFrame* frame);
   // Adds `sheet`'s text under `url` (a charset rule, then its rules), once per URL; an invalid or
   // data: URL (a style element's sheet) adds nothing of its own. Then the sheets it imports.
   void SerializeCssStyleSheet(StyleSheet* sheet, const runtime_base::ParsedUrl& url);
-  // The sheets an import rule brings in, and those of grouping rules' children.
+  // The images and fonts a rule's declarations name, the sheet an import rule brings in, and
+  // the same for the children of grouping rules.
   void RetrieveResourcesForRule(RuleWrapper* rule);
+  // The loaded images and fetched font files the values of `properties` name.
+  void RetrieveResourcesForProperties(const PropertySet* properties, Document* document);
+  void RetrieveResourcesForValue(const StyleValue* value, Document* document);
+  // Adds an image's encoded bytes under `url`: nothing while it has none (loading, failed) or
+  // when the URL may not be added.
+  void AddImageToResources(StyleImageContent* image, const runtime_base::ParsedUrl& url);
+  // Adds a fetched font file under its URL.
+  void AddFontToResources(FontResource* font);
   // Whether a resource of `url` may be added: valid, not added yet, not a data: URL, not
   // skipped by the delegate.
   bool ShouldAddUrl(const runtime_base::ParsedUrl& url);

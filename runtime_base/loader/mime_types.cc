@@ -44,4 +44,31 @@ std::vector<std::string> GetExtensionsForMimeType(std::string_view mime_type) {
   return extensions;
 }
 
+std::string SniffMimeType(std::string_view bytes) {
+  static constexpr std::pair<std::string_view, std::string_view> kSignatures[] = {
+      {std::string_view("\x89PNG\r\n\x1A\n", 8), "image/png"},
+      {"\xFF\xD8\xFF", "image/jpeg"},
+      {"GIF87a", "image/gif"},
+      {"GIF89a", "image/gif"},
+      {"BM", "image/bmp"},
+      {std::string_view("\0\0\1\0", 4), "image/x-icon"},
+      {"wOFF", "font/woff"},
+      {"wOF2", "font/woff2"},
+      {"OTTO", "font/otf"},
+      {"true", "font/ttf"},
+      {std::string_view("\0\1\0\0", 4), "font/ttf"},
+      {"ttcf", "font/collection"},
+  };
+  for (const auto& [signature, type] : kSignatures) {
+    if (bytes.starts_with(signature)) return std::string(type);
+  }
+  if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WEBP") {
+    return "image/webp";
+  }
+  // A vector image is markup: its root element names it.
+  std::string_view head = bytes.substr(0, 1024);
+  if (head.find("<svg") != std::string_view::npos) return "image/svg+xml";
+  return std::string();
+}
+
 }  // namespace runtime_base

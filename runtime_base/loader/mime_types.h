@@ -23,6 +23,9 @@ bool GetMimeTypeFromExtension(std::string_view extension, std::string* mime_type
 // "*" as its subtype ("image/*"). Types compare without ASCII case; none for an unknown type.
 std::vector<std::string> GetExtensionsForMimeType(std::string_view mime_type);
 
+// The type of an image or font file by the signature its bytes start with ("" for none known).
+std::string SniffMimeType(std::string_view bytes);
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_LOADER_MIME_TYPES_H_

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/loader/mime_types.h"
 
 namespace engine {
 
@@ -13,9 +14,18 @@ namespace {
 FontFileFetcher* g_fetcher = nullptr;
 }  // namespace
 
+const std::string& FontResource::bytes() const {
+  static const std::string* const kNone = new std::string;
+  return bytes_ != nullptr ? *bytes_ : *kNone;
+}
+
+std::string FontResource::MimeType() const {
+  return bytes_ != nullptr ? runtime_base::SniffMimeType(*bytes_) : std::string();
+}
+
 void FontResource::Finish(bool ok, std::string bytes) {
   status_ = ok ? kLoaded : kLoadError;
-  bytes_ = std::move(bytes);
+  bytes_ = std::make_shared<const std::string>(std::move(bytes));
   std::vector<FontResourceClient*> clients = clients_;
   for (FontResourceClient* client : clients) {
     if (HasClient(client)) client->FontResourceFinished(this);

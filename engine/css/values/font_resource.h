@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,11 @@ class FontResource {
   const std::string& url() const { return url_; }
   int32_t status() const { return status_; }
   bool IsFinished() const { return status_ >= kLoaded; }
-  const std::string& bytes() const { return bytes_; }
+  const std::string& bytes() const;
+  // The bytes, shared rather than copied (null before they arrived), and their type by their
+  // signature ("" when not known).
+  const std::shared_ptr<const std::string>& shared_bytes() const { return bytes_; }
+  std::string MimeType() const;
 
   void MarkPending() { status_ = kPending; }
   // Ends the fetch and tells the clients registered at that moment.
@@ -64,7 +69,7 @@ class FontResource {
  private:
   std::string url_;
   int32_t status_ = kNotStarted;
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
   std::vector<FontResourceClient*> clients_;
 };
 

@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ class StyleImageContent {
   // Whether the image came from another origin without its consent (an opaque response): it may
   // be drawn, but nothing the page can measure may depend on its pixels.
   virtual bool IsOpaqueResponse() const { return false; }
+  // The bytes the fetch gave, shared with whoever saves them (null: not kept), and their type
+  // ("" when not known).
+  virtual std::shared_ptr<const std::string> EncodedData() const { return nullptr; }
+  virtual std::string MimeType() const { return std::string(); }
 
   // Observers are not owned; each removes itself before it dies. The loader calls
   // NotifyImageChanged when the image changes.

@@ -1,6 +1,7 @@
 #include "engine/frame/page/frame_style_images.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "engine/html/elements/image_candidate.h"
 #include "gfx2d/bitmap.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
+#include "runtime_base/loader/mime_types.h"
 #include "runtime_base/media/image_decoding.h"
 
 namespace engine {
@@ -30,6 +32,8 @@ class FetchedImageContent final : public StyleImageContent {
   bool KnownToBeOpaque() const override { return opaque_; }
   base::RefPtr<gfx2d::Image> DecodedImage() const override { return image_; }
   bool IsOpaqueResponse() const override { return opaque_response_; }
+  std::shared_ptr<const std::string> EncodedData() const override { return encoded_; }
+  std::string MimeType() const override { return mime_type_; }
 
   void Finish(bool ok, const std::string& bytes, runtime_base::FetchResponseType type) {
     if (state_ != kLoading) return;
@@ -44,6 +48,12 @@ class FetchedImageContent final : public StyleImageContent {
       opaque_ = bitmap.IsOpaque();
       image_ = gfx2d::Image::MakeFromBitmap(bitmap);
       state_ = image_ != nullptr ? kLoaded : kDecodeFailed;
+      // The bytes stay for saving the page: once per fetch, shared by every value and element
+      // showing the image.
+      if (state_ == kLoaded) {
+        encoded_ = std::make_shared<const std::string>(bytes);
+        mime_type_ = runtime_base::SniffMimeType(bytes);
+      }
     }
     NotifyImageChanged();
   }
@@ -53,6 +63,8 @@ class FetchedImageContent final : public StyleImageContent {
   bool opaque_ = false;
   bool opaque_response_ = false;
   base::RefPtr<gfx2d::Image> image_;
+  std::shared_ptr<const std::string> encoded_;
+  std::string mime_type_;
 };
 
 runtime_base::FetchCorsMode CorsModeOf(int32_t cross_origin) {

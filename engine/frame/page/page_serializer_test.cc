@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/png_codec.h"
 
 namespace engine {
 namespace {
@@ -102,6 +106,98 @@ TEST_F(PageSerializerTest, EachResourceIsAddedOnce) {
   EXPECT_FALSE(serializer.ShouldAddUrl(runtime_base::ParsedUrl("data:text/css,p{}")));
   EXPECT_FALSE(serializer.ShouldAddUrl(runtime_base::ParsedUrl("not a url")));
   EXPECT_EQ(resources.size(), 1u);
+}
+
+// A PNG of one pixel of `color` (0xAARRGGBB).
+std::string OnePixelPng(uint32_t color) {
+  gfx2d::Bitmap bitmap;
+  EXPECT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(1, 1)));
+  bitmap.GetRow32(0)[0] = color;
+  std::vector<uint8_t> png;
+  EXPECT_TRUE(gfx2d::EncodePng(bitmap, &png));
+  return std::string(png.begin(), png.end());
+}
+
+class PageSerializerResourcesTest : public PageSerializerTest {
+ protected:
+  // Commits `html`, lets its fetches answer and styles it, then saves it: the resources after
+  // the document, by URL.
+  std::map<std::string, SerializedResource> SaveResources(const std::string& html) {
+    Commit(html);
+    RunInFrame(MainInProcessFrame(), "document.body.offsetWidth");
+    runner_->RunUntilIdle();
+    RunInFrame(MainInProcessFrame(), "document.body.offsetWidth");
+    resources_saved_.clear();
+    PageSerializer serializer(&resources_saved_, nullptr);
+    serializer.SerializeFrame(MainInProcessFrame());
+    std::map<std::string, SerializedResource> by_url;
+    for (size_t i = 1; i < resources_saved_.size(); ++i) {
+      EXPECT_TRUE(by_url.emplace(resources_saved_[i].url.text(), resources_saved_[i]).second)
+          << "added twice: " << resources_saved_[i].url.text();
+    }
+    return by_url;
+  }
+};
+
+// Images of img elements, inline styles, style elements and linked sheets (inside grouping
+// rules too) are saved once each, with their own bytes and type; a failed image is not.
+TEST_F(PageSerializerResourcesTest, EachImageIsOneResourceWithItsBytes) {
+  const std::string red = OnePixelPng(0xFFFF0000);
+  const std::string green = OnePixelPng(0xFF00FF00);
+  const std::string blue = OnePixelPng(0xFF0000FF);
+  const std::string gray = OnePixelPng(0xFF808080);
+  resources_["https://a.example/red.png"] = red;
+  resources_["https://a.example/green.png"] = green;
+  resources_["https://a.example/blue.png"] = blue;
+  resources_["https://a.example/gray.png"] = gray;
+  resources_["https://a.example/s.css"] =
+      "@media screen { #m { width: 4px; height: 4px; background-image: url(gray.png) } }";
+  resources_["https://a.example/broken.png"] = "not an image";
+  auto saved = SaveResources(
+      "<!doctype html><head><link rel=stylesheet href=s.css><style>#s { width: 4px; height: "
+      "4px; background: url(blue.png), url(red.png) }</style></head><body>"
+      "<img src=red.png><img src=red.png><img src=broken.png><img src=missing.png>"
+      "<div style='width: 4px; height: 4px; background-image: url(green.png)'></div>"
+      "<div id=s></div><div id=m></div>");
+  struct Expected {
+    const char* url;
+    const std::string& bytes;
+  } expected[] = {
+      {"https://a.example/red.png", red},
+      {"https://a.example/green.png", green},
+      {"https://a.example/blue.png", blue},
+      {"https://a.example/gray.png", gray},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.url);
+    auto found = saved.find(e.url);
+    ASSERT_NE(found, saved.end());
+    EXPECT_EQ(found->second.mime_type, "image/png");
+    ASSERT_NE(found->second.data, nullptr);
+    EXPECT_EQ(*found->second.data, e.bytes);
+  }
+  EXPECT_EQ(saved.count("https://a.example/broken.png"), 0u);
+  EXPECT_EQ(saved.count("https://a.example/missing.png"), 0u);
+  // The linked sheet, and nothing else.
+  EXPECT_EQ(saved.count("https://a.example/s.css"), 1u);
+  EXPECT_EQ(saved.size(), 5u);
+}
+
+// A font face's fetched file is saved; a local source and a face nothing used are not.
+TEST_F(PageSerializerResourcesTest, AUsedFontFaceSourceIsSaved) {
+  const std::string woff = std::string("wOFF\0\1\0\0", 8) + "rest of the file";
+  resources_["https://a.example/f.woff"] = woff;
+  resources_["https://a.example/unused.woff"] = woff;
+  auto saved = SaveResources(
+      "<!doctype html><style>@font-face { font-family: F; src: local(Nothing), url(f.woff) }"
+      "@font-face { font-family: U; src: url(unused.woff) } p { font-family: F }</style>"
+      "<p>text");
+  auto found = saved.find("https://a.example/f.woff");
+  ASSERT_NE(found, saved.end());
+  EXPECT_EQ(found->second.mime_type, "font/woff");
+  ASSERT_NE(found->second.data, nullptr);
+  EXPECT_EQ(*found->second.data, woff);
+  EXPECT_EQ(saved.size(), 1u);
 }
 
 TEST(SavedFromCommentTest, HyphenRunsCannotEndTheComment) {
