@@ -20,6 +20,7 @@
 #include <v8.h>
 
 #include "engine/dom/events/event.h"
+#include "engine/html/csp/content_security_policy.h"
 
 namespace engine {
 
@@ -27,25 +28,9 @@ namespace engine {
 inline constexpr int32_t kViolationReport = 0;
 inline constexpr int32_t kViolationEnforce = 1;
 
-// The init dictionary as the bindings hand it over: each text null when absent, each number with
-// its presence flag.
-struct SecurityPolicyViolationEventInit {
-  RefString blocked_uri;
-  bool has_column_number = false;
-  int32_t column_number = 0;
-  RefString disposition;
-  RefString document_uri;
-  RefString effective_directive;
-  bool has_line_number = false;
-  int32_t line_number = 0;
-  RefString original_policy;
-  RefString referrer;
-  RefString sample;
-  RefString source_file;
-  bool has_status_code = false;
-  uint16_t status_code = 0;
-  RefString violated_directive;
-};
+// The init dictionary as the bindings hand it over is the policy's violation record: each text
+// null when absent, each number with its presence flag.
+using SecurityPolicyViolationEventInit = CspViolationRecord;
 
 class SecurityPolicyViolationEvent final : public Event {
  public:
