@@ -1654,17 +1654,7 @@ void HostedPageContents::OnHyperlinkPing(const HostMessage& message) {
   options.load_flags = kLoadDoNotSendCookies;
   options.extra_headers =
       HyperlinkPingFields(DocumentUrlOfFrame(frame), ping_url, destination, &options.referrer);
-  auto body = std::make_shared<UploadData>();
-  body->AppendBytes("PING");
-  options.upload = std::move(body);
-  UrlRequest::ResourceRecord record;
-  record.child_process_id = process_->process_id();
-  record.frame_id = frame;
-  record.resource_type = kSubresource;
-  const uint64_t id = ++next_ping_id_;
-  ping_fetches_[id] = DocumentFetch::Start(
-      getter_, ping_url, options, record,
-      base::BindOnce(&HostedPageContents::OnPingSent, weak_links_.GetWeakLink(), id));
+  SendUnansweredPost(frame, ping_url, "PING", &options);
 }
 
 void HostedPageContents::OnPolicyViolationReport(const HostMessage& message) {
@@ -1691,16 +1681,21 @@ void HostedPageContents::OnPolicyViolationReport(const HostMessage& message) {
   options.user_agent = user_agent_override_;
   options.load_flags = kLoadDoNotSendCookies;
   options.extra_headers = "Content-Type: application/csp-report";
+  SendUnansweredPost(frame, report_url, std::get<1>(fields), &options);
+}
+
+void HostedPageContents::SendUnansweredPost(int32_t frame, const ParsedUrl& url,
+                                            const std::string& body_bytes, LoadOptions* options) {
   auto body = std::make_shared<UploadData>();
-  body->AppendBytes(std::get<1>(fields));
-  options.upload = std::move(body);
+  body->AppendBytes(body_bytes);
+  options->upload = std::move(body);
   UrlRequest::ResourceRecord record;
   record.child_process_id = process_->process_id();
   record.frame_id = frame;
   record.resource_type = kSubresource;
   const uint64_t id = ++next_ping_id_;
   ping_fetches_[id] = DocumentFetch::Start(
-      getter_, report_url, options, record,
+      getter_, url, *options, record,
       base::BindOnce(&HostedPageContents::OnPingSent, weak_links_.GetWeakLink(), id));
 }
 

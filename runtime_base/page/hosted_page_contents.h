@@ -629,6 +629,10 @@ class HostedPageContents final : public PageContents,
   // once IsAcceptableHyperlinkPing takes it and the frame's document may ask for the ping URL,
   // at most kMaxPingsInFlight at a time; any other is refused and logged once per document.
   void OnHyperlinkPing(const HostMessage& message);
+  // Posts `body_bytes` to `url` for `frame` with `options` (its upload set here), among the pings
+  // and reports in flight; nobody reads the answer.
+  void SendUnansweredPost(int32_t frame, const ParsedUrl& url, const std::string& body_bytes,
+                          LoadOptions* options);
   void OnPingSent(uint64_t id, DocumentFetchResult result);
   // A content security policy's report from a frame's document: posted like a ping (sharing its
   // bound of reports in flight) once IsAcceptablePolicyReport takes it and the frame's document may
