@@ -5,6 +5,8 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <algorithm>
+
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -13,7 +15,10 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/inspector/node_tree_bindings.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
+#include "runtime_base/layout/layout_lengths.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 
@@ -56,6 +61,69 @@ LayoutQuad ToAbsoluteQuad(const BoxLayoutNode& box, const SubpixelRect& rect) {
   return quad;
 }
 
+// An inline's edges from its style: border widths as drawn, paddings and margins resolved
+// against its line block's content width (percentages), auto margins as 0.
+struct InlineEdges {
+  SubpixelLength border[4];
+  SubpixelLength padding[4];
+  SubpixelLength margin_left, margin_right;
+};
+
+InlineEdges InlineEdgesOf(const LayoutNode& layout) {
+  InlineEdges edges;
+  const runtime_base::ComputedStyle* style = layout.style();
+  if (style == nullptr) return edges;
+  SubpixelLength base;
+  if (const runtime_base::LayoutNodeBase* block = runtime_base::LineBlockOf(layout)) {
+    if (static_cast<const LayoutNode*>(block)->IsBox()) {
+      base = static_cast<const BoxLayoutNode*>(block)->ContentWidth();
+    }
+  }
+  for (int side = 0; side < 4; ++side) {
+    edges.border[side] = SubpixelLength::FromFloat(style->box().edges.edges[side].UsedWidth());
+    edges.padding[side] = runtime_base::LengthMinimumValue(style->box().paddings[side], base);
+  }
+  edges.margin_left =
+      runtime_base::LengthMinimumValue(style->box().margins[runtime_base::kLeftSide], base);
+  edges.margin_right =
+      runtime_base::LengthMinimumValue(style->box().margins[runtime_base::kRightSide], base);
+  return edges;
+}
+
+// The four rectangles of an inline, in document coordinates: its border box spans the parts
+// its lines hold; top and bottom margins do not apply to inlines.
+void InlineBoxRects(const LayoutNode& layout, SubpixelRect rects[4]) {
+  SubpixelRect border;
+  bool first = true;
+  for (const SubpixelRect& part : AbsoluteRects(layout)) {
+    if (first) {
+      border = part;
+      first = false;
+    } else {
+      border.Unite(part);
+    }
+  }
+  InlineEdges e = InlineEdgesOf(layout);
+  using runtime_base::kBottomSide;
+  using runtime_base::kLeftSide;
+  using runtime_base::kRightSide;
+  using runtime_base::kTopSide;
+  SubpixelRect padding =
+      MakeRect(border.x() + e.border[kLeftSide], border.y() + e.border[kTopSide],
+               border.width() - e.border[kLeftSide] - e.border[kRightSide],
+               border.height() - e.border[kTopSide] - e.border[kBottomSide]);
+  SubpixelRect content =
+      MakeRect(padding.x() + e.padding[kLeftSide], padding.y() + e.padding[kTopSide],
+               padding.width() - e.padding[kLeftSide] - e.padding[kRightSide],
+               padding.height() - e.padding[kTopSide] - e.padding[kBottomSide]);
+  SubpixelRect margin = MakeRect(border.x() - e.margin_left, border.y(),
+                                 border.width() + e.margin_left + e.margin_right, border.height());
+  rects[0] = content;
+  rects[1] = padding;
+  rects[2] = border;
+  rects[3] = margin;
+}
+
 FrameView* FrameViewOf(LayoutNode* layout) {
   Node* node = layout->GetNode();
   Document* document = node != nullptr ? node->document() : nullptr;
@@ -87,7 +155,18 @@ bool ComputeBoxQuads(Node* node, LayoutQuad* content, LayoutQuad* padding, Layou
   if (layout == nullptr) return false;
   FrameView* view = FrameViewOf(layout);
   if (view == nullptr) return false;
-  // Inline boxes are not measured yet: only boxes answer.
+  if (layout->IsInlineBox() && !layout->IsBox()) {
+    SubpixelRect rects[4];
+    InlineBoxRects(*layout, rects);
+    LayoutQuad* outs[4] = {content, padding, border, margin};
+    for (int i = 0; i < 4; ++i) {
+      LayoutQuad quad = LayoutQuad::FromRect(rects[i]);
+      runtime_base::MapQuadThroughTransforms(*layout, &quad);
+      MapQuadToViewport(*view, &quad);
+      *outs[i] = quad;
+    }
+    return true;
+  }
   if (!layout->IsBox()) return false;
   const BoxLayoutNode& box = *static_cast<const BoxLayoutNode*>(layout);
   SubpixelLength v = SubpixelLength::FromInt(box.VerticalScrollbarWidth());
@@ -127,10 +206,17 @@ bool BuildBoxGeometry(Node* node, std::unique_ptr<NodeTreeBoxModelRecord>* out) 
     // The offset sizes, zoom-adjusted and pixel-snapped as scripts read them.
     record->width = static_cast<HtmlElement*>(node)->OffsetWidth();
     record->height = static_cast<HtmlElement*>(node)->OffsetHeight();
-  } else {
+  } else if (node->GetLayoutNode()->IsBox()) {
     const BoxLayoutNode& box = *static_cast<const BoxLayoutNode*>(node->GetLayoutNode());
     record->width = box.FrameRect().width().Round();
     record->height = box.FrameRect().height().Round();
+  } else {
+    // An inline of another kind: the extent of its border quad.
+    const std::vector<double>& b = *record->border;
+    record->width = static_cast<int32_t>(std::max({b[0], b[2], b[4], b[6]}) -
+                                         std::min({b[0], b[2], b[4], b[6]}));
+    record->height = static_cast<int32_t>(std::max({b[1], b[3], b[5], b[7]}) -
+                                          std::min({b[1], b[3], b[5], b[7]}));
   }
   *out = std::move(record);
   return true;

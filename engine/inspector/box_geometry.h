@@ -8,7 +8,9 @@
 //
 // Geometry is read from the last layout: the caller brings layout up to date. Boxes give their
 // content and padding boxes with the scrollbar gutters included, their border box at the frame
-// size and their margin box grown by the margins; the quads follow the boxes' transforms. Lengths
+// size and their margin box grown by the margins; an inline's border box spans the parts its
+// lines hold, its padding and content boxes lie inside its borders and paddings, and its margin
+// box grows by the left and right margins only. The quads follow the transforms. Lengths
 // add and subtract saturating, as the layout engine's do. Main thread.
 
 #ifndef ENGINE_INSPECTOR_BOX_GEOMETRY_H_

@@ -60,6 +60,36 @@ TEST_F(BoxGeometryTest, QuadsOfABoxWithScrollbars) {
   EXPECT_EQ(none, nullptr);
 }
 
+// An inline's boxes come from its line parts: top and bottom margins do not apply, so its margin
+// quad's top edge is its border quad's, while left and right margins widen it.
+TEST_F(BoxGeometryTest, QuadsOfAnInline) {
+  Commit("<!doctype html><body style='margin:0; font:10px/20px monospace'>"
+         "<div style='position:absolute; left:0; top:0; width:500px'>ab<span id=i "
+         "style='margin:20px 4px 20px 6px; border:2px solid; padding:3px'>xyz</span></div>");
+  frame_ = MainInProcessFrame();
+  frame_->document()->UpdateStyleAndLayoutForNode(ById("i"));
+  std::unique_ptr<NodeTreeBoxModelRecord> record;
+  ASSERT_TRUE(BuildBoxGeometry(ById("i"), &record));
+  const std::vector<double>& m = *record->margin;
+  const std::vector<double>& b = *record->border;
+  const std::vector<double>& p = *record->padding;
+  const std::vector<double>& c = *record->content;
+  EXPECT_EQ(m[1], b[1]);  // top edges
+  EXPECT_EQ(m[5], b[5]);  // bottom edges
+  EXPECT_EQ(m[0], b[0] - 6);
+  EXPECT_EQ(m[2], b[2] + 4);
+  // Across, edges are whole pixels; down, the line's font places them on fractions that snap
+  // on their own.
+  EXPECT_EQ(p[0], b[0] + 2);
+  EXPECT_EQ(c[0], p[0] + 3);
+  EXPECT_NEAR(p[1], b[1] + 2, 1);
+  EXPECT_NEAR(c[1], p[1] + 3, 1);
+  EXPECT_NEAR(c[5], b[5] - 5, 1);
+  EXPECT_EQ(c[2], b[2] - 5);
+  EXPECT_GT(c[2], c[0]);
+  EXPECT_EQ(record->width, static_cast<int32_t>(b[2] - b[0]));
+}
+
 // Points snap to whole pixels, halves away from zero; far values saturate, and a coordinate that
 // is not a number becomes 0.
 TEST_F(BoxGeometryTest, ViewportMappingSnapsEveryPoint) {

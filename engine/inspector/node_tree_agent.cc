@@ -26,6 +26,7 @@
 #include "engine/inspector/edit_history.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/node_editor.h"
+#include "engine/inspector/node_highlight.h"
 
 namespace engine {
 namespace {
@@ -710,6 +711,16 @@ ResponseStatus NodeTreeAgent::GetBoxGeometry(int32_t node_id,
   if (!BuildBoxGeometry(node, out_model)) {
     return ResponseStatus::ServerError(kNoBoxGeometryMessage);
   }
+  return status;
+}
+
+ResponseStatus NodeTreeAgent::GetHighlightDescription(
+    int32_t node_id, std::unique_ptr<ProtocolValue>* out_description) {
+  Node* node = nullptr;
+  ResponseStatus status = NodeForId(node_id, &node);
+  if (!status.IsSuccess()) return status;
+  if (Document* document = node->document()) document->UpdateStyleAndLayoutForNode(node);
+  *out_description = BuildNodeHighlight(node, DefaultHighlightSettings(), true).ToProtocolObject();
   return status;
 }
 

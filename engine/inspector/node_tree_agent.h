@@ -187,6 +187,9 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   // The node's box-model quads in its frame's viewport, after bringing layout up to date.
   ResponseStatus GetBoxGeometry(int32_t node_id,
                                 std::unique_ptr<NodeTreeBoxModelRecord>* out_model) override;
+  // The node's highlight with the default colours and its element info.
+  ResponseStatus GetHighlightDescription(int32_t node_id,
+                                         std::unique_ptr<ProtocolValue>* out_description) override;
   // The history of the edits made through the protocol.
   EditHistory* edit_history() const { return edit_history_.Get(); }
   NodeEditor* editor() const { return editor_.Get(); }

@@ -681,6 +681,22 @@ async function inspectPage(client, port, pagePath) {
       !(model.margin[1] <= model.border[1])) {
     fail(`the paragraph's box model: ${show(reply)}`);
   }
+  // The paragraph's highlight: its four named box paths, only the content path outlined (the
+  // default colours all have alpha 0), and the element's tag and size.
+  ({ reply } = await call(client, 18, 'NodeTree.getHighlightDescription',
+                          { nodeId: restored.nodeId }));
+  const description = reply.result?.description ?? {};
+  const paths = description.paths ?? [];
+  const info = description.elementInfo ?? {};
+  if (paths.map((path) => path.name).join() !== 'content,padding,border,margin' ||
+      paths.map((path) => 'outlineColor' in path).join() !== 'true,false,false,false' ||
+      JSON.stringify(paths[2]?.path) !==
+          JSON.stringify(['M', model.border[0], model.border[1], 'L', model.border[2],
+                          model.border[3], 'L', model.border[4], model.border[5], 'L',
+                          model.border[6], model.border[7], 'Z']) ||
+      info.tagName !== 'p' || info.nodeWidth !== String(model.width)) {
+    fail(`the paragraph's highlight: ${show(reply)}`);
+  }
   // Control frames go between the messages: a ping is answered with its own bytes.
   await client.ping('kiln inspection');
   // A message far over a megabyte, sent in three frames, is under the cap and reaches the page
