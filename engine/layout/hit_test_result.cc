@@ -1,14 +1,20 @@
 #include "engine/layout/hit_test_result.h"
 
+#include <string_view>
+
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/pseudo_element.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/elements/anchor_element.h"
 #include "engine/html/elements/area_element.h"
 #include "engine/html/html_names.h"
 #include "engine/html/elements/image_map_registry.h"
 #include "engine/html/elements/map_element.h"
+#include "engine/html/forms/input_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -72,7 +78,7 @@ void HitTestResult::SetCanvasRegion(Node* control, const RefString& id) {
   inner_node_ = control;
 }
 
-bool HitNodeList::Add(Node* node) {
+bool LinkedNodeSet::Add(Node* node) {
   if (!members_.insert(node).second) return false;
   nodes_.push_back(node);
   return true;
@@ -90,7 +96,7 @@ HitTestResult::HitTestResult(const HitTestResult& other)
       over_embedded_content_(other.over_embedded_content_),
       canvas_region_id_(other.canvas_region_id_) {
   if (other.listed_nodes_ != nullptr) {
-    listed_nodes_ = std::make_unique<HitNodeList>(*other.listed_nodes_);
+    listed_nodes_ = std::make_unique<LinkedNodeSet>(*other.listed_nodes_);
   }
 }
 
@@ -101,9 +107,23 @@ HitTestResult& HitTestResult::operator=(const HitTestResult& other) {
   return *this;
 }
 
-HitNodeList& HitTestResult::MutableHitNodeList() {
-  if (listed_nodes_ == nullptr) listed_nodes_ = std::make_unique<HitNodeList>();
+LinkedNodeSet& HitTestResult::MutableHitNodeList() {
+  if (listed_nodes_ == nullptr) listed_nodes_ = std::make_unique<LinkedNodeSet>();
   return *listed_nodes_;
+}
+
+bool HitTestResult::AddListNodeForQuad(Node* node, float x, float y, float width, float height) {
+  if ((request_flags_ & kHitTestListBased) == 0) return true;
+  if (node == nullptr) return false;
+  (void)MutableHitNodeList().Add(node);
+  if ((request_flags_ & kHitTestPenetratingList) != 0) return false;
+  const PixelBox& box = location_.box;
+  const double left = box.x;
+  const double top = box.y;
+  const double right = left + box.width;
+  const double bottom = top + box.height;
+  // NaN in the region compares false everywhere, so it never covers the box.
+  return left >= x && top >= y && right <= double{x} + width && bottom <= double{y} + height;
 }
 
 bool HitTestResult::AddListNode(Node* node, const PixelBox& rect) {
@@ -132,7 +152,7 @@ void HitTestResult::RetargetOutOfUserAgentShadow() {
 
 void HitTestResult::Append(const HitTestResult& other) {
   if (other.listed_nodes_ != nullptr) {
-    HitNodeList& list = MutableHitNodeList();
+    LinkedNodeSet& list = MutableHitNodeList();
     for (Node* node : other.listed_nodes_->nodes()) (void)list.Add(node);
   }
   if (scrollbar() == nullptr) scrollbar_ = other.scrollbar_;
@@ -144,6 +164,100 @@ void HitTestResult::Append(const HitTestResult& other) {
   url_element_ = other.url_element_;
   over_embedded_content_ = other.over_embedded_content_;
   canvas_region_id_ = other.canvas_region_id_;
+}
+
+namespace {
+
+bool IsHtmlTag(const Node* node, const char* tag) {
+  return node != nullptr && node->IsElementNode() &&
+         static_cast<const Element*>(node)->HasHtmlTagName(InternedString(tag));
+}
+
+// `text` without the HTML whitespace (space, tab, line feed, form feed, return) at its ends.
+std::string_view StripHtmlWhitespace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\f\r";
+  const size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// `value` (an attribute's), stripped and resolved against `element`'s document; empty for an
+// empty value or an element without a document.
+runtime_base::ParsedUrl ResolveAttributeUrl(Element& element, const RefString& value) {
+  const std::string utf8 = RefStringToUtf8(value);
+  const std::string_view stripped = StripHtmlWhitespace(utf8);
+  Document* document = element.document();
+  if (stripped.empty() || document == nullptr) return runtime_base::ParsedUrl();
+  RefString text;
+  MakeRefStringFromUtf8(&text, stripped.data(), stripped.size());
+  return document->ResolveUrl(text);
+}
+
+}  // namespace
+
+Node* HitTestResult::InnerNodeOrMappedImage() const {
+  Node* node = inner_node_;
+  if (IsHtmlTag(node, "area")) {
+    if (Element* image = static_cast<AreaElement*>(node)->ImageElement()) return image;
+  } else if (IsHtmlTag(node, "map")) {
+    if (Element* image = static_cast<MapElement*>(node)->ImageElement()) return image;
+  }
+  return node;
+}
+
+RefString HitTestResult::AltText() const {
+  Node* node = InnerNodeOrMappedImage();
+  if (!IsHtmlTag(node, "img") && !IsHtmlTag(node, "input")) return RefString();
+  static QualifiedName* const alt = AttributeName("alt");
+  return static_cast<Element*>(node)->GetStoredAttribute(alt);
+}
+
+runtime_base::ParsedUrl HitTestResult::ImageUrl() const {
+  Node* node = InnerNodeOrMappedImage();
+  if (node == nullptr || !node->IsElementNode()) return runtime_base::ParsedUrl();
+  auto& element = *static_cast<Element*>(node);
+  static QualifiedName* const src = AttributeName("src");
+  const QualifiedName* source = nullptr;
+  if (IsHtmlTag(node, "img")) {
+    source = src;
+  } else if (IsHtmlTag(node, "input")) {
+    if (static_cast<InputElement&>(element).type_keyword() == InternedString("image")) source = src;
+  }
+  if (source == nullptr) return runtime_base::ParsedUrl();
+  return ResolveAttributeUrl(element, element.GetStoredAttribute(source));
+}
+
+runtime_base::ParsedUrl HitTestResult::LinkUrl() const {
+  if (url_element_ == nullptr) return runtime_base::ParsedUrl();
+  static QualifiedName* const href = AttributeName("href");
+  return ResolveAttributeUrl(*url_element_, url_element_->GetStoredAttribute(href));
+}
+
+bool HitTestResult::IsLiveLink() const {
+  if (url_element_ == nullptr) return false;
+  if (IsHtmlTag(url_element_, "a")) return static_cast<AnchorElement*>(url_element_)->IsLiveLink();
+  return url_element_->HasFlag(kNodeIsLink);
+}
+
+bool HitTestResult::IsContentEditable() const {
+  Node* node = inner_node_;
+  if (node == nullptr) return false;
+  if (IsHtmlTag(node, "textarea")) {
+    static QualifiedName* const disabled = AttributeName("disabled");
+    static QualifiedName* const readonly = AttributeName("readonly");
+    auto* element = static_cast<Element*>(node);
+    return !element->HasAttribute(disabled) && !element->HasAttribute(readonly);
+  }
+  if (IsHtmlTag(node, "input")) {
+    auto* input = static_cast<InputElement*>(node);
+    return !input->IsDisabledOrReadOnly() && input->IsTextControl();
+  }
+  return node->IsEditableByStyle();
+}
+
+InProcessFrame* HitTestResult::FrameOfInnerNode() const {
+  if (inner_node_ == nullptr || inner_node_->document() == nullptr) return nullptr;
+  return inner_node_->document()->frame();
 }
 
 }  // namespace engine

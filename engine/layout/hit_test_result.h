@@ -24,12 +24,17 @@
 #include "base/memory/weak_link.h"
 #include "engine/heap/ref_string.h"
 #include "engine/layout/hit_test_point.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
 class Element;
+class InProcessFrame;
 class Node;
 class Scrollbar;
+
+// What a hit test is asked for: a set of the kHitTest bits below.
+using HitTestRequestFlags = uint32_t;
 
 inline constexpr uint32_t kHitTestReadOnly = 0x2;
 inline constexpr uint32_t kHitTestActive = 0x4;
@@ -41,7 +46,7 @@ inline constexpr uint32_t kHitTestListBased = 0x800;
 inline constexpr uint32_t kHitTestPenetratingList = 0x1000;
 
 // The nodes a list-based hit test touched: each once, in the order first touched.
-class HitNodeList {
+class LinkedNodeSet {
  public:
   // Adds `node` at the end; false (and no change) when it is there already.
   bool Add(Node* node);
@@ -104,9 +109,34 @@ class HitTestResult {
   // for a null node or a penetrating list (kHitTestPenetratingList); otherwise once a candidate
   // covers the whole test box.
   bool AddListNode(Node* node, const PixelBox& rect);
+  // The same for a candidate covering a region given in floating-point pixels (x, y, width,
+  // height): the test box, as a float rectangle, must lie inside it for the test to stop.
+  bool AddListNodeForQuad(Node* node, float x, float y, float width, float height);
   // The nodes touched so far (null before the first), and the list made on first use.
-  const HitNodeList* listed_nodes() const { return listed_nodes_.get(); }
-  HitNodeList& MutableHitNodeList();
+  const LinkedNodeSet* listed_nodes() const { return listed_nodes_.get(); }
+  LinkedNodeSet& MutableHitNodeList();
+
+  // The link element enclosing the inner node (set by layout with the inner node), or null.
+  void SetUrlElement(Element* element) { url_element_ = element; }
+
+  // What the result shows the rest of the system.
+  // The inner node, except that an image map's area (or the map itself) stands for the image
+  // that uses the map, when there is one.
+  Node* InnerNodeOrMappedImage() const;
+  // The alt attribute of that node when it is an image or an input element; else null text.
+  RefString AltText() const;
+  // The source of that node when it is an image or an image-button input: its src stripped of
+  // HTML whitespace and resolved against its document; else (or for an empty src) an empty URL.
+  runtime_base::ParsedUrl ImageUrl() const;
+  // The URL element's link, resolved against its document; an empty URL without one.
+  runtime_base::ParsedUrl LinkUrl() const;
+  // Whether the URL element is a link that navigates when followed.
+  bool IsLiveLink() const;
+  // Whether the user may edit at the inner node: a text area or text field unless disabled or
+  // read-only; any other node as its style allows.
+  bool IsContentEditable() const;
+  // The frame of the inner node's document, or null.
+  InProcessFrame* FrameOfInnerNode() const;
 
  private:
   HitTestPoint location_;
@@ -119,7 +149,7 @@ class HitTestResult {
   base::WeakLink<Scrollbar> scrollbar_;
   bool over_embedded_content_ = false;
   RefString canvas_region_id_;
-  std::unique_ptr<HitNodeList> listed_nodes_;
+  std::unique_ptr<LinkedNodeSet> listed_nodes_;
 };
 
 }  // namespace engine

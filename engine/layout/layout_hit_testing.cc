@@ -55,7 +55,7 @@ Node* NodeForHitTest(const LayoutNode& box) {
 
 // Records the hit on `box` (its border box placed at `at`) as the result's inner node, once: the
 // first box hit keeps it. The local point goes in first, so that an image's map finds its area
-// under it.
+// under it; the nearest link at or around the inner node becomes the URL element.
 void RecordHitTestResult(HitTestResult& result, const LayoutNode& box, const HitTestPoint& location,
                          const SubpixelPair& at) {
   if (result.inner_node() != nullptr) return;
@@ -63,6 +63,14 @@ void RecordHitTestResult(HitTestResult& result, const LayoutNode& box, const Hit
   if (node == nullptr) return;
   result.set_local_point({location.point.x() - at.x(), location.point.y() - at.y()});
   result.SetInnerNode(node);
+  // The link around what was hit (an image map's area is a link of its own).
+  for (Node* at_node = result.inner_node(); at_node != nullptr;
+       at_node = at_node->ParentElementOrShadowHost()) {
+    if (at_node->IsElementNode() && at_node->HasFlag(kNodeIsLink)) {
+      result.SetUrlElement(static_cast<Element*>(at_node));
+      break;
+    }
+  }
 }
 
 // The whole pixels a layout rectangle covers (its edges rounded outwards).

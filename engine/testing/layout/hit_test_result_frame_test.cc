@@ -3,7 +3,10 @@
 // the point, and the retargeting of a hit in a built-in shadow tree to its host, in a page's
 // document.
 
+#include <math.h>
+
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +169,122 @@ TEST_F(ImageMapHitTest, AnImageWithoutAMatchingMapStaysTheInnerNode) {
     view_.reset();
     frame_->document()->TearDown();
     frame_ = nullptr;
+  }
+}
+
+TEST_F(ImageMapHitTest, AnAreaStandsForTheImageThatUsesItsMap) {
+  Load("#m");
+  HitTestResult result = HitTestFrameAtContentPoint(
+      *frame_, ContentPointOfRootFramePosition(*frame_, 10, 10), kHitTestReadOnly);
+  Element* image = frame_->document()->GetElementById(InternedString("i"));
+  ASSERT_NE(result.inner_node(), image);
+  EXPECT_EQ(result.InnerNodeOrMappedImage(), image);
+  HitTestResult on_map = result;
+  on_map.SetInnerNode(image->nextSibling());  // the map element itself
+  EXPECT_EQ(on_map.InnerNodeOrMappedImage(), image);
+}
+
+// What a result tells about the elements under a point: the image's alt text and source, the
+// link around the node hit, and whether the user may edit there.
+class HitTestResultAccessorTest : public RenderedFrameTest {
+ protected:
+  void SetUp() override {
+    RenderedFrameTest::SetUp();
+    ShowPage(
+        "<!doctype html><style>body { margin: 0 } body > * { display: block; height: 20px;"
+        " width: 100px }</style>"
+        "<img id=img alt=picture src=' https://x.test/a.png\n\t'>"
+        "<input id=button type=image alt=go src='https://x.test/b.png'>"
+        "<img id=blank alt='' src='  '>"
+        "<a id=link href='https://x.test/page'><span id=in_link>text</span></a>"
+        "<a id=anchor><span>text</span></a>"
+        "<textarea id=area></textarea><textarea id=area_ro readonly></textarea>"
+        "<input id=field><input id=field_off disabled><input id=check type=checkbox>"
+        "<div id=editable contenteditable></div><div id=plain></div>");
+    frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+    view_->RunFullLifecycle();
+  }
+  Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
+  // The hit at (5, y), out of the built-in parts (an image's alt text, a control's editor).
+  HitTestResult At(float y) {
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, ContentPointOfRootFramePosition(*frame_, 5, y), kHitTestReadOnly);
+    result.RetargetOutOfUserAgentShadow();
+    return result;
+  }
+};
+
+TEST_F(HitTestResultAccessorTest, ImagesGiveTheirAltTextAndResolvedSource) {
+  struct Case {
+    float y;
+    const char* alt;  // null: the null text
+    const char* url;  // empty: an empty URL
+  };
+  const Case cases[] = {
+      {10, "picture", "https://x.test/a.png"},  // the source stripped of HTML whitespace
+      {30, "go", "https://x.test/b.png"},       // an image button
+      {50, "", ""},                             // a blank source is no URL
+      {70, nullptr, ""},                        // not an image
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    HitTestResult result = At(c.y);
+    const RefString alt = result.AltText();
+    EXPECT_EQ(alt.IsNull(), c.alt == nullptr);
+    if (c.alt != nullptr) {
+      EXPECT_EQ(RefStringToUtf8(alt), c.alt);
+    }
+    EXPECT_EQ(result.ImageUrl().text(), c.url);
+  }
+}
+
+TEST_F(HitTestResultAccessorTest, AHitInsideALinkNamesTheLink) {
+  HitTestResult in_link = At(70);
+  EXPECT_EQ(in_link.url_element(), ById("link"));
+  EXPECT_EQ(in_link.LinkUrl().text(), "https://x.test/page");
+  EXPECT_TRUE(in_link.IsLiveLink());
+  EXPECT_EQ(in_link.FrameOfInnerNode(), frame_);
+
+  // An anchor without href is no link; outside any link there is none.
+  for (float y : {90.f, 10.f}) {
+    HitTestResult result = At(y);
+    EXPECT_EQ(result.url_element(), nullptr);
+    EXPECT_TRUE(result.LinkUrl().is_empty());
+    EXPECT_FALSE(result.IsLiveLink());
+  }
+  EXPECT_EQ(HitTestResult().FrameOfInnerNode(), nullptr);
+}
+
+TEST_F(HitTestResultAccessorTest, EditabilityFollowsTheControlOrTheStyle) {
+  const std::pair<const char*, bool> cases[] = {
+      {"area", true},      {"area_ro", false}, {"field", true}, {"field_off", false},
+      {"check", false},    {"editable", true}, {"plain", false},
+  };
+  for (const auto& [id, editable] : cases) {
+    SCOPED_TRACE(id);
+    HitTestResult result;
+    result.SetInnerNode(ById(id));
+    EXPECT_EQ(result.IsContentEditable(), editable);
+  }
+}
+
+TEST_F(HitTestResultFrameTest, AListTestOverAFloatRegionStopsOnlyWhenItCoversTheBox) {
+  struct Case {
+    uint32_t flags;
+    float x, y, width, height;
+    bool stops;
+  };
+  const Case cases[] = {
+      {0, 50, 50, 1, 1, true},
+      {kHitTestListBased, 9.5f, 9.5f, 1.5f, 1.5f, true},
+      {kHitTestListBased, 10.25f, 10, 5, 5, false},
+      {kHitTestListBased | kHitTestPenetratingList, 0, 0, 100, 100, false},
+      {kHitTestListBased, NAN, 0, 100, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    HitTestResult result = At(c.flags);
+    EXPECT_EQ(result.AddListNodeForQuad(ById("a"), c.x, c.y, c.width, c.height), c.stops);
   }
 }
 
