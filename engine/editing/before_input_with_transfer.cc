@@ -28,8 +28,8 @@ DispatchResult FireBeforeInputWithTransfer(Node* target, int32_t input_type,
       std::u16string text = transfer->GetData(u"text/plain");
       data = MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
     }
-    event = InputEvent::CreateBeforeInputEvent(input_type, data, cancelable ? 1 : 0,
-                                               /*is_composing=*/0, given);
+    event = InputEvent::CreateBeforeInputWithData(input_type, data, cancelable ? 1 : 0,
+                                                  /*is_composing=*/0, given);
   }
   return DispatchBeforeInputAt(target, event);
 }

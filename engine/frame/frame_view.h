@@ -395,6 +395,14 @@ class FrameView {
   void RemoveFixedPositionObject(LayoutNode* node);
   bool HasFixedBackgroundObject(LayoutNode* node) const;
   bool HasFixedPositionObject(LayoutNode* node) const;
+  // The boxes whose writing-mode orientation differs from their parent's (laid out apart from
+  // the flow around them). Tracking the same box twice keeps one entry; untracking a box that
+  // is not tracked does nothing. Either change drops the cached tree-order list, which
+  // OrthogonalRootsInTreeOrder makes again on demand (ancestors before their descendants).
+  void TrackOrthogonalRoot(LayoutNode* box);
+  void UntrackOrthogonalRoot(LayoutNode* box);
+  bool HasOrthogonalRoot(LayoutNode* box) const { return orthogonal_roots_.Contains(box); }
+  const std::vector<LayoutNode*>& OrthogonalRootsInTreeOrder();
   // The view this one is shown in (an owner element's view in the parent frame), or null; the
   // child views it shows.
   FrameView* parent_view() const { return parent_view_; }
@@ -895,6 +903,9 @@ class FrameView {
   PointerSet<ViewRegisteredObject> registered_objects_;
   PointerSet<LayoutNode> fixed_backgrounds_;
   PointerSet<LayoutNode> fixed_positions_;
+  PointerSet<LayoutNode> orthogonal_roots_;
+  std::vector<LayoutNode*> orthogonal_roots_in_order_;
+  bool orthogonal_roots_ordered_ = false;
   FrameView* parent_view_ = nullptr;
   std::vector<FrameView*> child_views_;
   // Told to the view's tasks: false once the view is gone.

@@ -11,6 +11,31 @@
 #include "engine/layout/layout_node.h"
 
 namespace engine {
+namespace {
+
+// The chain from the tree's root down to `node`.
+std::vector<const LayoutNode*> ChainFromRoot(const LayoutNode* node) {
+  std::vector<const LayoutNode*> chain;
+  for (; node != nullptr; node = node->Parent()) chain.push_back(node);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// Whether `a` comes before `b` in a pre-order walk of their tree (an ancestor before its
+// descendants). Nodes of different trees keep no order.
+bool PrecedesInTree(const std::vector<const LayoutNode*>& a,
+                    const std::vector<const LayoutNode*>& b) {
+  size_t depth = 0;
+  while (depth < a.size() && depth < b.size() && a[depth] == b[depth]) ++depth;
+  if (depth == 0) return false;
+  if (depth == a.size() || depth == b.size()) return a.size() < b.size();
+  for (const LayoutNode* sibling = a[depth]; sibling != nullptr; sibling = sibling->NextSibling()) {
+    if (sibling == b[depth]) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void FrameView::ProcessPendingUpdateSets() {
   if (post_layout_timer_.IsActive()) PerformPostLayoutTasks();
@@ -78,6 +103,31 @@ void FrameView::RemoveFixedPositionObject(LayoutNode* node) {
 
 bool FrameView::HasFixedPositionObject(LayoutNode* node) const {
   return fixed_positions_.Contains(node);
+}
+
+void FrameView::TrackOrthogonalRoot(LayoutNode* box) {
+  (void)PointerHashSetInsert(orthogonal_roots_, box);
+  orthogonal_roots_ordered_ = false;
+  orthogonal_roots_in_order_.clear();
+}
+
+void FrameView::UntrackOrthogonalRoot(LayoutNode* box) {
+  (void)PointerHashSetRemove(orthogonal_roots_, box);
+  orthogonal_roots_ordered_ = false;
+  orthogonal_roots_in_order_.clear();
+}
+
+const std::vector<LayoutNode*>& FrameView::OrthogonalRootsInTreeOrder() {
+  if (orthogonal_roots_ordered_) return orthogonal_roots_in_order_;
+  std::vector<std::pair<std::vector<const LayoutNode*>, LayoutNode*>> chains;
+  orthogonal_roots_.ForEach(
+      [&](auto& bucket) { chains.emplace_back(ChainFromRoot(bucket.key), bucket.key); });
+  std::stable_sort(chains.begin(), chains.end(),
+                   [](const auto& a, const auto& b) { return PrecedesInTree(a.first, b.first); });
+  orthogonal_roots_in_order_.clear();
+  for (const auto& entry : chains) orthogonal_roots_in_order_.push_back(entry.second);
+  orthogonal_roots_ordered_ = true;
+  return orthogonal_roots_in_order_;
 }
 
 void FrameView::SetParentView(FrameView* parent) {

@@ -6,6 +6,7 @@
 
 #include "engine/frame/frame_view.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/layout/layout_block_flow.h"
 
 namespace engine {
 
@@ -94,6 +95,33 @@ TEST_F(FrameViewRegistriesTest, RegistriesHalveAsTheyEmptyButNeverBelowEight) {
   view_->RemoveFixedBackgroundObject(node(4));
   EXPECT_EQ(view_->fixed_background_table_size(), 8u);
   EXPECT_FALSE(view_->HasFixedBackgroundObject(node(4)));
+}
+
+TEST_F(FrameViewRegistriesTest, OrthogonalRootsComeInTreeOrderAfterEveryChange) {
+  // root > (a > a1), b
+  BlockFlowBox* root = new BlockFlowBox(nullptr);
+  BlockFlowBox* a = new BlockFlowBox(nullptr);
+  BlockFlowBox* a1 = new BlockFlowBox(nullptr);
+  BlockFlowBox* b = new BlockFlowBox(nullptr);
+  root->ChildListInsert(a, nullptr);
+  root->ChildListInsert(b, nullptr);
+  a->ChildListInsert(a1, nullptr);
+
+  view_->TrackOrthogonalRoot(b);
+  view_->TrackOrthogonalRoot(a1);
+  view_->TrackOrthogonalRoot(b);
+  EXPECT_EQ(view_->OrthogonalRootsInTreeOrder(), (std::vector<LayoutNode*>{a1, b}));
+  // The cached list is made again once the set changes.
+  view_->TrackOrthogonalRoot(a);
+  EXPECT_EQ(view_->OrthogonalRootsInTreeOrder(), (std::vector<LayoutNode*>{a, a1, b}));
+  view_->UntrackOrthogonalRoot(a1);
+  view_->UntrackOrthogonalRoot(root);
+  EXPECT_EQ(view_->OrthogonalRootsInTreeOrder(), (std::vector<LayoutNode*>{a, b}));
+  EXPECT_FALSE(view_->HasOrthogonalRoot(a1));
+  view_->UntrackOrthogonalRoot(a);
+  view_->UntrackOrthogonalRoot(b);
+  EXPECT_TRUE(view_->OrthogonalRootsInTreeOrder().empty());
+  LayoutNode::Destroy(root);
 }
 
 // Sets the root-layer scrolling switch for a scope.

@@ -270,6 +270,16 @@ bool BlockContainerBox::EstablishesFormattingContext() const {
   return IsOfKind(61) || Display() == kDisplayFlowRoot;
 }
 
+namespace {
+
+// The height the viewport root offers to percentages: the frame view's, less the root's own
+// margins, borders and padding.
+SubpixelLength ViewportPercentBaseHeight(const BlockContainerBox& view) {
+  return view.AvailableLogicalHeightFor(Length::Auto(), kExcludeMarginBorderPadding);
+}
+
+}  // namespace
+
 SubpixelLength BlockContainerBox::PercentHeightBase() const {
   if (SkipContainingBlockForPercentHeight(*this)) return SubpixelLength::Indefinite();
   // A flex item's flexed or stretched size, where its container holds it definite.
@@ -282,7 +292,7 @@ SubpixelLength BlockContainerBox::PercentHeightBase() const {
       !rare_data()->override_content_logical_height.IsIndefinite()) {
     return rare_data()->override_content_logical_height;
   }
-  if (IsLayoutView()) return AvailableLogicalHeightFor(Length::Auto(), kExcludeMarginBorderPadding);
+  if (IsLayoutView()) return ViewportPercentBaseHeight(*this);
   if (style() == nullptr) return SubpixelLength::Indefinite();
   const Length& height = StyleLogicalHeight();
   // An out-of-flow block with a height, or with both block-direction insets, has a definite

@@ -1,7 +1,7 @@
 // Boxes laid out into pages: which break values a box honours, the page geometry a block sees
 // (every page one height, from the layout view while the document is paginated), and where
-// forced breaks and boxes that may not be broken move content. Column flows do not exist yet,
-// so column break values are never honoured.
+// forced breaks and boxes that may not be broken move content. Column break values are honoured
+// only inside a column fragmentation flow.
 
 #include <algorithm>
 
@@ -34,19 +34,37 @@ bool BoxLayoutNode::BreakBetweenIsControllable(uint8_t value) const {
   if (IsInlineLevel() || IsFloating() || IsOutOfFlowPositioned()) return false;
   const BlockContainerBox* cb = ContainingBlock();
   if (cb == nullptr || !cb->IsBlockFlow()) return false;
-  // Only the document's pages fragment yet: a floating or out-of-flow block above the box
-  // keeps its content in one piece.
-  for (const BlockContainerBox* block = cb; block != nullptr && !block->IsLayoutView();
-       block = block->ContainingBlock()) {
-    if (block->IsFloating() || block->IsOutOfFlowPositioned()) return false;
+  const bool paginated = PageHeightOf(*this) != SubpixelLength();
+  if (!paginated && EnclosingFragmentationFlow() == nullptr) return false;
+  const bool column_value = IsColumnBreakValue(value);
+  // The nearest fragmentation context up the containing-block chain decides: a paged flow
+  // honours every value but the column ones, a column flow the column ones (others look further
+  // up); a floating or out-of-flow block keeps its content in one piece.
+  for (const BlockContainerBox* block = cb; !block->IsLayoutView();) {
+    if (block->IsFragmentationFlow()) {
+      if (value == kBreakAvoid) return true;
+      if (block->IsPagedFlow()) return !column_value;
+      if (column_value) return true;
+    } else if (block->IsFloating() || block->IsOutOfFlowPositioned()) {
+      return false;
+    }
+    block = block->ContainingBlock();
+    if (block == nullptr) return false;
   }
-  return PageHeightOf(*this) != SubpixelLength() && !IsColumnBreakValue(value);
+  return paginated && !column_value;
 }
 
 bool BoxLayoutNode::BreakInsideIsControllable(uint8_t value) const {
   if (value == kBreakInsideAuto) return true;
-  if (value == kBreakInsideAvoidColumn) return false;
-  return PageHeightOf(*this) != SubpixelLength();
+  const LayoutNode* flow = EnclosingFragmentationFlow();
+  if (value == kBreakInsideAvoidColumn) return flow != nullptr && !flow->IsPagedFlow();
+  if (value == kBreakInsideAvoid && flow != nullptr) return true;
+  if (PageHeightOf(*this) != SubpixelLength()) return true;
+  for (const LayoutNode* node = flow; node != nullptr;) {
+    if (node->IsFragmentationFlow() && node->IsPagedFlow()) return true;
+    node = node->IsBox() ? static_cast<const BoxLayoutNode*>(node)->ContainingBlock() : nullptr;
+  }
+  return false;
 }
 
 uint8_t BoxLayoutNode::BreakBefore() const {

@@ -605,11 +605,12 @@ class BoxLayoutNode : public LayoutNode {
 
   // --- Fragmentation (block_fragmentation.cc) ---
   // Whether a break-between value is honoured where the box stands: auto always; otherwise only
-  // for a block-level box in flow in a block flow, in a paginated document, and not for the
-  // column values (there are no column flows yet).
+  // for a block-level box in flow in a block flow, where the nearest fragmentation context above
+  // it takes the value (a column flow the column values and avoid, a paged flow or the paginated
+  // document the others).
   bool BreakBetweenIsControllable(uint8_t value) const;
-  // Whether a break-inside value is honoured: auto always; the others in a paginated document,
-  // avoid-column never (no column flows).
+  // Whether a break-inside value is honoured: auto always; avoid-column inside a column flow;
+  // avoid inside any flow; the others in a paginated document or under a paged flow.
   bool BreakInsideIsControllable(uint8_t value) const;
   // The style's break values when honoured, else auto. A block flow adds the values its first
   // and last children hand up to it.

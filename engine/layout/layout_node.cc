@@ -62,6 +62,14 @@ uint32_t LayoutNode::Display() const {
   return style() != nullptr ? DisplayKindOf(*style()) : kDisplayBlock;
 }
 
+LayoutNode* LayoutNode::EnclosingFragmentationFlow() const {
+  if (!HasFlagA(kInsideFragmentationFlow)) return nullptr;
+  for (LayoutNode* node = Parent(); node != nullptr; node = node->Parent()) {
+    if (node->IsFragmentationFlow()) return node;
+  }
+  return nullptr;
+}
+
 void LayoutNode::AddChild(LayoutNode* child, LayoutNode* before) {
   ChildListInsert(child, before);
   child->MarkNeedsLayoutInNewPlace(layout_reason::kChildAdded);

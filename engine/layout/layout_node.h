@@ -81,6 +81,12 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // The older flexible box of display box and inline-box (none is built as its own kind yet).
   virtual bool IsLegacyFlexibleBox() const { return false; }
   virtual bool IsFragmentationFlow() const { return false; }
+  // A fragmentation flow that lays its content out into pages; any other fragmentation flow lays
+  // it out into columns.
+  virtual bool IsPagedFlow() const { return false; }
+  // The nearest ancestor that is a fragmentation flow, for a node marked as inside one; null for
+  // any other node, or when the marked chain holds no flow.
+  LayoutNode* EnclosingFragmentationFlow() const;
   bool IsLayoutView() const { return IsOfKind(kLayoutKindView); }
   // An anonymous block container of display block or the legacy box, not a pseudo-element's,
   // not a fragmentation flow and not of kinds 12, 20, 21 or 26.

@@ -26,7 +26,7 @@ bool BeforeInputEventsEnabled() { return g_before_input_enabled; }
 void SetBeforeInputEventsEnabled(bool enabled) { g_before_input_enabled = enabled; }
 uint64_t BeforeInputEventsCreated() { return g_before_input_created; }
 
-StaticRange* StaticRangeFromPositionRange(const PositionRange& range) {
+StaticRange* StaticRange::FromPositionRange(const PositionRange& range) {
   Document* owner = range.start.IsNull() ? nullptr : range.GetDocument();
   return MakeGarbageCollected<StaticRange>(
       owner, range.start.ContainerNode(), range.start.OffsetInContainer(),
@@ -45,7 +45,7 @@ std::vector<StaticRange*> InputEventTargetRanges(Node* node) {
   UpdateStyleAndLayout(owner->document());
   PositionRange range = owner->cache().Refresh().FirstRange();
   if (range.start.IsNull()) return ranges;
-  ranges.push_back(StaticRangeFromPositionRange(range));
+  ranges.push_back(StaticRange::FromPositionRange(range));
   return ranges;
 }
 
@@ -72,8 +72,8 @@ DispatchResult DispatchBeforeInputAt(Node* target, InputEvent* event) {
 DispatchResult FireBeforeInputWithData(Node* target, int32_t input_type, const RefString& data,
                                        bool cancelable, const std::vector<StaticRange*>* ranges) {
   if (!BeforeInputEventsEnabled() || target == nullptr) return kDispatchNotCanceled;
-  InputEvent* event = InputEvent::CreateBeforeInputEvent(input_type, data, cancelable ? 1 : 0,
-                                                         /*is_composing=*/0, ranges);
+  InputEvent* event = InputEvent::CreateBeforeInputWithData(input_type, data, cancelable ? 1 : 0,
+                                                            /*is_composing=*/0, ranges);
   return DispatchBeforeInputAt(target, event);
 }
 

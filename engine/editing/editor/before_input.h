@@ -50,9 +50,6 @@ void SetBeforeInputEventsEnabled(bool enabled);
 // The number of before-input events made since start-up (to check that none is made when off).
 uint64_t BeforeInputEventsCreated();
 
-// A static range in the start anchor's document over the containers and offsets of both ends.
-StaticRange* StaticRangeFromPositionRange(const PositionRange& range);
-
 // One static range for the first range of the current selection of `node`'s frame, after style and
 // layout were brought up to date; empty when `node` is not richly editable by style, has no frame
 // with a selection, or the selection has no start.

@@ -425,7 +425,7 @@ StaticRangeList TargetRangeAfterExtending(InProcessFrame& frame, int32_t directi
   }
   // 3.
   if (mover.selection().IsNone()) return ranges;
-  ranges.push_back(StaticRangeFromPositionRange(mover.selection().FirstRange()));
+  ranges.push_back(StaticRange::FromPositionRange(mover.selection().FirstRange()));
   return ranges;
 }
 

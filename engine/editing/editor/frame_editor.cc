@@ -30,6 +30,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/events/input_event.h"
+#include "engine/html/events/static_range.h"
 #include "engine/html/events/text_event.h"
 
 namespace engine {
@@ -587,7 +588,7 @@ void FrameEditor::Transpose() {
   if (text.Length() != 2) return;
   const char16_t swapped[2] = {text[1], text[0]};
   Document* started_in = document();
-  std::vector<StaticRange*> ranges = {StaticRangeFromPositionRange(range)};
+  std::vector<StaticRange*> ranges = {StaticRange::FromPositionRange(range)};
   Element* host = EditingRootOfPosition(range.start);
   if (FireBeforeInputWithData(host, kInputTypeInsertTranspose, MakeRefString16(swapped, 2),
                               IsCancelableForCommand(kInputTypeInsertTranspose),

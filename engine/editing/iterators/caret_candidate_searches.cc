@@ -15,7 +15,7 @@ namespace {
 
 struct NodeTreeSearch {
   using Pos = Position;
-  using Stepper = PositionStepper;
+  using Stepper = PositionCursor;
   static Node* FirstChild(const Node* node) { return node->firstChild(); }
   static int32_t Index(const Node* node) { return IndexOfNode(node); }
   static Position EndOfNode(Node* node) { return Position::EndOfNode(node); }
@@ -28,7 +28,7 @@ struct NodeTreeSearch {
 
 struct FlatTreeSearch {
   using Pos = FlatPosition;
-  using Stepper = FlatTreePositionStepper;
+  using Stepper = FlatTreePositionCursor;
   static Node* FirstChild(const Node* node) { return FlatTreeFirstChild(node); }
   static int32_t Index(const Node* node) { return static_cast<int32_t>(FlatTreeIndex(node)); }
   static FlatPosition EndOfNode(Node* node) {

@@ -106,7 +106,7 @@ bool IsGraphemeBoundaryAt(const Node* text_node, int32_t offset) {
   std::u16string text = TextOf(text_node);
   int32_t length = static_cast<int32_t>(text.size());
   if (offset <= 0 || offset >= length) return offset == 0 || offset == length;
-  return NextGraphemeBoundary(text, PreviousGraphemeBoundary(text, offset)) == offset;
+  return GraphemeBoundaryAfter(text, GraphemeBoundaryBefore(text, offset)) == offset;
 }
 
 bool HasChildren(const Node* node) { return node->IsContainerNode() && node->hasChildren(); }
@@ -148,7 +148,7 @@ Pos Fixpoint(const Pos& position, Slide slide) {
 // The node-tree and flat-tree forms of what the candidate tests and slides read.
 struct NodeTreeForm {
   using Pos = Position;
-  using Stepper = PositionStepper;
+  using Stepper = PositionCursor;
   static Node* Parent(const Node* node) { return DomParentOf(node); }
   static int32_t EditingOffset(const Position& p) { return EditingOffsetOf(p); }
   static bool AtFirst(const Position& p) { return p.AtFirstEditingPosition(); }
@@ -161,7 +161,7 @@ struct NodeTreeForm {
 
 struct FlatTreeForm {
   using Pos = FlatPosition;
-  using Stepper = FlatTreePositionStepper;
+  using Stepper = FlatTreePositionCursor;
   static Node* Parent(const Node* node) { return FlatTreeParent(node); }
   static int32_t EditingOffset(const FlatPosition& p) {
     if (p.IsNull()) return 0;

@@ -298,7 +298,7 @@ StateMachineResult NextBoundaryStateMachine::Feed(char16_t unit) {
 
 // --- Drivers ---
 
-int32_t BackspaceDeletionBoundary(std::u16string_view text, int32_t offset) {
+int32_t BackspaceOffsetBefore(std::u16string_view text, int32_t offset) {
   if (offset <= 0) return offset;
   BackspaceStateMachine machine;
   for (int32_t i = offset - 1; i >= 0; --i) {
@@ -307,7 +307,7 @@ int32_t BackspaceDeletionBoundary(std::u16string_view text, int32_t offset) {
   return offset - machine.deletion_count() - (machine.has_pending_trail() ? 1 : 0);
 }
 
-int32_t PreviousGraphemeBoundary(std::u16string_view text, int32_t offset) {
+int32_t GraphemeBoundaryBefore(std::u16string_view text, int32_t offset) {
   PreviousBoundaryStateMachine machine;
   bool ran_out = true;
   for (int32_t i = offset - 1; i >= 0; --i) {
@@ -333,7 +333,7 @@ int32_t PreviousGraphemeBoundary(std::u16string_view text, int32_t offset) {
   return offset + machine.boundary_offset();
 }
 
-int32_t NextGraphemeBoundary(std::u16string_view text, int32_t offset) {
+int32_t GraphemeBoundaryAfter(std::u16string_view text, int32_t offset) {
   NextBoundaryStateMachine machine;
   // Count the regional indicators just before the offset, so a flag split by it pairs right.
   int32_t count = 0;

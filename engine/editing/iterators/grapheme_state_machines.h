@@ -3,9 +3,9 @@
 //
 //   // The caret sits after a flag (two regional indicators, four code units).
 //   std::u16string text = u"a\U0001F1FA\U0001F1F8";
-//   BackspaceDeletionBoundary(text, 5);    // 1: one backspace removes the whole flag
-//   PreviousGraphemeBoundary(text, 5);   // 1: the flag is one user-perceived character
-//   NextGraphemeBoundary(text, 1);    // 5
+//   BackspaceOffsetBefore(text, 5);    // 1: one backspace removes the whole flag
+//   GraphemeBoundaryBefore(text, 5);   // 1: the flag is one user-perceived character
+//   GraphemeBoundaryAfter(text, 1);    // 5
 //
 // The previous- and next-boundary machines segment text into grapheme clusters on top of the
 // pairwise test `IsGraphemeBoundaryBetween`, adding surrogate handling and the pairing of
@@ -106,12 +106,12 @@ class NextBoundaryStateMachine {
 
 // The offset one backspace at `offset` goes back to. Offsets of 0 or less come back unchanged;
 // `offset` must not exceed the text's length.
-int32_t BackspaceDeletionBoundary(std::u16string_view text, int32_t offset);
+int32_t BackspaceOffsetBefore(std::u16string_view text, int32_t offset);
 
 // The grapheme boundary before `offset` (`offset` itself when it is 0), and the one after it
 // (the text's length at most, `offset` itself at the end). `offset` must lie inside the text.
-int32_t PreviousGraphemeBoundary(std::u16string_view text, int32_t offset);
-int32_t NextGraphemeBoundary(std::u16string_view text, int32_t offset);
+int32_t GraphemeBoundaryBefore(std::u16string_view text, int32_t offset);
+int32_t GraphemeBoundaryAfter(std::u16string_view text, int32_t offset);
 
 }  // namespace engine
 

@@ -20,9 +20,9 @@ namespace {
 
 TEST(GraphemeStateMachinesTest, UsageExample) {
   const std::u16string text = u"a" FLAG_US;
-  EXPECT_EQ(BackspaceDeletionBoundary(text, 5), 1);
-  EXPECT_EQ(PreviousGraphemeBoundary(text, 5), 1);
-  EXPECT_EQ(NextGraphemeBoundary(text, 1), 5);
+  EXPECT_EQ(BackspaceOffsetBefore(text, 5), 1);
+  EXPECT_EQ(GraphemeBoundaryBefore(text, 5), 1);
+  EXPECT_EQ(GraphemeBoundaryAfter(text, 1), 5);
 }
 
 // How many code units one backspace at the end of the text removes.
@@ -63,9 +63,9 @@ TEST(GraphemeStateMachinesTest, BackspaceRemovesOneUserCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t end = static_cast<int32_t>(c.text.size());
-    EXPECT_EQ(end - BackspaceDeletionBoundary(c.text, end), c.removed);
+    EXPECT_EQ(end - BackspaceOffsetBefore(c.text, end), c.removed);
   }
-  EXPECT_EQ(BackspaceDeletionBoundary(u"abc", 0), 0);
+  EXPECT_EQ(BackspaceOffsetBefore(u"abc", 0), 0);
 }
 
 TEST(GraphemeStateMachinesTest, BackspaceMachineAnswersZeroAfterFinishing) {
@@ -110,12 +110,12 @@ TEST(GraphemeStateMachinesTest, CaretStopsMatchClusters) {
     std::vector<int32_t> forward = {0};
     const int32_t end = static_cast<int32_t>(c.text.size());
     while (forward.back() < end && forward.size() < 20) {
-      forward.push_back(NextGraphemeBoundary(c.text, forward.back()));
+      forward.push_back(GraphemeBoundaryAfter(c.text, forward.back()));
     }
     EXPECT_EQ(forward, c.stops);
     std::vector<int32_t> backward = {end};
     while (backward.back() > 0 && backward.size() < 20) {
-      backward.insert(backward.begin(), PreviousGraphemeBoundary(c.text, backward.front()));
+      backward.insert(backward.begin(), GraphemeBoundaryBefore(c.text, backward.front()));
       if (backward.front() == 0) break;
     }
     EXPECT_EQ(backward, c.stops);
@@ -126,10 +126,10 @@ TEST(GraphemeStateMachinesTest, CaretStopsMatchClusters) {
 // a surrogate pair to the next stop either way.
 TEST(GraphemeStateMachinesTest, StepsFromInsideAPairLeaveIt) {
   const std::u16string flags = FLAG_US FLAG_US;
-  EXPECT_EQ(NextGraphemeBoundary(flags, 2), 4);
-  EXPECT_EQ(NextGraphemeBoundary(flags, 6), 8);
-  EXPECT_EQ(PreviousGraphemeBoundary(flags, 6), 4);
-  EXPECT_EQ(PreviousGraphemeBoundary(flags, 2), 0);
+  EXPECT_EQ(GraphemeBoundaryAfter(flags, 2), 4);
+  EXPECT_EQ(GraphemeBoundaryAfter(flags, 6), 8);
+  EXPECT_EQ(GraphemeBoundaryBefore(flags, 6), 4);
+  EXPECT_EQ(GraphemeBoundaryBefore(flags, 2), 0);
 }
 
 TEST(GraphemeStateMachinesTest, PairwiseBoundaries) {

@@ -71,32 +71,32 @@ std::u16string TextOf(const Node* node) {
 }  // namespace
 
 template <typename Walk>
-bool BasicPositionStepper<Walk>::HasWalkableChildren(const Node* node) const {
+bool BasicPositionCursor<Walk>::HasWalkableChildren(const Node* node) const {
   return node != nullptr && !IsOpaqueTagElement(node) && WalkOps<Walk>::FirstChild(node) != nullptr;
 }
 
 template <typename Walk>
-Node* BasicPositionStepper<Walk>::WalkableParent(const Node* node) const {
+Node* BasicPositionCursor<Walk>::WalkableParent(const Node* node) const {
   Node* parent = WalkOps<Walk>::Parent(node);
   if (parent == nullptr || IsOpaqueTagElement(parent)) return nullptr;
   return parent;
 }
 
 template <typename Walk>
-int32_t& BasicPositionStepper<Walk>::EntryAt(uint64_t depth) {
+int32_t& BasicPositionCursor<Walk>::EntryAt(uint64_t depth) {
   if (offsets_.size() <= depth) offsets_.resize(depth + 1, -1);
   return offsets_[depth];
 }
 
 template <typename Walk>
-int32_t BasicPositionStepper<Walk>::CurrentChildOffset() const {
+int32_t BasicPositionCursor<Walk>::CurrentChildOffset() const {
   if (depth_ < offsets_.size() && offsets_[depth_] >= 0) return offsets_[depth_];
   return node_after_ != nullptr ? WalkOps<Walk>::Index(node_after_) : offset_;
 }
 
 template <typename Walk>
-BasicPositionStepper<Walk> BasicPositionStepper<Walk>::Construct(Node* node, int32_t offset) {
-  BasicPositionStepper stepper;
+BasicPositionCursor<Walk> BasicPositionCursor<Walk>::Construct(Node* node, int32_t offset) {
+  BasicPositionCursor stepper;
   stepper.tree_version_ = TreeVersionCounter();
   if (node == nullptr) return stepper;
   stepper.anchor_ = node;
@@ -117,7 +117,7 @@ BasicPositionStepper<Walk> BasicPositionStepper<Walk>::Construct(Node* node, int
 }
 
 template <typename Walk>
-void BasicPositionStepper<Walk>::Increment() {
+void BasicPositionCursor<Walk>::Increment() {
   if (anchor_ == nullptr) return;
   if (node_after_ != nullptr) {
     anchor_ = node_after_;
@@ -131,7 +131,7 @@ void BasicPositionStepper<Walk>::Increment() {
       offset_ < WalkOps<Walk>::MaxOffset(anchor_)) {
     // A negative offset (a stale or bad input) steps by code units up to the text's start.
     if (anchor_->IsTextNode() && offset_ >= 0 && offset_ < WalkOps<Walk>::MaxOffset(anchor_) - 1) {
-      offset_ = NextGraphemeBoundary(TextOf(anchor_), offset_);
+      offset_ = GraphemeBoundaryAfter(TextOf(anchor_), offset_);
     } else {
       ++offset_;
     }
@@ -151,7 +151,7 @@ void BasicPositionStepper<Walk>::Increment() {
 }
 
 template <typename Walk>
-void BasicPositionStepper<Walk>::Decrement() {
+void BasicPositionCursor<Walk>::Decrement() {
   if (anchor_ == nullptr) return;
   if (node_after_ != nullptr) {
     if (Node* previous = WalkOps<Walk>::Previous(node_after_)) {
@@ -186,7 +186,7 @@ void BasicPositionStepper<Walk>::Decrement() {
   }
   if (offset_ > 0 && anchor_->GetLayoutNode() != nullptr) {
     if (anchor_->IsTextNode() && offset_ > 1 && WalkOps<Walk>::MaxOffset(anchor_) >= offset_) {
-      offset_ = PreviousGraphemeBoundary(TextOf(anchor_), offset_);
+      offset_ = GraphemeBoundaryBefore(TextOf(anchor_), offset_);
     } else {
       --offset_;
     }
@@ -205,7 +205,7 @@ void BasicPositionStepper<Walk>::Decrement() {
 }
 
 template <typename Walk>
-typename BasicPositionStepper<Walk>::PositionType BasicPositionStepper<Walk>::ComputePosition()
+typename BasicPositionCursor<Walk>::PositionType BasicPositionCursor<Walk>::ComputePosition()
     const {
   if (anchor_ == nullptr) return PositionType();
   if (node_after_ != nullptr) {
@@ -217,8 +217,8 @@ typename BasicPositionStepper<Walk>::PositionType BasicPositionStepper<Walk>::Co
 }
 
 template <typename Walk>
-typename BasicPositionStepper<Walk>::PositionType
-BasicPositionStepper<Walk>::ComputeLegacyPosition() const {
+typename BasicPositionCursor<Walk>::PositionType BasicPositionCursor<Walk>::ComputeLegacyPosition()
+    const {
   if (anchor_ == nullptr) return PositionType();
   if (node_after_ != nullptr) return WalkOps<Walk>::Make(anchor_, CurrentChildOffset());
   if (HasWalkableChildren(anchor_)) return WalkOps<Walk>::EndOfNode(anchor_);
@@ -227,7 +227,7 @@ BasicPositionStepper<Walk>::ComputeLegacyPosition() const {
 }
 
 template <typename Walk>
-bool BasicPositionStepper<Walk>::AtStart() const {
+bool BasicPositionCursor<Walk>::AtStart() const {
   if (anchor_ == nullptr) return true;
   if (WalkableParent(anchor_) != nullptr) return false;
   if (node_after_ == nullptr) return !HasWalkableChildren(anchor_) && offset_ == 0;
@@ -235,28 +235,28 @@ bool BasicPositionStepper<Walk>::AtStart() const {
 }
 
 template <typename Walk>
-bool BasicPositionStepper<Walk>::AtEnd() const {
+bool BasicPositionCursor<Walk>::AtEnd() const {
   if (anchor_ == nullptr) return true;
   if (WalkableParent(anchor_) != nullptr || node_after_ != nullptr) return false;
   return HasWalkableChildren(anchor_) || offset_ >= WalkOps<Walk>::MaxOffset(anchor_);
 }
 
 template <typename Walk>
-bool BasicPositionStepper<Walk>::AtStartOfNode() const {
+bool BasicPositionCursor<Walk>::AtStartOfNode() const {
   if (anchor_ == nullptr) return true;
   if (node_after_ == nullptr) return !HasWalkableChildren(anchor_) && offset_ == 0;
   return WalkOps<Walk>::Previous(node_after_) == nullptr;
 }
 
 template <typename Walk>
-bool BasicPositionStepper<Walk>::AtEndOfNode() const {
+bool BasicPositionCursor<Walk>::AtEndOfNode() const {
   if (anchor_ == nullptr) return true;
   if (node_after_ != nullptr) return false;
   return HasWalkableChildren(anchor_) || offset_ >= WalkOps<Walk>::MaxOffset(anchor_);
 }
 
-template class BasicPositionStepper<NodeTreeWalk>;
-template class BasicPositionStepper<FlatTreeWalk>;
+template class BasicPositionCursor<NodeTreeWalk>;
+template class BasicPositionCursor<FlatTreeWalk>;
 
 namespace {
 

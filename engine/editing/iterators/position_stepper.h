@@ -1,10 +1,10 @@
-// PositionStepper and FlatTreePositionStepper: walks over every place a caret can be asked
+// PositionCursor and FlatTreePositionCursor: walks over every place a caret can be asked
 // about, in document order, one step at a time: into a node, through the grapheme clusters of a
 // text, past a leaf and out of a node. The node-tree walk stays inside the tree scope it starts
 // in; the flat-tree walk goes through shadow trees and out of them to their hosts. Neither ever
 // goes inside a textarea, input or select.
 //
-//   engine::PositionStepper stepper = engine::PositionStepper::Construct(div, 0);
+//   engine::PositionCursor stepper = engine::PositionCursor::Construct(div, 0);
 //   for (; !stepper.AtEnd(); stepper.Increment()) Visit(stepper.ComputePosition());
 //
 // A stack value for one walk: it holds plain pointers into the tree, so it means nothing once
@@ -34,13 +34,13 @@ struct FlatTreeWalk {
 };
 
 template <typename Walk>
-class BasicPositionStepper {
+class BasicPositionCursor {
  public:
   using PositionType = typename Walk::PositionType;
 
-  BasicPositionStepper() = default;
+  BasicPositionCursor() = default;
   // The stepper at (node, offset): a child index in a container, a code unit offset in text.
-  static BasicPositionStepper Construct(Node* node, int32_t offset);
+  static BasicPositionCursor Construct(Node* node, int32_t offset);
 
   void Increment();
   void Decrement();
@@ -78,8 +78,8 @@ class BasicPositionStepper {
   uint64_t tree_version_ = 0;
 };
 
-using PositionStepper = BasicPositionStepper<NodeTreeWalk>;
-using FlatTreePositionStepper = BasicPositionStepper<FlatTreeWalk>;
+using PositionCursor = BasicPositionCursor<NodeTreeWalk>;
+using FlatTreePositionCursor = BasicPositionCursor<FlatTreeWalk>;
 
 // The end of a selection moved into `node`'s tree scope: the place after the shadow host in that
 // scope that holds the position (before it when `node` is not that host or inside it), else the

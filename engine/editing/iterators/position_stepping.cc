@@ -50,11 +50,11 @@ Position PositionBefore(const Position& position, PositionMoveType move_type) {
         break;
       case PositionMoveType::kBackspace:
         if (offset == 1) return Position::Make(node, 0);
-        if (in_text) return Position::Make(node, BackspaceDeletionBoundary(TextOf(node), offset));
+        if (in_text) return Position::Make(node, BackspaceOffsetBefore(TextOf(node), offset));
         break;
       case PositionMoveType::kGraphemeCluster:
         if (offset > 1 && in_text) {
-          return Position::Make(node, PreviousGraphemeBoundary(TextOf(node), offset));
+          return Position::Make(node, GraphemeBoundaryBefore(TextOf(node), offset));
         }
         break;
     }
@@ -81,7 +81,7 @@ Position PositionAfter(const Position& position) {
     return Position::FromNodeAndOffset(parent, IndexOfNode(node) + 1);
   }
   if (node->IsTextNode() && offset >= 0 && offset < TextLength(node) - 1) {
-    return Position::FromNodeAndOffset(node, NextGraphemeBoundary(TextOf(node), offset));
+    return Position::FromNodeAndOffset(node, GraphemeBoundaryAfter(TextOf(node), offset));
   }
   return Position::FromNodeAndOffset(node, offset + 1);
 }
@@ -97,7 +97,7 @@ FlatPosition FlatPositionBefore(const FlatPosition& position) {
       return FlatPosition::LastInNode(child);
     }
     if (offset > 1 && node->IsTextNode() && offset <= TextLength(node)) {
-      return FlatPosition::Make(node, PreviousGraphemeBoundary(TextOf(node), offset));
+      return FlatPosition::Make(node, GraphemeBoundaryBefore(TextOf(node), offset));
     }
     return FlatPosition::Make(node, offset - 1);
   }

@@ -95,6 +95,9 @@ class RangeTextWalker {
     int32_t start = 0;   // in the layout text's collapsed text
     int32_t length = 0;
   };
+  // The order of the sorted box list: by start offset, so boxes placed in visual order (right-to-
+  // left text) are visited in the order of their text.
+  static bool TextBoxStartsBefore(const BoxSpan& a, const BoxSpan& b) { return a.start < b.start; }
 
   void Initialise(Node* start_container, int32_t start_offset, Node* end_container,
                   int32_t end_offset);

@@ -72,8 +72,7 @@ void RangeTextWalker::CollectBoxes(TextLayoutNode* text) {
     }
   }
   // Boxes in visual order (right-to-left text) are visited in the order of their text.
-  std::stable_sort(boxes_.begin(), boxes_.end(),
-                   [](const BoxSpan& a, const BoxSpan& b) { return a.start < b.start; });
+  std::stable_sort(boxes_.begin(), boxes_.end(), TextBoxStartsBefore);
   if (!boxes_.empty()) box_index_ = 0;
 }
 
@@ -194,7 +193,7 @@ void RangeTextWalker::EmitTextBox() {
       if (collapsed_space_pending_ || (first && s == start && start > 0)) {
         // No space is due at the start, nor after white space that would collapse into it.
         const bool due = run_.has_emitted() &&
-                         !runtime_base::IsCollapsibleWhiteSpace(white_space, run_.last_character());
+                         !IsCollapsibleWhitespace(text->style(), run_.last_character());
         if (due) {
           if (start > 0 && start <= length && str[start - 1] == u' ') {
             int32_t space = start - 1;

@@ -170,6 +170,12 @@ runtime_base::WhiteSpace WhiteSpaceOfText(const LayoutNode* layout_node) {
   return style == nullptr ? runtime_base::WhiteSpace::kNormal : runtime_base::WhiteSpaceOf(*style);
 }
 
+bool IsCollapsibleWhitespace(const ComputedStyle* style, char16_t c) {
+  const runtime_base::WhiteSpace white_space =
+      style == nullptr ? runtime_base::WhiteSpace::kNormal : runtime_base::WhiteSpaceOf(*style);
+  return runtime_base::IsCollapsibleWhiteSpace(white_space, c);
+}
+
 LayoutNode* FirstLetterBoxOf(const TextLayoutNode* text) {
   if (text->first_letter_taken() == 0) return nullptr;
   LayoutNode* box = text->PreviousSibling();

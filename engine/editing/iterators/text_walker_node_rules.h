@@ -21,6 +21,10 @@
 
 #include "runtime_base/layout/collapsed_text.h"
 
+namespace runtime_base {
+class ComputedStyle;
+}  // namespace runtime_base
+
 namespace engine {
 
 class LayoutNode;
@@ -58,6 +62,9 @@ bool IsReplacedLayoutNode(const LayoutNode* layout_node);
 
 // The white-space value of a layout node's style (normal without a style).
 runtime_base::WhiteSpace WhiteSpaceOfText(const LayoutNode* layout_node);
+// Whether `c` collapses under `style` (normal without a style): a space or tab unless white space
+// is preserved (pre, pre-wrap), a newline only under normal and nowrap.
+bool IsCollapsibleWhitespace(const runtime_base::ComputedStyle* style, char16_t c);
 // The ::first-letter box before a text that a first letter was taken from, or null; and the text
 // inside it.
 LayoutNode* FirstLetterBoxOf(const TextLayoutNode* text);

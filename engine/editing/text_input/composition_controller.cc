@@ -219,8 +219,8 @@ void CompositionController::InsertComposedText(const std::u16string& text, uint3
   // The input method's text is not the page's to refuse: the event cannot be cancelled, and the
   // insertion goes on whatever its dispatch reports.
   InputEvent* before =
-      InputEvent::CreateBeforeInputEvent(kInputTypeInsertCompositionText, ToRefString(text),
-                                         /*cancelable=*/0, /*is_composing=*/1, nullptr);
+      InputEvent::CreateBeforeInputWithData(kInputTypeInsertCompositionText, ToRefString(text),
+                                            /*cancelable=*/0, /*is_composing=*/1, nullptr);
   before->SetTrusted();
   focused->DispatchTrustedEvent(before);
 
@@ -422,9 +422,9 @@ bool CompositionController::InsertText(const std::u16string& text) {
   if (Element* focused = FocusedElement()) {
     // The target ranges of the selection, in richly editable content only.
     std::vector<StaticRange*> ranges = InputEventTargetRanges(focused);
-    InputEvent* before = InputEvent::CreateBeforeInputEvent(kInputTypeInsertText, ToRefString(text),
-                                                            /*cancelable=*/0, /*is_composing=*/0,
-                                                            ranges.empty() ? nullptr : &ranges);
+    InputEvent* before = InputEvent::CreateBeforeInputWithData(
+        kInputTypeInsertText, ToRefString(text),
+        /*cancelable=*/0, /*is_composing=*/0, ranges.empty() ? nullptr : &ranges);
     before->SetTrusted();
     // Note: the event cannot be cancelled, so whatever its dispatch reports the text goes on.
     focused->DispatchTrustedEvent(before);

@@ -105,7 +105,7 @@ void CompositionController::WidenSelectionAndDelete(int32_t before, int32_t afte
   }
   if (Element* focused = FocusedElement()) {
     std::vector<StaticRange*> ranges = InputEventTargetRanges(focused);
-    InputEvent* event = InputEvent::CreateBeforeInputEvent(
+    InputEvent* event = InputEvent::CreateBeforeInputWithData(
         kInputTypeDeleteContentBackward, RefString(), /*cancelable=*/0, /*is_composing=*/0,
         ranges.empty() ? nullptr : &ranges);
     event->SetTrusted();

@@ -81,8 +81,8 @@ bool DispatchBeforeInputEvent(InProcessFrame* frame, const RefString& data, Even
     target = frame->document()->KeyboardEventTarget();
   }
   if (target == nullptr) return false;
-  InputEvent* event = InputEvent::CreateBeforeInputEvent(input_kind, data, /*cancelable=*/1,
-                                                         /*is_composing=*/0, nullptr);
+  InputEvent* event = InputEvent::CreateBeforeInputWithData(input_kind, data, /*cancelable=*/1,
+                                                            /*is_composing=*/0, nullptr);
   // The underlying event stays below the new one, unless that would make a loop.
   if (underlying != nullptr) {
     bool on_chain = false;

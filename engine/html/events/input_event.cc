@@ -281,9 +281,9 @@ InputEvent* InputEvent::Construct(const RefString& type, const InputEventInit& i
   return event;
 }
 
-InputEvent* InputEvent::CreateBeforeInputEvent(int32_t input_type, const RefString& data,
-                                               int32_t cancelable, int32_t is_composing,
-                                               const std::vector<StaticRange*>* ranges) {
+InputEvent* InputEvent::CreateBeforeInputWithData(int32_t input_type, const RefString& data,
+                                                  int32_t cancelable, int32_t is_composing,
+                                                  const std::vector<StaticRange*>* ranges) {
   InputEventInit init;
   init.bubbles = true;
   init.composed = true;

@@ -4,7 +4,7 @@
 // interface ("InputEvent": the constructor from a type and an InputEventInit, inputType, data,
 // dataTransfer, isComposing and getTargetRanges) and the creators the editing code dispatches.
 //
-//   engine::InputEvent* event = engine::InputEvent::CreateBeforeInputEvent(
+//   engine::InputEvent* event = engine::InputEvent::CreateBeforeInputWithData(
 //       engine::kInputTypeInsertText, text, /*cancelable=*/1, /*is_composing=*/0, nullptr);
 //   engine::InputTypeFromName(name);   // 0 for a name of no entry (the comparison is exact)
 //
@@ -80,9 +80,9 @@ class InputEvent final : public UIEvent {
   // A `beforeinput` event for an edit: bubbling and composed; cancelable only for `cancelable`
   // 1 and composing only for `is_composing` 1 (the editing callers pass flag words); `ranges`
   // may be null.
-  static InputEvent* CreateBeforeInputEvent(int32_t input_type, const RefString& data,
-                                            int32_t cancelable, int32_t is_composing,
-                                            const std::vector<StaticRange*>* ranges);
+  static InputEvent* CreateBeforeInputWithData(int32_t input_type, const RefString& data,
+                                               int32_t cancelable, int32_t is_composing,
+                                               const std::vector<StaticRange*>* ranges);
   // The same carrying `data_transfer` (the editing layer's DataTransfer) instead of text; never
   // composing.
   static InputEvent* CreateBeforeInputWithDataTransfer(int32_t input_type,

@@ -21,6 +21,7 @@ namespace engine {
 class Document;
 class Node;
 class Range;
+struct PositionRange;
 class ScriptWorld;
 
 class StaticRange final : public WrappableObject {
@@ -31,6 +32,9 @@ class StaticRange final : public WrappableObject {
               int32_t end_offset);
   // The live range's document and boundary points, its offsets brought up to date first.
   static StaticRange* CreateFromRange(Range& range);
+  // A static range in the start anchor's document (none for a null start) over the containers and
+  // offsets of both ends. Defined by the editing layer, which owns positions.
+  static StaticRange* FromPositionRange(const PositionRange& range);
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;

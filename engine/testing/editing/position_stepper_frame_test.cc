@@ -92,9 +92,9 @@ class PositionStepperTest : public LaidOutPageTest {
 TEST_F(PositionStepperTest, StepsOverTextAndAnAtomicImage) {
   ShowTextPage("<div id=d contenteditable>a<img id=i style='width:5px;height:5px'>b</div>");
   Element* div = ById("d");
-  EXPECT_EQ(Walk(PositionStepper::Construct(div, 0), true, div),
+  EXPECT_EQ(Walk(PositionCursor::Construct(div, 0), true, div),
             "d@0 'a'@0 'a'@1 d@1 i:before i:after d@2 'b'@0 'b'@1 d:end");
-  EXPECT_EQ(Walk(PositionStepper::Construct(div, 3), false, div),
+  EXPECT_EQ(Walk(PositionCursor::Construct(div, 3), false, div),
             "d:end 'b'@1 'b'@0 d@2 i:after i:before d@1 'a'@1 'a'@0 d@0");
 }
 
@@ -105,22 +105,22 @@ TEST_F(PositionStepperTest, StepsWholeGraphemeClusters) {
   Relayout();
   Node* text = ById("d")->firstChild();
   std::vector<int32_t> forward;
-  PositionStepper stepper = PositionStepper::Construct(text, 0);
+  PositionCursor stepper = PositionCursor::Construct(text, 0);
   for (stepper.Increment(); stepper.anchor_node() == text; stepper.Increment()) {
     forward.push_back(stepper.offset_in_anchor());
   }
   EXPECT_EQ(forward, (std::vector<int32_t>{1, 3, 7, 8}));
   std::vector<int32_t> backward;
-  stepper = PositionStepper::Construct(text, 8);
+  stepper = PositionCursor::Construct(text, 8);
   for (stepper.Decrement(); stepper.anchor_node() == text; stepper.Decrement()) {
     backward.push_back(stepper.offset_in_anchor());
   }
   EXPECT_EQ(backward, (std::vector<int32_t>{7, 3, 1, 0}));
   // Offsets outside the text (stale positions) step by code units without reading past it.
-  stepper = PositionStepper::Construct(text, -2);
+  stepper = PositionCursor::Construct(text, -2);
   stepper.Increment();
   EXPECT_EQ(stepper.offset_in_anchor(), -1);
-  stepper = PositionStepper::Construct(text, 20);
+  stepper = PositionCursor::Construct(text, 20);
   stepper.Decrement();
   EXPECT_EQ(stepper.offset_in_anchor(), 19);
 }
@@ -130,7 +130,7 @@ TEST_F(PositionStepperTest, NeverEntersFormControls) {
   ShowTextPage("<div id=d>a<textarea id=t>inside</textarea><select id=s><option>o</select>b</div>");
   Element* div = ById("d");
   for (bool forward : {true, false}) {
-    PositionStepper stepper = PositionStepper::Construct(div, forward ? 0 : 4);
+    PositionCursor stepper = PositionCursor::Construct(div, forward ? 0 : 4);
     for (int32_t i = 0; i < 40 && stepper.anchor_node() != nullptr; ++i) {
       Node* anchor = stepper.anchor_node();
       EXPECT_FALSE(ById("t")->Contains(anchor) && anchor != ById("t")) << i;
@@ -138,10 +138,10 @@ TEST_F(PositionStepperTest, NeverEntersFormControls) {
       forward ? stepper.Increment() : stepper.Decrement();
     }
   }
-  EXPECT_EQ(Walk(PositionStepper::Construct(div, 1), true, div),
+  EXPECT_EQ(Walk(PositionCursor::Construct(div, 1), true, div),
             "d@1 t:before t:after d@2 s:before s:after d@3 'b'@0 'b'@1 d:end");
   // Built inside a control, the walk stops at its edge.
-  PositionStepper inside = PositionStepper::Construct(ById("t")->firstChild(), 6);
+  PositionCursor inside = PositionCursor::Construct(ById("t")->firstChild(), 6);
   inside.Increment();
   EXPECT_EQ(inside.anchor_node(), nullptr);
 }
@@ -155,7 +155,7 @@ TEST_F(PositionStepperTest, OnlyTheFlatWalkLeavesAShadowTree) {
   Element* host = ById("host");
   Node* inner = host->OpenOrClosedShadowRoot()->firstChild();
   Node* inner_text = inner->firstChild();
-  PositionStepper node_tree = PositionStepper::Construct(inner_text, 1);
+  PositionCursor node_tree = PositionCursor::Construct(inner_text, 1);
   bool left_tree = false;
   for (int32_t i = 0; i < 20 && node_tree.anchor_node() != nullptr; ++i) {
     node_tree.Increment();
@@ -164,7 +164,7 @@ TEST_F(PositionStepperTest, OnlyTheFlatWalkLeavesAShadowTree) {
     }
   }
   EXPECT_FALSE(left_tree);
-  EXPECT_EQ(Walk(FlatTreePositionStepper::Construct(inner_text, 1), true, nullptr, 12),
+  EXPECT_EQ(Walk(FlatTreePositionCursor::Construct(inner_text, 1), true, nullptr, 12),
             "'s'@1 in:end host@1 light@0 'L'@0 'L'@1 light:end host:end BODY@1 after@0 'y'@0 "
             "'y'@1 after:end");
   EXPECT_EQ(CaretMaxOffset(host), 2);

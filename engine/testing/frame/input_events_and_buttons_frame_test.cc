@@ -226,7 +226,7 @@ TEST_F(InputEventsAndButtonsFrameTest, EditingCreatorsAndWheelRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cancelable);
     InputEvent* event =
-        InputEvent::CreateBeforeInputEvent(kInputTypeInsertText, x, c.cancelable, 1, nullptr);
+        InputEvent::CreateBeforeInputWithData(kInputTypeInsertText, x, c.cancelable, 1, nullptr);
     EXPECT_EQ(event->cancelable(), c.expected);
     EXPECT_TRUE(event->bubbles() && event->composed() && event->is_composing());
     EXPECT_EQ(RefStringToUtf8(event->type()), "beforeinput");
@@ -249,7 +249,7 @@ TEST_F(InputEventsAndButtonsFrameTest, EditingCreatorsAndWheelRecords) {
   auto* fixed = MakeGarbageCollected<StaticRange>(frame_->document(), p, 0, p, 1);
   std::vector<StaticRange*> ranges = {fixed};
   InputEvent* with_ranges =
-      InputEvent::CreateBeforeInputEvent(kInputTypeInsertText, x, 1, 0, &ranges);
+      InputEvent::CreateBeforeInputWithData(kInputTypeInsertText, x, 1, 0, &ranges);
   ASSERT_EQ(with_ranges->target_ranges().size(), 1u);
   EXPECT_EQ(with_ranges->target_ranges().data()[0]->end().Offset(), 1);
   Dispatch(p, with_ranges);
