@@ -56,9 +56,9 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
        kStyleDifferenceRepaint | kStyleDifferenceOverflowChanged},
       {"a box shadow",
        [](ComputedStyle* s) {
-         ShadowList* shadows = NewStyleGroup<ShadowList>();
-         shadows->shadows.push_back(ShadowData{.x = 4, .blur = 2});
-         s->MutableExtra()->box_shadows = StyleGroupRef<ShadowList>::Adopt(shadows);
+         ShadowSpecList* shadows = NewStyleGroup<ShadowSpecList>();
+         shadows->shadows.push_back(ShadowSpec{.x = 4, .blur = 2});
+         s->MutableExtra()->box_shadows = StyleGroupRef<ShadowSpecList>::Adopt(shadows);
        },
        kStyleDifferenceRepaintSubtree | kStyleDifferenceOverflowChanged},
       {"a border image",

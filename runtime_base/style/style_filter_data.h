@@ -20,6 +20,19 @@
 
 namespace runtime_base {
 
+// A url() filter: the URL as written and completed, and the element it resolves to against the
+// element's document (the id it names, and whether that is in the document itself rather than
+// another resource). A list holding a reference is ignored whole when painted, since no document
+// here holds filter elements to name.
+struct ReferenceFilterOperation {
+  std::string url;           // as written
+  std::string absolute_url;  // completed against the sheet's base
+  std::string element_id;    // the fragment naming the filter element; empty when there is none
+  bool local = false;        // the element is looked for in the element's own document
+
+  bool operator==(const ReferenceFilterOperation& other) const = default;
+};
+
 struct FilterOperation {
   enum Kind : int32_t {
     kReference = 0,  // url(): a filter element of a document
@@ -33,12 +46,12 @@ struct FilterOperation {
     kContrast = 8,
     kBlur = 9,
     kDropShadow = 10,
+    kNone = 12,  // a function that is no filter: converts to no operation
   };
   Kind kind = kGrayscale;
-  double amount = 0;         // the amounts, the hue rotation in degrees, the blur radius
-  std::string url;           // kReference: the URL as written
-  std::string absolute_url;  // kReference: completed against the sheet's base
-  ShadowData shadow;         // kDropShadow
+  double amount = 0;                   // the amounts, the hue rotation in degrees, the blur radius
+  ReferenceFilterOperation reference;  // kReference
+  ShadowSpec shadow;                   // kDropShadow
 
   static FilterOperation Amount(Kind kind, double amount) {
     FilterOperation operation;

@@ -1,7 +1,7 @@
-// ShadowList: the box or text shadows of a computed style, in the order they were given.
+// ShadowSpecList: the box or text shadows of a computed style, in the order they were given.
 //
-//   StyleGroupRef<ShadowList> shadows = StyleGroupRef<ShadowList>::Create();
-//   ShadowList::MutableAccess(&shadows)->shadows.push_back({2, 2, 4, 0,
+//   StyleGroupRef<ShadowSpecList> shadows = StyleGroupRef<ShadowSpecList>::Create();
+//   ShadowSpecList::MutableAccess(&shadows)->shadows.push_back({2, 2, 4, 0,
 //   StyleColor::CurrentColor()});
 //
 // Offsets, blur and spread are in zoomed pixels. A style without shadows holds no list at all
@@ -17,7 +17,7 @@
 
 namespace runtime_base {
 
-struct ShadowData {
+struct ShadowSpec {
   float x = 0;
   float y = 0;
   float blur = 0;
@@ -25,14 +25,14 @@ struct ShadowData {
   StyleColor color = StyleColor::CurrentColor();
   bool inset = false;
 
-  bool operator==(const ShadowData& other) const = default;
+  bool operator==(const ShadowSpec& other) const = default;
 };
 
-class ShadowList : public StyleDataGroup<ShadowList> {
+class ShadowSpecList : public StyleDataGroup<ShadowSpecList> {
  public:
-  std::vector<ShadowData> shadows;
+  std::vector<ShadowSpec> shadows;
 
-  bool operator==(const ShadowList& other) const = default;
+  bool operator==(const ShadowSpecList& other) const = default;
 };
 
 }  // namespace runtime_base

@@ -1055,7 +1055,7 @@ const StyleValue* OffsetRotateValue(const ComputedStyle& style) {
 // --- Shadows ---
 
 // One shadow: colour, offsets and blur, the spread only where the property has one, and inset.
-const StyleValue* ShadowValue(const runtime_base::ShadowData& shadow, bool with_spread,
+const StyleValue* ShadowValue(const runtime_base::ShadowSpec& shadow, bool with_spread,
                               const ComputedStyle& style) {
   return CreateShadowValue(
       PixelsValue(shadow.x, style), PixelsValue(shadow.y, style), PixelsValue(shadow.blur, style),
@@ -1063,11 +1063,11 @@ const StyleValue* ShadowValue(const runtime_base::ShadowData& shadow, bool with_
       shadow.inset ? Keyword(kKeywordInset) : nullptr, StyleColorValue(shadow.color, style));
 }
 
-const StyleValue* ShadowListValue(const runtime_base::StyleGroupRef<runtime_base::ShadowList>& list,
+const StyleValue* ShadowListValue(const runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>& list,
                                   bool with_spread, const ComputedStyle& style) {
   if (!list || list->shadows.empty()) return Keyword(kKeywordNone);
   StyleValueList* values = StyleValueList::Create(kCommaSeparator);
-  for (const runtime_base::ShadowData& shadow : list->shadows) {
+  for (const runtime_base::ShadowSpec& shadow : list->shadows) {
     values->Append(ShadowValue(shadow, with_spread, style));
   }
   return values;
@@ -1163,10 +1163,11 @@ const StyleValue* OperationListValue(
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
   for (const Operation& operation : filters->operations) {
     if (operation.kind == Operation::kReference) {
-      list->Append(MakeStyleValue<UrlStyleValue>(InternedText(operation.url),
-                                                 InternedText(operation.absolute_url)));
+      list->Append(MakeStyleValue<UrlStyleValue>(InternedText(operation.reference.url),
+                                                 InternedText(operation.reference.absolute_url)));
       continue;
     }
+    if (operation.kind > Operation::kDropShadow) continue;
     const StyleValue* argument;
     switch (operation.kind) {
       case Operation::kDropShadow:

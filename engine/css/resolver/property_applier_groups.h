@@ -247,17 +247,23 @@ void SetIndividualTransform(ComputedStyle& style, int32_t id,
 void ResetIndividualTransform(ComputedStyle& style, int32_t id);
 void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value);
-const runtime_base::StyleGroupRef<runtime_base::ShadowList>& ShadowsOf(const ComputedStyle& style,
+const runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>& ShadowsOf(const ComputedStyle& style,
                                                                        int32_t id);
 void SetShadows(ComputedStyle& style, int32_t id,
-                runtime_base::StyleGroupRef<runtime_base::ShadowList> shadows);
+                runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows);
 bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
-                   runtime_base::ShadowData* out);
+                   runtime_base::ShadowSpec* out);
 bool ConvertShadowList(StyleResolutionState& state, const StyleValueList& list,
-                       runtime_base::StyleGroupRef<runtime_base::ShadowList>* out);
+                       runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>* out);
 void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* value);
 const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id);
 void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters);
+// The operation kind of a filter function id; kNone for a function that is no filter.
+runtime_base::FilterOperation::Kind FilterKeywordToType(int32_t function);
+// The amount of a factor or hue-rotate filter function with its argument (null when it has none).
+double FilterAmount(const FunctionStyleValue& function, const StyleValue* argument);
+runtime_base::ReferenceFilterOperation ToReferenceFilterOperation(const UrlStyleValue& url,
+                                                                  const Document* document);
 bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                        runtime_base::FilterOperation* out);
 void CountFilterTypeUse(Document* document, const runtime_base::FilterOperationList& filters);

@@ -331,14 +331,14 @@ void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const Sty
 // --- Shadows ---
 
 // Box shadows live with the box's other rarely set values; text shadows inherit.
-const runtime_base::StyleGroupRef<runtime_base::ShadowList>& ShadowsOf(const ComputedStyle& style,
+const runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>& ShadowsOf(const ComputedStyle& style,
                                                                        int32_t id) {
   return id == kPropertyBoxShadow ? style.extra().box_shadows
                                   : style.inherited_extra().text_shadows;
 }
 
 void SetShadows(ComputedStyle& style, int32_t id,
-                runtime_base::StyleGroupRef<runtime_base::ShadowList> shadows) {
+                runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows) {
   if (ShadowsOf(style, id) == shadows) return;
   if (id == kPropertyBoxShadow) {
     style.MutableExtra()->box_shadows = std::move(shadows);
@@ -350,7 +350,7 @@ void SetShadows(ComputedStyle& style, int32_t id,
 // One shadow: its offsets, blur (never below 0) and spread in zoomed pixels, the inset keyword
 // and a colour that is the current colour when none is given.
 bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
-                   runtime_base::ShadowData* out) {
+                   runtime_base::ShadowSpec* out) {
   float* lengths[4] = {&out->x, &out->y, &out->blur, &out->spread};
   for (int i = 0; i < 4; ++i) {
     *lengths[i] = 0;
@@ -376,13 +376,13 @@ bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
 
 // A comma list of shadows, in order; false when an item is no shadow or does not convert.
 bool ConvertShadowList(StyleResolutionState& state, const StyleValueList& list,
-                       runtime_base::StyleGroupRef<runtime_base::ShadowList>* out) {
-  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowList>::Create();
-  runtime_base::ShadowList* data = runtime_base::ShadowList::MutableAccess(&shadows);
+                       runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>* out) {
+  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>::Create();
+  runtime_base::ShadowSpecList* data = runtime_base::ShadowSpecList::MutableAccess(&shadows);
   data->shadows.reserve(list.size());
   for (uint32_t i = 0; i < list.size(); ++i) {
     const StyleValue* item = list.item(i);
-    runtime_base::ShadowData shadow;
+    runtime_base::ShadowSpec shadow;
     if (item == nullptr || !item->IsA(StyleValueClass::kShadow) ||
         !ConvertShadow(state, To<ShadowStyleValue>(*item), &shadow)) {
       return false;
@@ -401,7 +401,7 @@ void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* val
   if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
   const auto& list = To<StyleValueList>(*value);
   if (list.size() == 0) return;
-  runtime_base::StyleGroupRef<runtime_base::ShadowList> shadows;
+  runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows;
   if (!ConvertShadowList(state, list, &shadows)) return;
   SetShadows(style, id, std::move(shadows));
 }
@@ -418,34 +418,58 @@ void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters) {
       std::move(filters);
 }
 
-// One filter function; an empty argument list takes the function's default amount.
+runtime_base::FilterOperation::Kind FilterKeywordToType(int32_t function) {
+  using Operation = runtime_base::FilterOperation;
+  switch (function) {
+    case kFunctionGrayscale: return Operation::kGrayscale;
+    case kFunctionSepia: return Operation::kSepia;
+    case kFunctionSaturate: return Operation::kSaturate;
+    case kFunctionHueRotate: return Operation::kHueRotate;
+    case kFunctionInvert: return Operation::kInvert;
+    case kFunctionOpacity: return Operation::kOpacity;
+    case kFunctionBrightness: return Operation::kBrightness;
+    case kFunctionContrast: return Operation::kContrast;
+    case kFunctionBlur: return Operation::kBlur;
+    case kFunctionDropShadow: return Operation::kDropShadow;
+    default: return Operation::kNone;
+  }
+}
+
+// The factors take a number, or a percentage as a hundredth; without an argument they are 1,
+// except brightness, which is 0. Hue rotation is an angle in degrees, 0 without one.
+double FilterAmount(const FunctionStyleValue& function, const StyleValue* argument) {
+  const NumericStyleValue* numeric = argument != nullptr ? NumericOf(argument) : nullptr;
+  switch (function.function()) {
+    case kFunctionGrayscale:
+    case kFunctionSepia:
+    case kFunctionSaturate:
+    case kFunctionInvert:
+    case kFunctionOpacity:
+    case kFunctionBrightness:
+    case kFunctionContrast: {
+      if (numeric == nullptr) return function.function() == kFunctionBrightness ? 0 : 1;
+      const double amount = Finite(numeric->DoubleValue());
+      return numeric->UnitType() == kUnitPercentage ? amount / 100 : amount;
+    }
+    case kFunctionHueRotate:
+      return numeric != nullptr ? Finite(numeric->ComputeDegrees()) : 0;
+    default:
+      return 0;
+  }
+}
+
+// One filter function. False when its argument has the wrong shape; a function that is no
+// filter converts to kNone, which the list leaves out.
 bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                        runtime_base::FilterOperation* out) {
   using Operation = runtime_base::FilterOperation;
-  static constexpr struct {
-    int32_t function;
-    Operation::Kind kind;
-  } kKinds[] = {
-      {kFunctionGrayscale, Operation::kGrayscale},
-      {kFunctionSepia, Operation::kSepia},
-      {kFunctionSaturate, Operation::kSaturate},
-      {kFunctionHueRotate, Operation::kHueRotate},
-      {kFunctionInvert, Operation::kInvert},
-      {kFunctionOpacity, Operation::kOpacity},
-      {kFunctionBrightness, Operation::kBrightness},
-      {kFunctionContrast, Operation::kContrast},
-      {kFunctionBlur, Operation::kBlur},
-      {kFunctionDropShadow, Operation::kDropShadow},
-  };
-  bool found = false;
-  for (const auto& entry : kKinds) {
-    if (entry.function == function.function()) {
-      out->kind = entry.kind;
-      found = true;
-    }
-  }
-  if (!found || function.size() > 1) return false;
+  out->kind = FilterKeywordToType(function.function());
+  if (out->kind == Operation::kNone) return true;
+  if (function.size() > 1) return false;
   const StyleValue* argument = function.size() == 1 ? function.item(0) : nullptr;
+  if (argument != nullptr && out->kind != Operation::kDropShadow && NumericOf(argument) == nullptr) {
+    return false;
+  }
   switch (out->kind) {
     case Operation::kDropShadow:
       if (argument == nullptr || !argument->IsA(StyleValueClass::kShadow) ||
@@ -457,46 +481,51 @@ bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& fu
         out->shadow.color = StyleColor::FromArgb(S(state).font().color);
       }
       return true;
-    case Operation::kHueRotate:
-      out->amount = 0;
-      if (argument == nullptr) return true;
-      if (NumericOf(argument) == nullptr) return false;
-      out->amount = Finite(NumericOf(argument)->ComputeDegrees());
-      return true;
     case Operation::kBlur: {
       out->amount = 0;
       if (argument == nullptr) return true;
       float pixels = 0;
-      if (NumericOf(argument) == nullptr || !ToPixels(state, *NumericOf(argument), &pixels)) {
-        return false;
-      }
+      if (!ToPixels(state, *NumericOf(argument), &pixels)) return false;
       out->amount = std::max(pixels, 0.0f);
       return true;
     }
+    case Operation::kHueRotate:
+      out->amount = FilterAmount(function, argument);
+      return true;
     default: {
-      out->amount = 1;
-      if (argument == nullptr) return true;
-      const NumericStyleValue* numeric = NumericOf(argument);
-      if (numeric == nullptr) return false;
-      double amount = Finite(numeric->DoubleValue());
-      if (numeric->UnitType() == kUnitPercentage) {
-        amount /= 100;
-      } else if (numeric->UnitType() != kUnitNumber && numeric->UnitType() != kUnitInteger) {
+      if (argument != nullptr && NumericOf(argument)->UnitType() != kUnitPercentage &&
+          NumericOf(argument)->UnitType() != kUnitNumber &&
+          NumericOf(argument)->UnitType() != kUnitInteger) {
         return false;
       }
-      out->amount = amount;
+      out->amount = FilterAmount(function, argument);
       return true;
     }
   }
 }
 
-// Counts the use of each operation's kind: references 1014, then the functions in order.
+// References count 1014 and the functions 1015 to 1023 in kind order; other kinds count nothing.
 void CountFilterTypeUse(Document* document, const runtime_base::FilterOperationList& filters) {
   constexpr uint16_t kFirstFilterFeature = 1014;
   if (document == nullptr) return;
   for (const runtime_base::FilterOperation& operation : filters.operations) {
+    if (operation.kind > runtime_base::FilterOperation::kDropShadow) continue;
     document->CountFeatureUse(static_cast<uint16_t>(kFirstFilterFeature + operation.kind));
   }
+}
+
+// A url() filter and the element it resolves to against `document` (none without a document).
+runtime_base::ReferenceFilterOperation ToReferenceFilterOperation(const UrlStyleValue& url,
+                                                                  const Document* document) {
+  runtime_base::ReferenceFilterOperation reference;
+  reference.url = StyleTextUtf8(url.relative().string());
+  reference.absolute_url = StyleTextUtf8(url.absolute().string());
+  if (document != nullptr) {
+    const UrlReferenceRecord* record = url.ResolveElementReference(*document);
+    reference.element_id = StyleTextUtf8(record->fragment().string());
+    reference.local = record->local();
+  }
+  return reference;
 }
 
 // A list of url() references and filter functions, in order (each use counted); false when an
@@ -510,14 +539,13 @@ bool ConvertFilterOperations(StyleResolutionState& state, const StyleValueList& 
     const StyleValue* item = list.item(i);
     runtime_base::FilterOperation operation;
     if (item != nullptr && item->IsA(StyleValueClass::kUrl)) {
-      const auto& url = To<UrlStyleValue>(*item);
       operation.kind = runtime_base::FilterOperation::kReference;
-      operation.url = StyleTextUtf8(url.relative().string());
-      operation.absolute_url = StyleTextUtf8(url.absolute().string());
+      operation.reference = ToReferenceFilterOperation(To<UrlStyleValue>(*item), state.document());
     } else if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
                !ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
       return false;
     }
+    if (operation.kind == runtime_base::FilterOperation::kNone) continue;
     data->operations.push_back(std::move(operation));
   }
   CountFilterTypeUse(state.document(), *data);
@@ -710,6 +738,7 @@ style_appliers::FilterListRef ConvertOffscreenFilterOperations(const StyleValue&
         !style_appliers::ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
       return style_appliers::FilterListRef::Create();
     }
+    if (operation.kind == runtime_base::FilterOperation::kNone) continue;
     operations.push_back(std::move(operation));
   }
   runtime_base::FilterOperationList::MutableAccess(&filters)->operations = std::move(operations);

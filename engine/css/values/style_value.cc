@@ -117,7 +117,7 @@ InternedString UrlStyleValue::FragmentIdentifier() const {
   return InternedString(fragment);
 }
 
-const UrlReferenceRecord* UrlStyleValue::Reference(const Document& document) const {
+const UrlReferenceRecord* UrlStyleValue::ResolveElementReference(const Document& document) const {
   if (reference_ != nullptr) return reference_.get();
   bool local = fragment_only_;
   if (!local) {

@@ -256,7 +256,7 @@ class UrlStyleValue : public StyleValue {
   InternedString FragmentIdentifier() const;
   // The record for `document`: local when the value is, or when the absolute URL is the
   // document's own URL.
-  const UrlReferenceRecord* Reference(const Document& document) const;
+  const UrlReferenceRecord* ResolveElementReference(const Document& document) const;
   // Completes the text again against the document's base URL; a changed result replaces the
   // absolute URL and drops the record. Local values are left as they are.
   void ReResolve(const Document& document) const;

@@ -29,22 +29,22 @@ TEST_F(UrlStyleValueTest, ALocalReferenceKeepsItsFragmentAndIsNeverResolvedAgain
   GcRootHandle<UrlStyleValue> url = Url("#clip", "https://a.test/sheet.css#clip");
   EXPECT_TRUE(url.Get()->fragment_only());
   EXPECT_EQ(Text(url.Get()->FragmentIdentifier()), "clip");
-  const UrlReferenceRecord* reference = url.Get()->Reference(*document());
+  const UrlReferenceRecord* reference = url.Get()->ResolveElementReference(*document());
   EXPECT_TRUE(reference->local());
   EXPECT_TRUE(reference->url().IsNull());
   EXPECT_EQ(Text(reference->fragment()), "clip");
-  EXPECT_EQ(url.Get()->Reference(*document()), reference);
+  EXPECT_EQ(url.Get()->ResolveElementReference(*document()), reference);
 
   GcRootHandle<Document> other(DocumentAt("https://b.test/dir/page.html"));
   url.Get()->ReResolve(*other.Get());
   EXPECT_EQ(Text(url.Get()->absolute()), "https://a.test/sheet.css#clip");
-  EXPECT_EQ(url.Get()->Reference(*document()), reference);
+  EXPECT_EQ(url.Get()->ResolveElementReference(*document()), reference);
 }
 
 TEST_F(UrlStyleValueTest, AReferenceToTheDocumentsOwnUrlIsLocal) {
   GcRootHandle<UrlStyleValue> own = Url("https://a.test/#mask", "https://a.test/#mask");
   GcRootHandle<Document> page(DocumentAt("https://a.test/#mask"));
-  const UrlReferenceRecord* reference = own.Get()->Reference(*page.Get());
+  const UrlReferenceRecord* reference = own.Get()->ResolveElementReference(*page.Get());
   EXPECT_TRUE(reference->local());
   EXPECT_TRUE(reference->url().IsNull());
   EXPECT_EQ(Text(reference->fragment()), "mask");
@@ -67,13 +67,13 @@ TEST_F(UrlStyleValueTest, AReferenceToTheDocumentsOwnUrlIsLocal) {
     SCOPED_TRACE(std::string(c.absolute) + " in " + c.document);
     GcRootHandle<UrlStyleValue> value = Url("page.html#clip", c.absolute);
     GcRootHandle<Document> at(DocumentAt(c.document));
-    const UrlReferenceRecord* record = value.Get()->Reference(*at.Get());
+    const UrlReferenceRecord* record = value.Get()->ResolveElementReference(*at.Get());
     EXPECT_EQ(record->local(), c.local);
     EXPECT_EQ(record->url().IsNull(), c.local);
   }
 
   GcRootHandle<UrlStyleValue> remote = Url("shapes.svg#star", "https://a.test/shapes.svg#star");
-  const UrlReferenceRecord* far = remote.Get()->Reference(*document());
+  const UrlReferenceRecord* far = remote.Get()->ResolveElementReference(*document());
   EXPECT_FALSE(far->local());
   EXPECT_EQ(RefStringToUtf8(far->url()), "https://a.test/shapes.svg#star");
   EXPECT_EQ(Text(far->fragment()), "star");
@@ -83,15 +83,15 @@ TEST_F(UrlStyleValueTest, AReferenceToTheDocumentsOwnUrlIsLocal) {
 
 TEST_F(UrlStyleValueTest, ReResolvingFollowsTheDocumentAndKeepsTheRecordWhenNothingChanged) {
   GcRootHandle<UrlStyleValue> url = Url("shapes.svg#star", "https://a.test/shapes.svg#star");
-  const UrlReferenceRecord* first = url.Get()->Reference(*document());
+  const UrlReferenceRecord* first = url.Get()->ResolveElementReference(*document());
   url.Get()->ReResolve(*document());
   EXPECT_EQ(Text(url.Get()->absolute()), "https://a.test/shapes.svg#star");
-  EXPECT_EQ(url.Get()->Reference(*document()), first);
+  EXPECT_EQ(url.Get()->ResolveElementReference(*document()), first);
 
   GcRootHandle<Document> moved(DocumentAt("https://b.test/dir/page.html"));
   url.Get()->ReResolve(*moved.Get());
   EXPECT_EQ(Text(url.Get()->absolute()), "https://b.test/dir/shapes.svg#star");
-  const UrlReferenceRecord* second = url.Get()->Reference(*moved.Get());
+  const UrlReferenceRecord* second = url.Get()->ResolveElementReference(*moved.Get());
   EXPECT_EQ(RefStringToUtf8(second->url()), "https://b.test/dir/shapes.svg#star");
 }
 

@@ -69,6 +69,34 @@ TEST_F(FilterAndGridStyleFrameTest, FilterAmountsDefaultsCountsAndShadowColours)
   }
 }
 
+TEST_F(FilterAndGridStyleFrameTest, ReferenceFiltersKeepTheElementTheyName) {
+  Show(
+      "<div id=a style='filter: url(#f) brightness() contrast(50%)'></div>"
+      "<div id=b style='filter: url(https://elsewhere.test/f.svg#g)'></div>"
+      "<div id=c style='filter: url(https://elsewhere.test/f.svg)'></div>");
+  struct Case {
+    const char* id;
+    const char* element_id;
+    bool local;
+  } cases[] = {{"a", "f", true}, {"b", "g", false}, {"c", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const runtime_base::ComputedStyle* style = StyleOf(c.id);
+    ASSERT_NE(style, nullptr);
+    ASSERT_NE(style->extra().filter.get(), nullptr);
+    const FilterOperation& reference = style->extra().filter->operations[0];
+    EXPECT_EQ(reference.kind, FilterOperation::kReference);
+    EXPECT_EQ(reference.reference.element_id, c.element_id);
+    EXPECT_EQ(reference.reference.local, c.local);
+  }
+  // Brightness without an amount is 0; a percentage is a hundredth.
+  const std::vector<FilterOperation>& a = StyleOf("a")->extra().filter->operations;
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[1].kind, FilterOperation::kBrightness);
+  EXPECT_EQ(a[1].amount, 0);
+  EXPECT_EQ(a[2].amount, 0.5);
+}
+
 TEST_F(FilterAndGridStyleFrameTest, GridFlowAndNamedLines) {
   Show(
       "<div id=r style='display:grid; grid-auto-flow: row'></div>"
