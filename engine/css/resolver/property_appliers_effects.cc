@@ -435,8 +435,9 @@ runtime_base::FilterOperation::Kind FilterKeywordToType(int32_t function) {
   }
 }
 
-// The factors take a number, or a percentage as a hundredth; without an argument they are 1,
-// except brightness, which is 0. Hue rotation is an angle in degrees, 0 without one.
+// The factors take a number, or a percentage as a hundredth; without an argument every one of
+// them, brightness too, is 1 (the amount that leaves the image as it is). Hue rotation is an
+// angle in degrees, 0 without one.
 double FilterAmount(const FunctionStyleValue& function, const StyleValue* argument) {
   const NumericStyleValue* numeric = argument != nullptr ? NumericOf(argument) : nullptr;
   switch (function.function()) {
@@ -447,7 +448,7 @@ double FilterAmount(const FunctionStyleValue& function, const StyleValue* argume
     case kFunctionOpacity:
     case kFunctionBrightness:
     case kFunctionContrast: {
-      if (numeric == nullptr) return function.function() == kFunctionBrightness ? 0 : 1;
+      if (numeric == nullptr) return 1;
       const double amount = Finite(numeric->DoubleValue());
       return numeric->UnitType() == kUnitPercentage ? amount / 100 : amount;
     }

@@ -89,11 +89,12 @@ TEST_F(FilterAndGridStyleFrameTest, ReferenceFiltersKeepTheElementTheyName) {
     EXPECT_EQ(reference.reference.element_id, c.element_id);
     EXPECT_EQ(reference.reference.local, c.local);
   }
-  // Brightness without an amount is 0; a percentage is a hundredth.
+  // Brightness without an amount leaves the image as it is (1), as every factor does; a
+  // percentage is a hundredth.
   const std::vector<FilterOperation>& a = StyleOf("a")->extra().filter->operations;
   ASSERT_EQ(a.size(), 3u);
   EXPECT_EQ(a[1].kind, FilterOperation::kBrightness);
-  EXPECT_EQ(a[1].amount, 0);
+  EXPECT_EQ(a[1].amount, 1);
   EXPECT_EQ(a[2].amount, 0.5);
 }
 
