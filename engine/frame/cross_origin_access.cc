@@ -181,4 +181,11 @@ void InstallCrossOriginAccessHooks(v8::Isolate* isolate) {
   SetLocationAccessCheck(&AllowAccessToWindowHolder);
 }
 
+void UninstallCrossOriginAccessHooks(v8::Isolate* isolate) {
+  SetWrapperCreationHooks(nullptr);
+  isolate->SetFailedAccessCheckCallbackFunction(nullptr);
+  SetWindowAccessCheck(nullptr);
+  SetLocationAccessCheck(nullptr);
+}
+
 }  // namespace engine

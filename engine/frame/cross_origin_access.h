@@ -75,6 +75,9 @@ void OnFailedAccessCheck(v8::Local<v8::Object> target, v8::AccessType type,
 // Installs the wrapper-creation hooks, the windows' and locations' access checks and the
 // failed-access-check callback of `isolate`.
 void InstallCrossOriginAccessHooks(v8::Isolate* isolate);
+// Takes them all out again (a process that installed them keeps them; tests that install them
+// for their own frames take them out when they end).
+void UninstallCrossOriginAccessHooks(v8::Isolate* isolate);
 
 }  // namespace engine
 

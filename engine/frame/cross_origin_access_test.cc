@@ -22,8 +22,7 @@ class CrossOriginAccessTest : public FrameTest {
     InstallCrossOriginAccessHooks(isolate());
   }
   void TearDown() override {
-    SetWrapperCreationHooks(nullptr);
-    isolate()->SetFailedAccessCheckCallbackFunction(nullptr);
+    UninstallCrossOriginAccessHooks(isolate());
     FrameTest::TearDown();
   }
 

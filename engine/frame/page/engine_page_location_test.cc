@@ -34,6 +34,10 @@ class EnginePageLocationTest : public EnginePageTest {
     EnginePageTest::SetUp();
     InstallCrossOriginAccessHooks(isolate());
   }
+  void TearDown() override {
+    UninstallCrossOriginAccessHooks(isolate());
+    EnginePageTest::TearDown();
+  }
   std::string Run(const std::string& source) { return RunInFrame(MainInProcessFrame(), source); }
   std::string Url() { return MainInProcessFrame()->document()->url(); }
   bool Fetched(const std::string& url) const {
