@@ -15,6 +15,7 @@
 #include "engine/dom/events/message_port_hooks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 namespace {
@@ -369,7 +370,11 @@ MessageEvent* NewMessageEvent() {
 // The clone's memory counts against the engine instance of the thread once it is the event's.
 void MessageEvent::ReportDataMemory(ClonedValueData* data) {
   if (data == nullptr) return;
-  if (v8::Isolate* isolate = v8::Isolate::TryGetCurrent()) data->RegisterExternalMemory(isolate);
+  // Note: not the engine's own current-instance lookup, which reads garbage on a thread before the
+  // engine was initialised (message ports work without a script engine).
+  if (v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny()) {
+    data->RegisterExternalMemory(isolate);
+  }
 }
 
 MessageEvent* MessageEvent::Create(PlainRefPointer<ClonedValueData> data, std::string origin,
