@@ -87,7 +87,7 @@ void StyleEngineState::DropDeadInlineSheets(void*, void* state) {
   auto* self = static_cast<StyleEngineState*>(state);
   for (auto it = self->inline_sheet_texts_.begin(); it != self->inline_sheet_texts_.end();) {
     ParsedStyleSheet* contents = it->second.contents;
-    if (contents != nullptr && IsGcObjectMarkedOrNoHeap(contents)) {
+    if (contents != nullptr && IsHeapObjectAlive(contents)) {
       ++it;
       continue;
     }
@@ -95,7 +95,7 @@ void StyleEngineState::DropDeadInlineSheets(void*, void* state) {
     it = self->inline_sheet_texts_.erase(it);
   }
   for (auto it = self->inline_sheet_contents_.begin(); it != self->inline_sheet_contents_.end();) {
-    it = IsGcObjectMarkedOrNoHeap(it->first) ? std::next(it)
+    it = IsHeapObjectAlive(it->first) ? std::next(it)
                                              : self->inline_sheet_contents_.erase(it);
   }
 }

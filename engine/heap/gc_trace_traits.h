@@ -40,8 +40,6 @@ inline bool IsHeapObjectAlive(const void* object) {
   if (CurrentGcThreadDataIfAny() == nullptr) return true;
   return GcObjectHeader::FromPayload(object)->IsMarked();
 }
-// The same test under the name style code knows it by.
-inline bool IsGcObjectMarkedOrNoHeap(const void* object) { return IsHeapObjectAlive(object); }
 
 // The interface part of a collected class. The enclosing class implements both operations with
 // KILN_GC_MIXIN; destruction goes through the enclosing class's own finalize operation.
