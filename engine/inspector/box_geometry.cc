@@ -14,7 +14,10 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/inspector/node_tree_bindings.h"
+#include "engine/inspector/protocol_messages.h"
+#include "engine/inspector/protocol_value.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/float_shape_record.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/layout_lengths.h"
@@ -134,6 +137,16 @@ FrameView* FrameViewOf(LayoutNode* layout) {
   return document->frame()->view();
 }
 
+// A point in `box`'s own space, in document coordinates through the transforms above it.
+gfx2d::Point ToAbsolutePoint(const BoxLayoutNode& box, gfx2d::Point point) {
+  const runtime_base::SubpixelPoint origin =
+      runtime_base::GeometryMappingState::ToDocument(box).offset();
+  const gfx2d::Point mapped{point.x + origin.x().ToFloat(), point.y + origin.y().ToFloat()};
+  LayoutQuad quad{mapped, mapped, mapped, mapped};
+  runtime_base::MapQuadThroughTransforms(box, &quad);
+  return quad.p1;
+}
+
 }  // namespace
 
 void MapQuadToViewport(const FrameView& view, LayoutQuad* quad) {
@@ -218,8 +231,126 @@ bool BuildBoxGeometry(Node* node, std::unique_ptr<NodeTreeBoxModelRecord>* out) 
     record->height = static_cast<int32_t>(std::max({b[1], b[3], b[5], b[7]}) -
                                           std::min({b[1], b[3], b[5], b[7]}));
   }
+  // The float-wrapping shape, when the box has one: optional, it never fails the record.
+  ShapeOutsidePaths paths;
+  LayoutQuad bounds;
+  if (const FloatShapeRecord* shape = FindShapeOutsideGeometry(node, &paths, &bounds)) {
+    const BoxLayoutNode& box = *static_cast<const BoxLayoutNode*>(node->GetLayoutNode());
+    const FrameView& view = *FrameViewOf(node->GetLayoutNode());
+    ProtocolErrorCollector errors;
+    auto outside = std::make_unique<ShapeOutsideRecord>();
+    outside->bounds = std::make_unique<std::vector<double>>(QuadToNumberArray(bounds));
+    std::unique_ptr<ProtocolArray> margin_array =
+        PathToNumberArray(view, box, *shape, paths.margin_shape, 1.0f);
+    std::unique_ptr<ProtocolArray> shape_array =
+        PathToNumberArray(view, box, *shape, paths.shape, 1.0f);
+    outside->shape = ProtocolArrayToValueList(shape_array.get(), &errors);
+    outside->margin_shape = ProtocolArrayToValueList(margin_array.get(), &errors);
+    if (outside->shape != nullptr && outside->margin_shape != nullptr) {
+      record->shape_outside = std::move(outside);
+    }
+  }
   *out = std::move(record);
   return true;
+}
+
+const FloatShapeRecord* FindShapeOutsideGeometry(Node* node, ShapeOutsidePaths* paths,
+                                                 LayoutQuad* bounds) {
+  LayoutNode* layout = node != nullptr ? node->GetLayoutNode() : nullptr;
+  if (layout == nullptr || !layout->IsBox()) return nullptr;
+  const BoxLayoutNode& box = *static_cast<const BoxLayoutNode*>(layout);
+  if (!FloatShapeRecord::UsesShape(box)) return nullptr;
+  const FloatShapeRecord* record = FloatShapeRecord::ForBox(box);
+  FrameView* view = FrameViewOf(layout);
+  if (record == nullptr || view == nullptr) return nullptr;
+  record->BuildDisplayPaths(&paths->shape, &paths->margin_shape);
+  const gfx2d::Rect box_bounds = record->PhysicalBoundingBox();
+  const gfx2d::Point corners[4] = {{box_bounds.left, box_bounds.top},
+                                   {box_bounds.right, box_bounds.top},
+                                   {box_bounds.right, box_bounds.bottom},
+                                   {box_bounds.left, box_bounds.bottom}};
+  // The bounds' corners go to the document as one quad, so transforms turn it as a whole.
+  const runtime_base::SubpixelPoint origin =
+      runtime_base::GeometryMappingState::ToDocument(box).offset();
+  LayoutQuad quad;
+  gfx2d::Point* points[4] = {&quad.p1, &quad.p2, &quad.p3, &quad.p4};
+  for (int i = 0; i < 4; ++i) {
+    *points[i] = {corners[i].x + origin.x().ToFloat(), corners[i].y + origin.y().ToFloat()};
+  }
+  runtime_base::MapQuadThroughTransforms(box, &quad);
+  MapQuadToViewport(*view, &quad);
+  *bounds = quad;
+  return record;
+}
+
+std::unique_ptr<ProtocolArray> PathToNumberArray(const FrameView& view, const BoxLayoutNode& box,
+                                                 const FloatShapeRecord& record,
+                                                 const gfx2d::Path& path, float scale) {
+  gfx2d::Path scaled = path;
+  scaled.Transform(gfx2d::Matrix::MakeScale(scale, scale));
+  auto array = std::make_unique<ProtocolArray>();
+  auto append_point = [&](gfx2d::Point point) {
+    const gfx2d::Point absolute = ToAbsolutePoint(box, record.ToLayoutNodePoint(point));
+    const IntPoint mapped = view.ContentsToViewport(
+        IntPoint{SnapCoordinate(absolute.x), SnapCoordinate(absolute.y)});
+    array->Append(std::make_unique<ProtocolScalar>(static_cast<double>(mapped.x)));
+    array->Append(std::make_unique<ProtocolScalar>(static_cast<double>(mapped.y)));
+  };
+  const std::vector<gfx2d::Point>& points = scaled.points();
+  size_t next = 0;
+  for (gfx2d::Path::Verb verb : scaled.verbs()) {
+    const int count = gfx2d::Path::PointsOfVerb(verb);
+    const char* command = nullptr;
+    switch (verb) {
+      case gfx2d::Path::Verb::kMove:
+        command = "M";
+        break;
+      case gfx2d::Path::Verb::kLine:
+        command = "L";
+        break;
+      case gfx2d::Path::Verb::kQuad:
+        command = "Q";
+        break;
+      case gfx2d::Path::Verb::kCubic:
+        command = "C";
+        break;
+      case gfx2d::Path::Verb::kClose:
+        command = "Z";
+        break;
+      case gfx2d::Path::Verb::kConic:
+        break;
+    }
+    if (command != nullptr && next + static_cast<size_t>(count) <= points.size()) {
+      array->Append(std::make_unique<ProtocolString>(MakeProtocolText(command)));
+      for (int i = 0; i < count; ++i) append_point(points[next + static_cast<size_t>(i)]);
+    }
+    next += static_cast<size_t>(count);
+  }
+  return array;
+}
+
+std::unique_ptr<std::vector<std::unique_ptr<ProtocolValue>>> ProtocolArrayToValueList(
+    const ProtocolValue* value, ProtocolErrorCollector* errors) {
+  const ProtocolArray* array = value != nullptr ? value->AsArray() : nullptr;
+  if (array == nullptr) {
+    errors->AddError("an array was expected");
+    return nullptr;
+  }
+  auto list = std::make_unique<std::vector<std::unique_ptr<ProtocolValue>>>();
+  list->reserve(array->size());
+  errors->PushPath();
+  for (uint32_t i = 0; i < array->size(); ++i) {
+    errors->SetPathIndex(i);
+    const ProtocolValue* element = array->at(i);
+    if (element == nullptr) {
+      errors->AddError("a value was expected");
+      continue;
+    }
+    list->push_back(element->Clone());
+  }
+  errors->PopPath();
+  if (errors->HasErrors()) return nullptr;
+  return list;
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,11 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/heap/string_accumulator.h"
 #include "engine/inspector/node_tree_bindings.h"
 #include "engine/inspector/page_inspection_session.h"
+#include "engine/inspector/protocol_messages.h"
+#include "engine/inspector/protocol_value.h"
 
 namespace engine {
 namespace {
@@ -115,6 +120,72 @@ TEST_F(BoxGeometryTest, ViewportMappingSnapsEveryPoint) {
     EXPECT_EQ(quad.p3.x, c.out);
     EXPECT_EQ(quad.p1.y, 1);
   }
+}
+
+// A path array's text, for comparing whole arrays.
+std::string PathText(const std::vector<std::unique_ptr<ProtocolValue>>& path) {
+  std::string text;
+  for (const auto& value : path) {
+    if (!text.empty()) text += ' ';
+    StringAccumulator json;
+    value->WriteJson(&json);
+    RefString out;
+    json.ToString(&out);
+    text += ProtocolTextToUtf8(out);
+  }
+  return text;
+}
+
+// A float's shape-outside comes with its box model: the shape and the shape grown by its margin
+// as viewport paths, and the bounds of what they cover. An inset rectangle is four lines; its
+// margin rounds each corner by the margin. Boxes without a float-wrapping shape have none.
+TEST_F(BoxGeometryTest, AFloatsShapeOutside) {
+  Commit("<!doctype html><body style='margin:0'><div style='padding:20px 0 0 30px'>"
+         "<div id=f style='float:left; width:100px; height:100px; margin:5px; "
+         "shape-outside:inset(10px); shape-margin:4px'></div>"
+         "<div id=p style='float:left; width:100px; height:100px; "
+         "shape-outside:polygon(0 0, 100px 0, 0 100px); shape-margin:10px'></div>"
+         "<div id=plain style='float:left; width:10px; height:10px'></div>"
+         "<div id=still style='width:10px; height:10px; shape-outside:inset(1px)'></div>"
+         "</div></body>");
+  frame_ = MainInProcessFrame();
+  frame_->document()->UpdateStyleAndLayoutForNode(ById("f"));
+  std::unique_ptr<NodeTreeBoxModelRecord> record;
+  ASSERT_TRUE(BuildBoxGeometry(ById("f"), &record));
+  ASSERT_NE(record->shape_outside, nullptr);
+  // The margin box starts at (30, 20): the inset rectangle is (40, 30) to (130, 120).
+  EXPECT_EQ(PathText(*record->shape_outside->shape),
+            "\"M\" 40 30 \"L\" 130 30 \"L\" 130 120 \"L\" 40 120 \"L\" 40 30 \"Z\"");
+  const std::string margin = PathText(*record->shape_outside->margin_shape);
+  EXPECT_EQ(margin.rfind("\"M\" 40 26 \"L\" 130 26 \"C\"", 0), 0u) << margin;
+  EXPECT_EQ(std::count(margin.begin(), margin.end(), 'C'), 4) << margin;
+  EXPECT_EQ(*record->shape_outside->bounds, RectQuad(36, 26, 98, 98));
+
+  // A polygon's margin is traced band by band: its bounds reach the margin beyond each vertex.
+  ASSERT_TRUE(BuildBoxGeometry(ById("p"), &record));
+  ASSERT_NE(record->shape_outside, nullptr);
+  EXPECT_EQ(PathText(*record->shape_outside->shape).rfind("\"M\" 140 20 \"L\" 240 20", 0), 0u);
+  EXPECT_EQ(*record->shape_outside->bounds, RectQuad(130, 10, 120, 120));
+
+  for (const char* id : {"plain", "still"}) {
+    ASSERT_TRUE(BuildBoxGeometry(ById(id), &record)) << id;
+    EXPECT_EQ(record->shape_outside, nullptr) << id;
+  }
+}
+
+// Copying a path array into a value list: anything but an array is refused with an error.
+TEST_F(BoxGeometryTest, PathArraysCopyIntoValueLists) {
+  ProtocolArray array;
+  array.Append(std::make_unique<ProtocolString>(MakeProtocolText("M")));
+  array.Append(std::make_unique<ProtocolScalar>(1.5));
+  ProtocolErrorCollector errors;
+  auto list = ProtocolArrayToValueList(&array, &errors);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(PathText(*list), "\"M\" 1.5");
+  EXPECT_FALSE(errors.HasErrors());
+  ProtocolString text(MakeProtocolText("M"));
+  EXPECT_EQ(ProtocolArrayToValueList(&text, &errors), nullptr);
+  EXPECT_TRUE(errors.HasErrors());
 }
 
 // Through the page's inspection session: the box-geometry command answers the quads.

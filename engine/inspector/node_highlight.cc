@@ -25,6 +25,8 @@
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/string_accumulator.h"
 #include "engine/inspector/box_geometry.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/float_shape_record.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
@@ -120,6 +122,39 @@ void NodeHighlight::AppendPath(std::unique_ptr<ProtocolArray> path, uint32_t fil
   paths_->Append(std::move(object));
 }
 
+namespace {
+
+// Whether `path` goes anywhere: a point that differs from the one before it.
+bool PathHasLength(const gfx2d::Path& path) {
+  const std::vector<gfx2d::Point>& points = path.points();
+  for (size_t i = 1; i < points.size(); ++i) {
+    if (points[i].x != points[i - 1].x || points[i].y != points[i - 1].y) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void NodeHighlight::AppendShapeOutside(Node* node, const HighlightSettings& settings) {
+  ShapeOutsidePaths paths;
+  LayoutQuad bounds;
+  const FloatShapeRecord* record = FindShapeOutsideGeometry(node, &paths, &bounds);
+  if (record == nullptr) return;
+  if (!PathHasLength(paths.shape)) {
+    AppendQuad(bounds, settings.shape_color, 0, nullptr);
+    return;
+  }
+  const auto& box = *static_cast<const BoxLayoutNode*>(node->GetLayoutNode());
+  const FrameView* view = FrameViewOfDocument(node->document());
+  if (view == nullptr) return;
+  AppendPath(PathToNumberArray(*view, box, *record, paths.shape, scale_), settings.shape_color, 0,
+             nullptr);
+  if (PathHasLength(paths.margin_shape)) {
+    AppendPath(PathToNumberArray(*view, box, *record, paths.margin_shape, scale_),
+               settings.shape_margin_color, 0, nullptr);
+  }
+}
+
 void NodeHighlight::AppendNodeBoxes(Node* node, const HighlightSettings& settings) {
   LayoutNode* layout = node != nullptr ? node->GetLayoutNode() : nullptr;
   if (layout == nullptr) return;
@@ -168,6 +203,7 @@ NodeHighlight BuildNodeHighlight(Node* node, const HighlightSettings& settings,
   highlight.flag_c_ = settings.flag_c;
   if (node == nullptr) return highlight;
   // Paths stay at scale 1: page clients map window pixels one to one onto viewport pixels.
+  highlight.AppendShapeOutside(node, settings);
   highlight.AppendNodeBoxes(node, settings);
   if (include_element_info && node->IsElementNode()) {
     highlight.element_info_ = BuildElementInfo(static_cast<Element*>(node));

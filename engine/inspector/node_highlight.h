@@ -59,6 +59,10 @@ class NodeHighlight {
   // when it is not 0, and the name when it is not empty.
   void AppendPath(std::unique_ptr<ProtocolArray> path, uint32_t fill_color,
                   uint32_t outline_color, const char* name);
+  // The float-wrapping shape of the node's box, when it has one: the shape's path in the shape
+  // colour (its bounds quad for a shape with no outline), then the margin shape's path in the
+  // shape-margin colour; no outlines, no names.
+  void AppendShapeOutside(Node* node, const HighlightSettings& settings);
   // The node's boxes: the shapes of a vector-graphics element (content colours, no names), or
   // its content, padding, border and margin quads, named. Nothing without a layout node.
   void AppendNodeBoxes(Node* node, const HighlightSettings& settings);

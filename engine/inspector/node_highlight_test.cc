@@ -79,6 +79,35 @@ TEST_F(NodeHighlightTest, BoxPathsWithDefaultColours) {
   EXPECT_EQ(target.paths().size(), 1u);
 }
 
+// A float with a shape-outside shows its shape and its margin shape ahead of its boxes, in the
+// shape colours and with no outline; a shape with nothing to outline shows its bounds.
+TEST_F(NodeHighlightTest, ShapeOutsidePaths) {
+  Commit("<!doctype html><body style='margin:0'>"
+         "<div id=f style='float:left; width:100px; height:100px; "
+         "shape-outside:inset(10px); shape-margin:4px'></div>"
+         "<div id=flat style='float:left; width:100px; height:100px; "
+         "shape-outside:inset(10px 10px 90px 10px)'></div></body>");
+  frame_ = MainInProcessFrame();
+  frame_->document()->UpdateStyleAndLayoutForNode(ById("f"));
+  HighlightSettings settings;
+  settings.shape_color = 0xFF000001u;
+  settings.shape_margin_color = 0xFF000002u;
+  NodeHighlight highlight = BuildNodeHighlight(ById("f"), settings, false);
+  ASSERT_EQ(highlight.paths().size(), 6u);
+  EXPECT_EQ(Json(highlight.paths().at(0)),
+            R"j({"path":["M",10,10,"L",90,10,"L",90,90,"L",10,90,"L",10,10,"Z"],)j"
+            R"j("fillColor":"rgb(0, 0, 1)"})j");
+  const std::string margin = Json(highlight.paths().at(1));
+  EXPECT_EQ(margin.rfind(R"j({"path":["M",10,6,"L",90,6,"C",)j", 0), 0u) << margin;
+  EXPECT_NE(margin.find(R"j("fillColor":"rgb(0, 0, 2)"})j"), std::string::npos) << margin;
+  EXPECT_NE(Json(highlight.paths().at(2)).find(R"j("name":"content")j"), std::string::npos);
+  // An inset that leaves no height: its bounds, a quad of no area, stand for it.
+  NodeHighlight flat = BuildNodeHighlight(ById("flat"), settings, false);
+  ASSERT_EQ(flat.paths().size(), 5u);
+  EXPECT_EQ(Json(flat.paths().at(0)),
+            R"j({"path":["M",100,0,"L",100,0,"L",100,0,"L",100,0,"Z"],"fillColor":"rgb(0, 0, 1)"})j");
+}
+
 // The element info: tag, id, classes without repeats, the pseudo-element suffixes, and the size
 // only for a node that shows a box.
 TEST_F(NodeHighlightTest, ElementInfo) {

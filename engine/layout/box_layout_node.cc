@@ -3,6 +3,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/observers/resize_observer.h"
 #include "engine/layout/block_container_box.h"
+#include "engine/layout/float_shape_record.h"
 
 namespace engine {
 
@@ -10,6 +11,7 @@ BoxLayoutNode::BoxLayoutNode(Node* node) : LayoutNode(node) { SetFlagA(kIsBox); 
 
 BoxLayoutNode::~BoxLayoutNode() {
   BlockContainerBox::RemoveOutOfFlowDescendant(this);
+  FloatShapeRecord::Forget(this);
   ForgetSnapRegistrations();
   if (rare_data() != nullptr && rare_data()->percent_height_container != nullptr) {
     rare_data()->percent_height_container->UnregisterPercentHeightBox(this);

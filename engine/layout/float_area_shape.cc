@@ -331,6 +331,7 @@ FloatAreaShape FloatAreaShape::FromRoundedRect(const gfx2d::Rect& rect, const gf
   // Radii too large for a side shrink together until they fit; a corner with no rounding in one
   // axis stays sharp in both.
   area.rect_ = gfx2d::RoundedRectangle::MakeRectRadii(rect, radii);
+  area.shape_rect_ = area.rect_;
   // The margin grows the rectangle and rounds each corner (a sharp one too) by it more.
   if (margin > 0) {
     gfx2d::Rect grown = area.rect_.rect();
@@ -404,13 +405,13 @@ bool FloatAreaShape::ExtentInBand(float top, float bottom, float* left, float* r
     case Kind::kEmpty:
       return false;
     case Kind::kRoundedRect:
-      reached = RoundedRectExtent(top, bottom, left, right);
+      reached = RoundedRectExtent(rect_, top, bottom, left, right);
       break;
     case Kind::kPolygon:
-      reached = PolygonExtent(top, bottom, left, right);
+      reached = PolygonExtent(margin_, top, bottom, left, right);
       break;
     case Kind::kRows:
-      reached = RowsExtent(top, bottom, left, right);
+      reached = RowsExtent(margin_, top, bottom, left, right);
       break;
   }
   if (!reached) return false;
@@ -419,20 +420,178 @@ bool FloatAreaShape::ExtentInBand(float top, float bottom, float* left, float* r
   return *left <= *right;
 }
 
-bool FloatAreaShape::RoundedRectExtent(float top, float bottom, float* left, float* right) const {
-  const gfx2d::Rect& r = rect_.rect();
+bool FloatAreaShape::UnclippedExtent(float top, float bottom, float margin, float* left,
+                                     float* right) const {
+  switch (kind_) {
+    case Kind::kEmpty:
+      return false;
+    case Kind::kRoundedRect:
+      return RoundedRectExtent(margin > 0 ? rect_ : shape_rect_, top, bottom, left, right);
+    case Kind::kPolygon:
+      return PolygonExtent(margin, top, bottom, left, right);
+    case Kind::kRows:
+      return RowsExtent(margin, top, bottom, left, right);
+  }
+  return false;
+}
+
+void FloatAreaShape::VerticalReach(float margin, float* top, float* bottom) const {
+  *top = 0;
+  *bottom = 0;
+  switch (kind_) {
+    case Kind::kEmpty:
+      return;
+    case Kind::kRoundedRect: {
+      const gfx2d::Rect& r = (margin > 0 ? rect_ : shape_rect_).rect();
+      *top = r.top;
+      *bottom = r.bottom;
+      return;
+    }
+    case Kind::kPolygon: {
+      *top = std::numeric_limits<float>::infinity();
+      *bottom = -std::numeric_limits<float>::infinity();
+      for (const Point& p : points_) {
+        *top = std::min(*top, p.y);
+        *bottom = std::max(*bottom, p.y);
+      }
+      break;
+    }
+    case Kind::kRows:
+      *top = rows_top_;
+      *bottom = rows_top_ + row_height_ * static_cast<float>(rows_.size());
+      break;
+  }
+  *top -= margin;
+  *bottom += margin;
+}
+
+void FloatAreaShape::TraceBands(float margin, gfx2d::Path* path) const {
+  float top = 0;
+  float bottom = 0;
+  VerticalReach(margin, &top, &bottom);
+  if (!(bottom > top)) return;
+  // Image rows are traced a row at a time; other shapes in bands of a pixel, at most 512 of them
+  // (a taller shape in proportionally taller bands).
+  constexpr int kMostBands = 512;
+  float step = kind_ == Kind::kRows ? row_height_ : 1.0f;
+  if ((bottom - top) / step > kMostBands) step = (bottom - top) / kMostBands;
+  // Each run of bands the area reaches is one contour: down the left side, back up the right.
+  std::vector<gfx2d::Point> lefts;
+  std::vector<gfx2d::Point> rights;
+  auto flush = [&lefts, &rights, path]() {
+    if (lefts.empty()) return;
+    path->MoveTo(lefts.front().x, lefts.front().y);
+    for (size_t i = 1; i < lefts.size(); ++i) path->LineTo(lefts[i].x, lefts[i].y);
+    for (size_t i = rights.size(); i-- > 0;) path->LineTo(rights[i].x, rights[i].y);
+    path->Close();
+    lefts.clear();
+    rights.clear();
+  };
+  for (int band = 0; top + step * static_cast<float>(band) < bottom; ++band) {
+    const float band_top = top + step * static_cast<float>(band);
+    const float band_bottom = std::min(bottom, band_top + step);
+    float left = 0;
+    float right = 0;
+    // A band of rows meets the row it starts in only: its bottom is the next row's top.
+    const float probe_bottom = kind_ == Kind::kRows && margin <= 0 ? band_top : band_bottom;
+    if (!UnclippedExtent(band_top, probe_bottom, margin, &left, &right) || left > right) {
+      flush();
+      continue;
+    }
+    lefts.push_back({left, band_top});
+    lefts.push_back({left, band_bottom});
+    rights.push_back({right, band_top});
+    rights.push_back({right, band_bottom});
+  }
+  flush();
+}
+
+namespace {
+
+// A rounded rectangle as a closed path from the top left corner's end on the top side,
+// clockwise, each rounded corner a cubic curve.
+void AppendRoundedRectPath(const gfx2d::RoundedRectangle& rounded, gfx2d::Path* path) {
+  // The control points' distance along each radius that makes a cubic follow a quarter ellipse.
+  constexpr float kHandle = 0.5522848f;
+  const gfx2d::Rect& r = rounded.rect();
+  const gfx2d::Point ul = rounded.radii(Corner::kUpperLeft);
+  const gfx2d::Point ur = rounded.radii(Corner::kUpperRight);
+  const gfx2d::Point lr = rounded.radii(Corner::kLowerRight);
+  const gfx2d::Point ll = rounded.radii(Corner::kLowerLeft);
+  path->MoveTo(r.left + ul.x, r.top);
+  path->LineTo(r.right - ur.x, r.top);
+  if (ur.x > 0 && ur.y > 0) {
+    path->CubicTo(r.right - ur.x * (1 - kHandle), r.top, r.right, r.top + ur.y * (1 - kHandle),
+                  r.right, r.top + ur.y);
+  }
+  path->LineTo(r.right, r.bottom - lr.y);
+  if (lr.x > 0 && lr.y > 0) {
+    path->CubicTo(r.right, r.bottom - lr.y * (1 - kHandle), r.right - lr.x * (1 - kHandle),
+                  r.bottom, r.right - lr.x, r.bottom);
+  }
+  path->LineTo(r.left + ll.x, r.bottom);
+  if (ll.x > 0 && ll.y > 0) {
+    path->CubicTo(r.left + ll.x * (1 - kHandle), r.bottom, r.left, r.bottom - ll.y * (1 - kHandle),
+                  r.left, r.bottom - ll.y);
+  }
+  path->LineTo(r.left, r.top + ul.y);
+  if (ul.x > 0 && ul.y > 0) {
+    path->CubicTo(r.left, r.top + ul.y * (1 - kHandle), r.left + ul.x * (1 - kHandle), r.top,
+                  r.left + ul.x, r.top);
+  }
+  path->Close();
+}
+
+}  // namespace
+
+void FloatAreaShape::BuildDisplayPaths(gfx2d::Path* shape, gfx2d::Path* margin_shape) const {
+  shape->Reset();
+  margin_shape->Reset();
+  switch (kind_) {
+    case Kind::kEmpty:
+      return;
+    case Kind::kRoundedRect:
+      AppendRoundedRectPath(shape_rect_, shape);
+      if (margin_ > 0) AppendRoundedRectPath(rect_, margin_shape);
+      return;
+    case Kind::kPolygon:
+      shape->MoveTo(points_[0].x, points_[0].y);
+      for (size_t i = 1; i < points_.size(); ++i) shape->LineTo(points_[i].x, points_[i].y);
+      shape->Close();
+      if (margin_ > 0) TraceBands(margin_, margin_shape);
+      return;
+    case Kind::kRows:
+      TraceBands(0, shape);
+      if (margin_ > 0) TraceBands(margin_, margin_shape);
+      return;
+  }
+}
+
+gfx2d::Rect FloatAreaShape::Bounds() const {
+  gfx2d::Path shape;
+  gfx2d::Path margin_shape;
+  BuildDisplayPaths(&shape, &margin_shape);
+  if (!margin_shape.IsEmpty()) return margin_shape.GetBounds();
+  if (!shape.IsEmpty()) return shape.GetBounds();
+  return {};
+}
+
+bool FloatAreaShape::RoundedRectExtent(const gfx2d::RoundedRectangle& rect, float top,
+                                       float bottom, float* left, float* right) {
+  const gfx2d::Rect& r = rect.rect();
   // A band touching the rectangle only at its bottom edge does not meet it.
   if (top >= r.bottom || bottom < r.top || (bottom == r.top && top < bottom)) return false;
   top = std::max(top, r.top);
   bottom = std::min(bottom, r.bottom);
-  *left = r.left + LeastSideInset(rect_, Corner::kUpperLeft, Corner::kLowerLeft, top, bottom);
-  *right = r.right - LeastSideInset(rect_, Corner::kUpperRight, Corner::kLowerRight, top, bottom);
+  *left = r.left + LeastSideInset(rect, Corner::kUpperLeft, Corner::kLowerLeft, top, bottom);
+  *right = r.right - LeastSideInset(rect, Corner::kUpperRight, Corner::kLowerRight, top, bottom);
   return true;
 }
 
-bool FloatAreaShape::PolygonExtent(float top, float bottom, float* left, float* right) const {
-  const float low = top - margin_;
-  const float high = bottom + margin_;
+bool FloatAreaShape::PolygonExtent(float margin, float top, float bottom, float* left,
+                                   float* right) const {
+  const float low = top - margin;
+  const float high = bottom + margin;
   float min_x = std::numeric_limits<float>::infinity();
   float max_x = -std::numeric_limits<float>::infinity();
   // Each edge's part inside the widened band: its ends there, or where it crosses the band's
@@ -452,16 +611,17 @@ bool FloatAreaShape::PolygonExtent(float top, float bottom, float* left, float* 
     max_x = std::max({max_x, from, to});
   }
   if (min_x > max_x) return false;
-  *left = min_x - margin_;
-  *right = max_x + margin_;
+  *left = min_x - margin;
+  *right = max_x + margin;
   return true;
 }
 
-bool FloatAreaShape::RowsExtent(float top, float bottom, float* left, float* right) const {
+bool FloatAreaShape::RowsExtent(float margin, float top, float bottom, float* left,
+                                float* right) const {
   // The rows the band widened by the margin meets (a band of no height meets the row it is in),
   // their extents joined and grown by the margin.
-  const float low = top - margin_;
-  const float high = bottom + margin_;
+  const float low = top - margin;
+  const float high = bottom + margin;
   const auto count = static_cast<int64_t>(rows_.size());
   int64_t first = static_cast<int64_t>(std::floor((low - rows_top_) / row_height_));
   int64_t last = high > low ? static_cast<int64_t>(std::ceil((high - rows_top_) / row_height_)) - 1
@@ -477,8 +637,8 @@ bool FloatAreaShape::RowsExtent(float top, float bottom, float* left, float* rig
     max_x = std::max(max_x, row.right);
   }
   if (min_x > max_x) return false;
-  *left = min_x - margin_;
-  *right = max_x + margin_;
+  *left = min_x - margin;
+  *right = max_x + margin;
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx2d/path.h"
 #include "gfx2d/rounded_rectangle.h"
 
 namespace gfx2d {
@@ -66,6 +67,15 @@ class FloatAreaShape {
   // the band, so lines there pass the float as if it were not there.
   [[nodiscard]] bool ExtentInBand(float top, float bottom, float* left, float* right) const;
 
+  // The outlines that show the area, in the margin box's space and not clipped by it: `shape` the
+  // shape as resolved, `margin_shape` the shape grown by the shape margin (left empty without a
+  // margin). Rounded corners are cubic curves; a polygon's margin and an image's rows are traced
+  // band by band as the lines beside the float meet them.
+  void BuildDisplayPaths(gfx2d::Path* shape, gfx2d::Path* margin_shape) const;
+  // The bounds of what the display paths cover (the margin shape where there is one); an empty
+  // rectangle at the origin for an empty shape.
+  gfx2d::Rect Bounds() const;
+
  private:
   enum class Kind { kEmpty, kRoundedRect, kPolygon, kRows };
   // One pixel row of an image shape: the extent of its opaque part (left above right: none).
@@ -76,15 +86,24 @@ class FloatAreaShape {
   FloatAreaShape(Kind kind, float margin, float width, float height)
       : kind_(kind), margin_(margin), width_(width), height_(height) {}
 
-  bool RoundedRectExtent(float top, float bottom, float* left, float* right) const;
-  bool PolygonExtent(float top, float bottom, float* left, float* right) const;
-  bool RowsExtent(float top, float bottom, float* left, float* right) const;
+  static bool RoundedRectExtent(const gfx2d::RoundedRectangle& rect, float top, float bottom,
+                                float* left, float* right);
+  bool PolygonExtent(float margin, float top, float bottom, float* left, float* right) const;
+  bool RowsExtent(float margin, float top, float bottom, float* left, float* right) const;
+  // The extent at [top, bottom) before the margin box clips it, grown by `margin` (the shape's
+  // own margin, or 0 for the shape as resolved).
+  bool UnclippedExtent(float top, float bottom, float margin, float* left, float* right) const;
+  // The vertical reach of the shape grown by `margin`.
+  void VerticalReach(float margin, float* top, float* bottom) const;
+  void TraceBands(float margin, gfx2d::Path* path) const;
 
   Kind kind_;
   float margin_;
   float width_;
   float height_;
+  // The rectangle as grown by the margin, and as resolved.
   gfx2d::RoundedRectangle rect_;
+  gfx2d::RoundedRectangle shape_rect_;
   std::vector<Point> points_;
   // Image shapes: the rows, each `row_height_` tall, from `rows_top_` down.
   std::vector<Row> rows_;

@@ -6,10 +6,14 @@
 // Horizontal writing modes only.
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/check/check.h"
 #include "engine/css/computed/style_flags.h"
+#include "engine/layout/float_area_shape.h"
+#include "engine/layout/float_shape_record.h"
 #include "engine/layout/layout_block_flow.h"
 #include "runtime_base/layout/layout_lengths.h"
 
@@ -227,8 +231,10 @@ void BlockFlowBox::PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top) {
     }
     margin_box = MarginBoxOf(*child);
   }
+  std::shared_ptr<const FloatAreaShape> shape = FloatAreaShape::ForFloat(*child);
+  FloatShapeRecord::Update(*child, shape);
   floats_.Add({child, SubpixelRect{location, margin_box.size}, left, /*descendant=*/true,
-               FloatAreaShape::ForFloat(*child)});
+               std::move(shape)});
 }
 
 void BlockFlowBox::RelayOutFloatInPlace(BoxLayoutNode* child) {

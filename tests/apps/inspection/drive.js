@@ -697,6 +697,28 @@ async function inspectPage(client, port, pagePath) {
       info.tagName !== 'p' || info.nodeWidth !== String(model.width)) {
     fail(`the paragraph's highlight: ${show(reply)}`);
   }
+  // The float's box model carries its shape: the inset rectangle inside its border quad, the
+  // margin shape around it, and their bounds; its highlight shows both ahead of the boxes.
+  const shaped = findNode(tree, (node) => (node.attributes ?? []).includes('shaped')) ?? {};
+  ({ reply } = await call(client, 19, 'NodeTree.getBoxGeometry', { nodeId: shaped.nodeId }));
+  const outside = reply.result?.model?.shapeOutside ?? {};
+  const border = reply.result?.model?.border ?? [];
+  if (JSON.stringify(outside.shape) !==
+          JSON.stringify(['M', border[0] + 5, border[1] + 5, 'L', border[2] - 5, border[3] + 5,
+                          'L', border[4] - 5, border[5] - 5, 'L', border[6] + 5, border[7] - 5,
+                          'L', border[0] + 5, border[1] + 5, 'Z']) ||
+      !outside.marginShape?.includes('C') || outside.bounds?.[0] !== border[0] + 2 ||
+      outside.bounds?.length !== 8) {
+    fail(`the float's shape outside: ${show(reply)}`);
+  }
+  ({ reply } = await call(client, 20, 'NodeTree.getHighlightDescription',
+                          { nodeId: shaped.nodeId }));
+  const shapedPaths = reply.result?.description?.paths ?? [];
+  if (shapedPaths.length !== 6 ||
+      JSON.stringify(shapedPaths[0].path) !== JSON.stringify(outside.shape) ||
+      shapedPaths[2].name !== 'content') {
+    fail(`the float's highlight: ${show(reply)}`);
+  }
   // Control frames go between the messages: a ping is answered with its own bytes.
   await client.ping('kiln inspection');
   // A message far over a megabyte, sent in three frames, is under the cap and reaches the page
