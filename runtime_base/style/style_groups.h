@@ -301,6 +301,8 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   // dir): a change of this element's content may change that direction. Set by style resolution
   // on the auto element and inherited by everything below it.
   bool self_or_ancestor_has_dir_auto = false;
+  // This element or an ancestor announced that its contents will change (will-change: contents).
+  bool change_hint_subtree = false;
   // Null while the style has no custom property.
   StyleGroupRef<CustomPropertyTable> custom_properties;
   // Null while the text has no shadow.

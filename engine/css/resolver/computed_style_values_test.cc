@@ -226,6 +226,14 @@ TEST_F(ComputedValuesTest, HintsReadBackAsTheirKeywords) {
   ComputedStyle* inheriting = Resolve("touch-action: inherit; will-change: inherit", parent);
   EXPECT_EQ(Text(kPropertyTouchAction, *inheriting), "none");
   EXPECT_EQ(Text(kPropertyWillChange, *inheriting), "opacity");
+  // Announcing a change of contents marks the element and everything below it, whatever those
+  // announce themselves; other announcements mark nothing.
+  ComputedStyle* contents = Resolve("will-change: contents");
+  ComputedStyle* below = Resolve("will-change: opacity", Resolve("", contents));
+  EXPECT_TRUE(contents->inherited_extra().change_hint_subtree);
+  EXPECT_TRUE(below->inherited_extra().change_hint_subtree);
+  EXPECT_FALSE(parent->inherited_extra().change_hint_subtree);
+  EXPECT_FALSE(Resolve("will-change: scroll-position", parent)->inherited_extra().change_hint_subtree);
 }
 
 // Double-tap zoom alone has no word of its own.

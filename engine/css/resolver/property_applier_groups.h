@@ -133,9 +133,9 @@ void SetTransformOrigin(ComputedStyle& style, const Length& x, const Length& y, 
 bool IntrinsicSizeKeywordLength(int32_t keyword, Length* out);
 void SetClipRect(ComputedStyle& style, const Length* sides);
 void SetPageSize(ComputedStyle& style, int32_t type, float width, float height);
-bool PaperSize(int32_t keyword, float* width, float* height);
+bool PageSizeForKeyword(int32_t keyword, float* width, float* height);
 bool PageLengthPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels);
-void ApplyPageSize(StyleResolutionState& state, const StyleValue* value);
+void ApplyValuePageSize(StyleResolutionState& state, const StyleValue* value);
 int16_t BorderSpacingOf(const ComputedStyle& style, int32_t id);
 void SetBorderSpacing(StyleResolutionState& state, int32_t id, float pixels);
 
@@ -144,7 +144,9 @@ void SetBorderSpacing(StyleResolutionState& state, int32_t id, float pixels);
 // writing mode or the text orientation changes (defined in property_appliers.cc).
 void WriteKeywordAndRaiseFontFlag(StyleResolutionState& state, int32_t id, uint32_t stored);
 void SetTextIndent(ComputedStyle& style, const Length& length, bool each_line, bool hanging);
-void ApplyTextIndentValue(StyleResolutionState& state, const StyleValue* value);
+void ApplyInitialTextIndent(StyleResolutionState& state);
+void ApplyInheritTextIndent(StyleResolutionState& state);
+void ApplyValueTextIndent(StyleResolutionState& state, const StyleValue* value);
 void ApplyInitialColor(StyleResolutionState& state);
 void ApplyInheritColor(StyleResolutionState& state);
 void ApplyValueColor(StyleResolutionState& state, const StyleValue* value);
@@ -198,7 +200,7 @@ void ApplyFontWeight(StyleResolutionState& state, const StyleValue* value);
 uint32_t ListStyleKindForKeyword(int32_t keyword);
 void SetContent(ComputedStyle& style,
                 runtime_base::StyleGroupRef<runtime_base::ContentList> content);
-void ApplyContent(StyleResolutionState& state, const StyleValue* value);
+void ApplyValueContent(StyleResolutionState& state, const StyleValue* value);
 void ApplyInitialCounterDirectives(StyleResolutionState& state, int32_t id);
 void ApplyInheritCounterDirectives(StyleResolutionState& state, int32_t id);
 void ApplyCounterDirectives(StyleResolutionState& state, int32_t id, const StyleValue* value);
@@ -216,6 +218,7 @@ void SetNinePartImageFromValue(StyleResolutionState& state, int32_t id, const St
                                runtime_base::StyleGroupRef<runtime_base::EdgeImageData>* record);
 void ApplyInitialEdgeImage(StyleResolutionState& state, int32_t id);
 void ApplyInheritEdgeImage(StyleResolutionState& state, int32_t id, const ComputedStyle& parent);
+void ApplyValueImageFrame(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void ApplyEdgeImageValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
 // The mask of a reflection before its value is read: no slices, the middle filled, automatic
 // widths.
@@ -230,6 +233,14 @@ void ApplyBoxReflection(StyleResolutionState& state, const StyleValue* value);
 // stroke-dasharray and contain: each reset
 // to its initial value, copied from `parent`, or set from a value of its shape (any other value
 // changes nothing).
+// will-change: the flags of its keywords, the properties it names, and whether this element or
+// an ancestor announced a change of its contents.
+constexpr uint8_t kChangeHintFirstFlag = 1;   // contents
+constexpr uint8_t kChangeHintSecondFlag = 2;  // scroll-position
+void SetChangeHintProperties(ComputedStyle& style, const std::vector<int32_t>& properties);
+void ApplyInitialChangeHints(StyleResolutionState& state);
+void ApplyInheritChangeHints(StyleResolutionState& state);
+void ApplyValueChangeHints(StyleResolutionState& state, const StyleValue* value);
 void ResetHintProperty(ComputedStyle& style, int32_t id);
 void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& parent);
 void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue* value);
@@ -420,7 +431,7 @@ void ResetBackgroundLayers(StyleResolutionState& state, int32_t id,
 // The longhand value of `id` from a value with references or a pending substitution.
 const StyleValue* ResolveVariableValue(int32_t id, const StyleValue* value,
                                        StyleResolutionState& state);
-void ApplyCustomProperty(StyleResolutionState& state, const StyleValue* value);
+void ApplyValueCustomProperty(StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers_fonts.cc: the font fields the font assembly merges.
 runtime_base::FontSettingListRef ConvertFeatureSettings(const StyleValue* value);
@@ -434,6 +445,7 @@ uint32_t ConvertVariantBitFlags(const StyleValue* value);
 bool IsFontAssemblyProperty(int32_t id);
 void ApplyFontAssemblyInitial(int32_t id, StyleResolutionState& state);
 void ApplyFontAssemblyInherit(int32_t id, StyleResolutionState& state);
+void ApplyValueLocale(StyleResolutionState& state, const StyleValue* value);
 void ApplyFontAssemblyValue(int32_t id, StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers.cc

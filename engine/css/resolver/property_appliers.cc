@@ -293,6 +293,25 @@ void ApplyZoomFactor(StyleResolutionState& state, float factor) {
   if (SetZoom(state.style(), factor)) state.font_assembler().RaiseFlag(FontAssembler::kZoomChanged);
 }
 
+// zoom: "normal" is a factor of 1; a percentage or a number is the factor, and 0 only resets the
+// effective zoom to the parent's. Other keywords and values change nothing.
+void ApplyValueZoom(StyleResolutionState& state, const StyleValue* value) {
+  if (KeywordOf(value) == kKeywordNormal) {
+    ResetEffectiveZoom(state);
+    ApplyZoomFactor(state, 1);
+    return;
+  }
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric == nullptr) return;
+  int32_t unit = numeric->UnitType();
+  if (unit != kUnitPercentage && unit != kUnitNumber && unit != kUnitInteger) return;
+  ResetEffectiveZoom(state);
+  float factor = Finite(numeric->DoubleValue());
+  if (unit == kUnitPercentage) factor /= 100;
+  if (factor == 0) return;  // zero only resets
+  ApplyZoomFactor(state, factor);
+}
+
 // Stores a keyword field; a changed writing mode or text orientation asks the font assembly to
 // recompute the font's orientation.
 void WriteKeywordAndRaiseFontFlag(StyleResolutionState& state, int32_t id, uint32_t stored) {
@@ -393,6 +412,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       ResetIndividualTransform(style, id);
       return;
     case ApplierKind::kHint:
+      if (id == kPropertyWillChange) return ApplyInitialChangeHints(state);
       ResetHintProperty(style, id);
       return;
     case ApplierKind::kShadow:
@@ -460,8 +480,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       }
       return;
     case ApplierKind::kTextIndent:
-      SetTextIndent(style, Length::Fixed(0), false, false);
-      return;
+      return ApplyInitialTextIndent(state);
     case ApplierKind::kSpacing: {
       float& field = id == kPropertyLetterSpacing ? style.MutableFont()->font.letter_spacing
                                                   : style.MutableFont()->font.word_spacing;
@@ -616,6 +635,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       SetIndividualTransform(style, id, *parent->extra().transform);
       return;
     case ApplierKind::kHint:
+      if (id == kPropertyWillChange) return ApplyInheritChangeHints(state);
       InheritHintProperty(style, id, *parent);
       return;
     case ApplierKind::kShadow:
@@ -690,12 +710,8 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       size->z_index = parent->size().z_index;
       return;
     }
-    case ApplierKind::kTextIndent: {
-      const runtime_base::InheritedExtraData& from = parent->inherited_extra();
-      SetTextIndent(style, from.text_indent, from.text_indent_first_option,
-                    from.text_indent_second_option);
-      return;
-    }
+    case ApplierKind::kTextIndent:
+      return ApplyInheritTextIndent(state);
     case ApplierKind::kSpacing:
       if (id == kPropertyLetterSpacing) {
         style.MutableFont()->font.letter_spacing = parent->font().font.letter_spacing;
@@ -906,7 +922,7 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       ApplyShadows(state, id, value);
       return;
     case ApplierKind::kContent:
-      ApplyContent(state, value);
+      ApplyValueContent(state, value);
       return;
     case ApplierKind::kCounterDirectives:
       ApplyCounterDirectives(state, id, value);
@@ -999,7 +1015,7 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     }
     case ApplierKind::kPageSize:
-      ApplyPageSize(state, value);
+      ApplyValuePageSize(state, value);
       return;
     case ApplierKind::kOpacity: {
       const NumericStyleValue* numeric = NumericOf(value);
@@ -1031,7 +1047,7 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     }
     case ApplierKind::kTextIndent:
-      return ApplyTextIndentValue(state, value);
+      return ApplyValueTextIndent(state, value);
     case ApplierKind::kSpacing: {
       float pixels = 0;
       if (KeywordOf(value) != kKeywordNormal) {
@@ -1054,23 +1070,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       }
       return;
     }
-    case ApplierKind::kZoom: {
-      if (KeywordOf(value) == kKeywordNormal) {
-        ResetEffectiveZoom(state);
-        ApplyZoomFactor(state, 1);
-        return;
-      }
-      const NumericStyleValue* numeric = NumericOf(value);
-      if (numeric == nullptr) return;
-      int32_t unit = numeric->UnitType();
-      if (unit != kUnitPercentage && unit != kUnitNumber && unit != kUnitInteger) return;
-      ResetEffectiveZoom(state);
-      float factor = Finite(numeric->DoubleValue());
-      if (unit == kUnitPercentage) factor /= 100;
-      if (factor == 0) return;  // zero only resets
-      ApplyZoomFactor(state, factor);
-      return;
-    }
+    case ApplierKind::kZoom:
+      return ApplyValueZoom(state, value);
     case ApplierKind::kOutline:
       ApplyOutlineValue(state, id, value);
       return;
@@ -1290,7 +1291,7 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
     return;
   }
   if (property == kPropertyVariable) {
-    if (state.apply_to_regular()) ApplyCustomProperty(state, value);
+    if (state.apply_to_regular()) ApplyValueCustomProperty(state, value);
     return;
   }
   if (property < kFirstPropertyId || property > kLastPropertyId) return;

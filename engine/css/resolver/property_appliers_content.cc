@@ -77,7 +77,7 @@ void SetContent(ComputedStyle& style,
   style.MutableExtra()->content = std::move(content);
 }
 
-void ApplyContent(StyleResolutionState& state, const StyleValue* value) {
+void ApplyValueContent(StyleResolutionState& state, const StyleValue* value) {
   ComputedStyle& style = S(state);
   if (value == nullptr) return;
   auto content = runtime_base::StyleGroupRef<runtime_base::ContentList>::Create();

@@ -262,17 +262,28 @@ void SetNinePartImageFromValue(StyleResolutionState& state, int32_t id, const St
   }
 }
 
-void ApplyEdgeImageValue(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+// A whole edge image (-webkit-border-image or -webkit-mask-box-image): the initial record filled
+// from the value, stored unless it equals the style's; none is the initial record.
+void ApplyValueImageFrame(StyleResolutionState& state, int32_t id, const StyleValue* value) {
   if (value == nullptr) return;
+  if (KeywordOf(value) == kKeywordNone) return ApplyInitialEdgeImage(state, id);
   ComputedStyle& style = S(state);
   const bool mask = IsMaskBoxImageProperty(id);
   EdgeImageRef record = WritableCopyOf(style, mask);
+  runtime_base::ResetEdgeImageToInitial(EdgeImageData::MutableAccess(&record), mask);
+  SetNinePartImageFromValue(state, id, value, &record);
+  if (Differs(style, mask, *record)) SetImageFrame(style, mask, std::move(record));
+}
+
+void ApplyEdgeImageValue(StyleResolutionState& state, int32_t id, const StyleValue* value) {
+  if (value == nullptr) return;
   if (id == kPropertyWebkitBorderImage || id == kPropertyWebkitMaskBoxImage) {
-    // The whole value starts from the initial record; none is the initial record.
-    if (KeywordOf(value) == kKeywordNone) return ApplyInitialEdgeImage(state, id);
-    runtime_base::ResetEdgeImageToInitial(EdgeImageData::MutableAccess(&record), mask);
-    SetNinePartImageFromValue(state, id, value, &record);
-  } else {
+    return ApplyValueImageFrame(state, id, value);
+  }
+  ComputedStyle& style = S(state);
+  const bool mask = IsMaskBoxImageProperty(id);
+  EdgeImageRef record = WritableCopyOf(style, mask);
+  {
     EdgeImageData* data = EdgeImageData::MutableAccess(&record);
     bool read = false;
     switch (BorderImagePartOf(id)) {

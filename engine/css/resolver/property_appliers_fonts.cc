@@ -170,11 +170,17 @@ void ApplyFontAssemblyValue(int32_t id, StyleResolutionState& state, const Style
     case kPropertyFontVariantNumeric:
       return fonts.SetVariantBits(ConvertVariantBitFlags(value));
     case kPropertyWebkitLocale:
-      if (value != nullptr && value->IsA(StyleValueClass::kString)) {
-        return fonts.SetLocale(StyleTextUtf8(To<StringStyleValue>(*value).text()));
-      }
-      return fonts.SetLocale("");
+      return ApplyValueLocale(state, value);
   }
+}
+
+// -webkit-locale: a string names the locale of the text; a keyword leaves none.
+void ApplyValueLocale(StyleResolutionState& state, const StyleValue* value) {
+  FontAssembler& fonts = state.font_assembler();
+  if (value != nullptr && value->IsA(StyleValueClass::kString)) {
+    return fonts.SetLocale(StyleTextUtf8(To<StringStyleValue>(*value).text()));
+  }
+  fonts.SetLocale("");
 }
 
 }  // namespace style_appliers

@@ -86,7 +86,7 @@ void SetPageSize(ComputedStyle& style, int32_t type, float width, float height) 
 }
 
 // The portrait size of a paper name in pixels (96 to the inch); false for another keyword.
-bool PaperSize(int32_t keyword, float* width, float* height) {
+bool PageSizeForKeyword(int32_t keyword, float* width, float* height) {
   constexpr float kPixelsPerMillimetre = 96 / 25.4f;
   float millimetres[2] = {0, 0};
   switch (keyword) {
@@ -139,7 +139,7 @@ bool PageLengthPixels(StyleResolutionState& state, const NumericStyleValue& nume
   return true;
 }
 
-void ApplyPageSize(StyleResolutionState& state, const StyleValue* value) {
+void ApplyValuePageSize(StyleResolutionState& state, const StyleValue* value) {
   const StyleValue* items[2] = {value, nullptr};
   if (value->IsA(StyleValueClass::kList)) {
     const auto& list = To<StyleValueList>(*value);
@@ -165,9 +165,9 @@ void ApplyPageSize(StyleResolutionState& state, const StyleValue* value) {
     return SetPageSize(style, 3, std::max(width, 0.0f), std::max(height, 0.0f));
   }
   int32_t second = items[1] != nullptr ? KeywordOf(items[1]) : 0;
-  int32_t paper = PaperSize(first, &width, &height) ? first : second;
+  int32_t paper = PageSizeForKeyword(first, &width, &height) ? first : second;
   int32_t orientation = paper == first ? second : first;
-  if (!PaperSize(paper, &width, &height)) return;
+  if (!PageSizeForKeyword(paper, &width, &height)) return;
   if (orientation == kKeywordLandscape) std::swap(width, height);
   SetPageSize(style, 3, width, height);
 }

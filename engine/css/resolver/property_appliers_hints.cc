@@ -25,12 +25,20 @@ void SetContain(ComputedStyle& style, uint8_t value) {
 // The containment bits of a value; false for a value of another shape.
 bool ContainBits(const StyleValue* value, uint8_t* bits);
 
-void SetWillChange(ComputedStyle& style, uint8_t flags, const std::vector<int32_t>& properties) {
-  const runtime_base::ExtraData& extra = style.extra();
-  if (extra.will_change_flags == flags && extra.will_change_properties == properties) return;
-  runtime_base::ExtraData* mutable_extra = style.MutableExtra();
-  mutable_extra->will_change_flags = flags;
-  mutable_extra->will_change_properties = properties;
+// The announced changes' flags (kChangeHintFirstFlag: contents, kChangeHintSecondFlag: scroll
+// position), each written only on a change.
+void SetChangeHintFlags(ComputedStyle& style, uint8_t flags) {
+  if (style.extra().will_change_flags != flags) style.MutableExtra()->will_change_flags = flags;
+}
+
+void SetChangeHintSubtree(ComputedStyle& style, bool subtree) {
+  if (style.inherited_extra().change_hint_subtree != subtree) {
+    style.MutableInheritedExtra()->change_hint_subtree = subtree;
+  }
+}
+
+bool ParentChangeHintSubtree(const StyleResolutionState& state) {
+  return state.parent_style() != nullptr && state.parent_style()->inherited_extra().change_hint_subtree;
 }
 
 void SetPaintOrder(ComputedStyle& style, uint8_t value) {
@@ -233,40 +241,65 @@ bool DecorationSkipBits(const StyleValue* value, uint8_t* bits) {
   return true;
 }
 
+}  // namespace
+
+void SetChangeHintProperties(ComputedStyle& style, const std::vector<int32_t>& properties) {
+  if (style.extra().will_change_properties != properties) {
+    style.MutableExtra()->will_change_properties = properties;
+  }
+}
+
+void ApplyInitialChangeHints(StyleResolutionState& state) {
+  ComputedStyle& style = *state.style();
+  SetChangeHintFlags(style, 0);
+  SetChangeHintProperties(style, {});
+  SetChangeHintSubtree(style, ParentChangeHintSubtree(state));
+}
+
+void ApplyInheritChangeHints(StyleResolutionState& state) {
+  ComputedStyle& style = *state.style();
+  const ComputedStyle* parent = state.parent_style();
+  if (parent == nullptr) return ApplyInitialChangeHints(state);
+  SetChangeHintFlags(style, parent->extra().will_change_flags);
+  SetChangeHintProperties(style, parent->extra().will_change_properties);
+  SetChangeHintSubtree(style, parent->inherited_extra().change_hint_subtree);
+}
+
 // will-change: contents and scroll-position as flags, properties by id in their order (a name
-// of no property, kept by the parser, is left out).
-void ApplyWillChange(ComputedStyle& style, const StyleValue* value) {
-  if (KeywordOf(value) == kKeywordAuto) return SetWillChange(style, 0, {});
-  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
-  const auto& list = To<StyleValueList>(*value);
+// of no property, kept by the parser, is left out; a property named twice is listed once).
+// "contents" marks the element's subtree too.
+void ApplyValueChangeHints(StyleResolutionState& state, const StyleValue* value) {
+  ComputedStyle& style = *state.style();
   uint8_t flags = 0;
   std::vector<int32_t> properties;
-  for (uint32_t i = 0; i < list.size(); ++i) {
-    const StyleValue* item = list.item(i);
-    int32_t keyword = KeywordOf(item);
-    if (keyword == kKeywordContents) {
-      flags |= 1;
-    } else if (keyword == kKeywordScrollPosition) {
-      flags |= 2;
-    } else if (item != nullptr && item->IsA(StyleValueClass::kCustomIdent)) {
-      int32_t property = To<CustomIdentStyleValue>(*item).property();
-      if (property != 0 &&
-          std::find(properties.begin(), properties.end(), property) == properties.end()) {
-        properties.push_back(property);
+  if (KeywordOf(value) != kKeywordAuto) {
+    if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      const StyleValue* item = list.item(i);
+      int32_t keyword = KeywordOf(item);
+      if (keyword == kKeywordContents) {
+        flags |= kChangeHintFirstFlag;
+      } else if (keyword == kKeywordScrollPosition) {
+        flags |= kChangeHintSecondFlag;
+      } else if (item != nullptr && item->IsA(StyleValueClass::kCustomIdent)) {
+        int32_t property = To<CustomIdentStyleValue>(*item).property();
+        if (property != 0 &&
+            std::find(properties.begin(), properties.end(), property) == properties.end()) {
+          properties.push_back(property);
+        }
       }
     }
   }
-  SetWillChange(style, flags, properties);
+  SetChangeHintFlags(style, flags);
+  SetChangeHintProperties(style, properties);
+  SetChangeHintSubtree(style, (flags & kChangeHintFirstFlag) != 0 || ParentChangeHintSubtree(state));
 }
-
-}  // namespace
 
 void ResetHintProperty(ComputedStyle& style, int32_t id) {
   switch (id) {
     case kPropertyTouchAction:
       return SetTouchAction(style, kTouchActionAuto);
-    case kPropertyWillChange:
-      return SetWillChange(style, 0, {});
     case kPropertyPaintOrder:
       return SetPaintOrder(style, 0);
     case kPropertyTextDecorationSkip:
@@ -294,9 +327,6 @@ void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& 
   switch (id) {
     case kPropertyTouchAction:
       return SetTouchAction(style, parent.extra().touch_action);
-    case kPropertyWillChange:
-      return SetWillChange(style, parent.extra().will_change_flags,
-                           parent.extra().will_change_properties);
     case kPropertyPaintOrder:
       return SetPaintOrder(style, parent.inherited_extra().paint_order);
     case kPropertyTextDecorationSkip:
@@ -333,7 +363,7 @@ void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue
       if (ContainBits(value, &bits)) SetContain(style, bits);
       return;
     case kPropertyWillChange:
-      return ApplyWillChange(style, value);
+      return ApplyValueChangeHints(state, value);
     case kPropertyPaintOrder:
       if (PaintOrderBits(value, &bits)) SetPaintOrder(style, bits);
       return;

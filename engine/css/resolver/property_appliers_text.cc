@@ -31,9 +31,19 @@ void SetTextIndent(ComputedStyle& style, const Length& length, bool each_line, b
   inherited->text_indent_second_option = hanging;
 }
 
+void ApplyInitialTextIndent(StyleResolutionState& state) {
+  SetTextIndent(S(state), Length::Fixed(0), false, false);
+}
+
+void ApplyInheritTextIndent(StyleResolutionState& state) {
+  const runtime_base::InheritedExtraData& from = state.parent_style()->inherited_extra();
+  SetTextIndent(S(state), from.text_indent, from.text_indent_first_option,
+                from.text_indent_second_option);
+}
+
 // text-indent: a length, or a list of the length and the each-line and hanging keywords. A list
 // without a length indents by 0; a later length replaces an earlier one.
-void ApplyTextIndentValue(StyleResolutionState& state, const StyleValue* value) {
+void ApplyValueTextIndent(StyleResolutionState& state, const StyleValue* value) {
   const StyleValue* single[1] = {value};
   std::span<const StyleValue* const> items(single);
   std::vector<const StyleValue*> listed;

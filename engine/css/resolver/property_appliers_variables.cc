@@ -20,7 +20,7 @@ const StyleValue* ResolveVariableValue(int32_t id, const StyleValue* value,
 // A declared value is kept unresolved in the state: its references resolve once every custom
 // property of the element is known (ResolveCustomPropertyReferences), so the order of the
 // declarations does not matter. The CSS-wide keywords take effect at once.
-void ApplyCustomProperty(StyleResolutionState& state, const StyleValue* value) {
+void ApplyValueCustomProperty(StyleResolutionState& state, const StyleValue* value) {
   if (value == nullptr || !value->IsA(StyleValueClass::kCustomPropertyDeclaration)) return;
   const auto& declaration = To<CustomPropertyDeclarationValue>(*value);
   std::string name = StyleTextUtf8(declaration.name().string());
