@@ -18,6 +18,8 @@
 
 #include <stdint.h>
 
+#include "engine/dom/names/geometry_conversions.h"
+
 namespace engine {
 
 class Document;
@@ -104,6 +106,9 @@ class SelectionOwner {
   virtual void Refresh() = 0;
   virtual Position VisibleStart() = 0;
   virtual Position VisibleEnd() = 0;
+  // Whether the selection is a range that holds the place under `contents_point` (in the
+  // frame's document coordinates); a caret or no selection holds nothing.
+  virtual bool ContainsPoint(IntPoint contents_point) { return false; }
 };
 
 class HtmlEditingHooks {

@@ -16,6 +16,8 @@
 #include "engine/html/elements/map_element.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_hit_testing.h"
+#include "engine/html/html_editing_hooks.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -258,6 +260,27 @@ bool HitTestResult::IsContentEditable() const {
 InProcessFrame* HitTestResult::FrameOfInnerNode() const {
   if (inner_node_ == nullptr || inner_node_->document() == nullptr) return nullptr;
   return inner_node_->document()->frame();
+}
+
+bool HitTestResult::IsSelected() const {
+  if (inner_node_ == nullptr || FrameOfInnerNode() == nullptr) return false;
+  Document* document = inner_node_->document();
+  editing_hooks::SelectionOwner* owner =
+      document != nullptr ? editing_hooks::SelectionOwnerOf(*document) : nullptr;
+  if (owner == nullptr) return false;
+  // The whole pixel the point lies in.
+  return owner->ContainsPoint(
+      IntPoint{point_in_frame_.x().Raw() >> 6, point_in_frame_.y().Raw() >> 6});
+}
+
+void HitTestResult::FinishAreaTest(Node* node, const SubpixelPair& point) {
+  location_ = HitTestPoint::FromLayoutPoint(point);
+  point_in_frame_ = point;
+  inner_node_ = nullptr;
+  inner_possibly_pseudo_node_ = nullptr;
+  listed_nodes_.reset();
+  LayoutNode* layout = node != nullptr ? node->GetLayoutNode() : nullptr;
+  if (layout != nullptr) RecordHitForPoint(*this, *layout, point);
 }
 
 }  // namespace engine

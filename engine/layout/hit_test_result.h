@@ -137,6 +137,14 @@ class HitTestResult {
   bool IsContentEditable() const;
   // The frame of the inner node's document, or null.
   InProcessFrame* FrameOfInnerNode() const;
+  // Whether the selection of the inner node's frame is a range that holds the point tested.
+  bool IsSelected() const;
+
+  // Turns an area test's result into the result of a test at `point` (in the frame's document
+  // coordinates) that hit `node`: the location and frame point become the point, the nodes hit
+  // and listed are dropped, and `node`'s box records itself as hit there. A node without a box
+  // leaves nothing hit.
+  void FinishAreaTest(Node* node, const SubpixelPair& point);
 
  private:
   HitTestPoint location_;

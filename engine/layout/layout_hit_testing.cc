@@ -436,6 +436,11 @@ bool HitTestLayer(const runtime_base::LayoutNodeBase& start, const SubpixelPair&
 
 }  // namespace
 
+void RecordHitForPoint(HitTestResult& result, const LayoutNode& layout, const SubpixelPair& point) {
+  const SubpixelPair at = runtime_base::LocalToDocumentPoint(layout, SubpixelPair());
+  RecordHitTestResult(result, layout, HitTestPoint::FromLayoutPoint(point), at);
+}
+
 bool BoxLayoutNode::VisibleToHitTest(uint32_t request_flags) const {
   return StyleVisibleToHitTest(style(), request_flags);
 }

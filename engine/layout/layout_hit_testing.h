@@ -31,11 +31,18 @@
 
 namespace engine {
 
+class LayoutNode;
 class LayoutView;
 
 // Tests the whole tree. A location inside the view that no box covers hits the document's root
 // element; true when something was hit.
 bool HitTestLayoutView(LayoutView& view, HitTestResult& result);
+
+// Records `layout` as hit at `point` (in its document's coordinates) in `result`, as the test of
+// the whole tree records the box it finds: its node (or the nearest ancestor's) as the inner
+// node, the point in the box's own space, and the link around it. A result that already has an
+// inner node keeps it.
+void RecordHitForPoint(HitTestResult& result, const LayoutNode& layout, const SubpixelPair& point);
 
 }  // namespace engine
 

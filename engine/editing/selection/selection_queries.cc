@@ -324,7 +324,7 @@ SubpixelRect SelectionOwner::Bounds() {
   return Intersection(UnclippedBounds(), visible_rect);
 }
 
-bool SelectionOwner::Contains(IntPoint contents_point) {
+bool SelectionOwner::ContainsPoint(IntPoint contents_point) {
   if (document_ == nullptr || document_->layout_view() == nullptr) return false;
   const FlatDisplaySelection& shown = cache_->RefreshFlatTree();
   if (!shown.IsRange()) return false;

@@ -84,6 +84,10 @@ editing_hooks::Position TextControlSelectionLink::VisibleStart() {
   return ToControlPosition(owner_->DisplaySelectionWithoutUpdate().start());
 }
 
+bool TextControlSelectionLink::ContainsPoint(IntPoint contents_point) {
+  return owner_->ContainsPoint(contents_point);
+}
+
 editing_hooks::Position TextControlSelectionLink::VisibleEnd() {
   if (owner_->document() == nullptr) return editing_hooks::Position();
   return ToControlPosition(owner_->DisplaySelectionWithoutUpdate().end());

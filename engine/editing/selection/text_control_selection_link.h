@@ -45,6 +45,7 @@ class TextControlSelectionLink final : public editing_hooks::SelectionOwner {
   void Refresh() override;
   editing_hooks::Position VisibleStart() override;
   editing_hooks::Position VisibleEnd() override;
+  bool ContainsPoint(IntPoint contents_point) override;
 
  private:
   engine::SelectionOwner* owner_;

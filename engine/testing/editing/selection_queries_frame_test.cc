@@ -20,6 +20,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/page.h"
 #include "engine/html/forms/form_element.h"
+#include "engine/layout/hit_test_result.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -196,20 +197,36 @@ TEST_F(SelectionQueriesTest, RevealShowsTheExtent) {
 
 }
 
-// Contains: false for a caret, true on the exact ends of a range, false beyond them.
+// ContainsPoint: false for a caret, true on the exact ends of a range, false beyond them. A hit
+// result made at the point answers the same through the frame's selection, with the paragraph
+// as the node hit.
 TEST_F(SelectionQueriesTest, ContainsHoldsTheEndsOfARange) {
   ShowTextPage("<p id=p>abcdefgh</p>");
   Select(TextOf("p"), 2, TextOf("p"), 5);
+  Node* paragraph = TextOf("p")->parentNode();
+  auto hit_at = [paragraph](int32_t x) {
+    const runtime_base::SubpixelPair point{runtime_base::SubpixelLength::FromInt(x),
+                                           runtime_base::SubpixelLength::FromInt(5)};
+    HitTestResult result;
+    result.FinishAreaTest(paragraph, point);
+    return result;
+  };
   struct Case {
     int32_t x;
     bool inside;
   } cases[] = {{21, true}, {35, true}, {49, true}, {5, false}, {75, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    EXPECT_EQ(Owner().Contains({c.x, 5}), c.inside);
+    EXPECT_EQ(Owner().ContainsPoint({c.x, 5}), c.inside);
+    HitTestResult result = hit_at(c.x);
+    EXPECT_EQ(result.inner_node(), paragraph);
+    EXPECT_EQ(result.IsSelected(), c.inside);
   }
   Select(TextOf("p"), 3, TextOf("p"), 3);
-  EXPECT_FALSE(Owner().Contains({30, 5}));
+  EXPECT_FALSE(Owner().ContainsPoint({30, 5}));
+  EXPECT_FALSE(hit_at(30).IsSelected());
+  // Nothing hit, nothing selected.
+  EXPECT_FALSE(HitTestResult().IsSelected());
 }
 
 // The current form: the focused input's form through its form attribute; without focus the
