@@ -29,6 +29,8 @@ bool ReadBagString(v8::Isolate* isolate, v8::Local<v8::Object> bag, const char* 
 v8::Local<v8::FunctionTemplate> BlobInterfaceTemplate(v8::Isolate* isolate,
                                                       const ScriptWorld& world);
 void InstallBlobObjectUrlHooks();
+// Registers the writers and readers of blobs ('b') and files ('f') in cloned script values.
+void InstallBlobSerialization();
 
 }  // namespace engine
 

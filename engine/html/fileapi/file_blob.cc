@@ -165,7 +165,7 @@ FileBlob* FileBlob::ConstructFromBlobData(const RefString& name, double modifica
   KILN_CHECK(handle != nullptr, "a file needs blob data");
   int64_t size = handle->size();
   auto* file = MakeGarbageCollected<FileBlob>(std::move(handle));
-  file->user_visibility_ = kFileUserVisible;
+  file->user_visibility_ = kUserInvisible;
   file->name_ = name;
   file->snapshot_size_ = size;
   file->snapshot_modification_time_ = modification_time;

@@ -5,7 +5,7 @@
 // not.
 //
 //   FileBlob* chosen = FileBlob::ConstructForPath(path, ContentTypeLookup::kWellKnown,
-//                                                 kFileUserVisible);
+//                                                 kUserVisible);
 //   chosen->Size();            // the size on disk now (unknown snapshot)
 //   FileBlob* made = FileBlob::ConstructFromBlobData(name, now_ms, MakeBlobDataHandle(data));
 //   Blob* tail = made->Slice(-4, -1, RefString(), &errors);
@@ -23,11 +23,9 @@
 #include <vector>
 
 #include "engine/html/fileapi/blob.h"
+#include "engine/html/fileapi/blob_file.h"
 
 namespace engine {
-
-// User visibility of a file a script made.
-inline constexpr int32_t kFileUserVisible = 1;
 
 // What a creator knows of a file: its modification time (milliseconds since the epoch, not a
 // number when unknown), its length (kUnknownLength when unknown) and its native path.
@@ -74,8 +72,8 @@ class FileBlob final : public Blob {
   // The same under `name`, the content type from the name's extension.
   static FileBlob* ConstructForPathWithName(const RefString& path, const RefString& name,
                                             ContentTypeLookup lookup, int32_t user_visibility);
-  // A script-made file: no backing file, the handle's size and `modification_time` (ms) as its
-  // snapshot.
+  // A script-made file: no backing file, kept out of what the user is shown (kUserInvisible),
+  // the handle's size and `modification_time` (ms) as its snapshot.
   static FileBlob* ConstructFromBlobData(const RefString& name, double modification_time,
                                          base::RefPtr<BlobDataHandle> handle);
   // A native file at the metadata's path, the metadata as its snapshot.
@@ -114,6 +112,7 @@ class FileBlob final : public Blob {
   void AppendTo(BlobData* data) const override;
 
   bool has_backing_file() const { return has_backing_file_; }
+  // kUserVisible or kUserInvisible (blob_file.h).
   int32_t user_visibility() const { return user_visibility_; }
   const RefString& path() const { return path_; }
   const RefString& name() const { return name_; }
