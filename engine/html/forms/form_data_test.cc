@@ -8,6 +8,7 @@
 #include "base/time/time_values.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/fileapi/blob_file.h"
@@ -57,6 +58,17 @@ TEST_F(FormDataTest, SetReplacesAtTheFirstPositionAndDeleteKeepsTheOrder) {
   EXPECT_TRUE(list_->Has(Utf8("new")));
   EXPECT_FALSE(list_->Has(Utf8("c")));
   EXPECT_FALSE(list_->Get(Utf8("c")).has_value());
+}
+
+TEST_F(FormDataTest, EntriesKeepTheirBlobsAliveThroughACollection) {
+  list_->AppendBlob(Utf8("b"), Blob::CreateFromBytes("kept", 4, "text/plain"), Utf8("k.txt"));
+  FilePropertyBag options;
+  list_->AppendBlob(Utf8("f"), FileBlob::Create(nullptr, {}, Utf8("f.txt"), options), RefString());
+  CollectGarbageNow();
+  std::string bytes;
+  EXPECT_TRUE(list_->entry_list()[0]->blob()->data_handle()->ReadRange(0, 4, &bytes));
+  EXPECT_EQ(bytes, "kept");
+  EXPECT_EQ(RefStringToUtf8(list_->Get(Utf8("f"))->file->name()), "f.txt");
 }
 
 TEST_F(FormDataTest, NamesThatDifferOnlyInLineBreaksAreOneName) {
