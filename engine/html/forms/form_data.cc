@@ -44,28 +44,6 @@ runtime_base::TextEncoding ListEncoding(runtime_base::TextEncoding encoding) {
   return runtime_base::Utf8Encoding();
 }
 
-// A form control's file as a File of the same source.
-FileBlob* FileOfControlFile(const BlobFile& control) {
-  FileBlob* file = nullptr;
-  if (control.has_backing_file()) {
-    file = FileBlob::ConstructForPathWithName(TextOf(control.path()), TextOf(control.name()),
-                                              ContentTypeLookup::kWithPlatformTypes,
-                                              control.user_visibility());
-  } else if (!control.file_system_url().empty()) {
-    FileMetadata metadata;
-    metadata.length = control.length();
-    metadata.modification_time = control.modification_time();
-    file = FileBlob::ConstructForFileSystemUrl(control.file_system_url(), metadata,
-                                               control.user_visibility());
-    file->set_name(TextOf(control.name()));
-  } else {
-    file = FileBlob::ConstructFromBlobData(TextOf(control.name()), control.modification_time(),
-                                           MakeBlobDataHandle(BlobData(), 0));
-  }
-  if (!control.relative_path().empty()) file->set_relative_path(TextOf(control.relative_path()));
-  return file;
-}
-
 }  // namespace
 
 // --- FormDataEntry ---
@@ -143,8 +121,8 @@ void FormData::AppendBlob(const RefString& name, Blob* blob, const RefString& fi
 }
 
 void FormData::AppendFile(const RefString& name, BlobFile* file) {
-  auto* entry = MakeGarbageCollected<FormDataEntry>(EncodeText(name), FileOfControlFile(*file),
-                                                    RefString());
+  auto* entry =
+      MakeGarbageCollected<FormDataEntry>(EncodeText(name), file->ScriptFile(), RefString());
   entry->set_control_file(file);
   entries_.push_back(entry);
 }

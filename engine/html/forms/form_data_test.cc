@@ -149,6 +149,9 @@ TEST_F(FormDataTest, ControlFilesAreSentByPathUnderTheirNames) {
   ASSERT_EQ(data.entries().size(), 1u);
   EXPECT_EQ(data.entries()[0].file, chosen);
   FileBlob* file = data.Get(Utf8("up"))->file;
+  // The entry's file is the one script sees in the control's file list.
+  EXPECT_EQ(file, chosen->ScriptFile());
+  EXPECT_EQ(RefStringToUtf8(file->name()), "pic.png");
   EXPECT_TRUE(file->has_backing_file());
   EXPECT_EQ(RefStringToUtf8(file->type()), "image/png");
   EncodedFormBody body = data.EncodeMultiPartFormData();
