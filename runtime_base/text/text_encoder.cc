@@ -79,7 +79,9 @@ void OnUnencodable(const void* context, UConverterFromUnicodeArgs* args, const U
   if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
   auto handling = static_cast<UnencodableHandling>(reinterpret_cast<intptr_t>(context));
   std::string text;
-  AppendUnencodable(&text, code_point < 0 ? 0xFFFD : static_cast<uint32_t>(code_point), handling);
+  // A lone surrogate stands for U+FFFD, as in UTF-8 output.
+  bool replaced = code_point < 0 || (code_point >= 0xD800 && code_point <= 0xDFFF);
+  AppendUnencodable(&text, replaced ? 0xFFFD : static_cast<uint32_t>(code_point), handling);
   *status = U_ZERO_ERROR;
   ucnv_cbFromUWriteBytes(args, text.data(), static_cast<int32_t>(text.size()), 0, status);
 }

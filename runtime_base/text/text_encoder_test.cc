@@ -24,6 +24,7 @@ TEST(TextEncoderTest, EncodesEachKindAndMarksWhatItCannotHold) {
       {"windows-1252", u"\u20ac\u00e9\u263a", kUnencodableAsEntities, "\x80\xe9&#9786;"},
       {"windows-1252", u"\u263a", kUnencodableAsQuestionMark, "?"},
       {"windows-1252", u"\U0001F600", kUnencodableAsEntities, "&#128512;"},
+      {"windows-1252", std::u16string(1, char16_t(0xDC00)), kUnencodableAsEntities, "&#65533;"},
       {"shift_jis", u"\u3042z", kUnencodableAsEntities, "\x82\xa0z"},
       {"x-user-defined", u"a\uf780\u00e9", kUnencodableAsEntities, "a\x80&#233;"},
   };

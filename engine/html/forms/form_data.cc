@@ -56,7 +56,7 @@ FormDataEntry::FormDataEntry(std::string name, Blob* blob, const RefString& file
 
 FileBlob* FormDataEntry::AsFile() const {
   if (blob_ == nullptr) return nullptr;
-  if (blob_->IsFile() && blob_->GetWrapperTypeRecord() == &FileBlob::kWrapperTypeRecord) {
+  if (blob_->GetWrapperTypeRecord() == &FileBlob::kWrapperTypeRecord) {
     auto* file = static_cast<FileBlob*>(blob_);
     if (file_name_.IsNull()) return file;
     FileBlob* copy = FileBlob::ConstructCopy(*file);
