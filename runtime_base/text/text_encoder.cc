@@ -133,8 +133,8 @@ std::string EncodeText(TextEncoding encoding, std::u16string_view text,
       return EncodeUserDefined(text, handling);
     case TextCodecKind::kWindows1252:
     case TextCodecKind::kIcu: {
-      const char* name = encoding.record()->icu_name != nullptr ? encoding.record()->icu_name
-                                                                 : encoding.name();
+      const char* name =
+          encoding.record()->icu_name != nullptr ? encoding.record()->icu_name : encoding.name();
       std::string out;
       if (EncodeWithIcu(name, text, handling, &out)) return out;
       return EncodeUtf8(text);

@@ -49,7 +49,7 @@ bool ReadBagString(v8::Isolate* isolate, v8::Local<v8::Object> bag, const char* 
 }
 
 bool ReadBlobParts(v8::Isolate* isolate, v8::Local<v8::Value> argument, BindingErrorState& errors,
-               std::vector<BlobPart>* parts) {
+                   std::vector<BlobPart>* parts) {
   if (argument->IsUndefined()) return true;
   BufferVector<v8::Local<v8::Value>> entries;
   if (!ConvertScriptValueToSequenceInto<ScriptValueElement>(argument, 1, isolate, errors,

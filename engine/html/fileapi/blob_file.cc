@@ -62,7 +62,8 @@ FileBlob* BlobFile::ScriptFile() {
     FileMetadata metadata;
     metadata.length = length_;
     metadata.modification_time = modification_time_;
-    script_file_ = FileBlob::ConstructForFileSystemUrl(file_system_url_, metadata, user_visibility_);
+    script_file_ =
+        FileBlob::ConstructForFileSystemUrl(file_system_url_, metadata, user_visibility_);
     script_file_->set_name(TextOf(name_));
   } else {
     script_file_ = FileBlob::ConstructFromBlobData(TextOf(name_), modification_time_,

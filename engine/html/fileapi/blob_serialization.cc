@@ -42,9 +42,9 @@ base::RefPtr<BlobDataHandle> FindHandle(HostObjectReader& in, const RefString& i
 
 bool RefuseClosed(HostObjectWriter& out, const Blob& blob) {
   if (!blob.closed()) return false;
-  out.errors().ThrowDomException(kDataCloneErrorCode,
-                                 blob.IsFile() ? "A closed file cannot be cloned."
-                                               : "A closed blob cannot be cloned.");
+  out.errors().ThrowDomException(kDataCloneErrorCode, blob.IsFile()
+                                                          ? "A closed file cannot be cloned."
+                                                          : "A closed blob cannot be cloned.");
   return true;
 }
 

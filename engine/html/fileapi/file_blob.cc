@@ -331,8 +331,7 @@ void FileBlob::AppendTo(BlobData* data) const {
   CaptureSnapshot(&size, &time);
   if (size <= 0) return;
   if (!file_system_url_.empty()) {
-    data->AppendFileSystemFile(file_system_url_, 0, static_cast<uint64_t>(size),
-                               MsToSeconds(time));
+    data->AppendFileSystemFile(file_system_url_, 0, static_cast<uint64_t>(size), MsToSeconds(time));
   } else {
     data->AppendFile(RefStringToUtf8(path_), 0, static_cast<uint64_t>(size), MsToSeconds(time));
   }

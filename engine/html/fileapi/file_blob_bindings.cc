@@ -114,14 +114,18 @@ void InstallFile(v8::Isolate* isolate, const ScriptWorld& world,
 }
 
 v8::Local<v8::FunctionTemplate> FileTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &FileBlob::kWrapperTypeRecord,
-                                       &InstallFile);
+  return FindOrCreateInterfaceTemplate(isolate, world, &FileBlob::kWrapperTypeRecord, &InstallFile);
 }
 
 }  // namespace
 
-const WrapperTypeRecord FileBlob::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &FileTemplate, nullptr, nullptr, nullptr, kFileInterface,
-    kWrapperClassIdOther << 1, &Blob::kWrapperTypeRecord};
+const WrapperTypeRecord FileBlob::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                        &FileTemplate,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        kFileInterface,
+                                                        kWrapperClassIdOther << 1,
+                                                        &Blob::kWrapperTypeRecord};
 
 }  // namespace engine

@@ -61,8 +61,10 @@ TEST_F(FileBlobTest, ScriptFilesNormaliseTheirTypeAndDefaultTheirTimeToNow) {
     const char* expected;
   } cases[] = {
       {"TEXT/Plain", "text/plain"},
-      {"text/pl\x1f" "ain", ""},  // below U+0020
-      {"text/\xc3\xa9", ""},      // beyond U+007E
+      {"text/pl\x1f"
+       "ain",
+       ""},                   // below U+0020
+      {"text/\xc3\xa9", ""},  // beyond U+007E
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -132,8 +134,8 @@ TEST_F(FileBlobTest, AKnownSnapshotWinsOverTheDiskAndAnUnreadablePathGivesZero) 
   GcRootHandle<Blob> tail(snapshot->Slice(-2, 10, RefString(), &errors));
   EXPECT_EQ(BytesOf(tail.Get()), "23");
 
-  GcRootHandle<FileBlob> missing(FileBlob::ConstructForPath(
-      Utf8(path_ + ".missing"), ContentTypeLookup::kWellKnown, 0));
+  GcRootHandle<FileBlob> missing(
+      FileBlob::ConstructForPath(Utf8(path_ + ".missing"), ContentTypeLookup::kWellKnown, 0));
   double before = NowMs();
   EXPECT_EQ(missing->Size(), 0);
   EXPECT_GE(missing->LastModifiedMs(), before);

@@ -37,7 +37,8 @@ v8::Local<v8::Value> TextValue(v8::Isolate* isolate, const RefString& text) {
 v8::Local<v8::Value> EntryValue(const v8::FunctionCallbackInfo<v8::Value>& info,
                                 const FormDataEntryValue& value) {
   v8::Isolate* isolate = info.GetIsolate();
-  if (value.kind == FormDataEntryValue::kFile) return WrapNative(value.file, info.Holder(), isolate);
+  if (value.kind == FormDataEntryValue::kFile)
+    return WrapNative(value.file, info.Holder(), isolate);
   return TextValue(isolate, value.text);
 }
 
@@ -80,8 +81,7 @@ void ConstructFormData(const v8::FunctionCallbackInfo<v8::Value>& info) {
 template <bool kSet>
 void AddMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  BindingErrorState errors(isolate, kOperationContext, kFormDataInterface,
-                           kSet ? "set" : "append");
+  BindingErrorState errors(isolate, kOperationContext, kFormDataInterface, kSet ? "set" : "append");
   if (info.Length() < 2) {
     errors.ThrowTypeError(ArgumentCountMessage(2, info.Length()).c_str());
     return;
@@ -206,11 +206,11 @@ void ForEachMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 const MethodEntry kFormDataMethods[] = {
-    {"append", &AddMethod<false>, 2, kMethod},  {"delete", &NameMethod<0>, 1, kMethod},
-    {"get", &NameMethod<1>, 1, kMethod},        {"getAll", &NameMethod<2>, 1, kMethod},
-    {"has", &NameMethod<3>, 1, kMethod},        {"set", &AddMethod<true>, 2, kMethod},
+    {"append", &AddMethod<false>, 2, kMethod},   {"delete", &NameMethod<0>, 1, kMethod},
+    {"get", &NameMethod<1>, 1, kMethod},         {"getAll", &NameMethod<2>, 1, kMethod},
+    {"has", &NameMethod<3>, 1, kMethod},         {"set", &AddMethod<true>, 2, kMethod},
     {"entries", &IteratorMethod<0>, 0, kMethod}, {"keys", &IteratorMethod<1>, 0, kMethod},
-    {"values", &IteratorMethod<2>, 0, kMethod}, {"forEach", &ForEachMethod, 1, kMethod},
+    {"values", &IteratorMethod<2>, 0, kMethod},  {"forEach", &ForEachMethod, 1, kMethod},
 };
 
 void InstallFormData(v8::Isolate* isolate, const ScriptWorld& world,
@@ -234,7 +234,7 @@ v8::Local<v8::FunctionTemplate> FormDataTemplate(v8::Isolate* isolate, const Scr
 }  // namespace
 
 const WrapperTypeRecord FormData::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &FormDataTemplate, nullptr, nullptr, nullptr, kFormDataInterface,
-    kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag, &FormDataTemplate,        nullptr, nullptr, nullptr,
+    kFormDataInterface,     kWrapperClassIdOther << 1};
 
 }  // namespace engine

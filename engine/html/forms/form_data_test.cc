@@ -85,8 +85,7 @@ TEST_F(FormDataTest, BlobEntriesComeBackAsFiles) {
   list_->AppendBlob(Utf8("named"), blob.Get(), Utf8("n.txt"));
   list_->AppendBlob(Utf8("plain"), blob.Get(), RefString());
   FilePropertyBag options;
-  GcRootHandle<FileBlob> file(
-      FileBlob::Create(nullptr, {}, Utf8("orig.txt"), options));
+  GcRootHandle<FileBlob> file(FileBlob::Create(nullptr, {}, Utf8("orig.txt"), options));
   list_->AppendBlob(Utf8("file"), file.Get(), RefString());
   list_->AppendBlob(Utf8("renamed"), file.Get(), Utf8("other.txt"));
 
