@@ -596,6 +596,7 @@ void InstallFrameScriptHooks() {
   InstallExecutionContextLifecycleHooks();
   InstallMessagePortSerialization();
   InstallBlobObjectUrlHooks();
+  InstallBlobSerialization();
   SetPromiseSlotScriptStateLookup(&PromiseSlotStateOf);
   SetPageAnimationDriverLookup(&AnimationDriverOf);
   InstallDocumentTimelines();

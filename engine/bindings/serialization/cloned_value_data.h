@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/memory/ref_counted_object.h"
 #include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/ref_string.h"
 
@@ -89,6 +90,10 @@ class ClonedValueData {
   // a wasm memory object. A reader lets the wire bytes make a wasm memory over these only.
   const std::vector<uint32_t>& wasm_memory_ids() const { return wasm_memory_ids_; }
   void set_wasm_memory_ids(std::vector<uint32_t> ids) { wasm_memory_ids_ = std::move(ids); }
+  // The shared data records of the blobs and files the value names, in the order they were
+  // written; readers find them by the ids the wire bytes carry. The records' counts are atomic,
+  // so the data may go to another thread with them.
+  std::vector<base::RefPtr<base::RefCountedObject>>& blob_handles() { return blob_handles_; }
 
  private:
   ClonedValueData() = default;
@@ -100,6 +105,7 @@ class ClonedValueData {
   std::unique_ptr<ArrayBufferContentsVector> array_buffer_contents_;
   std::vector<v8::CompiledWasmModule> wasm_modules_;
   std::vector<uint32_t> wasm_memory_ids_;
+  std::vector<base::RefPtr<base::RefCountedObject>> blob_handles_;
   // The instance the data size is counted against, null while it is not counted.
   v8::Isolate* registered_isolate_ = nullptr;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "base/files/file.h"
+#include "base/path/file_path.h"
 #include "base/process/random_bytes.h"
 #include "base/sync/held_lock.h"
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -59,7 +61,7 @@ void BlobData::AppendBytes(const void* bytes, size_t length) {
     copy = std::make_shared<const std::string>(static_cast<const char*>(bytes), length);
   }
   GrowSegments(1);
-  segments_.push_back(BlobSegment{std::move(copy), 0, length});
+  segments_.push_back(BlobSegment::OfBytes(std::move(copy), 0, length));
   length_ += length;
 }
 
@@ -67,7 +69,7 @@ void BlobData::AppendShared(std::shared_ptr<const std::string> bytes) {
   if (bytes == nullptr || bytes->empty()) return;
   uint64_t length = bytes->size();
   GrowSegments(1);
-  segments_.push_back(BlobSegment{std::move(bytes), 0, length});
+  segments_.push_back(BlobSegment::OfBytes(std::move(bytes), 0, length));
   length_ += length;
 }
 
@@ -104,13 +106,73 @@ void BlobData::AppendRange(const BlobDataHandle& handle, uint64_t offset, uint64
       uint64_t skip = offset - position;
       uint64_t take = std::min(segment.length - skip, length);
       GrowSegments(1);
-      segments_.push_back(BlobSegment{segment.bytes, segment.offset + skip, take});
+      BlobSegment part = segment;
+      part.offset = segment.offset + skip;
+      part.length = take;
+      segments_.push_back(std::move(part));
       length_ += take;
       offset += take;
       length -= take;
     }
     position = segment_end;
   }
+}
+
+void BlobData::AppendFile(std::string path, uint64_t offset, uint64_t length,
+                          double modification_time) {
+  if (length == 0) return;
+  GrowSegments(1);
+  BlobSegment segment;
+  segment.offset = offset;
+  segment.length = length;
+  segment.path = std::move(path);
+  segment.modification_time = modification_time;
+  segments_.push_back(std::move(segment));
+  length_ += length;
+}
+
+void BlobData::AppendFileSystemFile(std::string url, uint64_t offset, uint64_t length,
+                                    double modification_time) {
+  if (length == 0) return;
+  GrowSegments(1);
+  BlobSegment segment;
+  segment.offset = offset;
+  segment.length = length;
+  segment.file_system_url = std::move(url);
+  segment.modification_time = modification_time;
+  segments_.push_back(std::move(segment));
+  length_ += length;
+}
+
+bool ReadBlobSegment(const BlobSegment& segment, uint64_t offset, uint64_t length,
+                     std::string* out) {
+  if (offset >= segment.length) return true;
+  length = std::min(length, segment.length - offset);
+  if (segment.bytes != nullptr) {
+    out->append(*segment.bytes, segment.offset + offset, length);
+    return true;
+  }
+  if (segment.path.empty()) return false;
+  base::File file(base::FilePath::FromUtf8Text(segment.path),
+                  base::FileFlagOpenExisting | base::FileFlagReadAccess);
+  if (!file.HasHandle()) return false;
+  // Read in bounded chunks; the file may have shrunk since the run was made.
+  constexpr uint64_t kChunk = 1 << 16;
+  uint64_t position = segment.offset + offset;
+  while (length > 0) {
+    size_t start = out->size();
+    int want = static_cast<int>(std::min(length, kChunk));
+    out->resize(start + want);
+    int read = file.ReadAtOffset(static_cast<int64_t>(position), out->data() + start, want);
+    if (read <= 0) {
+      out->resize(start);
+      return false;
+    }
+    out->resize(start + read);
+    position += read;
+    length -= read;
+  }
+  return true;
 }
 
 // --- BlobDataHandle ---
@@ -128,14 +190,16 @@ base::RefPtr<BlobDataHandle> BlobDataHandle::CreateEmpty(const std::string& cont
   return Create(BlobData(content_type));
 }
 
-void BlobDataHandle::ReadRange(uint64_t offset, uint64_t length, std::string* out) const {
+bool BlobDataHandle::ReadRange(uint64_t offset, uint64_t length, std::string* out) const {
   BlobData range;
   range.AppendRange(*this, offset, length);
   runtime_base::ScopedProcessMemoryReservation room(runtime_base::kBlobStoreName, range.length_);
   out->reserve(out->size() + range.length_);
+  bool whole = true;
   for (const BlobSegment& segment : range.segments_) {
-    out->append(*segment.bytes, segment.offset, segment.length);
+    whole = ReadBlobSegment(segment, 0, segment.length, out) && whole;
   }
+  return whole;
 }
 
 RefString NormalizeBlobType(const RefString& type) {
@@ -158,21 +222,25 @@ Blob* Blob::Create(ExecutionContext* context, const std::vector<BlobPart>& parts
   bool native = !endings.IsNull() && endings.EqualsCString("native");
   if (native && context != nullptr) context->CountFeature(kBlobNativeLineEndingsFeature);
   BlobData data(RefStringToUtf8(NormalizeBlobType(type)));
+  AppendBlobParts(&data, parts, native);
+  return MakeGarbageCollected<Blob>(BlobDataHandle::Create(std::move(data)));
+}
+
+void AppendBlobParts(BlobData* data, const std::vector<BlobPart>& parts, bool native) {
   for (const BlobPart& part : parts) {
     switch (part.kind) {
       case kBlobPartArrayBuffer:
       case kBlobPartArrayBufferView:
-        if (part.bytes != nullptr) data.AppendBytes(part.bytes, part.length);
+        if (part.bytes != nullptr) data->AppendBytes(part.bytes, part.length);
         break;
       case kBlobPartBlob:
-        if (part.blob != nullptr) part.blob->AppendTo(&data);
+        if (part.blob != nullptr) part.blob->AppendTo(data);
         break;
       case kBlobPartString:
-        data.AppendText(part.text, native);
+        data->AppendText(part.text, native);
         break;
     }
   }
-  return MakeGarbageCollected<Blob>(BlobDataHandle::Create(std::move(data)));
 }
 
 Blob* Blob::CreateFromBytes(const void* bytes, size_t length, const std::string& content_type) {

@@ -48,12 +48,33 @@ inline constexpr int32_t kBlobPartString = 4;
 
 class BlobDataHandle;
 
-// One run of bytes of a blob: `length` bytes of `bytes` from `offset`.
+// One run of bytes of a blob: `length` bytes from `offset` of `bytes`, or of the file at `path`
+// when `bytes` is null, or of the file-system file `file_system_url` when both are empty. File
+// runs keep the modification time (seconds since the epoch, not a number when unknown) the file
+// had when the run was made.
 struct BlobSegment {
   std::shared_ptr<const std::string> bytes;
   uint64_t offset = 0;
   uint64_t length = 0;
+  std::string path;
+  std::string file_system_url;
+  double modification_time = __builtin_nan("");
+
+  static BlobSegment OfBytes(std::shared_ptr<const std::string> bytes, uint64_t offset,
+                             uint64_t length) {
+    BlobSegment segment;
+    segment.bytes = std::move(bytes);
+    segment.offset = offset;
+    segment.length = length;
+    return segment;
+  }
 };
+
+// Appends `length` bytes of `segment` from `offset` inside it (clamped to the segment) to `out`.
+// A file run reads the file on disk; a file that is missing or shorter gives the bytes it has
+// and false. A file-system run has no reader here and gives nothing and false.
+bool ReadBlobSegment(const BlobSegment& segment, uint64_t offset, uint64_t length,
+                     std::string* out);
 
 // A blob's contents while they are being built.
 class BlobData {
@@ -68,6 +89,12 @@ class BlobData {
   void AppendText(std::string_view utf8, bool native_line_endings);
   // `length` bytes of `handle` from `offset`, clamped to its size.
   void AppendRange(const BlobDataHandle& handle, uint64_t offset, uint64_t length);
+  // `length` bytes of the file at `path` (UTF-8) from `offset`; `modification_time` in seconds.
+  void AppendFile(std::string path, uint64_t offset, uint64_t length, double modification_time);
+  // The same for a file of a file system, named by its URL.
+  void AppendFileSystemFile(std::string url, uint64_t offset, uint64_t length,
+                            double modification_time);
+  void set_content_type(std::string content_type) { content_type_ = std::move(content_type); }
 
   const std::string& content_type() const { return content_type_; }
   uint64_t length() const { return length_; }
@@ -95,8 +122,9 @@ class BlobDataHandle final : public base::RefCountedObject {
   int64_t size() const { return static_cast<int64_t>(size_); }
   const std::vector<BlobSegment>& segments() const { return segments_; }
 
-  // Copies `length` bytes from `offset` (clamped to the size) to the end of `out`.
-  void ReadRange(uint64_t offset, uint64_t length, std::string* out) const;
+  // Copies `length` bytes from `offset` (clamped to the size) to the end of `out`; file runs
+  // are read from disk (ReadBlobSegment). False when a file run could not be read whole.
+  bool ReadRange(uint64_t offset, uint64_t length, std::string* out) const;
 
  private:
   BlobDataHandle() = default;
@@ -123,6 +151,10 @@ struct BlobPart {
   std::string text;            // kind 4, UTF-8
 };
 
+// Appends the constructor's parts in order: bytes copied, blobs as ranges of their data, text
+// as UTF-8 with its line endings converted when `native_line_endings`.
+void AppendBlobParts(BlobData* data, const std::vector<BlobPart>& parts, bool native_line_endings);
+
 class Blob : public WrappableObject, public ObjectUrlRegistrable {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -141,12 +173,13 @@ class Blob : public WrappableObject, public ObjectUrlRegistrable {
 
   // Relative indexes count from the end; a reversed or outside range gives an empty blob. A
   // closed blob gives code 9 and null.
-  Blob* Slice(int64_t start, int64_t end, const RefString& content_type, BindingErrorState* errors);
+  virtual Blob* Slice(int64_t start, int64_t end, const RefString& content_type,
+                      BindingErrorState* errors);
   // Revokes the blob's object URLs in `context` (may be null) and drops its bytes; the type
   // stays. Closing twice gives code 9.
-  void Close(ExecutionContext* context, BindingErrorState* errors);
+  virtual void Close(ExecutionContext* context, BindingErrorState* errors);
   // Appends the whole blob as a range of `data`.
-  void AppendTo(BlobData* data) const;
+  virtual void AppendTo(BlobData* data) const;
 
   virtual int64_t size() const { return data_->size(); }
   virtual bool IsFile() const { return false; }

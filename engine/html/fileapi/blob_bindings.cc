@@ -32,7 +32,8 @@ Blob* HolderBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<Blob*>(NativeOfWrapper(info.Holder()));
 }
 
-// A member of the property bag as a string (null when absent or undefined); false on a throw.
+}  // namespace
+
 bool ReadBagString(v8::Isolate* isolate, v8::Local<v8::Object> bag, const char* name,
                    BindingErrorState& errors, RefString* out) {
   v8::TryCatch try_catch(isolate);
@@ -47,10 +48,8 @@ bool ReadBagString(v8::Isolate* isolate, v8::Local<v8::Object> bag, const char* 
   return !errors.HadError();
 }
 
-// The constructor's parts: array buffers and views as their bytes, blobs as themselves, anything
-// else as its string. The bytes are copied by Blob::Create before the values can change.
-bool ReadParts(v8::Isolate* isolate, v8::Local<v8::Value> argument, BindingErrorState& errors,
-               std::vector<BlobPart>* parts) {
+bool ReadBlobParts(v8::Isolate* isolate, v8::Local<v8::Value> argument, BindingErrorState& errors,
+                   std::vector<BlobPart>* parts) {
   if (argument->IsUndefined()) return true;
   BufferVector<v8::Local<v8::Value>> entries;
   if (!ConvertScriptValueToSequenceInto<ScriptValueElement>(argument, 1, isolate, errors,
@@ -88,12 +87,14 @@ bool ReadParts(v8::Isolate* isolate, v8::Local<v8::Value> argument, BindingError
   return true;
 }
 
+namespace {
+
 void ConstructBlob(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kConstructorContext, kBlobInterface, nullptr);
   if (!BeginScriptConstructor(info, errors)) return;
   std::vector<BlobPart> parts;
-  if (info.Length() > 0 && !ReadParts(isolate, info[0], errors, &parts)) return;
+  if (info.Length() > 0 && !ReadBlobParts(isolate, info[0], errors, &parts)) return;
   RefString type;
   RefString endings;
   if (info.Length() > 1 && !info[1]->IsNullOrUndefined()) {

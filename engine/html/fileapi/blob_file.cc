@@ -1,9 +1,15 @@
 #include "engine/html/fileapi/blob_file.h"
 
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/fileapi/file_blob.h"
+#include "runtime_base/text/text_codec.h"
 
 namespace engine {
 namespace {
+
+RefString TextOf(const std::u16string& units) {
+  return RefString::Adopt(runtime_base::MakeStringRecordFromUtf16(units.data(), units.size()));
+}
 
 std::u16string LastPathPart(const std::u16string& path) {
   size_t separator = path.find_last_of(u"/\\");
@@ -40,7 +46,31 @@ BlobFile* BlobFile::CreateForFileSystemUrl(const std::u16string& name, const std
 BlobFile* BlobFile::Clone(const BlobFile& source) {
   auto* file = MakeGarbageCollected<BlobFile>();
   *file = source;
+  // The copy is a file of its own to scripts.
+  file->script_file_ = nullptr;
   return file;
+}
+
+void BlobFile::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(script_file_); }
+
+FileBlob* BlobFile::ScriptFile() {
+  if (script_file_ != nullptr) return script_file_;
+  if (has_backing_file()) {
+    script_file_ = FileBlob::ConstructForPathWithName(
+        TextOf(path_), TextOf(name_), ContentTypeLookup::kWithPlatformTypes, user_visibility_);
+  } else if (!file_system_url_.empty()) {
+    FileMetadata metadata;
+    metadata.length = length_;
+    metadata.modification_time = modification_time_;
+    script_file_ =
+        FileBlob::ConstructForFileSystemUrl(file_system_url_, metadata, user_visibility_);
+    script_file_->set_name(TextOf(name_));
+  } else {
+    script_file_ = FileBlob::ConstructFromBlobData(TextOf(name_), modification_time_,
+                                                   MakeBlobDataHandle(BlobData(), 0));
+  }
+  if (!relative_path_.empty()) script_file_->set_relative_path(TextOf(relative_path_));
+  return script_file_;
 }
 
 bool BlobFile::HasSameSource(const BlobFile& other) const {

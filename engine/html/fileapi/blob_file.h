@@ -27,6 +27,8 @@ namespace engine {
 inline constexpr int32_t kUserVisible = 0;
 inline constexpr int32_t kUserInvisible = 1;
 
+class FileBlob;
+
 class BlobFile {
  public:
   struct Metadata {
@@ -46,7 +48,7 @@ class BlobFile {
   // A copy sharing the source's data, flags, path, name, URL, length and time.
   static BlobFile* Clone(const BlobFile& source);
 
-  void Trace(runtime_base::GcTracer*) const {}
+  void Trace(runtime_base::GcTracer* tracer) const;
 
   bool has_backing_file() const { return has_backing_file_ != 0; }
   int32_t user_visibility() const { return user_visibility_; }
@@ -64,6 +66,10 @@ class BlobFile {
   // or the same blob.
   bool HasSameSource(const BlobFile& other) const;
 
+  // The File scripts and form data see for this file: made on first use (by path, by file-system
+  // URL, or empty for a file of neither) and the same object afterwards.
+  FileBlob* ScriptFile();
+
  private:
   uint8_t has_backing_file_ = 0;
   int32_t user_visibility_ = kUserVisible;
@@ -73,6 +79,7 @@ class BlobFile {
   int64_t length_ = -1;
   double modification_time_ = __builtin_nan("");
   std::u16string relative_path_;
+  FileBlob* script_file_ = nullptr;
 };
 
 class FileList {

@@ -180,9 +180,22 @@ class RegistryBlobLoad final : public BlobLoadingObject {
     if (!*alive || status != 200) return;
     for (const BlobSegment& segment : bytes->segments()) {
       for (uint64_t offset = 0; offset < segment.length; offset += kChunkSize) {
-        client->OnData(
-            segment.bytes->data() + segment.offset + offset,
-            static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, segment.length - offset)));
+        uint32_t count =
+            static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, segment.length - offset));
+        if (segment.bytes != nullptr) {
+          client->OnData(segment.bytes->data() + segment.offset + offset, count);
+        } else {
+          // A file run is read from disk chunk by chunk; one that cannot be read whole ends
+          // the load as failed.
+          std::string chunk;
+          bool whole = ReadBlobSegment(segment, offset, count, &chunk);
+          if (!chunk.empty()) client->OnData(chunk.data(), static_cast<uint32_t>(chunk.size()));
+          if (!*alive) return;
+          if (!whole) {
+            client->OnLoadFailed(/*cancelled=*/false);
+            return;
+          }
+        }
         if (!*alive) return;
       }
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,6 +273,29 @@ TEST_F(RegistryBlobReadTest, SynchronousReadsFinishInsideStart) {
   loader.Start(document(), Handle("xyz"));
   EXPECT_TRUE(loader.finished());
   EXPECT_EQ(RefStringToUtf8(loader.StringResult()), "xyz");
+}
+
+TEST_F(RegistryBlobReadTest, FileRunsAreReadFromDiskAndAShrunkFileFailsTheRead) {
+  std::string path = ::testing::TempDir() + "blob_read_" + std::to_string(getpid()) + ".bin";
+  std::ofstream(path, std::ios::binary) << "0123456789";
+  BlobData data;
+  data.AppendBytes("<", 1);
+  data.AppendFile(path, 2, 5, __builtin_nan(""));
+  base::RefPtr<BlobDataHandle> handle = BlobDataHandle::Create(std::move(data));
+  BlobReadLoader whole(kBlobReadAsBinaryString, nullptr);
+  whole.Start(document(), handle);
+  EXPECT_TRUE(whole.finished());
+  EXPECT_EQ(RefStringToUtf8(whole.StringResult()), "<23456");
+
+  // The file loses its tail after the blob was made: the bytes still there, then a failure.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "0123";
+  RecordingClient client;
+  BlobReadLoader shrunk(kBlobReadAsText, &client);
+  shrunk.Start(document(), handle);
+  RunUntilIdle();
+  ASSERT_FALSE(client.log.empty());
+  EXPECT_EQ(client.log.back(), "failed:" + std::to_string(kBlobReadNotReadable));
+  unlink(path.c_str());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/element_binding_helpers.h"
 #include "engine/html/fileapi/blob_file.h"
+#include "engine/html/fileapi/file_blob.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/form_controls_collection.h"
 #include "engine/html/forms/form_element.h"
@@ -49,10 +50,6 @@ using element_bindings::TraceNodeWrappersOf;
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
 constexpr int32_t kInvalidStateError = 9;
-
-RefString Utf16(const std::u16string& text) {
-  return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
-}
 
 v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, const char* name) {
   return v8::Private::ForApi(isolate, MemberName(isolate, name));
@@ -216,21 +213,9 @@ FileList* FilesOfObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return files != nullptr ? files->files() : nullptr;
 }
 
-// A File as scripts read it here: its name, size and modification time.
-v8::Local<v8::Value> FileObject(v8::Isolate* isolate, BlobFile* file) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> object = v8::Object::New(isolate);
-  RefString name = Utf16(file->name());
-  double size = file->length() < 0 ? 0.0 : static_cast<double>(file->length());
-  if (object
-          ->Set(context, MemberName(isolate, "name"),
-                RefStringToEngineString(isolate, RefStringSpan::FromRefString(name)))
-          .IsNothing() ||
-      object->Set(context, MemberName(isolate, "size"), v8::Number::New(isolate, size))
-          .IsNothing()) {
-    return v8::Null(isolate);
-  }
-  return object;
+// The script File of a chosen file (the same object on every read).
+v8::Local<v8::Value> FileObject(const v8::FunctionCallbackInfo<v8::Value>& info, BlobFile* file) {
+  return WrapNative(file->ScriptFile(), info.Holder(), info.GetIsolate());
 }
 
 void FileListLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -252,7 +237,7 @@ void FileListItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     info.GetReturnValue().SetNull();
     return;
   }
-  info.GetReturnValue().Set(FileObject(info.GetIsolate(), file));
+  info.GetReturnValue().Set(FileObject(info, file));
 }
 
 const MemberEntry kFileListAccessors[] = {
