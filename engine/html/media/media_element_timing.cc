@@ -310,6 +310,9 @@ void MediaElement::PlayerTimeChanged() {
       Seek(EarliestPossiblePosition());
     } else {
       if (!paused()) {
+        // Note: the position the element reports from now on (it no longer asks the player
+        // while paused) is where playback ended, not the last one a task read.
+        SetOfficialPlaybackPosition(now);
         SetBit(kPausedFlag, true);
         QueueEventNamed("pause");
         QueueRejectPendingPlayPromises(kMediaAbortError);

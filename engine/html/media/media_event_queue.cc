@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "base/callback/bind.h"
+#include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/events/event.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/media/media_element.h"
@@ -52,6 +54,9 @@ void MediaEventQueue::DeliverOne(const std::weak_ptr<State>& weak, uint64_t id) 
   Event* event = state->events.front().event;
   state->events.pop_front();
   (void)state->owner->DispatchTrustedEvent(event);
+  // The event is delivered in a task of its own: the reactions its listeners queued run before
+  // the next task.
+  if (v8::Isolate* isolate = MainEngineInstance()) PerformMicrotaskCheckpoint(isolate);
 }
 
 }  // namespace engine

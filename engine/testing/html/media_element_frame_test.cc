@@ -454,5 +454,24 @@ TEST_F(MediaElementTest, ALoadWhileScriptIsForbiddenLeavesThePlayPromiseTasksPen
   EXPECT_EQ(Run("outcome.join()"), "resolved");
 }
 
+TEST_F(MediaElementTest, TheAutomaticStandInPlaysToTheEnd) {
+  FakeMediaPlayerFactory automatic;
+  SetMediaPlayerFactory(&automatic);
+  MediaElement* video = Add("<video id=v src=v.webm></video>", "v");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(video->ready_state(), kHaveEnoughData);
+  (void)Events();
+  Run("v.play(); 0");
+  for (int i = 0; i < 40 && !video->paused(); ++i) {
+    runner_->AdvanceBy(base::Duration::FromMilliseconds(50));
+  }
+  EXPECT_TRUE(video->paused());
+  // The element ended where the resource ends, not at the last position a task read.
+  EXPECT_EQ(video->CurrentTimeForScript(), FakeMediaPlayer::kDuration);
+  const std::string events = Events();
+  EXPECT_NE(events.find("v:ended"), std::string::npos) << events;
+  SetMediaPlayerFactory(&players_);
+}
+
 }  // namespace
 }  // namespace engine
