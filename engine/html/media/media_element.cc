@@ -337,9 +337,14 @@ void MediaElement::DidMoveToNewDocument(Document* old_document) {
 }
 
 void MediaElement::FinishParsingChildren() {
-  Node::SetFlag(kNodeChildrenFinishedParsing);
   HtmlElement::FinishParsingChildren();
-  // FIXME: a track child schedules automatic text-track selection once track elements exist.
+  OnChildrenFinishedParsing();
+}
+
+void MediaElement::OnChildrenFinishedParsing() {
+  Node::SetFlag(kNodeChildrenFinishedParsing);
+  // FIXME: the element's style is invalidated here, and a track child schedules automatic
+  // text-track selection, once track elements are this element's.
 }
 
 bool MediaElement::SupportsFocus() const {

@@ -140,6 +140,8 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   void RemovedFrom(ParentNode* insertion_point) override;
   void DidMoveToNewDocument(Document* old_document) override;
   void FinishParsingChildren() override;
+  // The parser finished the element's children: they count as parsed from now on.
+  void OnChildrenFinishedParsing();
   bool SupportsFocus() const override;
   bool IsUrlAttribute(const AttributeEntry& entry) const override;
   // Whether the controls show for an element whose style word is `style_word` (its appearance
