@@ -56,7 +56,7 @@ void MediaElementTimer::Run(const std::weak_ptr<State>& weak, uint64_t generatio
   } else {
     state->active = false;
   }
-  (state->owner->*state->fired)();
+  if (state->fired != nullptr) (state->owner->*state->fired)();
 }
 
 }  // namespace engine

@@ -226,8 +226,12 @@ void MediaElement::MarkPositionStaleAtNextMicrotask() {
 }
 
 double MediaElement::EarliestPossiblePosition() const {
-  TimeRangeList* seekable = Seekable();
-  if (seekable->length() > 0) return seekable->ranges().front().start;
+  // Read from the player's ranges without making a list: this runs inside collections too
+  // (through HasPendingActivity), where nothing may be allocated.
+  if (player_ != nullptr) {
+    const TimeRangeList seekable(player_->Seekable());
+    if (seekable.length() > 0) return seekable.ranges().front().start;
+  }
   return PlayerCurrentTime();
 }
 
@@ -377,7 +381,10 @@ TimeRangeList* MediaElement::Seekable() const {
 bool MediaElement::CouldPlayIfEnoughData() {
   if (paused() || EndedPlayback(false)) return false;
   if (ready_state_ == kHaveNothing || error_ == nullptr) return true;
-  return Seekable()->Contain(CurrentPlaybackPosition());
+  // A list on the stack: this runs inside collections too, where nothing may be allocated.
+  const TimeRangeList seekable(player_ != nullptr ? player_->Seekable()
+                                                  : std::vector<MediaTimeRange>());
+  return seekable.Contain(CurrentPlaybackPosition());
 }
 
 bool MediaElement::EndedPlayback(bool ignore_loop) const {
