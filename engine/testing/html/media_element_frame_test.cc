@@ -355,6 +355,18 @@ TEST_F(MediaElementTest, AShorterDurationSeeksToIt) {
   EXPECT_EQ(Events(), "v:durationchange,v:seeking");
 }
 
+TEST_F(MediaElementTest, ThePositionReadInATaskStaysUntilTheNextMicrotaskCheckpoint) {
+  VideoAt(4);
+  Run("v.play(); 0");
+  (void)Events();
+  DefineInFrame(frame_, "advance", [this](const v8::FunctionCallbackInfo<v8::Value>&) {
+    Player()->SetCurrentTime(Player()->CurrentTime() + 1);
+  });
+  Run("var seen = [v.currentTime]; advance(); seen.push(v.currentTime);"
+      "Promise.resolve().then(() => seen.push(v.currentTime)); 0");
+  EXPECT_EQ(Run("seen.join()"), "0,0,1");
+}
+
 TEST_F(MediaElementTest, TwoPlaysResolveInOrderAndAPauseRejectsBothWithAbort) {
   VideoAt(1);
   Run("var outcome = [];"
