@@ -32,6 +32,7 @@
 #include "engine/html/media/fake_media_player.h"
 #include "engine/html/media/media_error.h"
 #include "engine/html/media/time_range_list.h"
+#include "engine/html/media/video_element_for_overlays.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/markup/html_element_factory.h"
 
@@ -81,6 +82,46 @@ void SourceRemoved(Element& parent, Element& source) {
 }
 
 constexpr MediaSourceChildHooks kSourceChildHooks = {&SourceInserted, &SourceRemoved};
+
+// What the video overlays and the autoplay metrics read of a media element, from the element.
+class MediaElementAnswers final : public VideoElementForOverlays {
+ public:
+  int32_t ReadyStateOf(Element& video) override {
+    MediaElement* media = ToMediaElement(&video);
+    return media != nullptr ? media->ready_state() : 0;
+  }
+  bool HasPlayer(Element& video) override {
+    MediaElement* media = ToMediaElement(&video);
+    return media != nullptr && media->player() != nullptr;
+  }
+  void SetEffectivelyFullscreen(Element&, bool) override {
+    // FIXME: the player is told once it takes the effectively-fullscreen hint.
+  }
+  std::string PosterUrlOf(Element& video) override {
+    MediaElement* media = ToMediaElement(&video);
+    return media != nullptr ? media->PosterAddress() : std::string();
+  }
+  bool IsVideo(Element& element) override {
+    MediaElement* media = ToMediaElement(&element);
+    return media != nullptr && media->IsVideoElement();
+  }
+  bool IsMuted(Element& element) override {
+    MediaElement* media = ToMediaElement(&element);
+    return media != nullptr && media->muted();
+  }
+  bool HasEnded(Element& element) override {
+    MediaElement* media = ToMediaElement(&element);
+    return media != nullptr && media->EndedPlayback(false);
+  }
+  bool IsSeeking(Element& element) override {
+    MediaElement* media = ToMediaElement(&element);
+    return media != nullptr && media->seeking();
+  }
+  bool FrameIsCrossOriginToParent(Element& element) override {
+    Document* document = element.document();
+    return document != nullptr && engine::FrameIsCrossOriginToParent(*document);
+  }
+};
 
 }  // namespace
 
@@ -441,6 +482,8 @@ void InstallMediaElementClasses() {
   SetMediaSourceChildHooks(&kSourceChildHooks);
   static FakeMediaPlayerFactory* const fake_players = new FakeMediaPlayerFactory;
   SetDefaultMediaPlayerFactory(fake_players);
+  static MediaElementAnswers* const answers = new MediaElementAnswers;
+  VideoElementForOverlays::SetDefault(answers);
 }
 
 }  // namespace engine

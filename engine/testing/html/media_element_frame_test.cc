@@ -17,6 +17,7 @@
 #include "engine/html/html_media_support.h"
 #include "engine/html/media/fake_media_player.h"
 #include "engine/html/media/media_error.h"
+#include "engine/html/media/video_element_for_overlays.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -464,6 +465,19 @@ TEST_F(MediaElementTest, ALoadWhileScriptIsForbiddenLeavesThePlayPromiseTasksPen
   }
   (void)Events();
   EXPECT_EQ(Run("outcome.join()"), "resolved");
+}
+
+TEST_F(MediaElementTest, TheOverlaysReadTheElementsOwnState) {
+  MediaElement* video = VideoAt(4, "muted");
+  MediaElement* audio = Add("<audio id=a></audio>", "a");
+  VideoElementForOverlays& answers = VideoElementForOverlays::Current();
+  EXPECT_EQ(answers.ReadyStateOf(*video), kHaveEnoughData);
+  EXPECT_TRUE(answers.HasPlayer(*video));
+  EXPECT_TRUE(answers.IsVideo(*video));
+  EXPECT_TRUE(answers.IsMuted(*video));
+  EXPECT_FALSE(answers.IsVideo(*audio));
+  EXPECT_FALSE(answers.HasPlayer(*audio));
+  EXPECT_EQ(answers.ReadyStateOf(*frame_->document()->Body()), 0);
 }
 
 TEST_F(MediaElementTest, TheAutomaticStandInPlaysToTheEnd) {
