@@ -14,10 +14,12 @@
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_media_support.h"
 #include "engine/html/media/fake_media_player.h"
 #include "engine/html/media/media_error.h"
 #include "engine/html/media/video_element_for_overlays.h"
+#include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -401,6 +403,11 @@ TEST_F(MediaElementTest, PlayWithoutAGestureIsRefusedWithOneWarningUnlessAlready
   (void)Events();
   EXPECT_EQ(Run("outcome.join()"), "NotAllowedError");
   EXPECT_TRUE(video->paused());
+  int32_t warnings = 0;
+  for (const ConsoleMessage& message : WindowOfDocument(*frame_->document())->console_messages()) {
+    warnings += message.level == kConsoleLevelWarning && message.source == kConsoleSourceScript;
+  }
+  EXPECT_EQ(warnings, 1);
   // A playing element (started here through the player) keeps playing on play().
   Player()->SetPausedByPlayer(false);
   ASSERT_FALSE(video->paused());
