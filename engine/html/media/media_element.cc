@@ -5,12 +5,11 @@
 
 #include "engine/html/media/media_element.h"
 
+#include <float.h>
 #include <math.h>
 #include <time.h>
 
 #include <atomic>
-#include <float.h>
-#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -234,8 +233,6 @@ bool MediaElement::DocumentRequiresGesture(Document& document) {
   if (settings.cross_origin_gesture_required && FrameIsCrossOriginToParent(document)) return true;
   return settings.gesture_required;
 }
-
-QualifiedName* MediaElement::AttributeNamed(const char* name) const { return AttributeName(name); }
 
 bool MediaElement::HasAutoplayAttribute() const {
   static QualifiedName* const name = AttributeName("autoplay");

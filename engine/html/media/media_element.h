@@ -353,6 +353,8 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   // The player's current time: 0 without a player or at ready state 0.
   double PlayerCurrentTime() const;
   void StopLoadingTimers();
+  // FIXME: no media-source attachment is ever made yet, and the element has no audio, video or
+  // in-band text tracks of its own yet; both have nothing to close or forget until they arrive.
   void CloseMediaSourceAttachment() {}
   void ForgetResourceSpecificTracks() {}
   void StopAutoplayVisibilityObserver();
@@ -361,7 +363,6 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   void RecordAutoplaySource(int32_t source);
   void RecordAutoplayStatus(int32_t status);
   void AddAutoplayWarning();
-  QualifiedName* AttributeNamed(const char* name) const;
 
   MediaElementTimer load_timer_;
   MediaElementTimer progress_timer_;
