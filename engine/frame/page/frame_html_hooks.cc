@@ -46,6 +46,7 @@
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/events/html_event_classes.h"
 #include "engine/html/forms/form_element_classes.h"
+#include "engine/html/media/media_element.h"
 #include "engine/html/performance.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/window_object.h"
@@ -731,6 +732,7 @@ void InstallFrameHtmlHooks() {
   InstallHtmlElementClasses();
   InstallFormElementClasses();
   InstallCanvasElementClass();
+  InstallMediaElementClasses();
   InstallHtmlEventClasses();
   InstallStyleDomHooks();
   InstallLayoutDomHooks();

@@ -10,8 +10,8 @@
 namespace engine {
 namespace {
 
-// The next element after `node` in tree order within `root`.
-Node* NextInTree(Node* node, Node* root) {
+// The next node after `node` in tree order within `root`.
+Node* NextInTree(const Node* node, const Node* root) {
   if (Node* child = node->firstChild()) return child;
   while (node != nullptr && node != root) {
     if (Node* next = node->nextSibling()) return next;
@@ -65,12 +65,22 @@ void MapElement::RemovedFrom(ParentNode* insertion_point) {
   HtmlElement::RemovedFrom(insertion_point);
 }
 
-AreaElement* MapElement::AreaForPoint(float x, float y, const AreaContainer* container) {
+AreaElement* FirstAreaInSubtree(const MapElement& map) { return NextAreaInSubtree(&map, map); }
+
+AreaElement* NextAreaInSubtree(const Node* node, const MapElement& map) {
   const InternedString& area_tag = HtmlTagName("area")->local_name();
+  for (Node* next = NextInTree(node, &map); next != nullptr; next = NextInTree(next, &map)) {
+    if (next->IsElementNode() && static_cast<Element*>(next)->HasHtmlTagName(area_tag)) {
+      return static_cast<AreaElement*>(next);
+    }
+  }
+  return nullptr;
+}
+
+AreaElement* MapElement::AreaForPoint(float x, float y, const AreaContainer* container) {
   AreaElement* default_area = nullptr;
-  for (Node* node = firstChild(); node != nullptr; node = NextInTree(node, this)) {
-    if (!node->IsElementNode() || !static_cast<Element*>(node)->HasHtmlTagName(area_tag)) continue;
-    auto* area = static_cast<AreaElement*>(node);
+  for (AreaElement* area = FirstAreaInSubtree(*this); area != nullptr;
+       area = NextAreaInSubtree(area, *this)) {
     // The first default area is the fallback; later ones are tested like any other.
     if (area->shape() == AreaShape::kDefault && default_area == nullptr) {
       default_area = area;

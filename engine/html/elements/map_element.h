@@ -44,6 +44,11 @@ class MapElement final : public HtmlElement {
   std::string name_;
 };
 
+// The first HTML area element in pre-order within `map` (null: none), and the next one after
+// `node` (which lies within `map`).
+AreaElement* FirstAreaInSubtree(const MapElement& map);
+AreaElement* NextAreaInSubtree(const Node* node, const MapElement& map);
+
 }  // namespace engine
 
 #endif  // ENGINE_HTML_ELEMENTS_MAP_ELEMENT_H_

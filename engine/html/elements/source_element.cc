@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_media_support.h"
 #include "engine/html/html_names.h"
 #include "engine/html/elements/picture_element.h"
 #include "engine/html/window_object.h"
@@ -91,6 +92,12 @@ void SourceElement::ScheduleErrorEvent() {
                           std::move(root)));
 }
 
+void SourceElement::CancelErrorEvent() {
+  if (std::shared_ptr<GcRootHandle<SourceElement>> old = pending_error_event_.lock()) {
+    *old = nullptr;
+  }
+}
+
 void SourceElement::SetMediaQueryList(const RefString& media) {
   if (media_query_list_ != nullptr) media_query_list_->RemoveListener(listener_);
   media_query_list_ = nullptr;
@@ -105,7 +112,11 @@ void SourceElement::SetMediaQueryList(const RefString& media) {
 
 int32_t SourceElement::InsertedInto(ParentNode* insertion_point) {
   int32_t result = HtmlElement::InsertedInto(insertion_point);
-  // FIXME: a video or audio parent is told of the new source once media elements exist.
+  if (Node* parent = parentNode(); parent != nullptr && parent->IsElementNode()) {
+    if (auto inserted = GetMediaSourceChildHooks().inserted) {
+      inserted(*static_cast<Element*>(parent), *this);
+    }
+  }
   if (PictureElement* picture = PictureParent(*this)) {
     // Its condition's flips matter again (a removal from a picture dropped the listener).
     if (media_query_list_ != nullptr) media_query_list_->AddListener(listener_);
@@ -117,7 +128,14 @@ int32_t SourceElement::InsertedInto(ParentNode* insertion_point) {
 void SourceElement::RemovedFrom(ParentNode* insertion_point) {
   // The parent the element left: its parent element, or the insertion point itself.
   Node* parent = parentNode();
+  const bool removed_itself = parent == nullptr;
   if (parent == nullptr) parent = insertion_point;
+  // A media parent is told only when the source itself left it.
+  if (removed_itself && parent != nullptr && parent->IsElementNode()) {
+    if (auto removed = GetMediaSourceChildHooks().removed) {
+      removed(*static_cast<Element*>(parent), *this);
+    }
+  }
   if (PictureElement* picture = ToPictureElement(parent)) {
     if (media_query_list_ != nullptr) media_query_list_->RemoveListener(listener_);
     picture->SourceOrMediaChanged();

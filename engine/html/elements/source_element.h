@@ -1,7 +1,9 @@
 // SourceElement: the HTML source element, a child of a picture that offers an image candidate
 // (srcset, sizes, type) under a media condition (media). It tells its picture parent when it is
 // inserted or removed or when one of those attributes changes, and keeps a live media query list
-// for its media attribute so that the picture chooses again when the condition flips.
+// for its media attribute so that the picture chooses again when the condition flips. Under an
+// audio or video parent it offers a media resource (src, type): it tells that parent when it is
+// inserted or removed (through the media layer's hooks, html_media_support.h).
 //
 //   <picture><source media="(min-width: 30px)" srcset=wide.png><img src=narrow.png></picture>
 //   // resizing the view across 30px makes the img load the other image
@@ -51,6 +53,8 @@ class SourceElement final : public HtmlElement {
   void ScheduleErrorEvent();
   // Whether an error event waits for its task.
   bool error_event_pending() const { return !pending_error_event_.expired(); }
+  // Drops the error event that waits for its task, if any.
+  void CancelErrorEvent();
 
   // Rebuilds the media query list from `media` for the element's document (none for a null or
   // empty text) and registers the listener with it.

@@ -7,10 +7,11 @@
 //   if (video.ReadyStateOf(*element) == 0) return;     // nothing loaded
 //   if (video.HasPlayer(*element)) video.SetEffectivelyFullscreen(*element, true);
 //
-// Stand-in: until the video element and its player arrive (the media-element work filed after
-// this one, which implements this interface on the element itself), the installed default
-// answers for every element as a video with nothing loaded and no player, so the overlays do
-// nothing in a page. Tests install a StandInVideoElements record. Main thread only.
+// The media elements set the default at start-up (media_element.h), which answers from the
+// element itself and, for anything that is no media element, as the built-in answers do: not a
+// video, nothing loaded, no player. Without it (and in tests of this layer) the built-in answers
+// hold for every element. Tests install a StandInVideoElements record, which takes precedence
+// over the default. Main thread only.
 
 #ifndef ENGINE_HTML_MEDIA_VIDEO_ELEMENT_FOR_OVERLAYS_H_
 #define ENGINE_HTML_MEDIA_VIDEO_ELEMENT_FOR_OVERLAYS_H_
@@ -49,6 +50,8 @@ class VideoElementForOverlays {
   static VideoElementForOverlays& Current();
   // Installs `video` (null: the default again); the caller keeps it alive while installed.
   static void Install(VideoElementForOverlays* video);
+  // Sets the object answering while none is installed (null: the built-in answers).
+  static void SetDefault(VideoElementForOverlays* video);
 };
 
 // A record of video elements for tests: the ready state and player of each element it was told
