@@ -124,9 +124,9 @@ void BlockFormatEdit::DoApply(EditAbortFlag* abort) {
       if (start_root == nullptr || OutermostEditableRoot(new_end.position()) != start_root) {
         new_end = DisplayPosition();
       }
-      SetEndingSelectionFromEndpoints(Endpoints(
-          visible_start.position(),
-          new_end.IsNull() ? visible_start.position() : new_end.position(), directional));
+      SetEndingSelectionFromEndpoints(
+          Endpoints(visible_start.position(),
+                    new_end.IsNull() ? visible_start.position() : new_end.position(), directional));
     }
   }
 
@@ -151,8 +151,7 @@ void BlockFormatEdit::DoApply(EditAbortFlag* abort) {
   const DisplayPosition new_start = DisplayPositionForIndex(start_index, start_scope);
   const DisplayPosition new_end = DisplayPositionForIndex(end_index, start_scope);
   if (new_start.IsNull() || new_end.IsNull()) return;
-  SetEndingSelectionFromEndpoints(
-      Endpoints(new_start.position(), new_end.position(), directional));
+  SetEndingSelectionFromEndpoints(Endpoints(new_start.position(), new_end.position(), directional));
 }
 
 void BlockFormatEdit::FormatSelection(const DisplayPosition& start, const DisplayPosition& end,
@@ -160,8 +159,8 @@ void BlockFormatEdit::FormatSelection(const DisplayPosition& start, const Displa
   FormatEachParagraph(start, end, abort);
 }
 
-void BlockFormatEdit::FormatEachParagraph(const DisplayPosition& start,
-                                          const DisplayPosition& end, EditAbortFlag* abort) {
+void BlockFormatEdit::FormatEachParagraph(const DisplayPosition& start, const DisplayPosition& end,
+                                          EditAbortFlag* abort) {
   // 1. A caret with no block of its own gets a new block holding a line break.
   const DisplayPosition paragraph_start = ParagraphStartOf(start, BoundaryCrossing::Never);
   if (!paragraph_start.IsNull() && IsParagraphStartItsOwnBlock(paragraph_start.position())) {
@@ -180,8 +179,8 @@ void BlockFormatEdit::FormatEachParagraph(const DisplayPosition& start,
   // 2.
   DisplayPosition end_of_current = ParagraphEndOf(start, BoundaryCrossing::Never);
   DisplayPosition end_of_last = ParagraphEndOf(end, BoundaryCrossing::Never);
-  const DisplayPosition end_after_selection = ParagraphEndOf(
-      NextCaretPlace(end_of_last, BoundaryCrossing::Never), BoundaryCrossing::Never);
+  const DisplayPosition end_after_selection =
+      ParagraphEndOf(NextCaretPlace(end_of_last, BoundaryCrossing::Never), BoundaryCrossing::Never);
   Element* block_for_next_indent = nullptr;
 
   // 3. Paragraph by paragraph, the last one included.
@@ -238,9 +237,8 @@ void BlockFormatEdit::ParagraphRangeSplittingText(const DisplayPosition& end_of_
   const ComputedStyle* start_style = TextStyleOf(start_text);
   const bool end_in_start_text =
       start_style != nullptr && end->AnchorNode() == static_cast<Node*>(start_text);
-  const bool last_in_start_text = start_style != nullptr &&
-                                  end_of_last->position().AnchorNode() ==
-                                      static_cast<Node*>(start_text);
+  const bool last_in_start_text = start_style != nullptr && end_of_last->position().AnchorNode() ==
+                                                                static_cast<Node*>(start_text);
 
   // 2. At a preserved line feed the paragraph is the one before it.
   if (start_style != nullptr && KeepsLineBreaks(*start_style) && IsNewlineAt(*start) &&
@@ -265,8 +263,8 @@ void BlockFormatEdit::ParagraphRangeSplittingText(const DisplayPosition& end_of_
     *start = Position::Make(start_text, 0);
     if (end_in_start_text) *end = Position::Make(start_text, end->StoredOffset() - split);
     if (last_in_start_text) {
-      *end_of_last = Downstream(
-          Position::Make(start_text, end_of_last->position().StoredOffset() - split));
+      *end_of_last =
+          Downstream(Position::Make(start_text, end_of_last->position().StoredOffset() - split));
     }
   }
 
@@ -303,16 +301,16 @@ void BlockFormatEdit::ParagraphRangeSplittingText(const DisplayPosition& end_of_
     if (last_at_end) {
       *end_of_last = Downstream(Position::Make(prefix, prefix_length));
     } else if (last_in_text) {
-      *end_of_last = Downstream(
-          Position::Make(end_text, end_of_last->position().StoredOffset() - end_offset));
+      *end_of_last =
+          Downstream(Position::Make(end_text, end_of_last->position().StoredOffset() - end_offset));
     }
     *end = Position::Make(prefix, prefix_length);
   }
 }
 
 DisplayPosition BlockFormatEdit::NextParagraphEndSplittingText(
-    const DisplayPosition& end_of_current, DisplayPosition* end_of_last,
-    Position* paragraph_start, Position* paragraph_end) {
+    const DisplayPosition& end_of_current, DisplayPosition* end_of_last, Position* paragraph_start,
+    Position* paragraph_end) {
   // 1.
   const DisplayPosition next_end = ParagraphEndOf(
       NextCaretPlace(end_of_current, BoundaryCrossing::Never), BoundaryCrossing::Never);

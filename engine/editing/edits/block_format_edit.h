@@ -62,8 +62,7 @@ class BlockFormatEdit : public CompoundEdit {
   // follow the split.
   DisplayPosition NextParagraphEndSplittingText(const DisplayPosition& end_of_current,
                                                 DisplayPosition* end_of_last,
-                                                Position* paragraph_start,
-                                                Position* paragraph_end);
+                                                Position* paragraph_start, Position* paragraph_end);
 
   QualifiedName* tag_name() const { return tag_name_.get(); }
   const RefString& inline_style() const { return inline_style_; }

@@ -79,8 +79,7 @@ void MarkupSimplifyEdit::CollectRemovableAncestors(Node* node, Node* root,
     if (current->firstChild() != current->lastChild()) return;
     const ComputedStyle* style = StyleOf(current);
     if (style != nullptr &&
-        (runtime_base::VisualStyleDifference(style, *start_style) & kVisibleDifferenceMask) ==
-            0) {
+        (runtime_base::VisualStyleDifference(style, *start_style) & kVisibleDifferenceMask) == 0) {
       top = current;
     }
   }

@@ -36,8 +36,7 @@ Position MostForwardCaretPosition(const Position& position) {
 
 // The outermost quoted-mail blockquote around the position, inside its editable region.
 Node* OutermostQuoteAround(const Position& position) {
-  return OutermostAncestorMatching(position, &IsQuotationBlock, BoundaryCrossing::Never,
-                                   nullptr);
+  return OutermostAncestorMatching(position, &IsQuotationBlock, BoundaryCrossing::Never, nullptr);
 }
 
 // The nearest quoted-mail blockquote around the position, inside its editable region.
@@ -91,9 +90,8 @@ void QuoteBreakEdit::Perform(EditAbortFlag* abort) {
   }
   // 3. Where the break goes.
   StyleAndLayoutUpdate();
-  const Affinity affinity = was_range || ending_selection().affinity() != 0
-                                ? Affinity::kDownstream
-                                : Affinity::kUpstream;
+  const Affinity affinity =
+      was_range || ending_selection().affinity() != 0 ? Affinity::kDownstream : Affinity::kUpstream;
   const DisplayPosition vis = MakeDisplayPosition({ending_selection().start(), affinity});
   Position pos = MostForwardCaretPosition(ending_selection().start());
   Node* top = OutermostQuoteAround(pos);
@@ -198,8 +196,8 @@ bool QuoteBreakEdit::SplitQuoteAfter(Node* top, Element* br, const DisplayPositi
   // 11e. What follows each element between goes into its copy.
   if (!ancestors.empty()) {
     Node* clone_parent = lowest->parentNode();
-    for (Node* ancestor = ancestors.front(); ancestor != nullptr && ancestor != top &&
-                                             clone_parent != nullptr;
+    for (Node* ancestor = ancestors.front();
+         ancestor != nullptr && ancestor != top && clone_parent != nullptr;
          ancestor = ancestor->parentNode(), clone_parent = clone_parent->parentNode()) {
       if (Node* next = ancestor->nextSibling()) {
         MoveFollowingSiblings(next, nullptr, clone_parent, abort);

@@ -14,13 +14,11 @@ TEST(SmartReplaceCharacterSetsTest, MembersAndEdges) {
     bool in_previous;
     bool in_next;
   } cases[] = {
-      {0xAC00, true, true},   {0xD7AF, true, true},   {0xD7B0, false, false},
-      {0x2A6D7, true, true},  {0x2A6D8, false, false}, {0x1100, true, true},
-      {0x10FF, false, false}, {0x2FA1E, true, true},  {0x2FA1F, false, false},
-      {' ', true, true},      {0x00A0, true, true},   {'\n', true, true},
-      {'(', true, true},      {'$', true, false},     {')', false, true},
-      {'.', false, true},     {0x00BF, false, true},  {'a', false, false},
-      {'`', true, false},     {'7', false, false},
+      {0xAC00, true, true},    {0xD7AF, true, true}, {0xD7B0, false, false}, {0x2A6D7, true, true},
+      {0x2A6D8, false, false}, {0x1100, true, true}, {0x10FF, false, false}, {0x2FA1E, true, true},
+      {0x2FA1F, false, false}, {' ', true, true},    {0x00A0, true, true},   {'\n', true, true},
+      {'(', true, true},       {'$', true, false},   {')', false, true},     {'.', false, true},
+      {0x00BF, false, true},   {'a', false, false},  {'`', true, false},     {'7', false, false},
   };
   const USet* previous = SmartReplaceCharacterSet(true);
   const USet* next = SmartReplaceCharacterSet(false);

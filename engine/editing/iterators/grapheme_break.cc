@@ -11,9 +11,9 @@ namespace {
 // The viramas and virama-like signs of the scripts whose consonant clusters are written as one
 // unit: after one of them an Other_Letter (a consonant) stays in the cluster. Sorted.
 constexpr std::array<char32_t, 24> kClusterJoiningSigns = {
-    0x094D,  0x09CD,  0x0A4D,  0x0ACD,  0x0B4D, 0x0BCD, 0x0C4D, 0x0CCD,
-    0x0D4D,  0x0DCA,  0x0E3A,  0x0F84,  0x1039, 0x17D2, 0x1A60, 0x1B44,
-    0x1BAA,  0xA806,  0xA8C4,  0xA953,  0xABED, 0x11046, 0x110B9, 0x111C0,
+    0x094D, 0x09CD, 0x0A4D, 0x0ACD, 0x0B4D, 0x0BCD,  0x0C4D,  0x0CCD,
+    0x0D4D, 0x0DCA, 0x0E3A, 0x0F84, 0x1039, 0x17D2,  0x1A60,  0x1B44,
+    0x1BAA, 0xA806, 0xA8C4, 0xA953, 0xABED, 0x11046, 0x110B9, 0x111C0,
 };
 static_assert(std::is_sorted(kClusterJoiningSigns.begin(), kClusterJoiningSigns.end()));
 
@@ -24,8 +24,7 @@ int32_t BreakValueOf(char32_t c) {
 }
 
 bool IsOtherLetter(char32_t c) {
-  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GENERAL_CATEGORY) ==
-         U_OTHER_LETTER;
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GENERAL_CATEGORY) == U_OTHER_LETTER;
 }
 
 bool IsEmoji(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI); }

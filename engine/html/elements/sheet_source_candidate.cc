@@ -105,7 +105,8 @@ bool SheetSourceCandidate::IsEnabledButLoading() const {
 StyleSheet* SheetSourceCandidate::Sheet() const {
   switch (kind_) {
     case kLink:
-      if (LinkStyleSheetResource* resource = StyleResourceOf(node_)) return resource->AttachedSheet();
+      if (LinkStyleSheetResource* resource = StyleResourceOf(node_))
+        return resource->AttachedSheet();
       return nullptr;
     case kHtmlStyle:
       return StyleElement::SheetObjectOfOwner(node_);

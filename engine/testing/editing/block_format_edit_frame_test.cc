@@ -93,7 +93,8 @@ class BlockFormatEditTest : public LaidOutPageTest {
         "  const w = document.createTreeWalker(document.getElementById('e'), NodeFilter.SHOW_TEXT);"
         "  const ends = [];"
         "  for (let t; (t = w.nextNode());) {"
-        "    for (let i; (i = t.data.indexOf('|')) >= 0;) { t.deleteData(i, 1); ends.push([t, i]); }"
+        "    for (let i; (i = t.data.indexOf('|')) >= 0;) { t.deleteData(i, 1); ends.push([t, i]); "
+        "}"
         "  }"
         "  const e = document.getElementById('e');"
         "  const b = ends[0] || [e, 0], x = ends[ends.length - 1] || [e, 0];"
@@ -103,8 +104,7 @@ class BlockFormatEditTest : public LaidOutPageTest {
   }
   std::vector<std::string> Format(bool replace_texts = false) {
     std::vector<std::string> log;
-    auto* edit = MakeGarbageCollected<RecordingFormatEdit>(frame_->document(), &log,
-                                                           replace_texts);
+    auto* edit = MakeGarbageCollected<RecordingFormatEdit>(frame_->document(), &log, replace_texts);
     EXPECT_TRUE(edit->Apply());
     return log;
   }
@@ -118,9 +118,11 @@ TEST_F(BlockFormatEditTest, EachSelectedParagraphIsFormattedOnce) {
     const char* inside;
     std::vector<std::string> paragraphs;
   } cases[] = {
-      {"three blocks", "<p>a|b</p><p>cd</p><p>e|f</p>",
+      {"three blocks",
+       "<p>a|b</p><p>cd</p><p>e|f</p>",
        {"'ab'@0..'ab'@2", "'cd'@0..'cd'@2", "'ef'@0..'ef'@2"}},
-      {"a selection ending at a paragraph's start leaves it out", "<p>a|b</p><p>cd</p><p>|ef</p>",
+      {"a selection ending at a paragraph's start leaves it out",
+       "<p>a|b</p><p>cd</p><p>|ef</p>",
        {"'ab'@0..'ab'@2", "'cd'@0..'cd'@2"}},
       {"a caret", "<p>ab</p><p>c|d</p>", {"'cd'@0..'cd'@2"}},
   };

@@ -117,8 +117,7 @@ TEST_F(NodeCompositeEditsTest, SplitTextAndContainer) {
       {"block", "<p id=c>abcd</p>", 1, "<p id=\"c\"><span>a</span><span>bcd</span></p>"},
       {"not shown", "<b id=c style=display:none>abcd</b>", 3,
        "<b id=\"c\" style=\"display:none\"><span>abc</span><span>d</span></b>"},
-      {"fixed grandparent",
-       "<span contenteditable=false><b id=c>abcd</b></span>", 2,
+      {"fixed grandparent", "<span contenteditable=false><b id=c>abcd</b></span>", 2,
        "<span contenteditable=\"false\"><b id=\"c\">abcd</b></span>"},
   };
   for (const Case& c : cases) {

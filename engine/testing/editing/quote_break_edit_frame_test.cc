@@ -52,7 +52,8 @@ class QuoteBreakEditTest : public LaidOutPageTest {
   // The markup with `Q` for the blockquote start tag, and `/Q` for its end tag.
   static std::string Short(std::string html) {
     const std::string open = "<blockquote type=\"cite\">", close = "</blockquote>";
-    for (size_t at; (at = html.find(open)) != std::string::npos;) html.replace(at, open.size(), "Q");
+    for (size_t at; (at = html.find(open)) != std::string::npos;)
+      html.replace(at, open.size(), "Q");
     for (size_t at; (at = html.find(close)) != std::string::npos;) {
       html.replace(at, close.size(), "/Q");
     }
@@ -60,9 +61,10 @@ class QuoteBreakEditTest : public LaidOutPageTest {
   }
   // The caret's container and offset, as "text@offset" or "tag@offset".
   std::string Caret() {
-    return Run("(() => { const s = getSelection(); const n = s.anchorNode;"
-               " return (n.nodeType == 3 ? n.data : n.nodeName) + '@' + s.anchorOffset"
-               " + (s.isCollapsed ? '' : ' range'); })()");
+    return Run(
+        "(() => { const s = getSelection(); const n = s.anchorNode;"
+        " return (n.nodeType == 3 ? n.data : n.nodeName) + '@' + s.anchorOffset"
+        " + (s.isCollapsed ? '' : ' range'); })()");
   }
 };
 
@@ -76,9 +78,8 @@ TEST_F(QuoteBreakEditTest, BreaksTheQuoteAtTheCaret) {
       {"middle of a text", "Qab|cd</blockquote>", "Qab/Q<br>Qcd/Q", "DIV@1"},
       {"end of the quote", "Qabcd|</blockquote>", "Qabcd/Q<br>", "DIV@1"},
       {"start of the quote", "Q|abcd</blockquote>", "<br>Qabcd/Q", "DIV@0"},
-      {"inner element split, its rest follows",
-       "Q<b>ab|cd</b>ef<i>g</i></blockquote>", "Q<b>ab</b>/Q<br>Q<b>cd</b>ef<i>g</i>/Q",
-       "DIV@1"},
+      {"inner element split, its rest follows", "Q<b>ab|cd</b>ef<i>g</i></blockquote>",
+       "Q<b>ab</b>/Q<br>Q<b>cd</b>ef<i>g</i>/Q", "DIV@1"},
       {"nested quotes are split together", "Qa<div>Qb|c</blockquote></div></blockquote>",
        "Qa<div>Qb/Q</div>/Q<br>Q<div>Qc/Q</div>/Q", "DIV@1"},
       {"a selection is deleted first", "Qa|bc|d</blockquote>", "Qa/Q<br>Qd/Q", "DIV@1"},

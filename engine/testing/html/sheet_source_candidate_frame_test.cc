@@ -41,8 +41,7 @@ TEST_F(SheetSourceCandidateTest, KindsAndAlternates) {
   } cases[] = {
       {"link", ById("l"), SheetSourceCandidate::kLink, true},
       {"style, keyword inside a longer word", ById("s"), SheetSourceCandidate::kHtmlStyle, true},
-      {"second-kind style", ById("g")->firstChild(), SheetSourceCandidate::kSecondKindStyle,
-       false},
+      {"second-kind style", ById("g")->firstChild(), SheetSourceCandidate::kSecondKindStyle, false},
       {"other element", ById("d"), SheetSourceCandidate::kOther, true},
       {"link without the keyword", ById("n"), SheetSourceCandidate::kLink, false},
       {"instruction", ById("n")->parentNode()->lastChild(),
@@ -74,12 +73,9 @@ TEST_F(SheetSourceCandidateTest, WhichSheetsApplyUnderAPreferredSet) {
     bool under_a;
     bool under_b;
   } cases[] = {
-      {"untitled", ById("plain"), true, true},
-      {"titled A", ById("titled"), true, false},
-      {"untitled alternate", ById("alt"), false, false},
-      {"disabled", ById("off"), false, false},
-      {"in a shadow tree", shadow_style, true, true},
-      {"no sheet", ById("h"), false, false},
+      {"untitled", ById("plain"), true, true},           {"titled A", ById("titled"), true, false},
+      {"untitled alternate", ById("alt"), false, false}, {"disabled", ById("off"), false, false},
+      {"in a shadow tree", shadow_style, true, true},    {"no sheet", ById("h"), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
