@@ -83,6 +83,11 @@ TEST_F(QuoteBreakEditTest, BreaksTheQuoteAtTheCaret) {
       {"nested quotes are split together", "Qa<div>Qb|c</blockquote></div></blockquote>",
        "Qa<div>Qb/Q</div>/Q<br>Q<div>Qc/Q</div>/Q", "DIV@1"},
       {"a selection is deleted first", "Qa|bc|d</blockquote>", "Qa/Q<br>Qd/Q", "DIV@1"},
+      // The caret goes before the new line break, which the page shows as the quote's end.
+      {"a quote with one place gets the break after it", "Q|<br></blockquote>", "Q<br>/Q<br>",
+       "BLOCKQUOTE@1"},
+      {"a line break at the caret stays in the first half", "Qab|<br>cd</blockquote>",
+       "Qab<br>/Q<br>Qcd/Q", "DIV@1"},
       {"outside a quote nothing happens", "ab|cd", "abcd", "abcd@2"},
   };
   for (const Case& c : cases) {
