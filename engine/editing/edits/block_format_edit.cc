@@ -261,10 +261,12 @@ void BlockFormatEdit::ParagraphRangeSplittingText(const DisplayPosition& end_of_
     // Note: the paragraph walks read layout, so the split text is laid out at once.
     StyleAndLayoutUpdate();
     *start = Position::Make(start_text, 0);
-    if (end_in_start_text) *end = Position::Make(start_text, end->StoredOffset() - split);
+    if (end_in_start_text) {
+      *end = Position::Make(start_text, std::max(0, end->StoredOffset() - split));
+    }
     if (last_in_start_text) {
-      *end_of_last =
-          Downstream(Position::Make(start_text, end_of_last->position().StoredOffset() - split));
+      *end_of_last = Downstream(
+          Position::Make(start_text, std::max(0, end_of_last->position().StoredOffset() - split)));
     }
   }
 
@@ -301,8 +303,8 @@ void BlockFormatEdit::ParagraphRangeSplittingText(const DisplayPosition& end_of_
     if (last_at_end) {
       *end_of_last = Downstream(Position::Make(prefix, prefix_length));
     } else if (last_in_text) {
-      *end_of_last =
-          Downstream(Position::Make(end_text, end_of_last->position().StoredOffset() - end_offset));
+      *end_of_last = Downstream(Position::Make(
+          end_text, std::max(0, end_of_last->position().StoredOffset() - end_offset)));
     }
     *end = Position::Make(prefix, prefix_length);
   }
