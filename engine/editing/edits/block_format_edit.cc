@@ -124,10 +124,11 @@ void BlockFormatEdit::DoApply(EditAbortFlag* abort) {
       if (start_root == nullptr || OutermostEditableRoot(new_end.position()) != start_root) {
         new_end = DisplayPosition();
       }
-      SetEndingSelectionFromEndpoints(
-          Endpoints(visible_start.position(),
-                    new_end.IsNull() ? visible_start.position() : new_end.position(), directional));
     }
+    // Without a place before the end in the start's region, a caret at the start.
+    SetEndingSelectionFromEndpoints(
+        Endpoints(visible_start.position(),
+                  new_end.IsNull() ? visible_start.position() : new_end.position(), directional));
   }
 
   // 4. The ends as character indices, which survive the tree changes.
