@@ -52,11 +52,8 @@ bool IsHtmlNamespace(const QualifiedName& name) {
 
 // HTML elements without content: written with no children and no end tag.
 bool IsVoidHtmlElement(const Element& element) {
-  const QualifiedName& name = *element.TagQName();
-  return IsHtmlNamespace(name) &&
-         IsOneOf(name.local_name().string(),
-                 {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
-                  "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
+  return element.IsHtmlElement() && IsHtmlNamespace(*element.TagQName()) &&
+         !static_cast<const HtmlElement&>(element).HasEndTag();
 }
 
 // HTML elements whose text children are written as they stand. The engine's parsers read
@@ -319,10 +316,13 @@ void MarkupSerializer::AppendStartMarkup(const Node& node, NamespaceMap* map) {
   }
 }
 
+uint32_t MarkupSerializer::TextMaskFor(const Text& text) const {
+  if (UsesXmlSyntax(text)) return kXmlTextMask;
+  return HoldsRawText(text.parentNode()) ? 0 : kHtmlTextMask;
+}
+
 void MarkupSerializer::AppendText(StringAccumulator* out, const Text& text) {
-  uint32_t mask = kXmlTextMask;
-  if (!UsesXmlSyntax(text)) mask = HoldsRawText(text.parentNode()) ? 0 : kHtmlTextMask;
-  AppendEscapedText(out, text.data(), 0, text.data().Length(), mask);
+  AppendEscapedText(out, text.data(), 0, text.data().Length(), TextMaskFor(text));
 }
 
 void MarkupSerializer::AppendElement(StringAccumulator* out, const Element& element,

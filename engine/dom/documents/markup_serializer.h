@@ -122,6 +122,9 @@ class MarkupSerializer {
   virtual void AppendAttribute(StringAccumulator* out, const Element& element,
                                const AttributeEntry& attribute, NamespaceMap* map);
 
+  // The escape mask of a text's characters where it stands: none inside the raw text elements
+  // of HTML syntax, else the text mask of the syntax.
+  uint32_t TextMaskFor(const Text& text) const;
   const MarkupOutputSettings& settings() const { return settings_; }
   // Whether `node` is written in XML syntax.
   bool UsesXmlSyntax(const Node& node) const;

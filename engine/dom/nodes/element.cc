@@ -669,6 +669,17 @@ void HtmlElement::ApplyPresentationAttributeStyle(const QualifiedName* name, con
   DomServices::Current().html->ApplySharedPresentationAttributeStyle(*this, name, value, style);
 }
 
+bool HtmlElement::HasEndTag() const {
+  static constexpr const char* kVoidTags[] = {
+      "area", "base",  "basefont", "bgsound", "br",    "col",    "embed", "frame", "hr",
+      "img",  "input", "keygen",   "link",    "meta",  "param",  "source", "track", "wbr"};
+  const RefString& local = TagQName()->local_name().string();
+  for (const char* tag : kVoidTags) {
+    if (local.EqualsCString(tag)) return false;
+  }
+  return true;
+}
+
 Element* HtmlElement::CreateBareClone() {
   Document* document = this->document();
   if (document == nullptr) return MakeNode<HtmlElement>(TagQName(), nullptr);

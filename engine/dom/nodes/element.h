@@ -771,6 +771,9 @@ class HtmlElement : public Element {
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   HtmlElement(QualifiedName* tag, Document* document);
   Element* CreateBareClone() override;
+  // Whether the tag can have an end tag: false for the void elements (br, img, input and the
+  // others written without content).
+  bool HasEndTag() const;
   bool IdIsNamedItem() const override { return true; }
   bool NameIsNamedItem() const override { return true; }
   // The shared attribute handler: the base's bookkeeping, then the HTML layer's.

@@ -64,6 +64,13 @@ bool PreservesNewlines(const LayoutNode* layout_node) {
          !runtime_base::IsCollapsibleWhiteSpace(runtime_base::WhiteSpaceOf(*style), u'\n');
 }
 
+// Whether the walks read the text: it shows characters, or it keeps a line feed (a text of only
+// a preserved line feed shows none, yet ends a paragraph).
+bool IsExamined(const TextLayoutNode* text) {
+  if (ResolvedLength(text) != 0) return true;
+  return PreservesNewlines(text) && text->text().find(u'\n') != std::u16string::npos;
+}
+
 // The walks over the node tree and over the flat tree.
 struct NodeTreeForm {
   using Pos = Position;
@@ -185,7 +192,7 @@ typename Form::Pos ParagraphStartIn(const typename Form::Pos& position, Boundary
       continue;
     }
     const LayoutNode* layout_node = node->GetLayoutNode();
-    if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && ResolvedLength(text)) {
+    if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && IsExamined(text)) {
       if (PreservesNewlines(layout_node)) {
         // Offsets of the node's data are those of the layout text plus what a first letter took
         // from its front; the scan reads the layout text and answers in node offsets.
@@ -234,7 +241,7 @@ typename Form::Pos ParagraphEndIn(const typename Form::Pos& position, BoundaryCr
       continue;
     }
     const LayoutNode* layout_node = node->GetLayoutNode();
-    if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && ResolvedLength(text)) {
+    if (const TextLayoutNode* text = TextLayoutOf(node); text != nullptr && IsExamined(text)) {
       const int32_t start_offset = static_cast<int32_t>(text->first_letter_taken());
       if (PreservesNewlines(layout_node)) {
         const std::u16string& shown = text->text();

@@ -192,7 +192,7 @@ void CompoundEdit::RemoveKeepingChildren(Node* node, EditAbortFlag* abort,
     *abort = 1;
     return;
   }
-  ApplyChild(MakeGarbageCollected<RemoveKeepingChildrenEdit>(node, check), abort);
+  ApplyChild(UnwrapNodeEdit::Create(node, check), abort);
 }
 
 void CompoundEdit::RemoveAndPruneAncestors(Node* node, EditAbortFlag* abort, Node* keep) {
@@ -278,7 +278,7 @@ void CompoundEdit::SplitText(Text* text, int32_t offset) {
 }
 
 void CompoundEdit::SplitTextWithElement(Text* text, int32_t offset) {
-  ApplyWithLocalFlag(MakeGarbageCollected<SplitTextWithElementEdit>(text, offset));
+  ApplyWithLocalFlag(MakeGarbageCollected<SplitTextAndContainerEdit>(text, offset));
 }
 
 void CompoundEdit::SplitElementAt(Element* element, Node* split_child) {
@@ -387,35 +387,45 @@ void CompoundEdit::DeleteSelection(EditAbortFlag* abort, bool smart_delete, bool
 
 // --- The composites
 
-RemoveKeepingChildrenEdit::RemoveKeepingChildrenEdit(Node* node, EditabilityMode check)
+UnwrapNodeEdit::UnwrapNodeEdit(Node* node, EditabilityMode check)
     : CompoundEdit(node->document()), node_(node), check_(check) {}
 
-void RemoveKeepingChildrenEdit::DoApply(EditAbortFlag* abort) {
-  Node* parent = TreeParent(node_);
+UnwrapNodeEdit* UnwrapNodeEdit::Create(Node* node, EditabilityMode check) {
+  return MakeGarbageCollected<UnwrapNodeEdit>(node, check);
+}
+
+void UnwrapNodeEdit::DoApply(EditAbortFlag* abort) {
+  // A scope root, a detached node or one under a parent that is not editable cannot give its
+  // children to the parent.
+  Node* parent = IsScopeRoot(node_) ? nullptr : node_->parentNode();
   if (parent == nullptr || !parent->IsEditableByStyle()) {
     *abort = 1;
     return;
   }
-  for (Node* child : ChildrenOf(node_)) {
-    RemoveNodeBase(child, abort, check_);
-    if (*abort != 0) return;
-    InsertBefore(child, node_, abort, check_);
-    if (*abort != 0) return;
+  // The children are listed first: each move changes the child list being walked.
+  if (node_->IsContainerNode()) {
+    for (Node* child : ChildrenOf(node_)) {
+      RemoveNode(child, abort, check_);
+      if (*abort != 0) return;
+      InsertBefore(child, node_, abort, check_);
+      if (*abort != 0) return;
+    }
   }
-  RemoveNodeBase(node_, abort, check_);
+  RemoveNode(node_, abort, check_);
 }
 
-void RemoveKeepingChildrenEdit::Trace(runtime_base::GcTracer* tracer) const {
+void UnwrapNodeEdit::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(node_);
   CompoundEdit::Trace(tracer);
 }
 
-SplitTextWithElementEdit::SplitTextWithElementEdit(Text* text, int32_t offset)
+SplitTextAndContainerEdit::SplitTextAndContainerEdit(Text* text, int32_t offset)
     : CompoundEdit(text->document()), text_(text), offset_(offset) {}
 
-void SplitTextWithElementEdit::DoApply(EditAbortFlag*) {
+void SplitTextAndContainerEdit::DoApply(EditAbortFlag*) {
+  // The text split stays even when the container cannot be split.
   SplitText(text_, offset_);
-  Node* parent = text_->parentNode();
+  Node* parent = IsScopeRoot(text_) ? nullptr : text_->parentNode();
   if (parent == nullptr || !parent->IsElementNode()) return;
   Node* grandparent = parent->parentNode();
   if (grandparent == nullptr || !grandparent->IsElementNode() ||
@@ -423,16 +433,19 @@ void SplitTextWithElementEdit::DoApply(EditAbortFlag*) {
     return;
   }
   Element* element = static_cast<Element*>(parent);
-  if (!IsInline(element)) {
-    auto* wrap = MakeGarbageCollected<WrapChildrenStep>(element);
-    ApplyWithLocalFlag(wrap);
-    if (wrap->wrapper() == nullptr || text_->parentNode() != wrap->wrapper()) return;
-    element = wrap->wrapper();
+  // Splitting a block (or an element not shown) would split the paragraph: its contents are
+  // wrapped in a span first and the span is split instead.
+  const LayoutNode* box = element->GetLayoutNode();
+  if (box == nullptr || !box->IsInlineLevel()) {
+    ApplyWithLocalFlag(MakeGarbageCollected<WrapChildrenStep>(element));
+    Node* first = element->firstChild();
+    if (first == nullptr || !first->IsElementNode()) return;
+    element = static_cast<Element*>(first);
   }
   SplitElementAt(element, text_);
 }
 
-void SplitTextWithElementEdit::Trace(runtime_base::GcTracer* tracer) const {
+void SplitTextAndContainerEdit::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(text_);
   CompoundEdit::Trace(tracer);
 }

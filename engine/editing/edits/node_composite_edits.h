@@ -1,9 +1,11 @@
-// The two small composites the node operations of CompoundEdit build: RemoveKeepingChildrenEdit
-// (a node goes, its children stay where it was) and SplitTextWithElementEdit (a text node and
-// its parent element are split at one offset).
+// The two small composites that other commands nest: UnwrapNodeEdit (a node goes, its children
+// stay where it was, in their order) and SplitTextAndContainerEdit (a text node and then its
+// container element are split at one offset, so that the text before the offset ends in a copy
+// of the container). Both change the tree only through edit steps, so the entry of the command
+// that nests them undoes and redoes them.
 //
-//   ApplyChild(MakeGarbageCollected<RemoveKeepingChildrenEdit>(span, kParentMustBeEditable),
-//              abort);
+//   ApplyChild(UnwrapNodeEdit::Create(span, kParentMustBeEditable), abort);
+//   if (*abort) return;
 //
 // Collected heap; main thread only.
 
@@ -16,11 +18,13 @@
 
 namespace engine {
 
-class RemoveKeepingChildrenEdit final : public CompoundEdit {
+class UnwrapNodeEdit final : public CompoundEdit {
  public:
-  RemoveKeepingChildrenEdit(Node* node, EditabilityMode check);
-  // Refuses unless the node's parent (not across a scope root) is editable; moves each child
-  // before the node, then removes the node, stopping at the first refusal.
+  static UnwrapNodeEdit* Create(Node* node, EditabilityMode check);
+  UnwrapNodeEdit(Node* node, EditabilityMode check);
+  // Refuses for a scope root, a node without a parent and one whose parent is not editable;
+  // moves each child before the node in order, then removes the node, stopping at the first
+  // refusal (what was moved stays moved).
   void DoApply(EditAbortFlag* abort) override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 
@@ -29,11 +33,12 @@ class RemoveKeepingChildrenEdit final : public CompoundEdit {
   EditabilityMode check_;
 };
 
-class SplitTextWithElementEdit final : public CompoundEdit {
+class SplitTextAndContainerEdit final : public CompoundEdit {
  public:
-  SplitTextWithElementEdit(Text* text, int32_t offset);
-  // Splits the text; then, when its parent element sits in an editable element, splits that
-  // parent (its contents first wrapped in a span when it is not inline) before the second part.
+  SplitTextAndContainerEdit(Text* text, int32_t offset);
+  // Splits the text (nothing at offset 0); then, when its parent element sits in an editable
+  // element, splits that parent before the text, the parent's contents first wrapped in a span
+  // when it is not shown as an inline. Never refuses.
   void DoApply(EditAbortFlag* abort) override;
   void Trace(runtime_base::GcTracer* tracer) const override;
 

@@ -112,6 +112,8 @@ class LinkElement final : public HtmlElement, private DomTokenListObserver {
   LinkResource* GetOrCreateLinkResource();
   // Connected, and outside a shadow tree or allowed there by its rel.
   bool ShouldProcessResource() const;
+  // The resource when one was made, without making one.
+  LinkResource* link_resource() const { return resource_; }
   // The resource when it is a style sheet, else null.
   LinkStyleSheetResource* StylesheetResource() const;
   // The imported document of a connected import link whose load started and did not fail.

@@ -77,6 +77,8 @@ class LinkStyleSheetResource : public LinkResource {
   virtual void StartLoad() {}
   // The attached sheet object, or null.
   virtual StyleSheet* AttachedSheet() const { return nullptr; }
+  // 0 untouched, 1 enabled by script (the disabled attribute went away), 2 disabled.
+  virtual int32_t DisabledState() const { return 0; }
   bool HasSheet() const { return AttachedSheet() != nullptr; }
 
   bool loading() const { return loading_; }

@@ -58,6 +58,7 @@ class LinkStyleResource final : public LinkStyleSheetResource, public StyleSheet
   bool IsSheetParsing() const override;
   void StartLoad() override { (void)StartSheetFetchIfNeeded(); }
   StyleSheet* AttachedSheet() const override { return sheet_; }
+  int32_t DisabledState() const override { return disabled_state_; }
 
   // Decides and starts the load: kFetchNotNeeded when the link names no sheet of an acceptable
   // type, there is no fetcher for its document or the href is no valid URL; kFetchBailed when the

@@ -62,6 +62,22 @@ TEST_F(ParagraphBoundariesTest, PreservedNewlinesSplitATextNode) {
   EXPECT_EQ(ParagraphEnd(At("n", 1), BoundaryCrossing::Never), At("n", 5));
 }
 
+// A preserved line feed that is a text of its own shows no characters on its line, yet ends the
+// paragraph before it and starts the one after it: the walks used to pass over it and join the
+// two paragraphs.
+TEST_F(ParagraphBoundariesTest, ALineFeedInATextOfItsOwnEndsTheParagraph) {
+  ShowTextPage("<p id=t style='white-space:pre-wrap'></p>");
+  Run("document.getElementById('t').append('ab', '\\n', 'cd')");
+  Relayout();
+  Node* before = TextIn("t");
+  Node* line_feed = before->nextSibling();
+  Node* after = line_feed->nextSibling();
+  for (BoundaryCrossing rule : kRules) {
+    EXPECT_EQ(ParagraphEnd(Position::Make(before, 1), rule), Position::Make(line_feed, 0));
+    EXPECT_EQ(ParagraphStart(Position::Make(after, 1), rule), Position::Make(line_feed, 1));
+  }
+}
+
 // A line break ends both walks; an image and hidden text do not, and an image with nothing
 // before it is the paragraph's start.
 TEST_F(ParagraphBoundariesTest, LineBreaksImagesAndHiddenText) {
