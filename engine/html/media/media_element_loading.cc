@@ -96,7 +96,7 @@ std::string Utf8Of(const RefString& text) {
 }  // namespace
 
 std::string MediaElement::BuildErrorMessage(const std::string& text) {
-  static const std::string* const prefix = new std::string("MEDIA_ELEMENT_ERROR: ");
+  static const std::string* const prefix = new std::string("Media element: ");
   return *prefix + text;
 }
 
@@ -157,7 +157,7 @@ void MediaElement::RunLoadAlgorithm() {
       SetBit(kPausedFlag, true);
       for (PendingPromise* promise : pending_play_promises_) promises_to_reject_.push_back(promise);
       pending_play_promises_.clear();
-      RejectPlayPromises(kMediaAbortError, "The play() request was interrupted by a new load.");
+      RejectPlayPromises(kMediaAbortError, "The media element began loading again before playback could start.");
     }
     SetBit(kSeekingFlag, false);
     SetOfficialPlaybackPosition(0);
@@ -249,7 +249,7 @@ void MediaElement::RunResourceSelection() {
   }
   load_state_ = kLoadFromSrcAttribute;
   if (src_value.IsEmpty()) {
-    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("Empty src attribute"));
+    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("the src attribute is empty"));
     return;
   }
   Document* document = this->document();
@@ -257,7 +257,7 @@ void MediaElement::RunResourceSelection() {
       document != nullptr ? document->ResolveUrl(src_value) : runtime_base::ParsedUrl();
   if (!IsSafeToLoadUrl(address.is_valid() ? address.text() : std::string(), /*report=*/true)) {
     OnLoadFailure(kPlayerNetworkFormatError,
-                  BuildErrorMessage("Media load rejected by URL safety check"));
+                  BuildErrorMessage("the address may not be loaded here"));
     return;
   }
   LoadResource(address.text(), /*from_source_object=*/false, std::string());
@@ -396,7 +396,7 @@ bool MediaElement::IsSafeToLoadUrl(const std::string& address_text, bool report)
     if (report) {
       document->AddConsoleMessage({.source = kConsoleSourceSecurity,
                                    .level = kConsoleLevelError,
-                                   .text = "Not allowed to load local resource: " + address.text()});
+                                   .text = "A page from the network may not load the local file " + address.text()});
     }
     return false;
   }
@@ -435,7 +435,7 @@ void MediaElement::LoadResource(const std::string& address, bool from_source_obj
   Document* document = this->document();
   // 1.
   if (document == nullptr || document->frame() == nullptr) {
-    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("Resource load failure: no frame"));
+    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("the document has no frame to load the resource in"));
     return;
   }
   // 2.
@@ -448,7 +448,7 @@ void MediaElement::LoadResource(const std::string& address, bool from_source_obj
   // 3. FIXME: no media-source registry is installed yet, so no attachment is ever made.
   // 4.-5.
   if (!from_source_object && !IsContentTypePlayable(address, content_type)) {
-    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("Unsupported content type"));
+    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("the resource's type cannot be played"));
     return;
   }
   // 6.-7.
@@ -483,7 +483,7 @@ void MediaElement::StartPlayerLoad(const std::string& address) {
   // 2.
   Document* document = this->document();
   if (document == nullptr || document->frame() == nullptr) {
-    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("Player load failure: no frame"));
+    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("the document has no frame to play in"));
     return;
   }
   // 3. A new player replaces the old one.
@@ -494,7 +494,7 @@ void MediaElement::StartPlayerLoad(const std::string& address) {
   DestroyPlayer();
   player_ = std::move(player);
   if (player_ == nullptr) {
-    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("Player load failure: no player"));
+    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("no player could be made for the resource"));
     return;
   }
   // 4.
@@ -625,7 +625,7 @@ void MediaElement::OnLoadFailure(int32_t code, const std::string& message) {
     } else if (code == kPlayerNetworkFormatError) {
       FailWithSourceNotSupported(BuildErrorMessage("Format error"));
     } else {
-      FailWithSourceNotSupported(BuildErrorMessage("Network error before metadata"));
+      FailWithSourceNotSupported(BuildErrorMessage("the network failed before the resource's metadata arrived"));
     }
   }
   // 5.

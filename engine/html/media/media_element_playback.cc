@@ -30,8 +30,8 @@ namespace {
 // The sandbox flag that turns off automatic features (autoplay among them).
 constexpr uint32_t kSandboxedAutomaticFeatures = 1u << 7;
 
-constexpr char kAbortMessage[] = "The play() request was interrupted by a call to pause().";
-constexpr char kNotSupportedMessage[] = "The element has no supported sources.";
+constexpr char kAbortMessage[] = "Playback was paused before it could start.";
+constexpr char kNotSupportedMessage[] = "None of the media element's sources can be played.";
 constexpr char kNotAllowedMessage[] =
     "play() failed because the user did not interact with the document first.";
 
@@ -118,8 +118,8 @@ void MediaElement::AddAutoplayWarning() {
   if (document == nullptr) return;
   ConsoleMessage message{.source = kConsoleSourceScript,
                          .level = kConsoleLevelWarning,
-                         .text = std::string("Autoplay is only allowed when ") +
-                                 "the user has interacted with the document."};
+                         .text = std::string("A media element may start playing by itself only after the user has "
+                                             "interacted with the page.")};
   if (std::unique_ptr<ScriptSourceLocation> where = CaptureSourceLocation(document)) {
     message.url = where->url().IsNull() ? std::string() : RefStringToUtf8(where->url());
     message.line = where->line_number();
@@ -401,7 +401,7 @@ void MediaElement::SetDefaultPlaybackRate(double rate) {
 void MediaElement::SetVolume(double volume, BindingErrorState* errors) {
   // NaN and the infinities pass neither range test as written, so they are refused first.
   if (!isfinite(volume)) {
-    if (errors != nullptr) errors->ThrowTypeError("The provided double value is non-finite.");
+    if (errors != nullptr) errors->ThrowTypeError("The volume must be a finite number.");
     return;
   }
   if (volume == volume_) return;
