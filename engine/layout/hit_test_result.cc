@@ -15,6 +15,7 @@
 #include "engine/html/elements/image_map_registry.h"
 #include "engine/html/elements/map_element.h"
 #include "engine/html/forms/input_element.h"
+#include "engine/html/media/media_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_hit_testing.h"
 #include "engine/html/html_editing_hooks.h"
@@ -260,6 +261,18 @@ bool HitTestResult::IsContentEditable() const {
 InProcessFrame* HitTestResult::FrameOfInnerNode() const {
   if (inner_node_ == nullptr || inner_node_->document() == nullptr) return nullptr;
   return inner_node_->document()->frame();
+}
+
+MediaElement* HitTestResult::GetMediaElement() const {
+  if (inner_node_ == nullptr || inner_node_->GetLayoutNode() == nullptr) return nullptr;
+  if (!IsMediaElement(inner_node_)) return nullptr;
+  return static_cast<MediaElement*>(inner_node_);
+}
+
+runtime_base::ParsedUrl HitTestResult::MediaUrl() const {
+  const MediaElement* media = GetMediaElement();
+  if (media == nullptr || media->current_source_address().empty()) return runtime_base::ParsedUrl();
+  return runtime_base::ParsedUrl(media->current_source_address());
 }
 
 bool HitTestResult::IsSelected() const {

@@ -30,6 +30,7 @@ namespace engine {
 
 class Element;
 class InProcessFrame;
+class MediaElement;
 class Node;
 class Scrollbar;
 
@@ -137,6 +138,10 @@ class HitTestResult {
   bool IsContentEditable() const;
   // The frame of the inner node's document, or null.
   InProcessFrame* FrameOfInnerNode() const;
+  // The media element hit (the inner node, when it shows a box), or null; the address it plays
+  // from, or an empty URL.
+  MediaElement* GetMediaElement() const;
+  runtime_base::ParsedUrl MediaUrl() const;
   // Whether the selection of the inner node's frame is a range that holds the point tested.
   bool IsSelected() const;
 

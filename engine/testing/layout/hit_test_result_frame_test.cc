@@ -238,6 +238,23 @@ TEST_F(HitTestResultAccessorTest, ImagesGiveTheirAltTextAndResolvedSource) {
   }
 }
 
+// A hit on a media element that shows a box names the element and the address it plays from;
+// any other node names none.
+TEST_F(HitTestResultAccessorTest, AMediaElementGivesTheAddressItPlays) {
+  ShowPage("<!doctype html><body style='margin:0'><video id=v src='https://x.test/v.webm' "
+           "style='display:block; width:100px; height:20px'></video><div id=d "
+           "style='height:20px'></div>");
+  runner_->RunUntilIdle();
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  HitTestResult video = At(10);
+  EXPECT_EQ(video.GetMediaElement(), ById("v"));
+  EXPECT_EQ(video.MediaUrl().text(), "https://x.test/v.webm");
+  HitTestResult other = At(30);
+  EXPECT_EQ(other.GetMediaElement(), nullptr);
+  EXPECT_EQ(other.MediaUrl().text(), "");
+}
+
 TEST_F(HitTestResultAccessorTest, AHitInsideALinkNamesTheLink) {
   HitTestResult in_link = At(70);
   EXPECT_EQ(in_link.url_element(), ById("link"));
