@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/html/media/media_element.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/hit_test_result.h"
 #include "engine/testing/rendered_frame_fixture.h"
@@ -248,7 +249,7 @@ TEST_F(HitTestResultAccessorTest, AMediaElementGivesTheAddressItPlays) {
   frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
   view_->RunFullLifecycle();
   HitTestResult video = At(10);
-  EXPECT_EQ(video.GetMediaElement(), ById("v"));
+  EXPECT_EQ(static_cast<Element*>(video.GetMediaElement()), ById("v"));
   EXPECT_EQ(video.MediaUrl().text(), "https://x.test/v.webm");
   HitTestResult other = At(30);
   EXPECT_EQ(other.GetMediaElement(), nullptr);
