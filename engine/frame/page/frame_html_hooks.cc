@@ -455,6 +455,38 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     static_cast<InProcessFrame*>(target)->NavigateForHyperlink(&document, request);
   }
 
+  void NavigateForFormSubmission(Document& document,
+                                 const FormSubmissionLoadRequest& request) override {
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame == nullptr || frame->page() == nullptr) return;
+    Frame* target = HyperlinkTarget(frame, request.target);
+    if (target == nullptr) {
+      // A target that names no frame is the form's own frame when a new window could open.
+      const bool pop_ups_allowed =
+          UserActivationScope::IsProcessingUserGesture() ||
+          (frame->window() != nullptr &&
+           (WindowSettingsOf(*frame->window()) & kWindowSettingPopUpsAllowed) != 0);
+      if (!pop_ups_allowed) return;
+      target = frame;
+    }
+    if (!Frame::CanAccess(frame, target)) return;
+    if (request.method != 0) {
+      // FIXME: navigations carry no request body yet; a POST submission is refused with a
+      // warning rather than sent as a GET that would lose its entries.
+      frame->ReportNavigationWarning("The form was not submitted: POST submissions are not "
+                                     "supported yet.");
+      return;
+    }
+    if (!target->IsInProcess()) {
+      target->NavigateTo(&document, request.url, false);
+      return;
+    }
+    HyperlinkLoadRequest load;
+    load.request.url = request.url;
+    load.triggering_event = request.triggering_event;
+    static_cast<InProcessFrame*>(target)->NavigateForHyperlink(&document, load);
+  }
+
   void DownloadFromHyperlink(Document& document, const HyperlinkResourceRequest& request,
                              const RefString& suggested_name) override {
     InProcessFrame* frame = FrameShowing(document);

@@ -568,6 +568,46 @@ void FormReportValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(valid);
 }
 
+// submit(): the form's submission without validation or submit event.
+void FormSubmitMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (FormElement* form = HolderOf<FormElement>(info)) form->Submit(nullptr, nullptr);
+}
+
+void FormResetMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (FormElement* form = HolderOf<FormElement>(info)) form->Reset();
+}
+
+// requestSubmit(submitter): the submitter must be a submit button of this form (a TypeError
+// otherwise, NotFoundError (8) for another form's); then as a click on it.
+void FormRequestSubmitMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FormElement* form = HolderOf<FormElement>(info);
+  if (form == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLFormElement",
+                           "requestSubmit");
+  FormControlElement* submitter = nullptr;
+  if (info.Length() >= 1 && !info[0]->IsUndefined() && !info[0]->IsNull()) {
+    WrappableObject* native =
+        info[0]->IsObject() && info[0].As<v8::Object>()->InternalFieldCount() >= 2
+            ? NativeOfWrapper(info[0].As<v8::Object>())
+            : nullptr;
+    submitter = dynamic_cast<FormControlElement*>(native);
+    bool is_submit_button = submitter != nullptr && submitter->CanBeSuccessfulSubmitButton();
+    if (auto* input = dynamic_cast<InputElement*>(submitter)) {
+      const RefString& type = input->type_keyword().string();
+      is_submit_button = type.EqualsCString("submit") || type.EqualsCString("image");
+    }
+    if (!is_submit_button) {
+      errors.ThrowTypeError("The specified element is not a submit button.");
+      return;
+    }
+    if (submitter->form_owner() != form) {
+      errors.ThrowDomException(8, "The specified element is not owned by this form element.");
+      return;
+    }
+  }
+  form->RequestSubmit(submitter);
+}
+
 const MemberEntry kFormAccessors[] = {
     {"elements", &ElementsGetter, nullptr, nullptr, nullptr, kReader},
     {"length", &FormLengthGetter, nullptr, nullptr, nullptr, kReader},
@@ -576,6 +616,9 @@ const MemberEntry kFormAccessors[] = {
 const MethodEntry kFormMethods[] = {
     {"checkValidity", &FormCheckValidityMethod, 0, kMethod},
     {"reportValidity", &FormReportValidityMethod, 0, kMethod},
+    {"submit", &FormSubmitMethod, 0, kMethod},
+    {"reset", &FormResetMethod, 0, kMethod},
+    {"requestSubmit", &FormRequestSubmitMethod, 0, kMethod},
 };
 
 // form[name]: the control of that name or id (a RadioNodeList for several), else the one the

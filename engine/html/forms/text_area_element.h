@@ -106,7 +106,7 @@ class TextAreaElement final : public TextControlElement {
   // Children and form participation.
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
   void FinishParsingChildren() override;
-  void ResetImpl();
+  void ResetImpl() override;
   FormControlState SaveFormControlState() const override;
   void RestoreFormControlState(const FormControlState& state) override;
   void CopyNonAttributeProperties(TextAreaElement& source);
