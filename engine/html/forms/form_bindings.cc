@@ -36,6 +36,7 @@
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/radio_node_list.h"
+#include "engine/html/forms/text_area_element.h"
 #include "engine/html/forms/text_control_bindings.h"
 
 namespace engine {
@@ -114,11 +115,20 @@ FormAssociation* AssociationOfObject(const v8::FunctionCallbackInfo<v8::Value>& 
   v8::Local<v8::Object> wrapper = element.As<v8::Object>();
   if (wrapper->InternalFieldCount() < 2) return nullptr;
   WrappableObject* native = NativeOfWrapper(wrapper);
-  if (native == nullptr || native->GetWrapperTypeRecord() != &InputElement::kWrapperTypeRecord) {
-    return nullptr;
-  }
+  if (native == nullptr) return nullptr;
+  if (native->GetWrapperTypeRecord() == &TextAreaElement::kWrapperTypeRecord)
+    return static_cast<TextAreaElement*>(native);
+  if (native->GetWrapperTypeRecord() != &InputElement::kWrapperTypeRecord) return nullptr;
   return static_cast<InputElement*>(native);
 }
+
+}  // namespace
+
+// The validity object of a text area (text_area_bindings.cc): the same ValidityState objects the
+// inputs have.
+void ReturnTextAreaValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+namespace {
 
 template <bool (ValidityState::*kFlag)() const>
 void ValidityFlagGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -852,5 +862,9 @@ const WrapperTypeRecord FormControlsCollection::kWrapperTypeRecord = {
 const WrapperTypeRecord RadioNodeList::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &RadioNodeListTemplate,   nullptr, nullptr, nullptr,
     "RadioNodeList",        kWrapperClassIdOther << 1};
+
+void ReturnTextAreaValidity(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnElementBoundObject(info, &kValidityStateRecord, "kiln.textarea.validity");
+}
 
 }  // namespace engine

@@ -67,6 +67,11 @@ bool BlocksImplicitSubmission(const FormControlElement& control) {
   return input != nullptr && input->behavior()->IsTextField();
 }
 
+// Whether `control` can take the focus now: connected, focusable, and focusable by its layout.
+bool IsFocusableNow(FormControlElement& control) {
+  return control.IsConnected() && control.CanReceiveFocus();
+}
+
 Event* CreateBubblingCancelableEvent(const InternedString& type) {
   Event* event = Event::CreateWithCurrentTime(type.string(), true, true);
   event->SetTrusted();
@@ -169,7 +174,7 @@ bool FormElement::ReportValidity() {
   // named on the console.
   bool shown = false;
   for (FormControlElement* control : unhandled) {
-    const bool focusable = control->IsConnected() && control->CanReceiveFocus();
+    const bool focusable = IsFocusableNow(*control);
     if (focusable) {
       if (shown) continue;
       control->ShowValidationMessage();

@@ -1,6 +1,6 @@
 // The script interface of the text area: HTMLTextAreaElement (value, defaultValue, textLength,
 // type, rows, cols, wrap, name, placeholder, dirName, required, disabled, readOnly, form,
-// willValidate, validationMessage, checkValidity, reportValidity, setCustomValidity), with the
+// willValidate, validity, validationMessage, checkValidity, reportValidity, setCustomValidity), with the
 // members every text control carries (selection, maxLength, minLength). Main thread only.
 
 #include <v8.h>
@@ -20,6 +20,9 @@
 #include "engine/html/forms/text_control_bindings.h"
 
 namespace engine {
+
+void ReturnTextAreaValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
+
 namespace {
 
 using element_bindings::HolderOf;
@@ -148,6 +151,10 @@ void WillValidateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
     info.GetReturnValue().Set(area->WillValidate());
 }
 
+void ValidityGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (HolderOf<TextAreaElement>(info) != nullptr) ReturnTextAreaValidity(info);
+}
+
 void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (TextAreaElement* area = HolderOf<TextAreaElement>(info))
     ReturnString(info, area->ValidationMessageText());
@@ -194,6 +201,7 @@ const MemberEntry kAccessors[] = {
     {"form", &FormGetter, nullptr, nullptr, nullptr, kReader},
     {"willValidate", &WillValidateGetter, nullptr, nullptr, nullptr, kReader},
     {"validationMessage", &ValidationMessageGetter, nullptr, nullptr, nullptr, kReader},
+    {"validity", &ValidityGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 const MethodEntry kMethods[] = {

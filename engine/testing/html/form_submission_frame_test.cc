@@ -9,6 +9,8 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/proxy_frame.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
@@ -138,6 +140,25 @@ TEST_F(FormSubmissionFrameTest, CancelledAndNestedResets) {
   Run("f.onreset = () => { ++resets; f.reset(); }; f.reset()");
   EXPECT_EQ(Run("t.value + '|' + i.value + '|' + resets"), "start|v|2");
   EXPECT_FALSE(Form("f")->HasStateBit(FormElement::kResetInProgress));
+}
+
+// A form whose target names a frame of another process hands it the request (a POST's body too)
+// and does not navigate its own frame.
+TEST_F(FormSubmissionFrameTest, TargetInAnotherProcessGetsTheRequest) {
+  Show("<form id=f action=p.html method=post target=remote><input name=a value=1>"
+       "<button id=b>go</button></form>"
+       "<form id=g action=q.html target=remote><input name=c value=2><button id=c>go</button>"
+       "</form>");
+  GcRootHandle<ProxyFrame> remote(
+      MakeGarbageCollected<ProxyFrame>(frame_, frame_->page(), nullptr));
+  remote->tree().name = InternedString("remote").string();
+  remote->ReplicateSecurityContext(runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                                   0);
+  Run("document.getElementById('b').click(); document.getElementById('c').click()");
+  EXPECT_TRUE(navigations_.empty());
+  EXPECT_EQ(remote->requested_navigations(),
+            (std::vector<std::string>{"https://a.example/p.html", "https://a.example/q.html?c=2"}));
+  remote->Detach(FrameDetachType::kRemoval);
 }
 
 }  // namespace

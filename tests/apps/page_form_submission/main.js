@@ -10,7 +10,7 @@ const { DesktopWindow } = process._linkedBinding('desktop_window');
 const { PageViewContainer } = process._linkedBinding('page_view_container');
 
 const first = `<!doctype html><body>
-<textarea id="typed"></textarea>
+<textarea id="typed" required maxlength="5"></textarea>
 <form id="invalid" action="/never"><input name="who" required><button id="go">Go</button></form>
 <form id="resettable"><textarea id="area" name="a">default text</textarea>
 <button id="undo" type="reset">Reset</button></form>
@@ -23,10 +23,12 @@ const typed = $('typed');
 let inputs = 0;
 typed.addEventListener('input', () => ++inputs);
 typed.focus();
-const seen = { textAreaClass: typed instanceof HTMLTextAreaElement };
+const seen = { textAreaClass: typed instanceof HTMLTextAreaElement,
+               missingBefore: typed.validity.valueMissing };
 function rest() {
 seen.typedValue = typed.value;
 seen.inputEvents = inputs;
+seen.missingAfter = typed.validity.valueMissing;
 
 let invalidEvents = 0;
 let submitEvents = 0;
