@@ -117,8 +117,7 @@ void ProxyFrame::NavigateWithRequest(const FrameLoadRequest& request) {
   proxy_client_->Navigate(sent, sent.load_type == kFrameLoadReplaceCurrentItem);
 }
 
-void ProxyFrame::ForwardPostMessage(Event* event, const std::string& target_origin,
-                                    Frame* source) {
+void ProxyFrame::ForwardPostMessage(Event* event, const std::string& target_origin, Frame* source) {
   if (proxy_client_ != nullptr && frame_client() != nullptr)
     proxy_client_->ForwardPostMessage(event, target_origin, source);
 }

@@ -42,8 +42,7 @@ class ProxyFrameClient : public FrameClient {
   // Navigates the frame's document to `request` (the load type says whether it replaces).
   virtual void Navigate(const FrameLoadRequest& request, bool replace_current_item) {}
   // Posts `event` (a message event) to the frame's window for `target_origin` from `source`.
-  virtual void ForwardPostMessage(Event* event, const std::string& target_origin,
-                                  Frame* source) {}
+  virtual void ForwardPostMessage(Event* event, const std::string& target_origin, Frame* source) {}
   // The frame's view was made (true) or went (false).
   virtual void VisibilityChanged(bool visible) {}
   // The proxy frame finished its own detaching (its view and window proxies are gone).

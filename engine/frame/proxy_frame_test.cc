@@ -43,9 +43,7 @@ class RecordingProxyClient : public ProxyFrameClient {
   void ForwardPostMessage(Event*, const std::string& target_origin, Frame* source) override {
     log.push_back("post to " + target_origin + (source != nullptr ? " from a frame" : ""));
   }
-  void VisibilityChanged(bool visible) override {
-    log.push_back(visible ? "visible" : "hidden");
-  }
+  void VisibilityChanged(bool visible) override { log.push_back(visible ? "visible" : "hidden"); }
   void ProxyFrameDetached() override { log.push_back("proxy detached"); }
 
   std::vector<std::string> log;
@@ -117,11 +115,10 @@ TEST_F(ProxyFrameTest, NavigationGoesToTheClientUntilDetached) {
   proxy->Detach(FrameDetachType::kSwap);
   EXPECT_EQ(proxy->detach_state(), FrameDetachState::kDetached);
   proxy->Navigate(nullptr, "https://c.example/", false, false);
-  EXPECT_EQ(client.log,
-            (std::vector<std::string>{"navigate https://b.example/x replacing",
-                                      "navigate https://b.example/form",
-                                      "post to https://b.example from a frame", "proxy detached",
-                                      "will detach", "detached 1"}));
+  EXPECT_EQ(client.log, (std::vector<std::string>{"navigate https://b.example/x replacing",
+                                                  "navigate https://b.example/form",
+                                                  "post to https://b.example from a frame",
+                                                  "proxy detached", "will detach", "detached 1"}));
   EXPECT_EQ(proxy->requested_navigations(), std::vector<std::string>{"https://c.example/"});
 }
 
@@ -130,8 +127,7 @@ TEST_F(ProxyFrameTest, DetachTakesTheChildrenAlong) {
   InProcessFrame* main = NewFrame("https", "a.example");
   GcRootHandle<ProxyFrame> proxy(MakeGarbageCollected<ProxyFrame>(main, main->page(), nullptr));
   GcRootHandle<InProcessFrame> first(MakeGarbageCollected<InProcessFrame>(isolate(), proxy.Get()));
-  GcRootHandle<InProcessFrame> second(
-      MakeGarbageCollected<InProcessFrame>(isolate(), proxy.Get()));
+  GcRootHandle<InProcessFrame> second(MakeGarbageCollected<InProcessFrame>(isolate(), proxy.Get()));
   ASSERT_EQ(proxy->FirstChild(), first.Get());
   EXPECT_TRUE(proxy->DetachChildrenAndCheckPage());
   EXPECT_EQ(first->detach_state(), FrameDetachState::kDetached);

@@ -224,8 +224,7 @@ void FormElement::PrepareForSubmission(Event* event, FormControlElement* submitt
                           RefStringToUtf8(control->localName().string()) + " name='" +
                           RefStringToUtf8(FormControlName(*control)) +
                           "'> is in a state that blocks submission.");
-    Event* error = Event::CreateWithCurrentTime(InternedString("error").string(), false,
-                                                false);
+    Event* error = Event::CreateWithCurrentTime(InternedString("error").string(), false, false);
     error->SetTrusted();
     DispatchEventOrQueue(this, error->CreateDispatchRecord());
     return;

@@ -158,7 +158,10 @@ std::string EncodeMultipart(const FormData& data, std::string* boundary) {
   for (const FormData::Entry& entry : data.entries()) {
     body += "--" + *boundary + "\r\nContent-Disposition: form-data; name=\"";
     for (char c : NormalizeNewlines(Utf8(entry.name))) {
-      body += c == '"' ? std::string("%22") : c == '\r' ? "%0D" : c == '\n' ? "%0A" : std::string(1, c);
+      body += c == '"'    ? std::string("%22")
+              : c == '\r' ? "%0D"
+              : c == '\n' ? "%0A"
+                          : std::string(1, c);
     }
     body += "\"";
     if (entry.file != nullptr) {
@@ -285,7 +288,8 @@ std::string EncodeFormDataAsUrlEncoded(const FormData& data) {
 std::string EncodeFormDataAsPlainText(const FormData& data) {
   std::string out;
   for (const FormData::Entry& entry : data.entries()) {
-    out += NormalizeNewlines(Utf8(entry.name)) + "=" + NormalizeNewlines(EntryValue(entry)) + "\r\n";
+    out +=
+        NormalizeNewlines(Utf8(entry.name)) + "=" + NormalizeNewlines(EntryValue(entry)) + "\r\n";
   }
   return out;
 }

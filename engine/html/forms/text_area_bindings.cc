@@ -1,7 +1,7 @@
 // The script interface of the text area: HTMLTextAreaElement (value, defaultValue, textLength,
 // type, rows, cols, wrap, name, placeholder, dirName, required, disabled, readOnly, form,
-// willValidate, validity, validationMessage, checkValidity, reportValidity, setCustomValidity), with the
-// members every text control carries (selection, maxLength, minLength). Main thread only.
+// willValidate, validity, validationMessage, checkValidity, reportValidity, setCustomValidity),
+// with the members every text control carries (selection, maxLength, minLength). Main thread only.
 
 #include <v8.h>
 

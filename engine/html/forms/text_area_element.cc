@@ -13,9 +13,9 @@
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node_allocation.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/directionality.h"
@@ -331,8 +331,9 @@ void TextAreaElement::SetDefaultValue(const RefString& value) {
   InsertBefore(Text::Create(document(), normalized), firstChild(), &errors);
   errors.Clear();
   // Inserting the text ran ChildrenChanged, which shows the new default while the value is clean.
-  if (!is_dirty_) SetValueCommon(normalized, ValueChangeEventBehavior::kNone,
-                                 TextFieldSelectionBehavior::kSetSelectionToEnd);
+  if (!is_dirty_)
+    SetValueCommon(normalized, ValueChangeEventBehavior::kNone,
+                   TextFieldSelectionBehavior::kSetSelectionToEnd);
 }
 
 bool TextAreaElement::SetPlaceholderVisible(bool visible) {
@@ -567,16 +568,17 @@ bool TextAreaElement::TooShort() const {
 RefString TextAreaElement::ValidationMessageText() const {
   if (!WillValidate()) return RefString();
   if (HasCustomError()) return custom_validation_message();
-  if (ValueMissing()) return Utf8Text(runtime_base::FormatLocaleMessage(
-      runtime_base::kLocaleMessageValueMissing, {}));
+  if (ValueMissing())
+    return Utf8Text(
+        runtime_base::FormatLocaleMessage(runtime_base::kLocaleMessageValueMissing, {}));
   const std::string length = std::to_string(ComputeLengthForApiValue(value_));
   if (TooLong()) {
-    return Utf8Text(runtime_base::FormatLocaleMessage(
-        runtime_base::kLocaleMessageTooLong, {length, std::to_string(maxLength())}));
+    return Utf8Text(runtime_base::FormatLocaleMessage(runtime_base::kLocaleMessageTooLong,
+                                                      {length, std::to_string(maxLength())}));
   }
   if (TooShort()) {
-    return Utf8Text(runtime_base::FormatLocaleMessage(
-        runtime_base::kLocaleMessageTooShort, {length, std::to_string(minLength())}));
+    return Utf8Text(runtime_base::FormatLocaleMessage(runtime_base::kLocaleMessageTooShort,
+                                                      {length, std::to_string(minLength())}));
   }
   return RefString();
 }

@@ -32,7 +32,7 @@ TEST_F(TextAreaElementTest, RowsAndColsFallBackToTheirDefaults) {
     int32_t want_rows;
     int32_t want_cols;
   } cases[] = {
-      {nullptr, nullptr, 2, 20}, {"0", "-3", 2, 20}, {"abc", "0", 2, 20},
+      {nullptr, nullptr, 2, 20}, {"0", "-3", 2, 20},     {"abc", "0", 2, 20},
       {"5", "40", 5, 40},        {" 7x", "12.5", 7, 12},
   };
   for (const Case& c : cases) {
@@ -132,7 +132,7 @@ TEST_F(TextAreaElementTest, MaxLengthCutsInsertedText) {
     uint32_t selection_end;
     const char* kept;
   } cases[] = {
-      {"a", "bc", 0, 0, "bc"},     {"a", "bcd", 0, 0, "bc"}, {"abc", "wxyz", 1, 3, "wx"},
+      {"a", "bc", 0, 0, "bc"},        {"a", "bcd", 0, 0, "bc"}, {"abc", "wxyz", 1, 3, "wx"},
       {"a", "\r\nbc", 0, 0, "\r\nb"}, {"a\nb", "cd", 0, 0, ""},
   };
   for (const Case& c : cases) {

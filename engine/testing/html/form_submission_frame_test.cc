@@ -120,8 +120,9 @@ TEST_F(FormSubmissionFrameTest, ImplicitSubmission) {
 // The dialog method closes the nearest dialog with the submitter's value and navigates
 // nowhere; without a dialog it does nothing.
 TEST_F(FormSubmissionFrameTest, DialogMethodClosesTheDialog) {
-  Show("<dialog id=d open><form method=dialog><button id=b value=yes>y</button></form></dialog>"
-       "<form method=dialog><button id=c value=no>n</button></form>");
+  Show(
+      "<dialog id=d open><form method=dialog><button id=b value=yes>y</button></form></dialog>"
+      "<form method=dialog><button id=c value=no>n</button></form>");
   Run("document.getElementById('b').click()");
   EXPECT_EQ(Run("document.getElementById('d').open"), "false");
   EXPECT_EQ(Run("document.getElementById('d').returnValue"), "yes");
@@ -145,10 +146,11 @@ TEST_F(FormSubmissionFrameTest, CancelledAndNestedResets) {
 // A form whose target names a frame of another process hands it the request (a POST's body too)
 // and does not navigate its own frame.
 TEST_F(FormSubmissionFrameTest, TargetInAnotherProcessGetsTheRequest) {
-  Show("<form id=f action=p.html method=post target=remote><input name=a value=1>"
-       "<button id=b>go</button></form>"
-       "<form id=g action=q.html target=remote><input name=c value=2><button id=c>go</button>"
-       "</form>");
+  Show(
+      "<form id=f action=p.html method=post target=remote><input name=a value=1>"
+      "<button id=b>go</button></form>"
+      "<form id=g action=q.html target=remote><input name=c value=2><button id=c>go</button>"
+      "</form>");
   GcRootHandle<ProxyFrame> remote(
       MakeGarbageCollected<ProxyFrame>(frame_, frame_->page(), nullptr));
   remote->tree().name = InternedString("remote").string();
