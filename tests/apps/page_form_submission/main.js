@@ -1,6 +1,6 @@
 // A page served by a loopback server focuses its textarea and says it is ready; the window's
-// caption then changes, and the desktop scenario types "hi" into the textarea. The page then
-// exercises its forms and posts what it saw; submitting the valid GET form loads the server's
+// caption then changes, and the desktop scenario types "hixy" into the textarea, whose maxlength
+// keeps the first three. The page then exercises its forms and posts what it saw; submitting the valid GET form loads the server's
 // second page, which posts its location.search. Each post is printed as one JSON line; the
 // application quits once the second page spoke.
 'use strict';
@@ -10,7 +10,7 @@ const { DesktopWindow } = process._linkedBinding('desktop_window');
 const { PageViewContainer } = process._linkedBinding('page_view_container');
 
 const first = `<!doctype html><body>
-<textarea id="typed" required maxlength="5"></textarea>
+<textarea id="typed" required maxlength="3"></textarea>
 <form id="invalid" action="/never"><input name="who" required><button id="go">Go</button></form>
 <form id="resettable"><textarea id="area" name="a">default text</textarea>
 <button id="undo" type="reset">Reset</button></form>
@@ -48,8 +48,9 @@ seen.afterReset = area.value;
 pageChannel.post('seen', JSON.stringify(seen));
 $('send').click();
 }
-// The desktop types "hi" once the page said it is ready; then the rest runs.
-typed.addEventListener('input', () => { if (typed.value === 'hi') setTimeout(rest, 0); });
+// The desktop types "hixy" once the page said it is ready (the fourth key finds no room under
+// maxlength); its release starts the rest.
+typed.addEventListener('keyup', (event) => { if (event.key === 'y') setTimeout(rest, 0); });
 pageChannel.post('ready');
 </script></body>`;
 
