@@ -281,6 +281,7 @@ void TextAreaElement::SetValueCommon(const RefString& value, ValueChangeEventBeh
     const uint32_t end = InnerEditorValue().Length();
     SetSelectionRange(end, end, kSelectionHasNoDirection);
   }
+  // 6. FIXME: the frame's client hears of the text change once the HTML layer reaches it.
   // 7. The events asked for.
   if (events == ValueChangeEventBehavior::kChange) {
     DispatchFormControlChangeEvent();
@@ -460,6 +461,8 @@ void TextAreaElement::ShowFocusAfterFocusing(int32_t selection_behavior) {
 }
 
 void TextAreaElement::DefaultEventHandler(Event* event) {
+  // FIXME: mouse and wheel events reach the inner editor's own handling (its scrolling) once the
+  // editor has one; until then they take the text-control path like any other.
   if (GetLayoutNode() != nullptr &&
       event->interned_type() == GetFormNames().before_text_inserted_event) {
     if (auto* inserted = dynamic_cast<BeforeTextInsertedEvent*>(event))
