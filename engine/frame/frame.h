@@ -1,6 +1,6 @@
 // Frame: one node of a page's frame tree, the part every frame kind shares (a frame whose document
 // lives in this process, InProcessFrame, and a placeholder for one hosted elsewhere,
-// OutOfProcessFrame). FrameClient answers every structural question of the tree; FrameOwner is
+// ProxyFrame). FrameClient answers every structural question of the tree; FrameOwner is
 // what holds a nested frame in its parent's document.
 //
 //   Frame* top = frame->Top();                 // the client's answer, or the frame itself
@@ -38,6 +38,7 @@ class LinkResource;
 class Page;
 class PageClient;
 class PageSettings;
+class ProxyFrameView;
 class SecurityState;
 class WindowObject;
 
@@ -134,6 +135,9 @@ class FrameOwner {
   // none).
   virtual FrameView* EmbeddedContentView() const { return nullptr; }
   virtual void SetEmbeddedContentView(FrameView* view) {}
+  // The same for a content frame held in another process: the view of its proxy frame.
+  virtual ProxyFrameView* EmbeddedProxyView() const { return nullptr; }
+  virtual void SetEmbeddedProxyView(ProxyFrameView* view) {}
   // Whether the owner shows its frame nowhere (the nested document then needs no rendering).
   virtual bool IsDisplayNone() const { return false; }
   // The name the owner gives its frame (the null string for none): the frame takes it when the

@@ -17,6 +17,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
+#include "engine/frame/proxy_frame.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/layout/layout_node.h"
 
@@ -56,7 +57,18 @@ FrameOwnerElement::FrameOwnerElement(QualifiedName* tag, Document* document)
 
 void FrameOwnerElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(content_frame_);
+  tracer->TraceMember(embedded_proxy_view_);
   HtmlElement::Trace(tracer);
+}
+
+void FrameOwnerElement::SetEmbeddedProxyView(ProxyFrameView* view) {
+  if (embedded_proxy_view_ == view) return;
+  if (embedded_proxy_view_ != nullptr) embedded_proxy_view_->set_attached(false);
+  embedded_proxy_view_ = view;
+  if (view != nullptr) view->set_attached(true);
+  // The box shows the other process's pixels now, or nothing.
+  if (GetLayoutNode() != nullptr)
+    MarkForStyleRecalc(kNodeLocalStyleChange, StyleChangeReason("embedded view changed"));
 }
 
 int32_t FrameOwnerElement::ConnectedSubframeCount(const Node* node) {

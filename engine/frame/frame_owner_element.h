@@ -55,6 +55,8 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // and, when the element has a layout node, the node repaints, the new view goes under the view
   // of the frame showing the node's document and the node-observer cache hears of the node.
   void SetEmbeddedContentView(FrameView* view) override;
+  ProxyFrameView* EmbeddedProxyView() const override { return embedded_proxy_view_; }
+  void SetEmbeddedProxyView(ProxyFrameView* view) override;
   // The value of the element's name attribute (the null string without one).
   RefString FrameName() const override;
 
@@ -74,7 +76,9 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // changed.
   void DidChangeOwnerProperties();
   // True while the element shows no view of its frame.
-  bool IsDisplayNone() const override { return embedded_view_ == nullptr; }
+  bool IsDisplayNone() const override {
+    return embedded_view_ == nullptr && embedded_proxy_view_ == nullptr;
+  }
   // Navigates the content frame, or asks the element's frame client for one: true when a
   // navigation or a frame was started. No frame is made under a subtree whose frames are being
   // disconnected, nor past the page's subframe limit.
@@ -95,6 +99,7 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
 
   Frame* content_frame_ = nullptr;
   FrameView* embedded_view_ = nullptr;
+  ProxyFrameView* embedded_proxy_view_ = nullptr;
   // The page whose subframe count this element's frame raised.
   Page* counted_page_ = nullptr;
 };

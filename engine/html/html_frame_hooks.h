@@ -70,6 +70,18 @@ struct HyperlinkLoadRequest {
   bool no_opener = false;
 };
 
+// The navigation a form submission asks of the frame of the form's document: the URL (for GET
+// with the entries as its query), the method (0 GET, 1 POST), the body and its content type for
+// POST, the target frame name (empty: the form's own frame), and the event behind it.
+struct FormSubmissionLoadRequest {
+  std::string url;
+  int32_t method = 0;
+  std::string body;
+  std::string content_type;
+  RefString target;
+  Event* triggering_event = nullptr;
+};
+
 class HtmlFrameHooks {
  public:
   virtual ~HtmlFrameHooks() = default;
@@ -234,6 +246,16 @@ class HtmlFrameHooks {
   // `destination_url`.
   virtual void SendHyperlinkPing(Document& document, const std::string& ping_url,
                                  const std::string& destination_url) {}
+
+  // Form submission. The frame of `document` navigates the frame `request.target` names (found as
+  // a navigation target from it), or, when none is found and the user's gesture or the page's
+  // settings allow a new window, itself; a frame of another process is asked to navigate. The
+  // default goes nowhere.
+  virtual void NavigateForFormSubmission(Document& document,
+                                         const FormSubmissionLoadRequest& request) {}
+  // The frame's loader client hears that a submit event is about to be dispatched for a form of
+  // `document`.
+  virtual void WillSendSubmitEvent(Document& document) {}
 };
 
 // Bits of HtmlFrameHooks::WindowSettingsOf: windows may open without a user gesture; the

@@ -30,6 +30,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/events/input_event.h"
+#include "engine/html/forms/before_text_inserted_event.h"
 #include "engine/html/events/static_range.h"
 #include "engine/html/events/text_event.h"
 
@@ -448,10 +449,21 @@ bool FrameEditor::InsertThroughTyping(const RefString& text, bool select_inserte
     shown = SelectionForCommand(nullptr);
     if (!shown.IsContentEditable()) return false;
   }
+  // A text control may shorten the text to what its length limit leaves; nothing left to insert
+  // leaves the content as it is.
+  RefString inserted = text;
+  if (Element* root = shown.EditingRoot(); root != nullptr && root->IsInShadowTree()) {
+    auto* before = BeforeTextInsertedEvent::Create(text);
+    (void)root->DispatchTrustedEvent(before);
+    inserted = before->text();
+    if (inserted.IsEmpty() && !text.IsEmpty()) return true;
+    shown = SelectionForCommand(nullptr);
+    if (!shown.IsContentEditable()) return false;
+  }
   TypingEdit* typing = TypingEditFor(shown, input_type);
   typing->set_composition_kind(composition_kind);
   RefString style = typing_style_ != nullptr ? typing_style_->AsText() : RefString();
-  if (!typing->InsertText(shown, text, select_inserted, input_type, style)) return false;
+  if (!typing->InsertText(shown, inserted, select_inserted, input_type, style)) return false;
   AfterEditApplied(typing);
   return true;
 }

@@ -24,6 +24,7 @@
 #include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
+#include "engine/frame/proxy_frame.h"
 #include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/page/frame_font_hooks.h"
@@ -152,6 +153,12 @@ Frame* HyperlinkTarget(InProcessFrame* frame, const RefString& name) {
   if (EqualsIgnoringAsciiCase(name, "_top")) return frame->Top();
   if (EqualsIgnoringAsciiCase(name, "_blank")) return nullptr;
   return frame->FindNavigationTarget(name, frame);
+}
+
+// The frame a form of `frame`'s document submits into: the one its target names as seen from
+// `frame` (the keywords included), or null when it names none (a new window would be needed).
+Frame* FindFrameForNavigation(InProcessFrame* frame, const RefString& target) {
+  return HyperlinkTarget(frame, target);
 }
 
 class FrameHtmlHooks final : public HtmlFrameHooks {
@@ -454,6 +461,45 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
       return;
     }
     static_cast<InProcessFrame*>(target)->NavigateForHyperlink(&document, request);
+  }
+
+  void NavigateForFormSubmission(Document& document,
+                                 const FormSubmissionLoadRequest& request) override {
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame == nullptr || frame->page() == nullptr) return;
+    Frame* target = FindFrameForNavigation(frame, request.target);
+    if (target == nullptr) {
+      // A target that names no frame is the form's own frame when a new window could open.
+      const bool pop_ups_allowed =
+          UserActivationScope::IsProcessingUserGesture() ||
+          (frame->window() != nullptr &&
+           (WindowSettingsOf(*frame->window()) & kWindowSettingPopUpsAllowed) != 0);
+      if (!pop_ups_allowed) return;
+      target = frame;
+    }
+    if (!Frame::CanAccess(frame, target)) return;
+    // A frame of another process gets the whole request, body and all, through its client.
+    if (!target->IsInProcess()) {
+      FrameLoadRequest load;
+      load.url = request.url;
+      load.requestor_origin = document.origin().ToString();
+      load.method = request.method == 0 ? "GET" : "POST";
+      load.body = request.body;
+      load.content_type = request.content_type;
+      static_cast<ProxyFrame*>(target)->NavigateWithRequest(load);
+      return;
+    }
+    if (request.method != 0) {
+      // FIXME: navigations of this process carry no request body yet; a POST submission is
+      // refused with a warning rather than sent as a GET that would lose its entries.
+      frame->ReportNavigationWarning("The form was not submitted: POST submissions are not "
+                                     "supported yet.");
+      return;
+    }
+    HyperlinkLoadRequest load;
+    load.request.url = request.url;
+    load.triggering_event = request.triggering_event;
+    static_cast<InProcessFrame*>(target)->NavigateForHyperlink(&document, load);
   }
 
   void DownloadFromHyperlink(Document& document, const HyperlinkResourceRequest& request,

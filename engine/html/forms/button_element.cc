@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
@@ -101,10 +102,21 @@ void ButtonElement::OnAttributeChanged(const AttributeChange& change) {
 void ButtonElement::DefaultEventHandler(Event* event) {
   const ButtonNames& names = Names();
   const InternedString& type = event->interned_type();
-  // 1. FIXME: activation (DOMActivate) of an enabled submit or reset button with a form owner
-  // prepares the form's submission with this button as the submitter, or resets the form, and
-  // marks the event handled, once form submission and reset are built; until then activation
-  // does nothing of its own and the event is left unhandled.
+  // 1. Activation of an enabled submit or reset button with a form owner submits the form with
+  // this button as the submitter, or resets it.
+  if (type == GetEventTypeNames().dom_activate && !IsDisabledFormControl()) {
+    FormElement* form = form_owner();
+    if (form != nullptr && type_ == kButtonTypeSubmit) {
+      form->PrepareForSubmission(event, this);
+      event->SetFlag(kEventDefaultHandled);
+      return;
+    }
+    if (form != nullptr && type_ == kButtonTypeReset) {
+      form->Reset();
+      event->SetFlag(kEventDefaultHandled);
+      return;
+    }
+  }
   // 2. Space presses the button and clicks it on release; Enter clicks it at once.
   if (IsKeyboard(*event)) {
     auto* key = static_cast<KeyboardEvent*>(event);

@@ -37,6 +37,7 @@
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/radio_node_list.h"
+#include "engine/html/forms/text_area_element.h"
 #include "engine/html/forms/text_control_bindings.h"
 
 namespace engine {
@@ -111,11 +112,20 @@ FormAssociation* AssociationOfObject(const v8::FunctionCallbackInfo<v8::Value>& 
   v8::Local<v8::Object> wrapper = element.As<v8::Object>();
   if (wrapper->InternalFieldCount() < 2) return nullptr;
   WrappableObject* native = NativeOfWrapper(wrapper);
-  if (native == nullptr || native->GetWrapperTypeRecord() != &InputElement::kWrapperTypeRecord) {
-    return nullptr;
-  }
+  if (native == nullptr) return nullptr;
+  if (native->GetWrapperTypeRecord() == &TextAreaElement::kWrapperTypeRecord)
+    return static_cast<TextAreaElement*>(native);
+  if (native->GetWrapperTypeRecord() != &InputElement::kWrapperTypeRecord) return nullptr;
   return static_cast<InputElement*>(native);
 }
+
+}  // namespace
+
+// The validity object of a text area (text_area_bindings.cc): the same ValidityState objects the
+// inputs have.
+void ReturnTextAreaValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+namespace {
 
 template <bool (ValidityState::*kFlag)() const>
 void ValidityFlagGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -553,6 +563,46 @@ void FormReportValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(valid);
 }
 
+// submit(): the form's submission without validation or submit event.
+void FormSubmitMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (FormElement* form = HolderOf<FormElement>(info)) form->Submit(nullptr, nullptr);
+}
+
+void FormResetMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (FormElement* form = HolderOf<FormElement>(info)) form->Reset();
+}
+
+// requestSubmit(submitter): the submitter must be a submit button of this form (a TypeError
+// otherwise, NotFoundError (8) for another form's); then as a click on it.
+void FormRequestSubmitMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FormElement* form = HolderOf<FormElement>(info);
+  if (form == nullptr) return;
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "HTMLFormElement",
+                           "requestSubmit");
+  FormControlElement* submitter = nullptr;
+  if (info.Length() >= 1 && !info[0]->IsUndefined() && !info[0]->IsNull()) {
+    WrappableObject* native =
+        info[0]->IsObject() && info[0].As<v8::Object>()->InternalFieldCount() >= 2
+            ? NativeOfWrapper(info[0].As<v8::Object>())
+            : nullptr;
+    submitter = dynamic_cast<FormControlElement*>(native);
+    bool is_submit_button = submitter != nullptr && submitter->CanBeSuccessfulSubmitButton();
+    if (auto* input = dynamic_cast<InputElement*>(submitter)) {
+      const RefString& type = input->type_keyword().string();
+      is_submit_button = type.EqualsCString("submit") || type.EqualsCString("image");
+    }
+    if (!is_submit_button) {
+      errors.ThrowTypeError("The specified element is not a submit button.");
+      return;
+    }
+    if (submitter->form_owner() != form) {
+      errors.ThrowDomException(8, "The specified element is not owned by this form element.");
+      return;
+    }
+  }
+  form->RequestSubmit(submitter);
+}
+
 const MemberEntry kFormAccessors[] = {
     {"elements", &ElementsGetter, nullptr, nullptr, nullptr, kReader},
     {"length", &FormLengthGetter, nullptr, nullptr, nullptr, kReader},
@@ -561,6 +611,9 @@ const MemberEntry kFormAccessors[] = {
 const MethodEntry kFormMethods[] = {
     {"checkValidity", &FormCheckValidityMethod, 0, kMethod},
     {"reportValidity", &FormReportValidityMethod, 0, kMethod},
+    {"submit", &FormSubmitMethod, 0, kMethod},
+    {"reset", &FormResetMethod, 0, kMethod},
+    {"requestSubmit", &FormRequestSubmitMethod, 0, kMethod},
 };
 
 // form[name]: the control of that name or id (a RadioNodeList for several), else the one the
@@ -794,5 +847,9 @@ const WrapperTypeRecord FormControlsCollection::kWrapperTypeRecord = {
 const WrapperTypeRecord RadioNodeList::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &RadioNodeListTemplate,   nullptr, nullptr, nullptr,
     "RadioNodeList",        kWrapperClassIdOther << 1};
+
+void ReturnTextAreaValidity(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnElementBoundObject(info, &kValidityStateRecord, "kiln.textarea.validity");
+}
 
 }  // namespace engine

@@ -97,6 +97,8 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   bool IsSuccessfulSubmitButton() const {
     return CanBeSuccessfulSubmitButton() && !IsDisabledFormControl();
   }
+  // The control's part of its form's reset (a subclass puts its value back to the default).
+  virtual void ResetImpl() {}
   // Whether the control is a form owner's candidate default button (a submit button).
   virtual bool CanBeDefaultButton() const { return false; }
   virtual bool SupportsAutofocus() const { return false; }

@@ -59,6 +59,7 @@ void FormElement::Trace(GcTracer* tracer) const {
   for (Element* control : associated_controls_) tracer->TraceMember(control);
   for (const auto& [name, element] : past_names_) tracer->TraceMember(element);
   tracer->TraceMember(radio_button_groups_);
+  tracer->TraceMember(planned_navigation_);
   HtmlElement::Trace(tracer);
 }
 

@@ -8,8 +8,12 @@
 //   const std::vector<Element*>& controls = form->AssociatedElements();   // rebuilt if dirty
 //   engine::FormNamedItem item = form->NamedItem(InternedString("colour"));
 //
-// Submission and reset are not built yet (FIXME in the bindings: no submit() or reset()). Main
-// thread only.
+// Validation, submission and reset live in form_element_submission.cc: checkValidity and
+// reportValidity walk a copy of the listed elements (their invalid events may change it); a
+// submission validates (unless novalidate or formnovalidate), dispatches the submit event, builds
+// a FormSubmission and asks the frame to navigate (or closes the dialog of a dialog form). The
+// in-submission and in-submit-event bytes guard against re-entry and are restored on every path.
+// Main thread only.
 
 #ifndef ENGINE_HTML_FORMS_FORM_ELEMENT_H_
 #define ENGINE_HTML_FORMS_FORM_ELEMENT_H_
@@ -20,7 +24,9 @@
 #include <vector>
 
 #include "engine/dom/nodes/element.h"
+#include "engine/html/forms/form_control_element.h"
 #include "engine/html/forms/form_controller.h"
+#include "engine/html/forms/form_submission.h"
 
 namespace engine {
 
@@ -29,6 +35,27 @@ class RadioGroupRegistry;
 
 // Counted when named access finds an element only through the past-names map.
 inline constexpr uint16_t kFormPastNameFeature = 247;
+
+// Features the submission and validation count.
+inline constexpr uint16_t kFormSubmissionFeature = 442;
+inline constexpr uint16_t kMixedContentFormSubmissionFeature = 441;
+inline constexpr uint16_t kFormValidationFeature = 1291;
+inline constexpr uint16_t kReportValidityFeature = 1292;
+inline constexpr uint16_t kReportValidityInvalidFeature = 1293;
+inline constexpr uint16_t kReportValidityShownFeature = 1294;
+inline constexpr uint16_t kControlStateBlocksSubmissionFeature = 1767;
+
+// The sandbox flag that forbids form submission.
+inline constexpr uint32_t kSandboxForms = 0x08;
+
+// The control flag whose controls block a submission while the switch below is on.
+inline constexpr uint8_t kControlBlocksSubmissionFlag = 0x80;
+// A process-wide switch: when on, a control carrying kControlBlocksSubmissionFlag stops the
+// submission with an error event at the form.
+struct ControlStateBlocksSubmissionSwitch {
+  bool on = false;
+  static ControlStateBlocksSubmissionSwitch& Current();
+};
 
 // What FormElement::NamedItem finds: nothing, one element, or a live list of several.
 struct FormNamedItem {
@@ -109,6 +136,42 @@ class FormElement : public HtmlElement, public StatefulForm {
   RadioGroupRegistry* EnsureRadioButtonGroups();
 
   bool NoValidate();
+
+  // Validation (form_element_submission.cc). Walks a copy of the listed elements: each form
+  // control owned by this form checks its validity with `mode` (kCheckValidityDispatchInvalidEvent
+  // fires invalid events; controls whose event was not cancelled go to `unhandled`). True when a
+  // control was invalid; without a list and with no events the first invalid control ends the walk.
+  bool CheckInvalidControlsAndCollectUnhandled(std::vector<FormControlElement*>* unhandled,
+                                               CheckValidityEventBehavior mode);
+  // checkValidity: true when no control is invalid (invalid events fire).
+  bool CheckValidity();
+  // reportValidity: as CheckValidity; the first unhandled invalid control that can take the focus
+  // shows its message, those that cannot are named on the console.
+  bool ReportValidity();
+  // False once a control owned by the form validates and is invalid.
+  bool IsValidForPseudoClass();
+
+  // Submission. Implicit submission (Enter in a text field): the first submit button is clicked;
+  // from a trigger, a disabled first button blocks it, and without a button the form submits only
+  // when exactly one field blocks implicit submission.
+  void SubmitImplicitly(Event* event, bool from_trigger);
+  // The submit algorithm: validation, the submit event, then Submit.
+  void PrepareForSubmission(Event* event, FormControlElement* submitter);
+  // Builds the submission and acts on it (script's submit() runs it with neither argument).
+  void Submit(Event* event, FormControlElement* submitter);
+  // The checks before navigating (empty action, sandbox, policy, javascript: URLs), then the
+  // navigation of the target frame.
+  void ScheduleSubmissionNavigation(FormSubmission* submission);
+  // reset(): the reset event, then every control's reset unless it was cancelled.
+  void Reset();
+  // requestSubmit(submitter): as a click on the submitter (null: none).
+  void RequestSubmit(FormControlElement* submitter);
+
+  FormSubmissionAttributes& attributes() { return attributes_; }
+  FormSubmission* planned_navigation() const { return planned_navigation_; }
+  bool is_in_submission() const { return is_in_submission_ != 0; }
+  bool is_in_submit_event() const { return in_submit_event_ != 0; }
+
   Element* CreateBareClone() override;
   // Clones keep the demoted bit.
   void CopyNonAttributeState(Element* source) override;
@@ -135,7 +198,16 @@ class FormElement : public HtmlElement, public StatefulForm {
   void CollectAssociatedElements(Node* start, std::vector<Element*>* out) const;
   Node* AssociatedElementsWalkStart() const;
 
+  // Adds a console message of `source` and `level` with `text` to the document's console.
+  void AddConsoleMessage(int32_t source, int32_t level, const std::string& text);
+  // The sandboxed-form message with `url`; true when the document's sandbox forbids forms.
+  bool RefusedBySandbox(const std::string& url);
+
   uint8_t state_ = 0;
+  FormSubmissionAttributes attributes_;
+  FormSubmission* planned_navigation_ = nullptr;
+  uint8_t is_in_submission_ = 0;
+  uint8_t in_submit_event_ = 0;
   std::vector<Element*> associated_controls_;
   std::vector<std::pair<RefString, Element*>> past_names_;
   RadioGroupRegistry* radio_button_groups_ = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/html/forms/option_group_element.h"
 #include "engine/html/forms/select_collections.h"
 #include "engine/html/forms/select_element.h"
+#include "engine/html/forms/text_area_element.h"
 #include "runtime_base/markup/html_element_factory.h"
 
 namespace engine {
@@ -68,6 +69,7 @@ void InstallFormElementClasses() {
   Register(u"hr", &MakeHorizontalRuleElement);
   InstallFieldSetElementClasses();
   InstallButtonAndLabelElementClasses();
+  InstallTextAreaElementClass();
   RegisterFormCollectionCreators();
   RegisterSelectCollectionCreators();
   SetFileSelectionPathReader(&FileInputBehavior::PathsFromControlState);

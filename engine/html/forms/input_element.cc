@@ -604,6 +604,17 @@ void InputElement::ShowFocusAfterFocusing(int32_t selection_behavior) {
   TextControlElement::ShowFocusAfterFocusing(selection_behavior);
 }
 
+void InputElement::ResetImpl() {
+  // Note: the value mode's own reset steps (a file list emptied, a sanitised default) come with
+  // the types; here the value and checkedness leave their dirty state.
+  non_attribute_value_ = RefString();
+  value_dirty_ = false;
+  SetChecked(HasAttribute(GetFormNames().checked_attr));
+  checked_dirty_ = false;
+  MarkValidityDirty();
+  behavior_->ValueChangedForView();
+}
+
 void InputElement::SubtreeHasChanged() {
   if (!IsTextControl()) return;
   SetValueByUserEdit(behavior_->SanitizeValue(InnerEditorValue()));

@@ -58,6 +58,8 @@ class InputElement : public TextControlElement {
   bool value_dirty() const { return value_dirty_; }
   void SetValueDirty(bool dirty) { value_dirty_ = dirty; }
 
+  // The form's reset: the value and checkedness go back to their attributes, clean again.
+  void ResetImpl() override;
   // Sets the value: sanitised by the type, stored by the type with `events`.
   virtual void SetValue(const RefString& value, ValueChangeEventBehavior events);
   // The same; with kSetSelectionToEnd a changed value puts the caret at its end.

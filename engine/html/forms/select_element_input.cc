@@ -260,28 +260,8 @@ bool SelectElement::MenuListDefaultEventHandler(Event* event) {
 }
 
 void SelectElement::ImplicitSubmission(Event* underlying) {
-  FormElement* form = form_owner();
-  if (form == nullptr) return;
-  auto* controls =
-      static_cast<ElementCollection*>(form->EnsureCachedCollectionOfType(kFormControlsCollection));
-  // The first submit button that is not disabled is clicked.
-  // FIXME: the other controls' implicit-submission notice comes with the form's submission.
-  for (uint32_t i = 0; i < controls->Length(); ++i) {
-    auto* control = dynamic_cast<Element*>(controls->Item(i));
-    if (control == nullptr) continue;
-    bool submit = false;
-    if (auto* input = dynamic_cast<InputElement*>(control)) {
-      const RefString& type = input->type_keyword().string();
-      submit = type.EqualsCString("submit") || type.EqualsCString("image");
-    } else if (control->localName().string().EqualsCString("button")) {
-      RefString type = control->GetStoredAttribute(GetFormNames().type_attr);
-      submit = type.IsNull() || EqualsIgnoringAsciiCase(type, "submit");
-    }
-    if (!submit || control->IsDisabledFormControl()) continue;
-    DispatchSimulatedClick(control, underlying, SimulatedClickEvents::kClickOnly,
-                           SimulatedClickCreation::kFromUserAgent);
-    return;
-  }
+  // The form's first enabled submit button is clicked (a select is no trigger of its own).
+  if (FormElement* form = form_owner()) form->SubmitImplicitly(underlying, false);
 }
 
 bool SelectElement::HandleListBoxKeyDown(KeyboardEvent& event) {

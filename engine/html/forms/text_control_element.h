@@ -185,6 +185,10 @@ class TextControlElement : public StatefulFormControlElement {
 
  protected:
   bool IsFocusedElementOfDocument() const;
+  // Subclasses whose value a script or a reset sets forget that the last change was the user's.
+  void set_last_change_was_user_edit(bool value) { last_change_was_user_edit_ = value; }
+  // Forgets the value from before the first user edit.
+  void ClearValueBeforeFirstUserEdit() { value_before_first_user_edit_ = RefString(); }
 
  private:
   void CacheComputedSelection();

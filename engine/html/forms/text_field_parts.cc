@@ -104,7 +104,12 @@ ComputedStyle* TextFieldEditorElement::CustomStyleForLayout() {
   auto* control = dynamic_cast<FormControlElement*>(host);
   const bool writable =
       control != nullptr && !control->IsDisabledFormControl() && !control->IsReadOnly();
-  ApplyInnerEditorStyle(style, writable);
+  // A text area's lines wrap as its own style says, one under the other.
+  if (host->HasHtmlTagName(InternedString("textarea"))) {
+    ApplyMultiLineInnerEditorStyle(style, writable);
+  } else {
+    ApplyInnerEditorStyle(style, writable);
+  }
   return style;
 }
 
@@ -138,6 +143,15 @@ void ApplyInnerEditorStyle(ComputedStyle* style, bool writable) {
   SetWhiteSpace(style, kKeywordNowrap);
   SetKeyword(style, kPropertyOverflowX, kKeywordHidden);
   SetKeyword(style, kPropertyOverflowY, kKeywordHidden);
+  AdjustStyleForEditing(style);
+  SetStyleFlag(style, kUniqueStyleFlag, true);
+}
+
+void ApplyMultiLineInnerEditorStyle(ComputedStyle* style, bool writable) {
+  SetDisplayKind(style, kDisplayBlock);
+  if (const KeywordField* user_modify = KeywordFieldFor(kPropertyWebkitUserModify)) {
+    WriteKeywordField(*user_modify, style, writable ? kUserModifyPlainText : kUserModifyReadOnly);
+  }
   AdjustStyleForEditing(style);
   SetStyleFlag(style, kUniqueStyleFlag, true);
 }

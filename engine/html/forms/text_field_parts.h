@@ -56,6 +56,9 @@ class TextFieldEditorElement final : public HtmlElement {
 // (`writable`) or none, text kept on one line with its overflow clipped, adjusted for editing,
 // never shared.
 void ApplyInnerEditorStyle(ComputedStyle* style, bool writable);
+// The text area's editor: block display and plain-text editing (`writable`) or none, wrapping as
+// the inherited style says, never shared.
+void ApplyMultiLineInnerEditorStyle(ComputedStyle* style, bool writable);
 // A style edited as plain text keeps its spaces: normal and pre-line become pre-wrap, nowrap
 // becomes pre. Other styles are left as they are.
 void AdjustStyleForEditing(ComputedStyle* style);

@@ -1,0 +1,167 @@
+// ProxyFrame: the frame whose document is not held by this engine instance (it lives in another
+// process). It has no document, loader or layout of its own: it keeps its place in the frame
+// tree, the security context replicated from the process that hosts it, a record of window
+// proxies of the remote kind, a lightweight view its owner element embeds, an optional
+// compositing layer handle, and it forwards navigation to its ProxyFrameClient.
+//
+//   auto* proxy = engine::ProxyFrame::Create(client, page, owner);
+//   proxy->CreateView();                                // the owner element embeds its view
+//   proxy->NavigateWithRequest(request);                // the client carries it out
+//   proxy->Detach(engine::FrameDetachType::kRemoval);   // detach state 2 afterwards
+//
+// A frame made with the tree-parent constructor keeps its own tree client and records the
+// navigations asked of it (no client carries them out). Collected; main thread only.
+
+#ifndef ENGINE_FRAME_PROXY_FRAME_H_
+#define ENGINE_FRAME_PROXY_FRAME_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/memory/ref_counted_object.h"
+#include "engine/dom/nodes/security_state.h"
+#include "engine/frame/frame.h"
+#include "engine/frame/frame_load_request.h"
+
+namespace engine {
+
+class Event;
+class ProxyFrame;
+
+// A compositing layer shown for the frame in its owner's box, shared by reference count with the
+// compositor that made it.
+class CompositedLayerHandle : public base::RefCountedObject {};
+
+// What a proxy frame asks of the embedder that hosts its document elsewhere, besides the tree
+// answers of FrameClient.
+class ProxyFrameClient : public FrameClient {
+ public:
+  // Navigates the frame's document to `request` (the load type says whether it replaces).
+  virtual void Navigate(const FrameLoadRequest& request, bool replace_current_item) {}
+  // Posts `event` (a message event) to the frame's window for `target_origin` from `source`.
+  virtual void ForwardPostMessage(Event* event, const std::string& target_origin, Frame* source) {}
+  // The frame's view was made (true) or went (false).
+  virtual void VisibilityChanged(bool visible) {}
+  // The proxy frame finished its own detaching (its view and window proxies are gone).
+  virtual void ProxyFrameDetached() {}
+};
+
+// The view of a proxy frame: what its owner element shows in its box (the pixels come from the
+// process that hosts the document).
+class ProxyFrameView {
+ public:
+  explicit ProxyFrameView(ProxyFrame* frame);
+  void Trace(GcTracer* tracer) const;
+
+  ProxyFrame* frame() const { return frame_; }
+  bool attached() const { return attached_; }
+  void set_attached(bool attached) { attached_ = attached; }
+  // The owner element that still embeds this view forgets it; the view is no longer attached.
+  void Dispose();
+
+ private:
+  ProxyFrame* frame_;
+  bool attached_ = false;
+};
+
+// The window proxies a proxy frame gives scripts: of the remote kind (1), for the main world and
+// for isolated worlds by id. Scripts reach windows of other processes only through them.
+struct RemoteWindowProxies {
+  static constexpr int32_t kRemoteKind = 1;
+  ProxyFrame* frame = nullptr;
+  int32_t kind = kRemoteKind;
+  bool has_main_world_proxy = false;
+  std::map<int32_t, bool> isolated_world_proxies;
+  // Drops every proxy (the frame detaches).
+  void ClearForClose() {
+    has_main_world_proxy = false;
+    isolated_world_proxies.clear();
+  }
+};
+
+// The frame-side record: the frame it stands for (cleared when the frame detaches) and the
+// entries the frame's embedder keeps for it.
+struct ProxyFrameRecord {
+  ProxyFrame* frame = nullptr;
+  std::vector<int64_t> entries;
+};
+
+class ProxyFrame final : public Frame {
+ public:
+  // A proxy frame for `client` (may be null) on `page` (may be null), registered with `owner`,
+  // or as the page's main frame without one.
+  static ProxyFrame* Create(ProxyFrameClient* client, Page* page, FrameOwner* owner);
+  struct WithClient {
+    ProxyFrameClient* client;
+  };
+  ProxyFrame(WithClient client, Page* page, FrameOwner* owner);
+  // Joins the tree as the last child of `parent` (may be null) on `page` (may be null).
+  ProxyFrame(Frame* parent, Page* page, FrameOwner* owner);
+  ~ProxyFrame() override;
+
+  void Trace(GcTracer* tracer) const override;
+  bool IsInProcess() const override { return false; }
+  const SecurityState* GetSecurityContext() const override;
+
+  // Navigates to `url` for `origin_document` (may be null): a frame-load request with the
+  // navigation's request modes, the requestor origin from the document's URL, and the replace
+  // flag; the client gets it with the current gesture state. Without a client it is recorded.
+  void Navigate(Document* origin_document, const std::string& url, bool replace_current_item,
+                bool user_gesture);
+  void NavigateTo(Document* initiator, const std::string& url, bool replace) override;
+  // Passes a copy of `request` with the current gesture state to the client (form submission
+  // into a proxy frame); recorded without a client.
+  void NavigateWithRequest(const FrameLoadRequest& request);
+  // Passes its arguments to the client's ForwardPostMessage.
+  void ForwardPostMessage(Event* event, const std::string& target_origin, Frame* source);
+
+  // Detaching: the state goes 0 -> 1 -> 2; afterwards the frame has no client, page, owner or
+  // view. Children are detached first, with script forbidden.
+  void Detach(FrameDetachType type) override;
+  // Detaches every child frame (collected first, in order, so the walk is stable).
+  void DetachChildren();
+  // Detaches the children; whether the frame still has a page afterwards.
+  bool DetachChildrenAndCheckPage();
+
+  // Makes the view when the owner is a local element: the client hears it is visible, and an
+  // owner with a layout node embeds the view.
+  void CreateView();
+  ProxyFrameView* view() const { return view_; }
+  // Takes a reference to `layer` (the old one released) and invalidates the owner element's
+  // style.
+  void SetLayer(base::RefPtr<CompositedLayerHandle> layer);
+  CompositedLayerHandle* layer() const { return layer_.get(); }
+
+  ProxyFrameClient* proxy_client() const { return proxy_client_; }
+  const RemoteWindowProxies& window_proxies() const { return window_proxies_; }
+  RemoteWindowProxies& window_proxies() { return window_proxies_; }
+  const ProxyFrameRecord& frame_record() const { return frame_record_; }
+
+  // The origin and sandbox flags the hosting process reports for the frame's document; flags only
+  // grow, and those that sandbox the origin make an origin given opaque.
+  void ReplicateSecurityContext(base::RefPtr<runtime_base::SecurityOrigin> origin,
+                                uint32_t sandbox_flags);
+  // The navigations asked of a frame without a client, in order.
+  const std::vector<std::string>& requested_navigations() const { return requested_navigations_; }
+
+ private:
+  void Init();
+
+  ProxyFrameClient* proxy_client_ = nullptr;
+  ProxyFrameView* view_ = nullptr;
+  FrameSecurityState* security_state_ = nullptr;
+  base::RefPtr<CompositedLayerHandle> layer_;
+  RemoteWindowProxies window_proxies_;
+  ProxyFrameRecord frame_record_;
+  std::vector<std::string> requested_navigations_;
+};
+
+// Invalidates `element`'s style for a change of the state it shows (its frame's layer).
+void InvalidateForStateChange(Element& element);
+
+}  // namespace engine
+
+#endif  // ENGINE_FRAME_PROXY_FRAME_H_

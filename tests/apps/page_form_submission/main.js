@@ -1,0 +1,86 @@
+// A page served by a loopback server focuses its textarea and says it is ready; the window's
+// caption then changes, and the desktop scenario types "hixy" into the textarea, whose maxlength
+// keeps the first three. The page then exercises its forms and posts what it saw; submitting the valid GET form loads the server's
+// second page, which posts its location.search. Each post is printed as one JSON line; the
+// application quits once the second page spoke.
+'use strict';
+const http = require('http');
+const { app } = process._linkedBinding('application');
+const { DesktopWindow } = process._linkedBinding('desktop_window');
+const { PageViewContainer } = process._linkedBinding('page_view_container');
+
+const first = `<!doctype html><body>
+<textarea id="typed" required maxlength="3"></textarea>
+<form id="invalid" action="/never"><input name="who" required><button id="go">Go</button></form>
+<form id="resettable"><textarea id="area" name="a">default text</textarea>
+<button id="undo" type="reset">Reset</button></form>
+<form id="valid" action="/second"><input name="q" value="a b&c">
+<textarea name="note">line one
+line two</textarea><button id="send" name="via" value="button">Send</button></form>
+<script>
+const $ = (id) => document.getElementById(id);
+const typed = $('typed');
+let inputs = 0;
+typed.addEventListener('input', () => ++inputs);
+typed.focus();
+const seen = { textAreaClass: typed instanceof HTMLTextAreaElement,
+               missingBefore: typed.validity.valueMissing };
+function rest() {
+seen.typedValue = typed.value;
+seen.inputEvents = inputs;
+seen.missingAfter = typed.validity.valueMissing;
+
+let invalidEvents = 0;
+let submitEvents = 0;
+$('invalid').querySelector('input').addEventListener('invalid', () => ++invalidEvents);
+$('invalid').addEventListener('submit', () => ++submitEvents);
+$('go').click();
+seen.invalidEvents = invalidEvents;
+seen.submitEventsWhenInvalid = submitEvents;
+
+const area = $('area');
+area.value = 'changed';
+let resets = 0;
+$('resettable').addEventListener('reset', () => ++resets);
+$('undo').click();
+seen.resetEvents = resets;
+seen.afterReset = area.value;
+pageChannel.post('seen', JSON.stringify(seen));
+$('send').click();
+}
+// The desktop types "hixy" once the page said it is ready (the fourth key finds no room under
+// maxlength); its release starts the rest.
+typed.addEventListener('keyup', (event) => { if (event.key === 'y') setTimeout(rest, 0); });
+pageChannel.post('ready');
+</script></body>`;
+
+const second = `<!doctype html><script>
+pageChannel.post('seen', JSON.stringify({ path: location.pathname, search: location.search }));
+</script>`;
+
+const server = http.createServer((request, response) => {
+  response.writeHead(200, { 'Content-Type': 'text/html' });
+  response.end(request.url.startsWith('/second') ? second : first);
+});
+
+const kept = [];
+app.on('ready', () => {
+  server.listen(0, '127.0.0.1', () => {
+    const window = new DesktopWindow({ initialWidth: 600, initialHeight: 400 });
+    const container = new PageViewContainer();
+    container.setPlacement({ x: 0, y: 0, width: 600, height: 400 });
+    window.setAttachedView(container);
+    window.reveal();
+    const view = container.pageView;
+    kept.push(window, container, view);
+    view.once('ready', () => window.setCaption('Form submission ready'));
+    view.on('seen', (event, seen) => {
+      console.log(seen);
+      if (JSON.parse(seen).search !== undefined) {
+        server.close();
+        app.quit();
+      }
+    });
+    view.navigate(`http://127.0.0.1:${server.address().port}/`);
+  });
+});
