@@ -45,46 +45,6 @@ const SubmissionNames& Names() {
 
 std::string Utf8(const RefString& text) { return RefStringToUtf8(text); }
 
-// Line breaks of an entry become CR LF (a lone CR or LF, and a CR LF pair, alike).
-std::string NormalizeNewlines(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (text[i] == '\n') {
-      out += "\r\n";
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-void AppendUrlEncoded(std::string* out, const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  for (unsigned char c : NormalizeNewlines(text)) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
-        c == '-' || c == '.' || c == '_') {
-      out->push_back(static_cast<char>(c));
-    } else if (c == ' ') {
-      out->push_back('+');
-    } else {
-      out->push_back('%');
-      out->push_back(kHex[c >> 4]);
-      out->push_back(kHex[c & 0xF]);
-    }
-  }
-}
-
-std::string EntryValue(const FormData::Entry& entry) {
-  if (entry.file == nullptr) return Utf8(entry.value);
-  const std::u16string& name = entry.file->name();
-  RefString text = MakeRefString16(name.data(), static_cast<uint32_t>(name.size()));
-  return Utf8(text);
-}
-
 // Whether `control` is a submit button: a button of type submit, or an input of type submit or
 // image.
 bool IsSubmitButton(const FormControlElement& control) {
@@ -139,41 +99,6 @@ runtime_base::ParsedUrl WithQuery(const runtime_base::ParsedUrl& url, const std:
   return runtime_base::ParsedUrl(text + "?" + query + fragment);
 }
 
-// A multipart body with a boundary made from the entries' count and length, checked not to
-// occur in any entry.
-std::string EncodeMultipart(const FormData& data, std::string* boundary) {
-  std::string mark = "----KilnFormBoundary";
-  for (uint32_t attempt = 0;; ++attempt) {
-    *boundary = mark + std::to_string(data.entries().size()) + "x" + std::to_string(attempt);
-    bool clashes = false;
-    for (const FormData::Entry& entry : data.entries()) {
-      if (Utf8(entry.name).find(*boundary) != std::string::npos ||
-          EntryValue(entry).find(*boundary) != std::string::npos) {
-        clashes = true;
-      }
-    }
-    if (!clashes) break;
-  }
-  std::string body;
-  for (const FormData::Entry& entry : data.entries()) {
-    body += "--" + *boundary + "\r\nContent-Disposition: form-data; name=\"";
-    for (char c : NormalizeNewlines(Utf8(entry.name))) {
-      body += c == '"'    ? std::string("%22")
-              : c == '\r' ? "%0D"
-              : c == '\n' ? "%0A"
-                          : std::string(1, c);
-    }
-    body += "\"";
-    if (entry.file != nullptr) {
-      body += "; filename=\"" + EntryValue(entry) + "\"\r\nContent-Type: application/octet-stream";
-    }
-    body += "\r\n\r\n";
-    if (entry.file == nullptr) body += NormalizeNewlines(Utf8(entry.value));
-    body += "\r\n";
-  }
-  body += "--" + *boundary + "--\r\n";
-  return body;
-}
 
 }  // namespace
 
@@ -233,35 +158,62 @@ FormSubmission* FormSubmission::Create(FormElement& form,
   }
   if (submission->method_ == kFormMethodDialog) return submission;
 
-  // The entries, in the order of the listed controls.
+  // The entries, in the order of the listed controls, encoded in the first encoding the form
+  // accepts that the engine knows (its labels as written), else its document's; an encoding
+  // that cannot round-trip ASCII gives UTF-8.
+  runtime_base::TextEncoding encoding =
+      document != nullptr ? document->encoding_data().encoding : runtime_base::Utf8Encoding();
+  const std::string accepted = Utf8(copy.accept_charset());
+  for (size_t at = 0; at < accepted.size();) {
+    const size_t start = accepted.find_first_not_of(" \t\n\f\r", at);
+    if (start == std::string::npos) break;
+    size_t end = accepted.find_first_of(" \t\n\f\r", start);
+    if (end == std::string::npos) end = accepted.size();
+    runtime_base::TextEncoding named =
+        runtime_base::FindTextEncoding(std::string_view(accepted).substr(start, end - start));
+    if (named.IsValid()) {
+      encoding = named;
+      break;
+    }
+    at = end;
+  }
+  if (!encoding.IsValid() || !encoding.IsAsciiCompatible()) encoding = runtime_base::Utf8Encoding();
+  submission->form_data_ = MakeGarbageCollected<FormData>(encoding);
   std::vector<Element*> controls = form.AssociatedElements();
   for (Element* element : controls) {
     if (auto* control = dynamic_cast<FormControlElement*>(element))
-      AppendControlEntries(*control, submitter, &submission->form_data_);
+      AppendControlEntries(*control, submitter, submission->form_data_);
   }
 
   if (submission->method_ == kFormMethodGet) {
     // A GET of a non-HTTP URL (mailto:, data:, javascript:) keeps its URL as it is.
     if (submission->action_.SchemeIs("http") || submission->action_.SchemeIs("https") ||
         submission->action_.SchemeIs("file")) {
-      submission->action_ =
-          WithQuery(submission->action_, EncodeFormDataAsUrlEncoded(submission->form_data_));
+      submission->action_ = WithQuery(
+          submission->action_,
+          submission->form_data_->EncodeFormData(runtime_base::FormEncodingType::kUrlEncoded)
+              .FlattenBytes());
     }
     return submission;
   }
   switch (copy.encoding()) {
     case kFormEncodingUrlEncoded:
-      submission->body_ = EncodeFormDataAsUrlEncoded(submission->form_data_);
+      submission->body_ =
+          submission->form_data_->EncodeFormData(runtime_base::FormEncodingType::kUrlEncoded)
+              .FlattenBytes();
       submission->content_type_ = "application/x-www-form-urlencoded";
       break;
     case kFormEncodingPlainText:
-      submission->body_ = EncodeFormDataAsPlainText(submission->form_data_);
+      submission->body_ =
+          submission->form_data_->EncodeFormData(runtime_base::FormEncodingType::kPlainText)
+              .FlattenBytes();
       submission->content_type_ = "text/plain";
       break;
     case kFormEncodingMultipart: {
-      std::string boundary;
-      submission->body_ = EncodeMultipart(submission->form_data_, &boundary);
-      submission->content_type_ = "multipart/form-data; boundary=" + boundary;
+      // The file entries' contents stay out: a submission carries its body as bytes.
+      EncodedFormBody body = submission->form_data_->EncodeMultiPartFormData();
+      submission->body_ = body.FlattenBytes();
+      submission->content_type_ = "multipart/form-data; boundary=" + body.boundary();
       break;
     }
   }
@@ -269,29 +221,9 @@ FormSubmission* FormSubmission::Create(FormElement& form,
 }
 
 void FormSubmission::Trace(runtime_base::GcTracer* tracer) const {
-  form_data_.Trace(tracer);
+  tracer->TraceMember(form_data_);
   tracer->TraceMember(event_);
   tracer->TraceMember(form_);
-}
-
-std::string EncodeFormDataAsUrlEncoded(const FormData& data) {
-  std::string out;
-  for (const FormData::Entry& entry : data.entries()) {
-    if (!out.empty()) out += '&';
-    AppendUrlEncoded(&out, Utf8(entry.name));
-    out += '=';
-    AppendUrlEncoded(&out, EntryValue(entry));
-  }
-  return out;
-}
-
-std::string EncodeFormDataAsPlainText(const FormData& data) {
-  std::string out;
-  for (const FormData::Entry& entry : data.entries()) {
-    out +=
-        NormalizeNewlines(Utf8(entry.name)) + "=" + NormalizeNewlines(EntryValue(entry)) + "\r\n";
-  }
-  return out;
 }
 
 }  // namespace engine

@@ -87,7 +87,8 @@ class FormSubmission {
   const std::string& content_type() const { return content_type_; }
   // What a dialog method hands its dialog: the submitter's value (empty without submitter).
   const RefString& result() const { return result_; }
-  const FormData& form_data() const { return form_data_; }
+  // Null for a dialog submission, which collects no entries.
+  const FormData* form_data() const { return form_data_; }
   Event* event() const { return event_; }
   FormElement* form() const { return form_; }
 
@@ -98,17 +99,11 @@ class FormSubmission {
   std::string body_;
   std::string content_type_;
   RefString result_;
-  FormData form_data_;
+  FormData* form_data_ = nullptr;
   Event* event_ = nullptr;
   FormElement* form_ = nullptr;
 };
 
-// The entries as application/x-www-form-urlencoded text (names and values in UTF-8, spaces as
-// '+', line breaks as CR LF, file entries by their name).
-// Note: the call point submission encodes through; the entry list's own encodings replace it.
-std::string EncodeFormDataAsUrlEncoded(const FormData& data);
-// The entries as text/plain lines "name=value" ending in CR LF.
-std::string EncodeFormDataAsPlainText(const FormData& data);
 
 }  // namespace engine
 

@@ -80,17 +80,39 @@ TEST_F(FormSubmissionTest, PostBodiesByEncoding) {
   }
 }
 
-// A multipart body's boundary never occurs in an entry and closes the body.
-TEST_F(FormSubmissionTest, MultipartBoundaryAvoidsTheEntries) {
+// A multipart body closes with its boundary, which the content type names.
+TEST_F(FormSubmissionTest, MultipartBodiesCloseWithTheirBoundary) {
   FormElement* form = FilledForm({{"method", "post"}, {"enctype", "multipart/form-data"}});
-  // Two entries (q and note): the first boundary tried is taken by q's value.
-  SetAttr(form->AssociatedElements()[0], "value", "x----KilnFormBoundary2x0y");
   FormSubmission* submission = Submit(form, nullptr);
   const std::string boundary =
       submission->content_type().substr(std::string("multipart/form-data; boundary=").size());
-  EXPECT_EQ(boundary, "----KilnFormBoundary2x1");
+  ASSERT_FALSE(boundary.empty());
   const std::string& body = submission->body();
+  EXPECT_EQ(body.rfind("--" + boundary + "\r\n", 0), 0u) << body;
   EXPECT_EQ(body.substr(body.size() - boundary.size() - 6), "--" + boundary + "--\r\n");
+}
+
+// The entries take the first encoding of accept-charset that the engine knows; without one, or
+// with one that does not keep ASCII as it is, the document's (here UTF-8).
+TEST_F(FormSubmissionTest, AcceptCharsetChoosesTheEncoding) {
+  struct Case {
+    const char* accept;
+    const char* query;
+  } cases[] = {
+      {"no-such-thing latin1 utf-8", "q=%E9"},
+      {"UTF-8", "q=%C3%A9"},
+      {"utf-16le", "q=%C3%A9"},
+      {"", "q=%C3%A9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accept);
+    FormElement* form = Append(Root(), NewForm({{"action", "https://a.example/s"},
+                                                {"accept-charset", c.accept}}));
+    Append(form, NewInput({{"name", "q"}, {"value", "\xE9"}}));  // one Latin-1 character
+    FormSubmission* submission = Submit(form, nullptr);
+    EXPECT_EQ(submission->action().text(), std::string("https://a.example/s?") + c.query);
+    Root()->RemoveChildren();
+  }
 }
 
 TEST_F(FormSubmissionTest, MethodAndEncodingKeywords) {

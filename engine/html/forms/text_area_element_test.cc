@@ -188,14 +188,15 @@ TEST_F(TextAreaElementTest, FormDataHasHardWrapsAndDirection) {
   area->AppendToFormData(&data);
   ASSERT_EQ(data.entries().size(), 2u);
   EXPECT_EQ(Utf8Of(data.entries()[0].name), "t");
-  EXPECT_EQ(Utf8Of(data.entries()[0].value), "ab cd \nefghi\njk\nxy");
+  // The entry list keeps line breaks as CR LF.
+  EXPECT_EQ(Utf8Of(data.entries()[0].value), "ab cd \r\nefghi\r\njk\r\nxy");
   EXPECT_EQ(Utf8Of(data.entries()[1].name), "t.dir");
   EXPECT_EQ(Utf8Of(data.entries()[1].value), "ltr");
 
   SetAttr(area, "wrap", "soft");
   FormData soft;
   area->AppendToFormData(&soft);
-  EXPECT_EQ(Utf8Of(soft.entries()[0].value), "ab cd efghijk\nxy");
+  EXPECT_EQ(Utf8Of(soft.entries()[0].value), "ab cd efghijk\r\nxy");
 
   TextAreaElement* unnamed = NewArea();
   FormData none;
