@@ -1,0 +1,94 @@
+#include "engine/html/canvas/canvas_basic_2d_context.h"
+
+#include <math.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "engine/css/parser/simple_color_value.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/canvas/canvas_element.h"
+#include "gfx2d/canvas.h"
+#include "gfx2d/paint.h"
+
+namespace engine {
+namespace {
+
+class Basic2dFactory final : public CanvasContextFactory {
+ public:
+  CanvasContext* Create(CanvasElement* host, const CanvasContextCreationAttributes& attributes,
+                        Document*) override {
+    auto* context = MakeGarbageCollected<CanvasBasic2dContext>(host);
+    context->set_alpha(attributes.alpha);
+    return context;
+  }
+  CanvasContextKind kind() const override { return kCanvasContextKind2d; }
+};
+
+}  // namespace
+
+void CanvasBasic2dContext::ClearRect(double x, double y, double width, double height) {
+  DrawRect(x, y, width, height, 0, /*clear=*/true);
+}
+
+void CanvasBasic2dContext::FillRect(double x, double y, double width, double height) {
+  DrawRect(x, y, width, height, fill_color_, /*clear=*/false);
+}
+
+void CanvasBasic2dContext::DrawRect(double x, double y, double width, double height,
+                                    uint32_t color, bool clear) {
+  CanvasElement* canvas = host();
+  if (canvas == nullptr) return;
+  if (!isfinite(x) || !isfinite(y) || !isfinite(width) || !isfinite(height)) return;
+  if (width == 0 || height == 0) return;
+  // A negative size extends the other way.
+  if (width < 0) {
+    x += width;
+    width = -width;
+  }
+  if (height < 0) {
+    y += height;
+    height = -height;
+  }
+  CanvasDrawingBuffer* buffer = canvas->DrawingBuffer();
+  if (buffer == nullptr || buffer->canvas() == nullptr) return;
+  const gfx2d::Rect rect = gfx2d::Rect::MakeXYWH(static_cast<float>(x), static_cast<float>(y),
+                                                 static_cast<float>(width),
+                                                 static_cast<float>(height));
+  gfx2d::Paint paint;
+  // An opaque canvas clears to black.
+  paint.SetColor(clear ? (alpha() ? 0u : 0xff000000u) : color);
+  paint.SetBlendMode(clear ? gfx2d::BlendMode::kSrc : gfx2d::BlendMode::kSrcOver);
+  buffer->canvas()->DrawRect(rect, paint);
+  canvas->NoteDrawnRect(rect);
+}
+
+void CanvasBasic2dContext::SetFillStyle(const RefString& text) {
+  const std::string bytes = RefStringToUtf8(text);
+  uint32_t color;
+  if (!bytes.empty() &&
+      ParseSimpleColor(&color, bytes.data(), static_cast<uint32_t>(bytes.size()), false)) {
+    fill_color_ = color;
+  }
+}
+
+RefString CanvasBasic2dContext::FillStyle() const {
+  char text[48];
+  const uint32_t a = fill_color_ >> 24;
+  if (a == 255) {
+    snprintf(text, sizeof(text), "#%06x", fill_color_ & 0xffffff);
+  } else {
+    snprintf(text, sizeof(text), "rgba(%u, %u, %u, %g)", (fill_color_ >> 16) & 255,
+             (fill_color_ >> 8) & 255, fill_color_ & 255, a / 255.0);
+  }
+  RefString out;
+  MakeRefString(&out, text);
+  return out;
+}
+
+void InstallCanvasBasic2dContext() {
+  CanvasContextFactoryRegistry::Instance().Register(std::make_unique<Basic2dFactory>());
+}
+
+}  // namespace engine

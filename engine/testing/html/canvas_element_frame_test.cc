@@ -1,0 +1,111 @@
+// The canvas element in a rendered frame: its box, its drawing in the view's paint, its exports
+// from script, and the buffer decisions that need a frame.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/dom/nodes/document.h"
+#include "engine/html/canvas/canvas_element.h"
+#include "engine/testing/laid_out_page_fixture.h"
+#include "runtime_base/media/data_url.h"
+#include "gfx2d/png_codec.h"
+
+namespace engine {
+namespace {
+
+class CanvasElementFrameTest : public LaidOutPageTest {
+ protected:
+  void SetUp() override {
+    LaidOutPageTest::SetUp();
+    frame_ = NewFrame("https", "a.example");
+    saved_ = GetCanvasRenderingSettings();
+  }
+  void TearDown() override {
+    GetCanvasRenderingSettings() = saved_;
+    LaidOutPageTest::TearDown();
+  }
+  CanvasElement* Canvas(const std::string& id) { return static_cast<CanvasElement*>(ById(id)); }
+
+  CanvasRenderingSettings saved_;
+};
+
+TEST_F(CanvasElementFrameTest, CanvasTakesItsBitmapSizeAndShowsItsDrawing) {
+  ShowTextPage("<canvas id=c width=100 height=50></canvas><div id=after>x</div>");
+  EXPECT_EQ(Rect("c"), "0,0 100x50");
+  Run("const g = document.getElementById('c').getContext('2d');"
+      "g.fillStyle = '#3366cc'; g.fillRect(10, 10, 20, 20);");
+  Relayout();
+  PaintView();
+  // Inside the drawn square, and a pixel of the canvas left transparent over the white page.
+  EXPECT_EQ(Pixel(15, 15), 0xFF3366CCu);
+  EXPECT_EQ(Pixel(50, 40), 0xFFFFFFFFu);
+  // A new size lays the box out again.
+  Run("document.getElementById('c').width = 40");
+  Relayout();
+  EXPECT_EQ(Rect("c"), "0,0 40x50");
+}
+
+TEST_F(CanvasElementFrameTest, DataUrlIsAPngOfTheBitmapSize) {
+  ShowTextPage("<canvas id=c width=100 height=50></canvas><canvas id=z width=0></canvas>");
+  const std::string url =
+      Run("const g = document.getElementById('c').getContext('2d');"
+          "g.fillStyle = 'rgb(255, 0, 0)'; g.fillRect(0, 0, 100, 50);"
+          "document.getElementById('c').toDataURL()");
+  std::string type, charset, bytes;
+  ASSERT_TRUE(runtime_base::ParseDataUrl(runtime_base::ParsedUrl(url), &type, &charset, &bytes));
+  EXPECT_EQ(type, "image/png");
+  gfx2d::Bitmap decoded;
+  ASSERT_TRUE(gfx2d::DecodePng(bytes.data(), bytes.size(), &decoded));
+  EXPECT_EQ(decoded.width(), 100);
+  EXPECT_EQ(decoded.height(), 50);
+  EXPECT_EQ(decoded.GetColor(99, 49), 0xFFFF0000u);
+  // A canvas that cannot have pixels gives the empty data URL.
+  EXPECT_EQ(Run("document.getElementById('z').toDataURL()"), "data:,");
+  EXPECT_EQ(Run("document.getElementById('c').getContext('bogus')"), "null");
+  EXPECT_EQ(Run("document.getElementById('c').getContext('2d') === g"), "true");
+}
+
+TEST_F(CanvasElementFrameTest, OpaqueContextWithoutBufferPaintsBlack) {
+  ShowTextPage("<canvas id=c width=20 height=10></canvas>");
+  Run("document.getElementById('c').getContext('2d', {alpha: false})");
+  CanvasElement* canvas = Canvas("c");
+  // The opaque context notes the whole canvas as drawn; no buffer is made for that.
+  EXPECT_EQ(canvas->ExistingDrawingBuffer(), nullptr);
+  Relayout();
+  PaintView();
+  EXPECT_EQ(Pixel(5, 5), 0xFF000000u);
+  EXPECT_EQ(Pixel(25, 5), 0xFFFFFFFFu);
+}
+
+TEST_F(CanvasElementFrameTest, GpuBufferFromTheMinimumArea) {
+  ShowTextPage("<canvas id=c></canvas>");
+  CanvasElement* canvas = Canvas("c");
+  CanvasRenderingSettings& settings = GetCanvasRenderingSettings();
+  settings.gpu_canvases = true;
+  settings.recording_forced = false;
+  const struct {
+    int32_t min_area;
+    int32_t buffers_in_use;
+    int32_t criteria;
+    bool gpu;
+  } cases[] = {
+      {45'001, 0, 0, false},  // 300 x 150 is 45,000 pixels
+      {45'000, 0, 0, true},
+      {45'000, 100, 0, false},
+      {45'000, 100, 1, true},
+  };
+  for (const auto& c : cases) {
+    settings.min_accelerated_area = c.min_area;
+    settings.accelerated_buffer_count = c.buffers_in_use;
+    EXPECT_EQ(canvas->WantsGpuBuffer(c.criteria), c.gpu) << c.min_area << " " << c.buffers_in_use;
+  }
+  settings.accelerated_buffer_count = 0;
+  canvas->SetWidth(300);  // a reset: the next buffer follows the settings
+  ASSERT_NE(canvas->DrawingBuffer(), nullptr);
+  EXPECT_TRUE(canvas->DrawingBuffer()->surface()->IsAccelerated());
+  EXPECT_EQ(canvas->reported_memory(), 4 * 3 * 45'000);
+}
+
+}  // namespace
+}  // namespace engine
