@@ -262,14 +262,18 @@ size_t ImageData::PixelByteLength() const {
 v8::Local<v8::Object> ImageData::Wrap(v8::Isolate* isolate,
                                       v8::Local<v8::Object> creation_context) {
   v8::Local<v8::Object> wrapper = WrappableObject::Wrap(isolate, creation_context);
-  if (wrapper.IsEmpty() || Data() == nullptr) return wrapper;
+  if (wrapper.IsEmpty() || !DefineDataProperty(isolate, wrapper)) return {};
+  return wrapper;
+}
+
+bool ImageData::DefineDataProperty(v8::Isolate* isolate, v8::Local<v8::Object> wrapper) {
+  if (Data() == nullptr) return true;
   v8::Local<v8::Value> data = WrapNative(Data(), wrapper, isolate);
-  if (data.IsEmpty()) return {};
+  if (data.IsEmpty()) return false;
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::String> name = v8::String::NewFromUtf8Literal(isolate, "data",
                                                               v8::NewStringType::kInternalized);
-  if (!wrapper->DefineOwnProperty(context, name, data, v8::ReadOnly).FromMaybe(false)) return {};
-  return wrapper;
+  return wrapper->DefineOwnProperty(context, name, data, v8::ReadOnly).FromMaybe(false);
 }
 
 void ImageData::Trace(GcTracer* tracer) const { tracer->TraceMember(array_); }

@@ -96,6 +96,9 @@ class ImageData final : public WrappableObject, public ImageDataPixels {
 
   // Binds the wrapper and defines its read-only `data` property for the 8-bit storage.
   v8::Local<v8::Object> Wrap(v8::Isolate* isolate, v8::Local<v8::Object> creation_context) override;
+  // Defines the read-only `data` property on `wrapper` (nothing for other storage formats);
+  // false when it cannot be defined.
+  bool DefineDataProperty(v8::Isolate* isolate, v8::Local<v8::Object> wrapper);
   void Trace(GcTracer* tracer) const override;
 
  private:

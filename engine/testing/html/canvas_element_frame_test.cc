@@ -107,5 +107,49 @@ TEST_F(CanvasElementFrameTest, GpuBufferFromTheMinimumArea) {
   EXPECT_EQ(canvas->reported_memory(), 4 * 3 * 45'000);
 }
 
+TEST_F(CanvasElementFrameTest, ScriptsMakePointsMatricesQuadsAndPixelData) {
+  ShowTextPage("<p>x</p>");
+  const struct {
+    const char* script;
+    const char* answer;
+  } cases[] = {
+      {"const p = new DOMMatrix([1, 2, 3, 4, 5, 6]).transformPoint({x: 1, y: 2});"
+       "[p.x, p.y, p.z, p.w].join()",
+       "12,16,0,1"},
+      {"new DOMMatrix().rotateAxisAngle(0, 0, 1, 90).is2D", "true"},
+      {"new DOMMatrix().translate(0, 0, 5).is2D", "false"},
+      {"try { DOMMatrix.fromMatrix({a: 2, m11: 3}); 'made' } catch (e) { e.name }", "TypeError"},
+      {"try { DOMMatrix.fromMatrix({is2D: true, m33: 2}); 'made' } catch (e) { e.name }",
+       "TypeError"},
+      {"DOMMatrix.fromMatrix({is2D: true}).isIdentity", "true"},
+      {"try { new DOMMatrix('translate(1em)'); 'made' } catch (e) { e.name }", "SyntaxError"},
+      {"new DOMMatrix('translate(10px, 5px)').e", "10"},
+      {"try { new DOMMatrix([1, 2, 3]); 'made' } catch (e) { e.name }", "TypeError"},
+      {"DOMMatrixReadOnly.fromFloat64Array(new Float64Array([1, 0, 0, 1, 7, 8])).f", "8"},
+      {"new DOMMatrix().scale(2).toFloat32Array()[5]", "2"},
+      {"const q = DOMQuad.fromRect({x: 1, y: 2, width: 3, height: 4});"
+       "[q.left, q.right, q.top, q.bottom, q.p3.x].join()",
+       "1,4,2,6,4"},
+      {"JSON.stringify(new DOMPoint(1, 2).toJSON())", "{\"x\":1,\"y\":2,\"z\":0,\"w\":1}"},
+      {"new DOMPoint(1, 2).matrixTransform({e: 10}).x", "11"},
+      {"const d = new ImageData(2, 3); [d.width, d.height, d.data.length].join()", "2,3,24"},
+      {"const r = new ImageData(2, 2); const before = r.data; r.data = null;"
+       "r.data === before && Object.getOwnPropertyDescriptor(r, 'data').writable",
+       "false"},
+      {"try { new ImageData(0, 10); 'made' } catch (e) { e.name }", "IndexSizeError"},
+      {"try { new ImageData(new Uint8ClampedArray(40), 3); 'made' } catch (e) { e.name }",
+       "IndexSizeError"},
+      {"try { new ImageData(new Uint8ClampedArray(40), 5, 3); 'made' } catch (e) { e.name }",
+       "IndexSizeError"},
+      {"new ImageData(new Uint8ClampedArray(40), 5).height", "2"},
+      {"try { new ImageData(new Int32Array(4), 1); 'made' } catch (e) { e.name }",
+       "NotSupportedError"},
+  };
+  for (const auto& c : cases) {
+    // A block of its own, so that each case's declarations stay in it.
+    EXPECT_EQ(Run(std::string("{") + c.script + "}"), c.answer) << c.script;
+  }
+}
+
 }  // namespace
 }  // namespace engine
