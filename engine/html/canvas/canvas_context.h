@@ -52,7 +52,7 @@ inline constexpr int32_t kCanvasFrontBuffer = 0;
 inline constexpr int32_t kCanvasBackBuffer = 1;
 
 // The hit region a 2D context answers for a point.
-struct CanvasHitRegionAnswer {
+struct CanvasHitRegionResult {
   RefString id;
   class Element* control = nullptr;
 };
@@ -84,7 +84,7 @@ class CanvasContext : public WrappableObject {
   virtual void ClearRect(double x, double y, double width, double height) {}
   virtual void SurfaceSizeWasSet() {}
   virtual void SetAntialiasing(bool on) {}
-  virtual CanvasHitRegionAnswer HitRegionAt(double x, double y) { return {}; }
+  virtual CanvasHitRegionResult HitRegionAt(double x, double y) { return {}; }
   // Whether the content suits an accelerated surface (an accelerated 2D canvas switches back to
   // software after three frames that answer false).
   virtual bool AccelerationSuitsContent() const { return true; }

@@ -21,6 +21,11 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/canvas/canvas_basic_2d_context.h"
 #include "engine/html/canvas/canvas_blob_creator.h"
+#include "engine/html/canvas/canvas_histogram_timers.h"
+#include "engine/html/imagebitmap/image_bitmap.h"
+#include "engine/html/imagebitmap/image_bitmap_bindings.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "base/metrics/histogram.h"
 #include "engine/html/canvas/image_data.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/canvas.h"
@@ -49,6 +54,19 @@ constexpr int32_t kModeSwitchFrames = 3;
 
 std::atomic<int64_t> g_usage_counts[7];
 std::atomic<int64_t> g_kind_samples[kCanvasContextKindCount];
+
+// The encode-time histograms of toDataURL, one per encoder type (0 PNG, 1 JPEG, 2 WebP).
+base::Histogram* EncodeTimeHistogram(int32_t type) {
+  static base::Histogram* const histograms[3] = {
+      base::Histogram::GetOrCreate("Canvas.DataUrlEncodeTime.PNG", 0, 10'000'000, 50,
+                                   base::kNoFlags),
+      base::Histogram::GetOrCreate("Canvas.DataUrlEncodeTime.JPEG", 0, 10'000'000, 50,
+                                   base::kNoFlags),
+      base::Histogram::GetOrCreate("Canvas.DataUrlEncodeTime.WebP", 0, 10'000'000, 50,
+                                   base::kNoFlags),
+  };
+  return histograms[type];
+}
 
 void CountUsage(int32_t code) { g_usage_counts[code].fetch_add(1, std::memory_order_relaxed); }
 
@@ -295,21 +313,8 @@ bool CanvasElement::CreatesCanvasLayoutNode() const {
 
 bool CanvasElement::IsInteractiveFallback(const Element& e) const {
   if (&e == this || !e.IsDescendantOf(this)) return false;
-  if (IsTag(e, "a")) {
-    // Links are fallback unless they hold an image.
-    for (Node* node = e.firstChild(); node != nullptr;) {
-      if (node->IsElementNode() && IsTag(*static_cast<Element*>(node), "img")) return false;
-      if (node->firstChild() != nullptr) {
-        node = node->firstChild();
-        continue;
-      }
-      while (node != nullptr && node != &e && node->nextSibling() == nullptr) {
-        node = node->parentNode();
-      }
-      node = (node == nullptr || node == &e) ? nullptr : node->nextSibling();
-    }
-    return true;
-  }
+  // A link is fallback content unless it holds an image.
+  if (IsTag(e, "a")) return FindFirstImageDescendant(e) == nullptr;
   if (IsTag(e, "button")) return true;
   if (IsTag(e, "input")) {
     const RefString type = const_cast<Element&>(e).GetAttributeByQualifiedName(AttributeName("type"));
@@ -342,7 +347,7 @@ bool CanvasElement::IsInteractiveFallback(const Element& e) const {
   return false;
 }
 
-CanvasHitRegionAnswer CanvasElement::HitRegionAt(double x, double y) {
+CanvasHitRegionResult CanvasElement::HitRegionAt(double x, double y) {
   if (Is2dContext()) return context_->HitRegionAt(x, y);
   return {};
 }
@@ -564,9 +569,17 @@ int32_t CanvasElement::MimeKindOf(const RefString& type) {
   return CanvasBlobCreator::kMimePng;
 }
 
+int64_t CanvasElement::EncodeTimeSamples(int32_t type) {
+  if (type < 0 || type > 2) return 0;
+  return EncodeTimeHistogram(type)->CopySamples()->TotalCount();
+}
+
 RefString CanvasElement::ToDataUrl(const RefString& type, double quality, int32_t source_buffer) {
   if (!IsPaintable()) return TextOf(kEmptyCanvasDataUrl);
   const std::string chosen = EncoderTypeFor(type);
+  OptionalHistogramTimer timer;
+  const int32_t encoder_type = chosen == "image/png" ? 0 : chosen == "image/jpeg" ? 1 : 2;
+  timer.Restart(EncodeTimeHistogram(encoder_type));
   ImageData* data = ReadPixelsToImageData(source_buffer, kSnapshotForToDataUrl);
   if (data == nullptr) return TextOf(kEmptyCanvasDataUrl);
   const int32_t w = data->width();
@@ -593,7 +606,50 @@ RefString CanvasElement::ToDataUrl(const RefString& type, double quality, int32_
     encoded = gfx2d::EncodePng(bitmap, &bytes);
   }
   if (!encoded) return TextOf(kEmptyCanvasDataUrl);
-  return TextOf(runtime_base::MakeDataUrl(chosen, bytes.data(), bytes.size()));
+  RefString url = TextOf(runtime_base::MakeDataUrl(chosen, bytes.data(), bytes.size()));
+  timer.Finish();
+  return url;
+}
+
+InternedString CanvasElement::DefaultDataUrl() {
+  return InternedString(ToDataUrl(TextOf("image/png"), -1, kCanvasFrontBuffer));
+}
+
+base::RefPtr<gfx2d::Image> CanvasElement::CopyBackBuffer(bool accelerated, int32_t reason) {
+  base::RefPtr<gfx2d::Image> image = CopiedImage(kCanvasBackBuffer, accelerated ? 2 : 0, reason);
+  return image != nullptr ? image : TransparentImage({width_, height_});
+}
+
+PromiseHandle CanvasElement::CreateImageBitmap(ScriptContextState* state,
+                                               const OptionalCropRect& crop,
+                                               const ImageBitmapOptions& options,
+                                               BindingErrorState* errors) {
+  if (!crop.absent && !ValidateImageBitmapCropSize(crop.width, crop.height, errors)) return {};
+  if (!ValidateImageBitmapCropSize(width_, height_, errors)) return {};
+  if (!ValidateImageBitmapResize(options, errors)) return {};
+  ImageBitmap* bitmap =
+      IsPaintable() ? ImageBitmap::CreateFromCanvasElement(this, crop, options) : nullptr;
+  return ResolveImageBitmapPromise(state, bitmap);
+}
+
+void CanvasElement::SetPlaceholderFrame(base::RefPtr<gfx2d::Image> frame) {
+  placeholder_frame_ = std::move(frame);
+  painted_image_valid_ = false;
+  if (GetLayoutNode() != nullptr) InvalidatePaint();
+  NotifyCaptureListeners();
+}
+
+void CanvasElement::UpgradeToGpuForSource(bool source_is_accelerated) {
+  if (!GetCanvasRenderingSettings().can_upgrade_software_canvases || !source_is_accelerated ||
+      buffer_ == nullptr || buffer_->surface()->IsAccelerated() || !WantsGpuBuffer(1)) {
+    return;
+  }
+  int32_t multisample = 0;
+  std::unique_ptr<CanvasBufferSurface> surface = CreateGpuSurface(OpacityMode(), &multisample);
+  if (surface == nullptr) return;
+  buffer_->ReplaceSurface(std::move(surface));
+  UpdateExternalMemory();
+  RequestLayerUpdate();
 }
 
 void CanvasElement::ToBlob(BlobCallback* callback, const RefString& type, double quality,
@@ -819,7 +875,50 @@ const gfx2d::Image* CanvasElement::PaintedImage() {
   return painted_image_.get();
 }
 
+Element* FindFirstImageDescendant(const Element& element) {
+  for (Node* node = element.firstChild(); node != nullptr;) {
+    if (node->IsElementNode() && IsTag(*static_cast<Element*>(node), "img")) {
+      return static_cast<Element*>(node);
+    }
+    if (node->firstChild() != nullptr) {
+      node = node->firstChild();
+      continue;
+    }
+    while (node != nullptr && node != &element && node->nextSibling() == nullptr) {
+      node = node->parentNode();
+    }
+    node = (node == nullptr || node == &element) ? nullptr : node->nextSibling();
+  }
+  return nullptr;
+}
+
+namespace {
+
+// createImageBitmap with a canvas element or pixel data.
+bool CanvasImageBitmapSource(v8::Isolate* isolate, v8::Local<v8::Value> source,
+                             ScriptContextState* state, const OptionalCropRect& crop,
+                             const ImageBitmapOptions& options, BindingErrorState* errors,
+                             PromiseHandle* promise) {
+  EngineInstanceData* data = EngineInstanceData::From(isolate);
+  if (data->HasInstance(&CanvasElement::kWrapperTypeRecord, source)) {
+    auto* canvas = static_cast<CanvasElement*>(
+        static_cast<WrappableObject*>(NativeOfWrapper(source.As<v8::Object>())));
+    *promise = canvas->CreateImageBitmap(state, crop, options, errors);
+    return true;
+  }
+  if (data->HasInstance(&ImageData::kWrapperTypeRecord, source)) {
+    auto* pixels = static_cast<ImageData*>(
+        static_cast<WrappableObject*>(NativeOfWrapper(source.As<v8::Object>())));
+    *promise = pixels->CreateImageBitmap(state, crop, options, errors);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void InstallCanvasElementClass() {
+  SetOtherImageBitmapSource(&CanvasImageBitmapSource);
   runtime_base::RegisterHtmlElementFactory(runtime_base::InternMarkupName("canvas"),
                                            &MakeCanvasElement);
   InstallCanvasBasic2dContext();

@@ -25,6 +25,9 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/html/canvas/canvas_context.h"
 #include "engine/html/canvas/canvas_drawing_buffer.h"
+#include "engine/html/imagebitmap/image_bitmap_options.h"
+#include "engine/html/imagebitmap/image_bitmap_sources.h"
+#include "engine/bindings/callbacks/promise_handle.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/image.h"
 
@@ -37,6 +40,7 @@ namespace engine {
 class BindingErrorState;
 class BlobCallback;
 class ImageData;
+class ScriptContextState;
 
 inline constexpr int32_t kDefaultCanvasWidth = 300;
 inline constexpr int32_t kDefaultCanvasHeight = 150;
@@ -89,7 +93,9 @@ class CanvasCaptureListener {
   virtual void OnNewFrame(base::RefPtr<gfx2d::Image> image) = 0;
 };
 
-class CanvasElement final : public HtmlElement, private CanvasDrawingBufferClient {
+class CanvasElement final : public HtmlElement,
+                            public CanvasElementBitmapSource,
+                            private CanvasDrawingBufferClient {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
@@ -121,7 +127,7 @@ class CanvasElement final : public HtmlElement, private CanvasDrawingBufferClien
   bool CreatesCanvasLayoutNode() const;
   // Whether `element`, below the canvas, is interactive fallback content.
   bool IsInteractiveFallback(const Element& element) const;
-  CanvasHitRegionAnswer HitRegionAt(double x, double y);
+  CanvasHitRegionResult HitRegionAt(double x, double y);
   void OnPageVisibilityChanged(bool hidden);
   void OnExecutionContextDestroyed();
   void Dispose();
@@ -150,9 +156,13 @@ class CanvasElement final : public HtmlElement, private CanvasDrawingBufferClien
 
   // Exports.
   bool IsOriginClean() const;
-  bool OriginClean() const { return IsOriginClean(); }
+  bool OriginClean() const override { return IsOriginClean(); }
   void SetOriginTainted() { origin_clean_ = false; }
   RefString ToDataUrl(const RefString& type, double quality, int32_t source_buffer);
+  // The PNG data URL of the front buffer, interned.
+  InternedString DefaultDataUrl();
+  // How many encodings toDataURL timed, per encoder type (0 PNG, 1 JPEG, 2 WebP).
+  static int64_t EncodeTimeSamples(int32_t type);
   // Serialises the pixels as `type` ("image/png", "image/jpeg" or "image/webp" in any case;
   // anything else gives PNG) at `quality` and later calls `callback` with the blob. A tainted
   // canvas throws SecurityError at once and calls nothing; a canvas without pixels calls back
@@ -163,6 +173,19 @@ class CanvasElement final : public HtmlElement, private CanvasDrawingBufferClien
   base::RefPtr<gfx2d::Image> SourceImage(int32_t* status, int32_t hint, int32_t reason);
   gfx2d::ISize SourceSize();
   bool SourceIsOpaque() const { return context_ != nullptr && !context_->alpha(); }
+  // createImageBitmap with the canvas: the crop, the canvas's size and the resize options are
+  // checked in that order (an empty handle with the error); an unpaintable canvas rejects.
+  PromiseHandle CreateImageBitmap(ScriptContextState* state, const OptionalCropRect& crop,
+                                  const ImageBitmapOptions& options, BindingErrorState* errors);
+  gfx2d::ISize BitmapSourceSize() const { return {width_, height_}; }
+  // CanvasElementBitmapSource.
+  base::RefPtr<gfx2d::Image> CurrentImage() override { return placeholder_frame_; }
+  base::RefPtr<gfx2d::Image> CopyBackBuffer(bool accelerated, int32_t reason) override;
+  // A frame made elsewhere for the canvas (its placeholder's): shown and read in place of the
+  // buffer; the capture listeners are told.
+  void SetPlaceholderFrame(base::RefPtr<gfx2d::Image> frame);
+  // A GPU-backed source drawn into a software canvas may move the canvas to a GPU-mode surface.
+  void UpgradeToGpuForSource(bool source_is_accelerated);
   void AddCaptureListener(CanvasCaptureListener* listener);
   void NotifyCaptureListeners();
   // The kind of the creator for a type text.
@@ -215,6 +238,9 @@ class CanvasElement final : public HtmlElement, private CanvasDrawingBufferClien
   bool listeners_notified_this_frame_ = false;
   std::vector<CanvasCaptureListener*> capture_listeners_;
 };
+
+// The first HTML img element below `element` in tree order, or null.
+Element* FindFirstImageDescendant(const Element& element);
 
 // Registers the element class with the markup layer's factory; once at start-up.
 void InstallCanvasElementClass();

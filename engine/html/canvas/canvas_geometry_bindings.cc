@@ -492,7 +492,7 @@ void ConstructImageData(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Local<v8::TypedArray> script_array = info[0].As<v8::TypedArray>();
     if (!script_array->IsUint8ClampedArray() && !script_array->IsUint16Array() &&
         !script_array->IsFloat32Array()) {
-      RaiseImageDataError(&errors, kNotSupportedErrorCode,
+      ImageData::RaiseError(&errors, kNotSupportedErrorCode,
                           "The input data type is not supported.");
       return;
     }
@@ -502,7 +502,7 @@ void ConstructImageData(const v8::FunctionCallbackInfo<v8::Value>& info) {
                                                                            : kImageDataStorageKindFloat32;
     const size_t length = script_array->Length();
     if (length == 0 || length > UINT32_MAX / 4) {
-      RaiseImageDataError(&errors, kIndexSizeErrorCode, "The input data has zero elements.");
+      ImageData::RaiseError(&errors, kIndexSizeErrorCode, "The input data has zero elements.");
       return;
     }
     TypedArrayObject* array =
@@ -512,7 +512,7 @@ void ConstructImageData(const v8::FunctionCallbackInfo<v8::Value>& info) {
                                length * array->view()->element_size());
     if (!has_height) {
       if (width == 0) {
-        RaiseImageDataError(&errors, kIndexSizeErrorCode, "The source width is zero.");
+        ImageData::RaiseError(&errors, kIndexSizeErrorCode, "The source width is zero.");
         return;
       }
       height = static_cast<uint32_t>(length / 4 / width);

@@ -133,18 +133,34 @@ bool ValidateAndFixupMatrixInit(DOMMatrixInit* init, BindingErrorState* errors) 
     errors->ThrowTypeError(kTwoDimensionalMessage);
     return false;
   }
-  for (size_t i = 0; i < std::size(pairs); ++i) {
-    Pair& pair = pairs[i];
-    if (*pair.has_long) continue;
-    const bool diagonal = i == 0 || i == 3;
-    *pair.long_value = pair.has_short ? pair.short_value : (diagonal ? 1 : 0);
-    *pair.has_long = true;
-  }
+  FixupMatrixInit(init);
   if (!init->has_is_2d) {
     init->has_is_2d = true;
     init->is_2d = Has2dEntriesOnly(*init);
   }
   return true;
+}
+
+void FixupMatrixInit(DOMMatrixInit* init) {
+  struct Pair {
+    bool has_short;
+    double short_value;
+    bool* has_long;
+    double* long_value;
+    double fallback;
+  } pairs[] = {
+      {init->has_a, init->a, &init->has_m11, &init->m11, 1},
+      {init->has_b, init->b, &init->has_m12, &init->m12, 0},
+      {init->has_c, init->c, &init->has_m21, &init->m21, 0},
+      {init->has_d, init->d, &init->has_m22, &init->m22, 1},
+      {init->has_e, init->e, &init->has_m41, &init->m41, 0},
+      {init->has_f, init->f, &init->has_m42, &init->m42, 0},
+  };
+  for (Pair& pair : pairs) {
+    if (*pair.has_long) continue;
+    *pair.long_value = pair.has_short ? pair.short_value : pair.fallback;
+    *pair.has_long = true;
+  }
 }
 
 // Points.

@@ -55,6 +55,9 @@ struct DOMMatrixInit {
 // Checks the initialiser's pairs and 2D claim, then fills the absent members (an absent is2D
 // becomes whether the 3D members are all at their defaults). False after reporting a type error.
 bool ValidateAndFixupMatrixInit(DOMMatrixInit* init, BindingErrorState* errors);
+// Each absent one of m11, m12, m21, m22, m41, m42 takes its partner a, b, c, d, e, f when present,
+// else the identity's value; all six become present.
+void FixupMatrixInit(DOMMatrixInit* init);
 
 class DOMPoint;
 

@@ -5,6 +5,8 @@
 #include "base/check/check.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/canvas/canvas_context_base.h"
+#include "engine/html/imagebitmap/image_bitmap.h"
 
 namespace engine {
 namespace {
@@ -72,7 +74,7 @@ ImageDataStorageKind ImageDataStorageKindOf(const RefString& storage_format) {
   return kImageDataStorageKindUint8;
 }
 
-bool RaiseImageDataError(BindingErrorState* errors, int32_t code, const char* message) {
+bool ImageData::RaiseError(BindingErrorState* errors, int32_t code, const char* message) {
   if (errors == nullptr) return false;
   if (code == kSecondNativeErrorCode) {
     errors->ThrowSecondNativeError(message);
@@ -87,34 +89,34 @@ bool ImageData::ValidateArguments(uint32_t flags, ImageDataSize size, uint32_t w
                                   const ImageDataColorSettings* settings,
                                   BindingErrorState* errors) {
   if ((flags & kImageDataWidthGiven) && width == 0) {
-    return RaiseImageDataError(errors, kIndexSizeErrorCode, kZeroWidth);
+    return ImageData::RaiseError(errors, kIndexSizeErrorCode, kZeroWidth);
   }
   if ((flags & kImageDataHeightGiven) && height == 0) {
-    return RaiseImageDataError(errors, kIndexSizeErrorCode, kZeroHeight);
+    return ImageData::RaiseError(errors, kIndexSizeErrorCode, kZeroHeight);
   }
   if (flags & (kImageDataWidthGiven | kImageDataHeightGiven)) {
     uint32_t bytes;
     if (!ByteCount(ElementSizeOf(settings), width, height, &bytes)) {
-      return RaiseImageDataError(errors, kIndexSizeErrorCode, kTooLarge);
+      return ImageData::RaiseError(errors, kIndexSizeErrorCode, kTooLarge);
     }
   }
   uint32_t elements = 0;
   if (flags & kImageDataArrayGiven) {
     if (data == nullptr || !IsPixelArrayKind(data->kind())) {
-      return RaiseImageDataError(errors, kNotSupportedErrorCode, kWrongArrayType);
+      return ImageData::RaiseError(errors, kNotSupportedErrorCode, kWrongArrayType);
     }
     const uint32_t byte_length = data->length() * data->element_size();
-    if (byte_length == 0) return RaiseImageDataError(errors, kIndexSizeErrorCode, kZeroLength);
+    if (byte_length == 0) return ImageData::RaiseError(errors, kIndexSizeErrorCode, kZeroLength);
     elements = byte_length / data->element_size();
     if (elements % 4 != 0) {
-      return RaiseImageDataError(errors, kIndexSizeErrorCode, kNotMultipleOfFour);
+      return ImageData::RaiseError(errors, kIndexSizeErrorCode, kNotMultipleOfFour);
     }
     if ((flags & kImageDataWidthGiven) && (elements / 4) % width != 0) {
-      return RaiseImageDataError(errors, kIndexSizeErrorCode, kNotMultipleOfWidth);
+      return ImageData::RaiseError(errors, kIndexSizeErrorCode, kNotMultipleOfWidth);
     }
     if ((flags & kImageDataWidthGiven) && (flags & kImageDataHeightGiven) &&
         elements / (width * 4) != height) {
-      return RaiseImageDataError(errors, kIndexSizeErrorCode, kHeightMismatch);
+      return ImageData::RaiseError(errors, kIndexSizeErrorCode, kHeightMismatch);
     }
   }
   if (!(flags & kImageDataSizeGiven)) return true;
@@ -133,13 +135,13 @@ TypedArrayObject* ImageData::CreatePixelArray(uint32_t length, ImageDataStorageK
                                 : kind == kImageDataStorageKindUint16 ? 2
                                                                       : 4;
   if (length > UINT32_MAX / element_size) {
-    RaiseImageDataError(errors, kSecondNativeErrorCode, kAllocationFailed);
+    ImageData::RaiseError(errors, kSecondNativeErrorCode, kAllocationFailed);
     return nullptr;
   }
   ArrayBufferRecord* buffer = MakeArrayBuffer(length * element_size);
   if (buffer == nullptr || ArrayBufferByteLength(buffer) != length * element_size) {
     if (buffer != nullptr) ReleaseArrayBuffer(buffer);
-    RaiseImageDataError(errors, kSecondNativeErrorCode, kAllocationFailed);
+    ImageData::RaiseError(errors, kSecondNativeErrorCode, kAllocationFailed);
     return nullptr;
   }
   std::unique_ptr<TypedArrayView> view;
@@ -155,7 +157,7 @@ TypedArrayObject* ImageData::CreatePixelArray(uint32_t length, ImageDataStorageK
       break;
   }
   if (view == nullptr || view->length() != length) {
-    RaiseImageDataError(errors, kSecondNativeErrorCode, kAllocationFailed);
+    ImageData::RaiseError(errors, kSecondNativeErrorCode, kAllocationFailed);
     return nullptr;
   }
   return MakeGarbageCollected<TypedArrayObject>(std::move(view));
@@ -274,6 +276,25 @@ bool ImageData::DefineDataProperty(v8::Isolate* isolate, v8::Local<v8::Object> w
   v8::Local<v8::String> name = v8::String::NewFromUtf8Literal(isolate, "data",
                                                               v8::NewStringType::kInternalized);
   return wrapper->DefineOwnProperty(context, name, data, v8::ReadOnly).FromMaybe(false);
+}
+
+PromiseHandle ImageData::CreateImageBitmap(ScriptContextState* state, const OptionalCropRect& crop,
+                                           const ImageBitmapOptions& options,
+                                           BindingErrorState* errors) {
+  if (!crop.absent && !ValidateImageBitmapCropSize(crop.width, crop.height, errors)) return {};
+  if (!ValidateImageBitmapCropSize(size_.width, size_.height, errors)) return {};
+  if (Data() != nullptr && Data()->view()->base_address() == nullptr) {
+    RaiseError(errors, kInvalidStateErrorCode, "The source data has been detached.");
+    return {};
+  }
+  if (!ValidateImageBitmapResize(options, errors)) return {};
+  return ResolveImageBitmapPromise(state, ImageBitmap::CreateFromImageData(*this, crop, options));
+}
+
+std::optional<gfx2d::ColorSpaceDescriptor> ImageDataBitmapColorSpace() {
+  const CanvasRuntimeSwitches& switches = CanvasSwitches();
+  if (switches.color_management && switches.extended_color) return gfx2d::ColorSpaceDescriptor::MakeSrgb();
+  return std::nullopt;
 }
 
 void ImageData::Trace(GcTracer* tracer) const { tracer->TraceMember(array_); }

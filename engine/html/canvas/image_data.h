@@ -16,14 +16,20 @@
 
 #include <stdint.h>
 
+#include <optional>
+
 #include "engine/bindings/core/typed_array_object.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/heap/ref_string.h"
+#include "engine/bindings/callbacks/promise_handle.h"
+#include "engine/html/imagebitmap/image_bitmap_options.h"
 #include "engine/html/imagebitmap/image_data_pixels.h"
+#include "gfx2d/color_space.h"
 
 namespace engine {
 
 class BindingErrorState;
+class ScriptContextState;
 
 // The three storage formats; kind 0 is also every text that names none of them.
 inline constexpr char kImageDataStorageUint8[] = "uint8";
@@ -94,6 +100,14 @@ class ImageData final : public WrappableObject, public ImageDataPixels {
   uint8_t* PixelBytes() override;
   size_t PixelByteLength() const override;
 
+  // createImageBitmap with the pixel data: the crop and the data's size are checked, then the
+  // 8-bit array must not be detached (code 9) and the resize options must be valid; an empty
+  // handle with the error, else the promise.
+  PromiseHandle CreateImageBitmap(ScriptContextState* state, const OptionalCropRect& crop,
+                                  const ImageBitmapOptions& options, BindingErrorState* errors);
+  // Reports `code` with `message` when `errors` is given; always false.
+  static bool RaiseError(BindingErrorState* errors, int32_t code, const char* message);
+
   // Binds the wrapper and defines its read-only `data` property for the 8-bit storage.
   v8::Local<v8::Object> Wrap(v8::Isolate* isolate, v8::Local<v8::Object> creation_context) override;
   // Defines the read-only `data` property on `wrapper` (nothing for other storage formats);
@@ -108,8 +122,9 @@ class ImageData final : public WrappableObject, public ImageDataPixels {
   TypedArrayObject* array_ = nullptr;
 };
 
-// Reports `code` with `message` when `errors` is given; always false.
-bool RaiseImageDataError(BindingErrorState* errors, int32_t code, const char* message);
+// The colour space image bitmaps made from pixel data take: sRGB while colour-managed canvases
+// are switched on (both canvas colour switches), else none.
+std::optional<gfx2d::ColorSpaceDescriptor> ImageDataBitmapColorSpace();
 
 }  // namespace engine
 

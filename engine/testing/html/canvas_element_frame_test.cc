@@ -151,5 +151,32 @@ TEST_F(CanvasElementFrameTest, ScriptsMakePointsMatricesQuadsAndPixelData) {
   }
 }
 
+TEST_F(CanvasElementFrameTest, CanvasesAndPixelDataAreImageBitmapSources) {
+  ShowTextPage("<canvas id=c width=4 height=3></canvas><canvas id=z width=0></canvas>");
+  Run("window.answers = [];"
+      "const note = (p) => p.then((b) => answers.push(b.width + 'x' + b.height),"
+      "                           (e) => answers.push(e.name));"
+      "note(createImageBitmap(document.getElementById('c')));"
+      "note(createImageBitmap(new ImageData(2, 5)));");
+  EXPECT_EQ(Run("answers.join()"), "4x3,2x5");
+  // A canvas of width 0 fails the size check.
+  Run("note(createImageBitmap(document.getElementById('z')))");
+  EXPECT_EQ(Run("answers[2]"), "IndexSizeError");
+}
+
+TEST_F(CanvasElementFrameTest, DataUrlEncodingsAreTimedPerType) {
+  ShowTextPage("<canvas id=c width=4 height=3></canvas><canvas id=z width=0></canvas>");
+  const int64_t png = CanvasElement::EncodeTimeSamples(0);
+  const int64_t jpeg = CanvasElement::EncodeTimeSamples(1);
+  Run("document.getElementById('z').toDataURL()");
+  EXPECT_EQ(CanvasElement::EncodeTimeSamples(0), png);
+  // An unknown type is encoded, and timed, as PNG.
+  Run("document.getElementById('c').toDataURL('image/x-unknown')");
+  EXPECT_EQ(CanvasElement::EncodeTimeSamples(0), png + 1);
+  EXPECT_EQ(Run("document.getElementById('c').toDataURL('image/jpeg').slice(0, 15)"),
+            "data:image/jpeg");
+  EXPECT_EQ(CanvasElement::EncodeTimeSamples(1), jpeg + 1);
+}
+
 }  // namespace
 }  // namespace engine
