@@ -27,6 +27,31 @@ base::RefPtr<gfx2d::Image> CanvasBufferSurface::Snapshot() const {
   return gfx2d::Image::MakeFromBitmap(copy);
 }
 
+namespace {
+int32_t g_live_gpu_surfaces = 0;
+int64_t g_live_gpu_bytes = 0;
+}  // namespace
+
+GpuBridgeSurface::GpuBridgeSurface(gfx2d::ISize size, int32_t opacity, int32_t multisample_count,
+                                   bool colour_managed)
+    : CanvasBufferSurface(size, opacity, CanvasSurfaceKind::kGpuBridge),
+      multisample_count_(multisample_count),
+      colour_managed_(colour_managed) {
+  if (!IsValid()) return;
+  bytes_ = int64_t{4} * size.width * size.height;
+  ++g_live_gpu_surfaces;
+  g_live_gpu_bytes += bytes_;
+}
+
+GpuBridgeSurface::~GpuBridgeSurface() {
+  if (!IsValid()) return;
+  --g_live_gpu_surfaces;
+  g_live_gpu_bytes -= bytes_;
+}
+
+int32_t GpuBridgeSurface::LiveCount() { return g_live_gpu_surfaces; }
+int64_t GpuBridgeSurface::LiveBytes() { return g_live_gpu_bytes; }
+
 std::unique_ptr<CanvasBufferSurface> SoftwareSurfaceFactory::CreateSurface(gfx2d::ISize size,
                                                                            int32_t opacity,
                                                                            int32_t) {

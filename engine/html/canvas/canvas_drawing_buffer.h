@@ -66,6 +66,26 @@ class CanvasBufferSurface {
   base::RefPtr<gfx2d::RasterSurface> surface_;
 };
 
+// The surface of an accelerated canvas. It keeps the GPU mode (its pixels stay in memory here)
+// and is counted while it lives: how many there are and how many bytes they hold, which the GPU
+// limits of new buffers read.
+class GpuBridgeSurface final : public CanvasBufferSurface {
+ public:
+  GpuBridgeSurface(gfx2d::ISize size, int32_t opacity, int32_t multisample_count,
+                   bool colour_managed);
+  ~GpuBridgeSurface() override;
+  int32_t multisample_count() const { return multisample_count_; }
+  bool colour_managed() const { return colour_managed_; }
+
+  static int32_t LiveCount();
+  static int64_t LiveBytes();
+
+ private:
+  int32_t multisample_count_;
+  bool colour_managed_;
+  int64_t bytes_ = 0;
+};
+
 class SoftwareSurfaceFactory {
  public:
   virtual ~SoftwareSurfaceFactory() = default;

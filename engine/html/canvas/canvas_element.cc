@@ -17,6 +17,7 @@
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/canvas/canvas_basic_2d_context.h"
@@ -173,6 +174,7 @@ CanvasElement* CanvasElement::Create(Document& document) {
 }
 
 CanvasElement::CanvasElement(Document* document) : HtmlElement(CanvasTag(), document) {
+  RegisterPreFinalizer(this);
   CountUsage(0);
 }
 
@@ -399,8 +401,10 @@ bool CanvasElement::WantsGpuBuffer(int32_t criteria) const {
   Document* doc = document();
   if (doc == nullptr || doc->frame() == nullptr) return false;
   if (pixels < settings.min_accelerated_area) return false;
-  if (settings.gpu_memory_in_use >= kGpuMemoryLimit) return false;
-  if (settings.accelerated_buffer_count >= kAcceleratedBufferLimit) return false;
+  if (settings.gpu_memory_in_use + GpuBridgeSurface::LiveBytes() >= kGpuMemoryLimit) return false;
+  if (settings.accelerated_buffer_count + GpuBridgeSurface::LiveCount() >= kAcceleratedBufferLimit) {
+    return false;
+  }
   return true;
 }
 
@@ -450,8 +454,9 @@ std::unique_ptr<CanvasBufferSurface> CanvasElement::CreateGpuSurface(int32_t opa
     return nullptr;
   }
   if (settings.gpu_provider_is_software) return nullptr;
-  auto surface = std::make_unique<CanvasBufferSurface>(gfx2d::ISize{width_, height_}, opacity,
-                                                       CanvasSurfaceKind::kGpuBridge);
+  auto surface = std::make_unique<GpuBridgeSurface>(
+      gfx2d::ISize{width_, height_}, opacity, *multisample,
+      context_ != nullptr && context_->color_space_code() != 0);
   if (surface->IsValid()) {
     CountUsage(1);
     return surface;
@@ -900,19 +905,17 @@ bool CanvasImageBitmapSource(v8::Isolate* isolate, v8::Local<v8::Value> source,
                              const ImageBitmapOptions& options, BindingErrorState* errors,
                              PromiseHandle* promise) {
   EngineInstanceData* data = EngineInstanceData::From(isolate);
+  ImageBitmapSource* bitmap_source = nullptr;
   if (data->HasInstance(&CanvasElement::kWrapperTypeRecord, source)) {
-    auto* canvas = static_cast<CanvasElement*>(
+    bitmap_source = static_cast<CanvasElement*>(
         static_cast<WrappableObject*>(NativeOfWrapper(source.As<v8::Object>())));
-    *promise = canvas->CreateImageBitmap(state, crop, options, errors);
-    return true;
-  }
-  if (data->HasInstance(&ImageData::kWrapperTypeRecord, source)) {
-    auto* pixels = static_cast<ImageData*>(
+  } else if (data->HasInstance(&ImageData::kWrapperTypeRecord, source)) {
+    bitmap_source = static_cast<ImageData*>(
         static_cast<WrappableObject*>(NativeOfWrapper(source.As<v8::Object>())));
-    *promise = pixels->CreateImageBitmap(state, crop, options, errors);
-    return true;
   }
-  return false;
+  if (bitmap_source == nullptr) return false;
+  *promise = bitmap_source->CreateImageBitmap(state, crop, options, errors);
+  return true;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/html/canvas/canvas_context.h"
 #include "engine/html/canvas/canvas_drawing_buffer.h"
+#include "engine/html/canvas/canvas_image_source.h"
 #include "engine/html/imagebitmap/image_bitmap_options.h"
 #include "engine/html/imagebitmap/image_bitmap_sources.h"
 #include "engine/bindings/callbacks/promise_handle.h"
@@ -72,6 +73,7 @@ struct CanvasRenderingSettings {
   bool gpu_provider_available = true;
   bool gpu_provider_is_software = false;
   bool can_upgrade_software_canvases = false;
+  // Added to what the live GPU-mode surfaces hold.
   int64_t gpu_memory_in_use = 0;
   int32_t accelerated_buffer_count = 0;
   bool disable_reading_from_canvas = false;
@@ -94,6 +96,9 @@ class CanvasCaptureListener {
 };
 
 class CanvasElement final : public HtmlElement,
+                            public CanvasImageSource,
+                            public ImageBitmapSource,
+                            public CanvasPlaceholder,
                             public CanvasElementBitmapSource,
                             private CanvasDrawingBufferClient {
  public:
@@ -130,11 +135,15 @@ class CanvasElement final : public HtmlElement,
   CanvasHitRegionResult HitRegionAt(double x, double y);
   void OnPageVisibilityChanged(bool hidden);
   void OnExecutionContextDestroyed();
+  // Run once by the collector when the canvas dies: the context and the buffer let go of it.
   void Dispose();
+  void PreFinalize() { Dispose(); }
 
   // Drawing buffer.
   bool IsPaintable() const;
-  bool ContextIsAccelerated() const { return context_ != nullptr && context_->IsAccelerated(); }
+  bool ContextIsAccelerated() const override {
+    return context_ != nullptr && context_->IsAccelerated();
+  }
   bool WantsGpuBuffer(int32_t criteria) const;
   void CreateDrawingBuffer();
   void CreateDrawingBufferWithSurface(std::unique_ptr<CanvasBufferSurface> surface);
@@ -170,20 +179,22 @@ class CanvasElement final : public HtmlElement,
   void ToBlob(BlobCallback* callback, const RefString& type, double quality,
               BindingErrorState* errors);
   ImageData* ReadPixelsToImageData(int32_t source_buffer, int32_t reason);
-  base::RefPtr<gfx2d::Image> SourceImage(int32_t* status, int32_t hint, int32_t reason);
-  gfx2d::ISize SourceSize();
-  bool SourceIsOpaque() const { return context_ != nullptr && !context_->alpha(); }
+  base::RefPtr<gfx2d::Image> SourceImage(int32_t* status, int32_t hint, int32_t reason) override;
+  bool WouldTaintOrigin() const override { return !IsOriginClean(); }
+  gfx2d::ISize SourceSize() override;
+  bool SourceIsOpaque() const override { return context_ != nullptr && !context_->alpha(); }
   // createImageBitmap with the canvas: the crop, the canvas's size and the resize options are
   // checked in that order (an empty handle with the error); an unpaintable canvas rejects.
   PromiseHandle CreateImageBitmap(ScriptContextState* state, const OptionalCropRect& crop,
-                                  const ImageBitmapOptions& options, BindingErrorState* errors);
-  gfx2d::ISize BitmapSourceSize() const { return {width_, height_}; }
+                                  const ImageBitmapOptions& options,
+                                  BindingErrorState* errors) override;
+  gfx2d::ISize BitmapSourceSize() const override { return {width_, height_}; }
   // CanvasElementBitmapSource.
   base::RefPtr<gfx2d::Image> CurrentImage() override { return placeholder_frame_; }
   base::RefPtr<gfx2d::Image> CopyBackBuffer(bool accelerated, int32_t reason) override;
   // A frame made elsewhere for the canvas (its placeholder's): shown and read in place of the
   // buffer; the capture listeners are told.
-  void SetPlaceholderFrame(base::RefPtr<gfx2d::Image> frame);
+  void SetPlaceholderFrame(base::RefPtr<gfx2d::Image> frame) override;
   // A GPU-backed source drawn into a software canvas may move the canvas to a GPU-mode surface.
   void UpgradeToGpuForSource(bool source_is_accelerated);
   void AddCaptureListener(CanvasCaptureListener* listener);

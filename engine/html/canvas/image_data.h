@@ -23,6 +23,7 @@
 #include "engine/heap/ref_string.h"
 #include "engine/bindings/callbacks/promise_handle.h"
 #include "engine/html/imagebitmap/image_bitmap_options.h"
+#include "engine/html/canvas/canvas_image_source.h"
 #include "engine/html/imagebitmap/image_data_pixels.h"
 #include "gfx2d/color_space.h"
 
@@ -61,7 +62,7 @@ inline constexpr uint32_t kImageDataArrayGiven = 8;
 
 ImageDataStorageKind ImageDataStorageKindOf(const RefString& storage_format);
 
-class ImageData final : public WrappableObject, public ImageDataPixels {
+class ImageData final : public WrappableObject, public ImageDataPixels, public ImageBitmapSource {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
@@ -104,7 +105,9 @@ class ImageData final : public WrappableObject, public ImageDataPixels {
   // 8-bit array must not be detached (code 9) and the resize options must be valid; an empty
   // handle with the error, else the promise.
   PromiseHandle CreateImageBitmap(ScriptContextState* state, const OptionalCropRect& crop,
-                                  const ImageBitmapOptions& options, BindingErrorState* errors);
+                                  const ImageBitmapOptions& options,
+                                  BindingErrorState* errors) override;
+  gfx2d::ISize BitmapSourceSize() const override { return {size_.width, size_.height}; }
   // Reports `code` with `message` when `errors` is given; always false.
   static bool RaiseError(BindingErrorState* errors, int32_t code, const char* message);
 
