@@ -16,6 +16,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
@@ -175,7 +176,13 @@ CanvasElement* CanvasElement::Create(Document& document) {
 
 CanvasElement::CanvasElement(Document* document) : HtmlElement(CanvasTag(), document) {
   RegisterPreFinalizer(this);
+  SetContext(document);
   CountUsage(0);
+}
+
+void CanvasElement::DidMoveToNewDocument(Document* old_document) {
+  SetContext(document());
+  HtmlElement::DidMoveToNewDocument(old_document);
 }
 
 CanvasElement::~CanvasElement() {
@@ -211,6 +218,11 @@ void CanvasElement::SetHeight(uint32_t height) {
 void CanvasElement::OnAttributeChanged(const AttributeChange& change) {
   if (change.name == WidthName() || change.name == HeightName()) ResetBitmap();
   HtmlElement::OnAttributeChanged(change);
+}
+
+int32_t CanvasElement::InsertedInto(ParentNode* insertion_point) {
+  EnsureExtraData()->SetFlag(kExtraInCanvasFallbackContent);
+  return HtmlElement::InsertedInto(insertion_point);
 }
 
 void CanvasElement::ResetBitmap() {

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "base/memory/ref_counted_object.h"
+#include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/html/canvas/canvas_context.h"
 #include "engine/html/canvas/canvas_drawing_buffer.h"
@@ -100,6 +101,7 @@ class CanvasElement final : public HtmlElement,
                             public ImageBitmapSource,
                             public CanvasPlaceholder,
                             public CanvasElementBitmapSource,
+                            public LifecycleObserver,
                             private CanvasDrawingBufferClient {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -115,6 +117,9 @@ class CanvasElement final : public HtmlElement,
   void SetHeight(uint32_t height);
 
   void OnAttributeChanged(const AttributeChange& change) override;
+  // In a tree the canvas marks itself as the root of canvas fallback content, which its
+  // descendants inherit: they take the focus as the canvas's box allows.
+  int32_t InsertedInto(ParentNode* insertion_point) override;
   void ResetBitmap();
 
   // The standard's getContext: null for an id of no kind, a kind without a factory, or a kind
@@ -135,6 +140,10 @@ class CanvasElement final : public HtmlElement,
   CanvasHitRegionResult HitRegionAt(double x, double y);
   void OnPageVisibilityChanged(bool hidden);
   void OnExecutionContextDestroyed();
+  // LifecycleObserver: the document's context ends, and the context is told to stop.
+  void OnContextDestroyed() override { OnExecutionContextDestroyed(); }
+  // A move follows the new document's execution context.
+  void DidMoveToNewDocument(Document* old_document) override;
   // Run once by the collector when the canvas dies: the context and the buffer let go of it.
   void Dispose();
   void PreFinalize() { Dispose(); }

@@ -14,6 +14,7 @@
 #include "engine/html/canvas/image_data.h"
 #include "engine/html/canvas/canvas_blob_creator.h"
 #include "engine/html/canvas/canvas_context.h"
+#include "engine/html/canvas/canvas_hit_regions.h"
 #include "gfx2d/raster_surface.h"
 #include "runtime_base/threads/idle_tasks.h"
 
@@ -105,6 +106,11 @@ class RecordingContext final : public CanvasContext {
   void ResetState() override { calls += "reset "; }
   void Reshape(int32_t, int32_t) override { calls += "reshape "; }
   bool AccelerationSuitsContent() const override { return suits_acceleration; }
+  CanvasHitRegionResult HitRegionAt(double x, double y) override {
+    CanvasHitRegionResult result;
+    if (x < 10) MakeRefString(&result.id, "left");
+    return result;
+  }
   void Trace(GcTracer* tracer) const override { CanvasContext::Trace(tracer); }
   std::string calls;
   bool suits_acceleration = true;
@@ -255,6 +261,18 @@ TEST_F(CanvasContextTest, UnpaintableAndTaintedExports) {
   EXPECT_EQ(errors.code(), kSecurityErrorCode);
   RunUntilIdle();
   EXPECT_EQ(callback.Get()->calls, "");
+}
+
+TEST_F(CanvasContextTest, HitRegionsComeFromTheTwoDimensionalContext) {
+  CanvasElement* canvas = CanvasElement::Create(*document());
+  EXPECT_TRUE(CanvasHitRegionAt(*canvas, runtime_base::SubpixelPair::FromInt(2, 2)).id.IsNull());
+  ContextOf(canvas, "2d");
+  EXPECT_EQ(RefStringToUtf8(CanvasHitRegionAt(*canvas, runtime_base::SubpixelPair::FromInt(2, 2)).id),
+            "left");
+  EXPECT_TRUE(CanvasHitRegionAt(*canvas, runtime_base::SubpixelPair::FromInt(20, 2)).id.IsNull());
+  CanvasElement* deep = CanvasElement::Create(*document());
+  ContextOf(deep, "webgl2");
+  EXPECT_TRUE(CanvasHitRegionAt(*deep, runtime_base::SubpixelPair::FromInt(2, 2)).id.IsNull());
 }
 
 class CountingListener final : public CanvasCaptureListener {

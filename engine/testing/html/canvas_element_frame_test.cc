@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/canvas/canvas_context.h"
 #include "engine/html/canvas/canvas_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "runtime_base/media/data_url.h"
@@ -13,6 +15,31 @@
 
 namespace engine {
 namespace {
+
+// A 2D context that counts the times it was told to stop.
+class StoppingContext final : public CanvasContext {
+ public:
+  explicit StoppingContext(CanvasElement* host, int* stops) : CanvasContext(host), stops_(stops) {}
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return nullptr; }
+  CanvasContextKind kind() const override { return kCanvasContextKind2d; }
+  void Stop() override { ++*stops_; }
+
+ private:
+  int* stops_;
+};
+
+class StoppingFactory final : public CanvasContextFactory {
+ public:
+  explicit StoppingFactory(int* stops) : stops_(stops) {}
+  CanvasContext* Create(CanvasElement* host, const CanvasContextCreationAttributes&,
+                        Document*) override {
+    return MakeGarbageCollected<StoppingContext>(host, stops_);
+  }
+  CanvasContextKind kind() const override { return kCanvasContextKind2d; }
+
+ private:
+  int* stops_;
+};
 
 class CanvasElementFrameTest : public LaidOutPageTest {
  protected:
@@ -26,6 +53,11 @@ class CanvasElementFrameTest : public LaidOutPageTest {
     LaidOutPageTest::TearDown();
   }
   CanvasElement* Canvas(const std::string& id) { return static_cast<CanvasElement*>(ById(id)); }
+  static RefString Text(const char* text) {
+    RefString out;
+    MakeRefString(&out, text);
+    return out;
+  }
 
   CanvasRenderingSettings saved_;
 };
@@ -149,6 +181,20 @@ TEST_F(CanvasElementFrameTest, ScriptsMakePointsMatricesQuadsAndPixelData) {
     // A block of its own, so that each case's declarations stay in it.
     EXPECT_EQ(Run(std::string("{") + c.script + "}"), c.answer) << c.script;
   }
+}
+
+TEST_F(CanvasElementFrameTest, TheContextStopsWhenItsDocumentGoes) {
+  int stops = 0;
+  auto& registry = CanvasContextFactoryRegistry::Instance();
+  std::unique_ptr<CanvasContextFactory> saved = registry.Take(kCanvasContextKind2d);
+  registry.Register(std::make_unique<StoppingFactory>(&stops));
+  ShowTextPage("<canvas id=c></canvas>");
+  ASSERT_NE(Canvas("c")->GetContext(Text("2d"), {}), nullptr);
+  EXPECT_EQ(stops, 0);
+  // Showing another page tears the first document down.
+  ShowTextPage("<p>next</p>");
+  EXPECT_EQ(stops, 1);
+  registry.Register(std::move(saved));
 }
 
 TEST_F(CanvasElementFrameTest, CanvasesAndPixelDataAreImageBitmapSources) {
