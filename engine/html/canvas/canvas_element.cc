@@ -27,6 +27,7 @@
 #include "engine/html/imagebitmap/image_bitmap.h"
 #include "engine/html/imagebitmap/image_bitmap_bindings.h"
 #include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "base/metrics/histogram.h"
 #include "engine/html/canvas/image_data.h"
 #include "gfx2d/bitmap.h"
@@ -205,6 +206,10 @@ void CanvasElement::Dispose() {
 void CanvasElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(context_);
   HtmlElement::Trace(tracer);
+}
+
+void CanvasElement::TraceWrapperMembers(WrapperEdgeVisitor* visitor) const {
+  if (context_ != nullptr) visitor->TraceWrappers(context_);
 }
 
 void CanvasElement::SetWidth(uint32_t width) {

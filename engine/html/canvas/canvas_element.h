@@ -43,6 +43,7 @@ class BindingErrorState;
 class BlobCallback;
 class ImageData;
 class ScriptContextState;
+class WrapperEdgeVisitor;
 
 inline constexpr int32_t kDefaultCanvasWidth = 300;
 inline constexpr int32_t kDefaultCanvasHeight = 150;
@@ -225,6 +226,8 @@ class CanvasElement final : public HtmlElement,
   const gfx2d::Image* PaintedImage();
 
   void Trace(GcTracer* tracer) const override;
+  // The context's wrapper stays alive with the canvas's.
+  void TraceWrapperMembers(WrapperEdgeVisitor* visitor) const;
 
  private:
   // CanvasDrawingBufferClient.

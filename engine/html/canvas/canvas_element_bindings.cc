@@ -12,6 +12,7 @@
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/hooks/user_callback_probe.h"
@@ -178,12 +179,19 @@ v8::Local<v8::FunctionTemplate> CanvasTemplate(v8::Isolate* isolate, const Scrip
                                        &InstallCanvas);
 }
 
+// A canvas's wrapper keeps its context's wrapper (and what scripts hung on it) alive.
+void TraceCanvasWrappers(void* visitor, const WrappableObject* object) {
+  TraceNodeWrappersOf(visitor, object);
+  static_cast<const CanvasElement*>(static_cast<const Node*>(object))
+      ->TraceWrapperMembers(static_cast<WrapperEdgeVisitor*>(visitor));
+}
+
 }  // namespace
 
 const WrapperTypeRecord CanvasElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
                                                              &CanvasTemplate,
                                                              nullptr,
-                                                             &TraceNodeWrappersOf,
+                                                             &TraceCanvasWrappers,
                                                              nullptr,
                                                              "HTMLCanvasElement",
                                                              kWrapperClassIdNode << 1,

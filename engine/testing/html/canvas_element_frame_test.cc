@@ -7,6 +7,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/canvas/canvas_context.h"
 #include "engine/html/canvas/canvas_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
@@ -181,6 +182,16 @@ TEST_F(CanvasElementFrameTest, ScriptsMakePointsMatricesQuadsAndPixelData) {
     // A block of its own, so that each case's declarations stay in it.
     EXPECT_EQ(Run(std::string("{") + c.script + "}"), c.answer) << c.script;
   }
+}
+
+TEST_F(CanvasElementFrameTest, TheContextsWrapperLivesAsLongAsTheCanvas) {
+  ShowTextPage("<canvas id=c></canvas>");
+  Run("document.getElementById('c').getContext('2d').mark = 7");
+  isolate()->RequestGarbageCollectionForTesting(
+      v8::Isolate::kFullGarbageCollection,
+      v8::EmbedderHeapTracer::EmbedderStackState::kNoHeapPointers);
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(Run("document.getElementById('c').getContext('2d').mark"), "7");
 }
 
 TEST_F(CanvasElementFrameTest, TheContextStopsWhenItsDocumentGoes) {
