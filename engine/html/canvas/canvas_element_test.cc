@@ -105,6 +105,8 @@ class RecordingContext final : public CanvasContext {
   void ClearRect(double, double, double, double) override { calls += "clear "; }
   void ResetState() override { calls += "reset "; }
   void Reshape(int32_t, int32_t) override { calls += "reshape "; }
+  void LoseContext(int32_t mode) override { calls += "lose" + std::to_string(mode) + " "; }
+  void SetHidden(bool hidden) override { calls += hidden ? "hidden " : "shown "; }
   bool AccelerationSuitsContent() const override { return suits_acceleration; }
   CanvasHitRegionResult HitRegionAt(double x, double y) override {
     CanvasHitRegionResult result;
@@ -273,6 +275,97 @@ TEST_F(CanvasContextTest, HitRegionsComeFromTheTwoDimensionalContext) {
   CanvasElement* deep = CanvasElement::Create(*document());
   ContextOf(deep, "webgl2");
   EXPECT_TRUE(CanvasHitRegionAt(*deep, runtime_base::SubpixelPair::FromInt(2, 2)).id.IsNull());
+}
+
+TEST_F(CanvasContextTest, FailedBuffersLoseOnlyContextsOfSomeSize) {
+  const struct {
+    const char* width;
+    const char* height;
+    const char* calls;
+  } cases[] = {{"0", "10", ""}, {"10", "0", ""}, {"40000", "10", "lose3 "}};
+  for (const auto& c : cases) {
+    CanvasElement* canvas = CanvasElement::Create(*document());
+    RecordingContext* context = ContextOf(canvas, "2d");
+    canvas->SetAttribute(AttributeName("width"), Str(c.width));
+    canvas->SetAttribute(AttributeName("height"), Str(c.height));
+    context->calls.clear();
+    EXPECT_EQ(canvas->DrawingBuffer(), nullptr) << c.width << "x" << c.height;
+    EXPECT_TRUE(canvas->buffer_creation_failed());
+    // A failed creation is not tried again until the size changes.
+    EXPECT_EQ(canvas->DrawingBuffer(), nullptr);
+    EXPECT_EQ(context->calls, c.calls) << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(CanvasContextTest, ColourManagedContextsGetNoRecordingSurface) {
+  GetCanvasRenderingSettings().recording_forced = true;
+  CanvasElement* plain = CanvasElement::Create(*document());
+  ContextOf(plain, "2d");
+  ASSERT_NE(plain->DrawingBuffer(), nullptr);
+  EXPECT_TRUE(plain->DrawingBuffer()->surface()->IsRecording());
+  CanvasElement* managed = CanvasElement::Create(*document());
+  ContextOf(managed, "2d")->set_color_codes(1, 0);
+  ASSERT_NE(managed->DrawingBuffer(), nullptr);
+  EXPECT_FALSE(managed->DrawingBuffer()->surface()->IsRecording());
+  // Recording forced keeps the GPU away whatever the limits.
+  GetCanvasRenderingSettings().gpu_canvases = true;
+  EXPECT_FALSE(managed->WantsGpuBuffer(1));
+}
+
+TEST_F(CanvasContextTest, HidingThePageDropsTheCopyAndA3dBuffer) {
+  CanvasElement* flat = CanvasElement::Create(*document());
+  RecordingContext* flat_context = ContextOf(flat, "2d");
+  CanvasElement* deep = CanvasElement::Create(*document());
+  RecordingContext* deep_context = ContextOf(deep, "webgl");
+  for (CanvasElement* canvas : {flat, deep}) {
+    ASSERT_NE(canvas->CopiedImage(kCanvasFrontBuffer, 2, 0), nullptr);
+    canvas->OnPageVisibilityChanged(true);
+  }
+  EXPECT_EQ(flat->reported_memory(), 4 * 45'000);
+  EXPECT_NE(flat->ExistingDrawingBuffer(), nullptr);
+  EXPECT_EQ(deep->ExistingDrawingBuffer(), nullptr);
+  EXPECT_EQ(deep->reported_memory(), 0);
+  flat_context->calls.clear();
+  flat->OnPageVisibilityChanged(false);
+  EXPECT_EQ(flat_context->calls, "shown ");
+  EXPECT_EQ(deep_context->calls, "hidden ");
+}
+
+TEST_F(CanvasContextTest, InteractiveFallbackFollowsTheElementKinds) {
+  CanvasElement* canvas = CanvasElement::Create(*document());
+  auto add = [&](Element* parent, const char* tag,
+                 std::initializer_list<std::pair<const char*, const char*>> attributes) {
+    Element* element = NewElement(tag);
+    for (const auto& [name, value] : attributes) element->SetAttribute(AttributeName(name), Str(value));
+    BindingErrorState append_errors;
+    parent->AppendChild(element, &append_errors);
+    return element;
+  };
+  Element* plain_link = add(canvas, "a", {});
+  Element* image_link = add(canvas, "a", {{"tabindex", "0"}});
+  add(add(image_link, "span", {}), "img", {});
+  Element* one_row = add(canvas, "select", {{"size", "1"}});
+  Element* one_row_option = add(one_row, "option", {});
+  Element* list = add(canvas, "select", {{"multiple", ""}});
+  Element* list_option = add(list, "option", {});
+  Element* checkbox = add(canvas, "input", {{"type", "checkbox"}});
+  Element* text = add(canvas, "input", {{"type", "text"}});
+  Element* cell = add(canvas, "td", {});
+  Element* focusable_div = add(canvas, "div", {{"tabindex", "-1"}});
+  Element* div = add(canvas, "div", {});
+  Element* outside = NewElement("button");
+  const struct {
+    Element* element;
+    bool fallback;
+  } cases[] = {{plain_link, true},     {image_link, false},  {one_row, false},
+               {one_row_option, false}, {list, true},        {list_option, true},
+               {checkbox, true},       {text, false},        {cell, true},
+               {focusable_div, true},  {div, false},         {outside, false},
+               {canvas, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(canvas->IsInteractiveFallback(*c.element), c.fallback)
+        << RefStringToUtf8(c.element->localName().string());
+  }
 }
 
 class CountingListener final : public CanvasCaptureListener {
