@@ -597,6 +597,78 @@ const MethodEntry kMatrixMethods[] = {
     {"toFloat64Array", &ToTypedArrayMethod<false>, 0, kMethod},
 };
 
+template <int kI, int kJ>
+void MatrixEntrySetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (info.Length() < 1) return;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "DOMMatrix", nullptr);
+  const double value = ToNumberFast(info.GetIsolate(), info[0], errors);
+  if (!errors.HadError()) Holder<DOMMatrix>(info)->SetEntry(kI, kJ, value);
+}
+
+template <int kOperation>
+void MatrixSelfOperation(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  DOMMatrix* m = Holder<DOMMatrix>(info);
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "DOMMatrix", nullptr);
+  double n[6];
+  switch (kOperation) {
+    case 0:
+      if (!Numbers(info, errors, {0, 0, 0}, n)) return;
+      m->TranslateSelf(n[0], n[1], n[2]);
+      break;
+    case 1:
+      if (!Numbers(info, errors, {1, NAN, 1, 0, 0, 0}, n)) return;
+      m->ScaleSelf(n[0], isnan(n[1]) && (info.Length() < 2 || info[1]->IsUndefined()) ? n[0] : n[1],
+                   n[2], n[3], n[4], n[5]);
+      break;
+    case 2: {
+      int count = 0;
+      for (int i = 0; i < std::min(info.Length(), 3); ++i) {
+        if (!info[i]->IsUndefined()) count = i + 1;
+      }
+      if (!Numbers(info, errors, {0, 0, 0}, n)) return;
+      if (count <= 1) {
+        m->RotateSelf(0, 0, n[0]);
+      } else {
+        m->RotateSelf(n[0], n[1], count == 2 ? 0 : n[2]);
+      }
+      break;
+    }
+    case 3:
+      m->InvertSelf();
+      break;
+    case 4: {
+      DOMMatrixInit init;
+      if (info.Length() > 0 && !ReadMatrixInit(info.GetIsolate(), info[0], errors, &init)) return;
+      DOMMatrixReadOnly* other = DOMMatrixReadOnly::FromMatrix(&init, &errors);
+      if (other == nullptr) return;
+      m->MultiplySelf(*other);
+      break;
+    }
+  }
+  info.GetReturnValue().Set(info.Holder());
+}
+
+#define KILN_MATRIX_ENTRY(name, i, j) \
+  {name, &MatrixEntryGetter<i, j>, &MatrixEntrySetter<i, j>, nullptr, nullptr, kReader}
+const MemberEntry kWritableMatrixAccessors[] = {
+    KILN_MATRIX_ENTRY("a", 1, 1),   KILN_MATRIX_ENTRY("b", 1, 2),   KILN_MATRIX_ENTRY("c", 2, 1),
+    KILN_MATRIX_ENTRY("d", 2, 2),   KILN_MATRIX_ENTRY("e", 4, 1),   KILN_MATRIX_ENTRY("f", 4, 2),
+    KILN_MATRIX_ENTRY("m11", 1, 1), KILN_MATRIX_ENTRY("m12", 1, 2), KILN_MATRIX_ENTRY("m13", 1, 3),
+    KILN_MATRIX_ENTRY("m14", 1, 4), KILN_MATRIX_ENTRY("m21", 2, 1), KILN_MATRIX_ENTRY("m22", 2, 2),
+    KILN_MATRIX_ENTRY("m23", 2, 3), KILN_MATRIX_ENTRY("m24", 2, 4), KILN_MATRIX_ENTRY("m31", 3, 1),
+    KILN_MATRIX_ENTRY("m32", 3, 2), KILN_MATRIX_ENTRY("m33", 3, 3), KILN_MATRIX_ENTRY("m34", 3, 4),
+    KILN_MATRIX_ENTRY("m41", 4, 1), KILN_MATRIX_ENTRY("m42", 4, 2), KILN_MATRIX_ENTRY("m43", 4, 3),
+    KILN_MATRIX_ENTRY("m44", 4, 4),
+};
+#undef KILN_MATRIX_ENTRY
+const MethodEntry kMatrixSelfMethods[] = {
+    {"translateSelf", &MatrixSelfOperation<0>, 0, kMethod},
+    {"scaleSelf", &MatrixSelfOperation<1>, 0, kMethod},
+    {"rotateSelf", &MatrixSelfOperation<2>, 0, kMethod},
+    {"invertSelf", &MatrixSelfOperation<3>, 0, kMethod},
+    {"multiplySelf", &MatrixSelfOperation<4>, 0, kMethod},
+};
+
 const MemberEntry kQuadAccessors[] = {
     {"p1", &QuadPointGetter<0>, nullptr, nullptr, nullptr, kReader},
     {"p2", &QuadPointGetter<1>, nullptr, nullptr, nullptr, kReader},
@@ -670,8 +742,9 @@ v8::Local<v8::FunctionTemplate> MatrixTemplate(v8::Isolate* isolate, const Scrip
   return FindOrCreateInterfaceTemplate(
       isolate, world, &DOMMatrix::kWrapperTypeRecord,
       [](v8::Isolate* i, const ScriptWorld& w, v8::Local<v8::FunctionTemplate> t) {
-        Define(i, w, t, "DOMMatrix", MatrixReadOnlyTemplate(i, w), nullptr, 0, nullptr, 0,
-               &ConstructMatrix<false>);
+        Define(i, w, t, "DOMMatrix", MatrixReadOnlyTemplate(i, w), kWritableMatrixAccessors,
+               std::size(kWritableMatrixAccessors), kMatrixSelfMethods,
+               std::size(kMatrixSelfMethods), &ConstructMatrix<false>);
         DefineStatics<false>(i, t);
       });
 }
