@@ -3,6 +3,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/css/parser/simple_color_value.h"
@@ -51,11 +52,18 @@ void CanvasBasic2dContext::DrawRect(double x, double y, double width, double hei
     y += height;
     height = -height;
   }
+  // Only the part inside the bitmap is drawn (and noted), so far-away or huge rectangles reach
+  // neither the rasteriser nor the dirty area as infinities.
+  const double right = std::min<double>(x + width, canvas->width());
+  const double bottom = std::min<double>(y + height, canvas->height());
+  x = std::max(x, 0.0);
+  y = std::max(y, 0.0);
+  if (!(right > x) || !(bottom > y)) return;
   CanvasDrawingBuffer* buffer = canvas->DrawingBuffer();
   if (buffer == nullptr || buffer->canvas() == nullptr) return;
-  const gfx2d::Rect rect = gfx2d::Rect::MakeXYWH(static_cast<float>(x), static_cast<float>(y),
-                                                 static_cast<float>(width),
-                                                 static_cast<float>(height));
+  const gfx2d::Rect rect = gfx2d::Rect::MakeLTRB(static_cast<float>(x), static_cast<float>(y),
+                                                 static_cast<float>(right),
+                                                 static_cast<float>(bottom));
   gfx2d::Paint paint;
   // An opaque canvas clears to black.
   paint.SetColor(clear ? (alpha() ? 0u : 0xff000000u) : color);

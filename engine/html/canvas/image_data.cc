@@ -5,6 +5,7 @@
 #include "base/check/check.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/heap/gc_allocation.h"
+#include "gfx2d/bitmap.h"
 #include "engine/html/canvas/canvas_context_base.h"
 #include "engine/html/imagebitmap/image_bitmap.h"
 
@@ -134,7 +135,10 @@ TypedArrayObject* ImageData::CreatePixelArray(uint32_t length, ImageDataStorageK
   const uint32_t element_size = kind == kImageDataStorageKindUint8    ? 1
                                 : kind == kImageDataStorageKindUint16 ? 2
                                                                       : 4;
-  if (length > UINT32_MAX / element_size) {
+  // Pixel data larger than any bitmap may be is refused before it is asked of the allocator,
+  // which ends the process when memory runs out: a page cannot end it with one constructor.
+  if (length > UINT32_MAX / element_size ||
+      uint64_t{length} * element_size > gfx2d::Bitmap::kMaxByteSize) {
     ImageData::RaiseError(errors, kSecondNativeErrorCode, kAllocationFailed);
     return nullptr;
   }

@@ -73,6 +73,16 @@ TEST_F(CanvasElementFrameTest, CanvasTakesItsBitmapSizeAndShowsItsDrawing) {
   // Inside the drawn square, and a pixel of the canvas left transparent over the white page.
   EXPECT_EQ(Pixel(15, 15), 0xFF3366CCu);
   EXPECT_EQ(Pixel(50, 40), 0xFFFFFFFFu);
+  // Rectangles reaching far outside the bitmap draw only their part inside it.
+  Run("const h = document.getElementById('c').getContext('2d');"
+      "h.fillStyle = '#ff0000'; h.fillRect(90, -1e300, 1e300, 2e300);"
+      "h.fillRect(0, 0, Infinity, 5); h.fillRect(NaN, 0, 5, 5)");
+  Relayout();
+  PaintView();
+  EXPECT_EQ(Pixel(95, 2), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(50, 2), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(95, 49), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(95, 52), 0xFFFFFFFFu);
   // A new size lays the box out again.
   Run("document.getElementById('c').width = 40");
   Relayout();
@@ -174,6 +184,8 @@ TEST_F(CanvasElementFrameTest, ScriptsMakePointsMatricesQuadsAndPixelData) {
        "r.data === before && Object.getOwnPropertyDescriptor(r, 'data').writable",
        "false"},
       {"try { new ImageData(0, 10); 'made' } catch (e) { e.name }", "IndexSizeError"},
+      // Past what a bitmap may hold: refused before the memory is asked for.
+      {"try { new ImageData(32768, 16384); 'made' } catch (e) { e.name }", "RangeError"},
       {"try { new ImageData(new Uint8ClampedArray(40), 3); 'made' } catch (e) { e.name }",
        "IndexSizeError"},
       {"try { new ImageData(new Uint8ClampedArray(40), 5, 3); 'made' } catch (e) { e.name }",
