@@ -54,6 +54,7 @@ constexpr int64_t kGpuMemoryLimit = 400'000'000;
 constexpr int32_t kAcceleratedBufferLimit = 100;
 constexpr int32_t kRecordingPixelLimit = 33'161'216;
 constexpr int32_t kModeSwitchFrames = 3;
+constexpr uint16_t kCanvasElementFeature = 1503;
 
 std::atomic<int64_t> g_usage_counts[7];
 std::atomic<int64_t> g_kind_samples[kCanvasContextKindCount];
@@ -179,6 +180,8 @@ CanvasElement::CanvasElement(Document* document) : HtmlElement(CanvasTag(), docu
   RegisterPreFinalizer(this);
   SetContext(document);
   CountUsage(0);
+  // The page of the document's frame counts canvas elements (nothing without a frame).
+  if (document != nullptr) document->CountFeatureOnPage(kCanvasElementFeature);
 }
 
 void CanvasElement::DidMoveToNewDocument(Document* old_document) {
