@@ -8,6 +8,7 @@
 
 #include "engine/css/parser/simple_color_value.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/canvas/canvas_element.h"
 #include "gfx2d/canvas.h"
@@ -28,6 +29,23 @@ class Basic2dFactory final : public CanvasContextFactory {
 };
 
 }  // namespace
+
+CanvasBasic2dContext::CanvasBasic2dContext(CanvasElement* host) : CanvasContext(host) {
+  RegisterPreFinalizer(this);
+}
+
+CanvasBasic2dContext::~CanvasBasic2dContext() { PreFinalize(); }
+
+void CanvasBasic2dContext::PreFinalize() {
+  if (!frame_finish_scheduled_) return;
+  frame_finish_scheduled_ = false;
+  base::RemoveTaskTimeObserver(this);
+}
+
+void CanvasBasic2dContext::DidProcessTask(double, double) {
+  PreFinalize();
+  if (CanvasElement* canvas = host()) canvas->FinishFrame();
+}
 
 void CanvasBasic2dContext::ClearRect(double x, double y, double width, double height) {
   DrawRect(x, y, width, height, 0, /*clear=*/true);
@@ -70,6 +88,10 @@ void CanvasBasic2dContext::DrawRect(double x, double y, double width, double hei
   paint.SetBlendMode(clear ? gfx2d::BlendMode::kSrc : gfx2d::BlendMode::kSrcOver);
   buffer->canvas()->DrawRect(rect, paint);
   canvas->NoteDrawnRect(rect);
+  if (!frame_finish_scheduled_) {
+    frame_finish_scheduled_ = true;
+    base::AddTaskTimeObserver(this);
+  }
 }
 
 void CanvasBasic2dContext::SetFillStyle(const RefString& text) {

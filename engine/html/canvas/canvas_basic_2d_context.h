@@ -7,23 +7,34 @@
 //   context->SetFillStyle(Text("#3366cc"));
 //   context->FillRect(0, 0, 10, 10);     // the canvas notes the drawn rectangle
 //
-// Non-finite arguments and rectangles without area draw nothing. Collected; main thread.
+// Non-finite arguments and rectangles without area draw nothing. At the end of a task in which it
+// drew, the context finishes its canvas's frame once (CanvasElement::FinishFrame). Collected;
+// main thread.
 
 #ifndef ENGINE_HTML_CANVAS_CANVAS_BASIC_2D_CONTEXT_H_
 #define ENGINE_HTML_CANVAS_CANVAS_BASIC_2D_CONTEXT_H_
 
 #include <stdint.h>
 
+#include "base/tasks/task_time_observer.h"
 #include "engine/html/canvas/canvas_context.h"
 
 namespace engine {
 
-class CanvasBasic2dContext final : public CanvasContext {
+class CanvasBasic2dContext final : public CanvasContext, public base::TaskTimeObserver {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
-  explicit CanvasBasic2dContext(CanvasElement* host) : CanvasContext(host) {}
+  explicit CanvasBasic2dContext(CanvasElement* host);
+  ~CanvasBasic2dContext() override;
+  // Run once by the collector when the context dies: no frame finish stays scheduled.
+  void PreFinalize();
+
+  // base::TaskTimeObserver: the end of the task that drew.
+  void WillProcessTask(double) override {}
+  void DidProcessTask(double, double) override;
+  bool frame_finish_scheduled() const { return frame_finish_scheduled_; }
 
   CanvasContextKind kind() const override { return kCanvasContextKind2d; }
   void ResetState() override { fill_color_ = 0xff000000; }
@@ -38,6 +49,7 @@ class CanvasBasic2dContext final : public CanvasContext {
  private:
   void DrawRect(double x, double y, double width, double height, uint32_t color, bool clear);
   uint32_t fill_color_ = 0xff000000;
+  bool frame_finish_scheduled_ = false;
 };
 
 // Registers the 2D context's factory; once at start-up.

@@ -248,8 +248,9 @@ void CanvasElement::ResetBitmap() {
     if (buffer != nullptr && !buffer->surface()->IsRecording()) {
       // The same size clears the bitmap once; clearing again changes nothing until a drawing.
       if (buffer_is_clear_) return;
-      buffer_is_clear_ = true;
       context_->ClearRect(0, 0, width_, height_);
+      // Set after the clear, which the context notes like any drawing.
+      buffer_is_clear_ = true;
       return;
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/tasks/task_loop.h"
+#include "base/tasks/task_time_observer.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
@@ -12,6 +13,7 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/canvas/image_data.h"
+#include "engine/html/canvas/canvas_basic_2d_context.h"
 #include "engine/html/canvas/canvas_blob_creator.h"
 #include "engine/html/canvas/canvas_context.h"
 #include "engine/html/canvas/canvas_hit_regions.h"
@@ -94,6 +96,35 @@ TEST_F(CanvasElementTest, TaintedCanvasThrowsAndEmptyOrHugeCanvasGivesNull) {
   EXPECT_EQ(callback.Get()->calls, "");
   RunUntilIdle();
   EXPECT_EQ(callback.Get()->calls, "null null null ");
+}
+
+// The 2D context finishes its canvas's frame once, at the end of the task in which it drew.
+TEST_F(CanvasElementTest, TheTaskThatDrewFinishesTheFrameOnce) {
+  if (CanvasContextFactoryRegistry::Instance().FactoryFor(kCanvasContextKind2d) == nullptr) {
+    InstallCanvasBasic2dContext();
+  }
+  CanvasElement* canvas = CanvasElement::Create(*document());
+  auto* context = static_cast<CanvasBasic2dContext*>(canvas->GetContext(Str("2d"), {}));
+  ASSERT_NE(context, nullptr);
+  // Another observer watches the task from its start, as in a page's thread.
+  class Watch final : public base::TaskTimeObserver {
+    void WillProcessTask(double) override {}
+    void DidProcessTask(double, double) override {}
+  } watch;
+  base::AddTaskTimeObserver(&watch);
+  {
+    base::TaskTimeScope task;
+    context->FillRect(0, 0, 5, 5);
+    context->FillRect(10, 10, 5, 5);
+    EXPECT_TRUE(context->frame_finish_scheduled());
+  }
+  base::RemoveTaskTimeObserver(&watch);
+  EXPECT_FALSE(context->frame_finish_scheduled());
+  EXPECT_TRUE(canvas->dirty_rect().IsEmpty());
+  EXPECT_EQ(canvas->frames_since_mode_switch(), 1);
+  // Drawing outside the bitmap schedules nothing.
+  context->FillRect(400, 0, 5, 5);
+  EXPECT_FALSE(context->frame_finish_scheduled());
 }
 
 // A context of a chosen kind that records what the element asks of it.

@@ -83,6 +83,13 @@ TEST_F(CanvasElementFrameTest, CanvasTakesItsBitmapSizeAndShowsItsDrawing) {
   EXPECT_EQ(Pixel(50, 2), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(95, 49), 0xFFFF0000u);
   EXPECT_EQ(Pixel(95, 52), 0xFFFFFFFFu);
+  // Setting the same size clears the bitmap.
+  CanvasElement* canvas = Canvas("c");
+  Run("document.getElementById('c').width = 100");
+  EXPECT_TRUE(canvas->buffer_is_clear());
+  Relayout();
+  PaintView();
+  EXPECT_EQ(Pixel(15, 15), 0xFFFFFFFFu);
   // A new size lays the box out again.
   Run("document.getElementById('c').width = 40");
   Relayout();
