@@ -110,6 +110,10 @@ TEST_F(CanvasElementFrameTest, DataUrlIsAPngOfTheBitmapSize) {
   EXPECT_EQ(decoded.width(), 100);
   EXPECT_EQ(decoded.height(), 50);
   EXPECT_EQ(decoded.GetColor(99, 49), 0xFFFF0000u);
+  // A canvas holding another origin's pixels is not read out.
+  Canvas("c")->SetOriginTainted();
+  EXPECT_EQ(Run("try { document.getElementById('c').toDataURL(); 'read' } catch (e) { e.name }"),
+            "SecurityError");
   // A canvas that cannot have pixels gives the empty data URL.
   EXPECT_EQ(Run("document.getElementById('z').toDataURL()"), "data:,");
   EXPECT_EQ(Run("document.getElementById('c').getContext('bogus')"), "null");
