@@ -47,6 +47,18 @@ void CanvasBasic2dContext::DidProcessTask(double, double) {
   if (CanvasElement* canvas = host()) canvas->FinishFrame();
 }
 
+bool CanvasBasic2dContext::IsPaintable() const {
+  CanvasElement* canvas = host();
+  return canvas != nullptr && canvas->ExistingDrawingBuffer() != nullptr;
+}
+
+base::RefPtr<gfx2d::Image> CanvasBasic2dContext::ImageOfContent(int32_t acceleration_hint,
+                                                                int32_t reason) {
+  CanvasElement* canvas = host();
+  CanvasDrawingBuffer* buffer = canvas != nullptr ? canvas->DrawingBuffer() : nullptr;
+  return buffer != nullptr ? buffer->Snapshot(acceleration_hint, reason) : nullptr;
+}
+
 void CanvasBasic2dContext::ClearRect(double x, double y, double width, double height) {
   DrawRect(x, y, width, height, 0, /*clear=*/true);
 }

@@ -37,6 +37,9 @@ class CanvasBasic2dContext final : public CanvasContext, public base::TaskTimeOb
   bool frame_finish_scheduled() const { return frame_finish_scheduled_; }
 
   CanvasContextKind kind() const override { return kCanvasContextKind2d; }
+  bool IsPaintable() const override;
+  // A snapshot of the canvas's buffer (made first when missing); null without one.
+  base::RefPtr<gfx2d::Image> ImageOfContent(int32_t acceleration_hint, int32_t reason) override;
   void ResetState() override { fill_color_ = 0xff000000; }
   void ClearRect(double x, double y, double width, double height) override;
   void FillRect(double x, double y, double width, double height);

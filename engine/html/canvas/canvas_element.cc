@@ -749,8 +749,7 @@ base::RefPtr<gfx2d::Image> CanvasElement::SourceImage(int32_t* status, int32_t h
     image = buffer_ != nullptr ? buffer_->Snapshot(hint, reason)
                                : TransparentImage({width_, height_});
   } else {
-    CanvasDrawingBuffer* buffer = DrawingBuffer();
-    image = buffer != nullptr ? buffer->Snapshot(hint, reason) : nullptr;
+    image = context_->ImageOfContent(hint, reason);
     if (image == nullptr) image = TransparentImage({width_, height_});
   }
   *status = image != nullptr ? kCanvasSourceNormal : kCanvasSourceInvalid;
