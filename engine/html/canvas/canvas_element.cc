@@ -308,7 +308,14 @@ CanvasContext* CanvasElement::GetContext(const RefString& id,
                                          const CanvasContextCreationAttributes& attributes) {
   CanvasContextKind kind = ParseCanvasContextId(id);
   if (kind == kCanvasContextKindNone) return nullptr;
-  if (context_ == nullptr) g_kind_samples[kind].fetch_add(1);
+  if (context_ == nullptr) {
+    // The kinds canvases ask for first, an enumeration of the six kinds.
+    static base::LinearBucketHistogram* const kinds = base::LinearBucketHistogram::GetOrCreate(
+        "Canvas.ContextType", 1, kCanvasContextKindCount, kCanvasContextKindCount + 1,
+        base::kNoFlags);
+    if (kinds != nullptr) kinds->Add(kind);
+    g_kind_samples[kind].fetch_add(1);
+  }
   if (kind == kCanvasContextKindWebgl) kind = kCanvasContextKind3d;
   CanvasContextFactory* factory = CanvasContextFactoryRegistry::Instance().FactoryFor(kind);
   if (factory == nullptr) return nullptr;
