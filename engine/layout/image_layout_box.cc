@@ -7,6 +7,7 @@
 #include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/html/elements/element_image_loader.h"
+#include "engine/html/canvas/canvas_element.h"
 #include "engine/html/elements/image_element.h"
 #include "engine/layout/layout_invalidation.h"
 #include "runtime_base/style/computed_style.h"
@@ -38,7 +39,14 @@ ImageLayoutBox* ImageLayoutBox::ForContentReplacement(Element& element) {
   return new ImageLayoutBox(element);
 }
 
+ImageLayoutBox* ImageLayoutBox::ForCanvas(CanvasElement& canvas) {
+  auto* box = new ImageLayoutBox(static_cast<Element&>(canvas));
+  box->canvas_ = &canvas;
+  return box;
+}
+
 StyleImageContent* ImageLayoutBox::ContentFor(const ComputedStyle& style) const {
+  if (canvas_ != nullptr) return nullptr;
   if (image_element_ != nullptr) return image_element_->image_content();
   // An element with an image loader of its own (an object showing an image) shows what its loader
   // holds, which also held the document's load event back; its style names the same image.
@@ -52,6 +60,7 @@ StyleImageContent* ImageLayoutBox::ContentFor(const ComputedStyle& style) const 
 }
 
 const gfx2d::Image* ImageLayoutBox::replaced_image() const {
+  if (canvas_ != nullptr) return canvas_->PaintedImage();
   const StyleValue* gradient = gradient_.Get();
   if (gradient == nullptr) return image_.get();
   Document* document = GetDocument();
@@ -116,15 +125,17 @@ runtime_base::SubpixelPair ImageLayoutBox::IntrinsicSize() const {
     return {SubpixelLength::FromFloat(kDefaultObjectSize.width * zoom),
             SubpixelLength::FromFloat(kDefaultObjectSize.height * zoom)};
   }
-  if (image_ == nullptr) return {};
+  if (image_ == nullptr && canvas_ == nullptr) return {};
   const float pixel_ratio =
       image_element_ != nullptr ? image_element_->image_device_pixel_ratio() : 1.0f;
   const float ratio = pixel_ratio > 0 ? pixel_ratio : 1.0f;
   const float zoom = style()->EffectiveZoom() > 0 ? style()->EffectiveZoom() : 1.0f;
   // The element's ratio is one over the density of the file it chose: a 2x file of 4 pixels is
-  // 2 CSS pixels wide.
-  const float natural_width = static_cast<float>(image_->width()) * ratio * zoom;
-  const float natural_height = static_cast<float>(image_->height()) * ratio * zoom;
+  // 2 CSS pixels wide. A canvas is as large as its bitmap.
+  const float natural_width =
+      static_cast<float>(canvas_ != nullptr ? canvas_->width() : image_->width()) * ratio * zoom;
+  const float natural_height =
+      static_cast<float>(canvas_ != nullptr ? canvas_->height() : image_->height()) * ratio * zoom;
   float width = natural_width;
   float height = natural_height;
   if (natural_width > 0 && natural_height > 0 && IsHorizontal()) {

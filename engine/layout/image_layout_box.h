@@ -8,6 +8,8 @@
 //   auto* box = new ImageLayoutBox(*image_element);
 //   box->SetElementStyle(style, runtime_base::kStyleDifferenceEverything);
 //
+// A canvas element's box is one too (ForCanvas), sized by the bitmap and showing its painting.
+//
 // The same box shows the image that replaces another element's content (content: url(...) or a
 // gradient on the element itself, ContentReplacementImage): its children then have no boxes, and
 // the image is the one the element's style names, followed as the style changes. A gradient,
@@ -33,6 +35,7 @@
 
 namespace engine {
 
+class CanvasElement;
 class Element;
 class ImageElement;
 
@@ -41,6 +44,8 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
   explicit ImageLayoutBox(ImageElement& element);
   // The box of `element` whose content its style's image replaces.
   static ImageLayoutBox* ForContentReplacement(Element& element);
+  // The box of a canvas element: its bitmap's size and its painting.
+  static ImageLayoutBox* ForCanvas(CanvasElement& canvas);
   ~ImageLayoutBox() override;
   // `node` as an image box, or null.
   static ImageLayoutBox* From(LayoutNode* node) { return dynamic_cast<ImageLayoutBox*>(node); }
@@ -75,6 +80,8 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
 
   // Null for a box of content replacement.
   ImageElement* image_element_;
+  // Set for the box of a canvas.
+  CanvasElement* canvas_ = nullptr;
   ComputedStyle* element_style_ = nullptr;
   GcWeakRootHandle<StyleImageContent> content_;
   base::RefPtr<gfx2d::Image> image_;

@@ -32,6 +32,7 @@
 #include "engine/layout/grid_layout_box.h"
 #include "engine/layout/embedded_object_box.h"
 #include "engine/layout/image_layout_box.h"
+#include "engine/html/canvas/canvas_element.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
@@ -116,6 +117,11 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
   if (ImageElement* image = ToImageElement(&element);
       image != nullptr && image->layout_disposition() == kImagePrimaryContent) {
     return new ImageLayoutBox(*image);
+  }
+  // A canvas where scripts run shows its bitmap; elsewhere its fallback content lays out.
+  if (auto* canvas = dynamic_cast<CanvasElement*>(&element);
+      canvas != nullptr && canvas->CreatesCanvasLayoutNode()) {
+    return ImageLayoutBox::ForCanvas(*canvas);
   }
   // An object or embed element that shows a plug-in is a replaced box of its own kind.
   if (auto* embedded = dynamic_cast<EmbeddedContentElement*>(&element);
@@ -329,6 +335,11 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
 
 void LayoutDomHooks::RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) {
   layout_node->RequestPaintInvalidationWithoutGeometryChange(reason);
+}
+
+void LayoutDomHooks::ReplacedContentSizeChanged(LayoutNode* layout_node) {
+  layout_node->MarkContainerChainPreferredWidthsDirty();
+  layout_node->MarkNeedsLayout(layout_reason::kStyleChange);
 }
 
 bool LayoutDomHooks::ThemeShowsHover(LayoutNode* layout_node) {

@@ -40,6 +40,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
   void TableCellSpanChanged(LayoutNode* layout_node) override;
   void ListItemNumberingChanged(LayoutNode* layout_node) override;
   void RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) override;
+  void ReplacedContentSizeChanged(LayoutNode* layout_node) override;
   // Whether the theme paints the node's control differently while it is hovered.
   bool ThemeShowsHover(LayoutNode* layout_node) override;
   LayoutNode* ParentOfLayoutNode(LayoutNode* layout_node) override;

@@ -127,6 +127,9 @@ class DomLayoutHooks {
   // The layout node is repainted whole for `reason` (never 0) though its geometry stayed: what
   // a control shows changed with its state. The base has no boxes to paint.
   virtual void RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) {}
+  // The natural size of a replaced element's content changed (a canvas's bitmap): its box
+  // lays out again.
+  virtual void ReplacedContentSizeChanged(LayoutNode* layout_node) {}
   virtual bool ThemeShowsHover(LayoutNode* layout_node) { return false; }
   // The layout view repaints entirely (a layout that waited for style sheets may now paint).
   virtual void InvalidatePaintOfView(LayoutNode* layout_view) {}

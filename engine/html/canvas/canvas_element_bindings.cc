@@ -1,4 +1,5 @@
-// The script interface of the canvas element: HTMLCanvasElement with width, height and toBlob.
+// The script interface of the canvas element: HTMLCanvasElement with width, height, getContext,
+// toDataURL and toBlob.
 // Main thread only.
 
 #include <v8.h>
@@ -11,11 +12,13 @@
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/canvas/canvas_blob_creator.h"
+#include "engine/html/canvas/canvas_basic_2d_context.h"
 #include "engine/html/canvas/canvas_element.h"
 #include "engine/html/element_binding_helpers.h"
 #include "engine/html/fileapi/blob.h"
@@ -103,12 +106,66 @@ void ToBlobMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   canvas->ToBlob(callback, type, quality, &errors);
 }
 
+// getContext(DOMString contextId, optional any options): the context, or null.
+void GetContextMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* canvas = HolderOf<CanvasElement>(info);
+  if (canvas == nullptr) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, kInterface, "getContext");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError("1 argument required, but only 0 present.");
+    return;
+  }
+  RefString id = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  CanvasContextCreationAttributes attributes;
+  if (info.Length() > 1 && info[1]->IsObject()) {
+    v8::Local<v8::Value> alpha;
+    if (info[1]
+            .As<v8::Object>()
+            ->Get(isolate->GetCurrentContext(), v8::String::NewFromUtf8Literal(isolate, "alpha"))
+            .ToLocal(&alpha) &&
+        !alpha->IsUndefined()) {
+      attributes.alpha = alpha->BooleanValue(isolate);
+    }
+  }
+  CanvasContext* context = canvas->GetContext(id, attributes);
+  if (context == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(context, info.Holder(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// toDataURL(optional DOMString type = "image/png", optional any quality).
+void ToDataUrlMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* canvas = HolderOf<CanvasElement>(info);
+  if (canvas == nullptr) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, kInterface, "toDataURL");
+  if (!canvas->IsOriginClean()) {
+    errors.ThrowSecurityError("Tainted canvases may not be exported.", "");
+    return;
+  }
+  RefString type;
+  if (info.Length() > 0 && !info[0]->IsUndefined()) {
+    type = ConvertToRefString(isolate, info[0], errors);
+    if (errors.HadError()) return;
+  }
+  double quality = -1;
+  if (info.Length() > 1 && info[1]->IsNumber()) quality = info[1].As<v8::Number>()->Value();
+  SetReturnString(info.GetReturnValue(), canvas->ToDataUrl(type, quality, kCanvasFrontBuffer));
+}
+
 const MemberEntry kAccessors[] = {
     {"width", &DimensionGetter<true>, &DimensionSetter<true>, nullptr, nullptr, kReader},
     {"height", &DimensionGetter<false>, &DimensionSetter<false>, nullptr, nullptr, kReader},
 };
 const MethodEntry kMethods[] = {
     {"toBlob", &ToBlobMethod, 1, kMethod},
+    {"getContext", &GetContextMethod, 1, kMethod},
+    {"toDataURL", &ToDataUrlMethod, 0, kMethod},
 };
 
 void InstallCanvas(v8::Isolate* isolate, const ScriptWorld& world,
@@ -122,12 +179,19 @@ v8::Local<v8::FunctionTemplate> CanvasTemplate(v8::Isolate* isolate, const Scrip
                                        &InstallCanvas);
 }
 
+// A canvas's wrapper keeps its context's wrapper (and what scripts hung on it) alive.
+void TraceCanvasWrappers(void* visitor, const WrappableObject* object) {
+  TraceNodeWrappersOf(visitor, object);
+  static_cast<const CanvasElement*>(static_cast<const Node*>(object))
+      ->TraceWrapperMembers(static_cast<WrapperEdgeVisitor*>(visitor));
+}
+
 }  // namespace
 
 const WrapperTypeRecord CanvasElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
                                                              &CanvasTemplate,
                                                              nullptr,
-                                                             &TraceNodeWrappersOf,
+                                                             &TraceCanvasWrappers,
                                                              nullptr,
                                                              "HTMLCanvasElement",
                                                              kWrapperClassIdNode << 1,

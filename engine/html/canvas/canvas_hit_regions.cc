@@ -1,6 +1,7 @@
 #include "engine/html/canvas/canvas_hit_regions.h"
 
 #include "engine/dom/nodes/element.h"
+#include "engine/html/canvas/canvas_element.h"
 
 namespace engine {
 namespace {
@@ -17,9 +18,13 @@ bool IsHtmlCanvasElement(const Element& element) {
 }
 
 CanvasHitRegion CanvasHitRegionAt(Element& canvas, const runtime_base::SubpixelPair& point) {
-  CanvasHitRegionSource* source = CurrentSource();
-  if (source == nullptr) return {};
-  return source->HitRegionAt(canvas, point);
+  if (CanvasHitRegionSource* source = CurrentSource()) return source->HitRegionAt(canvas, point);
+  // Without an installed source the canvas's own context answers.
+  auto* element = dynamic_cast<CanvasElement*>(&canvas);
+  if (element == nullptr) return {};
+  const CanvasHitRegionResult result =
+      element->HitRegionAt(point.first.ToFloat(), point.second.ToFloat());
+  return {result.id, result.control};
 }
 
 CanvasHitRegionSource* SetCanvasHitRegionSource(CanvasHitRegionSource* source) {

@@ -5,10 +5,9 @@
 //   engine::CanvasHitRegion region = engine::CanvasHitRegionAt(*canvas, local_point);
 //   if (region.control != nullptr) result.SetInnerNode(region.control);
 //
-// The regions belong to the canvas's two-dimensional rendering context, which answers through
-// the source installed here. FIXME: the canvas element and its rendering contexts replace this
-// source: until they exist no canvas has a context, and a canvas without one has no regions, so
-// the installed-by-default answer is "no region". Main thread only.
+// The regions belong to the canvas's two-dimensional rendering context: without an installed
+// source the canvas element asks its context (a canvas without a 2D context has no regions);
+// an installed source (tests) answers in its place. Main thread only.
 
 #ifndef ENGINE_HTML_CANVAS_CANVAS_HIT_REGIONS_H_
 #define ENGINE_HTML_CANVAS_CANVAS_HIT_REGIONS_H_

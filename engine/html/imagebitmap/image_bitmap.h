@@ -49,6 +49,8 @@ class ImageBitmap final : public WrappableObject {
   static ImageBitmap* CreateFromCanvasElement(CanvasElementBitmapSource* canvas,
                                               const OptionalCropRect& crop,
                                               const ImageBitmapOptions& options);
+  static ImageBitmap* CreateFromImageData(ImageDataPixels& data, const OptionalCropRect& crop,
+                                          const ImageBitmapOptions& options);
   static ImageBitmap* CreateFromDecodedImage(base::RefPtr<PixelImage> image,
                                              const OptionalCropRect& crop,
                                              const ImageBitmapOptions& options);

@@ -22,6 +22,8 @@
 namespace engine {
 namespace {
 
+OtherImageBitmapSource g_other_source = nullptr;
+
 constexpr char kImageBitmapInterface[] = "ImageBitmap";
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 
@@ -176,12 +178,20 @@ PromiseHandle CreateImageBitmapPromise(const v8::FunctionCallbackInfo<v8::Value>
     auto* bitmap = static_cast<ImageBitmap*>(NativeOfWrapper(source.As<v8::Object>()));
     return bitmap->CreateImageBitmap(state, crop, options, errors);
   }
+  PromiseHandle other;
+  if (g_other_source != nullptr &&
+      g_other_source(isolate, source, state, crop, options, errors, &other)) {
+    return other;
+  }
   errors->ThrowTypeError(
-      "The source of createImageBitmap must be an image element, a blob or an image bitmap.");
+      "The source of createImageBitmap must be an image element, a canvas, pixel data, a blob or "
+      "an image bitmap.");
   return {};
 }
 
 }  // namespace
+
+void SetOtherImageBitmapSource(OtherImageBitmapSource source) { g_other_source = source; }
 
 PromiseHandle CreateImageBitmapFromImageElement(ScriptContextState* state, ImageElement* image,
                                                 Document* document, const OptionalCropRect& crop,

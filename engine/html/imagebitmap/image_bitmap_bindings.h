@@ -1,5 +1,5 @@
 // createImageBitmap as the window offers it: the arguments read from script and the source's
-// own path taken (image element, blob or image bitmap).
+// own path taken (image element, blob, image bitmap, or a source a higher folder installs).
 //
 //   CreateImageBitmapMethodForDocument(info, window->document());
 //
@@ -31,6 +31,16 @@ PromiseHandle CreateImageBitmapFromImageElement(ScriptContextState* state, Image
                                                 Document* document, const OptionalCropRect& crop,
                                                 const ImageBitmapOptions& options,
                                                 BindingErrorState* errors);
+
+// Sources of createImageBitmap that the folders above this one define (canvas elements, pixel
+// data): true when `source` is one of them, with the promise (or an empty handle and the error in
+// `errors`) in `*promise`; false for any other value.
+using OtherImageBitmapSource = bool (*)(v8::Isolate* isolate, v8::Local<v8::Value> source,
+                                        ScriptContextState* state, const OptionalCropRect& crop,
+                                        const ImageBitmapOptions& options,
+                                        BindingErrorState* errors, PromiseHandle* promise);
+// Installs the answer for those sources (null: none) at start-up.
+void SetOtherImageBitmapSource(OtherImageBitmapSource source);
 
 }  // namespace engine
 

@@ -24,6 +24,13 @@ ImageBitmap* ImageBitmap::CreateFromCanvasElement(CanvasElementBitmapSource* can
   return bitmap;
 }
 
+ImageBitmap* ImageBitmap::CreateFromImageData(ImageDataPixels& data, const OptionalCropRect& crop,
+                                              const ImageBitmapOptions& options) {
+  ImageBitmap* bitmap = Allocate();
+  bitmap->ConstructFromImageData(data, crop, options);
+  return bitmap;
+}
+
 void ImageBitmap::ConstructFromVideoElement(VideoElementBitmapSource* video,
                                             const OptionalCropRect& crop, Document* document,
                                             const ImageBitmapOptions& options) {

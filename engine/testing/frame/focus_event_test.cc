@@ -55,13 +55,15 @@ TEST_F(FocusEventTest, OnlyAVisibleBoxTakesTheFocus) {
       "<div id=hidden tabindex=0 style='visibility: hidden'>x</div>"
       "<div id=gone tabindex=0 style='display: none'>x</div>"
       "<canvas id=c style='visibility: hidden'>"
-      "<div id=fallback tabindex=0 style='visibility: visible'>x</div></canvas>");
+      "<div id=fallback tabindex=0 style='visibility: visible'>x</div></canvas>"
+      "<canvas><div id=shown_fallback tabindex=0>x</div></canvas>");
   EXPECT_TRUE(ById("shown")->CanReceiveFocus());
   EXPECT_FALSE(ById("hidden")->CanReceiveFocus());
   EXPECT_FALSE(ById("gone")->CanReceiveFocus());
-  // In canvas fallback content the canvas decides.
+  // In canvas fallback content the canvas decides: the fallback has no box of its own (the
+  // canvas's box shows the bitmap), yet takes the focus while its canvas is visible.
+  EXPECT_TRUE(ById("shown_fallback")->CanReceiveFocus());
   Element* fallback = ById("fallback");
-  EXPECT_TRUE(fallback->CanReceiveFocus());
   fallback->EnsureExtraData()->SetFlag(kExtraInCanvasFallbackContent);
   EXPECT_FALSE(fallback->CanReceiveFocus());
   ById("hidden")->Focus();
