@@ -421,7 +421,9 @@ void ParagraphSplitEdit::Perform(EditAbortFlag* abort) {
       }
     }
     if (first_to_move != nullptr) {
-      MoveFollowingSiblings(first_to_move, nullptr, block_to_insert, abort);
+      // The new block may itself be a following sibling (nested in the editing host): the move
+      // stops before it.
+      MoveFollowingSiblings(first_to_move, block_to_insert, block_to_insert, abort);
       if (*abort != 0) return;
     }
   }
