@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/edits/line_break_insert_edit.h"
+#include "engine/editing/edits/typing_insert_edit.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
@@ -106,6 +107,21 @@ bool TypingEdit::DoInsertText(const RefString& text, bool select_inserted,
     if (*abort != 0 || StepCount() == before) return false;
     last_text_ = text;
     return true;
+  }
+  // Unstyled typing at a caret is the typing insertion edit's (placeholders, tabs, spaces).
+  // FIXME: styled typing and typing over a range take it too once the styling edit applies the
+  // typing style it is given.
+  if (!was_range && given_style_text.IsEmpty()) {
+    InProcessFrame* frame = document()->frame();
+    SelectionOwner* owner = frame != nullptr ? SelectionOwner::Of(*frame) : nullptr;
+    StyleSnapshot* typing = owner != nullptr ? owner->editor().TypingStyle() : nullptr;
+    if (typing == nullptr || typing->IsEmpty()) {
+      const uint32_t before = StepCount();
+      ApplyChild(InsertTextEdit::Create(document(), text, select_inserted, 0), abort);
+      if (*abort != 0 || StepCount() == before) return false;
+      last_text_ = text;
+      return true;
+    }
   }
   RefString style_text = given_style_text;
   if (was_range) {
