@@ -12,6 +12,8 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/edits/line_break_insert_edit.h"
+#include "engine/editing/edits/typing_insert_edit.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
@@ -106,6 +108,21 @@ bool TypingEdit::DoInsertText(const RefString& text, bool select_inserted,
     last_text_ = text;
     return true;
   }
+  // Unstyled typing at a caret is the typing insertion edit's (placeholders, tabs, spaces).
+  // FIXME: styled typing and typing over a range take it too once the styling edit applies the
+  // typing style it is given.
+  if (!was_range && given_style_text.IsEmpty()) {
+    InProcessFrame* frame = document()->frame();
+    SelectionOwner* owner = frame != nullptr ? SelectionOwner::Of(*frame) : nullptr;
+    StyleSnapshot* typing = owner != nullptr ? owner->editor().TypingStyle() : nullptr;
+    if (typing == nullptr || typing->IsEmpty()) {
+      const uint32_t before = StepCount();
+      ApplyChild(InsertTextEdit::Create(document(), text, select_inserted, 0), abort);
+      if (*abort != 0 || StepCount() == before) return false;
+      last_text_ = text;
+      return true;
+    }
+  }
   RefString style_text = given_style_text;
   if (was_range) {
     DeleteSelection(abort, false, true, false, true);
@@ -184,6 +201,14 @@ bool TypingEdit::InsertLineBreak(const DisplaySelection& selection, int32_t inpu
 }
 
 bool TypingEdit::DoInsertLineBreak(EditAbortFlag* abort) {
+  if (SelectionStartIsRichlyEditable(ending_selection())) {
+    const uint32_t before = StepCount();
+    ApplyChild(InsertLineBreakEdit::Create(document()), abort);
+    return *abort == 0 && StepCount() != before;
+  }
+  // FIXME: plain-text content takes the line-break insertion edit's line feed once caret places
+  // next to a preserved line feed are told apart (a caret after one now shows before it); until
+  // then it takes a line break element.
   if (ending_selection().IsRange()) {
     DeleteSelection(abort, false, true, false, true);
     if (*abort != 0) return false;
@@ -205,15 +230,13 @@ bool TypingEdit::DoInsertLineBreak(EditAbortFlag* abort) {
 }
 
 bool TypingEdit::InsertParagraph(const DisplaySelection& selection, int32_t input_type) {
-  // FIXME: the typing edit of the composite commands splits the enclosing block; this one breaks
-  // the line, except that a new paragraph in an empty list item or an empty quoted paragraph
-  // leaves it.
   return Run(selection, input_type, [&](EditAbortFlag* abort) {
-    if (ending_selection().IsCaret() &&
-        (LeaveEmptyListItem(abort) || LeaveEmptyQuotedParagraph(abort))) {
-      return true;
-    }
-    return *abort == 0 && DoInsertLineBreak(abort);
+    // An empty quoted paragraph is left rather than split.
+    if (ending_selection().IsCaret() && LeaveEmptyQuotedParagraph(abort)) return true;
+    if (*abort != 0) return false;
+    const uint32_t before = StepCount();
+    InsertParagraphBreak(abort, false, false);
+    return *abort == 0 && StepCount() != before;
   });
 }
 

@@ -11,7 +11,8 @@
 // What each does here:
 // - TypingEdit: inserts text into the text node at the selection (or a new text node, wrapped in a
 //   span carrying the typing style when one is given, over a selected range the one its deletion
-//   leaves; no text in place of a selected range removes it), a line break element, a paragraph (a line break; blocks are not split), and
+//   leaves; no text in place of a selected range removes it), a line break (the line-break
+//   insertion edit in rich content, a line break element in plain text), a paragraph (the paragraph split edit; an empty quoted paragraph is left), and
 //   deletes one character (a UTF-16 surrogate pair counts as one) or the selected range. Its first
 //   operation applies it (CompoundEdit::Apply); later ones run on the open command. It stays open
 //   for more typing.

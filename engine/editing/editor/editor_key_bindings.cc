@@ -46,13 +46,20 @@ const char* EditingCommandNameForKey(std::string_view key, uint32_t modifiers) {
 }
 
 bool HandleEditorKeyDown(InProcessFrame& frame, KeyboardEvent& event) {
-  const char* name = EditingCommandNameForKey(event.key(), event.modifiers());
-  if (name == nullptr) return false;
+  // Enter starts a new paragraph and Shift+Enter a new line (with no other modifier).
+  const bool enter = event.key() == "Enter" &&
+                     (event.modifiers() & (kModifierAlt | kModifierMeta | kModifierControl)) == 0;
+  const char* name = enter ? nullptr : EditingCommandNameForKey(event.key(), event.modifiers());
+  if (name == nullptr && !enter) return false;
   FrameEditor* editor = FrameEditor::Of(frame);
   SelectionOwner* owner = SelectionOwner::Of(frame);
   if (editor == nullptr || owner == nullptr || owner->document() == nullptr) return false;
   // Outside editable content the keys scroll the page (their default action).
   if (!owner->DisplaySelectionAfterUpdate().IsContentEditable()) return false;
+  if (enter) {
+    return (event.modifiers() & kModifierShift) != 0 ? editor->InsertLineBreak()
+                                                      : editor->InsertParagraphSeparator();
+  }
   return ExecuteCommand(*editor, name);
 }
 

@@ -116,6 +116,9 @@ class FrameEditor final : public FrameEditing,
   void ClearTypingStyle() override;
   StyleSnapshot* TypingStyle() const override { return typing_style_; }
   void SetTypingStyle(StyleSnapshot* style) override;
+  // Overwrite mode: typed text replaces the characters after the caret.
+  bool IsOverwriteMode() const override { return overwrite_mode_; }
+  void SetOverwriteMode(bool on) { overwrite_mode_ = on; }
   void SetTextMatchHighlighting(bool flag);
   // Puts a document whose root element is not an html element under a new html and body element
   // when the document is editable, with one console warning. Nothing otherwise.
@@ -253,6 +256,7 @@ class FrameEditor final : public FrameEditing,
   bool text_match_highlighting_ = false;
   uint32_t default_paragraph_separator_ = 0;
   StyleSnapshot* typing_style_ = nullptr;
+  bool overwrite_mode_ = false;
 };
 
 // The command factories: each makes a new command over the current selection of `document`'s

@@ -34,6 +34,8 @@ class SelectionChangeListener {
   virtual void SetTypingStyle(StyleSnapshot*) {}
   // Whether style commands write inline style rather than presentational tags.
   virtual bool StyleWithCss() const { return false; }
+  // Whether typed text replaces the characters after the caret.
+  virtual bool IsOverwriteMode() const { return false; }
 };
 
 struct FrameEditorLink {
@@ -56,6 +58,7 @@ struct FrameEditorLink {
     if (listener != nullptr) listener->SetTypingStyle(style);
   }
   bool StyleWithCss() const { return listener != nullptr && listener->StyleWithCss(); }
+  bool IsOverwriteMode() const { return listener != nullptr && listener->IsOverwriteMode(); }
 
   SelectionChangeListener* listener = nullptr;
   // What the link was told, for the owner's own checks.

@@ -199,7 +199,7 @@ TEST_F(ParagraphMovesTest, NewParagraphInAnEmptyListItem) {
   ShowTextPage("<div id=e contenteditable><ul><li id=i>ab</li></ul></div>");
   Select(TextOf("i"), 1, TextOf("i"), 1);
   ASSERT_TRUE(Editor().InsertParagraphSeparator());
-  EXPECT_EQ(Html(), "<ul><li id=\"i\">a<br>b</li></ul>");
+  EXPECT_EQ(Html(), "<ul><li id=\"i\">a</li><li>b</li></ul>");
 }
 
 // An empty paragraph in nested quoting blocks becomes a line break before the outermost one;
