@@ -154,7 +154,7 @@ void FileInputBehavior::Trace(runtime_base::GcTracer* tracer) const {
   InputBehavior::Trace(tracer);
 }
 
-InternedString FileInputBehavior::FormControlType() const { return InternedString("file"); }
+InternedString FileInputBehavior::TypeName() const { return InternedString("file"); }
 
 void FileInputBehavior::CountUsage() {
   Document* document = element().document();
@@ -172,14 +172,14 @@ RefString FileInputBehavior::FilenameModeValue() {
   return Text16(kFakePathPrefix + files_->item(0)->name());
 }
 
-void FileInputBehavior::SetValue(const RefString&, bool value_changed, ValueChangeEventBehavior) {
+void FileInputBehavior::StoreValue(const RefString&, bool value_changed, ValueChangeEventBehavior) {
   if (!value_changed) return;
   files_->Clear(CurrentGcThreadData()->AllowsBackingFreeing());
   element().MarkForStyleRecalc(kSubtreeStyleChange, StyleChangeReason("control value"));
   element().MarkValidityDirty();
 }
 
-bool FileInputBehavior::ValueMissing(const RefString& value) {
+bool FileInputBehavior::IsValueMissing(const RefString& value) {
   return element().HasAttribute(GetFormNames().required_attr) && value.IsEmpty();
 }
 

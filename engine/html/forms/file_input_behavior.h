@@ -128,17 +128,17 @@ class FileInputBehavior final : public InputBehavior {
   explicit FileInputBehavior(InputElement& element);
   void Trace(runtime_base::GcTracer* tracer) const override;
 
-  InternedString FormControlType() const override;
+  InternedString TypeName() const override;
   void CountUsage();
   FileList* files() const { return files_; }
   const std::string& dropped_file_system_id() const { return dropped_file_system_id_; }
 
   bool UsesFilenameValueMode() const override { return true; }
   RefString FilenameModeValue() override;
-  bool CanSetValue(const RefString& value) override { return value.IsEmpty(); }
-  void SetValue(const RefString& value, bool value_changed,
+  bool AcceptsValue(const RefString& value) override { return value.IsEmpty(); }
+  void StoreValue(const RefString& value, bool value_changed,
                 ValueChangeEventBehavior events) override;
-  bool ValueMissing(const RefString& value) override;
+  bool IsValueMissing(const RefString& value) override;
   RefString ValueMissingMessage() override;
   RefString DefaultToolTip() override;
   void AddToFormData(FormData& data) override;

@@ -94,7 +94,7 @@ class FileInputBehaviorTest : public FormTest {
 
 TEST_F(FileInputBehaviorTest, ValueToolTipAndValidation) {
   InputElement* input = NewFileInput({{"required", ""}});
-  EXPECT_EQ(Utf8Of(input->behavior()->FormControlType().string()), "file");
+  EXPECT_EQ(Utf8Of(input->behavior()->TypeName().string()), "file");
   EXPECT_TRUE(input->Value().IsNull());
   EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), "No file selected");
   EXPECT_TRUE(input->ValueMissing());

@@ -12,6 +12,7 @@
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/bindings/core/script_regexp.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/names/node_flags.h"
@@ -186,17 +187,17 @@ InputBehaviorFactory BuiltInputTypeFactory(std::string_view keyword) {
 
 // Text fields. -----------------------------------------------------------------------------------
 
-RefString TextFieldInputBehavior::SanitizeValue(const RefString& proposed) {
+RefString TextFieldInputBehavior::CleanValue(const RefString& proposed) {
   if (proposed.IsNull()) return proposed;
   return FromUnits(WithoutLineBreaks(Units(proposed)));
 }
 
-bool TextFieldInputBehavior::ValueMissing(const RefString& value) {
+bool TextFieldInputBehavior::IsValueMissing(const RefString& value) {
   InputElement& input = element();
   return IsRequired(input) && !input.IsReadOnly() && value.IsEmpty();
 }
 
-bool TextFieldInputBehavior::PatternMismatch(const RefString& value) {
+bool TextFieldInputBehavior::IsPatternMismatch(const RefString& value) {
   if (value.IsEmpty()) return false;
   std::u16string units = Units(value);
   return !AllMatchPattern(&units, 1);
@@ -315,7 +316,7 @@ void TextFieldInputBehavior::ValueChangedForView() {
 EmailInputBehavior::EmailInputBehavior(InputElement& element)
     : TextFieldInputBehavior(element, InternedString("email")) {}
 
-RefString EmailInputBehavior::SanitizeValue(const RefString& proposed) {
+RefString EmailInputBehavior::CleanValue(const RefString& proposed) {
   if (proposed.IsNull()) return proposed;
   std::u16string units = WithoutLineBreaks(Units(proposed));
   if (element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull()) {
@@ -334,9 +335,9 @@ RefString EmailInputBehavior::SanitizeValue(const RefString& proposed) {
   return FromUnits(out);
 }
 
-bool EmailInputBehavior::TypeMismatch() { return TypeMismatchFor(element().Value()); }
+bool EmailInputBehavior::IsTypeMismatch() { return IsTypeMismatchFor(element().Value()); }
 
-bool EmailInputBehavior::TypeMismatchFor(const RefString& value) {
+bool EmailInputBehavior::IsTypeMismatchFor(const RefString& value) {
   if (value.IsEmpty()) return false;
   std::u16string units = Units(value);
   if (element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull()) {
@@ -351,10 +352,10 @@ bool EmailInputBehavior::TypeMismatchFor(const RefString& value) {
   }
 }
 
-bool EmailInputBehavior::PatternMismatch(const RefString& value) {
+bool EmailInputBehavior::IsPatternMismatch(const RefString& value) {
   if (value.IsEmpty()) return false;
   if (element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull()) {
-    return TextFieldInputBehavior::PatternMismatch(value);
+    return TextFieldInputBehavior::IsPatternMismatch(value);
   }
   std::u16string units = Units(value);
   std::vector<std::u16string> addresses;
@@ -373,15 +374,15 @@ bool EmailInputBehavior::PatternMismatch(const RefString& value) {
 UrlInputBehavior::UrlInputBehavior(InputElement& element)
     : TextFieldInputBehavior(element, InternedString("url")) {}
 
-RefString UrlInputBehavior::SanitizeValue(const RefString& proposed) {
+RefString UrlInputBehavior::CleanValue(const RefString& proposed) {
   if (proposed.IsNull()) return proposed;
   std::u16string units = WithoutLineBreaks(Units(proposed));
   return FromUnits(std::u16string(TrimHtmlSpace(units)));
 }
 
-bool UrlInputBehavior::TypeMismatch() { return TypeMismatchFor(element().Value()); }
+bool UrlInputBehavior::IsTypeMismatch() { return IsTypeMismatchFor(element().Value()); }
 
-bool UrlInputBehavior::TypeMismatchFor(const RefString& value) {
+bool UrlInputBehavior::IsTypeMismatchFor(const RefString& value) {
   return !value.IsEmpty() && !IsValidAbsoluteUrl(Units(value));
 }
 
@@ -423,7 +424,7 @@ RefString RangeInputBehavior::Fit(const Range& range, double value) {
   return out;
 }
 
-RefString RangeInputBehavior::SanitizeValue(const RefString& proposed) {
+RefString RangeInputBehavior::CleanValue(const RefString& proposed) {
   const Range range = Limits();
   // Halves first: the middle of the widest range does not overflow.
   const double value = ParseHtmlFloatingPointNumber(proposed.IsNull() ? RefString() : proposed,
@@ -454,30 +455,34 @@ void PushButtonInputBehavior::ValueChangedForView() {
   if (!(static_cast<Text*>(text)->data() == label)) static_cast<Text*>(text)->SetData(label);
 }
 
-RefString PushButtonInputBehavior::Label() {
-  RefString value = element().GetStoredAttribute(GetFormNames().value_attr);
-  if (!value.IsNull()) return FromUnits(WithoutLineBreaks(Units(value)));
+RefString PushButtonInputBehavior::DefaultLabel() {
   RefString label;
   if (keyword_.string().EqualsCString(kSubmitKeyword)) {
     MakeRefString(&label, "Submit");
   } else if (keyword_.string().EqualsCString(kResetKeyword)) {
     MakeRefString(&label, "Reset");
-  } else {
-    MakeRefString(&label, "");
   }
   return label;
 }
 
-InternedString NumberInputBehavior::FormControlType() const { return InternedString("number"); }
+RefString PushButtonInputBehavior::Label() {
+  RefString value = element().GetStoredAttribute(GetFormNames().value_attr);
+  if (!value.IsNull()) return FromUnits(WithoutLineBreaks(Units(value)));
+  RefString label = DefaultLabel();
+  if (label.IsNull()) MakeRefString(&label, "");
+  return label;
+}
 
-RefString NumberInputBehavior::SanitizeValue(const RefString& proposed) {
+InternedString NumberInputBehavior::TypeName() const { return InternedString("number"); }
+
+RefString NumberInputBehavior::CleanValue(const RefString& proposed) {
   if (proposed.IsNull() || IsValidFloatingPointNumber(Units(proposed))) return proposed;
   RefString empty;
   MakeRefString(&empty, "");
   return empty;
 }
 
-bool NumberInputBehavior::ValueMissing(const RefString& value) {
+bool NumberInputBehavior::IsValueMissing(const RefString& value) {
   InputElement& input = element();
   return IsRequired(input) && !input.IsReadOnly() && value.IsEmpty();
 }
@@ -499,7 +504,7 @@ RefString NumberInputBehavior::Serialize(const DecimalNumber& value) {
   return made;
 }
 
-StepBounds NumberInputBehavior::MakeStepBounds(AnyStepMode mode) {
+StepBounds NumberInputBehavior::MakeStepRange(AnyStepMode mode) {
   return StepBoundsFromAttributes(mode, DecimalNumber(), DecimalNumber::FromDouble(-DBL_MAX),
                                   DecimalNumber::FromDouble(DBL_MAX), StepRule());
 }
@@ -522,7 +527,18 @@ void NumberInputBehavior::SetValueAsDouble(double value, ValueChangeEventBehavio
 
 // Checkable types. -------------------------------------------------------------------------------
 
-bool CheckableInputBehavior::ValueMissing(const RefString&) {
+FormControlState CheckableInputBehavior::SaveControlState() {
+  RefString state;
+  MakeRefString(&state, element().checked() ? "on" : "off");
+  return FormControlState({state});
+}
+
+void CheckableInputBehavior::RestoreControlState(const FormControlState& state) {
+  if (state.value_count() == 0) return;
+  element().SetChecked(state.values()[0].EqualsCString("on"));
+}
+
+bool CheckableInputBehavior::IsValueMissing(const RefString&) {
   InputElement& input = element();
   return IsRequired(input) && !input.checked();
 }
