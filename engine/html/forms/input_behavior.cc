@@ -181,9 +181,12 @@ void InputBehavior::SetValueAsDecimal(const DecimalNumber& value, ValueChangeEve
 
 void InputBehavior::StoreValue(const RefString& sanitized, bool value_changed,
                              ValueChangeEventBehavior events) {
-  // Step 1: store the value, directly or as a user edit.
+  // Step 1: store the value: a type whose value is the attribute sets the attribute; others
+  // store it directly or as a user edit.
   InputElement& input = element();
-  if (events == ValueChangeEventBehavior::kNone) {
+  if (ValueKind() == InputValueMode::kDefault || ValueKind() == InputValueMode::kDefaultOn) {
+    input.SetAttribute(GetFormNames().value_attr, sanitized);
+  } else if (events == ValueChangeEventBehavior::kNone) {
     input.StoreNonAttributeValue(sanitized);
   } else {
     input.SetValueByUserEdit(sanitized);

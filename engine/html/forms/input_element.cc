@@ -807,6 +807,7 @@ FormControlState InputElement::SaveFormControlState() const { return behavior_->
 
 void InputElement::RestoreFormControlState(const FormControlState& state) {
   behavior_->RestoreControlState(state);
+  state_restored_ = true;
 }
 
 bool InputElement::ValueMissing() const {
