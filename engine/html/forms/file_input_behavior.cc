@@ -208,7 +208,7 @@ void FileInputBehavior::AddToFormData(FormData& data) {
   for (BlobFile* file : files_->files()) data.AppendFile(name, file);
 }
 
-FormControlState FileInputBehavior::SaveControlState() {
+FormControlState FileInputBehavior::SaveState() {
   FormControlState state;
   for (BlobFile* file : files_->files()) {
     if (!file->has_backing_file()) continue;
@@ -242,7 +242,7 @@ std::vector<RefString> FileInputBehavior::PathsFromControlState(const FormContro
   return paths;
 }
 
-void FileInputBehavior::RestoreControlState(const FormControlState& state) {
+void FileInputBehavior::RestoreState(const FormControlState& state) {
   if (state.value_count() % 2 != 0) return;
   SetFiles(CreateFileList(FilesFromControlState(state), IsDirectoryMode()));
 }
@@ -346,7 +346,7 @@ void FileInputBehavior::HandleActivation(Event* event) {
   event->SetFlag(kEventDefaultHandled);
 }
 
-void FileInputBehavior::CopyNonAttributeState(InputElement& source) {
+void FileInputBehavior::CopyStateFrom(InputElement& source) {
   auto* other = dynamic_cast<FileInputBehavior*>(source.behavior());
   if (other == nullptr) return;
   for (BlobFile* file : other->files_->files()) files_->Append(BlobFile::Clone(*file));

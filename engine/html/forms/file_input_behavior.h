@@ -142,14 +142,14 @@ class FileInputBehavior final : public InputBehavior {
   RefString ValueMissingMessage() override;
   RefString DefaultToolTip() override;
   void AddToFormData(FormData& data) override;
-  FormControlState SaveControlState() override;
-  void RestoreControlState(const FormControlState& state) override;
+  FormControlState SaveState() override;
+  void RestoreState(const FormControlState& state) override;
 
   void CreateShadowSubtree() override;
   void DisabledAttributeChanged() override;
   void MultipleAttributeChanged() override;
   void HandleActivation(Event* event) override;
-  void CopyNonAttributeState(InputElement& source) override;
+  void CopyStateFrom(InputElement& source) override;
   // The upload control's box, made by the installed factory (null without one).
   LayoutNode* CreateLayoutNode() override;
 

@@ -219,9 +219,9 @@ TEST_F(FileInputBehaviorTest, FormDataSubmitsAnEmptyFileWithoutFiles) {
 
 TEST_F(FileInputBehaviorTest, RestoredStateBringsBackOnlyGrantedPaths) {
   InputElement* input = NewFileInput();
-  EXPECT_EQ(input->behavior()->SaveControlState().type(), FormControlState::Type::kSkip);
+  EXPECT_EQ(input->behavior()->SaveState().type(), FormControlState::Type::kSkip);
   Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/granted/a.txt", u"a.txt")});
-  FormControlState saved = input->behavior()->SaveControlState();
+  FormControlState saved = input->behavior()->SaveState();
   ASSERT_EQ(saved.value_count(), 2u);
   EXPECT_EQ(Utf8Of(saved.values()[0]), "/granted/a.txt");
   EXPECT_EQ(Utf8Of(saved.values()[1]), "a.txt");
@@ -243,7 +243,7 @@ TEST_F(FileInputBehaviorTest, RestoredStateBringsBackOnlyGrantedPaths) {
     FormControlState state;
     for (const char* value : c.values) state.Append(Str(value));
     Files(restored)->SetFiles(MakeGarbageCollected<FileList>());
-    restored->behavior()->RestoreControlState(state);
+    restored->behavior()->RestoreState(state);
     EXPECT_EQ(Names(restored), c.names);
   }
 

@@ -417,7 +417,7 @@ void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ReturnString(info, custom);
     return;
   }
-  ReturnString(info, input->behavior()->ValidationMessage().first);
+  ReturnString(info, input->behavior()->ValidationMessages().first);
 }
 
 void WillValidateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {

@@ -280,7 +280,7 @@ RefString InputBehavior::RangeOverflowText(const DecimalNumber& maximum) {
   return Message(runtime_base::kLocaleMessageRangeOverflow, {shown});
 }
 
-std::pair<RefString, RefString> InputBehavior::ValidationMessage() {
+std::pair<RefString, RefString> InputBehavior::ValidationMessages() {
   InputElement& input = element();
   RefString value = input.Value();
   if (input.ViewHasBadInput()) return {BadInputMessage(), RefString()};
@@ -328,7 +328,7 @@ std::pair<RefString, RefString> InputBehavior::ValidationMessage() {
 RefString InputBehavior::DefaultToolTip() {
   FormElement* form = element().form_owner();
   if (form != nullptr && form->NoValidate()) return RefString();
-  return ValidationMessage().first;
+  return ValidationMessages().first;
 }
 
 bool InputBehavior::IsKeyboardFocusable() {
@@ -479,7 +479,7 @@ void InputBehavior::CountIfRendered(uint16_t feature_id) {
 }
 
 void InputBehavior::WarnInvalidVisibleValue(const RefString& value) {
-  if (IsRendered(element())) WarnIfValueIsInvalid(value);
+  if (IsRendered(element())) WarnOnInvalidValue(value);
 }
 
 void InputBehavior::AddWarningToConsole(const char* message_template, const RefString& value) {
@@ -521,6 +521,6 @@ void InputBehavior::AddWarningToConsole(const char* message_template, const RefS
   document->AddConsoleMessage(std::move(message));
 }
 
-FormControlState InputBehavior::SaveControlState() { return FormControlState(); }
+FormControlState InputBehavior::SaveState() { return FormControlState(); }
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 //   InternedString type = InputBehavior::CanonicalTypeName(text("FILE"));   // "file"
 //   InputBehavior* behavior = InputBehaviorRegistry::Get().Create(type, *input);
 //   behavior->StepUp(2, &errors);
-//   auto [message, sub_message] = behavior->ValidationMessage();
+//   auto [message, sub_message] = behavior->ValidationMessages();
 //
 // Numbers are DecimalNumbers throughout, so stepping 0.1 three times from 0 gives 0.3. A type
 // that is numeric overrides IsSteppable, ParseToNumber, Serialize, MakeStepRange and its
@@ -174,7 +174,7 @@ class InputBehavior {
   virtual RefString RangeUnderflowText(const DecimalNumber& minimum);
   virtual RefString RangeOverflowText(const DecimalNumber& maximum);
   // (message, sub-message): the first condition that holds, or two null strings.
-  std::pair<RefString, RefString> ValidationMessage();
+  std::pair<RefString, RefString> ValidationMessages();
   // Null when the form owner does not validate; else the validation message.
   virtual RefString DefaultToolTip();
 
@@ -200,21 +200,21 @@ class InputBehavior {
   // Feature counting and console warnings for rendered controls.
   void CountIfRendered(uint16_t feature_id);
   void WarnInvalidVisibleValue(const RefString& value);
-  virtual void WarnIfValueIsInvalid(const RefString&) {}
+  virtual void WarnOnInvalidValue(const RefString&) {}
   void AddWarningToConsole(const char* message_template, const RefString& value);
 
   // What the element forwards to its type.
   virtual void CreateShadowSubtree() {}
   // The value changed (set by script, by the user or through the value attribute): the type's
   // shadow parts show the new one.
-  virtual void ValueChangedForView() {}
+  virtual void RefreshView() {}
   virtual void DisabledAttributeChanged() {}
   virtual void ReadOnlyAttributeChanged() {}
   virtual void MultipleAttributeChanged() {}
   virtual void HandleActivation(Event*) {}
-  virtual void CopyNonAttributeState(InputElement&) {}
-  virtual FormControlState SaveControlState();
-  virtual void RestoreControlState(const FormControlState&) {}
+  virtual void CopyStateFrom(InputElement&) {}
+  virtual FormControlState SaveState();
+  virtual void RestoreState(const FormControlState&) {}
   // Told before every read of the checked state.
   virtual void CheckednessHook() {}
   // Told when a search field's clear button emptied the value.

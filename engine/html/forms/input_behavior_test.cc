@@ -29,7 +29,7 @@ class InputBehaviorTest : public FormTest {
  protected:
   std::string ValueOf(InputElement* input) { return Utf8Of(input->Value()); }
   std::string Message(InputElement* input) {
-    return Utf8Of(input->behavior()->ValidationMessage().first);
+    return Utf8Of(input->behavior()->ValidationMessages().first);
   }
 };
 
@@ -298,7 +298,7 @@ TEST_F(InputBehaviorTest, ValidationMessagesForPatternAndLength) {
     InputElement* input = NewInput(c.attributes);
     if (c.pattern_misses) input->UseBehavior(MakeGarbageCollected<PatternMissBehavior>(*input));
     if (c.typed != nullptr) input->SetValueByUserEdit(Str(c.typed));
-    auto [message, sub_message] = input->behavior()->ValidationMessage();
+    auto [message, sub_message] = input->behavior()->ValidationMessages();
     EXPECT_EQ(Utf8Of(message), c.message);
     EXPECT_EQ(Utf8Of(sub_message), c.sub_message);
   }
@@ -309,7 +309,7 @@ class WarningRecorderBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
   InternedString TypeName() const override { return InternedString("text"); }
-  void WarnIfValueIsInvalid(const RefString& value) override {
+  void WarnOnInvalidValue(const RefString& value) override {
     warned.push_back(RefStringToUtf8(value));
   }
   std::vector<std::string> warned;

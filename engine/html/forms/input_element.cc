@@ -110,7 +110,7 @@ void InputElement::InitializeTypeWhileParsing() {
   SetNeedsWillValidateCheck();
   // Step 4.
   if (!value.IsNull()) behavior_->WarnInvalidVisibleValue(value);
-  behavior_->ValueChangedForView();
+  behavior_->RefreshView();
 }
 
 void InputElement::UpdateType() {
@@ -144,7 +144,7 @@ void InputElement::UpdateType() {
   MoveValueForTypeChange(old_mode);
   // Step 6.
   needs_view_update_ = true;
-  behavior_->ValueChangedForView();
+  behavior_->RefreshView();
   // Step 7: which attributes map to style depends on the type (the image button's dimensions,
   // alignment and border).
   if (old_uses_size != behavior_->UsesSizeAttributes() || keyword.string().EqualsCString("image") ||
@@ -268,7 +268,7 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
   suggested_value_ = RefString();
   // Step 5: the type stores it (with the events asked for) and the view shows it.
   behavior_->StoreValue(sanitized, changed, events);
-  behavior_->ValueChangedForView();
+  behavior_->RefreshView();
   // A value set without events is the one later change events compare with.
   if (events == ValueChangeEventBehavior::kNone) value_at_last_change_ = Value();
   // Step 6.
@@ -281,6 +281,8 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
   const uint32_t end = EditableText().Length();
   SetSelectionRange(end, end, kSelectionHasNoDirection);
 }
+
+bool InputElement::CanBeSuccessfulSubmitButton() const { return behavior_->IsSubmitterKind(); }
 
 bool InputElement::CanBeDefaultButton() const {
   return type_keyword_.string().EqualsCString("submit") ||
@@ -447,7 +449,7 @@ void InputElement::SetNonAttributeValue(const RefString& value) {
 
 void InputElement::SetValueByUserEdit(const RefString& value) {
   SetNonAttributeValue(value);
-  behavior_->ValueChangedForView();
+  behavior_->RefreshView();
 }
 
 void InputElement::SetValueFromUser(const RefString& value) {
@@ -717,12 +719,12 @@ void InputElement::DisabledAttributeChanged() {
   behavior_->DisabledAttributeChanged();
 }
 
-void InputElement::WillChangeForm() {
-  FormControlElement::WillChangeForm();
+void InputElement::WillChangeFormOwner() {
   RemoveFromRadioButtonGroup();
+  FormControlElement::WillChangeForm();
 }
 
-void InputElement::DidChangeForm() {
+void InputElement::DidChangeFormOwner() {
   FormControlElement::DidChangeForm();
   UpdateRadioButtonGroup();
 }
@@ -752,7 +754,7 @@ bool InputElement::IsValidValue(const RefString& value) {
 
 RefString InputElement::ValidationSubMessage() const {
   if (!WillValidate() || !ValidationMessage().IsEmpty()) return RefString();
-  return behavior_->ValidationMessage().second;
+  return behavior_->ValidationMessages().second;
 }
 
 bool InputElement::IsInRange() { return WillValidate() && behavior_->IsInRange(Value()); }
@@ -800,13 +802,13 @@ RefString InputElement::ValidationMessageText() const {
   if (!WillValidate()) return RefString();
   RefString custom = ValidationMessage();
   if (!custom.IsEmpty()) return custom;
-  return behavior_->ValidationMessage().first;
+  return behavior_->ValidationMessages().first;
 }
 
-FormControlState InputElement::SaveFormControlState() const { return behavior_->SaveControlState(); }
+FormControlState InputElement::SaveFormControlState() const { return behavior_->SaveState(); }
 
 void InputElement::RestoreFormControlState(const FormControlState& state) {
-  behavior_->RestoreControlState(state);
+  behavior_->RestoreState(state);
   state_restored_ = true;
 }
 
@@ -832,10 +834,10 @@ void InputElement::CopyNonAttributeState(Element* source) {
   SetChecked(input->checked_);
   checked_dirty_ = input->checked_dirty_;
   indeterminate_ = input->indeterminate_;
-  behavior_->CopyNonAttributeState(*input);
+  behavior_->CopyStateFrom(*input);
   TextControlElement::CopyNonAttributeState(source);
   needs_view_update_ = true;
-  behavior_->ValueChangedForView();
+  behavior_->RefreshView();
 }
 
 void InputElement::ShowFocusAfterFocusing(int32_t selection_behavior) {

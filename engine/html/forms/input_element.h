@@ -232,8 +232,10 @@ class InputElement : public TextControlElement {
   bool can_receive_dropped_files() const { return can_receive_dropped_files_; }
   void SetCanReceiveDroppedFiles(bool can_receive);
 
-  // Submit and image inputs can be their form's default button (its first such control).
+  // Submit and image inputs can be their form's default button (its first such control), and
+  // its submitter.
   bool CanBeDefaultButton() const override;
+  bool CanBeSuccessfulSubmitButton() const override;
   // A primary-button press on an enabled, writable number field's spin buttons steps its value
   // as a user edit would (input, then change): up on the top button, down on the bottom one.
   void DefaultEventHandler(Event* event) override;
@@ -343,8 +345,13 @@ class InputElement : public TextControlElement {
   // Group membership follows insertion, removal and the form owner.
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
-  void WillChangeForm() override;
-  void DidChangeForm() override;
+  void WillChangeForm() override { WillChangeFormOwner(); }
+  void DidChangeForm() override { DidChangeFormOwner(); }
+  // Before the form owner changes the element leaves its radio-button group, the old form's
+  // validity states and default button are refreshed; after it, the base's update runs and the
+  // element joins the group of the new scope.
+  void WillChangeFormOwner();
+  void DidChangeFormOwner();
   void DidMoveToNewDocument(Document* old_document) override;
   void RequiredAttributeChanged() override;
   void DisabledAttributeChanged() override;

@@ -151,7 +151,7 @@ void InputElement::OnAttributeChanged(const AttributeChange& change) {
     MarkValidityDirty();
     behavior_->WarnInvalidVisibleValue(change.new_value);
     behavior_->InRangeChanged();
-    if (!value_dirty_) behavior_->ValueChangedForView();
+    if (!value_dirty_) behavior_->RefreshView();
   } else if (change.name == names.checked_attr) {
     TextControlElement::OnAttributeChanged(change);
     // While the parser adds attributes to a document with saved states, the state to restore

@@ -292,7 +292,7 @@ void ShowValueInInnerEditor(InputElement& input, bool masked) {
 
 void TextFieldInputBehavior::CreateShadowSubtree() {
   BuildFieldShadowTree(element(), keyword_.string().EqualsCString("search"));
-  ValueChangedForView();
+  RefreshView();
 }
 
 Element* TextFieldInputBehavior::InnerEditor() const { return FieldInnerEditor(element()); }
@@ -309,7 +309,7 @@ void TextFieldInputBehavior::ReadOnlyAttributeChanged() {
   }
 }
 
-void TextFieldInputBehavior::ValueChangedForView() {
+void TextFieldInputBehavior::RefreshView() {
   ShowValueInInnerEditor(element(), keyword_.string().EqualsCString("password"));
 }
 
@@ -390,10 +390,10 @@ bool UrlInputBehavior::IsTypeMismatchFor(const RefString& value) {
 
 void NumberInputBehavior::CreateShadowSubtree() {
   BuildFieldShadowTree(element(), false);
-  ValueChangedForView();
+  RefreshView();
 }
 
-void NumberInputBehavior::ValueChangedForView() { ShowValueInInnerEditor(element(), false); }
+void NumberInputBehavior::RefreshView() { ShowValueInInnerEditor(element(), false); }
 
 RangeInputBehavior::Range RangeInputBehavior::Limits() {
   const InputElement& input = element();
@@ -447,7 +447,7 @@ void PushButtonInputBehavior::CreateShadowSubtree() {
   errors.Clear();
 }
 
-void PushButtonInputBehavior::ValueChangedForView() {
+void PushButtonInputBehavior::RefreshView() {
   ShadowRoot* root = element().FirstShadowRoot();
   Node* text = root != nullptr ? root->firstChild() : nullptr;
   if (text == nullptr || !text->IsTextNode()) return;
@@ -527,13 +527,13 @@ void NumberInputBehavior::SetValueAsDouble(double value, ValueChangeEventBehavio
 
 // Checkable types. -------------------------------------------------------------------------------
 
-FormControlState CheckableInputBehavior::SaveControlState() {
+FormControlState CheckableInputBehavior::SaveState() {
   RefString state;
   MakeRefString(&state, element().checked() ? "on" : "off");
   return FormControlState({state});
 }
 
-void CheckableInputBehavior::RestoreControlState(const FormControlState& state) {
+void CheckableInputBehavior::RestoreState(const FormControlState& state) {
   if (state.value_count() == 0) return;
   element().SetChecked(state.values()[0].EqualsCString("on"));
 }

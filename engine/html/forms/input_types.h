@@ -64,7 +64,7 @@ class TextFieldInputBehavior : public InputBehavior {
   // The container, its view port and the inner editor holding the value's text; a search field
   // adds its clear button after the view port.
   void CreateShadowSubtree() override;
-  void ValueChangedForView() override;
+  void RefreshView() override;
   // The inner editor is editable only while the field is enabled and writable: it restyles.
   void DisabledAttributeChanged() override;
   void ReadOnlyAttributeChanged() override;
@@ -113,7 +113,7 @@ class NumberInputBehavior final : public InputBehavior {
   using InputBehavior::InputBehavior;
 
   void CreateShadowSubtree() override;
-  void ValueChangedForView() override;
+  void RefreshView() override;
 
   InternedString TypeName() const override;
   RefString CleanValue(const RefString& proposed) override;
@@ -155,7 +155,7 @@ class PushButtonInputBehavior final : public InputBehavior {
       : InputBehavior(element), keyword_(std::move(keyword)) {}
   InternedString TypeName() const override { return keyword_; }
   void CreateShadowSubtree() override;
-  void ValueChangedForView() override;
+  void RefreshView() override;
   // "Submit" and "Reset" for those buttons; null for a plain button.
   RefString DefaultLabel() override;
 
@@ -175,8 +175,8 @@ class CheckableInputBehavior final : public InputBehavior {
   bool UsesDefaultOnValueMode() const override { return true; }
   bool IsValueMissing(const RefString& value) override;
   // The checked state: "on" or "off".
-  FormControlState SaveControlState() override;
-  void RestoreControlState(const FormControlState& state) override;
+  FormControlState SaveState() override;
+  void RestoreState(const FormControlState& state) override;
 
  private:
   InternedString keyword_;
