@@ -260,7 +260,7 @@ Element* FileInputBehavior::UploadButton() {
   return first != nullptr && first->IsElementNode() ? static_cast<Element*>(first) : nullptr;
 }
 
-void FileInputBehavior::CreateShadowSubtree() {
+void FileInputBehavior::BuildShadowTree() {
   const FormNames& names = GetFormNames();
   Document* document = element().document();
   if (document == nullptr) return;

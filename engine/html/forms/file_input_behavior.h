@@ -145,7 +145,7 @@ class FileInputBehavior final : public InputBehavior {
   FormControlState SaveState() override;
   void RestoreState(const FormControlState& state) override;
 
-  void CreateShadowSubtree() override;
+  void BuildShadowTree() override;
   void DisabledAttributeChanged() override;
   void MultipleAttributeChanged() override;
   void HandleActivation(Event* event) override;

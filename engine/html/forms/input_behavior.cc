@@ -15,6 +15,7 @@
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/form_data.h"
@@ -150,6 +151,14 @@ bool InputBehavior::BarsConstraintValidation() const {
   const RefString& keyword = type.string();
   return keyword.EqualsCString("hidden") || keyword.EqualsCString("reset") ||
          keyword.EqualsCString("button");
+}
+
+void InputBehavior::DropShadowTree() {
+  if (ShadowRoot* root = element().FirstShadowRoot()) root->RemoveChildren();
+}
+
+void InputBehavior::OnValueAttributeChanged() {
+  if (!element().value_dirty()) RefreshView();
 }
 
 bool InputBehavior::ContributesToFormData() { return !element().name().IsEmpty(); }

@@ -32,6 +32,7 @@ class FormData;
 class FormControlState;
 class InputElement;
 class LayoutNode;
+class QualifiedName;
 
 using runtime_base::AnyStepMode;
 using runtime_base::DecimalNumber;
@@ -117,7 +118,7 @@ class InputBehavior {
   // The range limits or the step changed.
   virtual void OnRangeLimitsChanged() { InRangeChanged(); }
   // The element named by the list attribute changed (another element, or its options).
-  virtual void ListAttributeTargetChanged() {}
+  virtual void OnListTargetChanged() {}
 
   // Form data.
   virtual bool ContributesToFormData();
@@ -203,13 +204,28 @@ class InputBehavior {
   virtual void WarnOnInvalidValue(const RefString&) {}
   void AddWarningToConsole(const char* message_template, const RefString& value);
 
-  // What the element forwards to its type.
-  virtual void CreateShadowSubtree() {}
+  // What the element forwards to its type's view: building its parts in the element's built-in
+  // shadow tree, and dropping them (the base empties the shadow root) when the type changes.
+  virtual void BuildShadowTree() {}
+  virtual void DropShadowTree();
   // The value changed (set by script, by the user or through the value attribute): the type's
   // shadow parts show the new one.
   virtual void RefreshView() {}
+  // A value was set (`changed` false when it equals the old one once sanitised): the base shows
+  // it.
+  virtual void DidSetValue(const RefString&, bool) { RefreshView(); }
+  // The value attribute changed: a value the user or a script set stays shown; otherwise the
+  // base shows the attribute's.
+  virtual void OnValueAttributeChanged();
+  // Any attribute of the element changed (after the element's own steps), and the attributes a
+  // view may show: min and max, step, alt and src.
+  virtual void OnAttributeChanged(const QualifiedName*) {}
+  virtual void OnRangeAttributeChanged() {}
+  virtual void OnStepAttributeChanged() {}
+  virtual void OnAltAttributeChanged() {}
+  virtual void OnSourceAttributeChanged() {}
   virtual void DisabledAttributeChanged() {}
-  virtual void ReadOnlyAttributeChanged() {}
+  virtual void OnReadOnlyChanged() {}
   virtual void MultipleAttributeChanged() {}
   virtual void HandleActivation(Event*) {}
   virtual void CopyStateFrom(InputElement&) {}

@@ -127,6 +127,7 @@ void InputElement::UpdateType() {
   const bool old_submitter = behavior_->IsSubmitterKind();
   const bool was_labelable = IsLabelable();
   const bool was_checkable = IsCheckable();
+  behavior_->DropShadowTree();
   if (GetLayoutNode() != nullptr) DetachAndMarkForReattach();
   // Step 4.
   type_keyword_ = keyword;
@@ -209,9 +210,10 @@ void InputElement::PresentationStyleChanged() {
 }
 
 void InputElement::RebuildShadowSubtree() {
-  // The parts of the previous type go; the current type builds its own.
+  // The parts of the previous type go (a type that made none leaves none); the current type
+  // builds its own.
   if (ShadowRoot* root = FirstShadowRoot()) root->RemoveChildren();
-  behavior_->CreateShadowSubtree();
+  behavior_->BuildShadowTree();
 }
 
 RefString InputElement::Value() {
@@ -268,7 +270,7 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
   suggested_value_ = RefString();
   // Step 5: the type stores it (with the events asked for) and the view shows it.
   behavior_->StoreValue(sanitized, changed, events);
-  behavior_->RefreshView();
+  behavior_->DidSetValue(sanitized, changed);
   // A value set without events is the one later change events compare with.
   if (events == ValueChangeEventBehavior::kNone) value_at_last_change_ = Value();
   // Step 6.

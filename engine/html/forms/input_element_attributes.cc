@@ -151,7 +151,7 @@ void InputElement::OnAttributeChanged(const AttributeChange& change) {
     MarkValidityDirty();
     behavior_->WarnInvalidVisibleValue(change.new_value);
     behavior_->InRangeChanged();
-    if (!value_dirty_) behavior_->RefreshView();
+    behavior_->OnValueAttributeChanged();
   } else if (change.name == names.checked_attr) {
     TextControlElement::OnAttributeChanged(change);
     // While the parser adds attributes to a document with saved states, the state to restore
@@ -170,12 +170,14 @@ void InputElement::OnAttributeChanged(const AttributeChange& change) {
     ParseSizeAttribute(change.new_value);
   } else if (change.name == names.min_attr || change.name == names.max_attr) {
     TextControlElement::OnAttributeChanged(change);
+    behavior_->OnRangeAttributeChanged();
     behavior_->OnRangeLimitsChanged();
     MarkValidityDirty();
     CountFeature(*this, change.name == names.max_attr ? kInputMaxAttributeFeature
                                                       : kInputMinAttributeFeature);
   } else if (change.name == names.step_attr) {
     TextControlElement::OnAttributeChanged(change);
+    behavior_->OnStepAttributeChanged();
     behavior_->OnRangeLimitsChanged();
     MarkValidityDirty();
     CountFeature(*this, kInputStepAttributeFeature);
@@ -185,7 +187,7 @@ void InputElement::OnAttributeChanged(const AttributeChange& change) {
     CountFeature(*this, kInputPatternAttributeFeature);
   } else if (change.name == names.readonly_attr) {
     TextControlElement::OnAttributeChanged(change);
-    behavior_->ReadOnlyAttributeChanged();
+    behavior_->OnReadOnlyChanged();
   } else if (change.name == names.multiple_attr) {
     TextControlElement::OnAttributeChanged(change);
     MarkValidityDirty();
@@ -201,9 +203,17 @@ void InputElement::OnAttributeChanged(const AttributeChange& change) {
   } else if (change.name == names.directory_attr) {
     TextControlElement::OnAttributeChanged(change);
     CountFeature(*this, kInputDirectoryAttributeFeature);
+  } else if (change.name == own.alt) {
+    TextControlElement::OnAttributeChanged(change);
+    behavior_->OnAltAttributeChanged();
+  } else if (change.name == own.src) {
+    TextControlElement::OnAttributeChanged(change);
+    behavior_->OnSourceAttributeChanged();
   } else {
     TextControlElement::OnAttributeChanged(change);
   }
+  // Every change ends with the view hearing of it.
+  behavior_->OnAttributeChanged(change.name);
 }
 
 void InputElement::FinishParsingChildren() {

@@ -93,7 +93,7 @@ void InputElement::ResetListAttributeTargetObserver() {
   if (previous != nullptr) previous->Unregister();
 }
 
-void InputElement::ListAttributeTargetChanged() { behavior_->ListAttributeTargetChanged(); }
+void InputElement::ListAttributeTargetChanged() { behavior_->OnListTargetChanged(); }
 
 DataListElement* InputElement::DataList() const {
   if (!has_list_ || !behavior_->SupportsDataList() || scope() == nullptr) return nullptr;

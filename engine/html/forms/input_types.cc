@@ -290,7 +290,7 @@ void ShowValueInInnerEditor(InputElement& input, bool masked) {
 
 }  // namespace
 
-void TextFieldInputBehavior::CreateShadowSubtree() {
+void TextFieldInputBehavior::BuildShadowTree() {
   BuildFieldShadowTree(element(), keyword_.string().EqualsCString("search"));
   RefreshView();
 }
@@ -303,7 +303,7 @@ void TextFieldInputBehavior::DisabledAttributeChanged() {
   }
 }
 
-void TextFieldInputBehavior::ReadOnlyAttributeChanged() {
+void TextFieldInputBehavior::OnReadOnlyChanged() {
   if (Element* editor = InnerEditor()) {
     editor->MarkForStyleRecalc(kNodeLocalStyleChange, "text field made read-only or writable");
   }
@@ -388,7 +388,7 @@ bool UrlInputBehavior::IsTypeMismatchFor(const RefString& value) {
 
 // Number. ----------------------------------------------------------------------------------------
 
-void NumberInputBehavior::CreateShadowSubtree() {
+void NumberInputBehavior::BuildShadowTree() {
   BuildFieldShadowTree(element(), false);
   RefreshView();
 }
@@ -438,7 +438,7 @@ RefString RangeInputBehavior::ValueAtFraction(double fraction) {
   return Fit(range, range.min * (1 - f) + range.max * f);
 }
 
-void PushButtonInputBehavior::CreateShadowSubtree() {
+void PushButtonInputBehavior::BuildShadowTree() {
   InputElement& input = element();
   Document* document = input.document();
   if (document == nullptr) return;

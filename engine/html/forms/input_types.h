@@ -63,11 +63,11 @@ class TextFieldInputBehavior : public InputBehavior {
   bool IsPatternMismatch(const RefString& value) override;
   // The container, its view port and the inner editor holding the value's text; a search field
   // adds its clear button after the view port.
-  void CreateShadowSubtree() override;
+  void BuildShadowTree() override;
   void RefreshView() override;
   // The inner editor is editable only while the field is enabled and writable: it restyles.
   void DisabledAttributeChanged() override;
-  void ReadOnlyAttributeChanged() override;
+  void OnReadOnlyChanged() override;
 
   // The inner editor of the element's shadow tree, or null while it has none.
   Element* InnerEditor() const;
@@ -112,7 +112,7 @@ class NumberInputBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
 
-  void CreateShadowSubtree() override;
+  void BuildShadowTree() override;
   void RefreshView() override;
 
   InternedString TypeName() const override;
@@ -154,7 +154,7 @@ class PushButtonInputBehavior final : public InputBehavior {
   PushButtonInputBehavior(InputElement& element, InternedString keyword)
       : InputBehavior(element), keyword_(std::move(keyword)) {}
   InternedString TypeName() const override { return keyword_; }
-  void CreateShadowSubtree() override;
+  void BuildShadowTree() override;
   void RefreshView() override;
   // "Submit" and "Reset" for those buttons; null for a plain button.
   RefString DefaultLabel() override;
