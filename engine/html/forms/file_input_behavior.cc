@@ -333,7 +333,7 @@ FileChooserRequest FileInputBehavior::RequestFromAttributes() {
   return request;
 }
 
-void FileInputBehavior::HandleActivation(Event* event) {
+void FileInputBehavior::OnActivate(Event* event) {
   InputElement& input = element();
   if (input.IsDisabledFormControl() || !GestureTokenScope::IsProcessingUserGesture()) return;
   if (FileChooserClient* client = ChooserClientFor(input)) {

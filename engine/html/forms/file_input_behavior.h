@@ -148,7 +148,7 @@ class FileInputBehavior final : public InputBehavior {
   void BuildShadowTree() override;
   void DisabledAttributeChanged() override;
   void MultipleAttributeChanged() override;
-  void HandleActivation(Event* event) override;
+  void OnActivate(Event* event) override;
   void CopyStateFrom(InputElement& source) override;
   // The upload control's box, made by the installed factory (null without one).
   LayoutNode* CreateLayoutNode() override;

@@ -15,6 +15,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -283,7 +284,7 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
   Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/x/one.md")});
   auto activate = [&]() {
     Event* event = Event::CreateWithCurrentTime(Str("DOMActivate"), true, false);
-    input->behavior()->HandleActivation(event);
+    input->behavior()->OnActivate(event);
     return event->HasFlag(kEventDefaultHandled);
   };
   // Without a user gesture nothing happens.
@@ -310,11 +311,19 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
   }
 }
 
+TEST_F(FileInputBehaviorTest, AClickOnTheControlActivatesItAndOpensTheChooser) {
+  InputElement* input = Append(Root(), NewFileInput());
+  GestureTokenScope gesture(UserGestureToken::Create());
+  DispatchSimulatedClick(input, nullptr, SimulatedClickEvents::kClickOnly,
+                         SimulatedClickCreation::kFromUserAgent);
+  EXPECT_EQ(client_.opened.size(), 1u);
+}
+
 TEST_F(FileInputBehaviorTest, ChooserReplyOutlivingItsControlIsDropped) {
   auto open_chooser = [&](InputElement* input) {
     GestureTokenScope gesture(UserGestureToken::Create());
     Event* event = Event::CreateWithCurrentTime(Str("DOMActivate"), true, false);
-    input->behavior()->HandleActivation(event);
+    input->behavior()->OnActivate(event);
     EXPECT_NE(client_.last_reply, nullptr);
     return std::move(client_.last_reply);
   };

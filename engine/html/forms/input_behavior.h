@@ -227,7 +227,16 @@ class InputBehavior {
   virtual void DisabledAttributeChanged() {}
   virtual void OnReadOnlyChanged() {}
   virtual void MultipleAttributeChanged() {}
-  virtual void HandleActivation(Event*) {}
+  // The element's default handling hands events to the view in this order, stopping once one is
+  // handled: a primary-button click, a key going down, an activation (what a click or Enter on
+  // the control does), a key press, a key going up, a mouse press, then any event (PassEvent).
+  virtual void OnClick(Event*) {}
+  virtual void OnKeyDown(Event*) {}
+  virtual void OnActivate(Event*) {}
+  virtual void OnKeyPress(Event*) {}
+  virtual void OnKeyUp(Event*) {}
+  virtual void OnMouseDown(Event*) {}
+  virtual void PassEvent(Event*) {}
   virtual void CopyStateFrom(InputElement&) {}
   virtual FormControlState SaveState();
   virtual void RestoreState(const FormControlState&) {}

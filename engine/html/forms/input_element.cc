@@ -8,6 +8,8 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
@@ -411,7 +413,40 @@ void InputElement::DefaultEventHandler(Event* event) {
       }
     }
   }
+  if (RouteEventToView(event)) return;
   TextControlElement::DefaultEventHandler(event);
+}
+
+bool InputElement::RouteEventToView(Event* event) {
+  static const InternedString* const kKeyDown = new InternedString("keydown");
+  static const InternedString* const kKeyPress = new InternedString("keypress");
+  static const InternedString* const kKeyUp = new InternedString("keyup");
+  static const InternedString* const kMouseDown = new InternedString("mousedown");
+  const InternedString& type = event->interned_type();
+  const bool key = event->GetWrapperTypeRecord() == &KeyboardEvent::kWrapperTypeRecord;
+  const bool mouse = event->IsMouseEvent();
+  auto handled = [event] { return event->HasFlag(kEventDefaultHandled); };
+  if (mouse && type == GetEventTypeNames().click && static_cast<MouseEvent*>(event)->button() == 0) {
+    behavior_->OnClick(event);
+    if (handled()) return true;
+  }
+  if (key && type == *kKeyDown) {
+    behavior_->OnKeyDown(event);
+    if (handled()) return true;
+  }
+  if (type == GetEventTypeNames().dom_activate) {
+    behavior_->OnActivate(event);
+    if (handled()) return true;
+  }
+  if (key && type == *kKeyPress) behavior_->OnKeyPress(event);
+  if (key && type == *kKeyUp) behavior_->OnKeyUp(event);
+  if (handled()) return true;
+  if (mouse && type == *kMouseDown) {
+    behavior_->OnMouseDown(event);
+    if (handled()) return true;
+  }
+  behavior_->PassEvent(event);
+  return handled();
 }
 
 bool InputElement::IsEmptyValue() const {

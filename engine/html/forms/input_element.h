@@ -384,6 +384,9 @@ class InputElement : public TextControlElement {
   // A radio button's value-missing condition: its group is required and has no checked button.
   bool RadioValueMissing() const;
 
+  // Hands `event` to the type's view (InputBehavior's event slots, in their order); whether one
+  // of them handled it.
+  bool RouteEventToView(Event* event);
   // Keeps the spin buttons' states, repainting the field when they change; a release (no
   // pressed button) stops the repeats.
   void SetSpinButtonStates(int32_t hovered, int32_t pressed);
