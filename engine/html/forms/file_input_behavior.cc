@@ -48,33 +48,12 @@ RefString Message(int32_t number) {
   return made;
 }
 
-char16_t LowerAscii(char16_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-// The accept attribute's comma-separated tokens, trimmed and lower-cased, that pass `keep`.
-template <typename Test>
-std::vector<std::u16string> ParseAcceptAttribute(const RefString& accept, Test keep) {
-  std::vector<std::u16string> tokens;
-  std::u16string text = Utf16Of(accept);
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(u',', start);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string token = text.substr(start, end - start);
-    auto is_space = [](char16_t c) { return c == ' ' || (c >= 9 && c <= 13); };
-    while (!token.empty() && is_space(token.front())) token.erase(token.begin());
-    while (!token.empty() && is_space(token.back())) token.pop_back();
-    std::transform(token.begin(), token.end(), token.begin(), LowerAscii);
-    if (!token.empty() && keep(token)) tokens.push_back(token);
-    start = end + 1;
-  }
-  return tokens;
+std::vector<std::u16string> Utf16List(const std::vector<RefString>& texts) {
+  std::vector<std::u16string> list;
+  list.reserve(texts.size());
+  for (const RefString& text : texts) list.push_back(Utf16Of(text));
+  return list;
 }
-
-bool IsMimeTypeToken(const std::u16string& token) {
-  return token[0] != '.' && token.find(u'/') != std::u16string::npos;
-}
-
-bool IsExtensionToken(const std::u16string& token) { return token.size() > 1 && token[0] == '.'; }
 
 UploadControlBoxFactory g_upload_control_box_factory = nullptr;
 
@@ -327,9 +306,8 @@ FileChooserRequest FileInputBehavior::RequestFromAttributes() {
   FileChooserRequest request;
   request.directory = IsDirectoryMode();
   request.multiple = request.directory || input.HasAttribute(names.multiple_attr);
-  RefString accept = input.GetStoredAttribute(names.accept_attr);
-  request.accepted_mime_types = ParseAcceptAttribute(accept, IsMimeTypeToken);
-  request.accepted_extensions = ParseAcceptAttribute(accept, IsExtensionToken);
+  request.accepted_mime_types = Utf16List(input.AcceptMimeTypes());
+  request.accepted_extensions = Utf16List(input.AcceptFileExtensions());
   return request;
 }
 
