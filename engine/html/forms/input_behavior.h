@@ -18,6 +18,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <utility>
 
 #include "engine/heap/ref_string.h"
@@ -38,6 +39,16 @@ using runtime_base::AnyStepMode;
 using runtime_base::DecimalNumber;
 using runtime_base::StepBounds;
 using runtime_base::StepRule;
+
+class InputBehavior;
+
+// What a view keeps across a click's dispatch (to undo what it did before the listeners, should
+// one of them cancel the click); the view that made it gets it back.
+struct ClickDispatchState {
+  explicit ClickDispatchState(InputBehavior* made_by) : view(made_by) {}
+  virtual ~ClickDispatchState() = default;
+  InputBehavior* view;
+};
 
 // The events a value change dispatches.
 enum class ValueChangeEventBehavior : uint8_t {
@@ -237,6 +248,10 @@ class InputBehavior {
   virtual void OnKeyUp(Event*) {}
   virtual void OnMouseDown(Event*) {}
   virtual void PassEvent(Event*) {}
+  // Around the dispatch of a primary-button click: the state the view keeps (null: none, and
+  // AfterClickDispatch is not called), and the view's steps once the listeners ran.
+  virtual std::unique_ptr<ClickDispatchState> BeforeClickDispatch(Event*) { return nullptr; }
+  virtual void AfterClickDispatch(Event*, ClickDispatchState&) {}
   virtual void CopyStateFrom(InputElement&) {}
   virtual FormControlState SaveState();
   virtual void RestoreState(const FormControlState&) {}

@@ -556,34 +556,17 @@ void InputElement::DispatchChangeEventAfterCheck() {
 
 bool InputElement::ShouldAppearChecked() const { return checked() && IsCheckable(); }
 
-namespace {
-
-// The states a click on a checkable input changed, kept until its dispatch ends.
-struct CheckableClickState {
-  bool checked = false;
-  bool indeterminate = false;
-  GcRootHandle<InputElement> previous_radio;
-};
-
-}  // namespace
-
 void* InputElement::PreDispatchEventHandler(Event* event) {
+  // A primary-button click: the type's view may change the control before the listeners run,
+  // keeping what it needs to undo.
   if (event == nullptr || !event->IsMouseEvent() ||
-      event->interned_type() != GetFormNames().click_event || !IsCheckable() ||
-      IsDisabledFormControl()) {
+      event->interned_type() != GetFormNames().click_event ||
+      static_cast<MouseEvent*>(event)->button() != 0) {
     return TextControlElement::PreDispatchEventHandler(event);
   }
-  auto* saved = new CheckableClickState{checked_, indeterminate_, {}};
-  if (IsRadioButton()) {
-    if (InputElement* previous = CheckedRadioButtonForGroup(); previous != this) {
-      saved->previous_radio = previous;
-    }
-    SetChecked(true);
-  } else {
-    SetIndeterminate(false);
-    SetChecked(!checked_);
-  }
-  return saved;
+  std::unique_ptr<ClickDispatchState> state = behavior_->BeforeClickDispatch(event);
+  if (state == nullptr) return TextControlElement::PreDispatchEventHandler(event);
+  return state.release();
 }
 
 void InputElement::PostDispatchEventHandler(Event* event, void* pre_dispatch_value) {
@@ -591,20 +574,8 @@ void InputElement::PostDispatchEventHandler(Event* event, void* pre_dispatch_val
   if (pre_dispatch_value == nullptr) {
     return TextControlElement::PostDispatchEventHandler(event, pre_dispatch_value);
   }
-  std::unique_ptr<CheckableClickState> saved(static_cast<CheckableClickState*>(pre_dispatch_value));
-  if (event->DefaultPrevented()) {
-    InputElement* previous = saved->previous_radio.Get();
-    if (previous != nullptr && previous->IsRadioButton()) {
-      previous->SetChecked(true);
-    } else {
-      SetChecked(saved->checked);
-    }
-    SetIndeterminate(saved->indeterminate);
-    return;
-  }
-  if (saved->checked == checked_ && saved->indeterminate == indeterminate_) return;
-  DispatchInputEvent();
-  DispatchChangeEventAfterCheck();
+  std::unique_ptr<ClickDispatchState> state(static_cast<ClickDispatchState*>(pre_dispatch_value));
+  state->view->AfterClickDispatch(event, *state);
 }
 
 void InputElement::SetIndeterminate(bool indeterminate) {

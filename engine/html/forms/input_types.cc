@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <string>
 #include <vector>
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/events/event.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/forms/form_controller.h"
 #include "engine/bindings/core/script_regexp.h"
 #include "engine/dom/names/html_microsyntax.h"
@@ -526,6 +529,53 @@ void NumberInputBehavior::SetValueAsDouble(double value, ValueChangeEventBehavio
 }
 
 // Checkable types. -------------------------------------------------------------------------------
+
+namespace {
+
+// The states a click on a checkable input changed, kept until its dispatch ends.
+struct CheckableClickState final : ClickDispatchState {
+  CheckableClickState(InputBehavior* view, bool was_checked, bool was_indeterminate)
+      : ClickDispatchState(view), checked(was_checked), indeterminate(was_indeterminate) {}
+  bool checked;
+  bool indeterminate;
+  GcRootHandle<InputElement> previous_radio;
+};
+
+}  // namespace
+
+std::unique_ptr<ClickDispatchState> CheckableInputBehavior::BeforeClickDispatch(Event*) {
+  InputElement& input = element();
+  if (input.IsDisabledFormControl()) return nullptr;
+  auto saved = std::make_unique<CheckableClickState>(this, input.checked(), input.indeterminate());
+  if (input.IsRadioButton()) {
+    if (InputElement* previous = input.CheckedRadioButtonForGroup(); previous != &input) {
+      saved->previous_radio = previous;
+    }
+    input.SetChecked(true);
+  } else {
+    input.SetIndeterminate(false);
+    input.SetChecked(!saved->checked);
+  }
+  return saved;
+}
+
+void CheckableInputBehavior::AfterClickDispatch(Event* event, ClickDispatchState& state) {
+  auto& saved = static_cast<CheckableClickState&>(state);
+  InputElement& input = element();
+  if (event->DefaultPrevented()) {
+    InputElement* previous = saved.previous_radio.Get();
+    if (previous != nullptr && previous->IsRadioButton()) {
+      previous->SetChecked(true);
+    } else {
+      input.SetChecked(saved.checked);
+    }
+    input.SetIndeterminate(saved.indeterminate);
+    return;
+  }
+  if (saved.checked == input.checked() && saved.indeterminate == input.indeterminate()) return;
+  input.DispatchInputEvent();
+  input.DispatchChangeEventAfterCheck();
+}
 
 FormControlState CheckableInputBehavior::SaveState() {
   RefString state;

@@ -18,6 +18,7 @@
 #define ENGINE_HTML_FORMS_INPUT_TYPES_H_
 
 #include <string>
+#include <memory>
 #include <string_view>
 
 #include "engine/html/forms/input_behavior.h"
@@ -177,6 +178,11 @@ class CheckableInputBehavior final : public InputBehavior {
   // The checked state: "on" or "off".
   FormControlState SaveState() override;
   void RestoreState(const FormControlState& state) override;
+  // A click on an enabled check box toggles it (and clears its indeterminate state), one on a
+  // radio button checks it, before the click's listeners run; a listener that cancels the click
+  // puts the states back, else input and change events follow.
+  std::unique_ptr<ClickDispatchState> BeforeClickDispatch(Event* event) override;
+  void AfterClickDispatch(Event* event, ClickDispatchState& state) override;
 
  private:
   InternedString keyword_;
