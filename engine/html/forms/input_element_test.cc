@@ -184,6 +184,21 @@ TEST_F(InputElementTest, BorderAndDimensionsArePresentationOnlyForImageButtons) 
   EXPECT_TRUE(image->behavior()->UsesSizeAttributes());
 }
 
+TEST_F(InputElementTest, SubmitAndImageInputsAreSubmitButtonsWhileEnabled) {
+  struct Case {
+    const char* type;
+    bool submitter;
+  } cases[] = {{"submit", true}, {"image", true}, {"reset", false}, {"button", false},
+               {"text", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    InputElement* input = NewInput({{"type", c.type}});
+    EXPECT_EQ(input->IsSuccessfulSubmitButton(), c.submitter);
+    SetAttr(input, "disabled", "");
+    EXPECT_FALSE(input->IsSuccessfulSubmitButton());
+  }
+}
+
 // Records the pseudo-class invalidations the element schedules.
 class PseudoStates final : public StyleDomHooks {
  public:
