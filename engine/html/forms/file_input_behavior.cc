@@ -48,33 +48,12 @@ RefString Message(int32_t number) {
   return made;
 }
 
-char16_t LowerAscii(char16_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-// The accept attribute's comma-separated tokens, trimmed and lower-cased, that pass `keep`.
-template <typename Test>
-std::vector<std::u16string> ParseAcceptAttribute(const RefString& accept, Test keep) {
-  std::vector<std::u16string> tokens;
-  std::u16string text = Utf16Of(accept);
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(u',', start);
-    if (end == std::u16string::npos) end = text.size();
-    std::u16string token = text.substr(start, end - start);
-    auto is_space = [](char16_t c) { return c == ' ' || (c >= 9 && c <= 13); };
-    while (!token.empty() && is_space(token.front())) token.erase(token.begin());
-    while (!token.empty() && is_space(token.back())) token.pop_back();
-    std::transform(token.begin(), token.end(), token.begin(), LowerAscii);
-    if (!token.empty() && keep(token)) tokens.push_back(token);
-    start = end + 1;
-  }
-  return tokens;
+std::vector<std::u16string> Utf16List(const std::vector<RefString>& texts) {
+  std::vector<std::u16string> list;
+  list.reserve(texts.size());
+  for (const RefString& text : texts) list.push_back(Utf16Of(text));
+  return list;
 }
-
-bool IsMimeTypeToken(const std::u16string& token) {
-  return token[0] != '.' && token.find(u'/') != std::u16string::npos;
-}
-
-bool IsExtensionToken(const std::u16string& token) { return token.size() > 1 && token[0] == '.'; }
 
 UploadControlBoxFactory g_upload_control_box_factory = nullptr;
 
@@ -154,7 +133,7 @@ void FileInputBehavior::Trace(runtime_base::GcTracer* tracer) const {
   InputBehavior::Trace(tracer);
 }
 
-InternedString FileInputBehavior::FormControlType() const { return InternedString("file"); }
+InternedString FileInputBehavior::TypeName() const { return InternedString("file"); }
 
 void FileInputBehavior::CountUsage() {
   Document* document = element().document();
@@ -172,14 +151,14 @@ RefString FileInputBehavior::FilenameModeValue() {
   return Text16(kFakePathPrefix + files_->item(0)->name());
 }
 
-void FileInputBehavior::SetValue(const RefString&, bool value_changed, ValueChangeEventBehavior) {
+void FileInputBehavior::StoreValue(const RefString&, bool value_changed, ValueChangeEventBehavior) {
   if (!value_changed) return;
   files_->Clear(CurrentGcThreadData()->AllowsBackingFreeing());
   element().MarkForStyleRecalc(kSubtreeStyleChange, StyleChangeReason("control value"));
   element().MarkValidityDirty();
 }
 
-bool FileInputBehavior::ValueMissing(const RefString& value) {
+bool FileInputBehavior::IsValueMissing(const RefString& value) {
   return element().HasAttribute(GetFormNames().required_attr) && value.IsEmpty();
 }
 
@@ -208,7 +187,7 @@ void FileInputBehavior::AddToFormData(FormData& data) {
   for (BlobFile* file : files_->files()) data.AppendFile(name, file);
 }
 
-FormControlState FileInputBehavior::SaveControlState() {
+FormControlState FileInputBehavior::SaveState() {
   FormControlState state;
   for (BlobFile* file : files_->files()) {
     if (!file->has_backing_file()) continue;
@@ -242,7 +221,7 @@ std::vector<RefString> FileInputBehavior::PathsFromControlState(const FormContro
   return paths;
 }
 
-void FileInputBehavior::RestoreControlState(const FormControlState& state) {
+void FileInputBehavior::RestoreState(const FormControlState& state) {
   if (state.value_count() % 2 != 0) return;
   SetFiles(CreateFileList(FilesFromControlState(state), IsDirectoryMode()));
 }
@@ -260,7 +239,7 @@ Element* FileInputBehavior::UploadButton() {
   return first != nullptr && first->IsElementNode() ? static_cast<Element*>(first) : nullptr;
 }
 
-void FileInputBehavior::CreateShadowSubtree() {
+void FileInputBehavior::BuildShadowTree() {
   const FormNames& names = GetFormNames();
   Document* document = element().document();
   if (document == nullptr) return;
@@ -327,13 +306,12 @@ FileChooserRequest FileInputBehavior::RequestFromAttributes() {
   FileChooserRequest request;
   request.directory = IsDirectoryMode();
   request.multiple = request.directory || input.HasAttribute(names.multiple_attr);
-  RefString accept = input.GetStoredAttribute(names.accept_attr);
-  request.accepted_mime_types = ParseAcceptAttribute(accept, IsMimeTypeToken);
-  request.accepted_extensions = ParseAcceptAttribute(accept, IsExtensionToken);
+  request.accepted_mime_types = Utf16List(input.AcceptMimeTypes());
+  request.accepted_extensions = Utf16List(input.AcceptFileExtensions());
   return request;
 }
 
-void FileInputBehavior::HandleActivation(Event* event) {
+void FileInputBehavior::OnActivate(Event* event) {
   InputElement& input = element();
   if (input.IsDisabledFormControl() || !GestureTokenScope::IsProcessingUserGesture()) return;
   if (FileChooserClient* client = ChooserClientFor(input)) {
@@ -346,7 +324,7 @@ void FileInputBehavior::HandleActivation(Event* event) {
   event->SetFlag(kEventDefaultHandled);
 }
 
-void FileInputBehavior::CopyNonAttributeState(InputElement& source) {
+void FileInputBehavior::CopyStateFrom(InputElement& source) {
   auto* other = dynamic_cast<FileInputBehavior*>(source.behavior());
   if (other == nullptr) return;
   for (BlobFile* file : other->files_->files()) files_->Append(BlobFile::Clone(*file));

@@ -128,28 +128,28 @@ class FileInputBehavior final : public InputBehavior {
   explicit FileInputBehavior(InputElement& element);
   void Trace(runtime_base::GcTracer* tracer) const override;
 
-  InternedString FormControlType() const override;
+  InternedString TypeName() const override;
   void CountUsage();
   FileList* files() const { return files_; }
   const std::string& dropped_file_system_id() const { return dropped_file_system_id_; }
 
   bool UsesFilenameValueMode() const override { return true; }
   RefString FilenameModeValue() override;
-  bool CanSetValue(const RefString& value) override { return value.IsEmpty(); }
-  void SetValue(const RefString& value, bool value_changed,
+  bool AcceptsValue(const RefString& value) override { return value.IsEmpty(); }
+  void StoreValue(const RefString& value, bool value_changed,
                 ValueChangeEventBehavior events) override;
-  bool ValueMissing(const RefString& value) override;
+  bool IsValueMissing(const RefString& value) override;
   RefString ValueMissingMessage() override;
   RefString DefaultToolTip() override;
   void AddToFormData(FormData& data) override;
-  FormControlState SaveControlState() override;
-  void RestoreControlState(const FormControlState& state) override;
+  FormControlState SaveState() override;
+  void RestoreState(const FormControlState& state) override;
 
-  void CreateShadowSubtree() override;
+  void BuildShadowTree() override;
   void DisabledAttributeChanged() override;
   void MultipleAttributeChanged() override;
-  void HandleActivation(Event* event) override;
-  void CopyNonAttributeState(InputElement& source) override;
+  void OnActivate(Event* event) override;
+  void CopyStateFrom(InputElement& source) override;
   // The upload control's box, made by the installed factory (null without one).
   LayoutNode* CreateLayoutNode() override;
 

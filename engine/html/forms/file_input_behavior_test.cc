@@ -15,6 +15,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -94,7 +95,7 @@ class FileInputBehaviorTest : public FormTest {
 
 TEST_F(FileInputBehaviorTest, ValueToolTipAndValidation) {
   InputElement* input = NewFileInput({{"required", ""}});
-  EXPECT_EQ(Utf8Of(input->behavior()->FormControlType().string()), "file");
+  EXPECT_EQ(Utf8Of(input->behavior()->TypeName().string()), "file");
   EXPECT_TRUE(input->Value().IsNull());
   EXPECT_EQ(Utf8Of(input->behavior()->DefaultToolTip()), "No file selected");
   EXPECT_TRUE(input->ValueMissing());
@@ -219,9 +220,9 @@ TEST_F(FileInputBehaviorTest, FormDataSubmitsAnEmptyFileWithoutFiles) {
 
 TEST_F(FileInputBehaviorTest, RestoredStateBringsBackOnlyGrantedPaths) {
   InputElement* input = NewFileInput();
-  EXPECT_EQ(input->behavior()->SaveControlState().type(), FormControlState::Type::kSkip);
+  EXPECT_EQ(input->behavior()->SaveState().type(), FormControlState::Type::kSkip);
   Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/granted/a.txt", u"a.txt")});
-  FormControlState saved = input->behavior()->SaveControlState();
+  FormControlState saved = input->behavior()->SaveState();
   ASSERT_EQ(saved.value_count(), 2u);
   EXPECT_EQ(Utf8Of(saved.values()[0]), "/granted/a.txt");
   EXPECT_EQ(Utf8Of(saved.values()[1]), "a.txt");
@@ -243,7 +244,7 @@ TEST_F(FileInputBehaviorTest, RestoredStateBringsBackOnlyGrantedPaths) {
     FormControlState state;
     for (const char* value : c.values) state.Append(Str(value));
     Files(restored)->SetFiles(MakeGarbageCollected<FileList>());
-    restored->behavior()->RestoreControlState(state);
+    restored->behavior()->RestoreState(state);
     EXPECT_EQ(Names(restored), c.names);
   }
 
@@ -283,7 +284,7 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
   Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/x/one.md")});
   auto activate = [&]() {
     Event* event = Event::CreateWithCurrentTime(Str("DOMActivate"), true, false);
-    input->behavior()->HandleActivation(event);
+    input->behavior()->OnActivate(event);
     return event->HasFlag(kEventDefaultHandled);
   };
   // Without a user gesture nothing happens.
@@ -310,11 +311,19 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
   }
 }
 
+TEST_F(FileInputBehaviorTest, AClickOnTheControlActivatesItAndOpensTheChooser) {
+  InputElement* input = Append(Root(), NewFileInput());
+  GestureTokenScope gesture(UserGestureToken::Create());
+  DispatchSimulatedClick(input, nullptr, SimulatedClickEvents::kClickOnly,
+                         SimulatedClickCreation::kFromUserAgent);
+  EXPECT_EQ(client_.opened.size(), 1u);
+}
+
 TEST_F(FileInputBehaviorTest, ChooserReplyOutlivingItsControlIsDropped) {
   auto open_chooser = [&](InputElement* input) {
     GestureTokenScope gesture(UserGestureToken::Create());
     Event* event = Event::CreateWithCurrentTime(Str("DOMActivate"), true, false);
-    input->behavior()->HandleActivation(event);
+    input->behavior()->OnActivate(event);
     EXPECT_NE(client_.last_reply, nullptr);
     return std::move(client_.last_reply);
   };

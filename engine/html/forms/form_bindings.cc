@@ -24,6 +24,7 @@
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/element_binding_helpers.h"
@@ -352,12 +353,27 @@ void ValueAsNumberSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLInputElement", "valueAsNumber");
   v8::Local<v8::Number> number;
   if (!info[0]->ToNumber(info.GetIsolate()->GetCurrentContext()).ToLocal(&number)) return;
-  double value = number->Value();
-  if (std::isinf(value)) {
-    errors.ThrowTypeError(NonFiniteMessage(true).c_str());
+  input->SetValueAsNumber(number->Value(), ValueChangeEventBehavior::kNone, &errors);
+}
+
+void SizeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (InputElement* input = HolderOf<InputElement>(info)) info.GetReturnValue().Set(input->size());
+}
+
+// size = n: 0 is an IndexSizeError (1); any other unsigned number becomes the attribute.
+void SizeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr || info.Length() < 1) return;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLInputElement", "size");
+  uint32_t size = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
+  if (errors.HadError()) return;
+  if (size == 0) {
+    errors.ThrowDomException(1, "The value provided is 0, which is an invalid size.");
     return;
   }
-  input->behavior()->SetValueAsDouble(value, ValueChangeEventBehavior::kNone, &errors);
+  RefString text;
+  MakeRefString(&text, std::to_string(size).c_str());
+  input->SetAttribute(AttributeName("size"), text);
 }
 
 void ValidityGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -396,7 +412,7 @@ void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ReturnString(info, custom);
     return;
   }
-  ReturnString(info, input->behavior()->ValidationMessage().first);
+  ReturnString(info, input->behavior()->ValidationMessages().first);
 }
 
 void WillValidateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -465,6 +481,7 @@ const MemberEntry kInputAccessors[] = {
     {"multiple", &BooleanGetter<&FormNames::multiple_attr>,
      &BooleanSetter<&FormNames::multiple_attr>, nullptr, nullptr, kReader},
     {"valueAsNumber", &ValueAsNumberGetter, &ValueAsNumberSetter, nullptr, nullptr, kReader},
+    {"size", &SizeGetter, &SizeSetter, nullptr, nullptr, kReader},
     {"validity", &ValidityGetter, nullptr, nullptr, nullptr, kReader},
     {"validationMessage", &ValidationMessageGetter, nullptr, nullptr, nullptr, kReader},
     {"willValidate", &WillValidateGetter, nullptr, nullptr, nullptr, kReader},

@@ -11,6 +11,7 @@
 #include "engine/html/forms/form_control_element.h"
 #include "engine/html/forms/form_controls_collection.h"
 #include "engine/html/forms/form_element.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/option_element.h"
 #include "engine/html/forms/option_group_element.h"
@@ -22,8 +23,8 @@
 namespace engine {
 namespace {
 
-void* MakeInputElement(void*, void* document, int32_t) {
-  return InputElement::Create(*static_cast<Document*>(document));
+void* MakeInputElement(void*, void* document, int32_t flags) {
+  return InputElement::Create(*static_cast<Document*>(document), flags == kCreatedByParser);
 }
 
 void* MakeFormElement(void*, void* document, int32_t) {

@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/bindings/contexts/script_source_location.h"
@@ -14,6 +15,7 @@
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/form_data.h"
@@ -68,13 +70,95 @@ InternedString InputBehavior::CanonicalTypeName(const RefString& type) {
   return key != nullptr ? *key : TextTypeKeyword();
 }
 
-InternedString InputBehavior::FormControlType() const { return TextTypeKeyword(); }
+InternedString InputBehavior::TypeName() const { return TextTypeKeyword(); }
+
+namespace {
+
+// Whether the keyword of `behavior` is one of `keywords`.
+bool TypeIsOneOf(const InputBehavior& behavior, std::initializer_list<const char*> keywords) {
+  InternedString type = behavior.TypeName();
+  for (const char* keyword : keywords) {
+    if (type.string().EqualsCString(keyword)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+InputValueMode InputBehavior::ValueKind() const {
+  if (UsesFilenameValueMode()) return InputValueMode::kFilename;
+  if (UsesDefaultOnValueMode()) return InputValueMode::kDefaultOn;
+  if (TypeIsOneOf(*this, {"hidden", "submit", "image", "reset", "button"}))
+    return InputValueMode::kDefault;
+  return InputValueMode::kValue;
+}
+
+bool InputBehavior::UsesSizeAttributes() const { return TypeIsOneOf(*this, {"image"}); }
+
+bool InputBehavior::UsesAlignAttribute() const { return TypeIsOneOf(*this, {"image"}); }
+
+bool InputBehavior::IsSubmitterKind() const { return TypeIsOneOf(*this, {"submit", "image"}); }
+
+bool InputBehavior::FiresChangeOnCheck() const {
+  return TypeIsOneOf(*this, {"checkbox", "radio"});
+}
+
+bool InputBehavior::HonoursRequired() const {
+  return !TypeIsOneOf(*this, {"hidden", "range", "color", "submit", "reset", "button", "image"});
+}
+
+bool InputBehavior::HonoursReadOnly() const {
+  return !TypeIsOneOf(*this, {"hidden", "range", "color", "checkbox", "radio", "file", "submit",
+                              "reset", "button", "image"});
+}
+
+bool InputBehavior::HasSelectionApi() const {
+  return TypeIsOneOf(*this, {"text", "search", "url", "tel", "password"});
+}
+
+bool InputBehavior::SupportsDataList() const {
+  return !TypeIsOneOf(*this, {"hidden", "password", "checkbox", "radio", "file", "submit",
+                              "reset", "button", "image"});
+}
+
+bool InputBehavior::NeedsLayoutObject() const { return !TypeIsOneOf(*this, {"hidden"}); }
+
+namespace {
+
+// Whether the length limits apply to `input`'s value under `check`: the types with a selection
+// interface and e-mail fields; for the element's own value, only a dirty one.
+bool LengthLimitsApply(const InputBehavior& behavior, int32_t check) {
+  if (!behavior.HasSelectionApi() && !TypeIsOneOf(behavior, {"email"})) return false;
+  return check == kLengthCheckForProposedValue || behavior.element().value_dirty();
+}
+
+}  // namespace
+
+bool InputBehavior::IsTooLong(const RefString& value, int32_t check) {
+  if (!LengthLimitsApply(*this, check)) return false;
+  const int32_t limit = ReadLengthLimitAttribute(element(), GetFormNames().maxlength_attr);
+  return limit >= 0 && value.Length() > static_cast<uint32_t>(limit);
+}
+
+bool InputBehavior::IsTooShort(const RefString& value, int32_t check) {
+  if (!LengthLimitsApply(*this, check) || value.IsEmpty()) return false;
+  const int32_t limit = ReadLengthLimitAttribute(element(), GetFormNames().minlength_attr);
+  return limit >= 0 && value.Length() < static_cast<uint32_t>(limit);
+}
 
 bool InputBehavior::BarsConstraintValidation() const {
-  InternedString type = FormControlType();
+  InternedString type = TypeName();
   const RefString& keyword = type.string();
   return keyword.EqualsCString("hidden") || keyword.EqualsCString("reset") ||
          keyword.EqualsCString("button");
+}
+
+void InputBehavior::DropShadowTree() {
+  if (ShadowRoot* root = element().FirstShadowRoot()) root->RemoveChildren();
+}
+
+void InputBehavior::OnValueAttributeChanged() {
+  if (!element().value_dirty()) RefreshView();
 }
 
 bool InputBehavior::ContributesToFormData() { return !element().name().IsEmpty(); }
@@ -104,15 +188,15 @@ void InputBehavior::SetValueAsDecimal(const DecimalNumber& value, ValueChangeEve
   element().SetValue(Serialize(value), events);
 }
 
-void InputBehavior::SetValue(const RefString& sanitized, bool value_changed,
+void InputBehavior::StoreValue(const RefString& sanitized, bool value_changed,
                              ValueChangeEventBehavior events) {
-  // Step 1: store the value, directly or as a user edit.
+  // Step 1: store the value: a type whose value is the attribute sets the attribute; others
+  // store it directly or as a user edit.
   InputElement& input = element();
-  if (events == ValueChangeEventBehavior::kNone) {
-    input.SetNonAttributeValue(sanitized);
-    input.SetValueDirty(true);
-    input.MarkValidityDirty();
-    InRangeChanged();
+  if (ValueKind() == InputValueMode::kDefault || ValueKind() == InputValueMode::kDefaultOn) {
+    input.SetAttribute(GetFormNames().value_attr, sanitized);
+  } else if (events == ValueChangeEventBehavior::kNone) {
+    input.StoreNonAttributeValue(sanitized);
   } else {
     input.SetValueByUserEdit(sanitized);
   }
@@ -144,23 +228,23 @@ DecimalNumber InputBehavior::NumericValue(const RefString& value) {
   return ParseToNumber(value, DecimalNumber::FromDouble(NAN));
 }
 
-bool InputBehavior::RangeUnderflow(const RefString& value) {
+bool InputBehavior::IsRangeUnderflow(const RefString& value) {
   if (!IsSteppable()) return false;
   DecimalNumber number = NumericValue(value);
-  return number.IsFinite() && number < MakeStepBounds(AnyStepMode::kNoStep).minimum;
+  return number.IsFinite() && number < MakeStepRange(AnyStepMode::kNoStep).minimum;
 }
 
-bool InputBehavior::RangeOverflow(const RefString& value) {
+bool InputBehavior::IsRangeOverflow(const RefString& value) {
   if (!IsSteppable()) return false;
   DecimalNumber number = NumericValue(value);
-  return number.IsFinite() && number > MakeStepBounds(AnyStepMode::kNoStep).maximum;
+  return number.IsFinite() && number > MakeStepRange(AnyStepMode::kNoStep).maximum;
 }
 
 bool InputBehavior::IsInRange(const RefString& value) {
   if (!IsSteppable()) return false;
   DecimalNumber number = NumericValue(value);
   if (!number.IsFinite()) return true;
-  StepBounds bounds = MakeStepBounds(AnyStepMode::kNoStep);
+  StepBounds bounds = MakeStepRange(AnyStepMode::kNoStep);
   if (!bounds.has_range_limitations) return false;
   return bounds.minimum <= number && number <= bounds.maximum;
 }
@@ -169,14 +253,14 @@ bool InputBehavior::IsOutOfRange(const RefString& value) {
   if (!IsSteppable()) return false;
   DecimalNumber number = NumericValue(value);
   if (!number.IsFinite()) return false;
-  StepBounds bounds = MakeStepBounds(AnyStepMode::kNoStep);
+  StepBounds bounds = MakeStepRange(AnyStepMode::kNoStep);
   return bounds.has_range_limitations && (number < bounds.minimum || number > bounds.maximum);
 }
 
-bool InputBehavior::StepMismatch(const RefString& value) {
+bool InputBehavior::IsStepMismatch(const RefString& value) {
   if (!IsSteppable()) return false;
   DecimalNumber number = NumericValue(value);
-  return number.IsFinite() && MakeStepBounds(AnyStepMode::kNoStep).StepMismatch(number);
+  return number.IsFinite() && MakeStepRange(AnyStepMode::kNoStep).StepMismatch(number);
 }
 
 void InputBehavior::InRangeChanged() {
@@ -205,13 +289,13 @@ RefString InputBehavior::RangeOverflowText(const DecimalNumber& maximum) {
   return Message(runtime_base::kLocaleMessageRangeOverflow, {shown});
 }
 
-std::pair<RefString, RefString> InputBehavior::ValidationMessage() {
+std::pair<RefString, RefString> InputBehavior::ValidationMessages() {
   InputElement& input = element();
   RefString value = input.Value();
   if (input.ViewHasBadInput()) return {BadInputMessage(), RefString()};
-  if (ValueMissing(value)) return {ValueMissingMessage(), RefString()};
-  if (TypeMismatch()) return {TypeMismatchMessage(), RefString()};
-  if (PatternMismatch(value)) {
+  if (IsValueMissing(value)) return {ValueMissingMessage(), RefString()};
+  if (IsTypeMismatch()) return {TypeMismatchMessage(), RefString()};
+  if (IsPatternMismatch(value)) {
     return {Message(runtime_base::kLocaleMessagePatternMismatch),
             input.GetStoredAttribute(GetFormNames().title_attr)};
   }
@@ -229,7 +313,7 @@ std::pair<RefString, RefString> InputBehavior::ValidationMessage() {
   if (!IsSteppable()) return {};
   DecimalNumber number = NumericValue(value);
   if (!number.IsFinite()) return {};
-  StepBounds bounds = MakeStepBounds(AnyStepMode::kNoStep);
+  StepBounds bounds = MakeStepRange(AnyStepMode::kNoStep);
   if (number < bounds.minimum) return {RangeUnderflowText(bounds.minimum), RefString()};
   if (number > bounds.maximum) return {RangeOverflowText(bounds.maximum), RefString()};
   if (!bounds.StepMismatch(number)) return {};
@@ -253,7 +337,7 @@ std::pair<RefString, RefString> InputBehavior::ValidationMessage() {
 RefString InputBehavior::DefaultToolTip() {
   FormElement* form = element().form_owner();
   if (form != nullptr && form->NoValidate()) return RefString();
-  return ValidationMessage().first;
+  return ValidationMessages().first;
 }
 
 bool InputBehavior::IsKeyboardFocusable() {
@@ -273,7 +357,7 @@ DecimalNumber InputBehavior::StepBase(const DecimalNumber& fallback) {
   return fallback;
 }
 
-StepBounds InputBehavior::MakeStepBounds(AnyStepMode) { return StepBounds(); }
+StepBounds InputBehavior::MakeStepRange(AnyStepMode) { return StepBounds(); }
 
 StepBounds InputBehavior::StepBoundsFromAttributes(AnyStepMode mode,
                                                    const DecimalNumber& step_base_default,
@@ -306,7 +390,7 @@ StepBounds InputBehavior::StepBoundsFromAttributes(AnyStepMode mode,
 }
 
 bool InputBehavior::AllowedStep(DecimalNumber* step) {
-  StepBounds bounds = MakeStepBounds(AnyStepMode::kNoStep);
+  StepBounds bounds = MakeStepRange(AnyStepMode::kNoStep);
   *step = bounds.step;
   return bounds.has_step;
 }
@@ -314,7 +398,7 @@ bool InputBehavior::AllowedStep(DecimalNumber* step) {
 void InputBehavior::ApplyStep(const DecimalNumber& current, double count, AnyStepMode mode,
                               ValueChangeEventBehavior events, BindingErrorState* errors) {
   // Step 1: a step is needed.
-  StepBounds bounds = MakeStepBounds(mode);
+  StepBounds bounds = MakeStepRange(mode);
   if (!bounds.has_step) {
     errors->ThrowDomException(kInvalidStateError, "This form control has no allowed value step.");
     return;
@@ -369,7 +453,7 @@ void InputBehavior::StepUp(double count, BindingErrorState* errors) {
 void InputBehavior::StepUpFromSpinControl(int32_t count, ValueChangeEventBehavior events) {
   // Step 1.
   if (!IsSteppable() || count == 0) return;
-  StepBounds bounds = MakeStepBounds(AnyStepMode::kDefaultStep);
+  StepBounds bounds = MakeStepRange(AnyStepMode::kDefaultStep);
   if (!bounds.has_step) return;
   BindingErrorState errors;
   // Step 2.
@@ -404,7 +488,7 @@ void InputBehavior::CountIfRendered(uint16_t feature_id) {
 }
 
 void InputBehavior::WarnInvalidVisibleValue(const RefString& value) {
-  if (IsRendered(element())) WarnIfValueIsInvalid(value);
+  if (IsRendered(element())) WarnOnInvalidValue(value);
 }
 
 void InputBehavior::AddWarningToConsole(const char* message_template, const RefString& value) {
@@ -446,6 +530,6 @@ void InputBehavior::AddWarningToConsole(const char* message_template, const RefS
   document->AddConsoleMessage(std::move(message));
 }
 
-FormControlState InputBehavior::SaveControlState() { return FormControlState(); }
+FormControlState InputBehavior::SaveState() { return FormControlState(); }
 
 }  // namespace engine

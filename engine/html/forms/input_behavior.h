@@ -7,10 +7,10 @@
 //   InternedString type = InputBehavior::CanonicalTypeName(text("FILE"));   // "file"
 //   InputBehavior* behavior = InputBehaviorRegistry::Get().Create(type, *input);
 //   behavior->StepUp(2, &errors);
-//   auto [message, sub_message] = behavior->ValidationMessage();
+//   auto [message, sub_message] = behavior->ValidationMessages();
 //
 // Numbers are DecimalNumbers throughout, so stepping 0.1 three times from 0 gives 0.3. A type
-// that is numeric overrides IsSteppable, ParseToNumber, Serialize, MakeStepBounds and its
+// that is numeric overrides IsSteppable, ParseToNumber, Serialize, MakeStepRange and its
 // texts. Behaviours are collected objects; main thread only.
 
 #ifndef ENGINE_HTML_FORMS_INPUT_BEHAVIOR_H_
@@ -18,6 +18,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <utility>
 
 #include "engine/heap/ref_string.h"
@@ -32,11 +33,22 @@ class FormData;
 class FormControlState;
 class InputElement;
 class LayoutNode;
+class QualifiedName;
 
 using runtime_base::AnyStepMode;
 using runtime_base::DecimalNumber;
 using runtime_base::StepBounds;
 using runtime_base::StepRule;
+
+class InputBehavior;
+
+// What a view keeps across a click's dispatch (to undo what it did before the listeners, should
+// one of them cancel the click); the view that made it gets it back.
+struct ClickDispatchState {
+  explicit ClickDispatchState(InputBehavior* made_by) : view(made_by) {}
+  virtual ~ClickDispatchState() = default;
+  InputBehavior* view;
+};
 
 // The events a value change dispatches.
 enum class ValueChangeEventBehavior : uint8_t {
@@ -44,6 +56,21 @@ enum class ValueChangeEventBehavior : uint8_t {
   kChange = 1,
   kInputThenChange = 2,
 };
+
+// How a type keeps its value: as the value set apart from the attribute (value), as the value
+// attribute (default), as the value attribute or "on" without one (default/on), or as the chosen
+// files' names (filename).
+enum class InputValueMode : uint8_t {
+  kValue = 0,
+  kDefault = 1,
+  kDefaultOn = 2,
+  kFilename = 3,
+};
+
+// Which length-limit rule IsTooLong and IsTooShort apply: the element's (only a value the user
+// edited is checked) or a proposed value's (checked whatever its origin).
+inline constexpr int32_t kLengthCheckForElement = 0;
+inline constexpr int32_t kLengthCheckForProposedValue = 1;
 
 // Pseudo-state ids of :in-range and :out-of-range.
 inline constexpr int32_t kInRangePseudoState = 70;
@@ -64,7 +91,45 @@ class InputBehavior {
   static const InternedString& TextTypeKeyword();
 
   // The type's keyword (the text keyword for the shared base).
-  virtual InternedString FormControlType() const;
+  virtual InternedString TypeName() const;
+
+  // What the element asks of its type. The shared base answers by the type's keyword, so the
+  // types without a class of their own answer as the HTML Standard's types do.
+  // The value mode: default/on for the checkable types, filename for file controls, default for
+  // hidden inputs and the push and image buttons, value for every other type.
+  virtual InputValueMode ValueKind() const;
+  // Whether the width and height attributes size the control (image buttons), and whether the
+  // align attribute aligns it (image buttons).
+  virtual bool UsesSizeAttributes() const;
+  virtual bool UsesAlignAttribute() const;
+  // Whether the control can be a form's submitter (submit and image buttons).
+  virtual bool IsSubmitterKind() const;
+  // Whether a change of the checked state fires input and change events (checkboxes and radio
+  // buttons).
+  virtual bool FiresChangeOnCheck() const;
+  // Whether the required and readonly attributes apply to the type.
+  virtual bool HonoursRequired() const;
+  virtual bool HonoursReadOnly() const;
+  // Whether the selection members (selectionStart, setSelectionRange, setRangeText, ...) apply:
+  // text, search, URL, telephone and password fields.
+  virtual bool HasSelectionApi() const;
+  // Whether the list attribute applies: every type but hidden, password, the checkable types,
+  // file controls and the buttons.
+  virtual bool SupportsDataList() const;
+  // Whether the element is given a box (hidden inputs are not).
+  virtual bool NeedsLayoutObject() const;
+  // The label a control without a value shows (a push button's word for what it does; null for
+  // other types).
+  virtual RefString DefaultLabel() { return RefString(); }
+  // The length limits: whether `value` is longer than maxlength or (when not empty) shorter than
+  // minlength. For kLengthCheckForElement only a dirty value counts (one the user or a script
+  // set); the limits apply only to the types with a selection interface and e-mail fields.
+  virtual bool IsTooLong(const RefString& value, int32_t check);
+  virtual bool IsTooShort(const RefString& value, int32_t check);
+  // The range limits or the step changed.
+  virtual void OnRangeLimitsChanged() { InRangeChanged(); }
+  // The element named by the list attribute changed (another element, or its options).
+  virtual void OnListTargetChanged() {}
 
   // Form data.
   virtual bool ContributesToFormData();
@@ -78,11 +143,11 @@ class InputBehavior {
                                 BindingErrorState* errors);
   virtual void SetValueAsDecimal(const DecimalNumber& value, ValueChangeEventBehavior events,
                                  BindingErrorState* errors);
-  virtual RefString SanitizeValue(const RefString& proposed) { return proposed; }
+  virtual RefString CleanValue(const RefString& proposed) { return proposed; }
   virtual RefString LocalizeValue(const RefString& proposed) { return proposed; }
-  virtual bool CanSetValue(const RefString&) { return true; }
+  virtual bool AcceptsValue(const RefString&) { return true; }
   // Stores an already sanitised value and dispatches what `events` asks for when it changed.
-  virtual void SetValue(const RefString& sanitized, bool value_changed,
+  virtual void StoreValue(const RefString& sanitized, bool value_changed,
                         ValueChangeEventBehavior events);
   // The value in the filename value mode (file controls); the null string for other types.
   virtual bool UsesFilenameValueMode() const { return false; }
@@ -96,22 +161,22 @@ class InputBehavior {
   // its serialisation of a number (the null string for types without numbers).
   virtual bool IsSteppable() const { return false; }
   // Whether the type is a text field (its keys edit the value's text).
-  virtual bool IsTextField() const { return false; }
+  virtual bool IsTextEntry() const { return false; }
   virtual DecimalNumber ParseToNumber(const RefString& text, const DecimalNumber& fallback);
   virtual RefString Serialize(const DecimalNumber& value);
   // The value a spin button starts from when the value is empty.
   virtual DecimalNumber DefaultValueForStepUp() { return DecimalNumber(); }
 
   // Validation of `value` (the element's value when not given).
-  virtual bool ValueMissing(const RefString&) { return false; }
-  virtual bool TypeMismatch() { return false; }
-  virtual bool TypeMismatchFor(const RefString&) { return false; }
-  virtual bool PatternMismatch(const RefString&) { return false; }
-  bool RangeUnderflow(const RefString& value);
-  bool RangeOverflow(const RefString& value);
+  virtual bool IsValueMissing(const RefString&) { return false; }
+  virtual bool IsTypeMismatch() { return false; }
+  virtual bool IsTypeMismatchFor(const RefString&) { return false; }
+  virtual bool IsPatternMismatch(const RefString&) { return false; }
+  bool IsRangeUnderflow(const RefString& value);
+  bool IsRangeOverflow(const RefString& value);
   bool IsInRange(const RefString& value);
   bool IsOutOfRange(const RefString& value);
-  bool StepMismatch(const RefString& value);
+  bool IsStepMismatch(const RefString& value);
   void InRangeChanged();
 
   // Texts of the validation message.
@@ -121,7 +186,7 @@ class InputBehavior {
   virtual RefString RangeUnderflowText(const DecimalNumber& minimum);
   virtual RefString RangeOverflowText(const DecimalNumber& maximum);
   // (message, sub-message): the first condition that holds, or two null strings.
-  std::pair<RefString, RefString> ValidationMessage();
+  std::pair<RefString, RefString> ValidationMessages();
   // Null when the form owner does not validate; else the validation message.
   virtual RefString DefaultToolTip();
 
@@ -129,7 +194,7 @@ class InputBehavior {
 
   // Step range.
   virtual DecimalNumber StepBase(const DecimalNumber& fallback);
-  virtual StepBounds MakeStepBounds(AnyStepMode mode);
+  virtual StepBounds MakeStepRange(AnyStepMode mode);
   StepBounds StepBoundsFromAttributes(AnyStepMode mode, const DecimalNumber& step_base_default,
                                       const DecimalNumber& minimum_default,
                                       const DecimalNumber& maximum_default, const StepRule& rule);
@@ -147,23 +212,51 @@ class InputBehavior {
   // Feature counting and console warnings for rendered controls.
   void CountIfRendered(uint16_t feature_id);
   void WarnInvalidVisibleValue(const RefString& value);
-  virtual void WarnIfValueIsInvalid(const RefString&) {}
+  virtual void WarnOnInvalidValue(const RefString&) {}
   void AddWarningToConsole(const char* message_template, const RefString& value);
 
-  // What the element forwards to its type.
-  virtual void CreateShadowSubtree() {}
+  // What the element forwards to its type's view: building its parts in the element's built-in
+  // shadow tree, and dropping them (the base empties the shadow root) when the type changes.
+  virtual void BuildShadowTree() {}
+  virtual void DropShadowTree();
   // The value changed (set by script, by the user or through the value attribute): the type's
   // shadow parts show the new one.
-  virtual void ValueChangedForView() {}
+  virtual void RefreshView() {}
+  // A value was set (`changed` false when it equals the old one once sanitised): the base shows
+  // it.
+  virtual void DidSetValue(const RefString&, bool) { RefreshView(); }
+  // The value attribute changed: a value the user or a script set stays shown; otherwise the
+  // base shows the attribute's.
+  virtual void OnValueAttributeChanged();
+  // Any attribute of the element changed (after the element's own steps), and the attributes a
+  // view may show: min and max, step, alt and src.
+  virtual void OnAttributeChanged(const QualifiedName*) {}
+  virtual void OnRangeAttributeChanged() {}
+  virtual void OnStepAttributeChanged() {}
+  virtual void OnAltAttributeChanged() {}
+  virtual void OnSourceAttributeChanged() {}
   virtual void DisabledAttributeChanged() {}
-  virtual void ReadOnlyAttributeChanged() {}
+  virtual void OnReadOnlyChanged() {}
   virtual void MultipleAttributeChanged() {}
-  virtual void HandleActivation(Event*) {}
-  virtual void CopyNonAttributeState(InputElement&) {}
-  virtual FormControlState SaveControlState();
-  virtual void RestoreControlState(const FormControlState&) {}
+  // The element's default handling hands events to the view in this order, stopping once one is
+  // handled: a primary-button click, a key going down, an activation (what a click or Enter on
+  // the control does), a key press, a key going up, a mouse press, then any event (PassEvent).
+  virtual void OnClick(Event*) {}
+  virtual void OnKeyDown(Event*) {}
+  virtual void OnActivate(Event*) {}
+  virtual void OnKeyPress(Event*) {}
+  virtual void OnKeyUp(Event*) {}
+  virtual void OnMouseDown(Event*) {}
+  virtual void PassEvent(Event*) {}
+  // Around the dispatch of a primary-button click: the state the view keeps (null: none, and
+  // AfterClickDispatch is not called), and the view's steps once the listeners ran.
+  virtual std::unique_ptr<ClickDispatchState> BeforeClickDispatch(Event*) { return nullptr; }
+  virtual void AfterClickDispatch(Event*, ClickDispatchState&) {}
+  virtual void CopyStateFrom(InputElement&) {}
+  virtual FormControlState SaveState();
+  virtual void RestoreState(const FormControlState&) {}
   // Told before every read of the checked state.
-  virtual void WillReadCheckedState() {}
+  virtual void CheckednessHook() {}
   // Told when a search field's clear button emptied the value.
   virtual void SearchValueCleared() {}
   // The box of a type that lays out in a box of its own kind (not yet in the layout tree), or

@@ -15,7 +15,7 @@ class KeywordInputBehavior final : public InputBehavior {
  public:
   KeywordInputBehavior(InputElement& element, InternedString keyword)
       : InputBehavior(element), keyword_(std::move(keyword)) {}
-  InternedString FormControlType() const override { return keyword_; }
+  InternedString TypeName() const override { return keyword_; }
 
  private:
   InternedString keyword_;

@@ -29,7 +29,7 @@ class InputBehaviorTest : public FormTest {
  protected:
   std::string ValueOf(InputElement* input) { return Utf8Of(input->Value()); }
   std::string Message(InputElement* input) {
-    return Utf8Of(input->behavior()->ValidationMessage().first);
+    return Utf8Of(input->behavior()->ValidationMessages().first);
   }
 };
 
@@ -47,7 +47,7 @@ TEST_F(InputBehaviorTest, TypeKeywordsNormaliseToTheTablesKeys) {
     EXPECT_EQ(Utf8Of(InputBehavior::CanonicalTypeName(Str(c.written)).string()), c.keyword);
     InputElement* input = NewInput({{"type", c.written}});
     EXPECT_EQ(Utf8Of(input->type_keyword().string()), c.keyword);
-    EXPECT_EQ(Utf8Of(input->behavior()->FormControlType().string()), c.keyword);
+    EXPECT_EQ(Utf8Of(input->behavior()->TypeName().string()), c.keyword);
   }
   EXPECT_EQ(Utf8Of(InputBehavior::CanonicalTypeName(RefString()).string()), "text");
 
@@ -217,11 +217,11 @@ TEST_F(InputBehaviorTest, RangeStatesAndFlags) {
     InputElement* input = NewNumberInput(c.attributes);
     InputBehavior* behavior = input->behavior();
     RefString value = input->Value();
-    EXPECT_EQ(behavior->RangeUnderflow(value), c.underflow);
-    EXPECT_EQ(behavior->RangeOverflow(value), c.overflow);
+    EXPECT_EQ(behavior->IsRangeUnderflow(value), c.underflow);
+    EXPECT_EQ(behavior->IsRangeOverflow(value), c.overflow);
     EXPECT_EQ(behavior->IsInRange(value), c.in_range);
     EXPECT_EQ(behavior->IsOutOfRange(value), c.out_of_range);
-    EXPECT_EQ(behavior->StepMismatch(value), c.step_mismatch);
+    EXPECT_EQ(behavior->IsStepMismatch(value), c.step_mismatch);
     EXPECT_EQ(input->Valid(), !(c.underflow || c.overflow || c.step_mismatch));
   }
 }
@@ -259,8 +259,8 @@ TEST_F(InputBehaviorTest, ValidationMessagesNameTheNearestValidValues) {
 class PatternMissBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
-  InternedString FormControlType() const override { return InternedString("text"); }
-  bool PatternMismatch(const RefString& value) override { return !value.IsEmpty(); }
+  InternedString TypeName() const override { return InternedString("text"); }
+  bool IsPatternMismatch(const RefString& value) override { return !value.IsEmpty(); }
 };
 
 TEST_F(InputBehaviorTest, ValidationMessagesForPatternAndLength) {
@@ -298,7 +298,7 @@ TEST_F(InputBehaviorTest, ValidationMessagesForPatternAndLength) {
     InputElement* input = NewInput(c.attributes);
     if (c.pattern_misses) input->UseBehavior(MakeGarbageCollected<PatternMissBehavior>(*input));
     if (c.typed != nullptr) input->SetValueByUserEdit(Str(c.typed));
-    auto [message, sub_message] = input->behavior()->ValidationMessage();
+    auto [message, sub_message] = input->behavior()->ValidationMessages();
     EXPECT_EQ(Utf8Of(message), c.message);
     EXPECT_EQ(Utf8Of(sub_message), c.sub_message);
   }
@@ -308,8 +308,8 @@ TEST_F(InputBehaviorTest, ValidationMessagesForPatternAndLength) {
 class WarningRecorderBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
-  InternedString FormControlType() const override { return InternedString("text"); }
-  void WarnIfValueIsInvalid(const RefString& value) override {
+  InternedString TypeName() const override { return InternedString("text"); }
+  void WarnOnInvalidValue(const RefString& value) override {
     warned.push_back(RefStringToUtf8(value));
   }
   std::vector<std::string> warned;

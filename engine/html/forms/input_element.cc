@@ -6,11 +6,18 @@
 #include <utility>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/deferred_event_queue.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/dom/nodes/node_allocation.h"
@@ -22,6 +29,7 @@
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_behavior_registry.h"
 #include "engine/html/forms/input_types.h"
+#include "engine/html/forms/list_target_observer.h"
 #include "engine/html/forms/labels_node_list.h"
 #include "engine/html/forms/radio_group.h"
 #include "runtime_base/layout/native_theme.h"
@@ -29,18 +37,23 @@
 namespace engine {
 namespace {
 
-// A length-limit attribute as a non-negative integer, or -1 when absent or not one.
-int64_t LengthLimit(const InputElement& element, const QualifiedName* name) {
-  RefString text = element.GetStoredAttribute(name);
-  if (text.IsEmpty()) return -1;
-  int64_t value = 0;
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    char16_t c = text[i];
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-    if (value > INT32_MAX) return -1;
+// The empty text (a value that is not null).
+RefString EmptyText() {
+  RefString empty;
+  MakeRefString(&empty, "");
+  return empty;
+}
+
+// The frame's client hears that a control's state changed, while the document is active.
+// Note: only a control in the document counts; the parts of a control's own shadow tree (a file
+// control's button) are made before they are connected.
+void NotifyFormStateChanged(InputElement& input) {
+  Document* document = input.document();
+  if (!input.IsConnected() || document == nullptr || document->frame() == nullptr ||
+      !IsActiveLifecycleState(document->lifecycle_state())) {
+    return;
   }
-  return value;
+  DomServices::Current().frame->DidChangeFormState(document->frame());
 }
 
 const InternedString& CheckboxTypeKeyword() {
@@ -55,14 +68,16 @@ const InternedString& RadioTypeKeyword() {
 
 }  // namespace
 
-InputElement* InputElement::Create(Document& document) {
-  auto* input = MakeNode<InputElement>(&document);
+InputElement* InputElement::Create(Document& document, bool created_by_parser) {
+  auto* input = MakeNode<InputElement>(&document, created_by_parser);
   input->RebuildShadowSubtree();
   return input;
 }
 
-InputElement::InputElement(Document* document)
-    : TextControlElement(GetFormNames().input_tag, document) {
+InputElement::InputElement(Document* document, bool created_by_parser)
+    : TextControlElement(GetFormNames().input_tag, document), parsing_(created_by_parser) {
+  // Note: a parser-made element gets its real type once its attributes are set; until then it
+  // has the text type, so that the type is never missing.
   type_keyword_ = InputBehavior::TextTypeKeyword();
   behavior_ = InputBehaviorRegistry::Get().Create(type_keyword_, *this);
 }
@@ -70,17 +85,57 @@ InputElement::InputElement(Document* document)
 void InputElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(behavior_);
   tracer->TraceMember(radio_group_);
+  tracer->TraceMember(list_observer_);
   TextControlElement::Trace(tracer);
 }
 
+void InputElement::SetType(const RefString& type) { SetAttribute(GetFormNames().type_attr, type); }
+
+InputValueMode InputElement::ValueMode() const { return behavior_->ValueKind(); }
+
+void InputElement::OnInitialAttributesSet() {
+  TextControlElement::OnInitialAttributesSet();
+  if (parsing_) InitializeTypeWhileParsing();
+}
+
+void InputElement::InitializeTypeWhileParsing() {
+  // Step 1: the type the attribute names (text for an empty or unknown name).
+  type_keyword_ = InputBehavior::CanonicalTypeName(GetStoredAttribute(GetFormNames().type_attr));
+  behavior_ = InputBehaviorRegistry::Get().Create(type_keyword_, *this);
+  // Step 2: a value-mode 0 type keeps the sanitised value attribute as its value.
+  const RefString value = GetStoredAttribute(GetFormNames().value_attr);
+  if (ValueMode() == InputValueMode::kValue && !value.IsNull()) {
+    non_attribute_value_ = behavior_->CleanValue(value);
+  }
+  // Step 3: the type's parts, and whether it validates.
+  RebuildShadowSubtree();
+  SetNeedsWillValidateCheck();
+  // Step 4.
+  if (!value.IsNull()) behavior_->WarnInvalidVisibleValue(value);
+  behavior_->RefreshView();
+}
+
 void InputElement::UpdateType() {
+  // Step 1: the same type (in whatever letter case) changes nothing.
   InternedString keyword =
       InputBehavior::CanonicalTypeName(GetStoredAttribute(GetFormNames().type_attr));
   if (keyword == type_keyword_) return;
-  bool was_labelable = IsLabelable();
-  bool was_checkable = IsCheckable();
+  // Step 2.
+  InputBehavior* new_behavior = InputBehaviorRegistry::Get().Create(keyword, *this);
+  RemoveFromRadioButtonGroup();
+  // Step 3: what the old type answered; the element is boxed anew.
+  const InputValueMode old_mode = ValueMode();
+  const bool old_uses_size = behavior_->UsesSizeAttributes();
+  const bool old_submitter = behavior_->IsSubmitterKind();
+  const bool was_labelable = IsLabelable();
+  const bool was_checkable = IsCheckable();
+  behavior_->DropShadowTree();
+  if (GetLayoutNode() != nullptr) DetachAndMarkForReattach();
+  // Step 4.
   type_keyword_ = keyword;
-  behavior_ = InputBehaviorRegistry::Get().Create(keyword, *this);
+  behavior_ = new_behavior;
+  RebuildShadowSubtree();
+  SetNeedsWillValidateCheck();
   if (was_labelable != IsLabelable() && document() != nullptr) {
     InvalidateLabelsNodeLists(*document());
   }
@@ -88,45 +143,140 @@ void InputElement::UpdateType() {
   if (checked_ && was_checkable != IsCheckable()) {
     SchedulePseudoStateInvalidation(*this, kCheckedPseudoState);
   }
-  // FIXME: the value-mode change steps come with the element's own work.
-  RebuildShadowSubtree();
-  // The new type may bar validation, and its conditions are others.
-  SetNeedsWillValidateCheck();
+  // Step 5.
+  MoveValueForTypeChange(old_mode);
+  // Step 6.
+  needs_view_update_ = true;
+  behavior_->RefreshView();
+  // Step 7: which attributes map to style depends on the type (the image button's dimensions,
+  // alignment and border).
+  if (old_uses_size != behavior_->UsesSizeAttributes() || keyword.string().EqualsCString("image") ||
+      old_submitter != behavior_->IsSubmitterKind()) {
+    PresentationStyleChanged();
+  }
+  // Step 9: the last change event's value is forgotten; a radio button joins its group (a
+  // checked newcomer unchecks the group's checked button).
+  value_at_last_change_ = RefString();
+  AddToRadioButtonGroup();
   MarkValidityDirty();
-  // A radio button that stops being one leaves its group; one that becomes one joins (a checked
-  // newcomer unchecks the group's checked button).
-  UpdateRadioButtonGroup();
+  // Step 10: a submit or image button may be the form's default button, or stop being it.
+  if ((old_submitter || behavior_->IsSubmitterKind()) && form_owner() != nullptr && IsConnected())
+    form_owner()->InvalidateDefaultButtonStyle();
+  // Step 11.
+  NotifyFormStateChanged(*this);
+}
+
+void InputElement::MoveValueForTypeChange(InputValueMode old_mode) {
+  const InputValueMode new_mode = ValueMode();
+  const RefString attribute = GetStoredAttribute(GetFormNames().value_attr);
+  if (old_mode != InputValueMode::kValue && new_mode == InputValueMode::kValue) {
+    // Into the value mode: the value attribute, sanitised, is the value.
+    if (!attribute.IsNull()) behavior_->WarnInvalidVisibleValue(attribute);
+    non_attribute_value_ = attribute.IsNull() ? RefString() : behavior_->CleanValue(attribute);
+    value_dirty_ = false;
+    return;
+  }
+  if (old_mode == InputValueMode::kValue &&
+      (new_mode == InputValueMode::kDefault || new_mode == InputValueMode::kDefaultOn)) {
+    // Out of it into a default mode: a value the user or a script set becomes the attribute.
+    if (value_dirty_) {
+      SetAttribute(GetFormNames().value_attr,
+                   non_attribute_value_.IsNull() ? EmptyText() : non_attribute_value_);
+    }
+    non_attribute_value_ = RefString();
+    value_dirty_ = false;
+    return;
+  }
+  if (old_mode == InputValueMode::kFilename || new_mode != InputValueMode::kFilename) {
+    if (!value_dirty_ && !attribute.IsNull()) behavior_->WarnInvalidVisibleValue(attribute);
+    if (new_mode != InputValueMode::kValue) return;
+    // Within the value mode: the new type sanitises the value it takes over.
+    const RefString current = non_attribute_value_.IsNull() ? EmptyText() : non_attribute_value_;
+    const RefString sanitized = behavior_->CleanValue(current);
+    if (sanitized == current) return;
+    const bool was_dirty = value_dirty_;
+    SetValue(sanitized, ValueChangeEventBehavior::kNone);
+    if (!was_dirty) value_dirty_ = false;
+    return;
+  }
+  // Into the filename mode: no value is kept.
+  non_attribute_value_ = RefString();
+  value_dirty_ = false;
+}
+
+void InputElement::PresentationStyleChanged() {
+  if (ElementAttributeStore* store = attribute_store()) {
+    store->SetFlag(kStorePresentationStyleStale);
+    MarkForStyleRecalc(kNodeLocalStyleChange, "input type changed");
+  }
 }
 
 void InputElement::RebuildShadowSubtree() {
-  // The parts of the previous type go; the current type builds its own.
+  // The parts of the previous type go (a type that made none leaves none); the current type
+  // builds its own.
   if (ShadowRoot* root = FirstShadowRoot()) root->RemoveChildren();
-  behavior_->CreateShadowSubtree();
+  behavior_->BuildShadowTree();
 }
 
 RefString InputElement::Value() {
-  if (behavior_->UsesFilenameValueMode()) return behavior_->FilenameModeValue();
-  if (value_dirty_) return non_attribute_value_;
-  RefString attribute = GetStoredAttribute(GetFormNames().value_attr);
-  if (attribute.IsNull())
-    MakeRefString(&attribute, behavior_->UsesDefaultOnValueMode() ? "on" : "");
-  return behavior_->SanitizeValue(attribute);
+  switch (ValueMode()) {
+    case InputValueMode::kValue: {
+      // Note: a value that is not dirty is read from the attribute, sanitised as the type's
+      // attributes now say (a range's limits may have changed since it was stored).
+      if (value_dirty_) return non_attribute_value_.IsNull() ? EmptyText() : non_attribute_value_;
+      RefString attribute = GetStoredAttribute(GetFormNames().value_attr);
+      return behavior_->CleanValue(attribute.IsNull() ? EmptyText() : attribute);
+    }
+    case InputValueMode::kDefault: {
+      RefString attribute = GetStoredAttribute(GetFormNames().value_attr);
+      return attribute.IsNull() ? EmptyText() : attribute;
+    }
+    case InputValueMode::kDefaultOn: {
+      RefString attribute = GetStoredAttribute(GetFormNames().value_attr);
+      if (!attribute.IsNull()) return attribute;
+      RefString on;
+      MakeRefString(&on, "on");
+      return on;
+    }
+    case InputValueMode::kFilename:
+      return behavior_->FilenameModeValue();
+  }
+  return EmptyText();
+}
+
+RefString InputElement::ValueOrDefaultLabel() {
+  RefString value = Value();
+  if (!value.IsNull()) return value;
+  return behavior_->DefaultLabel();
 }
 
 void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior events) {
-  RefString sanitized = behavior_->SanitizeValue(value.IsNull() ? RefString() : value);
-  if (sanitized.IsNull()) MakeRefString(&sanitized, "");
-  bool changed = !(sanitized == Value());
-  behavior_->SetValue(sanitized, changed, events);
-  behavior_->ValueChangedForView();
-  // A value set without events is the one later change events compare with.
-  if (events == ValueChangeEventBehavior::kNone) value_at_last_change_ = Value();
+  SetValue(value, events, TextFieldSelectionBehavior::kDoNotSetSelection);
 }
 
 void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior events,
                             TextFieldSelectionBehavior selection) {
-  RefString before = Value();
-  SetValue(value, events);
+  // Step 1: a value the type refuses is ignored.
+  behavior_->WarnInvalidVisibleValue(value);
+  if (!behavior_->AcceptsValue(value)) return;
+  // Step 2: events the change raises wait until the outermost scope ends.
+  DeferredEventScope scope;
+  // Step 3.
+  const RefString before = Value();
+  RefString sanitized = behavior_->CleanValue(value.IsNull() ? EmptyText() : value);
+  if (sanitized.IsNull()) sanitized = EmptyText();
+  const bool changed = !(sanitized == before);
+  // Step 4: a programmatic value is no user edit, and takes the place of a suggestion.
+  needs_view_update_ = true;
+  ClearLastChangeWasUserEdit();
+  suggested_value_ = RefString();
+  // Step 5: the type stores it (with the events asked for) and the view shows it.
+  behavior_->StoreValue(sanitized, changed, events);
+  behavior_->DidSetValue(sanitized, changed);
+  // A value set without events is the one later change events compare with.
+  if (events == ValueChangeEventBehavior::kNone) value_at_last_change_ = Value();
+  // Step 6.
+  if (changed) NotifyFormStateChanged(*this);
   if (selection != TextFieldSelectionBehavior::kSetSelectionToEnd || !IsTextControl() ||
       Value() == before) {
     return;
@@ -135,6 +285,8 @@ void InputElement::SetValue(const RefString& value, ValueChangeEventBehavior eve
   const uint32_t end = EditableText().Length();
   SetSelectionRange(end, end, kSelectionHasNoDirection);
 }
+
+bool InputElement::CanBeSuccessfulSubmitButton() const { return behavior_->IsSubmitterKind(); }
 
 bool InputElement::CanBeDefaultButton() const {
   return type_keyword_.string().EqualsCString("submit") ||
@@ -261,7 +413,40 @@ void InputElement::DefaultEventHandler(Event* event) {
       }
     }
   }
+  if (RouteEventToView(event)) return;
   TextControlElement::DefaultEventHandler(event);
+}
+
+bool InputElement::RouteEventToView(Event* event) {
+  static const InternedString* const kKeyDown = new InternedString("keydown");
+  static const InternedString* const kKeyPress = new InternedString("keypress");
+  static const InternedString* const kKeyUp = new InternedString("keyup");
+  static const InternedString* const kMouseDown = new InternedString("mousedown");
+  const InternedString& type = event->interned_type();
+  const bool key = event->GetWrapperTypeRecord() == &KeyboardEvent::kWrapperTypeRecord;
+  const bool mouse = event->IsMouseEvent();
+  auto handled = [event] { return event->HasFlag(kEventDefaultHandled); };
+  if (mouse && type == GetEventTypeNames().click && static_cast<MouseEvent*>(event)->button() == 0) {
+    behavior_->OnClick(event);
+    if (handled()) return true;
+  }
+  if (key && type == *kKeyDown) {
+    behavior_->OnKeyDown(event);
+    if (handled()) return true;
+  }
+  if (type == GetEventTypeNames().dom_activate) {
+    behavior_->OnActivate(event);
+    if (handled()) return true;
+  }
+  if (key && type == *kKeyPress) behavior_->OnKeyPress(event);
+  if (key && type == *kKeyUp) behavior_->OnKeyUp(event);
+  if (handled()) return true;
+  if (mouse && type == *kMouseDown) {
+    behavior_->OnMouseDown(event);
+    if (handled()) return true;
+  }
+  behavior_->PassEvent(event);
+  return handled();
 }
 
 bool InputElement::IsEmptyValue() const {
@@ -274,24 +459,59 @@ RefString InputElement::EditableText() const {
 }
 
 void InputElement::SetValueFromScript(const RefString& value, BindingErrorState* errors) {
-  if (!behavior_->CanSetValue(value)) {
+  if (!behavior_->AcceptsValue(value)) {
     errors->ThrowDomException(9, "This input element accepts only the empty string as value.");
     return;
   }
   // Types whose value is the attribute's set the attribute.
-  if (behavior_->UsesDefaultOnValueMode()) {
-    SetAttribute(GetFormNames().value_attr, value.IsNull() ? RefString() : value);
+  if (ValueMode() == InputValueMode::kDefault || ValueMode() == InputValueMode::kDefaultOn) {
+    SetAttribute(GetFormNames().value_attr, value.IsNull() ? EmptyText() : value);
     return;
   }
   SetValue(value, ValueChangeEventBehavior::kNone, TextFieldSelectionBehavior::kSetSelectionToEnd);
 }
 
-void InputElement::SetValueByUserEdit(const RefString& value) {
+void InputElement::StoreNonAttributeValue(const RefString& value) {
   non_attribute_value_ = value;
   value_dirty_ = true;
   MarkValidityDirty();
   behavior_->InRangeChanged();
-  behavior_->ValueChangedForView();
+}
+
+void InputElement::SetNonAttributeValue(const RefString& value) {
+  SetValueBeforeFirstUserEditIfNotSet();
+  StoreNonAttributeValue(value);
+  CheckIfValueWasReverted(value);
+}
+
+void InputElement::SetValueByUserEdit(const RefString& value) {
+  SetNonAttributeValue(value);
+  behavior_->RefreshView();
+}
+
+void InputElement::SetValueFromUser(const RefString& value) {
+  suggested_value_ = RefString();
+  SetNonAttributeValue(value);
+  // The view holds this value already.
+  needs_view_update_ = false;
+  // A text entry's editing fires its own input event.
+  if (!IsTextControl()) DispatchInputEvent();
+  NotifyFormStateChanged(*this);
+  if (autofilled()) SetAutofilled(false);
+}
+
+void InputElement::SetValueAsNumber(double number, ValueChangeEventBehavior events,
+                                    BindingErrorState* errors) {
+  if (std::isinf(number)) {
+    errors->ThrowTypeError(NonFiniteMessage(true).c_str());
+    return;
+  }
+  behavior_->SetValueAsDouble(number, events, errors);
+}
+
+void InputElement::SetInnerEditorValueFromView(const RefString& value) {
+  SetInnerEditorValue(value);
+  needs_view_update_ = false;
 }
 
 void InputElement::DispatchChangeEventIfChanged() {
@@ -304,47 +524,49 @@ void InputElement::DispatchChangeEventIfChanged() {
 }
 
 bool InputElement::checked() const {
-  behavior_->WillReadCheckedState();
+  behavior_->CheckednessHook();
   return checked_;
 }
 
-void InputElement::SetChecked(bool checked) {
+void InputElement::SetChecked(bool checked) { SetChecked(checked, ValueChangeEventBehavior::kNone); }
+
+void InputElement::SetChecked(bool checked, ValueChangeEventBehavior events) {
+  // Every set marks the checkedness dirty, a set to the same state included.
+  checked_dirty_ = true;
+  behavior_->CheckednessHook();
   if (checked_ == checked) return;
   checked_ = checked;
   if (radio_group_ != nullptr) radio_group_->UpdateCheckedState(this);
-  SchedulePseudoStateInvalidation(*this, kCheckedPseudoState);
   // The theme draws the check: a box whose style stays the same paints anew.
   InvalidateAppearance();
+  MarkValidityDirty();
+  if (events == ValueChangeEventBehavior::kInputThenChange && IsConnected() &&
+      behavior_->FiresChangeOnCheck()) {
+    DispatchInputEvent();
+  }
+  SchedulePseudoStateInvalidation(*this, kCheckedPseudoState);
 }
 
-namespace {
+void InputElement::DispatchChangeEventAfterCheck() {
+  if (!IsConnected() || !behavior_->FiresChangeOnCheck()) return;
+  Event* change = Event::CreateWithCurrentTime(GetFormNames().change_event.string(), true, false);
+  change->SetTrusted();
+  DispatchEventOrQueue(this, change->CreateDispatchRecord());
+}
 
-// The states a click on a checkable input changed, kept until its dispatch ends.
-struct CheckableClickState {
-  bool checked = false;
-  bool indeterminate = false;
-  GcRootHandle<InputElement> previous_radio;
-};
-
-}  // namespace
+bool InputElement::ShouldAppearChecked() const { return checked() && IsCheckable(); }
 
 void* InputElement::PreDispatchEventHandler(Event* event) {
+  // A primary-button click: the type's view may change the control before the listeners run,
+  // keeping what it needs to undo.
   if (event == nullptr || !event->IsMouseEvent() ||
-      event->interned_type() != GetFormNames().click_event || !IsCheckable() ||
-      IsDisabledFormControl()) {
+      event->interned_type() != GetFormNames().click_event ||
+      static_cast<MouseEvent*>(event)->button() != 0) {
     return TextControlElement::PreDispatchEventHandler(event);
   }
-  auto* saved = new CheckableClickState{checked_, indeterminate_, {}};
-  if (IsRadioButton()) {
-    if (InputElement* previous = CheckedRadioButtonForGroup(); previous != this) {
-      saved->previous_radio = previous;
-    }
-    SetChecked(true);
-  } else {
-    SetIndeterminate(false);
-    SetChecked(!checked_);
-  }
-  return saved;
+  std::unique_ptr<ClickDispatchState> state = behavior_->BeforeClickDispatch(event);
+  if (state == nullptr) return TextControlElement::PreDispatchEventHandler(event);
+  return state.release();
 }
 
 void InputElement::PostDispatchEventHandler(Event* event, void* pre_dispatch_value) {
@@ -352,34 +574,37 @@ void InputElement::PostDispatchEventHandler(Event* event, void* pre_dispatch_val
   if (pre_dispatch_value == nullptr) {
     return TextControlElement::PostDispatchEventHandler(event, pre_dispatch_value);
   }
-  std::unique_ptr<CheckableClickState> saved(static_cast<CheckableClickState*>(pre_dispatch_value));
-  if (event->DefaultPrevented()) {
-    InputElement* previous = saved->previous_radio.Get();
-    if (previous != nullptr && previous->IsRadioButton()) {
-      previous->SetChecked(true);
-    } else {
-      SetChecked(saved->checked);
-    }
-    SetIndeterminate(saved->indeterminate);
-    return;
-  }
-  if (saved->checked == checked_ && saved->indeterminate == indeterminate_) return;
-  DispatchInputEvent();
-  Event* change = Event::CreateWithCurrentTime(GetFormNames().change_event.string(), true, false);
-  change->SetTrusted();
-  DispatchEventOrQueue(this, change->CreateDispatchRecord());
+  std::unique_ptr<ClickDispatchState> state(static_cast<ClickDispatchState*>(pre_dispatch_value));
+  state->view->AfterClickDispatch(event, *state);
 }
 
 void InputElement::SetIndeterminate(bool indeterminate) {
   if (indeterminate_ == indeterminate) return;
   indeterminate_ = indeterminate;
+  SchedulePseudoStateInvalidation(*this, kIndeterminatePseudoState);
   InvalidateAppearance();
 }
 
-void InputElement::SetCheckedFromScript(bool checked) {
-  checked_dirty_ = true;
-  SetChecked(checked);
-  MarkValidityDirty();
+void InputElement::SetCheckedFromScript(bool checked) { SetChecked(checked); }
+
+void InputElement::Reset() {
+  switch (ValueMode()) {
+    case InputValueMode::kValue:
+      SetValue(GetStoredAttribute(GetFormNames().value_attr), ValueChangeEventBehavior::kNone);
+      value_dirty_ = false;
+      MarkValidityDirty();
+      break;
+    case InputValueMode::kFilename:
+      SetValue(RefString(), ValueChangeEventBehavior::kNone);
+      value_dirty_ = false;
+      MarkValidityDirty();
+      break;
+    case InputValueMode::kDefault:
+    case InputValueMode::kDefaultOn:
+      break;
+  }
+  SetChecked(!GetStoredAttribute(GetFormNames().checked_attr).IsNull());
+  checked_dirty_ = false;
 }
 
 void InputElement::SetCanReceiveDroppedFiles(bool can_receive) {
@@ -391,12 +616,16 @@ void InputElement::SetCanReceiveDroppedFiles(bool can_receive) {
 bool InputElement::IsLabelable() const { return !type_keyword_.string().EqualsCString("hidden"); }
 
 bool InputElement::IsTextControl() const {
-  return behavior_ != nullptr && behavior_->IsTextField();
+  return behavior_ != nullptr && behavior_->IsTextEntry();
 }
 
 bool InputElement::MatchesReadWritePseudoClass() const {
-  return IsTextControl() && GetStoredAttribute(GetFormNames().readonly_attr).IsNull() &&
+  return behavior_->HonoursReadOnly() && GetStoredAttribute(GetFormNames().readonly_attr).IsNull() &&
          !IsDisabledFormControl();
+}
+
+bool InputElement::IsReadOnlyControl() const {
+  return behavior_->HonoursReadOnly() && !GetStoredAttribute(GetFormNames().readonly_attr).IsNull();
 }
 
 bool InputElement::IsRadioButton() const { return type_keyword_ == RadioTypeKeyword(); }
@@ -416,7 +645,7 @@ uint32_t InputElement::SizeOfRadioGroup() const {
   return radio_group_ != nullptr ? radio_group_->size() : 0;
 }
 
-RadioGroupRegistry* InputElement::RadioButtonGroupScope() {
+RadioGroupRegistry* InputElement::RadioButtonGroupScopeOf() {
   if (!IsRadioButton()) return nullptr;
   if (FormElement* form = form_owner()) return form->EnsureRadioButtonGroups();
   if (!IsConnected()) return nullptr;
@@ -433,13 +662,23 @@ void InputElement::UpdateRadioButtonGroup() {
   RadioGroup* wanted = nullptr;
   RefString group_name = name();
   if (!group_name.IsEmpty()) {
-    if (RadioGroupRegistry* registry = RadioButtonGroupScope())
+    if (RadioGroupRegistry* registry = RadioButtonGroupScopeOf())
       wanted = registry->EnsureGroup(group_name);
   }
   if (wanted == radio_group_) return;
   RemoveFromRadioButtonGroup();
   radio_group_ = wanted;
   if (wanted != nullptr) wanted->Add(this);
+}
+
+void InputElement::AddToRadioButtonGroup() {
+  if (radio_group_ != nullptr) return;
+  RefString group_name = name();
+  if (group_name.IsEmpty()) return;
+  RadioGroupRegistry* registry = RadioButtonGroupScopeOf();
+  if (registry == nullptr) return;
+  radio_group_ = registry->EnsureGroup(group_name);
+  radio_group_->Add(this);
 }
 
 void InputElement::RemoveFromRadioButtonGroup() {
@@ -456,6 +695,7 @@ bool InputElement::RadioValueMissing() const {
 int32_t InputElement::InsertedInto(ParentNode* insertion_point) {
   int32_t result = TextControlElement::InsertedInto(insertion_point);
   UpdateRadioButtonGroup();
+  ResetListAttributeTargetObserver();
   ReportToActivityLogWithTwoAttributes("input", GetFormNames().type_attr,
                                        GetFormNames().formaction_attr);
   return result;
@@ -468,14 +708,31 @@ void InputElement::RemovedFrom(ParentNode* insertion_point) {
   pressed_spin_button_ = 0;
   TextControlElement::RemovedFrom(insertion_point);
   UpdateRadioButtonGroup();
+  ResetListAttributeTargetObserver();
 }
 
-void InputElement::WillChangeForm() {
-  FormControlElement::WillChangeForm();
+void InputElement::DidMoveToNewDocument(Document* old_document) {
+  // A button without a form owner was in its old tree scope's group.
+  if (form_owner() == nullptr) RemoveFromRadioButtonGroup();
+  TextControlElement::DidMoveToNewDocument(old_document);
+}
+
+void InputElement::RequiredAttributeChanged() {
+  TextControlElement::RequiredAttributeChanged();
+  if (radio_group_ != nullptr) radio_group_->RequiredAttributeChanged(this);
+}
+
+void InputElement::DisabledAttributeChanged() {
+  TextControlElement::DisabledAttributeChanged();
+  behavior_->DisabledAttributeChanged();
+}
+
+void InputElement::WillChangeFormOwner() {
   RemoveFromRadioButtonGroup();
+  FormControlElement::WillChangeForm();
 }
 
-void InputElement::DidChangeForm() {
+void InputElement::DidChangeFormOwner() {
   FormControlElement::DidChangeForm();
   UpdateRadioButtonGroup();
 }
@@ -485,37 +742,59 @@ bool InputElement::SupportsFocusForType() const { return true; }
 bool InputElement::IsKeyboardFocusableForType() const { return true; }
 
 bool InputElement::TooLong() const {
-  if (!WillValidate() || !value_dirty_) return false;
-  int64_t limit = LengthLimit(*this, GetFormNames().maxlength_attr);
-  return limit >= 0 && non_attribute_value_.Length() > limit;
+  auto* self = const_cast<InputElement*>(this);
+  return WillValidate() && behavior_->IsTooLong(self->Value(), kLengthCheckForElement);
 }
 
 bool InputElement::TooShort() const {
-  if (!WillValidate() || !value_dirty_ || non_attribute_value_.IsEmpty()) return false;
-  int64_t limit = LengthLimit(*this, GetFormNames().minlength_attr);
-  return limit >= 0 && non_attribute_value_.Length() < limit;
+  auto* self = const_cast<InputElement*>(this);
+  return WillValidate() && behavior_->IsTooShort(self->Value(), kLengthCheckForElement);
 }
+
+bool InputElement::IsValidValue(const RefString& value) {
+  if (ValueMode() == InputValueMode::kFilename) return false;
+  return !behavior_->IsTypeMismatchFor(value) && !behavior_->IsStepMismatch(value) &&
+         !behavior_->IsRangeUnderflow(value) && !behavior_->IsRangeOverflow(value) &&
+         !behavior_->IsTooLong(value, kLengthCheckForProposedValue) &&
+         !behavior_->IsTooShort(value, kLengthCheckForProposedValue) &&
+         !behavior_->IsPatternMismatch(value) && !behavior_->IsValueMissing(value);
+}
+
+RefString InputElement::ValidationSubMessage() const {
+  if (!WillValidate() || !ValidationMessage().IsEmpty()) return RefString();
+  return behavior_->ValidationMessages().second;
+}
+
+bool InputElement::IsInRange() { return WillValidate() && behavior_->IsInRange(Value()); }
+
+bool InputElement::IsOutOfRange() { return WillValidate() && behavior_->IsOutOfRange(Value()); }
+
+StepBounds InputElement::StepRange() { return behavior_->MakeStepRange(AnyStepMode::kNoStep); }
+
+double InputElement::Minimum() { return StepRange().minimum.ToDouble(); }
+
+double InputElement::Maximum() { return StepRange().maximum.ToDouble(); }
 
 bool InputElement::RangeOverflow() const {
   auto* self = const_cast<InputElement*>(this);
-  return WillValidate() && behavior_->RangeOverflow(self->Value());
+  return WillValidate() && behavior_->IsRangeOverflow(self->Value());
 }
 
 bool InputElement::RangeUnderflow() const {
   auto* self = const_cast<InputElement*>(this);
-  return WillValidate() && behavior_->RangeUnderflow(self->Value());
+  return WillValidate() && behavior_->IsRangeUnderflow(self->Value());
 }
 
 bool InputElement::StepMismatch() const {
   auto* self = const_cast<InputElement*>(this);
-  return WillValidate() && behavior_->StepMismatch(self->Value());
+  return WillValidate() && behavior_->IsStepMismatch(self->Value());
 }
 
-bool InputElement::TypeMismatch() const { return WillValidate() && behavior_->TypeMismatch(); }
+bool InputElement::TypeMismatch() const { return WillValidate() && behavior_->IsTypeMismatch(); }
 
 bool InputElement::PatternMismatch() const {
   auto* self = const_cast<InputElement*>(this);
-  return WillValidate() && behavior_->PatternMismatch(self->Value());
+  return WillValidate() && behavior_->IsPatternMismatch(self->Value());
 }
 
 bool InputElement::RecalcWillValidate() const {
@@ -531,50 +810,21 @@ RefString InputElement::ValidationMessageText() const {
   if (!WillValidate()) return RefString();
   RefString custom = ValidationMessage();
   if (!custom.IsEmpty()) return custom;
-  return behavior_->ValidationMessage().first;
+  return behavior_->ValidationMessages().first;
 }
 
-FormControlState InputElement::SaveFormControlState() const { return behavior_->SaveControlState(); }
+FormControlState InputElement::SaveFormControlState() const { return behavior_->SaveState(); }
 
 void InputElement::RestoreFormControlState(const FormControlState& state) {
-  behavior_->RestoreControlState(state);
+  behavior_->RestoreState(state);
+  state_restored_ = true;
 }
 
 bool InputElement::ValueMissing() const {
   if (!WillValidate()) return false;
   if (IsRadioButton()) return RadioValueMissing();
   auto* self = const_cast<InputElement*>(this);
-  return behavior_->ValueMissing(self->Value());
-}
-
-void InputElement::OnAttributeChanged(const AttributeChange& change) {
-  TextControlElement::OnAttributeChanged(change);
-  const FormNames& names = GetFormNames();
-  // The attributes the validity conditions read.
-  for (QualifiedName* name : {names.value_attr, names.pattern_attr, names.min_attr, names.max_attr,
-                              names.step_attr, names.maxlength_attr, names.minlength_attr,
-                              names.multiple_attr, names.checked_attr}) {
-    if (change.name == name) MarkValidityDirty();
-  }
-  if (change.name == names.type_attr) {
-    UpdateType();
-  } else if (change.name == names.name_attr) {
-    UpdateRadioButtonGroup();
-  } else if (change.name == names.required_attr) {
-    if (radio_group_ != nullptr) radio_group_->RequiredAttributeChanged(this);
-  } else if (change.name == names.disabled_attr) {
-    behavior_->DisabledAttributeChanged();
-  } else if (change.name == names.readonly_attr) {
-    behavior_->ReadOnlyAttributeChanged();
-  } else if (change.name == names.multiple_attr) {
-    behavior_->MultipleAttributeChanged();
-  } else if (change.name == names.value_attr) {
-    // The attribute is the value shown until a script or the user set one.
-    if (!value_dirty_) behavior_->ValueChangedForView();
-  } else if (change.name == names.checked_attr) {
-    // The attribute sets the state only until a script or the user set it.
-    if (!checked_dirty_) SetChecked(!change.new_value.IsNull());
-  }
+  return behavior_->IsValueMissing(self->Value());
 }
 
 Element* InputElement::CreateBareClone() {
@@ -589,11 +839,13 @@ void InputElement::CopyNonAttributeState(Element* source) {
   UpdateType();
   non_attribute_value_ = input->non_attribute_value_;
   value_dirty_ = input->value_dirty_;
-  checked_ = input->checked_;
+  SetChecked(input->checked_);
   checked_dirty_ = input->checked_dirty_;
-  behavior_->CopyNonAttributeState(*input);
-  behavior_->ValueChangedForView();
+  indeterminate_ = input->indeterminate_;
+  behavior_->CopyStateFrom(*input);
   TextControlElement::CopyNonAttributeState(source);
+  needs_view_update_ = true;
+  behavior_->RefreshView();
 }
 
 void InputElement::ShowFocusAfterFocusing(int32_t selection_behavior) {
@@ -617,7 +869,7 @@ void InputElement::ResetImpl() {
 
 void InputElement::SubtreeHasChanged() {
   if (!IsTextControl()) return;
-  SetValueByUserEdit(behavior_->SanitizeValue(InnerEditorValue()));
+  SetValueFromUser(behavior_->CleanValue(InnerEditorValue()));
   SetAutofilled(false);
   UpdatePlaceholderVisibility();
 }

@@ -9,9 +9,12 @@
 //   input->SetAttribute(names.type_attr, text("NUMBER"));   // behaviour of the `number` keyword
 //   input->behavior()->StepUp(1, &errors);
 //
-// Note: this is the contract of the input element class that its own work later completes (the
-// value modes of every type, the checked state's events, its element factory registration and
-// script bindings); the real class takes this header over. Main thread only.
+// The element keeps what survives a type change (the value set apart from the attribute with its
+// dirty bit, the checked, dirty-checkedness and indeterminate states, the size); a type change
+// moves the value between the value modes (InputValueMode) as the HTML Standard's type-change
+// steps say. An element the parser makes takes its type once its first attributes are set
+// (InitializeTypeWhileParsing); until its children are parsed, the checked attribute does not
+// set the checked state while the document has saved form states to restore. Main thread only.
 
 #ifndef ENGINE_HTML_FORMS_INPUT_ELEMENT_H_
 #define ENGINE_HTML_FORMS_INPUT_ELEMENT_H_
@@ -19,16 +22,67 @@
 #include <stdint.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/html/forms/text_control_element.h"
+#include "runtime_base/text/step_bounds.h"
+
+namespace runtime_base {
+class ParsedUrl;
+}  // namespace runtime_base
 
 namespace engine {
 
+class DataListElement;
 class InputBehavior;
+class ListTargetObserver;
+class OptionElement;
 class RadioGroup;
 class RadioGroupRegistry;
+enum class InputValueMode : uint8_t;
 enum class ValueChangeEventBehavior : uint8_t;
+
+// The size an input has without a valid size attribute.
+inline constexpr int32_t kDefaultInputSize = 20;
+
+// Features the element counts when its attributes are set.
+inline constexpr uint16_t kInputListAttributeFeature = 41;
+inline constexpr uint16_t kInputMaxAttributeFeature = 42;
+inline constexpr uint16_t kInputMinAttributeFeature = 43;
+inline constexpr uint16_t kInputPatternAttributeFeature = 44;
+inline constexpr uint16_t kInputDirectoryAttributeFeature = 47;
+inline constexpr uint16_t kInputStepAttributeFeature = 51;
+
+// The pseudo-state id of :indeterminate.
+inline constexpr int32_t kIndeterminatePseudoState = 36;
+
+// A suggestion a chooser offers: the option's value as the type's number, its localized text,
+// and its label (empty when the label is the value).
+struct ChooserSuggestion {
+  double value = 0;
+  RefString localized_value;
+  RefString label;
+};
+
+// What a date, time or colour chooser is opened with.
+struct ChooserParameters {
+  RefString type;
+  // The element's box in the root view's coordinates (all 0 when the frame has no view).
+  int32_t anchor_x = 0;
+  int32_t anchor_y = 0;
+  int32_t anchor_width = 0;
+  int32_t anchor_height = 0;
+  RefString locale;
+  double double_value = 0;
+  std::vector<ChooserSuggestion> suggestions;
+  double minimum = 0;
+  double maximum = 0;
+  double step = 1;
+  double step_base = 0;
+  bool required = false;
+  bool is_anchor_element_rtl = false;
+};
 
 class InputElement : public TextControlElement {
  public:
@@ -36,9 +90,42 @@ class InputElement : public TextControlElement {
   static const WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
-  static InputElement* Create(Document& document);
-  explicit InputElement(Document* document);
+  // A new input of the text type; one the parser makes takes its type from its first attributes.
+  static InputElement* Create(Document& document, bool created_by_parser = false);
+  explicit InputElement(Document* document, bool created_by_parser = false);
   void Trace(GcTracer* tracer) const override;
+
+  // Sets the type attribute.
+  void SetType(const RefString& type);
+  // The parser set the element's first attributes: the type they give is taken, and a value
+  // mode 0 type takes the sanitised value attribute as its value.
+  void OnInitialAttributesSet() override;
+  void InitializeTypeWhileParsing();
+  void FinishParsingChildren() override;
+  // The display size: the size attribute when it is an integer above 0, else 20.
+  int32_t size() const { return size_; }
+  // The alternative text: the alt attribute, else the title attribute, else the value attribute,
+  // else the document's localized fallback.
+  RefString AltText() const;
+  // The src attribute resolved against the document (an invalid URL without a document).
+  runtime_base::ParsedUrl SourceUrl() const;
+  // Autocomplete: on or off by the element's own attribute; unset, by its form's.
+  bool ShouldAutocomplete() const override;
+  // The accept attribute's MIME types ("type/subtype" of token characters) and file extensions
+  // (".ext", at least 2 characters), lower-cased, in their order.
+  std::vector<RefString> AcceptMimeTypes() const;
+  std::vector<RefString> AcceptFileExtensions() const;
+  // Presentation: the spacing, alignment and dimension attributes (the last two only for types
+  // that use them) and, for image buttons, the border.
+  bool IsPresentationAttribute(const QualifiedName* name) const override;
+  void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                       MutablePropertySet* style) override;
+  // Whether the type gives the element a box.
+  bool TypeNeedsLayoutObject() const;
+  // The form-control state was restored into the element.
+  bool state_restored() const { return state_restored_; }
+  // Created by the parser and its children not yet parsed.
+  bool parsing() const { return parsing_; }
 
   // The behaviour of the current type (never null once the element is made).
   InputBehavior* behavior() const { return behavior_; }
@@ -54,9 +141,52 @@ class InputElement : public TextControlElement {
   RefString Value() override;
   // The value set apart from the attribute, and its dirty bit.
   const RefString& non_attribute_value() const { return non_attribute_value_; }
-  void SetNonAttributeValue(const RefString& value) { non_attribute_value_ = value; }
   bool value_dirty() const { return value_dirty_; }
   void SetValueDirty(bool dirty) { value_dirty_ = dirty; }
+  // How the type keeps the value.
+  InputValueMode ValueMode() const;
+  // Stores `value` as the value set apart from the attribute, as a type does: dirty value, dirty
+  // validity, range pseudo-states.
+  void StoreNonAttributeValue(const RefString& value);
+  // The same for a value the user edited: the value before the first edit is recorded first, and
+  // forgotten when the edit brings it back.
+  void SetNonAttributeValue(const RefString& value);
+  // A value typed or chosen in the control: stored as a user edit; a control that is not a text
+  // entry fires input at once (a text entry's editing does); the form state changed and the
+  // control is no longer autofilled.
+  void SetValueFromUser(const RefString& value);
+  // The value, or the type's default label when it is null.
+  RefString ValueOrDefaultLabel();
+  // valueAsNumber's setter: an infinite number is a TypeError; any other (NaN too) goes to the
+  // type.
+  void SetValueAsNumber(double number, ValueChangeEventBehavior events, BindingErrorState* errors);
+  // The value a user agent proposes and the user has not taken yet; programmatic values clear it.
+  const RefString& suggested_value() const { return suggested_value_; }
+  void SetSuggestedValue(const RefString& value) { suggested_value_ = value; }
+  bool HasEmptySuggestedValue() const { return suggested_value_.IsEmpty(); }
+  bool IsEmptySuggestedValue() const override { return HasEmptySuggestedValue(); }
+  // The view's text went into the inner editor: the view is up to date.
+  void SetInnerEditorValueFromView(const RefString& value);
+  // Form reset: a value-mode 0 type takes the value attribute, a filename one the null value
+  // (both without events, their dirty bits cleared); the checked state follows the attribute.
+  void Reset();
+  // Whether `value` would be valid as the element's value (no mismatch, range, step, length,
+  // pattern or missing-value condition); false for types that take no string value.
+  bool IsValidValue(const RefString& value);
+  // The second line of the validation message (null with a custom message or without validation).
+  RefString ValidationSubMessage() const override;
+  // :in-range and :out-of-range (false without validation or without a numeric range).
+  bool IsInRange();
+  bool IsOutOfRange();
+  // The step range's limits, and the range itself.
+  double Minimum();
+  double Maximum();
+  runtime_base::StepBounds StepRange();
+  // Whether readonly applies and is set; whether it applies and is not.
+  bool IsReadOnlyControl() const;
+  // The activated-submit mark a form's submission sets on its submitter.
+  bool ActivatedSubmit() const { return activated_submit_; }
+  void SetActivatedSubmit(bool activated) { activated_submit_ = activated; }
 
   // The form's reset: the value and checkedness go back to their attributes, clean again.
   void ResetImpl() override;
@@ -74,12 +204,20 @@ class InputElement : public TextControlElement {
   void DispatchChangeEventIfChanged();
 
   bool checked() const;
-  // Sets the checked state; a change is told to the element's radio-button group, which
-  // unchecks its previously checked button.
-  virtual void SetChecked(bool checked);
-  // The script setter: as SetChecked, and from then on the checked attribute no longer sets the
-  // state (the checkedness is dirty).
+  bool Checked() const { return checked(); }
+  // Sets the checked state and marks the checkedness dirty (from then on the checked attribute
+  // no longer sets the state), whether or not the state changes. A change is told to the
+  // element's radio-button group, which unchecks its previously checked button, dirties the
+  // validity and, with kInputThenChange for a connected checkbox or radio button, fires input
+  // (DispatchChangeEventAfterCheck fires the change).
+  virtual void SetChecked(bool checked, ValueChangeEventBehavior events);
+  void SetChecked(bool checked);
+  // The script setter.
   void SetCheckedFromScript(bool checked);
+  // A connected checkbox or radio button fires a bubbling, trusted change event.
+  void DispatchChangeEventAfterCheck();
+  // A checkable input appears checked while checked.
+  bool ShouldAppearChecked() const;
   bool checked_dirty() const { return checked_dirty_; }
   // A click on an enabled check box toggles it (and clears its indeterminate state), one on a
   // radio button checks it, before the click's listeners run; a listener that cancels the click
@@ -96,11 +234,35 @@ class InputElement : public TextControlElement {
   bool can_receive_dropped_files() const { return can_receive_dropped_files_; }
   void SetCanReceiveDroppedFiles(bool can_receive);
 
-  // Submit and image inputs can be their form's default button (its first such control).
+  // Submit and image inputs can be their form's default button (its first such control), and
+  // its submitter.
   bool CanBeDefaultButton() const override;
+  bool CanBeSuccessfulSubmitButton() const override;
   // A primary-button press on an enabled, writable number field's spin buttons steps its value
   // as a user edit would (input, then change): up on the top button, down on the bottom one.
   void DefaultEventHandler(Event* event) override;
+
+  // The list attribute's data list: the element of that id in the tree scope when it is a data
+  // list and the type takes suggestions; else null.
+  DataListElement* DataList() const;
+  // The options of the data list that could be suggested for the current text: non-empty,
+  // enabled, valid values whose value or label contains the text (case folded; an e-mail field
+  // with `multiple` matches the part after its last comma).
+  std::vector<OptionElement*> FilteredDataListOptions();
+  // Whether the data list has an option with a non-empty, valid value that is not disabled.
+  bool HasValidDataListOptions();
+  // The list attribute's target may have changed: the element follows the id while connected.
+  void ResetListAttributeTargetObserver();
+  void ListAttributeTargetChanged();
+  // Fills `parameters` for a chooser; false without a frame.
+  bool SetupDateTimeChooserParameters(ChooserParameters* parameters);
+  // setRangeText, refused with InvalidStateError (9) naming the type when the type has no
+  // selection interface.
+  void SetRangeTextForType(const RefString& replacement, BindingErrorState* errors);
+  void SetRangeTextForType(const RefString& replacement, uint32_t start, uint32_t end,
+                           const RefString& selection_mode, BindingErrorState* errors);
+  // Whether the selection members apply; when not, InvalidStateError (9) naming the type.
+  bool CheckSelectionApi(BindingErrorState* errors) const;
 
   // Every input but a hidden one can be labelled.
   bool IsLabelable() const override;
@@ -138,6 +300,13 @@ class InputElement : public TextControlElement {
   // and either a form owner (the form's group of that name) or a connected tree (its tree
   // scope's).
   RadioGroup* radio_group() const { return radio_group_; }
+  // The registry the element's group belongs in (made on first use): its form owner's, else while
+  // connected its tree scope's; null for other types.
+  RadioGroupRegistry* RadioButtonGroupScopeOf();
+  // Joins the group of its name in that registry (a radio button with a non-empty name only).
+  void AddToRadioButtonGroup();
+  // Leaves the group it is in (if any).
+  void RemoveFromRadioButtonGroup();
   // The element itself when checked; else its group's checked button, or null.
   InputElement* CheckedRadioButtonForGroup() const;
   // The number of members of the element's group; 0 when it is in none.
@@ -178,8 +347,16 @@ class InputElement : public TextControlElement {
   // Group membership follows insertion, removal and the form owner.
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
-  void WillChangeForm() override;
-  void DidChangeForm() override;
+  void WillChangeForm() override { WillChangeFormOwner(); }
+  void DidChangeForm() override { DidChangeFormOwner(); }
+  // Before the form owner changes the element leaves its radio-button group, the old form's
+  // validity states and default button are refreshed; after it, the base's update runs and the
+  // element joins the group of the new scope.
+  void WillChangeFormOwner();
+  void DidChangeFormOwner();
+  void DidMoveToNewDocument(Document* old_document) override;
+  void RequiredAttributeChanged() override;
+  void DisabledAttributeChanged() override;
 
   // A number field's spin button the pointer is over, and the one a press holds down (1 up, -1
   // down, 0 neither), as the mouse events the field handles leave them; the theme draws each.
@@ -196,16 +373,22 @@ class InputElement : public TextControlElement {
   // Empties the built-in shadow tree (if any) and has the current type build its parts there.
   void RebuildShadowSubtree();
 
-  // The registry the element's group belongs in (made on first use): its form owner's, else while
-  // connected its tree scope's; null for other types.
-  RadioGroupRegistry* RadioButtonGroupScope();
   // Leaves the group it is in (if any) and joins the one its type, name, form owner and
   // connection now give (if any); nothing when that is the same group.
   void UpdateRadioButtonGroup();
-  void RemoveFromRadioButtonGroup();
+  // The value-mode steps of a type change from `old_mode`.
+  void MoveValueForTypeChange(InputValueMode old_mode);
+  // The presentation style is rebuilt (the type decides which attributes map to style).
+  void PresentationStyleChanged();
+  // Whether the document has saved form states that a parse restores.
+  bool HasSavedFormStates() const;
+  void ParseSizeAttribute(const RefString& value);
   // A radio button's value-missing condition: its group is required and has no checked button.
   bool RadioValueMissing() const;
 
+  // Hands `event` to the type's view (InputBehavior's event slots, in their order); whether one
+  // of them handled it.
+  bool RouteEventToView(Event* event);
   // Keeps the spin buttons' states, repainting the field when they change; a release (no
   // pressed button) stops the repeats.
   void SetSpinButtonStates(int32_t hovered, int32_t pressed);
@@ -220,7 +403,17 @@ class InputElement : public TextControlElement {
   // Made at the first press on a spin button.
   std::unique_ptr<HoldRepeatTimer> spin_repeat_;
   RefString non_attribute_value_;
+  RefString suggested_value_;
   RefString value_at_last_change_;
+  ListTargetObserver* list_observer_ = nullptr;
+  int32_t size_ = kDefaultInputSize;
+  // The autocomplete attribute: 0 unset, 1 on, 2 off.
+  uint8_t autocomplete_state_ = 0;
+  bool has_list_ = false;
+  bool state_restored_ = false;
+  bool parsing_ = false;
+  bool activated_submit_ = false;
+  bool needs_view_update_ = true;
   bool value_dirty_ = false;
   bool checked_ = false;
   bool checked_dirty_ = false;

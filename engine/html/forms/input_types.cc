@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <string>
 #include <vector>
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/events/event.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/bindings/core/script_regexp.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/names/node_flags.h"
@@ -186,17 +190,17 @@ InputBehaviorFactory BuiltInputTypeFactory(std::string_view keyword) {
 
 // Text fields. -----------------------------------------------------------------------------------
 
-RefString TextFieldInputBehavior::SanitizeValue(const RefString& proposed) {
+RefString TextFieldInputBehavior::CleanValue(const RefString& proposed) {
   if (proposed.IsNull()) return proposed;
   return FromUnits(WithoutLineBreaks(Units(proposed)));
 }
 
-bool TextFieldInputBehavior::ValueMissing(const RefString& value) {
+bool TextFieldInputBehavior::IsValueMissing(const RefString& value) {
   InputElement& input = element();
   return IsRequired(input) && !input.IsReadOnly() && value.IsEmpty();
 }
 
-bool TextFieldInputBehavior::PatternMismatch(const RefString& value) {
+bool TextFieldInputBehavior::IsPatternMismatch(const RefString& value) {
   if (value.IsEmpty()) return false;
   std::u16string units = Units(value);
   return !AllMatchPattern(&units, 1);
@@ -289,9 +293,9 @@ void ShowValueInInnerEditor(InputElement& input, bool masked) {
 
 }  // namespace
 
-void TextFieldInputBehavior::CreateShadowSubtree() {
+void TextFieldInputBehavior::BuildShadowTree() {
   BuildFieldShadowTree(element(), keyword_.string().EqualsCString("search"));
-  ValueChangedForView();
+  RefreshView();
 }
 
 Element* TextFieldInputBehavior::InnerEditor() const { return FieldInnerEditor(element()); }
@@ -302,20 +306,20 @@ void TextFieldInputBehavior::DisabledAttributeChanged() {
   }
 }
 
-void TextFieldInputBehavior::ReadOnlyAttributeChanged() {
+void TextFieldInputBehavior::OnReadOnlyChanged() {
   if (Element* editor = InnerEditor()) {
     editor->MarkForStyleRecalc(kNodeLocalStyleChange, "text field made read-only or writable");
   }
 }
 
-void TextFieldInputBehavior::ValueChangedForView() {
+void TextFieldInputBehavior::RefreshView() {
   ShowValueInInnerEditor(element(), keyword_.string().EqualsCString("password"));
 }
 
 EmailInputBehavior::EmailInputBehavior(InputElement& element)
     : TextFieldInputBehavior(element, InternedString("email")) {}
 
-RefString EmailInputBehavior::SanitizeValue(const RefString& proposed) {
+RefString EmailInputBehavior::CleanValue(const RefString& proposed) {
   if (proposed.IsNull()) return proposed;
   std::u16string units = WithoutLineBreaks(Units(proposed));
   if (element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull()) {
@@ -334,9 +338,9 @@ RefString EmailInputBehavior::SanitizeValue(const RefString& proposed) {
   return FromUnits(out);
 }
 
-bool EmailInputBehavior::TypeMismatch() { return TypeMismatchFor(element().Value()); }
+bool EmailInputBehavior::IsTypeMismatch() { return IsTypeMismatchFor(element().Value()); }
 
-bool EmailInputBehavior::TypeMismatchFor(const RefString& value) {
+bool EmailInputBehavior::IsTypeMismatchFor(const RefString& value) {
   if (value.IsEmpty()) return false;
   std::u16string units = Units(value);
   if (element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull()) {
@@ -351,10 +355,10 @@ bool EmailInputBehavior::TypeMismatchFor(const RefString& value) {
   }
 }
 
-bool EmailInputBehavior::PatternMismatch(const RefString& value) {
+bool EmailInputBehavior::IsPatternMismatch(const RefString& value) {
   if (value.IsEmpty()) return false;
   if (element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull()) {
-    return TextFieldInputBehavior::PatternMismatch(value);
+    return TextFieldInputBehavior::IsPatternMismatch(value);
   }
   std::u16string units = Units(value);
   std::vector<std::u16string> addresses;
@@ -373,26 +377,26 @@ bool EmailInputBehavior::PatternMismatch(const RefString& value) {
 UrlInputBehavior::UrlInputBehavior(InputElement& element)
     : TextFieldInputBehavior(element, InternedString("url")) {}
 
-RefString UrlInputBehavior::SanitizeValue(const RefString& proposed) {
+RefString UrlInputBehavior::CleanValue(const RefString& proposed) {
   if (proposed.IsNull()) return proposed;
   std::u16string units = WithoutLineBreaks(Units(proposed));
   return FromUnits(std::u16string(TrimHtmlSpace(units)));
 }
 
-bool UrlInputBehavior::TypeMismatch() { return TypeMismatchFor(element().Value()); }
+bool UrlInputBehavior::IsTypeMismatch() { return IsTypeMismatchFor(element().Value()); }
 
-bool UrlInputBehavior::TypeMismatchFor(const RefString& value) {
+bool UrlInputBehavior::IsTypeMismatchFor(const RefString& value) {
   return !value.IsEmpty() && !IsValidAbsoluteUrl(Units(value));
 }
 
 // Number. ----------------------------------------------------------------------------------------
 
-void NumberInputBehavior::CreateShadowSubtree() {
+void NumberInputBehavior::BuildShadowTree() {
   BuildFieldShadowTree(element(), false);
-  ValueChangedForView();
+  RefreshView();
 }
 
-void NumberInputBehavior::ValueChangedForView() { ShowValueInInnerEditor(element(), false); }
+void NumberInputBehavior::RefreshView() { ShowValueInInnerEditor(element(), false); }
 
 RangeInputBehavior::Range RangeInputBehavior::Limits() {
   const InputElement& input = element();
@@ -423,7 +427,7 @@ RefString RangeInputBehavior::Fit(const Range& range, double value) {
   return out;
 }
 
-RefString RangeInputBehavior::SanitizeValue(const RefString& proposed) {
+RefString RangeInputBehavior::CleanValue(const RefString& proposed) {
   const Range range = Limits();
   // Halves first: the middle of the widest range does not overflow.
   const double value = ParseHtmlFloatingPointNumber(proposed.IsNull() ? RefString() : proposed,
@@ -437,7 +441,7 @@ RefString RangeInputBehavior::ValueAtFraction(double fraction) {
   return Fit(range, range.min * (1 - f) + range.max * f);
 }
 
-void PushButtonInputBehavior::CreateShadowSubtree() {
+void PushButtonInputBehavior::BuildShadowTree() {
   InputElement& input = element();
   Document* document = input.document();
   if (document == nullptr) return;
@@ -446,7 +450,7 @@ void PushButtonInputBehavior::CreateShadowSubtree() {
   errors.Clear();
 }
 
-void PushButtonInputBehavior::ValueChangedForView() {
+void PushButtonInputBehavior::RefreshView() {
   ShadowRoot* root = element().FirstShadowRoot();
   Node* text = root != nullptr ? root->firstChild() : nullptr;
   if (text == nullptr || !text->IsTextNode()) return;
@@ -454,30 +458,34 @@ void PushButtonInputBehavior::ValueChangedForView() {
   if (!(static_cast<Text*>(text)->data() == label)) static_cast<Text*>(text)->SetData(label);
 }
 
-RefString PushButtonInputBehavior::Label() {
-  RefString value = element().GetStoredAttribute(GetFormNames().value_attr);
-  if (!value.IsNull()) return FromUnits(WithoutLineBreaks(Units(value)));
+RefString PushButtonInputBehavior::DefaultLabel() {
   RefString label;
   if (keyword_.string().EqualsCString(kSubmitKeyword)) {
     MakeRefString(&label, "Submit");
   } else if (keyword_.string().EqualsCString(kResetKeyword)) {
     MakeRefString(&label, "Reset");
-  } else {
-    MakeRefString(&label, "");
   }
   return label;
 }
 
-InternedString NumberInputBehavior::FormControlType() const { return InternedString("number"); }
+RefString PushButtonInputBehavior::Label() {
+  RefString value = element().GetStoredAttribute(GetFormNames().value_attr);
+  if (!value.IsNull()) return FromUnits(WithoutLineBreaks(Units(value)));
+  RefString label = DefaultLabel();
+  if (label.IsNull()) MakeRefString(&label, "");
+  return label;
+}
 
-RefString NumberInputBehavior::SanitizeValue(const RefString& proposed) {
+InternedString NumberInputBehavior::TypeName() const { return InternedString("number"); }
+
+RefString NumberInputBehavior::CleanValue(const RefString& proposed) {
   if (proposed.IsNull() || IsValidFloatingPointNumber(Units(proposed))) return proposed;
   RefString empty;
   MakeRefString(&empty, "");
   return empty;
 }
 
-bool NumberInputBehavior::ValueMissing(const RefString& value) {
+bool NumberInputBehavior::IsValueMissing(const RefString& value) {
   InputElement& input = element();
   return IsRequired(input) && !input.IsReadOnly() && value.IsEmpty();
 }
@@ -499,7 +507,7 @@ RefString NumberInputBehavior::Serialize(const DecimalNumber& value) {
   return made;
 }
 
-StepBounds NumberInputBehavior::MakeStepBounds(AnyStepMode mode) {
+StepBounds NumberInputBehavior::MakeStepRange(AnyStepMode mode) {
   return StepBoundsFromAttributes(mode, DecimalNumber(), DecimalNumber::FromDouble(-DBL_MAX),
                                   DecimalNumber::FromDouble(DBL_MAX), StepRule());
 }
@@ -522,7 +530,65 @@ void NumberInputBehavior::SetValueAsDouble(double value, ValueChangeEventBehavio
 
 // Checkable types. -------------------------------------------------------------------------------
 
-bool CheckableInputBehavior::ValueMissing(const RefString&) {
+namespace {
+
+// The states a click on a checkable input changed, kept until its dispatch ends.
+struct CheckableClickState final : ClickDispatchState {
+  CheckableClickState(InputBehavior* view, bool was_checked, bool was_indeterminate)
+      : ClickDispatchState(view), checked(was_checked), indeterminate(was_indeterminate) {}
+  bool checked;
+  bool indeterminate;
+  GcRootHandle<InputElement> previous_radio;
+};
+
+}  // namespace
+
+std::unique_ptr<ClickDispatchState> CheckableInputBehavior::BeforeClickDispatch(Event*) {
+  InputElement& input = element();
+  if (input.IsDisabledFormControl()) return nullptr;
+  auto saved = std::make_unique<CheckableClickState>(this, input.checked(), input.indeterminate());
+  if (input.IsRadioButton()) {
+    if (InputElement* previous = input.CheckedRadioButtonForGroup(); previous != &input) {
+      saved->previous_radio = previous;
+    }
+    input.SetChecked(true);
+  } else {
+    input.SetIndeterminate(false);
+    input.SetChecked(!saved->checked);
+  }
+  return saved;
+}
+
+void CheckableInputBehavior::AfterClickDispatch(Event* event, ClickDispatchState& state) {
+  auto& saved = static_cast<CheckableClickState&>(state);
+  InputElement& input = element();
+  if (event->DefaultPrevented()) {
+    InputElement* previous = saved.previous_radio.Get();
+    if (previous != nullptr && previous->IsRadioButton()) {
+      previous->SetChecked(true);
+    } else {
+      input.SetChecked(saved.checked);
+    }
+    input.SetIndeterminate(saved.indeterminate);
+    return;
+  }
+  if (saved.checked == input.checked() && saved.indeterminate == input.indeterminate()) return;
+  input.DispatchInputEvent();
+  input.DispatchChangeEventAfterCheck();
+}
+
+FormControlState CheckableInputBehavior::SaveState() {
+  RefString state;
+  MakeRefString(&state, element().checked() ? "on" : "off");
+  return FormControlState({state});
+}
+
+void CheckableInputBehavior::RestoreState(const FormControlState& state) {
+  if (state.value_count() == 0) return;
+  element().SetChecked(state.values()[0].EqualsCString("on"));
+}
+
+bool CheckableInputBehavior::IsValueMissing(const RefString&) {
   InputElement& input = element();
   return IsRequired(input) && !input.checked();
 }

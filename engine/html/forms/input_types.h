@@ -4,7 +4,7 @@
 // number, parses, serialises and bounds its values for stepping.
 //
 //   InputBehavior* behavior = MakeGarbageCollected<NumberInputBehavior>(*input);
-//   behavior->SanitizeValue(text("1e3"));     // "1e3"; "abc" gives ""
+//   behavior->CleanValue(text("1e3"));     // "1e3"; "abc" gives ""
 //   IsValidEmailAddress(u"a@b.example");      // true
 //   IsValidAbsoluteUrl(u"https://a.test/");   // true; "a.test" is not
 //
@@ -18,6 +18,7 @@
 #define ENGINE_HTML_FORMS_INPUT_TYPES_H_
 
 #include <string>
+#include <memory>
 #include <string_view>
 
 #include "engine/html/forms/input_behavior.h"
@@ -52,22 +53,22 @@ class TextFieldInputBehavior : public InputBehavior {
   TextFieldInputBehavior(InputElement& element, InternedString keyword)
       : InputBehavior(element), keyword_(std::move(keyword)) {}
 
-  InternedString FormControlType() const override { return keyword_; }
-  bool IsTextField() const override { return true; }
-  RefString SanitizeValue(const RefString& proposed) override;
-  bool ValueMissing(const RefString& value) override;
+  InternedString TypeName() const override { return keyword_; }
+  bool IsTextEntry() const override { return true; }
+  RefString CleanValue(const RefString& proposed) override;
+  bool IsValueMissing(const RefString& value) override;
   // Whether a value other than the empty one fails to match the pattern attribute whole. The
   // pattern must compile on its own (with the unicode flag) and is then matched as ^(?:pattern)$;
   // without the attribute, without a script engine instance, or with a pattern that does not
   // compile (reported once per pattern text on the console) every value matches.
-  bool PatternMismatch(const RefString& value) override;
+  bool IsPatternMismatch(const RefString& value) override;
   // The container, its view port and the inner editor holding the value's text; a search field
   // adds its clear button after the view port.
-  void CreateShadowSubtree() override;
-  void ValueChangedForView() override;
+  void BuildShadowTree() override;
+  void RefreshView() override;
   // The inner editor is editable only while the field is enabled and writable: it restyles.
   void DisabledAttributeChanged() override;
-  void ReadOnlyAttributeChanged() override;
+  void OnReadOnlyChanged() override;
 
   // The inner editor of the element's shadow tree, or null while it has none.
   Element* InnerEditor() const;
@@ -88,9 +89,9 @@ class TextFieldInputBehavior : public InputBehavior {
 class UrlInputBehavior final : public TextFieldInputBehavior {
  public:
   explicit UrlInputBehavior(InputElement& element);
-  RefString SanitizeValue(const RefString& proposed) override;
-  bool TypeMismatch() override;
-  bool TypeMismatchFor(const RefString& value) override;
+  RefString CleanValue(const RefString& proposed) override;
+  bool IsTypeMismatch() override;
+  bool IsTypeMismatchFor(const RefString& value) override;
 };
 
 // E-mail fields: leading and trailing white space goes too; a value that is not an address (with
@@ -98,11 +99,11 @@ class UrlInputBehavior final : public TextFieldInputBehavior {
 class EmailInputBehavior final : public TextFieldInputBehavior {
  public:
   explicit EmailInputBehavior(InputElement& element);
-  RefString SanitizeValue(const RefString& proposed) override;
-  bool TypeMismatch() override;
-  bool TypeMismatchFor(const RefString& value) override;
+  RefString CleanValue(const RefString& proposed) override;
+  bool IsTypeMismatch() override;
+  bool IsTypeMismatchFor(const RefString& value) override;
   // With `multiple`, every comma-separated address must match the pattern.
-  bool PatternMismatch(const RefString& value) override;
+  bool IsPatternMismatch(const RefString& value) override;
 };
 
 // Number fields: a value that is no valid floating-point number becomes empty; the range defaults
@@ -112,16 +113,16 @@ class NumberInputBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
 
-  void CreateShadowSubtree() override;
-  void ValueChangedForView() override;
+  void BuildShadowTree() override;
+  void RefreshView() override;
 
-  InternedString FormControlType() const override;
-  RefString SanitizeValue(const RefString& proposed) override;
-  bool ValueMissing(const RefString& value) override;
+  InternedString TypeName() const override;
+  RefString CleanValue(const RefString& proposed) override;
+  bool IsValueMissing(const RefString& value) override;
   bool IsSteppable() const override { return true; }
   DecimalNumber ParseToNumber(const RefString& text, const DecimalNumber& fallback) override;
   RefString Serialize(const DecimalNumber& value) override;
-  StepBounds MakeStepBounds(AnyStepMode mode) override;
+  StepBounds MakeStepRange(AnyStepMode mode) override;
   double ValueAsDouble() override;
   void SetValueAsDouble(double value, ValueChangeEventBehavior events,
                         BindingErrorState* errors) override;
@@ -134,8 +135,8 @@ class NumberInputBehavior final : public InputBehavior {
 class RangeInputBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
-  InternedString FormControlType() const override { return InternedString("range"); }
-  RefString SanitizeValue(const RefString& proposed) override;
+  InternedString TypeName() const override { return InternedString("range"); }
+  RefString CleanValue(const RefString& proposed) override;
   // The value the place `fraction` (0 at the minimum, 1 at the maximum; clamped) stands for.
   RefString ValueAtFraction(double fraction);
 
@@ -153,9 +154,11 @@ class PushButtonInputBehavior final : public InputBehavior {
  public:
   PushButtonInputBehavior(InputElement& element, InternedString keyword)
       : InputBehavior(element), keyword_(std::move(keyword)) {}
-  InternedString FormControlType() const override { return keyword_; }
-  void CreateShadowSubtree() override;
-  void ValueChangedForView() override;
+  InternedString TypeName() const override { return keyword_; }
+  void BuildShadowTree() override;
+  void RefreshView() override;
+  // "Submit" and "Reset" for those buttons; null for a plain button.
+  RefString DefaultLabel() override;
 
  private:
   RefString Label();
@@ -169,9 +172,17 @@ class CheckableInputBehavior final : public InputBehavior {
  public:
   CheckableInputBehavior(InputElement& element, InternedString keyword)
       : InputBehavior(element), keyword_(std::move(keyword)) {}
-  InternedString FormControlType() const override { return keyword_; }
+  InternedString TypeName() const override { return keyword_; }
   bool UsesDefaultOnValueMode() const override { return true; }
-  bool ValueMissing(const RefString& value) override;
+  bool IsValueMissing(const RefString& value) override;
+  // The checked state: "on" or "off".
+  FormControlState SaveState() override;
+  void RestoreState(const FormControlState& state) override;
+  // A click on an enabled check box toggles it (and clears its indeterminate state), one on a
+  // radio button checks it, before the click's listeners run; a listener that cancels the click
+  // puts the states back, else input and change events follow.
+  std::unique_ptr<ClickDispatchState> BeforeClickDispatch(Event* event) override;
+  void AfterClickDispatch(Event* event, ClickDispatchState& state) override;
 
  private:
   InternedString keyword_;

@@ -154,7 +154,7 @@ TEST_F(InputTypesTest, ValidityConditionsOfTheTypes) {
   InputElement* address = NewInput({{"type", "url"}, {"value", "a.test/page"}});
   EXPECT_TRUE(address->TypeMismatch());
   EXPECT_FALSE(address->Valid());
-  EXPECT_FALSE(address->behavior()->ValidationMessage().first.IsEmpty());
+  EXPECT_FALSE(address->behavior()->ValidationMessages().first.IsEmpty());
   address->SetValueFromScript(Str(" https://a.test/page "), &errors_);
   EXPECT_FALSE(address->TypeMismatch());
   address->SetValueFromScript(Str(""), &errors_);
@@ -283,7 +283,7 @@ TEST_F(InputPatternTest, AValueMustMatchThePatternWhole) {
 TEST_F(InputPatternTest, AMismatchGivesItsMessageWithTheTitleAndFollowsThePattern) {
   InputElement* code = NewInput({{"pattern", "[A-Z]{3}"}, {"title", "Three capitals"}});
   code->SetValueFromScript(Str("ab"), &errors_);
-  auto [message, sub_message] = code->behavior()->ValidationMessage();
+  auto [message, sub_message] = code->behavior()->ValidationMessages();
   EXPECT_EQ(Utf8Of(message), "The value does not have the form this field asks for.");
   EXPECT_EQ(Utf8Of(sub_message), "Three capitals");
   // A new pattern or a new value is checked afresh.
@@ -293,7 +293,7 @@ TEST_F(InputPatternTest, AMismatchGivesItsMessageWithTheTitleAndFollowsThePatter
   EXPECT_TRUE(code->PatternMismatch());
   RemoveAttr(code, "pattern");
   EXPECT_FALSE(code->PatternMismatch());
-  EXPECT_TRUE(code->behavior()->ValidationMessage().first.IsEmpty());
+  EXPECT_TRUE(code->behavior()->ValidationMessages().first.IsEmpty());
 }
 
 }  // namespace

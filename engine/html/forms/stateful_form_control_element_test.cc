@@ -17,10 +17,10 @@ namespace {
 class SavingTextBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
-  FormControlState SaveControlState() override {
+  FormControlState SaveState() override {
     return FormControlState(std::vector<RefString>{element().Value()});
   }
-  void RestoreControlState(const FormControlState& state) override {
+  void RestoreState(const FormControlState& state) override {
     element().SetValue(state.values()[0], ValueChangeEventBehavior::kNone);
   }
 };

@@ -29,6 +29,13 @@ const char* InterfaceName(const TextControlElement* control) {
                                                                : "HTMLTextAreaElement";
 }
 
+// An input whose type has no selection interface refuses the selection members with
+// InvalidStateError naming its type.
+bool RefusedByType(const TextControlElement* control, BindingErrorState* errors) {
+  const auto* input = dynamic_cast<const InputElement*>(control);
+  return input != nullptr && !input->CheckSelectionApi(errors);
+}
+
 void SelectionStartGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (TextControlElement* control = Holder(info))
     info.GetReturnValue().Set(control->SelectionStart());
@@ -39,6 +46,7 @@ void SelectionStartSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (control == nullptr || info.Length() < 1) return;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, InterfaceName(control),
                            "selectionStart");
+  if (RefusedByType(control, &errors)) return;
   uint32_t start = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
   if (errors.HadError()) return;
   control->SetSelectionStart(start);
@@ -54,6 +62,7 @@ void SelectionEndSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (control == nullptr || info.Length() < 1) return;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, InterfaceName(control),
                            "selectionEnd");
+  if (RefusedByType(control, &errors)) return;
   uint32_t end = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
   if (errors.HadError()) return;
   control->SetSelectionEnd(end);
@@ -69,6 +78,7 @@ void SelectionDirectionSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (control == nullptr || info.Length() < 1) return;
   BindingErrorState errors(info.GetIsolate(), kSetterContext, InterfaceName(control),
                            "selectionDirection");
+  if (RefusedByType(control, &errors)) return;
   RefString direction = ConvertToRefString(info.GetIsolate(), info[0], errors);
   if (errors.HadError()) return;
   control->SetSelectionDirection(direction);
@@ -100,6 +110,7 @@ void SetSelectionRangeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (control == nullptr) return;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, InterfaceName(control),
                            "setSelectionRange");
+  if (RefusedByType(control, &errors)) return;
   if (info.Length() < 2) {
     errors.ThrowTypeError(BuildArgumentCountMessage(2, info.Length()));
     return;
@@ -121,6 +132,7 @@ void SetRangeTextMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (control == nullptr) return;
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, InterfaceName(control), "setRangeText");
+  if (RefusedByType(control, &errors)) return;
   if (info.Length() < 1) {
     errors.ThrowTypeError(BuildArgumentCountMessage(1, info.Length()));
     return;

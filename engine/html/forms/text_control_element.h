@@ -118,6 +118,8 @@ class TextControlElement : public StatefulFormControlElement {
   void EnqueueChangeEvent();
   const RefString& value_before_first_user_edit() const { return value_before_first_user_edit_; }
   bool last_change_was_user_edit() const { return last_change_was_user_edit_; }
+  // A value set by script is no user edit.
+  void ClearLastChangeWasUserEdit() { last_change_was_user_edit_ = false; }
 
   // Element hooks: focus loss dispatches the change event; focus and blur update the
   // placeholder and run the subclass hooks; edits reach SubtreeHasChanged.

@@ -24,7 +24,7 @@ RefString TestNumberBehavior::Serialize(const DecimalNumber& value) {
   return made;
 }
 
-StepBounds TestNumberBehavior::MakeStepBounds(AnyStepMode mode) {
+StepBounds TestNumberBehavior::MakeStepRange(AnyStepMode mode) {
   return StepBoundsFromAttributes(mode, DecimalNumber(), DecimalNumber::FromDouble(-DBL_MAX),
                                   DecimalNumber::FromDouble(DBL_MAX), StepRule());
 }

@@ -28,11 +28,11 @@ namespace engine {
 class TestNumberBehavior : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
-  InternedString FormControlType() const override { return InternedString("number"); }
+  InternedString TypeName() const override { return InternedString("number"); }
   bool IsSteppable() const override { return true; }
   DecimalNumber ParseToNumber(const RefString& text, const DecimalNumber& fallback) override;
   RefString Serialize(const DecimalNumber& value) override;
-  StepBounds MakeStepBounds(AnyStepMode mode) override;
+  StepBounds MakeStepRange(AnyStepMode mode) override;
 };
 
 using FormAttributes = std::initializer_list<std::pair<const char*, const char*>>;
