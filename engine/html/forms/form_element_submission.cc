@@ -64,7 +64,7 @@ bool CanBeSubmitButton(const FormControlElement& control) {
 // Text fields (inputs whose type is a text field) block implicit submission when there are two.
 bool BlocksImplicitSubmission(const FormControlElement& control) {
   auto* input = dynamic_cast<const InputElement*>(&control);
-  return input != nullptr && input->behavior()->IsTextField();
+  return input != nullptr && input->behavior()->IsTextEntry();
 }
 
 // Whether `control` can take the focus now: connected, focusable, and focusable by its layout.

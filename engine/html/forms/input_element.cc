@@ -857,14 +857,10 @@ void InputElement::ShowFocusAfterFocusing(int32_t selection_behavior) {
 }
 
 void InputElement::ResetImpl() {
-  // Note: the value mode's own reset steps (a file list emptied, a sanitised default) come with
-  // the types; here the value and checkedness leave their dirty state.
-  non_attribute_value_ = RefString();
-  value_dirty_ = false;
-  SetChecked(HasAttribute(GetFormNames().checked_attr));
-  checked_dirty_ = false;
+  // A form's reset: the steps of the value mode, then the view shows the result.
+  Reset();
   MarkValidityDirty();
-  behavior_->ValueChangedForView();
+  behavior_->RefreshView();
 }
 
 void InputElement::SubtreeHasChanged() {
