@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
-#include "engine/animation/effects/animated_property_key.h"
-#include "engine/animation/effects/keyframe.h"
+#include "engine/animation/interpolation/animated_property_key.h"
+#include "engine/animation/interpolation/property_keyframe.h"
 #include "engine/animation/interpolation/property_interpolator.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <utility>
 
-#include "engine/animation/effects/keyframe.h"
+#include "engine/animation/interpolation/property_keyframe.h"
 #include "engine/animation/interpolation/underlying_slot.h"
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/properties/style_ids.h"

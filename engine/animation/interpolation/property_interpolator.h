@@ -27,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animation/effects/animated_property_key.h"
+#include "engine/animation/interpolation/animated_property_key.h"
 #include "engine/animation/interpolation/converted_value.h"
 #include "engine/dom/hooks/computed_style_forward.h"
 #include "engine/heap/gc_root_handle.h"
