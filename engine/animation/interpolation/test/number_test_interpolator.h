@@ -34,6 +34,8 @@ class NumberTestInterpolator final : public StylePropertyInterpolator {
 
   explicit NumberTestInterpolator(const AnimatedPropertyKey& key)
       : StylePropertyInterpolator(key) {}
+  NumberTestInterpolator(const AnimatedPropertyKey& key, const PropertyRegistration* registration)
+      : StylePropertyInterpolator(key, registration) {}
 
   ConvertedValue ConvertNeutral(const ConvertedValue& underlying,
                                 ConversionGuardList&) const override {
