@@ -1264,6 +1264,7 @@ bool HasPropertyApplier(int32_t property) {
   if (property == kPropertyWebkitBackgroundClip || property == kPropertyWebkitBackgroundOrigin) {
     return true;
   }
+  if (IsAnimationListProperty(property)) return true;
   return property >= kFirstPropertyId && property <= kLastPropertyId &&
          kDispatch[property] != ApplierKind::kNone;
 }
@@ -1327,6 +1328,10 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
   if (property == kPropertyWebkitBackgroundOrigin) property = kPropertyBackgroundOrigin;
   if (!inherit && IsIndependentlyInheritedProperty(property)) {
     SetStyleFlag(state.style(), kOwnIndependentValueFlag, true);
+  }
+  if (IsAnimationListProperty(property)) {
+    ApplyAnimationListProperty(property, state, value, initial, inherit);
+    return;
   }
   if (initial) {
     ApplyInitial(property, state);
