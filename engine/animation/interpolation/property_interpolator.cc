@@ -29,6 +29,15 @@ const StyleValue* NoCustomPropertyValue(const ComputedStyle*, const InternedStri
 
 std::atomic<CustomPropertyValueLookup> custom_property_lookup{&NoCustomPropertyValue};
 
+// Whether the tokens reference a variable (such values resolve with the style first).
+bool HasVariableReference(const TokenSequenceData& tokens) {
+  StyleTokenRange range = tokens.Range();
+  for (const StyleToken* token = range.begin(); token != range.end(); ++token) {
+    if (token->type() == kFunctionToken && token->TextEqualsIgnoringCase("var")) return true;
+  }
+  return false;
+}
+
 const StyleValue* KeyframeValue(const PropertyKeyframe& keyframe) {
   return static_cast<const StylePropertyKeyframe&>(keyframe).value();
 }
@@ -161,6 +170,7 @@ ConvertedValue StylePropertyInterpolator::ResolveCustomPropertyValue(
     return ConvertValue(*taken, &state, guards);
   }
   // Tokens with references resolve through the style's custom property resolution first.
+  if (HasVariableReference(*tokens)) return {};
   const StyleValue* parsed = tokens->ParseForSyntax(registration_->syntax());
   if (parsed == nullptr) return {};
   return ConvertValue(*parsed, &state, guards);

@@ -182,6 +182,25 @@ TEST_F(PropertyInterpolatorTest, RegisteredCustomPropertyKeywords) {
                                             UnderlyingSlot::EmptyValue(), none));
     EXPECT_EQ(interpolator.log, std::vector<std::string>{"refused"});
   }
+
+  // Tokens parse by the registered syntax; tokens with references do not take that path.
+  struct TokenCase {
+    const char* declaration;
+    bool converts;
+  } token_cases[] = {{"--size: 9px", true}, {"--size: var(--other)", false}};
+  for (const TokenCase& c : token_cases) {
+    const StyleValue* declaration = Declarations(c.declaration)->GetCustomPropertyValue(name);
+    ASSERT_NE(declaration, nullptr) << c.declaration;
+    NumberTestInterpolator typed(AnimatedPropertyKey::ForCustomProperty(name), registration.Get());
+    InterpolationContext context{nullptr, state.get(), nullptr};
+    ConversionGuardList guards;
+    ConvertedValue value = typed.ConvertSingle(*KeyframeOf(declaration), context,
+                                               UnderlyingSlot::EmptyValue(), guards);
+    EXPECT_EQ(static_cast<bool>(value), c.converts) << c.declaration;
+    if (value) {
+      EXPECT_EQ(value.mix->AsNumber().value(), 9);
+    }
+  }
 }
 
 }  // namespace
