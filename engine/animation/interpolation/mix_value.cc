@@ -6,6 +6,19 @@
 
 namespace engine {
 
+bool MixValue::HaveSameShape(const MixValue& a, const MixValue& b) {
+  if (a.IsNumber() || b.IsNumber()) return a.IsNumber() && b.IsNumber();
+  if (a.IsSnapshot() || b.IsSnapshot()) return a.IsSnapshot() && b.IsSnapshot();
+  if (!a.IsList() || !b.IsList()) return false;
+  const MixList& x = a.AsList();
+  const MixList& y = b.AsList();
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (!HaveSameShape(x.Get(i), y.Get(i))) return false;
+  }
+  return true;
+}
+
 const MixNumber& MixValue::AsNumber() const {
   KILN_CHECK(IsNumber(), "not a mix number");
   return static_cast<const MixNumber&>(*this);

@@ -63,6 +63,10 @@ class MixValue {
   // the shape of both; neither this value nor `to` changes.
   virtual void Interpolate(const MixValue& to, double fraction, MixValue& result) const = 0;
 
+  // Whether two trees have the same shape: numbers against numbers, snapshots against
+  // snapshots, and lists of the same size whose items have the same shapes.
+  static bool HaveSameShape(const MixValue& a, const MixValue& b);
+
   const MixNumber& AsNumber() const;
   MixNumber& AsNumber();
   const MixList& AsList() const;

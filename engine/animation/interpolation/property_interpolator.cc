@@ -85,11 +85,19 @@ ConvertedPair PropertyInterpolator::ConvertPair(const PropertyKeyframe& start,
 }
 
 ConvertedPair PropertyInterpolator::MergeSingles(ConvertedValue start, ConvertedValue end) const {
+  // Values of different shapes cannot mix number by number: the pair switches at one half.
+  if (start.fixed != end.fixed || !MixValue::HaveSameShape(*start.mix, *end.mix)) return {};
   return {std::move(start.mix), std::move(end.mix), std::move(start.fixed)};
 }
 
 void PropertyInterpolator::Composite(UnderlyingSlot& slot, double underlying_fraction,
                                      const ConvertedValue& value, double) const {
+  // An underlying value of another shape cannot take this one added: the value replaces it.
+  if (UnderlyingSlot::Value(slot).fixed != value.fixed ||
+      !MixValue::HaveSameShape(*UnderlyingSlot::Value(slot).mix, *value.mix)) {
+    UnderlyingSlot::Replace(slot, this, &value);
+    return;
+  }
   ConvertedValue& own = UnderlyingSlot::MutableValue(slot);
   own.mix->ScaleAndAdd(underlying_fraction, *value.mix);
 }

@@ -205,3 +205,40 @@ TEST_F(PropertyInterpolatorTest, RegisteredCustomPropertyKeywords) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The shared merge and composite mix values number by number only when their shapes agree;
+// otherwise the pair switches at one half and a composite replaces the underlying value, never
+// combining lists of different lengths.
+TEST(PropertyInterpolatorDefaultsTest, ValuesOfDifferentShapesNeverCombine) {
+  NumberTestInterpolator interpolator(AnimatedPropertyKey::ForProperty(kPropertyWidth));
+  const PropertyInterpolator& shared = interpolator;
+  auto pair_of_two = [] {
+    auto list = std::make_unique<MixList>(2);
+    list->Set(0, std::make_unique<MixNumber>(1));
+    list->Set(1, std::make_unique<MixNumber>(2));
+    return list;
+  };
+  ConvertedPair same = shared.PropertyInterpolator::MergeSingles(
+      {std::make_unique<MixNumber>(1), nullptr}, {std::make_unique<MixNumber>(2), nullptr});
+  EXPECT_TRUE(same);
+  ConvertedPair mismatched = shared.PropertyInterpolator::MergeSingles(
+      {std::make_unique<MixNumber>(1), nullptr}, {pair_of_two(), nullptr});
+  EXPECT_FALSE(mismatched);
+
+  UnderlyingSlot slot;
+  ConvertedValue underlying{pair_of_two(), nullptr};
+  UnderlyingSlot::Replace(slot, &interpolator, &underlying);
+  ConvertedValue number{std::make_unique<MixNumber>(5), nullptr};
+  shared.PropertyInterpolator::Composite(slot, 1, number, 0.5);
+  EXPECT_EQ(&UnderlyingSlot::Value(slot), &number);
+  ConvertedValue list{pair_of_two(), nullptr};
+  UnderlyingSlot::Replace(slot, &interpolator, &underlying);
+  shared.PropertyInterpolator::Composite(slot, 1, list, 0.5);
+  EXPECT_EQ(UnderlyingSlot::Value(slot).mix->AsList().Get(1).AsNumber().value(), 4);
+}
+
+}  // namespace
+}  // namespace engine
