@@ -115,43 +115,11 @@ std::unique_ptr<CascadeDeclaration> MakePresentationStyleRecord(Element* element
   return BuildStyleObject(nullptr, TrackedDeclaration(set), nullptr);
 }
 
-// The animation names of the element's style. FIXME: computed styles carry no animation data until
-// style-driven animations are built; until then the names come from the element's cascaded
-// animation-name declaration (the last important one, else the last one, of its matched
-// declarations, inline style included).
+// The animation names of the element's computed style (none without animation lists).
 std::vector<std::string> AnimationNamesOf(Element* element) {
-  std::vector<std::string> names;
   ComputedStyle* style = element->ComputedStyleForQuery(0);
   if (style != nullptr && style->extra().animations) return style->extra().animations->names;
-  Document* document = element->document();
-  if (document == nullptr) return names;
-  MatchedDeclarationList list;
-  DeclarationCollector collector(*element, nullptr, &list);
-  CollectAllDeclarations(document->style_engine(), element->InlineStyle(), &collector);
-  const StyleValue* value = nullptr;
-  for (bool important : {true, false}) {
-    for (uint32_t i = list.size(); value == nullptr && i-- > 0;) {
-      const PropertySet* set = list.entry(i).properties;
-      int32_t index = set != nullptr ? set->FindIndex(kPropertyAnimationName) : -1;
-      if (index >= 0 && set->EntryAt(index).important() == important) {
-        value = set->EntryAt(index).value;
-      }
-    }
-  }
-  if (value == nullptr) return names;
-  std::string text = RefStringToUtf8(value->ToText());
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    size_t first = text.find_first_not_of(" \t\n", start);
-    size_t last = text.find_last_not_of(" \t\n", end == 0 ? 0 : end - 1);
-    if (first != std::string::npos && first < end && last >= first) {
-      names.push_back(text.substr(first, last - first + 1));
-    }
-    start = end + 1;
-  }
-  return names;
+  return {};
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
-// AnimationDataList and TransitionDataList: the per-animation and per-transition values of a
-// computed style, one vector per longhand. Vectors may differ in length; readers take entry
-// k modulo a vector's size, so shorter vectors repeat cyclically.
+// AnimationStyleData and TransitionStyleData: the per-animation and per-transition values of a
+// computed style, one vector per longhand; the delays, durations and timing functions both
+// share form their TimingLists. Vectors may differ in length; readers take entry k modulo a
+// vector's size, so shorter vectors repeat cyclically.
 //
-//   StyleGroupRef<AnimationDataList> animations = StyleGroupRef<AnimationDataList>::Create();
-//   AnimationDataList::MutableAccess(&animations)->names.push_back("spin");
+//   StyleGroupRef<AnimationStyleData> animations = StyleGroupRef<AnimationStyleData>::Create();
+//   AnimationStyleData::Construct(AnimationStyleData::MutableAccess(&animations));  // defaults
+//   AnimationStyleData::MutableAccess(&animations)->names = {"spin"};
 //
-// A style without animations (or transitions) holds no record at all. Counted groups shared
-// between styles like the other groups. Main thread only.
+// A style without animations (or transitions) holds no record at all; a record holds at least
+// the initial entry of every list. Counted groups shared between styles like the other groups.
+// Main thread only.
 
 #ifndef RUNTIME_BASE_STYLE_STYLE_ANIMATION_DATA_H_
 #define RUNTIME_BASE_STYLE_STYLE_ANIMATION_DATA_H_
@@ -41,18 +44,37 @@ struct StyleTimingFunction {
   bool operator==(const StyleTimingFunction& other) const = default;
 };
 
-class AnimationDataList : public StyleDataGroup<AnimationDataList> {
- public:
+// The delays, durations and timing functions animations and transitions share.
+struct TimingLists {
   std::vector<double> delays;     // seconds
   std::vector<double> durations;  // seconds
   std::vector<StyleTimingFunction> timing_functions;
+
+  // One entry each: no delay, no duration, the default easing.
+  void Construct();
+  // Empties the lists and frees their storage.
+  void Destroy();
+  bool operator==(const TimingLists& other) const = default;
+};
+
+// The name of an animation entry that names none.
+inline constexpr const char* kDefaultAnimationName = "none";
+
+class AnimationStyleData : public StyleDataGroup<AnimationStyleData>, public TimingLists {
+ public:
   std::vector<std::string> names;
   std::vector<double> iteration_counts;  // positive infinity: endless
   std::vector<uint8_t> directions;       // normal, reverse, alternate, alternate-reverse
   std::vector<uint8_t> fill_modes;       // none, forwards, backwards, both
   std::vector<uint8_t> play_states;      // 0 running, else paused
-  bool operator==(const AnimationDataList& other) const = default;
+
+  // Every list set to its one initial entry.
+  static void Construct(AnimationStyleData* data);
+  // Equal lists, the timing functions included: a change of easing alone is a change.
+  static bool Equals(const AnimationStyleData& a, const AnimationStyleData& b);
+  bool operator==(const AnimationStyleData& other) const { return Equals(*this, other); }
 };
+using AnimationDataList = AnimationStyleData;
 
 struct TransitionProperty {
   enum Kind : uint32_t { kNone = 0, kPropertyId = 1, kCustomName = 2 };
@@ -62,14 +84,22 @@ struct TransitionProperty {
   bool operator==(const TransitionProperty& other) const = default;
 };
 
-class TransitionDataList : public StyleDataGroup<TransitionDataList> {
+using TransitionPropertyVector = std::vector<TransitionProperty>;
+
+// The all-properties shorthand, the initial transition property.
+inline constexpr int32_t kTransitionAllProperties = 41;
+
+class TransitionStyleData : public StyleDataGroup<TransitionStyleData>, public TimingLists {
  public:
-  std::vector<double> delays;
-  std::vector<double> durations;
-  std::vector<StyleTimingFunction> timing_functions;
-  std::vector<TransitionProperty> properties;
-  bool operator==(const TransitionDataList& other) const = default;
+  TransitionPropertyVector properties;
+
+  // The timing lists' initial entries and one property entry: every property.
+  static void Construct(TransitionStyleData* data);
+  bool operator==(const TransitionStyleData& other) const {
+    return static_cast<const TimingLists&>(*this) == other && properties == other.properties;
+  }
 };
+using TransitionDataList = TransitionStyleData;
 
 }  // namespace runtime_base
 

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/animation/effects/animated_property_key.h"
+#include "engine/animation/interpolation/animated_property_key.h"
 #include "engine/animation/effects/keyframe.h"
 
 namespace engine {

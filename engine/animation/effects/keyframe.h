@@ -21,7 +21,8 @@
 #include <limits>
 
 #include "base/memory/ref_counted_object.h"
-#include "engine/animation/effects/animated_property_key.h"
+#include "engine/animation/interpolation/animated_property_key.h"
+#include "engine/animation/interpolation/property_keyframe.h"
 #include "engine/animation/timing/timing_function.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/heap/gc_root_handle.h"
@@ -33,63 +34,6 @@ class MutablePropertySet;
 class PropertyRegistry;
 class StyleParserContext;
 class StyleValue;
-
-enum KeyframeComposite : int32_t { kCompositeReplace = 0, kCompositeAdd = 1 };
-
-class PropertyKeyframe : public base::RefCountedObject {
- public:
-  double offset() const { return offset_; }
-  TimingFunction* easing() const { return easing_.get(); }
-  int32_t composite() const { return composite_; }
-
-  // The value is absent: the keyframe stands for the underlying value.
-  virtual bool IsNeutral() const = 0;
-  // The neutral keyframe of this class at `offset` (composite add).
-  virtual base::RefPtr<PropertyKeyframe> MakeNeutral(double offset,
-                                                     TimingFunctionRef easing) const = 0;
-  virtual base::RefPtr<PropertyKeyframe> CloneWithOffset(double offset) const = 0;
-
- protected:
-  PropertyKeyframe(double offset, TimingFunctionRef easing, int32_t composite)
-      : offset_(offset), easing_(std::move(easing)), composite_(composite) {}
-
- private:
-  double offset_;
-  TimingFunctionRef easing_;
-  int32_t composite_;
-};
-
-class StylePropertyKeyframe final : public PropertyKeyframe {
- public:
-  static base::RefPtr<StylePropertyKeyframe> Create(double offset, TimingFunctionRef easing,
-                                                    const StyleValue* value, int32_t composite);
-  StylePropertyKeyframe(double offset, TimingFunctionRef easing, const StyleValue* value,
-                        int32_t composite);
-
-  const StyleValue* value() const { return value_.Get(); }
-  bool IsNeutral() const override { return value_.Get() == nullptr; }
-  base::RefPtr<PropertyKeyframe> MakeNeutral(double offset,
-                                             TimingFunctionRef easing) const override;
-  base::RefPtr<PropertyKeyframe> CloneWithOffset(double offset) const override;
-
- private:
-  GcRootHandle<StyleValue> value_;
-};
-
-class AttributePropertyKeyframe final : public PropertyKeyframe {
- public:
-  AttributePropertyKeyframe(double offset, TimingFunctionRef easing, const RefString& value,
-                            int32_t composite);
-
-  const RefString& value() const { return value_; }
-  bool IsNeutral() const override { return value_.IsNull(); }
-  base::RefPtr<PropertyKeyframe> MakeNeutral(double offset,
-                                             TimingFunctionRef easing) const override;
-  base::RefPtr<PropertyKeyframe> CloneWithOffset(double offset) const override;
-
- private:
-  RefString value_;
-};
 
 class Keyframe : public base::RefCountedObject {
  public:

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animation/effects/animated_property_key.h"
+#include "engine/animation/interpolation/animated_property_key.h"
 #include "engine/animation/effects/interpolation_schedule.h"
 #include "engine/animation/effects/keyframe.h"
 #include "runtime_base/heap/gc_tracer.h"

@@ -448,6 +448,13 @@ void ApplyFontAssemblyInherit(int32_t id, StyleResolutionState& state);
 void ApplyValueLocale(StyleResolutionState& state, const StyleValue* value);
 void ApplyFontAssemblyValue(int32_t id, StyleResolutionState& state, const StyleValue* value);
 
+// property_appliers_animations.cc: the animation and transition list longhands.
+bool IsAnimationListProperty(int32_t id);
+// Sets the longhand's list from `value` (a comma list or one item), its initial list, or the
+// parent's list; an item that does not fit leaves the list as it was.
+void ApplyAnimationListProperty(int32_t id, StyleResolutionState& state, const StyleValue* value,
+                                bool initial, bool inherit);
+
 // property_appliers.cc
 void ApplyInitial(int32_t id, StyleResolutionState& state);
 void ApplyInherit(int32_t id, StyleResolutionState& state);

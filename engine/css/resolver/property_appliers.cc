@@ -1265,6 +1265,7 @@ bool HasPropertyApplier(int32_t property) {
   if (property == kPropertyWebkitBackgroundClip || property == kPropertyWebkitBackgroundOrigin) {
     return true;
   }
+  if (IsAnimationListProperty(property)) return true;
   return property >= kFirstPropertyId && property <= kLastPropertyId &&
          kDispatch[property] != ApplierKind::kNone;
 }
@@ -1328,6 +1329,10 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
   if (property == kPropertyWebkitBackgroundOrigin) property = kPropertyBackgroundOrigin;
   if (!inherit && IsIndependentlyInheritedProperty(property)) {
     SetStyleFlag(state.style(), kOwnIndependentValueFlag, true);
+  }
+  if (IsAnimationListProperty(property)) {
+    ApplyAnimationListProperty(property, state, value, initial, inherit);
+    return;
   }
   if (initial) {
     ApplyInitial(property, state);

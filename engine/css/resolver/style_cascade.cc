@@ -202,11 +202,6 @@ void CollectNamedPropertySets(StyleResolutionState& state, const MatchedDeclarat
   }
 }
 
-// The style holds animation or transition lists.
-// FIXME: the computed animation and transition lists arrive with the animation engine; until
-// then no style holds them, so this is never true.
-bool HasAnimationOrTransitionLists(const ComputedStyle&) { return false; }
-
 bool InheritedPartsEqual(const ComputedStyle& a, const ComputedStyle& b) {
   const uint32_t* bits = InheritedWordBits();
   for (int i = 0; i < 4; ++i) {
@@ -361,9 +356,9 @@ CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResoluti
     cascade.ApplyRange(list, all, Group::kFirst, false, inherited_only, true);
     cascade.ApplyRange(list, all, Group::kFirst, true, inherited_only, false);
   }
-  if (HasAnimationOrTransitionLists(*state.style())) {
-    EnterAnimationCode("style-driven animations are not built");
-  }
+  // FIXME: the style now records its animation and transition lists; starting, updating and
+  // cancelling the animations and transitions they describe joins here with the style-driven
+  // animation update. Until then the lists are only kept and read back.
   if (info.full_hit) return CascadeCacheUse::kFullHit;
   ApplyPrioritizedDeclarations(cascade, state, list, info);
   // The images that survived the cascade load now, so that a stored style holds them.

@@ -1344,8 +1344,6 @@ TEST(PropertyDispatchTest, EveryIdTakesTheCssWideKeywords) {
 // no applier, so the list shrinks as appliers arrive and none of them goes untested.
 TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes) {
   static const std::set<int32_t> kNotYetConverted = {
-      // Animation and transition lists.
-      3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
       // `all` is expanded by the cascade itself.
       41,
       // Motion paths and the single-axis origins of the legacy names.
@@ -1371,16 +1369,16 @@ TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes)
 TEST(PropertyDispatchTest, IdsWithoutAnApplierAreNoOps) {
   EXPECT_TRUE(HasPropertyApplier(kPropertyDisplay));
   EXPECT_TRUE(HasPropertyApplier(kPropertyVariable));
-  EXPECT_FALSE(HasPropertyApplier(kPropertyAnimationDuration));
+  EXPECT_FALSE(HasPropertyApplier(kPropertyOffsetDistance));
   ComputedStyle* parent = CreateInitialStyle();
   StyleResolutionState state(nullptr, ElementStyleContext(), parent, nullptr);
   ComputedStyle::Release(parent);
   state.SetStyle(CreateInitialStyle());
   ComputedStyle* before = ComputedStyle::CreateCopy(*state.style());
   MutablePropertySet* set = MutablePropertySet::Create(0);
-  set->ParseDeclarationList(StyleText("transition-duration: 2s"), nullptr);
-  ApplyProperty(kPropertyTransitionDuration, state,
-                set->GetPropertyValue(kPropertyTransitionDuration));
+  set->ParseDeclarationList(StyleText("offset-distance: 20px"), nullptr);
+  ASSERT_NE(set->GetPropertyValue(kPropertyOffsetDistance), nullptr);
+  ApplyProperty(kPropertyOffsetDistance, state, set->GetPropertyValue(kPropertyOffsetDistance));
   EXPECT_EQ(state.style()->word(0), before->word(0));
   EXPECT_EQ(&state.style()->extra(), &before->extra());
   ComputedStyle::Release(before);

@@ -11,8 +11,8 @@
 // A key holds a reference to its name record (kind 3) or qualified name (kind 5) while a table
 // stores it; a key value on its own borrows. Main thread.
 
-#ifndef ENGINE_ANIMATION_EFFECTS_ANIMATED_PROPERTY_KEY_H_
-#define ENGINE_ANIMATION_EFFECTS_ANIMATED_PROPERTY_KEY_H_
+#ifndef ENGINE_ANIMATION_INTERPOLATION_ANIMATED_PROPERTY_KEY_H_
+#define ENGINE_ANIMATION_INTERPOLATION_ANIMATED_PROPERTY_KEY_H_
 
 #include <stdint.h>
 
@@ -101,4 +101,4 @@ using AnimatedPropertyKeyMap = OpenHashTable<AnimatedPropertyKeyTraits, Value>;
 
 }  // namespace engine
 
-#endif  // ENGINE_ANIMATION_EFFECTS_ANIMATED_PROPERTY_KEY_H_
+#endif  // ENGINE_ANIMATION_INTERPOLATION_ANIMATED_PROPERTY_KEY_H_
