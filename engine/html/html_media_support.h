@@ -30,6 +30,12 @@
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 
+namespace gfx2d {
+class Canvas;
+class Paint;
+struct Rect;
+}  // namespace gfx2d
+
 namespace engine {
 
 class Document;
@@ -133,6 +139,14 @@ class MediaPlayer {
   virtual void EnteredFullscreen() = 0;
   virtual void ExitedFullscreen() = 0;
   virtual void SetDominantVisibleContent(bool dominant) = 0;
+  // The video's natural size in pixels; 0 by 0 while it is unknown or there is no video.
+  virtual int32_t NaturalWidth() const { return 0; }
+  virtual int32_t NaturalHeight() const { return 0; }
+  // Paints the current frame into `rect` of `canvas` with `paint`.
+  virtual void PaintCurrentFrame(gfx2d::Canvas* canvas, const gfx2d::Rect& rect,
+                                 const gfx2d::Paint& paint) {}
+  // Whether the player can show its video full-screen.
+  virtual bool SupportsFullscreen() const { return false; }
 };
 
 // Makes players. The frame's client supplies one in a page; the default makes fake players.

@@ -1,5 +1,5 @@
 // createImageBitmap as the window offers it: the arguments read from script and the source's
-// own path taken (image element, blob or image bitmap).
+// own path taken (image element, video element, blob or image bitmap).
 //
 //   CreateImageBitmapMethodForDocument(info, window->document());
 //
@@ -19,6 +19,7 @@ class BindingErrorState;
 class Document;
 class ImageElement;
 class ScriptContextState;
+class VideoElement;
 
 // createImageBitmap(image [, sx, sy, sw, sh] [, options]) called in `document`'s window.
 void CreateImageBitmapMethodForDocument(const v8::FunctionCallbackInfo<v8::Value>& info,
@@ -28,6 +29,14 @@ void CreateImageBitmapMethodForDocument(const v8::FunctionCallbackInfo<v8::Value
 // (else InvalidStateError), then the crop size, the image's size and the resize options are
 // checked in that order. The promise, or an empty handle with the error in `errors`.
 PromiseHandle CreateImageBitmapFromImageElement(ScriptContextState* state, ImageElement* image,
+                                                Document* document, const OptionalCropRect& crop,
+                                                const ImageBitmapOptions& options,
+                                                BindingErrorState* errors);
+
+// createImageBitmap with a video element: the element must have data and a current frame (else
+// InvalidStateError), then the crop size, the video's natural size and the resize options are
+// checked in that order. The promise, or an empty handle with the error in `errors`.
+PromiseHandle CreateImageBitmapFromVideoElement(ScriptContextState* state, VideoElement* video,
                                                 Document* document, const OptionalCropRect& crop,
                                                 const ImageBitmapOptions& options,
                                                 BindingErrorState* errors);

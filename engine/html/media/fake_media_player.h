@@ -39,6 +39,8 @@ class FakeMediaPlayer final : public MediaPlayer {
  public:
   static constexpr double kDuration = 0.5;
   static constexpr double kStep = 0.05;
+  // The colour of every frame PaintCurrentFrame paints.
+  static constexpr uint32_t kFrameColor = 0xff3080c0;
 
   FakeMediaPlayer(MediaPlayerClient* client, base::RefPtr<base::TaskRunner> runner,
                   bool automatic, FakeMediaPlayerFactory* factory);
@@ -72,6 +74,12 @@ class FakeMediaPlayer final : public MediaPlayer {
   void EnteredFullscreen() override { calls_.push_back("entered fullscreen"); }
   void ExitedFullscreen() override { calls_.push_back("exited fullscreen"); }
   void SetDominantVisibleContent(bool) override {}
+  int32_t NaturalWidth() const override { return has_video_ ? natural_width_ : 0; }
+  int32_t NaturalHeight() const override { return has_video_ ? natural_height_ : 0; }
+  // Fills the rectangle with the paint's colour made opaque ("paint").
+  void PaintCurrentFrame(gfx2d::Canvas* canvas, const gfx2d::Rect& rect,
+                         const gfx2d::Paint& paint) override;
+  bool SupportsFullscreen() const override { return supports_fullscreen_; }
 
   // Scripted reports: each sets the value and tells the client at once.
   void SetNetworkState(int32_t state, const std::string& message = std::string());
@@ -83,6 +91,13 @@ class FakeMediaPlayer final : public MediaPlayer {
   void SetCurrentTime(double time);
   void SetSeekable(std::vector<MediaTimeRange> ranges) { seekable_ = std::move(ranges); }
   void SetLoadingProgress(bool progress) { loading_progress_ = progress; }
+  // The video's size once it has video (320 by 240 unless set), and whether it has video.
+  void SetNaturalSize(int32_t width, int32_t height) {
+    natural_width_ = width;
+    natural_height_ = height;
+  }
+  void SetHasVideo(bool has_video) { has_video_ = has_video; }
+  void SetSupportsFullscreen(bool supported) { supports_fullscreen_ = supported; }
   // Ends the running seek at the requested time and reports it.
   void CompleteSeek();
   // Pauses or resumes by itself and reports the playback state.
@@ -125,6 +140,9 @@ class FakeMediaPlayer final : public MediaPlayer {
   bool ticking_ = false;
   bool loading_progress_ = false;
   bool has_video_ = false;
+  bool supports_fullscreen_ = false;
+  int32_t natural_width_ = 320;
+  int32_t natural_height_ = 240;
   bool has_audio_ = false;
   std::string error_message_;
   std::vector<MediaTimeRange> buffered_;

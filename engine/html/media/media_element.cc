@@ -26,6 +26,7 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/media/audio_element.h"
+#include "engine/html/media/video_element.h"
 #include "engine/html/media/autoplay_metrics_recorder.h"
 #include "engine/html/media/element_visibility_observer.h"
 #include "engine/html/media/fake_media_player.h"
@@ -65,7 +66,7 @@ void* MakeAudioElement(void*, void* document, int32_t) {
 }
 
 void* MakeVideoElement(void*, void* document, int32_t) {
-  return MediaElement::Create(HtmlTagName("video"), *static_cast<Document*>(document));
+  return VideoElement::Create(*static_cast<Document*>(document));
 }
 
 void SourceInserted(Element& parent, Element& source) {
@@ -135,6 +136,7 @@ double MediaElement::Now() { return g_clock != nullptr ? g_clock() : MonotonicSe
 
 MediaElement* MediaElement::Create(QualifiedName* tag, Document& document) {
   if (tag->local_name().string().EqualsCString("audio")) return AudioElement::Create(document);
+  if (tag->local_name().string().EqualsCString("video")) return VideoElement::Create(document);
   return MakeNode<MediaElement>(tag, &document);
 }
 

@@ -113,6 +113,12 @@ struct MediaElementSettings {
   bool autoplay_allowed = true;
   // The network-quality estimate (2 or less: slow, preload metadata only); -1 unknown.
   int32_t network_quality = -1;
+  // The poster a video shows when its poster attribute is blank (empty: none).
+  std::string default_video_poster;
+  // Videos watch whether they fill the viewport in full-screen mode.
+  bool video_fullscreen_detection = false;
+  // Videos support full-screen mode whatever their player says.
+  bool video_fullscreen_supported = false;
 };
 MediaElementSettings& GetMediaElementSettings();
 
