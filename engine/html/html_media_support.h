@@ -147,6 +147,10 @@ class MediaPlayer {
                                  const gfx2d::Paint& paint) {}
   // Whether the player can show its video full-screen.
   virtual bool SupportsFullscreen() const { return false; }
+  // The identifiers of the enabled audio tracks, in list order.
+  virtual void EnabledAudioTracksChanged(const std::vector<std::string>& ids) {}
+  // The identifier of the selected video track; empty when none is.
+  virtual void SelectedVideoTrackChanged(const std::string& id) {}
 };
 
 // Makes players. The frame's client supplies one in a page; the default makes fake players.

@@ -158,6 +158,12 @@ void FakeMediaPlayer::PaintCurrentFrame(gfx2d::Canvas* canvas, const gfx2d::Rect
   canvas->DrawRect(rect, frame);
 }
 
+void FakeMediaPlayer::EnabledAudioTracksChanged(const std::vector<std::string>& ids) {
+  std::string call = "audio tracks ";
+  for (size_t i = 0; i < ids.size(); ++i) call += (i == 0 ? "" : ",") + ids[i];
+  calls_.push_back(call);
+}
+
 void FakeMediaPlayer::SetVolume(double volume) {
   calls_.push_back("volume " + Number(volume));
   volume_ = volume;

@@ -80,6 +80,11 @@ class FakeMediaPlayer final : public MediaPlayer {
   void PaintCurrentFrame(gfx2d::Canvas* canvas, const gfx2d::Rect& rect,
                          const gfx2d::Paint& paint) override;
   bool SupportsFullscreen() const override { return supports_fullscreen_; }
+  // "audio tracks a,b" and "video track v" ("video track " for none).
+  void EnabledAudioTracksChanged(const std::vector<std::string>& ids) override;
+  void SelectedVideoTrackChanged(const std::string& id) override {
+    calls_.push_back("video track " + id);
+  }
 
   // Scripted reports: each sets the value and tells the client at once.
   void SetNetworkState(int32_t state, const std::string& message = std::string());
@@ -91,12 +96,14 @@ class FakeMediaPlayer final : public MediaPlayer {
   void SetCurrentTime(double time);
   void SetSeekable(std::vector<MediaTimeRange> ranges) { seekable_ = std::move(ranges); }
   void SetLoadingProgress(bool progress) { loading_progress_ = progress; }
-  // The video's size once it has video (320 by 240 unless set), and whether it has video.
+  // The video's size once it has video (320 by 240 unless set), and whether it has video and
+  // audio.
   void SetNaturalSize(int32_t width, int32_t height) {
     natural_width_ = width;
     natural_height_ = height;
   }
   void SetHasVideo(bool has_video) { has_video_ = has_video; }
+  void SetHasAudio(bool has_audio) { has_audio_ = has_audio; }
   void SetSupportsFullscreen(bool supported) { supports_fullscreen_ = supported; }
   // Ends the running seek at the requested time and reports it.
   void CompleteSeek();

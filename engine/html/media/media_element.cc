@@ -31,6 +31,8 @@
 #include "engine/html/media/element_visibility_observer.h"
 #include "engine/html/media/fake_media_player.h"
 #include "engine/html/media/media_error.h"
+#include "engine/html/media/media_track.h"
+#include "engine/html/media/media_track_list_hooks.h"
 #include "engine/html/media/time_range_list.h"
 #include "engine/html/media/video_element_for_overlays.h"
 #include "engine/html/window_object.h"
@@ -145,9 +147,9 @@ MediaElement::MediaElement(QualifiedName* tag, Document* document)
       load_timer_(this, &MediaElement::OnLoadTimer),
       progress_timer_(this, &MediaElement::OnProgressTimer),
       playback_progress_timer_(this, &MediaElement::OnPlaybackProgressTimer),
-      // The audio-track, dominant-visibility and visibility-check timers run nothing until the
-      // track and visibility work arrives.
-      audio_tracks_timer_(this, nullptr),
+      audio_tracks_timer_(this, &MediaElement::OnAudioTracksTimer),
+      // The dominant-visibility and visibility-check timers run nothing until the visibility
+      // work arrives.
       dominant_visibility_timer_(this, nullptr),
       visibility_check_timer_(this, nullptr),
       event_queue_(this),
@@ -166,6 +168,10 @@ MediaElement::MediaElement(QualifiedName* tag, Document* document)
   flags_ = 0x30A2;
   third_flags_ &= ~0x3;
   autoplay_metrics_ = AutoplayMetricsRecorder::Create(this);
+  if (const MediaTrackListHooks* hooks = GetMediaTrackListHooks()) {
+    audio_tracks_ = hooks->create(this, kAudioTrackType);
+    video_tracks_ = hooks->create(this, kVideoTrackType);
+  }
   SetBit(kGestureRequiredFlag, document != nullptr && DocumentRequiresGesture(*document));
   SetBit(kCrossOriginGestureFlag, document != nullptr && FrameIsCrossOriginToParent(*document));
   Node::SetFlag(kNodeHasOwnStyleHooks);
@@ -201,6 +207,8 @@ bool MediaElement::IsVideoElement() const {
 
 void MediaElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(played_ranges_);
+  tracer->TraceMember(audio_tracks_);
+  tracer->TraceMember(video_tracks_);
   event_queue_.Trace(tracer);
   tracer->TraceMember(error_);
   tracer->TraceMember(current_source_child_);

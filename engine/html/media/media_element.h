@@ -31,11 +31,13 @@
 #include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/html/html_media_support.h"
+#include "engine/html/media/media_element_for_tracks.h"
 #include "engine/html/media/media_element_timer.h"
 #include "engine/html/media/media_event_queue.h"
 
 namespace engine {
 
+class AudioTrack;
 class AutoplayMetricsRecorder;
 class BindingErrorState;
 class ElementVisibilityObserver;
@@ -44,6 +46,7 @@ class PendingPromise;
 class ScriptContextState;
 class SourceElement;
 class TimeRangeList;
+class VideoTrack;
 
 // Network states.
 inline constexpr int32_t kNetworkEmpty = 0;
@@ -113,6 +116,10 @@ struct MediaElementSettings {
   bool autoplay_allowed = true;
   // The network-quality estimate (2 or less: slow, preload metadata only); -1 unknown.
   int32_t network_quality = -1;
+  // The two track switches: with either on, a resource with audio or video gets a default track
+  // of each when the player reports none, and a first track is enabled or selected.
+  bool default_media_tracks = true;
+  bool default_media_tracks_for_background = false;
   // The poster a video shows when its poster attribute is blank (empty: none).
   std::string default_video_poster;
   // Videos watch whether they fill the viewport in full-screen mode.
@@ -122,7 +129,10 @@ struct MediaElementSettings {
 };
 MediaElementSettings& GetMediaElementSettings();
 
-class MediaElement : public HtmlElement, public MediaPlayerClient, private LifecycleObserver {
+class MediaElement : public HtmlElement,
+                     public MediaPlayerClient,
+                     public MediaElementForTracks,
+                     private LifecycleObserver {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   // Seconds; the stall interval and the progress and time-update intervals.
@@ -316,6 +326,55 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   void SetPlayerStatus(int32_t status) override { player_status_ = status; }
   bool IsMutedVideoAutoplaying() const override;
 
+  // Audio and video tracks. The lists exist from construction when the track layer is installed
+  // (media_track_list_hooks.h); without it they are null and reported tracks are not kept.
+  WrappableObject* audio_tracks() const { return audio_tracks_; }
+  WrappableObject* video_tracks() const { return video_tracks_; }
+  // `kind_index` numbers the kinds from 1 (3 is the main kind); any other gives the empty kind.
+  // Each returns the identifier of the new track.
+  RefString AddAudioTrack(const RefString& id, int32_t kind_index, const RefString& label,
+                          const RefString& language, bool enabled);
+  // A track reported as selected arrives unselected when a video track is selected already.
+  RefString AddVideoTrack(const RefString& id, int32_t kind_index, const RefString& label,
+                          const RefString& language, bool selected);
+  void RemoveAudioTrack(const RefString& id);
+  void RemoveVideoTrack(const RefString& id);
+  bool HasSelectedVideoTrack() const;
+  // Empty when no video track is selected.
+  RefString SelectedVideoTrackId() const;
+  // Queues change and tells the player the enabled tracks from a zero-delay timer, so that
+  // several changes within one task make one call.
+  void OnAudioTrackEnabledChanged(AudioTrack* track);
+  void OnAudioTracksTimer();
+  void OnVideoTrackSelectedChanged(VideoTrack* track);
+  void CreateDefaultTracks();
+  void EnsureDefaultTrackSelection();
+  // Empties the audio and video track lists without events and stops the audio-tracks timer.
+  void ForgetResourceSpecificTracks();
+
+  // MediaElementForTracks.
+  int32_t ReadyState() const override { return ready_state_; }
+  bool HasPlayer() const override { return player_ != nullptr; }
+  double LastSeekTargetTime() const override { return seek_target_; }
+  bool IsSeeking() const override { return seeking(); }
+  bool IsPaused() const override { return paused(); }
+  double PlaybackPosition() override;
+  void QueueTimeUpdate(bool periodic) override { ScheduleTimeupdate(periodic); }
+  void StopObserverAndPause() override;
+  void EnqueueEvent(Event* event) override { event_queue_.Enqueue(event); }
+  // FIXME: text tracks, their cue schedule and the cue overlay do not reach the element yet.
+  CueSchedule* CueScheduleOf() override { return nullptr; }
+  Element* CueOverlayContainerOf() override { return nullptr; }
+  void RefreshCueDisplay() override {}
+  void UpdateCueOverlay(Element* container) override {}
+  TextTrackList* TextTracks() override { return nullptr; }
+  Document* DocumentOfElement() const override { return document(); }
+  void AudioTrackChanged(AudioTrack* track) override { OnAudioTrackEnabledChanged(track); }
+  void SelectedVideoTrackChanged(VideoTrack* track) override {
+    OnVideoTrackSelectedChanged(track);
+  }
+  void TraceElement(runtime_base::GcTracer* tracer) const override;
+
   // The monotonic clock the element reads (seconds); tests replace it.
   using Clock = double (*)();
   static void SetClockForTesting(Clock clock);
@@ -359,10 +418,9 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   // The player's current time: 0 without a player or at ready state 0.
   double PlayerCurrentTime() const;
   void StopLoadingTimers();
-  // FIXME: no media-source attachment is ever made yet, and the element has no audio, video or
-  // in-band text tracks of its own yet; both have nothing to close or forget until they arrive.
+  // FIXME: no media-source attachment is ever made yet, so there is nothing to close or to tell
+  // of track changes.
   void CloseMediaSourceAttachment() {}
-  void ForgetResourceSpecificTracks() {}
   void StopAutoplayVisibilityObserver();
   void StartAutoplayVisibilityObserver();
   void MarkPositionStaleAtNextMicrotask();
@@ -377,6 +435,8 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   MediaElementTimer dominant_visibility_timer_;
   MediaElementTimer visibility_check_timer_;
   TimeRangeList* played_ranges_ = nullptr;
+  WrappableObject* audio_tracks_ = nullptr;
+  WrappableObject* video_tracks_ = nullptr;
   MediaEventQueue event_queue_;
   double playback_rate_ = 1.0;
   double default_playback_rate_ = 1.0;

@@ -282,7 +282,30 @@ void CanPlayTypeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnString(info, InternedString(answer).string());
 }
 
+// The track lists: null while the track layer is not installed.
+void TrackListGetter(const v8::FunctionCallbackInfo<v8::Value>& info, bool video) {
+  MediaElement* element = Holder(info);
+  if (element == nullptr) return;
+  WrappableObject* list = video ? element->video_tracks() : element->audio_tracks();
+  if (list == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(list, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void AudioTracksGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  TrackListGetter(info, false);
+}
+
+void VideoTracksGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  TrackListGetter(info, true);
+}
+
 const MemberEntry kAccessors[] = {
+    {"audioTracks", &AudioTracksGetter, nullptr, nullptr, nullptr, kReader},
+    {"videoTracks", &VideoTracksGetter, nullptr, nullptr, nullptr, kReader},
     {"src", &SrcGetter, &SrcSetter, nullptr, nullptr, kReader},
     {"currentSrc", &CurrentSrcGetter, nullptr, nullptr, nullptr, kReader},
     {"preload", &PreloadGetter, &PreloadSetter, nullptr, nullptr, kReader},
