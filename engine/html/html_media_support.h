@@ -38,6 +38,7 @@ struct Rect;
 
 namespace engine {
 
+class AudioSourceProvider;
 class Document;
 class Element;
 
@@ -99,6 +100,10 @@ class MediaPlayerClient {
   // Whether the element is a muted video playing without a gesture (the player may then skip
   // decoding sound).
   virtual bool IsMutedVideoAutoplaying() const = 0;
+  // Whether the element should measure how much of the viewport its video covers.
+  virtual void SetVisibilityMonitoring(bool on) {}
+  // The external playback route connected.
+  virtual void ExternalPlaybackConnected() {}
 };
 
 // The player of one load. Owned by its element; destroying it stops every report.
@@ -147,6 +152,8 @@ class MediaPlayer {
                                  const gfx2d::Paint& paint) {}
   // Whether the player can show its video full-screen.
   virtual bool SupportsFullscreen() const { return false; }
+  // The source of the player's sound for an audio graph (null: none).
+  virtual AudioSourceProvider* GetAudioSourceProvider() { return nullptr; }
   // The identifiers of the enabled audio tracks, in list order.
   virtual void EnabledAudioTracksChanged(const std::vector<std::string>& ids) {}
   // The identifier of the selected video track; empty when none is.

@@ -73,7 +73,7 @@ class FakeMediaPlayer final : public MediaPlayer {
   void SetPosterAddress(const std::string&) override {}
   void EnteredFullscreen() override { calls_.push_back("entered fullscreen"); }
   void ExitedFullscreen() override { calls_.push_back("exited fullscreen"); }
-  void SetDominantVisibleContent(bool) override {}
+  void SetDominantVisibleContent(bool dominant) override { dominant_calls_.push_back(dominant); }
   int32_t NaturalWidth() const override { return has_video_ ? natural_width_ : 0; }
   int32_t NaturalHeight() const override { return has_video_ ? natural_height_ : 0; }
   // Fills the rectangle with the paint's colour made opaque ("paint").
@@ -113,6 +113,8 @@ class FakeMediaPlayer final : public MediaPlayer {
   // What the element asked, in order ("load 0 <url>", "play", "pause", "seek 1.5", "rate 2",
   // "volume 0.5", "preload 2", "hint 1").
   const std::vector<std::string>& calls() const { return calls_; }
+  // Each SetDominantVisibleContent, in order (the first comes with the load).
+  const std::vector<bool>& dominant_calls() const { return dominant_calls_; }
   const std::string& url() const { return url_; }
   double last_volume() const { return volume_; }
   int32_t preload() const { return preload_; }
@@ -133,6 +135,7 @@ class FakeMediaPlayer final : public MediaPlayer {
   FakeMediaPlayerFactory* factory_;
   std::shared_ptr<Token> token_;
   std::vector<std::string> calls_;
+  std::vector<bool> dominant_calls_;
   std::string url_;
   int32_t network_state_ = kPlayerNetworkEmpty;
   int32_t ready_state_ = 0;

@@ -148,10 +148,8 @@ MediaElement::MediaElement(QualifiedName* tag, Document* document)
       progress_timer_(this, &MediaElement::OnProgressTimer),
       playback_progress_timer_(this, &MediaElement::OnPlaybackProgressTimer),
       audio_tracks_timer_(this, &MediaElement::OnAudioTracksTimer),
-      // The dominant-visibility and visibility-check timers run nothing until the visibility
-      // work arrives.
-      dominant_visibility_timer_(this, nullptr),
-      visibility_check_timer_(this, nullptr),
+      dominant_visibility_timer_(this, &MediaElement::OnDominantVisibleTimer),
+      visibility_check_timer_(this, &MediaElement::OnVisibilityCheckTimer),
       event_queue_(this),
       previous_progress_time_(DBL_MAX),
       duration_(NAN),
@@ -304,11 +302,12 @@ void MediaElement::OnAttributeChanged(const AttributeChange& change) {
   }
   if (change.name == controls) {
     if (document != nullptr) document->CountFeatureOnPage(kMediaControlsAttributeFeature);
-    // FIXME: the media controls' visibility follows once the controls exist.
+    UpdateControlsVisibility();
     return;
   }
   if (change.name == controls_list) {
     if (document != nullptr) document->CountFeatureOnPage(kMediaControlsListFeature);
+    if (controls_ != nullptr) controls_->OnControlsListChanged();
     return;
   }
   if (change.name == preload) {
@@ -346,6 +345,7 @@ void MediaElement::RemovedFrom(ParentNode* insertion_point) {
   if (insertion_point == nullptr || !insertion_point->IsConnected()) return;
   Document* document = this->document();
   if (document == nullptr || !document->IsActive()) return;
+  UpdateControlsVisibility();
   if (network_state_ != kNetworkEmpty) Pause();
 }
 
@@ -477,8 +477,9 @@ bool MediaElementRegistry::HasEntry(Document* document) {
 }
 
 void MediaElementRegistry::UpdateControlsForDocument(Document* document) {
-  // FIXME: each element's controls are told of the document's settings once controls exist.
-  (void)document;
+  for (MediaElement* element : ElementsOf(document)) {
+    if (MediaControls* controls = element->controls()) controls->OnDocumentSettingsChanged();
+  }
 }
 
 void InstallMediaElementClasses() {

@@ -31,9 +31,15 @@
 #include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/html/html_media_support.h"
+#include "engine/html/media/media_controls.h"
 #include "engine/html/media/media_element_for_tracks.h"
 #include "engine/html/media/media_element_timer.h"
 #include "engine/html/media/media_event_queue.h"
+#include "gfx2d/geometry.h"
+
+namespace base {
+class LinearBucketHistogram;
+}  // namespace base
 
 namespace engine {
 
@@ -116,6 +122,8 @@ struct MediaElementSettings {
   bool autoplay_allowed = true;
   // The network-quality estimate (2 or less: slow, preload metadata only); -1 unknown.
   int32_t network_quality = -1;
+  // The settings store's media-controls bit: clear hides the controls whatever else holds.
+  bool media_controls_enabled = true;
   // The two track switches: with either on, a resource with audio or video gets a default track
   // of each when the player reports none, and a first track is enabled or selected.
   bool default_media_tracks = true;
@@ -352,6 +360,49 @@ class MediaElement : public HtmlElement,
   // Empties the audio and video track lists without events and stops the audio-tracks timer.
   void ForgetResourceSpecificTracks();
 
+  // Controls, full-screen notices, visibility and audio output.
+  // Reasons the controls show or hide.
+  static constexpr int32_t kControlsReasonAttribute = 0;
+  static constexpr int32_t kControlsReasonFullscreen = 1;
+  static constexpr int32_t kControlsReasonNoScripts = 2;
+  static constexpr int32_t kControlsReasonHidden = 3;
+  static constexpr int32_t kControlsReasonDisabledBySettings = 4;
+  // The share of the viewport a dominant video covers, and how long it must cover it.
+  static constexpr float kDominantVisibleFraction = 0.65f;
+  static constexpr int64_t kDominantVisibleDelayMs = 1000;
+  static constexpr int64_t kVisibilityCheckIntervalMs = 1000;
+  // Whether the controls show; `reason` (when not null) receives why. With `record` the reason
+  // is added to the element's reason histogram.
+  bool ShouldShowControls(bool record, int32_t* reason = nullptr) const;
+  // The five-bucket reason histogram of video elements, or of the other media elements.
+  base::LinearBucketHistogram* ControlsReasonHistogram() const;
+  void UpdateControlsVisibility();
+  MediaControls* controls() const { return controls_.get(); }
+  void OnEnteredFullscreen();
+  void OnExitedFullscreen();
+  void SetVisibilityMonitoring(bool on) override;
+  void OnVisibilityCheckTimer();
+  void OnDominantVisibleTimer();
+  bool dominant_visible() const { return (third_flags_ & kDominantVisibleFlag) != 0; }
+  const gfx2d::IntRect& last_visible_rect() const { return last_visible_rect_; }
+  bool visibility_monitoring() const { return visibility_check_timer_.IsActive(); }
+  // The external playback client (null: none; the caller keeps it alive).
+  void SetExternalPlaybackClient(ExternalPlaybackClient* client) {
+    external_playback_client_ = client;
+  }
+  void ExternalPlaybackAvailabilityChanged(bool available);
+  bool ExternalPlaybackQuery();
+  void ExternalPlaybackStarted();
+  void ExternalPlaybackConnected() override;
+  void ExternalPlaybackStopped();
+  void ExternalPlaybackForward(const std::string& request);
+  bool external_playback() const { return Bit(kExternalPlaybackFlag); }
+  // The audio-graph node taking the element's sound (null: none); the caller keeps it alive
+  // while it reports itself alive.
+  void SetAudioSourceNode(MediaAudioSourceNode* node);
+  void ResetDeadAudioSourceNode();
+  MediaAudioSourceProvider& audio_source_provider() { return audio_source_provider_; }
+
   // MediaElementForTracks.
   int32_t ReadyState() const override { return ready_state_; }
   bool HasPlayer() const override { return player_ != nullptr; }
@@ -480,6 +531,11 @@ class MediaElement : public HtmlElement,
   std::vector<PendingPromise*> promises_to_reject_;
   int32_t rejection_code_ = 0;
   AutoplayMetricsRecorder* autoplay_metrics_ = nullptr;
+  std::unique_ptr<MediaControls> controls_;
+  ExternalPlaybackClient* external_playback_client_ = nullptr;
+  MediaAudioSourceNode* audio_source_node_ = nullptr;
+  MediaAudioSourceProvider audio_source_provider_;
+  gfx2d::IntRect last_visible_rect_;
   ElementVisibilityObserver* autoplay_visibility_observer_ = nullptr;
   int32_t display_mode_ = 0;
   // The document the registry lists the element under (null: none).

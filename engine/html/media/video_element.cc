@@ -33,7 +33,7 @@ namespace {
 constexpr int32_t kVideoPersistentPseudoState = 87;
 constexpr int32_t kContainsPersistentVideoPseudoState = 88;
 
-constexpr char kPersistentVideoHistogram[] = "Media.VideoPersistence.AttemptResult";
+constexpr char kPersistentVideoHistogram[] = "Kiln.Media.Video.PersistentOutsideFullScreen";
 
 QualifiedName* PosterName() {
   static QualifiedName* const name = AttributeName("poster");
