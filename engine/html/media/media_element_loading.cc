@@ -746,6 +746,11 @@ void MediaElement::DestroyPlayer() {
   audio_source_provider_.Wrap(nullptr);
   player_.reset();
   if (node != nullptr) node->UnlockGraph();
+  // No external playback outlives the player.
+  if (Bit(kExternalPlaybackFlag)) {
+    SetBit(kExternalPlaybackFlag, false);
+    if (external_playback_client_ != nullptr) external_playback_client_->AvailabilityChanged(false);
+  }
 }
 
 void MediaElement::ResetPlayerBeforeLoad() {

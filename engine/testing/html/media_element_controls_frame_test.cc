@@ -149,6 +149,39 @@ TEST_F(MediaElementControlsTest, AVideoFillingTheViewportIsReportedDominantAfter
   EXPECT_FALSE(video->visibility_monitoring());
 }
 
+class RecordingExternalPlayback final : public ExternalPlaybackClient {
+ public:
+  void StateChanged(int32_t state) override { log.push_back("state " + std::to_string(state)); }
+  void AvailabilityChanged(bool available) override {
+    log.push_back(available ? "available" : "unavailable");
+  }
+  void Forward(const std::string& request) override { log.push_back("forward " + request); }
+  bool Query() override { return true; }
+  std::vector<std::string> log;
+};
+
+TEST_F(MediaElementControlsTest, ExternalPlaybackStatesReachTheClientAndEndWithThePlayer) {
+  ShowPage("<!doctype html><video id=v src=v.webm></video>");
+  runner_->RunUntilIdle();
+  MediaElement* video = Media();
+  EXPECT_FALSE(video->ExternalPlaybackQuery());
+  RecordingExternalPlayback client;
+  video->SetExternalPlaybackClient(&client);
+  EXPECT_TRUE(video->ExternalPlaybackQuery());
+  video->ExternalPlaybackAvailabilityChanged(true);
+  video->ExternalPlaybackStarted();
+  video->ExternalPlaybackConnected();
+  video->ExternalPlaybackForward("seek");
+  EXPECT_TRUE(video->external_playback());
+  // A new load tears the player down: the route is gone.
+  Run("v.src = 'w.webm'; 0");
+  EXPECT_FALSE(video->external_playback());
+  video->ExternalPlaybackStopped();
+  EXPECT_EQ(client.log, (std::vector<std::string>{"available", "state 0", "state 1",
+                                                  "forward seek", "unavailable", "state 2"}));
+  video->SetExternalPlaybackClient(nullptr);
+}
+
 // A provider that fills every channel with 1 and records its clients.
 class OnesProvider final : public AudioSourceProvider {
  public:

@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/documents/document_full_screen.h"
@@ -230,6 +231,19 @@ TEST_F(VideoElementTest, PersistentMarksStopAtTheFullScreenElementAndAreUndone) 
   EXPECT_FALSE(Marked(video));
   EXPECT_FALSE(Marked(mid));
   EXPECT_FALSE(Marked(ById("fs")));
+}
+
+TEST_F(VideoElementTest, EnteringAndLeavingFullScreenTellsThePlayer) {
+  ShowPage("<!doctype html><video id=v src=v.webm></video>");
+  RaiseTo(1);
+  EnterFullScreen(Video());
+  DocumentFullScreenRecord::From(*frame_->document())->OnLeftFullScreen();
+  std::vector<std::string> fullscreen_calls;
+  for (const std::string& call : Player()->calls()) {
+    if (call.find("fullscreen") != std::string::npos) fullscreen_calls.push_back(call);
+  }
+  EXPECT_EQ(fullscreen_calls,
+            (std::vector<std::string>{"entered fullscreen", "exited fullscreen"}));
 }
 
 TEST_F(VideoElementTest, WidthAndHeightSizeTheBox) {
