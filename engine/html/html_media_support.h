@@ -30,8 +30,15 @@
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 
+namespace gfx2d {
+class Canvas;
+class Paint;
+struct Rect;
+}  // namespace gfx2d
+
 namespace engine {
 
+class AudioSourceProvider;
 class Document;
 class Element;
 
@@ -93,6 +100,10 @@ class MediaPlayerClient {
   // Whether the element is a muted video playing without a gesture (the player may then skip
   // decoding sound).
   virtual bool IsMutedVideoAutoplaying() const = 0;
+  // Whether the element should measure how much of the viewport its video covers.
+  virtual void SetVisibilityMonitoring(bool on) {}
+  // The external playback route connected.
+  virtual void ExternalPlaybackConnected() {}
 };
 
 // The player of one load. Owned by its element; destroying it stops every report.
@@ -133,6 +144,20 @@ class MediaPlayer {
   virtual void EnteredFullscreen() = 0;
   virtual void ExitedFullscreen() = 0;
   virtual void SetDominantVisibleContent(bool dominant) = 0;
+  // The video's natural size in pixels; 0 by 0 while it is unknown or there is no video.
+  virtual int32_t NaturalWidth() const { return 0; }
+  virtual int32_t NaturalHeight() const { return 0; }
+  // Paints the current frame into `rect` of `canvas` with `paint`.
+  virtual void PaintCurrentFrame(gfx2d::Canvas* canvas, const gfx2d::Rect& rect,
+                                 const gfx2d::Paint& paint) {}
+  // Whether the player can show its video full-screen.
+  virtual bool SupportsFullscreen() const { return false; }
+  // The source of the player's sound for an audio graph (null: none).
+  virtual AudioSourceProvider* GetAudioSourceProvider() { return nullptr; }
+  // The identifiers of the enabled audio tracks, in list order.
+  virtual void EnabledAudioTracksChanged(const std::vector<std::string>& ids) {}
+  // The identifier of the selected video track; empty when none is.
+  virtual void SelectedVideoTrackChanged(const std::string& id) {}
 };
 
 // Makes players. The frame's client supplies one in a page; the default makes fake players.

@@ -82,6 +82,7 @@ inline constexpr uint32_t kExtraChildrenAffectedByFocusWithin = 0x40000000;
 inline constexpr uint32_t kExtraStructuralRestyleFlags = 0xFC00000;
 inline constexpr uint32_t kExtraInTopLayer = 0x4000;
 inline constexpr uint32_t kExtraContainsFullScreen = 0x2000;
+inline constexpr uint32_t kExtraContainsPersistentVideo = 0x20000;
 inline constexpr uint32_t kExtraIsElementExtraData = 0x80000000;
 
 // The live lists cached on a node: its child-node list (or, for a node without children, its

@@ -29,6 +29,7 @@
 #include "engine/frame/user_activation_scope.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/text_event.h"
+#include "engine/html/media/media_element.h"
 #include "engine/layout/affinity_position.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/layout/geometry_mapping.h"
@@ -458,6 +459,9 @@ class FrameDomHooks final : public DomFrameHooks {
     if (PageClient* client = ClientOf(frame)) client->ExitFullScreenForFrame(frame);
   }
   void FullScreenElementChanged(InProcessFrame* frame, Element* from, Element* to) override {
+    // A media element hears that it left or entered full-screen mode first.
+    if (MediaElement* media = ToMediaElement(from)) media->OnExitedFullscreen();
+    if (MediaElement* media = ToMediaElement(to)) media->OnEnteredFullscreen();
     if (PageClient* client = ClientOf(frame)) client->FullScreenElementChanged(frame, from, to);
   }
   // Only a main frame's document sizes the page: the page client of its view hears it.

@@ -18,6 +18,7 @@
 #include "engine/html/imagebitmap/blob_bitmap_loader.h"
 #include "engine/html/imagebitmap/image_bitmap.h"
 #include "engine/html/imagebitmap/image_bitmap_bindings.h"
+#include "engine/html/media/video_element.h"
 
 namespace engine {
 namespace {
@@ -168,6 +169,13 @@ PromiseHandle CreateImageBitmapPromise(const v8::FunctionCallbackInfo<v8::Value>
     auto* image = static_cast<ImageElement*>(NativeOfWrapper(source.As<v8::Object>()));
     return CreateImageBitmapFromImageElement(state, image, document, crop, options, errors);
   }
+  if (data->HasInstance(&kVideoElementRecord, source)) {
+    auto* video = ToVideoElement(static_cast<Node*>(
+        static_cast<MediaElement*>(NativeOfWrapper(source.As<v8::Object>()))));
+    if (video != nullptr) {
+      return CreateImageBitmapFromVideoElement(state, video, document, crop, options, errors);
+    }
+  }
   if (data->HasInstance(&Blob::kWrapperTypeRecord, source)) {
     auto* blob = static_cast<Blob*>(NativeOfWrapper(source.As<v8::Object>()));
     std::optional<ImageBitmapCropRect> blob_crop;
@@ -184,8 +192,8 @@ PromiseHandle CreateImageBitmapPromise(const v8::FunctionCallbackInfo<v8::Value>
     return other;
   }
   errors->ThrowTypeError(
-      "The source of createImageBitmap must be an image element, a canvas, pixel data, a blob or "
-      "an image bitmap.");
+      "The source of createImageBitmap must be an image or video element, a canvas, pixel data, a "
+      "blob or an image bitmap.");
   return {};
 }
 
@@ -212,6 +220,40 @@ PromiseHandle CreateImageBitmapFromImageElement(ScriptContextState* state, Image
   if (!ValidateImageBitmapResize(options, errors)) return {};
   return ResolveImageBitmapPromise(
       state, ImageBitmap::CreateFromImageElement(image, crop, document, options));
+}
+
+namespace {
+
+// A video element as the bitmap pipeline reads it.
+class VideoBitmapSource final : public VideoElementBitmapSource {
+ public:
+  explicit VideoBitmapSource(VideoElement& video) : video_(video) {}
+  bool NaturalSize(gfx2d::ISize* size) const override { return video_.NaturalSize(size); }
+  void PaintCurrentFrame(gfx2d::Canvas* canvas, const gfx2d::Rect& rect,
+                         const gfx2d::Paint* paint) override {
+    video_.PaintCurrentFrame(canvas, rect, paint);
+  }
+  bool IsMediaDataSameOrigin(const runtime_base::SecurityOrigin& origin) const override {
+    return video_.IsMediaDataSameOrigin(origin);
+  }
+
+ private:
+  VideoElement& video_;
+};
+
+}  // namespace
+
+PromiseHandle CreateImageBitmapFromVideoElement(ScriptContextState* state, VideoElement* video,
+                                                Document* document, const OptionalCropRect& crop,
+                                                const ImageBitmapOptions& options,
+                                                BindingErrorState* errors) {
+  if (!video->CheckImageBitmapSource(errors)) return {};
+  if (!crop.absent && !ValidateImageBitmapCropSize(crop.width, crop.height, errors)) return {};
+  if (!ValidateImageBitmapCropSize(video->VideoWidth(), video->VideoHeight(), errors)) return {};
+  if (!ValidateImageBitmapResize(options, errors)) return {};
+  VideoBitmapSource source(*video);
+  return ResolveImageBitmapPromise(
+      state, ImageBitmap::CreateFromVideoElement(&source, crop, document, options));
 }
 
 void CreateImageBitmapMethodForDocument(const v8::FunctionCallbackInfo<v8::Value>& info,

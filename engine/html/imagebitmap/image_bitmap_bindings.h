@@ -1,5 +1,6 @@
 // createImageBitmap as the window offers it: the arguments read from script and the source's
-// own path taken (image element, blob, image bitmap, or a source a higher folder installs).
+// own path taken (image element, video element, blob, image bitmap, or a source a higher folder
+// installs).
 //
 //   CreateImageBitmapMethodForDocument(info, window->document());
 //
@@ -19,6 +20,7 @@ class BindingErrorState;
 class Document;
 class ImageElement;
 class ScriptContextState;
+class VideoElement;
 
 // createImageBitmap(image [, sx, sy, sw, sh] [, options]) called in `document`'s window.
 void CreateImageBitmapMethodForDocument(const v8::FunctionCallbackInfo<v8::Value>& info,
@@ -41,6 +43,13 @@ using OtherImageBitmapSource = bool (*)(v8::Isolate* isolate, v8::Local<v8::Valu
                                         BindingErrorState* errors, PromiseHandle* promise);
 // Installs the answer for those sources (null: none) at start-up.
 void SetOtherImageBitmapSource(OtherImageBitmapSource source);
+// createImageBitmap with a video element: the element must have data and a current frame (else
+// InvalidStateError), then the crop size, the video's natural size and the resize options are
+// checked in that order. The promise, or an empty handle with the error in `errors`.
+PromiseHandle CreateImageBitmapFromVideoElement(ScriptContextState* state, VideoElement* video,
+                                                Document* document, const OptionalCropRect& crop,
+                                                const ImageBitmapOptions& options,
+                                                BindingErrorState* errors);
 
 }  // namespace engine
 

@@ -8,6 +8,8 @@
 
 #include "base/callback/bind.h"
 #include "base/time/time_values.h"
+#include "gfx2d/canvas.h"
+#include "gfx2d/paint.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -144,6 +146,22 @@ void FakeMediaPlayer::CompleteSeek() {
 void FakeMediaPlayer::SetRate(double rate) {
   calls_.push_back("rate " + Number(rate));
   rate_ = rate;
+}
+
+void FakeMediaPlayer::PaintCurrentFrame(gfx2d::Canvas* canvas, const gfx2d::Rect& rect,
+                                        const gfx2d::Paint& paint) {
+  calls_.push_back("paint");
+  if (canvas == nullptr) return;
+  // Every frame of the fake is one colour: the paint's blend with a fixed opaque blue.
+  gfx2d::Paint frame = paint;
+  frame.SetColor(kFrameColor);
+  canvas->DrawRect(rect, frame);
+}
+
+void FakeMediaPlayer::EnabledAudioTracksChanged(const std::vector<std::string>& ids) {
+  std::string call = "audio tracks ";
+  for (size_t i = 0; i < ids.size(); ++i) call += (i == 0 ? "" : ",") + ids[i];
+  calls_.push_back(call);
 }
 
 void FakeMediaPlayer::SetVolume(double volume) {

@@ -39,6 +39,8 @@ class FakeMediaPlayer final : public MediaPlayer {
  public:
   static constexpr double kDuration = 0.5;
   static constexpr double kStep = 0.05;
+  // The colour of every frame PaintCurrentFrame paints.
+  static constexpr uint32_t kFrameColor = 0xff3080c0;
 
   FakeMediaPlayer(MediaPlayerClient* client, base::RefPtr<base::TaskRunner> runner,
                   bool automatic, FakeMediaPlayerFactory* factory);
@@ -71,7 +73,18 @@ class FakeMediaPlayer final : public MediaPlayer {
   void SetPosterAddress(const std::string&) override {}
   void EnteredFullscreen() override { calls_.push_back("entered fullscreen"); }
   void ExitedFullscreen() override { calls_.push_back("exited fullscreen"); }
-  void SetDominantVisibleContent(bool) override {}
+  void SetDominantVisibleContent(bool dominant) override { dominant_calls_.push_back(dominant); }
+  int32_t NaturalWidth() const override { return has_video_ ? natural_width_ : 0; }
+  int32_t NaturalHeight() const override { return has_video_ ? natural_height_ : 0; }
+  // Fills the rectangle with the paint's colour made opaque ("paint").
+  void PaintCurrentFrame(gfx2d::Canvas* canvas, const gfx2d::Rect& rect,
+                         const gfx2d::Paint& paint) override;
+  bool SupportsFullscreen() const override { return supports_fullscreen_; }
+  // "audio tracks a,b" and "video track v" ("video track " for none).
+  void EnabledAudioTracksChanged(const std::vector<std::string>& ids) override;
+  void SelectedVideoTrackChanged(const std::string& id) override {
+    calls_.push_back("video track " + id);
+  }
 
   // Scripted reports: each sets the value and tells the client at once.
   void SetNetworkState(int32_t state, const std::string& message = std::string());
@@ -83,6 +96,15 @@ class FakeMediaPlayer final : public MediaPlayer {
   void SetCurrentTime(double time);
   void SetSeekable(std::vector<MediaTimeRange> ranges) { seekable_ = std::move(ranges); }
   void SetLoadingProgress(bool progress) { loading_progress_ = progress; }
+  // The video's size once it has video (320 by 240 unless set), and whether it has video and
+  // audio.
+  void SetNaturalSize(int32_t width, int32_t height) {
+    natural_width_ = width;
+    natural_height_ = height;
+  }
+  void SetHasVideo(bool has_video) { has_video_ = has_video; }
+  void SetHasAudio(bool has_audio) { has_audio_ = has_audio; }
+  void SetSupportsFullscreen(bool supported) { supports_fullscreen_ = supported; }
   // Ends the running seek at the requested time and reports it.
   void CompleteSeek();
   // Pauses or resumes by itself and reports the playback state.
@@ -91,6 +113,8 @@ class FakeMediaPlayer final : public MediaPlayer {
   // What the element asked, in order ("load 0 <url>", "play", "pause", "seek 1.5", "rate 2",
   // "volume 0.5", "preload 2", "hint 1").
   const std::vector<std::string>& calls() const { return calls_; }
+  // Each SetDominantVisibleContent, in order (the first comes with the load).
+  const std::vector<bool>& dominant_calls() const { return dominant_calls_; }
   const std::string& url() const { return url_; }
   double last_volume() const { return volume_; }
   int32_t preload() const { return preload_; }
@@ -111,6 +135,7 @@ class FakeMediaPlayer final : public MediaPlayer {
   FakeMediaPlayerFactory* factory_;
   std::shared_ptr<Token> token_;
   std::vector<std::string> calls_;
+  std::vector<bool> dominant_calls_;
   std::string url_;
   int32_t network_state_ = kPlayerNetworkEmpty;
   int32_t ready_state_ = 0;
@@ -125,6 +150,9 @@ class FakeMediaPlayer final : public MediaPlayer {
   bool ticking_ = false;
   bool loading_progress_ = false;
   bool has_video_ = false;
+  bool supports_fullscreen_ = false;
+  int32_t natural_width_ = 320;
+  int32_t natural_height_ = 240;
   bool has_audio_ = false;
   std::string error_message_;
   std::vector<MediaTimeRange> buffered_;

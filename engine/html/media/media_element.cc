@@ -26,10 +26,13 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/media/audio_element.h"
+#include "engine/html/media/video_element.h"
 #include "engine/html/media/autoplay_metrics_recorder.h"
 #include "engine/html/media/element_visibility_observer.h"
 #include "engine/html/media/fake_media_player.h"
 #include "engine/html/media/media_error.h"
+#include "engine/html/media/media_track.h"
+#include "engine/html/media/media_track_list_hooks.h"
 #include "engine/html/media/time_range_list.h"
 #include "engine/html/media/video_element_for_overlays.h"
 #include "engine/html/window_object.h"
@@ -65,7 +68,7 @@ void* MakeAudioElement(void*, void* document, int32_t) {
 }
 
 void* MakeVideoElement(void*, void* document, int32_t) {
-  return MediaElement::Create(HtmlTagName("video"), *static_cast<Document*>(document));
+  return VideoElement::Create(*static_cast<Document*>(document));
 }
 
 void SourceInserted(Element& parent, Element& source) {
@@ -135,6 +138,7 @@ double MediaElement::Now() { return g_clock != nullptr ? g_clock() : MonotonicSe
 
 MediaElement* MediaElement::Create(QualifiedName* tag, Document& document) {
   if (tag->local_name().string().EqualsCString("audio")) return AudioElement::Create(document);
+  if (tag->local_name().string().EqualsCString("video")) return VideoElement::Create(document);
   return MakeNode<MediaElement>(tag, &document);
 }
 
@@ -143,11 +147,9 @@ MediaElement::MediaElement(QualifiedName* tag, Document* document)
       load_timer_(this, &MediaElement::OnLoadTimer),
       progress_timer_(this, &MediaElement::OnProgressTimer),
       playback_progress_timer_(this, &MediaElement::OnPlaybackProgressTimer),
-      // The audio-track, dominant-visibility and visibility-check timers run nothing until the
-      // track and visibility work arrives.
-      audio_tracks_timer_(this, nullptr),
-      dominant_visibility_timer_(this, nullptr),
-      visibility_check_timer_(this, nullptr),
+      audio_tracks_timer_(this, &MediaElement::OnAudioTracksTimer),
+      dominant_visibility_timer_(this, &MediaElement::OnDominantVisibleTimer),
+      visibility_check_timer_(this, &MediaElement::OnVisibilityCheckTimer),
       event_queue_(this),
       previous_progress_time_(DBL_MAX),
       duration_(NAN),
@@ -164,6 +166,10 @@ MediaElement::MediaElement(QualifiedName* tag, Document* document)
   flags_ = 0x30A2;
   third_flags_ &= ~0x3;
   autoplay_metrics_ = AutoplayMetricsRecorder::Create(this);
+  if (const MediaTrackListHooks* hooks = GetMediaTrackListHooks()) {
+    audio_tracks_ = hooks->create(this, kAudioTrackType);
+    video_tracks_ = hooks->create(this, kVideoTrackType);
+  }
   SetBit(kGestureRequiredFlag, document != nullptr && DocumentRequiresGesture(*document));
   SetBit(kCrossOriginGestureFlag, document != nullptr && FrameIsCrossOriginToParent(*document));
   Node::SetFlag(kNodeHasOwnStyleHooks);
@@ -199,6 +205,8 @@ bool MediaElement::IsVideoElement() const {
 
 void MediaElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(played_ranges_);
+  tracer->TraceMember(audio_tracks_);
+  tracer->TraceMember(video_tracks_);
   event_queue_.Trace(tracer);
   tracer->TraceMember(error_);
   tracer->TraceMember(current_source_child_);
@@ -294,11 +302,12 @@ void MediaElement::OnAttributeChanged(const AttributeChange& change) {
   }
   if (change.name == controls) {
     if (document != nullptr) document->CountFeatureOnPage(kMediaControlsAttributeFeature);
-    // FIXME: the media controls' visibility follows once the controls exist.
+    UpdateControlsVisibility();
     return;
   }
   if (change.name == controls_list) {
     if (document != nullptr) document->CountFeatureOnPage(kMediaControlsListFeature);
+    if (controls_ != nullptr) controls_->OnControlsListChanged();
     return;
   }
   if (change.name == preload) {
@@ -336,6 +345,7 @@ void MediaElement::RemovedFrom(ParentNode* insertion_point) {
   if (insertion_point == nullptr || !insertion_point->IsConnected()) return;
   Document* document = this->document();
   if (document == nullptr || !document->IsActive()) return;
+  UpdateControlsVisibility();
   if (network_state_ != kNetworkEmpty) Pause();
 }
 
@@ -467,8 +477,9 @@ bool MediaElementRegistry::HasEntry(Document* document) {
 }
 
 void MediaElementRegistry::UpdateControlsForDocument(Document* document) {
-  // FIXME: each element's controls are told of the document's settings once controls exist.
-  (void)document;
+  for (MediaElement* element : ElementsOf(document)) {
+    if (MediaControls* controls = element->controls()) controls->OnDocumentSettingsChanged();
+  }
 }
 
 void InstallMediaElementClasses() {

@@ -31,11 +31,19 @@
 #include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/html/html_media_support.h"
+#include "engine/html/media/media_controls.h"
+#include "engine/html/media/media_element_for_tracks.h"
 #include "engine/html/media/media_element_timer.h"
 #include "engine/html/media/media_event_queue.h"
+#include "gfx2d/geometry.h"
+
+namespace base {
+class LinearBucketHistogram;
+}  // namespace base
 
 namespace engine {
 
+class AudioTrack;
 class AutoplayMetricsRecorder;
 class BindingErrorState;
 class ElementVisibilityObserver;
@@ -44,6 +52,7 @@ class PendingPromise;
 class ScriptContextState;
 class SourceElement;
 class TimeRangeList;
+class VideoTrack;
 
 // Network states.
 inline constexpr int32_t kNetworkEmpty = 0;
@@ -113,10 +122,25 @@ struct MediaElementSettings {
   bool autoplay_allowed = true;
   // The network-quality estimate (2 or less: slow, preload metadata only); -1 unknown.
   int32_t network_quality = -1;
+  // The settings store's media-controls bit: clear hides the controls whatever else holds.
+  bool media_controls_enabled = true;
+  // The two track switches: with either on, a resource with audio or video gets a default track
+  // of each when the player reports none, and a first track is enabled or selected.
+  bool default_media_tracks = true;
+  bool default_media_tracks_for_background = false;
+  // The poster a video shows when its poster attribute is blank (empty: none).
+  std::string default_video_poster;
+  // Videos watch whether they fill the viewport in full-screen mode.
+  bool video_fullscreen_detection = false;
+  // Videos support full-screen mode whatever their player says.
+  bool video_fullscreen_supported = false;
 };
 MediaElementSettings& GetMediaElementSettings();
 
-class MediaElement : public HtmlElement, public MediaPlayerClient, private LifecycleObserver {
+class MediaElement : public HtmlElement,
+                     public MediaPlayerClient,
+                     public MediaElementForTracks,
+                     private LifecycleObserver {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
   // Seconds; the stall interval and the progress and time-update intervals.
@@ -310,6 +334,98 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   void SetPlayerStatus(int32_t status) override { player_status_ = status; }
   bool IsMutedVideoAutoplaying() const override;
 
+  // Audio and video tracks. The lists exist from construction when the track layer is installed
+  // (media_track_list_hooks.h); without it they are null and reported tracks are not kept.
+  WrappableObject* audio_tracks() const { return audio_tracks_; }
+  WrappableObject* video_tracks() const { return video_tracks_; }
+  // `kind_index` numbers the kinds from 1 (3 is the main kind); any other gives the empty kind.
+  // Each returns the identifier of the new track.
+  RefString AddAudioTrack(const RefString& id, int32_t kind_index, const RefString& label,
+                          const RefString& language, bool enabled);
+  // A track reported as selected arrives unselected when a video track is selected already.
+  RefString AddVideoTrack(const RefString& id, int32_t kind_index, const RefString& label,
+                          const RefString& language, bool selected);
+  void RemoveAudioTrack(const RefString& id);
+  void RemoveVideoTrack(const RefString& id);
+  bool HasSelectedVideoTrack() const;
+  // Empty when no video track is selected.
+  RefString SelectedVideoTrackId() const;
+  // Queues change and tells the player the enabled tracks from a zero-delay timer, so that
+  // several changes within one task make one call.
+  void OnAudioTrackEnabledChanged(AudioTrack* track);
+  void OnAudioTracksTimer();
+  void OnVideoTrackSelectedChanged(VideoTrack* track);
+  void CreateDefaultTracks();
+  void EnsureDefaultTrackSelection();
+  // Empties the audio and video track lists without events and stops the audio-tracks timer.
+  void ForgetResourceSpecificTracks();
+
+  // Controls, full-screen notices, visibility and audio output.
+  // Reasons the controls show or hide.
+  static constexpr int32_t kControlsReasonAttribute = 0;
+  static constexpr int32_t kControlsReasonFullscreen = 1;
+  static constexpr int32_t kControlsReasonNoScripts = 2;
+  static constexpr int32_t kControlsReasonHidden = 3;
+  static constexpr int32_t kControlsReasonDisabledBySettings = 4;
+  // The share of the viewport a dominant video covers, and how long it must cover it.
+  static constexpr float kDominantVisibleFraction = 0.65f;
+  static constexpr int64_t kDominantVisibleDelayMs = 1000;
+  static constexpr int64_t kVisibilityCheckIntervalMs = 1000;
+  // Whether the controls show; `reason` (when not null) receives why. With `record` the reason
+  // is added to the element's reason histogram.
+  bool ShouldShowControls(bool record, int32_t* reason = nullptr) const;
+  // The five-bucket reason histogram of video elements, or of the other media elements.
+  base::LinearBucketHistogram* ControlsReasonHistogram() const;
+  void UpdateControlsVisibility();
+  MediaControls* controls() const { return controls_.get(); }
+  void OnEnteredFullscreen();
+  void OnExitedFullscreen();
+  void SetVisibilityMonitoring(bool on) override;
+  void OnVisibilityCheckTimer();
+  void OnDominantVisibleTimer();
+  bool dominant_visible() const { return (third_flags_ & kDominantVisibleFlag) != 0; }
+  const gfx2d::IntRect& last_visible_rect() const { return last_visible_rect_; }
+  bool visibility_monitoring() const { return visibility_check_timer_.IsActive(); }
+  // The external playback client (null: none; the caller keeps it alive).
+  void SetExternalPlaybackClient(ExternalPlaybackClient* client) {
+    external_playback_client_ = client;
+  }
+  void ExternalPlaybackAvailabilityChanged(bool available);
+  bool ExternalPlaybackQuery();
+  void ExternalPlaybackStarted();
+  void ExternalPlaybackConnected() override;
+  void ExternalPlaybackStopped();
+  void ExternalPlaybackForward(const std::string& request);
+  bool external_playback() const { return Bit(kExternalPlaybackFlag); }
+  // The audio-graph node taking the element's sound (null: none); the caller keeps it alive
+  // while it reports itself alive.
+  void SetAudioSourceNode(MediaAudioSourceNode* node);
+  void ResetDeadAudioSourceNode();
+  MediaAudioSourceProvider& audio_source_provider() { return audio_source_provider_; }
+
+  // MediaElementForTracks.
+  int32_t ReadyState() const override { return ready_state_; }
+  bool HasPlayer() const override { return player_ != nullptr; }
+  double LastSeekTargetTime() const override { return seek_target_; }
+  bool IsSeeking() const override { return seeking(); }
+  bool IsPaused() const override { return paused(); }
+  double PlaybackPosition() override;
+  void QueueTimeUpdate(bool periodic) override { ScheduleTimeupdate(periodic); }
+  void StopObserverAndPause() override;
+  void EnqueueEvent(Event* event) override { event_queue_.Enqueue(event); }
+  // FIXME: text tracks, their cue schedule and the cue overlay do not reach the element yet.
+  CueSchedule* CueScheduleOf() override { return nullptr; }
+  Element* CueOverlayContainerOf() override { return nullptr; }
+  void RefreshCueDisplay() override {}
+  void UpdateCueOverlay(Element* container) override {}
+  TextTrackList* TextTracks() override { return nullptr; }
+  Document* DocumentOfElement() const override { return document(); }
+  void AudioTrackChanged(AudioTrack* track) override { OnAudioTrackEnabledChanged(track); }
+  void SelectedVideoTrackChanged(VideoTrack* track) override {
+    OnVideoTrackSelectedChanged(track);
+  }
+  void TraceElement(runtime_base::GcTracer* tracer) const override;
+
   // The monotonic clock the element reads (seconds); tests replace it.
   using Clock = double (*)();
   static void SetClockForTesting(Clock clock);
@@ -353,10 +469,9 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   // The player's current time: 0 without a player or at ready state 0.
   double PlayerCurrentTime() const;
   void StopLoadingTimers();
-  // FIXME: no media-source attachment is ever made yet, and the element has no audio, video or
-  // in-band text tracks of its own yet; both have nothing to close or forget until they arrive.
+  // FIXME: no media-source attachment is ever made yet, so there is nothing to close or to tell
+  // of track changes.
   void CloseMediaSourceAttachment() {}
-  void ForgetResourceSpecificTracks() {}
   void StopAutoplayVisibilityObserver();
   void StartAutoplayVisibilityObserver();
   void MarkPositionStaleAtNextMicrotask();
@@ -371,6 +486,8 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   MediaElementTimer dominant_visibility_timer_;
   MediaElementTimer visibility_check_timer_;
   TimeRangeList* played_ranges_ = nullptr;
+  WrappableObject* audio_tracks_ = nullptr;
+  WrappableObject* video_tracks_ = nullptr;
   MediaEventQueue event_queue_;
   double playback_rate_ = 1.0;
   double default_playback_rate_ = 1.0;
@@ -414,6 +531,11 @@ class MediaElement : public HtmlElement, public MediaPlayerClient, private Lifec
   std::vector<PendingPromise*> promises_to_reject_;
   int32_t rejection_code_ = 0;
   AutoplayMetricsRecorder* autoplay_metrics_ = nullptr;
+  std::unique_ptr<MediaControls> controls_;
+  ExternalPlaybackClient* external_playback_client_ = nullptr;
+  MediaAudioSourceNode* audio_source_node_ = nullptr;
+  MediaAudioSourceProvider audio_source_provider_;
+  gfx2d::IntRect last_visible_rect_;
   ElementVisibilityObserver* autoplay_visibility_observer_ = nullptr;
   int32_t display_mode_ = 0;
   // The document the registry lists the element under (null: none).

@@ -5,6 +5,10 @@
 #include <math.h>
 #include <v8.h>
 
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <iterator>
 #include <string>
 
 #include "engine/bindings/callbacks/pending_promise.h"
@@ -24,6 +28,7 @@
 #include "engine/html/media/media_element.h"
 #include "engine/html/media/media_error.h"
 #include "engine/html/media/time_range_list.h"
+#include "engine/html/media/video_element.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -277,7 +282,30 @@ void CanPlayTypeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReturnString(info, InternedString(answer).string());
 }
 
+// The track lists: null while the track layer is not installed.
+void TrackListGetter(const v8::FunctionCallbackInfo<v8::Value>& info, bool video) {
+  MediaElement* element = Holder(info);
+  if (element == nullptr) return;
+  WrappableObject* list = video ? element->video_tracks() : element->audio_tracks();
+  if (list == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(list, info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void AudioTracksGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  TrackListGetter(info, false);
+}
+
+void VideoTracksGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  TrackListGetter(info, true);
+}
+
 const MemberEntry kAccessors[] = {
+    {"audioTracks", &AudioTracksGetter, nullptr, nullptr, nullptr, kReader},
+    {"videoTracks", &VideoTracksGetter, nullptr, nullptr, nullptr, kReader},
     {"src", &SrcGetter, &SrcSetter, nullptr, nullptr, kReader},
     {"currentSrc", &CurrentSrcGetter, nullptr, nullptr, nullptr, kReader},
     {"preload", &PreloadGetter, &PreloadSetter, nullptr, nullptr, kReader},
@@ -350,10 +378,121 @@ v8::Local<v8::FunctionTemplate> AudioElementTemplate(v8::Isolate* isolate,
                                        &InstallMediaSubInterface<kAudioInterface>);
 }
 
+VideoElement* VideoHolder(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  MediaElement* element = Holder(info);
+  return element != nullptr ? ToVideoElement(element) : nullptr;
+}
+
+void VideoWidthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (VideoElement* video = VideoHolder(info)) info.GetReturnValue().Set(video->VideoWidth());
+}
+
+void VideoHeightGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (VideoElement* video = VideoHolder(info)) info.GetReturnValue().Set(video->VideoHeight());
+}
+
+// poster reflects as a URL: resolved against the document when it can be.
+void PosterGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  VideoElement* video = VideoHolder(info);
+  if (video == nullptr) return;
+  const RefString value = video->GetAttributeByQualifiedName(Name("poster"));
+  Document* document = video->document();
+  if (value.IsNull() || document == nullptr) {
+    ReturnString(info, value);
+    return;
+  }
+  const runtime_base::ParsedUrl url = document->ResolveUrl(value);
+  ReturnString(info, url.is_valid() ? Utf8Text(url.text()) : value);
+}
+
+void PosterSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (VideoHolder(info) != nullptr) StringAttributeSetter(info, "poster");
+}
+
+void WidthOrHeightGetter(const v8::FunctionCallbackInfo<v8::Value>& info, const char* name) {
+  VideoElement* video = VideoHolder(info);
+  if (video == nullptr) return;
+  const RefString value = video->GetAttributeByQualifiedName(Name(name));
+  uint32_t number = 0;
+  if (!value.IsNull()) {
+    const std::string text = RefStringToUtf8(value);
+    char* end = nullptr;
+    const long long parsed = strtoll(text.c_str(), &end, 10);
+    if (end != text.c_str() && parsed >= 0 && parsed <= INT32_MAX) {
+      number = static_cast<uint32_t>(parsed);
+    }
+  }
+  info.GetReturnValue().Set(number);
+}
+
+void WidthOrHeightSetter(const v8::FunctionCallbackInfo<v8::Value>& info, const char* name) {
+  VideoElement* video = VideoHolder(info);
+  if (video == nullptr || info.Length() < 1) return;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, kVideoInterface, name);
+  const uint32_t value = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
+  if (errors.HadError()) return;
+  // Values past the signed range reflect as 0.
+  const uint32_t stored = value > INT32_MAX ? 0 : value;
+  const std::string text = std::to_string(stored);
+  video->SetAttribute(Name(name), Utf8Text(text));
+}
+
+void WidthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WidthOrHeightGetter(info, "width");
+}
+void WidthSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WidthOrHeightSetter(info, "width");
+}
+void HeightGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WidthOrHeightGetter(info, "height");
+}
+void HeightSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WidthOrHeightSetter(info, "height");
+}
+
+void WebkitEnterFullscreen(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (VideoElement* video = VideoHolder(info)) video->EnterFullscreen();
+}
+
+void WebkitExitFullscreen(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (VideoElement* video = VideoHolder(info)) video->ExitFullscreen();
+}
+
+void WebkitSupportsFullscreenGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (VideoElement* video = VideoHolder(info)) {
+    info.GetReturnValue().Set(video->SupportsFullscreen());
+  }
+}
+
+const MemberEntry kVideoAccessors[] = {
+    {"width", &WidthGetter, &WidthSetter, nullptr, nullptr, kReader},
+    {"height", &HeightGetter, &HeightSetter, nullptr, nullptr, kReader},
+    {"videoWidth", &VideoWidthGetter, nullptr, nullptr, nullptr, kReader},
+    {"videoHeight", &VideoHeightGetter, nullptr, nullptr, nullptr, kReader},
+    {"poster", &PosterGetter, &PosterSetter, nullptr, nullptr, kReader},
+    {"webkitSupportsFullscreen", &WebkitSupportsFullscreenGetter, nullptr, nullptr, nullptr,
+     kReader},
+};
+
+const MethodEntry kVideoMethods[] = {
+    {"webkitEnterFullscreen", &WebkitEnterFullscreen, 0, kMethod},
+    {"webkitExitFullscreen", &WebkitExitFullscreen, 0, kMethod},
+};
+
+void InstallVideoElement(v8::Isolate* isolate, const ScriptWorld& world,
+                         v8::Local<v8::FunctionTemplate> t) {
+  SetUpInterfaceTemplate(isolate, t, kVideoInterface, MediaElementTemplate(isolate, world), 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                  kVideoAccessors, std::size(kVideoAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kVideoMethods, std::size(kVideoMethods));
+}
+
 v8::Local<v8::FunctionTemplate> VideoElementTemplate(v8::Isolate* isolate,
                                                      const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &kVideoElementRecord,
-                                       &InstallMediaSubInterface<kVideoInterface>);
+                                       &InstallVideoElement);
 }
 
 // new Audio(src): an audio element of the window's document with preload "auto" and, when a

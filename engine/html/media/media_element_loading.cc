@@ -505,6 +505,7 @@ void MediaElement::StartPlayerLoad(const std::string& address) {
   player_->SetBooleanHint(!GetStoredAttribute(hint).IsNull());
   player_->Load(PlayerLoadType(), request, CorsMode());
   player_->SetDominantVisibleContent((third_flags_ & kDominantVisibleFlag) != 0);
+  audio_source_provider_.Wrap(player_->GetAudioSourceProvider());
 }
 
 int32_t MediaElement::PlayerLoadType() const {
@@ -736,7 +737,21 @@ void MediaElement::CancelPendingEvents() {
   }
 }
 
-void MediaElement::DestroyPlayer() { player_.reset(); }
+void MediaElement::DestroyPlayer() {
+  if (player_ == nullptr) return;
+  // The audio thread may be pulling sound from the player's provider: the graph lock first,
+  // then the provider's own lock (inside Wrap), before the player goes.
+  MediaAudioSourceNode* node = audio_source_node_;
+  if (node != nullptr) node->LockGraph();
+  audio_source_provider_.Wrap(nullptr);
+  player_.reset();
+  if (node != nullptr) node->UnlockGraph();
+  // No external playback outlives the player.
+  if (Bit(kExternalPlaybackFlag)) {
+    SetBit(kExternalPlaybackFlag, false);
+    if (external_playback_client_ != nullptr) external_playback_client_->AvailabilityChanged(false);
+  }
+}
 
 void MediaElement::ResetPlayerBeforeLoad() {
   CloseMediaSourceAttachment();

@@ -103,7 +103,8 @@ void MediaElement::SetReadyState(int32_t state) {
   }
   // 8. Metadata arrived.
   if (ready_state_ >= kHaveMetadata && old_state == kHaveNothing) {
-    // FIXME: the default audio and video tracks are made here once the track lists exist.
+    CreateDefaultTracks();
+    EnsureDefaultTrackSelection();
     const MediaFragment fragment = ParseMediaFragment(current_source_address_);
     fragment_end_time_ = fragment.end;
     SetOfficialPlaybackPosition(EarliestPossiblePosition());

@@ -53,7 +53,13 @@ void MediaEventQueue::DeliverOne(const std::weak_ptr<State>& weak, uint64_t id) 
   if (state == nullptr || state->events.empty() || state->events.front().id != id) return;
   Event* event = state->events.front().event;
   state->events.pop_front();
-  (void)state->owner->DispatchTrustedEvent(event);
+  // Events queued for another target (a track list) go there; the rest go to the element.
+  EventTarget* target = event->target();
+  if (target != nullptr) {
+    (void)target->DispatchTrustedEvent(event);
+  } else {
+    (void)state->owner->DispatchTrustedEvent(event);
+  }
   // The event is delivered in a task of its own: the reactions its listeners queued run before
   // the next task.
   if (v8::Isolate* isolate = MainEngineInstance()) PerformMicrotaskCheckpoint(isolate);
