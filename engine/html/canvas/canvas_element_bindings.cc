@@ -145,7 +145,7 @@ void ToDataUrlMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, kInterface, "toDataURL");
   if (!canvas->IsOriginClean()) {
-    errors.ThrowSecurityError("Tainted canvases may not be exported.", "");
+    errors.ThrowSecurityError("This canvas holds pixels from another origin, so it cannot be read out.", "");
     return;
   }
   RefString type;

@@ -493,7 +493,7 @@ void ConstructImageData(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (!script_array->IsUint8ClampedArray() && !script_array->IsUint16Array() &&
         !script_array->IsFloat32Array()) {
       ImageData::RaiseError(&errors, kNotSupportedErrorCode,
-                          "The input data type is not supported.");
+                          "Pixel data must come in a Uint8ClampedArray, a Uint16Array or a Float32Array.");
       return;
     }
     // The pixel data gets its own copy of the elements.
@@ -502,7 +502,7 @@ void ConstructImageData(const v8::FunctionCallbackInfo<v8::Value>& info) {
                                                                            : kImageDataStorageKindFloat32;
     const size_t length = script_array->Length();
     if (length == 0 || length > UINT32_MAX / 4) {
-      ImageData::RaiseError(&errors, kIndexSizeErrorCode, "The input data has zero elements.");
+      ImageData::RaiseError(&errors, kIndexSizeErrorCode, "The pixel array is empty.");
       return;
     }
     TypedArrayObject* array =
@@ -512,7 +512,7 @@ void ConstructImageData(const v8::FunctionCallbackInfo<v8::Value>& info) {
                                length * array->view()->element_size());
     if (!has_height) {
       if (width == 0) {
-        ImageData::RaiseError(&errors, kIndexSizeErrorCode, "The source width is zero.");
+        ImageData::RaiseError(&errors, kIndexSizeErrorCode, "The width must be more than zero.");
         return;
       }
       height = static_cast<uint32_t>(length / 4 / width);

@@ -22,13 +22,13 @@ using runtime_base::TransformOperation;
 using runtime_base::TransformOperationKind;
 
 constexpr char kTwoDimensionalMessage[] =
-    "The is2D member is true, but the matrix has entries of a 3D transform.";
+    "The matrix is said to be two-dimensional, yet it has three-dimensional entries.";
 constexpr char kSequenceLengthMessage[] =
-    "The sequence must have 6 elements for a 2D matrix or 16 elements for a 3D matrix.";
+    "A matrix takes 6 numbers (two-dimensional) or 16 numbers (three-dimensional).";
 constexpr char kRelativeLengthsMessage[] =
     "Lengths that depend on a font or the viewport are not allowed in a matrix.";
 constexpr char kBoxSizeMessage[] =
-    "The transformation depends on the box size, which is not supported in a matrix.";
+    "A matrix cannot hold a transform whose lengths depend on a box's size.";
 
 // The initial style with its font built, which lengths in transform text convert against; made
 // once for the process and never released.
@@ -251,7 +251,7 @@ void DOMMatrixReadOnly::SetMatrixValueFromText(const RefString& input, BindingEr
       kPropertyTransform, text, *StyleParserContext::Default());
   if (value == nullptr || value->IsA(StyleValueClass::kInherit) ||
       value->IsA(StyleValueClass::kInitial) || value->IsA(StyleValueClass::kUnset)) {
-    const std::string message = "Failed to parse '" + RefStringToUtf8(text) + "' as a transform.";
+    const std::string message = "'" + RefStringToUtf8(text) + "' is not a transform list.";
     errors->ThrowDomException(kSyntaxErrorCode, message.c_str());
     return;
   }

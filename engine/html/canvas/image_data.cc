@@ -12,18 +12,17 @@
 namespace engine {
 namespace {
 
-constexpr char kZeroWidth[] = "The source width is zero or not a number.";
-constexpr char kZeroHeight[] = "The source height is zero or not a number.";
-constexpr char kTooLarge[] = "The requested image size exceeds the supported range.";
+constexpr char kZeroWidth[] = "The width must be a number above zero.";
+constexpr char kZeroHeight[] = "The height must be a number above zero.";
+constexpr char kTooLarge[] = "Pixel data of that size is larger than an image may be.";
 constexpr char kWrongArrayType[] =
-    "The input data type is not supported: it must be a Uint8ClampedArray, a Uint16Array or a "
-    "Float32Array.";
-constexpr char kZeroLength[] = "The input data has zero elements.";
-constexpr char kNotMultipleOfFour[] = "The input data length is not a multiple of 4.";
+    "Pixel data must come in a Uint8ClampedArray, a Uint16Array or a Float32Array.";
+constexpr char kZeroLength[] = "The pixel array is empty.";
+constexpr char kNotMultipleOfFour[] = "The pixel array's length must be a multiple of 4.";
 constexpr char kNotMultipleOfWidth[] =
-    "The input data length is not a multiple of (4 * width).";
-constexpr char kHeightMismatch[] = "The input data length is not equal to (4 * width * height).";
-constexpr char kAllocationFailed[] = "Out of memory at ImageData creation.";
+    "The pixel array does not hold whole rows of the width given.";
+constexpr char kHeightMismatch[] = "The pixel array's length does not match the width and height given.";
+constexpr char kAllocationFailed[] = "There is not enough memory for pixel data of that size.";
 
 bool TextIs(const RefString& text, const char* ascii) {
   const size_t length = strlen(ascii);
@@ -288,7 +287,7 @@ PromiseHandle ImageData::CreateImageBitmap(ScriptContextState* state, const Opti
   if (!crop.absent && !ValidateImageBitmapCropSize(crop.width, crop.height, errors)) return {};
   if (!ValidateImageBitmapCropSize(size_.width, size_.height, errors)) return {};
   if (Data() != nullptr && Data()->view()->base_address() == nullptr) {
-    RaiseError(errors, kInvalidStateErrorCode, "The source data has been detached.");
+    RaiseError(errors, kInvalidStateErrorCode, "The pixel array's buffer was transferred away.");
     return {};
   }
   if (!ValidateImageBitmapResize(options, errors)) return {};

@@ -368,7 +368,7 @@ void SizeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   uint32_t size = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
   if (errors.HadError()) return;
   if (size == 0) {
-    errors.ThrowDomException(1, "The value provided is 0, which is an invalid size.");
+    errors.ThrowDomException(1, "The size must be more than zero.");
     return;
   }
   RefString text;
@@ -609,11 +609,11 @@ void FormRequestSubmitMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
       is_submit_button = type.EqualsCString("submit") || type.EqualsCString("image");
     }
     if (!is_submit_button) {
-      errors.ThrowTypeError("The specified element is not a submit button.");
+      errors.ThrowTypeError("requestSubmit takes a submit button.");
       return;
     }
     if (submitter->form_owner() != form) {
-      errors.ThrowDomException(8, "The specified element is not owned by this form element.");
+      errors.ThrowDomException(8, "The submit button given belongs to another form.");
       return;
     }
   }

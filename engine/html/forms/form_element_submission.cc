@@ -120,9 +120,8 @@ bool FormElement::RefusedBySandbox(const std::string& url) {
   Document* document = this->document();
   if (document == nullptr || !document->IsSandboxed(kSandboxForms)) return false;
   AddConsoleMessage(kConsoleSourceSecurity, kConsoleLevelError,
-                    "Blocked form submission to '" + url +
-                        "' because the form's frame is sandboxed and the 'allow-forms' permission "
-                        "is not set.");
+                    "The form was not sent to '" + url +
+                        "': its frame is sandboxed without 'allow-forms'.");
   return true;
 }
 
@@ -263,7 +262,7 @@ void FormElement::Submit(Event* event, FormControlElement* submitter) {
   if (document == nullptr || document->frame() == nullptr) return;
   if (!IsConnected()) {
     AddConsoleMessage(kConsoleSourceScript, kConsoleLevelWarning,
-                      "Form submission canceled because the form is not connected");
+                      "The form was not sent: it is not in the document.");
     return;
   }
   if (is_in_submission_ != 0) return;

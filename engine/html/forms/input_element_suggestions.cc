@@ -185,8 +185,8 @@ bool InputElement::SetupDateTimeChooserParameters(ChooserParameters* parameters)
 
 bool InputElement::CheckSelectionApi(BindingErrorState* errors) const {
   if (behavior_->HasSelectionApi()) return true;
-  std::string message = "The input element's type ('" + RefStringToUtf8(type_keyword_.string()) +
-                        "') does not support selection.";
+  std::string message = "An input of type '" + RefStringToUtf8(type_keyword_.string()) +
+                        "' has no text selection.";
   errors->ThrowDomException(9, message.c_str());
   return false;
 }

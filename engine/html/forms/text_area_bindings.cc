@@ -111,7 +111,7 @@ void SizeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   uint32_t value = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
   if (errors.HadError()) return;
   if (value == 0) {
-    errors.ThrowDomException(kIndexSizeError, "The value provided is 0, which is an invalid size.");
+    errors.ThrowDomException(kIndexSizeError, "The size must be more than zero.");
     return;
   }
   // Values beyond the integer range fall back to the default, as the attribute would.

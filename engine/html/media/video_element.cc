@@ -279,12 +279,12 @@ base::RefPtr<gfx2d::Image> VideoElement::GetSourceImageForCanvas(int32_t* status
 bool VideoElement::CheckImageBitmapSource(BindingErrorState* errors) const {
   if (network_state() == kNetworkEmpty) {
     errors->ThrowDomException(kVideoInvalidStateError,
-                              "The provided element has not retrieved data.");
+                              "The video has no data to draw from yet.");
     return false;
   }
   if (ready_state() <= kHaveMetadata) {
     errors->ThrowDomException(kVideoInvalidStateError,
-                              "The provided element's player has no current data.");
+                              "The video has no frame to draw yet.");
     return false;
   }
   return true;

@@ -89,7 +89,7 @@ TEST_F(FormSubmissionFrameTest, UnconnectedFormWarnsAndDoesNothing) {
   EXPECT_TRUE(navigations_.empty());
   ASSERT_EQ(console.size(), before + 1);
   EXPECT_EQ(console.back().level, 2);
-  EXPECT_NE(console.back().text.find("not connected"), std::string::npos);
+  EXPECT_NE(console.back().text.find("not in the document"), std::string::npos);
 }
 
 // Implicit submission from a field: one text field submits, two do not; a submit button is
