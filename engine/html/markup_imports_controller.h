@@ -195,7 +195,7 @@ class ImportTreeChild : public ImportTreeNode {
 // The step an import keeps on its parent document's legacy element queue: it runs the loader's
 // own queue and is done once that is empty and the loader has loaded or failed (then the tree's
 // states are recomputed). An import that goes first makes it do nothing.
-class ImportTaskStep final : public LegacyCustomElementMicrotaskStep {
+class ImportTaskStep final : public ElementTaskStep {
  public:
   ImportTaskStep(ImportTreeChild* child,
                  std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue);
