@@ -229,6 +229,15 @@ void StyleEngineState::MarkDocumentScopeDirty() {
   ScheduleAfterMarking();
 }
 
+void StyleEngineState::ImportsChanged() {
+  Document& master = MasterDocument();
+  StyleEngineState* state = master.style_engine();
+  if (state == nullptr) return;
+  state->imports_changed_ = true;
+  state->MarkDocumentScopeDirty();
+  master.MarkForStyleRecalc(kNodeSubtreeStyleChange, "imports changed");
+}
+
 void StyleEngineState::MarkAllScopesDirty() {
   all_scopes_dirty_ = true;
   ScheduleAfterMarking();

@@ -155,6 +155,10 @@ class StyleEngineState final : public DocumentRulesState,
   void RemoveCandidateNode(Node* node, NodeScope* former_scope);
   void MarkNodeScopeDirty(NodeScope* scope) override;
   void MarkDocumentScopeDirty();
+  // An import of the document's tree loaded, failed or lost its link: the master document's
+  // sheets are collected again and its style is computed again whole.
+  void ImportsChanged();
+  bool imports_changed() const { return imports_changed_; }
   void MarkAllScopesDirty() override;
   bool document_scope_dirty() const { return document_scope_dirty_; }
   bool IsScopeDirty(NodeScope* scope) const { return dirty_scopes_.count(scope) != 0; }
@@ -402,6 +406,7 @@ class StyleEngineState final : public DocumentRulesState,
   std::unordered_set<NodeScope*> dirty_scopes_;
   std::unordered_set<NodeScope*> active_scopes_;
   bool global_rules_dirty_ = true;
+  bool imports_changed_ = false;
   bool ignore_pending_sheets_ = false;
   uint32_t sheet_restyles_ = 0;
   uint32_t import_requests_ = 0;

@@ -95,7 +95,7 @@ std::unique_ptr<base::TracedValue> FrameView::BuildLayoutStatisticsTraceArgs() c
   for (int32_t i = 0; i < kLayoutStatCount; ++i) {
     // The running depth is back at 0 after a layout; the deepest nesting is what tells.
     const int32_t value = layout_statistics_->counters.values[i];
-    if (value != 0) data->SetInt(LayoutStatisticsCounterName(i), value);
+    if (value != 0) data->SetInt(LayoutCounterName(i), value);
   }
   const std::string frame_id = FrameId(frame());
   data->SetString("frame", base::StringSpan(frame_id));

@@ -14,11 +14,11 @@ bool IsSameImport(const runtime_base::ParsedUrl& a, const runtime_base::ParsedUr
   return a.SpecWithoutFragment() == b.SpecWithoutFragment();
 }
 
-void MarkupImportResource::RemoveClient(MarkupImportLoader* loader) {
+void MarkupImportResource::RemoveClient(ImportFetcher* loader) {
   clients_.erase(std::remove(clients_.begin(), clients_.end(), loader), clients_.end());
 }
 
-void MarkupImport::AppendChild(MarkupImport* child) {
+void ImportTreeNode::AppendChild(ImportTreeNode* child) {
   child->parent_ = this;
   if (last_child_ != nullptr) {
     child->previous_sibling_ = last_child_;
@@ -29,7 +29,7 @@ void MarkupImport::AppendChild(MarkupImport* child) {
   last_child_ = child;
 }
 
-void MarkupImport::RemoveChild(MarkupImport* child) {
+void ImportTreeNode::RemoveChild(ImportTreeNode* child) {
   if (child->previous_sibling_ != nullptr) {
     child->previous_sibling_->next_sibling_ = child->next_sibling_;
   } else {
@@ -45,34 +45,45 @@ void MarkupImport::RemoveChild(MarkupImport* child) {
   child->next_sibling_ = nullptr;
 }
 
-void MarkupImport::TakeChildrenFrom(MarkupImport* other) {
-  while (MarkupImport* child = other->first_child()) {
+void ImportTreeNode::TakeChildrenFrom(ImportTreeNode* other) {
+  while (ImportTreeNode* child = other->first_child()) {
     other->RemoveChild(child);
     AppendChild(child);
   }
 }
 
-MarkupImport* MarkupImport::Root() {
-  MarkupImport* import = this;
+ImportTreeNode* ImportTreeNode::Root() {
+  ImportTreeNode* import = this;
   while (import->parent_ != nullptr) import = import->parent_;
   return import;
 }
 
-void MarkupImportTreeRoot::RecomputeTreeState() {
+void ImportTreeNode::BeforeStateChange() {
+  ImportTreeNode* root = Root();
+  if (root->IsRoot()) static_cast<ImportTreeRootNode*>(root)->RecomputeTreeState();
+}
+
+void ImportTreeRootNode::RecomputeTreeState() {
   ++recompute_count_;
   // An import stays blocked while one of its synchronous children has not finished loading.
-  for (MarkupImportChild* child : all_children_) {
+  for (ImportTreeChild* child : all_children_) {
     bool blocked = false;
-    for (MarkupImport* import = child->first_child(); import != nullptr;
+    for (ImportTreeNode* import = child->first_child(); import != nullptr;
          import = import->next_sibling()) {
-      auto* grandchild = static_cast<MarkupImportChild*>(import);
+      auto* grandchild = static_cast<ImportTreeChild*>(import);
       if (grandchild->IsSync() && !grandchild->finished_loading()) blocked = true;
     }
-    child->set_state(blocked ? MarkupImportState::kBlocked : MarkupImportState::kReady);
+    // Not blocked: ready once its own loader finished, active while it still loads.
+    MarkupImportState state = blocked                      ? MarkupImportState::kBlocked
+                              : child->finished_loading() ? MarkupImportState::kReady
+                                                          : MarkupImportState::kActive;
+    if (state == child->state()) continue;
+    child->set_state(state);
+    child->AfterStateChange();
   }
 }
 
-void MarkupImportTreeRoot::Dispose() { all_children_.clear(); }
+void ImportTreeRootNode::Dispose() { all_children_.clear(); }
 
 namespace {
 
@@ -81,16 +92,17 @@ constexpr uint16_t kFeatureImportedDocumentWithStyleSheets = 940;
 
 }  // namespace
 
-void MarkupImportChild::DidFinishLoading() {
+void ImportTreeChild::DidFinishLoading() {
   finished_loading_ = true;
-  MarkupImport* root = Root();
+  ImportTreeNode* root = Root();
   if (!root->IsRoot()) return;
-  auto* tree_root = static_cast<MarkupImportTreeRoot*>(root);
-  tree_root->RecomputeTreeState();
-  if (client_ != nullptr) client_->ImportFinished();
-  Document* master = tree_root->document();
+  auto* tree_root = static_cast<ImportTreeRootNode*>(root);
+  // The recompute makes the import ready unless a synchronous import of its own still loads;
+  // its client hears of it then (AfterStateChange).
+  BeforeStateChange();
+  engine::Document* master = tree_root->document();
   if (master == nullptr) return;
-  Document* imported = loader_ != nullptr ? loader_->document() : nullptr;
+  engine::Document* imported = loader_ != nullptr ? loader_->document() : nullptr;
   StyleEngineState* style = imported != nullptr ? imported->style_engine() : nullptr;
   if (style != nullptr) {
     ScopeStyleRecord* record = style->FindScopeStyleRecord(imported);
@@ -113,26 +125,41 @@ void MarkupImportChild::DidFinishLoading() {
   }
 }
 
-bool MarkupImportChild::IsDone() const {
+void ImportTreeChild::AfterStateChange() {
+  engine::Document* document = Document();
+  if (state() != MarkupImportState::kBlocked && document != nullptr) document->DidLoadAllImports();
+  // A ready import is reported once: a later child that blocks it again does not fire the
+  // client's load a second time.
+  if (state() == MarkupImportState::kReady && client_ != nullptr && !client_told_) {
+    client_told_ = true;
+    client_->ImportFinished();
+  }
+}
+
+engine::Document* ImportTreeChild::Document() const {
+  return loader_ != nullptr ? loader_->document() : nullptr;
+}
+
+bool ImportTreeChild::IsDone() const {
   return loader_ != nullptr && loader_->IsDone() && loader_->microtask_queue()->IsEmpty() &&
          task_step_ == nullptr;
 }
 
-bool MarkupImportChild::IsCycle() const {
-  for (MarkupImport* ancestor = parent(); ancestor != nullptr && !ancestor->IsRoot();
+bool ImportTreeChild::IsCycle() const {
+  for (ImportTreeNode* ancestor = parent(); ancestor != nullptr && !ancestor->IsRoot();
        ancestor = ancestor->parent()) {
-    if (static_cast<MarkupImportChild*>(ancestor)->loader() == loader_) return true;
+    if (static_cast<ImportTreeChild*>(ancestor)->loader() == loader_) return true;
   }
   return false;
 }
 
-void MarkupImportChild::MakeTaskStepIfNeeded(Document* master) {
+void ImportTreeChild::MakeTaskStepIfNeeded(engine::Document* master) {
   if (task_step_ != nullptr || loader_ == nullptr || IsDone() || IsCycle()) return;
   // The parent's document: the master for the root's children, else the parent's imported
   // document (the master while that has not arrived).
-  Document* parent_document = master;
+  engine::Document* parent_document = master;
   if (parent() != nullptr && !parent()->IsRoot()) {
-    MarkupImportLoader* parent_loader = static_cast<MarkupImportChild*>(parent())->loader();
+    ImportFetcher* parent_loader = static_cast<ImportTreeChild*>(parent())->loader();
     if (parent_loader != nullptr && parent_loader->document() != nullptr) {
       parent_document = parent_loader->document();
     }
@@ -140,7 +167,7 @@ void MarkupImportChild::MakeTaskStepIfNeeded(Document* master) {
   if (parent_document == nullptr) return;
   auto step = std::make_unique<ImportTaskStep>(this, loader_->microtask_queue());
   task_step_ = step.get();
-  Document* queue_owner = parent_document->imports_master() != nullptr
+  engine::Document* queue_owner = parent_document->imports_master() != nullptr
                               ? parent_document->imports_master()
                               : parent_document;
   std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> run_queue =
@@ -152,19 +179,19 @@ void MarkupImportChild::MakeTaskStepIfNeeded(Document* master) {
   run_queue->Enqueue(parent_document->legacy_import_microtask_queue(), std::move(step), IsSync());
 }
 
-void MarkupImportChild::DropTaskStep() {
+void ImportTreeChild::DropTaskStep() {
   if (task_step_ == nullptr) return;
   task_step_->Cancel();
   task_step_ = nullptr;
 }
 
-void MarkupImportChild::Normalize() {
+void ImportTreeChild::Normalize() {
   // An import earlier in tree order than its loader's first import takes its place: the first
   // import of a URL is the one that owns the imported document's own imports.
   if (loader_ != nullptr && !loader_->children().empty() && loader_->children()[0] != this) {
-    MarkupImportChild* first = loader_->children()[0];
+    ImportTreeChild* first = loader_->children()[0];
     bool precedes = false;
-    for (MarkupImport* at = first; at != nullptr && !at->IsRoot();) {
+    for (ImportTreeNode* at = first; at != nullptr && !at->IsRoot();) {
       at = at->previous_sibling() != nullptr ? at->previous_sibling() : at->parent();
       if (at == this) {
         precedes = true;
@@ -176,20 +203,20 @@ void MarkupImportChild::Normalize() {
       TakeChildrenFrom(first);
     }
   }
-  for (MarkupImport* child = first_child(); child != nullptr; child = child->next_sibling()) {
-    auto* import = static_cast<MarkupImportChild*>(child);
+  for (ImportTreeNode* child = first_child(); child != nullptr; child = child->next_sibling()) {
+    auto* import = static_cast<ImportTreeChild*>(child);
     // An import that includes an ancestor's document never waits for it.
     if (import->IsCycle()) import->DropTaskStep();
     import->Normalize();
   }
 }
 
-ImportTaskStep::ImportTaskStep(MarkupImportChild* child,
+ImportTaskStep::ImportTaskStep(ImportTreeChild* child,
                                std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue)
     : child_(child->weak()), loader_queue_(std::move(loader_queue)) {}
 
 ImportTaskStep::~ImportTaskStep() {
-  if (std::shared_ptr<MarkupImportChild*> child = child_.lock()) {
+  if (std::shared_ptr<ImportTreeChild*> child = child_.lock()) {
     if ((*child)->task_step() == this) (*child)->ClearTaskStep();
   }
 }
@@ -199,30 +226,34 @@ bool ImportTaskStep::Run() {
   // The loader's own steps first (running it from inside itself traps).
   loader_queue_->RunInOrder();
   if (!loader_queue_->IsEmpty()) return false;
-  std::shared_ptr<MarkupImportChild*> held = child_.lock();
+  std::shared_ptr<ImportTreeChild*> held = child_.lock();
   if (held == nullptr) return true;
-  MarkupImportChild* child = *held;
+  ImportTreeChild* child = *held;
   if (child->loader() == nullptr || !child->loader()->IsDone()) return false;
-  MarkupImport* root = child->Root();
-  if (root->IsRoot()) static_cast<MarkupImportTreeRoot*>(root)->RecomputeTreeState();
+  ImportTreeNode* root = child->Root();
+  if (root->IsRoot()) static_cast<ImportTreeRootNode*>(root)->RecomputeTreeState();
   child->ClearTaskStep();
   return true;
 }
 
-MarkupImportLoader::MarkupImportLoader(Document* master)
+ImportFetcher::ImportFetcher(Document* master)
     : master_(master), microtask_queue_(std::make_shared<LegacyCustomElementMicrotaskQueue>()) {}
 
-MarkupImportLoader::~MarkupImportLoader() {
+ImportFetcher::~ImportFetcher() {
   if (resource_ != nullptr) resource_->RemoveClient(this);
 }
 
-void MarkupImportLoader::ResponseReceived(bool ok, int32_t http_status, bool refused,
+void ImportFetcher::ResponseReceived(bool ok, int32_t http_status, bool refused,
                                           const runtime_base::ParsedUrl& url) {
   if (!ok || http_status >= 400 || refused) {
     SetState(State::kError);
     return;
   }
   if (master_ == nullptr || document_.Get() != nullptr) return;
+  SetState(BeginDocumentWrite(url));
+}
+
+ImportFetcher::State ImportFetcher::BeginDocumentWrite(const runtime_base::ParsedUrl& url) {
   // The imported document: a plain HTML document without a frame, whose window and registries
   // are its master's, written into by its own parser.
   HtmlDocument* document = HtmlDocument::Create(DocumentInit::Create(url.text(), nullptr));
@@ -234,19 +265,20 @@ void MarkupImportLoader::ResponseReceived(bool ok, int32_t http_status, bool ref
   }
   (void)document->ImplicitOpen();
   writing_ = true;
+  return State::kLoading;
 }
 
-void MarkupImportLoader::DataReceived(const char* bytes, size_t length) {
+void ImportFetcher::DataReceived(const char* bytes, size_t length) {
   Document* document = document_.Get();
   if (!writing_ || document == nullptr || document->parser() == nullptr) return;
   document->parser()->AppendBytes(reinterpret_cast<const uint8_t*>(bytes), length);
 }
 
-void MarkupImportLoader::NotifyFinished(bool ok) {
+void ImportFetcher::NotifyFinished(bool ok) {
   SetState(ok || writing_ ? State::kWaitingParser : State::kError);
 }
 
-void MarkupImportLoader::EndWriter() {
+void ImportFetcher::EndWriter() {
   if (!writing_) return;
   writing_ = false;
   Document* document = document_.Get();
@@ -257,7 +289,7 @@ void MarkupImportLoader::EndWriter() {
   ParserFinished();
 }
 
-void MarkupImportLoader::ParserFinished() {
+void ImportFetcher::ParserFinished() {
   // A failure that ended the writer keeps its state.
   if (IsDone()) return;
   if (state_ != State::kParsing) {
@@ -270,11 +302,11 @@ void MarkupImportLoader::ParserFinished() {
   if (style == nullptr || style->pending_sheets() < 1) SetState(State::kLoaded);
 }
 
-void MarkupImportLoader::DidRemoveAllPendingSheets() {
+void ImportFetcher::DidRemoveAllPendingSheets() {
   if (state_ == State::kParsing) SetState(State::kLoaded);
 }
 
-void MarkupImportLoader::SetState(State state) {
+void ImportFetcher::SetState(State state) {
   // Loaded and failed are final: the children have been told.
   if (state == state_ || IsDone()) return;
   state_ = state;
@@ -297,66 +329,66 @@ void MarkupImportLoader::SetState(State state) {
   }
 }
 
-void MarkupImportLoader::MoveToFirst(MarkupImportChild* child) {
+void ImportFetcher::MoveToFirst(ImportTreeChild* child) {
   auto found = std::find(children_.begin(), children_.end(), child);
   KILN_CHECK(found != children_.end(), "an import moved first that its loader does not have");
   children_.erase(found);
   children_.insert(children_.begin(), child);
 }
 
-void MarkupImportLoader::StartLoading(MarkupImportResource* resource) {
+void ImportFetcher::StartLoading(MarkupImportResource* resource) {
   if (resource_ != nullptr) resource_->RemoveClient(this);
   resource_ = resource;
   resource_->AddClient(this);
 }
 
-void MarkupImportLoader::AddChild(MarkupImportChild* child) { children_.push_back(child); }
+void ImportFetcher::AddChild(ImportTreeChild* child) { children_.push_back(child); }
 
-void MarkupImportLoader::SetDone(bool failed) { SetState(failed ? State::kError : State::kLoaded); }
+void ImportFetcher::SetDone(bool failed) { SetState(failed ? State::kError : State::kLoaded); }
 
-void MarkupImportLoader::Dispose() {
+void ImportFetcher::Dispose() {
   disposed_ = true;
   children_.clear();
   if (resource_ != nullptr) resource_->RemoveClient(this);
   resource_ = nullptr;
 }
 
-MarkupImportsController::MarkupImportsController(Document* master, MarkupImportFetcher* fetcher)
-    : master_(master), fetcher_(fetcher), root_(std::make_unique<MarkupImportTreeRoot>(master)) {}
+ImportTreeRoot::ImportTreeRoot(Document* master, MarkupImportFetcher* fetcher)
+    : master_(master), fetcher_(fetcher), root_(std::make_unique<ImportTreeRootNode>(master)) {}
 
-MarkupImportsController::~MarkupImportsController() { Dispose(); }
+ImportTreeRoot::~ImportTreeRoot() { Dispose(); }
 
-MarkupImportChild* MarkupImportsController::Load(Document* parent_document, MarkupImport* parent,
+ImportTreeChild* ImportTreeRoot::Load(Document* parent_document, ImportTreeNode* parent,
                                                  MarkupImportClient* client,
                                                  MarkupImportFetchParameters parameters) {
   if (root_ == nullptr || fetcher_ == nullptr) return nullptr;
-  for (MarkupImportChild* existing : root_->all_children()) {
+  for (ImportTreeChild* existing : root_->all_children()) {
     if (!IsSameImport(existing->url(), parameters.url)) continue;
-    MarkupImportChild* child = CreateChild(parameters.url, existing->loader(), parent, client);
+    ImportTreeChild* child = CreateChild(parameters.url, existing->loader(), parent, client);
     child->DidStartLoading();
-    static_cast<MarkupImportTreeRoot*>(child->Root())->RecomputeTreeState();
+    static_cast<ImportTreeRootNode*>(child->Root())->RecomputeTreeState();
     return child;
   }
   parameters.cross_origin = ImportCrossOriginMode::kAnonymous;
   parameters.origin = master_->origin_ref();
   MarkupImportResource* resource = fetcher_->FetchImport(parameters);
   if (resource == nullptr) return nullptr;
-  MarkupImportLoader* loader = CreateLoader();
+  ImportFetcher* loader = CreateLoader();
   // The tree is built before the loader starts: a cached resource may report at once.
-  MarkupImportChild* child = CreateChild(parameters.url, loader, parent, client);
+  ImportTreeChild* child = CreateChild(parameters.url, loader, parent, client);
   loader->StartLoading(resource);
   child->DidStartLoading();
   return child;
 }
 
-MarkupImportChild* MarkupImportsController::CreateChild(const runtime_base::ParsedUrl& url,
-                                                        MarkupImportLoader* loader,
-                                                        MarkupImport* parent,
+ImportTreeChild* ImportTreeRoot::CreateChild(const runtime_base::ParsedUrl& url,
+                                                        ImportFetcher* loader,
+                                                        ImportTreeNode* parent,
                                                         MarkupImportClient* client) {
   bool cycle = false;
-  for (MarkupImport* ancestor = parent; ancestor != nullptr && !ancestor->IsRoot();
+  for (ImportTreeNode* ancestor = parent; ancestor != nullptr && !ancestor->IsRoot();
        ancestor = ancestor->parent()) {
-    if (IsSameImport(static_cast<MarkupImportChild*>(ancestor)->url(), url)) {
+    if (IsSameImport(static_cast<ImportTreeChild*>(ancestor)->url(), url)) {
       cycle = true;
       break;
     }
@@ -364,31 +396,32 @@ MarkupImportChild* MarkupImportsController::CreateChild(const runtime_base::Pars
   bool asynchronous = !client->IsSync() || cycle;
   if (asynchronous) master_->CountFeatureUse(kFeatureAsyncMarkupImport);
 
-  children_.push_back(std::make_unique<MarkupImportChild>(url, loader, client, asynchronous));
-  MarkupImportChild* child = children_.back().get();
+  children_.push_back(std::make_unique<ImportTreeChild>(url, loader, client, asynchronous));
+  ImportTreeChild* child = children_.back().get();
   parent->AppendChild(child);
   if (!asynchronous) {
     // The parent's parser must not run past a synchronous import before the tree state is
     // recomputed.
     parent->set_state(MarkupImportState::kBlocked);
-    parent->StateWillChange();
+    parent->BeforeStateChange();
   }
   loader->AddChild(child);
-  if (loader->IsDone()) child->DidFinishLoading();
+  // Listed first, so that the recompute of a child whose loader is done already sees it.
   root_->AddChildToList(child);
+  if (loader->IsDone()) child->DidFinishLoading();
   child->Normalize();
   child->MakeTaskStepIfNeeded(master_);
   return root_->all_children().back();
 }
 
-MarkupImportLoader* MarkupImportsController::CreateLoader() {
-  loaders_.push_back(std::make_unique<MarkupImportLoader>(master_));
+ImportFetcher* ImportTreeRoot::CreateLoader() {
+  loaders_.push_back(std::make_unique<ImportFetcher>(master_));
   return loaders_.back().get();
 }
 
-void MarkupImportsController::Dispose() {
+void ImportTreeRoot::Dispose() {
   // The clients forget their imports before those go.
-  for (const std::unique_ptr<MarkupImportChild>& child : children_) {
+  for (const std::unique_ptr<ImportTreeChild>& child : children_) {
     if (MarkupImportClient* client = child->client()) {
       child->ClearClient();
       client->ImportDisposed();

@@ -1,10 +1,10 @@
-// MarkupImportsController: the master document's tree of markup imports (documents pulled in by
+// ImportTreeRoot: the master document's tree of markup imports (documents pulled in by
 // link elements) and the loaders that fetch them. Two imports of the same URL share one loader and
 // one fetch; an import whose URL repeats one of its ancestors' is made asynchronous so that the
 // cycle cannot block parsing.
 //
-//   MarkupImportsController controller(master, &fetcher);
-//   MarkupImportChild* child = controller.Load(master, controller.root(), &link_client, params);
+//   ImportTreeRoot controller(master, &fetcher);
+//   ImportTreeChild* child = controller.Load(master, controller.root(), &link_client, params);
 //   loader->ResponseReceived(true, 200, false);      // the fetch layer reports to the loader
 //   loader->DataReceived(bytes, size);               // written into the imported document
 //   loader->NotifyFinished(true);                    // written, parsed, then loaded (state 3)
@@ -36,8 +36,8 @@ namespace engine {
 class Document;
 class Element;
 class ImportTaskStep;
-class MarkupImportChild;
-class MarkupImportLoader;
+class ImportTreeChild;
+class ImportFetcher;
 
 // The feature counted for every asynchronous import (asked for, or made so to break a cycle).
 inline constexpr uint16_t kFeatureAsyncMarkupImport = 463;
@@ -55,12 +55,12 @@ struct MarkupImportFetchParameters {
 // A fetched import resource: its loaders are its clients.
 class MarkupImportResource {
  public:
-  void AddClient(MarkupImportLoader* loader) { clients_.push_back(loader); }
-  void RemoveClient(MarkupImportLoader* loader);
-  const std::vector<MarkupImportLoader*>& clients() const { return clients_; }
+  void AddClient(ImportFetcher* loader) { clients_.push_back(loader); }
+  void RemoveClient(ImportFetcher* loader);
+  const std::vector<ImportFetcher*>& clients() const { return clients_; }
 
  private:
-  std::vector<MarkupImportLoader*> clients_;
+  std::vector<ImportFetcher*> clients_;
 };
 
 // Fetches import resources for a document; null when nothing can be fetched.
@@ -87,61 +87,62 @@ class MarkupImportClient {
 bool IsSameImport(const runtime_base::ParsedUrl& a, const runtime_base::ParsedUrl& b);
 
 // A node of the import tree: the root (the master document) or an import.
-class MarkupImport {
+class ImportTreeNode {
  public:
-  virtual ~MarkupImport() = default;
+  virtual ~ImportTreeNode() = default;
   virtual bool IsRoot() const { return false; }
-  // Runs before the import's state is changed.
-  virtual void StateWillChange() {}
+  // Runs before the import's state is changed: the tree's root recomputes every import's state.
+  void BeforeStateChange();
   // Moves every child of `other`, in order, to the end of this import's children.
-  void TakeChildrenFrom(MarkupImport* other);
+  void TakeChildrenFrom(ImportTreeNode* other);
 
-  MarkupImport* parent() const { return parent_; }
-  MarkupImport* first_child() const { return first_child_; }
-  MarkupImport* last_child() const { return last_child_; }
-  MarkupImport* next_sibling() const { return next_sibling_; }
-  MarkupImport* previous_sibling() const { return previous_sibling_; }
+  ImportTreeNode* parent() const { return parent_; }
+  ImportTreeNode* first_child() const { return first_child_; }
+  ImportTreeNode* last_child() const { return last_child_; }
+  ImportTreeNode* next_sibling() const { return next_sibling_; }
+  ImportTreeNode* previous_sibling() const { return previous_sibling_; }
   MarkupImportState state() const { return state_; }
   void set_state(MarkupImportState state) { state_ = state; }
-  void AppendChild(MarkupImport* child);
-  MarkupImport* Root();
+  void AppendChild(ImportTreeNode* child);
+  ImportTreeNode* Root();
 
  private:
-  void RemoveChild(MarkupImport* child);
+  void RemoveChild(ImportTreeNode* child);
 
-  MarkupImport* next_sibling_ = nullptr;
-  MarkupImport* previous_sibling_ = nullptr;
-  MarkupImport* parent_ = nullptr;
-  MarkupImport* first_child_ = nullptr;
-  MarkupImport* last_child_ = nullptr;
+  ImportTreeNode* next_sibling_ = nullptr;
+  ImportTreeNode* previous_sibling_ = nullptr;
+  ImportTreeNode* parent_ = nullptr;
+  ImportTreeNode* first_child_ = nullptr;
+  ImportTreeNode* last_child_ = nullptr;
   MarkupImportState state_ = MarkupImportState::kBlocked;
 };
 
-class MarkupImportTreeRoot : public MarkupImport {
+class ImportTreeRootNode : public ImportTreeNode {
  public:
-  explicit MarkupImportTreeRoot(Document* document) : document_(document) {}
+  explicit ImportTreeRootNode(Document* document) : document_(document) {}
   bool IsRoot() const override { return true; }
   Document* document() const { return document_; }
-  const std::vector<MarkupImportChild*>& all_children() const { return all_children_; }
-  void AddChildToList(MarkupImportChild* child) { all_children_.push_back(child); }
-  // Imports whose state is not blocked by a pending synchronous child become active again.
+  const std::vector<ImportTreeChild*>& all_children() const { return all_children_; }
+  void AddChildToList(ImportTreeChild* child) { all_children_.push_back(child); }
+  // Each import is blocked while a synchronous child of it still loads, else ready once its own
+  // loader finished (active before); an import whose state changes runs its AfterStateChange.
   void RecomputeTreeState();
   void Dispose();
   uint32_t recompute_count() const { return recompute_count_; }
 
  private:
   Document* document_;
-  std::vector<MarkupImportChild*> all_children_;
+  std::vector<ImportTreeChild*> all_children_;
   uint32_t recompute_count_ = 0;
 };
 
-class MarkupImportChild : public MarkupImport {
+class ImportTreeChild : public ImportTreeNode {
  public:
-  MarkupImportChild(const runtime_base::ParsedUrl& url, MarkupImportLoader* loader,
+  ImportTreeChild(const runtime_base::ParsedUrl& url, ImportFetcher* loader,
                     MarkupImportClient* client, bool asynchronous)
       : url_(url), loader_(loader), client_(client), asynchronous_(asynchronous) {}
   const runtime_base::ParsedUrl& url() const { return url_; }
-  MarkupImportLoader* loader() const { return loader_; }
+  ImportFetcher* loader() const { return loader_; }
   MarkupImportClient* client() const { return client_; }
   bool IsAsync() const { return asynchronous_; }
   bool IsSync() const { return !asynchronous_; }
@@ -152,6 +153,11 @@ class MarkupImportChild : public MarkupImport {
   // The loader reached state 3 or 4: the tree's states are recomputed and the master document's
   // legacy element queues run.
   void DidFinishLoading();
+  // Run after the tree gave the import a new state: an import that no longer blocks tells its
+  // document that its imports are loaded; a ready import tells its client that it finished.
+  void AfterStateChange();
+  // The loader's document (null before the response and after a failure).
+  engine::Document* Document() const;
 
   // The loader is done (3 or 4), its element queue is empty and the import has no task step.
   bool IsDone() const;
@@ -159,7 +165,7 @@ class MarkupImportChild : public MarkupImport {
   bool IsCycle() const;
   // Unless the import is done or closes a cycle: a task step that waits for the loader, queued on
   // the parent document's legacy element queue (synchronous for a synchronous import).
-  void MakeTaskStepIfNeeded(Document* master);
+  void MakeTaskStepIfNeeded(engine::Document* master);
   // Run after the import is added: an import standing before its loader's first import in tree
   // order becomes the first and takes over the old first's children; children that close a cycle
   // lose their task step; then the same for each child.
@@ -172,25 +178,26 @@ class MarkupImportChild : public MarkupImport {
   // The client went (a link element collected): it is told nothing more.
   void ClearClient() { client_ = nullptr; }
   // What task steps hold of the import: empty once it is gone.
-  std::weak_ptr<MarkupImportChild*> weak() const { return self_; }
+  std::weak_ptr<ImportTreeChild*> weak() const { return self_; }
 
  private:
   runtime_base::ParsedUrl url_;
-  MarkupImportLoader* loader_;
+  ImportFetcher* loader_;
   MarkupImportClient* client_;
   bool asynchronous_;
   bool loading_started_ = false;
   bool finished_loading_ = false;
+  bool client_told_ = false;
   ImportTaskStep* task_step_ = nullptr;
-  std::shared_ptr<MarkupImportChild*> self_ = std::make_shared<MarkupImportChild*>(this);
+  std::shared_ptr<ImportTreeChild*> self_ = std::make_shared<ImportTreeChild*>(this);
 };
 
 // The step an import keeps on its parent document's legacy element queue: it runs the loader's
 // own queue and is done once that is empty and the loader has loaded or failed (then the tree's
 // states are recomputed). An import that goes first makes it do nothing.
-class ImportTaskStep final : public LegacyCustomElementMicrotaskStep {
+class ImportTaskStep final : public ElementTaskStep {
  public:
-  ImportTaskStep(MarkupImportChild* child,
+  ImportTaskStep(ImportTreeChild* child,
                  std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue);
   ~ImportTaskStep() override;
   bool Run() override;
@@ -201,11 +208,11 @@ class ImportTaskStep final : public LegacyCustomElementMicrotaskStep {
   }
 
  private:
-  std::weak_ptr<MarkupImportChild*> child_;
+  std::weak_ptr<ImportTreeChild*> child_;
   std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue_;
 };
 
-class MarkupImportLoader {
+class ImportFetcher {
  public:
   enum class State : uint32_t {
     kLoading = 0,
@@ -215,13 +222,13 @@ class MarkupImportLoader {
     kError = 4
   };
   // `master`: the master document the imported document belongs to (null: none is made).
-  explicit MarkupImportLoader(Document* master = nullptr);
-  ~MarkupImportLoader();
+  explicit ImportFetcher(Document* master = nullptr);
+  ~ImportFetcher();
 
   State state() const { return state_; }
   bool IsDone() const { return state_ == State::kLoaded || state_ == State::kError; }
   MarkupImportResource* resource() const { return resource_; }
-  const std::vector<MarkupImportChild*>& children() const { return children_; }
+  const std::vector<ImportTreeChild*>& children() const { return children_; }
   bool disposed() const { return disposed_; }
   // The imported document (null until the response arrived and after a failure).
   Document* document() const { return document_.Get(); }
@@ -232,7 +239,7 @@ class MarkupImportLoader {
 
   // Starts on `resource`, leaving any resource held before.
   void StartLoading(MarkupImportResource* resource);
-  void AddChild(MarkupImportChild* child);
+  void AddChild(ImportTreeChild* child);
   // The fetch ended (loaded or failed): every child finishes loading.
   void SetDone(bool failed);
   void Dispose();
@@ -242,6 +249,10 @@ class MarkupImportLoader {
   // otherwise the imported document is made, with `url`, and opened for writing.
   void ResponseReceived(bool ok, int32_t http_status, bool refused,
                         const runtime_base::ParsedUrl& url);
+  // Makes the imported document at `url` and opens it for writing; the state it leaves is 0.
+  State BeginDocumentWrite(const runtime_base::ParsedUrl& url);
+  // The name the loader gives itself as a resource client.
+  static const char* ClientName() { return "ImportFetcher"; }
   // Bytes of the body, written into the imported document in order.
   void DataReceived(const char* bytes, size_t length);
   // The body ended: state 1 when it succeeded or a document is being written (a partly written
@@ -257,7 +268,7 @@ class MarkupImportLoader {
   // any state after 3 or 4, does nothing.
   void SetState(State state);
   // Makes `child` (one of this loader's) the first import.
-  void MoveToFirst(MarkupImportChild* child);
+  void MoveToFirst(ImportTreeChild* child);
 
  private:
   void EndWriter();
@@ -265,7 +276,7 @@ class MarkupImportLoader {
   Document* master_;
   State state_ = State::kLoading;
   MarkupImportResource* resource_ = nullptr;
-  std::vector<MarkupImportChild*> children_;
+  std::vector<ImportTreeChild*> children_;
   bool disposed_ = false;
   // Weak: the client that started the import keeps the document alive (a link element traces it
   // through its resource), so the master, which the imported document points to, can go.
@@ -275,31 +286,31 @@ class MarkupImportLoader {
   std::shared_ptr<LegacyCustomElementMicrotaskQueue> microtask_queue_;
 };
 
-class MarkupImportsController {
+class ImportTreeRoot {
  public:
-  MarkupImportsController(Document* master, MarkupImportFetcher* fetcher);
-  MarkupImportsController(const MarkupImportsController&) = delete;
-  MarkupImportsController& operator=(const MarkupImportsController&) = delete;
-  ~MarkupImportsController();
+  ImportTreeRoot(Document* master, MarkupImportFetcher* fetcher);
+  ImportTreeRoot(const ImportTreeRoot&) = delete;
+  ImportTreeRoot& operator=(const ImportTreeRoot&) = delete;
+  ~ImportTreeRoot();
 
   // The new import of `parameters.url` under `parent`, or null when nothing could be fetched.
-  MarkupImportChild* Load(Document* parent_document, MarkupImport* parent,
+  ImportTreeChild* Load(Document* parent_document, ImportTreeNode* parent,
                           MarkupImportClient* client, MarkupImportFetchParameters parameters);
-  MarkupImportChild* CreateChild(const runtime_base::ParsedUrl& url, MarkupImportLoader* loader,
-                                 MarkupImport* parent, MarkupImportClient* client);
-  MarkupImportLoader* CreateLoader();
+  ImportTreeChild* CreateChild(const runtime_base::ParsedUrl& url, ImportFetcher* loader,
+                                 ImportTreeNode* parent, MarkupImportClient* client);
+  ImportFetcher* CreateLoader();
   // The master document is torn down: the tree and the loaders are let go.
   void Dispose();
 
-  MarkupImportTreeRoot* root() const { return root_.get(); }
-  const std::vector<std::unique_ptr<MarkupImportLoader>>& loaders() const { return loaders_; }
+  ImportTreeRootNode* root() const { return root_.get(); }
+  const std::vector<std::unique_ptr<ImportFetcher>>& loaders() const { return loaders_; }
 
  private:
   Document* master_;
   MarkupImportFetcher* fetcher_;
-  std::unique_ptr<MarkupImportTreeRoot> root_;
-  std::vector<std::unique_ptr<MarkupImportLoader>> loaders_;
-  std::vector<std::unique_ptr<MarkupImportChild>> children_;
+  std::unique_ptr<ImportTreeRootNode> root_;
+  std::vector<std::unique_ptr<ImportFetcher>> loaders_;
+  std::vector<std::unique_ptr<ImportTreeChild>> children_;
 };
 
 }  // namespace engine

@@ -48,17 +48,31 @@ MarkupImportFetchParameters Params(const char* url) {
   return parameters;
 }
 
-class MarkupImportsControllerTest : public DomTest {
+// Logs the name of each import whose client hears that it finished.
+class LoggingClient : public MarkupImportClient {
+ public:
+  LoggingClient(const char* name, bool sync, std::vector<std::string>* log)
+      : name_(name), sync_(sync), log_(log) {}
+  bool IsSync() const override { return sync_; }
+  void ImportFinished() override { log_->push_back(name_); }
+
+ private:
+  const char* name_;
+  bool sync_;
+  std::vector<std::string>* log_;
+};
+
+class ImportTreeRootTest : public DomTest {
  protected:
   TestFetcher fetcher_;
   TestClient sync_{true};
   TestClient async_{false};
 };
 
-TEST_F(MarkupImportsControllerTest, ImportsOfOneUrlShareALoaderAndAFetch) {
-  MarkupImportsController controller(document(), &fetcher_);
-  MarkupImportTreeRoot* root = controller.root();
-  MarkupImportChild* first =
+TEST_F(ImportTreeRootTest, ImportsOfOneUrlShareALoaderAndAFetch) {
+  ImportTreeRoot controller(document(), &fetcher_);
+  ImportTreeRootNode* root = controller.root();
+  ImportTreeChild* first =
       controller.Load(document(), root, &sync_, Params("https://app.test/a.html"));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(fetcher_.last_mode, ImportCrossOriginMode::kAnonymous);
@@ -66,7 +80,7 @@ TEST_F(MarkupImportsControllerTest, ImportsOfOneUrlShareALoaderAndAFetch) {
   EXPECT_TRUE(first->loading_started());
   EXPECT_EQ(first->loader()->resource()->clients().size(), 1u);
 
-  MarkupImportChild* second =
+  ImportTreeChild* second =
       controller.Load(document(), root, &sync_, Params("https://app.test/a.html#part"));
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
@@ -81,20 +95,20 @@ TEST_F(MarkupImportsControllerTest, ImportsOfOneUrlShareALoaderAndAFetch) {
   EXPECT_EQ(first->next_sibling(), second);
   EXPECT_EQ(second->previous_sibling(), first);
   EXPECT_EQ(root->last_child(), second);
-  EXPECT_EQ(root->all_children(), (std::vector<MarkupImportChild*>{first, second}));
+  EXPECT_EQ(root->all_children(), (std::vector<ImportTreeChild*>{first, second}));
 
-  MarkupImportChild* other =
+  ImportTreeChild* other =
       controller.Load(document(), root, &sync_, Params("https://app.test/b.html"));
   ASSERT_NE(other, nullptr);
   EXPECT_NE(other->loader(), first->loader());
   EXPECT_EQ(fetcher_.fetched.size(), 2u);
 }
 
-TEST_F(MarkupImportsControllerTest, CyclicImportsTurnAsynchronous) {
-  MarkupImportsController controller(document(), &fetcher_);
-  MarkupImportTreeRoot* root = controller.root();
-  MarkupImportChild* a = controller.Load(document(), root, &sync_, Params("https://app.test/a"));
-  MarkupImportChild* b = controller.Load(document(), a, &sync_, Params("https://app.test/b"));
+TEST_F(ImportTreeRootTest, CyclicImportsTurnAsynchronous) {
+  ImportTreeRoot controller(document(), &fetcher_);
+  ImportTreeRootNode* root = controller.root();
+  ImportTreeChild* a = controller.Load(document(), root, &sync_, Params("https://app.test/a"));
+  ImportTreeChild* b = controller.Load(document(), a, &sync_, Params("https://app.test/b"));
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(a->IsSync());
@@ -104,47 +118,47 @@ TEST_F(MarkupImportsControllerTest, CyclicImportsTurnAsynchronous) {
   EXPECT_EQ(document()->FeatureUseCount(kFeatureAsyncMarkupImport), 0);
 
   // b imports a again: a cycle through an ancestor.
-  MarkupImportChild* back = controller.Load(document(), b, &sync_, Params("https://app.test/a"));
+  ImportTreeChild* back = controller.Load(document(), b, &sync_, Params("https://app.test/a"));
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(back->IsAsync());
   EXPECT_EQ(back->loader(), a->loader());
   EXPECT_EQ(document()->FeatureUseCount(kFeatureAsyncMarkupImport), 1);
 
   // An import that repeats a sibling's URL, not an ancestor's, stays synchronous.
-  MarkupImportChild* sibling = controller.Load(document(), a, &sync_, Params("https://app.test/b"));
+  ImportTreeChild* sibling = controller.Load(document(), a, &sync_, Params("https://app.test/b"));
   EXPECT_TRUE(sibling->IsSync());
   EXPECT_EQ(document()->FeatureUseCount(kFeatureAsyncMarkupImport), 1);
 }
 
-TEST_F(MarkupImportsControllerTest, AsynchronousChildLeavesItsParentAlone) {
-  MarkupImportsController controller(document(), &fetcher_);
-  MarkupImportChild* a =
+TEST_F(ImportTreeRootTest, AsynchronousChildLeavesItsParentAlone) {
+  ImportTreeRoot controller(document(), &fetcher_);
+  ImportTreeChild* a =
       controller.Load(document(), controller.root(), &async_, Params("https://app.test/a"));
   ASSERT_NE(a, nullptr);
   a->set_state(MarkupImportState::kReady);
-  MarkupImportChild* b = controller.Load(document(), a, &async_, Params("https://app.test/b"));
+  ImportTreeChild* b = controller.Load(document(), a, &async_, Params("https://app.test/b"));
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(b->IsAsync());
   EXPECT_EQ(a->state(), MarkupImportState::kReady);
   EXPECT_EQ(document()->FeatureUseCount(kFeatureAsyncMarkupImport), 2);
 }
 
-TEST_F(MarkupImportsControllerTest, ChildOfAFinishedLoaderFinishesAtOnce) {
-  MarkupImportsController controller(document(), &fetcher_);
-  MarkupImportTreeRoot* root = controller.root();
-  MarkupImportChild* first =
+TEST_F(ImportTreeRootTest, ChildOfAFinishedLoaderFinishesAtOnce) {
+  ImportTreeRoot controller(document(), &fetcher_);
+  ImportTreeRootNode* root = controller.root();
+  ImportTreeChild* first =
       controller.Load(document(), root, &sync_, Params("https://app.test/a"));
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->finished_loading());
   first->loader()->SetDone(/*failed=*/false);
   EXPECT_TRUE(first->finished_loading());
 
-  MarkupImportChild* late = controller.Load(document(), root, &sync_, Params("https://app.test/a"));
+  ImportTreeChild* late = controller.Load(document(), root, &sync_, Params("https://app.test/a"));
   EXPECT_TRUE(late->finished_loading());
 }
 
-TEST_F(MarkupImportsControllerTest, FailedFetchGivesNoImportAndDisposeLetsEverythingGo) {
-  MarkupImportsController controller(document(), &fetcher_);
+TEST_F(ImportTreeRootTest, FailedFetchGivesNoImportAndDisposeLetsEverythingGo) {
+  ImportTreeRoot controller(document(), &fetcher_);
   fetcher_.fail = true;
   EXPECT_EQ(controller.Load(document(), controller.root(), &sync_, Params("https://app.test/x")),
             nullptr);
@@ -152,7 +166,7 @@ TEST_F(MarkupImportsControllerTest, FailedFetchGivesNoImportAndDisposeLetsEveryt
   EXPECT_TRUE(controller.loaders().empty());
 
   fetcher_.fail = false;
-  MarkupImportChild* child =
+  ImportTreeChild* child =
       controller.Load(document(), controller.root(), &sync_, Params("https://app.test/y"));
   ASSERT_NE(child, nullptr);
   MarkupImportResource* resource = fetcher_.resources.back().get();
@@ -164,11 +178,11 @@ TEST_F(MarkupImportsControllerTest, FailedFetchGivesNoImportAndDisposeLetsEveryt
   EXPECT_EQ(controller.Load(document(), nullptr, &sync_, Params("https://app.test/z")), nullptr);
 }
 
-using LoaderState = MarkupImportLoader::State;
+using LoaderState = ImportFetcher::State;
 
 // A refused response ends the import: 404, a failed fetch or a response that refuses being
 // imported all give state 4, make no document and finish every child.
-TEST_F(MarkupImportsControllerTest, AFailedResponseEndsInTheErrorStateWithoutADocument) {
+TEST_F(ImportTreeRootTest, AFailedResponseEndsInTheErrorStateWithoutADocument) {
   struct Case {
     const char* label;
     bool ok;
@@ -179,13 +193,13 @@ TEST_F(MarkupImportsControllerTest, AFailedResponseEndsInTheErrorStateWithoutADo
       {"404", true, 404, false}, {"fetch failed", false, 0, false}, {"refused", true, 200, true}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.label);
-    MarkupImportsController controller(document(), &fetcher_);
-    MarkupImportChild* a =
+    ImportTreeRoot controller(document(), &fetcher_);
+    ImportTreeChild* a =
         controller.Load(document(), controller.root(), &sync_, Params("https://app.test/a"));
-    MarkupImportChild* again =
+    ImportTreeChild* again =
         controller.Load(document(), controller.root(), &sync_, Params("https://app.test/a"));
     ASSERT_NE(a, nullptr);
-    MarkupImportLoader* loader = a->loader();
+    ImportFetcher* loader = a->loader();
     loader->ResponseReceived(test.ok, test.status, test.refused, a->url());
     EXPECT_EQ(loader->state(), LoaderState::kError);
     EXPECT_EQ(loader->document(), nullptr);
@@ -201,14 +215,14 @@ TEST_F(MarkupImportsControllerTest, AFailedResponseEndsInTheErrorStateWithoutADo
 
 // The imported document is written into as the bytes come; the import has loaded (state 3) only
 // once its parser stopped and no sheet that blocks its scripts is pending.
-TEST_F(MarkupImportsControllerTest, AnImportLoadsAfterItsParserStoppedAndItsSheetsArrived) {
+TEST_F(ImportTreeRootTest, AnImportLoadsAfterItsParserStoppedAndItsSheetsArrived) {
   // The imported document keeps style bookkeeping.
   ScopedDomServices services(DomServices{.style = GetStyleDomHooks()});
-  MarkupImportsController controller(document(), &fetcher_);
-  MarkupImportChild* a =
+  ImportTreeRoot controller(document(), &fetcher_);
+  ImportTreeChild* a =
       controller.Load(document(), controller.root(), &sync_, Params("https://app.test/a"));
   ASSERT_NE(a, nullptr);
-  MarkupImportLoader* loader = a->loader();
+  ImportFetcher* loader = a->loader();
   loader->ResponseReceived(true, 200, false, a->url());
   Document* imported = loader->document();
   ASSERT_NE(imported, nullptr);
@@ -237,13 +251,13 @@ TEST_F(MarkupImportsControllerTest, AnImportLoadsAfterItsParserStoppedAndItsShee
 
 // An import standing before its loader's first import in tree order becomes the first and takes
 // over the old first's children.
-TEST_F(MarkupImportsControllerTest, AnEarlierImportBecomesTheFirstAndTakesItsChildren) {
-  MarkupImportsController controller(document(), &fetcher_);
-  MarkupImportTreeRoot* root = controller.root();
-  MarkupImportChild* a = controller.Load(document(), root, &sync_, Params("https://app.test/x"));
-  MarkupImportChild* b = controller.Load(document(), root, &sync_, Params("https://app.test/y"));
-  MarkupImportChild* q = controller.Load(document(), b, &sync_, Params("https://app.test/x"));
-  MarkupImportChild* below_q = controller.Load(document(), q, &sync_, Params("https://app.test/z"));
+TEST_F(ImportTreeRootTest, AnEarlierImportBecomesTheFirstAndTakesItsChildren) {
+  ImportTreeRoot controller(document(), &fetcher_);
+  ImportTreeRootNode* root = controller.root();
+  ImportTreeChild* a = controller.Load(document(), root, &sync_, Params("https://app.test/x"));
+  ImportTreeChild* b = controller.Load(document(), root, &sync_, Params("https://app.test/y"));
+  ImportTreeChild* q = controller.Load(document(), b, &sync_, Params("https://app.test/x"));
+  ImportTreeChild* below_q = controller.Load(document(), q, &sync_, Params("https://app.test/z"));
   ASSERT_NE(below_q, nullptr);
   ASSERT_EQ(q->loader(), a->loader());
   // Say q had become the first import (its document imports z, under q).
@@ -261,12 +275,12 @@ TEST_F(MarkupImportsControllerTest, AnEarlierImportBecomesTheFirstAndTakesItsChi
 
 // An import that includes an ancestor's document closes a cycle: it gets no task step, while the
 // imports it sits under wait for their loaders.
-TEST_F(MarkupImportsControllerTest, AnImportClosingACycleGetsNoTaskStep) {
-  MarkupImportsController controller(document(), &fetcher_);
-  MarkupImportChild* a =
+TEST_F(ImportTreeRootTest, AnImportClosingACycleGetsNoTaskStep) {
+  ImportTreeRoot controller(document(), &fetcher_);
+  ImportTreeChild* a =
       controller.Load(document(), controller.root(), &sync_, Params("https://app.test/a"));
-  MarkupImportChild* b = controller.Load(document(), a, &sync_, Params("https://app.test/b"));
-  MarkupImportChild* back = controller.Load(document(), b, &sync_, Params("https://app.test/a"));
+  ImportTreeChild* b = controller.Load(document(), a, &sync_, Params("https://app.test/b"));
+  ImportTreeChild* back = controller.Load(document(), b, &sync_, Params("https://app.test/a"));
   ASSERT_NE(back, nullptr);
   EXPECT_NE(a->task_step(), nullptr);
   EXPECT_NE(b->task_step(), nullptr);
@@ -284,6 +298,60 @@ TEST_F(MarkupImportsControllerTest, AnImportClosingACycleGetsNoTaskStep) {
   EXPECT_EQ(a->task_step(), nullptr);
   EXPECT_EQ(b->task_step(), nullptr);
   EXPECT_TRUE(b->IsDone());
+  controller.Dispose();
+}
+
+// An import is ready, and its client told, once its own loader finished and no synchronous import
+// of its own still loads; an asynchronous one never holds it back, and a ready import is told once.
+TEST_F(ImportTreeRootTest, AnImportFinishesForItsClientAfterItsSynchronousImports) {
+  std::vector<std::string> log;
+  LoggingClient a_client("a", true, &log), b_client("b", true, &log), c_client("c", true, &log),
+      lazy_client("lazy", false, &log);
+  ImportTreeRoot controller(document(), &fetcher_);
+  ImportTreeChild* a =
+      controller.Load(document(), controller.root(), &a_client, Params("https://app.test/a"));
+  ImportTreeChild* b = controller.Load(document(), a, &b_client, Params("https://app.test/b"));
+  ImportTreeChild* lazy =
+      controller.Load(document(), a, &lazy_client, Params("https://app.test/lazy"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(lazy, nullptr);
+
+  a->loader()->ResponseReceived(false, 0, false, a->url());
+  EXPECT_TRUE(a->finished_loading());
+  EXPECT_EQ(a->state(), MarkupImportState::kBlocked);
+  EXPECT_TRUE(log.empty());
+
+  b->loader()->ResponseReceived(false, 404, false, b->url());
+  EXPECT_EQ(b->loader()->state(), LoaderState::kError);
+  // Both become ready in one recompute, told in tree order.
+  EXPECT_EQ(a->state(), MarkupImportState::kReady);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+
+  // A later synchronous import blocks a again, but a's client heard of it already.
+  ImportTreeChild* c = controller.Load(document(), a, &c_client, Params("https://app.test/c"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->state(), MarkupImportState::kBlocked);
+  c->loader()->ResponseReceived(false, 500, false, c->url());
+  lazy->loader()->ResponseReceived(false, 500, false, lazy->url());
+  EXPECT_EQ(a->state(), MarkupImportState::kReady);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "lazy"}));
+  controller.Dispose();
+}
+
+// The imported document is made when a good response arrives, and written into from state 0.
+TEST_F(ImportTreeRootTest, BeginningTheWriteMakesTheImportedDocument) {
+  ImportTreeRoot controller(document(), &fetcher_);
+  ImportTreeChild* a =
+      controller.Load(document(), controller.root(), &sync_, Params("https://app.test/a"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Document(), nullptr);
+  a->loader()->ResponseReceived(true, 200, false, a->url());
+  EXPECT_EQ(a->loader()->state(), LoaderState::kLoading);
+  ASSERT_NE(a->Document(), nullptr);
+  EXPECT_EQ(a->Document(), a->loader()->document());
+  EXPECT_EQ(a->Document()->imports_master(), document());
+  EXPECT_STREQ(ImportFetcher::ClientName(), "ImportFetcher");
   controller.Dispose();
 }
 

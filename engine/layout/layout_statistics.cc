@@ -20,7 +20,7 @@ constexpr const char* kCounterNames[kLayoutStatCount] = {
 
 }  // namespace
 
-const char* LayoutStatisticsCounterName(int32_t counter) {
+const char* LayoutCounterName(int32_t counter) {
   return counter >= 0 && counter < kLayoutStatCount ? kCounterNames[counter] : "";
 }
 

@@ -46,7 +46,7 @@ enum LayoutStatisticsCounter : int32_t {
 };
 
 // The counter's name in trace arguments.
-const char* LayoutStatisticsCounterName(int32_t counter);
+const char* LayoutCounterName(int32_t counter);
 
 struct LayoutStatisticsCounters {
   int32_t values[kLayoutStatCount] = {};

@@ -14,6 +14,7 @@ std::atomic<uint8_t> g_trials_enabled{1};
 
 constexpr const char* kTrialNames[kContextFeatureCount] = {
     "IdleCallbacks", "IdleCallbacks", "BadgeApi", "FileHandling", "FileHandling", "WindowControls",
+    "RenderBlockingLinks",
 };
 
 int32_t IndexOf(ContextFeature feature) { return static_cast<int32_t>(feature); }

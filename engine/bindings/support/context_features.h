@@ -34,8 +34,9 @@ enum class ContextFeature : int32_t {
   kFileHandling = 3,
   kFileHandlingIcons = 4,  // shares its trial with kFileHandling
   kWindowControls = 5,
+  kRenderBlockingLinks = 6,  // link elements support the "expect" link type
 };
-inline constexpr int32_t kContextFeatureCount = 6;
+inline constexpr int32_t kContextFeatureCount = 7;
 
 // The trial names granted to one context (interned, compared by record).
 class TrialContext {

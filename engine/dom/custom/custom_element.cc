@@ -46,22 +46,22 @@ class UpgradeReaction final : public CustomElementReaction {
   CustomElementDefinition* definition_;
 };
 
-class ConnectedReaction final : public CustomElementReaction {
+// The connected (kind 2) or disconnected (kind 4) callback.
+class CallbackReaction final : public CustomElementReaction {
  public:
-  explicit ConnectedReaction(CustomElementDefinition* definition) : definition_(definition) {}
-  void Invoke(Element* element) override { definition_->RunConnectedCallback(element); }
+  CallbackReaction(CustomElementDefinition* definition, int32_t kind)
+      : definition_(definition), kind_(kind) {}
+  void Invoke(Element* element) override {
+    if (kind_ == kConnectedKind) {
+      definition_->RunConnectedCallback(element);
+    } else {
+      definition_->RunDisconnectedCallback(element);
+    }
+  }
 
  private:
   CustomElementDefinition* definition_;
-};
-
-class DisconnectedReaction final : public CustomElementReaction {
- public:
-  explicit DisconnectedReaction(CustomElementDefinition* definition) : definition_(definition) {}
-  void Invoke(Element* element) override { definition_->RunDisconnectedCallback(element); }
-
- private:
-  CustomElementDefinition* definition_;
+  int32_t kind_;
 };
 
 class AdoptedReaction final : public CustomElementReaction {
@@ -103,9 +103,8 @@ std::unique_ptr<CustomElementReaction> CustomElementReaction::CreateForKind(
     case kUpgradeKind:
       return std::make_unique<UpgradeReaction>(definition);
     case kConnectedKind:
-      return std::make_unique<ConnectedReaction>(definition);
     case kDisconnectedKind:
-      return std::make_unique<DisconnectedReaction>(definition);
+      return std::make_unique<CallbackReaction>(definition, kind);
     default:
       return nullptr;
   }
@@ -228,12 +227,14 @@ void EnqueueCallbackReaction(CustomElementDefinition* definition, Element* eleme
   switch (kind) {
     case CustomElementCallbackKind::kConnected:
       if (definition->HasConnectedCallback()) {
-        Enqueue(element, std::make_unique<ConnectedReaction>(definition));
+        Enqueue(element, std::make_unique<CallbackReaction>(definition,
+                                                            CustomElementReaction::kConnectedKind));
       }
       return;
     case CustomElementCallbackKind::kDisconnected:
       if (definition->HasDisconnectedCallback()) {
-        Enqueue(element, std::make_unique<DisconnectedReaction>(definition));
+        Enqueue(element, std::make_unique<CallbackReaction>(definition,
+                                                            CustomElementReaction::kDisconnectedKind));
       }
       return;
   }

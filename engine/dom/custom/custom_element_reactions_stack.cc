@@ -33,12 +33,12 @@ void QueueOnCurrentInstance(std::function<void()> task) {
 // More reactions than this waiting for one element is a runaway enqueue, not a page's work.
 constexpr size_t kMaxReactionsPerElement = size_t{1} << 24;
 
-void ElementReactionQueue::Add(std::unique_ptr<CustomElementReaction> reaction) {
+void ElementCallbackList::Add(std::unique_ptr<CustomElementReaction> reaction) {
   KILN_CHECK(reactions_.size() < kMaxReactionsPerElement, "too many custom element reactions");
   reactions_.push_back(std::move(reaction));
 }
 
-void ElementReactionQueue::InvokeReactions(Element* element) {
+void ElementCallbackList::InvokeAll(Element* element) {
   being_invoked_ = true;
   while (index_ < reactions_.size()) {
     std::unique_ptr<CustomElementReaction> reaction = std::move(reactions_[index_]);
@@ -80,9 +80,9 @@ void CustomElementReactionsStack::Enqueue(std::unique_ptr<ElementQueue>& slot, E
   ElementReactionQueueFor(element).Add(std::move(reaction));
 }
 
-ElementReactionQueue& CustomElementReactionsStack::ElementReactionQueueFor(Element* element) {
-  std::shared_ptr<ElementReactionQueue>& queue = reactions_[element];
-  if (!queue) queue = std::make_shared<ElementReactionQueue>();
+ElementCallbackList& CustomElementReactionsStack::ElementReactionQueueFor(Element* element) {
+  std::shared_ptr<ElementCallbackList>& queue = reactions_[element];
+  if (!queue) queue = std::make_shared<ElementCallbackList>();
   return *queue;
 }
 
@@ -91,10 +91,10 @@ ElementQueue& CustomElementReactionsStack::MicrotaskElementQueue() {
   return *backup_;
 }
 
-ElementReactionQueue& CustomElementReactionsStack::EnqueueElementForReactions(Element* element,
+ElementCallbackList& CustomElementReactionsStack::EnqueueElementForReactions(Element* element,
                                                                              int32_t depth) {
   CheckThread();
-  ElementReactionQueue& queue = ElementReactionQueueFor(element);
+  ElementCallbackList& queue = ElementReactionQueueFor(element);
   if (queue.being_invoked()) return queue;
   if (depth != 0) {
     KILN_CHECK(depth <= static_cast<int32_t>(frames_.size()),
@@ -106,20 +106,27 @@ ElementReactionQueue& CustomElementReactionsStack::EnqueueElementForReactions(El
     frame->Append(element);
     return queue;
   }
-  ElementQueue& backup = MicrotaskElementQueue();
-  bool processing = backup.size() != 0;
-  queue.set_enqueued_depth(ElementReactionQueue::kOnMicrotaskQueue);
-  backup.Append(element);
-  if (!processing) queue_microtask_([this] { InvokeBackupQueue(); });
+  queue.set_enqueued_depth(ElementCallbackList::kOnMicrotaskQueue);
+  MicrotaskElementQueue().Append(element);
   return queue;
+}
+
+void CustomElementReactionsStack::ScheduleDrain() {
+  // A running drain takes the elements appended meanwhile itself.
+  if (drain_queued_ || draining_) return;
+  drain_queued_ = true;
+  queue_microtask_([this] { InvokeBackupQueue(); });
 }
 
 void CustomElementReactionsStack::EnqueueReaction(
     Element* element, int32_t depth, std::unique_ptr<CustomElementReaction> reaction) {
   // The element is on its queue before the reaction joins: a microtask run at once (no script
   // instance) finds an empty queue, runs nothing and is queued again by the next enqueue.
-  ElementReactionQueue& queue = EnqueueElementForReactions(element, depth);
+  ElementCallbackList& queue = EnqueueElementForReactions(element, depth);
   queue.Add(std::move(reaction));
+  // The drain is scheduled only once the reaction is on its list: a queuer that runs the drain at
+  // once (no script instance) then runs it, and never drops the list while it is being filled.
+  if (depth == 0 && !queue.being_invoked()) ScheduleDrain();
 }
 
 void CustomElementReactionsStack::EnqueueOnBackupElementQueue(
@@ -134,9 +141,9 @@ void CustomElementReactionsStack::PopElementQueue(ElementQueue& queue) {
     if (found == reactions_.end() || !found->second) continue;
     // Hold the queue while it runs: a nested scope (a reaction changing its own element) runs and
     // removes the entry before this run is over.
-    std::shared_ptr<ElementReactionQueue> running = found->second;
-    ElementReactionQueue* ran = running.get();
-    ran->InvokeReactions(element);
+    std::shared_ptr<ElementCallbackList> running = found->second;
+    ElementCallbackList* ran = running.get();
+    ran->InvokeAll(element);
     KILN_CHECK(ran->IsEmpty(), "reaction queue not empty after it ran");
     // A nested scope may have run and removed the entry already, and an enqueue after that may
     // have made a new queue for the element: only the queue that ran goes.
@@ -151,9 +158,12 @@ void CustomElementReactionsStack::ClearReactionQueue(Element* element) {
 }
 
 void CustomElementReactionsStack::InvokeBackupQueue() {
+  drain_queued_ = false;
   if (!backup_) return;
+  draining_ = true;
   PopElementQueue(*backup_);
   backup_->Clear();
+  draining_ = false;
 }
 
 std::unique_ptr<ElementQueue>& CustomElementReactionsStack::TopFrame() {

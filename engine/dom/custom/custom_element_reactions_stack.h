@@ -52,7 +52,7 @@ class CustomElementReaction {
 };
 
 // The reactions waiting for one element, run in the order they were enqueued.
-class ElementReactionQueue {
+class ElementCallbackList {
  public:
   // Not on any element queue yet.
   static constexpr int32_t kNeverEnqueued = -1;
@@ -62,7 +62,7 @@ class ElementReactionQueue {
   void Add(std::unique_ptr<CustomElementReaction> reaction);
   // Runs each reaction in order (each leaves its slot before it runs, so a reaction added while
   // they run also runs), then empties the queue.
-  void InvokeReactions(Element* element);
+  void InvokeAll(Element* element);
   bool IsEmpty() const { return reactions_.empty(); }
   void Clear() {
     reactions_.clear();
@@ -82,7 +82,7 @@ class ElementReactionQueue {
 };
 
 // The same queue under the name the stack's other users know it by.
-using CustomElementReactionQueue = ElementReactionQueue;
+using CustomElementReactionQueue = ElementCallbackList;
 
 class ElementQueue {
  public:
@@ -118,24 +118,31 @@ class CustomElementReactionsStack {
   void Enqueue(std::unique_ptr<ElementQueue>& slot, Element* element,
                std::unique_ptr<CustomElementReaction> reaction);
   // The element's reaction queue, made empty (never enqueued) on first request.
-  ElementReactionQueue& ElementReactionQueueFor(Element* element);
+  ElementCallbackList& ElementReactionQueueFor(Element* element);
   // Puts the element on the appropriate element queue and answers its reaction queue. `depth` is
   // the reactions depth of the enqueueing scope (its frame's place on the stack, counted from 1),
   // 0 with no scope open. Nothing is put anywhere while the element's reactions run (the new
   // reaction joins that run); with a scope, the element goes on its frame's queue unless it was
-  // put there at this depth already; otherwise on the backup queue, whose one microtask is queued
-  // when it was empty.
-  ElementReactionQueue& EnqueueElementForReactions(Element* element, int32_t depth);
-  // EnqueueElementForReactions, then `reaction` joins the element's reactions.
+  // put there at this depth already; otherwise on the backup queue (the caller adds the reaction,
+  // then schedules the drain).
+  ElementCallbackList& EnqueueElementForReactions(Element* element, int32_t depth);
+  // EnqueueElementForReactions, then `reaction` joins the element's reactions; an element put on
+  // the backup queue has its drain scheduled after that.
   void EnqueueReaction(Element* element, int32_t depth,
                        std::unique_ptr<CustomElementReaction> reaction);
+  // Queues the backup queue's drain microtask unless one is queued already.
+  void ScheduleDrain();
+  // The drain: every element's reactions on the backup queue, then the queue is emptied.
+  void InvokeBackupQueue();
+  bool drain_queued() const { return drain_queued_; }
+  // While the drain runs.
+  bool draining() const { return draining_; }
   // With no scope open: the backup queue, run by one microtask queued when it was empty.
   void EnqueueOnBackupElementQueue(Element* element,
                                    std::unique_ptr<CustomElementReaction> reaction);
   // Runs the reactions of every element in `queue`, elements appended meanwhile included. The
   // queue itself is left as it is.
   void PopElementQueue(ElementQueue& queue);
-  void InvokeBackupQueue();
 
   // Frames of open scopes; a frame is null until its scope enqueues. Answers the new frame's
   // reactions depth.
@@ -158,7 +165,7 @@ class CustomElementReactionsStack {
 
  private:
   using ElementReactionQueueMap =
-      std::unordered_map<Element*, std::shared_ptr<ElementReactionQueue>>;
+      std::unordered_map<Element*, std::shared_ptr<ElementCallbackList>>;
   using ElementQueueStack = std::vector<std::unique_ptr<ElementQueue>>;
 
   void CheckThread() const;
@@ -167,6 +174,8 @@ class CustomElementReactionsStack {
   ElementReactionQueueMap reactions_;
   ElementQueueStack frames_;
   std::unique_ptr<ElementQueue> backup_;
+  bool drain_queued_ = false;
+  bool draining_ = false;
   // The thread the stack belongs to.
   std::thread::id owner_thread_ = std::this_thread::get_id();
 };

@@ -242,5 +242,47 @@ TEST(CustomElementNameTest, ValidityTable) {
   EXPECT_FALSE(IsValidCustomElementName(MakeRefString16(lone, 3)));
 }
 
+// Without a script instance the drain runs at once, inside the enqueue: the reaction is on its
+// element's list before that, so it runs then, and the list it joined stays alive.
+TEST_F(CustomElementReactionsStackTest, ADrainThatRunsAtOnceRunsTheReactionJustEnqueued) {
+  std::vector<std::string> log;
+  int drains = 0;
+  CustomElementReactionsStack stack([&drains](std::function<void()> task) {
+    ++drains;
+    task();
+  });
+  Element* a = NewElement("div");
+  Element* b = NewElement("div");
+  stack.EnqueueReaction(a, 0, std::make_unique<Recorder>(&log, "a", [&] {
+    // Enqueued while the drain runs: the running drain takes it, no second drain is queued.
+    stack.EnqueueReaction(b, 0, std::make_unique<Recorder>(&log, "b", nullptr));
+  }));
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(drains, 1);
+  EXPECT_FALSE(stack.HasReactionQueue(a));
+  EXPECT_FALSE(stack.HasReactionQueue(b));
+  EXPECT_EQ(stack.backup_queue_size(), 0u);
+  EXPECT_FALSE(stack.drain_queued());
+
+  stack.EnqueueReaction(a, 0, std::make_unique<Recorder>(&log, "again", nullptr));
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "again"}));
+  EXPECT_EQ(drains, 2);
+}
+
+// One drain is queued however many elements join the backup queue before it runs.
+TEST_F(CustomElementReactionsStackTest, OneDrainIsQueuedUntilItRuns) {
+  Element* a = NewElement("div");
+  Element* b = NewElement("div");
+  stack_.EnqueueReaction(a, 0, Log("a"));
+  stack_.EnqueueReaction(b, 0, Log("b"));
+  EXPECT_EQ(microtasks_.size(), 1u);
+  EXPECT_TRUE(stack_.drain_queued());
+  RunMicrotasks();
+  EXPECT_EQ(log_, (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(stack_.drain_queued());
+  stack_.EnqueueReaction(a, 0, Log("later"));
+  EXPECT_EQ(microtasks_.size(), 1u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -73,13 +73,13 @@ void SetWaitingForUpgrade(Element* element) {
   }
 }
 
-class LegacyResolutionStep final : public LegacyCustomElementMicrotaskStep {
+class DeferredUpgradeTask final : public ElementTaskStep {
  public:
-  LegacyResolutionStep(std::weak_ptr<LegacyCustomElementRegistrationContext> context,
-                       Element* element, LegacyCustomElementDescriptor descriptor)
+  DeferredUpgradeTask(std::weak_ptr<LegacyCustomElementRegistrationContext> context,
+                       Element* element, LegacyCustomElementKey descriptor)
       : context_(std::move(context)), element_(element), descriptor_(std::move(descriptor)) {}
   bool Run() override {
-    if (auto context = context_.lock()) context->Resolve(element_, descriptor_);
+    if (auto context = context_.lock()) context->TryToUpgrade(element_, descriptor_);
     return true;
   }
   void Trace(GcTracer* tracer) const override { tracer->TraceMember(element_); }
@@ -87,7 +87,7 @@ class LegacyResolutionStep final : public LegacyCustomElementMicrotaskStep {
  private:
   std::weak_ptr<LegacyCustomElementRegistrationContext> context_;
   Element* element_;
-  LegacyCustomElementDescriptor descriptor_;
+  LegacyCustomElementKey descriptor_;
 };
 
 class CreatedCallbackInvocation final : public LegacyCustomElementCallbackInvocation {
@@ -229,15 +229,15 @@ uint32_t LegacyPairHash(uint32_t a, uint32_t b) {
   return static_cast<uint32_t>(mixed >> 32);
 }
 
-uint32_t LegacyDescriptorHash(const LegacyCustomElementDescriptor& descriptor) {
+uint32_t LegacyDescriptorHash(const LegacyCustomElementKey& descriptor) {
   return LegacyDescriptorKeyTraits::Hash(LegacyDescriptorKey::Of(descriptor));
 }
 
-LegacyDescriptorKey LegacyDescriptorKey::Of(const LegacyCustomElementDescriptor& descriptor) {
+LegacyDescriptorKey LegacyDescriptorKey::Of(const LegacyCustomElementKey& descriptor) {
   return {WordOf(descriptor.type), WordOf(descriptor.namespace_uri), WordOf(descriptor.local_name)};
 }
 
-LegacyCustomElementDescriptor LegacyDescriptorKey::ToDescriptor() const {
+LegacyCustomElementKey LegacyDescriptorKey::ToDescriptor() const {
   return {InternedOfWord(type), InternedOfWord(namespace_uri), InternedOfWord(local_name)};
 }
 
@@ -301,7 +301,7 @@ void ScheduleLegacyCustomElementCallback(LegacyCustomElementDefinition* definiti
 
 void DefineLegacyCustomElement(Element* element, LegacyCustomElementDefinition* definition) {
   if (GetLegacyCustomElementState(element) != LegacyCustomElementState::kWaitingForUpgrade) return;
-  const LegacyCustomElementDescriptor& descriptor = definition->descriptor();
+  const LegacyCustomElementKey& descriptor = definition->descriptor();
   // Counted on the page of the element's frame only (nothing without one).
   element->document()->CountFeatureOnPage(descriptor.type == descriptor.local_name
                                               ? kLegacyDefinedCustomTagFeature
@@ -372,7 +372,7 @@ LegacyCustomElementDefinition* LegacyCustomElementRegistrationContext::Register(
     return nullptr;
   }
   auto made = std::make_unique<LegacyCustomElementDefinition>(
-      LegacyCustomElementDescriptor{lower, tag->namespace_uri(), tag->local_name()},
+      LegacyCustomElementKey{lower, tag->namespace_uri(), tag->local_name()},
       std::move(callbacks));
   LegacyCustomElementDefinition* definition = made.get();
   if (!builder->CreateConstructor(document, definition, errors)) return nullptr;
@@ -446,19 +446,19 @@ void LegacyCustomElementRegistrationContext::ResolveNowOrLater(
                             local_name.string(), kLegacyEmbedderNames | kLegacyHyphenatedNames)
                             ? local_name
                             : type_extension;
-  LegacyCustomElementDescriptor descriptor{type, element->namespaceURI(), local_name};
+  LegacyCustomElementKey descriptor{type, element->namespaceURI(), local_name};
   if (LegacyElementQueueStart() != 0) {
-    Resolve(element, descriptor);
+    TryToUpgrade(element, descriptor);
     return;
   }
   QueueLegacyMicrotaskStep(
       element->document(),
-      std::make_unique<LegacyResolutionStep>(element->document()->legacy_registration_context(),
+      std::make_unique<DeferredUpgradeTask>(element->document()->legacy_registration_context(),
                                              element, std::move(descriptor)));
 }
 
-void LegacyCustomElementRegistrationContext::Resolve(
-    Element* element, const LegacyCustomElementDescriptor& descriptor) {
+void LegacyCustomElementRegistrationContext::TryToUpgrade(
+    Element* element, const LegacyCustomElementKey& descriptor) {
   LegacyDescriptorKey key = LegacyDescriptorKey::Of(descriptor);
   if (auto* bucket = definitions_.Find(key); bucket != nullptr && bucket->value != nullptr) {
     DefineLegacyCustomElement(element, bucket->value);
@@ -472,7 +472,7 @@ void LegacyCustomElementRegistrationContext::Resolve(
 }
 
 std::vector<Element*> LegacyCustomElementRegistrationContext::TakeCandidates(
-    const LegacyCustomElementDescriptor& descriptor) {
+    const LegacyCustomElementKey& descriptor) {
   auto* bucket = candidates_.Find(LegacyDescriptorKey::Of(descriptor));
   if (bucket == nullptr) return {};
   std::vector<Element*> taken = std::move(candidate_lists_[bucket->value]);
@@ -492,7 +492,7 @@ void LegacyCustomElementRegistrationContext::Trace(GcTracer* tracer) const {
 }
 
 void LegacyCustomElementMicrotaskQueue::Append(
-    std::unique_ptr<LegacyCustomElementMicrotaskStep> step) {
+    std::unique_ptr<ElementTaskStep> step) {
   steps_.push_back(std::move(step));
 }
 
@@ -539,7 +539,7 @@ void LegacyCustomElementMicrotaskQueue::RunAll() {
 template <typename Keep>
 void LegacyCustomElementMicrotaskQueue::KeepUnfinished(size_t from, Keep keep) {
   // The unfinished steps, in order, then the ones appended while they ran.
-  std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> rest;
+  std::vector<std::unique_ptr<ElementTaskStep>> rest;
   for (size_t i = from; i < running_.size(); ++i) {
     if (keep(running_[i])) rest.push_back(std::move(running_[i]));
   }
@@ -555,7 +555,7 @@ LegacyCustomElementMicrotaskRunQueue::LegacyCustomElementMicrotaskRunQueue(
 
 void LegacyCustomElementMicrotaskRunQueue::Enqueue(
     LegacyCustomElementMicrotaskQueue* loader_queue,
-    std::unique_ptr<LegacyCustomElementMicrotaskStep> step, bool synchronous) {
+    std::unique_ptr<ElementTaskStep> step, bool synchronous) {
   if (synchronous && loader_queue != nullptr) {
     loader_queue->Append(std::move(step));
   } else if (synchronous) {
@@ -583,7 +583,7 @@ void LegacyCustomElementMicrotaskRunQueue::Dispatch() {
 }
 
 void QueueLegacyMicrotaskStep(Document* document,
-                              std::unique_ptr<LegacyCustomElementMicrotaskStep> step) {
+                              std::unique_ptr<ElementTaskStep> step) {
   Document* master = document->imports_master() != nullptr ? document->imports_master() : document;
   std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> run_queue =
       master->legacy_microtask_run_queue();

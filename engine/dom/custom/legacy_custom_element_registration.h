@@ -63,18 +63,18 @@ void RegisterHostCustomElementName(const RefString& name);
 enum class LegacyCustomElementState : uint32_t { kNone = 0, kWaitingForUpgrade = 1, kUpgraded = 2 };
 LegacyCustomElementState GetLegacyCustomElementState(const Element* element);
 
-struct LegacyCustomElementDescriptor {
+struct LegacyCustomElementKey {
   InternedString type;
   InternedString namespace_uri;
   InternedString local_name;
-  friend bool operator==(const LegacyCustomElementDescriptor& a,
-                         const LegacyCustomElementDescriptor& b) {
+  friend bool operator==(const LegacyCustomElementKey& a,
+                         const LegacyCustomElementKey& b) {
     return a.type == b.type && a.namespace_uri == b.namespace_uri && a.local_name == b.local_name;
   }
 };
 
 uint32_t LegacyPairHash(uint32_t a, uint32_t b);
-uint32_t LegacyDescriptorHash(const LegacyCustomElementDescriptor& descriptor);
+uint32_t LegacyDescriptorHash(const LegacyCustomElementKey& descriptor);
 
 // Descriptor keys of the open hash tables: the three string records, each holding a reference
 // while stored. A type word of all ones marks a deleted bucket.
@@ -82,8 +82,8 @@ struct LegacyDescriptorKey {
   uintptr_t type = 0;
   uintptr_t namespace_uri = 0;
   uintptr_t local_name = 0;
-  static LegacyDescriptorKey Of(const LegacyCustomElementDescriptor& descriptor);
-  LegacyCustomElementDescriptor ToDescriptor() const;
+  static LegacyDescriptorKey Of(const LegacyCustomElementKey& descriptor);
+  LegacyCustomElementKey ToDescriptor() const;
   friend constexpr bool operator==(const LegacyDescriptorKey& a, const LegacyDescriptorKey& b) {
     return a.type == b.type && a.namespace_uri == b.namespace_uri && a.local_name == b.local_name;
   }
@@ -121,14 +121,14 @@ class LegacyCustomElementLifecycleCallbacks {
 
 class LegacyCustomElementDefinition {
  public:
-  LegacyCustomElementDefinition(LegacyCustomElementDescriptor descriptor,
+  LegacyCustomElementDefinition(LegacyCustomElementKey descriptor,
                                 std::shared_ptr<LegacyCustomElementLifecycleCallbacks> callbacks)
       : descriptor_(std::move(descriptor)), callbacks_(std::move(callbacks)) {}
-  const LegacyCustomElementDescriptor& descriptor() const { return descriptor_; }
+  const LegacyCustomElementKey& descriptor() const { return descriptor_; }
   LegacyCustomElementLifecycleCallbacks* callbacks() const { return callbacks_.get(); }
 
  private:
-  LegacyCustomElementDescriptor descriptor_;
+  LegacyCustomElementKey descriptor_;
   std::shared_ptr<LegacyCustomElementLifecycleCallbacks> callbacks_;
 };
 
@@ -197,10 +197,10 @@ class LegacyCustomElementRegistrationContext {
   // legacy local name, else by its is attribute.
   void JoinExistingElement(Element* element);
   void ResolveNowOrLater(Element* element, const InternedString& type_extension);
-  void Resolve(Element* element, const LegacyCustomElementDescriptor& descriptor);
+  void TryToUpgrade(Element* element, const LegacyCustomElementKey& descriptor);
 
   // The candidates of `descriptor` in the order they were recorded, taken out of the map.
-  std::vector<Element*> TakeCandidates(const LegacyCustomElementDescriptor& descriptor);
+  std::vector<Element*> TakeCandidates(const LegacyCustomElementKey& descriptor);
   size_t candidate_count() const { return candidate_descriptors_.size(); }
 
   const LegacyCustomElementRegistry& definitions() const { return definitions_; }
@@ -221,14 +221,14 @@ class LegacyCustomElementRegistrationContext {
   // Upgrade candidates: by descriptor in recorded order, and each element's descriptor.
   LegacyDescriptorTable<uint32_t> candidates_;  // index into candidate_lists_
   std::vector<std::vector<Element*>> candidate_lists_;
-  std::unordered_map<Element*, LegacyCustomElementDescriptor> candidate_descriptors_;
+  std::unordered_map<Element*, LegacyCustomElementKey> candidate_descriptors_;
 };
 
 // A deferred step of the legacy mechanism; Run answers whether it is done (false keeps it and the
 // steps after it for a later dispatch).
-class LegacyCustomElementMicrotaskStep {
+class ElementTaskStep {
  public:
-  virtual ~LegacyCustomElementMicrotaskStep() = default;
+  virtual ~ElementTaskStep() = default;
   virtual bool Run() = 0;
   // Keeps what the step will touch alive until it runs.
   virtual void Trace(GcTracer* tracer) const {}
@@ -236,7 +236,7 @@ class LegacyCustomElementMicrotaskStep {
 
 class LegacyCustomElementMicrotaskQueue {
  public:
-  void Append(std::unique_ptr<LegacyCustomElementMicrotaskStep> step);
+  void Append(std::unique_ptr<ElementTaskStep> step);
   // Runs the steps in order until one is not done, and drops the done ones before it. Re-entry
   // traps; steps appended meanwhile wait for the next run.
   void RunInOrder();
@@ -254,8 +254,8 @@ class LegacyCustomElementMicrotaskQueue {
   template <typename Keep>
   void KeepUnfinished(size_t from, Keep keep);
 
-  std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> steps_;
-  std::vector<std::unique_ptr<LegacyCustomElementMicrotaskStep>> running_;
+  std::vector<std::unique_ptr<ElementTaskStep>> steps_;
+  std::vector<std::unique_ptr<ElementTaskStep>> running_;
   bool in_dispatch_ = false;
 };
 
@@ -268,7 +268,7 @@ class LegacyCustomElementMicrotaskRunQueue
 
   // A synchronous step of an import goes to its loader's queue.
   void Enqueue(LegacyCustomElementMicrotaskQueue* loader_queue,
-               std::unique_ptr<LegacyCustomElementMicrotaskStep> step, bool synchronous);
+               std::unique_ptr<ElementTaskStep> step, bool synchronous);
   void ScheduleDispatch();
   // The microtask: the synchronous steps in order, then (once they are all done) every
   // asynchronous step.
@@ -289,7 +289,7 @@ class LegacyCustomElementMicrotaskRunQueue
 // Queues a synchronous step on the run queue of the document's master document (made when
 // absent).
 void QueueLegacyMicrotaskStep(Document* document,
-                              std::unique_ptr<LegacyCustomElementMicrotaskStep> step);
+                              std::unique_ptr<ElementTaskStep> step);
 
 }  // namespace engine
 

@@ -351,7 +351,7 @@ TEST_F(LegacyRegistrationTest, PendingResolutionsAndCandidatesKeepTheirElementsA
 }
 
 // Records its label; a step that is not done keeps itself and the steps after it.
-class LabelStep final : public LegacyCustomElementMicrotaskStep {
+class LabelStep final : public ElementTaskStep {
  public:
   LabelStep(std::vector<std::string>* log, std::string label, bool* done)
       : log_(log), label_(std::move(label)), done_(done) {}
@@ -458,7 +458,7 @@ TEST_F(LegacyRegistrationTest, DescriptorTablesFindEveryKeyTheyHold) {
   EXPECT_EQ(LegacyPairHash(0, 1), 0xf68623c7u);
   LegacyDescriptorTable<int> table;
   InternedString html = GetDomNames().html_namespace;
-  std::vector<LegacyCustomElementDescriptor> keys;
+  std::vector<LegacyCustomElementKey> keys;
   for (int i = 0; i < 40; ++i) {
     InternedString type(("x-" + std::to_string(i)).c_str());
     keys.push_back({type, html, i % 2 == 0 ? type : InternedString("div")});

@@ -1,5 +1,10 @@
 #include "engine/dom/parser/source_listing_parser.h"
 
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "runtime_base/markup/html_names.h"
 #include "runtime_base/markup/markup_text.h"
 #include "runtime_base/strings/string_storage.h"
 
@@ -74,17 +79,59 @@ void SourceListingParser::RunTokenizer() {
   }
 }
 
+namespace {
+
+using runtime_base::HtmlTag;
+
+// The known tag whose name is exactly `characters` (tag names arrive lower-cased), else
+// kUnknownTag. The table holds the known names' texts, so a listing full of made-up tags interns
+// none of them.
+HtmlTag LookupKnownTagName(std::u16string_view characters) {
+  static const auto* const known = [] {
+    auto* table = new std::unordered_map<std::u16string, HtmlTag>();
+    for (uint16_t i = 1; i < static_cast<uint16_t>(HtmlTag::kTagCount); ++i) {
+      const auto tag = static_cast<HtmlTag>(i);
+      runtime_base::MarkupName name = runtime_base::HtmlTagName(tag);
+      std::u16string text = name->Is8Bit()
+                                ? std::u16string(name->Characters8(),
+                                                 name->Characters8() + name->length)
+                                : std::u16string(name->Characters16(), name->length);
+      table->emplace(std::move(text), tag);
+    }
+    return table;
+  }();
+  auto found = known->find(std::u16string(characters));
+  return found == known->end() ? HtmlTag::kUnknownTag : found->second;
+}
+
+}  // namespace
+
 void SourceListingParser::UpdateStateForTag(std::u16string_view name) {
-  if (name == u"title" || name == u"textarea") {
-    tokenizer_->set_state(MarkupTokenizerState::kRcdata);
-  } else if (name == u"plaintext") {
-    tokenizer_->set_state(MarkupTokenizerState::kPlaintext);
-  } else if (name == u"script") {
-    tokenizer_->set_state(MarkupTokenizerState::kScriptData);
-  } else if (name == u"style" || name == u"iframe" || name == u"xmp" || name == u"noframes" ||
-             (name == u"noembed" && options_.plugins_enabled) ||
-             (name == u"noscript" && options_.scripting_enabled)) {
-    tokenizer_->set_state(MarkupTokenizerState::kRawtext);
+  switch (LookupKnownTagName(name)) {
+    case HtmlTag::kTitle:
+    case HtmlTag::kTextarea:
+      tokenizer_->set_state(MarkupTokenizerState::kRcdata);
+      return;
+    case HtmlTag::kPlaintext:
+      tokenizer_->set_state(MarkupTokenizerState::kPlaintext);
+      return;
+    case HtmlTag::kScript:
+      tokenizer_->set_state(MarkupTokenizerState::kScriptData);
+      return;
+    case HtmlTag::kStyle:
+    case HtmlTag::kIframe:
+    case HtmlTag::kXmp:
+    case HtmlTag::kNoframes:
+      tokenizer_->set_state(MarkupTokenizerState::kRawtext);
+      return;
+    case HtmlTag::kNoembed:
+      if (options_.plugins_enabled) tokenizer_->set_state(MarkupTokenizerState::kRawtext);
+      return;
+    case HtmlTag::kNoscript:
+      if (options_.scripting_enabled) tokenizer_->set_state(MarkupTokenizerState::kRawtext);
+      return;
+    default:
+      return;
   }
 }
 

@@ -62,6 +62,40 @@ TEST(SourceListingParserTest, TokensCarryTheirSourceAndTheMimeTypeChoosesTheStat
   }
 }
 
+// The name of a start tag picks the tokenizer's state for what follows: a tag inside text-only
+// content is text, and only exact known names count.
+TEST(SourceListingParserTest, AStartTagsNameChoosesTheStateOfWhatFollows) {
+  struct Case {
+    const char* tag;
+    bool scripting;
+    bool plugins;
+    bool inner_tag_is_text;
+  } cases[] = {
+      {"title", false, false, true},    {"textarea", false, false, true},
+      {"style", false, false, true},    {"xmp", false, false, true},
+      {"iframe", false, false, true},   {"noframes", false, false, true},
+      {"script", false, false, true},   {"plaintext", false, false, true},
+      {"noscript", false, false, false}, {"noscript", true, false, true},
+      {"noembed", false, false, false}, {"noembed", false, true, true},
+      {"div", true, true, false},       {"titles", false, false, false},
+      {"scrip", false, false, false},   {"made-up", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    ListingSink sink;
+    runtime_base::MarkupParserOptions options;
+    options.scripting_enabled = c.scripting;
+    options.plugins_enabled = c.plugins;
+    SourceListingParser parser(&sink, "text/html", options);
+    const std::string page = std::string("<") + c.tag + "><b>x";
+    parser.Append(base::ConvertUtf8ToWide(page));
+    parser.Finish();
+    bool inner_is_tag = false;
+    for (const std::string& entry : sink.entries) inner_is_tag |= entry == "2:<b>";
+    EXPECT_EQ(!inner_is_tag, c.inner_tag_is_text) << sink.Joined();
+  }
+}
+
 TEST(SourceListingParserTest, ADetachedParserNeitherPumpsNorReportsTheEnd) {
   ListingSink sink;
   SourceListingParser parser(&sink, "text/html", {});

@@ -196,7 +196,7 @@ void LinkElement::OnAttributeChanged(const AttributeChange& change) {
   const RefString& value = change.new_value;
   if (name == names.rel_attr) {
     rel_ = ParseLinkRelTokens(value);
-    rel_list_->DidUpdateValue(value);
+    rel_list_->UpdateTokens(value);
     ProcessResource();
   } else if (name == names.href_attr) {
     ReportToWorldActivityLog("link", change);

@@ -9,6 +9,7 @@
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/support/context_features.h"
 #include "engine/bindings/callbacks/event_listener.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
@@ -16,9 +17,11 @@
 #include "engine/dom/names/icon_url.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/elements/link_import_resource.h"
+#include "engine/html/elements/link_relation_list.h"
 #include "engine/html/elements/link_rel_tokens.h"
 #include "engine/html/elements/link_resource.h"
 
@@ -354,6 +357,83 @@ TEST_F(LinkElementTest, AnImportLinkWithoutAFrameDoesNothing) {
   resource->ClearChildAndOwner();
   EXPECT_FALSE(resource->IsSync());
   EXPECT_FALSE(resource->HasLoaded());
+}
+
+// The gated link type follows its feature for the link's document, and an imported document
+// asks its master's context; the fixed types need no feature.
+TEST_F(LinkElementTest, RelListSupportsItsLinkTypesAndTheGatedOneByTheDocumentsFeature) {
+  static TrialContext granted;
+  static const Document* granted_to = nullptr;
+  granted.EnableTrial(InternedString(TrialNameOf(ContextFeature::kRenderBlockingLinks)).string());
+  granted_to = document();
+  ContextFeatureHooks hooks;
+  hooks.trial_context_of = [](const ExecutionContext* owner) -> TrialContext* {
+    return owner == static_cast<const ExecutionContext*>(granted_to) ? &granted : nullptr;
+  };
+  SetContextFeatureHooks(&hooks);
+
+  auto link_in = [](Document* document) {
+    return ToLinkElement(
+        document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("link")).get()));
+  };
+  GcRootHandle<Document> imported(
+      HtmlDocument::Create(DocumentInit::Create("https://app.test/i.html", nullptr)));
+  imported->set_imports_master(document());
+  GcRootHandle<Document> elsewhere(
+      HtmlDocument::Create(DocumentInit::Create("https://app.test/o.html", nullptr)));
+  GcRootHandle<LinkElement> master_link(NewLink(nullptr));
+  GcRootHandle<LinkElement> imported_link(link_in(imported.Get()));
+  GcRootHandle<LinkElement> other_link(link_in(elsewhere.Get()));
+
+  struct Case {
+    const char* token;
+    bool runtime_flag;
+    bool master, imported, other;
+  } cases[] = {
+      {"stylesheet", false, true, true, true},
+      {"StyleSheet", false, true, true, true},
+      {"dns-prefetch", false, true, true, true},
+      {"modulepreload", false, true, true, true},
+      {"stylesheets", false, false, false, false},
+      {"", false, false, false, false},
+      {"expect", false, true, true, false},
+      {"expect", true, true, true, true},
+      // The gated type is matched exactly.
+      {"EXPECT", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.token) + (c.runtime_flag ? " (flag on)" : ""));
+    SetRuntimeFeatureFlag(ContextFeature::kRenderBlockingLinks, c.runtime_flag);
+    EXPECT_EQ(master_link->RelList()->IsSupportedToken(Str(c.token)), c.master);
+    EXPECT_EQ(imported_link->RelList()->IsSupportedToken(Str(c.token)), c.imported);
+    EXPECT_EQ(other_link->RelList()->IsSupportedToken(Str(c.token)), c.other);
+  }
+  SetRuntimeFeatureFlag(ContextFeature::kRenderBlockingLinks, false);
+  SetContextFeatureHooks(nullptr);
+  EXPECT_FALSE(SupportedLinkRelationTokens().Contains(InternedString("expect").record()));
+  EXPECT_EQ(SupportedLinkRelationTokens().size(), 13u);
+}
+
+// The list reads its rel attribute before its tokens: an emptied or removed rel has none, and a
+// written value comes back split by the attribute change.
+TEST_F(LinkElementTest, RelListFollowsItsAttribute) {
+  LinkElement* link = NewLink("a b");
+  LinkRelationList* list = link->RelList();
+  EXPECT_EQ(list->Length(), 2u);
+  EXPECT_TRUE(list->Contains(InternedString("b")));
+  EXPECT_EQ(Utf8(list->Item(1)), "b");
+  EXPECT_TRUE(list->Item(2).IsNull());
+  SetAttr(link, "rel", "");
+  EXPECT_EQ(list->Length(), 0u);
+  EXPECT_TRUE(list->Item(0).IsNull());
+  EXPECT_FALSE(list->Contains(InternedString("a")));
+  list->SetValue(Str("icon next"));
+  EXPECT_EQ(Utf8(link->GetAttributeByQualifiedName(AttributeName("rel"))), "icon next");
+  EXPECT_EQ(list->Length(), 2u);
+  EXPECT_EQ(Utf8(list->Value()), "icon next");
+  link->RemoveAttributeByQualifiedName(AttributeName("rel"));
+  EXPECT_EQ(list->Length(), 0u);
+  EXPECT_FALSE(list->Contains(InternedString("icon")));
 }
 
 TEST(LinkRelTokensTest, KeywordsSetTheirBitsIgnoringCaseAndUnknownTokens) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/css/style_engine_state.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
@@ -41,8 +42,8 @@ class FrameImportFetcher final : public MarkupImportFetcher {
                                   bool ok =
                                       fetched && type != runtime_base::FetchResponseType::kOpaque;
                                   // A loader may leave the resource while an earlier one is told.
-                                  std::vector<MarkupImportLoader*> loaders = resource->clients();
-                                  for (MarkupImportLoader* loader : loaders) {
+                                  std::vector<ImportFetcher*> loaders = resource->clients();
+                                  for (ImportFetcher* loader : loaders) {
                                     // FIXME: the fetcher reports no HTTP status: a failed fetch
                                     // stands for every refusal.
                                     loader->ResponseReceived(ok, ok ? 200 : 0, false, url);
@@ -62,7 +63,7 @@ class FrameImportFetcher final : public MarkupImportFetcher {
 struct ImportTree {
   GcWeakRootHandle<Document> master;
   std::unique_ptr<FrameImportFetcher> fetcher;
-  std::unique_ptr<MarkupImportsController> controller;
+  std::unique_ptr<ImportTreeRoot> controller;
 };
 
 std::vector<std::unique_ptr<ImportTree>>& ImportTrees() {
@@ -77,7 +78,7 @@ QualifiedName* AsyncName() {
 
 }  // namespace
 
-MarkupImportsController* ImportsControllerOf(Document& master, bool create) {
+ImportTreeRoot* ImportsControllerOf(Document& master, bool create) {
   std::vector<std::unique_ptr<ImportTree>>& trees = ImportTrees();
   // The trees of documents that are gone go first (a new document may have the old address).
   std::erase_if(trees, [](const std::unique_ptr<ImportTree>& tree) {
@@ -92,17 +93,17 @@ MarkupImportsController* ImportsControllerOf(Document& master, bool create) {
   auto tree = std::make_unique<ImportTree>();
   tree->master = GcWeakRootHandle<Document>(&master);
   tree->fetcher = std::make_unique<FrameImportFetcher>(master);
-  tree->controller = std::make_unique<MarkupImportsController>(&master, tree->fetcher.get());
+  tree->controller = std::make_unique<ImportTreeRoot>(&master, tree->fetcher.get());
   trees.push_back(std::move(tree));
   return trees.back()->controller.get();
 }
 
 Element* LinkingElementOfImport(Document* document) {
   if (document == nullptr || document->imports_master() == nullptr) return nullptr;
-  MarkupImportsController* controller =
+  ImportTreeRoot* controller =
       ImportsControllerOf(*document->imports_master(), /*create=*/false);
   if (controller == nullptr) return nullptr;
-  for (const std::unique_ptr<MarkupImportLoader>& loader : controller->loaders()) {
+  for (const std::unique_ptr<ImportFetcher>& loader : controller->loaders()) {
     if (loader->document() != document || loader->children().empty()) continue;
     MarkupImportClient* client = loader->children()[0]->client();
     return client != nullptr ? client->LinkingElement() : nullptr;
@@ -122,15 +123,15 @@ void ImportLinkResource::Process() {
   Document* document = link->document();
   if (document == nullptr) return;
   Document* master = document->imports_master() != nullptr ? document->imports_master() : document;
-  MarkupImportsController* controller = ImportsControllerOf(*master, /*create=*/true);
+  ImportTreeRoot* controller = ImportsControllerOf(*master, /*create=*/true);
   if (controller == nullptr || controller->root() == nullptr) return;
 
   runtime_base::ParsedUrl url = link->Href();
   if (url.is_valid()) {
     // The parent import: the first import of the document holding the link, or the root.
-    MarkupImport* parent = controller->root();
+    ImportTreeNode* parent = controller->root();
     if (document != master) {
-      for (const std::unique_ptr<MarkupImportLoader>& loader : controller->loaders()) {
+      for (const std::unique_ptr<ImportFetcher>& loader : controller->loaders()) {
         if (loader->document() == document && !loader->children().empty()) {
           parent = loader->children()[0];
           break;
@@ -152,8 +153,8 @@ void ImportLinkResource::Trace(GcTracer* tracer) const {
 
 bool ImportLinkResource::HasLoaded() const {
   if (!has_owner_ || child_ == nullptr || child_->loader() == nullptr) return false;
-  MarkupImportLoader* loader = child_->loader();
-  return loader->state() == MarkupImportLoader::State::kLoaded &&
+  ImportFetcher* loader = child_->loader();
+  return loader->state() == ImportFetcher::State::kLoaded &&
          loader->microtask_queue()->IsEmpty() && child_->task_step() == nullptr;
 }
 
@@ -183,6 +184,22 @@ void ImportLinkResource::ClearChildAndOwner() {
   if (child_ != nullptr) child_->ClearClient();
   child_ = nullptr;
   has_owner_ = false;
+}
+
+void ImportLinkResource::NotifyRootStyleEngine() {
+  if (child_ == nullptr || child_->loader() == nullptr || !child_->loader()->IsDone()) return;
+  ImportTreeNode* root = child_->Root();
+  if (!root->IsRoot()) return;
+  Document* document = static_cast<ImportTreeRootNode*>(root)->document();
+  StyleEngineState* style = document != nullptr ? document->style_engine() : nullptr;
+  if (style != nullptr) style->ImportsChanged();
+}
+
+void ImportLinkResource::NotifyOwnerStyleEngine() {
+  if (!has_owner_) return;
+  Document* document = owner()->document();
+  StyleEngineState* style = document != nullptr ? document->style_engine() : nullptr;
+  if (style != nullptr) style->ImportsChanged();
 }
 
 }  // namespace engine

@@ -21,7 +21,7 @@
 namespace engine {
 
 // The import tree of `master`, made when `create` and the document has a frame; else null.
-MarkupImportsController* ImportsControllerOf(Document& master, bool create);
+ImportTreeRoot* ImportsControllerOf(Document& master, bool create);
 // The link element that imported `document` (its loader's first import's), or null for a document
 // that is no import. Upgrade candidates are ordered through it.
 Element* LinkingElementOfImport(Document* document);
@@ -42,20 +42,32 @@ class ImportLinkResource final : public LinkImportResource, public MarkupImportC
 
   // Without the async attribute, while the link is there.
   bool IsSync() const override;
-  void ImportFinished() override { NotifyOwner(); }
+  // The import loaded or failed: the link fires its event and the master's style takes the
+  // imported sheets in.
+  void ImportFinished() override {
+    NotifyOwner();
+    NotifyRootStyleEngine();
+  }
+  // The link left its document: the imports it brought no longer apply there.
+  void OwnerRemoved() override { NotifyOwnerStyleEngine(); }
   void ImportDisposed() override { ClearChildAndOwner(); }
   Element* LinkingElement() const override;
   // Asks a connected link to fire its load or error event.
   void NotifyOwner();
   // Forgets the import and the link (the tree let the import go, or the link is collected).
   void ClearChildAndOwner();
+  // Once the import's loader loaded or failed: the tree root's document's style engine hears
+  // that its imports changed.
+  void NotifyRootStyleEngine();
+  // With the link still there: its document's style engine hears that its imports changed.
+  void NotifyOwnerStyleEngine();
   // Run by the collector when the resource dies: the import stops telling it.
   void PreFinalize() { ClearChildAndOwner(); }
   // Keeps the imported document alive while the link holds the resource.
   void Trace(GcTracer* tracer) const override;
 
  private:
-  MarkupImportChild* child_ = nullptr;
+  ImportTreeChild* child_ = nullptr;
   bool has_owner_ = true;
 };
 

@@ -1,9 +1,8 @@
 #include "engine/html/elements/link_relation_list.h"
 
-#include <string>
-#include <string_view>
-
+#include "engine/bindings/support/context_features.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/html/html_names.h"
 #include "engine/html/elements/link_element.h"
 
@@ -11,18 +10,13 @@ namespace engine {
 namespace {
 
 // The link types this element does something with, or that it passes on to its frame's client.
-constexpr std::string_view kSupportedTokens[] = {
+constexpr const char* kSupportedTokens[] = {
     "alternate",  "dns-prefetch", "icon",    "import",    "manifest", "modulepreload", "next",
     "preconnect", "prefetch",     "preload", "prerender", "search",   "stylesheet",
 };
 
-std::string AsciiLower(const RefString& text) {
-  std::string lowered = Utf8Text(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
+// Supported only while its feature is on for the document.
+constexpr const char kFeatureGatedToken[] = "expect";
 
 QualifiedName* RelName() {
   static QualifiedName* const name = AttributeName("rel");
@@ -31,13 +25,16 @@ QualifiedName* RelName() {
 
 }  // namespace
 
-bool IsSupportedLinkRelationToken(const RefString& token) {
-  std::string lowered = AsciiLower(token);
-  for (std::string_view supported : kSupportedTokens) {
-    if (lowered == supported) return true;
-  }
-  return false;
+const LinkRelationTokenSet& SupportedLinkRelationTokens() {
+  static const LinkRelationTokenSet* const tokens = [] {
+    auto* set = new LinkRelationTokenSet();
+    for (const char* token : kSupportedTokens) set->Add(InternedString(token).record());
+    return set;
+  }();
+  return *tokens;
 }
+
+LinkRelationList::~LinkRelationList() = default;
 
 void LinkRelationList::Trace(GcTracer* tracer) const { tracer->TraceMember(owner_); }
 
@@ -47,10 +44,41 @@ uint32_t LinkRelationList::Length() const {
   return DomTokenList::Length();
 }
 
+RefString LinkRelationList::Item(uint32_t index) const {
+  RefString rel = owner_->GetAttributeByQualifiedName(RelName());
+  if (rel.IsNull() || rel.IsEmpty()) return RefString();
+  return DomTokenList::Item(index);
+}
+
+bool LinkRelationList::Contains(const InternedString& token) const {
+  RefString rel = owner_->GetAttributeByQualifiedName(RelName());
+  if (rel.IsNull() || rel.IsEmpty()) return false;
+  return DomTokenList::Contains(token);
+}
+
+RefString LinkRelationList::Value() const {
+  return owner_->GetAttributeByQualifiedName(RelName());
+}
+
 void LinkRelationList::SetValue(const RefString& value) { owner_->SetAttribute(RelName(), value); }
 
+void LinkRelationList::UpdateTokens(const RefString& value) { DidUpdateValue(value); }
+
+bool LinkRelationList::IsSupportedToken(const RefString& token) const {
+  if (token.IsNull()) return false;
+  if (SupportedLinkRelationTokens().Contains(token.record())) return true;
+  if (!token.EqualsCString(kFeatureGatedToken)) return false;
+  // The feature of an imported document is its master's.
+  Document* document = owner_->document();
+  if (document != nullptr && document->imports_master() != nullptr) {
+    document = document->imports_master();
+  }
+  return document != nullptr &&
+         IsContextFeatureEnabled(ContextFeature::kRenderBlockingLinks, document);
+}
+
 bool LinkRelationList::ValidateTokenValue(const RefString& token, BindingErrorState*) {
-  return IsSupportedLinkRelationToken(token);
+  return IsSupportedToken(token);
 }
 
 }  // namespace engine

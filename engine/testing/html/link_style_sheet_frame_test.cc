@@ -339,6 +339,9 @@ TEST_F(LinkStyleSheetFrameTest, AnImportLinkLoadsItsDocumentAndFiresLoad) {
   LinkElement* o = ToLinkElement(frame_->document()->GetElementById(InternedString("o")));
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->ImportedDocument(), nullptr);
+  // The imports that finished told the master's style that its imports changed.
+  ASSERT_NE(frame_->document()->style_engine(), nullptr);
+  EXPECT_TRUE(frame_->document()->style_engine()->imports_changed());
 
   // The link keeps its imported document alive through a full collection.
   isolate()->RequestGarbageCollectionForTesting(
