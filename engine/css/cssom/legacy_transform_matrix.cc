@@ -34,30 +34,6 @@ const ComputedStyle& InitialConversionStyle() {
   return *style;
 }
 
-// Whether the operation's lengths are fractions of the box it would apply to.
-bool DependsOnBoxSize(const TransformOperation& op) {
-  switch (op.kind) {
-    case TransformOperationKind::kTranslateX:
-    case TransformOperationKind::kTranslateY:
-    case TransformOperationKind::kTranslate:
-    case TransformOperationKind::kTranslateZ:
-    case TransformOperationKind::kTranslate3D:
-      return op.x.IsPercent() || op.x.IsCalculated() || op.y.IsPercent() || op.y.IsCalculated();
-    default:
-      return false;
-  }
-}
-
-// The transform operations of a parsed transform value, converted against the initial style.
-runtime_base::TransformOperationList ConvertOperations(const StyleValue* value) {
-  const ComputedStyle& initial = InitialConversionStyle();
-  StyleResolutionState state(nullptr, ElementStyleContext::ForDocument(&initial), nullptr, nullptr);
-  state.SetStyle(ComputedStyle::CreateCopy(initial));
-  state.UpdateFont();
-  ApplyProperty(kPropertyTransform, state, value);
-  return state.style()->extra().transform->operations;
-}
-
 double OrZero(double x) { return isnan(x) ? 0 : x; }
 
 RefString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -73,6 +49,28 @@ RefString Format(const char* format, ...) {
 }
 
 }  // namespace
+
+bool TransformOperationDependsOnBoxSize(const TransformOperation& op) {
+  switch (op.kind) {
+    case TransformOperationKind::kTranslateX:
+    case TransformOperationKind::kTranslateY:
+    case TransformOperationKind::kTranslate:
+    case TransformOperationKind::kTranslateZ:
+    case TransformOperationKind::kTranslate3D:
+      return op.x.IsPercent() || op.x.IsCalculated() || op.y.IsPercent() || op.y.IsCalculated();
+    default:
+      return false;
+  }
+}
+
+runtime_base::TransformOperationList ConvertTransformTextOperations(const StyleValue* value) {
+  const ComputedStyle& initial = InitialConversionStyle();
+  StyleResolutionState state(nullptr, ElementStyleContext::ForDocument(&initial), nullptr, nullptr);
+  state.SetStyle(ComputedStyle::CreateCopy(initial));
+  state.UpdateFont();
+  ApplyProperty(kPropertyTransform, state, value);
+  return state.style()->extra().transform->operations;
+}
 
 LegacyTransformMatrix* LegacyTransformMatrix::Create(const TransformMatrix& matrix) {
   return MakeGarbageCollected<LegacyTransformMatrix>(matrix);
@@ -94,12 +92,12 @@ void LegacyTransformMatrix::SetMatrixValue(const RefString& text, BindingErrorSt
       To<IdentifierStyleValue>(*value).keyword() == kKeywordNone) {
     return;
   }
-  runtime_base::TransformOperationList operations = ConvertOperations(value);
+  runtime_base::TransformOperationList operations = ConvertTransformTextOperations(value);
   // Note: a function that needs the box size has no meaning for a free-standing matrix. The error
   // is reported and the matrix stays as it was, so a caller that catches it keeps its old value
   // rather than one composed with a zero-sized box.
   for (const TransformOperation& op : operations) {
-    if (DependsOnBoxSize(op)) {
+    if (TransformOperationDependsOnBoxSize(op)) {
       errors->ThrowDomException(kSyntaxErrorCode,
                                 "The transformation depends on the box size, which is not "
                                 "supported.");

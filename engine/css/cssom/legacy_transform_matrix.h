@@ -26,6 +26,13 @@
 namespace engine {
 
 class BindingErrorState;
+class StyleValue;
+
+// The transform operations of a parsed transform value, its lengths converted against the
+// initial style (made once for the process), as free-standing matrices read transform text.
+runtime_base::TransformOperationList ConvertTransformTextOperations(const StyleValue* value);
+// Whether the operation's lengths are fractions of the box it would apply to.
+bool TransformOperationDependsOnBoxSize(const runtime_base::TransformOperation& op);
 
 class LegacyTransformMatrix final : public WrappableObject {
  public:

@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/cssom/legacy_transform_matrix.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/property_appliers.h"
-#include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/values/style_value.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -29,41 +29,6 @@ constexpr char kRelativeLengthsMessage[] =
     "Lengths that depend on a font or the viewport are not allowed in a matrix.";
 constexpr char kBoxSizeMessage[] =
     "A matrix cannot hold a transform whose lengths depend on a box's size.";
-
-// The initial style with its font built, which lengths in transform text convert against; made
-// once for the process and never released.
-const ComputedStyle& InitialConversionStyle() {
-  static const ComputedStyle* style = [] {
-    StyleResolutionState state(nullptr, ElementStyleContext::ForDocument(nullptr), nullptr,
-                               nullptr);
-    state.SetStyle(CreateInitialStyle());
-    state.UpdateFont();
-    return state.TakeStyle();
-  }();
-  return *style;
-}
-
-runtime_base::TransformOperationList ConvertOperations(const StyleValue* value) {
-  const ComputedStyle& initial = InitialConversionStyle();
-  StyleResolutionState state(nullptr, ElementStyleContext::ForDocument(&initial), nullptr, nullptr);
-  state.SetStyle(ComputedStyle::CreateCopy(initial));
-  state.UpdateFont();
-  ApplyProperty(kPropertyTransform, state, value);
-  return state.style()->extra().transform->operations;
-}
-
-bool DependsOnBoxSize(const TransformOperation& op) {
-  switch (op.kind) {
-    case TransformOperationKind::kTranslateX:
-    case TransformOperationKind::kTranslateY:
-    case TransformOperationKind::kTranslate:
-    case TransformOperationKind::kTranslateZ:
-    case TransformOperationKind::kTranslate3D:
-      return op.x.IsPercent() || op.x.IsCalculated() || op.y.IsPercent() || op.y.IsCalculated();
-    default:
-      return false;
-  }
-}
 
 bool Is3dKind(TransformOperationKind kind) {
   const int32_t value = static_cast<int32_t>(kind);
@@ -264,9 +229,9 @@ void DOMMatrixReadOnly::SetMatrixValueFromText(const RefString& input, BindingEr
     errors->ThrowDomException(kSyntaxErrorCode, kRelativeLengthsMessage);
     return;
   }
-  const runtime_base::TransformOperationList operations = ConvertOperations(value);
+  const runtime_base::TransformOperationList operations = ConvertTransformTextOperations(value);
   for (const TransformOperation& op : operations) {
-    if (DependsOnBoxSize(op)) {
+    if (TransformOperationDependsOnBoxSize(op)) {
       errors->ThrowDomException(kSyntaxErrorCode, kBoxSizeMessage);
       return;
     }

@@ -118,30 +118,31 @@ void BlobData::AppendRange(const BlobDataHandle& handle, uint64_t offset, uint64
   }
 }
 
+void BlobData::AppendFileRun(BlobSegment segment) {
+  if (segment.length == 0) return;
+  GrowSegments(1);
+  length_ += segment.length;
+  segments_.push_back(std::move(segment));
+}
+
 void BlobData::AppendFile(std::string path, uint64_t offset, uint64_t length,
                           double modification_time) {
-  if (length == 0) return;
-  GrowSegments(1);
   BlobSegment segment;
   segment.offset = offset;
   segment.length = length;
   segment.path = std::move(path);
   segment.modification_time = modification_time;
-  segments_.push_back(std::move(segment));
-  length_ += length;
+  AppendFileRun(std::move(segment));
 }
 
 void BlobData::AppendFileSystemFile(std::string url, uint64_t offset, uint64_t length,
                                     double modification_time) {
-  if (length == 0) return;
-  GrowSegments(1);
   BlobSegment segment;
   segment.offset = offset;
   segment.length = length;
   segment.file_system_url = std::move(url);
   segment.modification_time = modification_time;
-  segments_.push_back(std::move(segment));
-  length_ += length;
+  AppendFileRun(std::move(segment));
 }
 
 bool ReadBlobSegment(const BlobSegment& segment, uint64_t offset, uint64_t length,

@@ -103,6 +103,8 @@ class BlobData {
   friend class BlobDataHandle;
   // Room for `more` segments, the larger lists counted against the process's memory bound.
   void GrowSegments(size_t more);
+  // Appends a run of a file (on disk or in a file system) unless it is empty.
+  void AppendFileRun(BlobSegment segment);
 
   std::string content_type_;
   std::vector<BlobSegment> segments_;
