@@ -244,8 +244,8 @@ void FormController::UnregisterControl(StatefulFormControl* control) {
   index_.erase(found);
 }
 
-void FormController::WillDeleteForm(const StatefulForm* form) {
-  if (key_generator_ != nullptr) key_generator_->WillDeleteForm(form);
+void FormController::ForgetForm(const StatefulForm* form) {
+  if (key_generator_ != nullptr) key_generator_->ForgetForm(form);
 }
 
 FormStateVector FormController::FormElementsState() const {
@@ -303,7 +303,7 @@ FormControlState FormController::TakeStateForControl(const StatefulFormControl& 
   return state;
 }
 
-void FormController::RestoreControlStateIn(const StatefulForm& form) {
+void FormController::RestoreControlStatesIn(const StatefulForm& form) {
   // With nothing saved every control would take nothing (TakeStateForControl), and no event
   // would be held: the form's controls are not listed, which for a page of many forms (each
   // listing from its own place to the end of the tree) would cost a walk per form.

@@ -6,7 +6,7 @@
 //   ...                                      // the document is parsed again
 //   FormController next;
 //   next.SetStateToRestore(saved);
-//   next.RestoreControlStateIn(form);        // when the form element finishes parsing
+//   next.RestoreControlStatesIn(form);        // when the form element finishes parsing
 //
 // A control is matched by its form key (the form's action URL without its query, the names of its
 // first two named controls and an ordinal among identical forms) and within the form by its name
@@ -170,7 +170,7 @@ class SavedFormStateMap {
 class FormKeyGenerator {
  public:
   InternedString FormKey(const StatefulFormControl& control);
-  void WillDeleteForm(const StatefulForm* form) { form_keys_.erase(form); }
+  void ForgetForm(const StatefulForm* form) { form_keys_.erase(form); }
 
  private:
   std::unordered_map<const StatefulForm*, InternedString> form_keys_;
@@ -189,7 +189,7 @@ class FormController final : public DocumentFormState {
   void UnregisterControl(StatefulFormControl* control);
   bool IsRegistered(StatefulFormControl* control) const { return index_.count(control) != 0; }
   // A form element is going away: its key is dropped.
-  void WillDeleteForm(const StatefulForm* form);
+  void ForgetForm(const StatefulForm* form);
 
   FormStateVector FormElementsState() const;
   // The states a parsed document restores from.
@@ -197,7 +197,7 @@ class FormController final : public DocumentFormState {
   const SavedFormStateMap& saved_state() const { return saved_; }
 
   FormControlState TakeStateForControl(const StatefulFormControl& control);
-  void RestoreControlStateIn(const StatefulForm& form);
+  void RestoreControlStatesIn(const StatefulForm& form);
 
   static void ParseStateVector(const FormStateVector& vector, SavedFormStateMap* map);
   static std::vector<RefString> GetReferencedFilePaths(const FormStateVector& vector);

@@ -104,7 +104,7 @@ TEST_F(FormControllerTest, FormKeysCountIdenticalFormsAndNameOnlyTheFirstTwoCont
   EXPECT_EQ(keys.FormKey(outside), keys.FormKey(no_form));
 
   // A form dropped from the generator is keyed again with the next ordinal.
-  keys.WillDeleteForm(&second);
+  keys.ForgetForm(&second);
   EXPECT_EQ(Utf8(keys.FormKey(a2).string()), "https://app.test/dir/submit [a b ]#&2");
 }
 
@@ -142,8 +142,8 @@ TEST_F(FormControllerTest, SavedStatesComeBackToTheirControlsInDocumentOrder) {
   restored.SetStateToRestore(saved);
   ASSERT_EQ(restored.saved_state().size(), 3u);
   EXPECT_EQ(Utf8(restored.TakeStateForControl(loose).values()[0]), "query");
-  restored.RestoreControlStateIn(form);
-  restored.RestoreControlStateIn(twin);
+  restored.RestoreControlStatesIn(form);
+  restored.RestoreControlStatesIn(twin);
   EXPECT_EQ(first.value, "one");
   EXPECT_EQ(second.value, "two");
   EXPECT_EQ(third.value, "three");
