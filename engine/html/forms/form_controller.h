@@ -1,10 +1,10 @@
-// FormController: saves the states of a document's stateful form controls into a flat vector of
+// FormStateController: saves the states of a document's stateful form controls into a flat vector of
 // strings kept with the history entry, and hands each control its saved state back when the
 // document is parsed again after a back or forward navigation.
 //
 //   std::vector<RefString> saved = controller.FormElementsState();
 //   ...                                      // the document is parsed again
-//   FormController next;
+//   FormStateController next;
 //   next.SetStateToRestore(saved);
 //   next.RestoreControlStatesIn(form);        // when the form element finishes parsing
 //
@@ -178,15 +178,15 @@ class FormKeyGenerator {
 };
 
 // One per document (EnsureFormController), or made on its own for a parse that restores states.
-class FormController final : public DocumentFormState {
+class FormStateController final : public DocumentFormState {
  public:
-  FormController() = default;
-  FormController(const FormController&) = delete;
-  FormController& operator=(const FormController&) = delete;
+  FormStateController() = default;
+  FormStateController(const FormStateController&) = delete;
+  FormStateController& operator=(const FormStateController&) = delete;
 
-  void RegisterControl(StatefulFormControl* control);
+  void AddControl(StatefulFormControl* control);
   // Removing a control that is not registered traps.
-  void UnregisterControl(StatefulFormControl* control);
+  void RemoveControl(StatefulFormControl* control);
   bool IsRegistered(StatefulFormControl* control) const { return index_.count(control) != 0; }
   // A form element is going away: its key is dropped.
   void ForgetForm(const StatefulForm* form);
@@ -196,7 +196,7 @@ class FormController final : public DocumentFormState {
   void SetStateToRestore(const FormStateVector& vector) { ParseStateVector(vector, &saved_); }
   const SavedFormStateMap& saved_state() const { return saved_; }
 
-  FormControlState TakeStateForControl(const StatefulFormControl& control);
+  FormControlState TakeSavedState(const StatefulFormControl& control);
   void RestoreControlStatesIn(const StatefulForm& form);
 
   static void ParseStateVector(const FormStateVector& vector, SavedFormStateMap* map);
@@ -210,9 +210,9 @@ class FormController final : public DocumentFormState {
 };
 
 // The document's controller, made on first use and kept by the document.
-FormController* EnsureFormController(Document& document);
+FormStateController* EnsureFormController(Document& document);
 // The document's controller, or null before the first use.
-FormController* FormControllerOf(const Document& document);
+FormStateController* FormControllerOf(const Document& document);
 
 }  // namespace engine
 

@@ -268,7 +268,7 @@ bool FormElement::NoValidate() { return HasAttribute(GetFormNames().novalidate_a
 void FormElement::FinishParsingChildren() {
   HtmlElement::FinishParsingChildren();
   if (Document* document = this->document()) {
-    if (FormController* controller = FormControllerOf(*document))
+    if (FormStateController* controller = FormControllerOf(*document))
       controller->RestoreControlStatesIn(*this);
   }
   SetStateBit(kFinishedParsingChildren);
@@ -278,6 +278,11 @@ int32_t FormElement::InsertedInto(ParentNode* insertion_point) {
   int32_t result = HtmlElement::InsertedInto(insertion_point);
   ReportToActivityLogWithTwoAttributes("form", GetFormNames().method_attr,
                                        GetFormNames().action_attr);
+  // A connected form changes the document's forms: the page client hears of it on a later task
+  // (nothing while the document is still being parsed).
+  if (IsConnected()) {
+    if (Document* document = this->document()) document->SchedulePageClientNotification();
+  }
   return result;
 }
 
@@ -307,7 +312,7 @@ void FormElement::RemovedFrom(ParentNode* insertion_point) {
     }
   }
   if (Document* document = this->document()) {
-    if (FormController* controller = FormControllerOf(*document)) controller->ForgetForm(this);
+    if (FormStateController* controller = FormControllerOf(*document)) controller->ForgetForm(this);
   }
   HtmlElement::RemovedFrom(insertion_point);
 }
