@@ -46,9 +46,14 @@ TEST_F(FormControlsCollectionTest, ListsTheControlsWhoseOwnerTheFormIs) {
   EXPECT_FALSE(controls->Matches(*image));
   EXPECT_FALSE(controls->Matches(*elsewhere));
 
-  // The list is live: a control moved into the form joins it.
+  // The list is live: a control moved into the form joins it, and one whose form attribute
+  // names another form leaves it.
   Append(form, elsewhere);
   EXPECT_EQ(controls->Length(), 3u);
+  FormElement* third = Append(Root(), NewForm({{"id", "h"}}));
+  SetAttr(by_attribute, "form", "h");
+  EXPECT_EQ(controls->Length(), 2u);
+  EXPECT_EQ(ElementsOf(third)->Item(0), by_attribute);
 }
 
 TEST_F(FormControlsCollectionTest, ASharedNameGivesTheFormsRadioNodeList) {
@@ -117,6 +122,17 @@ TEST_F(FormControlsCollectionTest, ImagesNameThroughTheFormButAreNeverItems) {
   EXPECT_EQ(form->NamedItem(InternedString("logo")).element, logo);
   EXPECT_GE(document()->FeatureUseCount(kFormNamedImageFeature), 1);
   EXPECT_EQ(document()->FeatureUseCount(kFormNamedImageOutsideFeature), 0);
+
+  // The named items follow an image's new id and a control that takes an image's name.
+  SetAttr(logo, "id", "brand");
+  found.clear();
+  controls->CollectNamedItems(InternedString("brand"), &found);
+  EXPECT_EQ(found, std::vector<Element*>{logo});
+  InputElement* taker = Append(form, NewInput({{"name", "brand"}}));
+  found.clear();
+  controls->CollectNamedItems(InternedString("brand"), &found);
+  EXPECT_EQ(found, std::vector<Element*>{taker});
+  SetAttr(logo, "id", "logo");
 
   Append(form, NewImage({{"name", "logo"}}));
   FormNamedItem pair = form->NamedItem(InternedString("logo"));
