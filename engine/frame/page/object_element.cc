@@ -363,7 +363,7 @@ bool ObjectElement::IsExposed() const {
 
 void ObjectElement::AssociateWithFormWhileParsing(HtmlElement* form) {
   if (!AttrValue(*this, "form").IsNull() || !IsFormElement(form)) return;
-  AssociateWhileParsing(static_cast<FormElement*>(form));
+  AssociateByParser(static_cast<FormElement*>(form));
 }
 
 int32_t ObjectElement::InsertedInto(ParentNode* insertion_point) {

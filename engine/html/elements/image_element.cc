@@ -25,6 +25,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/elements/element_image_loader.h"
+#include "engine/html/elements/image_form_owner_hook.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/html_names.h"
 #include "engine/html/elements/image_alt_text_fallback.h"
@@ -110,6 +111,9 @@ HtmlElement* FindFormAncestorOf(const Element& element) {
   return nullptr;
 }
 
+// The form layer's receiver of form-owner changes.
+ImageFormOwnerHook g_image_form_owner_hook = nullptr;
+
 // Image elements are made and finalized on the thread of their heap.
 thread_local int64_t g_live_image_count = 0;
 
@@ -127,6 +131,12 @@ class ImageViewportListener final : public ViewportChangeListener {
 };
 
 }  // namespace
+
+ImageFormOwnerHook SetImageFormOwnerHook(ImageFormOwnerHook hook) {
+  ImageFormOwnerHook previous = g_image_form_owner_hook;
+  g_image_form_owner_hook = hook;
+  return previous;
+}
 
 ImageElement* ImageElement::Create(Document& document, bool created_by_parser) {
   return MakeNode<ImageElement>(&document, created_by_parser);
@@ -247,8 +257,8 @@ bool ImageElement::IsUrlAttribute(const AttributeEntry& entry) const {
 
 void ImageElement::AssociateWithFormWhileParsing(HtmlElement* form) {
   if (form == nullptr || !form->IsConnected()) return;
-  SetFormOwner(form);
   flags_ |= kFlagFormOwnerSetByParser;
+  SetFormOwner(form);
 }
 
 // --- Reflection ---
@@ -592,8 +602,12 @@ void ImageElement::ResetFormOwner() {
 }
 
 void ImageElement::SetFormOwner(HtmlElement* form) {
-  // FIXME: the form's image list and past names join once forms keep them.
+  if (form == form_owner_) return;
+  HtmlElement* old_form = form_owner_;
   form_owner_ = form;
+  if (g_image_form_owner_hook != nullptr) {
+    g_image_form_owner_hook(*this, old_form, form, (flags_ & kFlagFormOwnerSetByParser) != 0);
+  }
 }
 
 // --- Layout disposition ---

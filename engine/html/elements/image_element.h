@@ -162,6 +162,8 @@ class ImageElement final : public HtmlElement,
   const InternedString& best_fit_url() const { return best_fit_url_; }
   Element* picture_source() const { return picture_source_; }
   HtmlElement* form_owner() const { return form_owner_; }
+  // Looks for the form owner again: the nearest form ancestor.
+  void ResetFormOwner();
   uint32_t flags() const { return flags_; }
   uint8_t referrer_policy() const { return referrer_policy_; }
   bool viewport_dependent() const { return viewport_dependent_; }
@@ -169,7 +171,6 @@ class ImageElement final : public HtmlElement,
   Element* alt_text_holder() const { return alt_text_holder_; }
 
  private:
-  void ResetFormOwner();
   void SetFormOwner(HtmlElement* form);
   bool ShouldShowPrimaryContent() const;
   void UpdateAltTextHolder();

@@ -271,7 +271,7 @@ TEST_F(FileInputBehaviorTest, AStateReferencesOnlyTheFilesARestoreWouldBringBack
     vector.push_back(Str(text));
   }
   std::vector<std::string> paths;
-  for (const RefString& path : FormController::GetReferencedFilePaths(vector)) {
+  for (const RefString& path : FormStateController::GetReferencedFilePaths(vector)) {
     paths.push_back(Utf8Of(path));
   }
   // The second state has an odd number of strings, which restores nothing.

@@ -138,7 +138,7 @@ void FormAssociation::SetForm(FormElement* form) {
   DidChangeForm();
 }
 
-void FormAssociation::AssociateWhileParsing(FormElement* form) {
+void FormAssociation::AssociateByParser(FormElement* form) {
   if (form == nullptr || !form->IsConnected()) return;
   set_by_parser_ = 1;
   owner_is_nearest_form_ancestor_ = 0;

@@ -120,7 +120,7 @@ class FormAssociation {
   void RecomputeFormOwner();
   void SetForm(FormElement* form);
   // The parser's association with the form being built (nothing for a null or disconnected one).
-  void AssociateWhileParsing(FormElement* form);
+  void AssociateByParser(FormElement* form);
   // The element's insertion steps below `insertion_point`.
   void InsertedIntoTree(ParentNode* insertion_point);
   // The element's removal steps: an owner in another tree than the element's is reset, unless

@@ -113,7 +113,7 @@ TEST_F(FormAssociationTest, ParserAssociationHoldsWhileTheControlAndItsFormShare
   InputElement* input = Append(sibling, NewInput());
   ASSERT_EQ(input->form_owner(), nullptr);
   form->SetStateBit(FormElement::kFinishedParsingChildren);
-  input->AssociateWhileParsing(form);
+  input->AssociateByParser(form);
   EXPECT_EQ(input->form_owner(), form);
   EXPECT_TRUE(input->set_by_parser());
   EXPECT_TRUE(form->HasStateBit(FormElement::kAssociatedByParser));
@@ -136,7 +136,7 @@ TEST_F(FormAssociationTest, ParserAssociationHoldsWhileTheControlAndItsFormShare
 
   // A disconnected form is not associated by the parser.
   FormElement* loose = NewForm();
-  input->AssociateWhileParsing(loose);
+  input->AssociateByParser(loose);
   EXPECT_EQ(input->form_owner(), nullptr);
 }
 
@@ -227,7 +227,7 @@ TEST_F(FormOwnerNoticeTest, ThePageHearsOfConnectedOwnersTheParserDidNotSet) {
   // The parser's association is reported with the parsed document, not here.
   InputElement* parsed = InputElement::Create(*document_);
   Append(root_, parsed);
-  parsed->AssociateWhileParsing(form);
+  parsed->AssociateByParser(form);
   ASSERT_EQ(parsed->form_owner(), form);
   EXPECT_TRUE(Notices().empty());
 

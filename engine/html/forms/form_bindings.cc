@@ -711,23 +711,32 @@ void ControlsItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // namedItem: null for no match, the element for one, a RadioNodeList for several.
 void ReturnNamedControl(const v8::FunctionCallbackInfo<v8::Value>& info,
                         FormControlsCollection* list, const RefString& name) {
-  if (name.IsEmpty()) {
+  WrappableObject* found = name.IsEmpty() ? nullptr : list->NamedGetter(InternedString(name));
+  if (found == nullptr) {
     info.GetReturnValue().SetNull();
     return;
   }
-  InternedString key(name);
-  std::vector<Element*> found;
-  list->CollectNamedItems(key, &found);
-  if (found.empty()) {
-    info.GetReturnValue().SetNull();
+  ReturnWrapper(info, found);
+}
+
+// elements[name]: as namedItem, but a name nothing answers is left to the object's own members.
+void ControlsNamedGetter(v8::Local<v8::Name> name,
+                         const v8::PropertyCallbackInfo<v8::Value>& info) {
+  if (!name->IsString()) return;
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &FormControlsCollection::kWrapperTypeRecord)
     return;
-  }
-  if (found.size() == 1 ||
-      std::all_of(found.begin() + 1, found.end(), [&](Element* e) { return e == found.front(); })) {
-    ReturnWrapper(info, found.front());
-    return;
-  }
-  ReturnWrapper(info, list->RadioNodeListFor(key));
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "HTMLFormControlsCollection", "namedItem");
+  RefString key = ConvertToRefString(isolate, name, errors);
+  if (errors.HadError() || key.IsEmpty()) return;
+  WrappableObject* found =
+      static_cast<FormControlsCollection*>(native)->NamedGetter(InternedString(key));
+  if (found == nullptr) return;
+  v8::Local<v8::Value> wrapper = WrapNative(found, holder, isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
 void ControlsNamedItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -773,6 +782,11 @@ void InstallFormControlsCollection(v8::Isolate* isolate, const ScriptWorld& worl
                 kControlsMethods, std::size(kControlsMethods));
   t->InstanceTemplate()->SetHandler(
       v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter<FormControlsCollection>));
+  t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      &ControlsNamedGetter, nullptr, nullptr, nullptr, nullptr, {},
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
   InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
 }
 

@@ -502,7 +502,7 @@ void FormControlElement::DidChangeForm() {
 
 void FormControlElement::AssociateWithFormWhileParsing(HtmlElement* form) {
   if (AttributePresent(*this, GetFormNames().form_attr) || !IsFormElement(form)) return;
-  AssociateWhileParsing(static_cast<FormElement*>(form));
+  AssociateByParser(static_cast<FormElement*>(form));
 }
 
 // Tree and focus. ---------------------------------------------------------------------------------

@@ -231,24 +231,24 @@ InternedString FormKeyGenerator::FormKey(const StatefulFormControl& control) {
   return key;
 }
 
-void FormController::RegisterControl(StatefulFormControl* control) {
+void FormStateController::AddControl(StatefulFormControl* control) {
   if (index_.count(control) != 0) return;
   controls_.push_back(control);
   index_.emplace(control, std::prev(controls_.end()));
 }
 
-void FormController::UnregisterControl(StatefulFormControl* control) {
+void FormStateController::RemoveControl(StatefulFormControl* control) {
   auto found = index_.find(control);
   KILN_CHECK(found != index_.end(), "unregistering a form control that is not registered");
   controls_.erase(found->second);
   index_.erase(found);
 }
 
-void FormController::WillDeleteForm(const StatefulForm* form) {
-  if (key_generator_ != nullptr) key_generator_->WillDeleteForm(form);
+void FormStateController::ForgetForm(const StatefulForm* form) {
+  if (key_generator_ != nullptr) key_generator_->ForgetForm(form);
 }
 
-FormStateVector FormController::FormElementsState() const {
+FormStateVector FormStateController::FormElementsState() const {
   FormKeyGenerator generator;
   SavedFormStateMap map;
   for (StatefulFormControl* control : controls_) {
@@ -272,7 +272,7 @@ FormStateVector FormController::FormElementsState() const {
   return vector;
 }
 
-void FormController::ParseStateVector(const FormStateVector& vector, SavedFormStateMap* map) {
+void FormStateController::ParseStateVector(const FormStateVector& vector, SavedFormStateMap* map) {
   map->Clear();
   if (vector.empty() || !(vector[0] == FormStateSignature())) return;
   uint32_t size = static_cast<uint32_t>(vector.size());
@@ -291,7 +291,7 @@ void FormController::ParseStateVector(const FormStateVector& vector, SavedFormSt
   if (index != size) map->Clear();
 }
 
-FormControlState FormController::TakeStateForControl(const StatefulFormControl& control) {
+FormControlState FormStateController::TakeSavedState(const StatefulFormControl& control) {
   if (saved_.IsEmpty()) return FormControlState();
   if (key_generator_ == nullptr) key_generator_ = std::make_unique<FormKeyGenerator>();
   InternedString key = key_generator_->FormKey(control);
@@ -303,8 +303,8 @@ FormControlState FormController::TakeStateForControl(const StatefulFormControl& 
   return state;
 }
 
-void FormController::RestoreControlStateIn(const StatefulForm& form) {
-  // With nothing saved every control would take nothing (TakeStateForControl), and no event
+void FormStateController::RestoreControlStatesIn(const StatefulForm& form) {
+  // With nothing saved every control would take nothing (TakeSavedState), and no event
   // would be held: the form's controls are not listed, which for a page of many forms (each
   // listing from its own place to the end of the tree) would cost a walk per form.
   if (saved_.IsEmpty()) return;
@@ -314,12 +314,12 @@ void FormController::RestoreControlStateIn(const StatefulForm& form) {
     if (!control->SupportsStateRestore()) continue;
     if (!control->ShouldSaveAndRestoreFormControlState()) continue;
     if (CountingFormOwner(*control) != &form) continue;
-    FormControlState state = TakeStateForControl(*control);
+    FormControlState state = TakeSavedState(*control);
     if (state.value_count() > 0) control->RestoreFormControlState(state);
   }
 }
 
-std::vector<RefString> FormController::GetReferencedFilePaths(const FormStateVector& vector) {
+std::vector<RefString> FormStateController::GetReferencedFilePaths(const FormStateVector& vector) {
   SavedFormStateMap map;
   ParseStateVector(vector, &map);
   std::vector<RefString> paths;
@@ -329,19 +329,19 @@ std::vector<RefString> FormController::GetReferencedFilePaths(const FormStateVec
   return paths;
 }
 
-FormController* EnsureFormController(Document& document) {
-  if (FormController* controller = FormControllerOf(document)) return controller;
-  auto made = std::make_unique<FormController>();
-  FormController* controller = made.get();
+FormStateController* EnsureFormController(Document& document) {
+  if (FormStateController* controller = FormControllerOf(document)) return controller;
+  auto made = std::make_unique<FormStateController>();
+  FormStateController* controller = made.get();
   document.set_form_state(std::move(made));
   // Note: the frame's loader keeps no history items yet, so the registered controls are not
   // stored with the current item; whoever saves the states asks the document's controller.
   return controller;
 }
 
-FormController* FormControllerOf(const Document& document) {
+FormStateController* FormControllerOf(const Document& document) {
   // The form-state slot holds nothing but a form controller.
-  return static_cast<FormController*>(document.form_state());
+  return static_cast<FormStateController*>(document.form_state());
 }
 
 }  // namespace engine

@@ -1,12 +1,12 @@
-// FormController: saves the states of a document's stateful form controls into a flat vector of
+// FormStateController: saves the states of a document's stateful form controls into a flat vector of
 // strings kept with the history entry, and hands each control its saved state back when the
 // document is parsed again after a back or forward navigation.
 //
 //   std::vector<RefString> saved = controller.FormElementsState();
 //   ...                                      // the document is parsed again
-//   FormController next;
+//   FormStateController next;
 //   next.SetStateToRestore(saved);
-//   next.RestoreControlStateIn(form);        // when the form element finishes parsing
+//   next.RestoreControlStatesIn(form);        // when the form element finishes parsing
 //
 // A control is matched by its form key (the form's action URL without its query, the names of its
 // first two named controls and an ordinal among identical forms) and within the form by its name
@@ -170,7 +170,7 @@ class SavedFormStateMap {
 class FormKeyGenerator {
  public:
   InternedString FormKey(const StatefulFormControl& control);
-  void WillDeleteForm(const StatefulForm* form) { form_keys_.erase(form); }
+  void ForgetForm(const StatefulForm* form) { form_keys_.erase(form); }
 
  private:
   std::unordered_map<const StatefulForm*, InternedString> form_keys_;
@@ -178,26 +178,26 @@ class FormKeyGenerator {
 };
 
 // One per document (EnsureFormController), or made on its own for a parse that restores states.
-class FormController final : public DocumentFormState {
+class FormStateController final : public DocumentFormState {
  public:
-  FormController() = default;
-  FormController(const FormController&) = delete;
-  FormController& operator=(const FormController&) = delete;
+  FormStateController() = default;
+  FormStateController(const FormStateController&) = delete;
+  FormStateController& operator=(const FormStateController&) = delete;
 
-  void RegisterControl(StatefulFormControl* control);
+  void AddControl(StatefulFormControl* control);
   // Removing a control that is not registered traps.
-  void UnregisterControl(StatefulFormControl* control);
+  void RemoveControl(StatefulFormControl* control);
   bool IsRegistered(StatefulFormControl* control) const { return index_.count(control) != 0; }
   // A form element is going away: its key is dropped.
-  void WillDeleteForm(const StatefulForm* form);
+  void ForgetForm(const StatefulForm* form);
 
   FormStateVector FormElementsState() const;
   // The states a parsed document restores from.
   void SetStateToRestore(const FormStateVector& vector) { ParseStateVector(vector, &saved_); }
   const SavedFormStateMap& saved_state() const { return saved_; }
 
-  FormControlState TakeStateForControl(const StatefulFormControl& control);
-  void RestoreControlStateIn(const StatefulForm& form);
+  FormControlState TakeSavedState(const StatefulFormControl& control);
+  void RestoreControlStatesIn(const StatefulForm& form);
 
   static void ParseStateVector(const FormStateVector& vector, SavedFormStateMap* map);
   static std::vector<RefString> GetReferencedFilePaths(const FormStateVector& vector);
@@ -210,9 +210,9 @@ class FormController final : public DocumentFormState {
 };
 
 // The document's controller, made on first use and kept by the document.
-FormController* EnsureFormController(Document& document);
+FormStateController* EnsureFormController(Document& document);
 // The document's controller, or null before the first use.
-FormController* FormControllerOf(const Document& document);
+FormStateController* FormControllerOf(const Document& document);
 
 }  // namespace engine
 

@@ -104,7 +104,7 @@ TEST_F(FormControllerTest, FormKeysCountIdenticalFormsAndNameOnlyTheFirstTwoCont
   EXPECT_EQ(keys.FormKey(outside), keys.FormKey(no_form));
 
   // A form dropped from the generator is keyed again with the next ordinal.
-  keys.WillDeleteForm(&second);
+  keys.ForgetForm(&second);
   EXPECT_EQ(Utf8(keys.FormKey(a2).string()), "https://app.test/dir/submit [a b ]#&2");
 }
 
@@ -125,12 +125,12 @@ TEST_F(FormControllerTest, SavedStatesComeBackToTheirControlsInDocumentOrder) {
   in_twin.value = "twin";
   loose.value = "query";
 
-  FormController controller;
+  FormStateController controller;
   for (TestControl* control :
        {&first, &second, &third, &check, &empty, &unsaved, &in_twin, &loose}) {
-    controller.RegisterControl(control);
+    controller.AddControl(control);
   }
-  controller.RegisterControl(&first);  // registering twice keeps one entry
+  controller.AddControl(&first);  // registering twice keeps one entry
   FormStateVector saved = controller.FormElementsState();
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(saved[0], FormStateSignature());
@@ -138,12 +138,12 @@ TEST_F(FormControllerTest, SavedStatesComeBackToTheirControlsInDocumentOrder) {
   for (TestControl* control : {&first, &second, &third, &check, &unsaved, &in_twin, &loose}) {
     control->value.clear();
   }
-  FormController restored;
+  FormStateController restored;
   restored.SetStateToRestore(saved);
   ASSERT_EQ(restored.saved_state().size(), 3u);
-  EXPECT_EQ(Utf8(restored.TakeStateForControl(loose).values()[0]), "query");
-  restored.RestoreControlStateIn(form);
-  restored.RestoreControlStateIn(twin);
+  EXPECT_EQ(Utf8(restored.TakeSavedState(loose).values()[0]), "query");
+  restored.RestoreControlStatesIn(form);
+  restored.RestoreControlStatesIn(twin);
   EXPECT_EQ(first.value, "one");
   EXPECT_EQ(second.value, "two");
   EXPECT_EQ(third.value, "three");
@@ -157,20 +157,20 @@ TEST_F(FormControllerTest, SavedStatesComeBackToTheirControlsInDocumentOrder) {
   // A control saved with no values is handed a skip state and left alone.
   EXPECT_EQ(empty.restores, 0);
   EXPECT_TRUE(restored.saved_state().IsEmpty());
-  EXPECT_EQ(restored.TakeStateForControl(first).type(), FormControlState::Type::kSkip);
+  EXPECT_EQ(restored.TakeSavedState(first).type(), FormControlState::Type::kSkip);
 }
 
 TEST_F(FormControllerTest, NothingToSaveGivesAnEmptyVector) {
   TestForm form;
   TestControl unsaved(&form, "a");
   unsaved.save_and_restore = false;
-  FormController controller;
+  FormStateController controller;
   EXPECT_TRUE(controller.FormElementsState().empty());
-  controller.RegisterControl(&unsaved);
+  controller.AddControl(&unsaved);
   EXPECT_TRUE(controller.FormElementsState().empty());
 
   SavedFormStateMap map;
-  FormController::ParseStateVector(FormStateVector(), &map);
+  FormStateController::ParseStateVector(FormStateVector(), &map);
   EXPECT_TRUE(map.IsEmpty());
 }
 
@@ -197,13 +197,13 @@ TEST_F(FormControllerTest, EveryMalformedVectorRestoresNothing) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     SavedFormStateMap map;
-    FormController::ParseStateVector(test.vector, &map);
+    FormStateController::ParseStateVector(test.vector, &map);
     EXPECT_TRUE(map.IsEmpty());
-    EXPECT_TRUE(FormController::GetReferencedFilePaths(test.vector).empty());
+    EXPECT_TRUE(FormStateController::GetReferencedFilePaths(test.vector).empty());
   }
 
   SavedFormStateMap map;
-  FormController::ParseStateVector(
+  FormStateController::ParseStateVector(
       Vector({"k", "1", "a", "text", "1", "v", "j", "1", "b", "select-one", "0"}), &map);
   EXPECT_EQ(map.size(), 2u);
 }
@@ -232,9 +232,9 @@ TEST_F(FormControllerTest, FilePathsComeFromFileSelectionStatesOnly) {
               "file", "2", "/tmp/c.txt", "c.txt", "name", "text", "1", "/tmp/not-a-file"});
   // Without the file control's reader a state names no files.
   FileSelectionPathReader installed = SetFileSelectionPathReader(nullptr);
-  EXPECT_TRUE(FormController::GetReferencedFilePaths(vector).empty());
+  EXPECT_TRUE(FormStateController::GetReferencedFilePaths(vector).empty());
   SetFileSelectionPathReader(&PathsOfPairs);
-  std::vector<RefString> paths = FormController::GetReferencedFilePaths(vector);
+  std::vector<RefString> paths = FormStateController::GetReferencedFilePaths(vector);
   SetFileSelectionPathReader(installed);
   std::vector<std::string> texts;
   for (const RefString& path : paths) texts.push_back(Utf8(path));
@@ -244,18 +244,18 @@ TEST_F(FormControllerTest, FilePathsComeFromFileSelectionStatesOnly) {
 TEST_F(FormControllerTest, UnregisteringAnUnknownControlTraps) {
   TestForm form;
   TestControl a(&form, "a"), b(&form, "b");
-  FormController controller;
-  controller.RegisterControl(&a);
-  controller.RegisterControl(&b);
-  controller.UnregisterControl(&a);
+  FormStateController controller;
+  controller.AddControl(&a);
+  controller.AddControl(&b);
+  controller.RemoveControl(&a);
   EXPECT_FALSE(controller.IsRegistered(&a));
   EXPECT_TRUE(controller.IsRegistered(&b));
-  EXPECT_DEATH(controller.UnregisterControl(&a), "not registered");
+  EXPECT_DEATH(controller.RemoveControl(&a), "not registered");
 }
 
 TEST_F(FormControllerTest, EachDocumentKeepsOneController) {
   EXPECT_EQ(FormControllerOf(*document()), nullptr);
-  FormController* controller = EnsureFormController(*document());
+  FormStateController* controller = EnsureFormController(*document());
   EXPECT_EQ(EnsureFormController(*document()), controller);
   EXPECT_EQ(FormControllerOf(*document()), controller);
 }

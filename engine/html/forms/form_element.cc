@@ -9,7 +9,9 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/elements/image_element.h"
 #include "engine/html/forms/form_control_element.h"
+#include "engine/html/forms/form_controls_collection.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/form_state_names.h"
 #include "engine/html/forms/radio_group.h"
@@ -30,7 +32,7 @@ Node* TopOfTree(const Node* node) {
 }
 
 // The node after `node` in tree order over the whole tree `node` lies in (not only below it).
-Node* NextInTree(const Node* node) {
+Node* NextElementInTreeOrder(const Node* node) {
   if (Node* child = node->firstChild()) return child;
   for (const Node* current = node; current != nullptr; current = current->parentNode()) {
     if (Node* sibling = current->nextSibling()) return sibling;
@@ -57,6 +59,7 @@ FormElement::~FormElement() { --g_form_elements; }
 
 void FormElement::Trace(GcTracer* tracer) const {
   for (Element* control : associated_controls_) tracer->TraceMember(control);
+  for (ImageElement* image : image_elements_) tracer->TraceMember(image);
   for (const auto& [name, element] : past_names_) tracer->TraceMember(element);
   tracer->TraceMember(radio_button_groups_);
   tracer->TraceMember(planned_navigation_);
@@ -83,7 +86,7 @@ Node* FormElement::AssociatedElementsWalkStart() const {
 
 void FormElement::CollectAssociatedElements(Node* start, std::vector<Element*>* out) const {
   out->clear();
-  for (Node* node = NextInTree(start); node != nullptr; node = NextInTree(node)) {
+  for (Node* node = NextElementInTreeOrder(start); node != nullptr; node = NextElementInTreeOrder(node)) {
     // Every form-associated element counts, the object element too (it is no form control).
     auto* associated = dynamic_cast<FormAssociation*>(node);
     if (associated != nullptr && associated->form_owner() == this) {
@@ -98,6 +101,41 @@ const std::vector<Element*>& FormElement::AssociatedElements() {
     ClearStateBit(kAssociatedListDirty);
   }
   return associated_controls_;
+}
+
+void FormElement::CollectImageElements(Node* start, std::vector<ImageElement*>* out) const {
+  out->clear();
+  for (Node* node = NextElementInTreeOrder(start); node != nullptr;
+       node = NextElementInTreeOrder(node)) {
+    auto* image = dynamic_cast<ImageElement*>(node);
+    if (image != nullptr && image->form_owner() == this) out->push_back(image);
+  }
+}
+
+const std::vector<ImageElement*>& FormElement::ImageElements() {
+  if (HasStateBit(kImageListDirty)) {
+    // Images never name the form by a form attribute: only the parser's rule widens the walk.
+    Node* start = HasStateBit(kAssociatedByParser) ? TopOfTree(this) : this;
+    CollectImageElements(start, &image_elements_);
+    ClearStateBit(kImageListDirty);
+  }
+  return image_elements_;
+}
+
+void FormImageOwnerChanged(Element& image, HtmlElement* old_form, HtmlElement* new_form,
+                           bool by_parser) {
+  if (auto* form = dynamic_cast<FormElement*>(old_form)) {
+    form->SetStateBit(FormElement::kImageListDirty);
+    form->ClearImageElements();
+    form->RemoveFromPastNamesMap(&image);
+  }
+  if (auto* form = dynamic_cast<FormElement*>(new_form)) {
+    form->SetStateBit(FormElement::kImageListDirty);
+    form->ClearImageElements();
+    // An image the parser gives a complete form may precede it: its list walks from the root.
+    if (by_parser && form->HasStateBit(FormElement::kFinishedParsingChildren))
+      form->SetStateBit(FormElement::kAssociatedByParser);
+  }
 }
 
 std::vector<StatefulFormControl*> FormElement::AssociatedElements() const {
@@ -121,7 +159,7 @@ LiveListBase* FormElement::Elements() { return EnsureCachedCollectionOfType(kFor
 
 void FormElement::GetNamedElements(const InternedString& name, std::vector<Element*>* out) {
   out->clear();
-  static_cast<ElementCollection*>(Elements())->CollectNamedItems(name, out);
+  static_cast<FormControlsCollection*>(Elements())->CollectNamedItems(name, out);
   Element* past = name.string().IsEmpty() ? nullptr : PastNameElement(name.string());
   if (!out->empty()) {
     if (out->front() != past) AddToPastNamesMap(out->front(), name.string());
@@ -139,8 +177,21 @@ FormNamedItem FormElement::NamedItem(const InternedString& name) {
   if (found.empty()) return {};
   // Asked again: the first run may have remembered a past name.
   GetNamedElements(name, &found);
+  bool image_first = dynamic_cast<ImageElement*>(found.front()) != nullptr;
+  if (image_first) {
+    if (Document* document = this->document()) {
+      document->CountFeatureUse(kFormNamedImageFeature);
+      for (Element* element : found) {
+        if (dynamic_cast<ImageElement*>(element) != nullptr && !element->IsDescendantOf(this)) {
+          document->CountFeatureUse(kFormNamedImageOutsideFeature);
+          break;
+        }
+      }
+    }
+  }
   if (found.size() == 1) return {found.front(), nullptr};
-  return {nullptr, EnsureCachedCollection(kRadioNodeListType, name)};
+  return {nullptr, EnsureCachedCollection(image_first ? kRadioImageNodeListType : kRadioNodeListType,
+                                          name)};
 }
 
 void FormElement::AddToPastNamesMap(Element* element, const RefString& name) {
@@ -172,22 +223,25 @@ Element* FormElement::PastNameElement(const RefString& name) const {
 
 Element* FormElement::DefaultButton() {
   for (Element* element : AssociatedElements()) {
-    if (static_cast<FormControlElement*>(element)->CanBeDefaultButton()) return element;
+    // The list holds object elements too: only form controls can be default buttons.
+    auto* control = dynamic_cast<FormControlElement*>(element);
+    if (control != nullptr && control->CanBeDefaultButton()) return element;
   }
   return nullptr;
 }
 
 void FormElement::InvalidateDefaultButtonStyle() {
   for (Element* element : AssociatedElements()) {
-    if (static_cast<FormControlElement*>(element)->CanBeDefaultButton())
+    auto* control = dynamic_cast<FormControlElement*>(element);
+    if (control != nullptr && control->CanBeDefaultButton())
       SchedulePseudoStateInvalidation(*element, kDefaultPseudoState);
   }
 }
 
 int32_t FormElement::ValidityPseudoClassState() const {
   for (Element* element : const_cast<FormElement*>(this)->AssociatedElements()) {
-    auto* control = static_cast<FormControlElement*>(element);
-    if (control->WillValidate() && !control->IsValidElement()) return kInvalidPseudoClass;
+    auto* control = dynamic_cast<FormControlElement*>(element);
+    if (control != nullptr && control->WillValidate() && !control->IsValidElement()) return kInvalidPseudoClass;
   }
   return kValidPseudoClass;
 }
@@ -214,8 +268,8 @@ bool FormElement::NoValidate() { return HasAttribute(GetFormNames().novalidate_a
 void FormElement::FinishParsingChildren() {
   HtmlElement::FinishParsingChildren();
   if (Document* document = this->document()) {
-    if (FormController* controller = FormControllerOf(*document))
-      controller->RestoreControlStateIn(*this);
+    if (FormStateController* controller = FormControllerOf(*document))
+      controller->RestoreControlStatesIn(*this);
   }
   SetStateBit(kFinishedParsingChildren);
 }
@@ -224,6 +278,11 @@ int32_t FormElement::InsertedInto(ParentNode* insertion_point) {
   int32_t result = HtmlElement::InsertedInto(insertion_point);
   ReportToActivityLogWithTwoAttributes("form", GetFormNames().method_attr,
                                        GetFormNames().action_attr);
+  // A connected form changes the document's forms: the page client hears of it on a later task
+  // (nothing while the document is still being parsed).
+  if (IsConnected()) {
+    if (Document* document = this->document()) document->SchedulePageClientNotification();
+  }
   return result;
 }
 
@@ -240,11 +299,20 @@ void FormElement::RemovedFrom(ParentNode* insertion_point) {
     }
     for (Element* element : controls) {
       if (TopOfTree(element) == new_root) continue;
-      static_cast<FormControlElement*>(element)->RecomputeFormOwner();
+      if (auto* associated = dynamic_cast<FormAssociation*>(element)) associated->RecomputeFormOwner();
+    }
+    std::vector<ImageElement*> images;
+    if (HasStateBit(kImageListDirty)) {
+      CollectImageElements(TopOfTree(insertion_point), &images);
+    } else {
+      images = image_elements_;
+    }
+    for (ImageElement* image : images) {
+      if (TopOfTree(image) != new_root) image->ResetFormOwner();
     }
   }
   if (Document* document = this->document()) {
-    if (FormController* controller = FormControllerOf(*document)) controller->WillDeleteForm(this);
+    if (FormStateController* controller = FormControllerOf(*document)) controller->ForgetForm(this);
   }
   HtmlElement::RemovedFrom(insertion_point);
 }

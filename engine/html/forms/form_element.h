@@ -30,11 +30,20 @@
 
 namespace engine {
 
+class ImageElement;
 class LiveListBase;
 class RadioGroupRegistry;
 
+// The past-names map: a name under which named access found an element of the form, in the order
+// first found, with that element (null once it left the form).
+using PastNamesMap = std::vector<std::pair<RefString, Element*>>;
+
 // Counted when named access finds an element only through the past-names map.
 inline constexpr uint16_t kFormPastNameFeature = 247;
+// Counted when named access finds an image first, and (once) when such an image lies outside the
+// form.
+inline constexpr uint16_t kFormNamedImageFeature = 246;
+inline constexpr uint16_t kFormNamedImageOutsideFeature = 1093;
 
 // Features the submission and validation count.
 inline constexpr uint16_t kFormSubmissionFeature = 442;
@@ -98,13 +107,20 @@ class FormElement : public HtmlElement, public StatefulForm {
   const std::vector<Element*>& associated_controls() const { return associated_controls_; }
   void ClearAssociatedControls() { associated_controls_.clear(); }
 
+  // The image elements whose form owner this is, in tree order: rebuilt first while the image
+  // list is dirty, walking from the form (or from its tree root when the parser associated a
+  // control after the form was complete).
+  const std::vector<ImageElement*>& ImageElements();
+  void ClearImageElements() { image_elements_.clear(); }
+
   // The form's controls collection (`elements`), the same object each time.
   LiveListBase* Elements();
   // The controls `elements` lists under `name` (ids, then names); when none does, the element
   // the past-names map keeps for it (counting kFormPastNameFeature). A found first element is
   // remembered under the name.
   void GetNamedElements(const InternedString& name, std::vector<Element*>* out);
-  // One element, or the cached live list of the name for several; empty for no match.
+  // One element, or the cached live list of the name for several (the images' list when the
+  // first is an image); empty for no match.
   FormNamedItem NamedItem(const InternedString& name);
 
   // The past-names map: names under which named access found an element of the form.
@@ -117,6 +133,7 @@ class FormElement : public HtmlElement, public StatefulForm {
     AddToPastNamesMap(element, name);
   }
   void ForgetPastName(Element* element) { RemoveFromPastNamesMap(element); }
+  const PastNamesMap& past_names() const { return past_names_; }
 
   // The first listed control that can be the default button, else null; and the :default
   // invalidation of every such control.
@@ -196,6 +213,7 @@ class FormElement : public HtmlElement, public StatefulForm {
  private:
   // Collects the listed elements whose owner is this form, walking from `start`.
   void CollectAssociatedElements(Node* start, std::vector<Element*>* out) const;
+  void CollectImageElements(Node* start, std::vector<ImageElement*>* out) const;
   Node* AssociatedElementsWalkStart() const;
 
   // Adds a console message of `source` and `level` with `text` to the document's console.
@@ -209,9 +227,14 @@ class FormElement : public HtmlElement, public StatefulForm {
   uint8_t is_in_submission_ = 0;
   uint8_t in_submit_event_ = 0;
   std::vector<Element*> associated_controls_;
-  std::vector<std::pair<RefString, Element*>> past_names_;
+  std::vector<ImageElement*> image_elements_;
+  PastNamesMap past_names_;
   RadioGroupRegistry* radio_button_groups_ = nullptr;
 };
+
+// The receiver of image elements' form-owner changes (installed with the form classes).
+void FormImageOwnerChanged(Element& image, HtmlElement* old_form, HtmlElement* new_form,
+                           bool by_parser);
 
 // Whether `node` is an HTML form element.
 bool IsFormElement(const Node* node);

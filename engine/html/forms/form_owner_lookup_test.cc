@@ -165,7 +165,7 @@ TEST_F(FormOwnerLookupTest, ScriptBuiltChainsTakeTheNearestFormAncestor) {
 
   // A field set whose owner came from the parser does not answer for the elements below it.
   FieldSetElement* parsed = Append(Root(), NewFieldSet({{"id", "parsed"}}));
-  parsed->AssociateWhileParsing(named);
+  parsed->AssociateByParser(named);
   ASSERT_EQ(parsed->form_owner(), named);
   Append(Append(parsed, NewFieldSet({{"id", "below"}})), NewInput({{"id", "deeper"}}));
   EXPECT_EQ(Owners(parsed), "below:- deeper:-");

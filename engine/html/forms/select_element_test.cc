@@ -542,7 +542,7 @@ TEST_F(SelectElementTest, FormDataAndSavedStatesHoldTheSelectedOptions) {
 // not), and its choice comes back through the controller to the select built again: a select
 // without a form owner at its own end of parsing, one in a form when the form finishes.
 TEST_F(SelectElementTest, TheFormControllerSavesAndRestoresTheChoice) {
-  FormController* controller = EnsureFormController(*document());
+  FormStateController* controller = EnsureFormController(*document());
   auto build = [&]() {
     Element* root = Append(Root(), NewElement("div"));
     SelectElement* alone = Append(root, NewSelect({{"name", "drink"}}));

@@ -21,7 +21,7 @@ StatefulFormControlElement::StatefulFormControlElement(QualifiedName* tag, Docum
 
 int32_t StatefulFormControlElement::InsertedInto(ParentNode* insertion_point) {
   if (insertion_point->IsConnected() && !InShadowTree(*this) && document() != nullptr)
-    EnsureFormController(*document())->RegisterControl(this);
+    EnsureFormController(*document())->AddControl(this);
   return FormControlElement::InsertedInto(insertion_point);
 }
 
@@ -30,8 +30,8 @@ void StatefulFormControlElement::RemovedFrom(ParentNode* insertion_point) {
       document() != nullptr) {
     // Note: a control that was never registered (inserted while its tree was still being set
     // up outside the document) is simply not there; removing it is not an error.
-    FormController* controller = FormControllerOf(*document());
-    if (controller != nullptr && controller->IsRegistered(this)) controller->UnregisterControl(this);
+    FormStateController* controller = FormControllerOf(*document());
+    if (controller != nullptr && controller->IsRegistered(this)) controller->RemoveControl(this);
   }
   FormControlElement::RemovedFrom(insertion_point);
 }
@@ -42,9 +42,9 @@ void StatefulFormControlElement::FinishParsingChildren() {
   if (!ShouldSaveAndRestoreFormControlState()) return;
   // Controls the parser gave a form owner are restored by that form when it is complete.
   if (!HasFormAttribute() && form_owner() != nullptr) return;
-  FormController* controller = document() != nullptr ? FormControllerOf(*document()) : nullptr;
+  FormStateController* controller = document() != nullptr ? FormControllerOf(*document()) : nullptr;
   if (controller == nullptr) return;
-  FormControlState state = controller->TakeStateForControl(*this);
+  FormControlState state = controller->TakeSavedState(*this);
   if (state.value_count() > 0) RestoreFormControlState(state);
 }
 

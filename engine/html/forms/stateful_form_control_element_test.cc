@@ -32,7 +32,7 @@ class StatefulFormControlTest : public FormTest {
     input->UseBehavior(MakeGarbageCollected<SavingTextBehavior>(*input));
     return input;
   }
-  FormController* Controller() { return EnsureFormController(*document()); }
+  FormStateController* Controller() { return EnsureFormController(*document()); }
 };
 
 // Connected controls register in insertion order and leave on removal; a control in a shadow

@@ -122,6 +122,20 @@ TEST_F(FormControlsFrameTest, AFormFindsItsControlsByPastNames) {
             "undefined,undefined,2");
 }
 
+// A form a script connects after parsing asks for the page client's notice (on a later task); a
+// form left out of the document does not.
+TEST_F(FormControlsFrameTest, AConnectedFormAsksForThePageClientsNotice) {
+  ShowPage("<!doctype html><p>text</p>");
+  runner_->RunUntilIdle();
+  Document* document = frame_->document();
+  ASSERT_FALSE(document->page_client_notification_timer().IsActive());
+  Run("const loose = document.createElement('form');"
+      " loose.appendChild(document.createElement('div'));");
+  EXPECT_FALSE(document->page_client_notification_timer().IsActive());
+  Run("document.body.appendChild(loose);");
+  EXPECT_TRUE(document->page_client_notification_timer().IsActive());
+}
+
 // The first control with the autofocus attribute takes the focus once the page is laid out; a
 // sandbox without automatic features refuses it on the console.
 TEST_F(FormControlsFrameTest, TheFirstAutofocusControlTakesTheFocus) {

@@ -8,6 +8,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/form_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/markup/markup_text.h"
@@ -242,6 +243,19 @@ TEST_F(ObjectElementTest, FormOwnerFollowsTheFormAttribute) {
   EXPECT_EQ(Run("[...document.getElementById('f2').elements].map((e) => e.id).join()"), "o");
   Run("document.getElementById('o').removeAttribute('form')");
   EXPECT_EQ(Run("document.getElementById('o').form.id"), "f1");
+}
+
+// A form's listed elements hold its objects among its controls: asking the list for the default
+// button and for the form's validity passes over the object.
+TEST_F(ObjectElementTest, AFormsObjectIsNeitherItsDefaultButtonNorAValidatedControl) {
+  ShowTextPage("<form id=f><object id=o></object><input id=req required><button id=b>Go</button>"
+               "</form>");
+  auto* form = static_cast<FormElement*>(ById("f"));
+  ASSERT_EQ(form->AssociatedElements().size(), 3u);
+  EXPECT_EQ(form->DefaultButton(), ById("b"));
+  EXPECT_EQ(form->ValidityPseudoClassState(), kInvalidPseudoClass);
+  Run("document.getElementById('req').value = 'x'");
+  EXPECT_EQ(form->ValidityPseudoClassState(), kValidPseudoClass);
 }
 
 }  // namespace

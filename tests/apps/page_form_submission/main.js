@@ -17,6 +17,9 @@ const first = `<!doctype html><body>
 <form id="valid" action="/second"><input name="q" value="a b&c">
 <textarea name="note">line one
 line two</textarea><button id="send" name="via" value="button">Send</button></form>
+<form id="named" onsubmit="return false"><input id="who" name="person"><img name="logo" alt="">
+<img name="pair" alt=""><img name="pair" alt=""><object name="thing"></object>
+<input type="image" name="pic"><button id="after" name="b">B</button></form>
 <script>
 const $ = (id) => document.getElementById(id);
 const typed = $('typed');
@@ -45,6 +48,23 @@ $('resettable').addEventListener('reset', () => ++resets);
 $('undo').click();
 seen.resetEvents = resets;
 seen.afterReset = area.value;
+
+// form.elements by id and name, never an image; the form's own named access finds images too,
+// and a name that found a control keeps finding it after the control is renamed.
+const named = $('named');
+const who = $('who');
+seen.elementsLength = named.elements.length;
+seen.elementsById = named.elements.who === who;
+seen.elementsByName = named.elements.person === who;
+seen.elementsImage = named.elements.logo === undefined && named.elements.namedItem('logo') === null;
+seen.formImage = named.logo instanceof HTMLImageElement;
+seen.formImagePair = named.pair instanceof RadioNodeList && named.pair.length === 2;
+seen.formPerson = named.person === who;
+who.name = 'other';
+who.id = 'renamed';
+seen.pastName = named.person === who && named.elements.person === undefined;
+seen.newName = named.other === who && named.elements.renamed === who;
+seen.objectListed = named.elements[1] instanceof HTMLObjectElement && named.elements[2] === $('after');
 pageChannel.post('seen', JSON.stringify(seen));
 $('send').click();
 }
