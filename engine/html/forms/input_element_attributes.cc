@@ -115,7 +115,7 @@ void InputElement::ParseSizeAttribute(const RefString& value) {
 
 bool InputElement::HasSavedFormStates() const {
   Document* document = this->document();
-  FormController* controller = document != nullptr ? FormControllerOf(*document) : nullptr;
+  FormStateController* controller = document != nullptr ? FormControllerOf(*document) : nullptr;
   return controller != nullptr && !controller->saved_state().IsEmpty();
 }
 
