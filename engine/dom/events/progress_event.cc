@@ -104,8 +104,8 @@ ProgressEvent::ProgressEvent(const RefString& type, bool length_computable, uint
   ConstructWithCurrentTime(type, /*bubbles=*/false, /*cancelable=*/false, /*composed=*/false);
 }
 
-ProgressEvent* ProgressEvent::Create(const RefString& type, bool length_computable,
-                                     uint64_t loaded, uint64_t total) {
+ProgressEvent* ProgressEvent::Create(const RefString& type, bool length_computable, uint64_t loaded,
+                                     uint64_t total) {
   return MakeGarbageCollected<ProgressEvent>(type, length_computable, loaded, total);
 }
 

@@ -202,7 +202,9 @@ class BlobReadLoader final : public BlobLoadingClient {
 
  private:
   // Keeps the load that serves this read.
-  void SetLoadingObject(std::unique_ptr<BlobLoadingObject> loading) { loading_ = std::move(loading); }
+  void SetLoadingObject(std::unique_ptr<BlobLoadingObject> loading) {
+    loading_ = std::move(loading);
+  }
   // Cleans up with `error` and tells the client.
   void Fail(BlobReadError error);
   void ConvertToText();

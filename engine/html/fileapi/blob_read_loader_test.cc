@@ -133,11 +133,8 @@ TEST_F(BlobReadLoaderTest, ChunksMustFitTheAnnouncedSize) {
     std::string result;  // empty with "failed:4" last in the log
     bool fails;
   } cases[] = {
-      {3, {"ab", "c"}, "abc", false},
-      {3, {"ab", "cd"}, "", true},
-      {0, {"a"}, "", true},
-      {-1, {"ab", "cd"}, "abcd", false},
-      {2, {"", "ab", ""}, "ab", false},
+      {3, {"ab", "c"}, "abc", false},    {3, {"ab", "cd"}, "", true},      {0, {"a"}, "", true},
+      {-1, {"ab", "cd"}, "abcd", false}, {2, {"", "ab", ""}, "ab", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.announced);

@@ -69,7 +69,8 @@ class EventLog final : public EventListener {
 // Records whether the progress events it hears know their total.
 class ProgressProbe final : public EventListener {
  public:
-  explicit ProgressProbe(bool* computable) : EventListener(kNativeListener), computable_(computable) {}
+  explicit ProgressProbe(bool* computable)
+      : EventListener(kNativeListener), computable_(computable) {}
   void HandleEvent(ExecutionContext*, Event* event) override {
     *computable_ = static_cast<ProgressEvent*>(event)->length_computable();
   }
