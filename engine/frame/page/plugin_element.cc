@@ -590,16 +590,16 @@ void PluginElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                     MutablePropertySet* style) {
   const InternedString& local = name->local_name();
   if (local.string().EqualsCString("width")) {
-    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (local.string().EqualsCString("height")) {
-    AddLengthToStyle(*this, style, kPropertyHeight, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, true);
   } else if (local.string().EqualsCString("vspace")) {
     // Vertical space is the top and bottom margins, horizontal space the left and right ones.
-    AddLengthToStyle(*this, style, kPropertyMarginTop, value, true);
-    AddLengthToStyle(*this, style, kPropertyMarginBottom, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginTop, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginBottom, value, true);
   } else if (local.string().EqualsCString("hspace")) {
-    AddLengthToStyle(*this, style, kPropertyMarginLeft, value, true);
-    AddLengthToStyle(*this, style, kPropertyMarginRight, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginLeft, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginRight, value, true);
   } else if (local.string().EqualsCString("align")) {
     ApplyAlignmentAttributeToStyle(value, style);
   } else {
@@ -611,7 +611,7 @@ bool PluginElement::ShowsImage() const {
   return !UseFallbackContent() && const_cast<PluginElement*>(this)->IsImageType();
 }
 
-const PropertySet* PluginElement::AdditionalPresentationStyle() {
+const PropertySet* PluginElement::AdditionalStyle() {
   // A plug-in's box is an atomic inline unless the author asks for another display.
   if (EmbeddedBoxKind() == kEmbeddedBoxObject) {
     if (object_style_ == nullptr) {

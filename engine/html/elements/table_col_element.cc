@@ -70,13 +70,13 @@ void TableColElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                       const RefString& value,
                                                       MutablePropertySet* style) {
   if (name == Names().width) {
-    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
     return;
   }
   TablePartApplyPresentationAttributeStyle(*this, name, value, style);
 }
 
-const PropertySet* TableColElement::AdditionalPresentationStyle() {
+const PropertySet* TableColElement::AdditionalStyle() {
   if (!HasHtmlTagName(Names().colgroup)) return nullptr;
   for (Node* parent = FlatTreeParent(this); parent != nullptr; parent = FlatTreeParent(parent)) {
     if (TableElement* table = ToTableElement(parent)) return table->GroupStyle(/*rows=*/false);

@@ -126,7 +126,7 @@ void TablePartApplyPresentationAttributeStyle(HtmlElement& element, const Qualif
                                               const RefString& value, MutablePropertySet* style) {
   const TablePartNames& names = Names();
   if (name == names.bgcolor) {
-    AddColorToStyle(style, kPropertyBackgroundColor, value);
+    AddHtmlColorStyle(style, kPropertyBackgroundColor, value);
   } else if (name == names.background) {
     AddBackgroundImageStyle(element, value, style);
   } else if (name == names.valign) {
@@ -157,7 +157,7 @@ void TablePartApplyPresentationAttributeStyle(HtmlElement& element, const Qualif
     }
   } else if (name == names.height) {
     if (!value.IsEmpty()) {
-      AddLengthToStyle(element, style, kPropertyHeight, value, /*allow_percentage=*/true);
+      AddHtmlLengthStyle(element, style, kPropertyHeight, value, /*allow_percentage=*/true);
     }
   } else {
     element.HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
@@ -228,7 +228,7 @@ void TableSectionElement::DeleteRow(int32_t index, BindingErrorState* errors) {
   RemoveChild(rows->Item(static_cast<uint32_t>(index)), errors);
 }
 
-const PropertySet* TableSectionElement::AdditionalPresentationStyle() {
+const PropertySet* TableSectionElement::AdditionalStyle() {
   TableElement* table = EnclosingTable(this);
   return table != nullptr ? table->GroupStyle(/*rows=*/true) : nullptr;
 }
@@ -363,7 +363,7 @@ void TableCellElement::ApplyPresentationAttributeStyle(const QualifiedName* name
       }
     }
     if (!ok || number <= 0) return;
-    AddLengthToStyle(*this, style, name == names.width ? kPropertyWidth : kPropertyHeight, value,
+    AddHtmlLengthStyle(*this, style, name == names.width ? kPropertyWidth : kPropertyHeight, value,
                      /*allow_percentage=*/true);
     return;
   }
@@ -378,7 +378,7 @@ void TableCellElement::OnAttributeChanged(const AttributeChange& change) {
   }
 }
 
-const PropertySet* TableCellElement::AdditionalPresentationStyle() {
+const PropertySet* TableCellElement::AdditionalStyle() {
   TableElement* table = EnclosingTable(this);
   return table != nullptr ? table->SharedCellStyle() : nullptr;
 }
