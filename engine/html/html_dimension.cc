@@ -110,7 +110,7 @@ bool ParseDimensionValue(const RefString& text, HtmlDimension* result) {
 }
 
 void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32_t property,
-                      const RefString& value, bool allow_percentage) {
+                        const RefString& value, bool allow_percentage) {
   if (value.IsEmpty()) return;
   HtmlDimension dimension;
   if (!ParseDimensionValue(value, &dimension)) return;
@@ -143,8 +143,8 @@ void ApplyBorderAttributeToStyle(const Element& element, const RefString& value,
                                  MutablePropertySet* style) {
   StyleValuePool& pool = StyleValuePool::Instance();
   (void)style->SetExpandingShorthand(
-      kPropertyBorderWidth, pool.CreateNumeric(ParseBorderWidthAttribute(element, value), kUnitPixels),
-      false);
+      kPropertyBorderWidth,
+      pool.CreateNumeric(ParseBorderWidthAttribute(element, value), kUnitPixels), false);
   (void)style->SetExpandingShorthand(kPropertyBorderStyle,
                                      pool.GetIdentifierStyleValue(kKeywordSolid), false);
 }

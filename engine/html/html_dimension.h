@@ -47,7 +47,7 @@ inline constexpr uint16_t kRelativeWidthAttributeFeature = 905;
 // relative or unparsable value adds nothing. A relative or percentage width counts the feature
 // above even where it adds nothing.
 void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32_t property,
-                      const RefString& value, bool allow_percentage);
+                        const RefString& value, bool allow_percentage);
 // The border attribute of tables and image-like elements: the value as a non-negative integer;
 // an empty or unparsable value gives 1 on a table that has the attribute, else 0.
 uint32_t ParseBorderWidthAttribute(const Element& element, const RefString& value);

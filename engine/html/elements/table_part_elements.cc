@@ -364,7 +364,7 @@ void TableCellElement::ApplyPresentationAttributeStyle(const QualifiedName* name
     }
     if (!ok || number <= 0) return;
     AddHtmlLengthStyle(*this, style, name == names.width ? kPropertyWidth : kPropertyHeight, value,
-                     /*allow_percentage=*/true);
+                       /*allow_percentage=*/true);
     return;
   }
   TablePartElement::ApplyPresentationAttributeStyle(name, value, style);

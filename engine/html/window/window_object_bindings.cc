@@ -213,7 +213,8 @@ void DocumentGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Valu
 void LocationGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   WindowObject* window = HolderWindow(info.Holder());
   if (window == nullptr) return;
-  v8::Local<v8::Value> location = WrapNative(window->GetLocationLikeMember(), info.Holder(), info.GetIsolate());
+  v8::Local<v8::Value> location =
+      WrapNative(window->GetLocationLikeMember(), info.Holder(), info.GetIsolate());
   if (!location.IsEmpty()) info.GetReturnValue().Set(location);
 }
 

@@ -357,7 +357,8 @@ TEST_F(CustomElementsInFrameTest, ADocumentWithoutAWindowUsesItsImportMastersReg
   Document* imported = Document::Create(DocumentInit::Create("https://a.example/i.html", nullptr));
   EXPECT_EQ(CustomElementRegistry::OfDocument(imported), nullptr);
   imported->set_imports_master(frame->document());
-  EXPECT_EQ(CustomElementRegistry::OfDocument(imported), frame->window()->GetScopedRegistryMember());
+  EXPECT_EQ(CustomElementRegistry::OfDocument(imported),
+            frame->window()->GetScopedRegistryMember());
   EXPECT_NE(CustomElementRegistry::OfDocument(imported), nullptr);
 }
 
