@@ -240,7 +240,7 @@ class AttributeEventHandler final : public EventHandlerListener {
     v8::Local<v8::Object> scopes[] = {document_wrapper.As<v8::Object>(),
                                       element_wrapper.As<v8::Object>()};
     v8::Local<v8::Function> function;
-    const char* const one_parameter[] = {AttributeEventParameterName()};
+    const char* const one_parameter[] = {EventHandlerParameterName()};
     const bool error_form = form_ == kErrorEventHandlerForm;
     if (!CompileEventHandlerFunction(context, body_,
                                      error_form ? kErrorHandlerParameterNames : one_parameter,
@@ -263,7 +263,7 @@ class AttributeEventHandler final : public EventHandlerListener {
 };
 
 // The listener of a handler attribute's source text, compiled on first use as a function of the
-// one parameter named by AttributeEventParameterName(); null for a null text (nothing to install).
+// one parameter named by EventHandlerParameterName(); null for a null text (nothing to install).
 EventListener* CreateAttributeEventListener(Element& element, const RefString& source, int32_t line,
                                             EventHandlerForm form) {
   if (source.IsNull()) return nullptr;
@@ -326,7 +326,7 @@ bool ForwardsWindowHandlers(const Element& element) {
          element.HasHtmlTagName(names.frameset_tag->local_name());
 }
 
-const char* AttributeEventParameterName() { return "event"; }
+const char* EventHandlerParameterName() { return "event"; }
 
 void SetEventHandlerAttribute(Element& element, const InternedString& type, const RefString& value,
                               EventTarget* target, int32_t line) {

@@ -53,7 +53,7 @@ bool IsWindowOnlyHandler(const InternedString& type);
 // scroll).
 bool IsWindowReflectingHandler(const InternedString& type);
 // The name of the one parameter of a compiled handler.
-const char* AttributeEventParameterName();
+const char* EventHandlerParameterName();
 // Installs the listener of `value` for `type` on `target`, replacing the one an attribute
 // installed before; a null value only removes it. `element` gives the scope chain and the
 // document (it is `target` for element attributes; the body's attributes may target the window).

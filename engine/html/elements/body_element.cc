@@ -81,15 +81,15 @@ void BodyElement::ApplyPresentationAttributeStyle(const QualifiedName* name, con
   if (name == names.background) {
     ApplyBackgroundImage(*this, value, style);
   } else if (name == names.marginwidth || name == names.leftmargin) {
-    AddHtmlLengthStyle(*this, style, kPropertyMarginRight, value, /*allow_percentage=*/true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginLeft, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyMarginRight, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyMarginLeft, value, /*allow_percentage=*/true);
   } else if (name == names.marginheight || name == names.topmargin) {
-    AddHtmlLengthStyle(*this, style, kPropertyMarginBottom, value, /*allow_percentage=*/true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginTop, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyMarginBottom, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyMarginTop, value, /*allow_percentage=*/true);
   } else if (name == GetHtmlNames().bgcolor_attr) {
-    AddHtmlColorStyle(style, kPropertyBackgroundColor, value);
+    AddColorToStyle(style, kPropertyBackgroundColor, value);
   } else if (name == names.text) {
-    AddHtmlColorStyle(style, kPropertyColor, value);
+    AddColorToStyle(style, kPropertyColor, value);
   } else {
     HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
   }
@@ -110,7 +110,7 @@ void BodyElement::OnAttributeChanged(const AttributeChange& change) {
       color = change.name == names.link    ? kDefaultLinkColor
               : change.name == names.vlink ? kDefaultVisitedLinkColor
                                            : kDefaultActiveLinkColor;
-    } else if (!ParseLegacyColorAttribute(change.new_value, &color)) {
+    } else if (!ParseColorAttribute(change.new_value, &color)) {
       // A value that is no colour leaves the colour as it was.
       return;
     }

@@ -70,7 +70,7 @@ void TableColElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                       const RefString& value,
                                                       MutablePropertySet* style) {
   if (name == Names().width) {
-    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
     return;
   }
   TablePartApplyPresentationAttributeStyle(*this, name, value, style);

@@ -395,7 +395,7 @@ void TableElement::OnAttributeChanged(const AttributeChange& change) {
   const QualifiedName* name = change.name;
   const RefString& value = change.new_value;
   if (name == names.border) {
-    border_attribute_present_ = !value.IsNull() && ParseBorderWidthAttribute(*this, value) != 0;
+    border_attribute_present_ = !value.IsNull() && ParseBorderWidth(*this, value) != 0;
   } else if (name == names.bordercolor) {
     border_color_attribute_present_ = !value.IsNull() && !value.IsEmpty();
   } else if (name == names.frame) {
@@ -445,15 +445,15 @@ void TableElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                    MutablePropertySet* style) {
   const TableNames& n = Names();
   if (name == n.width) {
-    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (name == n.height) {
-    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == n.border) {
-    SetPixels(style, kPropertyBorderWidth, ParseBorderWidthAttribute(*this, value));
+    SetPixels(style, kPropertyBorderWidth, ParseBorderWidth(*this, value));
   } else if (name == n.bordercolor) {
-    if (!value.IsEmpty()) AddHtmlColorStyle(style, kPropertyBorderColor, value);
+    if (!value.IsEmpty()) AddColorToStyle(style, kPropertyBorderColor, value);
   } else if (name == n.bgcolor) {
-    AddHtmlColorStyle(style, kPropertyBackgroundColor, value);
+    AddColorToStyle(style, kPropertyBackgroundColor, value);
   } else if (name == n.background) {
     AddBackgroundImageStyle(*this, value, style);
   } else if (name == n.valign) {
@@ -462,7 +462,7 @@ void TableElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
     }
   } else if (name == n.cellspacing) {
     if (!value.IsEmpty()) {
-      AddHtmlLengthStyle(*this, style, kPropertyBorderSpacing, value, /*allow_percentage=*/false);
+      AddLengthToStyle(*this, style, kPropertyBorderSpacing, value, /*allow_percentage=*/false);
     }
   } else if (name == n.align) {
     if (value.IsEmpty()) return;

@@ -93,7 +93,7 @@ void BlobData::AppendText(std::string_view utf8, bool native_line_endings) {
   AppendBytes(converted.data(), converted.size());
 }
 
-void BlobData::AppendRange(const BlobDataRef& handle, uint64_t offset, uint64_t length) {
+void BlobData::AppendRange(const BlobDataHandle& handle, uint64_t offset, uint64_t length) {
   uint64_t size = static_cast<uint64_t>(handle.size());
   if (offset >= size) return;
   length = std::min(length, size - offset);
@@ -175,10 +175,10 @@ bool ReadBlobSegment(const BlobSegment& segment, uint64_t offset, uint64_t lengt
   return true;
 }
 
-// --- BlobDataRef ---
+// --- BlobDataHandle ---
 
-base::RefPtr<BlobDataRef> BlobDataRef::Create(BlobData data) {
-  base::RefPtr<BlobDataRef> handle(new BlobDataRef());
+base::RefPtr<BlobDataHandle> BlobDataHandle::Create(BlobData data) {
+  base::RefPtr<BlobDataHandle> handle(new BlobDataHandle());
   handle->id_ = NewBlobUuid();
   handle->content_type_ = std::move(data.content_type_);
   handle->segments_ = std::move(data.segments_);
@@ -186,11 +186,11 @@ base::RefPtr<BlobDataRef> BlobDataRef::Create(BlobData data) {
   return handle;
 }
 
-base::RefPtr<BlobDataRef> BlobDataRef::CreateEmpty(const std::string& content_type) {
+base::RefPtr<BlobDataHandle> BlobDataHandle::CreateEmpty(const std::string& content_type) {
   return Create(BlobData(content_type));
 }
 
-bool BlobDataRef::ReadRange(uint64_t offset, uint64_t length, std::string* out) const {
+bool BlobDataHandle::ReadRange(uint64_t offset, uint64_t length, std::string* out) const {
   BlobData range;
   range.AppendRange(*this, offset, length);
   runtime_base::ScopedProcessMemoryReservation room(runtime_base::kBlobStoreName, range.length_);
@@ -223,7 +223,7 @@ Blob* Blob::Create(ExecutionContext* context, const std::vector<BlobPart>& parts
   if (native && context != nullptr) context->CountFeature(kBlobNativeLineEndingsFeature);
   BlobData data(RefStringToUtf8(NormalizeBlobType(type)));
   AppendBlobParts(&data, parts, native);
-  return MakeGarbageCollected<Blob>(BlobDataRef::Create(std::move(data)));
+  return MakeGarbageCollected<Blob>(BlobDataHandle::Create(std::move(data)));
 }
 
 void AppendBlobParts(BlobData* data, const std::vector<BlobPart>& parts, bool native) {
@@ -246,10 +246,10 @@ void AppendBlobParts(BlobData* data, const std::vector<BlobPart>& parts, bool na
 Blob* Blob::CreateFromBytes(const void* bytes, size_t length, const std::string& content_type) {
   BlobData data(content_type);
   data.AppendBytes(bytes, length);
-  return MakeGarbageCollected<Blob>(BlobDataRef::Create(std::move(data)));
+  return MakeGarbageCollected<Blob>(BlobDataHandle::Create(std::move(data)));
 }
 
-Blob::Blob(base::RefPtr<BlobDataRef> data) : data_(std::move(data)) {}
+Blob::Blob(base::RefPtr<BlobDataHandle> data) : data_(std::move(data)) {}
 
 Blob::~Blob() = default;
 
@@ -276,7 +276,7 @@ Blob* Blob::Slice(int64_t start, int64_t end, const RefString& content_type,
   }
   BlobData data(RefStringToUtf8(NormalizeBlobType(content_type)));
   data.AppendRange(*data_, static_cast<uint64_t>(start), static_cast<uint64_t>(end - start));
-  return MakeGarbageCollected<Blob>(BlobDataRef::Create(std::move(data)));
+  return MakeGarbageCollected<Blob>(BlobDataHandle::Create(std::move(data)));
 }
 
 void Blob::Close(ExecutionContext* context, BindingErrorState* errors) {
@@ -289,7 +289,7 @@ void Blob::Close(ExecutionContext* context, BindingErrorState* errors) {
       registry->RevokeUniqueId(Latin1Text(data_->id()));
     }
   }
-  data_ = BlobDataRef::CreateEmpty(data_->content_type());
+  data_ = BlobDataHandle::CreateEmpty(data_->content_type());
   closed_ = true;
 }
 
@@ -330,7 +330,7 @@ BlobUrlRegistry& BlobUrlRegistry::Get() {
 }
 
 void BlobUrlRegistry::RegisterUrl(const std::string& origin, const std::string& url,
-                                  base::RefPtr<BlobDataRef> handle) {
+                                  base::RefPtr<BlobDataHandle> handle) {
   base::HeldLock held(&lock_);
   entries_[url] = Entry{origin, std::move(handle)};
 }
@@ -345,7 +345,7 @@ void BlobUrlRegistry::UnregisterUrl(const std::string& url) {
   entries_.erase(url);
 }
 
-base::RefPtr<BlobDataRef> BlobUrlRegistry::Lookup(const std::string& url, std::string* origin) {
+base::RefPtr<BlobDataHandle> BlobUrlRegistry::Lookup(const std::string& url, std::string* origin) {
   base::HeldLock held(&lock_);
   auto found = entries_.find(url);
   if (found == entries_.end()) return nullptr;

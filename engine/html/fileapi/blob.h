@@ -1,4 +1,4 @@
-// Blob: the script-visible immutable byte container, and the data under it. BlobDataRef is the
+// Blob: the script-visible immutable byte container, and the data under it. BlobDataHandle is the
 // shared, thread-safe record of a blob's bytes (an id, a content type and a list of byte
 // segments); BlobData builds one from bytes, text and ranges of other handles. BlobUrlRegistry is
 // the process-wide table of object URLs and the handles they stand for, which blob reads look
@@ -6,7 +6,7 @@
 //
 //   BlobData data(NormalizeBlobType(type));
 //   data.AppendText("abc", /*native_line_endings=*/false);
-//   Blob* blob = MakeGarbageCollected<Blob>(BlobDataRef::Create(std::move(data)));
+//   Blob* blob = MakeGarbageCollected<Blob>(BlobDataHandle::Create(std::move(data)));
 //   Blob* part = blob->Slice(1, 3, RefString(), &errors);     // "bc"
 //   RefString url = CreateObjectUrl(context, blob, &errors);   // "blob:<origin>/<uuid>"
 //
@@ -46,7 +46,7 @@ inline constexpr int32_t kBlobPartArrayBufferView = 2;
 inline constexpr int32_t kBlobPartBlob = 3;
 inline constexpr int32_t kBlobPartString = 4;
 
-class BlobDataRef;
+class BlobDataHandle;
 
 // One run of bytes of a blob: `length` bytes from `offset` of `bytes`, or of the file at `path`
 // when `bytes` is null, or of the file-system file `file_system_url` when both are empty. File
@@ -88,7 +88,7 @@ class BlobData {
   // UTF-8 text; with `native_line_endings` every CR, LF and CR LF becomes the host's line end.
   void AppendText(std::string_view utf8, bool native_line_endings);
   // `length` bytes of `handle` from `offset`, clamped to its size.
-  void AppendRange(const BlobDataRef& handle, uint64_t offset, uint64_t length);
+  void AppendRange(const BlobDataHandle& handle, uint64_t offset, uint64_t length);
   // `length` bytes of the file at `path` (UTF-8) from `offset`; `modification_time` in seconds.
   void AppendFile(std::string path, uint64_t offset, uint64_t length, double modification_time);
   // The same for a file of a file system, named by its URL.
@@ -100,7 +100,7 @@ class BlobData {
   uint64_t length() const { return length_; }
 
  private:
-  friend class BlobDataRef;
+  friend class BlobDataHandle;
   // Room for `more` segments, the larger lists counted against the process's memory bound.
   void GrowSegments(size_t more);
 
@@ -110,12 +110,12 @@ class BlobData {
 };
 
 // The shared record of a blob's bytes. Immutable once made; any thread may read it.
-class BlobDataRef final : public base::RefCountedObject {
+class BlobDataHandle final : public base::RefCountedObject {
  public:
   // A handle of `data` under a new random id.
-  static base::RefPtr<BlobDataRef> Create(BlobData data);
+  static base::RefPtr<BlobDataHandle> Create(BlobData data);
   // An empty handle (size 0) of `content_type`.
-  static base::RefPtr<BlobDataRef> CreateEmpty(const std::string& content_type);
+  static base::RefPtr<BlobDataHandle> CreateEmpty(const std::string& content_type);
 
   const std::string& id() const { return id_; }
   const std::string& content_type() const { return content_type_; }
@@ -127,7 +127,7 @@ class BlobDataRef final : public base::RefCountedObject {
   bool ReadRange(uint64_t offset, uint64_t length, std::string* out) const;
 
  private:
-  BlobDataRef() = default;
+  BlobDataHandle() = default;
 
   std::string id_;
   std::string content_type_;
@@ -166,7 +166,7 @@ class Blob : public WrappableObject, public ObjectUrlRegistrable {
   // A blob of one byte item; the content type is kept as given.
   static Blob* CreateFromBytes(const void* bytes, size_t length, const std::string& content_type);
 
-  explicit Blob(base::RefPtr<BlobDataRef> data);
+  explicit Blob(base::RefPtr<BlobDataHandle> data);
   ~Blob() override;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
@@ -186,12 +186,12 @@ class Blob : public WrappableObject, public ObjectUrlRegistrable {
   bool closed() const { return closed_; }
   RefString type() const;
   const std::string& id() const { return data_->id(); }
-  const base::RefPtr<BlobDataRef>& data_handle() const { return data_; }
+  const base::RefPtr<BlobDataHandle>& data_handle() const { return data_; }
   // Object URLs of blobs resolve in the process's BlobUrlRegistry.
   BlobUrlTable* UrlTable() const override;
 
  private:
-  base::RefPtr<BlobDataRef> data_;
+  base::RefPtr<BlobDataHandle> data_;
   bool closed_ = false;
 };
 
@@ -213,15 +213,15 @@ class BlobUrlRegistry final : public BlobUrlTable {
                    ObjectUrlRegistrable* object) override;
 
   void RegisterUrl(const std::string& origin, const std::string& url,
-                   base::RefPtr<BlobDataRef> handle);
+                   base::RefPtr<BlobDataHandle> handle);
   void UnregisterUrl(const std::string& url) override;
   // The handle registered under `url` (null when none), and the origin that registered it.
-  base::RefPtr<BlobDataRef> Lookup(const std::string& url, std::string* origin = nullptr);
+  base::RefPtr<BlobDataHandle> Lookup(const std::string& url, std::string* origin = nullptr);
 
  private:
   struct Entry {
     std::string origin;
-    base::RefPtr<BlobDataRef> handle;
+    base::RefPtr<BlobDataHandle> handle;
   };
   base::LockWord lock_;
   std::map<std::string, Entry> entries_;

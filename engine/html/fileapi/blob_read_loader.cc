@@ -134,7 +134,7 @@ class RegistryBlobLoad final : public BlobLoadingObject {
 
   void Start(const BlobLoadRequest& request) override {
     std::string origin;
-    base::RefPtr<BlobDataRef> handle = BlobUrlRegistry::Get().Lookup(request.url, &origin);
+    base::RefPtr<BlobDataHandle> handle = BlobUrlRegistry::Get().Lookup(request.url, &origin);
     int32_t status = 200;
     // The range served shares the blob's segments: the bytes are handed over from them in
     // chunks, never copied whole first.
@@ -154,7 +154,7 @@ class RegistryBlobLoad final : public BlobLoadingObject {
         status = 416;
       }
     }
-    base::RefPtr<BlobDataRef> served = BlobDataRef::Create(std::move(range));
+    base::RefPtr<BlobDataHandle> served = BlobDataHandle::Create(std::move(range));
     if (synchronous_) {
       // The client may drop this load from any callback: only copies are used from here.
       Deliver(client_, status, served, alive_);
@@ -176,7 +176,7 @@ class RegistryBlobLoad final : public BlobLoadingObject {
   // The response, the chunks and the end; stops as soon as `alive` turns false (the client
   // may cancel or destroy the load from any callback).
   static void Deliver(BlobLoadingClient* client, int32_t status,
-                      const base::RefPtr<BlobDataRef>& bytes, std::shared_ptr<bool> alive) {
+                      const base::RefPtr<BlobDataHandle>& bytes, std::shared_ptr<bool> alive) {
     client->OnResponse(status, status == 200 ? bytes->size() : -1);
     if (!*alive || status != 200) return;
     for (const BlobSegment& segment : bytes->segments()) {
@@ -298,7 +298,7 @@ BlobReadLoader::~BlobReadLoader() {
   if (!blob_url_.empty()) BlobUrlRegistry::Get().UnregisterUrl(blob_url_);
 }
 
-void BlobReadLoader::Start(ExecutionContext* context, base::RefPtr<BlobDataRef> handle) {
+void BlobReadLoader::Start(ExecutionContext* context, base::RefPtr<BlobDataHandle> handle) {
   // A URL of the context's origin, registered for this read alone.
   if (context != nullptr && handle) {
     blob_url_ = "blob:" + OriginOf(context) + "/" + NewBlobUuid();

@@ -33,7 +33,7 @@
 namespace engine {
 
 class BindingErrorState;
-class BlobDataRef;
+class BlobDataHandle;
 class ByteStreamTextDecoder;
 class DomException;
 class ExecutionContext;
@@ -169,7 +169,7 @@ class BlobReadLoader final : public BlobLoadingClient {
 
   // Makes a blob URL for `handle` in the context's origin and loads it. An empty URL fails at
   // once with error 2 (the client hears OnFailed inside Start).
-  void Start(ExecutionContext* context, base::RefPtr<BlobDataRef> handle);
+  void Start(ExecutionContext* context, base::RefPtr<BlobDataHandle> handle);
   // Error 3 and clean-up; the client is not told.
   void Cancel();
   // Error 3 for a reader's termination (same as Cancel).

@@ -50,10 +50,10 @@ std::unique_ptr<BlobLoadingObject> MakeFake(ExecutionContext*, BlobLoadingClient
   return load;
 }
 
-base::RefPtr<BlobDataRef> Handle(const std::string& bytes) {
+base::RefPtr<BlobDataHandle> Handle(const std::string& bytes) {
   BlobData data("text/plain");
   data.AppendBytes(bytes.data(), bytes.size());
-  return BlobDataRef::Create(std::move(data));
+  return BlobDataHandle::Create(std::move(data));
 }
 
 class BlobReadLoaderTest : public DomTest {
@@ -328,7 +328,7 @@ TEST_F(RegistryBlobReadTest, FileRunsAreReadFromDiskAndAShrunkFileFailsTheRead) 
   BlobData data;
   data.AppendBytes("<", 1);
   data.AppendFile(path, 2, 5, __builtin_nan(""));
-  base::RefPtr<BlobDataRef> handle = BlobDataRef::Create(std::move(data));
+  base::RefPtr<BlobDataHandle> handle = BlobDataHandle::Create(std::move(data));
   BlobReadLoader whole(kBlobReadAsBinaryString, nullptr);
   whole.Start(document(), handle);
   EXPECT_TRUE(whole.finished());

@@ -29,13 +29,13 @@ bool KeepHandle(HostObjectWriter& out, const Blob& blob) {
   return true;
 }
 
-base::RefPtr<BlobDataRef> FindHandle(HostObjectReader& in, const RefString& id) {
+base::RefPtr<BlobDataHandle> FindHandle(HostObjectReader& in, const RefString& id) {
   if (in.data() == nullptr) return nullptr;
   std::string text = RefStringToUtf8(id);
   for (const base::RefPtr<base::RefCountedObject>& kept : in.data()->blob_handles()) {
     // Only the writers here add to the list, and only blob data handles.
-    auto* handle = static_cast<BlobDataRef*>(kept.get());
-    if (handle->id() == text) return base::RefPtr<BlobDataRef>(handle);
+    auto* handle = static_cast<BlobDataHandle*>(kept.get());
+    if (handle->id() == text) return base::RefPtr<BlobDataHandle>(handle);
   }
   return nullptr;
 }
@@ -65,7 +65,7 @@ WrappableObject* ReadBlob(HostObjectReader& in, uint8_t) {
   if (!in.ReadUtf8String(&id) || !in.ReadUtf8String(&type) || !in.ReadUint64(&size)) {
     return nullptr;
   }
-  base::RefPtr<BlobDataRef> handle = FindHandle(in, id);
+  base::RefPtr<BlobDataHandle> handle = FindHandle(in, id);
   if (handle == nullptr || static_cast<uint64_t>(handle->size()) != size) return nullptr;
   return MakeGarbageCollected<Blob>(std::move(handle));
 }
@@ -93,7 +93,7 @@ bool WriteFile(HostObjectWriter& out, WrappableObject* object) {
 WrappableObject* ReadFile(HostObjectReader& in, uint8_t) {
   SerializedFile record;
   if (!ReadFileRecord(in, &record)) return nullptr;
-  base::RefPtr<BlobDataRef> handle = FindHandle(in, record.uuid);
+  base::RefPtr<BlobDataHandle> handle = FindHandle(in, record.uuid);
   if (handle == nullptr) return nullptr;
   int32_t visibility = record.user_visible ? kUserVisible : kUserInvisible;
   FileBlob* file = nullptr;

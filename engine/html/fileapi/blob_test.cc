@@ -156,12 +156,12 @@ TEST_F(BlobTest, RevokingAUrlForgetsItsBytes) {
 
 // Handles cross threads: the registry keeps them while reads on other threads copy and drop them.
 TEST_F(BlobTest, DataHandlesAreSharedAcrossThreads) {
-  base::RefPtr<BlobDataRef> handle = BlobDataRef::Create(BlobData("x"));
+  base::RefPtr<BlobDataHandle> handle = BlobDataHandle::Create(BlobData("x"));
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([handle] {
       for (int i = 0; i < 10000; ++i) {
-        base::RefPtr<BlobDataRef> copy = handle;
+        base::RefPtr<BlobDataHandle> copy = handle;
         EXPECT_EQ(copy->content_type(), "x");
       }
     });

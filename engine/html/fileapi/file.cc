@@ -4,12 +4,12 @@ namespace engine {
 namespace {
 
 // The blob of a file: its bytes when it is made from bytes, else none yet.
-base::RefPtr<BlobDataRef> DataOf(const File::Fields& fields) {
+base::RefPtr<BlobDataHandle> DataOf(const File::Fields& fields) {
   BlobData data(fields.type);
   if (fields.backing == File::Backing::kBytes && fields.bytes != nullptr) {
     data.AppendShared(fields.bytes);
   }
-  return BlobDataRef::Create(std::move(data));
+  return BlobDataHandle::Create(std::move(data));
 }
 
 }  // namespace

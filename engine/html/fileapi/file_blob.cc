@@ -88,10 +88,10 @@ FileBlob* NewFileBlob(BlobData data, int64_t size) {
 
 // --- Blob data ---
 
-base::RefPtr<BlobDataRef> MakeBlobDataHandle(BlobData data, int64_t size) {
+base::RefPtr<BlobDataHandle> MakeBlobDataHandle(BlobData data, int64_t size) {
   KILN_CHECK(size < 0 || static_cast<uint64_t>(size) == data.length(),
              "blob data handle size differs from its data");
-  base::RefPtr<BlobDataRef> handle = BlobDataRef::Create(std::move(data));
+  base::RefPtr<BlobDataHandle> handle = BlobDataHandle::Create(std::move(data));
   // Callers rely on a handle: a blob without one would crash on its first read.
   KILN_CHECK(handle != nullptr, "out of memory making a blob data handle");
   return handle;
@@ -134,7 +134,7 @@ BlobData BlobDataForFileSystemUrl(const std::string& url, const FileMetadata& me
 
 // --- Construction ---
 
-FileBlob::FileBlob(base::RefPtr<BlobDataRef> handle) : Blob(std::move(handle)) {}
+FileBlob::FileBlob(base::RefPtr<BlobDataHandle> handle) : Blob(std::move(handle)) {}
 
 FileBlob::~FileBlob() = default;
 
@@ -161,7 +161,7 @@ FileBlob* FileBlob::ConstructForPathWithName(const RefString& path, const RefStr
 }
 
 FileBlob* FileBlob::ConstructFromBlobData(const RefString& name, double modification_time,
-                                          base::RefPtr<BlobDataRef> handle) {
+                                          base::RefPtr<BlobDataHandle> handle) {
   KILN_CHECK(handle != nullptr, "a file needs blob data");
   int64_t size = handle->size();
   auto* file = MakeGarbageCollected<FileBlob>(std::move(handle));

@@ -50,7 +50,7 @@ struct FilePropertyBag {
 
 // A handle registering `data` (consumed) with `size` as its size. A handle that cannot be made
 // ends the process: a null handle is never handed out.
-base::RefPtr<BlobDataRef> MakeBlobDataHandle(BlobData data, int64_t size);
+base::RefPtr<BlobDataHandle> MakeBlobDataHandle(BlobData data, int64_t size);
 
 // Blob data for the whole file at `path`, its type from the path's extension. The file's length
 // is read once here; a file that cannot be read gives data of length 0.
@@ -75,7 +75,7 @@ class FileBlob final : public Blob {
   // A script-made file: no backing file, kept out of what the user is shown (kUserInvisible),
   // the handle's size and `modification_time` (ms) as its snapshot.
   static FileBlob* ConstructFromBlobData(const RefString& name, double modification_time,
-                                         base::RefPtr<BlobDataRef> handle);
+                                         base::RefPtr<BlobDataHandle> handle);
   // A native file at the metadata's path, the metadata as its snapshot.
   static FileBlob* ConstructFromMetadata(const RefString& name, const FileMetadata& metadata,
                                          int32_t user_visibility);
@@ -90,7 +90,7 @@ class FileBlob final : public Blob {
   static FileBlob* Create(ExecutionContext* context, const std::vector<BlobPart>& parts,
                           const RefString& name, const FilePropertyBag& options);
 
-  explicit FileBlob(base::RefPtr<BlobDataRef> handle);
+  explicit FileBlob(base::RefPtr<BlobDataHandle> handle);
   ~FileBlob() override;
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }

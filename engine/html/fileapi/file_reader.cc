@@ -139,7 +139,7 @@ void FileReader::ExecutePendingRead() {
   // Start may fail at once and call OnFailed, which may start another read that replaces the
   // loader: hold this one until Start returns.
   BlobReadLoader* loader = loader_.get();
-  base::RefPtr<BlobDataRef> data = std::move(blob_data_);
+  base::RefPtr<BlobDataHandle> data = std::move(blob_data_);
   loader->Start(context(), std::move(data));
 }
 

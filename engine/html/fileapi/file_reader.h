@@ -29,7 +29,7 @@
 namespace engine {
 
 class Blob;
-class BlobDataRef;
+class BlobDataHandle;
 class DomException;
 
 class FileReader final : public EventTargetWithStore,
@@ -107,7 +107,7 @@ class FileReader final : public EventTargetWithStore,
   int32_t loading_state_ = kLoadingNone;
   bool still_firing_events_ = false;
   RefString blob_type_;
-  base::RefPtr<BlobDataRef> blob_data_;
+  base::RefPtr<BlobDataHandle> blob_data_;
   BlobReadKind read_kind_ = kBlobReadAsBinaryString;
   RefString encoding_;
   std::unique_ptr<BlobReadLoader> loader_;

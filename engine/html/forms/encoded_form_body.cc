@@ -27,7 +27,7 @@ void EncodedFormBody::AppendFileSystemFile(std::string url) {
   elements_.push_back(std::move(element));
 }
 
-void EncodedFormBody::AppendBlob(std::string id, base::RefPtr<BlobDataRef> handle) {
+void EncodedFormBody::AppendBlob(std::string id, base::RefPtr<BlobDataHandle> handle) {
   Element element;
   element.kind = Element::Kind::kBlob;
   element.blob_id = std::move(id);

@@ -31,14 +31,14 @@ class EncodedFormBody {
     std::string path;             // kFile, UTF-8
     std::string file_system_url;  // kFileSystemFile
     std::string blob_id;          // kBlob
-    base::RefPtr<BlobDataRef> blob;
+    base::RefPtr<BlobDataHandle> blob;
   };
 
   // Bytes join the run of bytes before them.
   void AppendData(std::string_view bytes);
   void AppendFile(std::string path);
   void AppendFileSystemFile(std::string url);
-  void AppendBlob(std::string id, base::RefPtr<BlobDataRef> handle);
+  void AppendBlob(std::string id, base::RefPtr<BlobDataHandle> handle);
 
   const std::vector<Element>& elements() const { return elements_; }
   const std::string& boundary() const { return boundary_; }

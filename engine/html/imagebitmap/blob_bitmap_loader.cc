@@ -60,7 +60,7 @@ BlobBitmapLoader::~BlobBitmapLoader() {
 
 PromiseHandle BlobBitmapLoader::Promise() const { return resolver_->Promise(); }
 
-void BlobBitmapLoader::Start(ExecutionContext* context, base::RefPtr<BlobDataRef> data) {
+void BlobBitmapLoader::Start(ExecutionContext* context, base::RefPtr<BlobDataHandle> data) {
   reader_->Start(context, std::move(data));
 }
 

@@ -75,7 +75,7 @@ class BlobBitmapLoader final : public BlobReadClient {
 
   PromiseHandle Promise() const;
   // Reads the blob's bytes in `context`.
-  void Start(ExecutionContext* context, base::RefPtr<BlobDataRef> data);
+  void Start(ExecutionContext* context, base::RefPtr<BlobDataHandle> data);
 
   // BlobReadClient.
   void OnStarted() override {}
