@@ -251,8 +251,8 @@ TEST_F(CrossOriginAccessTest, ALocationAsksTheCheckOfItsWindow) {
   InProcessFrame* x = NewFrame("https", "a.example");
   InProcessFrame* y = NewFrame("https", "a.example");
   InProcessFrame* other = NewFrame("https", "b.example");
-  Location* location = y->window()->location();
-  EXPECT_EQ(y->window()->location(), location);
+  Location* location = y->window()->GetLocationLikeMember();
+  EXPECT_EQ(y->window()->GetLocationLikeMember(), location);
   EXPECT_TRUE(AllowAccessToWindowHolder(x->window(), location));
   EXPECT_FALSE(AllowAccessToWindowHolder(other->window(), location));
   EXPECT_FALSE(AllowAccessToWindowHolder(x->window(), nullptr));

@@ -8,8 +8,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/user_activation_scope.h"
 #include "engine/frame/page.h"
+#include "engine/frame/user_activation_scope.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -173,12 +173,13 @@ void InProcessFrame::ReportNavigationError(Frame* target, const std::string& rea
 }
 
 void InProcessFrame::ReportNavigationWarning(const std::string& text) {
-  if (window_ == nullptr) return;
+  FrameMessageConsole* console = window_ != nullptr ? window_->FrameConsole() : nullptr;
+  if (console == nullptr) return;
   ConsoleMessage message;
   message.source = kConsoleSourceOther;
   message.level = kConsoleLevelWarning;
   message.text = text;
-  window_->console().AddMessage(std::move(message));
+  console->AddMessage(std::move(message));
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // FrameMediaObject: the window's styleMedia object, which tells the media type of the window's
 // frame view and whether a media query list matches the frame now.
 //
-//   FrameMediaObject* media = window->style_media();
+//   FrameMediaObject* media = window->GetStyleMember();
 //   media->MediaType();                                  // "screen" while a view shows it
 //   media->MatchesMediaText(text);                       // "(min-width: 100px)" and the like
 //

@@ -3,7 +3,7 @@
 // the entry; script reads it back once per change, so `history.state === history.state` until a
 // new state is set, and a pop-state event carrying the current entry's state shares that object.
 //
-//   History* history = window->history();
+//   History* history = window->GetHistory();
 //   history->SetCurrentEntryState(std::move(serialized));   // the entry moved to
 //
 // The entry list itself (back, forward, go, pushState, replaceState, length) is not here yet:

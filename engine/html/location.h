@@ -2,7 +2,7 @@
 // like the window itself (every access from another window asks its own access check), with its
 // URL parts, its ancestor origins and the changes that navigate the window's frame.
 //
-//   engine::Location* location = window->location();   // made on first use, one per window
+//   engine::Location* location = window->GetLocationLikeMember();  // made once per window
 //   location->SetHash(current, entered, hash, &errors);  // the same fragment navigates nowhere
 //   engine::SetLocationAccessCheck(&engine::AllowAccessToWindowHolder);   // at start-up
 //

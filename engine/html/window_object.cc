@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "base/callback/bind.h"
-#include "base/check/check.h"
 #include "base/callback/code_location.h"
+#include "base/check/check.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/message_event.h"
@@ -30,9 +32,9 @@
 #include "engine/html/performance.h"
 #include "engine/html/pop_state_event.h"
 #include "engine/html/screen.h"
+#include "engine/html/timers/pausable_context_timer.h"
 #include "engine/html/timers/script_timer.h"
 #include "engine/html/visual_viewport.h"
-#include "engine/html/timers/pausable_context_timer.h"
 #include "engine/html/window_listener_counts.h"
 
 namespace engine {
@@ -84,9 +86,17 @@ void WindowObject::Trace(GcTracer* tracer) const {
   EventTargetWithStore::Trace(tracer);
 }
 
-ExecutionContext* WindowObject::GetExecutionContext() const { return document_; }
+ExecutionContext* WindowObject::ExecutionContextPart() const { return document_; }
 
-CustomElementRegistry* WindowObject::custom_elements() {
+ExecutionContext* WindowObject::GetExecutionContext() const { return ExecutionContextPart(); }
+
+FrameMessageConsole* WindowObject::FrameConsole() {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  return frame_ != nullptr && frames != nullptr && frames->IsDisplayedInPage(*this) ? &console_
+                                                                                    : nullptr;
+}
+
+CustomElementRegistry* WindowObject::GetScopedRegistryMember() {
   if (custom_elements_ == nullptr && document_ != nullptr) {
     custom_elements_ = MakeGarbageCollected<CustomElementRegistry>();
     HeapWriteBarrier(this, custom_elements_);
@@ -107,7 +117,7 @@ Performance* WindowObject::performance() {
   return performance_;
 }
 
-FrameMediaObject* WindowObject::style_media() {
+FrameMediaObject* WindowObject::GetStyleMember() {
   if (style_media_ == nullptr) {
     style_media_ = MakeGarbageCollected<FrameMediaObject>(this);
     HeapWriteBarrier(this, style_media_);
@@ -148,7 +158,7 @@ VisualViewport* WindowObject::visual_viewport() {
   return visual_viewport_;
 }
 
-History* WindowObject::history() {
+History* WindowObject::GetHistory() {
   if (history_ == nullptr) {
     history_ = MakeGarbageCollected<History>();
     HeapWriteBarrier(this, history_);
@@ -156,7 +166,7 @@ History* WindowObject::history() {
   return history_;
 }
 
-Location* WindowObject::location() {
+Location* WindowObject::GetLocationLikeMember() {
   if (location_ == nullptr) location_ = MakeGarbageCollected<Location>(this);
   return location_;
 }
@@ -355,7 +365,8 @@ base::RefPtr<base::TaskRunner> WindowObject::task_runner() const {
   return nullptr;
 }
 
-void WindowObject::AddedEventListener(const InternedString& type, const RegisteredListener& entry) {
+void WindowObject::OnEventListenerAdded(const InternedString& type,
+                                        const RegisteredListener& entry) {
   CountListenerTypeFeature(this, type);
   EventHandlerClassRegistry* registry =
       IsHandlerRegistryEventType(type) ? EventHandlerClassRegistry::ForTarget(this) : nullptr;
@@ -377,11 +388,12 @@ void WindowObject::AddedEventListener(const InternedString& type, const Register
   }
 }
 
-void WindowObject::RemovedEventListener(const InternedString& type,
-                                        const RegisteredListener& entry) {
+void WindowObject::OnEventListenerRemoved(const InternedString& type,
+                                          const RegisteredListener& entry) {
   EventHandlerClassRegistry* registry =
       IsHandlerRegistryEventType(type) ? EventHandlerClassRegistry::ForTarget(this) : nullptr;
-  if (registry != nullptr) registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
+  if (registry != nullptr)
+    registry->RemoveTargetFromClass(this, HandlerClassOfListener(type, entry));
   std::vector<WindowListenerObserver*> observers = listener_observers_;
   for (WindowListenerObserver* observer : observers) observer->ListenerRemoved(this, type);
   if (type == UnloadType()) {
@@ -704,7 +716,7 @@ void WindowObject::DispatchMessageWithOriginCheck(PostedMessage& message) {
 
 void WindowObject::DispatchHistoryStateEvent(PlainRefPointer<ClonedValueData> state) {
   PopStateEvent* event = PopStateEvent::Create(std::move(state));
-  event->set_history(history());
+  event->set_history(GetHistory());
   event->SetTrusted();
   (void)DispatchTrustedEvent(event);
 }
@@ -770,5 +782,14 @@ const WrapperTypeRecord WindowObject::kWrapperTypeRecord = {
     kWrapperClassIdOther << 1};
 
 void InstallWindowTemplateMaker(WindowTemplateMaker maker) { g_template_maker = maker; }
+
+WindowObject* WindowObjectOfScriptState(ScriptContextState* state) {
+  if (state == nullptr || !state->IsUsable()) return nullptr;
+  v8::HandleScope scope(state->isolate());
+  v8::Local<v8::Context> context = state->GetContext();
+  if (context.IsEmpty()) return nullptr;
+  WrappableObject* object = WindowObjectOfContext(context);
+  return object != nullptr && IsWindowObject(object) ? static_cast<WindowObject*>(object) : nullptr;
+}
 
 }  // namespace engine

@@ -42,9 +42,9 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/names/scroll_to_options.h"
+#include "engine/html/console/console_message_client.h"
 #include "engine/html/console/frame_message_console.h"
 #include "engine/html/console/page_console_ring.h"
-#include "engine/html/console/console_message_client.h"
 #include "engine/html/timers/script_timer.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
@@ -70,6 +70,7 @@ class Screen;
 class ScriptTimerRegistry;
 class IdleCallbackController;
 class ScriptWorld;
+class ScriptContextState;
 
 // Features the window's tracked listeners count: an unload listener, a beforeunload listener,
 // and a beforeunload listener of a child frame's window.
@@ -127,10 +128,17 @@ class WindowObject : public EventTargetWithStore {
   // The window's shared input capabilities.
   InputCapabilitiesRecord* GetInputCapabilities() override { return &input_capabilities_; }
   InputCapabilitiesRecord& InputCapabilities() { return input_capabilities_; }
-  // The page's handler-class registry learns of the window's scroll, wheel, touch and pointer
-  // listeners.
-  void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override;
-  void RemovedEventListener(const InternedString& type, const RegisteredListener& entry) override;
+  // Told by the event-target machinery after a listener was added to or removed from the window:
+  // the page's handler-class registry learns of its scroll, wheel, touch and pointer listeners,
+  // the listener observers are told, and the unload counts follow.
+  void OnEventListenerAdded(const InternedString& type, const RegisteredListener& entry);
+  void OnEventListenerRemoved(const InternedString& type, const RegisteredListener& entry);
+  void AddedEventListener(const InternedString& type, const RegisteredListener& entry) override {
+    OnEventListenerAdded(type, entry);
+  }
+  void RemovedEventListener(const InternedString& type, const RegisteredListener& entry) override {
+    OnEventListenerRemoved(type, entry);
+  }
   bool IsWindow() const override { return true; }
   // Dispatches `event` trusted at the window's own listeners with `target` (the window when null)
   // as its target: the document's load event reaches the window's listeners targeted at the
@@ -232,14 +240,14 @@ class WindowObject : public EventTargetWithStore {
   CssRuleList* MatchedStyleRules(Element* element, const RefString& pseudo);
 
   // The window's location object, made on first use.
-  Location* location();
+  Location* GetLocationLikeMember();
   // The window's clock, made on first use; its time origin is the document's creation (now
   // without a document).
   Performance* performance();
   // The window's session history, made on first use.
-  History* history();
+  History* GetHistory();
   // The window's styleMedia object, made on first use.
-  FrameMediaObject* style_media();
+  FrameMediaObject* GetStyleMember();
   // The window's screen object, made on first use.
   engine::Screen* screen();
   // The window's navigator, made on first use.
@@ -250,7 +258,9 @@ class WindowObject : public EventTargetWithStore {
   VisualViewport* visual_viewport();
   // The window's custom element registry, made on first use while the window has a document
   // (null without one); it lives as long as the window.
-  CustomElementRegistry* custom_elements();
+  CustomElementRegistry* GetScopedRegistryMember();
+  // The execution-context part of the current document, or null.
+  ExecutionContext* ExecutionContextPart() const;
   // Cuts the link to the frame when the frame drops the window: its timers stop.
   void DetachFrame();
   // Stops every timer, dropping what their actions hold of the script engine (the frame closes).
@@ -292,7 +302,8 @@ class WindowObject : public EventTargetWithStore {
   // The console: messages go to the frame's console, which keeps them in the page's ring (the
   // window's own without an embedder's) and tells the page client of all but the network's.
   void AddConsoleMessage(ConsoleMessage message);
-  FrameMessageConsole& console() { return console_; }
+  // The frame's console while the window's frame is in a page, else null.
+  FrameMessageConsole* FrameConsole();
   // The messages of the ring the console keeps them in.
   const std::deque<ConsoleMessage>& console_messages() const;
   // That ring itself: the page's, or the window's own without a page.
@@ -446,7 +457,7 @@ v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,
 // The window record's template getter asks the maker the window's script interfaces
 // (engine/html/window/) install when the program starts, as they sit above this folder.
 using WindowTemplateMaker = v8::Local<v8::FunctionTemplate> (*)(v8::Isolate* isolate,
-                                                               const ScriptWorld& world);
+                                                                const ScriptWorld& world);
 void InstallWindowTemplateMaker(WindowTemplateMaker maker);
 
 // The check of script in `accessing` reaching `target` when their contexts' security tokens
@@ -457,6 +468,10 @@ void SetWindowAccessCheck(WindowAccessCheck check);
 
 // The private key of the global object's cached-document slot.
 v8::Local<v8::Private> CachedDocumentKey(v8::Isolate* isolate);
+
+// The window behind the global object of `state`'s context; null without a usable context or
+// when the global is not a window's (a worker's).
+WindowObject* WindowObjectOfScriptState(ScriptContextState* state);
 
 }  // namespace engine
 

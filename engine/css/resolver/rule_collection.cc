@@ -285,7 +285,7 @@ void CollectPresentationalDeclarations(DeclarationCollector* collector) {
   if (!element.IsStyledElement()) return;
   MatchedDeclarationList* list = collector->list();
   list->Append(PresentationalHintStyle(element), kLinkMatchAll, kAllowedAllProperties);
-  list->Append(element.AdditionalPresentationStyle(), kLinkMatchAll, kAllowedAllProperties);
+  list->Append(element.AdditionalStyle(), kLinkMatchAll, kAllowedAllProperties);
   if (element.HasDirAuto()) {
     collector->auto_direction = true;
     collector->AddDeclarations(AutoDirectionPropertySet(element.AutoDirectionality()), true);

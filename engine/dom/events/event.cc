@@ -345,6 +345,11 @@ void Event::Construct(const RefString& type, bool bubbles, bool cancelable, bool
   time_stamp_ = time_stamp;
 }
 
+void Event::ConstructWithCurrentTime(const RefString& type, bool bubbles, bool cancelable,
+                                     bool composed) {
+  Construct(type, bubbles, cancelable, composed, EventTimeNow());
+}
+
 void Event::ConstructEmpty() {
   RefString empty;
   MakeRefString(&empty, "");

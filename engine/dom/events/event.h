@@ -94,6 +94,10 @@ class Event : public WrappableObject {
   static Event* CreateWithCurrentTime(const RefString& type, bool bubbles, bool cancelable);
   // The plain event element classes queue: cancelable, not bubbling, composed, stamped now.
   static Event* CreateCancelableNonBubbling(const RefString& type);
+  // Makes this (an empty event, or an event class's event part in its constructor) the event of
+  // `type` with these flags, stamped now.
+  void ConstructWithCurrentTime(const RefString& type, bool bubbles, bool cancelable,
+                                bool composed);
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;

@@ -100,10 +100,14 @@ const WrapperTypeRecord ProgressEvent::kWrapperTypeRecord = {
 
 ProgressEvent::ProgressEvent(const RefString& type, bool length_computable, uint64_t loaded,
                              uint64_t total)
-    : Event(type, false, false, false, EventTimeNow()),
-      length_computable_(length_computable),
-      loaded_(loaded),
-      total_(total) {}
+    : length_computable_(length_computable), loaded_(loaded), total_(total) {
+  ConstructWithCurrentTime(type, /*bubbles=*/false, /*cancelable=*/false, /*composed=*/false);
+}
+
+ProgressEvent* ProgressEvent::Create(const RefString& type, bool length_computable, uint64_t loaded,
+                                     uint64_t total) {
+  return MakeGarbageCollected<ProgressEvent>(type, length_computable, loaded, total);
+}
 
 ProgressEvent::ProgressEvent(const RefString& type, const EventInit& init, bool length_computable,
                              uint64_t loaded, uint64_t total)

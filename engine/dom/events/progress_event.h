@@ -27,6 +27,8 @@ class ProgressEvent : public Event {
   ProgressEvent() = default;
   // Not bubbling, not cancelable, not composed, stamped now.
   ProgressEvent(const RefString& type, bool length_computable, uint64_t loaded, uint64_t total);
+  static ProgressEvent* Create(const RefString& type, bool length_computable, uint64_t loaded,
+                               uint64_t total);
   // The script constructor's event: the dictionary's flags and progress, stamped now.
   ProgressEvent(const RefString& type, const EventInit& init, bool length_computable,
                 uint64_t loaded, uint64_t total);

@@ -334,7 +334,7 @@ class Element : public ParentNode {
   // style); none for the base.
   virtual bool IsPresentationAttribute(const QualifiedName* name) const { return false; }
   // A further presentation style of the element class beyond its attributes' (none for most).
-  virtual const PropertySet* AdditionalPresentationStyle() { return nullptr; }
+  virtual const PropertySet* AdditionalStyle() { return nullptr; }
 
   // Presentation style. The elements with inline style and presentation attributes: HTML
   // elements and vector-graphics elements.

@@ -539,9 +539,10 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
                       runtime_base::FetchResponseType type) mutable {
       // A failed load is kept in the page's console for its inspectors; the page's client hears
       // of it from whoever asked for the resource, if at all.
-      if (!loaded && !alive.expired() && frame_->window() != nullptr) {
-        frame_->window()->console().ReportLoadFailure(request_identifier, false, {}, url);
-      }
+      FrameMessageConsole* console = !loaded && !alive.expired() && frame_->window() != nullptr
+                                         ? frame_->window()->FrameConsole()
+                                         : nullptr;
+      if (console != nullptr) console->ReportLoadFailure(request_identifier, false, {}, url);
       // Always on a task of its own: the parser is not re-entered from inside its fetch.
       base::GetCurrentTaskRunner()->PostTask(
           KILN_FROM_HERE,

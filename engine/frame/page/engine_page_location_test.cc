@@ -118,7 +118,7 @@ TEST_F(EnginePageLocationTest, AWindowThatMayNotReachTheFrameNavigatesNowhere) {
   InProcessFrame* child = MainInProcessFrame()->first_child();
   ASSERT_NE(child, nullptr);
   ASSERT_NE(child->window(), nullptr);
-  Location* location = MainInProcessFrame()->window()->location();
+  Location* location = MainInProcessFrame()->window()->GetLocationLikeMember();
   WindowObject* stranger = child->window();
 
   location->SetLocation("b.html", stranger, stranger, nullptr, false);

@@ -611,7 +611,7 @@ bool PluginElement::ShowsImage() const {
   return !UseFallbackContent() && const_cast<PluginElement*>(this)->IsImageType();
 }
 
-const PropertySet* PluginElement::AdditionalPresentationStyle() {
+const PropertySet* PluginElement::AdditionalStyle() {
   // A plug-in's box is an atomic inline unless the author asks for another display.
   if (EmbeddedBoxKind() == kEmbeddedBoxObject) {
     if (object_style_ == nullptr) {

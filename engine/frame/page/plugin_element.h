@@ -200,7 +200,7 @@ class PluginElement : public FrameOwnerElement,
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                        MutablePropertySet* style) override;
-  const PropertySet* AdditionalPresentationStyle() override;
+  const PropertySet* AdditionalStyle() override;
 
   // EmbeddedContentElement.
   int32_t EmbeddedBoxKind() const override;

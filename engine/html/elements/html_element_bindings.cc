@@ -172,7 +172,7 @@ void HtmlElementConstructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   WrappableObject* global = WindowObjectOfContext(context);
   WindowObject* window = IsWindowObject(global) ? static_cast<WindowObject*>(global) : nullptr;
   ScriptContextState* state = ScriptContextState::FromContext(context);
-  CustomElementRegistry* registry = window != nullptr ? window->custom_elements() : nullptr;
+  CustomElementRegistry* registry = window != nullptr ? window->GetScopedRegistryMember() : nullptr;
   ScriptCustomElementDefinition* definition =
       registry != nullptr && state != nullptr && state->world().IsMainWorld()
           ? ScriptCustomElementDefinition::ForConstructor(state, registry, info.NewTarget())

@@ -655,7 +655,7 @@ void HtmlElementFactoryHooks::DocumentFinishedParsing(Document& document) {
 
 CustomElementRegistry* HtmlElementFactoryHooks::CustomElementRegistryOf(Document& document) {
   WindowObject* window = WindowOfDocument(document);
-  return window != nullptr ? window->custom_elements() : nullptr;
+  return window != nullptr ? window->GetScopedRegistryMember() : nullptr;
 }
 
 void HtmlElementFactoryHooks::SetScriptRunnerPaused(Document& document, bool paused) {

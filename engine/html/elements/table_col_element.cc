@@ -76,7 +76,7 @@ void TableColElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
   TablePartApplyPresentationAttributeStyle(*this, name, value, style);
 }
 
-const PropertySet* TableColElement::AdditionalPresentationStyle() {
+const PropertySet* TableColElement::AdditionalStyle() {
   if (!HasHtmlTagName(Names().colgroup)) return nullptr;
   for (Node* parent = FlatTreeParent(this); parent != nullptr; parent = FlatTreeParent(parent)) {
     if (TableElement* table = ToTableElement(parent)) return table->GroupStyle(/*rows=*/false);

@@ -36,7 +36,7 @@ class TableColElement final : public HtmlElement {
                                        MutablePropertySet* style) override;
   // A colgroup's borders between column groups, from the nearest table around it in the flat
   // tree; null for a col and outside a table.
-  const PropertySet* AdditionalPresentationStyle() override;
+  const PropertySet* AdditionalStyle() override;
 
   // The span attribute: a non-negative integer of at least 1 (1 otherwise), at most 8190.
   int32_t span() const { return span_; }

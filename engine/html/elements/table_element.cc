@@ -488,7 +488,7 @@ void TableElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
   }
 }
 
-const PropertySet* TableElement::AdditionalPresentationStyle() {
+const PropertySet* TableElement::AdditionalStyle() {
   if (frame_attribute_present_) return nullptr;
   if (!border_attribute_present_ && !border_color_attribute_present_) {
     return rules_ != kTableRulesUnset ? HiddenBordersStyle() : nullptr;

@@ -120,7 +120,7 @@ class TableElement final : public HtmlElement {
                                        MutablePropertySet* style) override;
   // The table's own border styles: none with a frame attribute; hidden borders under rules
   // without border or colour; solid borders with a border colour, outset ones with a border.
-  const PropertySet* AdditionalPresentationStyle() override;
+  const PropertySet* AdditionalStyle() override;
 
   // The borders the cells get, from the rules, border and bordercolor attributes.
   int32_t CellBorders() const;

@@ -222,7 +222,7 @@ TEST_F(TableElementTest, CellBordersFollowRulesBorderAndColour) {
 TEST_F(TableElementTest, AdditionalStyleAndSharedCellStyle) {
   TableElement* table = NewTable();
   // Nothing set: no extra style; the cells get the 1px padding only.
-  EXPECT_EQ(table->AdditionalPresentationStyle(), nullptr);
+  EXPECT_EQ(table->AdditionalStyle(), nullptr);
   const PropertySet* cells = table->SharedCellStyle();
   ASSERT_NE(cells, nullptr);
   EXPECT_EQ(cells->GetPropertyText(kPropertyPaddingLeft).EqualsCString("1px"), true);
@@ -230,7 +230,7 @@ TEST_F(TableElementTest, AdditionalStyleAndSharedCellStyle) {
   EXPECT_EQ(table->SharedCellStyle(), cells);  // kept
   // A border: outset on the table; the cell style is made anew with inset borders.
   Set(table, "border", "");
-  const PropertySet* outset = table->AdditionalPresentationStyle();
+  const PropertySet* outset = table->AdditionalStyle();
   ASSERT_NE(outset, nullptr);
   EXPECT_TRUE(outset->GetPropertyText(kPropertyBorderTopStyle).EqualsCString("outset"));
   const PropertySet* inset = table->SharedCellStyle();
@@ -239,7 +239,7 @@ TEST_F(TableElementTest, AdditionalStyleAndSharedCellStyle) {
   // A frame suppresses the table's extra style.
   Set(table, "frame", "lhs");
   EXPECT_TRUE(table->frame_attribute_present());
-  EXPECT_EQ(table->AdditionalPresentationStyle(), nullptr);
+  EXPECT_EQ(table->AdditionalStyle(), nullptr);
   // Group styles only under rules=groups.
   EXPECT_EQ(table->GroupStyle(true), nullptr);
   Set(table, "rules", "groups");

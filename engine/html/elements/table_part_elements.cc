@@ -228,7 +228,7 @@ void TableSectionElement::DeleteRow(int32_t index, BindingErrorState* errors) {
   RemoveChild(rows->Item(static_cast<uint32_t>(index)), errors);
 }
 
-const PropertySet* TableSectionElement::AdditionalPresentationStyle() {
+const PropertySet* TableSectionElement::AdditionalStyle() {
   TableElement* table = EnclosingTable(this);
   return table != nullptr ? table->GroupStyle(/*rows=*/true) : nullptr;
 }
@@ -378,7 +378,7 @@ void TableCellElement::OnAttributeChanged(const AttributeChange& change) {
   }
 }
 
-const PropertySet* TableCellElement::AdditionalPresentationStyle() {
+const PropertySet* TableCellElement::AdditionalStyle() {
   TableElement* table = EnclosingTable(this);
   return table != nullptr ? table->SharedCellStyle() : nullptr;
 }

@@ -75,7 +75,7 @@ class TableSectionElement final : public TablePartElement {
   void DeleteRow(int32_t index, BindingErrorState* errors);
   // The shared border style of sections of a table that draws rules between groups; null
   // otherwise.
-  const PropertySet* AdditionalPresentationStyle() override;
+  const PropertySet* AdditionalStyle() override;
 };
 
 class TableCellElement;
@@ -123,7 +123,7 @@ class TableCellElement final : public TablePartElement {
                                        MutablePropertySet* style) override;
   void OnAttributeChanged(const AttributeChange& change) override;
   // The cell style the enclosing table shares between its cells; null outside a table.
-  const PropertySet* AdditionalPresentationStyle() override;
+  const PropertySet* AdditionalStyle() override;
   bool IsUrlAttribute(const AttributeEntry& entry) const override;
   // Whether `name` holds a link a saved copy of the page rewrites: background, on data cells.
   bool HasLegalLinkAttribute(const QualifiedName* name) const;

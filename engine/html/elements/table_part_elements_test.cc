@@ -237,14 +237,14 @@ TEST_F(TablePartElementsTest, SectionsTakeTheSharedBorderStyleOfATableWithGroupR
       "<tbody id=b2></tbody></table>"
       "<table id=u rules=rows><tbody id=o></tbody></table>");
   auto* body = As<TableSectionElement>("b");
-  const PropertySet* style = body->AdditionalPresentationStyle();
+  const PropertySet* style = body->AdditionalStyle();
   ASSERT_NE(style, nullptr);
   EXPECT_NE(style->GetPropertyValue(kPropertyBorderTopStyle), nullptr);
-  EXPECT_EQ(As<TableSectionElement>("o")->AdditionalPresentationStyle(), nullptr);
+  EXPECT_EQ(As<TableSectionElement>("o")->AdditionalStyle(), nullptr);
   // Every such section shares the one set.
-  EXPECT_EQ(As<TableSectionElement>("b2")->AdditionalPresentationStyle(), style);
+  EXPECT_EQ(As<TableSectionElement>("b2")->AdditionalStyle(), style);
   auto* detached = static_cast<TableSectionElement*>(NewElement("tbody"));
-  EXPECT_EQ(detached->AdditionalPresentationStyle(), nullptr);
+  EXPECT_EQ(detached->AdditionalStyle(), nullptr);
 }
 
 TEST_F(TablePartElementsTest, SharedTablePartPresentationMapping) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -217,17 +218,17 @@ BlobLoadingFactory g_loading_factory = &MakeRegistryLoad;
 
 }  // namespace
 
-int32_t BlobReadErrorToExceptionCode(int32_t error) {
+int32_t BlobReadErrorToExceptionCode(BlobReadError error) {
   if (error < 0 || error >= kErrorTableSize) return error;
   return kErrorTable[error].exception_code;
 }
 
-const char* BlobReadErrorMessage(int32_t error) {
+const char* BlobReadErrorMessage(BlobReadError error) {
   if (error < 0 || error >= kErrorTableSize) return nullptr;
   return kErrorTable[error].message;
 }
 
-void ThrowBlobReadError(BindingErrorState* errors, int32_t error) {
+void ThrowBlobReadError(BindingErrorState* errors, BlobReadError error) {
   if (error == kBlobReadNoError) return;
   if (error == kBlobReadSecurity) {
     errors->ThrowSecurityError(BlobReadErrorMessage(error), nullptr);
@@ -236,7 +237,7 @@ void ThrowBlobReadError(BindingErrorState* errors, int32_t error) {
   errors->ThrowDomException(BlobReadErrorToExceptionCode(error), BlobReadErrorMessage(error));
 }
 
-DomException* CreateBlobReadErrorObject(int32_t error) {
+DomException* CreateBlobReadErrorObject(BlobReadError error) {
   int32_t code = BlobReadErrorToExceptionCode(error);
   if (code < 1 || code > kDomExceptionCodeCount) return nullptr;
   RefString message;
@@ -252,9 +253,44 @@ std::string ByteRangeHeader(int64_t first, int64_t last) {
   return "bytes=" + std::to_string(first) + "-" + std::to_string(last);
 }
 
+// --- GrowableByteBuffer ---
+
+GrowableByteBuffer::GrowableByteBuffer() : contents_(std::make_shared<std::string>()) {}
+
+std::unique_ptr<GrowableByteBuffer> GrowableByteBuffer::ConstructWithCapacity(uint32_t capacity) {
+  auto buffer = std::unique_ptr<GrowableByteBuffer>(new GrowableByteBuffer());
+  buffer->capacity_ = capacity;
+  try {
+    buffer->contents_->reserve(capacity);
+  } catch (const std::exception&) {
+    // No room for the announced size: the buffer has no contents, and the read fails.
+    buffer->contents_.reset();
+  }
+  return buffer;
+}
+
+uint32_t GrowableByteBuffer::Append(const char* bytes, uint32_t length) {
+  if (!contents_ || length == 0) return 0;
+  uint64_t wanted = uint64_t{bytes_used_} + length;
+  if (wanted > std::numeric_limits<uint32_t>::max()) return 0;
+  // A fixed capacity is the size the response announced: more bytes than that are refused.
+  if (!variable_capacity_ && wanted > capacity_) return 0;
+  try {
+    contents_->append(bytes, length);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  bytes_used_ = static_cast<uint32_t>(wanted);
+  return length;
+}
+
+void GrowableByteBuffer::ShrinkToFit() {
+  if (contents_) contents_->shrink_to_fit();
+}
+
 // --- BlobReadLoader ---
 
-BlobReadLoader::BlobReadLoader(int32_t read_kind, BlobReadClient* client)
+BlobReadLoader::BlobReadLoader(BlobReadKind read_kind, BlobReadClient* client)
     : read_kind_(read_kind), client_(client), text_result_(Latin1Bytes("", 0)) {}
 
 BlobReadLoader::~BlobReadLoader() {
@@ -278,7 +314,7 @@ void BlobReadLoader::Start(ExecutionContext* context, base::RefPtr<BlobDataHandl
   request.url = blob_url_;
   request.origin = origin;
   if (has_range_) request.range_header = ByteRangeHeader(range_start_, range_end_);
-  loading_ = g_loading_factory(context, this, client_ == nullptr);
+  SetLoadingObject(g_loading_factory(context, this, client_ == nullptr));
   // The loading object may finish (and drop itself) before Start returns.
   BlobLoadingObject* loading = loading_.get();
   loading->Start(request);
@@ -303,7 +339,7 @@ void BlobReadLoader::Cleanup() {
   decoded_byte_count_ = 0;
 }
 
-void BlobReadLoader::Fail(int32_t error) {
+void BlobReadLoader::Fail(BlobReadError error) {
   error_ = error;
   Cleanup();
   if (client_ != nullptr) client_->OnFailed(error);
@@ -327,8 +363,16 @@ void BlobReadLoader::OnResponse(int32_t http_status, int64_t expected_length) {
     Fail(kBlobReadNotReadable);
     return;
   }
-  bytes_ = std::make_shared<std::string>();
-  if (total_bytes_ > 0) bytes_->reserve(static_cast<size_t>(total_bytes_));
+  if (total_bytes_ >= 0) {
+    bytes_ = GrowableByteBuffer::ConstructWithCapacity(static_cast<uint32_t>(total_bytes_));
+  } else {
+    bytes_ = std::make_unique<GrowableByteBuffer>();
+  }
+  if (!bytes_->has_contents()) {
+    Fail(kBlobReadNotReadable);
+    return;
+  }
+  if (total_bytes_ >= 0) bytes_->set_variable_capacity(false);
   if (client_ != nullptr) client_->OnStarted();
 }
 
@@ -339,16 +383,19 @@ void BlobReadLoader::OnData(const char* data, uint32_t length) {
     if (client_ != nullptr) client_->OnRawData(data, length);
     return;
   }
-  // A buffer that would pass 4 GiB cannot become an array buffer or a string.
-  if (!bytes_ || bytes_->size() + length > std::numeric_limits<uint32_t>::max()) {
+  if (length == 0) return;
+  // Nothing appended: no room, more bytes than the response announced, or past 4 GiB (which
+  // cannot become an array buffer or a string).
+  uint32_t appended = bytes_ ? bytes_->Append(data, length) : 0;
+  if (appended == 0) {
+    bytes_.reset();
     bytes_loaded_ = 0;
     Fail(kBlobReadNotReadable);
     return;
   }
-  bytes_->append(data, length);
   // The buffer was reserved whole and fills chunk by chunk: the bound reads its growth.
-  runtime_base::NoteProcessMemoryGrowth(runtime_base::kBlobStoreName, length);
-  bytes_loaded_ += length;
+  runtime_base::NoteProcessMemoryGrowth(runtime_base::kBlobStoreName, appended);
+  bytes_loaded_ += appended;
   converted_ = false;
   if (client_ != nullptr) client_->OnDataReceived();
 }
@@ -356,7 +403,7 @@ void BlobReadLoader::OnData(const char* data, uint32_t length) {
 void BlobReadLoader::OnLoadFinished() {
   if (error_ != kBlobReadNoError) return;
   if (read_kind_ != kBlobReadAsChunks) {
-    if (bytes_) bytes_->shrink_to_fit();
+    if (bytes_) bytes_->ShrinkToFit();
     converted_ = false;
   }
   if (total_bytes_ == -1) total_bytes_ = bytes_loaded_;
@@ -375,17 +422,17 @@ v8::Local<v8::ArrayBuffer> BlobReadLoader::ArrayBufferResult(v8::Isolate* isolat
   if (!bytes_ || error_ != kBlobReadNoError) return v8::Local<v8::ArrayBuffer>();
   if (!finished_) {
     // Before the end every call copies the bytes so far: the buffer still grows under them.
-    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, bytes_->size());
-    if (!bytes_->empty()) {
-      memcpy(buffer->GetBackingStore()->Data(), bytes_->data(), bytes_->size());
+    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, bytes_->bytes_used());
+    if (bytes_->bytes_used() != 0) {
+      memcpy(buffer->GetBackingStore()->Data(), bytes_->data(), bytes_->bytes_used());
     }
     return buffer;
   }
   // Once finished the bytes no longer change, and every buffer stands on them; the script engine
   // gives its share back through the deleter, so the loader keeps no handle into that engine
   // and may outlive it.
-  if (bytes_->empty()) return v8::ArrayBuffer::New(isolate, 0);
-  auto* share = new std::shared_ptr<const std::string>(bytes_);
+  if (bytes_->bytes_used() == 0) return v8::ArrayBuffer::New(isolate, 0);
+  auto* share = new std::shared_ptr<const std::string>(bytes_->contents());
   std::unique_ptr<v8::BackingStore> store = v8::ArrayBuffer::NewBackingStore(
       const_cast<char*>((*share)->data()), (*share)->size(),
       [](void*, size_t, void* share) {
@@ -399,7 +446,7 @@ RefString BlobReadLoader::StringResult() {
   if (!bytes_ || error_ != kBlobReadNoError || converted_) return text_result_;
   switch (read_kind_) {
     case kBlobReadAsBinaryString:
-      text_result_ = Latin1Bytes(bytes_->data(), bytes_->size());
+      text_result_ = Latin1Bytes(bytes_->data(), bytes_->bytes_used());
       converted_ = true;
       break;
     case kBlobReadAsText:
@@ -430,10 +477,10 @@ void BlobReadLoader::ConvertToText() {
   // held back of a split sequence, and a byte-order mark, come out once. The decoder gives its
   // text in pieces (ASCII runs copied straight from the bytes), joined with one copy at most.
   std::vector<RefString> pieces;
-  if (bytes_->size() > decoded_byte_count_) {
+  if (bytes_->bytes_used() > decoded_byte_count_) {
     decoder_->DecodeInto(reinterpret_cast<const uint8_t*>(bytes_->data()) + decoded_byte_count_,
-                         bytes_->size() - decoded_byte_count_, &pieces);
-    decoded_byte_count_ = bytes_->size();
+                         bytes_->bytes_used() - decoded_byte_count_, &pieces);
+    decoded_byte_count_ = bytes_->bytes_used();
   }
   if (finished_) decoder_->FlushInto(&pieces);
   if (!pieces.empty()) decoded_text_ = JoinText(decoded_text_, pieces);
@@ -457,7 +504,7 @@ void BlobReadLoader::ConvertToDataUrl() {
       }
     }
     url += ";base64,";
-    url += base::EncodeBase64(bytes_->data(), bytes_->size());
+    url += base::EncodeBase64(bytes_->data(), bytes_->bytes_used());
   }
   text_result_ = Latin1Bytes(url.data(), url.size());
 }

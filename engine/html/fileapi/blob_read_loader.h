@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <v8.h>
@@ -37,19 +38,21 @@ class ByteStreamTextDecoder;
 class DomException;
 class ExecutionContext;
 
-// What a read yields.
-inline constexpr int32_t kBlobReadAsArrayBuffer = 0;
-inline constexpr int32_t kBlobReadAsBinaryString = 1;
-inline constexpr int32_t kBlobReadAsText = 2;
-inline constexpr int32_t kBlobReadAsDataUrl = 3;
-inline constexpr int32_t kBlobReadAsChunks = 4;
+// What a read yields (kBlobReadAs*).
+using BlobReadKind = int32_t;
+inline constexpr BlobReadKind kBlobReadAsArrayBuffer = 0;
+inline constexpr BlobReadKind kBlobReadAsBinaryString = 1;
+inline constexpr BlobReadKind kBlobReadAsText = 2;
+inline constexpr BlobReadKind kBlobReadAsDataUrl = 3;
+inline constexpr BlobReadKind kBlobReadAsChunks = 4;
 
 // Blob-read errors (5 to 12 are the file interfaces' further codes, never set by the loader).
-inline constexpr int32_t kBlobReadNoError = 0;
-inline constexpr int32_t kBlobReadNotFound = 1;
-inline constexpr int32_t kBlobReadSecurity = 2;
-inline constexpr int32_t kBlobReadAborted = 3;
-inline constexpr int32_t kBlobReadNotReadable = 4;
+using BlobReadError = int32_t;
+inline constexpr BlobReadError kBlobReadNoError = 0;
+inline constexpr BlobReadError kBlobReadNotFound = 1;
+inline constexpr BlobReadError kBlobReadSecurity = 2;
+inline constexpr BlobReadError kBlobReadAborted = 3;
+inline constexpr BlobReadError kBlobReadNotReadable = 4;
 
 // The request context kind of blob reads, and the task type of their loads.
 inline constexpr int32_t kBlobReadRequestContext = 17;
@@ -57,11 +60,11 @@ inline constexpr int32_t kFileReadingTaskType = 5;
 
 // The exception code of a blob-read error (codes outside 0 to 12 map to themselves), its fixed
 // message (null where the code has none), and the two ways of raising one.
-int32_t BlobReadErrorToExceptionCode(int32_t error);
-const char* BlobReadErrorMessage(int32_t error);
-void ThrowBlobReadError(BindingErrorState* errors, int32_t error);
+int32_t BlobReadErrorToExceptionCode(BlobReadError error);
+const char* BlobReadErrorMessage(BlobReadError error);
+void ThrowBlobReadError(BindingErrorState* errors, BlobReadError error);
 // Null for error 0.
-DomException* CreateBlobReadErrorObject(int32_t error);
+DomException* CreateBlobReadErrorObject(BlobReadError error);
 
 class BlobReadClient {
  public:
@@ -69,7 +72,7 @@ class BlobReadClient {
   virtual void OnDataReceived() = 0;
   virtual void OnRawData(const char* data, uint32_t length) {}
   virtual void OnFinished() = 0;
-  virtual void OnFailed(int32_t error) = 0;
+  virtual void OnFailed(BlobReadError error) = 0;
 
  protected:
   ~BlobReadClient() = default;
@@ -115,10 +118,42 @@ void SetBlobLoadingFactoryForTesting(BlobLoadingFactory factory);
 // The RFC 7233 form of an inclusive byte range: "bytes=<first>-<last>".
 std::string ByteRangeHeader(int64_t first, int64_t last);
 
+// The bytes of a read as they arrive. A buffer made with a capacity holds at most that many bytes
+// once its capacity is fixed (set_variable_capacity(false)); one made without grows as needed, up
+// to 2^32 - 1 bytes. The contents are shared with what is made of them (array buffers), so the
+// loader may go first.
+class GrowableByteBuffer {
+ public:
+  // A growing buffer, empty.
+  GrowableByteBuffer();
+  // Room for `capacity` bytes made at once; has_contents() is false when it cannot be allocated.
+  static std::unique_ptr<GrowableByteBuffer> ConstructWithCapacity(uint32_t capacity);
+
+  bool has_contents() const { return contents_ != nullptr; }
+  bool variable_capacity() const { return variable_capacity_; }
+  void set_variable_capacity(bool variable) { variable_capacity_ = variable; }
+  uint32_t bytes_used() const { return bytes_used_; }
+  const char* data() const { return contents_->data(); }
+
+  // Appends the whole chunk and returns its length, or appends nothing and returns 0: without
+  // contents, past a fixed capacity, past 2^32 - 1 bytes, or when the room cannot be allocated.
+  uint32_t Append(const char* bytes, uint32_t length);
+  // Gives back the room past the bytes used.
+  void ShrinkToFit();
+  // The contents, shared.
+  std::shared_ptr<const std::string> contents() const { return contents_; }
+
+ private:
+  uint32_t bytes_used_ = 0;
+  bool variable_capacity_ = true;
+  uint32_t capacity_ = 0;
+  std::shared_ptr<std::string> contents_;
+};
+
 class BlobReadLoader final : public BlobLoadingClient {
  public:
   // `client` null: the read is synchronous.
-  BlobReadLoader(int32_t read_kind, BlobReadClient* client);
+  BlobReadLoader(BlobReadKind read_kind, BlobReadClient* client);
   ~BlobReadLoader();
   BlobReadLoader(const BlobReadLoader&) = delete;
   BlobReadLoader& operator=(const BlobReadLoader&) = delete;
@@ -138,7 +173,7 @@ class BlobReadLoader final : public BlobLoadingClient {
   // Error 3 and clean-up; the client is not told.
   void Cancel();
   // Error 3 for a reader's termination (same as Cancel).
-  void SetError(int32_t error) { error_ = error; }
+  void SetError(BlobReadError error) { error_ = error; }
   void Cleanup();
 
   // The bytes as a new array buffer, or empty without bytes or after an error: a copy of the
@@ -147,15 +182,15 @@ class BlobReadLoader final : public BlobLoadingClient {
   // The bytes of a finished read, shared without a copy; null before the end or after an error.
   std::shared_ptr<const std::string> BytesResult() const {
     if (!finished_ || error_ != kBlobReadNoError || !bytes_) return nullptr;
-    return bytes_;
+    return bytes_->contents();
   }
   // The result as text; the empty text after an error.
   RefString StringResult();
 
-  int32_t read_kind() const { return read_kind_; }
+  BlobReadKind read_kind() const { return read_kind_; }
   int64_t bytes_loaded() const { return bytes_loaded_; }
   int64_t total_bytes() const { return total_bytes_; }
-  int32_t error() const { return error_; }
+  BlobReadError error() const { return error_; }
   bool finished() const { return finished_; }
   const std::string& blob_url() const { return blob_url_; }
 
@@ -166,19 +201,23 @@ class BlobReadLoader final : public BlobLoadingClient {
   void OnLoadFailed(bool cancelled) override;
 
  private:
+  // Keeps the load that serves this read.
+  void SetLoadingObject(std::unique_ptr<BlobLoadingObject> loading) {
+    loading_ = std::move(loading);
+  }
   // Cleans up with `error` and tells the client.
-  void Fail(int32_t error);
+  void Fail(BlobReadError error);
   void ConvertToText();
   void ConvertToDataUrl();
 
-  int32_t read_kind_;
+  BlobReadKind read_kind_;
   BlobReadClient* client_;
   runtime_base::TextEncoding encoding_;
   RefString data_type_;
   std::string blob_url_;
   std::unique_ptr<BlobLoadingObject> loading_;
-  // Shared with the array buffers made once the read has finished.
-  std::shared_ptr<std::string> bytes_;
+  // Its contents are shared with the array buffers made once the read has finished.
+  std::unique_ptr<GrowableByteBuffer> bytes_;
   bool converted_ = false;
   RefString text_result_;
   // Text decoding feeds each byte once: the decoder keeps what a split sequence held back, and
@@ -192,7 +231,7 @@ class BlobReadLoader final : public BlobLoadingClient {
   bool has_range_ = false;
   int64_t range_start_ = 0;
   int64_t range_end_ = 0;
-  int32_t error_ = kBlobReadNoError;
+  BlobReadError error_ = kBlobReadNoError;
 };
 
 }  // namespace engine

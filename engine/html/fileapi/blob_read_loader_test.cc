@@ -124,6 +124,53 @@ TEST_F(BlobReadLoaderTest, TotalsAbove4GiBAreNotReadable) {
   EXPECT_EQ(edge.error(), kBlobReadNoError);
 }
 
+// The buffer takes the size the response announced as its fixed capacity: bytes past it fail the
+// read rather than being kept or dropped silently; an unknown size grows as the bytes come.
+TEST_F(BlobReadLoaderTest, ChunksMustFitTheAnnouncedSize) {
+  const struct {
+    int64_t announced;
+    std::vector<std::string> chunks;
+    std::string result;  // empty with "failed:4" last in the log
+    bool fails;
+  } cases[] = {
+      {3, {"ab", "c"}, "abc", false},    {3, {"ab", "cd"}, "", true},      {0, {"a"}, "", true},
+      {-1, {"ab", "cd"}, "abcd", false}, {2, {"", "ab", ""}, "ab", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.announced);
+    RecordingClient client;
+    BlobReadLoader loader(kBlobReadAsBinaryString, &client);
+    loader.Start(document(), Handle("abcd"));
+    loader.OnResponse(200, c.announced);
+    for (const std::string& chunk : c.chunks) {
+      loader.OnData(chunk.data(), static_cast<uint32_t>(chunk.size()));
+    }
+    loader.OnLoadFinished();
+    EXPECT_EQ(RefStringToUtf8(loader.StringResult()), c.result);
+    ASSERT_FALSE(client.log.empty());
+    EXPECT_EQ(client.log.back(), c.fails ? "failed:4" : "finished");
+    EXPECT_EQ(loader.bytes_loaded(), static_cast<int64_t>(c.result.size()));
+  }
+}
+
+TEST(GrowableByteBufferTest, FixedCapacityRefusesWholeChunksPastIt) {
+  std::unique_ptr<GrowableByteBuffer> buffer = GrowableByteBuffer::ConstructWithCapacity(4);
+  ASSERT_TRUE(buffer->has_contents());
+  EXPECT_TRUE(buffer->variable_capacity());
+  EXPECT_EQ(buffer->Append("abc", 3), 3u);
+  buffer->set_variable_capacity(false);
+  // Nothing of a chunk that does not fit is taken.
+  EXPECT_EQ(buffer->Append("de", 2), 0u);
+  EXPECT_EQ(buffer->Append("d", 1), 1u);
+  EXPECT_EQ(buffer->bytes_used(), 4u);
+  buffer->ShrinkToFit();
+  EXPECT_EQ(std::string(buffer->data(), buffer->bytes_used()), "abcd");
+  // The contents outlive the buffer for those that share them.
+  std::shared_ptr<const std::string> contents = buffer->contents();
+  buffer.reset();
+  EXPECT_EQ(*contents, "abcd");
+}
+
 TEST_F(BlobReadLoaderTest, DataUrlsComeOnlyOnceFinished) {
   RecordingClient client;
   BlobReadLoader loader(kBlobReadAsDataUrl, &client);

@@ -6,6 +6,8 @@
 #include "base/tasks/task_runner.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
+#include "engine/bindings/contexts/engine_debugger_link.h"
+#include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/dom/events/progress_event.h"
@@ -16,6 +18,7 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/fileapi/blob.h"
 #include "engine/html/fileapi/reader_throttling.h"
+#include "runtime_base/process/script_engine_support.h"
 #include "runtime_base/text/text_encoding.h"
 
 namespace engine {
@@ -29,6 +32,36 @@ double MonotonicMilliseconds() {
 constexpr int32_t kFileReaderAbortErrorCode = 17;
 
 FileReader::Clock g_clock = &MonotonicMilliseconds;
+
+// The name a debugger shows for a read's asynchronous task.
+constexpr char kReadTaskName[] = "FileReader";
+
+// The debugger of the engine instance the reader's events run on: the main one for a document's
+// reader, else the calling thread's. Null when none is attached.
+EngineDebuggerLink* DebuggerOf(ExecutionContext* context) {
+  v8::Isolate* isolate = context != nullptr && context->IsDocument()
+                             ? MainEngineInstance()
+                             : runtime_base::CurrentScriptIsolateIfAny();
+  return isolate != nullptr ? EngineDebuggerLink::From(isolate) : nullptr;
+}
+
+// Marks the events fired inside it as running the reader's asynchronous task.
+class AsyncTaskScope {
+ public:
+  AsyncTaskScope(ExecutionContext* context, const void* task)
+      : link_(DebuggerOf(context)), task_(task) {
+    if (link_ != nullptr) link_->AsyncTaskStarted(task_);
+  }
+  ~AsyncTaskScope() {
+    if (link_ != nullptr) link_->AsyncTaskFinished(task_);
+  }
+  AsyncTaskScope(const AsyncTaskScope&) = delete;
+  AsyncTaskScope& operator=(const AsyncTaskScope&) = delete;
+
+ private:
+  EngineDebuggerLink* link_;
+  const void* task_;
+};
 
 // Sets the flag for a scope and restores its earlier value after.
 class ScopedFlag {
@@ -58,7 +91,7 @@ FileReader::FileReader(ExecutionContext* context) {
 
 FileReader::~FileReader() = default;
 
-void FileReader::ReadInternal(Blob* blob, int32_t read_kind, BindingErrorState* errors) {
+void FileReader::ReadInternal(Blob* blob, BlobReadKind read_kind, BindingErrorState* errors) {
   if (ready_state_ == kLoading) {
     errors->ThrowDomException(kInvalidStateErrorCode, "The reader is reading a blob already.");
     return;
@@ -88,6 +121,7 @@ void FileReader::ReadInternal(Blob* blob, int32_t read_kind, BindingErrorState* 
   ++read_generation_;
   ReaderThrottling* throttling = ReaderThrottling::From(context);
   if (throttling == nullptr) return;
+  if (EngineDebuggerLink* link = DebuggerOf(context)) link->AsyncTaskScheduled(kReadTaskName, this);
   throttling->PushReader(this);
 }
 
@@ -128,10 +162,10 @@ void FileReader::FireEvent(const char* type) {
     loaded = static_cast<uint64_t>(loader_->bytes_loaded());
     total = static_cast<uint64_t>(std::max<int64_t>(loader_->total_bytes(), 0));
   }
+  AsyncTaskScope task(context(), this);
   RefString name;
   MakeRefString(&name, type);
-  auto* event = MakeGarbageCollected<ProgressEvent>(name, computable, loaded, total);
-  DispatchTrustedEvent(event);
+  DispatchTrustedEvent(ProgressEvent::Create(name, computable, loaded, total));
 }
 
 void FileReader::OnStarted() {
@@ -170,7 +204,7 @@ void FileReader::OnFinished() {
   FinishWithThrottling(was_running);
 }
 
-void FileReader::OnFailed(int32_t error) {
+void FileReader::OnFailed(BlobReadError error) {
   if (loading_state_ == kLoadingAborted) return;
   ScopedFlag firing(&still_firing_events_);
   ready_state_ = kDone;
@@ -215,8 +249,11 @@ void FileReader::Abort() {
 
 void FileReader::FinishWithThrottling(bool was_running) {
   ExecutionContext* context = this->context();
-  if (context == nullptr || !was_running) return;
-  if (ReaderThrottling* throttling = ReaderThrottling::From(context)) throttling->ExecuteReaders();
+  if (context == nullptr) return;
+  ReaderThrottling* throttling = ReaderThrottling::From(context);
+  if (throttling == nullptr) return;
+  if (was_running) throttling->ExecuteReaders();
+  if (EngineDebuggerLink* link = DebuggerOf(context)) link->AsyncTaskCanceled(this);
 }
 
 void FileReader::Terminate() {

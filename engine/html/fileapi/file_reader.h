@@ -62,7 +62,7 @@ class FileReader final : public EventTargetWithStore,
 
   // The four read methods (kinds 0 to 3): code 9 while LOADING or for a closed blob, code 17
   // without a context or in a document without a frame; then LOADING and queued.
-  void ReadInternal(Blob* blob, int32_t read_kind, BindingErrorState* errors);
+  void ReadInternal(Blob* blob, BlobReadKind read_kind, BindingErrorState* errors);
   // readAsText's label (an unknown one reads as UTF-8).
   void SetEncoding(const RefString& label) { encoding_ = label; }
   void Abort();
@@ -73,7 +73,7 @@ class FileReader final : public EventTargetWithStore,
   int32_t loading_state() const { return loading_state_; }
   DomException* error() const { return error_; }
   BlobReadLoader* loader() const { return loader_.get(); }
-  int32_t read_kind() const { return read_kind_; }
+  BlobReadKind read_kind() const { return read_kind_; }
   // 1 for the first read, counting up.
   uint64_t read_generation() const { return read_generation_; }
 
@@ -81,7 +81,7 @@ class FileReader final : public EventTargetWithStore,
   void OnStarted() override;
   void OnDataReceived() override;
   void OnFinished() override;
-  void OnFailed(int32_t error) override;
+  void OnFailed(BlobReadError error) override;
 
   // LifecycleObserver.
   void OnContextDestroyed() override;
@@ -108,7 +108,7 @@ class FileReader final : public EventTargetWithStore,
   bool still_firing_events_ = false;
   RefString blob_type_;
   base::RefPtr<BlobDataHandle> blob_data_;
-  int32_t read_kind_ = kBlobReadAsBinaryString;
+  BlobReadKind read_kind_ = kBlobReadAsBinaryString;
   RefString encoding_;
   std::unique_ptr<BlobReadLoader> loader_;
   DomException* error_ = nullptr;

@@ -57,7 +57,7 @@ void RunFrameCallbacks(ScriptContextState* state) {
   v8::Local<v8::Context> context = state->GetContext();
   if (context.IsEmpty()) return;
   v8::Context::Scope enter(context);
-  WindowObject* window = WindowOf(context);
+  WindowObject* window = WindowObjectOfScriptState(state);
   v8::Local<v8::Map> map = CallbacksOf(context, false);
   if (window == nullptr || map.IsEmpty() || map->Size() == 0) return;
   v8::Local<v8::Array> entries = map->AsArray();

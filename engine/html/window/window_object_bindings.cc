@@ -213,7 +213,8 @@ void DocumentGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Valu
 void LocationGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   WindowObject* window = HolderWindow(info.Holder());
   if (window == nullptr) return;
-  v8::Local<v8::Value> location = WrapNative(window->location(), info.Holder(), info.GetIsolate());
+  v8::Local<v8::Value> location =
+      WrapNative(window->GetLocationLikeMember(), info.Holder(), info.GetIsolate());
   if (!location.IsEmpty()) info.GetReturnValue().Set(location);
 }
 
@@ -302,7 +303,7 @@ void PerformanceGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::V
 void HistoryGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   WindowObject* window = HolderWindow(info.Holder());
   if (window == nullptr) return;
-  v8::Local<v8::Value> wrapper = WrapNative(window->history(), info.Holder(), info.GetIsolate());
+  v8::Local<v8::Value> wrapper = WrapNative(window->GetHistory(), info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
@@ -310,7 +311,7 @@ void HistoryGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value
 
 void CustomElementsGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   WindowObject* window = HolderWindow(info.Holder());
-  CustomElementRegistry* registry = window != nullptr ? window->custom_elements() : nullptr;
+  CustomElementRegistry* registry = window != nullptr ? window->GetScopedRegistryMember() : nullptr;
   if (registry == nullptr) return;
   v8::Local<v8::Value> wrapper = WrapNative(registry, info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);

@@ -192,7 +192,7 @@ void StyleMediaGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Va
   if (info.Holder()->InternalFieldCount() < 2) return;
   auto* object = static_cast<WrappableObject*>(NativeOfWrapper(info.Holder()));
   if (object == nullptr || !IsWindowObject(object)) return;
-  v8::Local<v8::Value> wrapper = WrapNative(static_cast<WindowObject*>(object)->style_media(),
+  v8::Local<v8::Value> wrapper = WrapNative(static_cast<WindowObject*>(object)->GetStyleMember(),
                                             info.Holder(), info.GetIsolate());
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }

@@ -89,7 +89,7 @@ TEST_F(CustomElementsInFrameTest, WhenDefinedHandsOutOnePromisePerNameAndResolve
   // The window keeps one registry; its wrapper is the same object each time.
   EXPECT_EQ(RunInFrame(frame, "customElements === window.customElements"), "true");
   EXPECT_EQ(CustomElementRegistry::OfDocument(frame->document()),
-            frame->window()->custom_elements());
+            frame->window()->GetScopedRegistryMember());
 }
 
 TEST_F(CustomElementsInFrameTest, ScriptMadeElementsGetTheirReactionsWhenEachCallReturns) {
@@ -357,7 +357,8 @@ TEST_F(CustomElementsInFrameTest, ADocumentWithoutAWindowUsesItsImportMastersReg
   Document* imported = Document::Create(DocumentInit::Create("https://a.example/i.html", nullptr));
   EXPECT_EQ(CustomElementRegistry::OfDocument(imported), nullptr);
   imported->set_imports_master(frame->document());
-  EXPECT_EQ(CustomElementRegistry::OfDocument(imported), frame->window()->custom_elements());
+  EXPECT_EQ(CustomElementRegistry::OfDocument(imported),
+            frame->window()->GetScopedRegistryMember());
   EXPECT_NE(CustomElementRegistry::OfDocument(imported), nullptr);
 }
 

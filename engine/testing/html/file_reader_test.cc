@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/tasks/task_loop.h"
+#include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/dom/events/progress_event.h"
@@ -63,6 +64,19 @@ class EventLog final : public EventListener {
 
   std::vector<std::string> entries;
   std::function<void(const std::string&)> then;
+};
+
+// Records whether the progress events it hears know their total.
+class ProgressProbe final : public EventListener {
+ public:
+  explicit ProgressProbe(bool* computable)
+      : EventListener(kNativeListener), computable_(computable) {}
+  void HandleEvent(ExecutionContext*, Event* event) override {
+    *computable_ = static_cast<ProgressEvent*>(event)->length_computable();
+  }
+
+ private:
+  bool* computable_;
 };
 
 class FileReaderTest : public FrameTest {
@@ -220,6 +234,78 @@ TEST_F(FileReaderTest, FailuresBecomeTheReadersError) {
   EXPECT_EQ(log->entries, (std::vector<std::string>{"error", "loadend"}));
   ASSERT_NE(reader->error(), nullptr);
   EXPECT_EQ(RefStringToUtf8(reader->error()->name()), "NotFoundError");
+}
+
+// The events of an empty blob's read still say how much of how much: 0 of a known 0.
+TEST_F(FileReaderTest, AnEmptyBlobReadsAsTextWithAComputableZeroProgress) {
+  EventLog* log = nullptr;
+  FileReader* reader = NewReader(&log);
+  bool computable = false;
+  auto* probe = MakeGarbageCollected<ProgressProbe>(&computable);
+  (void)reader->AddListenerWithOptions(InternedString("progress"), probe, false);
+  BindingErrorState errors;
+  reader->ReadInternal(NewBlob(""), kBlobReadAsText, &errors);
+  BlobLoadingClient* load = LoadOf(reader);
+  load->OnResponse(200, 0);
+  load->OnLoadFinished();
+  EXPECT_EQ(log->entries,
+            (std::vector<std::string>{"loadstart", "progress 0/0", "load", "loadend"}));
+  EXPECT_TRUE(computable);
+  EXPECT_EQ(RefStringToUtf8(reader->loader()->StringResult()), "");
+}
+
+// Writes what the debugger hears of asynchronous tasks ("scheduled:FileReader", "started", ...).
+class AsyncTaskLog final : public EngineDebuggerLink {
+ public:
+  using EngineDebuggerLink::EngineDebuggerLink;
+  void AsyncTaskScheduled(const char* name, const void* task) override {
+    entries.push_back(std::string("scheduled:") + name + Of(task));
+  }
+  void AsyncTaskStarted(const void* task) override { entries.push_back("started" + Of(task)); }
+  void AsyncTaskFinished(const void* task) override { entries.push_back("finished" + Of(task)); }
+  void AsyncTaskCanceled(const void* task) override { entries.push_back("canceled" + Of(task)); }
+
+  const void* reader = nullptr;
+  std::vector<std::string> entries;
+
+ private:
+  std::string Of(const void* task) const { return task == reader ? "" : ":other"; }
+};
+
+// A read is one asynchronous task for a debugger: scheduled by the read call, running around each
+// event, and over (cancelled) once the read's last event has fired, whichever way it ended.
+TEST_F(FileReaderTest, TheDebuggerSeesEachReadAsOneAsynchronousTask) {
+  AsyncTaskLog probes(isolate());
+  EngineDebuggerLink* previous = EngineDebuggerLink::From(isolate());
+  EngineDebuggerLink::Install(isolate(), &probes);
+  FileReader* reader = NewReader();
+  probes.reader = reader;
+  const std::vector<std::string> event = {"started", "finished"};
+  auto expect = [&](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    EXPECT_EQ(probes.entries, all);
+    probes.entries.clear();
+  };
+
+  BindingErrorState errors;
+  reader->ReadInternal(NewBlob("ab"), kBlobReadAsText, &errors);
+  expect({{"scheduled:FileReader"}});
+  BlobLoadingClient* load = LoadOf(reader);
+  load->OnResponse(200, 2);
+  load->OnData("ab", 2);
+  load->OnLoadFinished();
+  // loadstart; then progress, load and loadend.
+  expect({event, event, event, event, {"canceled"}});
+
+  reader->ReadInternal(NewBlob("ab"), kBlobReadAsText, &errors);
+  LoadOf(reader)->OnResponse(404, -1);
+  expect({{"scheduled:FileReader"}, event, event, {"canceled"}});
+
+  reader->ReadInternal(NewBlob("ab"), kBlobReadAsText, &errors);
+  reader->Abort();
+  expect({{"scheduled:FileReader"}, event, event, {"canceled"}});
+  EngineDebuggerLink::Install(isolate(), previous);
 }
 
 TEST_F(FileReaderTest, AHundredReadsRunAndTheRestWaitInOrder) {

@@ -1403,7 +1403,7 @@ TEST_F(HistoryStateTest, APopStateOfTheCurrentEntrySharesItsStateWithTheHistory)
     PlainRefPointer<ClonedValueData> data = SerializeScriptValue(
         ScriptContextState::FromContext(isolate->GetCurrentContext()), info[0], nullptr, errors);
     ASSERT_TRUE(data);
-    History* history = frame->window()->history();
+    History* history = frame->window()->GetHistory();
     PopStateEvent* event = PopStateEvent::Create(data);
     event->set_history(history);
     if (info[1]->BooleanValue(isolate)) history->SetCurrentEntryState(std::move(data));

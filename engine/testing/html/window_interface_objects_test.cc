@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/window/window_interface_records.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -116,6 +119,19 @@ TEST_F(WindowInterfaceObjectsTest, PagesConstructDomExceptions) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(RunInFrame(frame, c.script), c.result);
   }
+}
+
+// Each frame's script state leads back to that frame's window, not to the first window made.
+TEST_F(WindowInterfaceObjectsTest, AScriptStateLeadsToItsOwnWindow) {
+  InProcessFrame* first = NewFrame("https", "a.example");
+  InProcessFrame* second = NewFrame("https", "b.example");
+  v8::HandleScope scope(isolate());
+  for (InProcessFrame* frame : {first, second}) {
+    ScriptContextState* state = ScriptContextState::FromContext(MainContextOf(frame));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(WindowObjectOfScriptState(state), frame->window());
+  }
+  EXPECT_EQ(WindowObjectOfScriptState(nullptr), nullptr);
 }
 
 }  // namespace

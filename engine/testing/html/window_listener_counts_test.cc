@@ -79,5 +79,17 @@ TEST_F(WindowListenerCountsTest, AChildFramesBeforeUnloadListenerOnlyCountsItsUs
   EXPECT_TRUE(before_unload.empty());
 }
 
+// A window's console is its frame's while the frame is in a page: gone once the frame lets the
+// window go.
+class WindowFrameConsoleTest : public RenderedFrameTest {};
+
+TEST_F(WindowFrameConsoleTest, TheFrameConsoleGoesWithTheFrame) {
+  ShowPage("<p>x</p>");
+  WindowObject* window = frame_->window();
+  EXPECT_NE(window->FrameConsole(), nullptr);
+  window->DetachFrame();
+  EXPECT_EQ(window->FrameConsole(), nullptr);
+}
+
 }  // namespace
 }  // namespace engine
