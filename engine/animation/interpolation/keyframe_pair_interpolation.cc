@@ -1,5 +1,6 @@
 #include "engine/animation/interpolation/keyframe_pair_interpolation.h"
 
+#include <cmath>
 #include <utility>
 
 #include "base/check/check.h"
