@@ -7,6 +7,8 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/editor_key_handling.h"
+#include "engine/html/forms/input_element.h"
+#include "engine/html/forms/text_control_element.h"
 
 namespace engine {
 namespace {
@@ -57,6 +59,10 @@ bool HandleEditorKeyDown(InProcessFrame& frame, KeyboardEvent& event) {
   // Outside editable content the keys scroll the page (their default action).
   if (!owner->DisplaySelectionAfterUpdate().IsContentEditable()) return false;
   if (enter) {
+    // A one-line text field takes no line breaks: Enter is its own (it submits the form).
+    const Position& start = owner->DisplaySelectionAfterUpdate().start();
+    TextControlElement* control = TextControlHostOf(start.ContainerNode());
+    if (control != nullptr && dynamic_cast<InputElement*>(control) != nullptr) return false;
     return (event.modifiers() & kModifierShift) != 0 ? editor->InsertLineBreak()
                                                       : editor->InsertParagraphSeparator();
   }

@@ -435,8 +435,33 @@ bool InputElement::RouteEventToView(Event* event) {
     if (handled()) return true;
   }
   if (type == GetEventTypeNames().dom_activate) {
+    // An enabled submit or image button submits its form with itself as the submitter; a reset
+    // button resets it.
+    FormElement* form = form_owner();
+    if (form != nullptr && !IsDisabledFormControl()) {
+      const RefString& kind = type_keyword_.string();
+      if (kind.EqualsCString("submit") || kind.EqualsCString("image")) {
+        form->PrepareForSubmission(event, this);
+        event->SetFlag(kEventDefaultHandled);
+        return true;
+      }
+      if (kind.EqualsCString("reset")) {
+        form->Reset();
+        event->SetFlag(kEventDefaultHandled);
+        return true;
+      }
+    }
     behavior_->OnActivate(event);
     if (handled()) return true;
+  }
+  // Enter in a one-line text field submits its form implicitly.
+  if (key && type == *kKeyDown && IsTextControl() &&
+      static_cast<KeyboardEvent*>(event)->key() == "Enter") {
+    if (FormElement* form = form_owner()) {
+      form->SubmitImplicitly(event, /*from_trigger=*/true);
+      event->SetFlag(kEventDefaultHandled);
+      return true;
+    }
   }
   if (key && type == *kKeyPress) behavior_->OnKeyPress(event);
   if (key && type == *kKeyUp) behavior_->OnKeyUp(event);

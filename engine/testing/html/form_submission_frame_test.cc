@@ -117,6 +117,27 @@ TEST_F(FormSubmissionFrameTest, ImplicitSubmission) {
   }
 }
 
+// Input buttons act on their form: submit and image inputs submit it with their entry, a reset
+// input resets it, a disabled one does nothing; Enter in the only text field submits implicitly.
+TEST_F(FormSubmissionFrameTest, InputButtonsAndEnterActOnTheirForm) {
+  Show("<form id=f action=z.html><input id=t name=a value=1>"
+       "<input id=s type=submit name=via value=s><input id=r type=reset>"
+       "<input id=off type=submit name=via value=off disabled></form>");
+  Run("document.getElementById('s').click()");
+  ASSERT_EQ(navigations_.size(), 1u);
+  EXPECT_EQ(navigations_[0], "https://a.example/z.html?a=1&via=s");
+  navigations_.clear();
+  Run("const t = document.getElementById('t'); t.value = 'changed';"
+      "document.getElementById('r').click(); document.getElementById('off').click()");
+  EXPECT_TRUE(navigations_.empty());
+  EXPECT_EQ(Run("t.value"), "1");
+  Show("<form id=g action=y.html><input id=only name=q value=x></form>");
+  Run("const only = document.getElementById('only'); only.focus();"
+      "only.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}))");
+  ASSERT_EQ(navigations_.size(), 1u);
+  EXPECT_EQ(navigations_[0], "https://a.example/y.html?q=x");
+}
+
 // The dialog method closes the nearest dialog with the submitter's value and navigates
 // nowhere; without a dialog it does nothing.
 TEST_F(FormSubmissionFrameTest, DialogMethodClosesTheDialog) {
