@@ -8,6 +8,7 @@
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
@@ -531,5 +532,13 @@ void InputBehavior::AddWarningToConsole(const char* message_template, const RefS
 }
 
 FormControlState InputBehavior::SaveState() { return FormControlState(); }
+
+bool InputBehavior::SubmitsImplicitly(Event* event) const {
+  static const InternedString* const kKeyDown = new InternedString("keydown");
+  return IsTextEntry() && event != nullptr &&
+         event->GetWrapperTypeRecord() == &KeyboardEvent::kWrapperTypeRecord &&
+         event->interned_type() == *kKeyDown &&
+         static_cast<const KeyboardEvent*>(event)->key() == "Enter";
+}
 
 }  // namespace engine

@@ -162,6 +162,8 @@ class InputBehavior {
   virtual bool IsSteppable() const { return false; }
   // Whether the type is a text field (its keys edit the value's text).
   virtual bool IsTextEntry() const { return false; }
+  // Whether `event` submits the form implicitly: Enter pressed in a text entry.
+  virtual bool SubmitsImplicitly(Event* event) const;
   virtual DecimalNumber ParseToNumber(const RefString& text, const DecimalNumber& fallback);
   virtual RefString Serialize(const DecimalNumber& value);
   // The value a spin button starts from when the value is empty.

@@ -454,14 +454,15 @@ bool InputElement::RouteEventToView(Event* event) {
     behavior_->OnActivate(event);
     if (handled()) return true;
   }
-  // Enter in a one-line text field submits its form implicitly.
-  if (key && type == *kKeyDown && IsTextControl() &&
-      static_cast<KeyboardEvent*>(event)->key() == "Enter") {
-    if (FormElement* form = form_owner()) {
-      form->SubmitImplicitly(event, /*from_trigger=*/true);
-      event->SetFlag(kEventDefaultHandled);
-      return true;
+  // An event that submits implicitly (Enter in a one-line text field): the pending change event
+  // goes out first, then the form submits, as if from its first submit button.
+  if (behavior_->SubmitsImplicitly(event)) {
+    DispatchFormControlChangeEvent();
+    if (FormElement* form = FormForImplicitSubmission()) {
+      form->SubmitImplicitly(event, behavior_->IsTextEntry());
     }
+    event->SetFlag(kEventDefaultHandled);
+    return true;
   }
   if (key && type == *kKeyPress) behavior_->OnKeyPress(event);
   if (key && type == *kKeyUp) behavior_->OnKeyUp(event);
@@ -473,6 +474,8 @@ bool InputElement::RouteEventToView(Event* event) {
   behavior_->PassEvent(event);
   return handled();
 }
+
+FormElement* InputElement::FormForImplicitSubmission() const { return form_owner(); }
 
 bool InputElement::IsEmptyValue() const {
   return const_cast<InputElement*>(this)->Value().IsEmpty();

@@ -389,6 +389,8 @@ class InputElement : public TextControlElement {
   // Hands `event` to the type's view (InputBehavior's event slots, in their order); whether one
   // of them handled it.
   bool RouteEventToView(Event* event);
+  // The form an implicit submission from this field submits: its form owner.
+  FormElement* FormForImplicitSubmission() const;
   // Keeps the spin buttons' states, repainting the field when they change; a release (no
   // pressed button) stops the repeats.
   void SetSpinButtonStates(int32_t hovered, int32_t pressed);
