@@ -11,6 +11,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/support/external_memory.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
@@ -150,11 +151,10 @@ bool ReadRgba(const gfx2d::Image& image, int32_t width, int32_t height, uint8_t*
   return true;
 }
 
+// Through the calling thread's engine instance, when it has one: an isolate merely entered on
+// this thread (one a test made and let go, say) may already be gone.
 void AdjustScriptMemory(int64_t delta) {
-  if (delta == 0) return;
-  if (v8::Isolate* isolate = v8::Isolate::TryGetCurrent()) {
-    isolate->AdjustAmountOfExternalAllocatedMemory(delta);
-  }
+  if (delta != 0) (void)AdjustExternalMemory(delta);
 }
 
 }  // namespace

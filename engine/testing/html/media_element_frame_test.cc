@@ -46,6 +46,9 @@ class MediaElementTest : public RenderedFrameTest {
         " e.type), true); 0");
   }
   void TearDown() override {
+    // A step a test drove from here may have left microtasks (the position cache's reset): they
+    // run before the page goes, as they would at the end of a task.
+    Run("0");
     GetMediaElementSettings() = saved_settings_;
     SetMediaTextTrackHooks(nullptr);
     MediaElement::SetClockForTesting(nullptr);
@@ -86,6 +89,9 @@ class MediaElementTest : public RenderedFrameTest {
   }
 
   FakeMediaPlayerFactory players_{/*automatic=*/false};
+  // The page's kind of player; a member, so that it outlives the players the document still
+  // holds when the fixture tears the page down.
+  FakeMediaPlayerFactory automatic_players_;
   MediaElementSettings saved_settings_;
 };
 
@@ -488,8 +494,7 @@ TEST_F(MediaElementTest, TheOverlaysReadTheElementsOwnState) {
 }
 
 TEST_F(MediaElementTest, TheAutomaticStandInPlaysToTheEnd) {
-  FakeMediaPlayerFactory automatic;
-  SetMediaPlayerFactory(&automatic);
+  SetMediaPlayerFactory(&automatic_players_);
   MediaElement* video = Add("<video id=v src=v.webm></video>", "v");
   runner_->RunUntilIdle();
   EXPECT_EQ(video->ready_state(), kHaveEnoughData);
