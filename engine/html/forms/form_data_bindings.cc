@@ -18,6 +18,7 @@
 #include "engine/html/fileapi/file_blob.h"
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/form_element.h"
+#include "engine/html/forms/form_submission.h"
 
 namespace engine {
 namespace {
@@ -66,15 +67,16 @@ void ConstructFormData(const v8::FunctionCallbackInfo<v8::Value>& info) {
       errors.ThrowTypeError(ArgumentTypeMessage(1, "HTMLFormElement").c_str());
       return;
     }
-    // FIXME: a form's entry list comes from its submission's entry-list construction; until
-    // that is reachable here, say so rather than hand back an empty list.
-    errors.ThrowDomException(kNotSupportedErrorCode,
-                             "A FormData cannot be made from a form element yet.");
-    return;
   }
   auto* list = MakeGarbageCollected<FormData>();
   info.GetReturnValue().Set(
       AssociateWrapperWithNative(isolate, list, &FormData::kWrapperTypeRecord, info.This()));
+  if (info.Length() > 0 && !info[0]->IsUndefined()) {
+    // The form's entries as its submission would collect them, without a submitter; the list is
+    // filled once its wrapper holds it.
+    auto* form = static_cast<FormElement*>(NativeOfWrapper(info[0].As<v8::Object>()));
+    ConstructEntryList(*form, nullptr, list);
+  }
 }
 
 // append and set: (name, string) or (name, Blob, optional file name).

@@ -179,11 +179,7 @@ FormSubmission* FormSubmission::Create(FormElement& form,
   }
   if (!encoding.IsValid() || !encoding.IsAsciiCompatible()) encoding = runtime_base::Utf8Encoding();
   submission->form_data_ = MakeGarbageCollected<FormData>(encoding);
-  std::vector<Element*> controls = form.AssociatedElements();
-  for (Element* element : controls) {
-    if (auto* control = dynamic_cast<FormControlElement*>(element))
-      AppendControlEntries(*control, submitter, submission->form_data_);
-  }
+  ConstructEntryList(form, submitter, submission->form_data_);
 
   if (submission->method_ == kFormMethodGet) {
     // A GET of a non-HTTP URL (mailto:, data:, javascript:) keeps its URL as it is.
@@ -218,6 +214,13 @@ FormSubmission* FormSubmission::Create(FormElement& form,
     }
   }
   return submission;
+}
+
+void ConstructEntryList(FormElement& form, FormControlElement* submitter, FormData* data) {
+  for (Element* element : form.AssociatedElements()) {
+    if (auto* control = dynamic_cast<FormControlElement*>(element))
+      AppendControlEntries(*control, submitter, data);
+  }
 }
 
 void FormSubmission::Trace(runtime_base::GcTracer* tracer) const {

@@ -28,6 +28,7 @@ namespace engine {
 
 class Event;
 class FormControlElement;
+class FormData;
 class FormElement;
 
 // Methods of a submission.
@@ -44,6 +45,10 @@ inline constexpr int32_t kFormEncodingPlainText = 2;
 int32_t ParseFormMethod(const RefString& text);
 // The two body types besides URL encoding (any case); anything else is URL encoding.
 int32_t ParseFormEncoding(const RefString& text);
+
+// The form's entries as a submission collects them, appended to `data`: the listed controls' in
+// tree order, disabled ones left out, and among the buttons only `submitter`'s (null: none).
+void ConstructEntryList(FormElement& form, FormControlElement* submitter, FormData* data);
 
 class FormSubmissionAttributes {
  public:

@@ -577,6 +577,10 @@ void CheckableInputBehavior::AfterClickDispatch(Event* event, ClickDispatchState
   input.DispatchChangeEventAfterCheck();
 }
 
+bool CheckableInputBehavior::ContributesToFormData() {
+  return element().checked() && InputBehavior::ContributesToFormData();
+}
+
 FormControlState CheckableInputBehavior::SaveState() {
   RefString state;
   MakeRefString(&state, element().checked() ? "on" : "off");

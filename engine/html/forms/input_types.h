@@ -175,6 +175,8 @@ class CheckableInputBehavior final : public InputBehavior {
   InternedString TypeName() const override { return keyword_; }
   bool UsesDefaultOnValueMode() const override { return true; }
   bool IsValueMissing(const RefString& value) override;
+  // Only a checked box or button has an entry.
+  bool ContributesToFormData() override;
   // The checked state: "on" or "off".
   FormControlState SaveState() override;
   void RestoreState(const FormControlState& state) override;

@@ -138,6 +138,16 @@ TEST_F(FormSubmissionFrameTest, InputButtonsAndEnterActOnTheirForm) {
   EXPECT_EQ(navigations_[0], "https://a.example/y.html?q=x");
 }
 
+// A FormData made from a form holds the entries a submission would send, without a submitter.
+TEST_F(FormSubmissionFrameTest, FormDataFromAFormTakesItsEntries) {
+  Show("<form id=f><input name=a value=1><input name=off value=x disabled>"
+       "<textarea name=t>two\nlines</textarea><input type=checkbox name=c checked>"
+       "<input type=checkbox name=u><button name=b value=v>b</button></form>");
+  EXPECT_EQ(Run("JSON.stringify([...new FormData(document.getElementById('f'))])"),
+            R"([["a","1"],["t","two\r\nlines"],["c","on"]])");
+  EXPECT_EQ(Run("try { new FormData(document.body); 'made' } catch (e) { e.name }"), "TypeError");
+}
+
 // The dialog method closes the nearest dialog with the submitter's value and navigates
 // nowhere; without a dialog it does nothing.
 TEST_F(FormSubmissionFrameTest, DialogMethodClosesTheDialog) {
