@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/html/canvas/canvas_basic_2d_context.h"
@@ -49,7 +50,7 @@ void RectMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterface,
                            kFill ? "fillRect" : "clearRect");
   if (info.Length() < 4) {
-    errors.ThrowTypeError("4 arguments required.");
+    errors.ThrowTypeError(ArgumentCountMessage(4, info.Length()).c_str());
     return;
   }
   double n[4];

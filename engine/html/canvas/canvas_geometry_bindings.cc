@@ -12,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/array_buffer_object.h"
@@ -472,7 +473,7 @@ void ConstructImageData(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(isolate, kConstructorContext, "ImageData", nullptr);
   if (!BeginScriptConstructor(info, errors)) return;
   if (info.Length() < 2) {
-    errors.ThrowTypeError("2 arguments required.");
+    errors.ThrowTypeError(ArgumentCountMessage(2, info.Length()).c_str());
     return;
   }
   ImageData* data = nullptr;

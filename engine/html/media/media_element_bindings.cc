@@ -271,7 +271,7 @@ void CanPlayTypeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, kInterface, "canPlayType");
   if (info.Length() < 1) {
-    errors.ThrowTypeError("1 argument required, but only 0 present.");
+    errors.ThrowTypeError(ArgumentCountMessage(1, info.Length()).c_str());
     return;
   }
   RefString type = ConvertToRefString(isolate, info[0], errors);

@@ -44,7 +44,7 @@ void BoundMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, "TimeRanges", kStart ? "start" : "end");
   if (info.Length() < 1) {
-    errors.ThrowTypeError("1 argument required, but only 0 present.");
+    errors.ThrowTypeError(ArgumentCountMessage(1, info.Length()).c_str());
     return;
   }
   const uint32_t index = ConvertToUnsigned32(isolate, info[0], kWrapConversion, errors);
