@@ -249,6 +249,43 @@ class Evaluator {
     }
   }
 
+  // Two node-sets, without comparing every pair: equality looks the left values up among the
+  // right ones, inequality needs two distinct values in all, and the order operators compare
+  // the extremes of the two sides' numbers.
+  static bool CompareNodeSets(Kind kind, PathValue& left, PathValue& right) {
+    if (left.nodes.empty() || right.nodes.empty()) return false;
+    if (kind == Kind::kEqual || kind == Kind::kNotEqual) {
+      std::unordered_set<std::u16string> right_texts;
+      for (Node* node : right.nodes) right_texts.insert(PathStringValueOfNode(node));
+      for (Node* node : left.nodes) {
+        bool found = right_texts.count(PathStringValueOfNode(node)) != 0;
+        if (kind == Kind::kEqual && found) return true;
+        // Some right value differs from this one: when the right side has two distinct values,
+        // or its only value is not this one.
+        if (kind == Kind::kNotEqual && (right_texts.size() > 1 || !found)) return true;
+      }
+      return false;
+    }
+    // a < b holds for some pair when the least a is below the greatest b (NaN never compares).
+    bool left_low = kind == Kind::kLess || kind == Kind::kLessOrEqual;
+    double left_extreme = NAN;
+    double right_extreme = NAN;
+    for (Node* node : left.nodes) {
+      double n = PathNumberOfString(PathStringValueOfNode(node));
+      if (!isnan(n) && (isnan(left_extreme) || (left_low ? n < left_extreme : n > left_extreme))) {
+        left_extreme = n;
+      }
+    }
+    for (Node* node : right.nodes) {
+      double n = PathNumberOfString(PathStringValueOfNode(node));
+      if (!isnan(n) &&
+          (isnan(right_extreme) || (left_low ? n > right_extreme : n < right_extreme))) {
+        right_extreme = n;
+      }
+    }
+    return CompareNumbers(kind, left_extreme, right_extreme);
+  }
+
   // A node-set against any value: true when some node's string-value, converted as the other
   // operand asks, satisfies the operator (booleans compare with the whole set's boolean).
   static bool CompareNodeSet(Kind kind, PathValue& set, PathValue& other) {
@@ -257,30 +294,7 @@ class Evaluator {
       PathValue own = PathValue::OfBoolean(set.ToBoolean());
       return CompareAtoms(kind, own, other);
     }
-    if (other.type == Type::kNodeSet) {
-      std::vector<std::u16string> right;
-      right.reserve(other.nodes.size());
-      for (Node* node : other.nodes) right.push_back(PathStringValueOfNode(node));
-      bool equality = kind == Kind::kEqual || kind == Kind::kNotEqual;
-      std::vector<double> right_numbers;
-      if (!equality) {
-        for (const auto& text : right) right_numbers.push_back(PathNumberOfString(text));
-      }
-      for (Node* node : set.nodes) {
-        std::u16string text = PathStringValueOfNode(node);
-        if (equality) {
-          for (const auto& r : right) {
-            if ((text == r) == (kind == Kind::kEqual)) return true;
-          }
-        } else {
-          double number = PathNumberOfString(text);
-          for (double r : right_numbers) {
-            if (CompareNumbers(kind, number, r)) return true;
-          }
-        }
-      }
-      return false;
-    }
+    if (other.type == Type::kNodeSet) return CompareNodeSets(kind, set, other);
     for (Node* node : set.nodes) {
       std::u16string text = PathStringValueOfNode(node);
       bool holds;
