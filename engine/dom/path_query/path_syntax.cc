@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 #include <string>
@@ -227,7 +228,8 @@ class PathParser {
     }
     std::string digits = Narrow(text_.substr(start, i - start));
     token->kind = TokenKind::kNumber;
-    token->number = strtod(digits.c_str(), nullptr);
+    token->number = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), token->number);
     *at = i;
     return true;
   }

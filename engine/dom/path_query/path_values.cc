@@ -180,7 +180,10 @@ double PathNumberOfString(const std::u16string& text) {
     digits += static_cast<char>(c);
   }
   if (!any_digit) return NAN;
-  return strtod(digits.c_str(), nullptr);
+  // from_chars reads the same digits whatever the process's locale says.
+  double value = NAN;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value;
 }
 
 std::u16string PathStringOfNumber(double number) {
