@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,36 @@ TEST_F(PathQueryTest, BadTextsAndWrongTypesFailWithTheirKinds) {
   std::string sum = "0";
   for (int i = 0; i < 500; ++i) sum += "+1";
   EXPECT_EQ(Run(sum.c_str()), "500");
+}
+
+// Texts stitched from random pieces of the language (a fixed seed): each one either compiles and
+// evaluates, or fails with one of the three error kinds; none may crash.
+TEST_F(PathQueryTest, RandomTextsEvaluateOrFailWithAKnownError) {
+  const char* pieces[] = {"/",    "//",   "p",     "*",      "@",   "@id", "[",    "]",
+                          "(",    ")",    "1",     "'a'",    "=",   "!=",  "<",    ">=",
+                          "+",    "-",    " div ", " mod ",  "|",   ",",   ".",    "..",
+                          "and",  "or",   "::",    "child",  "ancestor", "following",
+                          "text()", "node()", "count(", "substring(", "id(", "last()",
+                          "position()", "x:p", "$v", "\"\"", "0.5", "span"};
+  std::mt19937 random(179);
+  std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(1, 12);
+  int compiled = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += pieces[piece(random)];
+    SCOPED_TRACE(text);
+    std::string result = Run(text.c_str());
+    if (result.rfind("error ", 0) == 0) {
+      int code = std::stoi(result.substr(6));
+      EXPECT_TRUE(code == kSyntaxErrorCode || code == kNamespaceErrorCode || code == kTypeErrorCode)
+          << code;
+    } else {
+      ++compiled;
+    }
+  }
+  // The pieces make enough valid texts for the run to test evaluation as well.
+  EXPECT_GT(compiled, 100);
 }
 
 TEST_F(PathQueryTest, ResultTypesConvertOrRefuse) {
