@@ -423,6 +423,16 @@ TEST_F(PathQueryTest, OrderedNodesForNativeCallers) {
   EXPECT_TRUE(EvaluatePathToOrderedNodes(document(), Str("//p[")).empty());
   EXPECT_TRUE(EvaluatePathToOrderedNodes(document(), Str("count(//p)")).empty());
   EXPECT_TRUE(EvaluatePathToOrderedNodes(nullptr, Str("//p")).empty());
+  EXPECT_TRUE(EvaluatePathToOrderedNodes(document(), Str("//x:p")).empty());
+  // The typed entry reports its errors: without a resolver every prefix is unknown.
+  BindingErrorState errors;
+  EXPECT_EQ(EvaluatePathExpression(Str("//x:p"), document(), XPathResult::kAny, &errors), nullptr);
+  EXPECT_EQ(errors.code(), kNamespaceErrorCode);
+  errors.Clear();
+  XPathResult* count = EvaluatePathExpression(Str("count(//span)"), document(), XPathResult::kAny,
+                                              &errors);
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->NumberValue(&errors), 2);
 }
 
 TEST_F(PathQueryTest, SortingPutsAttributesAfterTheirOwnerAndKeepsEachNodeOnce) {

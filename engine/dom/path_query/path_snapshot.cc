@@ -7,14 +7,19 @@
 
 namespace engine {
 
+XPathResult* EvaluatePathExpression(const RefString& expression, Node* context, uint16_t type,
+                                    BindingErrorState* errors) {
+  XPathExpression* compiled = XPathExpression::Create(expression, nullptr, errors);
+  if (compiled == nullptr) return nullptr;
+  return compiled->Evaluate(context, type, errors);
+}
+
 std::vector<Node*> EvaluatePathToOrderedNodes(Document* document, const RefString& expression) {
   if (document == nullptr) return {};
   // The record-only error state keeps errors without throwing them into any script.
   BindingErrorState errors;
-  NodeNamespaceResolver resolver(document);
-  XPathExpression* compiled = XPathExpression::Create(expression, &resolver, &errors);
-  if (compiled == nullptr) return {};
-  XPathResult* result = compiled->Evaluate(document, XPathResult::kOrderedNodeSnapshot, &errors);
+  XPathResult* result =
+      EvaluatePathExpression(expression, document, XPathResult::kOrderedNodeSnapshot, &errors);
   if (result == nullptr || errors.HadError()) return {};
   return result->nodes();
 }
