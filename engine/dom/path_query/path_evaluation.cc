@@ -14,9 +14,13 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/path_query/internal/path_tree_walk.h"
 
 namespace engine {
 namespace {
+
+using path_query_internal::NextInTree;
+using path_query_internal::PathParent;
 
 using Expr = PathExpressionNode;
 using Kind = PathExpressionNode::Kind;
@@ -88,20 +92,6 @@ double PathRound(double x) {
   if (isnan(x) || isinf(x) || x == 0) return x;
   if (x < 0 && x >= -0.5) return -0.0;
   return floor(x + 0.5);
-}
-
-Node* PathParent(Node* node) {
-  if (node->IsAttributeNode()) return static_cast<Attr*>(node)->owner_element();
-  return node->parentNode();
-}
-
-// The next node after `node` in a pre-order walk below `root` (null: past the end, or no root).
-Node* NextInTree(Node* node, Node* root) {
-  if (Node* child = node->firstChild()) return child;
-  for (Node* n = node; n != nullptr && n != root; n = n->parentNode()) {
-    if (Node* sibling = n->nextSibling()) return sibling;
-  }
-  return nullptr;
 }
 
 // The next node after `node`'s subtree in document order, or null.

@@ -14,32 +14,20 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/path_query/internal/path_tree_walk.h"
 #include "engine/dom/path_query/path_evaluation.h"
 
 namespace engine {
 namespace {
+
+using path_query_internal::NextInTree;
+using path_query_internal::PathParent;
 
 void AppendUnits(std::u16string* out, const RefString& text) {
   for (uint32_t i = 0; i < text.Length(); ++i) out->push_back(text[i]);
 }
 
 bool IsPathSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The parent of a node in the path language's tree: an attribute's owner element, else the
-// parent node (a shadow root has none).
-Node* PathParent(Node* node) {
-  if (node->IsAttributeNode()) return static_cast<Attr*>(node)->owner_element();
-  return node->parentNode();
-}
-
-// The next node after `node` in a pre-order walk of the tree below `root`, or null.
-Node* NextInTree(Node* node, Node* root) {
-  if (Node* child = node->firstChild()) return child;
-  for (Node* n = node; n != nullptr && n != root; n = n->parentNode()) {
-    if (Node* sibling = n->nextSibling()) return sibling;
-  }
-  return nullptr;
-}
 
 // The position of an attribute among its owner's attributes, counted from 1 (0: detached).
 uint32_t AttributePosition(Attr* attr) {
