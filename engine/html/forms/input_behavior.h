@@ -250,6 +250,17 @@ class InputBehavior {
   virtual void OnKeyUp(Event*) {}
   virtual void OnMouseDown(Event*) {}
   virtual void PassEvent(Event*) {}
+  // Editing is about to insert the text the event holds (typed or pasted): a text field cuts it
+  // to what its maxlength leaves and to one line.
+  virtual void OnBeforeTextInserted(Event*) {}
+  // The element takes the focus: told before its focusin event is dispatched.
+  virtual void OnFocusIn() {}
+  // The element was given a box (after the form control's attachment), and is about to lose it.
+  virtual void OnAttach() {}
+  virtual void OnDetach() {}
+  // Enter pressed in a search field, run as a task of its own once the key's handling is done:
+  // a search field fires its search event.
+  virtual void OnSearchRequested() {}
   // Around the dispatch of a primary-button click: the state the view keeps (null: none, and
   // AfterClickDispatch is not called), and the view's steps once the listeners ran.
   virtual std::unique_ptr<ClickDispatchState> BeforeClickDispatch(Event*) { return nullptr; }

@@ -301,7 +301,11 @@ void TextAreaElement::SetValueCommon(const RefString& value, ValueChangeEventBeh
     const uint32_t end = InnerEditorValue().Length();
     SetSelectionRange(end, end, kSelectionHasNoDirection);
   }
-  // 6. FIXME: the frame's client hears of the text change once the HTML layer reaches it.
+  // 6. FIXME: the frame's client hears of the text change once the HTML layer reaches it. The
+  // spell checker hears that the whole text was replaced, while the document is active.
+  if (document() != nullptr && IsActiveLifecycleState(document()->lifecycle_state())) {
+    SpellCheckerNotification();
+  }
   // 7. The events asked for.
   if (events == ValueChangeEventBehavior::kChange) {
     DispatchFormControlChangeEvent();
@@ -564,8 +568,10 @@ void TextAreaElement::UpdatePlaceholderText() {
 }
 
 void TextAreaElement::SpellCheckerNotification() {
-  // FIXME: the frame's spell-check controller hears of the element once the HTML layer reaches
-  // it; until then no spelling is checked in text areas.
+  Document* document = this->document();
+  if (document == nullptr || document->frame() == nullptr) return;
+  if (editing_hooks::SpellCheckController* checker = editing_hooks::SpellCheckControllerOf(*document))
+    checker->ElementNotification(*this);
 }
 
 // Validity. ---------------------------------------------------------------------------------------
