@@ -161,7 +161,7 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
   }
   // A text area's box sizes itself from its rows and cols.
   if (auto* area = dynamic_cast<TextAreaElement*>(&element)) {
-    if (LayoutNode* box = area->CreateLayoutObject(const_cast<ComputedStyle*>(&style))) return box;
+    if (LayoutNode* box = area->CreateLayoutObject(&style)) return box;
   }
   if (display == kDisplayFlex || display == kDisplayInlineFlex) {
     return new FlexLayoutBox(&element, /*legacy=*/false);

@@ -618,9 +618,8 @@ void InputElement::PostDispatchEventHandler(Event* event, void* pre_dispatch_val
   if (pre_dispatch_value == nullptr) {
     return TextControlElement::PostDispatchEventHandler(event, pre_dispatch_value);
   }
-  AfterEventDispatch(event,
-                     std::unique_ptr<ClickDispatchState>(
-                         static_cast<ClickDispatchState*>(pre_dispatch_value)));
+  AfterEventDispatch(event, std::unique_ptr<ClickDispatchState>(
+                                static_cast<ClickDispatchState*>(pre_dispatch_value)));
 }
 
 std::unique_ptr<ClickDispatchState> InputElement::BeforeEventDispatch(Event* event) {
@@ -942,7 +941,8 @@ void InputElement::EndEditing() {
       !IsTextControl()) {
     return;
   }
-  if (editing_hooks::SpellCheckController* checker = editing_hooks::SpellCheckControllerOf(*document)) {
+  if (editing_hooks::SpellCheckController* checker =
+          editing_hooks::SpellCheckControllerOf(*document)) {
     checker->DidEndEditingOnTextField(*this);
   }
 }

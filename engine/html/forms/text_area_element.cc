@@ -15,8 +15,8 @@
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
-#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/ascii_case.h"
@@ -116,7 +116,7 @@ TextAreaBoxFactory SetTextAreaBoxFactory(TextAreaBoxFactory factory) {
   return previous;
 }
 
-LayoutNode* TextAreaElement::CreateLayoutObject(ComputedStyle* style) {
+LayoutNode* TextAreaElement::CreateLayoutObject(const ComputedStyle* style) {
   if (style == nullptr || g_text_area_box_factory == nullptr) return nullptr;
   return g_text_area_box_factory(*this);
 }
@@ -570,7 +570,8 @@ void TextAreaElement::UpdatePlaceholderText() {
 void TextAreaElement::SpellCheckerNotification() {
   Document* document = this->document();
   if (document == nullptr || document->frame() == nullptr) return;
-  if (editing_hooks::SpellCheckController* checker = editing_hooks::SpellCheckControllerOf(*document))
+  if (editing_hooks::SpellCheckController* checker =
+          editing_hooks::SpellCheckControllerOf(*document))
     checker->ElementNotification(*this);
 }
 

@@ -85,7 +85,7 @@ class TextAreaElement final : public TextControlElement {
   // The element's multi-line text-control box for `style` (not yet in the layout tree): rows
   // lines of the style's line height tall and cols average characters wide where the style
   // gives no size. Null without an installed factory: the element is boxed as its display asks.
-  LayoutNode* CreateLayoutObject(ComputedStyle* style);
+  LayoutNode* CreateLayoutObject(const ComputedStyle* style);
 
   // The value: line breaks normalised to LF. SetValueCommon stores and shows a value without
   // touching dirtiness (eventBehavior 0 none, 1 change notification, 2 input then change;

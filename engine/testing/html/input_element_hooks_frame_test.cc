@@ -15,9 +15,7 @@ namespace {
 
 class InputElementHooksFrameTest : public RenderedFrameTest {
  protected:
-  Element* ById(const char* id) {
-    return frame_->document()->GetElementById(InternedString(id));
-  }
+  Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
 };
 
 TEST_F(InputElementHooksFrameTest, EnterInASearchFieldFiresSearchOnALaterTask) {
