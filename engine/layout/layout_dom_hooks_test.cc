@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
@@ -29,6 +30,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/input_element.h"
@@ -455,6 +457,40 @@ PartGeometry GeometryOf(const Node* node) {
   if (box == nullptr) return {-1, -1, -1, -1};
   return {box->LogicalLeft().ToInt(), box->LogicalTop().ToInt(), box->LogicalWidth().ToInt(),
           box->LogicalHeight().ToInt()};
+}
+
+// A text type that logs when its element gets a box and loses it.
+class AttachmentRecorder final : public TextFieldInputBehavior {
+ public:
+  AttachmentRecorder(InputElement& element, std::vector<std::string>* log)
+      : TextFieldInputBehavior(element, InternedString("text")), log_(log) {}
+  void OnAttach() override {
+    log_->push_back(element().GetLayoutNode() != nullptr ? "attach with box" : "attach");
+  }
+  void OnDetach() override {
+    log_->push_back(element().GetLayoutNode() != nullptr ? "detach with box" : "detach");
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// The type hears of its element's box once it exists, and before it goes; an element that gets
+// no box tells it nothing.
+TEST_F(LayoutDomHooksTest, TheInputTypeHearsOfItsElementsBox) {
+  InputElement* input = InputElement::Create(*document());
+  std::vector<std::string> log;
+  input->UseBehavior(MakeGarbageCollected<AttachmentRecorder>(*input, &log));
+  input->SetAttributeByName(Str("style"), Str("display:none"), &errors_);
+  body_->AppendChild(input, &errors_);
+  Update();
+  EXPECT_TRUE(log.empty());
+  input->SetAttributeByName(Str("style"), Str("display:block"), &errors_);
+  Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"attach with box"}));
+  input->SetAttributeByName(Str("style"), Str("display:none"), &errors_);
+  Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"attach with box", "detach with box"}));
 }
 
 // A text area whose style leaves its size automatic is cols digit advances wide and rows lines
