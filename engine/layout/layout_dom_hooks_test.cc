@@ -539,6 +539,39 @@ TEST_F(LayoutDomHooksTest, TextAreaBoxIsSizedByRowsAndCols) {
   EXPECT_NEAR(GeometryOf(small).width, 2 * five, 1);
 }
 
+// A text type that makes its element 77px wide, whatever its style says.
+class WideningBehavior final : public TextFieldInputBehavior {
+ public:
+  explicit WideningBehavior(InputElement& element)
+      : TextFieldInputBehavior(element, InternedString("text")) {}
+  bool AdjustsStyleForLayout() const override { return true; }
+  void AdjustStyleForLayout(ComputedStyle* style) override {
+    style->MutableSize()->width = runtime_base::Length::Fixed(77);
+  }
+};
+
+// A type that adjusts its element's style has its element boxed with the adjusted style; the
+// element's own style is untouched by it, and a type that adjusts nothing boxes as styled.
+TEST_F(LayoutDomHooksTest, AnInputTypeMayAdjustTheStyleItsElementIsBoxedWith) {
+  const char* style = "display:block;width:30px;border:0;padding:0;-webkit-appearance:none";
+  InputElement* plain = InputElement::Create(*document());
+  plain->SetAttributeByName(Str("style"), Str(style), &errors_);
+  body_->AppendChild(plain, &errors_);
+  InputElement* widened = InputElement::Create(*document());
+  widened->SetAttributeByName(Str("style"), Str(style), &errors_);
+  body_->AppendChild(widened, &errors_);
+  widened->UseBehavior(MakeGarbageCollected<WideningBehavior>(*widened));
+  Update();
+  Dump();
+  EXPECT_EQ(GeometryOf(plain).width, 30);
+  EXPECT_EQ(GeometryOf(widened).width, 77);
+  // Back to a type of the registry: the style as given.
+  widened->SetAttributeByName(Str("type"), Str("search"), &errors_);
+  Update();
+  Dump();
+  EXPECT_EQ(GeometryOf(widened).width, 30);
+}
+
 TEST_F(LayoutDomHooksTest, TextFieldPartsLayOutOnOneRow) {
   // 10px text on 14px lines in a 200px field without border or padding; a search field's clear
   // button is 20px wide (as tall as the case says) and never shrinks.

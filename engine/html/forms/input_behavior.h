@@ -21,6 +21,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/dom/hooks/computed_style_forward.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 #include "runtime_base/text/step_bounds.h"
@@ -270,6 +271,10 @@ class InputBehavior {
   virtual void RestoreState(const FormControlState&) {}
   // Told before every read of the checked state.
   virtual void CheckednessHook() {}
+  // Whether the type adjusts the style its element resolves to before the element is boxed, and
+  // the adjustment (made on the element's own copy of the style).
+  virtual bool AdjustsStyleForLayout() const { return false; }
+  virtual void AdjustStyleForLayout(ComputedStyle*) {}
   // Told when a search field's clear button emptied the value.
   virtual void SearchValueCleared() {}
   // The box of a type that lays out in a box of its own kind (not yet in the layout tree), or

@@ -14,6 +14,8 @@
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -107,6 +109,7 @@ void InputElement::InitializeTypeWhileParsing() {
   // Step 1: the type the attribute names (text for an empty or unknown name).
   type_keyword_ = InputBehavior::CanonicalTypeName(GetStoredAttribute(GetFormNames().type_attr));
   behavior_ = InputBehaviorRegistry::Get().Create(type_keyword_, *this);
+  UpdateStyleHooksFlag();
   // Step 2: a value-mode 0 type keeps the sanitised value attribute as its value.
   const RefString value = GetStoredAttribute(GetFormNames().value_attr);
   if (ValueMode() == InputValueMode::kValue && !value.IsNull()) {
@@ -139,6 +142,7 @@ void InputElement::UpdateType() {
   // Step 4.
   type_keyword_ = keyword;
   behavior_ = new_behavior;
+  UpdateStyleHooksFlag();
   RebuildShadowSubtree();
   SetNeedsWillValidateCheck();
   if (was_labelable != IsLabelable() && document() != nullptr) {
@@ -960,6 +964,27 @@ void InputElement::DispatchFocusInEvent(const char* type, Element* related,
                                         InputDeviceCapabilities* capabilities) {
   behavior_->OnFocusIn();
   TextControlElement::FireFocusTransitionEvent(type, related, capabilities);
+}
+
+ComputedStyle* InputElement::CustomStyleForLayoutObject() {
+  DomStyleHooks* hooks = DomServices::Current().style;
+  ComputedStyle* resolved = hooks->ResolveStyleFor(*this, ParentComputedStyle());
+  if (resolved == nullptr || !behavior_->AdjustsStyleForLayout()) return resolved;
+  ComputedStyle* style = ComputedStyle::CreateCopy(*resolved);
+  hooks->ReleaseStyle(resolved);
+  behavior_->AdjustStyleForLayout(style);
+  return style;
+}
+
+void InputElement::UpdateStyleHooksFlag() {
+  const bool adjusts = behavior_ != nullptr && behavior_->AdjustsStyleForLayout();
+  if (adjusts == HasFlag(kNodeHasOwnStyleHooks)) return;
+  if (adjusts) {
+    SetFlag(kNodeHasOwnStyleHooks);
+  } else {
+    ClearFlag(kNodeHasOwnStyleHooks);
+  }
+  MarkForStyleRecalc(kNodeLocalStyleChange, "input type style adjustment changed");
 }
 
 void InputElement::FinishLayoutAttachment(const LayoutAttachContext& context) {

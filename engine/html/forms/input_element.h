@@ -133,7 +133,10 @@ class InputElement : public TextControlElement {
   const InternedString& type_keyword() const { return type_keyword_; }
   // Replaces the behaviour with one made outside the registry (a type of the embedder's, a
   // test's own type).
-  void UseBehavior(InputBehavior* behavior) { behavior_ = behavior; }
+  void UseBehavior(InputBehavior* behavior) {
+    behavior_ = behavior;
+    UpdateStyleHooksFlag();
+  }
 
   // The form-control name (the name attribute, or empty).
   RefString name() { return FormControlName(*this); }
@@ -293,6 +296,11 @@ class InputElement : public TextControlElement {
                                 InputDeviceCapabilities* capabilities = nullptr) override;
   void DispatchFocusInEvent(const char* type, Element* related,
                             InputDeviceCapabilities* capabilities);
+  // The style the element is boxed with when its type adjusts styles: the document's resolution
+  // of the element's style, adjusted by the type (AdjustStyleForLayout) on a copy of its own.
+  // Other types leave the element on the ordinary style path.
+  ComputedStyle* CustomStyleForLayout() override { return CustomStyleForLayoutObject(); }
+  ComputedStyle* CustomStyleForLayoutObject();
   // The type hears that the element got a box (after the form control's attachment) and, first,
   // that it loses it.
   void FinishLayoutAttachment(const LayoutAttachContext& context) override;
@@ -414,6 +422,8 @@ class InputElement : public TextControlElement {
   bool RouteEventToView(Event* event);
   // The form an implicit submission from this field submits: its form owner.
   FormElement* FormForImplicitSubmission() const;
+  // The element takes the custom style path exactly while its type adjusts styles.
+  void UpdateStyleHooksFlag();
   // Posts the task that runs the type's OnSearchRequested (holding the element until it runs).
   void PostSearchRequest();
   // Keeps the spin buttons' states, repainting the field when they change; a release (no
