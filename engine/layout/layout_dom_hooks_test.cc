@@ -530,6 +530,13 @@ TEST_F(LayoutDomHooksTest, TextAreaBoxIsSizedByRowsAndCols) {
   EXPECT_EQ(GeometryOf(padded).height, 3 * 14 + 6);
   EXPECT_EQ(GeometryOf(padded).width, five + 6);
 
+  // The largest rows and cols give a large box, not a wrapped-around size.
+  Element* huge = add_area("2147483647", "2147483647", "");
+  Update();
+  Dump();
+  EXPECT_GE(GeometryOf(huge).height, 1000000);
+  EXPECT_GE(GeometryOf(huge).width, 1000000);
+
   // New rows and cols take effect on the next layout, though the style stays the same.
   small->SetAttributeByName(Str("rows"), Str("3"), &errors_);
   small->SetAttributeByName(Str("cols"), Str("10"), &errors_);
