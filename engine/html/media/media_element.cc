@@ -205,6 +205,9 @@ bool MediaElement::IsVideoElement() const {
 
 void MediaElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(played_ranges_);
+  if (const TextTrackListHooks* hooks = GetTextTrackListHooks()) {
+    hooks->trace(tracer, text_tracks_, cue_refresher_);
+  }
   tracer->TraceMember(audio_tracks_);
   tracer->TraceMember(video_tracks_);
   event_queue_.Trace(tracer);
@@ -391,8 +394,14 @@ void MediaElement::FinishParsingChildren() {
 
 void MediaElement::OnChildrenFinishedParsing() {
   Node::SetFlag(kNodeChildrenFinishedParsing);
-  // FIXME: the element's style is invalidated here, and a track child schedules automatic
-  // text-track selection, once track elements are this element's.
+  // Note: the style invalidations for the change of state are the style layer's and are not
+  // made here.
+  for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (dynamic_cast<MediaTrackElement*>(child) != nullptr) {
+      ScheduleTextTrackSelection();
+      break;
+    }
+  }
 }
 
 bool MediaElement::SupportsFocus() const {

@@ -170,8 +170,9 @@ void MediaElement::SetReadyState(int32_t state) {
   }
   // 13.
   if (display) UpdateDisplayState();
-  // 14. FIXME: the cues are refreshed at the current position once the cue refresher is ours.
+  // 14.
   UpdatePlayState();
+  RefreshCuesAt(CurrentPlaybackPosition());
 }
 
 void MediaElement::OnTextTrackReadinessChanged(MediaTextTrackReadiness* track) {
@@ -300,7 +301,8 @@ TimeRangeList* MediaElement::Played() {
 }
 
 void MediaElement::PlayerTimeChanged() {
-  // 1. FIXME: the cues are refreshed here once the cue refresher is ours.
+  // 1.
+  RefreshCuesAt(CurrentPlaybackPosition());
   // 2.
   if (Bit(kSeekingFlag) && ready_state_ > kHaveMetadata && player_ != nullptr &&
       !player_->Seeking()) {
