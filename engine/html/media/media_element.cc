@@ -17,6 +17,8 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/user_gesture_token.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_collection.h"
@@ -186,6 +188,7 @@ MediaElement::~MediaElement() {
 }
 
 void MediaElement::PreFinalize() {
+  WillBeCollected();
   *self_ = nullptr;
   CloseMediaSourceAttachment();
   DestroyPlayer();
@@ -435,6 +438,22 @@ void MediaElement::ClearDelayingLoadEvent() {
   // DecrementLoadEventDelayCount starts the zero-delay timer when the count reaches 0.
   if (Document* document = this->document()) document->DecrementLoadEventDelayCount();
 }
+
+namespace {
+// The paint-invalidation reason of a media element's new frame, poster or size.
+constexpr uint32_t kMediaLayoutUpdatePaintReason = 3;
+}  // namespace
+
+void MediaElement::ForwardLayoutUpdate() {
+  LayoutNode* layout_node = GetLayoutNode();
+  if (layout_node == nullptr) return;
+  DomLayoutHooks* layout = DomServices::Current().layout;
+  layout->ReplacedContentSizeChanged(layout_node);
+  layout->RequestFullPaintInvalidation(layout_node, kMediaLayoutUpdatePaintReason);
+  if (Document* document = this->document()) document->ScheduleFrameUpdate();
+}
+
+void MediaElement::OnStyleAttached() { UpdateControlsVisibility(); }
 
 bool MediaElement::HasPendingActivity() const {
   auto* self = const_cast<MediaElement*>(this);

@@ -184,6 +184,15 @@ class MediaElement : public HtmlElement,
   virtual std::string PosterAddress() const { return std::string(); }
   virtual void SetDisplayMode(int32_t mode) { display_mode_ = mode; }
   virtual void UpdateDisplayState() {}
+  // Runs first in the pre-finalizer, while the element is whole.
+  virtual void WillBeCollected() {}
+
+  // Tells the layout node (when there is one) that what it shows changed: its natural size may
+  // have, and it repaints.
+  void ForwardLayoutUpdate();
+  // The element's style reached its layout node: the controls follow it.
+  void OnStyleAttached();
+  void DidRecalcStyle(int32_t change) override { OnStyleAttached(); }
 
   // Script-facing state.
   int32_t network_state() const { return network_state_; }

@@ -786,6 +786,7 @@ void MediaElement::OnContextDestroyed() {
   SetBit(kPlayingFlag, false);
   SetBit(kPausedFlag, true);
   SetBit(kSeekingFlag, false);
+  ForwardLayoutUpdate();
   StopLoadingTimers();
 }
 

@@ -123,6 +123,7 @@ void MediaElement::SetReadyState(int32_t state) {
       if (document != nullptr) document->CountFeatureOnPage(kMediaFragmentStartFeature);
       Seek(start);
     }
+    ForwardLayoutUpdate();
   }
   // 9. The first data of this resource.
   bool display = false;
@@ -338,6 +339,7 @@ void MediaElement::PlayerDurationChanged() {
   if (duration == duration_ || (isnan(duration) && isnan(duration_))) return;
   duration_ = duration;
   QueueEventNamed("durationchange");
+  ForwardLayoutUpdate();
   if (duration < now) Seek(duration);
 }
 
@@ -345,6 +347,7 @@ void MediaElement::SetDuration(double duration, bool seek_if_needed) {
   if (duration == duration_ || (isnan(duration) && isnan(duration_))) return;
   duration_ = duration;
   QueueEventNamed("durationchange");
+  ForwardLayoutUpdate();
   if (seek_if_needed) Seek(duration);
 }
 
@@ -365,10 +368,14 @@ void MediaElement::PlayerRequestSeek(double time) {
   }
 }
 
-void MediaElement::PlayerRepaint() { UpdateDisplayState(); }
+void MediaElement::PlayerRepaint() {
+  UpdateDisplayState();
+  ForwardLayoutUpdate();
+}
 
 void MediaElement::PlayerVideoSizeChanged() {
   if (ready_state_ > kHaveNothing && IsVideoElement()) QueueEventNamed("resize");
+  ForwardLayoutUpdate();
 }
 
 TimeRangeList* MediaElement::Buffered() const {
