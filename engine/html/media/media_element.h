@@ -525,6 +525,8 @@ class MediaElement : public HtmlElement,
   // Refreshes the cues at media time `time` when the element has a cue refresher (one exists
   // once a text track of the element has cues to schedule).
   void RefreshCuesAt(double time);
+  // Takes `track` out of the pending text tracks.
+  void ForgetPendingTextTrack(TextTrack* track);
   void RecordAutoplaySource(int32_t source);
   void RecordAutoplayStatus(int32_t status);
   void AddAutoplayWarning();

@@ -65,6 +65,7 @@ void MediaElement::RemoveInbandTextTrack(const PlayerTextTrack& source) {
     TextTrack* track = hooks->item(text_tracks_, i);
     if (hooks->player_track_of(track) == &source) {
       hooks->remove(text_tracks_, track);
+      ForgetPendingTextTrack(track);
       return;
     }
   }
@@ -85,7 +86,12 @@ void MediaElement::OnTrackElementRemoved(MediaTrackElement* track_element) {
   if (track == nullptr) return;
   hooks->clear_configured(track);
   if (text_tracks_ != nullptr) hooks->remove(text_tracks_, track);
-  MediaTextTrackReadiness* readiness = hooks->readiness_of(track);
+  ForgetPendingTextTrack(track);
+}
+
+void MediaElement::ForgetPendingTextTrack(TextTrack* track) {
+  // The pending tracks are not traced: a track that left the list must leave them too.
+  MediaTextTrackReadiness* readiness = g_text_track_hooks->readiness_of(track);
   pending_text_tracks_.erase(
       std::remove(pending_text_tracks_.begin(), pending_text_tracks_.end(), readiness),
       pending_text_tracks_.end());

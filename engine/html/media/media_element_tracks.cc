@@ -165,6 +165,10 @@ void MediaElement::ForgetResourceSpecificTracks() {
   if (text_tracks_ != nullptr && text_hooks != nullptr) {
     CueSchedule* refresher = CueRefresher();
     text_hooks->begin_batch(refresher);
+    for (uint32_t i = 0; i < text_hooks->length(text_tracks_); ++i) {
+      TextTrack* track = text_hooks->item(text_tracks_, i);
+      if (text_hooks->player_track_of(track) != nullptr) ForgetPendingTextTrack(track);
+    }
     text_hooks->remove_media_resource_tracks(text_tracks_);
     // The outermost end refreshes the cues at the current playback position.
     text_hooks->end_batch(refresher);
