@@ -23,6 +23,7 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/bindings/callbacks/pending_promise.h"
 #include "engine/html/elements/source_element.h"
 #include "engine/html/html_frame_hooks.h"
@@ -397,8 +398,8 @@ void MediaElement::FinishParsingChildren() {
 
 void MediaElement::OnChildrenFinishedParsing() {
   Node::SetFlag(kNodeChildrenFinishedParsing);
-  // Note: the style invalidations for the change of state are the style layer's and are not
-  // made here.
+  // Selectors may read whether the children are parsed: the element's style is recalculated.
+  MarkForStyleRecalc(kNodeLocalStyleChange, "media children parsed");
   for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
     if (dynamic_cast<MediaTrackElement*>(child) != nullptr) {
       ScheduleTextTrackSelection();

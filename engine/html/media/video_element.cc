@@ -116,7 +116,8 @@ std::string VideoElement::PosterImageUrl() const {
 }
 
 RefString VideoElement::ImageSourceUrl() {
-  const RefString stripped = StripMarkupSpaces(static_cast<const VideoElement*>(this)->ImageSourceUrl());
+  const VideoElement* self = this;
+  const RefString stripped = StripMarkupSpaces(self->ImageSourceUrl());
   return stripped.IsNull() || stripped.IsEmpty() ? RefString() : stripped;
 }
 

@@ -1,9 +1,10 @@
 // TrackElementStandIn: the track element as media elements see it until the track element's own
 // class (with its cue file loading and its script interface) replaces it. It is an HTML element
 // of tag "track" that gives its media element parent a text track: kind from the kind attribute
-// (subtitles when missing, metadata for a value that names no kind), label from label, language from srclang, id from id, and default from the presence of
-// the default attribute. It loads nothing: its track is loaded when it has no src attribute and
-// failed when it has one, so a media element never waits for it.
+// (subtitles when missing, metadata for a value that names no kind), label from label, language
+// from srclang, id from id, and default from the presence of the default attribute. It loads
+// nothing: its track is loaded when it has no src attribute and failed when it has one, so a
+// media element never waits for it.
 //
 //   <video src=v.webm><track kind=captions srclang=en default></video>
 //   // the video's textTracks[0] is a captions track, showing after automatic selection
