@@ -395,6 +395,8 @@ class MediaElement : public HtmlElement,
   // The text-track container of the built-in shadow tree, made when missing (null when the
   // element can have no shadow tree).
   Element* EnsureTextTrackContainer();
+  // The container of the shadow tree, or null while none was made.
+  Element* ExistingTextTrackContainer() const;
   CueSchedule* CueRefresher();
   // The list when it exists (null before first use).
   TextTrackList* existing_text_tracks() const { return text_tracks_; }
@@ -457,7 +459,9 @@ class MediaElement : public HtmlElement,
   void StopObserverAndPause() override;
   void EnqueueEvent(Event* event) override { event_queue_.Enqueue(event); }
   CueSchedule* CueScheduleOf() override { return CueRefresher(); }
-  Element* CueOverlayContainerOf() override { return EnsureTextTrackContainer(); }
+  // The container when there is one: refreshes of the cues, which may run while the document
+  // tears down, never change the shadow tree.
+  Element* CueOverlayContainerOf() override { return ExistingTextTrackContainer(); }
   void RefreshCueDisplay() override { OnTextTrackModeChanged(); }
   // The displayed cues are laid out by the cue display of the track layer; the container only
   // holds them.

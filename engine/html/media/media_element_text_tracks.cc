@@ -165,17 +165,25 @@ bool MediaElement::HasClosedCaptions() const {
   return false;
 }
 
-Element* MediaElement::EnsureTextTrackContainer() {
-  ShadowRoot* root = EnsureBuiltInShadowRoot();
-  if (root == nullptr) return nullptr;
-  Node* first = root->firstChild();
+Element* MediaElement::ExistingTextTrackContainer() const {
+  ShadowRoot* root = FirstShadowRoot();
+  Node* first = root != nullptr ? root->firstChild() : nullptr;
   if (IsTextTrackContainer(first)) return static_cast<Element*>(first);
   if (first != nullptr && controls_ != nullptr && controls_->RootElement() == first &&
       IsTextTrackContainer(first->nextSibling())) {
     return static_cast<Element*>(first->nextSibling());
   }
+  return nullptr;
+}
+
+Element* MediaElement::EnsureTextTrackContainer() {
+  if (Element* container = ExistingTextTrackContainer()) return container;
   Document* document = this->document();
-  if (document == nullptr) return nullptr;
+  // A document that is not active takes no new nodes into the element's shadow tree.
+  if (document == nullptr || !document->IsActive()) return nullptr;
+  ShadowRoot* root = EnsureBuiltInShadowRoot();
+  if (root == nullptr) return nullptr;
+  Node* first = root->firstChild();
   Element* container = document->CreateElement(InternedString("div").string(), nullptr);
   if (container == nullptr) return nullptr;
   container->SetShadowPartName(InternedString(kTextTrackContainerPart).string());
