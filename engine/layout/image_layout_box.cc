@@ -9,6 +9,7 @@
 #include "engine/html/elements/element_image_loader.h"
 #include "engine/html/canvas/canvas_element.h"
 #include "engine/html/elements/image_element.h"
+#include "engine/html/media/video_element.h"
 #include "engine/layout/layout_invalidation.h"
 #include "runtime_base/style/computed_style.h"
 #include "runtime_base/style/style_difference.h"
@@ -45,8 +46,18 @@ ImageLayoutBox* ImageLayoutBox::ForCanvas(CanvasElement& canvas) {
   return box;
 }
 
+ImageLayoutBox* ImageLayoutBox::ForVideo(VideoElement& video) {
+  auto* box = new ImageLayoutBox(static_cast<Element&>(video));
+  box->video_ = &video;
+  return box;
+}
+
 StyleImageContent* ImageLayoutBox::ContentFor(const ComputedStyle& style) const {
   if (canvas_ != nullptr) return nullptr;
+  if (video_ != nullptr) {
+    ElementImageLoader* poster = video_->poster_loader();
+    return poster != nullptr ? poster->content() : nullptr;
+  }
   if (image_element_ != nullptr) return image_element_->image_content();
   // An element with an image loader of its own (an object showing an image) shows what its loader
   // holds, which also held the document's load event back; its style names the same image.
@@ -61,6 +72,14 @@ StyleImageContent* ImageLayoutBox::ContentFor(const ComputedStyle& style) const 
 
 const gfx2d::Image* ImageLayoutBox::replaced_image() const {
   if (canvas_ != nullptr) return canvas_->PaintedImage();
+  if (video_ != nullptr) {
+    if (video_->ShowsPoster()) return image_.get();
+    if (!video_frame_valid_) {
+      video_frame_ = video_->CurrentFrameImage();
+      video_frame_valid_ = true;
+    }
+    return video_frame_.get();
+  }
   const StyleValue* gradient = gradient_.Get();
   if (gradient == nullptr) return image_.get();
   Document* document = GetDocument();
@@ -83,6 +102,7 @@ void ImageLayoutBox::WatchContent(StyleImageContent* content) {
 }
 
 void ImageLayoutBox::ElementImageChanged() {
+  video_frame_valid_ = false;
   if (element_style_ == nullptr) return;
   if (StyleImageContent* content = ContentFor(*element_style_); content != content_.Get()) {
     WatchContent(content);
@@ -125,17 +145,36 @@ runtime_base::SubpixelPair ImageLayoutBox::IntrinsicSize() const {
     return {SubpixelLength::FromFloat(kDefaultObjectSize.width * zoom),
             SubpixelLength::FromFloat(kDefaultObjectSize.height * zoom)};
   }
-  if (image_ == nullptr && canvas_ == nullptr) return {};
+  if (image_ == nullptr && canvas_ == nullptr && video_ == nullptr) return {};
   const float pixel_ratio =
       image_element_ != nullptr ? image_element_->image_device_pixel_ratio() : 1.0f;
   const float ratio = pixel_ratio > 0 ? pixel_ratio : 1.0f;
   const float zoom = style()->EffectiveZoom() > 0 ? style()->EffectiveZoom() : 1.0f;
   // The element's ratio is one over the density of the file it chose: a 2x file of 4 pixels is
-  // 2 CSS pixels wide. A canvas is as large as its bitmap.
-  const float natural_width =
-      static_cast<float>(canvas_ != nullptr ? canvas_->width() : image_->width()) * ratio * zoom;
-  const float natural_height =
-      static_cast<float>(canvas_ != nullptr ? canvas_->height() : image_->height()) * ratio * zoom;
+  // 2 CSS pixels wide. A canvas is as large as its bitmap; a video as its video, else its
+  // poster, else the default object size.
+  float source_width = 0;
+  float source_height = 0;
+  if (canvas_ != nullptr) {
+    source_width = static_cast<float>(canvas_->width());
+    source_height = static_cast<float>(canvas_->height());
+  } else if (video_ != nullptr) {
+    if (video_->VideoWidth() > 0 && video_->VideoHeight() > 0) {
+      source_width = static_cast<float>(video_->VideoWidth());
+      source_height = static_cast<float>(video_->VideoHeight());
+    } else if (image_ != nullptr && image_->width() > 0 && image_->height() > 0) {
+      source_width = static_cast<float>(image_->width());
+      source_height = static_cast<float>(image_->height());
+    } else {
+      source_width = kDefaultObjectSize.width;
+      source_height = kDefaultObjectSize.height;
+    }
+  } else {
+    source_width = static_cast<float>(image_->width());
+    source_height = static_cast<float>(image_->height());
+  }
+  const float natural_width = source_width * ratio * zoom;
+  const float natural_height = source_height * ratio * zoom;
   float width = natural_width;
   float height = natural_height;
   if (natural_width > 0 && natural_height > 0 && IsHorizontal()) {

@@ -9,6 +9,9 @@
 //   box->SetElementStyle(style, runtime_base::kStyleDifferenceEverything);
 //
 // A canvas element's box is one too (ForCanvas), sized by the bitmap and showing its painting.
+// So is a video element's (ForVideo): sized by the video's natural size once the player knows
+// it, else by the poster's, else 300 x 150 (each with its aspect ratio), it shows the poster in
+// poster mode and the current frame otherwise.
 //
 // The same box shows the image that replaces another element's content (content: url(...) or a
 // gradient on the element itself, ContentReplacementImage): its children then have no boxes, and
@@ -38,6 +41,7 @@ namespace engine {
 class CanvasElement;
 class Element;
 class ImageElement;
+class VideoElement;
 
 class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
  public:
@@ -46,6 +50,8 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
   static ImageLayoutBox* ForContentReplacement(Element& element);
   // The box of a canvas element: its bitmap's size and its painting.
   static ImageLayoutBox* ForCanvas(CanvasElement& canvas);
+  // The box of a video element: its poster or current frame.
+  static ImageLayoutBox* ForVideo(VideoElement& video);
   ~ImageLayoutBox() override;
   // `node` as an image box, or null.
   static ImageLayoutBox* From(LayoutNode* node) { return dynamic_cast<ImageLayoutBox*>(node); }
@@ -82,6 +88,11 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
   ImageElement* image_element_;
   // Set for the box of a canvas.
   CanvasElement* canvas_ = nullptr;
+  // Set for the box of a video, with the frame it shows (taken at the first paint after each
+  // update).
+  VideoElement* video_ = nullptr;
+  mutable base::RefPtr<gfx2d::Image> video_frame_;
+  mutable bool video_frame_valid_ = false;
   ComputedStyle* element_style_ = nullptr;
   GcWeakRootHandle<StyleImageContent> content_;
   base::RefPtr<gfx2d::Image> image_;

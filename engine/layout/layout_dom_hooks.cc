@@ -34,6 +34,7 @@
 #include "engine/layout/embedded_object_box.h"
 #include "engine/layout/image_layout_box.h"
 #include "engine/html/canvas/canvas_element.h"
+#include "engine/html/media/video_element.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
@@ -125,6 +126,8 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
       canvas != nullptr && canvas->CreatesCanvasLayoutNode()) {
     return ImageLayoutBox::ForCanvas(*canvas);
   }
+  // A video shows its poster or its frames.
+  if (VideoElement* video = ToVideoElement(&element)) return ImageLayoutBox::ForVideo(*video);
   // An object or embed element that shows a plug-in is a replaced box of its own kind.
   if (auto* embedded = dynamic_cast<EmbeddedContentElement*>(&element);
       embedded != nullptr && embedded->EmbeddedBoxKind() == kEmbeddedBoxObject) {
@@ -344,6 +347,10 @@ void LayoutDomHooks::RequestFullPaintInvalidation(LayoutNode* layout_node, uint3
 }
 
 void LayoutDomHooks::ReplacedContentSizeChanged(LayoutNode* layout_node) {
+  // The element may show other content now (a video's poster or frame).
+  if (ImageLayoutBox* image_box = ImageLayoutBox::From(layout_node)) {
+    image_box->ElementImageChanged();
+  }
   layout_node->MarkContainerChainPreferredWidthsDirty();
   layout_node->MarkNeedsLayout(layout_reason::kStyleChange);
 }

@@ -232,7 +232,7 @@ void ElementImageLoader::DispatchOutcomeEvent(uint64_t generation, bool loaded) 
   image_complete_ = true;
   Event* event = Event::CreateWithCurrentTime(InternedString(loaded ? "load" : "error").string(),
                                               /*bubbles=*/false, /*cancelable=*/false);
-  (void)element().DispatchTrustedEvent(event);
+  if (client_.ImageLoaderFiresEvents()) (void)element().DispatchTrustedEvent(event);
   // The document's load event waits for this one; it is released after the event.
   ReleaseLoadEventDelay();
 }

@@ -60,6 +60,8 @@ class ImageLoaderClient {
   // The content settled (loaded or failed).
   virtual void ImageLoadSettled() {}
   virtual ElementImageLoader* OwnImageLoader() = 0;
+  // Whether load and error fire at the element (a video's poster fires neither).
+  virtual bool ImageLoaderFiresEvents() const { return true; }
 
  protected:
   ~ImageLoaderClient() = default;

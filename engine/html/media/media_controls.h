@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class Element;
 class MediaElement;
 class ShadowRoot;
 
@@ -39,6 +40,8 @@ class MediaControls {
   virtual void OnBooleanHintChanged() {}
   virtual void OnNetworkStateChanged() {}
   virtual void OnDocumentSettingsChanged() {}
+  // The element of the shadow tree that holds the controls (null: none).
+  virtual Element* RootElement() const { return nullptr; }
 };
 
 class MediaControlsMaker {

@@ -17,10 +17,13 @@
 #include "base/tasks/task_runner_handle.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/user_gesture_token.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/bindings/callbacks/pending_promise.h"
 #include "engine/html/elements/source_element.h"
 #include "engine/html/html_frame_hooks.h"
@@ -186,6 +189,7 @@ MediaElement::~MediaElement() {
 }
 
 void MediaElement::PreFinalize() {
+  WillBeCollected();
   *self_ = nullptr;
   CloseMediaSourceAttachment();
   DestroyPlayer();
@@ -205,6 +209,9 @@ bool MediaElement::IsVideoElement() const {
 
 void MediaElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(played_ranges_);
+  if (const TextTrackListHooks* hooks = GetTextTrackListHooks()) {
+    hooks->trace(tracer, text_tracks_, cue_refresher_);
+  }
   tracer->TraceMember(audio_tracks_);
   tracer->TraceMember(video_tracks_);
   event_queue_.Trace(tracer);
@@ -391,8 +398,14 @@ void MediaElement::FinishParsingChildren() {
 
 void MediaElement::OnChildrenFinishedParsing() {
   Node::SetFlag(kNodeChildrenFinishedParsing);
-  // FIXME: the element's style is invalidated here, and a track child schedules automatic
-  // text-track selection, once track elements are this element's.
+  // Selectors may read whether the children are parsed: the element's style is recalculated.
+  MarkForStyleRecalc(kNodeLocalStyleChange, "media children parsed");
+  for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (dynamic_cast<MediaTrackElement*>(child) != nullptr) {
+      ScheduleTextTrackSelection();
+      break;
+    }
+  }
 }
 
 bool MediaElement::SupportsFocus() const {
@@ -426,6 +439,22 @@ void MediaElement::ClearDelayingLoadEvent() {
   // DecrementLoadEventDelayCount starts the zero-delay timer when the count reaches 0.
   if (Document* document = this->document()) document->DecrementLoadEventDelayCount();
 }
+
+namespace {
+// The paint-invalidation reason of a media element's new frame, poster or size.
+constexpr uint32_t kMediaLayoutUpdatePaintReason = 3;
+}  // namespace
+
+void MediaElement::ForwardLayoutUpdate() {
+  LayoutNode* layout_node = GetLayoutNode();
+  if (layout_node == nullptr) return;
+  DomLayoutHooks* layout = DomServices::Current().layout;
+  layout->ReplacedContentSizeChanged(layout_node);
+  layout->RequestFullPaintInvalidation(layout_node, kMediaLayoutUpdatePaintReason);
+  if (Document* document = this->document()) document->ScheduleFrameUpdate();
+}
+
+void MediaElement::OnStyleAttached() { UpdateControlsVisibility(); }
 
 bool MediaElement::HasPendingActivity() const {
   auto* self = const_cast<MediaElement*>(this);

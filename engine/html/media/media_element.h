@@ -35,6 +35,7 @@
 #include "engine/html/media/media_element_for_tracks.h"
 #include "engine/html/media/media_element_timer.h"
 #include "engine/html/media/media_event_queue.h"
+#include "engine/html/media/text_track_list_hooks.h"
 #include "gfx2d/geometry.h"
 
 namespace base {
@@ -51,6 +52,8 @@ class MediaError;
 class PendingPromise;
 class ScriptContextState;
 class SourceElement;
+class TextTrack;
+class TextTrackList;
 class TimeRangeList;
 class VideoTrack;
 
@@ -128,6 +131,9 @@ struct MediaElementSettings {
   // of each when the player reports none, and a first track is enabled or selected.
   bool default_media_tracks = true;
   bool default_media_tracks_for_background = false;
+  // The user's text-track kind preference for automatic selection (TextTrackSelectionRecord's
+  // kind_preference: 0 only tracks marked default).
+  int32_t text_track_kind_preference = 0;
   // The poster a video shows when its poster attribute is blank (empty: none).
   std::string default_video_poster;
   // Videos watch whether they fill the viewport in full-screen mode.
@@ -178,6 +184,15 @@ class MediaElement : public HtmlElement,
   virtual std::string PosterAddress() const { return std::string(); }
   virtual void SetDisplayMode(int32_t mode) { display_mode_ = mode; }
   virtual void UpdateDisplayState() {}
+  // Runs first in the pre-finalizer, while the element is whole.
+  virtual void WillBeCollected() {}
+
+  // Tells the layout node (when there is one) that what it shows changed: its natural size may
+  // have, and it repaints.
+  void ForwardLayoutUpdate();
+  // The element's style reached its layout node: the controls follow it.
+  void OnStyleAttached();
+  void DidRecalcStyle(int32_t change) override { OnStyleAttached(); }
 
   // Script-facing state.
   int32_t network_state() const { return network_state_; }
@@ -360,6 +375,36 @@ class MediaElement : public HtmlElement,
   // Empties the audio and video track lists without events and stops the audio-tracks timer.
   void ForgetResourceSpecificTracks();
 
+  // Text tracks. The list and the cue refresher are made on first use when the track layer is
+  // installed (text_track_list_hooks.h); without it both stay null.
+  // An in-band track of the media resource: loaded, added to the list, and selection scheduled.
+  TextTrack* AddInbandTextTrack(const PlayerTextTrack& source);
+  void RemoveInbandTextTrack(const PlayerTextTrack& source);
+  // A track element child arrived or left.
+  void OnTrackElementAdded(MediaTrackElement* track_element);
+  void OnTrackElementRemoved(MediaTrackElement* track_element);
+  // Automatic selection runs from the load timer, once for any number of requests in a task.
+  void ScheduleTextTrackSelection();
+  void RunAutomaticTextTrackSelection();
+  void OnCaptionPreferencesChanged();
+  void ResetCaptionTrackConfiguration();
+  // After a text track's mode changed: records whether one shows and refreshes the cues.
+  void OnTextTrackModeChanged();
+  // Some text track that did not fail to load is of the subtitles or captions kind.
+  bool HasClosedCaptions() const;
+  // The text-track container of the built-in shadow tree, made when missing (null when the
+  // element can have no shadow tree).
+  Element* EnsureTextTrackContainer();
+  // The container of the shadow tree, or null while none was made.
+  Element* ExistingTextTrackContainer() const;
+  CueSchedule* CueRefresher();
+  // The list when it exists (null before first use).
+  TextTrackList* existing_text_tracks() const { return text_tracks_; }
+  bool text_track_showing() const { return Bit(kTextTrackShowingFlag); }
+  bool text_track_selection_pending() const {
+    return (pending_actions_ & kTextTrackSelectionAction) != 0;
+  }
+
   // Controls, full-screen notices, visibility and audio output.
   // Reasons the controls show or hide.
   static constexpr int32_t kControlsReasonAttribute = 0;
@@ -413,12 +458,18 @@ class MediaElement : public HtmlElement,
   void QueueTimeUpdate(bool periodic) override { ScheduleTimeupdate(periodic); }
   void StopObserverAndPause() override;
   void EnqueueEvent(Event* event) override { event_queue_.Enqueue(event); }
-  // FIXME: text tracks, their cue schedule and the cue overlay do not reach the element yet.
-  CueSchedule* CueScheduleOf() override { return nullptr; }
-  Element* CueOverlayContainerOf() override { return nullptr; }
-  void RefreshCueDisplay() override {}
+  CueSchedule* CueScheduleOf() override { return CueRefresher(); }
+  // The container when there is one: refreshes of the cues, which may run while the document
+  // tears down, never change the shadow tree.
+  Element* CueOverlayContainerOf() override { return ExistingTextTrackContainer(); }
+  void RefreshCueDisplay() override { OnTextTrackModeChanged(); }
+  // The displayed cues are laid out by the cue display of the track layer; the container only
+  // holds them.
   void UpdateCueOverlay(Element* container) override {}
-  TextTrackList* TextTracks() override { return nullptr; }
+  TextTrackList* TextTracks() override;
+  void TextTrackReadinessChanged(MediaTextTrackReadiness* track) override {
+    OnTextTrackReadinessChanged(track);
+  }
   Document* DocumentOfElement() const override { return document(); }
   void AudioTrackChanged(AudioTrack* track) override { OnAudioTrackEnabledChanged(track); }
   void SelectedVideoTrackChanged(VideoTrack* track) override {
@@ -475,6 +526,11 @@ class MediaElement : public HtmlElement,
   void StopAutoplayVisibilityObserver();
   void StartAutoplayVisibilityObserver();
   void MarkPositionStaleAtNextMicrotask();
+  // Refreshes the cues at media time `time` when the element has a cue refresher (one exists
+  // once a text track of the element has cues to schedule).
+  void RefreshCuesAt(double time);
+  // Takes `track` out of the pending text tracks.
+  void ForgetPendingTextTrack(TextTrack* track);
   void RecordAutoplaySource(int32_t source);
   void RecordAutoplayStatus(int32_t status);
   void AddAutoplayWarning();
@@ -486,6 +542,8 @@ class MediaElement : public HtmlElement,
   MediaElementTimer dominant_visibility_timer_;
   MediaElementTimer visibility_check_timer_;
   TimeRangeList* played_ranges_ = nullptr;
+  TextTrackList* text_tracks_ = nullptr;
+  CueSchedule* cue_refresher_ = nullptr;
   WrappableObject* audio_tracks_ = nullptr;
   WrappableObject* video_tracks_ = nullptr;
   MediaEventQueue event_queue_;
@@ -563,6 +621,8 @@ class MediaElementRegistry {
   // Whether `document` has an entry.
   static bool HasEntry(Document* document);
   static void UpdateControlsForDocument(Document* document);
+  // Each element of `document` applies the user's changed caption preferences.
+  static void NotifyCaptionPreferencesChanged(Document* document);
 };
 
 // Registers the audio and video element classes and the fake players' factory for the thread's

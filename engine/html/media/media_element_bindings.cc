@@ -295,6 +295,50 @@ void TrackListGetter(const v8::FunctionCallbackInfo<v8::Value>& info, bool video
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// The text tracks: null while the track layer is not installed.
+void TextTracksGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  MediaElement* element = Holder(info);
+  if (element == nullptr) return;
+  const TextTrackListHooks* hooks = GetTextTrackListHooks();
+  TextTrackList* list = element->TextTracks();
+  if (hooks == nullptr || list == nullptr) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  v8::Local<v8::Value> wrapper = WrapNative(hooks->list_object(list), info.Holder(),
+                                            info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+// addTextTrack(kind, label = "", language = "").
+void AddTextTrackMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  MediaElement* element = Holder(info);
+  if (element == nullptr) return;
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, kInterface, "addTextTrack");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(ArgumentCountMessage(1, info.Length()).c_str());
+    return;
+  }
+  const RefString kind = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  RefString texts[2] = {InternedString("").string(), InternedString("").string()};
+  for (int i = 0; i < 2; ++i) {
+    if (info.Length() <= i + 1 || info[i + 1]->IsUndefined()) continue;
+    texts[i] = ConvertToRefString(isolate, info[i + 1], errors);
+    if (errors.HadError()) return;
+  }
+  const TextTrackListHooks* hooks = GetTextTrackListHooks();
+  if (hooks == nullptr) {
+    errors.ThrowDomException(kMediaNotSupportedError, "Text tracks are not available.");
+    return;
+  }
+  WrappableObject* track = hooks->add_text_track(element, kind, texts[0], texts[1], &errors);
+  if (track == nullptr || errors.HadError()) return;
+  v8::Local<v8::Value> wrapper = WrapNative(track, info.Holder(), isolate);
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
 void AudioTracksGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   TrackListGetter(info, false);
 }
@@ -306,6 +350,7 @@ void VideoTracksGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 const MemberEntry kAccessors[] = {
     {"audioTracks", &AudioTracksGetter, nullptr, nullptr, nullptr, kReader},
     {"videoTracks", &VideoTracksGetter, nullptr, nullptr, nullptr, kReader},
+    {"textTracks", &TextTracksGetter, nullptr, nullptr, nullptr, kReader},
     {"src", &SrcGetter, &SrcSetter, nullptr, nullptr, kReader},
     {"currentSrc", &CurrentSrcGetter, nullptr, nullptr, nullptr, kReader},
     {"preload", &PreloadGetter, &PreloadSetter, nullptr, nullptr, kReader},
@@ -336,6 +381,7 @@ const MethodEntry kMethods[] = {
     {"play", &PlayMethod, 0, kMethod},
     {"pause", &PauseMethod, 0, kMethod},
     {"canPlayType", &CanPlayTypeMethod, 1, kMethod},
+    {"addTextTrack", &AddTextTrackMethod, 1, kMethod},
 };
 const ConstantEntry kConstants[] = {
     {"NETWORK_EMPTY", kNetworkEmpty, 0, kConstantInt16},

@@ -27,6 +27,7 @@ class CueSchedule;
 class Document;
 class Element;
 class Event;
+class MediaTextTrackReadiness;
 class TextTrackList;
 class VideoTrack;
 
@@ -67,6 +68,8 @@ class MediaElementForTracks {
   // After an audio track's enabled flag or a video track's selected flag changed.
   virtual void AudioTrackChanged(AudioTrack* track) = 0;
   virtual void SelectedVideoTrackChanged(VideoTrack* track) = 0;
+  // A text track's readiness changed (the ready state may wait for it).
+  virtual void TextTrackReadinessChanged(MediaTextTrackReadiness* track) {}
   // Traces the element for an object that holds it.
   virtual void TraceElement(runtime_base::GcTracer* tracer) const {}
 };

@@ -162,6 +162,7 @@ void MediaElement::RunLoadAlgorithm() {
     SetBit(kSeekingFlag, false);
     SetOfficialPlaybackPosition(0);
     ScheduleTimeupdate(/*periodic=*/false);
+    RefreshCuesAt(0);
   } else if (!paused() && document != nullptr) {
     document->CountFeatureOnPage(kMediaLoadWhilePlayingFeature);
   }
@@ -184,9 +185,7 @@ void MediaElement::StartResourceSelection() {
 }
 
 void MediaElement::OnLoadTimer() {
-  if ((pending_actions_ & kTextTrackSelectionAction) != 0) {
-    // FIXME: automatic text-track selection runs here once the text tracks are this element's.
-  }
+  if ((pending_actions_ & kTextTrackSelectionAction) != 0) RunAutomaticTextTrackSelection();
   if ((pending_actions_ & kLoadResourceAction) != 0) {
     if (load_state_ == kLoadFromSourceChildren) {
       LoadNextSourceChild();
@@ -783,9 +782,11 @@ void MediaElement::OnContextDestroyed() {
   current_source_child_ = nullptr;
   official_playback_position_ = 0;
   position_stale_ = true;
+  RefreshCuesAt(0);
   SetBit(kPlayingFlag, false);
   SetBit(kPausedFlag, true);
   SetBit(kSeekingFlag, false);
+  ForwardLayoutUpdate();
   StopLoadingTimers();
 }
 

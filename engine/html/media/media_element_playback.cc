@@ -368,7 +368,8 @@ void MediaElement::OnPlaybackProgressTimer() {
   }
   // 2.
   if (!seeking()) ScheduleTimeupdate(/*periodic=*/true);
-  // 3. FIXME: the cues are refreshed here once the cue refresher is ours.
+  // 3.
+  if (playback_rate_ != 0) RefreshCuesAt(CurrentPlaybackPosition());
 }
 
 void MediaElement::ScheduleTimeupdate(bool periodic) {

@@ -123,6 +123,7 @@ void MediaElement::SetReadyState(int32_t state) {
       if (document != nullptr) document->CountFeatureOnPage(kMediaFragmentStartFeature);
       Seek(start);
     }
+    ForwardLayoutUpdate();
   }
   // 9. The first data of this resource.
   bool display = false;
@@ -170,8 +171,9 @@ void MediaElement::SetReadyState(int32_t state) {
   }
   // 13.
   if (display) UpdateDisplayState();
-  // 14. FIXME: the cues are refreshed at the current position once the cue refresher is ours.
+  // 14.
   UpdatePlayState();
+  RefreshCuesAt(CurrentPlaybackPosition());
 }
 
 void MediaElement::OnTextTrackReadinessChanged(MediaTextTrackReadiness* track) {
@@ -300,7 +302,8 @@ TimeRangeList* MediaElement::Played() {
 }
 
 void MediaElement::PlayerTimeChanged() {
-  // 1. FIXME: the cues are refreshed here once the cue refresher is ours.
+  // 1.
+  RefreshCuesAt(CurrentPlaybackPosition());
   // 2.
   if (Bit(kSeekingFlag) && ready_state_ > kHaveMetadata && player_ != nullptr &&
       !player_->Seeking()) {
@@ -336,6 +339,7 @@ void MediaElement::PlayerDurationChanged() {
   if (duration == duration_ || (isnan(duration) && isnan(duration_))) return;
   duration_ = duration;
   QueueEventNamed("durationchange");
+  ForwardLayoutUpdate();
   if (duration < now) Seek(duration);
 }
 
@@ -343,6 +347,7 @@ void MediaElement::SetDuration(double duration, bool seek_if_needed) {
   if (duration == duration_ || (isnan(duration) && isnan(duration_))) return;
   duration_ = duration;
   QueueEventNamed("durationchange");
+  ForwardLayoutUpdate();
   if (seek_if_needed) Seek(duration);
 }
 
@@ -363,10 +368,14 @@ void MediaElement::PlayerRequestSeek(double time) {
   }
 }
 
-void MediaElement::PlayerRepaint() { UpdateDisplayState(); }
+void MediaElement::PlayerRepaint() {
+  UpdateDisplayState();
+  ForwardLayoutUpdate();
+}
 
 void MediaElement::PlayerVideoSizeChanged() {
   if (ready_state_ > kHaveNothing && IsVideoElement()) QueueEventNamed("resize");
+  ForwardLayoutUpdate();
 }
 
 TimeRangeList* MediaElement::Buffered() const {

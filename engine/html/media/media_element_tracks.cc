@@ -161,7 +161,18 @@ void MediaElement::EnsureDefaultTrackSelection() {
 }
 
 void MediaElement::ForgetResourceSpecificTracks() {
-  // FIXME: in-band text tracks leave the text track list here once the element has one.
+  const TextTrackListHooks* text_hooks = GetTextTrackListHooks();
+  if (text_tracks_ != nullptr && text_hooks != nullptr) {
+    CueSchedule* refresher = CueRefresher();
+    text_hooks->begin_batch(refresher);
+    for (uint32_t i = 0; i < text_hooks->length(text_tracks_); ++i) {
+      TextTrack* track = text_hooks->item(text_tracks_, i);
+      if (text_hooks->player_track_of(track) != nullptr) ForgetPendingTextTrack(track);
+    }
+    text_hooks->remove_media_resource_tracks(text_tracks_);
+    // The outermost end refreshes the cues at the current playback position.
+    text_hooks->end_batch(refresher);
+  }
   if (g_track_list_hooks != nullptr) {
     if (audio_tracks_ != nullptr) g_track_list_hooks->remove_all(audio_tracks_);
     if (video_tracks_ != nullptr) g_track_list_hooks->remove_all(video_tracks_);

@@ -92,6 +92,7 @@ VideoElement::VideoElement(Document* document) : MediaElement(HtmlTagName("video
 VideoElement::~VideoElement() = default;
 
 void VideoElement::Trace(GcTracer* tracer) const {
+  if (poster_loader_ != nullptr) poster_loader_->Trace(tracer);
   tracer->TraceMember(fullscreen_detector_);
   tracer->TraceMember(overlay_);
   MediaElement::Trace(tracer);
@@ -114,6 +115,43 @@ std::string VideoElement::PosterImageUrl() const {
   return url.is_valid() ? url.text() : std::string();
 }
 
+RefString VideoElement::ImageSourceUrl() {
+  const VideoElement* self = this;
+  const RefString stripped = StripMarkupSpaces(self->ImageSourceUrl());
+  return stripped.IsNull() || stripped.IsEmpty() ? RefString() : stripped;
+}
+
+void VideoElement::UpdatePosterLoader(int32_t behavior) {
+  if (poster_loader_ == nullptr) {
+    // Nothing to drop without a loader.
+    if (PosterImageUrl().empty()) return;
+    poster_loader_ = ElementImageLoader::Create(*this);
+  }
+  poster_loader_->UpdateFromElement(behavior, 0);
+  ForwardLayoutUpdate();
+}
+
+void VideoElement::WillBeCollected() {
+  if (poster_loader_ != nullptr) poster_loader_->ElementCollected();
+}
+
+bool VideoElement::HasPendingActivity() const {
+  return (poster_loader_ != nullptr && poster_loader_->HasPendingActivity()) ||
+         MediaElement::HasPendingActivity();
+}
+
+void VideoElement::DidMoveToNewDocument(Document* old_document) {
+  if (poster_loader_ != nullptr) poster_loader_->ElementDidMoveToNewDocument();
+  MediaElement::DidMoveToNewDocument(old_document);
+}
+
+base::RefPtr<gfx2d::Image> VideoElement::CurrentFrameImage() {
+  if (display_mode() != kDisplayModeVideo) return nullptr;
+  int32_t status = kVideoSourceInvalid;
+  base::RefPtr<gfx2d::Image> frame = GetSourceImageForCanvas(&status);
+  return status == kVideoSourceNormal ? frame : nullptr;
+}
+
 bool VideoElement::HasAvailableVideoFrame() const {
   MediaPlayer* player = this->player();
   return player != nullptr && player->HasVideo() && player->ReadyState() > kHaveMetadata;
@@ -127,7 +165,10 @@ void VideoElement::SetDisplayMode(int32_t mode) {
     return;
   }
   MediaElement::SetDisplayMode(mode);
-  if (mode != old_mode) MarkForStyleRecalc(kNodeLocalStyleChange, "video display mode");
+  if (mode != old_mode) {
+    MarkForStyleRecalc(kNodeLocalStyleChange, "video display mode");
+    ForwardLayoutUpdate();
+  }
 }
 
 void VideoElement::UpdateDisplayState() {
@@ -149,8 +190,8 @@ void VideoElement::OnAttributeChanged(const AttributeChange& change) {
     MediaElement::SetDisplayMode(kDisplayModeUnknown);
     UpdateDisplayState();
   }
-  // 2. The poster image itself is fetched by the layout node's image resource, which videos do
-  // not have yet; the address below is what it will fetch.
+  // 2. A blank poster drops the image; another one loads.
+  UpdatePosterLoader(kImageUpdateAfterAttributeChange);
   // 3. The player and the overlay show the new poster.
   if (MediaPlayer* player = this->player()) player->SetPosterAddress(PosterImageUrl());
   if (overlay_ != nullptr && overlay_->background_image() != nullptr) {
@@ -185,7 +226,13 @@ int32_t VideoElement::InsertedInto(ParentNode* insertion_point) {
       fullscreen_detector_ != nullptr) {
     fullscreen_detector_->Attach();
   }
-  return MediaElement::InsertedInto(insertion_point);
+  const int32_t result = MediaElement::InsertedInto(insertion_point);
+  // The settings' default poster names no attribute: it loads once the video is in a page.
+  if (poster_loader_ == nullptr && IsConnected()) {
+    UpdateDisplayState();
+    UpdatePosterLoader(kImageUpdateOnInsertion);
+  }
+  return result;
 }
 
 void VideoElement::RemovedFrom(ParentNode* insertion_point) {

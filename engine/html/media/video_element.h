@@ -16,9 +16,11 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 
 #include "base/memory/ref_counted_object.h"
+#include "engine/html/elements/element_image_loader.h"
 #include "engine/html/media/media_element.h"
 #include "gfx2d/geometry.h"
 #include "gfx2d/image.h"
@@ -56,7 +58,7 @@ inline constexpr int32_t kVideoInvalidStateError = 9;
 
 // The image-bitmap side (html/imagebitmap, a layer above) reaches the element through the
 // natural size, PaintCurrentFrame, IsMediaDataSameOrigin and CheckImageBitmapSource.
-class VideoElement final : public MediaElement {
+class VideoElement final : public MediaElement, public ImageLoaderClient {
  public:
   static VideoElement* Create(Document& document);
   explicit VideoElement(Document* document);
@@ -72,12 +74,29 @@ class VideoElement final : public MediaElement {
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
   void OnContextDestroyed() override;
+  void DidMoveToNewDocument(Document* old_document) override;
+  bool HasPendingActivity() const override;
 
   // MediaElement's own slots.
   bool IsVideoElement() const override { return true; }
   std::string PosterAddress() const override { return PosterImageUrl(); }
   void SetDisplayMode(int32_t mode) override;
   void UpdateDisplayState() override;
+  void WillBeCollected() override;
+
+  // The poster image, loaded through the engine's image loader (fires no events at the
+  // element; holds the document's load event back while it loads).
+  HtmlElement& ImageLoaderElement() override { return *this; }
+  // The poster address to load: null when blank.
+  RefString ImageSourceUrl() override;
+  void ImageLoadSettled() override { ForwardLayoutUpdate(); }
+  ElementImageLoader* OwnImageLoader() override { return poster_loader_.get(); }
+  bool ImageLoaderFiresEvents() const override { return false; }
+  ElementImageLoader* poster_loader() const { return poster_loader_.get(); }
+  // What the layout box shows: the poster (in poster mode, once decoded), else the current
+  // frame when one is available, else nothing.
+  bool ShowsPoster() const { return display_mode() == kDisplayModePoster; }
+  base::RefPtr<gfx2d::Image> CurrentFrameImage();
 
   // The poster attribute when it is not blank, else the default poster address.
   RefString ImageSourceUrl() const;
@@ -125,6 +144,10 @@ class VideoElement final : public MediaElement {
   // full-screen element, and of that element.
   void MarkPersistentChain(bool on, Node* first_ancestor);
   void ClearPersistence(Node* first_ancestor);
+  // Starts the poster's load (or drops the poster when the address is blank).
+  void UpdatePosterLoader(int32_t behavior);
+
+  std::unique_ptr<ElementImageLoader> poster_loader_;
 
   FullscreenVideoDetector* fullscreen_detector_ = nullptr;
   int32_t overlay_state_ = kOverlayHidden;

@@ -119,7 +119,10 @@ void MediaTrackList::QueueEvent(Event* event) {
   owner_->EnqueueEvent(event);
 }
 
-void InstallMediaTrackLists() { SetMediaTrackListHooks(&kTrackListHooks); }
+void InstallMediaTrackLists() {
+  SetMediaTrackListHooks(&kTrackListHooks);
+  InstallMediaTextTracks();
+}
 
 void MediaTrackList::DeselectOthers(RefString id) {
   for (MediaTrack* track : tracks_) {

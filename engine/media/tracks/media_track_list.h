@@ -71,8 +71,11 @@ class MediaTrackList final : public EventTargetWithStore {
   int32_t type_;
 };
 
-// Gives every media element made from now on its audio and video track lists.
+// Gives every media element made from now on its audio and video track lists and its text
+// tracks (InstallMediaTextTracks), and makes track elements for the "track" tag.
 void InstallMediaTrackLists();
+// The text-track hooks of media elements and the track element stand-in.
+void InstallMediaTextTracks();
 
 }  // namespace engine
 

@@ -26,7 +26,9 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/heap/gc_heap_vector.h"
 #include "engine/heap/ref_string.h"
+#include "engine/html/html_media_support.h"
 #include "engine/html/media/media_track.h"
+#include "engine/html/media/text_track_list_hooks.h"
 
 namespace engine {
 
@@ -65,7 +67,7 @@ inline constexpr int32_t kTrackLoading = 1;
 inline constexpr int32_t kTrackLoaded = 2;
 inline constexpr int32_t kTrackFailedToLoad = 3;
 
-class TextTrack : public EventTargetWithStore {
+class TextTrack : public EventTargetWithStore, public MediaTextTrackReadiness {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
@@ -84,12 +86,20 @@ class TextTrack : public EventTargetWithStore {
   const TrackCore& core() const { return core_; }
   const InternedString& kind() const { return core_.kind; }
   void set_kind(const InternedString& kind) { core_.kind = kind; }
+  void set_label(const InternedString& label) { core_.label = label; }
+  void set_language(const InternedString& language) { core_.language = language; }
+  void set_id(const RefString& id) { core_.id = id; }
   const InternedString& mode() const { return mode_; }
   int32_t source_type() const { return source_type_; }
   int32_t readiness() const { return readiness_; }
-  void set_readiness(int32_t readiness) { readiness_ = readiness; }
+  // A change is told to the owning media element, whose ready state may wait for the track.
+  void set_readiness(int32_t readiness);
+  int32_t Readiness() const override { return readiness_; }
+  // The configured mark: the track's mode was set (by a script or by automatic selection), so
+  // automatic selection leaves the track alone.
   bool mode_was_set() const { return mode_was_set_ != 0; }
   void clear_mode_was_set() { mode_was_set_ = 0; }
+  void mark_mode_was_set() { mode_was_set_ = 1; }
   TextTrackList* track_list() const { return track_list_; }
   TextTrackCueList* cues() const { return cues_; }
   int32_t cached_track_index() const { return track_index_; }
@@ -175,6 +185,18 @@ class TrackElementTextTrack final : public TextTrack {
 
  private:
   TrackElementForTracks* element_;
+};
+
+// A text track the media resource carries: source type 2, made for the player's record of it.
+class InbandTextTrack final : public TextTrack {
+ public:
+  static InbandTextTrack* Create(const PlayerTextTrack& source);
+  explicit InbandTextTrack(const PlayerTextTrack& source);
+  const PlayerTextTrack* player_track() const { return source_; }
+
+ private:
+  // Compared only; the player keeps the record while the track is part of its resource.
+  const PlayerTextTrack* source_;
 };
 
 class TextTrackList final : public EventTargetWithStore {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/names/dom_names.h"
@@ -143,11 +144,34 @@ TEST_F(MediaElementTest, RemovalPausesAPlayingElementOnlyWhileTheDocumentIsActiv
   MediaElement* video = VideoAt(4);
   // The element leaves the document: its own listeners log its events.
   Run("for (const t of types) v.addEventListener(t, e => log.push(e.target.id + ':' + e.type));"
-      "v.play(); 0");
+      "v.play(); var kept = v; 0");
   EXPECT_FALSE(video->paused());
   Run("v.remove(); 0");
   EXPECT_TRUE(video->paused());
   EXPECT_EQ(Events(), "v:play,v:playing,v:timeupdate,v:pause");
+  // A document tearing down leaves its playing elements alone.
+  Run("document.body.appendChild(kept); kept.play(); 0");
+  (void)Events();
+  ASSERT_FALSE(video->paused());
+  Document* document = frame_->document();
+  const int32_t state = document->lifecycle_state();
+  document->SetLifecycleState(kLifecycleTeardownRunning);
+  BindingErrorState errors;
+  video->Remove(&errors);
+  document->SetLifecycleState(state);
+  EXPECT_FALSE(video->paused());
+}
+
+TEST_F(MediaElementTest, AMoveKeepsTheGestureRequirementAndAnEmptyRegistryEntryGoes) {
+  GetMediaElementSettings().gesture_required = true;
+  MediaElement* video = Add("<video id=v></video>", "v");
+  ASSERT_TRUE(video->gesture_required());
+  EXPECT_TRUE(MediaElementRegistry::HasEntry(frame_->document()));
+  // The new document has no frame, so it asks for no gesture; the requirement stays.
+  Run("var other = document.implementation.createHTMLDocument(''); other.adoptNode(v); 0");
+  EXPECT_TRUE(video->gesture_required());
+  EXPECT_FALSE(MediaElementRegistry::HasEntry(frame_->document()));
+  EXPECT_TRUE(MediaElementRegistry::HasEntry(video->document()));
 }
 
 TEST_F(MediaElementTest, AMoveHandsTheLoadDelayToTheNewDocument) {
