@@ -16,6 +16,7 @@
 #include "runtime_base/layout/box_decoration_break.h"
 #include "runtime_base/layout/directional_run.h"
 #include "runtime_base/layout/layout_lengths.h"
+#include "runtime_base/layout/plain_word_breaks.h"
 #include "runtime_base/layout/shaped_text.h"
 #include "runtime_base/layout/text_style.h"
 
@@ -387,9 +388,15 @@ class ThreadObjectPool {
 // the text resets all of an iterator's state, so the breaks found are those of a new one).
 // Layouts nest (an inline-block's lines are laid out while its parent's are being fitted), so
 // every builder holds an iterator of its own while it runs and gives it back at the end.
+// Optimization: a text of plain words (HasOnlyPlainWords) takes no iterator: its breaks are
+// found by NextPlainWordBreak, which answers what the iterator would.
 class PooledLineBreaks {
  public:
   explicit PooledLineBreaks(std::u16string_view text) {
+    if (HasOnlyPlainWords(text)) {
+      plain_ = true;
+      return;
+    }
     breaks_ = Pool::Take();
     if (breaks_ == nullptr) {
       breaks_ = ubrk_open(UBRK_LINE, "", nullptr, 0, &status_);
@@ -415,9 +422,12 @@ class PooledLineBreaks {
   UBreakIterator* get() const { return breaks_; }
   // Whether the iterator was made and took the text; without one, the text has no soft breaks.
   bool usable() const { return breaks_ != nullptr && U_SUCCESS(status_); }
+  // Whether the text is plain words, whose breaks NextPlainWordBreak finds (no iterator is held).
+  bool plain() const { return plain_; }
 
  private:
   using Pool = ThreadObjectPool<UBreakIterator, ubrk_close>;
+  bool plain_ = false;
   UBreakIterator* breaks_ = nullptr;
   UErrorCode status_ = U_ZERO_ERROR;
 };
@@ -531,7 +541,7 @@ class LineBuilder {
  private:
   // The next break opportunity after `from` in the block's text, and whether a line must end
   // there.
-  int32_t FollowingBreak(UBreakIterator* breaks, bool usable, int32_t from, bool* hard) const;
+  int32_t FollowingBreak(const PooledLineBreaks& breaks, int32_t from, bool* hard) const;
   void CollectText();
   void AddLineBreak(LayoutNodeBase* node);
   void TransformText(const ComputedStyle& style, int32_t start, int32_t length);
@@ -1467,9 +1477,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
     bool line_has_content = false;
     int32_t position = start;
     while (position < length) {
-      auto following = [&](int32_t from, bool* hard) {
-        return FollowingBreak(breaks.get(), breaks.usable(), from, hard);
-      };
+      auto following = [&](int32_t from, bool* hard) { return FollowingBreak(breaks, from, hard); };
       bool hard = false;
       int32_t next = following(position, &hard);
       // Text that may not wrap joins the segment after it.
@@ -1610,12 +1618,18 @@ bool LineBuilder::FitsOnOneLine() const {
   return true;
 }
 
-int32_t LineBuilder::FollowingBreak(UBreakIterator* breaks, bool usable, int32_t from,
+int32_t LineBuilder::FollowingBreak(const PooledLineBreaks& breaks, int32_t from,
                                     bool* hard) const {
+  // Plain words hold no newline and break only softly.
+  if (breaks.plain()) {
+    *hard = false;
+    return NextPlainWordBreak(text_, from);
+  }
   const int32_t length = static_cast<int32_t>(text_.size());
-  int32_t next = usable ? ubrk_following(breaks, from) : length;
+  const bool usable = breaks.usable();
+  int32_t next = usable ? ubrk_following(breaks.get(), from) : length;
   if (next == UBRK_DONE || next <= from || next > length) next = length;
-  const int32_t rule = usable && next < length ? ubrk_getRuleStatus(breaks) : 0;
+  const int32_t rule = usable && next < length ? ubrk_getRuleStatus(breaks.get()) : 0;
   *hard = text_[next - 1] == u'\n' || (rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT);
   return next;
 }
@@ -1692,9 +1706,9 @@ InlineIntrinsicWidths LineBuilder::Measure() {
   int32_t line_start = position;
   while (position < length) {
     bool hard = false;
-    int32_t next = FollowingBreak(breaks.get(), breaks.usable(), position, &hard);
+    int32_t next = FollowingBreak(breaks, position, &hard);
     while (!hard && next < length && !CanWrapAt(next)) {
-      next = FollowingBreak(breaks.get(), breaks.usable(), next, &hard);
+      next = FollowingBreak(breaks, next, &hard);
     }
     int32_t end = next;
     if (hard && text_[end - 1] == u'\n') --end;
