@@ -283,7 +283,11 @@ SubpixelLength ViewportPercentBaseHeight(const BlockContainerBox& view) {
 SubpixelLength BlockContainerBox::PercentHeightBase() const {
   if (SkipContainingBlockForPercentHeight(*this)) return SubpixelLength::Indefinite();
   // A flex item's flexed or stretched size, where its container holds it definite.
-  if (const auto* flex = dynamic_cast<const FlexLayoutBox*>(Parent())) {
+  // Optimization: only a flexible box's children ask what kind of box their parent is.
+  const LayoutNode* parent = Parent();
+  const bool in_flexible_box =
+      parent != nullptr && (parent->IsFlexibleBox() || parent->IsLegacyFlexibleBox());
+  if (const auto* flex = in_flexible_box ? dynamic_cast<const FlexLayoutBox*>(parent) : nullptr) {
     const SubpixelLength item_height = flex->ItemHeightForPercentage(*this);
     if (!item_height.IsIndefinite()) return item_height;
   }

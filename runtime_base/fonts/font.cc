@@ -448,14 +448,24 @@ void Font::Shape(std::u16string_view text, bool right_to_left, ShapedRun* run) c
     return;
   }
   if (recent_runs_->Find(text, right_to_left, run)) return;
-  *run = ShapeWithoutRecentRuns(text, right_to_left);
+  ShapeInto(text, right_to_left, run);
   recent_runs_->Add(text, right_to_left, *run);
 }
 
 ShapedRun Font::ShapeWithoutRecentRuns(std::u16string_view text, bool right_to_left) const {
-  if (text.empty()) return {};
+  ShapedRun run;
+  ShapeInto(text, right_to_left, &run);
+  return run;
+}
+
+void Font::ShapeInto(std::u16string_view text, bool right_to_left, ShapedRun* out) const {
+  if (text.empty()) {
+    *out = ShapedRun();
+    return;
+  }
   if (shaping_font_ == nullptr || text.size() > static_cast<size_t>(INT32_MAX)) {
-    return ShapeByAdvances(text);
+    *out = ShapeByAdvances(text);
+    return;
   }
   const internal::HarfBuzzLibrary* hb = internal::LoadHarfBuzzLibrary();
   // One buffer per thread, reset for each run (as if newly made) so that shaping many short runs
@@ -480,7 +490,8 @@ ShapedRun Font::ShapeWithoutRecentRuns(std::u16string_view text, bool right_to_l
   unsigned count = 0;
   const hb_glyph_info_t* info = hb->buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* position = hb->buffer_get_glyph_positions(buffer, &count);
-  ShapedRun run;
+  ShapedRun& run = *out;
+  run.glyphs.clear();
   run.glyphs.reserve(count);
   // The width saturates: a run of very many or very wide glyphs stays at the largest width.
   int64_t width = 0;
@@ -496,7 +507,6 @@ ShapedRun Font::ShapeWithoutRecentRuns(std::u16string_view text, bool right_to_l
                                                        std::numeric_limits<int32_t>::max()));
   if (own_buffer) hb->buffer_destroy(buffer);
   SplitClusterAdvances(text, &run);
-  return run;
 }
 
 ShapedRun Font::ShapeByAdvances(std::u16string_view text) const {

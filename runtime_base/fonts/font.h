@@ -152,6 +152,8 @@ class Font {
   // The runs of short texts this font shaped lately (defined in font.cc).
   struct RecentRuns;
   ShapedRun ShapeWithoutRecentRuns(std::u16string_view text, bool right_to_left) const;
+  // The same into `out`, whose lists keep their room (the glyphs and advances are replaced).
+  void ShapeInto(std::u16string_view text, bool right_to_left, ShapedRun* out) const;
   Font(const FontDescription& description, std::shared_ptr<win::FontFace> face);
   ShapedRun ShapeByAdvances(std::u16string_view text) const;
   // The shared font of a matched face for `description`, opened once while any owner holds it.

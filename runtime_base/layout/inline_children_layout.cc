@@ -16,6 +16,7 @@
 #include "runtime_base/layout/box_decoration_break.h"
 #include "runtime_base/layout/directional_run.h"
 #include "runtime_base/layout/layout_lengths.h"
+#include "runtime_base/layout/plain_word_breaks.h"
 #include "runtime_base/layout/shaped_text.h"
 #include "runtime_base/layout/text_style.h"
 
@@ -333,9 +334,13 @@ struct ShapedStretch {
   int32_t end = 0;
   int32_t node_start = 0;  // in the node's collapsed text
   uint8_t level = 0;
-  // Its glyphs are a copy of a run its text keeps, which stays kept.
-  bool kept_in_place = false;
+  // Its glyphs and widths, when they are those of a run its text keeps, which stays kept: read
+  // there in place (the text's kept list does not move while the block is laid out), and never
+  // taken.
+  const ShapedText* kept = nullptr;
   ShapedText shaped;
+  // What the stretch is shaped as: its kept run's, or its own.
+  const ShapedText& shaped_run() const { return kept != nullptr ? *kept : shaped; }
   // The face the stretch is shaped with (its item's, or a fallback face for characters that one
   // lacks) and how far the stretch reaches about the baseline with it.
   std::shared_ptr<const Font> font;
@@ -387,9 +392,15 @@ class ThreadObjectPool {
 // the text resets all of an iterator's state, so the breaks found are those of a new one).
 // Layouts nest (an inline-block's lines are laid out while its parent's are being fitted), so
 // every builder holds an iterator of its own while it runs and gives it back at the end.
+// Optimization: a text of plain words (HasOnlyPlainWords) takes no iterator: its breaks are
+// found by NextPlainWordBreak, which answers what the iterator would.
 class PooledLineBreaks {
  public:
   explicit PooledLineBreaks(std::u16string_view text) {
+    if (HasOnlyPlainWords(text)) {
+      plain_ = true;
+      return;
+    }
     breaks_ = Pool::Take();
     if (breaks_ == nullptr) {
       breaks_ = ubrk_open(UBRK_LINE, "", nullptr, 0, &status_);
@@ -415,9 +426,12 @@ class PooledLineBreaks {
   UBreakIterator* get() const { return breaks_; }
   // Whether the iterator was made and took the text; without one, the text has no soft breaks.
   bool usable() const { return breaks_ != nullptr && U_SUCCESS(status_); }
+  // Whether the text is plain words, whose breaks NextPlainWordBreak finds (no iterator is held).
+  bool plain() const { return plain_; }
 
  private:
   using Pool = ThreadObjectPool<UBreakIterator, ubrk_close>;
+  bool plain_ = false;
   UBreakIterator* breaks_ = nullptr;
   UErrorCode status_ = U_ZERO_ERROR;
 };
@@ -531,7 +545,7 @@ class LineBuilder {
  private:
   // The next break opportunity after `from` in the block's text, and whether a line must end
   // there.
-  int32_t FollowingBreak(UBreakIterator* breaks, bool usable, int32_t from, bool* hard) const;
+  int32_t FollowingBreak(const PooledLineBreaks& breaks, int32_t from, bool* hard) const;
   void CollectText();
   void AddLineBreak(LayoutNodeBase* node);
   void TransformText(const ComputedStyle& style, int32_t start, int32_t length);
@@ -596,6 +610,9 @@ class LineBuilder {
   bool FitsOnOneLine() const;
   // The advance of the text in [start, end) of the block's text.
   SubpixelLength TextWidth(int32_t start, int32_t end) const;
+  // Makes room in the line list for about as many lines as the text from `start` fills, so that
+  // a block of a few lines grows the list once.
+  void ReserveLines(int32_t start);
   // The room a piece of the line that ends at break opportunity `end` takes when the spaces
   // from `content_end` on hang: its text up to them and every edge that goes with it. Hanging
   // spaces take no room at the end of a line, but an inline box ending after them still has its
@@ -1303,13 +1320,11 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
           }
           if (input_.keep_shaped_runs && !measuring_) {
             // The block keeps its runs after this layout: the kept one stays (moved to the
-            // front, past the others still to be found) and the stretch takes a copy.
+            // front, past the others still to be found, where nothing moves it again) and the
+            // stretch reads it there.
             if (i != item.kept_in_place) std::swap(runs[i], runs[item.kept_in_place]);
-            slice.shaped = runs[item.kept_in_place].shaped;
-            slice.kept_in_place = true;
+            slice.kept = &runs[item.kept_in_place].shaped;
             ++item.kept_in_place;
-            NoteProcessMemoryGrowth(kLineLayoutName, static_cast<uint64_t>(to - from) *
-                                                         (sizeof(ShapedGlyph) + sizeof(int64_t)));
           } else {
             slice.shaped = std::move(run.shaped);
             if (i + 1 != runs.size()) runs[i] = std::move(runs.back());
@@ -1397,10 +1412,22 @@ SubpixelLength LineBuilder::TextWidth(int32_t start, int32_t end) const {
       std::upper_bound(runs_.begin(), runs_.end(), start,
                        [](int32_t offset, const ShapedStretch& run) { return offset < run.end; });
   for (; it != runs_.end() && it->start < end; ++it) {
-    width += it->shaped.WidthOf(std::max(start, it->start) - it->start,
-                                std::min(end, it->end) - it->start);
+    width += it->shaped_run().WidthOf(std::max(start, it->start) - it->start,
+                                      std::min(end, it->end) - it->start);
   }
   return width;
+}
+
+void LineBuilder::ReserveLines(int32_t start) {
+  // The text's width over the line's, and one line more for what breaking leaves at the ends of
+  // lines; a very long text's list grows as its lines come.
+  constexpr int64_t kMostReservedLines = 64;
+  const SubpixelLength room = LineWidth();
+  if (room <= SubpixelLength()) return;
+  const int64_t text_width =
+      std::max<int64_t>(0, TextWidth(start, static_cast<int32_t>(text_.size())).Raw());
+  const int64_t estimate = std::min(kMostReservedLines, text_width / room.Raw() + 2);
+  lines_.reserve(lines_.size() + static_cast<size_t>(estimate));
 }
 
 const TextItem& LineBuilder::ItemAt(int32_t offset) const {
@@ -1460,6 +1487,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
     EmitLine(0, content_end, length);
     after_forced_break_ = false;
   } else if (length > start) {
+    ReserveLines(start);
     const PooledLineBreaks breaks(text_);
     int32_t line_start = start;
     int32_t line_content_end = start;  // without the spaces that hang
@@ -1467,9 +1495,7 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
     bool line_has_content = false;
     int32_t position = start;
     while (position < length) {
-      auto following = [&](int32_t from, bool* hard) {
-        return FollowingBreak(breaks.get(), breaks.usable(), from, hard);
-      };
+      auto following = [&](int32_t from, bool* hard) { return FollowingBreak(breaks, from, hard); };
       bool hard = false;
       int32_t next = following(position, &hard);
       // Text that may not wrap joins the segment after it.
@@ -1604,18 +1630,24 @@ bool LineBuilder::FitsOnOneLine() const {
           : LineWidth();
   SubpixelLength before;
   for (const ShapedStretch& run : runs_) {
-    if (before + run.shaped.WidestPrefix() > line_width) return false;
-    before += run.shaped.Width();
+    if (before + run.shaped_run().WidestPrefix() > line_width) return false;
+    before += run.shaped_run().Width();
   }
   return true;
 }
 
-int32_t LineBuilder::FollowingBreak(UBreakIterator* breaks, bool usable, int32_t from,
+int32_t LineBuilder::FollowingBreak(const PooledLineBreaks& breaks, int32_t from,
                                     bool* hard) const {
+  // Plain words hold no newline and break only softly.
+  if (breaks.plain()) {
+    *hard = false;
+    return NextPlainWordBreak(text_, from);
+  }
   const int32_t length = static_cast<int32_t>(text_.size());
-  int32_t next = usable ? ubrk_following(breaks, from) : length;
+  const bool usable = breaks.usable();
+  int32_t next = usable ? ubrk_following(breaks.get(), from) : length;
   if (next == UBRK_DONE || next <= from || next > length) next = length;
-  const int32_t rule = usable && next < length ? ubrk_getRuleStatus(breaks) : 0;
+  const int32_t rule = usable && next < length ? ubrk_getRuleStatus(breaks.get()) : 0;
   *hard = text_[next - 1] == u'\n' || (rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT);
   return next;
 }
@@ -1628,7 +1660,7 @@ void LineBuilder::KeepShapedRuns(bool copy) {
   for (ShapedStretch& run : runs_) {
     const TextItem& item = items_[run.item];
     if (item.atomic || item.line_break || run.end - run.start > kLongestKept ||
-        run.kept_in_place) {
+        run.kept != nullptr) {
       continue;
     }
     LayoutTextRecord* record = item.node->layout_text();
@@ -1638,6 +1670,9 @@ void LineBuilder::KeepShapedRuns(bool copy) {
       continue;
     }
     const FontSelectionSpec& spec = style->FontDescription();
+    // A list whose runs this layout reads in place takes room for its most at once, so that
+    // they stay where they are.
+    if (item.kept_in_place > 0) record->kept_runs().reserve(kMostKeptPerText);
     record->kept_runs().push_back(
         {run.font,
          std::u16string(std::u16string_view(text_).substr(run.start, run.end - run.start)),
@@ -1692,9 +1727,9 @@ InlineIntrinsicWidths LineBuilder::Measure() {
   int32_t line_start = position;
   while (position < length) {
     bool hard = false;
-    int32_t next = FollowingBreak(breaks.get(), breaks.usable(), position, &hard);
+    int32_t next = FollowingBreak(breaks, position, &hard);
     while (!hard && next < length && !CanWrapAt(next)) {
-      next = FollowingBreak(breaks.get(), breaks.usable(), next, &hard);
+      next = FollowingBreak(breaks, next, &hard);
     }
     int32_t end = next;
     if (hard && text_[end - 1] == u'\n') --end;
@@ -1776,7 +1811,8 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
   box.font = run->font;
   const int32_t local_start = start - run->start;
   const int32_t local_end = end - run->start;
-  const SubpixelLength width = run->shaped.WidthOf(local_start, local_end);
+  const ShapedText& shaped = run->shaped_run();
+  const SubpixelLength width = shaped.WidthOf(local_start, local_end);
   const FontMetrics& metrics = run->font->metrics();
   box.baseline = line_baseline - item.raise;
   box.rect = {{x, box.baseline - SubpixelLength::FromInt(metrics.ascent)},
@@ -1786,7 +1822,7 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
     const int32_t cluster = static_cast<int32_t>(glyph.cluster);
     return cluster >= local_start && cluster < local_end;
   };
-  const std::vector<ShapedGlyph>& glyphs = run->shaped.glyphs();
+  const std::vector<ShapedGlyph>& glyphs = shaped.glyphs();
   const size_t count = static_cast<size_t>(std::count_if(glyphs.begin(), glyphs.end(), in_box));
   if (owner != nullptr && count == glyphs.size()) {
     box.glyphs = owner->shaped.TakeGlyphs();
@@ -1797,7 +1833,7 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
     }
   }
   box.character_edges.reserve(static_cast<size_t>(local_end - local_start) + 1);
-  run->shaped.AppendEdges(local_start, local_end, &box.character_edges);
+  shaped.AppendEdges(local_start, local_end, &box.character_edges);
   return box;
 }
 
@@ -1943,8 +1979,10 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
         atomics.emplace_back(&item, x);
         x += item.atomic_width;
       } else {
-        // A run shown whole on this line is on no other: its box takes its glyphs.
-        ShapedStretch* owner = slice.start == slice.run->start && slice.end == slice.run->end
+        // A run shown whole on this line is on no other: its box takes its glyphs, unless its
+        // text keeps them.
+        ShapedStretch* owner = slice.start == slice.run->start && slice.end == slice.run->end &&
+                                       slice.run->kept == nullptr
                                    ? &runs_[static_cast<size_t>(slice.run - runs_.data())]
                                    : nullptr;
         line.text_boxes.push_back(
@@ -2007,8 +2045,8 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
     SubpixelLength full = item.atomic_width;
     SubpixelLength before = at == slice.end ? full : SubpixelLength();
     if (!item.atomic) {
-      full = run.shaped.WidthOf(slice.start - run.start, slice.end - run.start);
-      before = run.shaped.WidthOf(slice.start - run.start, at - run.start);
+      full = run.shaped_run().WidthOf(slice.start - run.start, slice.end - run.start);
+      before = run.shaped_run().WidthOf(slice.start - run.start, at - run.start);
     }
     return (run.level & 1) != 0 ? slice_left[index] + full - before : slice_left[index] + before;
   };

@@ -675,6 +675,30 @@ TEST_F(InlineChildrenLayoutTest, ALayoutTakesTheRunsTheMeasureBeforeItShaped) {
   EXPECT_EQ(line_width(), SubpixelFromInt(24));
   EXPECT_EQ(glyph_count(), 2u);
   EXPECT_FALSE(text->layout_text()->kept_runs().empty());
+
+  // Of a text of two directions, the layout after an uppercase transform keeps the right-to-left
+  // run it read in place and keeps the new left-to-right one beside it: the lines are those of a
+  // block laid out afresh.
+  text->layout_text()->SetData(u"ab \u05D0\u05D1");
+  input.line_width_available = SubpixelFromInt(1000);
+  InlineChildrenLayout(*block, input);
+  ComputedStyle* upper = Style();
+  upper->SetBits(2, 21, 2, 1);
+  text->SetStyleReference(upper);
+  for (int pass = 0; pass < 2; ++pass) InlineChildrenLayout(*block, input);
+  Block* fresh = MakeBlock();
+  Add<Text>(fresh, upper, u"ab \u05D0\u05D1");
+  InlineChildrenLayout(*fresh, input);
+  auto boxes = [](Block* b) {
+    std::vector<std::pair<size_t, SubpixelLength>> out;
+    for (const TextBox& box : b->line_boxes()->lines().at(0).text_boxes) {
+      out.emplace_back(box.glyphs.size(), box.rect.width());
+    }
+    return out;
+  };
+  EXPECT_EQ(boxes(block), boxes(fresh));
+  EXPECT_EQ(boxes(block).size(), 2u);
+  EXPECT_EQ(text->layout_text()->kept_runs().size(), 2u);
 }
 
 TEST_F(InlineChildrenLayoutTest, VerticalAlignRaisesAndLowersInlineBoxes) {
