@@ -36,6 +36,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/content_load_barrier.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/style_rule_lists.h"
@@ -61,6 +62,9 @@ constexpr char kStateKey[] = "cascade";
 constexpr char kEnabledKey[] = "enabled";
 constexpr char kRuleUsageKey[] = "ruleUsageRecording";
 constexpr char kNotRecordingMessage[] = "Rule usage is not being recorded";
+constexpr char kNodeTreeNotEnabledMessage[] = "The node tree domain is not enabled";
+// The reason given with the restyles the agent asks for.
+constexpr char kInspectionReason[] = "inspector";
 
 // The document's sheets in document order, each followed by the sheets it imports.
 std::vector<StyleSheet*> SheetsOf(Document* document) {
@@ -180,15 +184,45 @@ Document* CascadeAgent::InspectedDocument() const {
   return frames_->root()->document();
 }
 
+void CascadeAgent::SetContentLoadBarrier(ContentLoadBarrier* barrier) {
+  if (barrier_ != nullptr) barrier_->Cancel(barrier_client_id_);
+  barrier_ = barrier;
+  barrier_client_id_ = barrier != nullptr ? barrier->TakeClientId() : 0;
+}
+
 void CascadeAgent::Restore() {
+  if (IsEnabled()) ActivateAfterEnable();
   if (state() != nullptr && GetAgentStateBoolean(kRuleUsageKey)) SetRuleUsageRecording(true);
-  if (IsEnabled()) UpdateDocumentSheets();
 }
 
 void CascadeAgent::Enable(std::unique_ptr<EnableCallback> callback) {
-  if (state() != nullptr) MarkEnabled(kEnabledKey);
-  UpdateDocumentSheets();
+  if (!node_ids_->IsTreeEnabled()) {
+    callback->SendFailure(ResponseStatus::ServerError(kNodeTreeNotEnabledMessage));
+    return;
+  }
+  SetAgentStateValue(kEnabledKey, std::make_unique<ProtocolScalar>(true));
+  if (barrier_ == nullptr) {
+    CompleteEnable(self_, std::move(callback));
+    return;
+  }
+  // The answer waits until the page's contents are loaded; it may come before this returns.
+  barrier_->WhenLoaded(barrier_client_id_,
+                       base::BindOnce(&CascadeAgent::CompleteEnable,
+                                      std::weak_ptr<CascadeAgent*>(self_), std::move(callback)));
+}
+
+void CascadeAgent::CompleteEnable(std::weak_ptr<CascadeAgent*> weak,
+                                  std::unique_ptr<EnableCallback> callback) {
+  std::shared_ptr<CascadeAgent*> self = weak.lock();
+  if (self == nullptr || *self == nullptr) return;
+  (*self)->ActivateAfterEnable();
   callback->SendSuccess();
+}
+
+void CascadeAgent::ActivateAfterEnable() {
+  if (!IsEnabled()) return;
+  if (instrumenting_agents() != nullptr) instrumenting_agents()->AddAgent(kind(), this);
+  UpdateDocumentSheets();
 }
 
 ResponseStatus CascadeAgent::Disable() {
@@ -197,6 +231,8 @@ ResponseStatus CascadeAgent::Disable() {
   if (state() != nullptr && GetAgentStateBoolean(kRuleUsageKey)) {
     SetAgentStateValue(kRuleUsageKey, std::make_unique<ProtocolScalar>(false));
   }
+  // An enabling still waiting for the barrier is dropped.
+  if (barrier_ != nullptr) barrier_->Cancel(barrier_client_id_);
   if (!IsEnabled()) return ResponseStatus::ServerError(kDomainNotEnabledMessage);
   MarkDisabled(kEnabledKey);
   ForgetSheets();
@@ -207,6 +243,57 @@ void CascadeAgent::ForgetSheets() {
   announced_.clear();
   tracked_.clear();
   inline_styles_.clear();
+  DropForcedPseudoClasses();
+}
+
+void CascadeAgent::DropForcedPseudoClasses() {
+  std::unordered_set<Document*> documents;
+  for (const auto& [id, flags] : forced_pseudo_classes_) {
+    Node* node = id != 0 ? node_ids_->NodeForId(id) : nullptr;
+    if (node != nullptr && node->document() != nullptr && node->document() != node) {
+      documents.insert(node->document());
+    }
+  }
+  forced_pseudo_classes_.clear();
+  // Styles computed under the forced states are computed again.
+  for (Document* document : documents) {
+    document->MarkForStyleRecalc(kNodeSubtreeStyleChange, kInspectionReason);
+  }
+}
+
+void CascadeAgent::ResetForRootFrame(InProcessFrame* frame) {
+  if (frames_ == nullptr || frame != frames_->root()) return;
+  ForgetSheets();
+}
+
+void CascadeAgent::IsPseudoClassForced(const Element* element, uint32_t kind, bool* forced) {
+  if (forced_pseudo_classes_.empty()) return;
+  const int32_t id = node_ids_->IdForNode(const_cast<Element*>(element));
+  if (id == 0) return;
+  auto it = forced_pseudo_classes_.find(id);
+  if (it == forced_pseudo_classes_.end()) return;
+  const ForcedPseudoClassFlags bit = ForcedFlagOfPseudoKind(kind);
+  if ((it->second & bit) != 0) *forced = true;
+}
+
+ResponseStatus CascadeAgent::SetForcedStates(
+    int32_t node_id, std::unique_ptr<std::vector<RefString>> forced_states) {
+  Node* node = node_ids_->NodeForId(node_id);
+  if (node == nullptr) return ResponseStatus::ServerError(kNoNodeWithIdMessage);
+  if (!node->IsElementNode()) return ResponseStatus::ServerError(kNotAnElementMessage);
+  const ForcedPseudoClassFlags flags = ParsePseudoClassNames(std::move(forced_states));
+  auto it = forced_pseudo_classes_.find(node_id);
+  const ForcedPseudoClassFlags old = it == forced_pseudo_classes_.end() ? 0 : it->second;
+  if (flags == old) return ResponseStatus::Success();
+  if (flags != 0) {
+    forced_pseudo_classes_[node_id] = flags;
+  } else {
+    forced_pseudo_classes_.erase(node_id);
+  }
+  if (Document* document = node->document()) {
+    document->MarkForStyleRecalc(kNodeSubtreeStyleChange, kInspectionReason);
+  }
+  return ResponseStatus::Success();
 }
 
 TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
@@ -221,7 +308,10 @@ TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
 }
 
 void CascadeAgent::DocumentAdded(Document* document) {
-  if (InProcessFrame* frame = document->frame()) edited_texts_.FrameCommittedLoad(frame);
+  if (InProcessFrame* frame = document->frame()) {
+    edited_texts_.FrameCommittedLoad(frame);
+    if (barrier_ != nullptr) barrier_->FrameCommittedLoad(frame);
+  }
   // A new document while recording gets the recorder and restyles, so its rules are seen too.
   if (rule_recorder_.Get() == nullptr || document == nullptr ||
       document->style_engine() == nullptr) {
@@ -269,7 +359,9 @@ ResponseStatus CascadeAgent::TakeRuleUsage(
 ResponseStatus CascadeAgent::StopRuleUsageTracking(
     std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out_rule_usage) {
   ResponseStatus status = CollectRuleUsage(out_rule_usage);
-  // The state's flag stays: only disabling the domain clears it.
+  if (!status.IsSuccess()) return status;
+  // Stopped recording stays stopped: a restored connection must not record again unasked.
+  SetAgentStateValue(kRuleUsageKey, std::make_unique<ProtocolScalar>(false));
   SetRuleUsageRecording(false);
   return status;
 }
@@ -359,7 +451,9 @@ void CascadeAgent::OnImportedSheetLoaded(Document* document) {
 }
 
 void CascadeAgent::NodeRemoved(Node* node) {
-  if (node == nullptr || !node->IsElementNode()) return;
+  if (node == nullptr) return;
+  if (const int32_t id = node_ids_->IdForNode(node); id != 0) forced_pseudo_classes_.erase(id);
+  if (!node->IsElementNode()) return;
   inline_styles_.erase(static_cast<Element*>(node));
 }
 

@@ -26,11 +26,14 @@
 #include "engine/inspector/edited_text_store.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
+#include "engine/inspector/style_computations.h"
 #include "engine/inspector/tracked_style_sheet.h"
 
 namespace engine {
 
+class ContentLoadBarrier;
 class Document;
+class InProcessFrame;
 class InspectedFrames;
 class MatchedRuleRecorder;
 class Node;
@@ -43,6 +46,8 @@ class NodeIdResolver {
   virtual ~NodeIdResolver() = default;
   virtual Node* NodeForId(int32_t id) = 0;
   virtual int32_t IdForNode(Node* node) = 0;
+  // Whether the node-tree domain is enabled (the style domain needs its ids).
+  virtual bool IsTreeEnabled() { return true; }
 };
 
 class Element;
@@ -73,7 +78,20 @@ class CascadeAgent final : public ProtocolAgent,
                         base::RefPtr<base::TaskRunner> runner = nullptr);
   ~CascadeAgent() override;
 
+  // Enabling waits for `barrier` (may be null: enabling completes at once), which must outlive
+  // the agent or be replaced first.
+  void SetContentLoadBarrier(ContentLoadBarrier* barrier);
+
+  // Restored with the domain enabled, the agent activates at once (without waiting for the
+  // barrier) and records rule use again when it did before.
   void Restore() override;
+
+  // The selector matcher's question: whether the client forces pseudo-class `kind` on the
+  // element. Sets `*forced` when it does; never clears it.
+  void IsPseudoClassForced(const Element* element, uint32_t kind, bool* forced);
+  // A root frame's new load drops every sheet and inline style binding and the forced states;
+  // other frames are ignored.
+  void ResetForRootFrame(InProcessFrame* frame);
 
   // A node the client lost: its inline style's id is forgotten (asked again, it gets a new one).
   void NodeRemoved(Node* node) override;
@@ -92,10 +110,19 @@ class CascadeAgent final : public ProtocolAgent,
   // document, the sheets are read again in a task of their own and the new ones announced.
   void OnImportedSheetLoaded(Document* document);
 
-  // Marks the agent enabled and announces every sheet of the document, then answers.
+  // Refused while the node-tree domain is off. Otherwise marks the agent enabled, then, once the
+  // content load barrier reports the page's contents loaded (possibly at once), announces every
+  // sheet of the document and answers.
   void Enable(std::unique_ptr<EnableCallback> callback) override;
-  // Forgets the tracked sheets; fails when not enabled.
+  // Forgets the tracked sheets and forced states (restyling what they forced) and drops an
+  // enabling still waiting; fails when not enabled.
   ResponseStatus Disable() override;
+
+  // Forces the named pseudo-classes (hover, focus, active, visited, focus-within; other names
+  // are ignored) on an element, replacing what was forced on it; the element's document restyles
+  // when that changes. An empty list forces nothing.
+  ResponseStatus SetForcedStates(int32_t node_id,
+                                 std::unique_ptr<std::vector<RefString>> forced_states) override;
 
   // Where an element's style comes from: the author rules the style engine matches for it, in
   // cascade order, each once at its last place with the indexes of the selectors that match; its
@@ -129,7 +156,8 @@ class CascadeAgent final : public ProtocolAgent,
   // (starting again keeps the recorder and only restyles). Taking answers the rules first used
   // since the last take, per tracked sheet, with their places in the sheet's text; stopping takes,
   // then drops the recorder. Both fail while nothing records. The recording flag is kept in the
-  // agent's state: a restored connection records again (without restyling).
+  // agent's state while recording: a restored connection records again (without restyling);
+  // stopping clears it, so a restored connection after a stop does not.
   ResponseStatus StartRuleUsageTracking() override;
   ResponseStatus StopRuleUsageTracking(
       std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out_rule_usage) override;
@@ -148,6 +176,12 @@ class CascadeAgent final : public ProtocolAgent,
 
  private:
   bool IsEnabled() const;
+  // The steps of enabling once the barrier let it go: join the hook set and announce the sheets.
+  void ActivateAfterEnable();
+  static void CompleteEnable(std::weak_ptr<CascadeAgent*> weak,
+                             std::unique_ptr<EnableCallback> callback);
+  // Drops every forced state and restyles the documents of the elements it was forced on.
+  void DropForcedPseudoClasses();
   Document* InspectedDocument() const;
   // The documents of every inspected frame, root first.
   std::vector<Document*> FrameDocuments() const;
@@ -208,6 +242,10 @@ class CascadeAgent final : public ProtocolAgent,
   std::unordered_map<Element*, std::unique_ptr<TrackedInlineStyle>> inline_styles_;
   // The sheets announced to the client, in document order.
   std::vector<StyleSheet*> announced_;
+  ContentLoadBarrier* barrier_ = nullptr;
+  int32_t barrier_client_id_ = 0;
+  // Forced pseudo-classes by node id.
+  std::unordered_map<int32_t, ForcedPseudoClassFlags> forced_pseudo_classes_;
 };
 
 }  // namespace engine

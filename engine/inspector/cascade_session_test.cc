@@ -147,6 +147,32 @@ TEST_F(CascadeSessionTest, MatchedRulesThroughThePageSession) {
                          R"("},"id":6})");
 }
 
+// Stopping rule-use recording clears the recording flag the session keeps, so a restored session
+// does not record again unasked; a second stop fails.
+TEST_F(CascadeSessionTest, StoppedRecordingStaysStoppedAcrossRestore) {
+  frame_->LoadHtml("https://a.example/page",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                   "<!doctype html><style>p { color: blue }</style><p>hi</p>");
+  std::vector<std::string> sent;
+  auto session =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  session->DispatchMessage(R"({"id":1,"method":"Cascade.startRuleUsageTracking"})");
+  EXPECT_TRUE(Contains(session->StateText(), R"("ruleUsageRecording":true)"))
+      << session->StateText();
+  session->DispatchMessage(R"({"id":2,"method":"Cascade.stopRuleUsageTracking"})");
+  EXPECT_TRUE(Contains(sent.back(), R"("id":2,"result")")) << sent.back();
+  EXPECT_TRUE(Contains(session->StateText(), R"("ruleUsageRecording":false)"))
+      << session->StateText();
+  const std::string saved = session->StateText();
+  session.reset();
+  sent.clear();
+  auto restored = PageInspectionSession::Open(
+      frame_, [&sent](std::string text) { sent.push_back(text); }, saved);
+  restored->DispatchMessage(R"({"id":3,"method":"Cascade.takeRuleUsage"})");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_TRUE(Contains(sent.back(), R"("code":-32000)")) << sent.back();
+}
+
 }  // namespace
 }  // namespace engine
 
