@@ -15,7 +15,9 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -51,6 +53,7 @@ class NodeIdResolver {
 };
 
 class Element;
+class LayoutNode;
 class ParsedMediaQueryList;
 class RuleWrapper;
 class StyleRuleWrapper;
@@ -62,6 +65,23 @@ class Selector;
 // a sheet the document itself owns, regular for every other sheet (a style element's, a linked
 // one, one with a URL).
 const char* ClassifySheetOrigin(StyleSheet* sheet);
+
+// Glyphs drawn per font: (1 for a downloaded font else 0, family name) to glyph count.
+using FontUsageMap = std::map<std::pair<int32_t, std::string>, uint32_t>;
+// Adds the glyphs of a text layout node's boxes to `usage` by font; other nodes add nothing.
+void TallyFontUsage(LayoutNode* layout, FontUsageMap* usage);
+
+// A list of computed value texts, one per snapshot property, as a key of the values already
+// reported.
+struct ComputedValueKey {
+  std::vector<RefString> texts;
+  bool operator==(const ComputedValueKey& other) const {
+    return StringListEqual(texts, other.texts);
+  }
+};
+struct ComputedValueKeyHash {
+  size_t operator()(const ComputedValueKey& key) const { return StringListHash(key.texts); }
+};
 
 // Whether the complex selector's subject compound names the pseudo-element of that kind (the
 // style engine's kinds 1 to 15).
@@ -164,6 +184,25 @@ class CascadeAgent final : public ProtocolAgent,
   ResponseStatus TakeRuleUsage(std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>*
                                    out_usage_since_last_take) override;
 
+  // The fonts the text of a node, its children and their children is drawn with, each with its
+  // glyph count.
+  ResponseStatus ListNodeFontUsage(
+      int32_t node_id,
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeFontUsage>>>* out_fonts) override;
+  // The colours behind the element's own text, bottom up (the view's base colour first in a main
+  // frame), blended as painted; a transparent child frame adds its owners' colours until one is
+  // opaque. No answer without a box or text; an error without a view.
+  ResponseStatus ListBackdropColors(
+      int32_t node_id, std::unique_ptr<std::vector<RefString>>* out_backdrop_colors) override;
+  // Every laid-out node the node-tree client knows (shadow trees and child frames' documents
+  // included) with its box, its text and text boxes, and the index of its values of the named
+  // properties; equal value lists share one index.
+  ResponseStatus CaptureLayoutSnapshot(
+      std::unique_ptr<std::vector<RefString>> property_names,
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeLayoutEntry>>>* out_layout_entries,
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeComputedStyle>>>* out_computed_styles)
+      override;
+
   // Every enabled, assignable longhand in id order, then the custom properties of the node's
   // computed style.
   ResponseStatus ListNodeComputedValues(
@@ -209,6 +248,19 @@ class CascadeAgent final : public ProtocolAgent,
   std::unique_ptr<CascadeRule> MakeRuleRecord(StyleSheet* sheet, StyleRuleWrapper* rule);
   std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>> CollectElementKeyframes(
       Element* element);
+
+  // The layout snapshot (cascade_agent_layout.cc).
+  using SnapshotPropertyList = std::vector<std::pair<RefString, int32_t>>;
+  using SnapshotEntryList = std::vector<std::unique_ptr<CascadeLayoutEntry>>;
+  using SnapshotStyleList = std::vector<std::unique_ptr<CascadeComputedStyle>>;
+  using ComputedValueMap = std::unordered_map<ComputedValueKey, int32_t, ComputedValueKeyHash>;
+  void WalkLayoutTree(Node* start, SnapshotEntryList* entries,
+                      const SnapshotPropertyList& properties, ComputedValueMap* map,
+                      SnapshotStyleList* styles);
+  // The index of the node's values of the properties: a new set when no node had these values
+  // yet; -1 when every value is empty.
+  int32_t InternComputedValues(Node* node, const SnapshotPropertyList& properties,
+                               ComputedValueMap* map, SnapshotStyleList* styles);
 
   // Media records (cascade_agent_media.cc).
   using MediaEntryList = std::vector<std::unique_ptr<CascadeMediaEntry>>;

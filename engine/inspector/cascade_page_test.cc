@@ -26,7 +26,18 @@ class CascadePageTest : public EnginePageTest {
     frame_->document()->UpdateStyleAndLayoutForNode(frame_->document()->documentElement());
   }
 
+  // Opens a session on the shown page with the node tree bound whole (ids in tree order).
+  void OpenSession() {
+    session_ = PageInspectionSession::Open(frame_,
+                                           [this](std::string text) { sent.push_back(text); });
+    session_->DispatchMessage(R"({"id":1,"method":"NodeTree.enable"})");
+    session_->DispatchMessage(
+        R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  }
+
   InProcessFrame* frame_ = nullptr;
+  std::vector<std::string> sent;
+  std::unique_ptr<PageInspectionSession> session_;
 };
 
 // The color value the computed-value listing gives in a reply.
@@ -82,6 +93,88 @@ TEST_F(CascadePageTest, ForcedPseudoClassesChangeComputedValues) {
   session->DispatchMessage(
       R"({"id":8,"method":"Cascade.setForcedStates","params":{"nodeId":1,"forcedStates":[]}})");
   EXPECT_TRUE(Contains(sent.back(), R"("code":-32000)")) << sent.back();
+}
+
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Fonts: the node's text, its children's and its grandchildren's count; text deeper down does
+// not. Ids: document 1, doctype 2, html 3, head 4, body 5, div#a 6.
+TEST_F(CascadePageTest, FontUsageCountsTwoLevelsOfText) {
+  Show("<!doctype html><body><div id=a>ab<span>cd<b>ef<i>gh</i></b></span></div></body>");
+  OpenSession();
+  PageInspectionSession* session = session_.get();
+  session->DispatchMessage(R"({"id":3,"method":"Cascade.listNodeFontUsage","params":{"nodeId":6}})");
+  const std::string reply = sent.back();
+  // One family for all of it: ab and cd (children and grandchildren), not ef or gh.
+  EXPECT_EQ(Count(reply, R"("familyName")"), 1u) << reply;
+  EXPECT_TRUE(Contains(reply, R"("glyphCount":4)")) << reply;
+  EXPECT_TRUE(Contains(reply, R"("isCustomFont":false)")) << reply;
+  session->DispatchMessage(
+      R"({"id":4,"method":"Cascade.listNodeFontUsage","params":{"nodeId":999}})");
+  EXPECT_TRUE(Contains(sent.back(), R"("code":-32000)")) << sent.back();
+}
+
+// The snapshot lists laid-out nodes with their boxes and text; nodes with equal values share a
+// style index, a node whose values are all empty has none, names that are no property are
+// dropped and a name listed twice gives two pairs.
+TEST_F(CascadePageTest, LayoutSnapshotSharesEqualValueLists) {
+  Show("<!doctype html><body style='margin:0'><p style='color:red'>x</p>"
+       "<p style='color:red'>y</p><p style='color:blue'>z</p></body>");
+  OpenSession();
+  PageInspectionSession* session = session_.get();
+  session->DispatchMessage(
+      R"({"id":3,"method":"Cascade.captureLayoutSnapshot","params":{"propertyNames":)"
+      R"(["color","nonesuch","color"]}})");
+  const std::string reply = sent.back();
+  // Two distinct colour sets among the paragraphs (and more for the rest of the page), each
+  // with the colour twice.
+  EXPECT_TRUE(Contains(reply, R"x({"values":[{"name":"color","value":"rgb(255, 0, 0)"},)x"
+                              R"x({"name":"color","value":"rgb(255, 0, 0)"}]})x"))
+      << reply;
+  EXPECT_EQ(Count(reply, R"x("value":"rgb(255, 0, 0)")x"), 2u) << reply;
+  EXPECT_FALSE(Contains(reply, "nonesuch")) << reply;
+  EXPECT_TRUE(Contains(reply, R"("layoutText":"x")")) << reply;
+  EXPECT_TRUE(Contains(reply, R"("inlineTextBoxes":[{"boundingBox")")) << reply;
+  // The two red paragraphs (ids 6 and 8) name the same style index.
+  auto index_of = [&](int id) {
+    const std::string key = "{\"nodeId\":" + std::to_string(id) + ",";
+    size_t at = reply.find(key);
+    if (at == std::string::npos) return std::string("<none>");
+    size_t end = reply.find("{\"nodeId\"", at + 1);
+    std::string entry = reply.substr(at, end - at);
+    size_t index = entry.find("\"styleIndex\":");
+    return index == std::string::npos ? std::string("<no index>")
+                                      : entry.substr(index + 13, entry.find_first_of(",}", index) -
+                                                                     index - 13);
+  };
+  EXPECT_EQ(index_of(6), index_of(8)) << reply;
+  EXPECT_NE(index_of(6), index_of(10)) << reply;
+  EXPECT_NE(index_of(6), "<none>") << reply;
+  // With no properties, no node has values.
+  session->DispatchMessage(
+      R"({"id":4,"method":"Cascade.captureLayoutSnapshot","params":{"propertyNames":[]}})");
+  EXPECT_FALSE(Contains(sent.back(), "styleIndex")) << sent.back();
+  EXPECT_TRUE(Contains(sent.back(), R"("computedStyles":[])")) << sent.back();
+}
+
+// Backdrop colours of an element's text: the view's base colour, then the page's; nothing for an
+// element without text of its own.
+TEST_F(CascadePageTest, BackdropColoursOfAnElementsText) {
+  Show("<!doctype html><body style='margin:0; background:#0000ff'><p>text</p><div></div></body>");
+  OpenSession();
+  PageInspectionSession* session = session_.get();
+  // Ids: document 1, doctype 2, html 3, head 4, body 5, p 6, its text 7, div 8.
+  session->DispatchMessage(
+      R"({"id":3,"method":"Cascade.listBackdropColors","params":{"nodeId":6}})");
+  EXPECT_TRUE(Contains(sent.back(), R"x("rgb(0, 0, 255)"])x")) << sent.back();
+  session->DispatchMessage(
+      R"({"id":4,"method":"Cascade.listBackdropColors","params":{"nodeId":8}})");
+  EXPECT_EQ(sent.back(), R"({"id":4,"result":{}})");
 }
 
 }  // namespace

@@ -541,6 +541,8 @@ TEST_F(CascadeImportTest, AnImportArrivingLaterIsAnnouncedWithoutACommand) {
                    "<!doctype html><html><head><style>@import 'a.css';</style></head>"
                    "<body><p>hi</p></body></html>");
   Open();
+  // The style domain names nodes by the node tree's ids: that domain goes first.
+  Send(R"({"id":0,"method":"NodeTree.enable"})");
   Send(R"({"id":1,"method":"Cascade.enable"})");
   ASSERT_EQ(SentWith(R"("method":"Cascade.sheetAdded")").size(), 1u);
   sent_.clear();
