@@ -311,6 +311,8 @@ void CascadeAgent::DocumentAdded(Document* document) {
   if (InProcessFrame* frame = document->frame()) {
     edited_texts_.FrameCommittedLoad(frame);
     if (barrier_ != nullptr) barrier_->FrameCommittedLoad(frame);
+    // A new document in the root frame starts the bindings afresh.
+    ResetForRootFrame(frame);
   }
   // A new document while recording gets the recorder and restyles, so its rules are seen too.
   if (rule_recorder_.Get() == nullptr || document == nullptr ||
