@@ -13,7 +13,12 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/examined_frames.h"
+#include "engine/inspector/protocol_json_reader.h"
+#include "engine/inspector/protocol_router.h"
+#include "engine/inspector/protocol_value.h"
+#include "engine/inspector/test/recording_channel.h"
 
 namespace engine {
 namespace {
@@ -163,6 +168,54 @@ TEST_F(ContentLoadBarrierTest, RootCommitRestartsAndTimeLimitEndsAWait) {
   // Late notifications of the dropped fetches reach nobody.
   for (const auto& resource : fetch_.made) resource->Finish();
   EXPECT_EQ(log_.size(), 2u);
+}
+
+
+// The style domain's enabling waits for the barrier; a disable before it completes drops the
+// answer, and a later enabling is answered once the fetches finish. Refused while the node-tree
+// domain is off.
+class NoNodeIds final : public NodeIdResolver {
+ public:
+  Node* NodeForId(int32_t) override { return nullptr; }
+  int32_t IdForNode(Node*) override { return 0; }
+  bool IsTreeEnabled() override { return tree_enabled; }
+  bool tree_enabled = true;
+};
+
+TEST_F(ContentLoadBarrierTest, StyleEnablingWaitsForTheBarrier) {
+  Show("<p>x</p>");
+  fetch_.hold = true;
+  NoNodeIds ids;
+  CascadeAgent agent(&ids, frames_.get());
+  agent.SetContentLoadBarrier(barrier_.get());
+  RecordingChannel channel;
+  ProtocolRouter router(&channel, false);
+  InstrumentingAgents hooks;
+  ProtocolObject connection_state;
+  agent.Attach(&hooks, &router, &connection_state);
+  auto send = [&](const char* text) { router.Dispatch(ParseJsonValueFromText(text)); };
+
+  ids.tree_enabled = false;
+  send(R"({"id":1,"method":"Cascade.enable"})");
+  ASSERT_EQ(channel.replies.size(), 1u);
+  EXPECT_NE(channel.replies[0].find("-32000"), std::string::npos) << channel.replies[0];
+  EXPECT_FALSE(barrier_->started());
+  ids.tree_enabled = true;
+
+  send(R"({"id":2,"method":"Cascade.enable"})");
+  EXPECT_EQ(channel.replies.size(), 1u);
+  send(R"({"id":3,"method":"Cascade.disable"})");
+  EXPECT_EQ(channel.replies.back(), R"({"id":3,"result":{}})");
+  for (const auto& resource : fetch_.made) resource->Finish();
+  EXPECT_EQ(channel.replies.size(), 2u);
+  EXPECT_FALSE(hooks.HasAgents(AgentKind::kCascade));
+
+  // Completed now: the next enabling is answered at once.
+  send(R"({"id":4,"method":"Cascade.enable"})");
+  ASSERT_EQ(channel.replies.size(), 3u);
+  EXPECT_EQ(channel.replies.back(), R"({"id":4,"result":{}})");
+  EXPECT_TRUE(hooks.HasAgents(AgentKind::kCascade));
+  agent.Dispose();
 }
 
 }  // namespace
