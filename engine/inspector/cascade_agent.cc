@@ -240,7 +240,8 @@ ResponseStatus CascadeAgent::Disable() {
 }
 
 void CascadeAgent::ForgetSheets() {
-  announced_.clear();
+  document_sheets_.clear();
+  pending_documents_.clear();
   tracked_.clear();
   inline_styles_.clear();
   DropForcedPseudoClasses();
@@ -418,9 +419,28 @@ bool CascadeAgent::FetchResourceContent(Document* document, const RefString& url
 }
 
 void CascadeAgent::UpdateDocumentSheets() {
-  std::vector<StyleSheet*> current = SheetsOf(InspectedDocument());
+  std::vector<Document*> documents = FrameDocuments();
+  std::unordered_set<Document*> shown(documents.begin(), documents.end());
+  // Documents no frame shows any more lose their sheets first.
+  std::vector<Document*> gone;
+  for (const auto& [document, sheets] : document_sheets_) {
+    if (shown.count(document) == 0) gone.push_back(document);
+  }
+  for (Document* document : gone) ReconcileDocumentSheets(document, {});
+  for (Document* document : documents) RefreshDocumentSheets(document);
+}
+
+void CascadeAgent::RefreshDocumentSheets(Document* document) {
+  ReconcileDocumentSheets(document, SheetsOf(document));
+}
+
+void CascadeAgent::ReconcileDocumentSheets(Document* document,
+                                           const std::vector<StyleSheet*>& current) {
+  auto entry = document_sheets_.find(document);
+  const std::vector<StyleSheet*> before =
+      entry == document_sheets_.end() ? std::vector<StyleSheet*>() : entry->second;
   std::unordered_set<StyleSheet*> now(current.begin(), current.end());
-  for (StyleSheet* sheet : announced_) {
+  for (StyleSheet* sheet : before) {
     if (now.count(sheet) != 0) continue;
     auto it = tracked_.find(sheet);
     if (it == tracked_.end()) continue;
@@ -428,16 +448,43 @@ void CascadeAgent::UpdateDocumentSheets() {
     tracked_.erase(it);
     if (notifier_) notifier_->SheetRemoved(id);
   }
-  std::unordered_set<StyleSheet*> before(announced_.begin(), announced_.end());
+  // Sheets that stay keep their ids, wherever they moved to.
+  std::unordered_set<StyleSheet*> known(before.begin(), before.end());
   for (StyleSheet* sheet : current) {
     TrackedStyleSheet* tracked = TrackSheet(sheet);
-    if (before.count(sheet) == 0 && notifier_) notifier_->SheetAdded(tracked->BuildHeaderObject());
+    if (known.count(sheet) == 0 && notifier_) notifier_->SheetAdded(tracked->BuildHeaderObject());
   }
-  announced_ = std::move(current);
+  if (current.empty()) {
+    document_sheets_.erase(document);
+  } else {
+    document_sheets_[document] = current;
+  }
+}
+
+void CascadeAgent::DocumentRemoved(Document* document) {
+  if (document == nullptr) return;
+  pending_documents_.erase(document);
+  ReconcileDocumentSheets(document, {});
+}
+
+void CascadeAgent::FlushPendingDocuments() {
+  std::unordered_set<Document*> pending = std::move(pending_documents_);
+  pending_documents_.clear();
+  const std::vector<Document*> documents = FrameDocuments();
+  for (Document* document : documents) {
+    if (pending.count(document) != 0) RefreshDocumentSheets(document);
+  }
+}
+
+const std::vector<StyleSheet*>& CascadeAgent::AnnouncedSheets(Document* document) const {
+  static const std::vector<StyleSheet*> kNone;
+  auto it = document_sheets_.find(document);
+  return it == document_sheets_.end() ? kNone : it->second;
 }
 
 void CascadeAgent::OnImportedSheetLoaded(Document* document) {
-  if (!IsEnabled() || document != InspectedDocument()) return;
+  if (!IsEnabled() || document == nullptr) return;
+  pending_documents_.insert(document);
   if (refresh_posted_ || runner_ == nullptr) return;
   refresh_posted_ = true;
   runner_->PostTask(KILN_FROM_HERE, base::BindOnce(
@@ -447,7 +494,7 @@ void CascadeAgent::OnImportedSheetLoaded(Document* document) {
                                           CascadeAgent* agent = *self;
                                           agent->refresh_posted_ = false;
                                           // Disabled since: nothing to announce.
-                                          if (agent->IsEnabled()) agent->UpdateDocumentSheets();
+                                          if (agent->IsEnabled()) agent->FlushPendingDocuments();
                                         },
                                         std::weak_ptr<CascadeAgent*>(self_)));
 }
@@ -543,7 +590,8 @@ CascadeAgent::CollectElementKeyframes(Element* element) {
   auto out = std::make_unique<std::vector<std::unique_ptr<CascadeKeyframesRule>>>();
   Document* document = element->document();
   // Keyframes are looked for only in the sheets announced to the client.
-  if (!IsEnabled() || document != InspectedDocument() || announced_.empty()) return out;
+  const std::vector<StyleSheet*>& announced = AnnouncedSheets(document);
+  if (!IsEnabled() || announced.empty()) return out;
   for (const std::string& name : AnimationNamesOf(element)) {
     if (name == kNoAnimationName) continue;
     StyleRule* keyframes =
@@ -551,7 +599,7 @@ CascadeAgent::CollectElementKeyframes(Element* element) {
     if (keyframes == nullptr) continue;
     KeyframesRuleWrapper* wrapper = nullptr;
     StyleSheet* holder = nullptr;
-    for (StyleSheet* sheet : announced_) {
+    for (StyleSheet* sheet : announced) {
       std::vector<RuleWrapper*> rules;
       FlattenLiveRules(sheet, &rules);
       for (RuleWrapper* rule : rules) {
@@ -605,7 +653,7 @@ ResponseStatus CascadeAgent::CollectNodeMatches(
   StyleEngineState* engine = document->style_engine();
   if (engine != nullptr) engine->UpdateActiveStyle();
   // Sheets added to or gone from the document since are announced before the answer names them.
-  if (IsEnabled() && document == InspectedDocument()) UpdateDocumentSheets();
+  if (IsEnabled()) RefreshDocumentSheets(document);
 
   *out_matched_rules =
       MakeRuleMatchList(MatchedRulesFor(subject, pseudo_kind), subject, pseudo_kind);

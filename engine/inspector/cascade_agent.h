@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,8 @@ class CascadeAgent final : public ProtocolAgent,
   void NodeRemoved(Node* node) override;
   // A new document in the page's root frame drops the texts edits left.
   void DocumentAdded(Document* document) override;
+  // A document left the page: the removal of each of its sheets is announced.
+  void DocumentRemoved(Document* document) override;
 
   // The text one of the inspected document's sheets (or the sheets they import) was loaded with
   // from `url`; never Base64.
@@ -126,8 +129,8 @@ class CascadeAgent final : public ProtocolAgent,
   // The texts edits gave the page's sheets.
   EditedTextStore* edited_texts() { return &edited_texts_; }
 
-  // A sheet imported into one of the document's sheets arrived: while enabled for that
-  // document, the sheets are read again in a task of their own and the new ones announced.
+  // A sheet imported into one of the document's sheets arrived: while enabled, the document's
+  // sheets are read again in a task of their own and the new ones announced.
   void OnImportedSheetLoaded(Document* document);
 
   // Refused while the node-tree domain is off. Otherwise marks the agent enabled, then, once the
@@ -226,9 +229,18 @@ class CascadeAgent final : public ProtocolAgent,
   std::vector<Document*> FrameDocuments() const;
   // The tracked form of a sheet, made (with its text read from the document) on first use.
   TrackedStyleSheet* TrackSheet(StyleSheet* sheet, bool* made = nullptr);
-  // Tracks the document's current sheets: new ones are announced as added, ones no longer in the
-  // document as removed.
+  // Tracks the current sheets of every inspected frame's document (and forgets those of documents
+  // no frame shows): new ones are announced as added, ones no longer in their document as removed.
   void UpdateDocumentSheets();
+  // Reads the document's sheets again and reconciles them with those last announced for it: a
+  // sheet that stays (wherever it moved) sends nothing; one that left is removed and forgotten, so
+  // if it comes back it is added under a new id.
+  void RefreshDocumentSheets(Document* document);
+  void ReconcileDocumentSheets(Document* document, const std::vector<StyleSheet*>& current);
+  // Refreshes the documents whose sheets changed since (those of frames still shown).
+  void FlushPendingDocuments();
+  // The sheets last announced for the document, in document order.
+  const std::vector<StyleSheet*>& AnnouncedSheets(Document* document) const;
   void ForgetSheets();
   // Makes (on) or drops (off) the recorder and hands it (or null) to every frame's document.
   void SetRuleUsageRecording(bool on);
@@ -292,8 +304,10 @@ class CascadeAgent final : public ProtocolAgent,
   GcRootHandle<MatchedRuleRecorder> rule_recorder_;
   std::unordered_map<StyleSheet*, std::unique_ptr<TrackedStyleSheet>> tracked_;
   std::unordered_map<Element*, std::unique_ptr<TrackedInlineStyle>> inline_styles_;
-  // The sheets announced to the client, in document order.
-  std::vector<StyleSheet*> announced_;
+  // The sheets announced to the client for each document, in document order.
+  std::unordered_map<Document*, std::vector<StyleSheet*>> document_sheets_;
+  // Documents whose sheets must be read again.
+  std::unordered_set<Document*> pending_documents_;
   ContentLoadBarrier* barrier_ = nullptr;
   int32_t barrier_client_id_ = 0;
   // Forced pseudo-classes by node id.
