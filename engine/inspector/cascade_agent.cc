@@ -20,6 +20,7 @@
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
+#include "engine/css/rules/default_style_sheets.h"
 #include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/style_rule.h"
@@ -62,6 +63,7 @@ constexpr char kStateKey[] = "cascade";
 constexpr char kEnabledKey[] = "enabled";
 constexpr char kRuleUsageKey[] = "ruleUsageRecording";
 constexpr char kNotRecordingMessage[] = "Rule usage is not being recorded";
+constexpr char kNoSheetWithIdMessage[] = "No style sheet has that id";
 constexpr char kNodeTreeNotEnabledMessage[] = "The node tree domain is not enabled";
 // The reason given with the restyles the agent asks for.
 constexpr char kInspectionReason[] = "inspector";
@@ -306,6 +308,37 @@ TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
   TrackedStyleSheet* out = tracked.get();
   tracked_.emplace(sheet, std::move(tracked));
   return out;
+}
+
+TrackedStyleSheet* CascadeAgent::TrackedSheetForRule(RuleWrapper* rule) {
+  if (rule == nullptr) return nullptr;
+  if (rule->ParentStyleSheet() == nullptr) {
+    if (fallback_default_sheet_.Get() == nullptr) {
+      const ParsedStyleSheet* contents = DefaultStyleSheets::Get().HtmlSheet();
+      if (contents == nullptr) return nullptr;
+      fallback_default_sheet_ =
+          StyleSheet::CreateWithOwnerRule(const_cast<ParsedStyleSheet*>(contents), nullptr);
+    }
+    rule->SetParentSheet(fallback_default_sheet_.Get());
+  }
+  return TrackSheet(rule->ParentStyleSheet());
+}
+
+ResponseStatus CascadeAgent::FindSheetById(const RefString& id, TrackedSheet** out) {
+  for (const auto& [sheet, tracked] : tracked_) {
+    if (tracked->id() == id) {
+      *out = tracked.get();
+      return ResponseStatus::Success();
+    }
+  }
+  for (const auto& [element, tracked] : inline_styles_) {
+    if (tracked->id() == id) {
+      *out = tracked.get();
+      return ResponseStatus::Success();
+    }
+  }
+  *out = nullptr;
+  return ResponseStatus::ServerError(kNoSheetWithIdMessage);
 }
 
 void CascadeAgent::DocumentAdded(Document* document) {

@@ -126,6 +126,13 @@ class CascadeAgent final : public ProtocolAgent,
   bool FetchResourceContent(Document* document, const RefString& url, RefString* content,
                             bool* base64) override;
 
+  // The tracked form of the sheet a rule belongs to. Rules of the default sheet reach the agent
+  // without a sheet: each is given the agent's one fallback sheet over the default sheet, so they
+  // all share one tracked sheet. Null for a null rule (or when there is no default sheet).
+  TrackedStyleSheet* TrackedSheetForRule(RuleWrapper* rule);
+  // The tracked sheet, or else the tracked inline style, of an id; an error for an unknown id.
+  ResponseStatus FindSheetById(const RefString& id, TrackedSheet** out);
+
   // The texts edits gave the page's sheets.
   EditedTextStore* edited_texts() { return &edited_texts_; }
 
@@ -308,6 +315,8 @@ class CascadeAgent final : public ProtocolAgent,
   std::unordered_map<Document*, std::vector<StyleSheet*>> document_sheets_;
   // Documents whose sheets must be read again.
   std::unordered_set<Document*> pending_documents_;
+  // Made on first use for the default sheet's rules.
+  GcRootHandle<StyleSheet> fallback_default_sheet_;
   ContentLoadBarrier* barrier_ = nullptr;
   int32_t barrier_client_id_ = 0;
   // Forced pseudo-classes by node id.
