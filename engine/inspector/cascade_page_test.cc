@@ -177,5 +177,30 @@ TEST_F(CascadePageTest, BackdropColoursOfAnElementsText) {
   EXPECT_EQ(sent.back(), R"({"id":4,"result":{}})");
 }
 
+// A transparent child frame shows its owner document behind it: the owner's colours behind the
+// same rectangle are added until one is opaque. (The frame's owner gets no box here; the owner's
+// coloured block covers the frame's place.)
+TEST_F(CascadePageTest, BackdropColoursClimbToTheOwnerDocument) {
+  Show("<!doctype html><body style='margin:0'><div style='background:#00ff00; height:200px'>"
+       "<iframe style='border:0; display:block' srcdoc='<body style=\"margin:0\">"
+       "<p id=inner>text</p>'></iframe></div></body>");
+  InProcessFrame* child = frame_->first_child();
+  ASSERT_NE(child, nullptr);
+  child->document()->UpdateStyleAndLayoutForNode(child->document()->documentElement());
+  OpenSession();
+  session_->DispatchMessage(
+      R"({"id":3,"method":"NodeTree.getRootNode","params":{"depth":-1,"pierce":true}})");
+  const std::string tree = sent.back();
+  // The paragraph is the parent of the frame's one text node (children come before attributes).
+  const size_t text = tree.find(R"("nodeValue":"text")");
+  ASSERT_NE(text, std::string::npos) << tree;
+  const size_t record = tree.rfind(R"("parentId":)", text);
+  const std::string id = tree.substr(record + 11, tree.find(',', record) - record - 11);
+  session_->DispatchMessage(R"({"id":4,"method":"Cascade.listBackdropColors","params":{"nodeId":)" +
+                            id + "}}");
+  EXPECT_EQ(sent.back(), R"x({"id":4,"result":{"backdropColors":["rgb(0, 255, 0)"]}})x")
+      << tree;
+}
+
 }  // namespace
 }  // namespace engine
