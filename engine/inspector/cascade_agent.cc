@@ -20,6 +20,7 @@
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
 #include "engine/css/resolver/rule_collection.h"
+#include "engine/css/rules/default_style_sheets.h"
 #include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/style_rule.h"
@@ -36,6 +37,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/content_load_barrier.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/style_rule_lists.h"
@@ -61,6 +63,10 @@ constexpr char kStateKey[] = "cascade";
 constexpr char kEnabledKey[] = "enabled";
 constexpr char kRuleUsageKey[] = "ruleUsageRecording";
 constexpr char kNotRecordingMessage[] = "Rule usage is not being recorded";
+constexpr char kNoSheetWithIdMessage[] = "No style sheet has that id";
+constexpr char kNodeTreeNotEnabledMessage[] = "The node tree domain is not enabled";
+// The reason given with the restyles the agent asks for.
+constexpr char kInspectionReason[] = "inspector";
 
 // The document's sheets in document order, each followed by the sheets it imports.
 std::vector<StyleSheet*> SheetsOf(Document* document) {
@@ -180,15 +186,45 @@ Document* CascadeAgent::InspectedDocument() const {
   return frames_->root()->document();
 }
 
+void CascadeAgent::SetContentLoadBarrier(ContentLoadBarrier* barrier) {
+  if (barrier_ != nullptr) barrier_->Cancel(barrier_client_id_);
+  barrier_ = barrier;
+  barrier_client_id_ = barrier != nullptr ? barrier->TakeClientId() : 0;
+}
+
 void CascadeAgent::Restore() {
+  if (IsEnabled()) ActivateAfterEnable();
   if (state() != nullptr && GetAgentStateBoolean(kRuleUsageKey)) SetRuleUsageRecording(true);
-  if (IsEnabled()) UpdateDocumentSheets();
 }
 
 void CascadeAgent::Enable(std::unique_ptr<EnableCallback> callback) {
-  if (state() != nullptr) MarkEnabled(kEnabledKey);
-  UpdateDocumentSheets();
+  if (!node_ids_->IsTreeEnabled()) {
+    callback->SendFailure(ResponseStatus::ServerError(kNodeTreeNotEnabledMessage));
+    return;
+  }
+  SetAgentStateValue(kEnabledKey, std::make_unique<ProtocolScalar>(true));
+  if (barrier_ == nullptr) {
+    CompleteEnable(self_, std::move(callback));
+    return;
+  }
+  // The answer waits until the page's contents are loaded; it may come before this returns.
+  barrier_->WhenLoaded(barrier_client_id_,
+                       base::BindOnce(&CascadeAgent::CompleteEnable,
+                                      std::weak_ptr<CascadeAgent*>(self_), std::move(callback)));
+}
+
+void CascadeAgent::CompleteEnable(std::weak_ptr<CascadeAgent*> weak,
+                                  std::unique_ptr<EnableCallback> callback) {
+  std::shared_ptr<CascadeAgent*> self = weak.lock();
+  if (self == nullptr || *self == nullptr) return;
+  (*self)->ActivateAfterEnable();
   callback->SendSuccess();
+}
+
+void CascadeAgent::ActivateAfterEnable() {
+  if (!IsEnabled()) return;
+  if (instrumenting_agents() != nullptr) instrumenting_agents()->AddAgent(kind(), this);
+  UpdateDocumentSheets();
 }
 
 ResponseStatus CascadeAgent::Disable() {
@@ -197,6 +233,8 @@ ResponseStatus CascadeAgent::Disable() {
   if (state() != nullptr && GetAgentStateBoolean(kRuleUsageKey)) {
     SetAgentStateValue(kRuleUsageKey, std::make_unique<ProtocolScalar>(false));
   }
+  // An enabling still waiting for the barrier is dropped.
+  if (barrier_ != nullptr) barrier_->Cancel(barrier_client_id_);
   if (!IsEnabled()) return ResponseStatus::ServerError(kDomainNotEnabledMessage);
   MarkDisabled(kEnabledKey);
   ForgetSheets();
@@ -204,9 +242,61 @@ ResponseStatus CascadeAgent::Disable() {
 }
 
 void CascadeAgent::ForgetSheets() {
-  announced_.clear();
+  document_sheets_.clear();
+  pending_documents_.clear();
   tracked_.clear();
   inline_styles_.clear();
+  DropForcedPseudoClasses();
+}
+
+void CascadeAgent::DropForcedPseudoClasses() {
+  std::unordered_set<Document*> documents;
+  for (const auto& [id, flags] : forced_pseudo_classes_) {
+    Node* node = id != 0 ? node_ids_->NodeForId(id) : nullptr;
+    if (node != nullptr && node->document() != nullptr && node->document() != node) {
+      documents.insert(node->document());
+    }
+  }
+  forced_pseudo_classes_.clear();
+  // Styles computed under the forced states are computed again.
+  for (Document* document : documents) {
+    document->MarkForStyleRecalc(kNodeSubtreeStyleChange, kInspectionReason);
+  }
+}
+
+void CascadeAgent::ResetForRootFrame(InProcessFrame* frame) {
+  if (frames_ == nullptr || frame != frames_->root()) return;
+  ForgetSheets();
+}
+
+void CascadeAgent::IsPseudoClassForced(const Element* element, uint32_t kind, bool* forced) {
+  if (forced_pseudo_classes_.empty()) return;
+  const int32_t id = node_ids_->IdForNode(const_cast<Element*>(element));
+  if (id == 0) return;
+  auto it = forced_pseudo_classes_.find(id);
+  if (it == forced_pseudo_classes_.end()) return;
+  const ForcedPseudoClassFlags bit = ForcedFlagOfPseudoKind(kind);
+  if ((it->second & bit) != 0) *forced = true;
+}
+
+ResponseStatus CascadeAgent::SetForcedStates(
+    int32_t node_id, std::unique_ptr<std::vector<RefString>> forced_states) {
+  Node* node = node_ids_->NodeForId(node_id);
+  if (node == nullptr) return ResponseStatus::ServerError(kNoNodeWithIdMessage);
+  if (!node->IsElementNode()) return ResponseStatus::ServerError(kNotAnElementMessage);
+  const ForcedPseudoClassFlags flags = ParsePseudoClassNames(std::move(forced_states));
+  auto it = forced_pseudo_classes_.find(node_id);
+  const ForcedPseudoClassFlags old = it == forced_pseudo_classes_.end() ? 0 : it->second;
+  if (flags == old) return ResponseStatus::Success();
+  if (flags != 0) {
+    forced_pseudo_classes_[node_id] = flags;
+  } else {
+    forced_pseudo_classes_.erase(node_id);
+  }
+  if (Document* document = node->document()) {
+    document->MarkForStyleRecalc(kNodeSubtreeStyleChange, kInspectionReason);
+  }
+  return ResponseStatus::Success();
 }
 
 TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
@@ -220,8 +310,44 @@ TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
   return out;
 }
 
+TrackedStyleSheet* CascadeAgent::TrackedSheetForRule(RuleWrapper* rule) {
+  if (rule == nullptr) return nullptr;
+  if (rule->ParentStyleSheet() == nullptr) {
+    if (fallback_default_sheet_.Get() == nullptr) {
+      const ParsedStyleSheet* contents = DefaultStyleSheets::Get().HtmlSheet();
+      if (contents == nullptr) return nullptr;
+      fallback_default_sheet_ =
+          StyleSheet::CreateWithOwnerRule(const_cast<ParsedStyleSheet*>(contents), nullptr);
+    }
+    rule->SetParentSheet(fallback_default_sheet_.Get());
+  }
+  return TrackSheet(rule->ParentStyleSheet());
+}
+
+ResponseStatus CascadeAgent::FindSheetById(const RefString& id, TrackedSheet** out) {
+  for (const auto& [sheet, tracked] : tracked_) {
+    if (tracked->id() == id) {
+      *out = tracked.get();
+      return ResponseStatus::Success();
+    }
+  }
+  for (const auto& [element, tracked] : inline_styles_) {
+    if (tracked->id() == id) {
+      *out = tracked.get();
+      return ResponseStatus::Success();
+    }
+  }
+  *out = nullptr;
+  return ResponseStatus::ServerError(kNoSheetWithIdMessage);
+}
+
 void CascadeAgent::DocumentAdded(Document* document) {
-  if (InProcessFrame* frame = document->frame()) edited_texts_.FrameCommittedLoad(frame);
+  if (InProcessFrame* frame = document->frame()) {
+    edited_texts_.FrameCommittedLoad(frame);
+    if (barrier_ != nullptr) barrier_->FrameCommittedLoad(frame);
+    // A new document in the root frame starts the bindings afresh.
+    ResetForRootFrame(frame);
+  }
   // A new document while recording gets the recorder and restyles, so its rules are seen too.
   if (rule_recorder_.Get() == nullptr || document == nullptr ||
       document->style_engine() == nullptr) {
@@ -269,7 +395,9 @@ ResponseStatus CascadeAgent::TakeRuleUsage(
 ResponseStatus CascadeAgent::StopRuleUsageTracking(
     std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out_rule_usage) {
   ResponseStatus status = CollectRuleUsage(out_rule_usage);
-  // The state's flag stays: only disabling the domain clears it.
+  if (!status.IsSuccess()) return status;
+  // Stopped recording stays stopped: a restored connection must not record again unasked.
+  SetAgentStateValue(kRuleUsageKey, std::make_unique<ProtocolScalar>(false));
   SetRuleUsageRecording(false);
   return status;
 }
@@ -324,9 +452,28 @@ bool CascadeAgent::FetchResourceContent(Document* document, const RefString& url
 }
 
 void CascadeAgent::UpdateDocumentSheets() {
-  std::vector<StyleSheet*> current = SheetsOf(InspectedDocument());
+  std::vector<Document*> documents = FrameDocuments();
+  std::unordered_set<Document*> shown(documents.begin(), documents.end());
+  // Documents no frame shows any more lose their sheets first.
+  std::vector<Document*> gone;
+  for (const auto& [document, sheets] : document_sheets_) {
+    if (shown.count(document) == 0) gone.push_back(document);
+  }
+  for (Document* document : gone) ReconcileDocumentSheets(document, {});
+  for (Document* document : documents) RefreshDocumentSheets(document);
+}
+
+void CascadeAgent::RefreshDocumentSheets(Document* document) {
+  ReconcileDocumentSheets(document, SheetsOf(document));
+}
+
+void CascadeAgent::ReconcileDocumentSheets(Document* document,
+                                           const std::vector<StyleSheet*>& current) {
+  auto entry = document_sheets_.find(document);
+  const std::vector<StyleSheet*> before =
+      entry == document_sheets_.end() ? std::vector<StyleSheet*>() : entry->second;
   std::unordered_set<StyleSheet*> now(current.begin(), current.end());
-  for (StyleSheet* sheet : announced_) {
+  for (StyleSheet* sheet : before) {
     if (now.count(sheet) != 0) continue;
     auto it = tracked_.find(sheet);
     if (it == tracked_.end()) continue;
@@ -334,16 +481,43 @@ void CascadeAgent::UpdateDocumentSheets() {
     tracked_.erase(it);
     if (notifier_) notifier_->SheetRemoved(id);
   }
-  std::unordered_set<StyleSheet*> before(announced_.begin(), announced_.end());
+  // Sheets that stay keep their ids, wherever they moved to.
+  std::unordered_set<StyleSheet*> known(before.begin(), before.end());
   for (StyleSheet* sheet : current) {
     TrackedStyleSheet* tracked = TrackSheet(sheet);
-    if (before.count(sheet) == 0 && notifier_) notifier_->SheetAdded(tracked->BuildHeaderObject());
+    if (known.count(sheet) == 0 && notifier_) notifier_->SheetAdded(tracked->BuildHeaderObject());
   }
-  announced_ = std::move(current);
+  if (current.empty()) {
+    document_sheets_.erase(document);
+  } else {
+    document_sheets_[document] = current;
+  }
+}
+
+void CascadeAgent::DocumentRemoved(Document* document) {
+  if (document == nullptr) return;
+  pending_documents_.erase(document);
+  ReconcileDocumentSheets(document, {});
+}
+
+void CascadeAgent::FlushPendingDocuments() {
+  std::unordered_set<Document*> pending = std::move(pending_documents_);
+  pending_documents_.clear();
+  const std::vector<Document*> documents = FrameDocuments();
+  for (Document* document : documents) {
+    if (pending.count(document) != 0) RefreshDocumentSheets(document);
+  }
+}
+
+const std::vector<StyleSheet*>& CascadeAgent::AnnouncedSheets(Document* document) const {
+  static const std::vector<StyleSheet*> kNone;
+  auto it = document_sheets_.find(document);
+  return it == document_sheets_.end() ? kNone : it->second;
 }
 
 void CascadeAgent::OnImportedSheetLoaded(Document* document) {
-  if (!IsEnabled() || document != InspectedDocument()) return;
+  if (!IsEnabled() || document == nullptr) return;
+  pending_documents_.insert(document);
   if (refresh_posted_ || runner_ == nullptr) return;
   refresh_posted_ = true;
   runner_->PostTask(KILN_FROM_HERE, base::BindOnce(
@@ -353,13 +527,15 @@ void CascadeAgent::OnImportedSheetLoaded(Document* document) {
                                           CascadeAgent* agent = *self;
                                           agent->refresh_posted_ = false;
                                           // Disabled since: nothing to announce.
-                                          if (agent->IsEnabled()) agent->UpdateDocumentSheets();
+                                          if (agent->IsEnabled()) agent->FlushPendingDocuments();
                                         },
                                         std::weak_ptr<CascadeAgent*>(self_)));
 }
 
 void CascadeAgent::NodeRemoved(Node* node) {
-  if (node == nullptr || !node->IsElementNode()) return;
+  if (node == nullptr) return;
+  if (const int32_t id = node_ids_->IdForNode(node); id != 0) forced_pseudo_classes_.erase(id);
+  if (!node->IsElementNode()) return;
   inline_styles_.erase(static_cast<Element*>(node));
 }
 
@@ -447,7 +623,8 @@ CascadeAgent::CollectElementKeyframes(Element* element) {
   auto out = std::make_unique<std::vector<std::unique_ptr<CascadeKeyframesRule>>>();
   Document* document = element->document();
   // Keyframes are looked for only in the sheets announced to the client.
-  if (!IsEnabled() || document != InspectedDocument() || announced_.empty()) return out;
+  const std::vector<StyleSheet*>& announced = AnnouncedSheets(document);
+  if (!IsEnabled() || announced.empty()) return out;
   for (const std::string& name : AnimationNamesOf(element)) {
     if (name == kNoAnimationName) continue;
     StyleRule* keyframes =
@@ -455,7 +632,7 @@ CascadeAgent::CollectElementKeyframes(Element* element) {
     if (keyframes == nullptr) continue;
     KeyframesRuleWrapper* wrapper = nullptr;
     StyleSheet* holder = nullptr;
-    for (StyleSheet* sheet : announced_) {
+    for (StyleSheet* sheet : announced) {
       std::vector<RuleWrapper*> rules;
       FlattenLiveRules(sheet, &rules);
       for (RuleWrapper* rule : rules) {
@@ -509,7 +686,7 @@ ResponseStatus CascadeAgent::CollectNodeMatches(
   StyleEngineState* engine = document->style_engine();
   if (engine != nullptr) engine->UpdateActiveStyle();
   // Sheets added to or gone from the document since are announced before the answer names them.
-  if (IsEnabled() && document == InspectedDocument()) UpdateDocumentSheets();
+  if (IsEnabled()) RefreshDocumentSheets(document);
 
   *out_matched_rules =
       MakeRuleMatchList(MatchedRulesFor(subject, pseudo_kind), subject, pseudo_kind);

@@ -15,8 +15,11 @@
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -26,11 +29,14 @@
 #include "engine/inspector/edited_text_store.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
+#include "engine/inspector/style_computations.h"
 #include "engine/inspector/tracked_style_sheet.h"
 
 namespace engine {
 
+class ContentLoadBarrier;
 class Document;
+class InProcessFrame;
 class InspectedFrames;
 class MatchedRuleRecorder;
 class Node;
@@ -43,9 +49,12 @@ class NodeIdResolver {
   virtual ~NodeIdResolver() = default;
   virtual Node* NodeForId(int32_t id) = 0;
   virtual int32_t IdForNode(Node* node) = 0;
+  // Whether the node-tree domain is enabled (the style domain needs its ids).
+  virtual bool IsTreeEnabled() { return true; }
 };
 
 class Element;
+class LayoutNode;
 class ParsedMediaQueryList;
 class RuleWrapper;
 class StyleRuleWrapper;
@@ -57,6 +66,23 @@ class Selector;
 // a sheet the document itself owns, regular for every other sheet (a style element's, a linked
 // one, one with a URL).
 const char* ClassifySheetOrigin(StyleSheet* sheet);
+
+// Glyphs drawn per font: (1 for a downloaded font else 0, family name) to glyph count.
+using FontUsageMap = std::map<std::pair<int32_t, std::string>, uint32_t>;
+// Adds the glyphs of a text layout node's boxes to `usage` by font; other nodes add nothing.
+void TallyFontUsage(LayoutNode* layout, FontUsageMap* usage);
+
+// A list of computed value texts, one per snapshot property, as a key of the values already
+// reported.
+struct ComputedValueKey {
+  std::vector<RefString> texts;
+  bool operator==(const ComputedValueKey& other) const {
+    return StringListEqual(texts, other.texts);
+  }
+};
+struct ComputedValueKeyHash {
+  size_t operator()(const ComputedValueKey& key) const { return StringListHash(key.texts); }
+};
 
 // Whether the complex selector's subject compound names the pseudo-element of that kind (the
 // style engine's kinds 1 to 15).
@@ -73,29 +99,60 @@ class CascadeAgent final : public ProtocolAgent,
                         base::RefPtr<base::TaskRunner> runner = nullptr);
   ~CascadeAgent() override;
 
+  // Enabling waits for `barrier` (may be null: enabling completes at once), which must outlive
+  // the agent or be replaced first.
+  void SetContentLoadBarrier(ContentLoadBarrier* barrier);
+
+  // Restored with the domain enabled, the agent activates at once (without waiting for the
+  // barrier) and records rule use again when it did before.
   void Restore() override;
+
+  // The selector matcher's question: whether the client forces pseudo-class `kind` on the
+  // element. Sets `*forced` when it does; never clears it.
+  void IsPseudoClassForced(const Element* element, uint32_t kind, bool* forced);
+  // A root frame's new load drops every sheet and inline style binding and the forced states;
+  // other frames are ignored.
+  void ResetForRootFrame(InProcessFrame* frame);
 
   // A node the client lost: its inline style's id is forgotten (asked again, it gets a new one).
   void NodeRemoved(Node* node) override;
   // A new document in the page's root frame drops the texts edits left.
   void DocumentAdded(Document* document) override;
+  // A document left the page: the removal of each of its sheets is announced.
+  void DocumentRemoved(Document* document) override;
 
   // The text one of the inspected document's sheets (or the sheets they import) was loaded with
   // from `url`; never Base64.
   bool FetchResourceContent(Document* document, const RefString& url, RefString* content,
                             bool* base64) override;
 
+  // The tracked form of the sheet a rule belongs to. Rules of the default sheet reach the agent
+  // without a sheet: each is given the agent's one fallback sheet over the default sheet, so they
+  // all share one tracked sheet. Null for a null rule (or when there is no default sheet).
+  TrackedStyleSheet* TrackedSheetForRule(RuleWrapper* rule);
+  // The tracked sheet, or else the tracked inline style, of an id; an error for an unknown id.
+  ResponseStatus FindSheetById(const RefString& id, TrackedSheet** out);
+
   // The texts edits gave the page's sheets.
   EditedTextStore* edited_texts() { return &edited_texts_; }
 
-  // A sheet imported into one of the document's sheets arrived: while enabled for that
-  // document, the sheets are read again in a task of their own and the new ones announced.
+  // A sheet imported into one of the document's sheets arrived: while enabled, the document's
+  // sheets are read again in a task of their own and the new ones announced.
   void OnImportedSheetLoaded(Document* document);
 
-  // Marks the agent enabled and announces every sheet of the document, then answers.
+  // Refused while the node-tree domain is off. Otherwise marks the agent enabled, then, once the
+  // content load barrier reports the page's contents loaded (possibly at once), announces every
+  // sheet of the document and answers.
   void Enable(std::unique_ptr<EnableCallback> callback) override;
-  // Forgets the tracked sheets; fails when not enabled.
+  // Forgets the tracked sheets and forced states (restyling what they forced) and drops an
+  // enabling still waiting; fails when not enabled.
   ResponseStatus Disable() override;
+
+  // Forces the named pseudo-classes (hover, focus, active, visited, focus-within; other names
+  // are ignored) on an element, replacing what was forced on it; the element's document restyles
+  // when that changes. An empty list forces nothing.
+  ResponseStatus SetForcedStates(int32_t node_id,
+                                 std::unique_ptr<std::vector<RefString>> forced_states) override;
 
   // Where an element's style comes from: the author rules the style engine matches for it, in
   // cascade order, each once at its last place with the indexes of the selectors that match; its
@@ -129,12 +186,32 @@ class CascadeAgent final : public ProtocolAgent,
   // (starting again keeps the recorder and only restyles). Taking answers the rules first used
   // since the last take, per tracked sheet, with their places in the sheet's text; stopping takes,
   // then drops the recorder. Both fail while nothing records. The recording flag is kept in the
-  // agent's state: a restored connection records again (without restyling).
+  // agent's state while recording: a restored connection records again (without restyling);
+  // stopping clears it, so a restored connection after a stop does not.
   ResponseStatus StartRuleUsageTracking() override;
   ResponseStatus StopRuleUsageTracking(
       std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>* out_rule_usage) override;
   ResponseStatus TakeRuleUsage(std::unique_ptr<std::vector<std::unique_ptr<CascadeRuleUsage>>>*
                                    out_usage_since_last_take) override;
+
+  // The fonts the text of a node, its children and their children is drawn with, each with its
+  // glyph count.
+  ResponseStatus ListNodeFontUsage(
+      int32_t node_id,
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeFontUsage>>>* out_fonts) override;
+  // The colours behind the element's own text, bottom up (the view's base colour first in a main
+  // frame), blended as painted; a transparent child frame adds its owners' colours until one is
+  // opaque. No answer without a box or text; an error without a view.
+  ResponseStatus ListBackdropColors(
+      int32_t node_id, std::unique_ptr<std::vector<RefString>>* out_backdrop_colors) override;
+  // Every laid-out node the node-tree client knows (shadow trees and child frames' documents
+  // included) with its box, its text and text boxes, and the index of its values of the named
+  // properties; equal value lists share one index.
+  ResponseStatus CaptureLayoutSnapshot(
+      std::unique_ptr<std::vector<RefString>> property_names,
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeLayoutEntry>>>* out_layout_entries,
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeComputedStyle>>>* out_computed_styles)
+      override;
 
   // Every enabled, assignable longhand in id order, then the custom properties of the node's
   // computed style.
@@ -148,14 +225,29 @@ class CascadeAgent final : public ProtocolAgent,
 
  private:
   bool IsEnabled() const;
+  // The steps of enabling once the barrier let it go: join the hook set and announce the sheets.
+  void ActivateAfterEnable();
+  static void CompleteEnable(std::weak_ptr<CascadeAgent*> weak,
+                             std::unique_ptr<EnableCallback> callback);
+  // Drops every forced state and restyles the documents of the elements it was forced on.
+  void DropForcedPseudoClasses();
   Document* InspectedDocument() const;
   // The documents of every inspected frame, root first.
   std::vector<Document*> FrameDocuments() const;
   // The tracked form of a sheet, made (with its text read from the document) on first use.
   TrackedStyleSheet* TrackSheet(StyleSheet* sheet, bool* made = nullptr);
-  // Tracks the document's current sheets: new ones are announced as added, ones no longer in the
-  // document as removed.
+  // Tracks the current sheets of every inspected frame's document (and forgets those of documents
+  // no frame shows): new ones are announced as added, ones no longer in their document as removed.
   void UpdateDocumentSheets();
+  // Reads the document's sheets again and reconciles them with those last announced for it: a
+  // sheet that stays (wherever it moved) sends nothing; one that left is removed and forgotten, so
+  // if it comes back it is added under a new id.
+  void RefreshDocumentSheets(Document* document);
+  void ReconcileDocumentSheets(Document* document, const std::vector<StyleSheet*>& current);
+  // Refreshes the documents whose sheets changed since (those of frames still shown).
+  void FlushPendingDocuments();
+  // The sheets last announced for the document, in document order.
+  const std::vector<StyleSheet*>& AnnouncedSheets(Document* document) const;
   void ForgetSheets();
   // Makes (on) or drops (off) the recorder and hands it (or null) to every frame's document.
   void SetRuleUsageRecording(bool on);
@@ -175,6 +267,19 @@ class CascadeAgent final : public ProtocolAgent,
   std::unique_ptr<CascadeRule> MakeRuleRecord(StyleSheet* sheet, StyleRuleWrapper* rule);
   std::unique_ptr<std::vector<std::unique_ptr<CascadeKeyframesRule>>> CollectElementKeyframes(
       Element* element);
+
+  // The layout snapshot (cascade_agent_layout.cc).
+  using SnapshotPropertyList = std::vector<std::pair<RefString, int32_t>>;
+  using SnapshotEntryList = std::vector<std::unique_ptr<CascadeLayoutEntry>>;
+  using SnapshotStyleList = std::vector<std::unique_ptr<CascadeComputedStyle>>;
+  using ComputedValueMap = std::unordered_map<ComputedValueKey, int32_t, ComputedValueKeyHash>;
+  void WalkLayoutTree(Node* start, SnapshotEntryList* entries,
+                      const SnapshotPropertyList& properties, ComputedValueMap* map,
+                      SnapshotStyleList* styles);
+  // The index of the node's values of the properties: a new set when no node had these values
+  // yet; -1 when every value is empty.
+  int32_t InternComputedValues(Node* node, const SnapshotPropertyList& properties,
+                               ComputedValueMap* map, SnapshotStyleList* styles);
 
   // Media records (cascade_agent_media.cc).
   using MediaEntryList = std::vector<std::unique_ptr<CascadeMediaEntry>>;
@@ -206,8 +311,16 @@ class CascadeAgent final : public ProtocolAgent,
   GcRootHandle<MatchedRuleRecorder> rule_recorder_;
   std::unordered_map<StyleSheet*, std::unique_ptr<TrackedStyleSheet>> tracked_;
   std::unordered_map<Element*, std::unique_ptr<TrackedInlineStyle>> inline_styles_;
-  // The sheets announced to the client, in document order.
-  std::vector<StyleSheet*> announced_;
+  // The sheets announced to the client for each document, in document order.
+  std::unordered_map<Document*, std::vector<StyleSheet*>> document_sheets_;
+  // Documents whose sheets must be read again.
+  std::unordered_set<Document*> pending_documents_;
+  // Made on first use for the default sheet's rules.
+  GcRootHandle<StyleSheet> fallback_default_sheet_;
+  ContentLoadBarrier* barrier_ = nullptr;
+  int32_t barrier_client_id_ = 0;
+  // Forced pseudo-classes by node id.
+  std::unordered_map<int32_t, ForcedPseudoClassFlags> forced_pseudo_classes_;
 };
 
 }  // namespace engine

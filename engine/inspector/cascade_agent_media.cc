@@ -190,11 +190,13 @@ std::unique_ptr<CascadeAgent::MediaEntryList> CascadeAgent::CollectEnclosingMedi
 
 ResponseStatus CascadeAgent::ListMediaEntries(std::unique_ptr<MediaEntryList>* out_media_entries) {
   auto out = std::make_unique<MediaEntryList>();
-  for (StyleSheet* sheet : announced_) {
-    AddSheetMedia(sheet, out.get());
-    std::vector<RuleWrapper*> rules;
-    FlattenLiveRules(sheet, &rules);
-    for (RuleWrapper* rule : rules) AddRuleMedia(rule, out.get());
+  for (Document* document : FrameDocuments()) {
+    for (StyleSheet* sheet : AnnouncedSheets(document)) {
+      AddSheetMedia(sheet, out.get());
+      std::vector<RuleWrapper*> rules;
+      FlattenLiveRules(sheet, &rules);
+      for (RuleWrapper* rule : rules) AddRuleMedia(rule, out.get());
+    }
   }
   *out_media_entries = std::move(out);
   return ResponseStatus::Success();

@@ -7,7 +7,13 @@
 
 #include "engine/css/properties/property_predicates.h"
 #include "engine/css/properties/style_tables.h"
+#include "engine/css/cssom/rule_wrapper.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/test/style_dump.h"
+#include "engine/css/rules/default_style_sheets.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/rules/style_rule.h"
+#include "engine/css/test/default_style_for_testing.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -101,6 +107,42 @@ TEST_F(CascadeAgentTest, ALostElementsInlineStyleGetsANewId) {
   std::string second = inline_id();
   EXPECT_FALSE(second.empty());
   EXPECT_NE(second, first);
+}
+
+
+// Rules of the default sheet come without a sheet: they share one fallback sheet of the
+// ownerless origin. Ids are looked up among the sheets, then the inline styles.
+TEST_F(CascadeAgentTest, DefaultSheetRulesShareOneFallbackSheet) {
+  const ParsedStyleSheet* defaults = DefaultStyleSheetsForTesting().HtmlSheet();
+  ASSERT_NE(defaults, nullptr);
+  std::vector<RuleWrapper*> rules;
+  for (uint32_t i = 0; i < defaults->RuleCount() && rules.size() < 2; ++i) {
+    StyleRule* rule = const_cast<ParsedStyleSheet*>(defaults)->RuleAt(i);
+    if (rule->type() == kRuleTypeStyle) {
+      rules.push_back(RuleWrapper::CreateForRule(rule, nullptr, nullptr));
+    }
+  }
+  ASSERT_EQ(rules.size(), 2u);
+  TrackedStyleSheet* first = agent_.TrackedSheetForRule(rules[0]);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(agent_.TrackedSheetForRule(rules[1]), first);
+  EXPECT_EQ(rules[0]->ParentStyleSheet(), rules[1]->ParentStyleSheet());
+  EXPECT_STREQ(ClassifySheetOrigin(rules[0]->ParentStyleSheet()), kOwnerlessSheetOrigin);
+  EXPECT_EQ(agent_.TrackedSheetForRule(nullptr), nullptr);
+
+  Element* html = NewElement("html");
+  document()->AppendChild(html, &errors_);
+  html->SetAttributeByName(StyleText("style"), StyleText("color: red"), &errors_);
+  ids_.nodes[5] = html;
+  std::unique_ptr<CascadeDeclaration> inline_style, attribute_style;
+  ASSERT_TRUE(agent_.CollectNodeInlineDeclarations(5, &inline_style, &attribute_style).IsSuccess());
+  TrackedSheet* found = nullptr;
+  ASSERT_TRUE(agent_.FindSheetById(first->id(), &found).IsSuccess());
+  EXPECT_EQ(found, first);
+  ASSERT_TRUE(agent_.FindSheetById(*inline_style->sheet_id, &found).IsSuccess());
+  EXPECT_TRUE(found->IsElementStyle());
+  EXPECT_FALSE(agent_.FindSheetById(StyleText("no.such"), &found).IsSuccess());
+  EXPECT_EQ(found, nullptr);
 }
 
 }  // namespace

@@ -147,6 +147,83 @@ TEST_F(CascadeSessionTest, MatchedRulesThroughThePageSession) {
                          R"("},"id":6})");
 }
 
+// Sheets that stay send nothing; a style element that leaves and comes back is removed, then
+// added under a new id.
+TEST_F(CascadeSessionTest, UnchangedSheetsSendNothingAndAReturningSheetIsNew) {
+  frame_->LoadHtml("https://a.example/page",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                   "<!doctype html><html><head><style>p { color: red }</style>"
+                   "<style>p { color: blue }</style></head><body><p>hi</p></body></html>");
+  frame_->document()->SetLifecycleState(kLifecycleStyleClean);
+  std::vector<std::string> sent;
+  auto session =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  session->DispatchMessage(R"({"id":1,"method":"NodeTree.enable"})");
+  session->DispatchMessage(R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+  session->DispatchMessage(R"({"id":3,"method":"Cascade.enable"})");
+  auto announced = [&](const char* kind) {
+    std::vector<std::string> found;
+    for (const std::string& message : sent) {
+      if (Contains(message, std::string(R"("method":"Cascade.)") + kind + '"')) {
+        found.push_back(message);
+      }
+    }
+    return found;
+  };
+  ASSERT_EQ(announced("sheetAdded").size(), 2u);
+  sent.clear();
+  session->DispatchMessage(
+      R"({"id":4,"method":"Cascade.collectNodeMatches","params":{"nodeId":9}})");
+  EXPECT_TRUE(announced("sheetAdded").empty());
+  EXPECT_TRUE(announced("sheetRemoved").empty());
+  // Out and back in between two answers: gone, then new.
+  ASSERT_NE(RunInFrame(frame_, "window.kept = document.head.lastChild;"
+                               "document.head.removeChild(kept); 1"),
+            "<threw>");
+  session->DispatchMessage(
+      R"({"id":5,"method":"Cascade.collectNodeMatches","params":{"nodeId":9}})");
+  ASSERT_NE(RunInFrame(frame_, "document.head.appendChild(kept); 1"), "<threw>");
+  session->DispatchMessage(
+      R"({"id":6,"method":"Cascade.collectNodeMatches","params":{"nodeId":9}})");
+  ASSERT_EQ(announced("sheetRemoved").size(), 1u);
+  ASSERT_EQ(announced("sheetAdded").size(), 1u);
+  const std::string removed_id = announced("sheetRemoved")[0];
+  const std::string added = announced("sheetAdded")[0];
+  // The returning sheet's id is not the one that was removed.
+  const std::string key = R"("sheetId":")";
+  auto id_of = [&](const std::string& message) {
+    size_t at = message.find(key) + key.size();
+    return message.substr(at, message.find('"', at) - at);
+  };
+  EXPECT_NE(id_of(added), id_of(removed_id));
+}
+
+// Stopping rule-use recording clears the recording flag the session keeps, so a restored session
+// does not record again unasked; a second stop fails.
+TEST_F(CascadeSessionTest, StoppedRecordingStaysStoppedAcrossRestore) {
+  frame_->LoadHtml("https://a.example/page",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                   "<!doctype html><style>p { color: blue }</style><p>hi</p>");
+  std::vector<std::string> sent;
+  auto session =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  session->DispatchMessage(R"({"id":1,"method":"Cascade.startRuleUsageTracking"})");
+  EXPECT_TRUE(Contains(session->StateText(), R"("ruleUsageRecording":true)"))
+      << session->StateText();
+  session->DispatchMessage(R"({"id":2,"method":"Cascade.stopRuleUsageTracking"})");
+  EXPECT_TRUE(Contains(sent.back(), R"("id":2,"result")")) << sent.back();
+  EXPECT_TRUE(Contains(session->StateText(), R"("ruleUsageRecording":false)"))
+      << session->StateText();
+  const std::string saved = session->StateText();
+  session.reset();
+  sent.clear();
+  auto restored = PageInspectionSession::Open(
+      frame_, [&sent](std::string text) { sent.push_back(text); }, saved);
+  restored->DispatchMessage(R"({"id":3,"method":"Cascade.takeRuleUsage"})");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_TRUE(Contains(sent.back(), R"("code":-32000)")) << sent.back();
+}
+
 }  // namespace
 }  // namespace engine
 
@@ -515,6 +592,8 @@ TEST_F(CascadeImportTest, AnImportArrivingLaterIsAnnouncedWithoutACommand) {
                    "<!doctype html><html><head><style>@import 'a.css';</style></head>"
                    "<body><p>hi</p></body></html>");
   Open();
+  // The style domain names nodes by the node tree's ids: that domain goes first.
+  Send(R"({"id":0,"method":"NodeTree.enable"})");
   Send(R"({"id":1,"method":"Cascade.enable"})");
   ASSERT_EQ(SentWith(R"("method":"Cascade.sheetAdded")").size(), 1u);
   sent_.clear();

@@ -91,6 +91,15 @@ class InspectionProbes final : public DomProbes {
     std::vector<void*> cascade = agents->AgentList(AgentKind::kCascade);
     for (void* agent : cascade) static_cast<CascadeAgent*>(agent)->OnImportedSheetLoaded(document);
   }
+  bool IsPseudoClassForced(const Element* element, uint32_t kind) override {
+    InstrumentingAgents* agents = InstrumentingAgentsForNode(element);
+    if (agents == nullptr || !agents->HasAgents(AgentKind::kCascade)) return false;
+    bool forced = false;
+    for (void* agent : agents->AgentList(AgentKind::kCascade)) {
+      static_cast<CascadeAgent*>(agent)->IsPseudoClassForced(element, kind, &forced);
+    }
+    return forced;
+  }
   void DidAddConsoleMessage(ExecutionContext* context, const ConsoleMessage& message) override {
     if (context == nullptr || !context->IsDocument()) return;
     InstrumentingAgents* agents = InstrumentingAgentsForNode(static_cast<Document*>(context));

@@ -16,6 +16,7 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/window_object.h"
 #include "engine/inspector/cascade_agent.h"
+#include "engine/inspector/content_load_barrier.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
@@ -37,6 +38,7 @@ class NodeTreeIds final : public NodeIdResolver {
     return agent_->NodeForId(id, &node).IsSuccess() ? node : nullptr;
   }
   int32_t IdForNode(Node* node) override { return agent_->IdForNode(node); }
+  bool IsTreeEnabled() override { return agent_->IsEnabled(); }
 
  private:
   NodeTreeAgent* agent_;
@@ -56,12 +58,15 @@ class FrameInspectionSession final : public PageInspectionSession,
         instrumentation_(frame, &instrumenting_agents_),
         node_tree_agent_(&frames_),
         node_ids_(&node_tree_agent_),
+        barrier_(&frames_, &fetch_layer_,
+                 base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr),
         cascade_agent_(&node_ids_, &frames_),
         console_feed_agent_(
             [frame]() -> PageConsoleRing* {
               return frame->window() != nullptr ? frame->window()->console_ring() : nullptr;
             },
             frame->violation_monitor()) {
+    cascade_agent_.SetContentLoadBarrier(&barrier_);
     connection_.AddAgent(&node_tree_agent_);
     connection_.AddAgent(&cascade_agent_);
     connection_.AddAgent(&console_feed_agent_);
@@ -96,6 +101,8 @@ class FrameInspectionSession final : public PageInspectionSession,
   ScopedPageInstrumentation instrumentation_;
   NodeTreeAgent node_tree_agent_;
   NodeTreeIds node_ids_;
+  HeldContentFetchLayer fetch_layer_;
+  ContentLoadBarrier barrier_;
   CascadeAgent cascade_agent_;
   ConsoleRelayAgent console_feed_agent_;
 };

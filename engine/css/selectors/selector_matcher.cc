@@ -6,6 +6,7 @@
 #include "engine/css/selectors/style_namespace_map.h"
 #include "engine/dom/collections/sibling_position_cache.h"
 #include "engine/dom/names/qualified_name.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
@@ -189,6 +190,11 @@ uint32_t StateFlags(const Element& element) {
   return document == nullptr ? 0 : document->element_state_map().Flags(&element);
 }
 
+// Whether an inspection client forces the user-action or link pseudo-class `kind` on the element.
+bool IsForcedByInspection(const Element& element, uint32_t kind) {
+  return DomServices::Current().probes->IsPseudoClassForced(&element, kind);
+}
+
 thread_local uint32_t g_context_dependent_checks = 0;
 
 // Whether the nested list of a functional pseudo-class or pseudo-element matches `element` on
@@ -291,15 +297,19 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
       // finds no visited link; style resolution takes :visited rules for every link, and
       // the cascade keeps their colours apart for the painter of a visited link alone.
       if (!g_link_state_matching || g_negation_depth != 0) return false;
-      return SelectorMatcher::IsLink(element);
+      return SelectorMatcher::IsLink(element) || IsForcedByInspection(element, kPseudoVisited);
     case kPseudoHover:
-      return (StateFlags(element) & kElementStateHovered) != 0;
+      return (StateFlags(element) & kElementStateHovered) != 0 ||
+             IsForcedByInspection(element, kPseudoHover);
     case kPseudoActive:
-      return (StateFlags(element) & kElementStateActive) != 0;
+      return (StateFlags(element) & kElementStateActive) != 0 ||
+             IsForcedByInspection(element, kPseudoActive);
     case kPseudoFocus:
-      return (StateFlags(element) & kElementStateFocused) != 0;
+      return (StateFlags(element) & kElementStateFocused) != 0 ||
+             IsForcedByInspection(element, kPseudoFocus);
     case kPseudoFocusWithin:
-      return (StateFlags(element) & kElementStateFocusWithin) != 0;
+      return (StateFlags(element) & kElementStateFocusWithin) != 0 ||
+             IsForcedByInspection(element, kPseudoFocusWithin);
     case kPseudoFullScreen:
       return element.IsFullScreenElement();
     case kPseudoFullScreenAncestor:

@@ -66,6 +66,9 @@ class DomProbes {
   // After a pseudo-element was made, inserted and attached; before one is disposed.
   virtual void PseudoElementCreated(Element* /*pseudo_element*/) {}
   virtual void PseudoElementDestroyed(Element* /*pseudo_element*/) {}
+  // Whether an inspection client forces the pseudo-class of the selector matcher's kind `kind`
+  // (hover, focus, active, visited or focus-within) on `element`; asked while selectors match.
+  virtual bool IsPseudoClassForced(const Element* /*element*/, uint32_t /*kind*/) { return false; }
   // A page's console kept a message of `context` (null for none).
   virtual void DidAddConsoleMessage(ExecutionContext* /*context*/,
                                     const ConsoleMessage& /*message*/) {}

@@ -83,6 +83,8 @@ TEST_F(RuleUsageFrameTest, EachUsedRuleOnceUnderTheSheetThatShowsIt) {
   Send(R"({"id":1,"method":"Cascade.takeRuleUsage"})");
   ASSERT_EQ(sent_.size(), 1u);
   EXPECT_TRUE(Contains(sent_[0], R"("code":-32000)")) << sent_[0];
+  // The style domain names nodes by the node tree's ids: that domain goes first.
+  Send(R"({"id":0,"method":"NodeTree.enable"})");
   Send(R"({"id":2,"method":"Cascade.enable"})");
   std::string page_id, import_id;
   for (const std::string& message : sent_) {

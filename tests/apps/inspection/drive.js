@@ -638,6 +638,54 @@ async function inspectPage(client, port, pagePath) {
       fail(`${what}'s range ${show(range)} cuts ${show(cut)}, not ${show(shortest)}`);
     }
   }
+  // Styles as layout and the cascade see them. A forced hover brings in the page's hover rule;
+  // forcing nothing takes it out again.
+  const styleCall = async (id, method, params) => {
+    const answer = await call(client, id, method, params);
+    seen.push(...answer.notifications);
+    return answer.reply;
+  };
+  const colorOf = async (id) => {
+    const listed = await styleCall(id, 'Cascade.listNodeComputedValues', { nodeId: styled.nodeId });
+    return (listed.result?.computedValues ?? []).find((entry) => entry.name === 'color')?.value;
+  };
+  if ((await colorOf(30)) !== 'rgb(255, 0, 0)') fail('the paragraph is not red before forcing');
+  reply = await styleCall(31, 'Cascade.setForcedStates',
+                          { nodeId: styled.nodeId, forcedStates: ['hover'] });
+  if (!isDeepStrictEqual(reply, { id: 31, result: {} })) fail(`forcing hover: ${show(reply)}`);
+  const hovered = await colorOf(32);
+  if (hovered !== 'rgb(0, 0, 255)') fail(`a forced hover left the colour ${hovered}`);
+  await styleCall(33, 'Cascade.setForcedStates', { nodeId: styled.nodeId, forcedStates: [] });
+  if ((await colorOf(34)) !== 'rgb(255, 0, 0)') fail('the hover stayed after forcing nothing');
+  // The fonts of the paragraph's text: one or more families, the glyphs of "styled" among them.
+  reply = await styleCall(35, 'Cascade.listNodeFontUsage', { nodeId: styled.nodeId });
+  const fonts = reply.result?.fonts ?? [];
+  const glyphs = fonts.reduce((sum, font) => sum + font.glyphCount, 0);
+  if (fonts.length === 0 || glyphs < 'styled'.length ||
+      !fonts.every((font) => typeof font.familyName === 'string')) {
+    fail(`the paragraph's fonts: ${show(reply)}`);
+  }
+  // The layout snapshot: the paragraph with its box and its colour among the shared value sets.
+  reply = await styleCall(36, 'Cascade.captureLayoutSnapshot', { propertyNames: ['color'] });
+  const entry = (reply.result?.layoutEntries ?? []).find((e) => e.nodeId === styled.nodeId);
+  const shared = reply.result?.computedStyles?.[entry?.styleIndex]?.values ?? [];
+  if (!(entry?.boundingBox?.width > 0) ||
+      !isDeepStrictEqual(shared, [{ name: 'color', value: 'rgb(255, 0, 0)' }])) {
+    fail(`the layout snapshot: ${show(reply)}`);
+  }
+  // Rule use: the paragraph's rule is reported once, then not again; after stopping, taking fails.
+  reply = await styleCall(37, 'Cascade.startRuleUsageTracking');
+  if (!isDeepStrictEqual(reply, { id: 37, result: {} })) fail(`starting rule use: ${show(reply)}`);
+  const usedRule = (taken) => (taken.result?.usageSinceLastTake ?? []).filter(
+      (usage) => usage.sheetId === rule.sheetId && usage.used);
+  reply = await styleCall(38, 'Cascade.takeRuleUsage');
+  if (usedRule(reply).length !== 1) fail(`the rules in use: ${show(reply)}`);
+  reply = await styleCall(39, 'Cascade.takeRuleUsage');
+  if (usedRule(reply).length !== 0) fail(`a rule was reported twice: ${show(reply)}`);
+  reply = await styleCall(40, 'Cascade.stopRuleUsageTracking');
+  if (reply.result === undefined) fail(`stopping rule use: ${show(reply)}`);
+  reply = await styleCall(41, 'Cascade.takeRuleUsage');
+  if (reply.error?.code !== -32000) fail(`taking after the stop: ${show(reply)}`);
   // The page's script inserts into the body, which the client was sent, and sets the paragraph's
   // attribute: notifications of both follow.
   const isInsertion = (message) => message.method === 'NodeTree.childInserted' &&

@@ -34,10 +34,11 @@ const server = http.createServer(async (request, response) => {
     return;
   }
   response.writeHead(200, { 'Content-Type': 'text/html' });
-  // A styled element for the style domain, a float with a shape for the box model, and a script that keeps inserting into the body and
+  // A styled element (with a hover rule) for the style domain, a float with a shape for the box model, and a script that keeps inserting into the body and
   // counting in an attribute of the styled element, so that a client following the tree sees
   // insertions and attribute changes.
   response.end(`<title>${request.url}</title><style>p.hi { color: red }</style>` +
+               '<style>p.hi:hover { color: blue }</style>' +
                '<p class="hi">styled</p><div id="shaped" style="float: left; width: 40px; ' +
                'height: 40px; shape-outside: inset(5px); shape-margin: 3px"></div>' +
                '<script>let tick = 0; setInterval(() => { ' +
