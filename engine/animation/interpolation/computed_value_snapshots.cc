@@ -1,0 +1,605 @@
+#include "engine/animation/interpolation/computed_value_snapshots.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/animation/interpolation/color_property_access.h"
+#include "engine/animation/interpolation/length_property_access.h"
+#include "engine/animation/interpolation/number_property_access.h"
+#include "engine/css/computed/style_flags.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/computed_image.h"
+#include "engine/css/values/style_value_pool.h"
+
+namespace engine {
+namespace {
+
+using runtime_base::ComputedStyle;
+using runtime_base::LayerField;
+using runtime_base::LayerFieldBit;
+using runtime_base::LayerRecord;
+using runtime_base::Length;
+using runtime_base::LengthType;
+
+SnapshotRef Share(const ComputedValueSnapshot* snapshot) {
+  return SnapshotRef(const_cast<ComputedValueSnapshot*>(snapshot));
+}
+
+double Mix(double a, double b, double fraction) { return a + (b - a) * fraction; }
+
+template <typename T>
+const T& As(const ComputedValueSnapshot& snapshot) {
+  return static_cast<const T&>(snapshot);
+}
+
+// The layer edges that measure from the far edge (right, bottom), and the layer flags that say a
+// position was given with an edge keyword.
+bool IsFarEdge(uint32_t edge) { return edge == 1 || edge == 2; }
+
+// The positions of the layers from `layer` on while the axis is set there.
+SnapshotRef LayerPositions(const LayerRecord* layer, bool x, double zoom) {
+  const uint16_t set_bit = LayerFieldBit(x ? LayerField::kPositionX : LayerField::kPositionY);
+  const uint8_t keyword_bit = x ? 1u << 4 : 1u << 5;
+  std::vector<SnapshotRef> items;
+  for (; layer != nullptr && (layer->is_set & set_bit) != 0; layer = layer->next()) {
+    const Length& position = x ? layer->x_position : layer->y_position;
+    const uint32_t edge = (layer->bits >> (x ? 24 : 26)) & 3;
+    if ((layer->flags & keyword_bit) != 0 && IsFarEdge(edge)) {
+      items.push_back(SnapshotOfLength(runtime_base::LengthFromFarEdge(position), zoom));
+    } else {
+      items.push_back(SnapshotOfLength(position, zoom));
+    }
+  }
+  return base::MakeRefCounted<SnapshotList>(std::move(items));
+}
+
+// The images of the layers from `layer` on while the image list reached them (none: keyword 3).
+SnapshotRef LayerImages(const LayerRecord* layer) {
+  const uint16_t set_bit = LayerFieldBit(LayerField::kImage);
+  std::vector<SnapshotRef> items;
+  for (; layer != nullptr && (layer->is_set & set_bit) != 0; layer = layer->next()) {
+    const ComputedImage* image = ComputedImageOfSlot(layer->image);
+    const StyleValue* value = image != nullptr ? ValueOfComputedImage(*image) : nullptr;
+    if (value == nullptr) {
+      items.push_back(SnapshotOfKeyword(kKeywordNone));
+    } else {
+      items.push_back(base::MakeRefCounted<SnapshotImage>(value));
+    }
+  }
+  return base::MakeRefCounted<SnapshotList>(std::move(items));
+}
+
+// The sizes of the layers until one whose size kind is 3 (0 contain, 1 cover, 2 two lengths).
+SnapshotRef LayerSizes(const LayerRecord* layer, double zoom) {
+  std::vector<SnapshotRef> items;
+  for (; layer != nullptr; layer = layer->next()) {
+    const uint32_t kind = (layer->bits >> 16) & 3;
+    if (kind == 3) break;
+    if (kind == 2) {
+      items.push_back(base::MakeRefCounted<SnapshotPairB>(SnapshotOfLength(layer->width, zoom),
+                                                          SnapshotOfLength(layer->height, zoom)));
+    } else {
+      items.push_back(SnapshotOfKeyword(kind == 0 ? kKeywordContain : kKeywordCover));
+    }
+  }
+  return base::MakeRefCounted<SnapshotList>(std::move(items));
+}
+
+SnapshotRef PairOf(bool pair_b, const runtime_base::LengthPair& pair, double zoom) {
+  SnapshotRef first = SnapshotOfLength(pair.first, zoom);
+  SnapshotRef second = SnapshotOfLength(pair.second, zoom);
+  if (pair_b) return base::MakeRefCounted<SnapshotPairB>(std::move(first), std::move(second));
+  return base::MakeRefCounted<SnapshotPairA>(std::move(first), std::move(second));
+}
+
+SnapshotRef NumberOf(int32_t property, const ComputedStyle& style) {
+  double number = 0;
+  if (!GetNumberProperty(property, style, &number)) return nullptr;
+  return base::MakeRefCounted<SnapshotNumber>(number);
+}
+
+// The keywords of the vertical-align kinds 0 to 8 (baseline .. -webkit-baseline-middle).
+constexpr int32_t kFirstVerticalAlignKeyword = 159;
+
+}  // namespace
+
+SnapshotRef StepSnapshot(const SnapshotRef& start, const SnapshotRef& end, double fraction) {
+  return fraction < 0.5 ? start : end;
+}
+
+SnapshotRef InterpolateSnapshots(const SnapshotRef& start, const SnapshotRef& end,
+                                 double fraction) {
+  if (fraction != 0 && fraction != 1 && start != nullptr && end != nullptr &&
+      start->Kind() == end->Kind()) {
+    return start->InterpolateTo(*end, fraction);
+  }
+  return StepSnapshot(start, end, fraction);
+}
+
+bool ComponentUsesStep(const ComputedValueSnapshot& a, const ComputedValueSnapshot& b) {
+  return a.Kind() != b.Kind() || a.UsesStepWith(b);
+}
+
+double FontWeightOfIndex(uint32_t index) { return index <= 8 ? 100.0 * (index + 1) : 400; }
+
+// --- Numbers and lengths ---
+
+SnapshotRef SnapshotNumber::InterpolateTo(const ComputedValueSnapshot& to, double fraction) const {
+  return base::MakeRefCounted<SnapshotNumber>(Mix(value_, As<SnapshotNumber>(to).value_, fraction));
+}
+
+bool SnapshotNumber::Equals(const ComputedValueSnapshot& other) const {
+  return value_ == As<SnapshotNumber>(other).value_;
+}
+
+bool SnapshotNumberAndFlag::UsesStepWith(const ComputedValueSnapshot& other) const {
+  return flag_ != As<SnapshotNumberAndFlag>(other).flag_;
+}
+
+SnapshotRef SnapshotNumberAndFlag::InterpolateTo(const ComputedValueSnapshot& to,
+                                                 double fraction) const {
+  const auto& end = As<SnapshotNumberAndFlag>(to);
+  if (flag_ != end.flag_) return fraction < 0.5 ? Share(this) : Share(&to);
+  return base::MakeRefCounted<SnapshotNumberAndFlag>(Mix(value_, end.value_, fraction), flag_);
+}
+
+bool SnapshotNumberAndFlag::Equals(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotNumberAndFlag>(other);
+  return value_ == b.value_ && flag_ == b.flag_;
+}
+
+base::RefPtr<SnapshotLength> SnapshotLength::Create(const Length& length, double zoom) {
+  double pixels = 0;
+  double percent = 0;
+  if (length.IsCalculated()) {
+    pixels = length.Calculation().pixels;
+    percent = length.Calculation().percent;
+  } else if (length.IsPercent()) {
+    percent = length.Value();
+  } else {
+    pixels = length.Value();
+  }
+  return base::MakeRefCounted<SnapshotLength>(zoom != 0 ? pixels / zoom : pixels, percent,
+                                              !length.IsPercent(), !length.IsFixed());
+}
+
+SnapshotRef SnapshotLength::InterpolateTo(const ComputedValueSnapshot& to, double fraction) const {
+  const auto& end = As<SnapshotLength>(to);
+  return base::MakeRefCounted<SnapshotLength>(
+      Mix(pixels_, end.pixels_, fraction), Mix(percent_, end.percent_, fraction),
+      has_pixels_ || end.has_pixels_, has_percent_ || end.has_percent_);
+}
+
+bool SnapshotLength::Equals(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotLength>(other);
+  return pixels_ == b.pixels_ && percent_ == b.percent_ && has_pixels_ == b.has_pixels_ &&
+         has_percent_ == b.has_percent_;
+}
+
+// --- Style values and enumerations ---
+
+SnapshotStyleValue::SnapshotStyleValue(const StyleValue* value)
+    : value_(const_cast<StyleValue*>(value)) {}
+
+SnapshotRef SnapshotStyleValue::InterpolateTo(const ComputedValueSnapshot& to,
+                                              double fraction) const {
+  return fraction < 0.5 ? Share(this) : Share(&to);
+}
+
+bool SnapshotStyleValue::Equals(const ComputedValueSnapshot& other) const {
+  const StyleValue* a = value();
+  const StyleValue* b = As<SnapshotStyleValue>(other).value();
+  if (a == b) return true;
+  return a != nullptr && b != nullptr && StyleValue::Equals(*a, *b);
+}
+
+SnapshotRef SnapshotEnum::InterpolateTo(const ComputedValueSnapshot& to, double fraction) const {
+  return fraction < 0.5 ? Share(this) : Share(&to);
+}
+
+bool SnapshotEnum::Equals(const ComputedValueSnapshot& other) const {
+  return value_ == As<SnapshotEnum>(other).value_;
+}
+
+// --- Colours ---
+
+void SnapshotColorPair::Premultiply(uint32_t argb, float out[4]) {
+  const float alpha = static_cast<float>(argb >> 24) / 255;
+  out[0] = alpha;
+  out[1] = static_cast<float>((argb >> 16) & 0xFF) / 255 * alpha;
+  out[2] = static_cast<float>((argb >> 8) & 0xFF) / 255 * alpha;
+  out[3] = static_cast<float>(argb & 0xFF) / 255 * alpha;
+}
+
+SnapshotColorPair::SnapshotColorPair(const float values[8]) {
+  for (int i = 0; i < 8; ++i) values_[i] = values[i];
+}
+
+base::RefPtr<SnapshotColorPair> SnapshotColorPair::FromStyle(const ComputedStyle& style,
+                                                             int32_t property) {
+  const ColorFetch unvisited = GetColorProperty(property, style);
+  const ColorFetch visited = GetVisitedColorProperty(property, style);
+  if (unvisited.invalid && visited.invalid) return nullptr;
+  const uint32_t current = style.font().color;
+  const auto resolve = [current](const ColorFetch& fetch) {
+    return fetch.invalid || fetch.color.current_color ? current : fetch.color.color;
+  };
+  float values[8];
+  Premultiply(resolve(unvisited), values);
+  Premultiply(resolve(visited), values + 4);
+  return base::MakeRefCounted<SnapshotColorPair>(values);
+}
+
+SnapshotRef SnapshotColorPair::InterpolateTo(const ComputedValueSnapshot& to,
+                                             double fraction) const {
+  const auto& end = As<SnapshotColorPair>(to);
+  float values[8];
+  for (int i = 0; i < 8; ++i) {
+    values[i] = static_cast<float>(Mix(values_[i], end.values_[i], fraction));
+  }
+  return base::MakeRefCounted<SnapshotColorPair>(values);
+}
+
+bool SnapshotColorPair::Equals(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotColorPair>(other);
+  for (int i = 0; i < 8; ++i) {
+    if (!(values_[i] == b.values_[i])) return false;
+  }
+  return true;
+}
+
+// --- Groups ---
+
+bool SnapshotGroup::UsesStepWith(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotGroup>(other);
+  if (components_.size() != b.components_.size()) return true;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    const ComputedValueSnapshot* x = components_[i].get();
+    const ComputedValueSnapshot* y = b.components_[i].get();
+    if (x == nullptr || y == nullptr) {
+      if (x != y) return true;
+      continue;
+    }
+    if (ComponentUsesStep(*x, *y)) return true;
+  }
+  return false;
+}
+
+SnapshotRef SnapshotGroup::InterpolateTo(const ComputedValueSnapshot& to, double fraction) const {
+  const auto& end = As<SnapshotGroup>(to);
+  if (components_.size() != end.components_.size()) {
+    return fraction < 0.5 ? Share(this) : Share(&to);
+  }
+  std::vector<SnapshotRef> mixed;
+  mixed.reserve(components_.size());
+  for (size_t i = 0; i < components_.size(); ++i) {
+    mixed.push_back(InterpolateSnapshots(components_[i], end.components_[i], fraction));
+  }
+  return base::MakeRefCounted<SnapshotGroup>(kind_, std::move(mixed));
+}
+
+bool SnapshotGroup::Equals(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotGroup>(other);
+  if (components_.size() != b.components_.size()) return false;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    const ComputedValueSnapshot* x = components_[i].get();
+    const ComputedValueSnapshot* y = b.components_[i].get();
+    if (x == y) continue;
+    if (x == nullptr || y == nullptr || x->Kind() != y->Kind() || !x->Equals(*y)) return false;
+  }
+  return true;
+}
+
+// --- Filter lists ---
+
+namespace {
+
+using runtime_base::FilterOperation;
+
+const std::vector<FilterOperation>& NoOperations() {
+  static const std::vector<FilterOperation> none;
+  return none;
+}
+
+bool Blends(const FilterOperation& operation) {
+  return operation.kind != FilterOperation::kReference &&
+         operation.kind != FilterOperation::kDropShadow && operation.kind != FilterOperation::kNone;
+}
+
+// The amount at which an operation of `kind` changes nothing.
+double IdentityAmount(FilterOperation::Kind kind) {
+  switch (kind) {
+    case FilterOperation::kSaturate:
+    case FilterOperation::kOpacity:
+    case FilterOperation::kBrightness:
+    case FilterOperation::kContrast:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+const std::vector<FilterOperation>& SnapshotFilterList::operations() const {
+  return list_ ? list_->operations : NoOperations();
+}
+
+bool SnapshotFilterList::CanBlend(const SnapshotFilterList& a, const SnapshotFilterList& b) {
+  const std::vector<FilterOperation>& from = a.operations();
+  const std::vector<FilterOperation>& to = b.operations();
+  const size_t longer = std::max(from.size(), to.size());
+  for (size_t i = 0; i < longer; ++i) {
+    if (i < from.size() && !Blends(from[i])) return false;
+    if (i < to.size() && !Blends(to[i])) return false;
+    if (i < from.size() && i < to.size() && from[i].kind != to[i].kind) return false;
+  }
+  return true;
+}
+
+bool SnapshotFilterList::UsesStepWith(const ComputedValueSnapshot& other) const {
+  return !CanBlend(*this, As<SnapshotFilterList>(other));
+}
+
+SnapshotRef SnapshotFilterList::InterpolateTo(const ComputedValueSnapshot& to,
+                                              double fraction) const {
+  const auto& end = As<SnapshotFilterList>(to);
+  if (!CanBlend(*this, end)) return fraction < 0.5 ? Share(this) : Share(&to);
+  const std::vector<FilterOperation>& from = operations();
+  const std::vector<FilterOperation>& target = end.operations();
+  ListRef mixed = ListRef::Create();
+  std::vector<FilterOperation>& out =
+      runtime_base::FilterOperationList::MutableAccess(&mixed)->operations;
+  for (size_t i = 0; i < std::max(from.size(), target.size()); ++i) {
+    // An operation missing on one side blends with the identity of the other side's kind.
+    const FilterOperation& present = i < target.size() ? target[i] : from[i];
+    const double start = i < from.size() ? from[i].amount : IdentityAmount(present.kind);
+    const double finish = i < target.size() ? target[i].amount : IdentityAmount(present.kind);
+    double amount = Mix(start, finish, fraction);
+    // Amounts other than hue rotations never go below 0.
+    if (present.kind != FilterOperation::kHueRotate && amount < 0) amount = 0;
+    out.push_back(FilterOperation::Amount(present.kind, amount));
+  }
+  return base::MakeRefCounted<SnapshotFilterList>(std::move(mixed));
+}
+
+bool SnapshotFilterList::Equals(const ComputedValueSnapshot& other) const {
+  return operations() == As<SnapshotFilterList>(other).operations();
+}
+
+// --- Makers ---
+
+SnapshotRef SnapshotOfKeyword(int32_t keyword) {
+  return base::MakeRefCounted<SnapshotStyleValue>(
+      StyleValuePool::Instance().GetIdentifierStyleValue(keyword));
+}
+
+SnapshotRef SnapshotOfLength(const Length& length, double zoom) {
+  switch (length.type()) {
+    case LengthType::kAuto:
+      return SnapshotOfKeyword(kKeywordAuto);
+    case LengthType::kMinContent:
+      return SnapshotOfKeyword(kKeywordMinContent);
+    case LengthType::kMaxContent:
+      return SnapshotOfKeyword(kKeywordMaxContent);
+    case LengthType::kFillAvailable:
+      return SnapshotOfKeyword(kKeywordWebkitFillAvailable);
+    case LengthType::kFitContent:
+      return SnapshotOfKeyword(kKeywordFitContent);
+    case LengthType::kPercent:
+    case LengthType::kFixed:
+    case LengthType::kCalculated:
+      return SnapshotLength::Create(length, zoom);
+    case LengthType::kNone:
+      return SnapshotOfKeyword(kKeywordNone);
+    case LengthType::kExtendToZoom:
+    case LengthType::kDeviceWidth:
+    case LengthType::kDeviceHeight:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+SnapshotRef SnapshotOfPropertyLength(int32_t property, const ComputedStyle& style) {
+  Length length;
+  if (!GetLengthProperty(property, style, &length)) return nullptr;
+  return SnapshotOfLength(length, style.EffectiveZoom());
+}
+
+SnapshotRef SnapshotFromStyle(const AnimatedPropertyKey& key, const ComputedStyle& style) {
+  // FIXME: custom properties keep their values as token text; their snapshots arrive with the
+  // registered-property values.
+  if (key.kind != AnimatedPropertyKey::kStyleProperty) return nullptr;
+  const int32_t property = key.property_id();
+  const double zoom = style.EffectiveZoom();
+  const runtime_base::ExtraData& extra = style.extra();
+  const auto length_of = [&](int32_t id) -> SnapshotRef {
+    Length length;
+    if (!GetLengthProperty(id, style, &length)) return nullptr;
+    return SnapshotOfLength(length, zoom);
+  };
+  switch (property) {
+    case kPropertyFontSize:
+      return base::MakeRefCounted<SnapshotNumber>(style.FontSize());
+    case kPropertyFillOpacity:
+    case kPropertyFlexGrow:
+    case kPropertyFlexShrink:
+    case kPropertyFloodOpacity:
+    case kPropertyOpacity:
+    case kPropertyOrder:
+    case kPropertyOrphans:
+    case kPropertyShapeImageThreshold:
+    case kPropertyStopOpacity:
+    case kPropertyStrokeMiterlimit:
+    case kPropertyStrokeOpacity:
+    case kPropertyWidows:
+      return NumberOf(property, style);
+    case kPropertyFontSizeAdjust:
+    case kPropertyColumnCount:
+    case kPropertyZIndex: {
+      SnapshotRef number = NumberOf(property, style);
+      if (number != nullptr) return number;
+      return SnapshotOfKeyword(property == kPropertyFontSizeAdjust ? kKeywordNone : kKeywordAuto);
+    }
+    case kPropertyFontStretch:
+      return base::MakeRefCounted<SnapshotNumber>((style.font().font.bits_a >> 14) & 0xF);
+    case kPropertyFontWeight:
+      return base::MakeRefCounted<SnapshotNumber>(
+          FontWeightOfIndex((style.font().font.bits_a >> 10) & 0xF));
+    case kPropertyColor:
+    case kPropertyBackgroundColor:
+    case kPropertyBorderBottomColor:
+    case kPropertyBorderLeftColor:
+    case kPropertyBorderRightColor:
+    case kPropertyBorderTopColor:
+    case kPropertyColumnRuleColor:
+    case kPropertyFloodColor:
+    case kPropertyLightingColor:
+    case kPropertyOutlineColor:
+    case kPropertyStopColor:
+    case kPropertyTextDecorationColor:
+    case kPropertyWebkitTextStrokeColor:
+      return SnapshotColorPair::FromStyle(style, property);
+    case kPropertyCaretColor: {
+      const uint32_t bits = style.inherited_extra().bits_a;
+      if ((bits & runtime_base::InheritedExtraData::kCaretColorIsAuto) != 0) {
+        return SnapshotOfKeyword(kKeywordAuto);
+      }
+      return SnapshotColorPair::FromStyle(style, property);
+    }
+    case kPropertyBorderBottomWidth:
+    case kPropertyBorderLeftWidth:
+    case kPropertyBorderRightWidth:
+    case kPropertyBorderTopWidth:
+    case kPropertyColumnGap:
+    case kPropertyColumnRuleWidth:
+    case kPropertyLetterSpacing:
+    case kPropertyOutlineOffset:
+    case kPropertyOutlineWidth:
+    case kPropertyWebkitBorderHorizontalSpacing:
+    case kPropertyWebkitBorderVerticalSpacing:
+    case kPropertyWebkitTransformOriginZ:
+    case kPropertyWordSpacing:
+      return SnapshotOfPropertyLength(property, style);
+    case kPropertyColumnWidth: {
+      SnapshotRef width = SnapshotOfPropertyLength(property, style);
+      return width != nullptr ? width : SnapshotOfKeyword(kKeywordAuto);
+    }
+    case kPropertyPerspective: {
+      SnapshotRef perspective = SnapshotOfPropertyLength(property, style);
+      return perspective != nullptr ? perspective : SnapshotOfKeyword(kKeywordNone);
+    }
+    case kPropertyBaselineShift: {
+      const uint32_t mode = (style.paint().bits_a >> 4) & 3;
+      if (mode == 1) return SnapshotOfKeyword(kKeywordSub);
+      if (mode == 2) return SnapshotOfKeyword(kKeywordSuper);
+      return SnapshotOfLength(style.paint().filter_paint->baseline_shift, zoom);
+    }
+    case kPropertyBottom:
+    case kPropertyCx:
+    case kPropertyCy:
+    case kPropertyFlexBasis:
+    case kPropertyHeight:
+    case kPropertyLeft:
+    case kPropertyMarginBottom:
+    case kPropertyMarginLeft:
+    case kPropertyMarginRight:
+    case kPropertyMarginTop:
+    case kPropertyMaxHeight:
+    case kPropertyMaxWidth:
+    case kPropertyMinHeight:
+    case kPropertyMinWidth:
+    case kPropertyPaddingBottom:
+    case kPropertyPaddingLeft:
+    case kPropertyPaddingRight:
+    case kPropertyPaddingTop:
+    case kPropertyR:
+    case kPropertyRight:
+    case kPropertyRx:
+    case kPropertyRy:
+    case kPropertyShapeMargin:
+    case kPropertyStrokeDashoffset:
+    case kPropertyTextIndent:
+    case kPropertyTop:
+    case kPropertyWebkitPerspectiveOriginX:
+    case kPropertyWebkitPerspectiveOriginY:
+    case kPropertyWebkitTransformOriginX:
+    case kPropertyWebkitTransformOriginY:
+    case kPropertyWidth:
+    case kPropertyX:
+    case kPropertyY:
+      return length_of(property);
+    case kPropertyStrokeWidth:
+      return SnapshotOfLength(style.paint().stroke->width, 1);
+    case kPropertyVerticalAlign: {
+      const uint32_t kind = VerticalAlignKindOf(style);
+      if (kind == 9) return SnapshotOfLength(style.size().vertical_align, zoom);
+      if (kind > 8) return nullptr;
+      return SnapshotOfKeyword(kFirstVerticalAlignKeyword + static_cast<int32_t>(kind));
+    }
+    case kPropertyLineHeight: {
+      const Length& line_height = style.font().line_height;
+      if (!line_height.IsPercent()) return SnapshotOfLength(line_height, zoom);
+      if (line_height.Value() < 0) return SnapshotOfKeyword(kKeywordNormal);
+      return base::MakeRefCounted<SnapshotNumber>(line_height.Value());
+    }
+    case kPropertyBorderBottomLeftRadius:
+      return PairOf(true, style.box().edges.corners[2], zoom);
+    case kPropertyBorderBottomRightRadius:
+      return PairOf(true, style.box().edges.corners[3], zoom);
+    case kPropertyBorderTopLeftRadius:
+      return PairOf(true, style.box().edges.corners[0], zoom);
+    case kPropertyBorderTopRightRadius:
+      return PairOf(true, style.box().edges.corners[1], zoom);
+    case kPropertyObjectPosition:
+      return PairOf(false, extra.object_position, zoom);
+    case kPropertyOffsetAnchor:
+      return PairOf(false, extra.offset_anchor, zoom);
+    case kPropertyOffsetPosition:
+      return PairOf(false, extra.offset_position, zoom);
+    case kPropertyPerspectiveOrigin:
+      return PairOf(false, extra.perspective_origin, zoom);
+    case kPropertyTransformOrigin: {
+      const runtime_base::TransformData& transform = *extra.transform;
+      return base::MakeRefCounted<SnapshotTriple>(
+          SnapshotOfLength(transform.origin_x, zoom), SnapshotOfLength(transform.origin_y, zoom),
+          SnapshotOfLength(Length::Fixed(transform.origin_z), zoom));
+    }
+    case kPropertyClip: {
+      const runtime_base::RectData& rect = style.rect();
+      if ((rect.flags & 1) != 0) return SnapshotOfKeyword(kKeywordAuto);
+      std::vector<SnapshotRef> sides;
+      for (const Length& side : rect.clip) sides.push_back(SnapshotOfLength(side, zoom));
+      return base::MakeRefCounted<SnapshotQuad>(std::move(sides));
+    }
+    case kPropertyBackgroundImage:
+      return LayerImages(&style.layers().first);
+    case kPropertyWebkitMaskImage:
+      return LayerImages(&extra.mask_layers);
+    case kPropertyBackgroundPositionX:
+    case kPropertyBackgroundPositionY:
+      return LayerPositions(&style.layers().first, property == kPropertyBackgroundPositionX, zoom);
+    case kPropertyWebkitMaskPositionX:
+    case kPropertyWebkitMaskPositionY:
+      return LayerPositions(&extra.mask_layers, property == kPropertyWebkitMaskPositionX, zoom);
+    case kPropertyBackgroundSize:
+      return LayerSizes(&style.layers().first, zoom);
+    case kPropertyWebkitMaskSize:
+      return LayerSizes(&extra.mask_layers, zoom);
+    case kPropertyFilter:
+      return base::MakeRefCounted<SnapshotFilterList>(extra.filter);
+    case kPropertyBackdropFilter:
+      return base::MakeRefCounted<SnapshotFilterList>(extra.backdrop_filter);
+    case kPropertyStrokeDasharray: {
+      std::vector<SnapshotRef> dashes;
+      for (const Length& dash : style.paint().stroke->dash_array) {
+        dashes.push_back(SnapshotLength::Create(dash, zoom));
+      }
+      return base::MakeRefCounted<SnapshotDashList>(std::move(dashes));
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace engine
