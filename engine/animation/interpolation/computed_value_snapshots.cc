@@ -9,7 +9,11 @@
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/values/computed_image.h"
+#include "engine/css/values/image_style_values.h"
+#include "engine/css/values/style_image.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 namespace {
@@ -53,18 +57,28 @@ SnapshotRef LayerPositions(const LayerRecord* layer, bool x, double zoom) {
   return base::MakeRefCounted<SnapshotList>(std::move(items));
 }
 
+// The image of an image slot's value, or the keyword none.
+SnapshotRef ImageOf(const runtime_base::StyleImage* slot) {
+  if (slot == nullptr) return SnapshotOfKeyword(kKeywordNone);
+  const ComputedImage& image = *ComputedImageOfSlot(slot);
+  // A fetched image is its url() value; a generated or pending one is the value it stands for.
+  const StyleValue* value = nullptr;
+  if (const StyleImage* fetched = image.AsStyleImage()) {
+    value = ImageStyleValue::CreateFromUrl(
+        runtime_base::ParsedUrl(RefStringToUtf8(fetched->Url().string())), fetched);
+  } else {
+    value = ValueOfComputedImage(image);
+  }
+  if (value == nullptr) return SnapshotOfKeyword(kKeywordNone);
+  return base::MakeRefCounted<SnapshotImage>(value);
+}
+
 // The images of the layers from `layer` on while the image list reached them (none: keyword 3).
 SnapshotRef LayerImages(const LayerRecord* layer) {
   const uint16_t set_bit = LayerFieldBit(LayerField::kImage);
   std::vector<SnapshotRef> items;
   for (; layer != nullptr && (layer->is_set & set_bit) != 0; layer = layer->next()) {
-    const ComputedImage* image = ComputedImageOfSlot(layer->image);
-    const StyleValue* value = image != nullptr ? ValueOfComputedImage(*image) : nullptr;
-    if (value == nullptr) {
-      items.push_back(SnapshotOfKeyword(kKeywordNone));
-    } else {
-      items.push_back(base::MakeRefCounted<SnapshotImage>(value));
-    }
+    items.push_back(ImageOf(layer->image));
   }
   return base::MakeRefCounted<SnapshotList>(std::move(items));
 }
@@ -96,6 +110,39 @@ SnapshotRef NumberOf(int32_t property, const ComputedStyle& style) {
   double number = 0;
   if (!GetNumberProperty(property, style, &number)) return nullptr;
   return base::MakeRefCounted<SnapshotNumber>(number);
+}
+
+// The edge image of the border (or of the mask box); the initial one while the style has none.
+const runtime_base::EdgeImageData& EdgeImageOf(const ComputedStyle& style, bool mask) {
+  const runtime_base::StyleGroupRef<runtime_base::EdgeImageData>& image =
+      mask ? style.extra().mask_image : style.box().edges.image;
+  if (image) return *image;
+  static const runtime_base::EdgeImageData* const kInitial[2] = {
+      [] {
+        auto* initial = new runtime_base::EdgeImageData();
+        runtime_base::ResetEdgeImageToInitial(initial, false);
+        return initial;
+      }(),
+      [] {
+        auto* initial = new runtime_base::EdgeImageData();
+        runtime_base::ResetEdgeImageToInitial(initial, true);
+        return initial;
+      }(),
+  };
+  return *kInitial[mask ? 1 : 0];
+}
+
+// Four widths or outsets: numbers as numbers, the rest as lengths.
+SnapshotRef ImageLengthQuad(const runtime_base::ImageLength (&sides)[4], double zoom) {
+  std::vector<SnapshotRef> quad;
+  for (const runtime_base::ImageLength& side : sides) {
+    if (side.kind == 1) {
+      quad.push_back(base::MakeRefCounted<SnapshotNumber>(side.number));
+    } else {
+      quad.push_back(SnapshotOfLength(side.length, zoom));
+    }
+  }
+  return base::MakeRefCounted<SnapshotQuad>(std::move(quad));
 }
 
 // The keywords of the vertical-align kinds 0 to 8 (baseline .. -webkit-baseline-middle).
@@ -288,6 +335,115 @@ bool SnapshotGroup::Equals(const ComputedValueSnapshot& other) const {
     if (x == nullptr || y == nullptr || x->Kind() != y->Kind() || !x->Equals(*y)) return false;
   }
   return true;
+}
+
+// --- Quads with a flag, paints, shadows and shapes ---
+
+bool SnapshotQuadAndFlag::UsesStepWith(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotQuadAndFlag>(other);
+  return flag_ != b.flag_ || ComponentUsesStep(*quad_, *b.quad_);
+}
+
+SnapshotRef SnapshotQuadAndFlag::InterpolateTo(const ComputedValueSnapshot& to,
+                                               double fraction) const {
+  const auto& end = As<SnapshotQuadAndFlag>(to);
+  if (flag_ != end.flag_) return fraction < 0.5 ? Share(this) : Share(&to);
+  return base::MakeRefCounted<SnapshotQuadAndFlag>(InterpolateSnapshots(quad_, end.quad_, fraction),
+                                                   flag_);
+}
+
+bool SnapshotQuadAndFlag::Equals(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotQuadAndFlag>(other);
+  return flag_ == b.flag_ && quad_->Kind() == b.quad_->Kind() && quad_->Equals(*b.quad_);
+}
+
+base::RefPtr<SnapshotPaint> SnapshotPaint::Create(uint32_t kind, uint32_t visited_kind,
+                                                  base::RefPtr<SnapshotColorPair> colors) {
+  return base::MakeRefCounted<SnapshotPaint>(kind == 2 ? 0 : kind, visited_kind, std::move(colors));
+}
+
+bool SnapshotPaint::UsesStepWith(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotPaint>(other);
+  return kind_ != b.kind_ || visited_kind_ != b.visited_kind_;
+}
+
+SnapshotRef SnapshotPaint::InterpolateTo(const ComputedValueSnapshot& to, double fraction) const {
+  const auto& end = As<SnapshotPaint>(to);
+  if (UsesStepWith(to)) return fraction < 0.5 ? Share(this) : Share(&to);
+  auto colors = colors_->InterpolateTo(*end.colors_, fraction);
+  return base::MakeRefCounted<SnapshotPaint>(
+      kind_, visited_kind_,
+      base::RefPtr<SnapshotColorPair>(static_cast<SnapshotColorPair*>(colors.get())));
+}
+
+bool SnapshotPaint::Equals(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotPaint>(other);
+  return kind_ == b.kind_ && visited_kind_ == b.visited_kind_ && colors_->Equals(*b.colors_);
+}
+
+bool ShadowRangesEqual(const runtime_base::ShadowSpec* a, const runtime_base::ShadowSpec* b,
+                       size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+SnapshotRef SnapshotShadowList::InterpolateTo(const ComputedValueSnapshot& to,
+                                              double fraction) const {
+  return fraction < 0.5 ? Share(this) : Share(&to);
+}
+
+bool SnapshotShadowList::Equals(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotShadowList>(other);
+  if (list_.get() == b.list_.get()) return true;
+  if (!list_ || !b.list_ || list_->shadows.size() != b.list_->shadows.size()) return false;
+  return ShadowRangesEqual(list_->shadows.data(), b.list_->shadows.data(), list_->shadows.size());
+}
+
+SnapshotRef SnapshotShapeRef::InterpolateTo(const ComputedValueSnapshot& to,
+                                            double fraction) const {
+  return fraction < 0.5 ? Share(this) : Share(&to);
+}
+
+bool SnapshotShapeRef::Equals(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotShapeRef>(other);
+  return shape_.get() == b.shape_.get() || (shape_ && b.shape_ && *shape_ == *b.shape_);
+}
+
+bool StyleImagesEqual(const runtime_base::StyleImage* a, const runtime_base::StyleImage* b,
+                      const ComputedStyle*) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr) return false;
+  const ComputedImage* x = ComputedImageOfSlot(a);
+  const ComputedImage* y = ComputedImageOfSlot(b);
+  if (x->AsStyleImage() != nullptr && x->AsStyleImage() == y->AsStyleImage()) return true;
+  return ValueOfComputedImage(*x) != nullptr &&
+         ValueOfComputedImage(*x) == ValueOfComputedImage(*y);
+}
+
+bool ShapeValueRecord::Equals(const runtime_base::ShapeSpec& a, const runtime_base::ShapeSpec& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case runtime_base::ShapeSpec::kBasicShape:
+      return a.box == b.box && (a.shape.get() == b.shape.get() ||
+                                (a.shape != nullptr && b.shape != nullptr && *a.shape == *b.shape));
+    case runtime_base::ShapeSpec::kBox:
+      return a.box == b.box;
+    case runtime_base::ShapeSpec::kImage:
+      return StyleImagesEqual(a.image, b.image, nullptr);
+  }
+  return false;
+}
+
+SnapshotRef SnapshotShape::InterpolateTo(const ComputedValueSnapshot& to, double fraction) const {
+  return fraction < 0.5 ? Share(this) : Share(&to);
+}
+
+bool SnapshotShape::Equals(const ComputedValueSnapshot& other) const {
+  const auto& b = As<SnapshotShape>(other);
+  return shape_.get() == b.shape_.get() ||
+         (shape_ && b.shape_ && ShapeValueRecord::Equals(*shape_, *b.shape_));
 }
 
 // --- Filter lists ---
@@ -586,6 +742,57 @@ SnapshotRef SnapshotFromStyle(const AnimatedPropertyKey& key, const ComputedStyl
       return LayerSizes(&style.layers().first, zoom);
     case kPropertyWebkitMaskSize:
       return LayerSizes(&extra.mask_layers, zoom);
+    case kPropertyBorderImageOutset:
+      return ImageLengthQuad(EdgeImageOf(style, false).outsets, zoom);
+    case kPropertyBorderImageWidth:
+      return ImageLengthQuad(EdgeImageOf(style, false).widths, zoom);
+    case kPropertyWebkitMaskBoxImageOutset:
+      return ImageLengthQuad(EdgeImageOf(style, true).outsets, zoom);
+    case kPropertyWebkitMaskBoxImageWidth:
+      return ImageLengthQuad(EdgeImageOf(style, true).widths, zoom);
+    case kPropertyBorderImageSlice:
+    case kPropertyWebkitMaskBoxImageSlice: {
+      const runtime_base::EdgeImageData& image =
+          EdgeImageOf(style, property == kPropertyWebkitMaskBoxImageSlice);
+      std::vector<SnapshotRef> sides;
+      for (const Length& slice : image.slices) sides.push_back(SnapshotOfLength(slice, zoom));
+      return base::MakeRefCounted<SnapshotQuadAndFlag>(
+          base::MakeRefCounted<SnapshotQuad>(std::move(sides)), image.flags & 1);
+    }
+    case kPropertyBorderImageSource:
+    case kPropertyWebkitMaskBoxImageSource:
+      return ImageOf(EdgeImageOf(style, property == kPropertyWebkitMaskBoxImageSource).image());
+    case kPropertyListStyleImage:
+      return ImageOf(style.inherited_extra().list_style_image);
+    case kPropertyOffsetRotate:
+    case kPropertyOffsetRotation: {
+      const runtime_base::TransformData& transform = *extra.transform;
+      return base::MakeRefCounted<SnapshotNumberAndFlag>(
+          transform.offset_rotate_angle,
+          transform.offset_rotate_kind == runtime_base::kOffsetRotateAuto ? 1 : 0);
+    }
+    case kPropertyVisibility:
+      return base::MakeRefCounted<SnapshotEnum>(style.Bits(2, 25, 2));
+    case kPropertyFill:
+    case kPropertyStroke: {
+      const runtime_base::PaintRecord& paint =
+          property == kPropertyFill ? style.paint().fill->paint : style.paint().stroke->paint;
+      float values[8];
+      SnapshotColorPair::Premultiply(paint.color, values);
+      SnapshotColorPair::Premultiply(paint.visited_color, values + 4);
+      return SnapshotPaint::Create(paint.kind, paint.visited_kind,
+                                   base::MakeRefCounted<SnapshotColorPair>(values));
+    }
+    case kPropertyBoxShadow:
+      return base::MakeRefCounted<SnapshotShadowList>(extra.box_shadows);
+    case kPropertyTextShadow:
+      return base::MakeRefCounted<SnapshotShadowList>(style.inherited_extra().text_shadows);
+    case kPropertyClipPath:
+      if (!extra.clip_path) return SnapshotOfKeyword(kKeywordNone);
+      return base::MakeRefCounted<SnapshotShapeRef>(extra.clip_path);
+    case kPropertyShapeOutside:
+      if (!extra.shape_outside) return SnapshotOfKeyword(kKeywordNone);
+      return base::MakeRefCounted<SnapshotShape>(extra.shape_outside);
     case kPropertyFilter:
       return base::MakeRefCounted<SnapshotFilterList>(extra.filter);
     case kPropertyBackdropFilter:

@@ -25,8 +25,10 @@
 #include "engine/css/values/style_value.h"
 #include "engine/heap/gc_root_handle.h"
 #include "runtime_base/style/computed_style.h"
+#include "runtime_base/style/style_clip_path.h"
 #include "runtime_base/style/style_filter_data.h"
 #include "runtime_base/style/style_length.h"
+#include "runtime_base/style/style_shadow_data.h"
 
 namespace engine {
 
@@ -47,6 +49,11 @@ enum SnapshotKind : uint32_t {
   kSnapshotEnum = 11,
   kSnapshotColorPair = 12,
   kSnapshotLength = 13,
+  kSnapshotQuadAndFlag = 14,
+  kSnapshotPaint = 15,
+  kSnapshotShadowList = 16,
+  kSnapshotShapeRef = 17,
+  kSnapshotShape = 18,
   kSnapshotFilterList = 19,
 };
 
@@ -205,6 +212,97 @@ class SnapshotDashList final : public SnapshotGroup {
  public:
   explicit SnapshotDashList(std::vector<SnapshotRef> dashes)
       : SnapshotGroup(kSnapshotDashList, std::move(dashes)) {}
+};
+
+// A quad of four lengths and a flag (an edge image's slices and its fill flag).
+class SnapshotQuadAndFlag final : public ComputedValueSnapshot {
+ public:
+  SnapshotQuadAndFlag(SnapshotRef quad, int32_t flag) : quad_(std::move(quad)), flag_(flag) {}
+  uint32_t Kind() const override { return kSnapshotQuadAndFlag; }
+  bool UsesStepWith(const ComputedValueSnapshot& other) const override;
+  SnapshotRef InterpolateTo(const ComputedValueSnapshot& to, double fraction) const override;
+  bool Equals(const ComputedValueSnapshot& other) const override;
+
+ private:
+  SnapshotRef quad_;
+  int32_t flag_;
+};
+
+// A paint (fill, stroke) and its visited twin: the two kinds and the colour pair. The paints
+// keep no server reference here, so there are no URLs to compare.
+class SnapshotPaint final : public ComputedValueSnapshot {
+ public:
+  // Kind 2 is stored as 0.
+  static base::RefPtr<SnapshotPaint> Create(uint32_t kind, uint32_t visited_kind,
+                                            base::RefPtr<SnapshotColorPair> colors);
+  SnapshotPaint(uint32_t kind, uint32_t visited_kind, base::RefPtr<SnapshotColorPair> colors)
+      : kind_(kind), visited_kind_(visited_kind), colors_(std::move(colors)) {}
+  uint32_t Kind() const override { return kSnapshotPaint; }
+  bool UsesStepWith(const ComputedValueSnapshot& other) const override;
+  SnapshotRef InterpolateTo(const ComputedValueSnapshot& to, double fraction) const override;
+  bool Equals(const ComputedValueSnapshot& other) const override;
+
+ private:
+  uint32_t kind_;
+  uint32_t visited_kind_;
+  base::RefPtr<SnapshotColorPair> colors_;
+};
+
+// Whether the first `count` shadows of two lists are equal.
+bool ShadowRangesEqual(const runtime_base::ShadowSpec* a, const runtime_base::ShadowSpec* b,
+                       size_t count);
+
+// A style's shadow list (none while null), shared with the styles that hold it; unequal lists
+// switch at one half.
+class SnapshotShadowList final : public ComputedValueSnapshot {
+ public:
+  using ListRef = runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>;
+  explicit SnapshotShadowList(ListRef list) : list_(std::move(list)) {}
+  uint32_t Kind() const override { return kSnapshotShadowList; }
+  bool UsesStepWith(const ComputedValueSnapshot& other) const override { return !Equals(other); }
+  SnapshotRef InterpolateTo(const ComputedValueSnapshot& to, double fraction) const override;
+  bool Equals(const ComputedValueSnapshot& other) const override;
+
+ private:
+  ListRef list_;
+};
+
+// The clip path's record (105), shared with the styles that hold it.
+class SnapshotShapeRef final : public ComputedValueSnapshot {
+ public:
+  using ShapeRef = runtime_base::StyleGroupRef<runtime_base::ClipPathData>;
+  explicit SnapshotShapeRef(ShapeRef shape) : shape_(std::move(shape)) {}
+  uint32_t Kind() const override { return kSnapshotShapeRef; }
+  bool UsesStepWith(const ComputedValueSnapshot& other) const override { return !Equals(other); }
+  SnapshotRef InterpolateTo(const ComputedValueSnapshot& to, double fraction) const override;
+  bool Equals(const ComputedValueSnapshot& other) const override;
+
+ private:
+  ShapeRef shape_;
+};
+
+// Whether two float area shapes (264) are equal: the same kind and, by kind, the same or equal
+// basic shapes and boxes (0), the same box (1) or equal images (2).
+struct ShapeValueRecord {
+  static bool Equals(const runtime_base::ShapeSpec& a, const runtime_base::ShapeSpec& b);
+};
+// Whether two image slots of a style hold the same image: the same slot, or both present with
+// the same cached image or the same image value.
+bool StyleImagesEqual(const runtime_base::StyleImage* a, const runtime_base::StyleImage* b,
+                      const runtime_base::ComputedStyle* style);
+
+// The float area shape's record (264), shared with the styles that hold it.
+class SnapshotShape final : public ComputedValueSnapshot {
+ public:
+  using ShapeRef = runtime_base::StyleGroupRef<runtime_base::ShapeSpec>;
+  explicit SnapshotShape(ShapeRef shape) : shape_(std::move(shape)) {}
+  uint32_t Kind() const override { return kSnapshotShape; }
+  bool UsesStepWith(const ComputedValueSnapshot& other) const override { return !Equals(other); }
+  SnapshotRef InterpolateTo(const ComputedValueSnapshot& to, double fraction) const override;
+  bool Equals(const ComputedValueSnapshot& other) const override;
+
+ private:
+  ShapeRef shape_;
 };
 
 // A filter list (none while empty), shared with the styles that hold it. Two lists blend when,

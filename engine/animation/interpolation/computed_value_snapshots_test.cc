@@ -89,6 +89,39 @@ TEST(ComputedValueSnapshotsTest, FilterListsBlendOperationByOperation) {
   EXPECT_TRUE(none->Equals(*list({})));
 }
 
+TEST(ComputedValueSnapshotsTest, SharedRecordsCompareByContent) {
+  StyleHolder a, b;
+  runtime_base::ShadowSpec shadow;
+  shadow.x = 2;
+  for (ComputedStyle* style : {a.style, b.style}) {
+    style->MutableExtra()->box_shadows =
+        runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>::Create();
+    runtime_base::ShadowSpecList::MutableAccess(&style->MutableExtra()->box_shadows)
+        ->shadows.push_back(shadow);
+  }
+  // Two records with equal shadows are equal; no shadow is another value, switched at one half.
+  SnapshotRef first = Snapshot(kPropertyBoxShadow, *a.style);
+  EXPECT_TRUE(first->Equals(*Snapshot(kPropertyBoxShadow, *b.style)));
+  StyleHolder plain;
+  SnapshotRef none = Snapshot(kPropertyBoxShadow, *plain.style);
+  EXPECT_FALSE(first->Equals(*none));
+  EXPECT_TRUE(ComponentUsesStep(*first, *none));
+  EXPECT_EQ(InterpolateSnapshots(first, none, 0.3).get(), first.get());
+  EXPECT_TRUE(IsKeyword(Snapshot(kPropertyClipPath, *plain.style), kKeywordNone));
+
+  // Slices with different fill flags do not mix; paints of one kind mix their colours.
+  SnapshotRef slices = Snapshot(kPropertyBorderImageSlice, *plain.style);
+  ASSERT_EQ(slices->Kind(), kSnapshotQuadAndFlag);
+  EXPECT_TRUE(slices->Equals(*Snapshot(kPropertyBorderImageSlice, *a.style)));
+  a.style->MutablePaint()->fill = runtime_base::StyleGroupRef<runtime_base::FillData>::Create();
+  runtime_base::FillData::MutableAccess(&a.style->MutablePaint()->fill)->paint.color = 0xFFFFFFFF;
+  SnapshotRef black = Snapshot(kPropertyFill, *plain.style);
+  SnapshotRef white = Snapshot(kPropertyFill, *a.style);
+  EXPECT_FALSE(black->Equals(*white));
+  EXPECT_FALSE(ComponentUsesStep(*black, *white));
+  EXPECT_EQ(Snapshot(kPropertyVisibility, *plain.style)->Kind(), kSnapshotEnum);
+}
+
 TEST(ComputedValueSnapshotsTest, FontWeightsOfIndexes) {
   EXPECT_EQ(FontWeightOfIndex(0), 100);
   EXPECT_EQ(FontWeightOfIndex(8), 900);
