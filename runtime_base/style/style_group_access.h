@@ -99,6 +99,11 @@ struct LengthVectorRecord {
   static bool Differs(const std::vector<Length>& a, const std::vector<Length>& b);
 };
 
+// A copy of the style's object position (209), its calculations retained.
+inline LengthPair StyleLengthPairMember(const ComputedStyle& style) {
+  return style.extra().object_position;
+}
+
 // Two lengths and a depth (the transform origin's x, y and z).
 struct LengthPairAndFloat {
   LengthPair pair;

@@ -145,6 +145,31 @@ SnapshotRef ImageLengthQuad(const runtime_base::ImageLength (&sides)[4], double 
   return base::MakeRefCounted<SnapshotQuad>(std::move(quad));
 }
 
+// The individual translation, rotation or scale as a one-operation list at the zoom; an empty
+// list at zoom 1 while the style has none.
+SnapshotRef SingleOperation(const runtime_base::TransformData& transform, int32_t property,
+                            double zoom) {
+  using runtime_base::TransformOperationKind;
+  runtime_base::TransformOperationList operations;
+  if (property == kPropertyTranslate && transform.translate) {
+    operations.push_back(runtime_base::TransformOperation::Translate(
+        TransformOperationKind::kTranslate3D, transform.translate->x, transform.translate->y,
+        transform.translate->z));
+  } else if (property == kPropertyRotate && transform.rotate) {
+    const runtime_base::RotateRecord& rotate = *transform.rotate;
+    operations.push_back(runtime_base::TransformOperation::Rotate(TransformOperationKind::kRotate3D,
+                                                                  rotate.axis_x, rotate.axis_y,
+                                                                  rotate.axis_z, rotate.angle));
+  } else if (property == kPropertyScale && transform.scale) {
+    const runtime_base::ScaleRecord& scale = *transform.scale;
+    operations.push_back(runtime_base::TransformOperation::Scale(TransformOperationKind::kScale3D,
+                                                                 scale.x, scale.y, scale.z));
+  } else {
+    zoom = 1;
+  }
+  return SnapshotOperations::Create(operations, zoom);
+}
+
 // The keywords of the vertical-align kinds 0 to 8 (baseline .. -webkit-baseline-middle).
 constexpr int32_t kFirstVerticalAlignKeyword = 159;
 
@@ -444,6 +469,104 @@ bool SnapshotShape::Equals(const ComputedValueSnapshot& other) const {
   const auto& b = As<SnapshotShape>(other);
   return shape_.get() == b.shape_.get() ||
          (shape_ && b.shape_ && ShapeValueRecord::Equals(*shape_, *b.shape_));
+}
+
+// --- Transform operations ---
+
+namespace {
+
+using runtime_base::TransformOperation;
+using runtime_base::TransformOperationKind;
+
+bool IsRotation(TransformOperationKind kind) {
+  return kind == TransformOperationKind::kRotate || kind == TransformOperationKind::kRotateX ||
+         kind == TransformOperationKind::kRotateY || kind == TransformOperationKind::kRotate3D;
+}
+
+bool IsTranslation(TransformOperationKind kind) {
+  return kind == TransformOperationKind::kTranslateX ||
+         kind == TransformOperationKind::kTranslateY ||
+         kind == TransformOperationKind::kTranslate ||
+         kind == TransformOperationKind::kTranslateZ ||
+         kind == TransformOperationKind::kTranslate3D;
+}
+
+bool OperationsBlend(const TransformOperation& a, const TransformOperation& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == TransformOperationKind::kMatrix || a.kind == TransformOperationKind::kMatrix3D) {
+    return false;
+  }
+  if (IsRotation(a.kind)) {
+    return a.numbers[0] == b.numbers[0] && a.numbers[1] == b.numbers[1] &&
+           a.numbers[2] == b.numbers[2] && a.numbers[4] == b.numbers[4] &&
+           a.numbers[5] == b.numbers[5];
+  }
+  return true;
+}
+
+// A length `fraction` of the way from `a` to `b`: one unit stays that unit, mixed units become a
+// calculation.
+Length MixLengths(const Length& a, const Length& b, double fraction) {
+  const auto pixels = [](const Length& l) {
+    return l.IsCalculated() ? l.Calculation().pixels : l.IsPercent() ? 0.0f : l.Value();
+  };
+  const auto percent = [](const Length& l) {
+    return l.IsCalculated() ? l.Calculation().percent : l.IsPercent() ? l.Value() : 0.0f;
+  };
+  const float mixed_pixels = static_cast<float>(Mix(pixels(a), pixels(b), fraction));
+  const float mixed_percent = static_cast<float>(Mix(percent(a), percent(b), fraction));
+  if (a.IsFixed() && b.IsFixed()) return Length::Fixed(mixed_pixels);
+  if (a.IsPercent() && b.IsPercent()) return Length::Percent(mixed_percent);
+  return Length::Calculated(mixed_pixels, mixed_percent, false);
+}
+
+}  // namespace
+
+base::RefPtr<SnapshotOperations> SnapshotOperations::Create(
+    const runtime_base::TransformOperationList& operations, double zoom) {
+  return base::MakeRefCounted<SnapshotOperations>(operations, zoom);
+}
+
+bool SnapshotOperations::CanBlend(const SnapshotOperations& a, const SnapshotOperations& b) {
+  if (a.operations_.size() != b.operations_.size()) return false;
+  for (size_t i = 0; i < a.operations_.size(); ++i) {
+    if (!OperationsBlend(a.operations_[i], b.operations_[i])) return false;
+  }
+  return true;
+}
+
+bool SnapshotOperations::UsesStepWith(const ComputedValueSnapshot& other) const {
+  return !CanBlend(*this, As<SnapshotOperations>(other));
+}
+
+SnapshotRef SnapshotOperations::InterpolateTo(const ComputedValueSnapshot& to,
+                                              double fraction) const {
+  const auto& end = As<SnapshotOperations>(to);
+  if (!CanBlend(*this, end)) return fraction < 0.5 ? Share(this) : Share(&to);
+  runtime_base::TransformOperationList mixed = operations_;
+  for (size_t i = 0; i < mixed.size(); ++i) {
+    TransformOperation& operation = mixed[i];
+    const TransformOperation& target = end.operations_[i];
+    if (IsTranslation(operation.kind)) {
+      operation.x = MixLengths(operation.x, target.x, fraction);
+      operation.y = MixLengths(operation.y, target.y, fraction);
+      operation.numbers[0] = Mix(operation.numbers[0], target.numbers[0], fraction);
+      continue;
+    }
+    if (IsRotation(operation.kind)) {
+      operation.numbers[3] = Mix(operation.numbers[3], target.numbers[3], fraction);
+      continue;
+    }
+    for (int n = 0; n < 16; ++n) {
+      operation.numbers[n] = Mix(operation.numbers[n], target.numbers[n], fraction);
+    }
+  }
+  return base::MakeRefCounted<SnapshotOperations>(std::move(mixed),
+                                                  Mix(zoom_, end.zoom_, fraction));
+}
+
+bool SnapshotOperations::Equals(const ComputedValueSnapshot& other) const {
+  return operations_ == As<SnapshotOperations>(other).operations_;
 }
 
 // --- Filter lists ---
@@ -793,6 +916,12 @@ SnapshotRef SnapshotFromStyle(const AnimatedPropertyKey& key, const ComputedStyl
     case kPropertyShapeOutside:
       if (!extra.shape_outside) return SnapshotOfKeyword(kKeywordNone);
       return base::MakeRefCounted<SnapshotShape>(extra.shape_outside);
+    case kPropertyTransform:
+      return SnapshotOperations::Create(extra.transform->operations, zoom);
+    case kPropertyTranslate:
+    case kPropertyRotate:
+    case kPropertyScale:
+      return SingleOperation(*extra.transform, property, zoom);
     case kPropertyFilter:
       return base::MakeRefCounted<SnapshotFilterList>(extra.filter);
     case kPropertyBackdropFilter:

@@ -29,6 +29,7 @@
 #include "runtime_base/style/style_filter_data.h"
 #include "runtime_base/style/style_length.h"
 #include "runtime_base/style/style_shadow_data.h"
+#include "runtime_base/style/style_transform_data.h"
 
 namespace engine {
 
@@ -55,6 +56,7 @@ enum SnapshotKind : uint32_t {
   kSnapshotShapeRef = 17,
   kSnapshotShape = 18,
   kSnapshotFilterList = 19,
+  kSnapshotOperations = 20,
 };
 
 // Mixes two snapshots: at a fraction other than 0 and 1, two of one kind mix by the start's
@@ -303,6 +305,30 @@ class SnapshotShape final : public ComputedValueSnapshot {
 
  private:
   ShapeRef shape_;
+};
+
+// A transform operation list at a zoom. Two lists blend when they have the same length and their
+// operations pair up by kind (rotations about the same axis; matrices never blend): numbers and
+// lengths then mix operation by operation (lengths as pixels and percent), and the zoom mixes too.
+// Any other pair switches at one half.
+class SnapshotOperations final : public ComputedValueSnapshot {
+ public:
+  // A copy of `operations` at `zoom`.
+  static base::RefPtr<SnapshotOperations> Create(
+      const runtime_base::TransformOperationList& operations, double zoom);
+  SnapshotOperations(runtime_base::TransformOperationList operations, double zoom)
+      : operations_(std::move(operations)), zoom_(zoom) {}
+  const runtime_base::TransformOperationList& operations() const { return operations_; }
+  double zoom() const { return zoom_; }
+  static bool CanBlend(const SnapshotOperations& a, const SnapshotOperations& b);
+  uint32_t Kind() const override { return kSnapshotOperations; }
+  bool UsesStepWith(const ComputedValueSnapshot& other) const override;
+  SnapshotRef InterpolateTo(const ComputedValueSnapshot& to, double fraction) const override;
+  bool Equals(const ComputedValueSnapshot& other) const override;
+
+ private:
+  runtime_base::TransformOperationList operations_;
+  double zoom_;
 };
 
 // A filter list (none while empty), shared with the styles that hold it. Two lists blend when,

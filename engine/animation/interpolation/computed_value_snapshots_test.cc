@@ -122,6 +122,37 @@ TEST(ComputedValueSnapshotsTest, SharedRecordsCompareByContent) {
   EXPECT_EQ(Snapshot(kPropertyVisibility, *plain.style)->Kind(), kSnapshotEnum);
 }
 
+TEST(ComputedValueSnapshotsTest, TransformListsBlendOperationByOperation) {
+  using runtime_base::TransformOperation;
+  using runtime_base::TransformOperationKind;
+  auto from = SnapshotOperations::Create(
+      {TransformOperation::Translate(TransformOperationKind::kTranslate, Length::Fixed(10),
+                                     Length::Percent(0), 0),
+       TransformOperation::Rotate(TransformOperationKind::kRotate, 0, 0, 1, 0)},
+      1);
+  auto to = SnapshotOperations::Create(
+      {TransformOperation::Translate(TransformOperationKind::kTranslate, Length::Percent(50),
+                                     Length::Percent(20), 0),
+       TransformOperation::Rotate(TransformOperationKind::kRotate, 0, 0, 1, 90)},
+      2);
+  SnapshotRef mixed = InterpolateSnapshots(from, to, 0.5);
+  const auto& operations = static_cast<const SnapshotOperations&>(*mixed).operations();
+  ASSERT_EQ(operations.size(), 2u);
+  ASSERT_TRUE(operations[0].x.IsCalculated());  // calc(5px + 25%)
+  EXPECT_EQ(operations[0].x.Calculation().pixels, 5);
+  EXPECT_EQ(operations[0].x.Calculation().percent, 25);
+  EXPECT_EQ(operations[0].y, Length::Percent(10));
+  EXPECT_EQ(operations[1].numbers[3], 45);
+  EXPECT_EQ(static_cast<const SnapshotOperations&>(*mixed).zoom(), 1.5);
+  // Lists that do not pair up switch at one half; no individual rotation is an empty list.
+  auto other = SnapshotOperations::Create(
+      {TransformOperation::Scale(TransformOperationKind::kScale, 2, 2, 1)}, 1);
+  EXPECT_TRUE(ComponentUsesStep(*from, *other));
+  StyleHolder holder;
+  SnapshotRef rotate = Snapshot(kPropertyRotate, *holder.style);
+  EXPECT_TRUE(static_cast<const SnapshotOperations&>(*rotate).operations().empty());
+}
+
 TEST(ComputedValueSnapshotsTest, FontWeightsOfIndexes) {
   EXPECT_EQ(FontWeightOfIndex(0), 100);
   EXPECT_EQ(FontWeightOfIndex(8), 900);
