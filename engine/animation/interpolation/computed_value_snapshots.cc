@@ -653,18 +653,38 @@ SnapshotRef SnapshotOfKeyword(int32_t keyword) {
       StyleValuePool::Instance().GetIdentifierStyleValue(keyword));
 }
 
+const StyleValue* LengthKeywordValue(const Length& length) {
+  int32_t keyword = 0;
+  switch (length.type()) {
+    case LengthType::kAuto:
+      keyword = kKeywordAuto;
+      break;
+    case LengthType::kMinContent:
+      keyword = kKeywordMinContent;
+      break;
+    case LengthType::kMaxContent:
+      keyword = kKeywordMaxContent;
+      break;
+    case LengthType::kFillAvailable:
+      keyword = kKeywordWebkitFillAvailable;
+      break;
+    case LengthType::kFitContent:
+      keyword = kKeywordFitContent;
+      break;
+    default:
+      return nullptr;
+  }
+  return StyleValuePool::Instance().GetIdentifierStyleValue(keyword);
+}
+
 SnapshotRef SnapshotOfLength(const Length& length, double zoom) {
   switch (length.type()) {
     case LengthType::kAuto:
-      return SnapshotOfKeyword(kKeywordAuto);
     case LengthType::kMinContent:
-      return SnapshotOfKeyword(kKeywordMinContent);
     case LengthType::kMaxContent:
-      return SnapshotOfKeyword(kKeywordMaxContent);
     case LengthType::kFillAvailable:
-      return SnapshotOfKeyword(kKeywordWebkitFillAvailable);
     case LengthType::kFitContent:
-      return SnapshotOfKeyword(kKeywordFitContent);
+      return base::MakeRefCounted<SnapshotStyleValue>(LengthKeywordValue(length));
     case LengthType::kPercent:
     case LengthType::kFixed:
     case LengthType::kCalculated:

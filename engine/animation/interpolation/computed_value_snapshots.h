@@ -351,6 +351,10 @@ class SnapshotFilterList final : public ComputedValueSnapshot {
   ListRef list_;
 };
 
+// The keyword value of a length without a number: auto, min-content, max-content,
+// -webkit-fill-available, fit-content; null for other types.
+const StyleValue* LengthKeywordValue(const runtime_base::Length& length);
+
 // The snapshot of a keyword (its pooled identifier value).
 SnapshotRef SnapshotOfKeyword(int32_t keyword);
 // Lengths without a number (auto and the intrinsic sizes) give their keyword, percent, fixed and
