@@ -28,6 +28,15 @@ constexpr uint32_t kColumnWidthIsAuto = 1;
 constexpr uint32_t kOutlineStyleGate = 0xFu << 27;
 
 Length FixedFloat(float value) { return Length(value, LengthType::kFixed); }
+
+// `value` truncated to an integer, saturating (a NaN gives 0): style text can give offsets far
+// beyond the integer range.
+int32_t SaturatingInteger(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483520.0f) return 2147483647;
+  if (value <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int32_t>(value);
+}
 Length FixedInteger(int32_t value) { return Length(value, LengthType::kFixed); }
 
 // The box group's length of a property of group 4 (insets, margins, paddings); null for others.
@@ -156,7 +165,7 @@ bool GetLengthProperty(int32_t property, const ComputedStyle& style, Length* out
     case kPropertyOutlineOffset:
       // The offset counts only while the outline has a style.
       return give(FixedInteger((extra.outline.edge.word & kOutlineStyleGate) != 0
-                                   ? static_cast<int32_t>(extra.outline.offset)
+                                   ? SaturatingInteger(extra.outline.offset)
                                    : 0));
     case kPropertyOutlineWidth:
       return give(FixedInteger(style.PackedWidth225()));

@@ -88,6 +88,19 @@ TEST(LengthPropertyAccessTest, ReadsThatAnswerFalse) {
   ComputedStyle::Release(style);
 }
 
+TEST(LengthPropertyAccessTest, OutlineOffsetsReadAsSaturatedIntegersWhileTheOutlineHasAStyle) {
+  ComputedStyle* style = ComputedStyle::Create();
+  runtime_base::OutlineRecord& outline = style->MutableExtra()->outline;
+  outline.offset = 1e20f;
+  outline.edge.SetLineStyle(0);
+  EXPECT_EQ(Read(kPropertyOutlineOffset, *style), Length(0, LengthType::kFixed));
+  outline.edge.SetLineStyle(runtime_base::kEdgeStyleSolid);
+  EXPECT_EQ(Read(kPropertyOutlineOffset, *style), Length(2147483647, LengthType::kFixed));
+  outline.offset = -2.75f;
+  EXPECT_EQ(Read(kPropertyOutlineOffset, *style), Length(-2, LengthType::kFixed));
+  ComputedStyle::Release(style);
+}
+
 TEST(LengthPropertyAccessTest, LineHeightRefusesPercentagesAndCalculations) {
   ComputedStyle* style = ComputedStyle::Create();
   const Length before = style->font().line_height;
