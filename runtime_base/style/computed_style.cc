@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <new>
+#include <utility>
 
 #include "runtime_base/heap/partitioned_allocator.h"
 
@@ -145,6 +146,81 @@ bool ComputedStyle::PrefersDarkColorScheme() const {
     if ((scheme & 3) == 2) return true;
   }
   return false;
+}
+
+// --- Packed widths and colours ---
+
+int32_t ComputedStyle::PackedWidth225() const {
+  const EdgeRecord& edge = extra_->outline.edge;
+  if ((edge.word & (0xFu << 27)) == 0) return 0;
+  return static_cast<int32_t>(static_cast<float>(edge.WidthUnits()) / 64);
+}
+
+PropertyColor ComputedStyle::StyleColor222() const {
+  const OutlineRecord& outline = extra_->outline;
+  if (outline.edge.IsCurrentColor()) return PropertyColor::Current();
+  return PropertyColor::Plain(outline.color);
+}
+
+PropertyColor ComputedStyle::StyleColor399() const {
+  const InheritedExtraData& data = *inherited_extra_;
+  if ((data.bits_a & InheritedExtraData::kEmphasisColorIsCurrent) != 0)
+    return PropertyColor::Current();
+  return PropertyColor::Plain(data.text_emphasis_color);
+}
+
+bool ComputedStyle::SetLengthPairIfChanged(const LengthPair& pair) {
+  if (LengthPair::Equals(extra_->perspective_origin, pair)) return false;
+  LengthPair::Assign(&MutableExtra()->perspective_origin, pair);
+  return true;
+}
+
+namespace {
+
+// Writes a tri-state colour whose auto and current bits are `auto_bit` and `current_bit` of the
+// inherited extra group's first flag word.
+bool SetTriState(ComputedStyle* style, uint32_t auto_bit, uint32_t current_bit,
+                 uint32_t InheritedExtraData::*slot, uint32_t kind, uint32_t color) {
+  const InheritedExtraData& data = style->inherited_extra();
+  const uint32_t stored_kind = (data.bits_a & auto_bit) != 0      ? 0
+                               : (data.bits_a & current_bit) != 0 ? 1
+                                                                  : 2;
+  if (stored_kind == kind && (kind != 2 || data.*slot == color)) return false;
+  InheritedExtraData* writable = style->MutableInheritedExtra();
+  writable->*slot = kind == 2 ? color : 0;
+  writable->bits_a &= ~(auto_bit | current_bit);
+  if (kind == 0) writable->bits_a |= auto_bit;
+  if (kind == 1) writable->bits_a |= current_bit;
+  return true;
+}
+
+ComputedStyle::InitialStyleCreator g_initial_style_creator = nullptr;
+
+}  // namespace
+
+bool ComputedStyle::SetTriStateColorIfChanged(uint32_t kind, uint32_t color) {
+  return SetTriState(this, InheritedExtraData::kCaretColorIsAuto,
+                     InheritedExtraData::kCaretColorIsCurrent, &InheritedExtraData::caret_color,
+                     kind, color);
+}
+
+bool ComputedStyle::SetVisitedTriStateColorIfChanged(uint32_t kind, uint32_t color) {
+  return SetTriState(this, InheritedExtraData::kVisitedCaretColorIsAuto,
+                     InheritedExtraData::kVisitedCaretColorIsCurrent,
+                     &InheritedExtraData::visited_caret_color, kind, color);
+}
+
+// --- The initial style ---
+
+const ComputedStyle& ComputedStyle::InitialStyle() {
+  static ComputedStyle* const style =
+      g_initial_style_creator != nullptr ? g_initial_style_creator() : Create();
+  return *style;
+}
+
+ComputedStyle::InitialStyleCreator ComputedStyle::SetInitialStyleCreator(
+    InitialStyleCreator creator) {
+  return std::exchange(g_initial_style_creator, creator);
 }
 
 }  // namespace runtime_base

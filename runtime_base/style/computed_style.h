@@ -158,6 +158,67 @@ class ComputedStyle {
   // Whether `color-scheme` lists dark (the controls then draw in a dark palette).
   bool PrefersDarkColorScheme() const;
 
+  // --- Packed widths ---
+  // The widths of the border sides (92 top, 67 bottom, 79 left, 84 right), in pixels: 0 while
+  // the side's line style draws nothing, whatever its width bits hold.
+  float PackedWidth92() const { return box_->edges.edges[kTopSide].UsedWidth(); }
+  float PackedWidth67() const { return box_->edges.edges[kBottomSide].UsedWidth(); }
+  float PackedWidth79() const { return box_->edges.edges[kLeftSide].UsedWidth(); }
+  float PackedWidth84() const { return box_->edges.edges[kRightSide].UsedWidth(); }
+  // The column rule's and the outline's widths, truncated to whole pixels. The outline's line
+  // style gate is its whole 4-bit field (an outline style of 1 still has a width).
+  int32_t PackedWidth116() const {
+    return static_cast<int32_t>(extra_->columns->rule.UsedWidth());
+  }
+  int32_t PackedWidth225() const;
+
+  // The unvisited colours of the outline (222) and the emphasis marks (399).
+  PropertyColor StyleColor222() const;
+  PropertyColor StyleColor399() const;
+
+  // --- Compare-then-write setters ---
+  // Each compares the stored value (read through the shared groups) with the new one and only
+  // when they differ calls `field(this)`, which takes copy-on-write access of the groups holding
+  // the field and returns its address, and stores the new value. Whether anything was written.
+  // Lengths compare by the length rules and are stored with their calculations retained (the
+  // old calculation released); floats compare exactly, so a NaN always writes.
+  template <typename Field>
+  bool SetLengthIfChanged(const Length& stored, const Length& value, Field field) {
+    if (stored == value) return false;
+    *field(this) = value;
+    return true;
+  }
+  template <typename Number, typename Field>
+  bool SetFloatIfChanged(Number stored, Number value, Field field) {
+    if (stored == value) return false;
+    *field(this) = value;
+    return true;
+  }
+  // The pair of 390 and 391 (the perspective origin), compared by LengthPair::Equals.
+  bool SetLengthPairIfChanged(const LengthPair& pair);
+  // A colour whose current-colour flag is bit `bit` of a word beside it: `field(this)` returns
+  // the writable colour word and flag word.
+  template <typename Field>
+  bool SetColorIfChanged(const PropertyColor& stored, const PropertyColor& value, uint32_t bit,
+                         Field field) {
+    if (stored == value) return false;
+    auto [color_word, flag_word] = field(this);
+    *color_word = value.current_color ? 0 : value.color;
+    *flag_word = (*flag_word & ~bit) | (value.current_color ? bit : 0);
+    return true;
+  }
+  // The caret colour (102) and its visited twin: kind 0 auto, 1 current colour, 2 `color`.
+  bool SetTriStateColorIfChanged(uint32_t kind, uint32_t color);
+  bool SetVisitedTriStateColorIfChanged(uint32_t kind, uint32_t color);
+
+  // --- The initial style ---
+  // The process-wide style of initial values, made on the first call by the creator that the
+  // style resolver installs (a bare Create() while none is); later calls return the same style.
+  static const ComputedStyle& InitialStyle();
+  using InitialStyleCreator = ComputedStyle* (*)();
+  // Returns the creator it replaces.
+  static InitialStyleCreator SetInitialStyleCreator(InitialStyleCreator creator);
+
   // --- Inheritance ---
   // Shares the inherited groups of `parent` (font, inherited extra, paint) and takes the bits of
   // its words that `inherited_bits` selects; everything else stays.

@@ -36,6 +36,20 @@ struct StyleColor {
 };
 static_assert(sizeof(StyleColor) == 8, "a style colour is 64 bits");
 
+// A colour as the animation code reads and writes it: the colour word and whether the value
+// stands for the current colour (then the word is 0 when written). Two values are equal when
+// both are the current colour, or neither is and their words are equal.
+struct PropertyColor {
+  uint32_t color = 0;
+  bool current_color = false;
+
+  static constexpr PropertyColor Plain(uint32_t argb) { return PropertyColor{argb, false}; }
+  static constexpr PropertyColor Current() { return PropertyColor{0, true}; }
+  bool operator==(const PropertyColor& other) const {
+    return current_color == other.current_color && (current_color || color == other.color);
+  }
+};
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_STYLE_STYLE_COLOR_H_

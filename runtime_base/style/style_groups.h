@@ -254,6 +254,16 @@ struct AppliedTextDecoration {
 // FIXME: the hyphenation string arrives with the computed value that reads it.
 class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
  public:
+  // The colour flags of `bits_a`.
+  static constexpr uint32_t kStrokeColorIsCurrent = 1u << 0;
+  static constexpr uint32_t kFillColorIsCurrent = 1u << 1;
+  static constexpr uint32_t kEmphasisColorIsCurrent = 1u << 2;
+  static constexpr uint32_t kCaretColorIsAuto = 1u << 3;
+  static constexpr uint32_t kCaretColorIsCurrent = 1u << 4;
+  static constexpr uint32_t kVisitedStrokeColorIsCurrent = 1u << 5;
+  static constexpr uint32_t kVisitedCaretColorIsAuto = 1u << 8;
+  static constexpr uint32_t kVisitedCaretColorIsCurrent = 1u << 9;
+
   uint32_t text_stroke_color = 0;
   float text_stroke_width = 0;
   uint32_t text_fill_color = 0;

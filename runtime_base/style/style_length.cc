@@ -153,6 +153,20 @@ float ResolveLengthFloat(const Length& length, float percent_base) {
   return 0;
 }
 
+Length LengthFromFarEdge(const Length& length) {
+  float pixels = 0;
+  float percent = 0;
+  if (length.IsCalculated()) {
+    pixels = length.Calculation().pixels;
+    percent = length.Calculation().percent;
+  } else if (length.IsPercent()) {
+    percent = length.Value();
+  } else {
+    pixels = length.Value();
+  }
+  return Length::Calculated(-pixels, 100 - percent, false);
+}
+
 uint32_t LiveStyleCalculationCount() { return Table().live; }
 
 }  // namespace runtime_base

@@ -123,11 +123,24 @@ struct LengthPair {
   Length first;
   Length second;
   bool operator==(const LengthPair& other) const = default;
+
+  // Both members equal by the length rules, first then second.
+  static bool Equals(const LengthPair& a, const LengthPair& b) { return a == b; }
+  // Copies both members into `target`, each source calculation retained before the target's is
+  // released (so assigning a pair onto itself keeps its calculations alive).
+  static void Assign(LengthPair* target, const LengthPair& source) {
+    target->first = source.first;
+    target->second = source.second;
+  }
 };
 
 // The used value of `length` in pixels: fixed lengths as they are, percentages and calculations
 // against `percent_base`, every other type 0.
 float ResolveLengthFloat(const Length& length, float percent_base);
+
+// The length that measures from the near edge the position `length` measures from the far edge:
+// the calculation 100% minus `length` (a length without a number counts as 0).
+Length LengthFromFarEdge(const Length& length);
 
 // The number of live calculations of the calling thread (for tests and leak checks).
 uint32_t LiveStyleCalculationCount();

@@ -33,9 +33,14 @@ namespace engine {
 class ComputedValueSnapshot : public base::RefCountedObject {
  public:
   virtual uint32_t Kind() const = 0;
+  // Whether mixing towards `other` (of the same kind) switches at one half instead.
+  virtual bool UsesStepWith(const ComputedValueSnapshot&) const { return false; }
   // The snapshot `fraction` of the way towards `to`, a snapshot of the same kind.
   virtual base::RefPtr<ComputedValueSnapshot> InterpolateTo(const ComputedValueSnapshot& to,
                                                             double fraction) const = 0;
+  // Whether `other`, a snapshot of the same kind, holds the same value (by default: the same
+  // snapshot).
+  virtual bool Equals(const ComputedValueSnapshot& other) const { return this == &other; }
 };
 
 class MixNumber;

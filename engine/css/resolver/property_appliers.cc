@@ -1246,6 +1246,16 @@ const ComputedStyle& InitialStyle() {
   return *g_initial_style;
 }
 
+// ComputedStyle::InitialStyle is this style (its holder keeps a reference of its own).
+ComputedStyle* CreateSharedInitialStyle() {
+  auto* style = const_cast<ComputedStyle*>(&InitialStyle());
+  style->Retain();
+  return style;
+}
+
+const bool g_initial_style_creator_installed =
+    (ComputedStyle::SetInitialStyleCreator(&CreateSharedInitialStyle), true);
+
 }  // namespace style_appliers
 
 using namespace style_appliers;

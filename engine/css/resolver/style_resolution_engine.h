@@ -85,7 +85,7 @@ class SharingRing {
 
 // The computed value of one property in a style built for it: the style is kept (one reference)
 // so the value can be read, compared or converted later. (The animation layer's compared values
-// are its own PropertyValueSnapshot records.)
+// are its own ComputedValueSnapshot records.)
 class AppliedStyleValue {
  public:
   AppliedStyleValue(int32_t property, ComputedStyle* style) : property_(property), style_(style) {}

@@ -180,6 +180,8 @@ StyleValueList* StyleValueList::Create(ListSeparator separator) {
   return MakeStyleValue<PlainStyleValueList>(separator);
 }
 
+StyleValueList* CreateStyleValueList() { return StyleValueList::Create(kCommaSeparator); }
+
 const StyleValue* StyleValueList::item(uint32_t i) const {
   KILN_CHECK(i < size_, "list index out of range");
   return items_[i];

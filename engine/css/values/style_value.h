@@ -483,6 +483,9 @@ class StyleValueList : public StyleValue {
 
   ListSeparator separator() const { return static_cast<ListSeparator>((header_ >> 8) & 3); }
   uint32_t size() const { return size_; }
+  // The items the list holds room for: 4 on its inline slots, then twice the room it outgrew.
+  uint32_t capacity() const { return capacity_; }
+  bool UsesInlineItems() const { return items_ == inline_items_; }
   const StyleValue* item(uint32_t i) const;
   void Append(const StyleValue* value);
   // Removes every non-null item equal to `value`; whether anything was removed.
@@ -505,6 +508,9 @@ class StyleValueList : public StyleValue {
   uint32_t size_ = 0;
   const StyleValue* inline_items_[4] = {};
 };
+
+// An empty comma-separated list of class 39.
+StyleValueList* CreateStyleValueList();
 
 class FunctionStyleValue : public StyleValueList {
  public:

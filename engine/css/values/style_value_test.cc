@@ -259,5 +259,20 @@ TEST(StyleValueTest, AListGrowsPastItsInlineItems) {
   EXPECT_EQ(Text(list), "0 1 3 4");
 }
 
+TEST(StyleValueTest, TheFifthItemMovesAListToABackingOfEight) {
+  StyleValueList* list = CreateStyleValueList();
+  EXPECT_EQ(list->size(), 0u);
+  EXPECT_EQ(list->separator(), kCommaSeparator);
+  for (int i = 0; i < 4; ++i) {
+    list->Append(StyleValuePool::Instance().CreateNumeric(i, kUnitNumber));
+  }
+  EXPECT_TRUE(list->UsesInlineItems());
+  EXPECT_EQ(list->capacity(), 4u);
+  list->Append(StyleValuePool::Instance().CreateNumeric(4, kUnitNumber));
+  EXPECT_FALSE(list->UsesInlineItems());
+  EXPECT_EQ(list->capacity(), 8u);
+  EXPECT_EQ(Text(list), "0, 1, 2, 3, 4");
+}
+
 }  // namespace
 }  // namespace engine
