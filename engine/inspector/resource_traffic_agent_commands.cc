@@ -74,7 +74,7 @@ ResponseStatus ValidateIdentityOverride(const RefString& identity) {
   return ResponseStatus::Success();
 }
 
-ResponseStatus ValidateExtraHeaders(const ProtocolObject& headers) {
+ResponseStatus ValidateExtraHeaders(const ResourceTrafficHeaders& headers) {
   for (uint32_t i = 0; i < headers.size(); ++i) {
     const ProtocolObject::Entry& entry = headers.EntryAt(i);
     bool name_ok = !entry.key.IsEmpty();

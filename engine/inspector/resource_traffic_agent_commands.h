@@ -27,6 +27,7 @@
 #include "engine/inspector/protocol_value.h"
 #include "engine/inspector/resource_traffic_bindings.h"
 #include "engine/inspector/resource_traffic_engine_link.h"
+#include "engine/inspector/resource_traffic_records.h"
 #include "engine/inspector/resource_traffic_store.h"
 
 namespace engine {
@@ -59,7 +60,7 @@ inline constexpr char kUnknownConnectionKindMessage[] = "the connection type nam
 // Success, or the refusal of a text with CR, LF or NUL.
 ResponseStatus ValidateIdentityOverride(const RefString& identity);
 // Success when every member's name is a token and its value a text without CR, LF or NUL.
-ResponseStatus ValidateExtraHeaders(const ProtocolObject& headers);
+ResponseStatus ValidateExtraHeaders(const ResourceTrafficHeaders& headers);
 // The index into kConnectionKindTexts, or -1.
 int32_t ConnectionKindFromText(const RefString& text);
 

@@ -20,6 +20,9 @@
 
 namespace engine {
 
+// A header set: a free-form object of header name to value text, written as a deep copy.
+using ResourceTrafficHeaders = ProtocolObject;
+
 // Levels 0, 1, 3 and 4 have their own text; 2 and any other level share "medium".
 const char* LoadLevelText(int32_t level);
 // Class 1 "blockable"; 2 and 3 "optionally-blockable"; any other "none".
