@@ -128,7 +128,11 @@ TEST_F(ResourceTrafficCommandsTest, SettingsAndCapabilities) {
 }
 
 TEST_F(ResourceTrafficCommandsTest, StoredBodiesAnswerOnceThroughTheCallback) {
-  std::string unknown = Send("getStoredBody", R"({"requestId":"9.9"})");
+  EXPECT_EQ(router_->Dispatch(ParseJsonValueFromText(
+                R"({"id":1,"method":"ResourceTraffic.getStoredBody","params":{"requestId":"9.9"}})")),
+            DispatchOutcome::kReplyPending);
+  ASSERT_EQ(channel_.replies.size(), 1u);
+  std::string unknown = channel_.replies[0];
   EXPECT_EQ(unknown, std::string(R"({"error":{"code":-32000,"message":")") +
                          kNoResourceWithIdMessage + R"("},"id":1})");
   EXPECT_EQ(channel_.replies.size(), 1u);
