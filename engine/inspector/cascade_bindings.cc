@@ -1947,6 +1947,10 @@ void WireCascadeDispatcher(ProtocolRouter* router, CascadeBackend* backend) {
       router->channel(), backend, router->fall_through()));
 }
 
+void CascadeDispatcher::Wire(ProtocolRouter* router, CascadeBackend* backend) {
+  WireCascadeDispatcher(router, backend);
+}
+
 void CascadeNotifier::SheetAdded(std::unique_ptr<CascadeSheetHeader> header) {
   if (channel_ == nullptr) return;
   auto params = std::make_unique<CascadeSheetAddedParams>();

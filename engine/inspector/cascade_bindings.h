@@ -471,6 +471,8 @@ class CascadeDispatcher final : public DomainDispatcher {
  public:
   CascadeDispatcher(ProtocolMessageChannel* channel, CascadeBackend* backend,
       bool fall_through_unknown);
+  // The same as WireCascadeDispatcher.
+  static void Wire(ProtocolRouter* router, CascadeBackend* backend);
 };
 
 // Installs a new dispatcher for the domain in `router`, replacing an earlier one.

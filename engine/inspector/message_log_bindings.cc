@@ -280,6 +280,10 @@ void WireMessageLogDispatcher(ProtocolRouter* router, MessageLogBackend* backend
       router->channel(), backend, router->fall_through()));
 }
 
+void MessageLogDispatcher::Wire(ProtocolRouter* router, MessageLogBackend* backend) {
+  WireMessageLogDispatcher(router, backend);
+}
+
 void MessageLogNotifier::MessageAdded(std::unique_ptr<MessageLogEntry> message) {
   if (channel_ == nullptr) return;
   auto params = std::make_unique<MessageLogMessageAddedParams>();

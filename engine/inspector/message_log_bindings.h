@@ -99,6 +99,8 @@ class MessageLogDispatcher final : public DomainDispatcher {
  public:
   MessageLogDispatcher(ProtocolMessageChannel* channel, MessageLogBackend* backend,
       bool fall_through_unknown);
+  // The same as WireMessageLogDispatcher.
+  static void Wire(ProtocolRouter* router, MessageLogBackend* backend);
 };
 
 // Installs a new dispatcher for the domain in `router`, replacing an earlier one.

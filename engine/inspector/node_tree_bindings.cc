@@ -2428,6 +2428,10 @@ void WireNodeTreeDispatcher(ProtocolRouter* router, NodeTreeBackend* backend) {
       router->channel(), backend, router->fall_through()));
 }
 
+void NodeTreeDispatcher::Wire(ProtocolRouter* router, NodeTreeBackend* backend) {
+  WireNodeTreeDispatcher(router, backend);
+}
+
 void NodeTreeNotifier::DocumentUpdated() {
   if (channel_ == nullptr) return;
   channel_->SendNotification(std::make_unique<ProtocolOutgoingMessage>(

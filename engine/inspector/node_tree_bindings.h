@@ -459,6 +459,8 @@ class NodeTreeDispatcher final : public DomainDispatcher {
  public:
   NodeTreeDispatcher(ProtocolMessageChannel* channel, NodeTreeBackend* backend,
       bool fall_through_unknown);
+  // The same as WireNodeTreeDispatcher.
+  static void Wire(ProtocolRouter* router, NodeTreeBackend* backend);
 };
 
 // Installs a new dispatcher for the domain in `router`, replacing an earlier one.

@@ -190,6 +190,10 @@ void WireSampleDispatcher(ProtocolRouter* router, SampleBackend* backend) {
       router->channel(), backend, router->fall_through()));
 }
 
+void SampleDispatcher::Wire(ProtocolRouter* router, SampleBackend* backend) {
+  WireSampleDispatcher(router, backend);
+}
+
 void SampleNotifier::Ran(std::unique_ptr<SampleItem> item) {
   if (channel_ == nullptr) return;
   auto params = std::make_unique<SampleRanParams>();

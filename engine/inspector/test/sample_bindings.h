@@ -78,6 +78,8 @@ class SampleDispatcher final : public DomainDispatcher {
  public:
   SampleDispatcher(ProtocolMessageChannel* channel, SampleBackend* backend,
       bool fall_through_unknown);
+  // The same as WireSampleDispatcher.
+  static void Wire(ProtocolRouter* router, SampleBackend* backend);
 };
 
 // Installs a new dispatcher for the domain in `router`, replacing an earlier one.
