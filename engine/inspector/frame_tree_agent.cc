@@ -315,8 +315,12 @@ void FrameTreeAgent::OnLoaderCommitted(InProcessFrame* frame, Document* loader) 
 void FrameTreeAgent::OnFrameAdded(InProcessFrame* frame) {
   if (notifier_ == nullptr || frame == nullptr) return;
   RefString parent_id = FrameIdentifier(InProcessFrame::InProcessOrNull(frame->Parent()));
+  // The top frame of the running script, when one runs (a location is made only of a stack).
+  std::unique_ptr<ScriptStackTrace> trace = CaptureScriptStackTrace(/*full=*/false);
   std::unique_ptr<ScriptSourceLocation> location =
-      ScriptSourceLocation::FromStackTrace(CaptureScriptStackTrace(/*full=*/false));
+      trace != nullptr && trace->frame_count() != 0
+          ? ScriptSourceLocation::FromStackTrace(std::move(trace))
+          : nullptr;
   std::optional<RefString> stack;
   if (location != nullptr && location->stack_trace() != nullptr &&
       location->stack_trace()->frame_count() != 0) {
