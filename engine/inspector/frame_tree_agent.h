@@ -45,6 +45,9 @@ class FrameTreeAgentClient {
   virtual void FrameOpened(InProcessFrame* frame) = 0;
 };
 
+// The search command's matches: the script debugger's match objects, in line order.
+using FrameTreeSearchMatchList = std::vector<std::unique_ptr<ProtocolValue>>;
+
 // The protocol's 13 resource kinds: 0 the document kind ... 12 the catch-all kind.
 inline constexpr int32_t kFrameTreeResourceKindCount = 13;
 // The protocol kind of an engine resource (FrameTreeResourceKind's index).

@@ -410,7 +410,7 @@ void FrameTreeAgent::SearchResourceText(const RefString& frame_id, const RefStri
           owned->SendFailure(status);
           return;
         }
-        auto matches = std::make_unique<std::vector<std::unique_ptr<ProtocolValue>>>(
+        auto matches = std::make_unique<FrameTreeSearchMatchList>(
             agent->debugger_ != nullptr
                 ? agent->debugger_->SearchTextLines(text, query, exact, pattern)
                 : ScriptDebugger::SearchTextLinesOf(text, query, exact, pattern));

@@ -597,6 +597,9 @@ TEST(ScriptDebuggerLineSearchTest, LinesAreNumberedAcrossLineBreakKinds) {
       {"x1\ny22\nz", "\\d{2}", false, true, {1}},
       {"abc", "", false, false, {}},
       {"abc", "[", false, true, {}},
+      // Back references are refused; nested repetition is walked, not backtracked.
+      {"aa", "(a)\\1", false, true, {}},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac", "(a*)*b", false, true, {}},
   };
   for (const auto& c : cases) {
     std::vector<std::unique_ptr<ProtocolValue>> found =

@@ -57,9 +57,16 @@ std::vector<std::unique_ptr<ProtocolValue>> ScriptDebugger::SearchTextLinesOf(
   std::regex pattern;
   bool have_pattern = false;
   if (is_pattern) {
-    // Note: a pattern from outside may not compile, or may be too complex for the engine.
+    // Note: a pattern from outside may not compile, or may be too complex for the engine. A long
+    // one is refused before it is compiled (its compiler recurses per nesting level), and where
+    // the library offers it matching takes the automaton walk, whose time grows with the line
+    // and the pattern, not exponentially as backtracking would.
+    if (query.Length() > kPatternLengthLimit) return matches;
     try {
       auto flags = std::regex::ECMAScript;
+#if defined(__GLIBCXX__)
+      flags |= std::regex_constants::__polynomial;
+#endif
       if (!case_sensitive) flags |= std::regex::icase;
       pattern = std::regex(RefStringToUtf8(query), flags);
       have_pattern = true;

@@ -51,14 +51,16 @@ class ScriptDebugger {
   // One object {"lineNumber": n, "lineContent": line} per line of `text` (split at LF, CR LF or a
   // lone CR; numbered from 0) that holds `query`: as plain text, its ASCII letters compared
   // without case unless `case_sensitive`; or, with `is_pattern`, as an ECMAScript regular
-  // expression. A pattern that does not compile matches nothing; a line longer than
-  // kPatternSearchLineLimit units is searched as plain text only, so that a pattern's backtracking
-  // stays bounded.
+  // expression. A pattern that does not compile (or refers back to a group, or is longer than
+  // kPatternLengthLimit units) matches nothing; a line longer than kPatternSearchLineLimit units is
+  // searched as plain text only, so that a search of outside text by an outside pattern stays
+  // bounded.
   static std::vector<std::unique_ptr<ProtocolValue>> SearchTextLinesOf(const RefString& text,
                                                                        const RefString& query,
                                                                        bool case_sensitive,
                                                                        bool is_pattern);
   static constexpr uint32_t kPatternSearchLineLimit = 2000;
+  static constexpr uint32_t kPatternLengthLimit = 1000;
 };
 
 class ScriptInspector {
