@@ -12,12 +12,14 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/domain_dispatcher.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/loader_id_registry.h"
+#include "engine/inspector/page_inspection_session.h"
 #include "engine/inspector/protocol_json_reader.h"
 #include "engine/inspector/protocol_router.h"
 #include "engine/inspector/script_debugger.h"
@@ -582,6 +584,49 @@ TEST_F(FrameTreeAgentTest, HooksSendTheirNotifications) {
   EXPECT_TRUE(child_channel.notifications.empty());
   EXPECT_EQ(client_.views.size(), 1u);
   child_agent.Dispose();
+}
+
+// A running page's session: the document's source is the one its commit brought, and a reload
+// loads the page again with the stored script and the reload's own running in the new document
+// before its scripts, reported as a commit under a new loader.
+class FrameTreeSessionTest : public EnginePageTest {};
+
+TEST_F(FrameTreeSessionTest, ReloadRunsTheStoredScriptsInTheNewDocument) {
+  Commit("<title>first</title><script>var seen = window.stored;</script>");
+  resources_["https://a.example/"] =
+      "<title>again</title><script>var seen = [window.stored, window.once];</script>";
+  std::vector<std::string> sent;
+  auto session = PageInspectionSession::Open(MainInProcessFrame(),
+                                             [&sent](std::string text) { sent.push_back(text); });
+  const std::string frame = RefStringToUtf8(ProtocolIdOfFrame(MainInProcessFrame()));
+  session->DispatchMessage(R"({"id":1,"method":"FrameTree.enable"})");
+  session->DispatchMessage(R"({"id":2,"method":"FrameTree.readResourceText","params":{"frameId":")" +
+                           frame + R"(","url":"https://a.example/"}})");
+  session->DispatchMessage(
+      R"({"id":3,"method":"FrameTree.addStoredScript","params":{"source":"window.stored = 's';"}})");
+  session->DispatchMessage(
+      R"({"id":4,"method":"FrameTree.reloadRootFrame","params":{"script":"window.once = 'o';"}})");
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[1],
+            R"({"id":2,"result":{"text":"\u003Ctitle\u003Efirst\u003C/title\u003E\u003Cscript\u003Evar )"
+            R"(seen = window.stored;\u003C/script\u003E","base64Encoded":false}})");
+  EXPECT_EQ(sent[2], R"({"id":3,"result":{"identifier":"1"}})");
+  EXPECT_EQ(sent[3], R"({"id":4,"result":{}})");
+  // Nothing is reloaded inside the command: the reply leaves from the old document.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "document.title"), "first");
+
+  runner_->RunUntilIdle();
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "document.title"), "again");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "seen.join()"), "s,o");
+  size_t commits = 0;
+  for (const std::string& text : sent) {
+    if (Contains(text, "FrameTree.frameCommitted")) {
+      ++commits;
+      EXPECT_TRUE(Contains(text, "\"url\":\"https://a.example/\"")) << text;
+    }
+  }
+  EXPECT_EQ(commits, 1u);
+  session.reset();
 }
 
 TEST(ScriptDebuggerLineSearchTest, LinesAreNumberedAcrossLineBreakKinds) {
