@@ -30,8 +30,9 @@ constexpr const char* kResourceKindTexts[kFrameTreeResourceKindCount] = {
     "document", "style",  "image",  "font",   "media",    "script", "text-track",
     "request",  "fetch",  "event-stream", "socket", "manifest", "other"};
 
-// The encoding of a text resource whose response named none.
-constexpr char kDefaultResourceEncoding[] = "windows-1252";
+// The encoding of a text resource whose response named none: the one a page's document is
+// decoded in by default, so that its source reads as the page shows it.
+constexpr char kDefaultResourceEncoding[] = "UTF-8";
 // The encodings of script and JSON resources, and of other text resources.
 constexpr char kScriptResourceEncoding[] = "UTF-8";
 constexpr char kTextResourceEncoding[] = "windows-1252";

@@ -447,7 +447,7 @@ TEST_F(FrameTreeAgentTest, ResourceContentIsTextOrBase64) {
          return r;
        }(), true, "caf\xC3\xA9", false},
       {"document in the default encoding", Resource(kResourceKindMainDocument, "d", &utf8, "text/html"),
-       true, "caf\xC3\x83\xC2\xA9", false},
+       true, "caf\xC3\xA9", false},
       {"image bytes", Resource(kResourceKindImage, "i", &png, "image/png"), true, "iVBORw==", true},
       {"empty image", Resource(kResourceKindImage, "i", nullptr, "image/png"), true, "", true},
       {"empty text", Resource(kResourceKindMainDocument, "d", &empty), true, "", false},
