@@ -49,10 +49,9 @@ RefString StackJson(const ScriptStackTrace& stack) {
   for (size_t i = 0; i < stack.frame_count(); ++i) {
     const ScriptStackTrace::Frame& frame = stack.frame(i);
     auto entry = std::make_unique<ProtocolObject>();
-    entry->SetString("functionName", frame.function_name.IsNull() ? MakeProtocolText("")
-                                                                   : frame.function_name);
-    entry->SetString("scriptId",
-                     frame.script_id.IsNull() ? MakeProtocolText("") : frame.script_id);
+    entry->SetString("functionName",
+                     frame.function_name.IsNull() ? MakeProtocolText("") : frame.function_name);
+    entry->SetString("scriptId", frame.script_id.IsNull() ? MakeProtocolText("") : frame.script_id);
     entry->SetString("url", frame.source_url.IsNull() ? MakeProtocolText("") : frame.source_url);
     // Zero-based on the protocol; 0 stays 0 when the place is not known.
     entry->SetInteger("lineNumber", frame.line > 0 ? frame.line - 1 : 0);
@@ -115,8 +114,7 @@ void FrameTreeAgent::EndReload() {
   if (debugger_ != nullptr) debugger_->SetPausesSuppressed(false);
 }
 
-ResponseStatus FrameTreeAgent::AddStoredScript(const RefString& source,
-                                               RefString* out_identifier) {
+ResponseStatus FrameTreeAgent::AddStoredScript(const RefString& source, RefString* out_identifier) {
   if (state() == nullptr) return ResponseStatus::ServerError(kDomainNotEnabledMessage);
   ProtocolObject* scripts = state()->GetObject(kStoredScriptsKey);
   if (scripts == nullptr) {
@@ -156,8 +154,8 @@ ResponseStatus FrameTreeAgent::ReloadRootFrame(std::optional<bool> bypass_cache,
   pending_once_script_ = script.has_value() && !script->IsNull() ? *script : MakeProtocolText("");
   if (debugger_ != nullptr) debugger_->SetPausesSuppressed(true);
   reloading_ = true;
-  const int32_t kind = bypass_cache.value_or(false) ? kReloadBypassingCacheLoadKind
-                                                    : kReloadLoadKind;
+  const int32_t kind =
+      bypass_cache.value_or(false) ? kReloadBypassingCacheLoadKind : kReloadLoadKind;
   if (reloader_ && frames_->root() != nullptr) reloader_(frames_->root(), kind);
   return ResponseStatus::Success();
 }
@@ -192,9 +190,7 @@ ResponseStatus FrameTreeAgent::StopCapture() {
   return ResponseStatus::Success();
 }
 
-bool FrameTreeAgent::IsCaptureOn() const {
-  return enabled_ && GetAgentStateBoolean(kCaptureKey);
-}
+bool FrameTreeAgent::IsCaptureOn() const { return enabled_ && GetAgentStateBoolean(kCaptureKey); }
 
 ResponseStatus FrameTreeAgent::SetClientNotice(std::optional<bool> notice_shown,
                                                std::optional<RefString> message) {
@@ -224,8 +220,8 @@ ResponseStatus FrameTreeAgent::GetViewportMetrics(
   content->y = 0;
   if (view != nullptr) {
     // The view's layout viewport scrolls with the view itself: no other area scrolls it yet.
-    IntPoint scroll = FloorPointToIntegers(FloatPoint{view->scroll_offset_x(),
-                                                      view->scroll_offset_y()});
+    IntPoint scroll =
+        FloorPointToIntegers(FloatPoint{view->scroll_offset_x(), view->scroll_offset_y()});
     ViewSize shown = view->VisibleContentSize();
     layout->x = scroll.x;
     layout->y = scroll.y;
@@ -259,8 +255,8 @@ ResponseStatus FrameTreeAgent::GetViewportMetrics(
     visible->offset_y = offset.y / zoom;
     visible->x = scroll_x / zoom;
     visible->y = scroll_y / zoom;
-    visible->width = static_cast<float>(width) * (1 / scale) -
-                     static_cast<float>(scrollbar_width) / scale;
+    visible->width =
+        static_cast<float>(width) * (1 / scale) - static_cast<float>(scrollbar_width) / scale;
     visible->height = (static_cast<float>(height) + adjustment) * (1 / scale) -
                       static_cast<float>(scrollbar_height) / scale;
     visible->scale = scale;
@@ -288,8 +284,8 @@ void FrameTreeAgent::RunStoredScripts(InProcessFrame* frame) {
     frame->script().ExecuteScriptInMainWorld(ScriptSourceText(source, std::string()),
                                              kExecuteWhenScriptsDisabled);
   };
-  if (ProtocolObject* scripts = state() == nullptr ? nullptr
-                                                   : state()->GetObject(kStoredScriptsKey)) {
+  if (ProtocolObject* scripts =
+          state() == nullptr ? nullptr : state()->GetObject(kStoredScriptsKey)) {
     // A copy: a stored script may make the client change the list.
     std::vector<RefString> sources;
     for (uint32_t i = 0; i < scripts->size(); ++i) {

@@ -27,8 +27,8 @@ namespace engine {
 namespace {
 
 constexpr const char* kResourceKindTexts[kFrameTreeResourceKindCount] = {
-    "document", "style",  "image",  "font",   "media",    "script", "text-track",
-    "request",  "fetch",  "event-stream", "socket", "manifest", "other"};
+    "document", "style", "image",        "font",   "media",    "script", "text-track",
+    "request",  "fetch", "event-stream", "socket", "manifest", "other"};
 
 // The encoding of a text resource whose response named none: the one a page's document is
 // decoded in by default, so that its source reads as the page shows it.
@@ -112,7 +112,8 @@ std::unique_ptr<ByteStreamTextDecoder> MakeResourceTextDecoder(const RefString& 
   if (IsScriptMimeType(mime_type) || IsJsonMimeType(mime_type)) {
     return MakeDecoderWithEncoding(kPlainTextLabel, kScriptResourceEncoding);
   }
-  if (IsTextMimeType(mime_type)) return MakeDecoderWithEncoding(kPlainTextLabel, kTextResourceEncoding);
+  if (IsTextMimeType(mime_type))
+    return MakeDecoderWithEncoding(kPlainTextLabel, kTextResourceEncoding);
   return nullptr;
 }
 
@@ -234,15 +235,13 @@ std::unique_ptr<FrameTreeFrameRecord> FrameTreeAgent::BuildFrameRecord(InProcess
   auto record = std::make_unique<FrameTreeFrameRecord>();
   Document* document = frame->document();
   record->id = ProtocolIdOfFrame(frame);
-  record->loader_id = document != nullptr
-                          ? MakeProtocolIdentifier(static_cast<uint32_t>(
-                                LoaderIdRegistry::Instance().IdForLoader(document)))
-                          : MakeProtocolText("");
+  record->loader_id = document != nullptr ? MakeProtocolIdentifier(static_cast<uint32_t>(
+                                                LoaderIdRegistry::Instance().IdForLoader(document)))
+                                          : MakeProtocolText("");
   record->url = document != nullptr ? UrlText(document->url()) : MakeProtocolText("");
-  record->security_origin =
-      document != nullptr && document->origin_ref() != nullptr
-          ? MakeProtocolTextFromUtf8(document->origin_ref()->ToString())
-          : MakeProtocolText("");
+  record->security_origin = document != nullptr && document->origin_ref() != nullptr
+                                ? MakeProtocolTextFromUtf8(document->origin_ref()->ToString())
+                                : MakeProtocolText("");
   RefString mime;
   if (document != nullptr) {
     mime = resource_source_ != nullptr ? resource_source_->LoaderMimeType(document)
@@ -282,8 +281,7 @@ std::vector<Document*> FrameTreeAgent::CollectImportedDocuments(InProcessFrame* 
   return documents;
 }
 
-std::vector<const InspectedResource*> FrameTreeAgent::CollectFrameResources(
-    InProcessFrame* frame) {
+std::vector<const InspectedResource*> FrameTreeAgent::CollectFrameResources(InProcessFrame* frame) {
   std::vector<const InspectedResource*> list;
   CollectDocumentResources(frame->document(), &list);
   for (Document* imported : CollectImportedDocuments(frame)) {
@@ -320,8 +318,7 @@ std::unique_ptr<FrameTreeResourceNode> FrameTreeAgent::BuildResourceNode(InProce
   for (InProcessFrame* child = frame->first_child(); child != nullptr;
        child = child->next_sibling()) {
     if (node->child_frames == nullptr) {
-      node->child_frames =
-          std::make_unique<std::vector<std::unique_ptr<FrameTreeResourceNode>>>();
+      node->child_frames = std::make_unique<std::vector<std::unique_ptr<FrameTreeResourceNode>>>();
     }
     node->child_frames->push_back(BuildResourceNode(child));
   }
@@ -372,25 +369,22 @@ void FrameTreeAgent::ReadResourceText(const RefString& frame_id, const RefString
   // The task owns the callback; when the agent is gone before it runs, the callback goes
   // without a reply (its dispatcher went with the agent's connection).
   std::shared_ptr<ReadResourceTextCallback> owned(callback.release());
-  content_loader_->EnsureLoaded(content_loader_client_id_,
-                                [self = self_, owned, frame_id, url]() {
-                                  FrameTreeAgent* agent = *self;
-                                  if (agent == nullptr) return;
-                                  RefString text;
-                                  bool base64 = false;
-                                  ResponseStatus status =
-                                      agent->ResourceContent(frame_id, url, &text, &base64);
-                                  if (status.IsSuccess()) {
-                                    owned->SendSuccess(text, base64);
-                                  } else {
-                                    owned->SendFailure(status);
-                                  }
-                                });
+  content_loader_->EnsureLoaded(content_loader_client_id_, [self = self_, owned, frame_id, url]() {
+    FrameTreeAgent* agent = *self;
+    if (agent == nullptr) return;
+    RefString text;
+    bool base64 = false;
+    ResponseStatus status = agent->ResourceContent(frame_id, url, &text, &base64);
+    if (status.IsSuccess()) {
+      owned->SendSuccess(text, base64);
+    } else {
+      owned->SendFailure(status);
+    }
+  });
 }
 
 void FrameTreeAgent::SearchResourceText(const RefString& frame_id, const RefString& url,
-                                        const RefString& query,
-                                        std::optional<bool> case_sensitive,
+                                        const RefString& query, std::optional<bool> case_sensitive,
                                         std::optional<bool> is_pattern,
                                         std::unique_ptr<SearchResourceTextCallback> callback) {
   if (!enabled_ || content_loader_ == nullptr) {

@@ -169,11 +169,12 @@ class FrameTreeAgentTest : public FrameTest {
 TEST_F(FrameTreeAgentTest, FrameRecordsNameTheirFrameLoaderAndParent) {
   // A root frame without an owner writes five keys, in order.
   std::string root = RefStringToUtf8(agent_->BuildFrameRecord(root_)->ToJsonText());
-  EXPECT_EQ(root.find("{\"id\":\"" + RefStringToUtf8(ProtocolIdOfFrame(root_)) + "\",\"loaderId\":"),
-            0u)
+  EXPECT_EQ(
+      root.find("{\"id\":\"" + RefStringToUtf8(ProtocolIdOfFrame(root_)) + "\",\"loaderId\":"), 0u)
       << root;
-  EXPECT_TRUE(Contains(root, "\"url\":\"https://a.example/\",\"securityOrigin\":\"https://a.example\","
-                             "\"mimeType\":\"text/html\"}"))
+  EXPECT_TRUE(Contains(root,
+                       "\"url\":\"https://a.example/\",\"securityOrigin\":\"https://a.example\","
+                       "\"mimeType\":\"text/html\"}"))
       << root;
   EXPECT_FALSE(Contains(root, "parentId"));
   EXPECT_FALSE(Contains(root, "\"name\""));
@@ -184,7 +185,8 @@ TEST_F(FrameTreeAgentTest, FrameRecordsNameTheirFrameLoaderAndParent) {
   EXPECT_EQ(RefStringToUtf8(*first->parent_id), RefStringToUtf8(ProtocolIdOfFrame(root_)));
   EXPECT_EQ(RefStringToUtf8(agent_->BuildFrameRecord(child)->loader_id),
             RefStringToUtf8(first->loader_id));
-  child->Navigate("https://b.example/next", runtime_base::SecurityOrigin::Create("https", "b.example", 0));
+  child->Navigate("https://b.example/next",
+                  runtime_base::SecurityOrigin::Create("https", "b.example", 0));
   EXPECT_NE(RefStringToUtf8(agent_->BuildFrameRecord(child)->loader_id),
             RefStringToUtf8(first->loader_id));
 }
@@ -239,7 +241,7 @@ TEST_F(FrameTreeAgentTest, StoredScriptsTakeFreshIdentifiersAndRunInOrder) {
   ASSERT_TRUE(agent_->AddStoredScript(Text("third()"), &id).IsSuccess());
   EXPECT_EQ(RefStringToUtf8(id), "3");
 
-  // Not attached to a notifier yet? It is: the scripts run in key order, then the once-script.
+  // The stored scripts run in their order, then the once-script of the reload.
   ASSERT_TRUE(agent_->Enable().IsSuccess());
   ASSERT_TRUE(agent_->ReloadRootFrame(std::nullopt, Text("once()")).IsSuccess());
   agent_->OnLoaderCommitted(root_, root_->document());
@@ -302,21 +304,24 @@ TEST_F(FrameTreeAgentTest, ProbesReportCommitsAndRunStoredScriptsInTheNewDocumen
   RefString id;
   ASSERT_TRUE(agent_->AddStoredScript(Text("window.stored = document.URL;"), &id).IsSuccess());
   channel_.notifications.clear();
-  root_->Navigate("https://a.example/next", runtime_base::SecurityOrigin::Create("https", "a.example", 0));
+  root_->Navigate("https://a.example/next",
+                  runtime_base::SecurityOrigin::Create("https", "a.example", 0));
   ASSERT_EQ(channel_.notifications.size(), 1u);
   EXPECT_TRUE(Contains(channel_.notifications[0], "\"url\":\"https://a.example/next\""));
   EXPECT_EQ(RunInFrame(root_, "window.stored"), "https://a.example/next");
   // Disabled, the agent hears nothing.
   ASSERT_TRUE(agent_->Disable().IsSuccess());
-  root_->Navigate("https://a.example/last", runtime_base::SecurityOrigin::Create("https", "a.example", 0));
+  root_->Navigate("https://a.example/last",
+                  runtime_base::SecurityOrigin::Create("https", "a.example", 0));
   EXPECT_EQ(channel_.notifications.size(), 1u);
 }
 
 TEST_F(FrameTreeAgentTest, FlagsNoticeAndMetrics) {
   // The forward flag needs a boolean; the state keeps what was there.
   for (const char* params : {"{}", R"({"forward":1})"}) {
-    std::string reply = Reply(std::string(R"({"id":1,"method":"FrameTree.setForwardNewFrames","params":)") +
-                              params + "}");
+    std::string reply =
+        Reply(std::string(R"({"id":1,"method":"FrameTree.setForwardNewFrames","params":)") +
+              params + "}");
     EXPECT_TRUE(Contains(reply, "-32602")) << reply;
     EXPECT_TRUE(Contains(reply, "forward")) << reply;
   }
@@ -328,11 +333,11 @@ TEST_F(FrameTreeAgentTest, FlagsNoticeAndMetrics) {
   EXPECT_EQ(client_.opened.size(), 1u);
 
   // One string given where an integer belongs fails the whole capture command.
-  EXPECT_TRUE(Contains(Reply(R"({"id":2,"method":"FrameTree.startCapture","params":{"quality":"9"}})"),
-                       "-32602"));
+  EXPECT_TRUE(Contains(
+      Reply(R"({"id":2,"method":"FrameTree.startCapture","params":{"quality":"9"}})"), "-32602"));
   EXPECT_FALSE(agent_->IsCaptureOn());
-  ASSERT_TRUE(agent_->StartCapture(std::nullopt, 80, std::nullopt, std::nullopt, std::nullopt)
-                  .IsSuccess());
+  ASSERT_TRUE(
+      agent_->StartCapture(std::nullopt, 80, std::nullopt, std::nullopt, std::nullopt).IsSuccess());
   EXPECT_TRUE(agent_->IsCaptureOn());
 
   EXPECT_EQ(Reply(R"({"id":3,"method":"FrameTree.setClientNotice"})"), R"({"id":3,"result":{}})");
@@ -351,18 +356,19 @@ TEST_F(FrameTreeAgentTest, FlagsNoticeAndMetrics) {
   EXPECT_TRUE(Contains(metrics, R"("contentSize":{"x":0,"y":0,)")) << metrics;
   EXPECT_TRUE(Contains(metrics, R"("layoutArea":{"x":0,"y":0,"width":0,"height":0})")) << metrics;
   // The navigation command navigates nothing and names the root frame.
-  EXPECT_EQ(Reply(R"({"id":5,"method":"FrameTree.requestNavigation","params":{"url":"x:"}})"),
-            "{\"id\":5,\"result\":{\"frameId\":\"" + RefStringToUtf8(ProtocolIdOfFrame(root_)) +
-                "\"}}");
+  EXPECT_EQ(
+      Reply(R"({"id":5,"method":"FrameTree.requestNavigation","params":{"url":"x:"}})"),
+      "{\"id\":5,\"result\":{\"frameId\":\"" + RefStringToUtf8(ProtocolIdOfFrame(root_)) + "\"}}");
 }
 
 TEST_F(FrameTreeAgentTest, ResourceKindsMapToProtocolKinds) {
   const struct {
     int32_t engine_kind;
     const char* text;
-  } cases[] = {{0, "document"}, {10, "document"}, {2, "style"},  {7, "style"},  {1, "image"},
-               {4, "font"},     {11, "media"},    {3, "script"}, {9, "text-track"},
-               {12, "manifest"}, {5, "other"},    {6, "other"},  {8, "other"},  {40, "other"}};
+  } cases[] = {{0, "document"},   {10, "document"}, {2, "style"},  {7, "style"},
+               {1, "image"},      {4, "font"},      {11, "media"}, {3, "script"},
+               {9, "text-track"}, {12, "manifest"}, {5, "other"},  {6, "other"},
+               {8, "other"},      {40, "other"}};
   for (const auto& c : cases) {
     InspectedResource resource;
     resource.kind = c.engine_kind;
@@ -395,13 +401,18 @@ TEST_F(FrameTreeAgentTest, ResourceTreeListsStartedResourcesImportsAndLocalChild
   std::string tree = RefStringToUtf8(agent_->BuildResourceNode(root_)->ToJsonText());
   // Canceled wins over failed; the fragment is dropped; NaN last-modified is left out, the size
   // never; the raw and the unstarted resources are not listed.
-  EXPECT_TRUE(Contains(tree, R"({"url":"https://a.example/a.js","type":"script","mimeType":"text/plain","contentSize":3,"canceled":true})"))
+  EXPECT_TRUE(Contains(
+      tree,
+      R"({"url":"https://a.example/a.js","type":"script","mimeType":"text/plain","contentSize":3,"canceled":true})"))
       << tree;
-  EXPECT_TRUE(Contains(tree, R"({"url":"https://a.example/a.png","type":"image","mimeType":"text/plain","lastModified":1500.5,"contentSize":0,"failed":true})"))
+  EXPECT_TRUE(Contains(
+      tree,
+      R"({"url":"https://a.example/a.png","type":"image","mimeType":"text/plain","lastModified":1500.5,"contentSize":0,"failed":true})"))
       << tree;
   EXPECT_FALSE(Contains(tree, "raw"));
   EXPECT_FALSE(Contains(tree, "woff"));
-  EXPECT_TRUE(Contains(tree, R"({"url":"https://i.example/","type":"document","mimeType":)")) << tree;
+  EXPECT_TRUE(Contains(tree, R"({"url":"https://i.example/","type":"document","mimeType":)"))
+      << tree;
   EXPECT_FALSE(Contains(tree, "childFrames"));
 
   InProcessFrame* child = NewFrame("https", "b.example", root_);
@@ -425,42 +436,54 @@ TEST_F(FrameTreeAgentTest, ResourceContentIsTextOrBase64) {
     std::string text;
     bool base64;
   } cases[] = {
-      {"sheet with its own text", [&] {
+      {"sheet with its own text",
+       [&] {
          InspectedResource r = Resource(kResourceKindStyleSheet, "s", &utf8);
          r.decoded_text = Text("p{}");
          return r;
-       }(), true, "p{}", false},
-      {"unpaired surrogate falls back to the bytes", [&] {
+       }(),
+       true, "p{}", false},
+      {"unpaired surrogate falls back to the bytes",
+       [&] {
          InspectedResource r = Resource(kResourceKindStyleSheet, "s", &utf8);
          r.decoded_text = unpaired;
          return r;
-       }(), true, "Y2Fmw6k=", true},
-      {"script without bytes gives its source", [&] {
+       }(),
+       true, "Y2Fmw6k=", true},
+      {"script without bytes gives its source",
+       [&] {
          InspectedResource r = Resource(kResourceKindScript, "s", nullptr);
          r.encoded_size = 4;
          r.script_source = Text("go()");
          return r;
-       }(), true, "go()", false},
-      {"document in its response's encoding", [&] {
+       }(),
+       true, "go()", false},
+      {"document in its response's encoding",
+       [&] {
          InspectedResource r = Resource(kResourceKindMainDocument, "d", &latin, "text/html");
          r.text_encoding_name = Text("ISO-8859-1");
          return r;
-       }(), true, "caf\xC3\xA9", false},
-      {"document in the default encoding", Resource(kResourceKindMainDocument, "d", &utf8, "text/html"),
+       }(),
        true, "caf\xC3\xA9", false},
+      {"document in the default encoding",
+       Resource(kResourceKindMainDocument, "d", &utf8, "text/html"), true, "caf\xC3\xA9", false},
       {"image bytes", Resource(kResourceKindImage, "i", &png, "image/png"), true, "iVBORw==", true},
       {"empty image", Resource(kResourceKindImage, "i", nullptr, "image/png"), true, "", true},
       {"empty text", Resource(kResourceKindMainDocument, "d", &empty), true, "", false},
-      {"image without a buffer", [&] {
+      {"image without a buffer",
+       [&] {
          InspectedResource r = Resource(kResourceKindImage, "i", nullptr);
          r.encoded_size = 10;
          return r;
-       }(), false, "", false},
-      {"bytes not kept", [&] {
+       }(),
+       false, "", false},
+      {"bytes not kept",
+       [&] {
          InspectedResource r = Resource(kResourceKindMainDocument, "d", &utf8);
          r.data_buffering_policy = kResourceDoNotBufferData;
          return r;
-       }(), false, "", false},
+       }(),
+       false, "", false},
   };
   for (const Case& c : cases) {
     RefString text;
@@ -507,13 +530,13 @@ TEST_F(FrameTreeAgentTest, ReadingAndSearchingGoThroughTheFrameAndItsCaches) {
   EXPECT_EQ(read("https://cdn.example/x.js"),
             R"js({"id":7,"result":{"text":"go()","base64Encoded":false}})js");
   EXPECT_TRUE(Contains(read("https://a.example/none"), kNoResourceWithUrlMessage));
-  std::string no_frame =
-      Reply(R"({"id":8,"method":"FrameTree.readResourceText","params":{"frameId":"1.99999","url":"u"}})");
+  std::string no_frame = Reply(
+      R"({"id":8,"method":"FrameTree.readResourceText","params":{"frameId":"1.99999","url":"u"}})");
   EXPECT_TRUE(Contains(no_frame, kNoFrameWithIdMessage)) << no_frame;
 
   auto search = [&](const std::string& extra) {
-    return Reply(R"({"id":9,"method":"FrameTree.searchResourceText","params":{"frameId":")" + frame +
-                 R"(","url":"https://a.example/",)" + extra + "}}");
+    return Reply(R"({"id":9,"method":"FrameTree.searchResourceText","params":{"frameId":")" +
+                 frame + R"(","url":"https://a.example/",)" + extra + "}}");
   };
   EXPECT_EQ(search(R"("query":"p ")"),
             R"({"id":9,"result":{"outcome":[{"lineNumber":0,"lineContent":"p one"},)"
@@ -527,18 +550,20 @@ TEST_F(FrameTreeAgentTest, ReadingAndSearchingGoThroughTheFrameAndItsCaches) {
 
 TEST_F(FrameTreeAgentTest, ReplacingMarkupAnswersThePatchersError) {
   const std::string frame = RefStringToUtf8(ProtocolIdOfFrame(root_));
-  std::string command = R"({"id":3,"method":"FrameTree.replaceDocumentMarkup","params":{"frameId":")" +
-                        frame + R"(","markup":"<p>x</p>"}})";
+  std::string command =
+      R"({"id":3,"method":"FrameTree.replaceDocumentMarkup","params":{"frameId":")" + frame +
+      R"(","markup":"<p>x</p>"}})";
   // The test frame's document is not an HTML document, which the patcher refuses.
   std::string refused = Reply(command);
   EXPECT_TRUE(Contains(refused, "-32000")) << refused;
   EXPECT_TRUE(Contains(refused, "NotSupportedError")) << refused;
-  agent_->set_document_patcher([](Document*, const RefString&) {
-    return ResponseStatus::Success();
-  });
+  agent_->set_document_patcher(
+      [](Document*, const RefString&) { return ResponseStatus::Success(); });
   EXPECT_EQ(Reply(command), R"({"id":3,"result":{}})");
-  EXPECT_TRUE(Contains(Reply(R"({"id":3,"method":"FrameTree.replaceDocumentMarkup","params":{"frameId":"0.0","markup":""}})"),
-                       kNoFrameWithIdMessage));
+  EXPECT_TRUE(Contains(
+      Reply(
+          R"({"id":3,"method":"FrameTree.replaceDocumentMarkup","params":{"frameId":"0.0","markup":""}})"),
+      kNoFrameWithIdMessage));
 }
 
 TEST_F(FrameTreeAgentTest, HooksSendTheirNotifications) {
@@ -568,7 +593,8 @@ TEST_F(FrameTreeAgentTest, HooksSendTheirNotifications) {
   EXPECT_TRUE(Contains(channel_.notifications.back(), R"("number":2.5)"));
 
   agent_->OnMainFrameViewChanged();
-  EXPECT_EQ(channel_.notifications.back(), R"({"method":"FrameTree.mainFrameViewChanged","params":{}})");
+  EXPECT_EQ(channel_.notifications.back(),
+            R"({"method":"FrameTree.mainFrameViewChanged","params":{}})");
   EXPECT_EQ(client_.views, std::vector<bool>{true});
 
   // An agent over a child frame's tree: its root is not a main frame, so nothing at all.
@@ -600,16 +626,18 @@ TEST_F(FrameTreeSessionTest, ReloadRunsTheStoredScriptsInTheNewDocument) {
                                              [&sent](std::string text) { sent.push_back(text); });
   const std::string frame = RefStringToUtf8(ProtocolIdOfFrame(MainInProcessFrame()));
   session->DispatchMessage(R"({"id":1,"method":"FrameTree.enable"})");
-  session->DispatchMessage(R"({"id":2,"method":"FrameTree.readResourceText","params":{"frameId":")" +
-                           frame + R"(","url":"https://a.example/"}})");
+  session->DispatchMessage(
+      R"({"id":2,"method":"FrameTree.readResourceText","params":{"frameId":")" + frame +
+      R"(","url":"https://a.example/"}})");
   session->DispatchMessage(
       R"({"id":3,"method":"FrameTree.addStoredScript","params":{"source":"window.stored = 's';"}})");
   session->DispatchMessage(
       R"({"id":4,"method":"FrameTree.reloadRootFrame","params":{"script":"window.once = 'o';"}})");
   ASSERT_EQ(sent.size(), 4u);
-  EXPECT_EQ(sent[1],
-            R"({"id":2,"result":{"text":"\u003Ctitle\u003Efirst\u003C/title\u003E\u003Cscript\u003Evar )"
-            R"(seen = window.stored;\u003C/script\u003E","base64Encoded":false}})");
+  EXPECT_EQ(
+      sent[1],
+      R"({"id":2,"result":{"text":"\u003Ctitle\u003Efirst\u003C/title\u003E\u003Cscript\u003Evar )"
+      R"(seen = window.stored;\u003C/script\u003E","base64Encoded":false}})");
   EXPECT_EQ(sent[2], R"({"id":3,"result":{"identifier":"1"}})");
   EXPECT_EQ(sent[3], R"({"id":4,"result":{}})");
   // Nothing is reloaded inside the command: the reply leaves from the old document.

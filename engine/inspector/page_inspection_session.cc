@@ -64,9 +64,8 @@ class CommittedDocumentSource final : public FrameResourceSource {
   }
   const InspectedResource* FetcherResource(Document* document, const std::string& url) override {
     const InspectedResource* resource = SourceOf(document);
-    return resource != nullptr && WithoutFragment(resource->url) == WithoutFragment(url)
-               ? resource
-               : nullptr;
+    bool same = resource != nullptr && WithoutFragment(resource->url) == WithoutFragment(url);
+    return same ? resource : nullptr;
   }
   std::vector<Document*> ImportedDocuments(Document*) override { return {}; }
   const InspectedResource* MemoryCacheEntry(Document*, const std::string&) override {
@@ -79,7 +78,9 @@ class CommittedDocumentSource final : public FrameResourceSource {
   }
 
  private:
-  static std::string WithoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
+  static std::string WithoutFragment(const std::string& url) {
+    return url.substr(0, url.find('#'));
+  }
 
   static const runtime_base::EngineDocumentCommit* CommitOf(Document* document) {
     InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
@@ -101,8 +102,8 @@ class CommittedDocumentSource final : public FrameResourceSource {
     const runtime_base::EngineDocumentCommit* commit = CommitOf(document);
     if (commit == nullptr) return nullptr;
     std::unique_ptr<InspectedResource>& resource = sources_[document];
-    if (resource == nullptr || resource->url != commit->url ||
-        resource->bytes == nullptr || *resource->bytes != commit->bytes) {
+    if (resource == nullptr || resource->url != commit->url || resource->bytes == nullptr ||
+        *resource->bytes != commit->bytes) {
       resource = std::make_unique<InspectedResource>();
       resource->kind = kResourceKindMainDocument;
       resource->load_status = kResourceCached;
