@@ -15,6 +15,7 @@
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/auxiliary_control_contract.h"
 #include "engine/inspector/domain_dispatcher.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
@@ -104,7 +105,7 @@ class AuxiliaryControlRecorder final : public DomainDispatcher {
  public:
   explicit AuxiliaryControlRecorder(ProtocolMessageChannel* channel)
       : DomainDispatcher(channel, nullptr, false) {
-    RegisterHandler("AuxiliaryControl.setFlagWithOptionalText", &Handle);
+    RegisterHandler(kAuxiliaryControlSetFlagWithOptionalText, &Handle);
   }
   static DispatchOutcome Handle(DomainDispatcher* dispatcher, int32_t call_id,
                                 std::unique_ptr<ProtocolObject> message, ProtocolErrorCollector*) {
@@ -214,7 +215,7 @@ TEST_F(FrameTreeAgentTest, LoaderIdsCountUpOnceAndAZeroEntryIsMissing) {
 }
 
 TEST_F(FrameTreeAgentTest, OldOverlayMessageNameReachesTheAuxiliaryControlDomain) {
-  router_->InstallDispatcher("AuxiliaryControl",
+  router_->InstallDispatcher(kAuxiliaryControlDomain,
                              std::make_unique<AuxiliaryControlRecorder>(&channel_));
   AuxiliaryControlRecorder::calls.clear();
   std::string reply = Reply(
