@@ -36,7 +36,8 @@ constexpr char kNoticeTextKey[] = "noticeText";
 constexpr int32_t kReloadLoadKind = 2;
 constexpr int32_t kReloadBypassingCacheLoadKind = 6;
 
-// The protocol texts of the modal message kinds 0 to 3.
+// The protocol texts of the modal message kinds 0 to 3: the probes' dialog kinds (an alert, a
+// confirmation, a prompt), and a page asking before it is left.
 constexpr const char* kModalKindTexts[] = {"alert", "confirm", "prompt", "beforeunload"};
 
 RefString FrameIdentifier(const InProcessFrame* frame) {

@@ -655,6 +655,14 @@ TEST_F(FrameTreeSessionTest, ReloadRunsTheStoredScriptsInTheNewDocument) {
     }
   }
   EXPECT_EQ(commits, 1u);
+
+  // A page's own dialog reaches the client before the dialog blocks the page.
+  sent.clear();
+  ASSERT_EQ(RunInFrame(MainInProcessFrame(), "confirm('go on?')"), "false");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(
+      sent[0],
+      R"({"method":"FrameTree.modalMessage","params":{"messageText":"go on?","type":"confirm"}})");
   session.reset();
 }
 

@@ -124,6 +124,10 @@ class InspectionProbes final : public DomProbes {
       static_cast<ConsoleRelayAgent*>(static_cast<ProtocolAgent*>(agent))->RelayMessage(message);
     }
   }
+  void WillRunModalDialog(InProcessFrame* frame, const RefString& message, int32_t kind) override {
+    ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
+                          [&](FrameTreeAgent* agent) { agent->OnModalMessage(message, kind); });
+  }
   void PseudoElementCreated(Element* pseudo) override {
     ForEachNodeTreeAgent(pseudo,
                          [pseudo](NodeTreeAgent* agent) { agent->OnPseudoElementCreated(pseudo); });
