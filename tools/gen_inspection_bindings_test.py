@@ -67,6 +67,20 @@ class GeneratorRulesTest(unittest.TestCase):
         domain = node_tree()
         domain["redirects"] = [{"from": "NodeTree.old", "to": "NodeTree.missing"}]
         self.refused(domain, "not a command")
+        # Another domain's command is served by that domain's dispatcher; the name must be whole.
+        domain["redirects"] = [{"from": "NodeTree.old", "to": "Other.command"}]
+        check(domain)
+        domain["redirects"] = [{"from": "NodeTree.old", "to": "other command"}]
+        self.refused(domain, "not a full method name")
+
+    def test_notifications_share_a_record_only_with_one_layout(self):
+        domain = node_tree()
+        removed = [n for n in domain["notifications"] if n["name"] == "AttributeRemoved"][0]
+        changed = [n for n in domain["notifications"] if n["name"] == "AttributeChanged"][0]
+        removed["record"] = changed["record"] = "NodeTreeAttributeParams"
+        self.refused(domain, "notifications of different members")
+        removed["params"] = list(changed["params"])
+        check(domain)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/console_feed_agent.h"
+#include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 
@@ -48,11 +49,35 @@ void ForEachNodeTreeAgent(const Node* node, Visit&& visit) {
   }
 }
 
+// Calls `visit` on each enabled frame-tree agent of the page `agents` records (may be null).
+template <typename Visit>
+void ForEachFrameTreeAgent(InstrumentingAgents* agents, Visit&& visit) {
+  if (agents == nullptr || !agents->HasAgents(AgentKind::kFrameTree)) return;
+  for (void* agent : agents->AgentList(AgentKind::kFrameTree)) {
+    visit(static_cast<FrameTreeAgent*>(static_cast<ProtocolAgent*>(agent)));
+  }
+}
+
+// A frame of an inspected page was made below its parent: the page's frame-tree agents hear of it.
+void DidCreateFrame(InProcessFrame* frame) {
+  if (State().pages.empty() || frame == nullptr || frame->Parent() == nullptr) return;
+  ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
+                        [frame](FrameTreeAgent* agent) { agent->OnFrameAdded(frame); });
+}
+
 class InspectionProbes final : public DomProbes {
  public:
   void DidCommitDocument(Document* document) override {
     ForEachNodeTreeAgent(
         document, [document](NodeTreeAgent* agent) { agent->OnDocumentCommitted(document); });
+    // The commit is the document's loader committing; the stored scripts then run in the new
+    // document before any of its own.
+    InProcessFrame* frame = document->frame();
+    if (frame == nullptr) return;
+    ForEachFrameTreeAgent(InstrumentingAgentsForNode(document), [&](FrameTreeAgent* agent) {
+      agent->OnLoaderCommitted(frame, document);
+      agent->RunStoredScripts(frame);
+    });
   }
   void DidInsertNode(Node* node) override {
     ForEachNodeTreeAgent(node, [node](NodeTreeAgent* agent) { agent->OnNodeInserted(node); });
@@ -108,6 +133,10 @@ class InspectionProbes final : public DomProbes {
       static_cast<ConsoleRelayAgent*>(static_cast<ProtocolAgent*>(agent))->RelayMessage(message);
     }
   }
+  void WillRunModalDialog(InProcessFrame* frame, const RefString& message, int32_t kind) override {
+    ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
+                          [&](FrameTreeAgent* agent) { agent->OnModalMessage(message, kind); });
+  }
   void PseudoElementCreated(Element* pseudo) override {
     ForEachNodeTreeAgent(pseudo,
                          [pseudo](NodeTreeAgent* agent) { agent->OnPseudoElementCreated(pseudo); });
@@ -126,6 +155,11 @@ ScopedPageInstrumentation::ScopedPageInstrumentation(InProcessFrame* root,
   ProbeState& state = State();
   for (const PageEntry& entry : state.pages) {
     KILN_CHECK(entry.root != root, "a page has one inspection record at a time");
+  }
+  static bool frame_hook_added = false;
+  if (!frame_hook_added) {
+    frame_hook_added = true;
+    InProcessFrame::AddCreationHook(&DidCreateFrame);
   }
   if (state.pages.empty()) {
     static thread_local InspectionProbes probes;
@@ -155,8 +189,12 @@ InstrumentingAgents* InstrumentingAgentsForNode(const Node* node) {
   Document* document = node->IsDocumentNode()
                            ? const_cast<Document*>(static_cast<const Document*>(node))
                            : node->document();
-  InProcessFrame* frame = document == nullptr ? nullptr : document->frame();
-  if (frame == nullptr) return nullptr;
+  return InstrumentingAgentsForFrame(document == nullptr ? nullptr : document->frame());
+}
+
+InstrumentingAgents* InstrumentingAgentsForFrame(InProcessFrame* frame) {
+  ProbeState& state = State();
+  if (state.pages.empty() || frame == nullptr) return nullptr;
   while (frame->parent() != nullptr) frame = frame->parent();
   for (const PageEntry& entry : state.pages) {
     if (entry.root == frame) return entry.agents;

@@ -6,8 +6,9 @@
 //
 // A node belongs to a page through its document's frame: the root of that frame's tree names the
 // page. Nodes of frameless documents (fragments being built, template contents) reach no agent.
-// The probes are installed into the thread's DomServices while any page is registered and the
-// earlier probes come back after the last one goes. Main thread only.
+// A frame made below an inspected page's frame reaches the page's enabled frame-tree agents
+// through a frame creation hook. The probes are installed into the thread's DomServices while any
+// page is registered and the earlier probes come back after the last one goes. Main thread only.
 
 #ifndef ENGINE_INSPECTOR_INSPECTION_PROBES_H_
 #define ENGINE_INSPECTOR_INSPECTION_PROBES_H_
@@ -32,6 +33,8 @@ class ScopedPageInstrumentation {
 
 // The record of the page `node` belongs to; null when none is registered.
 InstrumentingAgents* InstrumentingAgentsForNode(const Node* node);
+// The record of the page `frame` (may be null) belongs to; null when none is registered.
+InstrumentingAgents* InstrumentingAgentsForFrame(InProcessFrame* frame);
 
 }  // namespace engine
 

@@ -2,22 +2,31 @@
 // and what the connection sends goes back to the client as text. The node-tree agent serves its
 // domain and follows the page's tree through the probes while the session lives; the style agent
 // serves its domain and names nodes by the node-tree agent's ids; the console feed agent relays the
-// page's console messages and its violation reports. Other domains are answered as
+// page's console messages and its violation reports; the frame-tree agent lists the page's frames
+// and serves each document's source from the commit that showed it. Other domains are answered as
 // the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/window_object.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/content_load_barrier.h"
 #include "engine/inspector/examined_frames.h"
+#include "engine/inspector/frame_resources.h"
+#include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/console_feed_agent.h"
@@ -44,6 +53,76 @@ class NodeTreeIds final : public NodeIdResolver {
   NodeTreeAgent* agent_;
 };
 
+// The resources of the page's documents: each document's own source, as its commit brought it
+// (the engine keeps no fetcher map of other resources yet).
+class CommittedDocumentSource final : public FrameResourceSource {
+ public:
+  explicit CommittedDocumentSource(InspectedFrames* frames) : frames_(frames) {}
+
+  std::vector<const InspectedResource*> DocumentResources(Document* document) override {
+    std::vector<const InspectedResource*> list;
+    if (const InspectedResource* resource = SourceOf(document)) list.push_back(resource);
+    return list;
+  }
+  const InspectedResource* FetcherResource(Document* document, const std::string& url) override {
+    const InspectedResource* resource = SourceOf(document);
+    bool same = resource != nullptr && WithoutFragment(resource->url) == WithoutFragment(url);
+    return same ? resource : nullptr;
+  }
+  std::vector<Document*> ImportedDocuments(Document*) override { return {}; }
+  const InspectedResource* MemoryCacheEntry(Document*, const std::string&) override {
+    return nullptr;
+  }
+  RefString LoaderMimeType(Document* document) override {
+    const runtime_base::EngineDocumentCommit* commit = CommitOf(document);
+    return commit != nullptr ? MakeProtocolTextFromUtf8(commit->mime_type)
+                             : document->ContentType();
+  }
+
+ private:
+  static std::string WithoutFragment(const std::string& url) {
+    return url.substr(0, url.find('#'));
+  }
+
+  static const runtime_base::EngineDocumentCommit* CommitOf(Document* document) {
+    InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+    EnginePageFrame* page_frame =
+        frame != nullptr ? EnginePageFrame::FromInProcessFrame(frame) : nullptr;
+    return page_frame != nullptr ? page_frame->CommitOf(*document) : nullptr;
+  }
+
+  // The record of the document's source, made again for each question (the commit may have
+  // changed); the records of documents no inspected frame shows any more are dropped first.
+  const InspectedResource* SourceOf(Document* document) {
+    std::vector<Document*> current;
+    for (InProcessFrame* frame : frames_->Frames()) current.push_back(frame->document());
+    for (auto it = sources_.begin(); it != sources_.end();) {
+      bool shown = false;
+      for (Document* shown_document : current) shown = shown || shown_document == it->first;
+      it = shown ? std::next(it) : sources_.erase(it);
+    }
+    const runtime_base::EngineDocumentCommit* commit = CommitOf(document);
+    if (commit == nullptr) return nullptr;
+    std::unique_ptr<InspectedResource>& resource = sources_[document];
+    if (resource == nullptr || resource->url != commit->url || resource->bytes == nullptr ||
+        *resource->bytes != commit->bytes) {
+      resource = std::make_unique<InspectedResource>();
+      resource->kind = kResourceKindMainDocument;
+      resource->load_status = kResourceCached;
+      resource->url = commit->url;
+      resource->mime_type = MakeProtocolTextFromUtf8(commit->mime_type);
+      resource->text_encoding_name = MakeProtocolTextFromUtf8(commit->charset);
+      resource->bytes = std::make_shared<const std::string>(commit->bytes);
+      resource->encoded_size = static_cast<int64_t>(commit->bytes.size());
+      resource->content_length = resource->encoded_size;
+    }
+    return resource.get();
+  }
+
+  InspectedFrames* frames_;
+  std::map<const Document*, std::unique_ptr<InspectedResource>> sources_;
+};
+
 class FrameInspectionSession final : public PageInspectionSession,
                                      public InspectionConnectionClient {
  public:
@@ -65,16 +144,38 @@ class FrameInspectionSession final : public PageInspectionSession,
             [frame]() -> PageConsoleRing* {
               return frame->window() != nullptr ? frame->window()->console_ring() : nullptr;
             },
-            frame->violation_monitor()) {
+            frame->violation_monitor()),
+        resource_source_(&frames_),
+        frame_tree_agent_(&frames_, /*client=*/nullptr, &content_loader_,
+                          connection_.script_debugger()) {
     cascade_agent_.SetContentLoadBarrier(&barrier_);
+    frame_tree_agent_.set_resource_source(&resource_source_);
+    // A reload goes as a navigation of the root frame to its document's URL, on a task of its
+    // own: the command is answered first, from the document it was asked in.
+    frame_tree_agent_.set_root_frame_reloader([alive = alive_](InProcessFrame* root, int32_t) {
+      if (!base::HasCurrentTaskRunner() || root->document() == nullptr) return;
+      std::string url = root->document()->url();
+      base::GetCurrentTaskRunner()->PostTask(
+          KILN_FROM_HERE,
+          base::BindOnce(
+              [](std::shared_ptr<bool> alive, InProcessFrame* root, std::string url) {
+                if (!*alive || root->is_detached() || root->document() == nullptr) return;
+                HyperlinkLoadRequest request;
+                request.request.url = url;
+                root->NavigateForHyperlink(root->document(), request);
+              },
+              alive, root, url));
+    });
     connection_.AddAgent(&node_tree_agent_);
     connection_.AddAgent(&cascade_agent_);
     connection_.AddAgent(&console_feed_agent_);
+    connection_.AddAgent(&frame_tree_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     if (!saved_state.empty()) connection_.RestoreAgents();
   }
 
   ~FrameInspectionSession() override {
+    *alive_ = false;
     connection_.Dispose();
     // The style agent goes before the node-tree agent that tells it of lost nodes.
     node_tree_agent_.SetListener(nullptr);
@@ -105,6 +206,10 @@ class FrameInspectionSession final : public PageInspectionSession,
   ContentLoadBarrier barrier_;
   CascadeAgent cascade_agent_;
   ConsoleRelayAgent console_feed_agent_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  ResourceContentLoader content_loader_;
+  CommittedDocumentSource resource_source_;
+  FrameTreeAgent frame_tree_agent_;
 };
 
 }  // namespace

@@ -32,8 +32,9 @@ enum class AgentKind : int32_t {
   kNodeTree = 0,
   kCascade = 1,
   kConsoleRelay = 2,
+  kFrameTree = 3,
 };
-inline constexpr int32_t kAgentKindCount = 3;
+inline constexpr int32_t kAgentKindCount = 4;
 
 class InstrumentingAgents {
  public:

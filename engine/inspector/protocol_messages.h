@@ -77,6 +77,10 @@ inline constexpr char kPseudoElementWithoutOwnerMessage[] =
 inline constexpr char kDocumentNotActiveMessage[] = "the node's document is not active";
 inline constexpr char kNoInlineStyleMessage[] = "the element takes no inline style";
 inline constexpr char kNoBoxGeometryMessage[] = "the node shows no box in a frame view";
+inline constexpr char kScriptNotStoredMessage[] = "no stored script has that identifier";
+inline constexpr char kNoFrameWithIdMessage[] = "no inspected frame has that identifier";
+inline constexpr char kNoResourceWithUrlMessage[] = "the frame has no resource content for that URL";
+inline constexpr char kFrameHasNoDocumentMessage[] = "the frame has no document";
 
 // kMethodNotFoundPrefix, the method, kMethodNotFoundSuffix.
 RefString MethodNotFoundMessage(const RefString& method);

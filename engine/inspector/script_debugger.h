@@ -15,8 +15,10 @@
 #include <stdint.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/heap/ref_string.h"
+#include "engine/inspector/protocol_value.h"
 
 namespace engine {
 
@@ -36,6 +38,29 @@ class ScriptDebugger {
   virtual bool HandlesMethod(const RefString& method) const = 0;
   virtual void DispatchMessage(const RefString& text) = 0;
   virtual RefString StateText() const = 0;
+  // While suppressed, script stops at no pause (a reload a tool started is under way).
+  virtual void SetPausesSuppressed(bool suppressed) { (void)suppressed; }
+  // The match objects of the lines of `text` that hold `query` (SearchTextLinesOf).
+  virtual std::vector<std::unique_ptr<ProtocolValue>> SearchTextLines(const RefString& text,
+                                                                      const RefString& query,
+                                                                      bool case_sensitive,
+                                                                      bool is_pattern) {
+    return SearchTextLinesOf(text, query, case_sensitive, is_pattern);
+  }
+
+  // One object {"lineNumber": n, "lineContent": line} per line of `text` (split at LF, CR LF or a
+  // lone CR; numbered from 0) that holds `query`: as plain text, its ASCII letters compared
+  // without case unless `case_sensitive`; or, with `is_pattern`, as an ECMAScript regular
+  // expression. A pattern that does not compile (or refers back to a group, or is longer than
+  // kPatternLengthLimit units) matches nothing; a line longer than kPatternSearchLineLimit units is
+  // searched as plain text only, so that a search of outside text by an outside pattern stays
+  // bounded.
+  static std::vector<std::unique_ptr<ProtocolValue>> SearchTextLinesOf(const RefString& text,
+                                                                       const RefString& query,
+                                                                       bool case_sensitive,
+                                                                       bool is_pattern);
+  static constexpr uint32_t kPatternSearchLineLimit = 2000;
+  static constexpr uint32_t kPatternLengthLimit = 1000;
 };
 
 class ScriptInspector {

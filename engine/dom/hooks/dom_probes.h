@@ -72,6 +72,10 @@ class DomProbes {
   // A page's console kept a message of `context` (null for none).
   virtual void DidAddConsoleMessage(ExecutionContext* /*context*/,
                                     const ConsoleMessage& /*message*/) {}
+  // Before a script of `frame` shows a modal dialog with `message`: kind 0 an alert, 1 a
+  // confirmation, 2 a prompt.
+  virtual void WillRunModalDialog(InProcessFrame* /*frame*/, const RefString& /*message*/,
+                                  int32_t /*kind*/) {}
 };
 
 }  // namespace engine

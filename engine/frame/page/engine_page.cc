@@ -843,6 +843,11 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   request_headers_ = commit.request_headers;
   response_headers_ = commit.response_headers;
   headers_document_ = GcRootHandle<Document>();
+  shown_commit_ = std::make_unique<runtime_base::EngineDocumentCommit>();
+  shown_commit_->url = commit.url;
+  shown_commit_->mime_type = commit.mime_type;
+  shown_commit_->charset = commit.charset;
+  shown_commit_->bytes = commit.bytes;
   const std::string* outer_bytes = bytes_being_parsed_;
   bytes_being_parsed_ = &bytes;
   auto document_made = [this, &show](Document* document) {
@@ -1116,6 +1121,12 @@ void EnginePageFrame::ScheduleTitleReport() {
                             if (frame->commit_serial_ == serial) frame->ReportTitle(true);
                           },
                           this, std::weak_ptr<bool>(alive_), commit_serial_));
+}
+
+const runtime_base::EngineDocumentCommit* EnginePageFrame::CommitOf(
+    const Document& document) const {
+  if (headers_document_.Get() != &document || frame_->document() != &document) return nullptr;
+  return shown_commit_.get();
 }
 
 bool EnginePageFrame::HeaderField(const Document& document, bool response, const std::string& name,

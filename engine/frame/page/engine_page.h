@@ -247,6 +247,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // commit showed (a document no request loaded, or one a script replaced).
   bool HeaderField(const Document& document, bool response, const std::string& name,
                    std::string* value) const;
+  // The commit that showed `document` (its URL, type, charset and the bytes as they came), kept
+  // for inspection tools that read a document's source; null when `document` is not the one the
+  // last commit showed.
+  const runtime_base::EngineDocumentCommit* CommitOf(const Document& document) const;
   // The User-Agent its document's request sent, else its parent's (empty: none known).
   std::string UserAgentText() const;
   // The viewport description the main frame's document asks for (the default one before any).
@@ -364,6 +368,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   runtime_base::EngineHeaderFields request_headers_;
   runtime_base::EngineHeaderFields response_headers_;
   GcRootHandle<Document> headers_document_;
+  // The commit headers_document_ came from, without its header fields.
+  std::unique_ptr<runtime_base::EngineDocumentCommit> shown_commit_;
   ViewportDescription viewport_description_;
   PageScaleConstraintsSet page_scale_constraints_;
   base::RefPtr<runtime_base::SecurityOrigin> origin_;

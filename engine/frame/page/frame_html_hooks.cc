@@ -338,13 +338,23 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   bool IsProcessingUserGesture(const WindowObject& window) override {
     return window.frame() != nullptr && UserActivationScope::IsProcessingUserGesture();
   }
+  // Tells the probes of a dialog about to block the page's thread.
+  static void WillRunModalDialog(InProcessFrame* frame, const std::u16string& message,
+                                 int32_t kind) {
+    DomServices::Current().probes->WillRunModalDialog(
+        frame, MakeRefString16(message.data(), static_cast<uint32_t>(message.size())), kind);
+  }
   void RunAlert(WindowObject& window, const std::u16string& message) override {
-    if (InProcessFrame* frame = FrameOnPage(window))
+    if (InProcessFrame* frame = FrameOnPage(window)) {
+      WillRunModalDialog(frame, message, 0);
       frame->GetPageClient().RunAlert(*frame, message);
+    }
   }
   bool RunConfirm(WindowObject& window, const std::u16string& message) override {
     InProcessFrame* frame = FrameOnPage(window);
-    return frame != nullptr && frame->GetPageClient().RunConfirm(*frame, message);
+    if (frame == nullptr) return false;
+    WillRunModalDialog(frame, message, 1);
+    return frame->GetPageClient().RunConfirm(*frame, message);
   }
   bool CanOpenModalDialog(WindowObject& window, int32_t kind,
                           const std::u16string& message) override {
@@ -356,8 +366,9 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   bool RunPrompt(WindowObject& window, const std::u16string& message,
                  const std::u16string& default_value, std::u16string* result) override {
     InProcessFrame* frame = FrameOnPage(window);
-    return frame != nullptr &&
-           frame->GetPageClient().RunPrompt(*frame, message, default_value, result);
+    if (frame == nullptr) return false;
+    WillRunModalDialog(frame, message, 2);
+    return frame->GetPageClient().RunPrompt(*frame, message, default_value, result);
   }
   void Print(WindowObject& window) override {
     if (InProcessFrame* frame = FrameOnPage(window)) frame->GetPageClient().Print(*frame);

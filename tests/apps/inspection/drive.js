@@ -10,7 +10,8 @@
 // capability query, reads the page's tree (html with head and body), asks for the body's children,
 // reads a styled paragraph's matched rules with ranges that cut their own texts out of its sheet,
 // sees an insertion the page's script makes and the attribute it sets on the paragraph, has a
-// ping answered and a message in three frames taken whole; drops its socket, then closes the next
+// ping answered and a message in three frames taken whole; reads the frame tree with the
+// document's source and follows a frame its edit adds; drops its socket, then closes the next
 // one with the close handshake, and each time sees the page take a new client with a connection
 // of its own that finds the domains as the last client left them; then lets the app load again:
 // that load must fail as disconnected (-106), and the network log must show both loads.
@@ -776,6 +777,64 @@ async function inspectPage(client, port, pagePath) {
   if (reply.id !== 12) fail(`the large message: ${show(reply)}`);
 }
 
+// The frame tree of the page: its one frame with the document it loaded, that document's source
+// as the response brought it, a search of it; then a frame the client's edit adds: the page
+// reports it with its parent and no script stack (no script made it), and its commit.
+async function inspectFrames(client, pageUrl) {
+  let { reply } = await call(client, 30, 'FrameTree.enable');
+  if (!isDeepStrictEqual(reply, { id: 30, result: {} })) fail(`frame tree enable: ${show(reply)}`);
+  ({ reply } = await call(client, 31, 'FrameTree.getFrameResourceTree'));
+  const root = reply.result?.tree?.frame ?? {};
+  const documentRecord = (reply.result?.tree?.resources ?? [])[0] ?? {};
+  if (root.url !== pageUrl || root.mimeType !== 'text/html' || root.parentId !== undefined ||
+      !/^[0-9]+\.[0-9]+$/.test(root.loaderId ?? '') || !/^[0-9]+\.[0-9]+$/.test(root.id ?? '') ||
+      documentRecord.url !== pageUrl || documentRecord.type !== 'document' ||
+      !(documentRecord.contentSize > 0) || reply.result.tree.childFrames !== undefined) {
+    fail(`the frame tree: ${show(reply)}`);
+  }
+  ({ reply } = await call(client, 32, 'FrameTree.readResourceText',
+                          { frameId: root.id, url: pageUrl }));
+  if (reply.result?.base64Encoded !== false ||
+      !reply.result.text.startsWith('<title>/first</title><style>p.hi { color: red }') ||
+      reply.result.text.length !== documentRecord.contentSize) {
+    fail(`the document's source: ${show(reply)}`);
+  }
+  ({ reply } = await call(client, 33, 'FrameTree.searchResourceText',
+                          { frameId: root.id, url: pageUrl, query: 'P.HI' }));
+  const matches = reply.result?.outcome ?? [];
+  if (matches.length !== 1 || matches[0].lineNumber !== 0) fail(`the search: ${show(reply)}`);
+  ({ reply } = await call(client, 34, 'FrameTree.readResourceText',
+                          { frameId: root.id, url: `${pageUrl}/none` }));
+  if (reply.error?.code !== -32000) fail(`a resource the frame lacks: ${show(reply)}`);
+
+  ({ reply } = await call(client, 35, 'NodeTree.getRootNode', { depth: -1 }));
+  const shaped = findNode(reply.result?.root ?? {},
+                          (node) => (node.attributes ?? []).includes('shaped')) ?? {};
+  const seen = [];
+  let called;
+  ({ reply, notifications: called } = await call(client, 36, 'NodeTree.replaceWithMarkup', {
+    nodeId: shaped.nodeId,
+    markup: '<iframe name="inner" srcdoc="<b>inside</b>"></iframe>',
+  }));
+  seen.push(...called);
+  if (!isDeepStrictEqual(reply, { id: 36, result: {} })) fail(`adding a frame: ${show(reply)}`);
+  const isAdded = (message) => message.method === 'FrameTree.frameAdded' &&
+      message.params?.parentFrameId === root.id && message.params?.stack === undefined;
+  const isCommitted = (message) => message.method === 'FrameTree.frameCommitted' &&
+      message.params?.frame?.parentId === root.id && message.params?.frame?.name === 'inner';
+  for (let i = 0; i < 200 && !(seen.some(isAdded) && seen.some(isCommitted)); ++i) {
+    seen.push(await bounded(client.nextJson(), 'the new frame\'s notifications'));
+  }
+  const framed = seen.filter((message) => message.method?.startsWith('FrameTree.'));
+  if (!seen.some(isAdded) || !seen.some(isCommitted)) fail(`the new frame: ${show(framed)}`);
+  ({ reply } = await call(client, 37, 'FrameTree.getFrameResourceTree'));
+  const children = reply.result?.tree?.childFrames ?? [];
+  if (children.length !== 1 || children[0].frame?.name !== 'inner' ||
+      children[0].frame?.id !== seen.find(isAdded).params.frameId) {
+    fail(`the frame tree with the new frame: ${show(reply)}`);
+  }
+}
+
 // Opens the page's socket once more; the target must take the client, with a connection of its
 // own: node ids start again from 1 (within one connection they never repeat). The domains are as
 // the last client left them: the style domain it enabled can be disabled at once.
@@ -824,6 +883,7 @@ async function drive(kiln, appPort) {
       await WebSocketClient.open(port, pagePath, { Origin: `http://127.0.0.1:${port}` });
   if (!client) fail(`the page's socket was refused: ${status}`);
   await inspectPage(client, port, pagePath);
+  await inspectFrames(client, pageUrl);
 
   // Dropping the socket ends its session: the page takes a new client.
   client.destroy();
