@@ -197,10 +197,8 @@ TEST_F(NodeTreeCommandsTest, CopiesAndMoves) {
   Load("<div id=outer><div id=inner><b id=b>b</b></div></div><div id=other><i id=i></i></div>");
   int32_t result = 0;
   // Into itself or a descendant.
-  EXPECT_EQ(agent_->MoveNodeInto(IdOf("outer"), IdOf("inner"), std::nullopt, &result).code,
-            -32000);
-  EXPECT_EQ(agent_->MoveNodeInto(IdOf("outer"), IdOf("outer"), std::nullopt, &result).code,
-            -32000);
+  EXPECT_EQ(agent_->MoveNodeInto(IdOf("outer"), IdOf("inner"), std::nullopt, &result).code, -32000);
+  EXPECT_EQ(agent_->MoveNodeInto(IdOf("outer"), IdOf("outer"), std::nullopt, &result).code, -32000);
   // The anchor must be a child of the target.
   ResponseStatus anchored = agent_->MoveNodeInto(IdOf("b"), IdOf("other"), IdOf("inner"), &result);
   EXPECT_EQ(RefStringToUtf8(anchored.message), kNotAChildOfTargetMessage);
@@ -293,8 +291,9 @@ TEST_F(NodeTreeCommandsTest, SearchMatches) {
       {"span", {"v1", "v2"}},
       {"#d2", {"d2"}},
   };
-  Load("<div id=d1></div><span id=v1 title=ab></span><divx id=divx></divx>"
-       "<span id=v2 title=abc></span><div id=d2>a needle</div>");
+  Load(
+      "<div id=d1></div><span id=v1 title=ab></span><divx id=divx></divx>"
+      "<span id=v2 title=abc></span><div id=d2>a needle</div>");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     RefString search_id;
@@ -348,12 +347,12 @@ TEST_F(NodeTreeCommandsTest, SelectorQueriesAndClassNames) {
   std::unique_ptr<std::vector<int32_t>> all;
   ASSERT_TRUE(agent_->FindAllBySelector(IdOf("d"), Text("p"), &all).IsSuccess());
   EXPECT_EQ(*all, (std::vector<int32_t>{agent_->IdForNode(ById("d")->firstChild()),
-                                         agent_->IdForNode(ById("p2"))}));
+                                        agent_->IdForNode(ById("p2"))}));
   EXPECT_EQ(agent_->FindAllBySelector(IdOf("d"), Text("p["), &all).code, -32000);
-  EXPECT_EQ(agent_->FindFirstBySelector(IdOf(ById("d")->firstChild()->firstChild()), Text("p"),
-                                        &first)
-                .code,
-            -32000);
+  EXPECT_EQ(
+      agent_->FindFirstBySelector(IdOf(ById("d")->firstChild()->firstChild()), Text("p"), &first)
+          .code,
+      -32000);
   std::unique_ptr<std::vector<RefString>> names;
   ASSERT_TRUE(agent_->ListSubtreeClassNames(IdOf("d"), &names).IsSuccess());
   std::vector<std::string> texts;
@@ -369,7 +368,8 @@ TEST_F(NodeTreeCommandsTest, PathsAndStableIds) {
   ASSERT_TRUE(agent_->NodeForPath(Text("0,HTML,1,BODY,1,P"), &id).IsSuccess());
   EXPECT_EQ(id, agent_->IdForNode(ById("b")));
   // A step equal to the visible child count, a wrong name, an unknown token.
-  for (const char* path : {"0,HTML,1,BODY,2,P", "0,HTML,1,HEAD", "0,HTML,shadow,#document-fragment"}) {
+  for (const char* path :
+       {"0,HTML,1,BODY,2,P", "0,HTML,1,HEAD", "0,HTML,shadow,#document-fragment"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(agent_->NodeForPath(Text(path), &id).code, -32000);
   }
@@ -378,19 +378,20 @@ TEST_F(NodeTreeCommandsTest, PathsAndStableIds) {
   DocumentInit init;
   GcRootHandle<Document> other(HtmlDocument::Create(init));
   Element* stray = other->CreateElement(HtmlTagName("div"));
-  auto stable = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{
-      static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(ById("a"))),
-      static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(stray)), 0, -5});
+  auto stable = std::make_unique<std::vector<int32_t>>(
+      std::vector<int32_t>{static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(ById("a"))),
+                           static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(stray)), 0, -5});
   std::unique_ptr<std::vector<int32_t>> ids;
   ASSERT_TRUE(agent_->NodesForStableIds(std::move(stable), &ids).IsSuccess());
   EXPECT_EQ(*ids, (std::vector<int32_t>{agent_->IdForNode(ById("a")), 0, 0, 0}));
 }
 
 TEST_F(NodeTreeCommandsTest, PointsAndLayoutBoundaries) {
-  Load("<body style='margin:0; font:20px/20px monospace'>"
-       "<p id=t style='margin:0'>hello</p>"
-       "<div id=fixed style='overflow:hidden; width:100px; height:100px'>"
-       "<div><span id=deep>x</span></div></div><div><span id=loose>y</span></div></body>");
+  Load(
+      "<body style='margin:0; font:20px/20px monospace'>"
+      "<p id=t style='margin:0'>hello</p>"
+      "<div id=fixed style='overflow:hidden; width:100px; height:100px'>"
+      "<div><span id=deep>x</span></div></div><div><span id=loose>y</span></div></body>");
   int32_t id = 0;
   // Over the text run: the element around it.
   ASSERT_TRUE(agent_->NodeAtPoint(5, 5, std::nullopt, &id).IsSuccess());
@@ -409,8 +410,7 @@ TEST_F(NodeTreeCommandsTest, PointsAndLayoutBoundaries) {
     ASSERT_TRUE(agent_->FindLayoutBoundary(IdOf(c.id), &id).IsSuccess());
     EXPECT_EQ(id, agent_->IdForNode(c.expected));
   }
-  EXPECT_EQ(agent_->FindLayoutBoundary(IdOf(document()->documentElement()->firstChild()), &id)
-                .code,
+  EXPECT_EQ(agent_->FindLayoutBoundary(IdOf(document()->documentElement()->firstChild()), &id).code,
             -32000);  // head has no layout object
 }
 
@@ -436,8 +436,9 @@ TEST_F(NodeTreeCommandsTest, ColoursFromComponents) {
 TEST_F(NodeTreeCommandsTest, QuadsAndRectangles) {
   Load("<p></p>");
   for (size_t count : {7u, 9u, 0u}) {
-    EXPECT_EQ(agent_->HighlightQuadrilateral(std::make_unique<std::vector<double>>(count, 1.0),
-                                             nullptr, nullptr)
+    EXPECT_EQ(agent_
+                  ->HighlightQuadrilateral(std::make_unique<std::vector<double>>(count, 1.0),
+                                           nullptr, nullptr)
                   .code,
               -32000)
         << count;
@@ -476,7 +477,8 @@ TEST_F(NodeTreeCommandsTest, NodeAreasAndFrameOwners) {
   // The node id wins over the stable id.
   const int32_t stable_b = static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(ById("b")));
   ASSERT_TRUE(agent_->HighlightNodeArea(config(), IdOf("a"), stable_b, std::nullopt).IsSuccess());
-  ASSERT_TRUE(agent_->HighlightNodeArea(config(), std::nullopt, stable_b, std::nullopt).IsSuccess());
+  ASSERT_TRUE(
+      agent_->HighlightNodeArea(config(), std::nullopt, stable_b, std::nullopt).IsSuccess());
   ASSERT_EQ(highlights_.nodes.size(), 2u);
   EXPECT_EQ(highlights_.nodes[0], ById("a"));
   EXPECT_EQ(highlights_.nodes[1], ById("b"));
@@ -488,8 +490,7 @@ TEST_F(NodeTreeCommandsTest, NodeAreasAndFrameOwners) {
   EXPECT_EQ(style.margin_color, 0u);
   EXPECT_EQ(RefStringToUtf8(style.text), "p");
   // Without a description, a node or a known stable id.
-  EXPECT_EQ(agent_->HighlightNodeArea(nullptr, IdOf("a"), std::nullopt, std::nullopt).code,
-            -32000);
+  EXPECT_EQ(agent_->HighlightNodeArea(nullptr, IdOf("a"), std::nullopt, std::nullopt).code, -32000);
   EXPECT_EQ(agent_->HighlightNodeArea(config(), std::nullopt, std::nullopt, std::nullopt).code,
             -32000);
   EXPECT_EQ(agent_->HighlightNodeArea(config(), std::nullopt, 0x7FFFFFF0, std::nullopt).code,

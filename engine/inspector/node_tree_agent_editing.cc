@@ -213,9 +213,8 @@ ResponseStatus NodeTreeAgent::GetMarkup(int32_t node_id, RefString* out_markup) 
   if (document != nullptr && document->IsHtmlDocument()) {
     *out_markup = CreateMarkup(*node, MarkupScope::kIncludeNode);
   } else {
-    std::u16string xml =
-        CreateXmlMarkupText(*node, MarkupScope::kIncludeNode, /*require_well_formed=*/false,
-                            nullptr);
+    std::u16string xml = CreateXmlMarkupText(*node, MarkupScope::kIncludeNode,
+                                             /*require_well_formed=*/false, nullptr);
     *out_markup = MakeRefString16(xml.data(), static_cast<uint32_t>(xml.size()));
   }
   return status;

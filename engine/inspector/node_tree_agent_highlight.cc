@@ -81,8 +81,8 @@ ResponseStatus NodeTreeAgent::SetPickModeInternal(int32_t mode,
   return status;
 }
 
-ResponseStatus NodeTreeAgent::SetPickMode(const RefString& mode,
-                                          std::unique_ptr<NodeTreeHighlightRecord> highlight_config) {
+ResponseStatus NodeTreeAgent::SetPickMode(
+    const RefString& mode, std::unique_ptr<NodeTreeHighlightRecord> highlight_config) {
   const std::string text = RefStringToUtf8(mode);
   if (text == kPickMode || text == kPickBuiltInMode) {
     // The client holds the tree before a picked node is reported to it.
@@ -104,7 +104,8 @@ void NodeTreeAgent::HighlightQuadInternal(std::unique_ptr<HighlightQuad> quad,
   NodeHighlightStyle style;
   style.content_color = ColourFromComponents(fill);
   style.content_outline_color = ColourFromComponents(outline);
-  if (highlight_client_ != nullptr) highlight_client_->HighlightQuadrilateral(std::move(quad), style);
+  if (highlight_client_ != nullptr)
+    highlight_client_->HighlightQuadrilateral(std::move(quad), style);
 }
 
 ResponseStatus NodeTreeAgent::HighlightRectangle(int32_t x, int32_t y, int32_t width,
@@ -164,9 +165,9 @@ ResponseStatus NodeTreeAgent::ClearHighlight() {
   return ResponseStatus::Success();
 }
 
-ResponseStatus NodeTreeAgent::HighlightFrameOwner(const RefString& frame_id,
-                                                  std::unique_ptr<NodeTreeComponentRecord> color,
-                                                  std::unique_ptr<NodeTreeComponentRecord> outline) {
+ResponseStatus NodeTreeAgent::HighlightFrameOwner(
+    const RefString& frame_id, std::unique_ptr<NodeTreeComponentRecord> color,
+    std::unique_ptr<NodeTreeComponentRecord> outline) {
   // Only frames of the inspected page are found; any other id draws nothing and still succeeds.
   InProcessFrame* frame = ParseProtocolIdentifier(*frames_, frame_id);
   Element* owner = frame != nullptr ? frame->OwnerElement() : nullptr;

@@ -92,7 +92,8 @@ Node* FlatTreeNextWithin(const Node* node, const Node* root) {
 void AddClassNames(const Element* element, std::vector<RefString>* names,
                    std::unordered_set<std::u16string>* seen) {
   for (const AttributeEntry& entry : element->StoredAttributeEntries()) {
-    if (!entry.name->prefix().string().IsEmpty() || entry.name->local_name() != InternedString("class")) {
+    if (!entry.name->prefix().string().IsEmpty() ||
+        entry.name->local_name() != InternedString("class")) {
       continue;
     }
     const RefString& value = entry.value;
@@ -209,7 +210,8 @@ ResponseStatus NodeTreeAgent::FindAllBySelector(int32_t node_id, const RefString
   // Roots of their own: pushing paths may run no script, but the list is read once.
   std::vector<GcRootHandle<Element>> held(found.begin(), found.end());
   auto ids = std::make_unique<std::vector<int32_t>>();
-  for (const GcRootHandle<Element>& element : held) ids->push_back(PushNodePathToTool(element.Get()));
+  for (const GcRootHandle<Element>& element : held)
+    ids->push_back(PushNodePathToTool(element.Get()));
   *out_ids = std::move(ids);
   return status;
 }
@@ -325,8 +327,7 @@ ResponseStatus NodeTreeAgent::GetSearchMatches(const RefString& search_id, int32
   if (found == search_results_.end()) return ResponseStatus::ServerError(kUnknownSearchMessage);
   // A copy: pushing paths may drop the search (a new tree discards every binding).
   const std::vector<GcRootHandle<Node>> nodes = found->second;
-  if (from_index < 0 || from_index >= to_index ||
-      static_cast<size_t>(to_index) > nodes.size()) {
+  if (from_index < 0 || from_index >= to_index || static_cast<size_t>(to_index) > nodes.size()) {
     return ResponseStatus::ServerError(kInvalidRangeMessage);
   }
   auto ids = std::make_unique<std::vector<int32_t>>();

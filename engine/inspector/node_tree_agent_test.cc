@@ -566,7 +566,8 @@ TEST_F(NodeTreeAgentTest, ThroughThePageSession) {
       << sent[2];
   EXPECT_TRUE(Contains(sent[2], R"("localName":"article")"));
   // The doctype goes, as an edit the client is told of before the reply.
-  EXPECT_EQ(sent[3], R"({"method":"NodeTree.childRemoved","params":{"parentNodeId":1,"nodeId":2}})");
+  EXPECT_EQ(sent[3],
+            R"({"method":"NodeTree.childRemoved","params":{"parentNodeId":1,"nodeId":2}})");
   EXPECT_EQ(sent[4], R"({"id":3,"result":{}})");
   std::string state = session->StateText();
   session.reset();
