@@ -59,11 +59,11 @@ class RecordingHighlightClient : public NodeHighlightClient {
 
 class NodeTreeCommandsTest : public EnginePageTest {
  protected:
-  void Load(const std::string& html) {
+  void Load(const std::string& html, const std::string& mime_type = "text/html") {
     agent_.reset();
     instrumentation_.reset();
     router_.reset();
-    Commit(html);
+    Commit(html, mime_type);
     // Each page starts a connection of its own.
     state_ = std::make_unique<ProtocolObject>();
     frames_ = std::make_unique<InspectedFrames>(MainInProcessFrame());
@@ -257,6 +257,18 @@ TEST_F(NodeTreeCommandsTest, WholeDocumentMarkupIsOneUndoableEdit) {
   ASSERT_TRUE(agent_->UndoEdit().IsSuccess());
   EXPECT_EQ(RefStringToUtf8(ById("p")->TextContent()), "old");
   EXPECT_EQ(ById("i"), nullptr);
+}
+
+// The patcher refuses documents other than HTML ones: the refusal is the answer, not a success.
+TEST_F(NodeTreeCommandsTest, WholeDocumentMarkupOfAnXmlDocumentIsRefused) {
+  Load("<root><leaf/></root>", "text/xml");
+  ASSERT_FALSE(document()->IsHtmlDocument());
+  Node* root = document()->documentElement();
+  ResponseStatus status = agent_->ReplaceWithMarkup(0, Text("<p>x</p>"));
+  EXPECT_EQ(status.code, -32000);
+  EXPECT_TRUE(Contains(RefStringToUtf8(status.message), "NotSupportedError"))
+      << RefStringToUtf8(status.message);
+  EXPECT_EQ(document()->documentElement(), root);
 }
 
 TEST_F(NodeTreeCommandsTest, FocusAndFileInputs) {
@@ -495,6 +507,12 @@ TEST_F(NodeTreeCommandsTest, NodeAreasAndFrameOwners) {
             -32000);
   EXPECT_EQ(agent_->HighlightNodeArea(config(), std::nullopt, 0x7FFFFFF0, std::nullopt).code,
             -32000);
+  // A node of a document outside the page counts as unknown.
+  DocumentInit init;
+  GcRootHandle<Document> other(HtmlDocument::Create(init));
+  const int32_t stray = static_cast<int32_t>(
+      NodeIdRegistry::Get().IdForNode(other->CreateElement(HtmlTagName("div"))));
+  EXPECT_EQ(agent_->HighlightNodeArea(config(), std::nullopt, stray, std::nullopt).code, -32000);
   EXPECT_EQ(highlights_.nodes.size(), 2u);
 
   // A frame id of no frame of this page succeeds and draws nothing.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -146,7 +147,14 @@ ResponseStatus NodeTreeAgent::HighlightNodeArea(std::unique_ptr<NodeTreeHighligh
   } else if (stable_id.has_value()) {
     node = *stable_id > 0 ? NodeIdRegistry::Get().NodeForId(static_cast<uint32_t>(*stable_id))
                           : nullptr;
-    if (node == nullptr) status = ResponseStatus::ServerError(kStableIdUnknownMessage);
+    // A node of another page is not this client's to show.
+    Document* document = node != nullptr ? node->document() : nullptr;
+    const std::vector<InProcessFrame*> frames = frames_->Frames();
+    if (document == nullptr ||
+        std::find(frames.begin(), frames.end(), document->frame()) == frames.end()) {
+      node = nullptr;
+      status = ResponseStatus::ServerError(kStableIdUnknownMessage);
+    }
   } else if (object_id.has_value()) {
     status = NodeForScriptObjectId(*object_id, &node);
   } else {

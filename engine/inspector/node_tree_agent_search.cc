@@ -491,6 +491,9 @@ ResponseStatus NodeTreeAgent::FindLayoutBoundary(int32_t node_id, int32_t* out_n
   Node* node = nullptr;
   ResponseStatus status = NodeForId(node_id, &node);
   if (!status.IsSuccess()) return status;
+  // Layout brought up to date first, so the boxes climbed are the ones shown.
+  Document* document = node->IsDocumentNode() ? static_cast<Document*>(node) : node->document();
+  if (document != nullptr) document->UpdateStyleAndLayoutForNode(node);
   LayoutNode* layout = node->GetLayoutNode();
   if (layout == nullptr) return ResponseStatus::ServerError(kNoLayoutObjectMessage);
   Node* answer = nullptr;
