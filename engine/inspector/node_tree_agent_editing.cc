@@ -26,16 +26,6 @@
 namespace engine {
 namespace {
 
-constexpr char kNotATextNodeMessage[] = "the node is not a text node";
-constexpr char kNoParentMessage[] = "the node has no parent to be removed from";
-constexpr char kNotAttributesTextMessage[] = "the text does not read as a list of attributes";
-constexpr char kNotMarkupDocumentMessage[] =
-    "the node's document is neither an HTML nor an XML document";
-constexpr char kCloneFailedMessage[] = "the node could not be copied";
-constexpr char kMoveIntoItselfMessage[] = "a node cannot be moved into itself or its descendants";
-constexpr char kNotFocusableMessage[] = "the element cannot take the focus";
-constexpr char kNotAFileInputMessage[] = "the node is not a file input element";
-
 // The text of an attribute list is read as the start tag of one element of this name.
 constexpr char kAttributesPrefix[] = "<span ";
 constexpr char kAttributesSuffix[] = "></span>";

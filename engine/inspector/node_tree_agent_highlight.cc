@@ -18,11 +18,6 @@
 namespace engine {
 namespace {
 
-constexpr char kHighlightRecordRequiredMessage[] = "a highlight description is needed";
-constexpr char kInvalidQuadMessage[] = "a quadrilateral is given by exactly 8 numbers";
-constexpr char kStableIdUnknownMessage[] = "no node has that stable id";
-constexpr char kNoNodeGivenMessage[] = "no node id, stable id or script object id was given";
-
 // The pick mode texts: picking a node, picking with built-in shadow trees, and no picking.
 constexpr char kPickMode[] = "pick";
 constexpr char kPickBuiltInMode[] = "pick-built-in";

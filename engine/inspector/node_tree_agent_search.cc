@@ -33,18 +33,6 @@
 namespace engine {
 namespace {
 
-constexpr char kNoClassRootMessage[] = "the node is not an element, a document or a fragment";
-constexpr char kNotAContainerMessage[] = "the node cannot have children";
-constexpr char kInvalidSelectorMessage[] = "the text is not a valid selector";
-constexpr char kUnknownSearchMessage[] = "no search has that id";
-constexpr char kInvalidRangeMessage[] = "the range is not within the search's matches";
-constexpr char kPathNotFoundMessage[] = "no node is at that path";
-constexpr char kNoNodeAtPointMessage[] = "no node is at that point";
-constexpr char kNoLayoutObjectMessage[] = "the node has no layout object";
-constexpr char kNoScriptObjectMessage[] = "no script object has that id";
-constexpr char kNoScriptObjectsMessage[] =
-    "script objects are not reachable: the script engine's debugger is not bridged";
-
 // The path step tokens that are not child numbers: the shadow root a page made (not a built-in
 // one), and the youngest shadow root of any kind.
 constexpr char kShadowStep[] = "shadow";
