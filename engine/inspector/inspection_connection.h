@@ -69,6 +69,8 @@ class InspectionConnection final : public ProtocolMessageChannel, public ScriptD
 
   bool disposed() const { return disposed_; }
   ProtocolRouter* router() const { return router_.get(); }
+  // The script engine's debugger of this connection; null once disposed.
+  ScriptDebugger* script_debugger() const { return debugger_.get(); }
   const ProtocolObject& connection_state() const { return *state_; }
   size_t queued_notification_count() const { return queue_.size(); }
 

@@ -29,6 +29,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <v8.h>
+
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "engine/heap/gc_root_handle.h"
@@ -46,6 +48,7 @@ class Element;
 class InspectedFrames;
 class Node;
 class QualifiedName;
+class ScriptDebugger;
 
 // The name the client knows a pseudo-element kind by (the style engine's kinds 1 to 15); empty
 // for any other kind.
@@ -257,6 +260,15 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
 
   // The node a script object id names (through the script debugger).
   ResponseStatus NodeForScriptObjectId(const RefString& object_id, Node** out);
+  // The node's wrapper in `context` when the context's window may reach the node's window, else
+  // the null value.
+  static v8::Local<v8::Value> NodeToScriptValue(v8::Local<v8::Context> context, Node* node);
+  // The script debugger's record of the node as a value of its frame's main world, kept under
+  // `group`; empty when there is no debugger, frame or usable context.
+  RefString WrapNodeForSession(Node* node, const RefString& group);
+  // The script engine's debugger of the connection (may be null: script objects are then not
+  // reachable); it must outlive the agent or be replaced first.
+  void SetScriptDebugger(ScriptDebugger* debugger) { script_debugger_ = debugger; }
   // The node at a path of (visible child number or shadow step, node name) pairs from the
   // inspected document; null when a step leads nowhere.
   Node* ResolveNodePath(const RefString& path) const;
@@ -307,6 +319,7 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   base::RefPtr<base::TaskRunner> runner_;
   NodeTreeListener* listener_ = nullptr;
   NodeHighlightClient* highlight_client_ = nullptr;
+  ScriptDebugger* script_debugger_ = nullptr;
   // The matches of each search, by search id.
   std::unordered_map<std::string, std::vector<GcRootHandle<Node>>> search_results_;
   NodeIdMap document_map_;

@@ -21,6 +21,7 @@
 #include "engine/inspector/node_highlight_client.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_router.h"
+#include "engine/inspector/script_debugger.h"
 #include "engine/inspector/test/recording_channel.h"
 
 namespace engine {
@@ -57,10 +58,18 @@ class RecordingHighlightClient : public NodeHighlightClient {
   std::vector<NodeHighlightStyle> styles;
 };
 
+class QuietDebuggerChannel : public ScriptDebuggerChannel {
+ public:
+  void SendScriptReply(int32_t, RefString) override {}
+  void SendScriptNotification(RefString) override {}
+  void FlushNotifications() override {}
+};
+
 class NodeTreeCommandsTest : public EnginePageTest {
  protected:
   void Load(const std::string& html, const std::string& mime_type = "text/html") {
     agent_.reset();
+    debugger_.reset();
     instrumentation_.reset();
     router_.reset();
     Commit(html, mime_type);
@@ -72,12 +81,15 @@ class NodeTreeCommandsTest : public EnginePageTest {
     agent_ = std::make_unique<NodeTreeAgent>(frames_.get(), runner_);
     agent_->Attach(&agents_, router_.get(), state_.get());
     agent_->SetHighlightClient(&highlights_);
+    debugger_ = ScriptInspectorWithoutDomains()->Connect(0, &debugger_channel_, RefString());
+    agent_->SetScriptDebugger(debugger_.get());
     std::unique_ptr<NodeTreeNodeRecord> root;
     ASSERT_TRUE(agent_->GetRootNode(-1, std::nullopt, &root).IsSuccess());
     channel_.notifications.clear();
   }
   void TearDown() override {
     agent_.reset();
+    debugger_.reset();
     instrumentation_.reset();
     router_.reset();
     EnginePageTest::TearDown();
@@ -102,6 +114,8 @@ class NodeTreeCommandsTest : public EnginePageTest {
   std::unique_ptr<InspectedFrames> frames_;
   std::unique_ptr<ProtocolRouter> router_;
   std::unique_ptr<ScopedPageInstrumentation> instrumentation_;
+  QuietDebuggerChannel debugger_channel_;
+  std::unique_ptr<ScriptDebugger> debugger_;
   std::unique_ptr<NodeTreeAgent> agent_;
 };
 
@@ -424,6 +438,38 @@ TEST_F(NodeTreeCommandsTest, PointsAndLayoutBoundaries) {
   }
   EXPECT_EQ(agent_->FindLayoutBoundary(IdOf(document()->documentElement()->firstChild()), &id).code,
             -32000);  // head has no layout object
+}
+
+// A node given to script comes back to its node id, and highlights by its object id.
+TEST_F(NodeTreeCommandsTest, ScriptObjectsOfNodes) {
+  Load("<p id=p></p><p id=q></p>");
+  RefString record;
+  ASSERT_TRUE(agent_->ScriptObjectForNode(IdOf("p"), Text("group"), &record).IsSuccess());
+  const std::string text = RefStringToUtf8(record);
+  const std::string key = "\"objectId\":\"";
+  const size_t start = text.find(key);
+  ASSERT_NE(start, std::string::npos) << text;
+  const std::string object_id =
+      text.substr(start + key.size(), text.find('"', start + key.size()) - start - key.size());
+  int32_t id = 0;
+  ASSERT_TRUE(agent_->NodeForScriptObject(Text(object_id), &id).IsSuccess());
+  EXPECT_EQ(id, agent_->IdForNode(ById("p")));
+  ASSERT_TRUE(agent_
+                  ->HighlightNodeArea(std::make_unique<NodeTreeHighlightRecord>(), std::nullopt,
+                                      std::nullopt, Text(object_id))
+                  .IsSuccess());
+  ASSERT_EQ(highlights_.nodes.size(), 1u);
+  EXPECT_EQ(highlights_.nodes[0], ById("p"));
+
+  ResponseStatus unknown = agent_->NodeForScriptObject(Text("object.0"), &id);
+  EXPECT_EQ(unknown.code, -32000);
+  EXPECT_EQ(RefStringToUtf8(unknown.message), "no script object has that id");
+  EXPECT_EQ(agent_->ScriptObjectForNode(0, std::nullopt, &record).code, -32000);
+  EXPECT_TRUE(agent_->MarkInspectedNode(IdOf("q")).IsSuccess());
+  // Without a debugger nothing reaches script objects.
+  agent_->SetScriptDebugger(nullptr);
+  EXPECT_EQ(agent_->NodeForScriptObject(Text(object_id), &id).code, -32000);
+  EXPECT_EQ(agent_->MarkInspectedNode(IdOf("q")).code, -32000);
 }
 
 // Highlights --------------------------------------------------------------------------------------

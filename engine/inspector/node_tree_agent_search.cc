@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/core/engine_instance_data.h"
+#include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_world.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/css/rules/compiled_selector_cache.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/character_data.h"
@@ -19,11 +24,16 @@
 #include "engine/dom/nodes/node_id_registry.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/flat_tree.h"
+#include "engine/frame/cross_origin_access.h"
+#include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/window_proxy.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/window_object.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/node_tree_agent.h"
+#include "engine/inspector/script_debugger.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/hit_test_result.h"
 #include "engine/layout/layout_hit_testing.h"
@@ -331,11 +341,69 @@ ResponseStatus NodeTreeAgent::DropSearch(const RefString& search_id) {
   return ResponseStatus::Success();
 }
 
+// What the script debugger keeps as the inspected node: its stable id, so that a node that is
+// gone answers null instead of being kept alive.
+class InspectedNodeHandle final : public InspectableObject {
+ public:
+  explicit InspectedNodeHandle(int32_t stable_id) : stable_id_(stable_id) {}
+  v8::Local<v8::Value> ValueIn(v8::Local<v8::Context> context) override {
+    Node* node = stable_id_ > 0 ? NodeIdRegistry::Get().NodeForId(static_cast<uint32_t>(stable_id_))
+                                : nullptr;
+    if (node == nullptr) return v8::Null(context->GetIsolate());
+    return NodeTreeAgent::NodeToScriptValue(context, node);
+  }
+
+ private:
+  int32_t stable_id_;
+};
+
+v8::Local<v8::Value> NodeTreeAgent::NodeToScriptValue(v8::Local<v8::Context> context, Node* node) {
+  v8::Isolate* isolate = context->GetIsolate();
+  // Only a context whose window may reach the node's document's window gets the node.
+  auto* accessing = static_cast<WindowObject*>(WindowObjectOfContext(context));
+  Document* document = node->document();
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  WindowObject* target = frame != nullptr ? frame->window() : nullptr;
+  if (accessing == nullptr || target == nullptr || !AllowAccessToWindow(accessing, target)) {
+    return v8::Null(isolate);
+  }
+  return WrapNative(node, context->Global(), isolate);
+}
+
+RefString NodeTreeAgent::WrapNodeForSession(Node* node, const RefString& group) {
+  if (script_debugger_ == nullptr) return RefString();
+  Document* document = node->document();
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  if (frame == nullptr) return RefString();
+  v8::Isolate* isolate = frame->isolate();
+  v8::HandleScope handles(isolate);
+  WindowProxy* proxy = frame->script().window_proxies().ForWorld(MainScriptWorld());
+  if (proxy == nullptr || !proxy->InitializeIfNeeded()) return RefString();
+  ScriptContextState* state = proxy->script_context();
+  if (state == nullptr || !state->IsUsable()) return RefString();
+  v8::Local<v8::Context> context = state->GetContext();
+  v8::Context::Scope in_context(context);
+  return script_debugger_->WrapObject(context, NodeToScriptValue(context, node), group);
+}
+
 ResponseStatus NodeTreeAgent::NodeForScriptObjectId(const RefString& object_id, Node** out) {
-  // The stand-in script debugger hands out no object ids, so every id is unknown to it.
-  (void)object_id;
-  (void)out;
-  return ResponseStatus::ServerError(kNoScriptObjectMessage);
+  if (script_debugger_ == nullptr) return ResponseStatus::ServerError(kNoScriptObjectsMessage);
+  v8::Isolate* isolate = frames_->root()->isolate();
+  v8::HandleScope handles(isolate);
+  RefString error;
+  v8::Local<v8::Value> value;
+  v8::Local<v8::Context> context;
+  if (!script_debugger_->UnwrapObject(object_id, &error, &value, &context)) {
+    return ResponseStatus::ServerError(error);
+  }
+  if (value.IsEmpty() ||
+      !EngineInstanceData::From(isolate)->HasInstance(&Node::kWrapperTypeRecord, value)) {
+    return ResponseStatus::ServerError(kObjectNotANodeMessage);
+  }
+  Node* node = static_cast<Node*>(NativeOfWrapper(value.As<v8::Object>()));
+  if (node == nullptr) return ResponseStatus::ServerError(kNodeNotAvailableMessage);
+  *out = node;
+  return ResponseStatus::Success();
 }
 
 ResponseStatus NodeTreeAgent::NodeForScriptObject(const RefString& object_id,
@@ -351,18 +419,22 @@ ResponseStatus NodeTreeAgent::MarkInspectedNode(int32_t node_id) {
   Node* node = nullptr;
   ResponseStatus status = NodeForId(node_id, &node);
   if (!status.IsSuccess()) return status;
-  return ResponseStatus::ServerError(kNoScriptObjectsMessage);
+  if (script_debugger_ == nullptr) return ResponseStatus::ServerError(kNoScriptObjectsMessage);
+  script_debugger_->SetInspectedObject(std::make_unique<InspectedNodeHandle>(
+      static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(node))));
+  return status;
 }
 
 ResponseStatus NodeTreeAgent::ScriptObjectForNode(int32_t node_id,
                                                   std::optional<RefString> object_group,
                                                   RefString* out_object) {
-  (void)object_group;
-  (void)out_object;
   Node* node = nullptr;
   ResponseStatus status = NodeForId(node_id, &node);
-  if (!status.IsSuccess()) return status;
-  return ResponseStatus::ServerError(kNoScriptObjectsMessage);
+  if (!status.IsSuccess()) return ResponseStatus::ServerError(kResolveNoNodeMessage);
+  RefString record = WrapNodeForSession(node, object_group.value_or(RefString()));
+  if (record.IsEmpty()) return ResponseStatus::ServerError(kWrapFailedMessage);
+  *out_object = record;
+  return status;
 }
 
 Node* NodeTreeAgent::ResolveNodePath(const RefString& path) const {

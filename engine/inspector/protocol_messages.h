@@ -98,7 +98,10 @@ inline constexpr char kInvalidRangeMessage[] = "the range is not within the sear
 inline constexpr char kPathNotFoundMessage[] = "no node is at that path";
 inline constexpr char kNoNodeAtPointMessage[] = "no node is at that point";
 inline constexpr char kNoLayoutObjectMessage[] = "the node has no layout object";
-inline constexpr char kNoScriptObjectMessage[] = "no script object has that id";
+inline constexpr char kObjectNotANodeMessage[] = "the script object is not a node";
+inline constexpr char kNodeNotAvailableMessage[] = "the script object's node is not available";
+inline constexpr char kResolveNoNodeMessage[] = "no node has that id to give a script object for";
+inline constexpr char kWrapFailedMessage[] = "the node could not be given to script";
 inline constexpr char kNoScriptObjectsMessage[] =
     "script objects are not reachable: the script engine's debugger is not bridged";
 inline constexpr char kHighlightRecordRequiredMessage[] = "a highlight description is needed";

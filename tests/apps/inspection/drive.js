@@ -816,8 +816,21 @@ async function editSearchAndHighlight(client, tree, restored, shaped, model) {
     fail(`the tree after undoing the rename: ${show(reply)}`);
   }
 
-  // Highlights: nothing draws them in this build, but each is read and checked.
+  // The paragraph given to script comes back as the same node, and it can be marked inspected.
   const paragraph = seen.nodeId;
+  reply = ok((await call(client, ++id, 'NodeTree.scriptObjectForNode',
+                         { nodeId: paragraph, objectGroup: 'drive' })).reply, 'the script object');
+  const objectId = reply.object?.objectId;
+  if (typeof objectId !== 'string' || typeof reply.object.className !== 'string') {
+    fail(`the paragraph's script object: ${show(reply)}`);
+  }
+  reply = ok((await call(client, ++id, 'NodeTree.nodeForScriptObject', { objectId })).reply,
+             'the node of the script object');
+  if (reply.nodeId !== paragraph) fail(`the script object's node: ${show(reply)}`);
+  ok((await call(client, ++id, 'NodeTree.markInspectedNode', { nodeId: paragraph })).reply,
+     'marking the paragraph inspected');
+
+  // Highlights: nothing draws them in this build, but each is read and checked.
   const config = { showInfo: true, contentColor: { r: 10, g: 20, b: 30, a: 0.5 } };
   ok((await call(client, ++id, 'NodeTree.highlightNodeArea',
                  { highlightConfig: config, nodeId: paragraph })).reply, 'highlighting a node');
