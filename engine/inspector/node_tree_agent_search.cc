@@ -137,6 +137,22 @@ void AddPathExpressionMatches(Document* document, const RefString& query, Ordere
   (void)out;
 }
 
+// What the script debugger keeps as the inspected node: its stable id, so that a node that is
+// gone answers null instead of being kept alive.
+class InspectedNodeHandle final : public InspectableObject {
+ public:
+  explicit InspectedNodeHandle(int32_t stable_id) : stable_id_(stable_id) {}
+  v8::Local<v8::Value> ValueIn(v8::Local<v8::Context> context) override {
+    Node* node = stable_id_ > 0 ? NodeIdRegistry::Get().NodeForId(static_cast<uint32_t>(stable_id_))
+                                : nullptr;
+    if (node == nullptr) return v8::Null(context->GetIsolate());
+    return NodeTreeAgent::NodeToScriptValue(context, node);
+  }
+
+ private:
+  int32_t stable_id_;
+};
+
 std::atomic<uint32_t> g_search_counter{0};
 
 bool IsRelayoutBoundary(const LayoutNode* layout) {
@@ -340,22 +356,6 @@ ResponseStatus NodeTreeAgent::DropSearch(const RefString& search_id) {
   search_results_.erase(RefStringToUtf8(search_id));
   return ResponseStatus::Success();
 }
-
-// What the script debugger keeps as the inspected node: its stable id, so that a node that is
-// gone answers null instead of being kept alive.
-class InspectedNodeHandle final : public InspectableObject {
- public:
-  explicit InspectedNodeHandle(int32_t stable_id) : stable_id_(stable_id) {}
-  v8::Local<v8::Value> ValueIn(v8::Local<v8::Context> context) override {
-    Node* node = stable_id_ > 0 ? NodeIdRegistry::Get().NodeForId(static_cast<uint32_t>(stable_id_))
-                                : nullptr;
-    if (node == nullptr) return v8::Null(context->GetIsolate());
-    return NodeTreeAgent::NodeToScriptValue(context, node);
-  }
-
- private:
-  int32_t stable_id_;
-};
 
 v8::Local<v8::Value> NodeTreeAgent::NodeToScriptValue(v8::Local<v8::Context> context, Node* node) {
   v8::Isolate* isolate = context->GetIsolate();
