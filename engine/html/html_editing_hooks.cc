@@ -75,5 +75,9 @@ int32_t EditingBehaviorOf(Document& document) {
   return g_hooks != nullptr ? g_hooks->EditingBehavior(document) : 0;
 }
 
+SpellCheckController* SpellCheckControllerOf(Document& document) {
+  return g_hooks != nullptr ? g_hooks->SpellCheckControllerOf(document) : nullptr;
+}
+
 }  // namespace editing_hooks
 }  // namespace engine

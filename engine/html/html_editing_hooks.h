@@ -1,7 +1,7 @@
 // HtmlEditingHooks: what the text controls ask of the editing layer, declared here and implemented
 // by the editing layer at start-up: positions in the node tree, the frame's selection owner (the
-// visible selection with its cache, which the controls read and set), and the editing-behaviour
-// setting of a document's frame.
+// visible selection with its cache, which the controls read and set), the editing-behaviour
+// setting of a document's frame, and the frame's spell checker.
 //
 //   if (editing_hooks::SelectionOwner* owner = editing_hooks::SelectionOwnerOf(*document)) {
 //     owner->SetSelectionIfChanged(record, editing_hooks::kTextControlSelectionOptions);
@@ -23,6 +23,7 @@
 namespace engine {
 
 class Document;
+class Element;
 class Node;
 
 namespace editing_hooks {
@@ -111,9 +112,24 @@ class SelectionOwner {
   virtual bool ContainsPoint(IntPoint contents_point) { return false; }
 };
 
+// A frame's spell checker, as the text controls tell it of their text. Nothing in the engine
+// checks spelling yet: without one (SpellCheckControllerOf answers null) the notices go nowhere;
+// tests install a recording controller through their hooks.
+class SpellCheckController {
+ public:
+  virtual ~SpellCheckController() = default;
+  // The text of `control` changed as a whole (a text area's value set or reset): it is to be
+  // checked again.
+  virtual void ElementNotification(Element& control) = 0;
+  // The user left the text field `field` (it lost the focus): its editing ended.
+  virtual void DidEndEditingOnTextField(Element& field) = 0;
+};
+
 class HtmlEditingHooks {
  public:
   virtual ~HtmlEditingHooks() = default;
+  // The spell checker of the frame that shows `document`; null without one (the base).
+  virtual SpellCheckController* SpellCheckControllerOf(Document& document) { return nullptr; }
   // The selection owner of the frame that shows `document`; null without one.
   virtual SelectionOwner* SelectionOwnerOf(Document& document) = 0;
   // The editing-behaviour setting of the document's frame (0 without a frame).
@@ -127,6 +143,7 @@ HtmlEditingHooks* SetHtmlEditingHooks(HtmlEditingHooks* hooks);
 // The answers of the installed hooks, neutral without them.
 SelectionOwner* SelectionOwnerOf(Document& document);
 int32_t EditingBehaviorOf(Document& document);
+SpellCheckController* SpellCheckControllerOf(Document& document);
 
 }  // namespace editing_hooks
 }  // namespace engine

@@ -22,6 +22,7 @@
 #include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/input_element.h"
+#include "engine/html/forms/text_area_element.h"
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/first_letter.h"
@@ -40,6 +41,7 @@
 #include "engine/layout/list_marker_box.h"
 #include "engine/layout/list_style_text.h"
 #include "engine/layout/table_boxes.h"
+#include "engine/layout/text_area_box.h"
 #include "engine/layout/text_field_boxes.h"
 #include "engine/layout/text_layout_node.h"
 #include "engine/layout/upload_control_box.h"
@@ -156,6 +158,10 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
   if (auto* input = dynamic_cast<InputElement*>(&element);
       input != nullptr && input->behavior() != nullptr) {
     if (LayoutNode* box = input->behavior()->CreateLayoutNode()) return box;
+  }
+  // A text area's box sizes itself from its rows and cols.
+  if (auto* area = dynamic_cast<TextAreaElement*>(&element)) {
+    if (LayoutNode* box = area->CreateLayoutObject(&style)) return box;
   }
   if (display == kDisplayFlex || display == kDisplayInlineFlex) {
     return new FlexLayoutBox(&element, /*legacy=*/false);
@@ -364,6 +370,10 @@ void LayoutDomHooks::TableCellSpanChanged(LayoutNode* layout_node) {
 
 void LayoutDomHooks::InvalidateControlState(LayoutNode* layout_node) {
   if (auto* upload = dynamic_cast<UploadControlBox*>(layout_node)) upload->UpdateFromElement();
+  // A text area's rows or cols changed: its size does, whatever its style says.
+  if (dynamic_cast<TextAreaBox*>(layout_node) != nullptr) {
+    layout_node->MarkNeedsLayout(layout_reason::kControlSizeAttribute);
+  }
 }
 
 namespace {
@@ -885,12 +895,15 @@ LayoutNode* MakeUploadControlBox(InputElement& input) {
   return new UploadControlBox(&input, input.can_receive_dropped_files());
 }
 
+LayoutNode* MakeTextAreaBox(TextAreaElement& area) { return new TextAreaBox(&area); }
+
 }  // namespace
 
 LayoutDomHooks* GetLayoutDomHooks() {
   // The form controls' own boxes are made here, with the hooks that insert them.
   static LayoutDomHooks* const hooks = [] {
     (void)SetUploadControlBoxFactory(&MakeUploadControlBox);
+    (void)SetTextAreaBoxFactory(&MakeTextAreaBox);
     return new LayoutDomHooks();
   }();
   return hooks;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
@@ -29,16 +30,19 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/input_types.h"
+#include "engine/html/forms/text_area_element.h"
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/text_area_box.h"
 #include "engine/layout/text_field_boxes.h"
 #include "engine/layout/upload_control_box.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -453,6 +457,126 @@ PartGeometry GeometryOf(const Node* node) {
   if (box == nullptr) return {-1, -1, -1, -1};
   return {box->LogicalLeft().ToInt(), box->LogicalTop().ToInt(), box->LogicalWidth().ToInt(),
           box->LogicalHeight().ToInt()};
+}
+
+// A text type that logs when its element gets a box and loses it.
+class AttachmentRecorder final : public TextFieldInputBehavior {
+ public:
+  AttachmentRecorder(InputElement& element, std::vector<std::string>* log)
+      : TextFieldInputBehavior(element, InternedString("text")), log_(log) {}
+  void OnAttach() override {
+    log_->push_back(element().GetLayoutNode() != nullptr ? "attach with box" : "attach");
+  }
+  void OnDetach() override {
+    log_->push_back(element().GetLayoutNode() != nullptr ? "detach with box" : "detach");
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// The type hears of its element's box once it exists, and before it goes; an element that gets
+// no box tells it nothing.
+TEST_F(LayoutDomHooksTest, TheInputTypeHearsOfItsElementsBox) {
+  InputElement* input = InputElement::Create(*document());
+  std::vector<std::string> log;
+  input->UseBehavior(MakeGarbageCollected<AttachmentRecorder>(*input, &log));
+  input->SetAttributeByName(Str("style"), Str("display:none"), &errors_);
+  body_->AppendChild(input, &errors_);
+  Update();
+  EXPECT_TRUE(log.empty());
+  input->SetAttributeByName(Str("style"), Str("display:block"), &errors_);
+  Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"attach with box"}));
+  input->SetAttributeByName(Str("style"), Str("display:none"), &errors_);
+  Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"attach with box", "detach with box"}));
+}
+
+// A text area whose style leaves its size automatic is cols digit advances wide and rows lines
+// tall; a size its style gives wins; a change of rows or cols lays the box out again at once.
+TEST_F(LayoutDomHooksTest, TextAreaBoxIsSizedByRowsAndCols) {
+  const std::string base =
+      "display:block;border:0;padding:0;margin:0;font-size:10px;line-height:14px;"
+      "overflow:hidden;-webkit-appearance:none;";
+  auto add_area = [&](const char* rows, const char* cols, const char* style) {
+    TextAreaElement* area = TextAreaElement::Create(*document());
+    area->SetAttributeByName(Str("style"), Str(base + style), &errors_);
+    body_->AppendChild(area, &errors_);
+    if (rows != nullptr) area->SetAttributeByName(Str("rows"), Str(rows), &errors_);
+    if (cols != nullptr) area->SetAttributeByName(Str("cols"), Str(cols), &errors_);
+    return area;
+  };
+  Element* defaults = add_area(nullptr, nullptr, "");
+  Element* small = add_area("1", "5", "");
+  Element* large = add_area("4", "10", "");
+  Element* styled = add_area("4", "10", "width:33px;height:21px");
+  Element* padded = add_area("3", "5", "padding:2px;border:1px solid");
+  Update();
+  Dump();
+  auto* box = dynamic_cast<TextAreaBox*>(small->GetLayoutNode());
+  ASSERT_NE(box, nullptr);
+  const int32_t five = GeometryOf(small).width;
+  ASSERT_GT(five, 0);
+  const int32_t per_column = five / 5;
+  EXPECT_EQ(GeometryOf(small).height, 14);
+  EXPECT_EQ(GeometryOf(defaults).height, 2 * 14);
+  EXPECT_EQ(GeometryOf(large).height, 4 * 14);
+  EXPECT_NEAR(GeometryOf(defaults).width, 20 * per_column, 20);
+  EXPECT_NEAR(GeometryOf(large).width, 2 * five, 1);
+  EXPECT_EQ(GeometryOf(styled).width, 33);
+  EXPECT_EQ(GeometryOf(styled).height, 21);
+  // Border and padding add to the rows and cols.
+  EXPECT_EQ(GeometryOf(padded).height, 3 * 14 + 6);
+  EXPECT_EQ(GeometryOf(padded).width, five + 6);
+
+  // The largest rows and cols give a large box, not a wrapped-around size.
+  Element* huge = add_area("2147483647", "2147483647", "");
+  Update();
+  Dump();
+  EXPECT_GE(GeometryOf(huge).height, 1000000);
+  EXPECT_GE(GeometryOf(huge).width, 1000000);
+
+  // New rows and cols take effect on the next layout, though the style stays the same.
+  small->SetAttributeByName(Str("rows"), Str("3"), &errors_);
+  small->SetAttributeByName(Str("cols"), Str("10"), &errors_);
+  Update();
+  Dump();
+  EXPECT_EQ(GeometryOf(small).height, 3 * 14);
+  EXPECT_NEAR(GeometryOf(small).width, 2 * five, 1);
+}
+
+// A text type that makes its element 77px wide, whatever its style says.
+class WideningBehavior final : public TextFieldInputBehavior {
+ public:
+  explicit WideningBehavior(InputElement& element)
+      : TextFieldInputBehavior(element, InternedString("text")) {}
+  bool AdjustsStyleForLayout() const override { return true; }
+  void AdjustStyleForLayout(ComputedStyle* style) override {
+    style->MutableSize()->width = runtime_base::Length::Fixed(77);
+  }
+};
+
+// A type that adjusts its element's style has its element boxed with the adjusted style; the
+// element's own style is untouched by it, and a type that adjusts nothing boxes as styled.
+TEST_F(LayoutDomHooksTest, AnInputTypeMayAdjustTheStyleItsElementIsBoxedWith) {
+  const char* style = "display:block;width:30px;border:0;padding:0;-webkit-appearance:none";
+  InputElement* plain = InputElement::Create(*document());
+  plain->SetAttributeByName(Str("style"), Str(style), &errors_);
+  body_->AppendChild(plain, &errors_);
+  InputElement* widened = InputElement::Create(*document());
+  widened->SetAttributeByName(Str("style"), Str(style), &errors_);
+  body_->AppendChild(widened, &errors_);
+  widened->UseBehavior(MakeGarbageCollected<WideningBehavior>(*widened));
+  Update();
+  Dump();
+  EXPECT_EQ(GeometryOf(plain).width, 30);
+  EXPECT_EQ(GeometryOf(widened).width, 77);
+  // Back to a type of the registry: the style as given.
+  widened->SetAttributeByName(Str("type"), Str("search"), &errors_);
+  Update();
+  Dump();
+  EXPECT_EQ(GeometryOf(widened).width, 30);
 }
 
 TEST_F(LayoutDomHooksTest, TextFieldPartsLayOutOnOneRow) {

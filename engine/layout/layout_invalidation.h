@@ -28,6 +28,7 @@ inline constexpr char kAncestorMarginCollapsing[] = "margins collapsed beside fl
 inline constexpr char kViewportResized[] = "viewport resized";
 inline constexpr char kFontsChanged[] = "fonts changed";
 inline constexpr char kLayoutRootInvalidated[] = "layout root invalidated";
+inline constexpr char kControlSizeAttribute[] = "control size attribute changed";
 inline constexpr char kUnknown[] = "unknown";
 }  // namespace layout_reason
 

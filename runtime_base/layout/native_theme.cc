@@ -545,7 +545,7 @@ void NativeTheme::AdjustStyle(ComputedStyle* style, bool author_border) const {
       style->MutableSize()->width = Length::Fixed(kFieldWidth * zoom);
     }
   }
-  if (appearance == kAppearanceTextarea) size_to(kTextAreaWidth, kTextAreaHeight);
+  // A text area's box sizes itself from its rows and cols.
   // A dark control keeps its text readable: the initial black becomes the palette's light text.
   if (appearance != kAppearanceNone && style->PrefersDarkColorScheme() &&
       style->font().color == kLightPalette.text) {

@@ -170,8 +170,6 @@ class NativeTheme {
   static constexpr int32_t kRangeWidth = 129;
   static constexpr int32_t kRangeHeight = 16;
   static constexpr int32_t kFieldWidth = 140;
-  static constexpr int32_t kTextAreaWidth = 180;
-  static constexpr int32_t kTextAreaHeight = 32;
   static constexpr int32_t kFieldBorder = 2;
   static constexpr int32_t kButtonBorder = 2;
   // The focus ring of check boxes, radio buttons and buttons lies this far outside the box.

@@ -574,8 +574,8 @@ class Element : public ParentNode {
   // related target is `related` and whose source is `capabilities` (null for none).
   virtual void FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities = nullptr);
   virtual void FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities = nullptr);
-  void FireFocusTransitionEvent(const char* type, Element* related,
-                                InputDeviceCapabilities* capabilities = nullptr);
+  virtual void FireFocusTransitionEvent(const char* type, Element* related,
+                                        InputDeviceCapabilities* capabilities = nullptr);
 
   // Markup insertion (element_markup_insertion.cc). The position keywords beforebegin,
   // afterbegin, beforeend and afterend are matched ignoring ASCII case; any other gives code 10.

@@ -40,6 +40,7 @@
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
 #include "engine/dom/script_interfaces/range_bindings.h"
 #include "engine/dom/script_interfaces/traversal_bindings.h"
+#include "engine/dom/script_interfaces/xpath_bindings.h"
 
 namespace engine {
 
@@ -623,6 +624,9 @@ const MethodEntry kDocumentMethods[] = {
     {"getElementsByName", &GetElementsByNameMethod, 1, kMethod},
     {"getElementById", &GetElementByIdMethod, 1, kMethod},
     {"registerElement", &RegisterElementMethod, 1, kMethod},
+    {"evaluate", &DocumentEvaluateMethod, 2, kMethod},
+    {"createExpression", &DocumentCreateExpressionMethod, 1, kMethod},
+    {"createNSResolver", &DocumentCreateNsResolverMethod, 1, kMethod},
 };
 
 DocumentMembersInstaller g_document_members_installer = nullptr;

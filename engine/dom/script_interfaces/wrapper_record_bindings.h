@@ -48,6 +48,9 @@ extern const WrapperTypeRecordBinding kTouchEventRecordBinding;
 extern const WrapperTypeRecordBinding kTouchListRecordBinding;
 extern const WrapperTypeRecordBinding kTouchRecordBinding;
 extern const WrapperTypeRecordBinding kTreeWalkerRecordBinding;
+extern const WrapperTypeRecordBinding kXPathEvaluatorRecordBinding;
+extern const WrapperTypeRecordBinding kXPathExpressionRecordBinding;
+extern const WrapperTypeRecordBinding kXPathResultRecordBinding;
 
 }  // namespace engine
 

@@ -21,6 +21,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/dom/hooks/computed_style_forward.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/heap/gc_tracer.h"
 #include "runtime_base/text/step_bounds.h"
@@ -250,6 +251,17 @@ class InputBehavior {
   virtual void OnKeyUp(Event*) {}
   virtual void OnMouseDown(Event*) {}
   virtual void PassEvent(Event*) {}
+  // Editing is about to insert the text the event holds (typed or pasted): a text field cuts it
+  // to what its maxlength leaves and to one line.
+  virtual void OnBeforeTextInserted(Event*) {}
+  // The element takes the focus: told before its focusin event is dispatched.
+  virtual void OnFocusIn() {}
+  // The element was given a box (after the form control's attachment), and is about to lose it.
+  virtual void OnAttach() {}
+  virtual void OnDetach() {}
+  // Enter pressed in a search field, run as a task of its own once the key's handling is done:
+  // a search field fires its search event.
+  virtual void OnSearchRequested() {}
   // Around the dispatch of a primary-button click: the state the view keeps (null: none, and
   // AfterClickDispatch is not called), and the view's steps once the listeners ran.
   virtual std::unique_ptr<ClickDispatchState> BeforeClickDispatch(Event*) { return nullptr; }
@@ -259,6 +271,10 @@ class InputBehavior {
   virtual void RestoreState(const FormControlState&) {}
   // Told before every read of the checked state.
   virtual void CheckednessHook() {}
+  // Whether the type adjusts the style its element resolves to before the element is boxed, and
+  // the adjustment (made on the element's own copy of the style).
+  virtual bool AdjustsStyleForLayout() const { return false; }
+  virtual void AdjustStyleForLayout(ComputedStyle*) {}
   // Told when a search field's clear button emptied the value.
   virtual void SearchValueCleared() {}
   // The box of a type that lays out in a box of its own kind (not yet in the layout tree), or

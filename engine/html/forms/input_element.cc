@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -13,6 +14,8 @@
 #include "engine/dom/events/mouse_event.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -32,10 +35,14 @@
 #include "engine/html/forms/list_target_observer.h"
 #include "engine/html/forms/labels_node_list.h"
 #include "engine/html/forms/radio_group.h"
+#include "engine/html/html_editing_hooks.h"
 #include "runtime_base/layout/native_theme.h"
 
 namespace engine {
 namespace {
+
+// The task source of a search field's search request (the DOM manipulation one).
+inline constexpr int32_t kSearchRequestTaskType = 0;
 
 // The empty text (a value that is not null).
 RefString EmptyText() {
@@ -102,6 +109,7 @@ void InputElement::InitializeTypeWhileParsing() {
   // Step 1: the type the attribute names (text for an empty or unknown name).
   type_keyword_ = InputBehavior::CanonicalTypeName(GetStoredAttribute(GetFormNames().type_attr));
   behavior_ = InputBehaviorRegistry::Get().Create(type_keyword_, *this);
+  UpdateStyleHooksFlag();
   // Step 2: a value-mode 0 type keeps the sanitised value attribute as its value.
   const RefString value = GetStoredAttribute(GetFormNames().value_attr);
   if (ValueMode() == InputValueMode::kValue && !value.IsNull()) {
@@ -134,6 +142,7 @@ void InputElement::UpdateType() {
   // Step 4.
   type_keyword_ = keyword;
   behavior_ = new_behavior;
+  UpdateStyleHooksFlag();
   RebuildShadowSubtree();
   SetNeedsWillValidateCheck();
   if (was_labelable != IsLabelable() && document() != nullptr) {
@@ -457,6 +466,8 @@ bool InputElement::RouteEventToView(Event* event) {
   // An event that submits implicitly (Enter in a one-line text field): the pending change event
   // goes out first, then the form submits, as if from its first submit button.
   if (behavior_->SubmitsImplicitly(event)) {
+    // A search field asks for its search once the key's handling is done.
+    if (type_keyword_.string().EqualsCString("search")) PostSearchRequest();
     DispatchFormControlChangeEvent();
     if (FormElement* form = FormForImplicitSubmission()) {
       form->SubmitImplicitly(event, behavior_->IsTextEntry());
@@ -467,6 +478,7 @@ bool InputElement::RouteEventToView(Event* event) {
   if (key && type == *kKeyPress) behavior_->OnKeyPress(event);
   if (key && type == *kKeyUp) behavior_->OnKeyUp(event);
   if (handled()) return true;
+  if (type == GetFormNames().before_text_inserted_event) behavior_->OnBeforeTextInserted(event);
   if (mouse && type == *kMouseDown) {
     behavior_->OnMouseDown(event);
     if (handled()) return true;
@@ -476,6 +488,20 @@ bool InputElement::RouteEventToView(Event* event) {
 }
 
 FormElement* InputElement::FormForImplicitSubmission() const { return form_owner(); }
+
+void InputElement::PostSearchRequest() {
+  Document* document = this->document();
+  if (document == nullptr) return;
+  // The task holds the element; the type it asks is the one the element has when it runs.
+  auto held = std::make_shared<GcRootHandle<InputElement>>(this);
+  document->PostTask(
+      kSearchRequestTaskType, KILN_FROM_HERE,
+      [held](ExecutionContext* context) {
+        if (context == nullptr) return;
+        (*held)->behavior()->OnSearchRequested();
+      },
+      RefString());
+}
 
 bool InputElement::IsEmptyValue() const {
   return const_cast<InputElement*>(this)->Value().IsEmpty();
@@ -585,14 +611,8 @@ void InputElement::DispatchChangeEventAfterCheck() {
 bool InputElement::ShouldAppearChecked() const { return checked() && IsCheckable(); }
 
 void* InputElement::PreDispatchEventHandler(Event* event) {
-  // A primary-button click: the type's view may change the control before the listeners run,
-  // keeping what it needs to undo.
-  if (event == nullptr || !event->IsMouseEvent() ||
-      event->interned_type() != GetFormNames().click_event ||
-      static_cast<MouseEvent*>(event)->button() != 0) {
-    return TextControlElement::PreDispatchEventHandler(event);
-  }
-  std::unique_ptr<ClickDispatchState> state = behavior_->BeforeClickDispatch(event);
+  if (event == nullptr) return TextControlElement::PreDispatchEventHandler(event);
+  std::unique_ptr<ClickDispatchState> state = BeforeEventDispatch(event);
   if (state == nullptr) return TextControlElement::PreDispatchEventHandler(event);
   return state.release();
 }
@@ -602,7 +622,28 @@ void InputElement::PostDispatchEventHandler(Event* event, void* pre_dispatch_val
   if (pre_dispatch_value == nullptr) {
     return TextControlElement::PostDispatchEventHandler(event, pre_dispatch_value);
   }
-  std::unique_ptr<ClickDispatchState> state(static_cast<ClickDispatchState*>(pre_dispatch_value));
+  AfterEventDispatch(event, std::unique_ptr<ClickDispatchState>(
+                                static_cast<ClickDispatchState*>(pre_dispatch_value)));
+}
+
+std::unique_ptr<ClickDispatchState> InputElement::BeforeEventDispatch(Event* event) {
+  static const InternedString* const kTextInput = new InternedString("textInput");
+  // Text that would submit the form implicitly goes no further than the field.
+  if (event->interned_type() == *kTextInput && behavior_->SubmitsImplicitly(event)) {
+    event->StopPropagation();
+    return nullptr;
+  }
+  // A primary-button click: the type's view may change the control before the listeners run,
+  // keeping what it needs to undo.
+  if (!event->IsMouseEvent() || event->interned_type() != GetFormNames().click_event ||
+      static_cast<MouseEvent*>(event)->button() != 0) {
+    return nullptr;
+  }
+  return behavior_->BeforeClickDispatch(event);
+}
+
+void InputElement::AfterEventDispatch(Event* event, std::unique_ptr<ClickDispatchState> state) {
+  if (state == nullptr) return;
   state->view->AfterClickDispatch(event, *state);
 }
 
@@ -877,11 +918,83 @@ void InputElement::CopyNonAttributeState(Element* source) {
 }
 
 void InputElement::ShowFocusAfterFocusing(int32_t selection_behavior) {
-  if (IsTextControl() && selection_behavior == 0) Select();
-  if (IsTextControl() && selection_behavior == 1) RestoreCachedSelection();
+  UpdateFocusAppearance(selection_behavior);
+}
+
+void InputElement::UpdateFocusAppearance(int32_t selection_behavior) {
+  if (!IsTextControl()) {
+    TextControlElement::ShowFocusAfterFocusing(selection_behavior);
+    return;
+  }
+  if (selection_behavior == 0) {
+    Select();
+  } else if (selection_behavior == 1) {
+    RestoreCachedSelection();
+  } else {
+    return;
+  }
   // FIXME: the frame's selection is revealed inside the field (its editor scrolled to the caret)
-  // once the HTML layer reaches the selection owner's reveal.
+  // once the HTML layer reaches the selection owner's reveal; the field itself is scrolled into
+  // view as any focused element.
   TextControlElement::ShowFocusAfterFocusing(selection_behavior);
+}
+
+void InputElement::EndEditing() {
+  Document* document = this->document();
+  if (document == nullptr || !IsActiveLifecycleState(document->lifecycle_state()) ||
+      !IsTextControl()) {
+    return;
+  }
+  if (editing_hooks::SpellCheckController* checker =
+          editing_hooks::SpellCheckControllerOf(*document)) {
+    checker->DidEndEditingOnTextField(*this);
+  }
+}
+
+void InputElement::FireFocusTransitionEvent(const char* type, Element* related,
+                                            InputDeviceCapabilities* capabilities) {
+  if (std::string_view(type) == "focusin") {
+    DispatchFocusInEvent(type, related, capabilities);
+    return;
+  }
+  TextControlElement::FireFocusTransitionEvent(type, related, capabilities);
+}
+
+void InputElement::DispatchFocusInEvent(const char* type, Element* related,
+                                        InputDeviceCapabilities* capabilities) {
+  behavior_->OnFocusIn();
+  TextControlElement::FireFocusTransitionEvent(type, related, capabilities);
+}
+
+ComputedStyle* InputElement::CustomStyleForLayoutObject() {
+  DomStyleHooks* hooks = DomServices::Current().style;
+  ComputedStyle* resolved = hooks->ResolveStyleFor(*this, ParentComputedStyle());
+  if (resolved == nullptr || !behavior_->AdjustsStyleForLayout()) return resolved;
+  ComputedStyle* style = ComputedStyle::CreateCopy(*resolved);
+  hooks->ReleaseStyle(resolved);
+  behavior_->AdjustStyleForLayout(style);
+  return style;
+}
+
+void InputElement::UpdateStyleHooksFlag() {
+  const bool adjusts = behavior_ != nullptr && behavior_->AdjustsStyleForLayout();
+  if (adjusts == HasFlag(kNodeHasOwnStyleHooks)) return;
+  if (adjusts) {
+    SetFlag(kNodeHasOwnStyleHooks);
+  } else {
+    ClearFlag(kNodeHasOwnStyleHooks);
+  }
+  MarkForStyleRecalc(kNodeLocalStyleChange, "input type style adjustment changed");
+}
+
+void InputElement::FinishLayoutAttachment(const LayoutAttachContext& context) {
+  TextControlElement::FinishLayoutAttachment(context);
+  if (GetLayoutNode() != nullptr) behavior_->OnAttach();
+}
+
+void InputElement::DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) {
+  if (GetLayoutNode() != nullptr) behavior_->OnDetach();
+  TextControlElement::DetachLayoutNode(context, below);
 }
 
 void InputElement::ResetImpl() {

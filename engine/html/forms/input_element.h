@@ -34,6 +34,7 @@ class ParsedUrl;
 
 namespace engine {
 
+struct ClickDispatchState;
 class DataListElement;
 class InputBehavior;
 class ListTargetObserver;
@@ -132,7 +133,10 @@ class InputElement : public TextControlElement {
   const InternedString& type_keyword() const { return type_keyword_; }
   // Replaces the behaviour with one made outside the registry (a type of the embedder's, a
   // test's own type).
-  void UseBehavior(InputBehavior* behavior) { behavior_ = behavior; }
+  void UseBehavior(InputBehavior* behavior) {
+    behavior_ = behavior;
+    UpdateStyleHooksFlag();
+  }
 
   // The form-control name (the name attribute, or empty).
   RefString name() { return FormControlName(*this); }
@@ -224,6 +228,11 @@ class InputElement : public TextControlElement {
   // puts the states back, else input and change events follow.
   void* PreDispatchEventHandler(Event* event) override;
   void PostDispatchEventHandler(Event* event, void* pre_dispatch_value) override;
+  // What those do before and after an event's dispatch: a text-input event that submits
+  // implicitly stops propagating (no state); a primary-button click yields the view's click
+  // state (null: none); AfterEventDispatch hands a state back to the view that made it.
+  std::unique_ptr<ClickDispatchState> BeforeEventDispatch(Event* event);
+  void AfterEventDispatch(Event* event, std::unique_ptr<ClickDispatchState> state);
   // The indeterminate state a script sets (a check box drawn neither checked nor unchecked); a
   // change repaints the control.
   bool indeterminate() const { return indeterminate_; }
@@ -274,6 +283,28 @@ class InputElement : public TextControlElement {
   // value, 1 (restore) the range it last had, 2 (none) leaves the selection; then the field is
   // scrolled into view as any focused element. Other types show their focus as elements do.
   void ShowFocusAfterFocusing(int32_t selection_behavior) override;
+  // The steps ShowFocusAfterFocusing runs: other types show the focus as elements do; a text
+  // field takes its selection as above and is scrolled into view.
+  void UpdateFocusAppearance(int32_t selection_behavior);
+  // A text field loses the focus: while the document is active the frame's spell checker hears
+  // that editing of the field ended.
+  void EndEditing();
+  void HandleBlurEvent() override { EndEditing(); }
+  // The focusin event: the type's view hears of it first (OnFocusIn); other focus-transition
+  // events are dispatched as elements dispatch them.
+  void FireFocusTransitionEvent(const char* type, Element* related,
+                                InputDeviceCapabilities* capabilities = nullptr) override;
+  void DispatchFocusInEvent(const char* type, Element* related,
+                            InputDeviceCapabilities* capabilities);
+  // The style the element is boxed with when its type adjusts styles: the document's resolution
+  // of the element's style, adjusted by the type (AdjustStyleForLayout) on a copy of its own.
+  // Other types leave the element on the ordinary style path.
+  ComputedStyle* CustomStyleForLayout() override { return CustomStyleForLayoutObject(); }
+  ComputedStyle* CustomStyleForLayoutObject();
+  // The type hears that the element got a box (after the form control's attachment) and, first,
+  // that it loses it.
+  void FinishLayoutAttachment(const LayoutAttachContext& context) override;
+  void DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
   // An edit of a text field's inner editor: its text, as the type accepts it, becomes the value
   // the user gave; the field is no longer autofilled and its placeholder follows.
   void SubtreeHasChanged() override;
@@ -391,6 +422,10 @@ class InputElement : public TextControlElement {
   bool RouteEventToView(Event* event);
   // The form an implicit submission from this field submits: its form owner.
   FormElement* FormForImplicitSubmission() const;
+  // The element takes the custom style path exactly while its type adjusts styles.
+  void UpdateStyleHooksFlag();
+  // Posts the task that runs the type's OnSearchRequested (holding the element until it runs).
+  void PostSearchRequest();
   // Keeps the spin buttons' states, repainting the field when they change; a release (no
   // pressed button) stops the repeats.
   void SetSpinButtonStates(int32_t hovered, int32_t pressed);

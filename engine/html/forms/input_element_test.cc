@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/before_text_inserted_event.h"
 #include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/form_controller.h"
@@ -416,6 +417,78 @@ TEST_F(InputElementTest, RadioGroupsFollowTheNameTheFormAndTheConnection) {
   EXPECT_EQ(in_form->CheckedRadioButtonForGroup(), loose);
   EXPECT_EQ(scoped->CheckedRadioButtonForGroup(), nullptr);
   EXPECT_EQ(scoped->SizeOfRadioGroup(), 1u);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Text editing inserts into a text field is cut to one line and to what maxlength leaves (the
+// focused field's selection counted as freed), never inside a surrogate pair; a check box leaves
+// it alone.
+TEST_F(InputElementTest, InsertedTextIsCutToOneLineAndToWhatMaxLengthLeaves) {
+  struct Case {
+    const char* type;
+    const char* maxlength;  // null: none
+    const char* value;
+    const char16_t* inserted;
+    uint32_t selection_start;
+    uint32_t selection_end;
+    const char16_t* kept;
+  } cases[] = {
+      {"text", nullptr, "", u"a\r\nb\nc", 0, 0, u"abc"},
+      {"text", "3", "a", u"bc", 0, 0, u"bc"},
+      {"search", "3", "a", u"bcd", 0, 0, u"bc"},
+      {"text", "3", "abc", u"wxyz", 1, 3, u"wx"},
+      {"text", "3", "abc", u"z", 0, 0, u""},
+      {"text", "2", "a", u"\U0001F600", 0, 0, u""},
+      {"text", "3", "a", u"\U0001F600", 0, 0, u"\U0001F600"},
+      {"checkbox", "1", "", u"a\nb", 0, 0, u"a\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + (c.maxlength ? c.maxlength : "-") + " " + c.value);
+    InputElement* input = Append(Root(), NewInput({{"type", c.type}}));
+    if (c.maxlength) SetAttr(input, "maxlength", c.maxlength);
+    input->SetValue(Str(c.value), ValueChangeEventBehavior::kNone);
+    if (c.selection_end > c.selection_start) {
+      input->SetFocusedState(true, 0);
+      input->SetSelectionRange(c.selection_start, c.selection_end, kSelectionHasNoDirection);
+    }
+    const std::u16string inserted(c.inserted);
+    auto* event = BeforeTextInsertedEvent::Create(
+        MakeRefString16(inserted.data(), static_cast<uint32_t>(inserted.size())));
+    input->DefaultEventHandler(event);
+    const std::u16string kept(c.kept);
+    EXPECT_EQ(Utf8Of(event->text()),
+              Utf8Of(MakeRefString16(kept.data(), static_cast<uint32_t>(kept.size()))));
+    input->SetFocusedState(false, 0);
+  }
+}
+
+// A text type that logs the focus-in it hears into the log the listeners write.
+class FocusInRecorder final : public TextFieldInputBehavior {
+ public:
+  FocusInRecorder(InputElement& element, DomLog* log)
+      : TextFieldInputBehavior(element, InternedString("text")), log_(log) {}
+  void OnFocusIn() override { log_->push_back("view focusin"); }
+
+ private:
+  DomLog* log_;
+};
+
+TEST_F(InputElementTest, TheViewHearsOfFocusInBeforeItsListeners) {
+  InputElement* input = Append(Root(), NewInput());
+  DomLog log;
+  input->UseBehavior(MakeGarbageCollected<FocusInRecorder>(*input, &log));
+  RecordEvents(input, &log, {"focusin", "focusout"});
+  input->FireFocusTransitionEvent("focusin", nullptr);
+  input->FireFocusTransitionEvent("focusout", nullptr);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "view focusin");
+  EXPECT_EQ(log[1].rfind("event focusin", 0), 0u) << log[1];
+  EXPECT_EQ(log[2].rfind("event focusout", 0), 0u) << log[2];
 }
 
 }  // namespace

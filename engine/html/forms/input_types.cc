@@ -24,7 +24,9 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/before_text_inserted_event.h"
 #include "engine/html/forms/form_names.h"
+#include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/shadow_part_names.h"
 #include "engine/html/forms/text_field_parts.h"
@@ -314,6 +316,42 @@ void TextFieldInputBehavior::OnReadOnlyChanged() {
 
 void TextFieldInputBehavior::RefreshView() {
   ShowValueInInnerEditor(element(), keyword_.string().EqualsCString("password"));
+}
+
+void TextFieldInputBehavior::OnBeforeTextInserted(Event* event) {
+  auto* inserted = dynamic_cast<BeforeTextInsertedEvent*>(event);
+  if (inserted == nullptr) return;
+  InputElement& input = element();
+  // One line: pasted line breaks go, as they go from a value set by script.
+  std::u16string text = WithoutLineBreaks(Units(inserted->text()));
+  const int32_t max_length = input.maxLength();
+  if (max_length >= 0) {
+    const size_t current = input.InnerEditorValue().Length();
+    // The selection the insertion replaces is freed.
+    size_t selection = 0;
+    if (input.FocusStateFlag()) {
+      const size_t start = input.SelectionStart();
+      const size_t end = std::min<size_t>(input.SelectionEnd(), current);
+      if (start < end) selection = end - start;
+    }
+    const size_t kept = current - selection;
+    const size_t limit = static_cast<size_t>(max_length);
+    size_t room = kept < limit ? limit - kept : 0;
+    if (text.size() > room) {
+      // Never half a surrogate pair.
+      if (room > 0 && text[room - 1] >= 0xD800 && text[room - 1] <= 0xDBFF) --room;
+      text.resize(room);
+    }
+  }
+  inserted->SetText(FromUnits(text));
+}
+
+void TextFieldInputBehavior::OnSearchRequested() {
+  if (!keyword_.string().EqualsCString("search")) return;
+  static const InternedString* const kSearchEvent = new InternedString("search");
+  Event* search = Event::CreateWithCurrentTime(kSearchEvent->string(), true, false);
+  search->SetTrusted();
+  DispatchEventOrQueue(&element(), search->CreateDispatchRecord());
 }
 
 EmailInputBehavior::EmailInputBehavior(InputElement& element)

@@ -69,6 +69,11 @@ class TextFieldInputBehavior : public InputBehavior {
   // The inner editor is editable only while the field is enabled and writable: it restyles.
   void DisabledAttributeChanged() override;
   void OnReadOnlyChanged() override;
+  // Inserted text loses its line breaks and is cut to what maxlength leaves, the selection it
+  // replaces counted as freed; a surrogate pair is never split.
+  void OnBeforeTextInserted(Event* event) override;
+  // A search field fires a bubbling, trusted search event.
+  void OnSearchRequested() override;
 
   // The inner editor of the element's shadow tree, or null while it has none.
   Element* InnerEditor() const;

@@ -7,6 +7,8 @@
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/names/node_flags.h"
@@ -14,6 +16,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/ascii_case.h"
@@ -24,6 +27,7 @@
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/text_field_parts.h"
+#include "engine/html/html_editing_hooks.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/text/locale_messages.h"
 
@@ -102,7 +106,20 @@ void* MakeTextAreaElement(void*, void* document, int32_t flags) {
   return TextAreaElement::Create(*static_cast<Document*>(document), flags);
 }
 
+TextAreaBoxFactory g_text_area_box_factory = nullptr;
+
 }  // namespace
+
+TextAreaBoxFactory SetTextAreaBoxFactory(TextAreaBoxFactory factory) {
+  TextAreaBoxFactory previous = g_text_area_box_factory;
+  g_text_area_box_factory = factory;
+  return previous;
+}
+
+LayoutNode* TextAreaElement::CreateLayoutObject(const ComputedStyle* style) {
+  if (style == nullptr || g_text_area_box_factory == nullptr) return nullptr;
+  return g_text_area_box_factory(*this);
+}
 
 TextAreaElement* TextAreaElement::Create(Document& document, int32_t flags) {
   auto* area = MakeNode<TextAreaElement>(&document);
@@ -138,8 +155,11 @@ void TextAreaElement::SetSuggestedValue(const RefString& value) {
 // Attributes. -------------------------------------------------------------------------------------
 
 void TextAreaElement::SetNeedsLayoutForAttribute() {
-  if (GetLayoutNode() == nullptr) return;
+  LayoutNode* box = GetLayoutNode();
+  if (box == nullptr) return;
   MarkForStyleRecalc(kNodeLocalStyleChange, StyleChangeReason("text area size or wrapping"));
+  // The box sizes itself from rows and cols: it lays out again even when the style stays.
+  DomServices::Current().layout->InvalidateControlState(box);
 }
 
 void TextAreaElement::ParseAttribute(const AttributeChange& change) {
@@ -281,7 +301,11 @@ void TextAreaElement::SetValueCommon(const RefString& value, ValueChangeEventBeh
     const uint32_t end = InnerEditorValue().Length();
     SetSelectionRange(end, end, kSelectionHasNoDirection);
   }
-  // 6. FIXME: the frame's client hears of the text change once the HTML layer reaches it.
+  // 6. FIXME: the frame's client hears of the text change once the HTML layer reaches it. The
+  // spell checker hears that the whole text was replaced, while the document is active.
+  if (document() != nullptr && IsActiveLifecycleState(document()->lifecycle_state())) {
+    SpellCheckerNotification();
+  }
   // 7. The events asked for.
   if (events == ValueChangeEventBehavior::kChange) {
     DispatchFormControlChangeEvent();
@@ -544,8 +568,11 @@ void TextAreaElement::UpdatePlaceholderText() {
 }
 
 void TextAreaElement::SpellCheckerNotification() {
-  // FIXME: the frame's spell-check controller hears of the element once the HTML layer reaches
-  // it; until then no spelling is checked in text areas.
+  Document* document = this->document();
+  if (document == nullptr || document->frame() == nullptr) return;
+  if (editing_hooks::SpellCheckController* checker =
+          editing_hooks::SpellCheckControllerOf(*document))
+    checker->ElementNotification(*this);
 }
 
 // Validity. ---------------------------------------------------------------------------------------

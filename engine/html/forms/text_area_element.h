@@ -24,7 +24,16 @@
 namespace engine {
 
 class BeforeTextInsertedEvent;
+class ComputedStyle;
 class FormData;
+class LayoutNode;
+class TextAreaElement;
+
+// Makes the box of a text area: a block flow sized from the element's rows and cols while its
+// style leaves the size automatic. The layout layer installs it with its hooks.
+using TextAreaBoxFactory = LayoutNode* (*)(TextAreaElement& element);
+// Installs the factory (null: none) and answers the previous one.
+TextAreaBoxFactory SetTextAreaBoxFactory(TextAreaBoxFactory factory);
 
 // The wrap modes.
 inline constexpr int32_t kTextAreaWrapOff = 0;
@@ -73,6 +82,10 @@ class TextAreaElement final : public TextControlElement {
                                        MutablePropertySet* style) override;
   // Appends the inner editor to a new built-in shadow root.
   void DidAddUserAgentShadowRoot(ShadowRoot* root);
+  // The element's multi-line text-control box for `style` (not yet in the layout tree): rows
+  // lines of the style's line height tall and cols average characters wide where the style
+  // gives no size. Null without an installed factory: the element is boxed as its display asks.
+  LayoutNode* CreateLayoutObject(const ComputedStyle* style);
 
   // The value: line breaks normalised to LF. SetValueCommon stores and shows a value without
   // touching dirtiness (eventBehavior 0 none, 1 change notification, 2 input then change;

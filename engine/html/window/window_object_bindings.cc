@@ -853,6 +853,9 @@ extern const WrapperTypeRecordBinding kSlotElementRecordBinding;
     &kTouchListRecordBinding,
     &kTouchRecordBinding,
     &kTreeWalkerRecordBinding,
+    &kXPathEvaluatorRecordBinding,
+    &kXPathExpressionRecordBinding,
+    &kXPathResultRecordBinding,
     &kHtmlElementRecordBinding,
     &kSlotElementRecordBinding,
 };

@@ -1,6 +1,7 @@
 // Test stand-ins for the editing layer as the text controls see it: a selection owner that
-// records what the controls set and answers what the test sets, and hooks that hand it out for
-// every document with the editing-behaviour setting the test chooses.
+// records what the controls set and answers what the test sets, a spell checker that records what
+// it is told (the engine has none yet), and hooks that hand both out for every document with the
+// editing-behaviour setting the test chooses.
 //
 //   engine::RecordingEditingHooks editing;             // installed while it lives
 //   editing.owner.start = {text, 1, engine::editing_hooks::kOffsetInAnchor};
@@ -54,6 +55,16 @@ class RecordingSelectionOwner final : public editing_hooks::SelectionOwner {
   int refreshes = 0;
 };
 
+// A spell checker that records the controls it hears of, in order.
+class RecordingSpellCheckController final : public editing_hooks::SpellCheckController {
+ public:
+  void ElementNotification(Element& control) override { notified.push_back(&control); }
+  void DidEndEditingOnTextField(Element& field) override { ended.push_back(&field); }
+
+  std::vector<Element*> notified;
+  std::vector<Element*> ended;
+};
+
 class RecordingEditingHooks final : public editing_hooks::HtmlEditingHooks {
  public:
   RecordingEditingHooks() : previous_(editing_hooks::SetHtmlEditingHooks(this)) {}
@@ -63,8 +74,12 @@ class RecordingEditingHooks final : public editing_hooks::HtmlEditingHooks {
 
   editing_hooks::SelectionOwner* SelectionOwnerOf(Document&) override { return &owner; }
   int32_t EditingBehavior(Document&) override { return editing_behavior; }
+  editing_hooks::SpellCheckController* SpellCheckControllerOf(Document&) override {
+    return &spell_checker;
+  }
 
   RecordingSelectionOwner owner;
+  RecordingSpellCheckController spell_checker;
   int32_t editing_behavior = 0;
 
  private:
