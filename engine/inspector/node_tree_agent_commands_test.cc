@@ -316,6 +316,12 @@ TEST_F(NodeTreeCommandsTest, SearchMatches) {
       // A selector that is also found by name: each element once, at its first place.
       {"span", {"v1", "v2"}},
       {"#d2", {"d2"}},
+      // Found by name and as a selector: once, at the name's place.
+      {"div", {"d1", "divx", "d2"}},
+      // Path expressions; an attribute stands for its element.
+      {"//div", {"d1", "d2"}},
+      {"//@title", {"v1", "v2"}},
+      {"//span[@title='abc'] | //divx", {"divx", "v2"}},
   };
   Load(
       "<div id=d1></div><span id=v1 title=ab></span><divx id=divx></divx>"

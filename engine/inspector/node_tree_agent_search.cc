@@ -16,12 +16,15 @@
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/css/rules/compiled_selector_cache.h"
 #include "engine/dom/names/qualified_name.h"
+#include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/dom/nodes/node_id_registry.h"
+#include "engine/dom/path_query/path_evaluation.h"
+#include "engine/dom/path_query/path_syntax.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/cross_origin_access.h"
@@ -128,13 +131,26 @@ class OrderedNodeSet {
 };
 
 // The query as a path expression over `document`, its nodes in document order (an attribute
-// stands for its element). Errors add nothing.
+// stands for its element). A query that is no path expression, or whose value is no node-set,
+// adds nothing.
 void AddPathExpressionMatches(Document* document, const RefString& query, OrderedNodeSet* out) {
-  // FIXME: evaluate `query` with the document's XPath evaluator (an ordered snapshot, the
-  // document as the context node) once the engine has one; until then the pass finds nothing.
-  (void)document;
-  (void)query;
-  (void)out;
+  std::u16string text;
+  text.reserve(query.Length());
+  for (uint32_t i = 0; i < query.Length(); ++i) text.push_back(query[i]);
+  NonThrowingErrorState errors;
+  std::unique_ptr<PathExpressionNode> tree = ParsePathExpression(text, nullptr, &errors);
+  if (tree == nullptr || errors.HadError()) return;
+  PathValue value;
+  if (!EvaluatePathTree(*tree, document, &value, &errors) || errors.HadError()) return;
+  if (value.type != PathValue::Type::kNodeSet) return;
+  value.EnsureDocumentOrder();
+  for (Node* node : value.nodes) {
+    if (node->nodeType() == Node::kAttributeNode) {
+      out->Add(static_cast<Attr*>(node)->owner_element());
+    } else {
+      out->Add(node);
+    }
+  }
 }
 
 // What the script debugger keeps as the inspected node: its stable id, so that a node that is
