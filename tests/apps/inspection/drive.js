@@ -9,7 +9,8 @@
 // sockets; opens the page's socket, sets the page offline with the emulation command, asks the
 // capability query, reads the page's tree (html with head and body), asks for the body's children,
 // reads a styled paragraph's matched rules with ranges that cut their own texts out of its sheet,
-// sees an insertion the page's script makes and the attribute it sets on the paragraph, has a
+// sees an insertion the page's script makes and the attribute it sets on the paragraph, searches,
+// looks up, edits, hands to script and highlights the page's nodes, has a
 // ping answered and a message in three frames taken whole; drops its socket, then closes the next
 // one with the close handshake, and each time sees the page take a new client with a connection
 // of its own that finds the domains as the last client left them; then lets the app load again:
@@ -743,11 +744,13 @@ async function editSearchAndHighlight(client, tree, restored, shaped, model) {
   const body = html.children?.find((node) => node.localName === 'body') ?? {};
   const text = findNode(restored, (node) => node.nodeType === 3) ?? {};
   // Searches: the paragraph by its exact class value, its text by a word in it, and the
-  // paragraph again through a selector; matches come back under the ids the client holds.
+  // paragraph again through a selector and a path expression; matches come back under the ids
+  // the client holds.
   const searches = [
     ['"hi"', restored.nodeId],
     ['styled', text.nodeId],
     ['p[class]', restored.nodeId],
+    ["//p[@class='hi']", restored.nodeId],
   ];
   let id = 40;
   for (const [query, expected] of searches) {
