@@ -73,6 +73,8 @@ class EditHistory {
   // both have the same non-empty key, else it joins after the done ones (the redo tail goes).
   void Append(ProtocolEdit* edit);
   void InsertUndoMark();
+  // The protocol's checkpoint: an undo mark, so that one undo stops there.
+  void MarkCheckpoint() { InsertUndoMark(); }
   // Undoes back to (and including) the last undo mark below the position, skipping the marks at
   // the top; true also when there is nothing to undo. False after a failing step (then reset).
   bool Undo(BindingErrorState* errors);

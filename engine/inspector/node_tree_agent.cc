@@ -148,6 +148,7 @@ ResponseStatus NodeTreeAgent::Enable() {
 ResponseStatus NodeTreeAgent::Disable() {
   if (!IsEnabled()) return ResponseStatus::ServerError(kDomainNotEnabledMessage);
   MarkDisabled(kEnabledKey);
+  SetPickModeInternal(0, nullptr);
   if (inspected_document_) {
     DiscardBindings();
     inspected_document_ = nullptr;
@@ -172,6 +173,7 @@ void NodeTreeAgent::DiscardBindings() {
   sent_children_.clear();
   reported_child_counts_.clear();
   sent_content_documents_.clear();
+  search_results_.clear();
   // The posted batch report is stopped; its elements wait for the next inline-style change.
   ++style_batch_generation_;
   style_batch_posted_ = false;
@@ -668,38 +670,6 @@ NodeEditor* NodeTreeAgent::EnsureEditor() {
     editor_ = MakeGarbageCollected<NodeEditor>(edit_history_.Get());
   }
   return editor_.Get();
-}
-
-ResponseStatus NodeTreeAgent::ReplaceWithMarkup(int32_t node_id, const RefString& markup) {
-  Node* node = nullptr;
-  ResponseStatus status = EditableNodeForId(node_id, &node);
-  if (!status.IsSuccess()) return status;
-  Node* new_node = nullptr;
-  NodeEditor* editor = EnsureEditor();
-  if (!editor->SetOuterMarkup(node, markup, &new_node, &status)) return status;
-  // One undo takes back one command.
-  edit_history_->InsertUndoMark();
-  return status;
-}
-
-ResponseStatus NodeTreeAgent::UndoEdit() {
-  EnsureEditor();
-  NonThrowingErrorState errors;
-  edit_history_->Undo(&errors);
-  return StatusFromEditErrorState(errors);
-}
-
-ResponseStatus NodeTreeAgent::RedoEdit() {
-  EnsureEditor();
-  NonThrowingErrorState errors;
-  edit_history_->Redo(&errors);
-  return StatusFromEditErrorState(errors);
-}
-
-ResponseStatus NodeTreeAgent::MarkEditCheckpoint() {
-  EnsureEditor();
-  edit_history_->InsertUndoMark();
-  return ResponseStatus::Success();
 }
 
 ResponseStatus NodeTreeAgent::GetBoxGeometry(int32_t node_id,

@@ -9,10 +9,13 @@
 //   if (agent.NodeForId(id, &node).IsSuccess()) ...   // what other agents use to read ids
 //   int32_t id = agent.PushNodePathToTool(element);  // 0: the client cannot be given one
 //
-// Bindings root their nodes until they are dropped (unbind, a new tree, disable). Replacing a
-// node by markup goes through the agent's NodeEditor, so undoEdit and redoEdit take it back and
-// replay it (one checkpoint's group at a time). Other commands that edit, search or highlight are
-// served elsewhere and answer "not available" here. Main thread only.
+// Bindings root their nodes until they are dropped (unbind, a new tree, disable). Every edit goes
+// through the agent's NodeEditor, so undoEdit and redoEdit take edits back and replay them (one
+// checkpoint's group at a time); edits answer the not-enabled error while the domain is off.
+// Searches keep their matches under search ids until dropped or until the bindings go. Highlights
+// are drawn by the NodeHighlightClient the agent's creator installs (none: nothing is drawn).
+// The edits, searches and highlights live in node_tree_agent_editing.cc, _search.cc and
+// _highlight.cc. Main thread only.
 
 #ifndef ENGINE_INSPECTOR_NODE_TREE_AGENT_H_
 #define ENGINE_INSPECTOR_NODE_TREE_AGENT_H_
@@ -21,13 +24,17 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include <v8.h>
+
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/inspector/node_highlight_client.h"
 #include "engine/inspector/node_tree_bindings.h"
 #include "engine/inspector/protocol_agent.h"
 
@@ -41,6 +48,7 @@ class Element;
 class InspectedFrames;
 class Node;
 class QualifiedName;
+class ScriptDebugger;
 
 // The name the client knows a pseudo-element kind by (the style engine's kinds 1 to 15); empty
 // for any other kind.
@@ -84,6 +92,9 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   Document* inspected_document() const { return inspected_document_.Get(); }
   NodeTreeListener* listener() const { return listener_; }
   void SetListener(NodeTreeListener* listener) { listener_ = listener; }
+  // `client` (may be null) must outlive the agent or be replaced first.
+  NodeHighlightClient* highlight_client() const { return highlight_client_; }
+  void SetHighlightClient(NodeHighlightClient* client) { highlight_client_ = client; }
 
   // Makes `document` the inspected one; a change drops every binding and, while enabled and once
   // the document began its load event (or for none), tells the client to read the tree again.
@@ -180,10 +191,95 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   ResponseStatus ListAttributes(int32_t node_id,
                                 std::unique_ptr<std::vector<RefString>>* out_attributes) override;
   // Edits through the agent's editor, undoable one checkpoint at a time.
+  ResponseStatus RenameElement(int32_t node_id, const RefString& name,
+                               int32_t* out_node_id) override;
+  ResponseStatus SetTextValue(int32_t node_id, const RefString& value) override;
+  ResponseStatus DeleteNode(int32_t node_id) override;
+  ResponseStatus SetAttribute(int32_t node_id, const RefString& name,
+                              const RefString& value) override;
+  ResponseStatus ReplaceAttributesFromText(int32_t node_id, const RefString& text,
+                                           std::optional<RefString> name) override;
+  ResponseStatus DeleteAttribute(int32_t node_id, const RefString& name) override;
+  ResponseStatus GetMarkup(int32_t node_id, RefString* out_markup) override;
+  // Node id 0: the whole inspected document.
   ResponseStatus ReplaceWithMarkup(int32_t node_id, const RefString& markup) override;
+  ResponseStatus CopyNodeInto(int32_t node_id, int32_t target_node_id,
+                              std::optional<int32_t> insert_before_node_id,
+                              int32_t* out_node_id) override;
+  ResponseStatus MoveNodeInto(int32_t node_id, int32_t target_node_id,
+                              std::optional<int32_t> insert_before_node_id,
+                              int32_t* out_node_id) override;
   ResponseStatus UndoEdit() override;
   ResponseStatus RedoEdit() override;
   ResponseStatus MarkEditCheckpoint() override;
+  ResponseStatus FocusElement(int32_t node_id) override;
+  ResponseStatus SetFileInputPaths(int32_t node_id,
+                                   std::unique_ptr<std::vector<RefString>> files) override;
+  // Searches and lookups.
+  ResponseStatus ListSubtreeClassNames(
+      int32_t node_id, std::unique_ptr<std::vector<RefString>>* out_class_names) override;
+  ResponseStatus FindFirstBySelector(int32_t node_id, const RefString& selector,
+                                     int32_t* out_node_id) override;
+  ResponseStatus FindAllBySelector(int32_t node_id, const RefString& selector,
+                                   std::unique_ptr<std::vector<int32_t>>* out_ids) override;
+  ResponseStatus StartSearch(const RefString& query,
+                             std::optional<bool> include_user_agent_shadow_dom,
+                             RefString* out_search_id, int32_t* out_result_count) override;
+  ResponseStatus GetSearchMatches(const RefString& search_id, int32_t from_index,
+                                  int32_t to_index,
+                                  std::unique_ptr<std::vector<int32_t>>* out_ids) override;
+  ResponseStatus DropSearch(const RefString& search_id) override;
+  ResponseStatus NodeForScriptObject(const RefString& object_id, int32_t* out_node_id) override;
+  ResponseStatus NodeForPath(const RefString& path, int32_t* out_node_id) override;
+  ResponseStatus NodesForStableIds(std::unique_ptr<std::vector<int32_t>> stable_ids,
+                                   std::unique_ptr<std::vector<int32_t>>* out_ids) override;
+  ResponseStatus MarkInspectedNode(int32_t node_id) override;
+  ResponseStatus ScriptObjectForNode(int32_t node_id, std::optional<RefString> object_group,
+                                     RefString* out_object) override;
+  ResponseStatus NodeAtPoint(int32_t x, int32_t y,
+                             std::optional<bool> include_user_agent_shadow_dom,
+                             int32_t* out_node_id) override;
+  ResponseStatus FindLayoutBoundary(int32_t node_id, int32_t* out_node_id) override;
+  // Highlights and pick mode.
+  ResponseStatus SetPickMode(const RefString& mode,
+                             std::unique_ptr<NodeTreeHighlightRecord> highlight_config) override;
+  ResponseStatus HighlightRectangle(int32_t x, int32_t y, int32_t width, int32_t height,
+                                    std::unique_ptr<NodeTreeComponentRecord> color,
+                                    std::unique_ptr<NodeTreeComponentRecord> outline) override;
+  ResponseStatus HighlightQuadrilateral(std::unique_ptr<std::vector<double>> numbers,
+                                        std::unique_ptr<NodeTreeComponentRecord> color,
+                                        std::unique_ptr<NodeTreeComponentRecord> outline) override;
+  ResponseStatus HighlightNodeArea(std::unique_ptr<NodeTreeHighlightRecord> config,
+                                   std::optional<int32_t> node_id,
+                                   std::optional<int32_t> stable_id,
+                                   std::optional<RefString> object_id) override;
+  ResponseStatus ClearHighlight() override;
+  ResponseStatus HighlightFrameOwner(const RefString& frame_id,
+                                     std::unique_ptr<NodeTreeComponentRecord> color,
+                                     std::unique_ptr<NodeTreeComponentRecord> outline) override;
+
+  // The node a script object id names (through the script debugger).
+  ResponseStatus NodeForScriptObjectId(const RefString& object_id, Node** out);
+  // The node's wrapper in `context` when the context's window may reach the node's window, else
+  // the null value.
+  static v8::Local<v8::Value> NodeToScriptValue(v8::Local<v8::Context> context, Node* node);
+  // The script debugger's record of the node as a value of its frame's main world, kept under
+  // `group`; empty when there is no debugger, frame or usable context.
+  RefString WrapNodeForSession(Node* node, const RefString& group);
+  // The script engine's debugger of the connection (may be null: script objects are then not
+  // reachable); it must outlive the agent or be replaced first.
+  void SetScriptDebugger(ScriptDebugger* debugger) { script_debugger_ = debugger; }
+  // The node at a path of (visible child number or shadow step, node name) pairs from the
+  // inspected document; null when a step leads nowhere.
+  Node* ResolveNodePath(const RefString& path) const;
+  // The text search's order: a host's shadow trees (oldest first) before its children.
+  static Node* SearchWalkNext(Node* node, Node* walk_root, bool include_built_in);
+  ResponseStatus ConvertHighlightRecord(std::unique_ptr<NodeTreeHighlightRecord> record,
+                                        std::unique_ptr<NodeHighlightStyle>* out);
+  ResponseStatus SetPickModeInternal(int32_t mode, std::unique_ptr<NodeTreeHighlightRecord> record);
+  void HighlightQuadInternal(std::unique_ptr<HighlightQuad> quad,
+                             const NodeTreeComponentRecord* fill,
+                             const NodeTreeComponentRecord* outline);
   // The node's box-model quads in its frame's viewport, after bringing layout up to date.
   ResponseStatus GetBoxGeometry(int32_t node_id,
                                 std::unique_ptr<NodeTreeBoxModelRecord>* out_model) override;
@@ -202,6 +298,10 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
  private:
   // The editor and its history, made on first use.
   NodeEditor* EnsureEditor();
+  // Success, with the editor made, while enabled with an inspected document; else the error.
+  ResponseStatus EditingState();
+  ResponseStatus FindBySelector(int32_t node_id, const RefString& selector, bool first_only,
+                                std::vector<Element*>* out);
   // 0 when the counter is spent (ids_exhausted_ is then set).
   int32_t Bind(Node* node, NodeIdMap* map);
   void Unbind(Node* node, NodeIdMap* map);
@@ -218,6 +318,10 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   InspectedFrames* frames_;
   base::RefPtr<base::TaskRunner> runner_;
   NodeTreeListener* listener_ = nullptr;
+  NodeHighlightClient* highlight_client_ = nullptr;
+  ScriptDebugger* script_debugger_ = nullptr;
+  // The matches of each search, by search id.
+  std::unordered_map<std::string, std::vector<GcRootHandle<Node>>> search_results_;
   NodeIdMap document_map_;
   std::vector<std::unique_ptr<NodeIdMap>> detached_maps_;
   std::unordered_map<int32_t, GcRootHandle<Node>> id_to_node_;

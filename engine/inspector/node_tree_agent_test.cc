@@ -558,19 +558,21 @@ TEST_F(NodeTreeAgentTest, ThroughThePageSession) {
   EXPECT_TRUE(Contains(sent[1], R"("localName":"body")"));
   Run("document.documentElement.lastChild.appendChild(document.createElement('article'));");
   session->DispatchMessage(R"({"id":3,"method":"NodeTree.deleteNode","params":{"nodeId":2}})");
-  ASSERT_EQ(sent.size(), 4u);
+  ASSERT_EQ(sent.size(), 5u);
   // Ids in tree order: the document, doctype, html, head, title, its text, body (7), p (8), ...
   EXPECT_TRUE(Contains(
       sent[2],
       R"({"method":"NodeTree.childInserted","params":{"parentNodeId":7,"previousNodeId":8,)"))
       << sent[2];
   EXPECT_TRUE(Contains(sent[2], R"("localName":"article")"));
-  EXPECT_EQ(sent[3], std::string(R"({"error":{"code":-32000,"message":")") + kNotAvailableMessage +
-                         R"("},"id":3})");
+  // The doctype goes, as an edit the client is told of before the reply.
+  EXPECT_EQ(sent[3],
+            R"({"method":"NodeTree.childRemoved","params":{"parentNodeId":1,"nodeId":2}})");
+  EXPECT_EQ(sent[4], R"({"id":3,"result":{}})");
   std::string state = session->StateText();
   session.reset();
   Run("document.documentElement.lastChild.appendChild(document.createElement('aside'));");
-  EXPECT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent.size(), 5u);
 
   // A session handed that state text finds the domain enabled: the page's changes reach it
   // without an enable, and disabling succeeds at once. One with no state starts disabled.
@@ -579,15 +581,15 @@ TEST_F(NodeTreeAgentTest, ThroughThePageSession) {
   restored->DispatchMessage(R"({"id":1,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
   Run("document.documentElement.lastChild.appendChild(document.createElement('nav'));");
   restored->DispatchMessage(R"({"id":2,"method":"NodeTree.disable"})");
-  ASSERT_EQ(sent.size(), 7u);
-  EXPECT_TRUE(Contains(sent[5], R"("localName":"nav")")) << sent[5];
-  EXPECT_EQ(sent[6], R"({"id":2,"result":{}})");
+  ASSERT_EQ(sent.size(), 8u);
+  EXPECT_TRUE(Contains(sent[6], R"("localName":"nav")")) << sent[6];
+  EXPECT_EQ(sent[7], R"({"id":2,"result":{}})");
   restored.reset();
   auto fresh =
       PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
   fresh->DispatchMessage(R"({"id":1,"method":"NodeTree.disable"})");
-  ASSERT_EQ(sent.size(), 8u);
-  EXPECT_TRUE(Contains(sent[7], R"("code":-32000)")) << sent[7];
+  ASSERT_EQ(sent.size(), 9u);
+  EXPECT_TRUE(Contains(sent[8], R"("code":-32000)")) << sent[8];
 }
 
 // A running page with an iframe: the client sees the frame's document inside the element showing

@@ -171,12 +171,14 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&console_feed_agent_);
     connection_.AddAgent(&frame_tree_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
+    node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     if (!saved_state.empty()) connection_.RestoreAgents();
   }
 
   ~FrameInspectionSession() override {
     *alive_ = false;
     connection_.Dispose();
+    node_tree_agent_.SetScriptDebugger(nullptr);
     // The style agent goes before the node-tree agent that tells it of lost nodes.
     node_tree_agent_.SetListener(nullptr);
   }

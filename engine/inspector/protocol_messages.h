@@ -81,6 +81,37 @@ inline constexpr char kScriptNotStoredMessage[] = "no stored script has that ide
 inline constexpr char kNoFrameWithIdMessage[] = "no inspected frame has that identifier";
 inline constexpr char kNoResourceWithUrlMessage[] = "the frame has no resource content for that URL";
 inline constexpr char kFrameHasNoDocumentMessage[] = "the frame has no document";
+// The node-tree agent's edits, searches and highlights.
+inline constexpr char kNotATextNodeMessage[] = "the node is not a text node";
+inline constexpr char kNoParentMessage[] = "the node has no parent to be removed from";
+inline constexpr char kNotAttributesTextMessage[] =
+    "the text does not read as a list of attributes";
+inline constexpr char kNotMarkupDocumentMessage[] =
+    "the node's document is neither an HTML nor an XML document";
+inline constexpr char kCloneFailedMessage[] = "the node could not be copied";
+inline constexpr char kMoveIntoItselfMessage[] =
+    "a node cannot be moved into itself or its descendants";
+inline constexpr char kNotFocusableMessage[] = "the element cannot take the focus";
+inline constexpr char kNotAFileInputMessage[] = "the node is not a file input element";
+inline constexpr char kNoClassRootMessage[] =
+    "the node is not an element, a document or a fragment";
+inline constexpr char kNotAContainerMessage[] = "the node cannot have children";
+inline constexpr char kInvalidSelectorMessage[] = "the text is not a valid selector";
+inline constexpr char kUnknownSearchMessage[] = "no search has that id";
+inline constexpr char kInvalidRangeMessage[] = "the range is not within the search's matches";
+inline constexpr char kPathNotFoundMessage[] = "no node is at that path";
+inline constexpr char kNoNodeAtPointMessage[] = "no node is at that point";
+inline constexpr char kNoLayoutObjectMessage[] = "the node has no layout object";
+inline constexpr char kObjectNotANodeMessage[] = "the script object is not a node";
+inline constexpr char kNodeNotAvailableMessage[] = "the script object's node is not available";
+inline constexpr char kResolveNoNodeMessage[] = "no node has that id to give a script object for";
+inline constexpr char kWrapFailedMessage[] = "the node could not be given to script";
+inline constexpr char kNoScriptObjectsMessage[] =
+    "script objects are not reachable: the script engine's debugger is not bridged";
+inline constexpr char kHighlightRecordRequiredMessage[] = "a highlight description is needed";
+inline constexpr char kInvalidQuadMessage[] = "a quadrilateral is given by exactly 8 numbers";
+inline constexpr char kStableIdUnknownMessage[] = "no node has that stable id";
+inline constexpr char kNoNodeGivenMessage[] = "no node id, stable id or script object id was given";
 
 // kMethodNotFoundPrefix, the method, kMethodNotFoundSuffix.
 RefString MethodNotFoundMessage(const RefString& method);

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include <v8.h>
+
 #include "engine/heap/ref_string.h"
 #include "engine/inspector/protocol_value.h"
 
@@ -29,6 +31,14 @@ class ScriptDebuggerChannel {
   virtual void SendScriptReply(int32_t call_id, RefString text) = 0;
   virtual void SendScriptNotification(RefString text) = 0;
   virtual void FlushNotifications() = 0;
+};
+
+// An object the debugger shows as the inspected one (the console's last inspected node): it is
+// asked for its value in a context whenever the debugger needs it.
+class InspectableObject {
+ public:
+  virtual ~InspectableObject() = default;
+  virtual v8::Local<v8::Value> ValueIn(v8::Local<v8::Context> context) = 0;
 };
 
 class ScriptDebugger {
@@ -61,6 +71,15 @@ class ScriptDebugger {
                                                                        bool is_pattern);
   static constexpr uint32_t kPatternSearchLineLimit = 2000;
   static constexpr uint32_t kPatternLengthLimit = 1000;
+  // The value and context of the script object an id names (inside the caller's handle scope);
+  // false with the reason in `error` when it names none.
+  virtual bool UnwrapObject(const RefString& object_id, RefString* error,
+                            v8::Local<v8::Value>* value, v8::Local<v8::Context>* context) = 0;
+  // The JSON text of a remote-object record for `value` of `context`, kept under `group` so that
+  // UnwrapObject finds it again; empty when it cannot be made.
+  virtual RefString WrapObject(v8::Local<v8::Context> context, v8::Local<v8::Value> value,
+                               const RefString& group) = 0;
+  virtual void SetInspectedObject(std::unique_ptr<InspectableObject> object) = 0;
 };
 
 class ScriptInspector {
@@ -73,7 +92,9 @@ class ScriptInspector {
 };
 
 // Stand-in until the script engine's own inspector is bridged: its debuggers claim no method, so
-// every message reaches this program's domains, and their state text is "{}".
+// every message reaches this program's domains, and their state text is "{}". They keep the
+// objects they wrap in a table of their own (the newest kMaxWrappedObjects), under ids
+// "object.<n>", and hold the inspected object until the next one.
 ScriptInspector* ScriptInspectorWithoutDomains();
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/first_line_style.h"
@@ -142,6 +143,14 @@ bool LayoutNode::IsLayoutRootCandidate() const {
   }
   // A root outside any tree has no layout to take part in.
   return parent() != nullptr || IsLayoutView();
+}
+
+Node* LayoutNode::GeneratingNode() const {
+  Node* node = GetNode();
+  if (node != nullptr && node->PseudoElementKind() != 0) {
+    return static_cast<PseudoElement*>(node)->parent_element_of_pseudo();
+  }
+  return node;
 }
 
 bool IsKind22(const LayoutNode* holder) {

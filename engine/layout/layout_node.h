@@ -185,6 +185,9 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // container that is not inline-level and not a table cell, caption, row, row group or column (whose sizes their table
   // decides).
   bool IsLayoutRootCandidate() const;
+  // The DOM node the box was made for: its node, the owner element for a pseudo-element's box,
+  // null for an anonymous box.
+  Node* GeneratingNode() const;
 
  private:
   mutable std::unique_ptr<FirstLineStyleRecord> first_line_;

@@ -9,9 +9,10 @@
 // sockets; opens the page's socket, sets the page offline with the emulation command, asks the
 // capability query, reads the page's tree (html with head and body), asks for the body's children,
 // reads a styled paragraph's matched rules with ranges that cut their own texts out of its sheet,
-// sees an insertion the page's script makes and the attribute it sets on the paragraph, has a
-// ping answered and a message in three frames taken whole; reads the frame tree with the
-// document's source and follows a frame its edit adds; drops its socket, then closes the next
+// sees an insertion the page's script makes and the attribute it sets on the paragraph, searches,
+// looks up, edits, hands to script and highlights the page's nodes, has a ping answered and a
+// message in three frames taken whole; reads the frame tree with the document's source and follows
+// a frame its edit adds; drops its socket, then closes the next
 // one with the close handshake, and each time sees the page take a new client with a connection
 // of its own that finds the domains as the last client left them; then lets the app load again:
 // that load must fail as disconnected (-106), and the network log must show both loads.
@@ -768,6 +769,7 @@ async function inspectPage(client, port, pagePath) {
       shapedPaths[2].name !== 'content') {
     fail(`the float's highlight: ${show(reply)}`);
   }
+  await editSearchAndHighlight(client, tree, restored, shaped, model);
   // Control frames go between the messages: a ping is answered with its own bytes.
   await client.ping('kiln inspection');
   // A message far over a megabyte, sent in three frames, is under the cap and reaches the page
@@ -833,6 +835,132 @@ async function inspectFrames(client, pageUrl) {
       children[0].frame?.id !== seen.find(isAdded).params.frameId) {
     fail(`the frame tree with the new frame: ${show(reply)}`);
   }
+}
+
+// The tree read last holds the styled paragraph (`restored`, whose box model is `model`) and the
+// float (`shaped`). Edits, searches, lookups and highlights on them, each answered by the page.
+async function editSearchAndHighlight(client, tree, restored, shaped, model) {
+  const ok = (reply, what) => {
+    if (reply.error !== undefined) fail(`${what}: ${show(reply)}`);
+    return reply.result;
+  };
+  const refused = (reply, what, code = -32000) => {
+    if (reply.error?.code !== code) fail(`${what} was not refused: ${show(reply)}`);
+  };
+  const html = tree.children?.find((node) => node.localName === 'html') ?? {};
+  const body = html.children?.find((node) => node.localName === 'body') ?? {};
+  const text = findNode(restored, (node) => node.nodeType === 3) ?? {};
+  // Searches: the paragraph by its exact class value, its text by a word in it, and the
+  // paragraph again through a selector and a path expression; matches come back under the ids
+  // the client holds.
+  const searches = [
+    ['"hi"', restored.nodeId],
+    ['styled', text.nodeId],
+    ['p[class]', restored.nodeId],
+    ["//p[@class='hi']", restored.nodeId],
+  ];
+  let id = 40;
+  for (const [query, expected] of searches) {
+    const found = ok((await call(client, ++id, 'NodeTree.startSearch', { query })).reply,
+                     `searching ${query}`);
+    if (found.resultCount !== 1 || typeof found.searchId !== 'string') {
+      fail(`the search for ${query}: ${show(found)}`);
+    }
+    const matches = ok((await call(client, ++id, 'NodeTree.getSearchMatches',
+                                   { searchId: found.searchId, fromIndex: 0, toIndex: 1 })).reply,
+                       `the matches of ${query}`);
+    if (!isDeepStrictEqual(matches.nodeIds, [expected])) {
+      fail(`the matches of ${query}: ${show(matches)}, not ${expected}`);
+    }
+    refused((await call(client, ++id, 'NodeTree.getSearchMatches',
+                        { searchId: found.searchId, fromIndex: 0, toIndex: 2 })).reply,
+            `a range past the matches of ${query}`);
+    ok((await call(client, ++id, 'NodeTree.dropSearch', { searchId: found.searchId })).reply,
+       `dropping ${query}`);
+  }
+  // Lookups: by selector, by path, at a point inside the paragraph, and its layout boundary,
+  // which climbs to the document element.
+  let reply = ok((await call(client, ++id, 'NodeTree.findAllBySelector',
+                             { nodeId: tree.nodeId, selector: 'p.hi' })).reply, 'the selector');
+  if (!isDeepStrictEqual(reply.nodeIds, [restored.nodeId])) fail(`the selector: ${show(reply)}`);
+  reply = ok((await call(client, ++id, 'NodeTree.nodeForPath', { path: '0,HTML,1,BODY' })).reply,
+             'the path');
+  if (reply.nodeId !== body.nodeId) fail(`the path to the body: ${show(reply)}`);
+  reply = ok((await call(client, ++id, 'NodeTree.nodeAtPoint',
+                         { x: model.content[0] + 1, y: model.content[1] + 1 })).reply, 'the point');
+  if (reply.nodeId !== restored.nodeId) fail(`the node at the paragraph's text: ${show(reply)}`);
+  reply = ok((await call(client, ++id, 'NodeTree.findLayoutBoundary',
+                         { nodeId: restored.nodeId })).reply, 'the layout boundary');
+  if (reply.nodeId !== html.nodeId) fail(`the paragraph's layout boundary: ${show(reply)}`);
+
+  // Edits: an attribute the markup then shows; a node cannot move into its own descendant; a
+  // renamed float is reported in place with its new name, and undoing back to the checkpoint
+  // before it brings the div back, leaving the attribute.
+  ok((await call(client, ++id, 'NodeTree.setAttribute',
+                 { nodeId: restored.nodeId, name: 'data-seen', value: 'yes' })).reply,
+     'setting an attribute');
+  reply = ok((await call(client, ++id, 'NodeTree.getMarkup', { nodeId: restored.nodeId })).reply,
+             'the markup');
+  if (!/^<p [^>]*class="hi"[^>]* data-seen="yes">styled<\/p>$/.test(reply.markup ?? '')) {
+    fail(`the paragraph's markup: ${show(reply)}`);
+  }
+  refused((await call(client, ++id, 'NodeTree.moveNodeInto',
+                      { nodeId: body.nodeId, targetNodeId: restored.nodeId })).reply,
+          'moving the body into the paragraph');
+  ok((await call(client, ++id, 'NodeTree.markEditCheckpoint')).reply, 'the checkpoint');
+  let notifications;
+  ({ reply, notifications } =
+       await call(client, ++id, 'NodeTree.renameElement', { nodeId: shaped.nodeId, name: 'aside' }));
+  const renamedId = ok(reply, 'renaming the float').nodeId;
+  const inserted = notifications.find((message) => message.method === 'NodeTree.childInserted' &&
+      message.params?.node?.nodeId === renamedId);
+  if (inserted?.params.node.localName !== 'aside' || renamedId === shaped.nodeId) {
+    fail(`the renamed float: ${show(reply)} after ${show(notifications)}`);
+  }
+  ok((await call(client, ++id, 'NodeTree.undoEdit')).reply, 'undoing the rename');
+  ({ reply } = await call(client, ++id, 'NodeTree.getRootNode', { depth: -1 }));
+  const after = reply.result?.root ?? {};
+  const isShaped = (node) => (node.attributes ?? []).includes('shaped');
+  const seen = findNode(after, (node) => (node.attributes ?? []).includes('data-seen'));
+  if (findNode(after, isShaped)?.localName !== 'div' || seen?.localName !== 'p') {
+    fail(`the tree after undoing the rename: ${show(reply)}`);
+  }
+
+  // The paragraph given to script comes back as the same node, and it can be marked inspected.
+  const paragraph = seen.nodeId;
+  reply = ok((await call(client, ++id, 'NodeTree.scriptObjectForNode',
+                         { nodeId: paragraph, objectGroup: 'drive' })).reply, 'the script object');
+  const objectId = reply.object?.objectId;
+  if (typeof objectId !== 'string' || typeof reply.object.className !== 'string') {
+    fail(`the paragraph's script object: ${show(reply)}`);
+  }
+  reply = ok((await call(client, ++id, 'NodeTree.nodeForScriptObject', { objectId })).reply,
+             'the node of the script object');
+  if (reply.nodeId !== paragraph) fail(`the script object's node: ${show(reply)}`);
+  ok((await call(client, ++id, 'NodeTree.markInspectedNode', { nodeId: paragraph })).reply,
+     'marking the paragraph inspected');
+
+  // Highlights: nothing draws them in this build, but each is read and checked.
+  const config = { showInfo: true, contentColor: { r: 10, g: 20, b: 30, a: 0.5 } };
+  ok((await call(client, ++id, 'NodeTree.highlightNodeArea',
+                 { highlightConfig: config, nodeId: paragraph })).reply, 'highlighting a node');
+  // (The description is a required parameter.)
+  refused((await call(client, ++id, 'NodeTree.highlightNodeArea', { nodeId: paragraph })).reply,
+          'a node highlight without a description', -32602);
+  refused((await call(client, ++id, 'NodeTree.highlightQuadrilateral',
+                      { quad: [1, 2, 3, 4, 5, 6, 7] })).reply, 'a quadrilateral of 7 numbers');
+  ok((await call(client, ++id, 'NodeTree.highlightQuadrilateral',
+                 { quad: [1, 2, 3, 4, 5, 6, 7, 8] })).reply, 'a quadrilateral');
+  ok((await call(client, ++id, 'NodeTree.highlightRectangle',
+                 { x: 1, y: 2, width: 3, height: 4 })).reply, 'a rectangle');
+  ok((await call(client, ++id, 'NodeTree.highlightFrameOwner', { frameId: 'no.such' })).reply,
+     'the owner of no frame');
+  ok((await call(client, ++id, 'NodeTree.setPickMode',
+                 { mode: 'pick', highlightConfig: config })).reply, 'picking');
+  refused((await call(client, ++id, 'NodeTree.setPickMode', { mode: 'sideways' })).reply,
+          'an unknown pick mode');
+  ok((await call(client, ++id, 'NodeTree.setPickMode', { mode: 'off' })).reply, 'picking off');
+  ok((await call(client, ++id, 'NodeTree.clearHighlight')).reply, 'clearing');
 }
 
 // Opens the page's socket once more; the target must take the client, with a connection of its
