@@ -41,6 +41,15 @@ class RecordingDebugger final : public ScriptDebugger {
   void DispatchMessage(const RefString&) override {}
   RefString StateText() const override { return Text("{}"); }
   void SetPausesSuppressed(bool suppressed) override { suppressions.push_back(suppressed); }
+  bool UnwrapObject(const RefString&, RefString* error, v8::Local<v8::Value>*,
+                    v8::Local<v8::Context>*) override {
+    *error = Text("no objects");
+    return false;
+  }
+  RefString WrapObject(v8::Local<v8::Context>, v8::Local<v8::Value>, const RefString&) override {
+    return {};
+  }
+  void SetInspectedObject(std::unique_ptr<InspectableObject>) override {}
   std::vector<bool> suppressions;
 };
 
