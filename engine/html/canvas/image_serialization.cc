@@ -3,9 +3,11 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
+#include "engine/bindings/serialization/cloned_value_data.h"
 #include "engine/bindings/serialization/host_object_serialization.h"
 #include "engine/bindings/serialization/transfer_list.h"
 #include "engine/html/canvas/image_data.h"
@@ -47,12 +49,22 @@ WrappableObject* ReadImageData(HostObjectReader& in, uint8_t) {
   return image;
 }
 
+constexpr char kDetachedBitmapMessage[] = "An ImageBitmap is detached and could not be cloned.";
+
 bool WriteImageBitmap(HostObjectWriter& out, WrappableObject* object) {
   auto* bitmap = static_cast<ImageBitmap*>(object);
   if (bitmap->closed()) {
-    out.errors().ThrowDomException(kDataCloneErrorCode,
-                                   "An ImageBitmap is detached and could not be cloned.");
+    out.errors().ThrowDomException(kDataCloneErrorCode, kDetachedBitmapMessage);
     return false;
+  }
+  // A listed bitmap is written as its place in the list; its contents follow the value.
+  if (const std::vector<WrappableObject*>* listed = out.image_bitmaps()) {
+    auto found = std::find(listed->begin(), listed->end(), object);
+    if (found != listed->end()) {
+      out.WriteTag(kImageBitmapTransferTag);
+      out.WriteUint32(static_cast<uint32_t>(found - listed->begin()));
+      return true;
+    }
   }
   const bool premultiplied = bitmap->premultiplied();
   std::optional<gfx2d::Bitmap> pixels =
@@ -95,9 +107,43 @@ WrappableObject* ReadImageBitmap(HostObjectReader& in, uint8_t) {
   return bitmap != nullptr && bitmap->HasImage() ? bitmap : nullptr;
 }
 
+// A transferred bitmap: a new one over the contents taken from the listed bitmap.
+WrappableObject* ReadTransferredImageBitmap(HostObjectReader& in, uint8_t) {
+  uint32_t index = 0;
+  if (!in.ReadUint32(&index) || in.data() == nullptr ||
+      index >= in.data()->transferred_images().size()) {
+    return nullptr;
+  }
+  // Only the transfer below fills the list, and only with pixel images.
+  auto* image = static_cast<PixelImage*>(in.data()->transferred_images()[index].get());
+  if (image == nullptr) return nullptr;
+  ImageBitmap* bitmap = ImageBitmap::CreateFromImage(base::RefPtr<PixelImage>(image));
+  return bitmap != nullptr && bitmap->HasImage() ? bitmap : nullptr;
+}
+
+bool CheckBitmapTransfer(WrappableObject* object, BindingErrorState& errors) {
+  if (!static_cast<ImageBitmap*>(object)->closed()) return true;
+  errors.ThrowDomException(kDataCloneErrorCode,
+                           "An ImageBitmap is detached and could not be transferred.");
+  return false;
+}
+
+base::RefPtr<base::RefCountedObject> TakeBitmapContents(WrappableObject* object) {
+  auto* bitmap = static_cast<ImageBitmap*>(object);
+  base::RefPtr<PixelImage> image = bitmap->pixel_image();
+  // Detached: no image, a size of 0, and closed for every later use.
+  bitmap->Detach();
+  return image;
+}
+
+const ImageBitmapTransfer kBitmapTransfer = {&ImageBitmap::kWrapperTypeRecord,
+                                             &CheckBitmapTransfer, &TakeBitmapContents};
+
 }  // namespace
 
 void InstallImageSerialization() {
+  SetImageBitmapTransfer(&kBitmapTransfer);
+  RegisterHostObjectReader(kImageBitmapTransferTag, &ReadTransferredImageBitmap);
   RegisterHostObjectWriter(&ImageData::kWrapperTypeRecord, &WriteImageData);
   RegisterHostObjectReader(kImageDataTag, &ReadImageData);
   RegisterHostObjectWriter(&ImageBitmap::kWrapperTypeRecord, &WriteImageBitmap);

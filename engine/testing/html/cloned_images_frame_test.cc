@@ -63,5 +63,40 @@ TEST_F(ClonedImagesFrameTest, ImageBitmapArrivesWithItsPixelsAndAClosedOneIsRefu
   EXPECT_EQ(Run("got.length"), "1");
 }
 
+// A transferred bitmap arrives with the same pixels, and the one left behind is detached: a size
+// of 0, a second transfer or clone refused, and no new bitmap made from it. Listing a bitmap twice
+// is refused before anything moves.
+TEST_F(ClonedImagesFrameTest, ATransferredBitmapArrivesAndTheOneLeftIsDetached) {
+  Run("const d = new ImageData(1, 1); d.data.set([0, 255, 0, 255]);"
+      "createImageBitmap(d).then((b) => { window.bitmap = b; });");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("try { postMessage(bitmap, '*', [bitmap, bitmap]); 'posted' }"
+                "catch (e) { e.name + ' ' + bitmap.width }"),
+            "DataCloneError 1");
+  EXPECT_EQ(Run("postMessage({ one: bitmap, again: bitmap }, '*', [bitmap]);"
+                "[bitmap.width, bitmap.height].join()"),
+            "0,0");
+  runner_->RunUntilIdle();
+  ASSERT_EQ(Run("got.length"), "1");
+  EXPECT_EQ(Run("const m = got[0]; [m.one instanceof ImageBitmap, m.one === m.again, m.one.width,"
+                "m.one.height].join()"),
+            "true,true,1,1");
+  ImageBitmap* arrived = BitmapOf("got[0].one");
+  ASSERT_NE(arrived, nullptr);
+  EXPECT_EQ(arrived->PremultipliedPixelAt(0, 0), 0xFF00FF00u);
+  for (const char* use : {"postMessage(bitmap, '*', [bitmap])", "postMessage(bitmap, '*')"}) {
+    SCOPED_TRACE(use);
+    EXPECT_EQ(Run((std::string("try { ") + use + "; 'posted' } catch (e) { e.name }").c_str()),
+              "DataCloneError");
+  }
+  Run("createImageBitmap(bitmap).then(() => window.made = 'made',"
+      "(e) => window.made = 'rejected ' + (e && e.name))");
+  runner_->RunUntilIdle();
+  // As for a closed bitmap, its empty size fails the check.
+  EXPECT_EQ(Run("window.made"), "rejected IndexSizeError");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("got.length"), "1");
+}
+
 }  // namespace
 }  // namespace engine
