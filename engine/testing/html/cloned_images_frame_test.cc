@@ -98,5 +98,34 @@ TEST_F(ClonedImagesFrameTest, ATransferredBitmapArrivesAndTheOneLeftIsDetached) 
   EXPECT_EQ(Run("got.length"), "1");
 }
 
+// structuredClone copies in place, with the same transfer rules as a message.
+TEST_F(ClonedImagesFrameTest, StructuredCloneCopiesAndTransfersInPlace) {
+  Run("const d = new ImageData(1, 1); d.data.set([9, 8, 7, 255]);"
+      "createImageBitmap(d).then((b) => { window.bitmap = b; });");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("const c = structuredClone({ d, b: bitmap });"
+                "[c.d !== d, Array.from(c.d.data).join(), c.b !== bitmap, c.b.width,"
+                "bitmap.width].join('|')"),
+            "true|9,8,7,255|true|1|1");
+  EXPECT_EQ(Run("const t = structuredClone(bitmap, { transfer: [bitmap] });"
+                "[t.width, bitmap.width].join()"),
+            "1,0");
+  struct Case {
+    const char* call;
+    const char* error;
+  } cases[] = {
+      {"structuredClone()", "TypeError"},
+      {"structuredClone(1, 2)", "TypeError"},
+      {"structuredClone(() => 1)", "DataCloneError"},
+      {"structuredClone(bitmap)", "DataCloneError"},
+      {"structuredClone(1, { transfer: [new MessageChannel().port1] })", "TypeError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(Run((std::string("try { ") + c.call + "; 'cloned' } catch (e) { e.name }").c_str()),
+              c.error);
+  }
+}
+
 }  // namespace
 }  // namespace engine
