@@ -4,6 +4,7 @@
 #include <uv.h>
 
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -153,8 +154,11 @@ class WindowInterfaceObjects {
       v8::Local<v8::Value> value;
       if (!names->Get(context, i).ToLocal(&name) || !name->IsString()) continue;
       v8::String::Utf8Value text(isolate, name);
-      // Interface objects are the constructors named with a capital.
-      if (*text == nullptr || (*text)[0] < 'A' || (*text)[0] > 'Z') continue;
+      // Interface objects are the constructors named with a capital; the window's
+      // structuredClone stays too, as only the engine's clone knows the engine's objects.
+      if (*text == nullptr) continue;
+      const bool window_clone = std::string_view(*text) == "structuredClone";
+      if (!window_clone && ((*text)[0] < 'A' || (*text)[0] > 'Z')) continue;
       if (!global->Get(context, name).ToLocal(&value) || !value->IsFunction()) continue;
       Held held{v8::Global<v8::String>(isolate, name.As<v8::String>()),
                 v8::Global<v8::Value>(isolate, value),

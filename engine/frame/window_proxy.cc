@@ -34,6 +34,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/page_popup_controller.h"
 #include "engine/html/canvas/font_text_cache.h"
+#include "engine/html/canvas/image_serialization.h"
 #include "engine/html/fileapi/blob_bindings.h"
 #include "engine/html/window_object.h"
 
@@ -597,6 +598,7 @@ void InstallFrameScriptHooks() {
   InstallMessagePortSerialization();
   InstallBlobObjectUrlHooks();
   InstallBlobSerialization();
+  InstallImageSerialization();
   SetPromiseSlotScriptStateLookup(&PromiseSlotStateOf);
   SetPageAnimationDriverLookup(&AnimationDriverOf);
   InstallDocumentTimelines();

@@ -8,8 +8,10 @@
 #include "base/check/check.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
+#include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/message_event.h"
@@ -677,6 +679,8 @@ void WindowObject::DeliverPostedMessage(PostedMessageTimer* timer) {
   if (message.gesture != nullptr && document_ != nullptr) NotifyUserActivation(*document_);
   GestureTokenScope gesture(message.gesture);
   DispatchMessageWithOriginCheck(message);
+  // The delivery is a task of its own: the promise reactions its listeners queued run now.
+  if (v8::Isolate* isolate = MainEngineInstance()) PerformMicrotaskCheckpoint(isolate);
 }
 
 void WindowObject::ForgetPostedMessage(PostedMessageTimer* timer) {

@@ -21,6 +21,7 @@
 #include "engine/html/elements/image_element.h"
 #include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/html/forms/file_input_behavior.h"
+#include "engine/html/forms/image_input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/text_area_element.h"
 #include "engine/html/forms/text_field_parts.h"
@@ -120,6 +121,13 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
   if (ImageElement* image = ToImageElement(&element);
       image != nullptr && image->layout_disposition() == kImagePrimaryContent) {
     return new ImageLayoutBox(*image);
+  }
+  // So is an image button whose image has decoded (until then it shows its alternative text).
+  if (auto* input = dynamic_cast<InputElement*>(&element); input != nullptr) {
+    if (auto* image = dynamic_cast<ImageInputBehavior*>(input->behavior());
+        image != nullptr && image->ShowsImage()) {
+      return ImageLayoutBox::ForContentReplacement(element);
+    }
   }
   // A canvas where scripts run shows its bitmap; elsewhere its fallback content lays out.
   if (auto* canvas = dynamic_cast<CanvasElement*>(&element);

@@ -120,6 +120,7 @@ inline constexpr char kTransferBufferPinned[] = "is an ArrayBuffer that cannot b
 inline constexpr char kTransferSharedBuffer[] =
     "is a SharedArrayBuffer, which cannot travel through a message port.";
 inline constexpr char kTransferPortTwice[] = "is a MessagePort listed twice.";
+inline constexpr char kTransferBitmapTwice[] = "is an ImageBitmap listed twice.";
 inline constexpr char kTransferPortSent[] = "is a MessagePort that was already sent away.";
 inline constexpr char kTransferPortIsSource[] = "is the port the message is posted from.";
 // A MessagePort inside a message that is not in its transfer list.

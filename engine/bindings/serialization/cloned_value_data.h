@@ -94,6 +94,11 @@ class ClonedValueData {
   // written; readers find them by the ids the wire bytes carry. The records' counts are atomic,
   // so the data may go to another thread with them.
   std::vector<base::RefPtr<base::RefCountedObject>>& blob_handles() { return blob_handles_; }
+  // The contents of the transferred image bitmaps, in transfer-list order (immutable images with
+  // atomic counts, so they may go to another thread).
+  std::vector<base::RefPtr<base::RefCountedObject>>& transferred_images() {
+    return transferred_images_;
+  }
 
  private:
   ClonedValueData() = default;
@@ -106,6 +111,7 @@ class ClonedValueData {
   std::vector<v8::CompiledWasmModule> wasm_modules_;
   std::vector<uint32_t> wasm_memory_ids_;
   std::vector<base::RefPtr<base::RefCountedObject>> blob_handles_;
+  std::vector<base::RefPtr<base::RefCountedObject>> transferred_images_;
   // The instance the data size is counted against, null while it is not counted.
   v8::Isolate* registered_isolate_ = nullptr;
 };

@@ -58,8 +58,13 @@ inline constexpr double kLegacyFileTimeFactor = 1000.0;
 class HostObjectWriter {
  public:
   HostObjectWriter(v8::ValueSerializer* writer, BindingErrorState& errors, ClonedValueData* data,
-                   const std::vector<WrappableObject*>* message_ports = nullptr)
-      : writer_(writer), errors_(errors), data_(data), message_ports_(message_ports) {}
+                   const std::vector<WrappableObject*>* message_ports = nullptr,
+                   const std::vector<WrappableObject*>* image_bitmaps = nullptr)
+      : writer_(writer),
+        errors_(errors),
+        data_(data),
+        message_ports_(message_ports),
+        image_bitmaps_(image_bitmaps) {}
 
   void WriteTag(uint8_t tag) { writer_->WriteRawBytes(&tag, 1); }
   void WriteUint32(uint32_t value) { writer_->WriteUint32(value); }
@@ -73,12 +78,15 @@ class HostObjectWriter {
   ClonedValueData* data() const { return data_; }
   // The message ports of the transfer list (null without a list).
   const std::vector<WrappableObject*>* message_ports() const { return message_ports_; }
+  // The image bitmaps of the transfer list (null without a list).
+  const std::vector<WrappableObject*>* image_bitmaps() const { return image_bitmaps_; }
 
  private:
   v8::ValueSerializer* writer_;
   BindingErrorState& errors_;
   ClonedValueData* data_;
   const std::vector<WrappableObject*>* message_ports_;
+  const std::vector<WrappableObject*>* image_bitmaps_;
 };
 
 // The payload side of one host object being read; every read answers false at the end of data.

@@ -137,7 +137,8 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
       BindingErrorState host_errors(isolate, errors_->context_kind(), errors_->interface_name(),
                                     errors_->member_name());
       HostObjectWriter out(&writer_, host_errors, data_.get(),
-                           transfer_ == nullptr ? nullptr : &transfer_->message_ports);
+                           transfer_ == nullptr ? nullptr : &transfer_->message_ports,
+                           transfer_ == nullptr ? nullptr : &transfer_->image_bitmaps);
       if (WriteHostObjectByType(out, native)) return v8::Just(true);
       if (host_errors.HadError()) return v8::Nothing<bool>();
     }
@@ -211,6 +212,18 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
   // anything is written.
   void PrepareTransfer() {
     if (transfer_ == nullptr) return;
+    // A listed bitmap that cannot be transferred (a detached one) refuses the list first.
+    if (!transfer_->image_bitmaps.empty()) {
+      const ImageBitmapTransfer* bitmaps = GetImageBitmapTransfer();
+      for (WrappableObject* bitmap : transfer_->image_bitmaps) {
+        if (bitmaps == nullptr || !bitmaps->check(bitmap, *errors_)) {
+          if (!errors_->HadError()) {
+            errors_->ThrowDomException(kDataCloneErrorCode, kCannotCloneObject);
+          }
+          return;
+        }
+      }
+    }
     for (size_t i = 0; i < transfer_->array_buffers.size(); ++i) {
       v8::Local<v8::Object> buffer = transfer_->array_buffers[i];
       if (!buffer->IsArrayBuffer()) {
@@ -231,6 +244,13 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
         TransferArrayBufferContents(isolate_, buffers, *errors_);
     if (errors_->HadError()) return {};
     data_->SetArrayBufferContents(std::move(contents));
+    // The listed bitmaps go with the value, each left detached.
+    if (transfer_ != nullptr && !transfer_->image_bitmaps.empty()) {
+      const ImageBitmapTransfer* bitmaps = GetImageBitmapTransfer();
+      for (WrappableObject* bitmap : transfer_->image_bitmaps) {
+        data_->transferred_images().push_back(bitmaps->take(bitmap));
+      }
+    }
     std::pair<uint8_t*, size_t> bytes = writer_.Release();
     data_->SetData(bytes.first, bytes.second);
     // Every place a reader could take for a wasm memory is one this writer made (a real one, or

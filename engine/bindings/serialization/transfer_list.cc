@@ -35,6 +35,16 @@ bool IsBufferDetached(v8::Local<v8::Object> buffer) {
 
 }  // namespace
 
+namespace {
+const ImageBitmapTransfer* g_image_bitmap_transfer = nullptr;
+}  // namespace
+
+void SetImageBitmapTransfer(const ImageBitmapTransfer* transfer) {
+  g_image_bitmap_transfer = transfer;
+}
+
+const ImageBitmapTransfer* GetImageBitmapTransfer() { return g_image_bitmap_transfer; }
+
 bool ExtractTransferables(v8::Isolate* isolate, v8::Local<v8::Value> value, int32_t argument_index,
                           TransferableLists* lists, BindingErrorState& errors,
                           const WrapperTypeRecord* port_type) {
@@ -81,6 +91,18 @@ bool ExtractTransferables(v8::Isolate* isolate, v8::Local<v8::Value> value, int3
         return false;
       }
       ports.push_back(port);
+      continue;
+    }
+    if (const ImageBitmapTransfer* bitmaps = g_image_bitmap_transfer;
+        bitmaps != nullptr && bitmaps->record != nullptr &&
+        EngineInstanceData::From(isolate)->HasInstance(bitmaps->record, element)) {
+      WrappableObject* bitmap = NativeOfWrapper(element.As<v8::Object>());
+      std::vector<WrappableObject*>& listed = lists->image_bitmaps;
+      if (std::find(listed.begin(), listed.end(), bitmap) != listed.end()) {
+        errors.ThrowDomException(kDataCloneErrorCode, IndexMessage(i, kTransferBitmapTwice));
+        return false;
+      }
+      listed.push_back(bitmap);
       continue;
     }
     errors.ThrowTypeError(IndexMessage(i, kTransferItemNotTransferable));

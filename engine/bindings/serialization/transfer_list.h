@@ -9,8 +9,8 @@
 //   auto data = engine::SerializeScriptValue(state, info[0], &lists, errors);
 //
 // Array buffers (ordinary and shared) are transferable, and so are message ports when the caller
-// names the port interface (this layer does not know it): image bitmaps and offscreen canvases
-// get the not-a-transferable-type error until their interfaces exist. A listed port that the
+// names the port interface, and image bitmaps once their interface has registered its transfer
+// (this layer knows neither); offscreen canvases get the not-a-transferable-type error. A listed port that the
 // value also references is written as its index among the listed ports. Failures report into the
 // caller's error state (code 22, the data-clone error, for duplicates and buffers that cannot be
 // moved; type errors for bad list shapes and values) and leave the lists partly filled: callers
@@ -40,7 +40,22 @@ struct TransferableLists {
   // Message ports, in transfer-list order; the receiving side makes a new port for each, and the
   // value's references to the i-th read back as the i-th new port.
   std::vector<WrappableObject*> message_ports;
+  // Image bitmaps, in transfer-list order; a serialization that succeeds takes their contents
+  // into the cloned value and leaves them detached.
+  std::vector<WrappableObject*> image_bitmaps;
 };
+
+// How the image-bitmap interface transfers its objects: whether `bitmap` can be transferred
+// (false with the error recorded: a detached one cannot), and the contents taken out of it,
+// leaving it detached.
+struct ImageBitmapTransfer {
+  const WrapperTypeRecord* record = nullptr;
+  bool (*check)(WrappableObject* bitmap, BindingErrorState& errors) = nullptr;
+  base::RefPtr<base::RefCountedObject> (*take)(WrappableObject* bitmap) = nullptr;
+};
+// Installs it (once, at start-up); null removes it.
+void SetImageBitmapTransfer(const ImageBitmapTransfer* transfer);
+const ImageBitmapTransfer* GetImageBitmapTransfer();
 
 // Reads the transfer list `value` (undefined or empty: nothing) into `lists`. `argument_index` is
 // the list's 0-based argument position, named in the not-a-sequence message. False with the

@@ -11,6 +11,7 @@
 #include "engine/bindings/conversions/script_sequence_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/bindings/serialization/transfer_list.h"
 #include "engine/dom/events/message_event.h"
 #include "engine/dom/events/message_port_hooks.h"
@@ -256,6 +257,8 @@ void MessagePort::DeliverMessages() {
     MessageEvent* event = MessageEvent::Create(value, std::string(), std::move(ports));
     if (v8::Isolate* isolate = EngineInstanceOf(context)) value->RegisterExternalMemory(isolate);
     (void)DispatchTrustedEvent(event);
+    // Each message is a task of its own: the promise reactions its listeners queued run now.
+    if (v8::Isolate* isolate = EngineInstanceOf(context)) PerformMicrotaskCheckpoint(isolate);
     if (closed_) return;
   }
 }

@@ -329,6 +329,9 @@ bool BasicBackwardTextWalker<Walk>::HandleReplacedElement() {
   if (parent == nullptr) return true;
   const int32_t index = Tree<Walk>::Index(current_node_);
   EmitCharacter(u',', parent, index, index + 1);
+  // The comma stands for what the element shows: the text of an image button's shadow tree
+  // (its alternative text) is not read again.
+  if (SupportsAlternativeText(current_node_)) children_handled_ = true;
   return true;
 }
 

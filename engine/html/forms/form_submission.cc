@@ -12,6 +12,7 @@
 #include "engine/html/forms/button_element.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
+#include "engine/html/forms/image_input_behavior.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/select_element.h"
@@ -79,6 +80,11 @@ void AppendControlEntries(FormControlElement& control, FormControlElement* submi
   if (auto* input = dynamic_cast<InputElement*>(&control)) {
     if (IsSubmitButton(*input)) {
       if (input != submitter) return;
+      // An image button gives the point its activation chose, never its value.
+      if (auto* image = dynamic_cast<ImageInputBehavior*>(input->behavior())) {
+        image->AppendSubmitterEntries(*data);
+        return;
+      }
       RefString name = FormControlName(*input);
       if (!name.IsEmpty()) data->AppendString(name, input->ValueAttribute());
       return;

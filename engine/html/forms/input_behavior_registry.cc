@@ -2,6 +2,7 @@
 
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/forms/file_input_behavior.h"
+#include "engine/html/forms/image_input_behavior.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_types.h"
 
@@ -36,8 +37,10 @@ InputBehaviorRegistry::InputBehaviorRegistry() {
       "hidden", "image",    "month",  "number", "password",       "radio", "range",
       "reset",  "search",   "submit", "tel",    "time",           "url",   "week"};
   for (const char* keyword : kKeywords) {
-    Add(keyword, std::string_view(keyword) == "file" ? &FileInputBehavior::Create
-                                                     : BuiltInputTypeFactory(keyword));
+    const std::string_view name(keyword);
+    Add(keyword, name == "file"    ? &FileInputBehavior::Create
+                 : name == "image" ? &ImageInputBehavior::Create
+                                   : BuiltInputTypeFactory(keyword));
   }
 }
 

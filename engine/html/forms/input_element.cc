@@ -15,6 +15,7 @@
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
@@ -26,9 +27,12 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
+#include "engine/html/forms/image_input_behavior.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_behavior_registry.h"
 #include "engine/html/forms/input_types.h"
@@ -89,7 +93,37 @@ InputElement::InputElement(Document* document, bool created_by_parser)
   behavior_ = InputBehaviorRegistry::Get().Create(type_keyword_, *this);
 }
 
+InputElement::~InputElement() = default;
+
+ElementImageLoader& InputElement::EnsureImageLoader() {
+  if (image_loader_ == nullptr) {
+    image_loader_ = ElementImageLoader::Create(*this);
+    TrackedObjectMixin::Construct();
+    RegisterPreFinalizer(this);
+  }
+  return *image_loader_;
+}
+
+void InputElement::PreFinalize() {
+  if (image_loader_ != nullptr) image_loader_->ElementCollected();
+}
+
+RefString InputElement::ImageSourceUrl() {
+  if (!type_keyword_.string().EqualsCString("image")) return RefString();
+  static QualifiedName* const kSrc = AttributeName("src");
+  return GetStoredAttribute(kSrc);
+}
+
+void InputElement::ImageLoadSettled() {
+  if (auto* image = dynamic_cast<ImageInputBehavior*>(behavior_)) image->ImageLoadSettled();
+}
+
+bool InputElement::HasPendingActivity() const {
+  return image_loader_ != nullptr && image_loader_->HasPendingActivity();
+}
+
 void InputElement::Trace(GcTracer* tracer) const {
+  if (image_loader_ != nullptr) image_loader_->Trace(tracer);
   tracer->TraceMember(behavior_);
   tracer->TraceMember(radio_group_);
   tracer->TraceMember(list_observer_);
@@ -151,6 +185,10 @@ void InputElement::UpdateType() {
   // A checked input that gains or loses the checked state's meaning changes its :checked.
   if (checked_ && was_checkable != IsCheckable()) {
     SchedulePseudoStateInvalidation(*this, kCheckedPseudoState);
+  }
+  // An image the element no longer shows is dropped (the loader gives a load-event delay back).
+  if (image_loader_ != nullptr && !keyword.string().EqualsCString("image")) {
+    image_loader_->UpdateFromElement(kImageUpdateAfterAttributeChange, 0);
   }
   // Step 5.
   MoveValueForTypeChange(old_mode);
@@ -763,6 +801,10 @@ bool InputElement::RadioValueMissing() const {
 
 int32_t InputElement::InsertedInto(ParentNode* insertion_point) {
   int32_t result = TextControlElement::InsertedInto(insertion_point);
+  // An image button loads its image once it is in a document.
+  if (insertion_point->IsConnected()) {
+    if (auto* image = dynamic_cast<ImageInputBehavior*>(behavior_)) image->LoadImage();
+  }
   UpdateRadioButtonGroup();
   ResetListAttributeTargetObserver();
   ReportToActivityLogWithTwoAttributes("input", GetFormNames().type_attr,
@@ -783,6 +825,7 @@ void InputElement::RemovedFrom(ParentNode* insertion_point) {
 void InputElement::DidMoveToNewDocument(Document* old_document) {
   // A button without a form owner was in its old tree scope's group.
   if (form_owner() == nullptr) RemoveFromRadioButtonGroup();
+  if (image_loader_ != nullptr) image_loader_->ElementDidMoveToNewDocument();
   TextControlElement::DidMoveToNewDocument(old_document);
 }
 

@@ -24,7 +24,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/bindings/core/tracked_object_set.h"
 #include "engine/dom/nodes/hold_repeat_timer.h"
+#include "engine/html/elements/element_image_loader.h"
 #include "engine/html/forms/text_control_element.h"
 #include "runtime_base/text/step_bounds.h"
 
@@ -85,7 +87,9 @@ struct ChooserParameters {
   bool is_anchor_element_rtl = false;
 };
 
-class InputElement : public TextControlElement {
+class InputElement : public TextControlElement,
+                     public TrackedObjectMixin,
+                     public ImageLoaderClient {
  public:
   // HTMLInputElement (form_bindings.cc).
   static const WrapperTypeRecord kWrapperTypeRecord;
@@ -94,7 +98,23 @@ class InputElement : public TextControlElement {
   // A new input of the text type; one the parser makes takes its type from its first attributes.
   static InputElement* Create(Document& document, bool created_by_parser = false);
   explicit InputElement(Document* document, bool created_by_parser = false);
+  ~InputElement() override;
   void Trace(GcTracer* tracer) const override;
+
+  // The loader of an image button's image, made on first use. From then on the element is
+  // tracked: its wrapper (and so the element) stays alive while a load is under way or its
+  // outcome event waits, and an element collected mid-load gives its document's load event back.
+  ElementImageLoader& EnsureImageLoader();
+  ElementImageLoader* image_loader() const { return image_loader_.get(); }
+  void PreFinalize();
+  // ImageLoaderClient: the source is the src attribute while the type is the image button's.
+  HtmlElement& ImageLoaderElement() override { return *this; }
+  RefString ImageSourceUrl() override;
+  void ImageLoadSettled() override;
+  ElementImageLoader* OwnImageLoader() override { return image_loader_.get(); }
+  // TrackedObjectMixin.
+  bool HasPendingActivity() const override;
+  WrappableObject* TrackedWrappable() override { return this; }
 
   // Sets the type attribute.
   void SetType(const RefString& type);
@@ -458,6 +478,7 @@ class InputElement : public TextControlElement {
   bool can_receive_dropped_files_ = false;
   bool placeholder_visible_ = false;
   RadioGroup* radio_group_ = nullptr;
+  std::unique_ptr<ElementImageLoader> image_loader_;
 };
 
 }  // namespace engine

@@ -174,6 +174,11 @@ void ImageBitmap::ConstructFromPixels(const uint8_t* pixels, size_t length, uint
   Adopt(PixelImage::Create(gfx2d::Image::MakeFromBitmap(bitmap)), premultiplied, origin_clean);
 }
 
+void ImageBitmap::Detach() {
+  image_ = nullptr;
+  closed_ = true;
+}
+
 void ImageBitmap::Close() {
   if (image_ == nullptr || closed_) return;
   image_ = nullptr;

@@ -90,6 +90,8 @@ class ImageBitmap final : public WrappableObject {
 
   // Drops the image of an open bitmap that holds one; a bitmap without an image stays as it is.
   void Close();
+  // Drops the image of any bitmap and marks it closed (a transfer took its contents).
+  void Detach();
   bool closed() const { return closed_; }
 
   bool HasImage() const { return image_ != nullptr; }

@@ -661,6 +661,38 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
                       std::move(source_origin), std::move(url), line, source);
 }
 
+// structuredClone(value, {transfer}): the value serialised and read back in the calling context,
+// as a message would carry it; array buffers and image bitmaps of the transfer list move into
+// the copy (message ports are not transferable here: a clone has nobody to entangle them with).
+void StructuredCloneMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Window", "structuredClone");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
+    return;
+  }
+  v8::Local<v8::Value> transfer_value = v8::Undefined(isolate);
+  if (info.Length() > 1 && !info[1]->IsNullOrUndefined()) {
+    if (!info[1]->IsObject()) {
+      errors.ThrowTypeError(ArgumentKindMessage(2, "an object").c_str());
+      return;
+    }
+    if (!ReadOption(isolate, info[1], "transfer", &transfer_value, errors)) return;
+  }
+  TransferableLists lists;
+  if (!ExtractTransferables(isolate, transfer_value, 1, &lists, errors)) return;
+  ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
+  if (state == nullptr) return;
+  PlainRefPointer<ClonedValueData> data = SerializeScriptValue(state, info[0], &lists, errors);
+  if (!data) return;
+  v8::Local<v8::Value> copy = DeserializeScriptValue(state, data.get(), nullptr);
+  if (copy.IsEmpty()) {
+    errors.ThrowDomException(kDataCloneErrorCode, "The value could not be read back.");
+    return;
+  }
+  info.GetReturnValue().Set(copy);
+}
+
 // requestIdleCallback's callback: the script's function, called with the deadline; what it
 // throws is reported, as for other callbacks the page registered.
 class ScriptIdleCallback final : public IdleRequestCallback {
@@ -733,6 +765,7 @@ const MethodEntry kWindowMethods[] = {
     {"clearTimeout", &ClearTimerMethod, 0, kWindowMethod},
     {"clearInterval", &ClearTimerMethod, 0, kWindowMethod},
     {"postMessage", &PostMessageMethod, 1, kWindowMethod | kMethodNoAccessCheck},
+    {"structuredClone", &StructuredCloneMethod, 1, kWindowMethod},
     {"close", &CloseMethod, 0, kWindowMethod | kMethodNoAccessCheck},
     {"focus", &FocusMethod, 0, kWindowMethod | kMethodNoAccessCheck},
     {"createImageBitmap", &CreateImageBitmapMethod, 1, kWindowMethod},

@@ -55,6 +55,19 @@ TEST_F(WindowMessagesTest, APausedDocumentHoldsPostedMessagesUntilItResumes) {
   EXPECT_EQ(window->pending_posted_message_count(), 0u);
 }
 
+// Each delivered message is a task of its own: the promise reactions its listener queued run
+// before the next task, for a window's messages and a port's alike.
+TEST_F(WindowMessagesTest, PromiseReactionsQueuedByAMessageListenerRunAfterIt) {
+  ShowPage("<script>var log = [];"
+           "addEventListener('message', e => Promise.resolve().then(() => log.push('window ' + e.data)));"
+           "var channel = new MessageChannel();"
+           "channel.port2.onmessage = e => Promise.resolve().then(() => log.push('port ' + e.data));"
+           "</script>");
+  Run("postMessage(1, '*'); channel.port1.postMessage(2)");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("log.join()"), "window 1,port 2");
+}
+
 TEST_F(WindowMessagesTest, AMessagePostedInAGestureActivatesTheRecipientFrame) {
   ShowPage("<script>var log = []; addEventListener('message', e => log.push(e.data));</script>");
   ASSERT_FALSE(frame_->has_received_user_activation());

@@ -1,8 +1,9 @@
 // A page served by a loopback server focuses its textarea and says it is ready; the window's
 // caption then changes, and the desktop scenario types "hixy" into the textarea, whose maxlength
 // keeps the first three. The page then exercises its forms and posts what it saw; submitting the valid GET form loads the server's
-// second page, which posts its location.search. Each post is printed as one JSON line; the
-// application quits once the second page spoke.
+// second page, which posts its location.search and submits with its image button; the third
+// page posts the query that gave. Each post is printed as one JSON line; the application quits
+// once the third page spoke.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -74,13 +75,29 @@ typed.addEventListener('keyup', (event) => { if (event.key === 'y') setTimeout(r
 pageChannel.post('ready');
 </script></body>`;
 
-const second = `<!doctype html><script>
+// The second page reports its query, then clicks its image button once the image has loaded,
+// 7 pixels right of and 5 below the image's corner; the third page reports the query that gave.
+const png = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAB4AAAAUCAYAAACaq43EAAAAJElEQVR4nO3NoQEA' +
+            'AAjAoP3/tJ5hkECmqbmQWCwWi8Vi8Z94AQyxq40cX+LcAAAAAElFTkSuQmCC';
+const second = `<!doctype html><body style="margin: 0">
+<form action="/third"><input type="image" id="pic" name="b" value="unsent" alt="Pick" src="${png}"></form>
+<script>
+pageChannel.post('seen', JSON.stringify({ path: location.pathname, search: location.search }));
+const pic = document.getElementById('pic');
+pic.addEventListener('load', () => {
+  const box = pic.getBoundingClientRect();
+  pageChannel.post('seen', JSON.stringify({ imageBox: [box.width, box.height] }));
+  pic.dispatchEvent(new MouseEvent('click', { bubbles: true, clientX: box.left + 7, clientY: box.top + 5 }));
+});
+</script></body>`;
+const third = `<!doctype html><script>
 pageChannel.post('seen', JSON.stringify({ path: location.pathname, search: location.search }));
 </script>`;
 
 const server = http.createServer((request, response) => {
   response.writeHead(200, { 'Content-Type': 'text/html' });
-  response.end(request.url.startsWith('/second') ? second : first);
+  const url = request.url;
+  response.end(url.startsWith('/second') ? second : url.startsWith('/third') ? third : first);
 });
 
 const kept = [];
@@ -96,7 +113,7 @@ app.on('ready', () => {
     view.once('ready', () => window.setCaption('Form submission ready'));
     view.on('seen', (event, seen) => {
       console.log(seen);
-      if (JSON.parse(seen).search !== undefined) {
+      if (JSON.parse(seen).path === '/third') {
         server.close();
         app.quit();
       }
