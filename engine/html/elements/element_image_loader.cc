@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "base/callback/bind.h"
+#include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
@@ -232,7 +234,12 @@ void ElementImageLoader::DispatchOutcomeEvent(uint64_t generation, bool loaded) 
   image_complete_ = true;
   Event* event = Event::CreateWithCurrentTime(InternedString(loaded ? "load" : "error").string(),
                                               /*bubbles=*/false, /*cancelable=*/false);
-  if (client_.ImageLoaderFiresEvents()) (void)element().DispatchTrustedEvent(event);
+  if (client_.ImageLoaderFiresEvents()) {
+    (void)element().DispatchTrustedEvent(event);
+    // The event is delivered in a task of its own: the reactions its listeners queued (a promise
+    // resolved in a load handler) run before the next task.
+    if (v8::Isolate* isolate = MainEngineInstance()) PerformMicrotaskCheckpoint(isolate);
+  }
   // The document's load event waits for this one; it is released after the event.
   ReleaseLoadEventDelay();
 }
