@@ -79,6 +79,11 @@ void ElementImageLoader::OnContextDestroyed() {
   if (document != nullptr) document->DecrementLoadEventDelayCount();
 }
 
+bool IsHtmlVideoElement(const Element& element) {
+  static const InternedString video("video");
+  return element.IsHtmlElement() && element.localName() == video;
+}
+
 int32_t ElementImageLoader::ContentStatus() const {
   if (failed_without_content_) return kImageContentFailed;
   StyleImageContent* content = content_.Get();
@@ -167,7 +172,7 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
   content_ = content;
   content->AddObserver(this);
   // Content shared with an earlier fetch may have settled already.
-  if (ContentStatus() != kImageContentLoading) ContentSettled();
+  if (ContentStatus() != kImageContentLoading) ImageNotifyFinished();
 }
 
 void ElementImageLoader::ElementDidMoveToNewDocument() {
@@ -181,7 +186,7 @@ void ElementImageLoader::ElementDidMoveToNewDocument() {
 void ElementImageLoader::StyleImageChanged() {
   if (ContentStatus() == kImageContentLoading || image_complete_) return;
   if (pending_load_event_ || pending_error_event_) return;
-  ContentSettled();
+  ImageNotifyFinished();
 }
 
 void ElementImageLoader::Fail(const std::string& url, bool collapse) {
@@ -193,7 +198,7 @@ void ElementImageLoader::Fail(const std::string& url, bool collapse) {
   client_.ImageLoadSettled();
 }
 
-void ElementImageLoader::ContentSettled() {
+void ElementImageLoader::ImageNotifyFinished() {
   const bool loaded = ContentStatus() == kImageContentLoaded;
   if (!loaded) failed_url_ = url_;
   PostOutcomeEvent(loaded);
@@ -234,7 +239,7 @@ void ElementImageLoader::DispatchOutcomeEvent(uint64_t generation, bool loaded) 
   image_complete_ = true;
   Event* event = Event::CreateWithCurrentTime(InternedString(loaded ? "load" : "error").string(),
                                               /*bubbles=*/false, /*cancelable=*/false);
-  if (client_.ImageLoaderFiresEvents()) {
+  if (!IsHtmlVideoElement(element())) {
     (void)element().DispatchTrustedEvent(event);
     // The event is delivered in a task of its own: the reactions its listeners queued (a promise
     // resolved in a load handler) run before the next task.

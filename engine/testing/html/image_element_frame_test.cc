@@ -690,6 +690,9 @@ TEST_F(ImageElementFrameTest, APictureChoosesAgainWhenASourceChanges) {
   EXPECT_EQ(source->media_query_list()->listeners().size(), 0u);
   Run("p.appendChild(image)");
   EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
+  // One of two images leaving leaves the watching for the other.
+  Run("window.second = new Image(); p.appendChild(second); second.remove()");
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
 }
 
 }  // namespace
