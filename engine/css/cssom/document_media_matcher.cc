@@ -20,6 +20,10 @@ DocumentMediaMatcher* DocumentMediaMatcher::For(Document& document) {
   return state != nullptr ? state->EnsureMediaMatcher() : nullptr;
 }
 
+DocumentMediaMatcher* EnsureMediaQueryListRegistry(Document& document) {
+  return DocumentMediaMatcher::For(document);
+}
+
 DocumentMediaMatcher::DocumentMediaMatcher(Document* document) : document_(document) {}
 
 DocumentMediaMatcher::~DocumentMediaMatcher() = default;

@@ -87,6 +87,11 @@ class DocumentMediaMatcher {
   std::unique_ptr<MediaEvaluator> test_evaluator_;
 };
 
+// The document's media query list registry (its matcher), made on first use; null for a document
+// without a style record. Elements that keep media query lists or viewport listeners of their own
+// (an image's width-described candidates, a picture source's media condition) register here.
+DocumentMediaMatcher* EnsureMediaQueryListRegistry(Document& document);
+
 }  // namespace engine
 
 #endif  // ENGINE_CSS_CSSOM_DOCUMENT_MEDIA_MATCHER_H_

@@ -193,15 +193,18 @@ void ContentInsertionPoint::OnAttributeChanged(const AttributeChange& change) {
 void ContentInsertionPoint::ParseSelect() {
   if (!needs_parsing_) return;
   needs_parsing_ = false;
+  valid_select_ = ValidateSelect();
+}
+
+bool ContentInsertionPoint::ValidateSelect() const {
   RefString text = select_text();
   Document* document = this->document();
-  if (text.IsNull() || text.IsEmpty() || document == nullptr) {
-    valid_select_ = true;
-    return;
-  }
+  if (text.IsNull() || text.IsEmpty() || document == nullptr) return true;
+  // The style layer parses the list and applies the select rules: compound selectors only, no
+  // pseudo-class but a negation of something else.
   SelectFeatureSet ignored;
-  valid_select_ = DomServices::Current().style->CollectSelectListFeatures(
-      *document, InternedString(text), &ignored);
+  return DomServices::Current().style->CollectSelectListFeatures(*document, InternedString(text),
+                                                                 &ignored);
 }
 
 bool ContentInsertionPoint::MatchesSelectList(Element& element) {

@@ -101,6 +101,10 @@ class ContentInsertionPoint final : public InsertionPoint {
   bool CanSelectNode(const std::vector<Node*>& nodes, size_t index);
   // Parses the select text now, when it changed since the last parse.
   void ParseSelect();
+  // Whether the select text is one the point may select by: a null or empty text is; otherwise
+  // it must parse as a list of compound selectors without pseudo-classes (a negation of a
+  // non-pseudo-class compound aside). Parses anew each time.
+  bool ValidateSelect() const;
   bool has_valid_select() const { return valid_select_; }
   bool MatchesSelectList(Element& element);
   // The select attribute's text (the null string without one).

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "base/callback/bind.h"
+#include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
@@ -75,6 +77,11 @@ void ElementImageLoader::OnContextDestroyed() {
   delayed_document_ = nullptr;
   // The count of a document shut down is given back as well (its load steps never run again).
   if (document != nullptr) document->DecrementLoadEventDelayCount();
+}
+
+bool IsHtmlVideoElement(const Element& element) {
+  static const InternedString video("video");
+  return element.IsHtmlElement() && element.localName() == video;
 }
 
 int32_t ElementImageLoader::ContentStatus() const {
@@ -165,7 +172,7 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
   content_ = content;
   content->AddObserver(this);
   // Content shared with an earlier fetch may have settled already.
-  if (ContentStatus() != kImageContentLoading) ContentSettled();
+  if (ContentStatus() != kImageContentLoading) ImageNotifyFinished();
 }
 
 void ElementImageLoader::ElementDidMoveToNewDocument() {
@@ -179,7 +186,7 @@ void ElementImageLoader::ElementDidMoveToNewDocument() {
 void ElementImageLoader::StyleImageChanged() {
   if (ContentStatus() == kImageContentLoading || image_complete_) return;
   if (pending_load_event_ || pending_error_event_) return;
-  ContentSettled();
+  ImageNotifyFinished();
 }
 
 void ElementImageLoader::Fail(const std::string& url, bool collapse) {
@@ -191,7 +198,7 @@ void ElementImageLoader::Fail(const std::string& url, bool collapse) {
   client_.ImageLoadSettled();
 }
 
-void ElementImageLoader::ContentSettled() {
+void ElementImageLoader::ImageNotifyFinished() {
   const bool loaded = ContentStatus() == kImageContentLoaded;
   if (!loaded) failed_url_ = url_;
   PostOutcomeEvent(loaded);
@@ -232,7 +239,12 @@ void ElementImageLoader::DispatchOutcomeEvent(uint64_t generation, bool loaded) 
   image_complete_ = true;
   Event* event = Event::CreateWithCurrentTime(InternedString(loaded ? "load" : "error").string(),
                                               /*bubbles=*/false, /*cancelable=*/false);
-  if (client_.ImageLoaderFiresEvents()) (void)element().DispatchTrustedEvent(event);
+  if (!IsHtmlVideoElement(element())) {
+    (void)element().DispatchTrustedEvent(event);
+    // The event is delivered in a task of its own: the reactions its listeners queued (a promise
+    // resolved in a load handler) run before the next task.
+    if (v8::Isolate* isolate = MainEngineInstance()) PerformMicrotaskCheckpoint(isolate);
+  }
   // The document's load event waits for this one; it is released after the event.
   ReleaseLoadEventDelay();
 }

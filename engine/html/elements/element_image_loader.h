@@ -34,6 +34,7 @@
 namespace engine {
 
 class Document;
+class Element;
 class ElementImageLoader;
 class HtmlElement;
 
@@ -60,12 +61,14 @@ class ImageLoaderClient {
   // The content settled (loaded or failed).
   virtual void ImageLoadSettled() {}
   virtual ElementImageLoader* OwnImageLoader() = 0;
-  // Whether load and error fire at the element (a video's poster fires neither).
-  virtual bool ImageLoaderFiresEvents() const { return true; }
 
  protected:
   ~ImageLoaderClient() = default;
 };
+
+// Whether `element` is an HTML video element: its loader loads only the poster, and fires neither
+// load nor error at it.
+bool IsHtmlVideoElement(const Element& element);
 
 class ElementImageLoader final : private StyleImageObserver, private LifecycleObserver {
  public:
@@ -122,7 +125,7 @@ class ElementImageLoader final : private StyleImageObserver, private LifecycleOb
   void StyleImageChanged() override;
   bool StyleImageWillRender() override { return true; }
   // The content settled: the event of its outcome is fired on a task, the element told now.
-  void ContentSettled();
+  void ImageNotifyFinished();
   void Fail(const std::string& url, bool collapse = false);
   void PostOutcomeEvent(bool loaded);
   void DispatchOutcomeEvent(uint64_t generation, bool loaded);

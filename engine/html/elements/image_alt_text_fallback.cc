@@ -117,7 +117,7 @@ Element* BuildAltTextFallbackTree(ImageElement& image) {
   return holder;
 }
 
-ComputedStyle* AdjustStyleForAltTextFallback(ImageElement& image, ComputedStyle* style) {
+ComputedStyle* CustomStyleForAltText(ImageElement& image, ComputedStyle* style) {
   ShadowRoot* root = OnlyBuiltInRoot(image);
   if (root == nullptr) return style;
   Element* container = root->GetElementById(InternedString(kAltTextContainerId));

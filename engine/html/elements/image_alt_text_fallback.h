@@ -3,7 +3,7 @@
 // and the text instead, built as the element's built-in shadow tree.
 //
 //   BuildAltTextFallbackTree(*image);              // when the element switches to its fallback
-//   style = AdjustStyleForAltTextFallback(*image, style);   // each time its style is resolved
+//   style = CustomStyleForAltText(*image, style);   // each time its style is resolved
 //
 // The tree: a container (id kAltTextContainerId) holding a broken-image picture (an image
 // element flagged as the icon, id kAltTextImageId) and a text holder (id kAltTextHolderId) with
@@ -30,7 +30,7 @@ Element* BuildAltTextFallbackTree(ImageElement& image);
 // element shows one and no author shadow root: the container takes the image's size, the
 // picture floats to the line's start and shows only when the element names a source, and an
 // element with no source, no size and no alternative text is not displayed. Returns `style`.
-ComputedStyle* AdjustStyleForAltTextFallback(ImageElement& image, ComputedStyle* style);
+ComputedStyle* CustomStyleForAltText(ImageElement& image, ComputedStyle* style);
 // Whether `element` names no image: its src and srcset attributes are both absent or empty.
 bool HasNoImageSource(const Element& element);
 

@@ -255,7 +255,9 @@ bool ImageElement::IsUrlAttribute(const AttributeEntry& entry) const {
   return local == names.usemap->local_name() && !StartsWithHash(entry.value);
 }
 
-void ImageElement::AssociateWithFormWhileParsing(HtmlElement* form) {
+void ImageElement::AssociateWithFormWhileParsing(HtmlElement* form) { SetFormOwnerFromParser(form); }
+
+void ImageElement::SetFormOwnerFromParser(HtmlElement* form) {
   if (form == nullptr || !form->IsConnected()) return;
   flags_ |= kFlagFormOwnerSetByParser;
   SetFormOwner(form);
@@ -343,7 +345,7 @@ int32_t SizeWithoutBox(ImageElement& image, const QualifiedName* attribute, int3
 }
 
 // A box's content size in CSS pixels: snapped to whole pixels, then divided by the zoom.
-int32_t AdjustedForZoom(runtime_base::SubpixelLength length, const ComputedStyle* style) {
+int32_t AdjustForZoom(runtime_base::SubpixelLength length, const ComputedStyle* style) {
   const float zoom = style != nullptr ? style->EffectiveZoom() : 1.0f;
   const float pixels = roundf(length.ToFloat());
   if (!(zoom > 0) || zoom == 1.0f) return static_cast<int32_t>(pixels);
@@ -359,7 +361,7 @@ int32_t ImageElement::Width() {
   if (box == nullptr) return SizeWithoutBox(*this, Names().width, NaturalWidth());
   DomLayoutHooks& layout = *DomServices::Current().layout;
   if (!layout.IsBoxModelLayoutNode(box)) return 0;
-  return AdjustedForZoom(layout.BoxContentSize(box).first, layout.StyleOfLayoutNode(box));
+  return AdjustForZoom(layout.BoxContentSize(box).first, layout.StyleOfLayoutNode(box));
 }
 
 int32_t ImageElement::Height() {
@@ -369,7 +371,7 @@ int32_t ImageElement::Height() {
   if (box == nullptr) return SizeWithoutBox(*this, Names().height, NaturalHeight());
   DomLayoutHooks& layout = *DomServices::Current().layout;
   if (!layout.IsBoxModelLayoutNode(box)) return 0;
-  return AdjustedForZoom(layout.BoxContentSize(box).second, layout.StyleOfLayoutNode(box));
+  return AdjustForZoom(layout.BoxContentSize(box).second, layout.StyleOfLayoutNode(box));
 }
 
 int32_t ImageElement::NaturalWidth() const {
@@ -468,7 +470,7 @@ ImageCandidate ImageElement::FindBestFitImageFromPictureParent() {
     if (!type.IsNull() && !type.IsEmpty() && !IsSupportedImageMimeType(type)) continue;
     RefString media = source->GetStoredAttribute(media_attr);
     if (!media.IsNull() && document != nullptr) {
-      DocumentMediaMatcher* matcher = DocumentMediaMatcher::For(*document);
+      DocumentMediaMatcher* matcher = EnsureMediaQueryListRegistry(*document);
       MediaQueryList* list = matcher != nullptr ? matcher->MatchMedia(media) : nullptr;
       if (list == nullptr || (list->UpdateMatches(), !list->Matches())) continue;
     }
@@ -516,7 +518,7 @@ void ImageElement::SetBestFitUrlAndDprFromCandidate(const ImageCandidate& candid
     DetachAndMarkForReattach();
   }
   DocumentMediaMatcher* matcher =
-      document != nullptr ? DocumentMediaMatcher::For(*document) : nullptr;
+      document != nullptr ? EnsureMediaQueryListRegistry(*document) : nullptr;
   if (!viewport_dependent_) {
     if (viewport_listener_ != nullptr && matcher != nullptr) {
       matcher->RemoveViewportListener(viewport_listener_);
@@ -546,7 +548,7 @@ int32_t ImageElement::InsertedInto(ParentNode* insertion_point) {
   }
   Document* document = this->document();
   DocumentMediaMatcher* matcher =
-      document != nullptr ? DocumentMediaMatcher::For(*document) : nullptr;
+      document != nullptr ? EnsureMediaQueryListRegistry(*document) : nullptr;
   if (viewport_listener_ != nullptr && viewport_dependent_ && matcher != nullptr) {
     matcher->AddViewportListener(viewport_listener_);
   }
@@ -563,7 +565,7 @@ int32_t ImageElement::InsertedInto(ParentNode* insertion_point) {
   }
   // The sources of a picture parent watch their conditions for this image.
   if (PictureElement* picture = ToPictureElement(parentNode())) {
-    picture->AddListenerToSourceChildren();
+    picture->AddSourceListeners();
   }
   return HtmlElement::InsertedInto(insertion_point);
 }
@@ -573,16 +575,12 @@ void ImageElement::RemovedFrom(ParentNode* insertion_point) {
   // A picture left without images has no choice for its sources' conditions to change.
   if (parentNode() == nullptr) {
     if (PictureElement* picture = ToPictureElement(insertion_point)) {
-      bool other_image = false;
-      for (Node* child = picture->firstChild(); child != nullptr; child = child->nextSibling()) {
-        other_image = other_image || ToImageElement(child) != nullptr;
-      }
-      if (!other_image) picture->RemoveListenerFromSourceChildren();
+      picture->RemoveSourceListeners(this);
     }
   }
   Document* document = this->document();
   if (viewport_listener_ != nullptr && document != nullptr) {
-    if (DocumentMediaMatcher* matcher = DocumentMediaMatcher::For(*document)) {
+    if (DocumentMediaMatcher* matcher = EnsureMediaQueryListRegistry(*document)) {
       matcher->RemoveViewportListener(viewport_listener_);
     }
   }
@@ -666,7 +664,7 @@ ComputedStyle* ImageElement::CustomStyleForLayout() {
   // Note: the resolver may hand out a style it shares; the adjustment goes on a copy of our own.
   ComputedStyle* style = ComputedStyle::CreateCopy(*resolved);
   hooks->ReleaseStyle(resolved);
-  return AdjustStyleForAltTextFallback(*this, style);
+  return CustomStyleForAltText(*this, style);
 }
 
 // --- Image sources ---

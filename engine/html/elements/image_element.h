@@ -80,7 +80,11 @@ class ImageElement final : public HtmlElement,
   void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                        MutablePropertySet* style) override;
   bool IsUrlAttribute(const AttributeEntry& entry) const override;
+  // The parser's association: forwards to SetFormOwnerFromParser.
   void AssociateWithFormWhileParsing(HtmlElement* form) override;
+  // The form the parser found open around the element becomes its owner (only a connected one);
+  // the owner then survives a removal and re-insertion within the same tree.
+  void SetFormOwnerFromParser(HtmlElement* form);
 
   // Reflection.
   // The src attribute resolved against the document ("" when absent or unresolvable).

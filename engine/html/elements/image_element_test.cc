@@ -315,7 +315,7 @@ TEST_F(ImageElementTest, TheFallbackAdjustmentLeavesAnImageWithAnAuthorRootAlone
   ComputedStyle* style = ComputedStyle::Create();
   const uint32_t kind = style->BoxKind();
   // No source, no size, no alternative text: not displayed.
-  AdjustStyleForAltTextFallback(*image, style);
+  CustomStyleForAltText(*image, style);
   EXPECT_EQ(style->BoxKind(), kDisplayNone);
   ComputedStyle::Release(style);
   // With a shadow root of the author's, the element's style is its own business.
@@ -325,7 +325,7 @@ TEST_F(ImageElementTest, TheFallbackAdjustmentLeavesAnImageWithAnAuthorRootAlone
   Set(hosting, "src", "");
   EXPECT_EQ(hosting->alt_text_holder(), nullptr);
   style = ComputedStyle::Create();
-  AdjustStyleForAltTextFallback(*hosting, style);
+  CustomStyleForAltText(*hosting, style);
   EXPECT_EQ(style->BoxKind(), kind);
   ComputedStyle::Release(style);
   // A srcset alone is a source.

@@ -51,6 +51,15 @@ void PictureElement::RemoveListenerFromSourceChildren() {
   });
 }
 
+void PictureElement::AddSourceListeners() { AddListenerToSourceChildren(); }
+
+void PictureElement::RemoveSourceListeners(const Node* leaving) {
+  for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (child != leaving && ToImageElement(child) != nullptr) return;
+  }
+  RemoveListenerFromSourceChildren();
+}
+
 int32_t PictureElement::InsertedInto(ParentNode* insertion_point) {
   Document* document = this->document();
   if (document != nullptr && document->frame() != nullptr) {

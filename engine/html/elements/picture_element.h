@@ -31,6 +31,11 @@ class PictureElement final : public HtmlElement {
   // Registers (or drops) each source child's media listener with its media query list.
   void AddListenerToSourceChildren();
   void RemoveListenerFromSourceChildren();
+  // An img child joined the picture: its sources' conditions are watched for it.
+  void AddSourceListeners();
+  // The img child `leaving` left the picture: the sources' listeners go too, unless another img
+  // child still chooses from them.
+  void RemoveSourceListeners(const Node* leaving = nullptr);
 
   int32_t InsertedInto(ParentNode* insertion_point) override;
 };

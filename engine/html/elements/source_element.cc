@@ -5,6 +5,8 @@
 
 #include "base/callback/bind.h"
 #include "engine/css/cssom/document_media_matcher.h"
+#include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
@@ -88,6 +90,10 @@ void SourceElement::ScheduleErrorEvent() {
                                 InternedString("error").string(), /*bubbles=*/false,
                                 /*cancelable=*/true);
                             (void)element->DispatchTrustedEvent(event);
+                            // Reactions its listeners queued run before the next task.
+                            if (v8::Isolate* isolate = MainEngineInstance()) {
+                              PerformMicrotaskCheckpoint(isolate);
+                            }
                           },
                           std::move(root)));
 }
@@ -104,7 +110,7 @@ void SourceElement::SetMediaQueryList(const RefString& media) {
   if (media.IsNull() || media.IsEmpty()) return;
   Document* document = this->document();
   DocumentMediaMatcher* matcher =
-      document != nullptr ? DocumentMediaMatcher::For(*document) : nullptr;
+      document != nullptr ? EnsureMediaQueryListRegistry(*document) : nullptr;
   if (matcher == nullptr) return;
   media_query_list_ = matcher->MatchMedia(media);
   if (media_query_list_ != nullptr) media_query_list_->AddListener(listener_);

@@ -91,7 +91,6 @@ class VideoElement final : public MediaElement, public ImageLoaderClient {
   RefString ImageSourceUrl() override;
   void ImageLoadSettled() override { ForwardLayoutUpdate(); }
   ElementImageLoader* OwnImageLoader() override { return poster_loader_.get(); }
-  bool ImageLoaderFiresEvents() const override { return false; }
   ElementImageLoader* poster_loader() const { return poster_loader_.get(); }
   // What the layout box shows: the poster (in poster mode, once decoded), else the current
   // frame when one is available, else nothing.

@@ -169,6 +169,21 @@ TEST_F(ImageElementFrameTest, TheWindowsLoadEventWaitsForTheImages) {
   EXPECT_EQ(Run("order.join()"), "a,gone,window");
 }
 
+// Each outcome event is a task of its own: the promise reactions its handler queued run before
+// the next image's event, not whenever some later script happens to run.
+TEST_F(ImageElementFrameTest, ReactionsQueuedByALoadHandlerRunBeforeTheNextTask) {
+  files_["https://a.example/a.png"] = SolidPng(1, 1, 0xFF000000);
+  files_["https://a.example/b.png"] = SolidPng(1, 1, 0xFF000000);
+  Show(
+      "<!doctype html><script>window.order = []; "
+      "window.later = (text) => Promise.resolve().then(() => order.push(text))</script>"
+      "<img src=a.png onload=\"order.push('a'); later('a then')\">"
+      "<img src=gone.png onerror=\"order.push('gone'); later('gone then')\">"
+      "<img src=b.png onload=\"order.push('b')\">");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("order.join()"), "a,a then,gone,gone then,b");
+}
+
 // Loading images that script takes out of the tree and forgets: one the parser made and script
 // never held is collected mid-load and gives the window's load event back, though its fetch never
 // answers; one script held keeps its wrapper while its load lasts, and still fires its event.
@@ -674,6 +689,9 @@ TEST_F(ImageElementFrameTest, APictureChoosesAgainWhenASourceChanges) {
   Run("window.image = i; i.remove()");
   EXPECT_EQ(source->media_query_list()->listeners().size(), 0u);
   Run("p.appendChild(image)");
+  EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
+  // One of two images leaving leaves the watching for the other.
+  Run("window.second = new Image(); p.appendChild(second); second.remove()");
   EXPECT_EQ(source->media_query_list()->listeners().size(), 1u);
 }
 
