@@ -985,33 +985,15 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     }
     case ApplierKind::kPositionPair: {
-      if (value == nullptr || !value->IsA(StyleValueClass::kPair)) return;
-      const auto& pair = To<StyleValuePair>(*value);
       runtime_base::LengthPair position;
-      if (!PositionComponentToLength(state, pair.first(), &position.first) ||
-          !PositionComponentToLength(state, pair.second(), &position.second)) {
-        return;
-      }
-      SetPositionPair(style, id, position);
+      if (ConvertPositionPair(state, value, &position)) SetPositionPair(style, id, position);
       return;
     }
     case ApplierKind::kTransformOrigin: {
-      // x, y and an optional depth in zoomed pixels.
-      if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
-      const auto& list = To<StyleValueList>(*value);
-      if (list.size() < 2 || list.size() > 3) return;
-      Length x;
-      Length y;
-      if (!PositionComponentToLength(state, list.item(0), &x) ||
-          !PositionComponentToLength(state, list.item(1), &y)) {
-        return;
+      OriginValue origin;
+      if (ConvertOriginValue(state, value, &origin)) {
+        SetTransformOrigin(style, origin.x, origin.y, origin.z);
       }
-      float z = 0;
-      if (list.size() == 3) {
-        const NumericStyleValue* depth = NumericOf(list.item(2));
-        if (depth == nullptr || !ToPixels(state, *depth, &z)) return;
-      }
-      SetTransformOrigin(style, x, y, z);
       return;
     }
     case ApplierKind::kPageSize:
