@@ -419,6 +419,19 @@ struct OriginValue {
   float z = 0;
 };
 bool ConvertOriginValue(StyleResolutionState& state, const StyleValue* value, OriginValue* out);
+// The four sides of a clip rectangle (top, right, bottom, left), each a length or auto; false for
+// a value of another shape.
+bool ConvertClipRect(StyleResolutionState& state, const StyleValue* value, Length* sides);
+// A line width: thin, medium and thick as unzoomed pixels (`*keyword` set), or a length in zoomed
+// pixels, a width strictly between 0 and 1 drawn as 1 and one within a hair of a whole number
+// taken as it. False for a value of another shape.
+inline constexpr double kLineWidthRoundingSlack = 1.0 / 64;
+bool ConvertLineWidth(StyleResolutionState& state, const StyleValue* value, float* pixels,
+                      bool* keyword);
+// The open and close strings of a quotes value, pair by pair; "none" gives no pairs. False for a
+// value of another shape.
+bool ConvertQuotePairs(const StyleValue* value,
+                       runtime_base::StyleGroupRef<runtime_base::QuoteList>* out);
 bool SetLayerPositionX(StyleResolutionState& state, runtime_base::LayerRecord* layer,
                        const StyleValue* value);
 bool SetLayerPositionY(StyleResolutionState& state, runtime_base::LayerRecord* layer,

@@ -853,21 +853,10 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     }
     case ApplierKind::kBorderWidth: {
       float pixels = 0;
-      switch (KeywordOf(value)) {
-        case kKeywordThin:
-          pixels = 1 * state.conversion_data().zoom;
-          break;
-        case kKeywordMedium:
-          pixels = kMediumBorderWidth * state.conversion_data().zoom;
-          break;
-        case kKeywordThick:
-          pixels = 5 * state.conversion_data().zoom;
-          break;
-        default: {
-          const NumericStyleValue* numeric = NumericOf(value);
-          if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) return;
-        }
-      }
+      bool keyword = false;
+      if (!ConvertLineWidth(state, value, &pixels, &keyword)) return;
+      // The keyword widths are of an unzoomed box: a border zooms with its element.
+      if (keyword) pixels *= state.conversion_data().zoom;
       SetBorderWidthUnits(state, EdgeOf(id), BorderWidthUnits(pixels));
       return;
     }
@@ -1010,14 +999,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     }
     case ApplierKind::kClip: {
       if (KeywordOf(value) == kKeywordAuto) return ApplyInitial(id, state);
-      if (value == nullptr || !value->IsA(StyleValueClass::kQuad)) return;
-      const auto& quad = To<QuadStyleValue>(*value);
-      // Each side is a length or auto (the edge of the border box stays).
       Length sides[4];
-      for (int side = 0; side < 4; ++side) {
-        if (!ToLength(state, quad.side(side), &sides[side]) || sides[side].IsNone()) return;
-      }
-      return SetClipRect(style, sides);
+      if (ConvertClipRect(state, value, sides)) SetClipRect(style, sides);
+      return;
     }
     case ApplierKind::kZIndex: {
       if (KeywordOf(value) == kKeywordAuto) return ApplyInitial(id, state);
