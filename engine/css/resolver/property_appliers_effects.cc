@@ -364,7 +364,7 @@ bool ConvertTranslateValue(StyleResolutionState& state, const StyleValueList& li
 }
 
 // An axis (a word or three numbers) or none, then the angle; the axis defaults to z.
-bool ToAxisAngleRotation(const StyleValueList& list, runtime_base::AxisAngleRotation* out) {
+bool ConvertRotateValue(const StyleValueList& list, runtime_base::AxisAngleRotation* out) {
   uint32_t count = list.size();
   if (count != 1 && count != 2 && count != 4) return false;
   const NumericStyleValue* angle = NumericOf(list.item(count - 1));
@@ -420,7 +420,7 @@ void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const Sty
       if (!ConvertTranslateValue(state, list, &record.translate.emplace())) return;
       break;
     case kPropertyRotate:
-      if (!ToAxisAngleRotation(list, &record.rotate.emplace())) return;
+      if (!ConvertRotateValue(list, &record.rotate.emplace())) return;
       break;
     case kPropertyScale:
       if (!ConvertScaleValue(list, &record.scale.emplace())) return;
