@@ -118,12 +118,12 @@ struct TranslateRecord {
   bool operator==(const TranslateRecord& other) const = default;
 };
 
-struct RotateRecord {
+struct AxisAngleRotation {
   double axis_x = 0;
   double axis_y = 0;
   double axis_z = 1;
   double angle = 0;
-  bool operator==(const RotateRecord& other) const = default;
+  bool operator==(const AxisAngleRotation& other) const = default;
 };
 
 struct ScaleRecord {
@@ -150,7 +150,7 @@ class TransformData : public StyleDataGroup<TransformData> {
   float offset_rotate_angle = 0;
   uint32_t offset_rotate_kind = 0;
   std::optional<TranslateRecord> translate;
-  std::optional<RotateRecord> rotate;
+  std::optional<AxisAngleRotation> rotate;
   std::optional<ScaleRecord> scale;
 
   bool operator==(const TransformData& other) const = default;

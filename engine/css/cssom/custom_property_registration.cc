@@ -56,7 +56,7 @@ const StyleValue* ComputedIndependentValue(const StyleValue& value,
   const auto& numeric = static_cast<const NumericStyleValue&>(value);
   const int32_t unit = numeric.UnitType();
   if (IsLengthUnit(unit)) {
-    return StyleValuePool::Instance().CreateNumeric(numeric.ComputeLengthPx(conversion),
+    return StyleValuePool::Instance().CreateNumeric(numeric.ComputeLengthDouble(conversion),
                                                     kUnitPixels);
   }
   if (numeric.IsCalculated() && unit == kUnitCalculatedPercentWithLength) {

@@ -63,13 +63,19 @@ bool TransformOperationDependsOnBoxSize(const TransformOperation& op) {
   }
 }
 
-runtime_base::TransformOperationList ConvertTransformTextOperations(const StyleValue* value) {
-  const ComputedStyle& initial = InitialConversionStyle();
-  StyleResolutionState state(nullptr, ElementStyleContext::ForDocument(&initial), nullptr, nullptr);
-  state.SetStyle(ComputedStyle::CreateCopy(initial));
-  state.UpdateFont();
-  ApplyProperty(kPropertyTransform, state, value);
-  return state.style()->extra().transform->operations;
+const LengthConversionData& TransformTextConversionData() {
+  static const LengthConversionData data = [] {
+    StyleResolutionState state(nullptr, ElementStyleContext::ForDocument(&InitialConversionStyle()),
+                               nullptr, nullptr);
+    state.SetStyle(ComputedStyle::CreateCopy(InitialConversionStyle()));
+    state.UpdateFont();
+    LengthConversionData conversion = state.conversion_data();
+    // The style is the state's own copy: nothing may record unit uses on it once it is gone.
+    conversion.style = nullptr;
+    conversion.font = &InitialConversionStyle().FontDescription();
+    return conversion;
+  }();
+  return data;
 }
 
 LegacyTransformMatrix* LegacyTransformMatrix::Create(const TransformMatrix& matrix) {
@@ -92,7 +98,14 @@ void LegacyTransformMatrix::SetMatrixValue(const RefString& text, BindingErrorSt
       To<IdentifierStyleValue>(*value).keyword() == kKeywordNone) {
     return;
   }
-  runtime_base::TransformOperationList operations = ConvertTransformTextOperations(value);
+  std::optional<runtime_base::TransformOperationList> converted =
+      CreateTransformOperations(value, TransformTextConversionData());
+  if (!converted) {
+    errors->ThrowDomException(kSyntaxErrorCode,
+                              QuotedMessage("The text is not a valid transform: '", text));
+    return;
+  }
+  const runtime_base::TransformOperationList& operations = *converted;
   // Note: a function that needs the box size has no meaning for a free-standing matrix. The error
   // is reported and the matrix stays as it was, so a caller that catches it keeps its old value
   // rather than one composed with a zero-sized box.

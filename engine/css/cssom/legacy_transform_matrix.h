@@ -28,9 +28,11 @@ namespace engine {
 class BindingErrorState;
 class StyleValue;
 
-// The transform operations of a parsed transform value, its lengths converted against the
-// initial style (made once for the process), as free-standing matrices read transform text.
-runtime_base::TransformOperationList ConvertTransformTextOperations(const StyleValue* value);
+struct LengthConversionData;
+
+// What lengths in free-standing transform text convert against (for CreateTransformOperations):
+// the initial style's font, made once for the process, at zoom 1, marking no style.
+const LengthConversionData& TransformTextConversionData();
 // Whether the operation's lengths are fractions of the box it would apply to.
 bool TransformOperationDependsOnBoxSize(const runtime_base::TransformOperation& op);
 

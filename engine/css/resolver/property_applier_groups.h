@@ -97,6 +97,10 @@ bool ConvertLineHeight(StyleResolutionState& state, const StyleValue* value, Len
 // percentage when one term is all there is, else a calculated length; false for calculations of
 // other kinds.
 bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Length* out);
+// The same through conversion data alone (the use of viewport and root-font units is recorded on
+// `conversion.style` when it is set).
+bool CalculationToLength(const LengthConversionData& conversion, const CalcValue& calc,
+                         Length* out);
 // One component of a position (an edge keyword or center, a length or percentage, or an edge
 // keyword with its offset) as a Length from the left or top edge; false for anything else.
 bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value, Length* out);
@@ -246,8 +250,6 @@ void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& 
 void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue* value);
 
 runtime_base::TransformData* MutableTransform(ComputedStyle& style);
-bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue& function,
-                          runtime_base::TransformOperation* out);
 void SetTransformOperations(ComputedStyle& style, runtime_base::TransformOperationList operations);
 void ApplyTransform(StyleResolutionState& state, const StyleValue* value);
 void SetOffsetRotate(ComputedStyle& style, uint32_t kind, float angle);
@@ -404,6 +406,32 @@ bool SetLayerSize(StyleResolutionState& state, runtime_base::LayerRecord* layer,
 // percentage as it is.
 bool ConvertPositionLengthX(StyleResolutionState& state, const StyleValue* value, Length* out);
 bool ConvertPositionLengthY(StyleResolutionState& state, const StyleValue* value, Length* out);
+// A position pair (x, then y) as two lengths along their axes; false for a value of another shape.
+bool ConvertPositionPair(StyleResolutionState& state, const StyleValue* value,
+                         runtime_base::LengthPair* out);
+// A list of position pairs, in order; false (and `out` left as it was) when an item is no pair.
+bool ConvertPositionPairList(StyleResolutionState& state, const StyleValue* value,
+                             std::vector<runtime_base::LengthPair>* out);
+// The transform origin: x and y along their axes, a depth in zoomed pixels (0 without one).
+struct OriginValue {
+  Length x;
+  Length y;
+  float z = 0;
+};
+bool ConvertOriginValue(StyleResolutionState& state, const StyleValue* value, OriginValue* out);
+// The four sides of a clip rectangle (top, right, bottom, left), each a length or auto; false for
+// a value of another shape.
+bool ConvertClipRect(StyleResolutionState& state, const StyleValue* value, Length* sides);
+// A line width: thin, medium and thick as unzoomed pixels (`*keyword` set), or a length in zoomed
+// pixels, a width strictly between 0 and 1 drawn as 1 and one within a hair of a whole number
+// taken as it. False for a value of another shape.
+inline constexpr double kLineWidthRoundingSlack = 1.0 / 64;
+bool ConvertLineWidth(StyleResolutionState& state, const StyleValue* value, float* pixels,
+                      bool* keyword);
+// The open and close strings of a quotes value, pair by pair; "none" gives no pairs. False for a
+// value of another shape.
+bool ConvertQuotePairs(const StyleValue* value,
+                       runtime_base::StyleGroupRef<runtime_base::QuoteList>* out);
 bool SetLayerPositionX(StyleResolutionState& state, runtime_base::LayerRecord* layer,
                        const StyleValue* value);
 bool SetLayerPositionY(StyleResolutionState& state, runtime_base::LayerRecord* layer,

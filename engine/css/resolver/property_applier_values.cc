@@ -173,24 +173,28 @@ bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* va
   return ToLength(state, value, out) && !out->IsAuto() && !out->IsNone();
 }
 
-bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Length* out) {
+bool CalculationToLength(const LengthConversionData& conversion, const CalcValue& calc,
+                         Length* out) {
   const int32_t category = calc.category();
   if (category != kCalcLength && category != kCalcPercent && category != kCalcPercentLength) {
     return false;
   }
-  if (!calc.AllLeafUnits([](int32_t unit) { return !IsViewportUnit(unit); })) {
-    state.style()->SetUsesViewportUnits();
-  }
-  if (!calc.AllLeafUnits([](int32_t unit) { return unit != kUnitRems; })) {
-    state.style()->SetUsesRootFontUnits();
+  if (conversion.style != nullptr) {
+    if (!calc.AllLeafUnits([](int32_t unit) { return !IsViewportUnit(unit); })) {
+      conversion.style->SetUsesViewportUnits();
+    }
+    if (!calc.AllLeafUnits([](int32_t unit) { return unit != kUnitRems; })) {
+      conversion.style->SetUsesRootFontUnits();
+    }
   }
   // Absolute lengths are zoomed and font-relative ones come zoomed with the font: the sum is
   // taken over unzoomed font sizes, then zoomed as a whole.
   // FIXME: ex and ch inside a calculation read the zoomed font's metrics.
-  LengthConversionData data = state.conversion_data();
+  LengthConversionData data = conversion;
   const float zoom = data.zoom > 0 ? data.zoom : 1;
   data.font_size /= zoom;
   data.root_font_size /= zoom;
+  data.zoom = 1;
   double pixels = 0;
   double percent = 0;
   calc.root()->AccumulatePixelsAndPercent(data, 1, &pixels, &percent);
@@ -207,6 +211,16 @@ bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Len
     *out = Length::Calculated(Finite(pixels), Finite(percent), calc.non_negative());
   }
   return true;
+}
+
+bool CalculationToLength(StyleResolutionState& state, const CalcValue& calc, Length* out) {
+  if (!calc.AllLeafUnits([](int32_t unit) { return !IsViewportUnit(unit); })) {
+    state.style()->SetUsesViewportUnits();
+  }
+  if (!calc.AllLeafUnits([](int32_t unit) { return unit != kUnitRems; })) {
+    state.style()->SetUsesRootFontUnits();
+  }
+  return CalculationToLength(state.conversion_data(), calc, out);
 }
 
 bool ResolveColor(const StyleValue* value, uint32_t current, uint32_t* out, bool* is_current) {

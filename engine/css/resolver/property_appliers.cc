@@ -853,21 +853,10 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     }
     case ApplierKind::kBorderWidth: {
       float pixels = 0;
-      switch (KeywordOf(value)) {
-        case kKeywordThin:
-          pixels = 1 * state.conversion_data().zoom;
-          break;
-        case kKeywordMedium:
-          pixels = kMediumBorderWidth * state.conversion_data().zoom;
-          break;
-        case kKeywordThick:
-          pixels = 5 * state.conversion_data().zoom;
-          break;
-        default: {
-          const NumericStyleValue* numeric = NumericOf(value);
-          if (numeric == nullptr || !ToPixels(state, *numeric, &pixels)) return;
-        }
-      }
+      bool keyword = false;
+      if (!ConvertLineWidth(state, value, &pixels, &keyword)) return;
+      // The keyword widths are of an unzoomed box: a border zooms with its element.
+      if (keyword) pixels *= state.conversion_data().zoom;
       SetBorderWidthUnits(state, EdgeOf(id), BorderWidthUnits(pixels));
       return;
     }
@@ -985,33 +974,15 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return;
     }
     case ApplierKind::kPositionPair: {
-      if (value == nullptr || !value->IsA(StyleValueClass::kPair)) return;
-      const auto& pair = To<StyleValuePair>(*value);
       runtime_base::LengthPair position;
-      if (!PositionComponentToLength(state, pair.first(), &position.first) ||
-          !PositionComponentToLength(state, pair.second(), &position.second)) {
-        return;
-      }
-      SetPositionPair(style, id, position);
+      if (ConvertPositionPair(state, value, &position)) SetPositionPair(style, id, position);
       return;
     }
     case ApplierKind::kTransformOrigin: {
-      // x, y and an optional depth in zoomed pixels.
-      if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
-      const auto& list = To<StyleValueList>(*value);
-      if (list.size() < 2 || list.size() > 3) return;
-      Length x;
-      Length y;
-      if (!PositionComponentToLength(state, list.item(0), &x) ||
-          !PositionComponentToLength(state, list.item(1), &y)) {
-        return;
+      OriginValue origin;
+      if (ConvertOriginValue(state, value, &origin)) {
+        SetTransformOrigin(style, origin.x, origin.y, origin.z);
       }
-      float z = 0;
-      if (list.size() == 3) {
-        const NumericStyleValue* depth = NumericOf(list.item(2));
-        if (depth == nullptr || !ToPixels(state, *depth, &z)) return;
-      }
-      SetTransformOrigin(style, x, y, z);
       return;
     }
     case ApplierKind::kPageSize:
@@ -1028,14 +999,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     }
     case ApplierKind::kClip: {
       if (KeywordOf(value) == kKeywordAuto) return ApplyInitial(id, state);
-      if (value == nullptr || !value->IsA(StyleValueClass::kQuad)) return;
-      const auto& quad = To<QuadStyleValue>(*value);
-      // Each side is a length or auto (the edge of the border box stays).
       Length sides[4];
-      for (int side = 0; side < 4; ++side) {
-        if (!ToLength(state, quad.side(side), &sides[side]) || sides[side].IsNone()) return;
-      }
-      return SetClipRect(style, sides);
+      if (ConvertClipRect(state, value, sides)) SetClipRect(style, sides);
+      return;
     }
     case ApplierKind::kZIndex: {
       if (KeywordOf(value) == kKeywordAuto) return ApplyInitial(id, state);

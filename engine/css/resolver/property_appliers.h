@@ -16,12 +16,14 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/values/length_conversion.h"
 #include "engine/css/values/style_value.h"
 #include "runtime_base/style/style_filter_data.h"
+#include "runtime_base/style/style_transform_data.h"
 
 namespace engine {
 
@@ -54,6 +56,18 @@ std::string StyleTextUtf8(const RefString& text);
 // Lists of px, angles and numbers resolve without any of them; "none" and other values have no
 // such length.
 bool TransformListHasRelativeLengths(const StyleValue* list);
+
+// The kind of operation a transform function keyword (kKeywordMatrix ... kKeywordTranslate3d)
+// makes; any other keyword reads as kScale.
+runtime_base::TransformOperationKind FunctionKeywordToTransformKind(int32_t keyword);
+
+// The operations of a transform value, one per function in order, with lengths converted through
+// `conversion` (zoomed; a translation's percentages and calculations stay relative to the box).
+// "none" gives an empty list. A value of another shape, or a function whose arguments its kind
+// does not take, gives no list: the transform applier and the script matrices share this one
+// conversion, and both keep what they had then.
+std::optional<runtime_base::TransformOperationList> CreateTransformOperations(
+    const StyleValue* value, const LengthConversionData& conversion);
 
 // `value` with its relative lengths resolved at zoom 1 through `data`: font-relative and
 // viewport lengths become px, calculations of lengths and percentages their sum of px and

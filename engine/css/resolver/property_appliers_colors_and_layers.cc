@@ -388,6 +388,44 @@ bool ConvertPositionLengthY(StyleResolutionState& state, const StyleValue* value
   return ConvertPositionLength(state, value, kKeywordTop, kKeywordBottom, out);
 }
 
+bool ConvertPositionPair(StyleResolutionState& state, const StyleValue* value,
+                         runtime_base::LengthPair* out) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kPair)) return false;
+  const auto& pair = To<StyleValuePair>(*value);
+  return pair.first() != nullptr && pair.second() != nullptr &&
+         ConvertPositionLengthX(state, pair.first(), &out->first) &&
+         ConvertPositionLengthY(state, pair.second(), &out->second);
+}
+
+bool ConvertPositionPairList(StyleResolutionState& state, const StyleValue* value,
+                             std::vector<runtime_base::LengthPair>* out) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
+  const auto& list = To<StyleValueList>(*value);
+  std::vector<runtime_base::LengthPair> pairs(list.size());
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    if (!ConvertPositionPair(state, list.item(i), &pairs[i])) return false;
+  }
+  *out = std::move(pairs);
+  return true;
+}
+
+bool ConvertOriginValue(StyleResolutionState& state, const StyleValue* value, OriginValue* out) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
+  const auto& list = To<StyleValueList>(*value);
+  if (list.size() < 2 || list.size() > 3) return false;
+  if (list.item(0) == nullptr || list.item(1) == nullptr ||
+      !ConvertPositionLengthX(state, list.item(0), &out->x) ||
+      !ConvertPositionLengthY(state, list.item(1), &out->y)) {
+    return false;
+  }
+  out->z = 0;
+  if (list.size() == 3) {
+    const NumericStyleValue* depth = NumericOf(list.item(2));
+    if (depth == nullptr || !ToPixels(state, *depth, &out->z)) return false;
+  }
+  return true;
+}
+
 bool SetLayerPositionX(StyleResolutionState& state, runtime_base::LayerRecord* layer,
                        const StyleValue* value) {
   return ConvertPositionLengthX(state, value, &layer->x_position);

@@ -234,8 +234,9 @@ void SetQuotes(ComputedStyle& style, runtime_base::StyleGroupRef<runtime_base::Q
   style.MutableInheritedExtra()->quotes = std::move(quotes);
 }
 
-void ApplyQuotes(StyleResolutionState& state, const StyleValue* value) {
-  if (value == nullptr) return;
+bool ConvertQuotePairs(const StyleValue* value,
+                       runtime_base::StyleGroupRef<runtime_base::QuoteList>* out) {
+  if (value == nullptr) return false;
   auto quotes = runtime_base::StyleGroupRef<runtime_base::QuoteList>::Create();
   auto& pairs = runtime_base::QuoteList::MutableAccess(&quotes)->pairs;
   if (value->IsA(StyleValueClass::kList)) {
@@ -245,15 +246,21 @@ void ApplyQuotes(StyleResolutionState& state, const StyleValue* value) {
       const StyleValue* close = list.item(i + 1);
       if (open == nullptr || close == nullptr || !open->IsA(StyleValueClass::kString) ||
           !close->IsA(StyleValueClass::kString)) {
-        return;
+        return false;
       }
       pairs.emplace_back(ToU16(To<StringStyleValue>(*open).text()),
                          ToU16(To<StringStyleValue>(*close).text()));
     }
   } else if (KeywordOf(value) != kKeywordNone) {
-    return;
+    return false;
   }
-  SetQuotes(S(state), std::move(quotes));
+  *out = std::move(quotes);
+  return true;
+}
+
+void ApplyQuotes(StyleResolutionState& state, const StyleValue* value) {
+  runtime_base::StyleGroupRef<runtime_base::QuoteList> quotes;
+  if (ConvertQuotePairs(value, &quotes)) SetQuotes(S(state), std::move(quotes));
 }
 
 void SetListStyleImage(ComputedStyle& style, runtime_base::StyleImage* image) {

@@ -13,142 +13,258 @@ runtime_base::TransformData* MutableTransform(ComputedStyle& style) {
   return runtime_base::TransformData::MutableAccess(&style.MutableExtra()->transform);
 }
 
-// One transform function as an operation with zoomed lengths; false for a function that is no
-// transform function or whose arguments are not what it takes (the parser lets neither through;
-// the caller drops the whole list rather than guess an operation).
-bool ToTransformOperation(StyleResolutionState& state, const FunctionStyleValue& function,
-                          runtime_base::TransformOperation* out) {
+// The kind of operation a transform function keyword makes; a keyword that names no transform
+// function reads as a scale (the parser lets none through).
+}  // namespace style_appliers
+
+runtime_base::TransformOperationKind FunctionKeywordToTransformKind(int32_t keyword) {
+  using Kind = runtime_base::TransformOperationKind;
+  switch (keyword) {
+    case kKeywordMatrix:
+      return Kind::kMatrix;
+    case kKeywordMatrix3d:
+      return Kind::kMatrix3D;
+    case kKeywordPerspective:
+      return Kind::kPerspective;
+    case kKeywordRotate:
+    case kKeywordRotatez:
+      return Kind::kRotate;
+    case kKeywordRotatex:
+      return Kind::kRotateX;
+    case kKeywordRotatey:
+      return Kind::kRotateY;
+    case kKeywordRotate3d:
+      return Kind::kRotate3D;
+    case kKeywordScalex:
+      return Kind::kScaleX;
+    case kKeywordScaley:
+      return Kind::kScaleY;
+    case kKeywordScalez:
+      return Kind::kScaleZ;
+    case kKeywordScale3d:
+      return Kind::kScale3D;
+    case kKeywordSkew:
+      return Kind::kSkew;
+    case kKeywordSkewx:
+      return Kind::kSkewX;
+    case kKeywordSkewy:
+      return Kind::kSkewY;
+    case kKeywordTranslate:
+      return Kind::kTranslate;
+    case kKeywordTranslatex:
+      return Kind::kTranslateX;
+    case kKeywordTranslatey:
+      return Kind::kTranslateY;
+    case kKeywordTranslatez:
+      return Kind::kTranslateZ;
+    case kKeywordTranslate3d:
+      return Kind::kTranslate3D;
+    case kKeywordScale:
+    default:
+      return Kind::kScale;
+  }
+}
+
+namespace {
+
+using style_appliers::Finite;
+using runtime_base::Length;
+using style_appliers::CalculationToLength;
+using style_appliers::KeywordOf;
+using style_appliers::NumericOf;
+
+// A length argument in pixels under `conversion` (zoom included, saturated to the float range);
+// a unitless zero is 0. False for an argument that is no length.
+bool LengthArgumentPixels(const StyleValue* value, const LengthConversionData& conversion,
+                          double* out) {
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric == nullptr) return false;
+  int32_t unit = numeric->UnitType();
+  if (unit == kUnitNumber || unit == kUnitInteger) {
+    if (numeric->DoubleValue() != 0) return false;
+    *out = 0;
+    return true;
+  }
+  if (!IsLengthUnit(unit)) return false;
+  if (unit == kUnitRems && conversion.style != nullptr) conversion.style->SetUsesRootFontUnits();
+  *out = Finite(conversion.ToPixels(numeric->DoubleValue(), static_cast<uint32_t>(unit)));
+  return true;
+}
+
+// A translation's x or y argument as a Length: pixels, a percentage of the box, or a calculation
+// of both; false for an argument that is neither.
+bool LengthArgument(const StyleValue* value, const LengthConversionData& conversion, Length* out) {
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric == nullptr) return false;
+  if (const CalcValue* calc = numeric->calc()) return CalculationToLength(conversion, *calc, out);
+  int32_t unit = numeric->UnitType();
+  if (unit == kUnitPercentage) {
+    *out = Length::Percent(Finite(numeric->DoubleValue()));
+    return true;
+  }
+  double pixels = 0;
+  if (!LengthArgumentPixels(value, conversion, &pixels)) return false;
+  *out = Length::Fixed(Finite(pixels));
+  return true;
+}
+
+// One transform function as an operation with zoomed lengths; false for a function whose
+// arguments are not what its kind takes (the parser lets none through; the caller drops the
+// whole list rather than guess an operation).
+bool TransformOperationFor(const FunctionStyleValue& function,
+                           const LengthConversionData& conversion,
+                           runtime_base::TransformOperation* out) {
   using Kind = runtime_base::TransformOperationKind;
   using Operation = runtime_base::TransformOperation;
   uint32_t count = function.size();
+  if (count == 0) return false;
   double numbers[16] = {};
   auto number = [&](uint32_t i, double* value) {
-    const NumericStyleValue* numeric = NumericOf(function.item(i));
+    const NumericStyleValue* numeric = i < count ? NumericOf(function.item(i)) : nullptr;
     if (numeric == nullptr) return false;
     *value = Finite(numeric->DoubleValue());
     return true;
   };
   auto degrees = [&](uint32_t i, double* value) {
-    const NumericStyleValue* numeric = NumericOf(function.item(i));
+    const NumericStyleValue* numeric = i < count ? NumericOf(function.item(i)) : nullptr;
     if (numeric == nullptr) return false;
     *value = Finite(numeric->ComputeDegrees());
     return true;
   };
   auto pixels = [&](uint32_t i, double* value) {
-    const NumericStyleValue* numeric = NumericOf(function.item(i));
-    float px = 0;
-    if (numeric == nullptr || !ToPixels(state, *numeric, &px)) return false;
-    *value = px;
-    return true;
+    return i < count && LengthArgumentPixels(function.item(i), conversion, value);
   };
   auto length = [&](uint32_t i, Length* value) {
-    return ToLength(state, function.item(i), value) && !value->IsAuto() && !value->IsNone();
+    return i < count && LengthArgument(function.item(i), conversion, value);
   };
   Length x = Length::Fixed(0);
   Length y = Length::Fixed(0);
   double a = 0, b = 0, c = 0, d = 0;
-  switch (function.function()) {
-    case kKeywordScale:
+  Kind kind = FunctionKeywordToTransformKind(function.function());
+  // Any other function reads as a scale by kind, but is no transform function: the list it is in
+  // is dropped rather than scaled by a guess.
+  if (kind == Kind::kScale && function.function() != kKeywordScale) return false;
+  switch (kind) {
+    case Kind::kScale:
       if (!number(0, &a) || (count > 1 && !number(1, &b))) return false;
-      *out = Operation::Scale(Kind::kScale, a, count > 1 ? b : a, 1);
+      *out = Operation::Scale(kind, a, count > 1 ? b : a, 1);
       return true;
-    case kKeywordScalex:
+    case Kind::kScaleX:
       if (!number(0, &a)) return false;
-      *out = Operation::Scale(Kind::kScaleX, a, 1, 1);
+      *out = Operation::Scale(kind, a, 1, 1);
       return true;
-    case kKeywordScaley:
+    case Kind::kScaleY:
       if (!number(0, &a)) return false;
-      *out = Operation::Scale(Kind::kScaleY, 1, a, 1);
+      *out = Operation::Scale(kind, 1, a, 1);
       return true;
-    case kKeywordScalez:
+    case Kind::kScaleZ:
       if (!number(0, &a)) return false;
-      *out = Operation::Scale(Kind::kScaleZ, 1, 1, a);
+      *out = Operation::Scale(kind, 1, 1, a);
       return true;
-    case kKeywordScale3d:
+    case Kind::kScale3D:
       if (!number(0, &a) || !number(1, &b) || !number(2, &c)) return false;
-      *out = Operation::Scale(Kind::kScale3D, a, b, c);
+      *out = Operation::Scale(kind, a, b, c);
       return true;
-    case kKeywordTranslate:
+    case Kind::kTranslate:
       if (!length(0, &x) || (count > 1 && !length(1, &y))) return false;
-      *out = Operation::Translate(Kind::kTranslate, x, y, 0);
+      *out = Operation::Translate(kind, x, y, 0);
       return true;
-    case kKeywordTranslatex:
+    case Kind::kTranslateX:
       if (!length(0, &x)) return false;
-      *out = Operation::Translate(Kind::kTranslateX, x, y, 0);
+      *out = Operation::Translate(kind, x, y, 0);
       return true;
-    case kKeywordTranslatey:
+    case Kind::kTranslateY:
       if (!length(0, &y)) return false;
-      *out = Operation::Translate(Kind::kTranslateY, x, y, 0);
+      *out = Operation::Translate(kind, x, y, 0);
       return true;
-    case kKeywordTranslatez:
+    case Kind::kTranslateZ:
       if (!pixels(0, &a)) return false;
-      *out = Operation::Translate(Kind::kTranslateZ, x, y, a);
+      *out = Operation::Translate(kind, x, y, a);
       return true;
-    case kKeywordTranslate3d:
+    case Kind::kTranslate3D:
       if (!length(0, &x) || !length(1, &y) || !pixels(2, &a)) return false;
-      *out = Operation::Translate(Kind::kTranslate3D, x, y, a);
+      *out = Operation::Translate(kind, x, y, a);
       return true;
-    case kKeywordRotate:
-    case kKeywordRotatez:
+    case Kind::kRotate:
+    case Kind::kRotateX:
+    case Kind::kRotateY:
       if (!degrees(0, &a)) return false;
       if (count == 1) {
-        *out = Operation::Rotate(Kind::kRotate, 0, 0, 1, a);
+        *out = Operation::Rotate(kind, kind == Kind::kRotateX ? 1 : 0, kind == Kind::kRotateY ? 1 : 0,
+                                 kind == Kind::kRotate ? 1 : 0, a);
         return true;
       }
       // Note: no style sheet writes a rotation about a point (the grammar takes one angle);
       // values built by the engine may, with the point as two lengths.
-      if (count != 3 || !pixels(1, &b) || !pixels(2, &c)) return false;
+      if (kind != Kind::kRotate || count != 3 || !pixels(1, &b) || !pixels(2, &c)) return false;
       *out = Operation::RotateAboutPoint(a, b, c);
       return true;
-    case kKeywordRotatex:
-      if (!degrees(0, &a)) return false;
-      *out = Operation::Rotate(Kind::kRotateX, 1, 0, 0, a);
-      return true;
-    case kKeywordRotatey:
-      if (!degrees(0, &a)) return false;
-      *out = Operation::Rotate(Kind::kRotateY, 0, 1, 0, a);
-      return true;
-    case kKeywordRotate3d:
+    case Kind::kRotate3D:
       if (!number(0, &a) || !number(1, &b) || !number(2, &c) || !degrees(3, &d)) return false;
       // The axis is kept as written, not normalised (single precision, as every number here).
-      *out = Operation::Rotate(Kind::kRotate3D, a, b, c, d);
+      *out = Operation::Rotate(kind, a, b, c, d);
       return true;
-    case kKeywordSkew:
+    case Kind::kSkew:
       if (!degrees(0, &a) || (count > 1 && !degrees(1, &b))) return false;
-      *out = Operation::Skew(Kind::kSkew, a, b);
+      *out = Operation::Skew(kind, a, b);
       return true;
-    case kKeywordSkewx:
+    case Kind::kSkewX:
       if (!degrees(0, &a)) return false;
-      *out = Operation::Skew(Kind::kSkewX, a, 0);
+      *out = Operation::Skew(kind, a, 0);
       return true;
-    case kKeywordSkewy:
+    case Kind::kSkewY:
       if (!degrees(0, &a)) return false;
-      *out = Operation::Skew(Kind::kSkewY, 0, a);
+      *out = Operation::Skew(kind, 0, a);
       return true;
-    case kKeywordMatrix:
-    case kKeywordMatrix3d: {
-      bool flat = function.function() == kKeywordMatrix;
+    case Kind::kMatrix:
+    case Kind::kMatrix3D: {
+      bool flat = kind == Kind::kMatrix;
       uint32_t expected = flat ? 6 : 16;
       if (count != expected) return false;
       for (uint32_t i = 0; i < count; ++i) {
         if (!number(i, &numbers[i])) return false;
       }
       // The translation is in pixels and zooms like every other length.
-      double zoom = state.conversion_data().zoom;
+      double zoom = conversion.zoom;
       uint32_t first = flat ? 4 : 12;
       uint32_t end = flat ? 6 : 15;
       for (uint32_t i = first; i < end; ++i) numbers[i] = Finite(numbers[i] * zoom);
-      *out = Operation::Matrix(flat ? Kind::kMatrix : Kind::kMatrix3D, numbers);
+      *out = Operation::Matrix(kind, numbers);
       return true;
     }
-    case kKeywordPerspective:
+    case Kind::kPerspective:
       if (!pixels(0, &a)) return false;
       *out = Operation::Perspective(a);
       return true;
-    default:
-      return false;
   }
+  return false;
 }
+
+}  // namespace
+
+std::optional<runtime_base::TransformOperationList> CreateTransformOperations(
+    const StyleValue* value, const LengthConversionData& conversion) {
+  runtime_base::TransformOperationList operations;
+  if (value == nullptr) return std::nullopt;
+  if (!value->IsA(StyleValueClass::kList)) {
+    if (KeywordOf(value) == kKeywordNone) return operations;
+    return std::nullopt;
+  }
+  const auto& list = To<StyleValueList>(*value);
+  operations.reserve(list.size());
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const StyleValue* item = list.item(i);
+    runtime_base::TransformOperation operation;
+    if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
+        !TransformOperationFor(To<FunctionStyleValue>(*item), conversion, &operation)) {
+      return std::nullopt;
+    }
+    operations.push_back(std::move(operation));
+  }
+  return operations;
+}
+
+namespace style_appliers {
 
 void SetTransformOperations(ComputedStyle& style, runtime_base::TransformOperationList operations) {
   if (style.extra().transform->operations == operations) return;
@@ -158,22 +274,9 @@ void SetTransformOperations(ComputedStyle& style, runtime_base::TransformOperati
 // "none", or a list of transform functions; a list with an item that gives no operation is
 // dropped whole and leaves the style as it was.
 void ApplyTransform(StyleResolutionState& state, const StyleValue* value) {
-  ComputedStyle& style = *state.style();
-  runtime_base::TransformOperationList operations;
-  if (KeywordOf(value) == kKeywordNone) return SetTransformOperations(style, {});
-  if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
-  const auto& list = To<StyleValueList>(*value);
-  operations.reserve(list.size());
-  for (uint32_t i = 0; i < list.size(); ++i) {
-    const StyleValue* item = list.item(i);
-    runtime_base::TransformOperation operation;
-    if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
-        !ToTransformOperation(state, To<FunctionStyleValue>(*item), &operation)) {
-      return;
-    }
-    operations.push_back(std::move(operation));
-  }
-  SetTransformOperations(style, std::move(operations));
+  std::optional<runtime_base::TransformOperationList> operations =
+      CreateTransformOperations(value, state.conversion_data());
+  if (operations) SetTransformOperations(*state.style(), std::move(*operations));
 }
 
 // --- Offset rotation ---
@@ -244,7 +347,7 @@ void ResetIndividualTransform(ComputedStyle& style, int32_t id) {
 namespace {
 
 // x, then y (0 without), then a depth in pixels (0 without).
-bool ToTranslateRecord(StyleResolutionState& state, const StyleValueList& list,
+bool ConvertTranslateValue(StyleResolutionState& state, const StyleValueList& list,
                        runtime_base::TranslateRecord* out) {
   if (list.size() == 0 || list.size() > 3) return false;
   auto length = [&](uint32_t i, Length* value) {
@@ -261,7 +364,7 @@ bool ToTranslateRecord(StyleResolutionState& state, const StyleValueList& list,
 }
 
 // An axis (a word or three numbers) or none, then the angle; the axis defaults to z.
-bool ToRotateRecord(const StyleValueList& list, runtime_base::RotateRecord* out) {
+bool ConvertRotateValue(const StyleValueList& list, runtime_base::AxisAngleRotation* out) {
   uint32_t count = list.size();
   if (count != 1 && count != 2 && count != 4) return false;
   const NumericStyleValue* angle = NumericOf(list.item(count - 1));
@@ -289,7 +392,7 @@ bool ToRotateRecord(const StyleValueList& list, runtime_base::RotateRecord* out)
 }
 
 // One to three factors; a missing y is x, a missing z is 1.
-bool ToScaleRecord(const StyleValueList& list, runtime_base::ScaleRecord* out) {
+bool ConvertScaleValue(const StyleValueList& list, runtime_base::ScaleRecord* out) {
   if (list.size() == 0 || list.size() > 3) return false;
   double factors[3] = {1, 1, 1};
   for (uint32_t i = 0; i < list.size(); ++i) {
@@ -314,13 +417,13 @@ void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const Sty
   runtime_base::TransformData record;
   switch (id) {
     case kPropertyTranslate:
-      if (!ToTranslateRecord(state, list, &record.translate.emplace())) return;
+      if (!ConvertTranslateValue(state, list, &record.translate.emplace())) return;
       break;
     case kPropertyRotate:
-      if (!ToRotateRecord(list, &record.rotate.emplace())) return;
+      if (!ConvertRotateValue(list, &record.rotate.emplace())) return;
       break;
     case kPropertyScale:
-      if (!ToScaleRecord(list, &record.scale.emplace())) return;
+      if (!ConvertScaleValue(list, &record.scale.emplace())) return;
       break;
     default:
       return;

@@ -74,6 +74,54 @@ void SetClipRect(ComputedStyle& style, const Length* sides) {
   rect->flags = wanted.flags;
 }
 
+bool ConvertClipRect(StyleResolutionState& state, const StyleValue* value, Length* sides) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kQuad)) return false;
+  const auto& quad = To<QuadStyleValue>(*value);
+  // Each side is a length or auto (the edge of the border box stays).
+  for (int side = 0; side < 4; ++side) {
+    if (!ToLength(state, quad.side(side), &sides[side]) || sides[side].IsNone()) return false;
+  }
+  return true;
+}
+
+bool ConvertLineWidth(StyleResolutionState& state, const StyleValue* value, float* pixels,
+                      bool* keyword) {
+  *keyword = true;
+  switch (KeywordOf(value)) {
+    case kKeywordThin:
+      *pixels = 1;
+      return true;
+    case kKeywordMedium:
+      *pixels = kMediumBorderWidth;
+      return true;
+    case kKeywordThick:
+      *pixels = 5;
+      return true;
+    case 0:
+      break;
+    default:
+      return false;
+  }
+  *keyword = false;
+  const NumericStyleValue* numeric = NumericOf(value);
+  float px = 0;
+  if (numeric == nullptr || !ToPixels(state, *numeric, &px)) return false;
+  // A line thinner than a pixel still shows: it is drawn a pixel wide.
+  if (px > 0 && px < 1) {
+    px = 1;
+  } else {
+    // Pixels that a zoom or a unit conversion left a hair off a whole number are taken as it.
+    double ceiling = std::ceil(static_cast<double>(px));
+    if (px > 0 && ceiling - px <= kLineWidthRoundingSlack) {
+      px = static_cast<float>(ceiling);
+    } else if (px < 0 && ceiling - px >= 1 - kLineWidthRoundingSlack) {
+      px = static_cast<float>(std::floor(static_cast<double>(px)));
+    }
+  }
+  *pixels = px;
+  return true;
+}
+
 void SetPageSize(ComputedStyle& style, int32_t type, float width, float height) {
   const runtime_base::ExtraData& extra = style.extra();
   if (extra.page_size_type == type && extra.page_width == width && extra.page_height == height) {

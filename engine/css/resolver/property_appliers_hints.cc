@@ -109,14 +109,6 @@ bool ToDashArray(StyleResolutionState& state, const StyleValue* value,
   return true;
 }
 
-bool ToLengthPair(StyleResolutionState& state, const StyleValue* value,
-                  runtime_base::LengthPair* out) {
-  if (value == nullptr || !value->IsA(StyleValueClass::kPair)) return false;
-  const auto& pair = To<StyleValuePair>(*value);
-  return PositionComponentToLength(state, pair.first(), &out->first) &&
-         PositionComponentToLength(state, pair.second(), &out->second);
-}
-
 // The items of a space-separated list of keywords (a lone keyword is a list of one).
 std::vector<int32_t> KeywordItems(const StyleValue* value) {
   std::vector<int32_t> items;
@@ -374,22 +366,18 @@ void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue
     case kPropertyOffsetPosition: {
       if (KeywordOf(value) == kKeywordAuto) return ResetHintProperty(style, id);
       runtime_base::LengthPair position;
-      if (!ToLengthPair(state, value, &position)) return;
+      if (!ConvertPositionPair(state, value, &position)) return;
       return SetOffsetPair(style, id, position);
     }
     case kPropertyScrollSnapCoordinate: {
       if (KeywordOf(value) == kKeywordNone) return ResetHintProperty(style, id);
-      if (!value->IsA(StyleValueClass::kList)) return;
-      const auto& list = To<StyleValueList>(*value);
-      std::vector<runtime_base::LengthPair> coordinates(list.size());
-      for (uint32_t i = 0; i < list.size(); ++i) {
-        if (!ToLengthPair(state, list.item(i), &coordinates[i])) return;
-      }
+      std::vector<runtime_base::LengthPair> coordinates;
+      if (!ConvertPositionPairList(state, value, &coordinates)) return;
       return SetSnapCoordinates(style, coordinates);
     }
     case kPropertyScrollSnapDestination: {
       runtime_base::LengthPair destination;
-      if (!ToLengthPair(state, value, &destination)) return;
+      if (!ConvertPositionPair(state, value, &destination)) return;
       return SetSnapDestination(style, destination);
     }
     case kPropertyStrokeDasharray: {

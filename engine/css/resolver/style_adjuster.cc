@@ -239,20 +239,19 @@ uint32_t BlockifiedDisplayKind(uint32_t display) {
   }
 }
 
-namespace {
-
 // A background or mask list shorter than its chain of layers repeats over the layers it did not
 // reach (their used values); the groups are copied only when that changes something.
-void RepeatShorterLayerLists(ComputedStyle* style) {
+void AdjustBackgroundLayers(ComputedStyle* style) {
   if (!style->layers().first.ShorterListsRepeated()) {
     style->MutableLayers()->first.RepeatShorterLists();
   }
+}
+
+void AdjustMaskLayers(ComputedStyle* style) {
   if (!style->extra().mask_layers.ShorterListsRepeated()) {
     style->MutableExtra()->mask_layers.RepeatShorterLists();
   }
 }
-
-}  // namespace
 
 void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style,
                          const ComputedStyle* layout_parent_style, const Element* element) {
@@ -299,7 +298,8 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
   ApplyPropagatedDecorations(style, parent_style, element);
   AdjustWhiteSpaceForPlainTextEditing(style);
   AdjustAlignmentFromParent(style, layout_parent_style);
-  RepeatShorterLayerLists(style);
+  AdjustBackgroundLayers(style);
+  AdjustMaskLayers(style);
   // A control with an appearance takes the theme's default size and border.
   if (AppearanceKindOf(*style) != 0) {
     runtime_base::NativeTheme::Get().AdjustStyle(style, HasExtraFlag(*style, kHasAuthorBorderFlag));

@@ -43,6 +43,11 @@ void ApplyPropagatedDecorations(ComputedStyle* style, const ComputedStyle* paren
 // Plain-text editing keeps white space: normal and pre-line become pre-wrap, nowrap pre.
 void AdjustWhiteSpaceForPlainTextEditing(ComputedStyle* style);
 
+// A background (or mask) list shorter than the chain of layers repeats over the layers it did not
+// reach; the layer group is copied only when that changes something.
+void AdjustBackgroundLayers(ComputedStyle* style);
+void AdjustMaskLayers(ComputedStyle* style);
+
 // The block-level counterpart of a display kind (none and the block kinds keep theirs).
 uint32_t BlockifiedDisplayKind(uint32_t display);
 

@@ -194,6 +194,10 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"border-top-style: dashed", kPropertyBorderTopStyle, "dashed"},
       {"border-top: 2px solid", kPropertyBorderTopWidth, "2px"},
       {"border-left-width: 0.5px; border-left-style: solid", kPropertyBorderLeftWidth, "1px"},
+      // A width a hair below a whole pixel is taken as that pixel; the keywords are fixed widths.
+      {"border-top: 2.995px solid", kPropertyBorderTopWidth, "3px"},
+      {"border-top: thin solid", kPropertyBorderTopWidth, "1px"},
+      {"border-top: thick solid", kPropertyBorderTopWidth, "5px"},
       {"border-bottom-width: 4px", kPropertyBorderBottomWidth, "0px"},
       {"border-right-color: rgb(9, 8, 7)", kPropertyBorderRightColor, "rgb(9, 8, 7)"},
       {"border-right-style: solid", kPropertyBorderRightColor, "rgb(1, 2, 3)"},

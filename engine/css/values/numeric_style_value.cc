@@ -145,7 +145,7 @@ int32_t NumericStyleValue::IntValueClamped() const {
   return static_cast<int32_t>(value);
 }
 
-double NumericStyleValue::ComputeLengthPx(const LengthConversionData& conversion) const {
+double NumericStyleValue::ComputeLengthDouble(const LengthConversionData& conversion) const {
   if (const CalcValue* calc = this->calc()) {
     double pixels = 0;
     double percent = 0;
@@ -158,14 +158,14 @@ double NumericStyleValue::ComputeLengthPx(const LengthConversionData& conversion
 }
 
 float NumericStyleValue::ToPixels(const LengthConversionData& conversion) const {
-  double pixels = ComputeLengthPx(conversion);
+  double pixels = ComputeLengthDouble(conversion);
   if (pixels >= FLT_MAX) return FLT_MAX;
   if (pixels <= -FLT_MAX) return -FLT_MAX;
   return static_cast<float>(pixels);
 }
 
 runtime_base::Length NumericStyleValue::ToLength(const LengthConversionData& conversion) const {
-  double pixels = ComputeLengthPx(conversion);
+  double pixels = ComputeLengthDouble(conversion);
   // Note: NaN, which no comparison admits, is stored as 0.
   if (!(pixels == pixels)) pixels = 0;
   if (pixels > kLengthBound) pixels = kLengthBound;
@@ -190,13 +190,13 @@ runtime_base::Length NumericStyleValue::ConvertToLength(
 }
 
 int16_t NumericStyleValue::ComputeInt16(const LengthConversionData& conversion) const {
-  double biased = Biased(ComputeLengthPx(conversion));
+  double biased = Biased(ComputeLengthDouble(conversion));
   if (!(biased >= -32768.0 && biased < 32768.0)) return 0;
   return static_cast<int16_t>(biased);
 }
 
 uint8_t NumericStyleValue::ComputeUInt8(const LengthConversionData& conversion) const {
-  double biased = Biased(ComputeLengthPx(conversion));
+  double biased = Biased(ComputeLengthDouble(conversion));
   if (!(biased > -1.0 && biased < 256.0)) return 0;
   return static_cast<uint8_t>(biased);
 }

@@ -110,8 +110,8 @@ class NumericStyleValue : public StyleValue {
   // out), 0 when that is negative and the calculation is non-negative; a value of another unit
   // gives 0.
   //
-  // ComputeLengthPx: the pixels, not clamped.
-  double ComputeLengthPx(const LengthConversionData& conversion) const;
+  // ComputeLengthDouble: the pixels, not clamped.
+  double ComputeLengthDouble(const LengthConversionData& conversion) const;
   // The pixels saturated to the finite float range.
   float ToPixels(const LengthConversionData& conversion) const;
   // A fixed Length of the pixels, saturated to the bounds of stored lengths (half the largest

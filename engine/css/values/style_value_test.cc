@@ -73,7 +73,7 @@ TEST(NumericStyleValueTest, LengthConversionsRoundAndSaturate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(c.value, nullptr);
-    EXPECT_DOUBLE_EQ(c.value->ComputeLengthPx(conversion), c.pixels);
+    EXPECT_DOUBLE_EQ(c.value->ComputeLengthDouble(conversion), c.pixels);
     EXPECT_FLOAT_EQ(c.value->ToPixels(conversion), c.float_pixels);
     EXPECT_EQ(c.value->ComputeInt16(conversion), c.int16);
     EXPECT_EQ(c.value->ComputeUInt8(conversion), c.uint8);

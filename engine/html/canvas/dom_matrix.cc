@@ -229,7 +229,14 @@ void DOMMatrixReadOnly::SetMatrixValueFromText(const RefString& input, BindingEr
     errors->ThrowDomException(kSyntaxErrorCode, kRelativeLengthsMessage);
     return;
   }
-  const runtime_base::TransformOperationList operations = ConvertTransformTextOperations(value);
+  const std::optional<runtime_base::TransformOperationList> converted =
+      CreateTransformOperations(value, TransformTextConversionData());
+  if (!converted) {
+    const std::string message = "'" + RefStringToUtf8(text) + "' is not a transform list.";
+    errors->ThrowDomException(kSyntaxErrorCode, message.c_str());
+    return;
+  }
+  const runtime_base::TransformOperationList& operations = *converted;
   for (const TransformOperation& op : operations) {
     if (TransformOperationDependsOnBoxSize(op)) {
       errors->ThrowDomException(kSyntaxErrorCode, kBoxSizeMessage);
