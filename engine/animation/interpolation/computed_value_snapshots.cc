@@ -156,7 +156,7 @@ SnapshotRef SingleOperation(const runtime_base::TransformData& transform, int32_
         TransformOperationKind::kTranslate3D, transform.translate->x, transform.translate->y,
         transform.translate->z));
   } else if (property == kPropertyRotate && transform.rotate) {
-    const runtime_base::RotateRecord& rotate = *transform.rotate;
+    const runtime_base::AxisAngleRotation& rotate = *transform.rotate;
     operations.push_back(runtime_base::TransformOperation::Rotate(TransformOperationKind::kRotate3D,
                                                                   rotate.axis_x, rotate.axis_y,
                                                                   rotate.axis_z, rotate.angle));
