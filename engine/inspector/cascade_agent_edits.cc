@@ -4,10 +4,13 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -20,6 +23,7 @@
 namespace engine {
 namespace {
 
+constexpr char kEditReason[] = "inspector edit";
 constexpr char kNegativeStartLine[] = "The range's start line is negative";
 constexpr char kNegativeStartColumn[] = "The range's start column is negative";
 constexpr char kNegativeEndLine[] = "The range's end line is negative";
@@ -29,7 +33,7 @@ constexpr char kEndBeforeStart[] = "The range ends before it starts";
 constexpr char kRuleWithoutSheet[] = "The edited rule belongs to no tracked style sheet";
 constexpr char kNoEdits[] = "No edits were given";
 constexpr char kNoStyleSheetWithId[] = "No style sheet has that id";
-constexpr char kSheetWithoutText[] = "The style sheet has no text";
+constexpr char kSheetWithoutText[] = "no text";
 
 ResponseStatus ServerErrorText(const std::string& text) {
   RefString message;
@@ -73,6 +77,20 @@ void CascadeAgent::RecordEdit(StyleEdit* edit) {
 }
 
 void CascadeAgent::OnSheetTextChanged(TrackedSheet* sheet) {
+  // The page restyles with the edited rules before anything reads its styles again.
+  Document* document = nullptr;
+  if (sheet->IsElementStyle()) {
+    Element* element = static_cast<TrackedInlineStyle*>(sheet)->element();
+    document = element != nullptr ? element->document() : nullptr;
+  } else if (StyleSheet* live = static_cast<TrackedStyleSheet*>(sheet)->sheet()) {
+    document = live->OwnerDocument();
+  }
+  if (document != nullptr) {
+    if (DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(*document)) {
+      state->UpdateActiveStyleSheets();
+    }
+    document->MarkForStyleRecalc(kNodeSubtreeStyleChange, kEditReason);
+  }
   if (style_edit_nesting_ == 0 && IsEnabled() && notifier_) notifier_->SheetChanged(sheet->id());
 }
 

@@ -7,6 +7,7 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
@@ -156,6 +157,8 @@ TEST_F(CascadeEditTest, RulePartEditsFindTheirRuleByTheExactRange) {
                                                              " color: green ") + "]}");
   EXPECT_TRUE(Contains(reply, R"("value":"green")")) << reply;
   EXPECT_EQ(Text(), "div { color: red } @keyframes k { to { color: green } }");
+  EXPECT_EQ(RunInFrame(frame_, "document.styleSheets[0].cssRules[0].cssText"),
+            "div { color: red; }");
   // No edit announced its own change.
   for (const std::string& message : sent_) EXPECT_FALSE(Contains(message, "sheetChanged")) << message;
 }

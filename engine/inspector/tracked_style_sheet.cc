@@ -430,6 +430,8 @@ RuleWrapper* TrackedStyleSheet::SetStyleText(SourceOffsetRange range, const RefS
                                                                      : nullptr;
   RuleStyleDeclaration* style = nullptr;
   if (rule != nullptr && rule->ParentStyleSheet() != nullptr) {
+    // Rules shared with other sheets are copied first, so the block made below is the copy's.
+    rule->ParentStyleSheet()->WillMutateRules();
     if (rule->type() == kRuleTypeStyle) style = static_cast<StyleRuleWrapper*>(rule)->Style();
     if (rule->type() == kRuleTypeKeyframe) style = static_cast<KeyframeRuleWrapper*>(rule)->Style();
   }
