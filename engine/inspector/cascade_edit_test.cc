@@ -226,6 +226,28 @@ TEST_F(CascadeEditTest, ADeclarationBatchAppliesWholeOrNotAtAll) {
   EXPECT_EQ(Text(), text);
 }
 
+// An element's style attribute is a sheet for the whole-text edit (undone with the rest), not for
+// the edits of rule parts.
+TEST_F(CascadeEditTest, AStyleAttributeTakesWholeTextEditsOnly) {
+  Open("p { color: red }");
+  // Ids in tree order: the document, doctype, html, head, style, its text, body, p (8).
+  std::string reply =
+      Send("Cascade.collectNodeInlineDeclarations", R"({"nodeId":8})");
+  size_t at = reply.find(R"("sheetId":")");
+  ASSERT_NE(at, std::string::npos) << reply;
+  at += 11;
+  std::string inline_id = reply.substr(at, reply.find('"', at) - at);
+  reply = Send("Cascade.replaceSheetText",
+               R"({"sheetId":")" + inline_id + R"(","text":"margin: 1px"})");
+  EXPECT_TRUE(Contains(reply, R"("result":{})")) << reply;
+  EXPECT_EQ(RunInFrame(frame_, "document.querySelector('p').getAttribute('style')"), "margin: 1px");
+  reply = Send("Cascade.editRuleSelectors", R"({"sheetId":")" + inline_id + R"(","range":)" +
+                                                Range(0, 1) + R"(,"selectorText":"b"})");
+  EXPECT_TRUE(Contains(reply, "No style sheet has that id")) << reply;
+  Send("NodeTree.undoEdit");
+  EXPECT_EQ(RunInFrame(frame_, "document.querySelector('p').getAttribute('style')"), "margin: 0");
+}
+
 // Ranges are checked before anything is edited, each fault with its own message.
 TEST_F(CascadeEditTest, EditRangesAreChecked) {
   TrackedStyleSheet sheet(nullptr, kRegularSheetOrigin);
