@@ -306,6 +306,7 @@ TrackedStyleSheet* CascadeAgent::TrackSheet(StyleSheet* sheet, bool* made) {
   std::unique_ptr<TrackedStyleSheet> tracked =
       TrackedStyleSheet::Create(this, sheet, ClassifySheetOrigin(sheet), &edited_texts_);
   TrackedStyleSheet* out = tracked.get();
+  out->set_listener(this);
   tracked_.emplace(sheet, std::move(tracked));
   return out;
 }
@@ -545,6 +546,7 @@ TrackedInlineStyle* CascadeAgent::InlineStyleTrackerFor(Element* element) {
   if (!element->IsStyledElement()) return nullptr;
   auto tracked = std::make_unique<TrackedInlineStyle>(element);
   TrackedInlineStyle* out = tracked.get();
+  out->set_listener(this);
   inline_styles_.emplace(element, std::move(tracked));
   return out;
 }

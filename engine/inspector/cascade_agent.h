@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -36,6 +37,8 @@ namespace engine {
 
 class ContentLoadBarrier;
 class Document;
+class EditHistory;
+class StyleEdit;
 class InProcessFrame;
 class InspectedFrames;
 class MatchedRuleRecorder;
@@ -51,6 +54,9 @@ class NodeIdResolver {
   virtual int32_t IdForNode(Node* node) = 0;
   // Whether the node-tree domain is enabled (the style domain needs its ids).
   virtual bool IsTreeEnabled() { return true; }
+  // The node-tree agent's edit history, which records the style edits too (null: they are made
+  // but not recorded).
+  virtual EditHistory* EditHistoryForEdits() { return nullptr; }
 };
 
 class Element;
@@ -88,10 +94,16 @@ struct ComputedValueKeyHash {
 // style engine's kinds 1 to 15).
 bool SelectorTargetsPseudoElement(const Selector* complex, int32_t pseudo_kind);
 
+// The offsets in `sheet`'s text of a protocol range: an error for a negative line or column, a
+// position outside the text, or an end before the start.
+ResponseStatus ConvertEditRange(TrackedSheet* sheet, const CascadeSourceRange& range,
+                                SourceOffsetRange* out);
+
 class CascadeAgent final : public ProtocolAgent,
                            public CascadeBackend,
                            public NodeTreeListener,
-                           public SheetContentSource {
+                           public SheetContentSource,
+                           public TrackedSheetListener {
  public:
   // `frames` (may be null: no document to track) gives the inspected document. Sheets that
   // arrive later are announced from a task posted to `runner` (the current thread's when null).
@@ -213,6 +225,51 @@ class CascadeAgent final : public ProtocolAgent,
       std::unique_ptr<std::vector<std::unique_ptr<CascadeComputedStyle>>>* out_computed_styles)
       override;
 
+  // Edits of sheet texts (cascade_agent_edits.cc). Each is an undoable edit kept in the node-tree
+  // agent's history; the sheet-changed notification of a command's own edit is not sent.
+  ResponseStatus ReadSheetText(const RefString& sheet_id, RefString* out_text) override;
+  // Replaces a sheet's (or a style attribute's) whole text; a sheet without text is refused.
+  ResponseStatus ReplaceSheetText(const RefString& sheet_id, const RefString& text,
+                                  std::optional<RefString>* out_source_map_url) override;
+  ResponseStatus EditRuleSelectors(const RefString& sheet_id,
+                                   std::unique_ptr<CascadeSourceRange> range,
+                                   const RefString& selector_text,
+                                   std::unique_ptr<CascadeSelectorList>* out_selector_list) override;
+  ResponseStatus EditKeyframeKey(const RefString& sheet_id,
+                                 std::unique_ptr<CascadeSourceRange> range,
+                                 const RefString& key_text,
+                                 std::unique_ptr<CascadeTextSpan>* out_key_text) override;
+  ResponseStatus EditDeclarationTexts(
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> edits,
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeDeclaration>>>* out_declarations)
+      override;
+  ResponseStatus EditMediaText(const RefString& sheet_id, std::unique_ptr<CascadeSourceRange> range,
+                               const RefString& text,
+                               std::unique_ptr<CascadeMediaEntry>* out_media) override;
+
+  // The commands' steps under their own names.
+  ResponseStatus ReplaceRuleSelector(const RefString& sheet_id, const CascadeSourceRange& range,
+                                     const RefString& text,
+                                     std::unique_ptr<CascadeSelectorList>* out);
+  ResponseStatus ReplaceKeyframeKey(const RefString& sheet_id, const CascadeSourceRange& range,
+                                    const RefString& text, std::unique_ptr<CascadeTextSpan>* out);
+  ResponseStatus ReplaceMediaText(const RefString& sheet_id, const CascadeSourceRange& range,
+                                  const RefString& text, std::unique_ptr<CascadeMediaEntry>* out);
+  // A batch of declaration texts: all are applied and recorded, in order, or none (the earlier
+  // ones are undone when one fails).
+  ResponseStatus ReplaceDeclarationTexts(
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> edits,
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeDeclaration>>>* out);
+  // Makes the edits of a batch without performing any; an unknown sheet names its position.
+  ResponseStatus PrepareDeclarationEdits(
+      const std::vector<std::unique_ptr<CascadeTextEdit>>& edits,
+      std::vector<StyleEdit*>* out);
+
+  // A tracked sheet's text changed through an edit: announced unless a command's own edit.
+  void OnSheetTextChanged(TrackedSheet* sheet) override;
+  // The weak handle the edits find the agent (and through it their sheets) by.
+  std::weak_ptr<CascadeAgent*> weak_self() const { return self_; }
+
   // Every enabled, assignable longhand in id order, then the custom properties of the node's
   // computed style.
   ResponseStatus ListNodeComputedValues(
@@ -298,6 +355,29 @@ class CascadeAgent final : public ProtocolAgent,
   // enclosing media rules outward, its sheet's own media, then the import rule that brought the
   // sheet in and that rule's conditions in turn.
   std::unique_ptr<MediaEntryList> CollectEnclosingMedia(RuleWrapper* rule);
+
+  // A tracked style sheet (not an inline style) by id; the not-found error otherwise.
+  ResponseStatus FindStyleSheetById(const RefString& id, TrackedStyleSheet** out);
+  // Records a performed edit in the node-tree agent's history (when there is one).
+  void RecordEdit(StyleEdit* edit);
+  // A rule part edit of the style sheet with id `sheet_id`: performed and recorded; answers the
+  // changed rule through `*rule`.
+  ResponseStatus ApplyRulePartEdit(const RefString& sheet_id, const CascadeSourceRange& range,
+                                   int32_t kind, const RefString& text, RuleWrapper** rule);
+
+  // Raised while a command performs its own edits, whose sheet-changed notifications the client
+  // does not need.
+  int32_t style_edit_nesting_ = 0;
+  class StyleEditNesting {
+   public:
+    explicit StyleEditNesting(CascadeAgent* agent) : agent_(agent) { ++agent_->style_edit_nesting_; }
+    ~StyleEditNesting() { --agent_->style_edit_nesting_; }
+    StyleEditNesting(const StyleEditNesting&) = delete;
+    StyleEditNesting& operator=(const StyleEditNesting&) = delete;
+
+   private:
+    CascadeAgent* agent_;
+  };
 
   NodeIdResolver* node_ids_;
   InspectedFrames* frames_;

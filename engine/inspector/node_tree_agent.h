@@ -288,6 +288,11 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
                                          std::unique_ptr<ProtocolValue>* out_description) override;
   // The history of the edits made through the protocol.
   EditHistory* edit_history() const { return edit_history_.Get(); }
+  // The same, made on first use (other agents record their edits in it too).
+  EditHistory* EnsureEditHistory() {
+    EnsureEditor();
+    return edit_history_.Get();
+  }
   NodeEditor* editor() const { return editor_.Get(); }
 
  protected:

@@ -48,6 +48,7 @@ class NodeTreeIds final : public NodeIdResolver {
   }
   int32_t IdForNode(Node* node) override { return agent_->IdForNode(node); }
   bool IsTreeEnabled() override { return agent_->IsEnabled(); }
+  EditHistory* EditHistoryForEdits() override { return agent_->EnsureEditHistory(); }
 
  private:
   NodeTreeAgent* agent_;

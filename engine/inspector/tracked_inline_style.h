@@ -31,6 +31,11 @@ class TrackedInlineStyle final : public TrackedSheet {
   // (read again when a script or the parser changed it since).
   std::unique_ptr<CascadeDeclaration> BuildInlineStyleObject();
 
+  // Sets the element's style attribute to `text` (code 10 when it is no declaration list).
+  bool SetText(const RefString& text, BindingErrorState* errors) override;
+  // The record of the attribute's text, read again first; null without an element.
+  const RuleSourceRecord* SourceRecord();
+
  private:
   void UpdateText();
 

@@ -36,9 +36,13 @@ std::string LowerAscii(const RefString& text) {
 
 TrackedSheet::TrackedSheet() : id_(MakeProtocolIdentifier(++g_last_sheet_number)) {}
 
-void TrackedSheet::SetText(const RefString& text) {
+void TrackedSheet::StoreText(const RefString& text) {
   text_ = text;
   line_ends_ = nullptr;
+}
+
+void TrackedSheet::OnTextChanged() {
+  if (listener_ != nullptr) listener_->OnSheetTextChanged(this);
 }
 
 bool TrackedSheet::GetText(RefString* out) const {

@@ -24,7 +24,16 @@
 
 namespace engine {
 
+class BindingErrorState;
 class TrackedDeclaration;
+class TrackedSheet;
+
+// Told when an edit changed a tracked sheet's text.
+class TrackedSheetListener {
+ public:
+  virtual ~TrackedSheetListener() = default;
+  virtual void OnSheetTextChanged(TrackedSheet* sheet) = 0;
+};
 
 class TrackedSheet {
  public:
@@ -40,13 +49,23 @@ class TrackedSheet {
   const LineEndTable& LineEnds();
   std::unique_ptr<CascadeSourceRange> BuildSourceRange(SourceOffsetRange range);
 
+  // Replaces the whole text as an edit: the live sheet (or the style attribute) takes it too and
+  // the listener hears of it. False, with the reason in `errors`, when nothing changed.
+  virtual bool SetText(const RefString& text, BindingErrorState* errors) = 0;
+
+  // The listener (may be null) told of each edit of the text.
+  void set_listener(TrackedSheetListener* listener) { listener_ = listener; }
+  // Tells the listener that an edit changed the text.
+  void OnTextChanged();
+
  protected:
   TrackedSheet();
   // Replaces the text; the line ends are counted again on next use.
-  void SetText(const RefString& text);
+  void StoreText(const RefString& text);
 
  private:
   RefString id_;
+  TrackedSheetListener* listener_ = nullptr;
   std::optional<RefString> text_;
   std::unique_ptr<LineEndTable> line_ends_;
 };

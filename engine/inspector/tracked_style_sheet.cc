@@ -4,7 +4,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
+#include "engine/css/cssom/media_list.h"
 #include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
@@ -35,6 +37,13 @@ RefString StrippedSlice(const RefString& text, uint32_t start, uint32_t end) {
   while (end > start && IsSpace(text[end - 1])) --end;
   return SliceText(text, start, end);
 }
+
+// The messages of refused edits.
+constexpr char kBadSelectorOrMediaText[] = "The selector or media text is not valid";
+constexpr char kBadKeyText[] = "The keyframe key text is not valid";
+constexpr char kBadDeclarationText[] = "The declaration text is not valid";
+constexpr char kNoRuleAtRange[] = "No rule starts at the given range";
+constexpr char kCannotEditRule[] = "The rule at the given range cannot take this edit";
 
 }  // namespace
 
@@ -111,7 +120,7 @@ void TrackedStyleSheet::InnerSetText(const RefString& text, bool store_as_edited
   FlattenLiveRules(parsed, &parsed_rules_);
   records_.clear();
   FlattenRuleSourceRecords(list, &records_);
-  SetText(text);
+  StoreText(text);
   if (!store_as_edited || store_ == nullptr) return;
   // Kept where the sheet's first text is read from: a sheet the agent made under its document
   // (even when a style element holds it), a style element's under the element, others by URL.
@@ -339,6 +348,160 @@ std::unique_ptr<CascadeSheetHeader> TrackedStyleSheet::BuildHeaderObject() {
   RefString text;
   header->length = GetText(&text) ? text.Length() : 0;
   return header;
+}
+
+// Edits.
+
+const RuleSourceRecord* TrackedStyleSheet::RecordWithRange(SourceOffsetRange range,
+                                                           bool body) const {
+  for (const std::shared_ptr<RuleSourceRecord>& record : records_) {
+    const SourceOffsetRange& own = body ? record->body : record->header;
+    if (own.start == range.start && own.end == range.end) return record.get();
+  }
+  return nullptr;
+}
+
+RuleWrapper* TrackedStyleSheet::FindHeaderRule(SourceOffsetRange range, bool declaration_kinds,
+                                               int32_t rule_type, BindingErrorState* errors) {
+  const RuleSourceRecord* record = RecordWithRange(range, /*body=*/false);
+  bool kind_fits = record != nullptr && (declaration_kinds ? record->HasDeclarations()
+                                                           : record->kind == kRuleTypeMedia);
+  if (!kind_fits) {
+    errors->ThrowDomException(kNotFoundErrorCode, kNoRuleAtRange);
+    return nullptr;
+  }
+  RuleWrapper* rule = LiveRuleForRecord(record);
+  if (rule == nullptr || rule->ParentStyleSheet() == nullptr || rule->type() != rule_type) {
+    errors->ThrowDomException(kNotFoundErrorCode, kCannotEditRule);
+    return nullptr;
+  }
+  return rule;
+}
+
+RuleWrapper* TrackedStyleSheet::ReplaceSelectorText(SourceOffsetRange range,
+                                                    const RefString& text,
+                                                    SourceOffsetRange* new_range,
+                                                    RefString* old_text,
+                                                    BindingErrorState* errors) {
+  StyleSheet* sheet = sheet_.Get();
+  if (!IsValidSelectorText(sheet != nullptr ? sheet->OwnerDocument() : nullptr, text)) {
+    errors->ThrowDomException(kSyntaxErrorCode, kBadSelectorOrMediaText);
+    return nullptr;
+  }
+  RuleWrapper* rule = FindHeaderRule(range, /*declaration_kinds=*/true, kRuleTypeStyle, errors);
+  if (rule == nullptr) return nullptr;
+  static_cast<StyleRuleWrapper*>(rule)->SetSelectorText(text);
+  ReplaceTextInRange(range, text, new_range, old_text);
+  OnTextChanged();
+  return rule;
+}
+
+RuleWrapper* TrackedStyleSheet::ReplaceKeyText(SourceOffsetRange range, const RefString& text,
+                                               SourceOffsetRange* new_range, RefString* old_text,
+                                               BindingErrorState* errors) {
+  StyleSheet* sheet = sheet_.Get();
+  if (!IsValidKeyframeKeyText(sheet != nullptr ? sheet->OwnerDocument() : nullptr, text)) {
+    errors->ThrowDomException(kSyntaxErrorCode, kBadKeyText);
+    return nullptr;
+  }
+  RuleWrapper* rule = FindHeaderRule(range, /*declaration_kinds=*/true, kRuleTypeKeyframe, errors);
+  if (rule == nullptr) return nullptr;
+  NonThrowingErrorState key_errors;
+  static_cast<KeyframeRuleWrapper*>(rule)->SetKeyText(text, &key_errors);
+  if (key_errors.HadError()) {
+    errors->ThrowDomException(kSyntaxErrorCode, kBadKeyText);
+    return nullptr;
+  }
+  ReplaceTextInRange(range, text, new_range, old_text);
+  OnTextChanged();
+  return rule;
+}
+
+RuleWrapper* TrackedStyleSheet::SetStyleText(SourceOffsetRange range, const RefString& text,
+                                             SourceOffsetRange* new_range, RefString* old_text,
+                                             BindingErrorState* errors) {
+  StyleSheet* sheet = sheet_.Get();
+  if (!IsValidDeclarationText(sheet != nullptr ? sheet->OwnerDocument() : nullptr, text)) {
+    errors->ThrowDomException(kSyntaxErrorCode, kBadDeclarationText);
+    return nullptr;
+  }
+  const RuleSourceRecord* record = RecordWithRange(range, /*body=*/true);
+  RuleWrapper* rule = record != nullptr && record->HasDeclarations() ? LiveRuleForRecord(record)
+                                                                     : nullptr;
+  RuleStyleDeclaration* style = nullptr;
+  if (rule != nullptr && rule->ParentStyleSheet() != nullptr) {
+    // Rules shared with other sheets are copied first, so the block made below is the copy's.
+    rule->ParentStyleSheet()->WillMutateRules();
+    if (rule->type() == kRuleTypeStyle) style = static_cast<StyleRuleWrapper*>(rule)->Style();
+    if (rule->type() == kRuleTypeKeyframe) style = static_cast<KeyframeRuleWrapper*>(rule)->Style();
+  }
+  if (style == nullptr) {
+    errors->ThrowDomException(kNotFoundErrorCode, kCannotEditRule);
+    return nullptr;
+  }
+  style->SetCssText(text);
+  ReplaceTextInRange(range, text, new_range, old_text);
+  OnTextChanged();
+  return rule;
+}
+
+RuleWrapper* TrackedStyleSheet::ReplaceConditionText(SourceOffsetRange range,
+                                                     const RefString& text,
+                                                     SourceOffsetRange* new_range,
+                                                     RefString* old_text,
+                                                     BindingErrorState* errors) {
+  StyleSheet* sheet = sheet_.Get();
+  if (!IsValidMediaText(sheet != nullptr ? sheet->OwnerDocument() : nullptr, text)) {
+    errors->ThrowDomException(kSyntaxErrorCode, kBadSelectorOrMediaText);
+    return nullptr;
+  }
+  RuleWrapper* rule = FindHeaderRule(range, /*declaration_kinds=*/false, kRuleTypeMedia, errors);
+  if (rule == nullptr) return nullptr;
+  MediaList* media = static_cast<MediaRuleWrapper*>(rule)->Media();
+  if (media == nullptr) {
+    // A rule without queries has no list to set.
+    errors->ThrowDomException(kNotFoundErrorCode, kCannotEditRule);
+    return nullptr;
+  }
+  media->SetMediaText(text);
+  ReplaceTextInRange(range, text, new_range, old_text);
+  OnTextChanged();
+  return rule;
+}
+
+void TrackedStyleSheet::ReplaceTextInRange(SourceOffsetRange range, const RefString& text,
+                                           SourceOffsetRange* new_range, RefString* old_text) {
+  RefString current;
+  if (!GetText(&current)) MakeRefString(&current, "");
+  uint32_t length = current.Length();
+  uint32_t end = range.end < length ? range.end : length;
+  uint32_t start = range.start < end ? range.start : end;
+  if (old_text != nullptr) *old_text = SliceText(current, start, end);
+  std::u16string spliced;
+  spliced.reserve(length - (end - start) + text.Length());
+  for (uint32_t i = 0; i < start; ++i) spliced.push_back(current[i]);
+  for (uint32_t i = 0; i < text.Length(); ++i) spliced.push_back(text[i]);
+  for (uint32_t i = end; i < length; ++i) spliced.push_back(current[i]);
+  if (new_range != nullptr) *new_range = SourceOffsetRange{start, start + text.Length()};
+  InnerSetText(MakeRefString16(spliced.data(), static_cast<uint32_t>(spliced.size())),
+               /*store_as_edited=*/true);
+}
+
+bool TrackedStyleSheet::SetText(const RefString& text, BindingErrorState*) {
+  StyleSheet* sheet = sheet_.Get();
+  InnerSetText(text, /*store_as_edited=*/true);
+  if (sheet != nullptr) {
+    // The rule objects handed out so far belong to the rules about to go.
+    sheet->DropRuleObjects();
+    sheet->WillMutateRules();
+    ParsedStyleSheet* contents = sheet->contents();
+    contents->ClearRules();
+    ParseStyleSheetText(text, *StyleParserContext::ForStyleSheet(*contents->context(), contents),
+                        contents);
+    sheet->DidMutateRules();
+  }
+  OnTextChanged();
+  return true;
 }
 
 }  // namespace engine

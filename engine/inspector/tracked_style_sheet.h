@@ -33,6 +33,7 @@ namespace engine {
 
 class Document;
 class EditedTextStore;
+class BindingErrorState;
 class Element;
 class RuleWrapper;
 class KeyframeRuleWrapper;
@@ -76,6 +77,29 @@ class TrackedStyleSheet final : public TrackedSheet {
   // in the text store: under the style element's node id, the document's for a sheet of the
   // inspection origin, else under the sheet's URL.
   void InnerSetText(const RefString& text, bool store_as_edited = false);
+  // The edits of the text: each finds the rule whose recorded header (for SetStyleText: body)
+  // range is exactly `range`, changes the live rule, splices `text` into the tracked text (stored
+  // as edited), re-parses it and tells the listener. Each answers the changed rule, with the range
+  // the text now covers and the text it replaced; null with code 10 for a text that does not
+  // validate, else code 6, and nothing changed.
+  RuleWrapper* ReplaceSelectorText(SourceOffsetRange range, const RefString& text,
+                                   SourceOffsetRange* new_range, RefString* old_text,
+                                   BindingErrorState* errors);
+  RuleWrapper* ReplaceKeyText(SourceOffsetRange range, const RefString& text,
+                              SourceOffsetRange* new_range, RefString* old_text,
+                              BindingErrorState* errors);
+  RuleWrapper* SetStyleText(SourceOffsetRange range, const RefString& text,
+                            SourceOffsetRange* new_range, RefString* old_text,
+                            BindingErrorState* errors);
+  RuleWrapper* ReplaceConditionText(SourceOffsetRange range, const RefString& text,
+                                    SourceOffsetRange* new_range, RefString* old_text,
+                                    BindingErrorState* errors);
+  // Replaces the whole text and the live sheet's rules with those parsed from it.
+  bool SetText(const RefString& text, BindingErrorState* errors) override;
+  // The splice the edits share; both outputs may be null.
+  void ReplaceTextInRange(SourceOffsetRange range, const RefString& text,
+                          SourceOffsetRange* new_range, RefString* old_text);
+
   // The sheet's owner when it is a style element (HTML or the second element kind), else null.
   Element* OwnerStyleElement() const;
 
@@ -105,6 +129,12 @@ class TrackedStyleSheet final : public TrackedSheet {
   bool IsBuiltInOrigin() const;
   // The sheet's text as loaded for its URL (the store's edited text first); false when none.
   bool FetchFromResources(SheetContentSource* source, RefString* out) const;
+  // The record whose header (or, with `body`, body) range is exactly `range`; null when none.
+  const RuleSourceRecord* RecordWithRange(SourceOffsetRange range, bool body) const;
+  // The shared steps of the selector, key and condition edits: `kinds` tells which records qualify
+  // (true: the declaration kinds, false: the media kinds), `rule_type` the live rule's type.
+  RuleWrapper* FindHeaderRule(SourceOffsetRange range, bool declaration_kinds, int32_t rule_type,
+                              BindingErrorState* errors);
   void EnsureRuleMapping();
   void RebuildRuleMapping();
 

@@ -260,6 +260,13 @@ void StyleSheet::SetLoadCompleted(bool completed) {
   contents_->SetClientLoadCompleted(this, completed);
 }
 
+void StyleSheet::DropRuleObjects() {
+  for (uint32_t i = 0; i < rule_cache_.size(); ++i) {
+    if (rule_cache_[i] != nullptr) rule_cache_[i]->Detach();
+  }
+  rule_cache_.Clear();
+}
+
 void StyleSheet::WillMutateRules() {
   if ((contents_->flags() & ParsedStyleSheet::kTextCached) != 0) {
     // Other sheet objects may share these rules: change a copy of our own, and point the rule

@@ -121,6 +121,8 @@ class StyleSheet final : public WrappableObject {
   bool load_completed() const { return load_completed_; }
   void SetLoadCompleted(bool completed);
 
+  // Detaches and forgets the rule objects handed out, before the rules are replaced wholesale.
+  void DropRuleObjects();
   // Brackets every change of this sheet's rules (or of a rule inside it).
   void WillMutateRules();
   void DidMutateRules();

@@ -688,6 +688,27 @@ async function inspectPage(client, port, pagePath) {
   if (reply.result === undefined) fail(`stopping rule use: ${show(reply)}`);
   reply = await styleCall(41, 'Cascade.takeRuleUsage');
   if (reply.error?.code !== -32000) fail(`taking after the stop: ${show(reply)}`);
+  // Setting the rule's declarations through the style domain changes the live rule and the
+  // sheet's text; the node-tree domain's undo takes the edit back. (The paragraph's computed
+  // colour does not follow a rule's declarations changed in place yet.)
+  reply = await styleCall(42, 'Cascade.editDeclarationTexts', {
+    edits: [{ sheetId: rule.sheetId, range: rule.declaration.range, text: ' color: green ' }],
+  });
+  const editedStyle = reply.result?.declarations?.[0]?.properties ?? [];
+  if (!editedStyle.some((property) => property.name === 'color' && property.value === 'green')) {
+    fail(`setting the rule's declarations: ${show(reply)}`);
+  }
+  const textOf = async (id) =>
+    (await styleCall(id, 'Cascade.readSheetText', { sheetId: rule.sheetId })).result?.text;
+  const editedText = await textOf(44);
+  if (editedText !== 'p.hi { color: green }') fail(`after the edit the sheet reads ${show(editedText)}`);
+  reply = await styleCall(45, 'NodeTree.undoEdit');
+  if (!isDeepStrictEqual(reply, { id: 45, result: {} })) fail(`undoing the style edit: ${show(reply)}`);
+  const undoneText = await textOf(47);
+  const undoneColor = await colorOf(46);
+  if (undoneColor !== 'rgb(255, 0, 0)' || undoneText !== sheetText) {
+    fail(`after the undo the paragraph is ${undoneColor} and the sheet reads ${show(undoneText)}`);
+  }
   // The page's script inserts into the body, which the client was sent, and sets the paragraph's
   // attribute: notifications of both follow.
   const isInsertion = (message) => message.method === 'NodeTree.childInserted' &&

@@ -1,0 +1,293 @@
+// The style agent's edits of sheet texts: whole texts, rule parts and batches of declaration
+// texts, each an undoable edit recorded in the node-tree agent's history.
+
+#include <string>
+
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/cssom/document_style_objects_state.h"
+#include "engine/css/cssom/keyframes_rule_wrapper.h"
+#include "engine/css/cssom/rule_wrapper.h"
+#include "engine/css/cssom/style_rule_wrapper.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/cascade_agent.h"
+#include "engine/inspector/edit_history.h"
+#include "engine/inspector/node_editor.h"
+#include "engine/inspector/style_edits.h"
+#include "engine/inspector/tracked_inline_style.h"
+
+namespace engine {
+namespace {
+
+constexpr char kEditReason[] = "inspector edit";
+constexpr char kNegativeStartLine[] = "The range's start line is negative";
+constexpr char kNegativeStartColumn[] = "The range's start column is negative";
+constexpr char kNegativeEndLine[] = "The range's end line is negative";
+constexpr char kNegativeEndColumn[] = "The range's end column is negative";
+constexpr char kPositionOutsideText[] = "The range lies outside the sheet's text";
+constexpr char kEndBeforeStart[] = "The range ends before it starts";
+constexpr char kRuleWithoutSheet[] = "The edited rule belongs to no tracked style sheet";
+constexpr char kNoEdits[] = "No edits were given";
+constexpr char kNoStyleSheetWithId[] = "No style sheet has that id";
+constexpr char kSheetWithoutText[] = "no text";
+
+ResponseStatus ServerErrorText(const std::string& text) {
+  RefString message;
+  MakeRefStringFromUtf8(&message, text.data(), text.size());
+  return ResponseStatus::ServerError(message);
+}
+
+}  // namespace
+
+ResponseStatus ConvertEditRange(TrackedSheet* sheet, const CascadeSourceRange& range,
+                                SourceOffsetRange* out) {
+  if (range.start_line < 0) return ResponseStatus::ServerError(kNegativeStartLine);
+  if (range.start_column < 0) return ResponseStatus::ServerError(kNegativeStartColumn);
+  if (range.end_line < 0) return ResponseStatus::ServerError(kNegativeEndLine);
+  if (range.end_column < 0) return ResponseStatus::ServerError(kNegativeEndColumn);
+  const LineEndTable& lines = sheet->LineEnds();
+  uint32_t start = 0, end = 0;
+  if (!lines.OffsetOfLineColumn(static_cast<uint32_t>(range.start_line),
+                                static_cast<uint32_t>(range.start_column), &start) ||
+      !lines.OffsetOfLineColumn(static_cast<uint32_t>(range.end_line),
+                                static_cast<uint32_t>(range.end_column), &end)) {
+    return ResponseStatus::ServerError(kPositionOutsideText);
+  }
+  if (end < start) return ResponseStatus::ServerError(kEndBeforeStart);
+  *out = SourceOffsetRange{start, end};
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::FindStyleSheetById(const RefString& id, TrackedStyleSheet** out) {
+  TrackedSheet* sheet = nullptr;
+  if (!FindSheetById(id, &sheet).IsSuccess() || sheet == nullptr || sheet->IsElementStyle()) {
+    *out = nullptr;
+    return ResponseStatus::ServerError(kNoStyleSheetWithId);
+  }
+  *out = static_cast<TrackedStyleSheet*>(sheet);
+  return ResponseStatus::Success();
+}
+
+void CascadeAgent::RecordEdit(StyleEdit* edit) {
+  if (EditHistory* history = node_ids_->EditHistoryForEdits()) history->Append(edit);
+}
+
+void CascadeAgent::OnSheetTextChanged(TrackedSheet* sheet) {
+  // The page restyles with the edited rules before anything reads its styles again.
+  Document* document = nullptr;
+  if (sheet->IsElementStyle()) {
+    Element* element = static_cast<TrackedInlineStyle*>(sheet)->element();
+    document = element != nullptr ? element->document() : nullptr;
+  } else if (StyleSheet* live = static_cast<TrackedStyleSheet*>(sheet)->sheet()) {
+    document = live->OwnerDocument();
+  }
+  if (document != nullptr) {
+    if (DocumentStyleObjectsState* state = DocumentStyleObjectsState::Of(*document)) {
+      state->UpdateActiveStyleSheets();
+    }
+    document->MarkForStyleRecalc(kNodeSubtreeStyleChange, kEditReason);
+  }
+  if (style_edit_nesting_ == 0 && IsEnabled() && notifier_) notifier_->SheetChanged(sheet->id());
+}
+
+ResponseStatus CascadeAgent::ReadSheetText(const RefString& sheet_id, RefString* out_text) {
+  TrackedSheet* sheet = nullptr;
+  ResponseStatus status = FindSheetById(sheet_id, &sheet);
+  if (!status.IsSuccess()) return status;
+  if (sheet->IsElementStyle()) static_cast<TrackedInlineStyle*>(sheet)->SourceRecord();
+  if (!sheet->GetText(out_text)) MakeRefString(out_text, "");
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::ReplaceSheetText(const RefString& sheet_id, const RefString& text,
+                                              std::optional<RefString>* out_source_map_url) {
+  StyleEditNesting nesting(this);
+  TrackedSheet* sheet = nullptr;
+  ResponseStatus status = FindSheetById(sheet_id, &sheet);
+  if (!status.IsSuccess()) return status;
+  NonThrowingErrorState errors;
+  auto* edit = MakeGarbageCollected<SetSheetTextEdit>(weak_self(), sheet_id, text);
+  if (edit->Perform(&errors)) {
+    RecordEdit(edit);
+  } else if (!errors.HadError()) {
+    // Nothing to replace: saying so beats a success that changed nothing.
+    return ResponseStatus::ServerError(kSheetWithoutText);
+  }
+  if (errors.HadError()) return StatusFromEditErrorState(errors);
+  if (!sheet->IsElementStyle()) {
+    std::optional<RefString> map_url = static_cast<TrackedStyleSheet*>(sheet)->MapUrl();
+    if (map_url) *out_source_map_url = *map_url;
+  }
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::ApplyRulePartEdit(const RefString& sheet_id,
+                                               const CascadeSourceRange& range, int32_t kind,
+                                               const RefString& text, RuleWrapper** rule) {
+  TrackedStyleSheet* sheet = nullptr;
+  ResponseStatus status = FindStyleSheetById(sheet_id, &sheet);
+  if (!status.IsSuccess()) return status;
+  SourceOffsetRange offsets;
+  status = ConvertEditRange(sheet, range, &offsets);
+  if (!status.IsSuccess()) return status;
+  NonThrowingErrorState errors;
+  auto* edit = MakeGarbageCollected<SetRulePartTextEdit>(
+      weak_self(), sheet_id, static_cast<RulePartKind>(kind), offsets, text);
+  if (!edit->Perform(&errors)) return StatusFromEditErrorState(errors);
+  RecordEdit(edit);
+  *rule = edit->TakeResultRule();
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::ReplaceRuleSelector(const RefString& sheet_id,
+                                                 const CascadeSourceRange& range,
+                                                 const RefString& text,
+                                                 std::unique_ptr<CascadeSelectorList>* out) {
+  StyleEditNesting nesting(this);
+  RuleWrapper* rule = nullptr;
+  ResponseStatus status = ApplyRulePartEdit(sheet_id, range, kRulePartSelector, text, &rule);
+  if (!status.IsSuccess()) return status;
+  TrackedStyleSheet* owner = rule->type() == kRuleTypeStyle ? TrackedSheetForRule(rule) : nullptr;
+  if (owner == nullptr) return ResponseStatus::ServerError(kRuleWithoutSheet);
+  *out = owner->BuildSelectorList(static_cast<StyleRuleWrapper*>(rule));
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::ReplaceKeyframeKey(const RefString& sheet_id,
+                                                const CascadeSourceRange& range,
+                                                const RefString& text,
+                                                std::unique_ptr<CascadeTextSpan>* out) {
+  StyleEditNesting nesting(this);
+  RuleWrapper* rule = nullptr;
+  ResponseStatus status = ApplyRulePartEdit(sheet_id, range, kRulePartKeyText, text, &rule);
+  if (!status.IsSuccess()) return status;
+  StyleSheet* parent = rule->ParentStyleSheet();
+  TrackedStyleSheet* owner = parent != nullptr ? TrackSheet(parent) : nullptr;
+  if (owner == nullptr) return ResponseStatus::ServerError(kRuleWithoutSheet);
+  auto* keyframe = static_cast<KeyframeRuleWrapper*>(rule);
+  auto span = std::make_unique<CascadeTextSpan>();
+  span->text = keyframe->KeyText();
+  if (const RuleSourceRecord* record = owner->RecordForLiveRule(keyframe)) {
+    span->range = owner->BuildSourceRange(record->header);
+  }
+  *out = std::move(span);
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::ReplaceMediaText(const RefString& sheet_id,
+                                              const CascadeSourceRange& range,
+                                              const RefString& text,
+                                              std::unique_ptr<CascadeMediaEntry>* out) {
+  StyleEditNesting nesting(this);
+  RuleWrapper* rule = nullptr;
+  ResponseStatus status = ApplyRulePartEdit(sheet_id, range, kRulePartMediaText, text, &rule);
+  if (!status.IsSuccess()) return status;
+  MediaEntryList list;
+  AddRuleMedia(rule, &list);
+  if (list.empty()) return ResponseStatus::ServerError(kRuleWithoutSheet);
+  *out = std::move(list.front());
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::PrepareDeclarationEdits(
+    const std::vector<std::unique_ptr<CascadeTextEdit>>& edits, std::vector<StyleEdit*>* out) {
+  if (edits.empty()) return ResponseStatus::ServerError(kNoEdits);
+  for (size_t i = 0; i < edits.size(); ++i) {
+    const CascadeTextEdit& edit = *edits[i];
+    TrackedSheet* sheet = nullptr;
+    if (!FindSheetById(edit.sheet_id, &sheet).IsSuccess()) {
+      return ServerErrorText("No style sheet has the id of edit " + std::to_string(i + 1) +
+                             " of " + std::to_string(edits.size()));
+    }
+    SourceOffsetRange offsets;
+    if (edit.range == nullptr) return ResponseStatus::ServerError(kPositionOutsideText);
+    ResponseStatus status = ConvertEditRange(sheet, *edit.range, &offsets);
+    if (!status.IsSuccess()) return status;
+    if (sheet->IsElementStyle()) {
+      out->push_back(MakeGarbageCollected<SetInlineStyleTextEdit>(weak_self(), edit.sheet_id,
+                                                                  edit.text));
+    } else {
+      out->push_back(MakeGarbageCollected<SetRulePartTextEdit>(
+          weak_self(), edit.sheet_id, kRulePartStyleText, offsets, edit.text));
+    }
+  }
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::ReplaceDeclarationTexts(
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> edits,
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeDeclaration>>>* out) {
+  StyleEditNesting nesting(this);
+  if (edits == nullptr) return ResponseStatus::ServerError(kNoEdits);
+  std::vector<StyleEdit*> prepared;
+  ResponseStatus status = PrepareDeclarationEdits(*edits, &prepared);
+  // Until they enter the history the prepared edits are reachable only from these roots.
+  std::vector<GcRootHandle<StyleEdit>> keep(prepared.begin(), prepared.end());
+  if (!status.IsSuccess()) return status;
+  auto styles = std::make_unique<std::vector<std::unique_ptr<CascadeDeclaration>>>();
+  NonThrowingErrorState errors;
+  for (size_t k = 0; k < prepared.size(); ++k) {
+    if (prepared[k]->Perform(&errors)) {
+      styles->push_back(prepared[k]->TakeResultStyle());
+      continue;
+    }
+    ResponseStatus failed = StatusFromEditErrorState(errors);
+    bool undone = true;
+    std::vector<RefString> touched;
+    for (size_t j = k; j-- > 0;) {
+      NonThrowingErrorState undo_errors;
+      if (!prepared[j]->Undo(&undo_errors)) undone = false;
+      touched.push_back(prepared[j]->sheet_id());
+    }
+    std::string message = "Edit " + std::to_string(k) + " failed: " +
+                          RefStringToUtf8(failed.message);
+    if (!undone) {
+      // The page keeps part of the batch: the client must read the touched sheets again.
+      message += " (the batch stays partly applied)";
+      if (IsEnabled() && notifier_) {
+        for (const RefString& id : touched) notifier_->SheetChanged(id);
+      }
+    }
+    return ServerErrorText(message);
+  }
+  for (StyleEdit* edit : prepared) RecordEdit(edit);
+  *out = std::move(styles);
+  return ResponseStatus::Success();
+}
+
+// The protocol's entries.
+
+ResponseStatus CascadeAgent::EditRuleSelectors(
+    const RefString& sheet_id, std::unique_ptr<CascadeSourceRange> range,
+    const RefString& selector_text, std::unique_ptr<CascadeSelectorList>* out_selector_list) {
+  if (range == nullptr) return ResponseStatus::ServerError(kPositionOutsideText);
+  return ReplaceRuleSelector(sheet_id, *range, selector_text, out_selector_list);
+}
+
+ResponseStatus CascadeAgent::EditKeyframeKey(const RefString& sheet_id,
+                                             std::unique_ptr<CascadeSourceRange> range,
+                                             const RefString& key_text,
+                                             std::unique_ptr<CascadeTextSpan>* out_key_text) {
+  if (range == nullptr) return ResponseStatus::ServerError(kPositionOutsideText);
+  return ReplaceKeyframeKey(sheet_id, *range, key_text, out_key_text);
+}
+
+ResponseStatus CascadeAgent::EditDeclarationTexts(
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> edits,
+    std::unique_ptr<std::vector<std::unique_ptr<CascadeDeclaration>>>* out_declarations) {
+  return ReplaceDeclarationTexts(std::move(edits), out_declarations);
+}
+
+ResponseStatus CascadeAgent::EditMediaText(const RefString& sheet_id,
+                                           std::unique_ptr<CascadeSourceRange> range,
+                                           const RefString& text,
+                                           std::unique_ptr<CascadeMediaEntry>* out_media) {
+  if (range == nullptr) return ResponseStatus::ServerError(kPositionOutsideText);
+  return ReplaceMediaText(sheet_id, *range, text, out_media);
+}
+
+}  // namespace engine
