@@ -225,7 +225,7 @@ void BlockFlowBox::LayOutFloatingChild(BoxLayoutNode* child) {
   if (child->NeedsLayout()) child->Layout();
 }
 
-void BlockFlowBox::PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top) {
+void BlockFlowBox::PositionFloat(BoxLayoutNode* child, SubpixelLength top) {
   const bool left = FloatsLeft(*child);
   // A float clears the floats its clear value names, and never sits above an earlier float.
   top += ClearanceFor(*child, top);

@@ -337,7 +337,7 @@ class BlockFlowBox : public BlockContainerBox {
   // margin still collapses through the block's top).
   void PlaceFloatAtCurrentHeight(BoxLayoutNode* child, const MarginCollapseState& margins,
                                  uint8_t previous_break_after);
-  void PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top);
+  void PositionFloat(BoxLayoutNode* child, SubpixelLength top);
   void CopyOverhangingFloats(BoxLayoutNode* child);
   void GrowAroundFloats(SubpixelLength after_edge);
   // A child that avoids floats at `top`: the room beside them (the content edges when there are

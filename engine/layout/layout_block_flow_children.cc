@@ -240,7 +240,7 @@ void BlockFlowBox::PlaceFloatAtCurrentHeight(BoxLayoutNode* child,
   // break after the child before it puts it on the next page.
   SubpixelLength top = StaticTopInFlow(margins, LogicalHeight());
   if (PageHeightIsKnown()) top = HonourForcedBreak(top, previous_break_after);
-  PlaceLaidOutFloat(child, top);
+  PositionFloat(child, top);
 }
 
 bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top,

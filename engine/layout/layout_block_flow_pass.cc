@@ -448,7 +448,7 @@ class InlineOutOfFlowBoxes final : public runtime_base::InlineOutOfFlowLayout {
     return box.FrameRect().width() + m.left + m.right;
   }
   void PlaceFloat(runtime_base::LayoutNodeBase& node, SubpixelLength top) override {
-    block_.PlaceLaidOutFloat(&BoxOf(node), top);
+    block_.PositionFloat(&BoxOf(node), top);
   }
   void SetStaticPosition(runtime_base::LayoutNodeBase& node,
                          runtime_base::SubpixelPair position) override {
