@@ -210,6 +210,22 @@ class BlockContainerBox : public BoxLayoutNode {
   // in flow with the margin after them), the lines, the out-of-flow boxes placed against this
   // block, each grown by the padding at the far end; then the ink overflow (RebuildInkOverflow).
   void RebuildOverflow();
+  // The parts of that rebuild, each with the block's OverflowClientRect() as `client`: the
+  // children (the boxes in the flow, then the lines), the child boxes alone, the lines alone,
+  // and the out-of-flow boxes placed against this block, wherever they sit below it.
+  void AddChildrenOverflow(const SubpixelRect& client);
+  void AddBlockChildrenOverflow(const SubpixelRect& client);
+  void AddLineBoxesOverflow(const SubpixelRect& client);
+  void AddPositionedDescendantsOverflow(const SubpixelRect& client);
+  // Carries `child`'s scrollable overflow into this block, the child placed at `offset` in the
+  // block's space: its border box and, unless it clips, its own overflow, with the margin after
+  // an in-flow child and the block's padding beyond.
+  void AddChildOverflow(const BoxLayoutNode& child, runtime_base::SubpixelPoint offset,
+                        const SubpixelRect& client);
+  // Grows the scrollable overflow by content reaching to `rect`, `margin_after` below it and
+  // the padding beyond.
+  void AddContentOverflow(const SubpixelRect& rect, SubpixelLength margin_after,
+                          const SubpixelRect& client);
   // Rebuilds the ink overflow: the text and inline box pieces of the lines, the ink overflow of
   // the boxes inside that are not positioned (through the inline boxes holding them), and the
   // block's own shadows and outline; and notes whether a positioned box sits among its

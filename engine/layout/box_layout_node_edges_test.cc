@@ -315,6 +315,9 @@ TEST_F(BoxEdgesTest, LinesGetTheContentWidthLessTheIndentAndNeverLessThanZero) {
   // 50% of the containing block's 200 px.
   EXPECT_EQ(box_->LineLeftEdge(SubpixelLength(), true, SubpixelLength()), Px(110));
   EXPECT_EQ(box_->LineWidthAvailable(SubpixelLength(), true, SubpixelLength()), Px(90));
+  // From the start side: the indent moves the start, never the end.
+  EXPECT_EQ(box_->LineStartBesideFloats(SubpixelLength(), true, SubpixelLength()), Px(110));
+  EXPECT_EQ(box_->LineEndBesideFloats(SubpixelLength(), SubpixelLength()), SubpixelLength());
   Style([](ComputedStyle* s) { s->MutableInheritedExtra()->text_indent = Length::Fixed(300); });
   EXPECT_EQ(box_->LineWidthAvailable(SubpixelLength(), true, SubpixelLength()), SubpixelLength());
 }

@@ -331,71 +331,95 @@ void BlockContainerBox::RebuildInkOverflow() {
   holds_no_positioned_box_ = !holds_positioned;
 }
 
-void BlockContainerBox::RebuildOverflow() {
-  RebuildInkOverflow();
-  ClearScrollableOverflow();
+void BlockContainerBox::AddContentOverflow(const SubpixelRect& rect, SubpixelLength margin_after,
+                                           const SubpixelRect& client) {
   // The content reaches as far as its boxes and lines, and the padding lies beyond that.
-  const SubpixelLength padding_right = PaddingRight();
-  const SubpixelLength padding_bottom = PaddingBottom();
-  // The block's size and borders stay put while its overflow is rebuilt.
-  const SubpixelRect client = OverflowClientRect();
-  auto add_content = [&](const SubpixelRect& rect, SubpixelLength margin_after) {
-    AddScrollableOverflowBeyond(
-        FromEdges(rect.x(), rect.y(), rect.MaxX() + padding_right,
-                  rect.MaxY() + std::max(SubpixelLength(), margin_after) + padding_bottom),
-        client);
-  };
+  AddScrollableOverflowBeyond(
+      FromEdges(rect.x(), rect.y(), rect.MaxX() + PaddingRight(),
+                rect.MaxY() + std::max(SubpixelLength(), margin_after) + PaddingBottom()),
+      client);
+}
+
+void BlockContainerBox::AddChildOverflow(const BoxLayoutNode& child, SubpixelPoint offset,
+                                         const SubpixelRect& client) {
+  SubpixelRect rect = child.ScrollableOverflowForParent();
+  rect.location = rect.location + offset;
+  // A box in the flow keeps the margin after it inside the scrolled area; an out-of-flow box
+  // reaches as far as its border box.
+  const SubpixelLength margin_after =
+      child.IsOutOfFlowPositioned() ? SubpixelLength() : child.geometry().margins.bottom;
+  AddContentOverflow(rect, margin_after, client);
+}
+
+void BlockContainerBox::AddBlockChildrenOverflow(const SubpixelRect& client) {
   for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (!child->IsBox() || child->IsOutOfFlowPositioned()) continue;
     const auto* box = static_cast<const BoxLayoutNode*>(child);
-    SubpixelRect rect = box->ScrollableOverflowForParent();
-    rect.location = rect.location + box->FrameRect().location;
-    add_content(rect, box->geometry().margins.bottom);
+    AddChildOverflow(*box, box->FrameRect().location, client);
   }
+}
+
+void BlockContainerBox::AddLineBoxesOverflow(const SubpixelRect& client) {
   if (const runtime_base::LineBoxSequence* lines =
           const_cast<BlockContainerBox*>(this)->line_boxes()) {
-    for (const runtime_base::RootLineBox& line : lines->lines()) add_content(line.rect, {});
-  }
-  if (const TrackedBoxSet* boxes = OutOfFlowDescendants()) {
-    // Where each box's own space starts in this block's. Optimization: the walk up from a box
-    // stops at a box of the set met before it (nothing moves meanwhile), so boxes nested in
-    // each other take linear time.
-    std::unordered_map<const LayoutNode*, SubpixelPoint> offsets;
-    for (const BoxLayoutNode* box : *boxes) {
-      SubpixelPoint offset;
-      const LayoutNode* n = box;
-      for (; n != nullptr && n != this; n = n->Parent()) {
-        auto found = offsets.find(n);
-        if (found != offsets.end()) {
-          offset = offset + found->second;
-          break;
-        }
-        if (n->IsBox())
-          offset = offset + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
-      }
-      // A box not inside the block (the walk passed its root) gives it no overflow.
-      if (n == nullptr) continue;
-      offsets.emplace(box, offset);
-      SubpixelRect rect = box->ScrollableOverflowForParent();
-      rect.location = rect.location + offset;
-      add_content(rect, {});
+    for (const runtime_base::RootLineBox& line : lines->lines()) {
+      AddContentOverflow(line.rect, {}, client);
     }
   }
+}
+
+void BlockContainerBox::AddChildrenOverflow(const SubpixelRect& client) {
+  // The boxes among inline content (floats, inline blocks) are children too: they count where
+  // line layout put them, and the lines after them.
+  AddBlockChildrenOverflow(client);
+  AddLineBoxesOverflow(client);
+}
+
+void BlockContainerBox::AddPositionedDescendantsOverflow(const SubpixelRect& client) {
+  const TrackedBoxSet* boxes = OutOfFlowDescendants();
+  if (boxes == nullptr) return;
+  // Where each box's own space starts in this block's. Optimization: the walk up from a box
+  // stops at a box of the set met before it (nothing moves meanwhile), so boxes nested in each
+  // other take linear time.
+  std::unordered_map<const LayoutNode*, SubpixelPoint> offsets;
+  for (const BoxLayoutNode* box : *boxes) {
+    SubpixelPoint offset;
+    const LayoutNode* n = box;
+    for (; n != nullptr && n != this; n = n->Parent()) {
+      auto found = offsets.find(n);
+      if (found != offsets.end()) {
+        offset = offset + found->second;
+        break;
+      }
+      if (n->IsBox()) offset = offset + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
+    }
+    // A box not inside the block (the walk passed its root) gives it no overflow.
+    if (n == nullptr) continue;
+    offsets.emplace(box, offset);
+    AddChildOverflow(*box, offset, client);
+  }
+}
+
+void BlockContainerBox::RebuildOverflow() {
+  RebuildInkOverflow();
+  ClearScrollableOverflow();
+  // The block's size and borders stay put while its overflow is rebuilt.
+  const SubpixelRect client = OverflowClientRect();
+  AddChildrenOverflow(client);
+  AddPositionedDescendantsOverflow(client);
   // The floats placed inside the block reach as far as their boxes, also those inside inline
   // boxes or hanging out of a child block (the children's own boxes were counted above).
   if (!IsBlockFlow()) return;
-  for (const FloatingBoxRecord& record :
+  for (const FloatEntry& record :
        static_cast<const BlockFlowBox*>(this)->floating_boxes().records()) {
     if (!record.descendant || record.box->Parent() == this || !record.box->IsDescendantOf(this)) {
       continue;
     }
-    SubpixelRect rect = record.box->ScrollableOverflowForParent();
+    SubpixelPoint offset;
     for (const LayoutNode* n = record.box; n != nullptr && n != this; n = n->Parent()) {
-      if (n->IsBox()) {
-        rect.location = rect.location + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
-      }
+      if (n->IsBox()) offset = offset + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
     }
-    add_content(rect, record.box->geometry().margins.bottom);
+    AddChildOverflow(*record.box, offset, client);
   }
 }
 

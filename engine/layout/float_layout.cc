@@ -46,8 +46,7 @@ SubpixelPoint BlockFlowBox::ComputeFloatLocation(SubpixelSize size, bool left,
   const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
   const SubpixelLength content_right = ContentRightEdge();
   while (true) {
-    FloatingBoxList::Room room =
-        floats_.PlacementRoomAt(top, size.height(), content_left, content_right);
+    FloatSet::Room room = floats_.PlacementRoomAt(top, size.height(), content_left, content_right);
     const bool beside_nothing = room.left == content_left && room.right == content_right;
     if (beside_nothing || room.right - room.left >= size.width()) {
       return {left ? room.left : room.right - size.width(), top};
@@ -64,7 +63,7 @@ SubpixelLength BlockFlowBox::ClearanceFor(const BoxLayoutNode& child, SubpixelLe
   // Clearance: below the floats on the sides the clear value names.
   const uint32_t clear = ClearOf(child);
   if (clear != kClearNone) {
-    const SubpixelLength bottom = floats_.LowestBottom(clear);
+    const SubpixelLength bottom = floats_.LowestFloatBottom(clear);
     if (!bottom.IsIndefinite() && bottom > top) return bottom - top;
   }
   if (!AvoidsFloats(child)) return SubpixelLength();
@@ -75,7 +74,7 @@ SubpixelLength BlockFlowBox::ClearanceFor(const BoxLayoutNode& child, SubpixelLe
   const SubpixelLength full = std::max(SubpixelLength(), content_right - content_left);
   SubpixelLength new_top = top;
   while (true) {
-    const FloatingBoxList::Room room =
+    const FloatSet::Room room =
         floats_.RoomAt(new_top, child.LogicalHeight(), content_left, content_right);
     const SubpixelLength available = std::max(SubpixelLength(), room.right - room.left);
     if (available == full || WidthBesideFloats(child) <= available) break;
@@ -101,7 +100,7 @@ SubpixelLength BlockFlowBox::WidthBesideFloats(const BoxLayoutNode& child) {
 }
 
 void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top,
-                                        FloatingBoxList::Room* room) {
+                                        FloatSet::Room* room) {
   const SubpixelLength content_left = PassContentLeft();
   const SubpixelLength content_right = PassContentRightEdge();
   *room = {content_left, content_right};
@@ -148,7 +147,7 @@ void BlockFlowBox::PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top
   child->SetFlagA(kNeedsSelfLayout);
 }
 
-void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList::Room& room) {
+void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatSet::Room& room) {
   // Measured from the start side: where the content starts, where the room beside the floats
   // starts, and where the child's border box starts now.
   const bool ltr = IsLeftToRight();
@@ -174,7 +173,7 @@ void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList
   child->SetLogicalLeft(ltr ? moved : total - moved - child->LogicalWidth());
 }
 
-void BlockFlowBox::TakeFloatsFromParent() {
+void BlockFlowBox::RebuildFloatList() {
   floats_.Clear();
   LayoutNode* parent = Parent();
   if (parent == nullptr || !parent->IsBlockFlow()) return;
@@ -188,13 +187,37 @@ void BlockFlowBox::TakeFloatsFromParent() {
   // estimate, its left from its width and margins.
   block->PlaceChildInline(this);
   const SubpixelPoint origin = FrameRect().location;
-  for (const FloatingBoxRecord& record : block->floats_.records()) {
-    if (CountedFloatBottom(record.rect) <= origin.y()) continue;
-    FloatingBoxRecord moved = record;
-    moved.rect.location = record.rect.location - origin;
+  CopyIntrudingFloats(*block, origin.x(), origin.y());
+}
+
+void BlockFlowBox::CopyIntrudingFloats(const BlockFlowBox& source, SubpixelLength left_offset,
+                                       SubpixelLength top_offset) {
+  if (EstablishesFormattingContext() || source.floats_.empty()) return;
+  const SubpixelPoint origin{left_offset, top_offset};
+  for (const FloatEntry& entry : source.floats_.records()) {
+    if (CountedFloatBottom(entry.rect) <= top_offset) continue;
+    FloatEntry moved = entry;
+    moved.rect.location = entry.rect.location - origin;
     moved.descendant = false;
     floats_.Add(moved);
   }
+}
+
+SubpixelLength BlockFlowBox::LowestFloatBottom(uint32_t clear) const {
+  const SubpixelLength bottom = floats_.LowestFloatBottom(clear);
+  return bottom.IsIndefinite() ? SubpixelLength() : bottom;
+}
+
+bool BlockFlowBox::FloatsOverhang() const {
+  return Parent() != nullptr && !floats_.empty() && LowestFloatBottom(kClearBoth) > LogicalHeight();
+}
+
+bool BlockFlowBox::FloatOverhangs(const BoxLayoutNode* float_box) const {
+  if (Parent() == nullptr) return false;
+  for (const FloatEntry& entry : floats_.records()) {
+    if (entry.box == float_box) return CountedFloatBottom(entry.rect) > LogicalHeight();
+  }
+  return false;
 }
 
 void BlockFlowBox::LayOutFloatingChild(BoxLayoutNode* child) {
@@ -202,7 +225,7 @@ void BlockFlowBox::LayOutFloatingChild(BoxLayoutNode* child) {
   if (child->NeedsLayout()) child->Layout();
 }
 
-void BlockFlowBox::PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top) {
+void BlockFlowBox::PositionFloat(BoxLayoutNode* child, SubpixelLength top) {
   const bool left = FloatsLeft(*child);
   // A float clears the floats its clear value names, and never sits above an earlier float.
   top += ClearanceFor(*child, top);
@@ -266,16 +289,16 @@ SubpixelLength BlockFlowBox::PaginateFloatTop(BoxLayoutNode& float_box, Subpixel
   return top + strut;
 }
 
-void BlockFlowBox::TakeOverhangingFloats(BoxLayoutNode* child) {
+void BlockFlowBox::CopyOverhangingFloats(BoxLayoutNode* child) {
   if (!child->IsBlockFlow()) return;
   auto* block = static_cast<BlockFlowBox*>(child);
   if (block->floats_.empty() || block->EstablishesFormattingContext()) return;
   const SubpixelPoint origin = child->FrameRect().location;
   // What reaches below the block's height so far hangs out into what follows.
   const SubpixelLength height = LogicalHeight();
-  for (const FloatingBoxRecord& record : block->floats_.records()) {
+  for (const FloatEntry& record : block->floats_.records()) {
     if (origin.y() + CountedFloatBottom(record.rect) <= height) continue;
-    FloatingBoxRecord moved = record;
+    FloatEntry moved = record;
     moved.rect.location = record.rect.location + origin;
     moved.descendant = true;
     floats_.Add(moved);
@@ -286,7 +309,7 @@ void BlockFlowBox::GrowAroundFloats(SubpixelLength after_edge) {
   // A root takes no floats from outside, so every float listed is its own content's.
   if (floats_.empty() || !EstablishesFormattingContext()) return;
   SubpixelLength bottom;
-  for (const FloatingBoxRecord& record : floats_.records()) {
+  for (const FloatEntry& record : floats_.records()) {
     bottom = std::max(bottom, record.rect.MaxY());
   }
   SetLogicalHeight(std::max(LogicalHeight(), bottom + after_edge));
@@ -402,7 +425,7 @@ void BlockFlowBox::MarkFloatSiblingsForLayout(const BoxLayoutNode* float_to_remo
     }
     // The floats this block lists that reach into the sibling too.
     std::vector<const BoxLayoutNode*> shared;
-    for (const FloatingBoxRecord& record : floats_.records()) {
+    for (const FloatEntry& record : floats_.records()) {
       if (float_to_remove != nullptr && record.box != float_to_remove) continue;
       if (sibling->ContainsFloat(record.box)) shared.push_back(record.box);
     }

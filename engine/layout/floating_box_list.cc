@@ -20,7 +20,7 @@ void CountBottom(SubpixelLength bottom, SubpixelLength* lowest) {
 
 }  // namespace
 
-void FloatingBoxList::Add(const FloatingBoxRecord& record) {
+void FloatSet::Add(const FloatEntry& record) {
   if (!boxes_.insert(record.box).second) return;
   highest_top_ = records_.empty() ? record.rect.y() : std::max(highest_top_, record.rect.y());
   CountBottom(CountedFloatBottom(record.rect),
@@ -28,15 +28,15 @@ void FloatingBoxList::Add(const FloatingBoxRecord& record) {
   records_.push_back(record);
 }
 
-bool FloatingBoxList::Remove(const BoxLayoutNode* box) {
+bool FloatSet::Remove(const BoxLayoutNode* box) {
   if (boxes_.erase(box) == 0) return false;
   auto it = std::find_if(records_.begin(), records_.end(),
-                         [box](const FloatingBoxRecord& r) { return r.box == box; });
+                         [box](const FloatEntry& r) { return r.box == box; });
   records_.erase(it);
   highest_top_ = SubpixelLength();
   lowest_left_bottom_ = lowest_right_bottom_ = SubpixelLength::Indefinite();
   for (size_t i = 0; i < records_.size(); ++i) {
-    const FloatingBoxRecord& r = records_[i];
+    const FloatEntry& r = records_[i];
     highest_top_ = i == 0 ? r.rect.y() : std::max(highest_top_, r.rect.y());
     CountBottom(CountedFloatBottom(r.rect), r.left ? &lowest_left_bottom_ : &lowest_right_bottom_);
   }
@@ -44,8 +44,8 @@ bool FloatingBoxList::Remove(const BoxLayoutNode* box) {
   return true;
 }
 
-const std::vector<size_t>& FloatingBoxList::RecordsStillBelow(StillBelow& cache,
-                                                              SubpixelLength top) const {
+const std::vector<size_t>& FloatSet::RecordsStillBelow(StillBelow& cache,
+                                                       SubpixelLength top) const {
   // Higher than the last question: every record is looked at again.
   if (!cache.top.IsIndefinite() && top < cache.top) cache = StillBelow();
   // The floats added since join; then those whose bottoms the top has passed leave.
@@ -59,34 +59,33 @@ const std::vector<size_t>& FloatingBoxList::RecordsStillBelow(StillBelow& cache,
   return cache.indices;
 }
 
-FloatingBoxList::Room FloatingBoxList::PlacementRoomAt(SubpixelLength top, SubpixelLength height,
-                                                       SubpixelLength left_edge,
-                                                       SubpixelLength right_edge) const {
+FloatSet::Room FloatSet::PlacementRoomAt(SubpixelLength top, SubpixelLength height,
+                                         SubpixelLength left_edge,
+                                         SubpixelLength right_edge) const {
   return RoomAmong(RecordsStillBelow(placement_below_, top), top, height, left_edge, right_edge,
-                   /*around_shapes=*/false);
+                   /*around_shapes=*/false, kClearBoth);
 }
 
-SubpixelLength FloatingBoxList::PlacementNextFloatBottomBelow(SubpixelLength top) const {
+SubpixelLength FloatSet::PlacementNextFloatBottomBelow(SubpixelLength top) const {
   return NextBottomAmong(RecordsStillBelow(placement_below_, top), top, /*around_shapes=*/false);
 }
 
-FloatingBoxList::Room FloatingBoxList::RoomAt(SubpixelLength top, SubpixelLength height,
-                                              SubpixelLength left_edge, SubpixelLength right_edge,
-                                              bool around_shapes) const {
+FloatSet::Room FloatSet::RoomAt(SubpixelLength top, SubpixelLength height, SubpixelLength left_edge,
+                                SubpixelLength right_edge, bool around_shapes) const {
   return RoomAmong(RecordsStillBelow(query_below_, top), top, height, left_edge, right_edge,
-                   around_shapes);
+                   around_shapes, kClearBoth);
 }
 
-FloatingBoxList::Room FloatingBoxList::RoomAmong(const std::vector<size_t>& candidates,
-                                                 SubpixelLength top, SubpixelLength height,
-                                                 SubpixelLength left_edge,
-                                                 SubpixelLength right_edge,
-                                                 bool around_shapes) const {
+FloatSet::Room FloatSet::RoomAmong(const std::vector<size_t>& candidates, SubpixelLength top,
+                                   SubpixelLength height, SubpixelLength left_edge,
+                                   SubpixelLength right_edge, bool around_shapes,
+                                   uint32_t sides) const {
   Room room{left_edge, right_edge};
   // A line of no height still meets the floats at its top.
   const SubpixelLength bottom = std::max(top + height, top + SubpixelLength::FromRaw(1));
   for (size_t i : candidates) {
-    const FloatingBoxRecord& r = records_[i];
+    const FloatEntry& r = records_[i];
+    if ((sides & (r.left ? kClearLeft : kClearRight)) == 0) continue;
     if (r.rect.y() >= bottom || CountedFloatBottom(r.rect) <= top) continue;
     SubpixelLength start = r.rect.x();
     SubpixelLength end = r.rect.MaxX();
@@ -111,11 +110,29 @@ FloatingBoxList::Room FloatingBoxList::RoomAmong(const std::vector<size_t>& cand
       room.right = std::min(room.right, start);
     }
   }
-  room.right = std::max(room.right, room.left);
+  if (sides == kClearBoth) room.right = std::max(room.right, room.left);
   return room;
 }
 
-SubpixelLength FloatingBoxList::LowestBottom(uint32_t clear) const {
+SubpixelLength FloatSet::LogicalLeftOffsetForFloats(SubpixelLength fixed_offset, SubpixelLength top,
+                                                    SubpixelLength height,
+                                                    bool around_shapes) const {
+  if (lowest_left_bottom_.IsIndefinite()) return fixed_offset;
+  return RoomAmong(RecordsStillBelow(query_below_, top), top, height, fixed_offset, fixed_offset,
+                   around_shapes, kClearLeft)
+      .left;
+}
+
+SubpixelLength FloatSet::LogicalRightOffsetForFloats(SubpixelLength fixed_offset,
+                                                     SubpixelLength top, SubpixelLength height,
+                                                     bool around_shapes) const {
+  if (lowest_right_bottom_.IsIndefinite()) return fixed_offset;
+  return RoomAmong(RecordsStillBelow(query_below_, top), top, height, fixed_offset, fixed_offset,
+                   around_shapes, kClearRight)
+      .right;
+}
+
+SubpixelLength FloatSet::LowestFloatBottom(uint32_t clear) const {
   SubpixelLength lowest = SubpixelLength::Indefinite();
   if ((clear & kClearLeft) != 0 && !lowest_left_bottom_.IsIndefinite()) {
     CountBottom(lowest_left_bottom_, &lowest);
@@ -126,16 +143,16 @@ SubpixelLength FloatingBoxList::LowestBottom(uint32_t clear) const {
   return lowest;
 }
 
-SubpixelLength FloatingBoxList::NextFloatBottomBelow(SubpixelLength top, bool around_shapes) const {
+SubpixelLength FloatSet::NextFloatBottomBelow(SubpixelLength top, bool around_shapes) const {
   return NextBottomAmong(RecordsStillBelow(query_below_, top), top, around_shapes);
 }
 
-SubpixelLength FloatingBoxList::NextBottomAmong(const std::vector<size_t>& candidates,
-                                                SubpixelLength top, bool around_shapes) const {
+SubpixelLength FloatSet::NextBottomAmong(const std::vector<size_t>& candidates, SubpixelLength top,
+                                         bool around_shapes) const {
   SubpixelLength next = top;
   bool any = false;
   for (size_t i : candidates) {
-    const FloatingBoxRecord& r = records_[i];
+    const FloatEntry& r = records_[i];
     SubpixelLength bottom = CountedFloatBottom(r.rect);
     if (bottom <= top) continue;
     // Note: a pixel at a time keeps the steps bounded by the float's height.

@@ -1,10 +1,10 @@
-// FloatingBoxList: the floats a block's content flows around, each with its margin box in the
+// FloatSet: the floats a block's content flows around, each with its margin box in the
 // block's own space and its side. A block lists the floats it placed, the floats of its parent
 // that reach into it, and the floats of its children that hang out below them.
 //
 //   list.Add({box, margin_rect, /*left=*/true});
-//   SubpixelLength bottom = list.LowestBottom(kClearBoth);
-//   FloatingBoxList::Room room = list.RoomAt(top, height, content_left, content_right);
+//   SubpixelLength bottom = list.LowestFloatBottom(kClearBoth);
+//   FloatSet::Room room = list.RoomAt(top, height, content_left, content_right);
 //
 // A float of zero height still counts as one pixel tall, so that whatever steps past it moves
 // down. Main thread.
@@ -29,7 +29,7 @@ using runtime_base::SubpixelRect;
 // clear: none, left, right, both (as the style stores it).
 enum ClearKind : uint32_t { kClearNone = 0, kClearLeft = 1, kClearRight = 2, kClearBoth = 3 };
 
-struct FloatingBoxRecord {
+struct FloatEntry {
   BoxLayoutNode* box = nullptr;
   // The margin box in the space of the block that lists it.
   SubpixelRect rect;
@@ -42,7 +42,7 @@ struct FloatingBoxRecord {
   std::shared_ptr<const FloatAreaShape> shape = nullptr;
 };
 
-class FloatingBoxList {
+class FloatSet {
  public:
   struct Room {
     SubpixelLength left;
@@ -57,9 +57,9 @@ class FloatingBoxList {
     ForgetStillBelow();
   }
   bool empty() const { return records_.empty(); }
-  const std::vector<FloatingBoxRecord>& records() const { return records_; }
+  const std::vector<FloatEntry>& records() const { return records_; }
   // Adds `record` unless its box is listed already.
-  void Add(const FloatingBoxRecord& record);
+  void Add(const FloatEntry& record);
   bool Contains(const BoxLayoutNode* box) const { return boxes_.count(box) != 0; }
   // Takes `box` out of the list; false when it was not listed.
   bool Remove(const BoxLayoutNode* box);
@@ -74,9 +74,15 @@ class FloatingBoxList {
   // where the shape does not reach them; otherwise floats count by their margin boxes.
   Room RoomAt(SubpixelLength top, SubpixelLength height, SubpixelLength left_edge,
               SubpixelLength right_edge, bool around_shapes = false) const;
+  // One side of RoomAt: `fixed_offset` moved right past the left floats beside
+  // [top, top + height), or left past the right floats, without regard to the other side.
+  SubpixelLength LogicalLeftOffsetForFloats(SubpixelLength fixed_offset, SubpixelLength top,
+                                            SubpixelLength height, bool around_shapes) const;
+  SubpixelLength LogicalRightOffsetForFloats(SubpixelLength fixed_offset, SubpixelLength top,
+                                             SubpixelLength height, bool around_shapes) const;
   // The lowest bottom of the floats on the sides `clear` names (kClearNone: none counted);
   // indefinite when there are none.
-  SubpixelLength LowestBottom(uint32_t clear) const;
+  SubpixelLength LowestFloatBottom(uint32_t clear) const;
   // The highest float bottom strictly below `top`; `top` itself when none lies below it. With
   // `around_shapes` (for lines), a float with a shape beside `top` may leave more room a pixel
   // lower already, so that is the answer there.
@@ -90,7 +96,7 @@ class FloatingBoxList {
   SubpixelLength PlacementNextFloatBottomBelow(SubpixelLength top) const;
 
  private:
-  std::vector<FloatingBoxRecord> records_;
+  std::vector<FloatEntry> records_;
   // The boxes of `records_`, so that asking for one takes no walk of the list.
   std::unordered_set<const BoxLayoutNode*> boxes_;
   // The largest y of the records' margin boxes (the lowest top).
@@ -116,8 +122,11 @@ class FloatingBoxList {
   }
   // The records of `cache` brought to `top`: every record whose counted bottom lies below it.
   const std::vector<size_t>& RecordsStillBelow(StillBelow& cache, SubpixelLength top) const;
+  // The room among `candidates`, counting the floats on the sides `sides` names (kClearLeft,
+  // kClearRight, kClearBoth); with one side only, the other is not held back by it.
   Room RoomAmong(const std::vector<size_t>& candidates, SubpixelLength top, SubpixelLength height,
-                 SubpixelLength left_edge, SubpixelLength right_edge, bool around_shapes) const;
+                 SubpixelLength left_edge, SubpixelLength right_edge, bool around_shapes,
+                 uint32_t sides) const;
   SubpixelLength NextBottomAmong(const std::vector<size_t>& candidates, SubpixelLength top,
                                  bool around_shapes) const;
   mutable StillBelow placement_below_;

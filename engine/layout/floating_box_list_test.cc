@@ -17,8 +17,8 @@ namespace {
 
 constexpr SubpixelLength Px(int32_t pixels) { return SubpixelLength::FromInt(pixels); }
 
-TEST(FloatingBoxListTest, RoomClearanceAndStepsBelowFloats) {
-  FloatingBoxList list;
+TEST(FloatSetTest, RoomClearanceAndStepsBelowFloats) {
+  FloatSet list;
   list.Add({nullptr, SubpixelRect::FromInt(0, 0, 30, 20), true});
   list.Add({nullptr, SubpixelRect::FromInt(0, 0, 30, 20), true});  // the same box: kept once
   list.Add({reinterpret_cast<BoxLayoutNode*>(8), SubpixelRect::FromInt(80, 0, 20, 40), false});
@@ -34,18 +34,18 @@ TEST(FloatingBoxListTest, RoomClearanceAndStepsBelowFloats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "top " << c.top << " height " << c.height);
-    FloatingBoxList::Room room = list.RoomAt(Px(c.top), Px(c.height), Px(0), Px(100));
+    FloatSet::Room room = list.RoomAt(Px(c.top), Px(c.height), Px(0), Px(100));
     EXPECT_EQ(room.left, Px(c.left));
     EXPECT_EQ(room.right, Px(c.right));
   }
   // The right side never passes the left one.
-  FloatingBoxList::Room narrow = list.RoomAt(Px(0), Px(10), Px(0), Px(20));
+  FloatSet::Room narrow = list.RoomAt(Px(0), Px(10), Px(0), Px(20));
   EXPECT_EQ(narrow.right, narrow.left);
 
-  EXPECT_EQ(list.LowestBottom(kClearLeft), Px(51));
-  EXPECT_EQ(list.LowestBottom(kClearRight), Px(40));
-  EXPECT_EQ(list.LowestBottom(kClearBoth), Px(51));
-  EXPECT_TRUE(FloatingBoxList().LowestBottom(kClearBoth).IsIndefinite());
+  EXPECT_EQ(list.LowestFloatBottom(kClearLeft), Px(51));
+  EXPECT_EQ(list.LowestFloatBottom(kClearRight), Px(40));
+  EXPECT_EQ(list.LowestFloatBottom(kClearBoth), Px(51));
+  EXPECT_TRUE(FloatSet().LowestFloatBottom(kClearBoth).IsIndefinite());
   // Each step moves down, and stops where no float lies below.
   EXPECT_EQ(list.NextFloatBottomBelow(Px(0)), Px(20));
   EXPECT_EQ(list.NextFloatBottomBelow(Px(20)), Px(40));
@@ -53,12 +53,42 @@ TEST(FloatingBoxListTest, RoomClearanceAndStepsBelowFloats) {
   EXPECT_EQ(list.NextFloatBottomBelow(Px(51)), Px(51));
 }
 
+TEST(FloatSetTest, EachSideMovesOnlyPastItsOwnFloats) {
+  // A 100px left float after 10px of border and padding, and a right float 150px wide that
+  // reaches past the left side of a 200px content box.
+  FloatSet list;
+  list.Add({nullptr, SubpixelRect::FromInt(10, 0, 100, 20), true});
+  list.Add({reinterpret_cast<BoxLayoutNode*>(8), SubpixelRect::FromInt(60, 30, 150, 10), false});
+  struct Case {
+    int32_t top, height;
+    int32_t left, right;
+  } cases[] = {
+      {0, 10, 110, 210},  // beside the left float only
+      {19, 5, 110, 210},  // its last pixel still counts
+      {20, 5, 10, 210},   // below it
+      {25, 10, 10, 60},   // the right float starts partway down the line
+      {30, 5, 10, 60},    // beside the right float only
+      {15, 20, 110, 60},  // beside both: neither side is held back by the other
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "top " << c.top << " height " << c.height);
+    EXPECT_EQ(list.LogicalLeftOffsetForFloats(Px(10), Px(c.top), Px(c.height), false), Px(c.left));
+    EXPECT_EQ(list.LogicalRightOffsetForFloats(Px(210), Px(c.top), Px(c.height), false),
+              Px(c.right));
+  }
+  // A set with floats on one side only answers the fixed offset on the other.
+  FloatSet left_only;
+  left_only.Add({nullptr, SubpixelRect::FromInt(0, 0, 300, 20), true});
+  EXPECT_EQ(left_only.LogicalRightOffsetForFloats(Px(200), Px(0), Px(10), false), Px(200));
+  EXPECT_EQ(left_only.LogicalLeftOffsetForFloats(Px(0), Px(0), Px(10), false), Px(300));
+}
+
 // The answers the list keeps as floats come and go (the boxes listed, the lowest top, the lowest
 // bottoms, and the room and steps for placing floats and for lines, which look only at the
 // floats still below the last top) against answers worked out from every record, on lists made
 // from a fixed seed: floats of both sides, of zero height, wider than the room, removed and added
 // again, asked at tops that go down as placement asks and at tops that go back up.
-TEST(FloatingBoxListTest, KeptAnswersMatchAWalkOfEveryFloat) {
+TEST(FloatSetTest, KeptAnswersMatchAWalkOfEveryFloat) {
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t bound) {
     seed = seed * 1103515245u + 12345u;
@@ -69,19 +99,18 @@ TEST(FloatingBoxListTest, KeptAnswersMatchAWalkOfEveryFloat) {
   };
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
-    FloatingBoxList list;
-    std::vector<FloatingBoxRecord> model;
+    FloatSet list;
+    std::vector<FloatEntry> model;
     int32_t top = 0;
     for (int step = 0; step < 60; ++step) {
       const int32_t action = next(10);
       if (action < 6) {
         // A float no higher than the lowest top, as placement puts them.
         const int32_t id = next(80);
-        const bool listed =
-            std::any_of(model.begin(), model.end(),
-                        [&](const FloatingBoxRecord& r) { return r.box == box(id); });
+        const bool listed = std::any_of(model.begin(), model.end(),
+                                        [&](const FloatEntry& r) { return r.box == box(id); });
         const int32_t y = (model.empty() ? 0 : list.LowestTop().ToInt()) + next(15);
-        const FloatingBoxRecord record{
+        const FloatEntry record{
             box(id), SubpixelRect::FromInt(next(120), y, next(130), next(4) == 0 ? 0 : next(40)),
             next(2) == 0};
         list.Add(record);
@@ -111,17 +140,17 @@ TEST(FloatingBoxListTest, KeptAnswersMatchAWalkOfEveryFloat) {
         EXPECT_EQ(list.LowestTop(), lowest_top);
       }
       for (uint32_t clear : {kClearNone, kClearLeft, kClearRight, kClearBoth}) {
-        EXPECT_EQ(list.LowestBottom(clear).Raw(), lowest[clear].Raw()) << "clear " << clear;
+        EXPECT_EQ(list.LowestFloatBottom(clear).Raw(), lowest[clear].Raw()) << "clear " << clear;
       }
       // The room and the next bottom from every float, by margin boxes; the lines' questions
       // go back up now and then, apart from the placement's.
       const SubpixelLength height = Px(next(25));
       const int32_t line_top = std::max(0, top - next(3) * next(20));
       auto expected_at = [&](SubpixelLength at) {
-        FloatingBoxList::Room room{Px(0), Px(100)};
+        FloatSet::Room room{Px(0), Px(100)};
         SubpixelLength bottom_below = at;
         const SubpixelLength bottom = std::max(at + height, at + SubpixelLength::FromRaw(1));
-        for (const FloatingBoxRecord& r : model) {
+        for (const FloatEntry& r : model) {
           const SubpixelLength counted = CountedFloatBottom(r.rect);
           if (counted <= at) continue;
           bottom_below = bottom_below == at ? counted : std::min(bottom_below, counted);
@@ -139,7 +168,7 @@ TEST(FloatingBoxListTest, KeptAnswersMatchAWalkOfEveryFloat) {
         const SubpixelLength at = Px(placing ? top : line_top);
         SCOPED_TRACE(testing::Message() << (placing ? "placing at " : "line at ") << at.ToInt());
         const auto [expected, expected_next] = expected_at(at);
-        const FloatingBoxList::Room room =
+        const FloatSet::Room room =
             placing ? list.PlacementRoomAt(at, height, Px(0), Px(100))
                     : list.RoomAt(at, height, Px(0), Px(100), /*around_shapes=*/true);
         EXPECT_EQ(room.left, expected.left);

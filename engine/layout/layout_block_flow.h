@@ -151,10 +151,16 @@ class BlockFlowBox : public BlockContainerBox {
   SubpixelLength LineRightEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
   SubpixelLength LineWidthAvailable(SubpixelLength position, bool indent,
                                     SubpixelLength height) const;
+  // The same edges measured from the start side: the offset of the line's start from the
+  // block's start edge, and of its end from the block's end edge. The text indent never moves
+  // the end.
+  SubpixelLength LineStartBesideFloats(SubpixelLength position, bool indent,
+                                       SubpixelLength height) const;
+  SubpixelLength LineEndBesideFloats(SubpixelLength position, SubpixelLength height) const;
 
   // --- Floats (float_layout.cc) ---
   // The floats the block's content flows around, as its last content pass left them.
-  const FloatingBoxList& floating_boxes() const { return floats_; }
+  const FloatSet& floating_boxes() const { return floats_; }
   // Where a float of margin box `size` goes on its side, at `top` or below: the first place,
   // stepping down from float bottom to float bottom, where it fits beside the floats already
   // there (or none is beside it). The step always moves down.
@@ -168,6 +174,13 @@ class BlockFlowBox : public BlockContainerBox {
   // establishes a formatting context (or replaced content).
   static bool AvoidsFloats(const BoxLayoutNode& child);
   bool ContainsFloat(const BoxLayoutNode* float_box) const;
+  // The lowest bottom of the listed floats on the sides `clear` names (kClearLeft, kClearRight,
+  // kClearBoth); 0 when there are none.
+  SubpixelLength LowestFloatBottom(uint32_t clear) const;
+  // Whether a float the block lists reaches below its height (into what follows it), and
+  // whether `float_box` does; both false for a block without a parent.
+  bool FloatsOverhang() const;
+  bool FloatOverhangs(const BoxLayoutNode* float_box) const;
   // Takes the float out of the list; with inline children the lines beside it lay out again.
   void RemoveFloat(const BoxLayoutNode* float_box);
   // Marks the block for layout, and inside it the blocks that list `float_to_remove` (null: any
@@ -305,12 +318,18 @@ class BlockFlowBox : public BlockContainerBox {
   void FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength before_edge,
                        SubpixelLength after_edge, ChildrenPass& pass);
   BlockFlowExtraData& EnsureExtraData();
-  // Floats (float_layout.cc): takes in the floats of the parent that reach into this block;
-  // lays out and places a floating child at the current height (or, laid out already, as high
-  // as `top`: a float among lines goes no higher than the line it is met on); gives the floats
-  // of `child` that reach below this block's height so far to this block; grows a
-  // formatting-context root around its floats.
-  void TakeFloatsFromParent();
+  // Floats (float_layout.cc): lists again, before a content pass, the floats of the parent
+  // that reach into this block (the floats of earlier siblings that hang out of them are the
+  // parent's by then); lays out and places a floating child at the current height (or, laid
+  // out already, as high as `top`: a float among lines goes no higher than the line it is met
+  // on); gives the floats of `child` that reach below this block's height so far to this block;
+  // grows a formatting-context root around its floats.
+  void RebuildFloatList();
+  // Lists the floats of `source` that reach below `top_offset` in its space, moved into this
+  // block's space: this block's origin lies at (`left_offset`, `top_offset`) in `source`'s.
+  // Nothing for a formatting-context root.
+  void CopyIntrudingFloats(const BlockFlowBox& source, SubpixelLength left_offset,
+                           SubpixelLength top_offset);
   void LayOutFloatingChild(BoxLayoutNode* child);
   // Lays a floating block container out again where it now sits.
   void RelayOutFloatInPlace(BoxLayoutNode* child);
@@ -318,14 +337,14 @@ class BlockFlowBox : public BlockContainerBox {
   // margin still collapses through the block's top).
   void PlaceFloatAtCurrentHeight(BoxLayoutNode* child, const MarginCollapseState& margins,
                                  uint8_t previous_break_after);
-  void PlaceLaidOutFloat(BoxLayoutNode* child, SubpixelLength top);
-  void TakeOverhangingFloats(BoxLayoutNode* child);
+  void PositionFloat(BoxLayoutNode* child, SubpixelLength top);
+  void CopyOverhangingFloats(BoxLayoutNode* child);
   void GrowAroundFloats(SubpixelLength after_edge);
   // A child that avoids floats at `top`: the room beside them (the content edges when there are
   // none), which an auto-width child takes as its containing block's width; after its layout
   // the child moves into that room.
-  void PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top, FloatingBoxList::Room* room);
-  void ShiftBesideFloats(BoxLayoutNode* child, const FloatingBoxList::Room& room);
+  void PrepareToAvoidFloats(BoxLayoutNode* child, SubpixelLength top, FloatSet::Room* room);
+  void ShiftBesideFloats(BoxLayoutNode* child, const FloatSet::Room& room);
   // The width `child` needs beside floats: its border box (its margins may lie over them), or
   // just some room for an auto-width child, which narrows.
   static SubpixelLength WidthBesideFloats(const BoxLayoutNode& child);
@@ -344,7 +363,7 @@ class BlockFlowBox : public BlockContainerBox {
   bool margin_before_quirk_ = false;
   bool margin_after_quirk_ = false;
   runtime_base::LineBoxSequence line_boxes_;
-  FloatingBoxList floats_;
+  FloatSet floats_;
 };
 
 }  // namespace engine

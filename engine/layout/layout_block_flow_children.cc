@@ -127,7 +127,7 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   new_top =
       margins.ApplyClearance(child, old_positive_before, old_negative_before, new_top,
                              self_collapsing, discard_before || (discard_after && self_collapsing));
-  FloatingBoxList::Room room;
+  FloatSet::Room room;
   PrepareToAvoidFloats(child, new_top, &room);
 
   // A wrong estimate (the collapsed margins differ from it) lays the child out at its real top.
@@ -154,7 +154,7 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
     SetLogicalHeight(LogicalHeight() + child->MarginAfter());
     margins.ClearMargin();
   }
-  TakeOverhangingFloats(child);
+  CopyOverhangingFloats(child);
   if (paginated) UpdateChildFragmentationInfo(*child);
   if (paginated && child->IsBlockFlow()) {
     const SubpixelLength forced = static_cast<BlockFlowBox*>(child)->FirstForcedBreakOffset();
@@ -240,7 +240,7 @@ void BlockFlowBox::PlaceFloatAtCurrentHeight(BoxLayoutNode* child,
   // break after the child before it puts it on the next page.
   SubpixelLength top = StaticTopInFlow(margins, LogicalHeight());
   if (PageHeightIsKnown()) top = HonourForcedBreak(top, previous_break_after);
-  PlaceLaidOutFloat(child, top);
+  PositionFloat(child, top);
 }
 
 bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top,
@@ -251,7 +251,7 @@ bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_
       MarkFloatDescendantsIfMoved(block, new_top, pass.previous_float_bottom);
     }
     // The floats inside the child reach the children after it, however the margins place them.
-    const SubpixelLength lowest = block->floats_.LowestBottom(kClearBoth);
+    const SubpixelLength lowest = block->floats_.LowestFloatBottom(kClearBoth);
     if (!IsWritingModeRootChild(*child) && !lowest.IsIndefinite()) {
       pass.previous_float_bottom =
           std::max(pass.previous_float_bottom, child->LogicalTop() + lowest);
@@ -290,7 +290,7 @@ void BlockFlowBox::MarkFloatDescendantsIfMoved(BlockFlowBox* child, SubpixelLeng
   if (new_top == SubpixelLength::Max() || new_top == SubpixelLength::Min()) mark = true;
   // Floats of this block or of the children before it reach down beside it.
   if (!avoids_floats || child->NarrowsBesideFloats()) {
-    SubpixelLength lowest = floats_.LowestBottom(kClearBoth);
+    SubpixelLength lowest = floats_.LowestFloatBottom(kClearBoth);
     lowest =
         lowest.IsIndefinite() ? previous_float_bottom : std::max(lowest, previous_float_bottom);
     if (lowest > new_top) mark = true;

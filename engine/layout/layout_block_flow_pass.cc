@@ -104,22 +104,30 @@ SubpixelLength TextIndentOf(const BlockFlowBox& block) {
 
 SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
                                           SubpixelLength height) const {
-  SubpixelLength left = floats_
-                            .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
-                                    /*around_shapes=*/true)
-                            .left;
+  SubpixelLength left = floats_.LogicalLeftOffsetForFloats(PassContentLeft(), position, height,
+                                                           /*around_shapes=*/true);
   if (indent && IsLeftToRight()) left += TextIndentOf(*this);
   return left;
 }
 
 SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
                                            SubpixelLength height) const {
-  SubpixelLength right = floats_
-                             .RoomAt(position, height, PassContentLeft(), PassContentRightEdge(),
-                                     /*around_shapes=*/true)
-                             .right;
+  SubpixelLength right = floats_.LogicalRightOffsetForFloats(PassContentRightEdge(), position,
+                                                             height, /*around_shapes=*/true);
   if (indent && !IsLeftToRight()) right -= TextIndentOf(*this);
   return right;
+}
+
+SubpixelLength BlockFlowBox::LineStartBesideFloats(SubpixelLength position, bool indent,
+                                                   SubpixelLength height) const {
+  if (IsLeftToRight()) return LineLeftEdge(position, indent, height);
+  return PassBorderBoxLogicalWidth() - LineRightEdge(position, indent, height);
+}
+
+SubpixelLength BlockFlowBox::LineEndBesideFloats(SubpixelLength position,
+                                                 SubpixelLength height) const {
+  if (IsLeftToRight()) return PassBorderBoxLogicalWidth() - LineRightEdge(position, false, height);
+  return LineLeftEdge(position, false, height);
 }
 
 SubpixelLength BlockFlowBox::LineWidthAvailable(SubpixelLength position, bool indent,
@@ -220,7 +228,7 @@ void BlockFlowBox::LayOutContent(bool relayout_children) {
   ResetPaginationState();
   // The width is settled for this pass: the edges the content is placed against are read once.
   KeepContentEdgesForPass();
-  TakeFloatsFromParent();
+  RebuildFloatList();
   if (ChildrenInline()) {
     LayOutInlineChildren(relayout_children, after_edge);
   } else {
@@ -410,7 +418,7 @@ class FloatLineOffsets final : public runtime_base::LineOffsets {
     if (block_.floating_boxes().empty()) {
       return {content_left_, std::max(SubpixelLength(), content_right_ - content_left_)};
     }
-    const FloatingBoxList::Room room =
+    const FloatSet::Room room =
         block_.floating_boxes().RoomAt(top, height, content_left_, content_right_,
                                        /*around_shapes=*/true);
     return {room.left, std::max(SubpixelLength(), room.right - room.left)};
@@ -440,7 +448,7 @@ class InlineOutOfFlowBoxes final : public runtime_base::InlineOutOfFlowLayout {
     return box.FrameRect().width() + m.left + m.right;
   }
   void PlaceFloat(runtime_base::LayoutNodeBase& node, SubpixelLength top) override {
-    block_.PlaceLaidOutFloat(&BoxOf(node), top);
+    block_.PositionFloat(&BoxOf(node), top);
   }
   void SetStaticPosition(runtime_base::LayoutNodeBase& node,
                          runtime_base::SubpixelPair position) override {

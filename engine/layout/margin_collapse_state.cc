@@ -205,9 +205,9 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
     for (LayoutNode* node = previous; node != nullptr && node->IsBlockFlow();
          node = node->PreviousSibling()) {
       auto* sibling = static_cast<BlockFlowBox*>(node);
-      const SubpixelLength lowest = sibling->floats_.LowestBottom(kClearBoth);
+      const SubpixelLength lowest = sibling->floats_.LowestFloatBottom(kClearBoth);
       if (lowest.IsIndefinite() || sibling->LogicalTop() + lowest <= top) break;
-      box_->TakeOverhangingFloats(sibling);
+      box_->CopyOverhangingFloats(sibling);
     }
     box_->SetLogicalHeight(height);
   }
@@ -215,7 +215,7 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
   // again.
   if (previous != nullptr && top < before_collapse && !box_->floats_.empty() &&
       !BlockFlowBox::AvoidsFloats(*child)) {
-    const SubpixelLength lowest = box_->floats_.LowestBottom(kClearBoth);
+    const SubpixelLength lowest = box_->floats_.LowestFloatBottom(kClearBoth);
     if (!lowest.IsIndefinite() && lowest > top && !child->HasFlagA(LayoutNode::kNeedsSelfLayout)) {
       child->SetFlagA(LayoutNode::kNeedsSelfLayout);
       if (LayoutInvalidationTracer tracer = GetLayoutInvalidationTracer()) {
