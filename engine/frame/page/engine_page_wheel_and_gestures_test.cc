@@ -212,6 +212,12 @@ TEST_F(EnginePageWheelAndGesturesTest, ATapNearALinkInAChildFrameLandsOnIt) {
   tap.contact_width = tap.contact_height = 20;
   (void)handler().HandleGestureEvent(tap);
   EXPECT_EQ(RunInFrame(child, "log.join(' | ')"), "click 50,43");
+  // With the page scrolled the iframe shows higher up: the view maps between the owner's
+  // content box and the parent's frame both ways, the parent's scroll taken off.
+  RunInFrame(MainInProcessFrame(), "scrollTo(0, 20)");
+  const FrameView& child_view = *child->view();
+  EXPECT_EQ(child_view.MapOwnerPointToParent(IntPoint{50, 43}), (IntPoint{50, 23}));
+  EXPECT_EQ(child_view.MapParentPointToOwner(IntPoint{50, 23}), (IntPoint{50, 43}));
 }
 
 // A still mouse over a cursor: pointer box, after the layout that put the box there, shows the
