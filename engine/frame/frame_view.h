@@ -687,6 +687,9 @@ class FrameView {
   FloatPoint RootFrameToContentsFloat(FloatPoint point) const;
   // The viewport is the root frame (the page is not scaled).
   IntPoint ViewportToContents(IntPoint point) const { return RootFrameToContents(point); }
+  IntRect ViewportRectToContents(IntRect rect) const;
+  // A float point of the viewport (no scale applied), floored with saturation, in contents.
+  IntPoint UnscaledViewportToContents(FloatPoint point) const;
   IntPoint ContentsToViewport(IntPoint point) const { return ContentsToRootFrame(point); }
   IntRect ContentsRectToViewport(IntRect rect) const { return ContentsRectToRootFrame(rect); }
 

@@ -127,6 +127,14 @@ IntPoint FrameView::RootFrameToContents(IntPoint point) const {
   return FrameToContents(ConvertFromRootFrame(point));
 }
 
+IntRect FrameView::ViewportRectToContents(IntRect rect) const {
+  return Moved(rect, RootFrameToContents(IntPoint{rect.x, rect.y}));
+}
+
+IntPoint FrameView::UnscaledViewportToContents(FloatPoint point) const {
+  return RootFrameToContents(IntPoint{SaturatedFloor(point.x), SaturatedFloor(point.y)});
+}
+
 FloatPoint FrameView::RootFrameToContentsFloat(FloatPoint point) const {
   // The whole-pixel part of the point goes through the views; the fraction is kept.
   const IntPoint whole{SaturatedFloor(point.x), SaturatedFloor(point.y)};
