@@ -74,10 +74,12 @@ class FrameSelectionHooks {
     return false;
   }
   // A press about to open a context menu (the menu's selection), a press about to go to a child
-  // frame, and a long press of a touch gesture (true when it selected a word).
-  virtual void HandleContextMenuPress(const MouseEventHitRecord& record) {}
+  // frame, a long press of a touch gesture (true when it selected a word) and a long or
+  // two-finger tap (the selection moves to the point under it).
+  virtual void PrepareForContextMenu(const MouseEventHitRecord& record) {}
   virtual void HandlePressForSubframe(const MouseEventHitRecord& record) {}
-  virtual bool HandleLongPress(const MouseEventHitRecord& record) { return false; }
+  virtual bool HandleGestureLongPress(const MouseEventHitRecord& record) { return false; }
+  virtual void HandleGestureLongTap(const MouseEventHitRecord& record) {}
   // Draws the caret, when one shows, into `list` over the painted document; `scroll` is the
   // view's scroll offset the document was painted moved back by.
   virtual void PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) {}

@@ -666,6 +666,19 @@ class FrameView {
   IntPoint ConvertPointFromContainingView(IntPoint point) const;
   IntRect ConvertRectToContainingView(IntRect rect) const;
   IntRect ConvertRectFromContainingView(IntRect rect) const;
+  // Between a child view's own space and this view's (as its parent): the child's frame
+  // location added or taken off.
+  static IntPoint ChildPointToSelf(const FrameView& child, IntPoint point);
+  static IntRect ChildRectToSelf(const FrameView& child, IntRect rect);
+  static IntPoint SelfPointToChild(const FrameView& child, IntPoint point);
+  static IntRect SelfRectToChild(const FrameView& child, IntRect rect);
+  // Between the content box of this view's owner (where the view shows) and the parent view's
+  // frame: the owner's placement in the parent's contents, less the parent's floored scroll
+  // offset. A view without a parent maps points and rectangles unchanged.
+  IntPoint MapOwnerPointToParent(IntPoint point) const;
+  IntRect MapOwnerRectToParent(IntRect rect) const;
+  IntPoint MapParentPointToOwner(IntPoint point) const;
+  IntRect MapParentRectToOwner(IntRect rect) const;
   IntPoint ConvertToRootFrame(IntPoint point) const;
   IntPoint ConvertFromRootFrame(IntPoint point) const;
   IntPoint ContentsToRootFrame(IntPoint point) const;
@@ -674,6 +687,9 @@ class FrameView {
   FloatPoint RootFrameToContentsFloat(FloatPoint point) const;
   // The viewport is the root frame (the page is not scaled).
   IntPoint ViewportToContents(IntPoint point) const { return RootFrameToContents(point); }
+  IntRect ViewportRectToContents(IntRect rect) const;
+  // A float point of the viewport (no scale applied), floored with saturation, in contents.
+  IntPoint UnscaledViewportToContents(FloatPoint point) const;
   IntPoint ContentsToViewport(IntPoint point) const { return ContentsToRootFrame(point); }
   IntRect ContentsRectToViewport(IntRect rect) const { return ContentsRectToRootFrame(rect); }
 

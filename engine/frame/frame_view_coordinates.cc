@@ -49,24 +49,57 @@ FloatPoint FrameView::FrameToContentsFloat(FloatPoint point) const {
   return {point.x + static_cast<float>(offset.x), point.y + static_cast<float>(offset.y)};
 }
 
+IntPoint FrameView::ChildPointToSelf(const FrameView& child, IntPoint point) {
+  return {Add(point.x, child.frame_x_), Add(point.y, child.frame_y_)};
+}
+
+IntRect FrameView::ChildRectToSelf(const FrameView& child, IntRect rect) {
+  return Moved(rect, ChildPointToSelf(child, IntPoint{rect.x, rect.y}));
+}
+
+IntPoint FrameView::SelfPointToChild(const FrameView& child, IntPoint point) {
+  return {Subtract(point.x, child.frame_x_), Subtract(point.y, child.frame_y_)};
+}
+
+IntRect FrameView::SelfRectToChild(const FrameView& child, IntRect rect) {
+  return Moved(rect, SelfPointToChild(child, IntPoint{rect.x, rect.y}));
+}
+
+// The owner's content box is where layout placed it in the parent's contents: the frame
+// rectangle (boxes are not transformed, so that placement is the whole local-to-absolute map).
+IntPoint FrameView::MapOwnerPointToParent(IntPoint point) const {
+  if (parent_view_ == nullptr) return point;
+  return parent_view_->ContentsToFrame(ChildPointToSelf(*this, point));
+}
+
+IntRect FrameView::MapOwnerRectToParent(IntRect rect) const {
+  return Moved(rect, MapOwnerPointToParent(IntPoint{rect.x, rect.y}));
+}
+
+IntPoint FrameView::MapParentPointToOwner(IntPoint point) const {
+  if (parent_view_ == nullptr) return point;
+  return SelfPointToChild(*this, parent_view_->FrameToContents(point));
+}
+
+IntRect FrameView::MapParentRectToOwner(IntRect rect) const {
+  return Moved(rect, MapParentPointToOwner(IntPoint{rect.x, rect.y}));
+}
+
 IntPoint FrameView::ConvertPointToContainingView(IntPoint point) const {
   // A child view's frame sits in its parent's contents at its frame rectangle.
-  if (parent_view_ == nullptr) return point;
-  return parent_view_->ContentsToFrame(IntPoint{Add(point.x, frame_x_), Add(point.y, frame_y_)});
+  return MapOwnerPointToParent(point);
 }
 
 IntPoint FrameView::ConvertPointFromContainingView(IntPoint point) const {
-  if (parent_view_ == nullptr) return point;
-  const IntPoint in_contents = parent_view_->FrameToContents(point);
-  return {Subtract(in_contents.x, frame_x_), Subtract(in_contents.y, frame_y_)};
+  return MapParentPointToOwner(point);
 }
 
 IntRect FrameView::ConvertRectToContainingView(IntRect rect) const {
-  return Moved(rect, ConvertPointToContainingView(IntPoint{rect.x, rect.y}));
+  return MapOwnerRectToParent(rect);
 }
 
 IntRect FrameView::ConvertRectFromContainingView(IntRect rect) const {
-  return Moved(rect, ConvertPointFromContainingView(IntPoint{rect.x, rect.y}));
+  return MapParentRectToOwner(rect);
 }
 
 IntPoint FrameView::ConvertToRootFrame(IntPoint point) const {
@@ -92,6 +125,14 @@ IntRect FrameView::ContentsRectToRootFrame(IntRect rect) const {
 
 IntPoint FrameView::RootFrameToContents(IntPoint point) const {
   return FrameToContents(ConvertFromRootFrame(point));
+}
+
+IntRect FrameView::ViewportRectToContents(IntRect rect) const {
+  return Moved(rect, RootFrameToContents(IntPoint{rect.x, rect.y}));
+}
+
+IntPoint FrameView::UnscaledViewportToContents(FloatPoint point) const {
+  return RootFrameToContents(IntPoint{SaturatedFloor(point.x), SaturatedFloor(point.y)});
 }
 
 FloatPoint FrameView::RootFrameToContentsFloat(FloatPoint point) const {

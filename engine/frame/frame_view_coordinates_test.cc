@@ -49,6 +49,10 @@ TEST_F(FrameViewCoordinatesTest, TheFlooredScrollOffsetSeparatesContentsAndFrame
   // The main view is the root frame.
   EXPECT_EQ(root_->ContentsToRootFrame(IntPoint{20, 20}), (IntPoint{10, 17}));
   EXPECT_EQ(root_->RootFrameToContents(IntPoint{10, 17}), (IntPoint{20, 20}));
+  // The viewport is the root frame: a float point is floored first, a rectangle keeps its size.
+  EXPECT_EQ(root_->UnscaledViewportToContents({10.9f, 17.5f}), (IntPoint{20, 20}));
+  EXPECT_EQ(root_->UnscaledViewportToContents({-0.5f, 1e20f}), (IntPoint{9, INT32_MAX}));
+  EXPECT_EQ(root_->ViewportRectToContents(IntRect{10, 17, 5, 6}), (IntRect{20, 20, 5, 6}));
   EXPECT_EQ(root_->VisibleContentRect(false), (IntRect{10, 3, 785, 585}));
   EXPECT_EQ(root_->VisibleContentRect(true), (IntRect{10, 3, 800, 600}));
 }

@@ -252,7 +252,7 @@ void InProcessFrame::LeaveDocument() {
   {
     ScriptForbiddenSection forbid;
     SubframeDisconnectScope disconnecting(document_);
-    DetachOwnedChildFrames();
+    DisconnectDocumentSubframes();
   }
   // The per-site usage reports keep what features the document used.
   if (Page* page = this->page()) page->origin_feature_reporter().DocumentDetached(document_);
@@ -396,19 +396,19 @@ void InProcessFrame::DetachWithUnload(FrameDetachType type, bool unload) {
   DetachScriptSide(type);
 }
 
-void InProcessFrame::DetachOwnedChildFrames() {
+void InProcessFrame::DisconnectDocumentSubframes() {
   if (document_ == nullptr) return;
   // The document's frame owners give up their frames in tree order, each nested document
   // unloading after its own children's.
   FrameOwnerCollection owners(document_);
-  owners.Collect(document_);
-  owners.DisconnectAll();
+  CollectFrameOwnerElements(owners, document_);
+  DisconnectCollectedSubframes(owners);
 }
 
 void InProcessFrame::DetachChildFrames() {
   // No child frame is made under the document while its frames go.
   SubframeDisconnectScope disconnecting(document_);
-  DetachOwnedChildFrames();
+  DisconnectDocumentSubframes();
   // Then the children left (frames whose owners are out of the document, frames hosted
   // elsewhere); collected first, since each leaves the list.
   std::vector<Frame*> children;

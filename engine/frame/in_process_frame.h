@@ -343,7 +343,7 @@ class InProcessFrame : public Frame {
   void DetachScriptSide(FrameDetachType type);
   void DetachWithUnload(FrameDetachType type, bool unload);
   // Detaches the content frames of the document's frame owners, in tree order.
-  void DetachOwnedChildFrames();
+  void DisconnectDocumentSubframes();
   // Detaches every child frame: the owned ones, then any left (frames whose owners are out of the
   // document, frames hosted elsewhere).
   void DetachChildFrames();

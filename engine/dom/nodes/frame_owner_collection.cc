@@ -28,6 +28,12 @@ void FrameOwnerCollection::Collect(Node* node) {
   }
 }
 
+void CollectFrameOwnerElements(FrameOwnerCollection& collector, Node* root) {
+  if (root != nullptr) collector.Collect(root);
+}
+
+void DisconnectCollectedSubframes(FrameOwnerCollection& collector) { collector.DisconnectAll(); }
+
 void FrameOwnerCollection::DisconnectAll() {
   if (owners_.size() == 0) return;
   // No frame is made under the root while its frames go.

@@ -48,6 +48,12 @@ class FrameOwnerCollection {
   Node* root_;
 };
 
+// The steps a frame's detach takes over its document: gathers the frame owners of `root`'s
+// subtree into `collector` (nothing when the subtree counts no connected frame), then
+// disconnects their content frames while the collector's root is marked.
+void CollectFrameOwnerElements(FrameOwnerCollection& collector, Node* root);
+void DisconnectCollectedSubframes(FrameOwnerCollection& collector);
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_NODES_FRAME_OWNER_COLLECTION_H_

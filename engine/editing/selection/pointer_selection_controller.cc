@@ -665,6 +665,16 @@ bool PointerSelectionController::HandleLongPress(const PointerPress& hit) {
   return false;
 }
 
+void PointerSelectionController::HandleLongTap(const PointerPress& hit) {
+  Node* node = hit.inner_node;
+  if (OwnerDocument() == nullptr || node == nullptr) return;
+  if (Document* document = node->document()) document->RunStyleAndLayoutUpdate();
+  if (!node->IsConnected() || node->GetLayoutNode() == nullptr) return;
+  PointerPress touch = hit;
+  touch.flags |= kPressFromTouchBit;
+  (void)SelectCaretAtHit(touch);
+}
+
 bool PointerSelectionController::HitIsInsideMisspelling(const PointerPress& hit) const {
   if (g_misspelling_markers == nullptr) return false;
   const FlatDisplayPosition position = FlatPositionAtHit(hit);
@@ -672,7 +682,7 @@ bool PointerSelectionController::HitIsInsideMisspelling(const PointerPress& hit)
   return g_misspelling_markers(DomTreePositionOf(position.position())).size() == 1;
 }
 
-void PointerSelectionController::HandleContextMenuPress(const PointerPress& press) {
+void PointerSelectionController::PrepareForContextMenu(const PointerPress& press) {
   SelectionOwner* owner = Owner();
   Document* document = OwnerDocument();
   // 1.

@@ -135,9 +135,11 @@ class PointerSelectionController {
                                     runtime_base::SubpixelPair pointer);
   // A long press selects the word under it (a caret on white space); true when a word was.
   bool HandleLongPress(const PointerPress& hit);
+  // A long or two-finger tap places a caret at the position under it.
+  void HandleLongTap(const PointerPress& hit);
   // Before a context menu: the word, misspelling or link under the press is selected unless the
   // press lies in the selection.
-  void HandleContextMenuPress(const PointerPress& press);
+  void PrepareForContextMenu(const PointerPress& press);
   // Before a press goes to a child frame: a range around the child gives way to a caret.
   void HandlePressForSubframe(const PointerPress& press);
   void SelectClosestMisspelling(const PointerPress& hit, bool no_trailing_whitespace);

@@ -183,9 +183,10 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
   void HandleMouseDrag(const MouseEventHitRecord& record, IntPoint press_point,
                        Node* press_node) override;
   bool HandleMouseRelease(const MouseEventHitRecord& record, IntPoint press_point) override;
-  void HandleContextMenuPress(const MouseEventHitRecord& record) override;
+  void PrepareForContextMenu(const MouseEventHitRecord& record) override;
   void HandlePressForSubframe(const MouseEventHitRecord& record) override;
-  bool HandleLongPress(const MouseEventHitRecord& record) override;
+  bool HandleGestureLongPress(const MouseEventHitRecord& record) override;
+  void HandleGestureLongTap(const MouseEventHitRecord& record) override;
   void PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) override;
 
  private:

@@ -43,9 +43,9 @@ bool SelectionOwner::HandleMouseRelease(const MouseEventHitRecord& record, IntPo
   return pointer_selection_->HandleRelease(PointerPressOf(record, *frame_), press_point);
 }
 
-void SelectionOwner::HandleContextMenuPress(const MouseEventHitRecord& record) {
+void SelectionOwner::PrepareForContextMenu(const MouseEventHitRecord& record) {
   if (document_ == nullptr) return;
-  pointer_selection_->HandleContextMenuPress(PointerPressOf(record, *frame_));
+  pointer_selection_->PrepareForContextMenu(PointerPressOf(record, *frame_));
 }
 
 void SelectionOwner::HandlePressForSubframe(const MouseEventHitRecord& record) {
@@ -53,9 +53,14 @@ void SelectionOwner::HandlePressForSubframe(const MouseEventHitRecord& record) {
   pointer_selection_->HandlePressForSubframe(PointerPressOf(record, *frame_));
 }
 
-bool SelectionOwner::HandleLongPress(const MouseEventHitRecord& record) {
+bool SelectionOwner::HandleGestureLongPress(const MouseEventHitRecord& record) {
   if (document_ == nullptr) return false;
   return pointer_selection_->HandleLongPress(PointerPressOf(record, *frame_));
+}
+
+void SelectionOwner::HandleGestureLongTap(const MouseEventHitRecord& record) {
+  if (document_ == nullptr) return;
+  pointer_selection_->HandleLongTap(PointerPressOf(record, *frame_));
 }
 
 void SelectionOwner::PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) {

@@ -453,6 +453,33 @@ void FrameEventHandler::OnHoverTimer() {
   document->UpdateHoverActiveState(kHitTestMove, ParentOrSelfElement(result.inner_node()));
 }
 
+void FrameEventHandler::ListChildFrameNodes(InProcessFrame& frame, HitTestResult& result,
+                                            int32_t depth) {
+  // Frames nest as deep as pages make them; the walk stops well before the native stack would.
+  constexpr int32_t kMaxListedFrameDepth = 32;
+  if (result.listed_nodes() == nullptr || depth >= kMaxListedFrameDepth) return;
+  const std::vector<Node*> listed = result.listed_nodes()->nodes();
+  const PixelBox& box = result.location().box;
+  for (Node* node : listed) {
+    InProcessFrame* child = ChildFrameOfTarget(node);
+    if (child == nullptr || child->document() == nullptr ||
+        child->document()->layout_view() == nullptr || frame.view() == nullptr) {
+      continue;
+    }
+    // The area's box, from this frame's contents into the child's.
+    const IntPoint root = frame.view()->ContentsToRootFrame(IntPoint{box.x, box.y});
+    const IntPoint at = child->view()->RootFrameToContents(root);
+    HitTestPoint location = result.location();
+    location.box = {at.x, at.y, box.width, box.height};
+    location.point = location.point + SubpixelPair::FromInt(at.x - box.x, at.y - box.y);
+    HitTestResult inner(location, result.request_flags());
+    HitTestLayoutView(*static_cast<LayoutView*>(child->document()->layout_view()), inner);
+    ListChildFrameNodes(*child, inner, depth + 1);
+    if (inner.listed_nodes() == nullptr) continue;
+    for (Node* found : inner.listed_nodes()->nodes()) (void)result.MutableHitNodeList().Add(found);
+  }
+}
+
 HitTestResult FrameEventHandler::HitTestAtPoint(const SubpixelPair& point, uint32_t request_flags,
                                                 const SubpixelPair& padding) {
   KILN_TRACE_SCOPE(kInputTraceCategory, "FrameEventHandler::HitTestAtPoint");
@@ -485,6 +512,7 @@ HitTestResult FrameEventHandler::HitTestAtPoint(const SubpixelPair& point, uint3
   if (document->layout_view() == nullptr) return result;
   HitTestLayoutView(*static_cast<LayoutView*>(document->layout_view()), result);
   AddViewScrollbarToResult(*frame_, result);
+  if ((request_flags & kHitTestListBased) != 0) ListChildFrameNodes(*frame_, result, 0);
   if ((request_flags & kHitTestReadOnly) == 0) {
     document->UpdateHoverActiveState(request_flags, ParentOrSelfElement(result.inner_node()));
   }

@@ -122,6 +122,9 @@ class FrameEventHandler final : public FrameInput {
   // The hover timer's work: a move hit test at the last known position that updates the hover
   // chain and dispatches nothing.
   void OnHoverTimer();
+  // A list-based test over frame owners lists what an area test of the same box finds in their
+  // in-process child frames too (deepest frames nested up to a fixed depth).
+  static void ListChildFrameNodes(InProcessFrame& frame, HitTestResult& result, int32_t depth);
   // What lies under `point` (this frame's content, layout units), tested from the local root;
   // `padding` (layout units, truncated to whole pixels) makes it an area test. Unless the request
   // is read-only, the hover and active chains follow.
@@ -224,6 +227,25 @@ class FrameEventHandler final : public FrameInput {
   // target, except that a tap too soon after its show press defers the active state.
   TargetedGestureEvent TargetGesture(const runtime_base::GestureEventRecord& event, bool read_only);
   InputEventResult HandleGestureEventInFrame(const TargetedGestureEvent& gesture);
+  // Touch adjustment: whether the page's settings ask for it and the gesture's contact area has
+  // a size.
+  bool WantsTouchAdjustment(const runtime_base::GestureEventRecord& event) const;
+  // The gesture hit-tested with `request_flags` (always read-only): with touch adjustment, an
+  // area test around the finger, the gesture moved onto the node it most likely meant and that
+  // point tested again in the node's frame; else a point test.
+  TargetedGestureEvent HitForGesture(const runtime_base::GestureEventRecord& event,
+                                     uint32_t request_flags);
+  // With touch adjustment, moves `gesture` onto the clickable node (taps) or the node with a
+  // menu (long presses, long and two-finger taps) nearest the finger among those `result`'s
+  // area test listed, and makes `result` a point result on that node; other kinds stay.
+  void AdjustTouchTarget(TargetedGestureEvent& gesture, HitTestResult& result);
+  // The searches: `touch_centre` is the finger's root-frame position; `node_out` and
+  // `adjusted_point` (root frame) receive the node and the point on it. A clickable node is not
+  // looked for over a scrollbar.
+  bool ClickableNodeNearHit(const HitTestResult& result, IntPoint touch_centre, Node** node_out,
+                            IntPoint* adjusted_point);
+  bool ContextMenuNodeNearHit(const HitTestResult& result, IntPoint touch_centre,
+                              Node** node_out, IntPoint* adjusted_point);
   InputEventResult HandleGestureScrollEvent(const runtime_base::GestureEventRecord& event);
   bool IsScrollGestureInProgress() const;
   // Dispatches contextmenu for `event` at the capture node, else `override_target`, else the node

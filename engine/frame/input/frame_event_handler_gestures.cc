@@ -15,10 +15,12 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/touch_adjustment.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/html/window_object.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
+#include "engine/dom/names/geometry_conversions.h"
 
 namespace engine {
 namespace {
@@ -44,6 +46,13 @@ Element* InnermostElement(Node* node) {
   }
   return nullptr;
 }
+
+// The padding of the area test around a finger: the contact area (root-frame pixels) times
+// kContactScale gives whole pixels; half of that on each side (kHalf), in layout units
+// (kLayoutUnitsPerPixel), is what HitTestAtPoint reads.
+constexpr float kContactScale = 1.0f;
+constexpr float kHalf = 0.5f;
+constexpr float kLayoutUnitsPerPixel = 64.0f;
 
 // A scroll gesture step made from a wheel record: the same position and movement.
 runtime_base::GestureEventRecord GestureOfWheel(const runtime_base::WheelEventRecord& wheel,
@@ -146,11 +155,7 @@ TargetedGestureEvent FrameEventHandler::TargetGesture(const runtime_base::Gestur
     }
   }
 
-  // FIXME: touch adjustment (an area test around the finger and the search for the node it
-  // most likely meant) comes with the platform's touch-target search; gestures hit a point.
-  const SubpixelPair point = ContentPointOfRootFramePosition(*frame_, event.x, event.y);
-  TargetedGestureEvent targeted{
-      event, HitTestFrameAtContentPoint(*frame_, point, flags | kHitTestReadOnly)};
+  TargetedGestureEvent targeted = HitForGesture(event, flags);
   Element* element = InnermostElement(targeted.result.inner_node());
   if ((flags & kHitTestReadOnly) == 0) {
     ApplyGestureHoverAndActive(flags | kHitTestAllowChildFrameContent, element);
@@ -164,6 +169,103 @@ TargetedGestureEvent FrameEventHandler::TargetGesture(const runtime_base::Gestur
     active_interval_timer_.Start(remaining, KILN_FROM_HERE);
   }
   return targeted;
+}
+
+bool FrameEventHandler::WantsTouchAdjustment(const runtime_base::GestureEventRecord& event) const {
+  const PageSettings* settings = frame_->GetSettings();
+  return settings != nullptr && settings->TouchAdjustmentEnabled() && event.contact_width > 0 &&
+         event.contact_height > 0;
+}
+
+TargetedGestureEvent FrameEventHandler::HitForGesture(const runtime_base::GestureEventRecord& event,
+                                                      uint32_t request_flags) {
+  const SubpixelPair point = ContentPointOfRootFramePosition(*frame_, event.x, event.y);
+  SubpixelPair padding;
+  if (WantsTouchAdjustment(event)) {
+    const int32_t width = ClampFloatToInt(event.contact_width * kContactScale);
+    const int32_t height = ClampFloatToInt(event.contact_height * kContactScale);
+    if (width >= 1 && height >= 1) {
+      padding = {SubpixelLength::FromRaw(ClampFloatToInt(static_cast<float>(width) * kHalf *
+                                                         kLayoutUnitsPerPixel * kContactScale)),
+                 SubpixelLength::FromRaw(ClampFloatToInt(static_cast<float>(height) * kHalf *
+                                                         kLayoutUnitsPerPixel * kContactScale))};
+      request_flags |= kHitTestListBased;
+    }
+  }
+  TargetedGestureEvent targeted{event,
+                                HitTestAtPoint(point, request_flags | kHitTestReadOnly, padding)};
+  if ((request_flags & kHitTestListBased) == 0) return targeted;
+
+  AdjustTouchTarget(targeted, targeted.result);
+  // The (possibly moved) gesture tested again as a point, in the frame of the node found.
+  InProcessFrame* hit_frame = targeted.result.FrameOfInnerNode();
+  if (hit_frame == nullptr) hit_frame = frame_;
+  const SubpixelPair adjusted =
+      ContentPointOfRootFramePosition(*hit_frame, targeted.event.x, targeted.event.y);
+  targeted.result = HitTestFrameAtContentPoint(
+      *hit_frame, adjusted, (request_flags & ~kHitTestListBased) | kHitTestReadOnly);
+  return targeted;
+}
+
+void FrameEventHandler::AdjustTouchTarget(TargetedGestureEvent& gesture, HitTestResult& result) {
+  if (!WantsTouchAdjustment(gesture.event)) return;
+  const IntPoint centre{ClampFloatToInt(gesture.event.x), ClampFloatToInt(gesture.event.y)};
+  Node* node = nullptr;
+  IntPoint adjusted;
+  bool found = false;
+  switch (gesture.event.header.kind) {
+    case runtime_base::kGestureTapDown:
+    case runtime_base::kGestureShowPress:
+    case runtime_base::kGestureTap:
+    case runtime_base::kGestureTapUnconfirmed:
+      found = ClickableNodeNearHit(result, centre, &node, &adjusted);
+      break;
+    case runtime_base::kGestureLongPress:
+    case runtime_base::kGestureLongTap:
+    case runtime_base::kGestureTwoFingerTap:
+      found = ContextMenuNodeNearHit(result, centre, &node, &adjusted);
+      break;
+    default:
+      return;
+  }
+  if (!found) return;
+  IntPoint in_contents = adjusted;
+  if (const FrameView* view = frame_->view()) in_contents = view->RootFrameToContents(adjusted);
+  result.FinishAreaTest(node, SubpixelPair::FromInt(in_contents.x, in_contents.y));
+  gesture.event.x = static_cast<float>(adjusted.x);
+  gesture.event.y = static_cast<float>(adjusted.y);
+}
+
+namespace {
+
+// The area test's box in root-frame pixels (its location is in the contents of the local root,
+// which ran the test).
+IntRect RootFrameBoxOfAreaTest(InProcessFrame& frame, const HitTestResult& result) {
+  const PixelBox& box = result.location().box;
+  IntRect rect{box.x, box.y, box.width, box.height};
+  InProcessFrame* root = frame.LocalRoot() != nullptr ? frame.LocalRoot() : &frame;
+  if (const FrameView* view = root->view()) rect = view->ContentsRectToRootFrame(rect);
+  return rect;
+}
+
+std::vector<Node*> ListedNodesOf(const HitTestResult& result) {
+  if (result.listed_nodes() == nullptr) return {};
+  return result.listed_nodes()->nodes();
+}
+
+}  // namespace
+
+bool FrameEventHandler::ClickableNodeNearHit(const HitTestResult& result, IntPoint touch_centre,
+                                             Node** node_out, IntPoint* adjusted_point) {
+  if (result.scrollbar() != nullptr) return false;
+  return FindClickableNodeNearTouch(touch_centre, RootFrameBoxOfAreaTest(*frame_, result),
+                                    ListedNodesOf(result), node_out, adjusted_point);
+}
+
+bool FrameEventHandler::ContextMenuNodeNearHit(const HitTestResult& result, IntPoint touch_centre,
+                                               Node** node_out, IntPoint* adjusted_point) {
+  return FindContextMenuNodeNearTouch(touch_centre, RootFrameBoxOfAreaTest(*frame_, result),
+                                      ListedNodesOf(result), node_out, adjusted_point);
 }
 
 void FrameEventHandler::ApplyGestureHoverAndActive(uint32_t request_flags, Element* element) {
@@ -243,7 +345,7 @@ InputEventResult FrameEventHandler::SendContextMenuEvent(
   document->RunStyleAndLayoutUpdate();
   // The selection under the menu: the word, misspelling or link pressed.
   if (FrameSelectionHooks* selection = frame_->selection()) {
-    selection->HandleContextMenuPress(record);
+    selection->PrepareForContextMenu(record);
   }
   Node* target = capture_node_ != nullptr     ? capture_node_
                  : override_target != nullptr ? override_target

@@ -109,9 +109,9 @@ InputEventResult GestureInputHandler::HandleGestureInFrame(const TargetedGesture
     case runtime_base::kGestureLongTap:
       if (!long_tap_should_invoke_context_menu_) return kInputNotHandled;
       long_tap_should_invoke_context_menu_ = false;
-      return SendGestureContextMenu(gesture);
+      [[fallthrough]];
     case runtime_base::kGestureTwoFingerTap:
-      return SendGestureContextMenu(gesture);
+      return HandleGestureLongTap(gesture);
     default:
       return kInputNotHandled;
   }
@@ -191,31 +191,47 @@ InputEventResult GestureInputHandler::HandleTap(const TargetedGestureEvent& gest
 }
 
 InputEventResult GestureInputHandler::HandleLongPress(const TargetedGestureEvent& gesture) {
-  long_tap_should_invoke_context_menu_ = false;
   const SubpixelPair point =
       ContentPointOfRootFramePosition(*frame_, gesture.event.x, gesture.event.y);
-  HitTestResult result =
-      HitTestFrameAtContentPoint(*frame_, point, kHitTestActive | kHitTestReadOnly);
-  // A long press on a link never drags: the menu for the link is what the finger asks for.
-  bool contains_links = false;
-  for (Node* n = result.inner_node(); n != nullptr; n = FlatTreeParent(n)) {
-    if (n->IsElementNode() && n->HasFlag(kNodeIsLink)) contains_links = true;
-  }
+  HitTestResult result = frame_->event_handler().HitTestAtPoint(
+      point, kHitTestActive | kHitTestReadOnly, SubpixelPair());
+  long_tap_should_invoke_context_menu_ = false;
+  // A long press on a link, an image or a media element never drags: the menu for it is what
+  // the finger asks for.
+  const bool contains_links = result.url_element() != nullptr || !result.ImageUrl().is_empty() ||
+                              !result.MediaUrl().is_empty();
   if (!contains_links && frame_->event_handler().HandleLongPressDragStart(gesture)) {
     long_tap_should_invoke_context_menu_ = true;
     return kInputHandledByEngine;
   }
-  // A long press in text selects the word under it (a caret on white space), then the menu for
-  // it opens.
-  if (FrameSelectionHooks* selection = frame_->selection()) {
-    MouseEventHitRecord record;
-    record.event = MouseFromGesture(gesture.event, runtime_base::kInputButtonDown,
-                                    runtime_base::kMouseButtonLeft, /*click_count=*/1,
-                                    kMouseFromTouchModifier);
-    record.result = result;
-    (void)selection->HandleLongPress(record);
+  // A long press in text or editable content selects the word under it; that is its answer.
+  // FIXME: the page's focus controller focuses this frame here once pages have one.
+  FrameSelectionHooks* selection = frame_->selection();
+  if (selection != nullptr && result.inner_node() != nullptr &&
+      result.inner_node()->GetLayoutNode() != nullptr &&
+      selection->HandleGestureLongPress(SelectionRecordOf(gesture, result))) {
+    return kInputHandledByEngine;
   }
   return SendGestureContextMenu(gesture);
+}
+
+InputEventResult GestureInputHandler::HandleGestureLongTap(const TargetedGestureEvent& gesture) {
+  FrameSelectionHooks* selection = frame_->selection();
+  Node* inner = gesture.result.inner_node();
+  if (selection != nullptr && inner != nullptr && inner->GetLayoutNode() != nullptr) {
+    selection->HandleGestureLongTap(SelectionRecordOf(gesture, gesture.result));
+  }
+  return SendGestureContextMenu(gesture);
+}
+
+MouseEventHitRecord GestureInputHandler::SelectionRecordOf(const TargetedGestureEvent& gesture,
+                                                           const HitTestResult& result) const {
+  MouseEventHitRecord record;
+  record.event = MouseFromGesture(gesture.event, runtime_base::kInputButtonDown,
+                                  runtime_base::kMouseButtonLeft, /*click_count=*/1,
+                                  kMouseFromTouchModifier);
+  record.result = result;
+  return record;
 }
 
 InputEventResult GestureInputHandler::SendGestureContextMenu(const TargetedGestureEvent& gesture) {

@@ -53,8 +53,12 @@ class GestureInputHandler {
   InputEventResult HandleGestureInFrame(const TargetedGestureEvent& gesture);
   // The tap's mouse events and click: the largest of their results.
   InputEventResult HandleTap(const TargetedGestureEvent& gesture);
-  // A context menu, unless the press started a drag (never over a link).
+  // A drag (never from a link, an image or a media element), else a word selected in text or
+  // editable content, else a context menu.
   InputEventResult HandleLongPress(const TargetedGestureEvent& gesture);
+  // A long tap after a drag started, or a two-finger tap: the selection moves to the point under
+  // it (in content with a box), then the context menu opens.
+  InputEventResult HandleGestureLongTap(const TargetedGestureEvent& gesture);
   // The mouse move (unless suppressed), then contextmenu at what lies under the gesture.
   InputEventResult SendGestureContextMenu(const TargetedGestureEvent& gesture);
   InputEventResult HandleShowPress();
@@ -71,6 +75,10 @@ class GestureInputHandler {
   runtime_base::NativeMouseInput MouseFromGesture(const runtime_base::GestureEventRecord& gesture,
                                                   int32_t kind, int32_t button, int32_t click_count,
                                                   int32_t modifiers) const;
+  // The record the selection reads for a long press or tap: a left press from touch at the
+  // gesture's position, with `result`.
+  MouseEventHitRecord SelectionRecordOf(const TargetedGestureEvent& gesture,
+                                        const HitTestResult& result) const;
   // Sends the gesture's mouse move at the node of `result` (a text node's parent element).
   void SendMouseMove(const TargetedGestureEvent& gesture, const HitTestResult& result);
 

@@ -40,6 +40,8 @@ class EnginePageWheelAndGesturesTest : public EnginePageTest {
   void SetUp() override {
     EnginePageTest::SetUp();
     Commit(kPage);
+    // The page has been shown: hit tests before a first layout find nothing.
+    MainInProcessFrame()->view()->UpdateLifecycleToState(kLifecycleCompositingClean);
   }
   static runtime_base::WheelEventRecord Wheel(float x, float y, float delta_y) {
     runtime_base::WheelEventRecord wheel = runtime_base::MakeWheelEventRecord();
@@ -138,6 +140,84 @@ TEST_F(EnginePageWheelAndGesturesTest, AQuickTapDefersTheActiveState) {
   runner_->AdvanceBy(base::Duration::FromSeconds(1));
   EXPECT_EQ(handler().deferred_active_element(), nullptr);
   EXPECT_EQ(targeted.result.inner_node(), static_cast<Node*>(box));
+}
+
+// A finger that lands near a small link, not on it: with touch adjustment on and a contact area
+// that reaches the link, the tap is moved onto the link's nearest point and clicks it; otherwise
+// it clicks what lies under the finger.
+TEST_F(EnginePageWheelAndGesturesTest, ATapNearASmallLinkIsMovedOntoIt) {
+  RunInFrame(MainInProcessFrame(),
+             "const a = document.createElement('a'); a.id = 'small'; a.href = '#s';"
+             "a.setAttribute('style', 'position: absolute; display: block; left: 300px; top: 120px;"
+             " width: 8px; height: 8px'); document.body.append(a)");
+  struct Case {
+    const char* what;
+    bool adjustment;
+    float x;
+    float contact;
+    const char* clicked;
+  };
+  const Case kCases[] = {
+      {"near, adjusted", true, 292, 20, "click small 300,124"},
+      {"right of it, adjusted", true, 314, 20, "click small 307,124"},
+      {"adjustment off", false, 292, 20, "click box 292,124"},
+      {"no contact area", true, 292, 0, "click box 292,124"},
+      {"contact area short of it", true, 285, 20, "click box 285,124"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    MainInProcessFrame()->GetSettings()->SetTouchAdjustmentEnabled(c.adjustment);
+    runtime_base::GestureEventRecord tap = runtime_base::MakeGestureEventRecord(
+        runtime_base::kGestureTap, c.x, 124, runtime_base::kGestureSourceTouchscreen);
+    tap.contact_width = tap.contact_height = c.contact;
+    (void)handler().HandleGestureEvent(tap);
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.clicked), std::string::npos) << log;
+  }
+}
+
+// A long press near the small link opens the link's context menu, where the finger would
+// otherwise have asked for the menu of the box under it.
+TEST_F(EnginePageWheelAndGesturesTest, ALongPressNearALinkOpensItsContextMenu) {
+  RunInFrame(MainInProcessFrame(),
+             "const a = document.createElement('a'); a.id = 'small'; a.href = '#s';"
+             "a.setAttribute('style', 'position: absolute; display: block; left: 300px; top: 120px;"
+             " width: 8px; height: 8px'); document.body.append(a)");
+  MainInProcessFrame()->GetSettings()->SetTouchAdjustmentEnabled(true);
+  runtime_base::GestureEventRecord press = runtime_base::MakeGestureEventRecord(
+      runtime_base::kGestureLongPress, 294, 130, runtime_base::kGestureSourceTouchscreen);
+  press.contact_width = press.contact_height = 16;
+  (void)handler().HandleGestureEvent(press);
+  EXPECT_EQ(Log(), "mousemove small 300,127 | contextmenu small 300,127");
+  // Without the contact area the menu is the box's.
+  press.contact_width = press.contact_height = 0;
+  (void)handler().HandleGestureEvent(press);
+  EXPECT_EQ(Log(), "mousemove box 294,130 | contextmenu box 294,130");
+}
+
+// Inside a child frame: a tap near a small link of the iframe's document lands on that link, at
+// the point of the child's contents under the adjusted root-frame point.
+TEST_F(EnginePageWheelAndGesturesTest, ATapNearALinkInAChildFrameLandsOnIt) {
+  InProcessFrame* child = MainInProcessFrame()->first_child();
+  ASSERT_NE(child, nullptr);
+  RunInFrame(child,
+             "const a = document.createElement('a'); a.id = 'inner'; a.href = '#i';"
+             "a.setAttribute('style', 'position: absolute; display: block; left: 50px; top: 40px;"
+             " width: 6px; height: 6px'); document.body.append(a);"
+             "a.addEventListener('click', e => { log.push('click ' + e.clientX + ',' + e.clientY);"
+             " e.preventDefault() })");
+  MainInProcessFrame()->GetSettings()->SetTouchAdjustmentEnabled(true);
+  runtime_base::GestureEventRecord tap = runtime_base::MakeGestureEventRecord(
+      runtime_base::kGestureTap, 44, 43, runtime_base::kGestureSourceTouchscreen);
+  tap.contact_width = tap.contact_height = 20;
+  (void)handler().HandleGestureEvent(tap);
+  EXPECT_EQ(RunInFrame(child, "log.join(' | ')"), "click 50,43");
+  // With the page scrolled the iframe shows higher up: the view maps between the owner's
+  // content box and the parent's frame both ways, the parent's scroll taken off.
+  RunInFrame(MainInProcessFrame(), "scrollTo(0, 20)");
+  const FrameView& child_view = *child->view();
+  EXPECT_EQ(child_view.MapOwnerPointToParent(IntPoint{50, 43}), (IntPoint{50, 23}));
+  EXPECT_EQ(child_view.MapParentPointToOwner(IntPoint{50, 23}), (IntPoint{50, 43}));
 }
 
 // A still mouse over a cursor: pointer box, after the layout that put the box there, shows the

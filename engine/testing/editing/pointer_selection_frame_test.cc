@@ -300,10 +300,10 @@ TEST_F(PointerSelectionTest, ContextMenuPressSelectsMisspellingOrWord) {
 // white space; a touch press shows the selection's handles.
 TEST_F(PointerSelectionTest, LongPressSelectsAWordOrPlacesACaret) {
   Show("<div id=p contenteditable style='white-space:pre'>abc   def</div>");
-  EXPECT_TRUE(Owner().HandleLongPress(RecordAt(12, 5, true)));
+  EXPECT_TRUE(Owner().HandleGestureLongPress(RecordAt(12, 5, true)));
   EXPECT_EQ(Shown(), "2 \"abc   def\" in p@0 \"abc   def\" in p@3");
   EXPECT_TRUE(Owner().HandleVisible());
-  EXPECT_FALSE(Owner().HandleLongPress(RecordAt(45, 5, true)));
+  EXPECT_FALSE(Owner().HandleGestureLongPress(RecordAt(45, 5, true)));
   EXPECT_EQ(Owner().DisplaySelectionAfterUpdate().kind(), kCaretSelection);
 }
 
