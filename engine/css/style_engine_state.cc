@@ -17,6 +17,7 @@
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/resolver/scoped_rule_data.h"
+#include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/rule_index.h"
@@ -518,6 +519,9 @@ void StyleEngineState::SheetRulesChanged(const ParsedStyleSheet* sheet) {
   // The active entries keep the old set until their scope's next update, which then sees a
   // different set and rebuilds the scope's rule data.
   rule_sets_.erase(sheet);
+  // Rules edited in place keep their declaration sets, so the styles the matched-style cache
+  // keeps under those sets are stale.
+  if (resolution_engine_ != nullptr) resolution_engine_->matched_style_cache().Clear();
 }
 
 ScopedRuleData* StyleEngineState::RuleDataForScope(NodeScope* scope) const {

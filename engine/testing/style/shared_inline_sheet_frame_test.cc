@@ -88,5 +88,24 @@ TEST_F(SharedInlineSheetFrameTest, AShadowTreesSharerChangesOnlyItsOwnTree) {
   EXPECT_EQ(sheets[0], sheets[1]);
 }
 
+// The first edit through a sharer gives it rules of its own; later edits change those rules in
+// place, keeping their declaration sets, and each must still reach the computed style (a style
+// kept under the sets from before the edit is stale).
+TEST_F(SharedInlineSheetFrameTest, EachLaterEditInPlaceRestylesTheElement) {
+  Expect("getComputedStyle(t).color; b.cssRules[0].style.color = 'rgb(9, 9, 9)';"
+         "const first = getComputedStyle(t).color;"
+         "b.cssRules[0].style.color = 'rgb(8, 8, 8)';"
+         "const second = getComputedStyle(t).color;"
+         "b.cssRules[0].style.setProperty('background-color', 'rgb(7, 7, 7)');"
+         "return [first, second, getComputedStyle(t).backgroundColor, a.cssRules[0].cssText]"
+         ".join('|')",
+         "rgb(9, 9, 9)|rgb(8, 8, 8)|rgb(7, 7, 7)|p { color: rgb(1, 2, 3); }");
+  Expect("b.insertRule('p { color: rgb(6, 6, 6) }', 1);"
+         "b.cssRules[1].style.color = 'rgb(5, 5, 5)'; getComputedStyle(t).color;"
+         "b.cssRules[1].style.color = 'rgb(4, 4, 4)';"
+         "return getComputedStyle(t).color",
+         "rgb(4, 4, 4)");
+}
+
 }  // namespace
 }  // namespace engine
