@@ -11,6 +11,12 @@ RefString TextOf(const std::u16string& units) {
   return RefString::Adopt(runtime_base::MakeStringRecordFromUtf16(units.data(), units.size()));
 }
 
+std::u16string WideOf(const RefString& text) {
+  std::u16string units(text.Length(), u'\0');
+  for (uint32_t i = 0; i < text.Length(); ++i) units[i] = text[i];
+  return units;
+}
+
 std::u16string LastPathPart(const std::u16string& path) {
   size_t separator = path.find_last_of(u"/\\");
   return separator == std::u16string::npos ? path : path.substr(separator + 1);
@@ -40,6 +46,19 @@ BlobFile* BlobFile::CreateForFileSystemUrl(const std::u16string& name, const std
   file->file_system_url_ = url;
   file->length_ = metadata.length;
   file->modification_time_ = metadata.modification_time;
+  return file;
+}
+
+BlobFile* BlobFile::CreateForScriptFile(FileBlob* script_file) {
+  auto* file = MakeGarbageCollected<BlobFile>();
+  file->has_backing_file_ = script_file->has_backing_file() ? 1 : 0;
+  file->user_visibility_ = script_file->user_visibility();
+  file->path_ = WideOf(script_file->path());
+  file->name_ = WideOf(script_file->name());
+  file->length_ = script_file->size();
+  file->modification_time_ = script_file->snapshot_modification_time();
+  file->relative_path_ = WideOf(script_file->relative_path());
+  file->script_file_ = script_file;
   return file;
 }
 

@@ -2,7 +2,9 @@
 // ordered list of them a file control holds. A file is backed by a path on disk (a native file),
 // by a file-system URL, or by blob data; it carries its display name, its length and its
 // modification time when they are known, and in directory uploads its path relative to the
-// chosen directory's parent.
+// chosen directory's parent. A FileList is a script object of its own (the FileList interface,
+// form_bindings.cc): a file control keeps one list until its files change, so scripts read the
+// same object until then.
 //
 //   BlobFile* file = BlobFile::CreateForPath(u"/home/u/a.txt", kUserVisible);   // name "a.txt"
 //   FileList* list = MakeGarbageCollected<FileList>();
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bindings/core/wrappable_object.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -45,6 +48,9 @@ class BlobFile {
   // A file of the file system a page reached by URL, with its metadata.
   static BlobFile* CreateForFileSystemUrl(const std::u16string& name, const std::string& url,
                                           const Metadata& metadata, int32_t user_visibility);
+  // The file of a script File made elsewhere (a cloned value's): its name, path, length, time and
+  // relative path, with `script_file` as the File scripts see.
+  static BlobFile* CreateForScriptFile(FileBlob* script_file);
   // A copy sharing the source's data, flags, path, name, URL, length and time.
   static BlobFile* Clone(const BlobFile& source);
 
@@ -82,9 +88,13 @@ class BlobFile {
   FileBlob* script_file_ = nullptr;
 };
 
-class FileList {
+class FileList final : public WrappableObject {
  public:
-  void Trace(runtime_base::GcTracer* tracer) const {
+  // FileList (form_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
+  void Trace(runtime_base::GcTracer* tracer) const override {
     for (BlobFile* file : files_) tracer->TraceMember(file);
   }
   void Append(BlobFile* file) { files_.push_back(file); }

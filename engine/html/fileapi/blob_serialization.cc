@@ -1,9 +1,11 @@
 // Blobs and files inside cloned script values: a blob travels as its id, type and size ('b'), a
-// file as its file record ('f'); their shared data records ride in the cloned value's list of blob
+// file as its file record ('f'), a file list as its length and a file record for each file ('l');
+// their shared data records ride in the cloned value's list of blob
 // handles, where the reader finds them again by id. A reader given an id the list does not hold
 // fails the read: a clone never makes a blob of data it did not carry.
 
 #include <string>
+#include <vector>
 
 #include "engine/bindings/serialization/cloned_value_data.h"
 #include "engine/bindings/serialization/host_object_serialization.h"
@@ -11,6 +13,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/fileapi/blob_bindings.h"
+#include "engine/html/fileapi/blob_file.h"
 #include "engine/html/fileapi/file_blob.h"
 
 namespace engine {
@@ -70,9 +73,7 @@ WrappableObject* ReadBlob(HostObjectReader& in, uint8_t) {
   return MakeGarbageCollected<Blob>(std::move(handle));
 }
 
-bool WriteFile(HostObjectWriter& out, WrappableObject* object) {
-  auto* file = static_cast<FileBlob*>(object);
-  if (RefuseClosed(out, *file) || !KeepHandle(out, *file)) return false;
+SerializedFile RecordOf(const FileBlob* file) {
   SerializedFile record;
   record.path = file->has_backing_file() ? file->path() : RefString();
   record.name = file->name();
@@ -85,12 +86,18 @@ bool WriteFile(HostObjectWriter& out, WrappableObject* object) {
     record.snapshot_time = file->snapshot_modification_time();
   }
   record.user_visible = file->user_visibility() == kUserVisible;
+  return record;
+}
+
+bool WriteFile(HostObjectWriter& out, WrappableObject* object) {
+  auto* file = static_cast<FileBlob*>(object);
+  if (RefuseClosed(out, *file) || !KeepHandle(out, *file)) return false;
   out.WriteTag(kFileTag);
-  WriteFileRecord(out, record);
+  WriteFileRecord(out, RecordOf(file));
   return true;
 }
 
-WrappableObject* ReadFile(HostObjectReader& in, uint8_t) {
+FileBlob* ReadFileBody(HostObjectReader& in) {
   SerializedFile record;
   if (!ReadFileRecord(in, &record)) return nullptr;
   base::RefPtr<BlobDataHandle> handle = FindHandle(in, record.uuid);
@@ -117,6 +124,40 @@ WrappableObject* ReadFile(HostObjectReader& in, uint8_t) {
   return file;
 }
 
+WrappableObject* ReadFile(HostObjectReader& in, uint8_t) { return ReadFileBody(in); }
+
+// Every file is checked before anything is written, so a refused list leaves no partial entry.
+bool WriteFileList(HostObjectWriter& out, WrappableObject* object) {
+  auto* list = static_cast<FileList*>(object);
+  std::vector<FileBlob*> files;
+  files.reserve(list->length());
+  for (BlobFile* entry : list->files()) {
+    FileBlob* file = entry->ScriptFile();
+    if (RefuseClosed(out, *file)) return false;
+    files.push_back(file);
+  }
+  for (FileBlob* file : files) {
+    if (!KeepHandle(out, *file)) return false;
+  }
+  out.WriteTag(kFileListTag);
+  out.WriteUint32(static_cast<uint32_t>(files.size()));
+  for (FileBlob* file : files) WriteFileRecord(out, RecordOf(file));
+  return true;
+}
+
+// A new list of new files; a length the data cannot hold fails at the first missing record.
+WrappableObject* ReadFileList(HostObjectReader& in, uint8_t) {
+  uint32_t length = 0;
+  if (!in.ReadUint32(&length)) return nullptr;
+  auto* list = MakeGarbageCollected<FileList>();
+  for (uint32_t i = 0; i < length; ++i) {
+    FileBlob* file = ReadFileBody(in);
+    if (file == nullptr) return nullptr;
+    list->Append(BlobFile::CreateForScriptFile(file));
+  }
+  return list;
+}
+
 }  // namespace
 
 void InstallBlobSerialization() {
@@ -124,6 +165,8 @@ void InstallBlobSerialization() {
   RegisterHostObjectReader(kBlobTag, &ReadBlob);
   RegisterHostObjectWriter(&FileBlob::kWrapperTypeRecord, &WriteFile);
   RegisterHostObjectReader(kFileTag, &ReadFile);
+  RegisterHostObjectWriter(&FileList::kWrapperTypeRecord, &WriteFileList);
+  RegisterHostObjectReader(kFileListTag, &ReadFileList);
 }
 
 }  // namespace engine

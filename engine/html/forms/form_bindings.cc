@@ -4,9 +4,10 @@
 // HTMLFormElement (elements, length, checkValidity, reportValidity), HTMLFormControlsCollection
 // with its RadioNodeList named items, ValidityState and FileList.
 //
-// ValidityState and FileList objects are plain script objects that keep their input element's
-// wrapper in a private property and ask the element on every read, so they stay current and the
-// element lives as long as they do. Main thread only.
+// ValidityState objects are plain script objects that keep their input element's wrapper in a
+// private property and ask the element on every read, so they stay current and the element lives
+// as long as they do. A FileList wraps the control's list itself: the same object until the
+// control's files change. Main thread only.
 
 #include <v8.h>
 
@@ -162,11 +163,11 @@ v8::Local<v8::FunctionTemplate> FileListTemplate(v8::Isolate* isolate, const Scr
 
 }  // namespace
 
-// The records of the two plain-object interfaces; the window exposes their interface objects.
+// The record of the plain-object interface; the window exposes its interface object.
 const WrapperTypeRecord kValidityStateRecord = {
     kEngineOwnedWrapperTag, &ValidityStateTemplate,   nullptr, nullptr, nullptr,
     "ValidityState",        kWrapperClassIdOther << 1};
-const WrapperTypeRecord kFileListRecord = {
+const WrapperTypeRecord FileList::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,   &FileListTemplate, nullptr, nullptr, nullptr, "FileList",
     kWrapperClassIdOther << 1};
 
@@ -217,24 +218,19 @@ void ReturnElementBoundObject(const v8::FunctionCallbackInfo<v8::Value>& info,
 
 // Files. -----------------------------------------------------------------------------------------
 
-FileList* FilesOfObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto* input = static_cast<InputElement*>(AssociationOfObject(info));
-  if (input == nullptr) return nullptr;
-  auto* files = dynamic_cast<FileInputBehavior*>(input->behavior());
-  return files != nullptr ? files->files() : nullptr;
-}
-
 // The script File of a chosen file (the same object on every read).
-v8::Local<v8::Value> FileObject(const v8::FunctionCallbackInfo<v8::Value>& info, BlobFile* file) {
-  return WrapNative(file->ScriptFile(), info.Holder(), info.GetIsolate());
+v8::Local<v8::Value> FileObject(v8::Local<v8::Object> holder, v8::Isolate* isolate,
+                                BlobFile* file) {
+  return WrapNative(file->ScriptFile(), holder, isolate);
 }
 
 void FileListLengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  FileList* files = FilesOfObject(info);
-  info.GetReturnValue().Set(files != nullptr ? files->length() : 0u);
+  if (auto* files = HolderOf<FileList>(info)) info.GetReturnValue().Set(files->length());
 }
 
 void FileListItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* files = HolderOf<FileList>(info);
+  if (files == nullptr) return;
   BindingErrorState errors(info.GetIsolate(), kOperationContext, "FileList", "item");
   if (info.Length() < 1) {
     errors.ThrowTypeError(BuildArgumentCountMessage(1, 0));
@@ -242,13 +238,23 @@ void FileListItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   uint32_t index = ConvertToUnsigned32(info.GetIsolate(), info[0], kWrapConversion, errors);
   if (errors.HadError()) return;
-  FileList* files = FilesOfObject(info);
-  BlobFile* file = files != nullptr ? files->item(index) : nullptr;
+  BlobFile* file = files->item(index);
   if (file == nullptr) {
     info.GetReturnValue().SetNull();
     return;
   }
-  info.GetReturnValue().Set(FileObject(info, file));
+  info.GetReturnValue().Set(FileObject(info.Holder(), info.GetIsolate(), file));
+}
+
+void FileListIndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Object> holder = info.Holder();
+  if (holder->InternalFieldCount() < 2) return;
+  WrappableObject* native = NativeOfWrapper(holder);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &FileList::kWrapperTypeRecord) return;
+  BlobFile* file = static_cast<FileList*>(native)->item(index);
+  if (file == nullptr) return;
+  v8::Local<v8::Value> made = FileObject(holder, info.GetIsolate(), file);
+  if (!made.IsEmpty()) info.GetReturnValue().Set(made);
 }
 
 const MemberEntry kFileListAccessors[] = {
@@ -257,15 +263,19 @@ const MethodEntry kFileListMethods[] = {{"item", &FileListItemMethod, 1, kMethod
 
 void InstallFileList(v8::Isolate* isolate, const ScriptWorld& world,
                      v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "FileList", {}, 0);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
+  SetUpInterfaceTemplate(isolate, t, "FileList", {}, 2);
+  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
+  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kFileListAccessors, std::size(kFileListAccessors));
-  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kFileListMethods, std::size(kFileListMethods));
+  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&FileListIndexedGetter));
+  InstallListIteration(isolate, t, ListIteration::kValueIterable);
 }
 
 v8::Local<v8::FunctionTemplate> FileListTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &kFileListRecord, &InstallFileList);
+  return FindOrCreateInterfaceTemplate(isolate, world, &FileList::kWrapperTypeRecord,
+                                       &InstallFileList);
 }
 
 // Constraint validation shared by inputs and forms. ----------------------------------------------
@@ -384,12 +394,27 @@ void ValidityGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void FilesGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   InputElement* input = HolderOf<InputElement>(info);
   if (input == nullptr) return;
-  // Only file controls have a list.
-  if (dynamic_cast<FileInputBehavior*>(input->behavior()) == nullptr) {
+  // Only file controls have a list; the control keeps it until its files change.
+  auto* control = dynamic_cast<FileInputBehavior*>(input->behavior());
+  if (control == nullptr || control->files() == nullptr) {
     info.GetReturnValue().SetNull();
     return;
   }
-  ReturnElementBoundObject(info, &kFileListRecord, "kiln.input.files");
+  ReturnWrapper(info, control->files());
+}
+
+// Setting a FileList makes it the control's list; null, other values and other controls are
+// ignored.
+void FilesSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  InputElement* input = HolderOf<InputElement>(info);
+  if (input == nullptr || info.Length() < 1 || !info[0]->IsObject()) return;
+  auto* control = dynamic_cast<FileInputBehavior*>(input->behavior());
+  if (control == nullptr) return;
+  v8::Local<v8::Object> value = info[0].As<v8::Object>();
+  if (value->InternalFieldCount() < 2) return;
+  WrappableObject* native = NativeOfWrapper(value);
+  if (native == nullptr || native->GetWrapperTypeRecord() != &FileList::kWrapperTypeRecord) return;
+  control->SetFiles(static_cast<FileList*>(native));
 }
 
 void LabelsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -486,7 +511,7 @@ const MemberEntry kInputAccessors[] = {
     {"validationMessage", &ValidationMessageGetter, nullptr, nullptr, nullptr, kReader},
     {"willValidate", &WillValidateGetter, nullptr, nullptr, nullptr, kReader},
     {"form", &FormGetter, nullptr, nullptr, nullptr, kReader},
-    {"files", &FilesGetter, nullptr, nullptr, nullptr, kReader},
+    {"files", &FilesGetter, &FilesSetter, nullptr, nullptr, kReader},
     {"labels", &LabelsGetter, nullptr, nullptr, nullptr, kReader},
 };
 

@@ -1,7 +1,7 @@
-// The wrapper type records of the form controls' two plain-object interfaces: ValidityState (an
-// input's `validity`) and FileList (a file input's `files`). Their objects wrap no native of their
-// own: each keeps its input element's wrapper and asks the element on every read
-// (form_bindings.cc). The window exposes their interface objects, which scripts cannot construct.
+// The wrapper type record of the form controls' plain-object interface ValidityState (an input's
+// `validity`). Its objects wrap no native of their own: each keeps its input element's wrapper and
+// asks the element on every read (form_bindings.cc). The window exposes its interface object,
+// which scripts cannot construct.
 //
 //   input.validity instanceof ValidityState   // true in a page
 //
@@ -15,7 +15,6 @@
 namespace engine {
 
 extern const WrapperTypeRecord kValidityStateRecord;
-extern const WrapperTypeRecord kFileListRecord;
 
 }  // namespace engine
 
