@@ -5,6 +5,11 @@
 #include "runtime_base/text/text_codec.h"
 
 namespace engine {
+
+constinit WrapperTypeRecord FileList::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "FileList",
+    kWrapperClassIdOther << 1};
+
 namespace {
 
 RefString TextOf(const std::u16string& units) {

@@ -90,8 +90,9 @@ class BlobFile {
 
 class FileList final : public WrappableObject {
  public:
-  // FileList (form_bindings.cc).
-  static const WrapperTypeRecord kWrapperTypeRecord;
+  // FileList: the record is here, so that the cloned-value writers of this folder can name it;
+  // the forms folder fills in its interface template at start-up (form_bindings.cc).
+  static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   void Trace(runtime_base::GcTracer* tracer) const override {

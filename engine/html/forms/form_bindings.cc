@@ -167,9 +167,9 @@ v8::Local<v8::FunctionTemplate> FileListTemplate(v8::Isolate* isolate, const Scr
 const WrapperTypeRecord kValidityStateRecord = {
     kEngineOwnedWrapperTag, &ValidityStateTemplate,   nullptr, nullptr, nullptr,
     "ValidityState",        kWrapperClassIdOther << 1};
-const WrapperTypeRecord FileList::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   &FileListTemplate, nullptr, nullptr, nullptr, "FileList",
-    kWrapperClassIdOther << 1};
+extern const WrapperTypeRecordBinding kFileListRecordBinding;
+const WrapperTypeRecordBinding kFileListRecordBinding(FileList::kWrapperTypeRecord,
+                                                      &FileListTemplate);
 
 namespace {
 

@@ -846,6 +846,8 @@ extern const WrapperTypeRecordBinding kHtmlElementRecordBinding;
 
 extern const WrapperTypeRecordBinding kSlotElementRecordBinding;
 
+extern const WrapperTypeRecordBinding kFileListRecordBinding;
+
 // Keeps, in every program with a window, the units that fill in the records their classes' lower
 // folders hold (no unit of those folders refers to them).
 [[gnu::used]] const void* const kRecordBindingAnchors[] = {
@@ -891,6 +893,7 @@ extern const WrapperTypeRecordBinding kSlotElementRecordBinding;
     &kXPathResultRecordBinding,
     &kHtmlElementRecordBinding,
     &kSlotElementRecordBinding,
+    &kFileListRecordBinding,
 };
 
 v8::Local<v8::FunctionTemplate> WindowInterfaceTemplate(v8::Isolate* isolate,
