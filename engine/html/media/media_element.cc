@@ -76,13 +76,13 @@ void* MakeVideoElement(void*, void* document, int32_t) {
 
 void SourceInserted(Element& parent, Element& source) {
   if (MediaElement* media = ToMediaElement(&parent)) {
-    media->SourceWasAdded(static_cast<SourceElement*>(&source));
+    media->OnSourceChildInserted(static_cast<SourceElement*>(&source));
   }
 }
 
 void SourceRemoved(Element& parent, Element& source) {
   if (MediaElement* media = ToMediaElement(&parent)) {
-    media->SourceWasRemoved(static_cast<SourceElement*>(&source));
+    media->OnSourceChildRemoved(static_cast<SourceElement*>(&source));
   }
 }
 

@@ -248,8 +248,8 @@ class MediaElement : public HtmlElement,
   std::string SelectNextSourceChild(std::string* content_type, bool report);
   bool HasNextSourceChild();
   void ScheduleNextSourceChild();
-  void SourceWasAdded(SourceElement* child);
-  void SourceWasRemoved(SourceElement* child);
+  void OnSourceChildInserted(SourceElement* child);
+  void OnSourceChildRemoved(SourceElement* child);
   bool IsSafeToLoadUrl(const std::string& address, bool report);
   bool IsContentTypePlayable(const std::string& address, const std::string& content_type) const;
   static int32_t SupportsSourceType(const std::string& type_text);

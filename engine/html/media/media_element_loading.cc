@@ -345,7 +345,7 @@ void MediaElement::ScheduleNextSourceChild() {
   load_timer_.StartOneShot(base::Duration(), KILN_FROM_HERE);
 }
 
-void MediaElement::SourceWasAdded(SourceElement* child) {
+void MediaElement::OnSourceChildInserted(SourceElement* child) {
   static QualifiedName* const src = AttributeName("src");
   if (child == nullptr || !GetStoredAttribute(src).IsNull()) return;
   if (network_state_ == kNetworkEmpty) {
@@ -372,7 +372,7 @@ void MediaElement::SourceWasAdded(SourceElement* child) {
   }
 }
 
-void MediaElement::SourceWasRemoved(SourceElement* child) {
+void MediaElement::OnSourceChildRemoved(SourceElement* child) {
   if (child == nullptr) return;
   if (child == next_source_child_) {
     if (current_source_child_ != nullptr) {
