@@ -4,8 +4,9 @@
 //   engine::TrackEvent* event = engine::TrackEvent::Create(type, track);
 //   event->track();   // the track it was made with
 //
-// Made not bubbling, not cancelable, composed, stamped now. The track is any wrappable object
-// until the track classes come with media elements. Collected; main thread only.
+// Made not bubbling, not cancelable, composed, stamped now. Its script interface ("TrackEvent":
+// the constructor from a TrackEventInit whose track is a video, audio or text track, and
+// `track`) is this unit's. Collected; main thread only.
 
 #ifndef ENGINE_DOM_EVENTS_TRACK_EVENT_H_
 #define ENGINE_DOM_EVENTS_TRACK_EVENT_H_
@@ -18,6 +19,11 @@ class TrackEvent final : public Event {
  public:
   static TrackEvent* Create(const RefString& type, WrappableObject* track);
   TrackEvent(const RefString& type, WrappableObject* track);
+  // From script: the dictionary's flags, stamped now.
+  TrackEvent(const RefString& type, const EventInit& init, WrappableObject* track);
+
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   const char* InterfaceName() const override { return "TrackEvent"; }
   void Trace(GcTracer* tracer) const override;

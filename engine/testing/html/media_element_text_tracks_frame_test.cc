@@ -93,6 +93,27 @@ TEST_F(MediaElementTextTracksTest, TrackElementsScriptTracksAndInbandTracksListI
   EXPECT_EQ(Tracks(), "metadata:disabled,chapters:hidden");
 }
 
+TEST_F(MediaElementTextTracksTest, TrackEventsCarryTheirTrackToScript) {
+  Add("<video id=v></video>");
+  Run("var seen = []; v.textTracks.addEventListener('addtrack', e =>"
+      " seen.push(e instanceof TrackEvent, e.track === v.textTracks[0], e.track.label)); 0");
+  Run("v.addTextTrack('captions', 'Cap'); 0");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("seen.join()"), "true,true,Cap");
+  const struct {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"String(new TrackEvent('addtrack').track)", "null"},
+      {"var e = new TrackEvent('x', {track: v.textTracks[0], bubbles: true});"
+       " [e.track.kind, e.bubbles, e.cancelable].join()",
+       "captions,true,false"},
+      {"try { new TrackEvent('x', {track: v}) } catch (e) { e.name }", "TypeError"},
+      {"try { new TrackEvent() } catch (e) { e.name }", "TypeError"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.script), c.result) << c.script;
+}
+
 TEST_F(MediaElementTextTracksTest, SelectionWaitsForTheEndOfParsingAndShowsTheDefaultTrack) {
   MediaElement* video = Add("<video id=v></video>");
   // While the parser still adds children, a track element schedules nothing.
