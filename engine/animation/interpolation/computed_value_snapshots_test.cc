@@ -189,8 +189,8 @@ TEST(ComputedValueSnapshotsTest, LayerListsStopAtTheFirstUnsetLayer) {
   EXPECT_TRUE(IsKeyword(list.components()[0], kKeywordNone));
   EXPECT_TRUE(images->Equals(*Snapshot(kPropertyBackgroundImage, *holder.style)));
   second->is_set |= LayerFieldBit(LayerField::kPositionY);
-  const auto& positions =
-      static_cast<const SnapshotGroup&>(*Snapshot(kPropertyBackgroundPositionY, *holder.style));
+  SnapshotRef position_snapshot = Snapshot(kPropertyBackgroundPositionY, *holder.style);
+  const auto& positions = static_cast<const SnapshotGroup&>(*position_snapshot);
   EXPECT_EQ(positions.components().size(), 3u);
 }
 
