@@ -20,6 +20,13 @@ bool Contains(const std::string& text, const std::string& part) {
 // The style domain over a laid-out page's inspection session.
 class CascadePageTest : public EnginePageTest {
  protected:
+  // The session goes before the page it inspects (its agents unsubscribe from the page's
+  // monitors).
+  void TearDown() override {
+    session_.reset();
+    EnginePageTest::TearDown();
+  }
+
   void Show(const std::string& markup) {
     Commit(markup);
     frame_ = MainInProcessFrame();
