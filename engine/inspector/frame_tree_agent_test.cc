@@ -15,7 +15,7 @@
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/inspector/auxiliary_control_contract.h"
+#include "engine/inspector/auxiliary_control_names.h"
 #include "engine/inspector/domain_dispatcher.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
