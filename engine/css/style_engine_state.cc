@@ -519,8 +519,12 @@ void StyleEngineState::SheetRulesChanged(const ParsedStyleSheet* sheet) {
   // The active entries keep the old set until their scope's next update, which then sees a
   // different set and rebuilds the scope's rule data.
   rule_sets_.erase(sheet);
-  // Rules edited in place keep their declaration sets, so the styles the matched-style cache
-  // keeps under those sets are stale.
+}
+
+void StyleEngineState::SheetRulesEditedInPlace(const ParsedStyleSheet* sheet) {
+  SheetRulesChanged(sheet);
+  // The edited rules keep their declaration sets, so the styles the matched-style cache keeps
+  // under those sets are stale.
   if (resolution_engine_ != nullptr) resolution_engine_->matched_style_cache().Clear();
 }
 

@@ -185,6 +185,7 @@ class StyleEngineState final : public DocumentRulesState,
   // A sheet's rules changed in place (script edits): its rule set is dropped, so the next update
   // of the scopes that use it builds a new one.
   void SheetRulesChanged(const ParsedStyleSheet* sheet) override;
+  void SheetRulesEditedInPlace(const ParsedStyleSheet* sheet) override;
   // The rule data of a scope (null without active sheets).
   ScopedRuleData* RuleDataForScope(NodeScope* scope) const override;
   // The scopes whose active sheets have rules that cross into the shadow trees below them, in

@@ -283,7 +283,7 @@ void StyleSheet::WillMutateRules() {
   } else if (Document* document = OwnerDocument(); document != nullptr) {
     // The rules change in place: the rule set built from them goes stale.
     if (DocumentRulesState* state = DocumentRulesState::Of(*document)) {
-      state->SheetRulesChanged(contents_);
+      state->SheetRulesEditedInPlace(contents_);
     }
   }
   contents_->SetFlag(ParsedStyleSheet::kMutable, true);

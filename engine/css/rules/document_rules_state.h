@@ -28,6 +28,9 @@ class DocumentRulesState {
 
   // The rules of `sheet` (a root sheet) changed: what was indexed from them is stale.
   virtual void SheetRulesChanged(const ParsedStyleSheet* sheet) = 0;
+  // The rules of `sheet` are being edited in place (their declaration sets stay the same
+  // objects): what was indexed from them, and the styles built from those sets, are stale.
+  virtual void SheetRulesEditedInPlace(const ParsedStyleSheet* sheet) = 0;
   virtual void MarkAllScopesDirty() = 0;
   // The imports the document has requested, and the bits of the import refusals it has reported.
   virtual uint32_t import_requests() const = 0;
