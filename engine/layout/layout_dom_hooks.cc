@@ -17,6 +17,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
+#include "engine/html/canvas/canvas_element.h"
 #include "engine/html/elements/embedded_content_element.h"
 #include "engine/html/elements/image_element.h"
 #include "engine/html/elements/meter_and_progress_elements.h"
@@ -26,16 +27,15 @@
 #include "engine/html/forms/text_area_element.h"
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
+#include "engine/html/media/video_element.h"
+#include "engine/layout/embedded_object_box.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/flex_layout_box.h"
 #include "engine/layout/generated_content_allowance.h"
 #include "engine/layout/generated_counters.h"
 #include "engine/layout/generated_image_box.h"
 #include "engine/layout/grid_layout_box.h"
-#include "engine/layout/embedded_object_box.h"
 #include "engine/layout/image_layout_box.h"
-#include "engine/html/canvas/canvas_element.h"
-#include "engine/html/media/video_element.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_geometry.h"
@@ -320,8 +320,8 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
                        dynamic_cast<ProgressElement*>(host) != nullptr;
     const ComputedStyle* host_style =
         gauge && host->GetLayoutNode() != nullptr ? host->GetLayoutNode()->style() : nullptr;
-    if (host_style != nullptr && runtime_base::NativeTheme::Get().Draws(
-                                     runtime_base::ThemeAppearanceOf(*host_style))) {
+    if (host_style != nullptr &&
+        runtime_base::NativeTheme::Get().Draws(runtime_base::ThemeAppearanceOf(*host_style))) {
       return nullptr;
     }
   }
@@ -604,6 +604,46 @@ bool LayoutDomHooks::BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) {
   metrics->scroll_height = node->ScrollHeight();
   metrics->scroll_offset = {node->ScrollLeft(), node->ScrollTop()};
   metrics->has_scrollable_area = node->HasScrollableArea();
+  return true;
+}
+
+bool LayoutDomHooks::LayoutValueFactsOf(LayoutNode* layout_node, LayoutValueFacts* facts) {
+  *facts = LayoutValueFacts();
+  if (layout_node == nullptr) return false;
+  facts->positioning = static_cast<int32_t>(layout_node->positioning());
+  if (!layout_node->IsBox()) return true;
+  const auto* box = static_cast<const BoxLayoutNode*>(layout_node);
+  facts->is_box = true;
+  facts->keeps_used_size = !box->IsOfKind(kLayoutKindTableColumn);
+  facts->frame_rect = box->FrameRect();
+  facts->border_box_width = box->FrameRect().width();
+  facts->border_box_height = box->FrameRect().height();
+  facts->border_top = box->BorderTop();
+  facts->border_left = box->BorderLeft();
+  const runtime_base::BoxOutsets& margins = box->geometry().margins;
+  facts->margin_top = margins.top;
+  facts->margin_bottom = margins.bottom;
+  facts->margin_left = margins.left;
+  facts->margin_right = margins.right;
+  facts->client_width = box->ClientWidth();
+  facts->client_height = box->ClientHeight();
+  facts->scrollbar_on_left = box->VerticalScrollbarOnLeft();
+  facts->vertical_scrollbar_width = box->VerticalScrollbarWidth();
+  // An out-of-flow box is placed in, and resolves its percentages against, the padding box of
+  // the box that holds it; any other box against its containing block's content box.
+  if (box->IsOutOfFlowPositioned()) {
+    BlockContainerBox* container = BlockContainerBox::OutOfFlowContainerOf(box);
+    facts->containing_block = container;
+    if (container != nullptr) {
+      facts->percent_base_width = container->ClientWidth();
+      facts->percent_base_height = container->ClientHeight();
+    }
+    return true;
+  }
+  facts->containing_block = box->ContainingBlock();
+  facts->percent_base_width = box->ContainingContentWidth();
+  const SubpixelLength height = box->ContainingBlockContentLogicalHeight();
+  facts->percent_base_height = height.IsIndefinite() ? SubpixelLength() : height;
   return true;
 }
 

@@ -66,6 +66,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
   bool LastBoxCornerInSubtree(LayoutNode* root, FloatPoint* point) override;
   float LayoutViewFallbackTop(LayoutNode* view) override;
   bool BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) override;
+  bool LayoutValueFactsOf(LayoutNode* layout_node, LayoutValueFacts* facts) override;
   void ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) override;
   Element* OffsetParentOf(LayoutNode* layout_node, runtime_base::SubpixelPoint* offset) override;
   bool OffsetSizeOf(LayoutNode* layout_node, int32_t* width, int32_t* height) override;

@@ -803,7 +803,9 @@ const StyleValue* SizeValue(bool width, const ComputedStyle& style,
                             const ComputedValueContext& context) {
   const Length& stored = width ? style.size().width : style.size().height;
   if (context.layout == nullptr) return StyleValueFromLength(stored, style);
-  if (!context.layout->HasUsedSize()) return Keyword(kKeywordAuto);
+  // A node without a used size of its own (an inline box, a table column) reports the computed
+  // value, as it would without layout: a fixed or relative size stays what the style says.
+  if (!context.layout->HasUsedSize()) return StyleValueFromLength(stored, style);
   SubpixelRect rect = context.layout->UsedSizeRect(style);
   return LayoutPixels(width ? rect.width() : rect.height(), style);
 }

@@ -1,6 +1,7 @@
 #include "engine/css/cssom/computed_style_declaration.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -64,31 +65,48 @@ bool AnySideNotFixed(const ComputedStyle* style, bool margins) {
   return false;
 }
 
-// What a grid container's layout tells the track-list values: its used track sizes, through the
-// layout hooks. Nothing else of the node is asked for by those values.
-class GridTrackFacts final : public ComputedValueLayout {
+// What layout made of the styled node, for the values that report used sizes, margins, insets,
+// origins, transforms and tracks: the layout layer's facts of the node, its containing block's
+// read when first asked for, and a grid container's tracks through the layout hooks.
+class LaidOutNodeFacts final : public ComputedValueLayout {
  public:
-  explicit GridTrackFacts(LayoutNode* node) : node_(node) {}
-  bool IsBox() const override { return true; }
-  Positioning PositioningKind() const override { return kStaticPositioning; }
-  SubpixelRect FrameRect() const override { return {}; }
-  uint32_t Flags() const override { return 0; }
-  bool IsOfKind(int32_t kind) const override { return kind == kTrackContainerKind; }
-  const ComputedValueLayout* ContainingBlock() const override { return nullptr; }
-  SubpixelLength BorderBoxWidth() const override { return {}; }
-  SubpixelLength BorderBoxHeight() const override { return {}; }
-  SubpixelLength BorderTop() const override { return {}; }
-  SubpixelLength BorderLeft() const override { return {}; }
-  SubpixelLength MarginTop() const override { return {}; }
-  SubpixelLength MarginBottom() const override { return {}; }
-  SubpixelLength MarginLeft() const override { return {}; }
-  SubpixelLength MarginRight() const override { return {}; }
-  SubpixelLength PercentBaseWidth() const override { return {}; }
-  SubpixelLength PercentBaseHeight() const override { return {}; }
-  bool ScrollbarOnLeft() const override { return false; }
-  SubpixelLength ClientWidth() const override { return {}; }
-  SubpixelLength ClientHeight() const override { return {}; }
-  int32_t VerticalScrollbarWidth() const override { return 0; }
+  explicit LaidOutNodeFacts(LayoutNode* node) : node_(node) {
+    DomServices::Current().layout->LayoutValueFactsOf(node, &facts_);
+  }
+  bool IsBox() const override { return facts_.is_box; }
+  Positioning PositioningKind() const override {
+    return static_cast<Positioning>(facts_.positioning & 3);
+  }
+  SubpixelRect FrameRect() const override { return facts_.frame_rect; }
+  uint32_t Flags() const override { return DomServices::Current().layout->LayoutNodeFlags(node_); }
+  bool IsOfKind(int32_t kind) const override {
+    // Every box keeps a used size of its own but table columns and column groups (inline boxes
+    // are not boxes here).
+    if (kind == kSizedBoxKind) return facts_.is_box;
+    if (kind == kUnsizedBoxKind) return facts_.is_box && !facts_.keeps_used_size;
+    return DomServices::Current().layout->IsLayoutNodeOfKind(node_, kind);
+  }
+  const ComputedValueLayout* ContainingBlock() const override {
+    if (facts_.containing_block == nullptr) return nullptr;
+    if (containing_block_ == nullptr) {
+      containing_block_ = std::make_unique<LaidOutNodeFacts>(facts_.containing_block);
+    }
+    return containing_block_.get();
+  }
+  SubpixelLength BorderBoxWidth() const override { return facts_.border_box_width; }
+  SubpixelLength BorderBoxHeight() const override { return facts_.border_box_height; }
+  SubpixelLength BorderTop() const override { return facts_.border_top; }
+  SubpixelLength BorderLeft() const override { return facts_.border_left; }
+  SubpixelLength MarginTop() const override { return facts_.margin_top; }
+  SubpixelLength MarginBottom() const override { return facts_.margin_bottom; }
+  SubpixelLength MarginLeft() const override { return facts_.margin_left; }
+  SubpixelLength MarginRight() const override { return facts_.margin_right; }
+  SubpixelLength PercentBaseWidth() const override { return facts_.percent_base_width; }
+  SubpixelLength PercentBaseHeight() const override { return facts_.percent_base_height; }
+  bool ScrollbarOnLeft() const override { return facts_.scrollbar_on_left; }
+  SubpixelLength ClientWidth() const override { return facts_.client_width; }
+  SubpixelLength ClientHeight() const override { return facts_.client_height; }
+  int32_t VerticalScrollbarWidth() const override { return facts_.vertical_scrollbar_width; }
   bool UsedTrackSizes(bool columns, std::vector<SubpixelLength>* sizes,
                       int64_t* repeated_tracks) const override {
     return DomServices::Current().layout->UsedGridTrackSizes(node_, columns, sizes,
@@ -97,12 +115,9 @@ class GridTrackFacts final : public ComputedValueLayout {
 
  private:
   LayoutNode* node_;
+  LayoutValueFacts facts_;
+  mutable std::unique_ptr<LaidOutNodeFacts> containing_block_;
 };
-
-bool IsTrackListProperty(int32_t property) {
-  return property == kPropertyGridTemplateColumns || property == kPropertyGridTemplateRows ||
-         property == kPropertyGridTemplate || property == kPropertyGrid;
-}
 
 LayoutNodeFacts FactsOf(Node* node) {
   LayoutNodeFacts facts;
@@ -246,10 +261,9 @@ const StyleValue* ComputedStyleDeclaration::GetPropertyValue(int32_t property) c
   if (style == nullptr) return nullptr;
   const StyleValue* value = nullptr;
   LayoutNode* layout = styled != nullptr ? styled->GetLayoutNode() : nullptr;
-  if (IsTrackListProperty(property) && layout != nullptr &&
-      DomServices::Current().layout->IsLayoutNodeOfKind(layout, kTrackContainerKind)) {
-    // A grid container answers with the sizes its tracks were given.
-    const GridTrackFacts facts(layout);
+  if (needs_layout && layout != nullptr) {
+    // The used values come from the node's layout, now up to date.
+    const LaidOutNodeFacts facts(layout);
     value = StyleValueForProperty(property, *style, ComputedValueContext{&facts, nullptr});
   } else {
     value = StyleValueForProperty(property, *style);

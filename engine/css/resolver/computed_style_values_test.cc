@@ -554,6 +554,10 @@ TEST_F(ComputedValuesTest, SpacingsAndSizesReportUsedValues) {
   EXPECT_EQ(Text(kPropertyWidth, *style, context), "90px");
   node.unsized_kind = true;
   EXPECT_EQ(Text(kPropertyHeight, *style, context), "auto");
+  // Such a node reports the size its style gives, not auto.
+  ComputedStyle* sized = Resolve("width: 50px; height: 25%");
+  EXPECT_EQ(Text(kPropertyWidth, *sized, context), "50px");
+  EXPECT_EQ(Text(kPropertyHeight, *sized, context), "25%");
 }
 
 TEST_F(ComputedValuesTest, OnlyValuesThatReadTheBoxNeedLayoutFirst) {

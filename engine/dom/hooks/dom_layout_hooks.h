@@ -47,6 +47,35 @@ struct LayoutBoxMetrics {
   bool has_scrollable_area = false;
 };
 
+// What the computed values that report used sizes read of a laid-out node, in 1/64 px: whether
+// it is a box and whether it keeps a used size of its own (table columns and column groups do
+// not), how it is positioned (0 static, 1 relative, 2 out of flow, 3 sticky), its frame
+// rectangle (relative to its container), border-box size, top and left borders, used margins,
+// the bases its percentages resolve against, its client size, its vertical scrollbar (whole
+// pixels, and whether it sits on the left) and the box it is placed in (null: none; for an
+// out-of-flow box the box that holds its positioned descendants).
+struct LayoutValueFacts {
+  bool is_box = false;
+  bool keeps_used_size = false;
+  int32_t positioning = 0;
+  runtime_base::SubpixelRect frame_rect;
+  runtime_base::SubpixelLength border_box_width;
+  runtime_base::SubpixelLength border_box_height;
+  runtime_base::SubpixelLength border_top;
+  runtime_base::SubpixelLength border_left;
+  runtime_base::SubpixelLength margin_top;
+  runtime_base::SubpixelLength margin_bottom;
+  runtime_base::SubpixelLength margin_left;
+  runtime_base::SubpixelLength margin_right;
+  runtime_base::SubpixelLength percent_base_width;
+  runtime_base::SubpixelLength percent_base_height;
+  runtime_base::SubpixelLength client_width;
+  runtime_base::SubpixelLength client_height;
+  bool scrollbar_on_left = false;
+  int32_t vertical_scrollbar_width = 0;
+  LayoutNode* containing_block = nullptr;
+};
+
 class DomLayoutHooks {
  public:
   virtual ~DomLayoutHooks() = default;
@@ -211,6 +240,10 @@ class DomLayoutHooks {
   // the parent is the body or there is none); the quads a layout node shows, in document
   // coordinates.
   virtual bool BoxMetrics(LayoutNode* box, LayoutBoxMetrics* metrics) { return false; }
+  // The facts of a laid-out node that used-value conversions read (false: none, the base).
+  virtual bool LayoutValueFactsOf(LayoutNode* layout_node, LayoutValueFacts* facts) {
+    return false;
+  }
   virtual void ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint offset) {}
   virtual Element* OffsetParentOf(LayoutNode* layout_node, runtime_base::SubpixelPoint* offset) {
     *offset = {};

@@ -443,7 +443,8 @@ TEST_F(ScrollInputHandlerTest, AFingerDragsAResizeCornerAndATouchpadNeverDoes) {
     EXPECT_EQ(Send(Main(), Gesture(runtime_base::kGestureScrollBegin, 95, 95, c.source)), c.begin);
     Send(Main(), Gesture(runtime_base::kGestureScrollUpdate, 95, 95, c.source, 10, 20));
     Main()->view()->UpdateLifecycleToState(kLifecyclePaintClean);
-    EXPECT_EQ(Run("getComputedStyle(r).width + ' ' + getComputedStyle(r).height"), c.size);
+    // The drag writes the box's own size (its scrollbar takes room from the used width).
+    EXPECT_EQ(Run("r.style.width + ' ' + r.style.height"), c.size);
     Send(Main(), Gesture(runtime_base::kGestureScrollEnd, 95, 95, c.source));
     EXPECT_FALSE(Scroll(Main()).in_resize_mode());
   }

@@ -99,7 +99,7 @@ TEST_F(GeometryFrameTest, CalculatedLengthsLayOutAgainstTheirContainer) {
   EXPECT_EQ(Describe(ById("b")->AbsoluteBoundingBox()), "0,23 602x0");
   EXPECT_EQ(Run("[getComputedStyle(a).width, getComputedStyle(a).marginLeft,"
                 " getComputedStyle(b).paddingLeft].join()"),
-            "calc(50% + 10px),calc(10% - 20px),2px");
+            "410px,60px,2px");
 }
 
 TEST_F(GeometryFrameTest, CornersThatMissOrCrossGiveNoNegativeSize) {

@@ -71,7 +71,7 @@ TEST_F(FormControlsFrameTest, ADisabledFieldSetDisablesItsControlsForStyleAndThe
   const char kWidths[] =
       "['l', 'a', 'b', 'c'].map(id => { const s = getComputedStyle(document.getElementById(id));"
       " return id + ':' + s.width + '/' + s.height; }).join(' ')";
-  EXPECT_EQ(Run(kWidths), "l:40px/30px a:10px/auto b:10px/auto c:40px/30px");
+  EXPECT_EQ(Run(kWidths), "l:40px/30px a:10px/16px b:10px/16px c:40px/30px");
   EXPECT_EQ(Run("Array.from(document.getElementById('f').elements).map(e => e.id || "
                 "e.localName).join(' ')"),
             "s l a b c");

@@ -113,7 +113,7 @@ TEST_F(InstructionStyleSheetFrameTest, AnInstructionBeforeTheRootLoadsAndApplies
             "rgb(0, 0, 0),40px");
   // Removed, it takes its sheet with it.
   EXPECT_EQ(Run("pi.remove(); [getComputedStyle(d).width, document.styleSheets.length].join()"),
-            "auto,0");
+            "784px,0");
 }
 
 TEST_F(InstructionStyleSheetFrameTest, InstructionsThatNameNoLoadableSheetLoadNothing) {
@@ -142,7 +142,7 @@ TEST_F(InstructionStyleSheetFrameTest, InstructionsThatNameNoLoadableSheetLoadNo
     Insert(c.data, c.in_body);
     runner_->RunUntilIdle();
     EXPECT_TRUE(requests_.empty());
-    EXPECT_EQ(Run("pi.remove(); getComputedStyle(d).width"), "auto");
+    EXPECT_EQ(Run("pi.remove(); getComputedStyle(d).width"), "784px");
   }
   // An empty type is CSS; a titled alternate loads but does not apply.
   Insert("href=\"a.css\" type=\"\"");
@@ -152,7 +152,7 @@ TEST_F(InstructionStyleSheetFrameTest, InstructionsThatNameNoLoadableSheetLoadNo
   Insert("href=\"a.css\" alternate=\"yes\" title=\"Other\"");
   runner_->RunUntilIdle();
   EXPECT_EQ(requests_.size(), 2u);
-  EXPECT_EQ(Run("getComputedStyle(d).width"), "auto");
+  EXPECT_EQ(Run("getComputedStyle(d).width"), "784px");
   // Only a sheet that is not alternate offers its title as the preferred set.
   EXPECT_EQ(Utf8Text(frame_->document()->style_engine()->preferred_sheet_set_name()), "");
   Run("pi.remove()");
@@ -174,14 +174,14 @@ TEST_F(InstructionStyleSheetFrameTest, ChangingTheDataOfALoadingInstructionEndsI
   ReleaseHeld();
   EXPECT_EQ(PendingSheets(), 0);
   // The first fetch's answer is not taken.
-  EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height].join()"), "auto,20px");
+  EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height].join()"), "784px,20px");
   hold_ = true;
   Run("pi.data = 'href=\"a.css\"'");
   EXPECT_EQ(PendingSheets(), 1);
   Run("pi.remove()");
   EXPECT_EQ(PendingSheets(), 0);
   ReleaseHeld();
-  EXPECT_EQ(Run("getComputedStyle(d).width"), "auto");
+  EXPECT_EQ(Run("getComputedStyle(d).width"), "784px");
 }
 
 TEST(PseudoAttributeTest, ParsesQuotedValuesWithReferences) {

@@ -134,7 +134,7 @@ TEST_F(LinkStyleSheetFrameTest, ALinkedSheetAppliesItsRulesAndFiresLoad) {
 
   // Removing the link takes its rules away.
   EXPECT_EQ(Run("l.remove(); [getComputedStyle(d).width, document.styleSheets.length].join()"),
-            "auto,0");
+            "784px,0");
 }
 
 TEST_F(LinkStyleSheetFrameTest, AMissingSheetFiresErrorAndAppliesNothing) {
@@ -144,7 +144,7 @@ TEST_F(LinkStyleSheetFrameTest, AMissingSheetFiresErrorAndAppliesNothing) {
       "onerror=\"events.push('error')\"></head><body><div id=d></div></body>");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("events.join()"), "error");
-  EXPECT_EQ(Run("getComputedStyle(d).width"), "auto");
+  EXPECT_EQ(Run("getComputedStyle(d).width"), "784px");
   EXPECT_EQ(RenderBlockingSheets(), 0);
 }
 
@@ -172,7 +172,7 @@ TEST_F(LinkStyleSheetFrameTest, OnlyMatchingParserMadeSheetsBlockRendering) {
   ReleaseHeld();
   EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height,"
                 " getComputedStyle(d).minWidth].join()"),
-            "auto,auto,13px");
+            "784px,0px,13px");
 }
 
 // A title given to a connected sheet link names the preferred sheet set, unless its href is
@@ -209,7 +209,7 @@ TEST_F(LinkStyleSheetFrameTest,
   EXPECT_EQ(style->pending_sheets(), 1);
   ReleaseHeld();
   EXPECT_EQ(style->pending_sheets(), 0);
-  EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height].join()"), "7px,auto");
+  EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height].join()"), "7px,0px");
 }
 
 // The integrity attribute: a sheet whose bytes match applies and fires load; one that does not
@@ -243,7 +243,7 @@ TEST_F(LinkStyleSheetFrameTest, IntegrityMetadataGuardsTheSheetsBytes) {
   EXPECT_EQ(Run("events.join()"), "good load,bad error,other error");
   EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height,"
                 " getComputedStyle(d).minWidth, document.styleSheets.length].join()"),
-            "21px,auto,0px,1");
+            "21px,0px,0px,1");
 
   // Metadata given after the request went out checks nothing: the request carried none.
   hold_ = true;

@@ -103,7 +103,7 @@ TEST_F(TablePresentationFrameTest, AlignCentresWithAutoMarginsOrFloats) {
   view_->RunFullLifecycle();
   EXPECT_EQ(
       Style("c", "marginLeft") + " " + Style("c", "marginRight") + " " + Style("c", "cssFloat"),
-      "auto auto none");
+      "100px 100px none");
   EXPECT_EQ(Run("c.offsetLeft - c.parentNode.offsetLeft"), "100");
   EXPECT_EQ(Style("l", "cssFloat") + " " + Style("r", "cssFloat"), "left right");
 }
@@ -133,7 +133,7 @@ TEST_F(TablePresentationFrameTest, SectionsRowsAndColumnsTakeHeightsAndBackgroun
       "<tbody id=b height=40 background=' rows.png ' valign=MIDDLE>"
       "<tr id=r height=25 bgcolor=lime align=RIGHT><td>x</td></tr></tbody></table>");
   EXPECT_EQ(Style("b", "height") + " " + Style("r", "height") + " " + Style("g", "height"),
-            "40px 25px 12px");
+            "40px 40px 12px");
   EXPECT_EQ(Style("b", "verticalAlign") + " " + Style("g", "verticalAlign"), "middle bottom");
   EXPECT_EQ(Style("r", "textAlign") + " " + Style("g", "textAlign"), "-webkit-right center");
   EXPECT_EQ(Style("r", "backgroundColor"), "rgb(0, 255, 0)");

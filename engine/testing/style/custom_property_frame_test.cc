@@ -67,7 +67,7 @@ TEST_F(CustomPropertyFrameTest, ReferencesResolveInAnyOrderAndDriveLayout) {
   EXPECT_EQ(Run("const b = getComputedStyle(document.getElementById('b'));"
                 "[JSON.stringify(b.getPropertyValue('--x')), JSON.stringify(b.getPropertyValue("
                 "'--y')), b.width, b.color, b.getPropertyValue('--gap')].join('|')"),
-            "\"\"|\"\"|auto|rgb(0, 128, 0)|6px");
+            "\"\"|\"\"|800px|rgb(0, 128, 0)|6px");
   EXPECT_EQ(Run("const c = getComputedStyle(document.getElementById('c'));"
                 "['--p', '--q', '--r', '--s'].map(n => JSON.stringify(c.getPropertyValue(n)))"
                 ".join('|')"),

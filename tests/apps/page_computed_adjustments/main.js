@@ -2,7 +2,8 @@
 // translation resolves against the box (100px wide: 50% is 50px, shown by where its bounds
 // land), a calculated one adds its pixels, a quarter turn stands the box on its end, the
 // transform origin given with edge keywords
-// and a depth, a floated span and an absolutely positioned span are blocks while a plain span
+// and a depth (read back in pixels of the box), the transform read back as the matrix it makes,
+// used sizes, automatic margins and automatic insets read back as what layout made of them, a floated span and an absolutely positioned span are blocks while a plain span
 // stays inline, the border width keywords and a width below a pixel, and the quotes and clip
 // properties.
 'use strict';
@@ -25,10 +26,14 @@ div { width: 100px; height: 40px; }
 #fine { border: 0.5px solid; }
 #quoted { quotes: "<" ">" "(" ")"; }
 #clipped { position: absolute; clip: rect(1px, auto, 3px, 4px); }
+#frame { position: relative; width: 200px; }
+#half { width: 50%; height: 10px; margin: 0 auto; }
+#corner { position: absolute; right: 10px; bottom: 5px; width: 20px; height: 10px; }
 </style><div id="moved"></div><div id="mixed"></div><div id="turned"></div><div id="origin"></div>
 <span id="floated">f</span><span id="placed">p</span><span id="plain">s</span>
 <div id="thin"></div><div id="medium"></div><div id="thick"></div><div id="fine"></div>
-<div id="quoted"></div><div id="clipped"></div><script>
+<div id="quoted"></div><div id="clipped"></div>
+<div id="frame"><div id="half"></div><span id="corner"></span></div><script>
 requestAnimationFrame(() => setTimeout(check));
 
 function check() {
@@ -43,6 +48,9 @@ function check() {
     mixed: box('mixed'),
     turned: box('turned'),
     origin: style('origin').transformOrigin,
+    matrix: style('moved').transform,
+    half: [style('half').width, style('half').marginLeft, style('half').marginRight],
+    corner: [style('corner').left, style('corner').top],
     floated: style('floated').display,
     placed: style('placed').display,
     plain: style('plain').display,
