@@ -74,6 +74,11 @@ std::vector<StyleSheet*> SheetsOf(Document* document) {
   if (document == nullptr) return sheets;
   StyleSheetList* list = StyleSheetList::Create(document);
   for (uint32_t i = 0; i < list->Length(); ++i) ExpandSheetWithImports(list->Item(i), &sheets);
+  // The sheet the tool adds rules to follows the page's own; scripts never see it.
+  StyleEngineState* engine = document->style_engine();
+  if (engine != nullptr && engine->inspector_sheet() != nullptr) {
+    sheets.push_back(engine->inspector_sheet());
+  }
   return sheets;
 }
 
@@ -136,9 +141,12 @@ const char* ClassifySheetOrigin(StyleSheet* sheet) {
     const RefString& url = sheet->contents()->url();
     return url.IsNull() || url.IsEmpty() ? kOwnerlessSheetOrigin : kRegularSheetOrigin;
   }
-  // FIXME: the document's own sheet for inspection edits has the inspection origin once the
-  // agent can make one.
-  if (owner->IsDocumentNode()) return kDocumentOwnedSheetOrigin;
+  if (owner->IsDocumentNode()) {
+    // The document's own sheet for the tool's added rules.
+    StyleEngineState* engine = static_cast<Document*>(owner)->style_engine();
+    if (engine != nullptr && engine->inspector_sheet() == sheet) return kInspectionSheetOrigin;
+    return kDocumentOwnedSheetOrigin;
+  }
   return kRegularSheetOrigin;
 }
 

@@ -38,6 +38,7 @@ namespace engine {
 class ContentLoadBarrier;
 class Document;
 class EditHistory;
+class PropertySetDeclaration;
 class StyleEdit;
 class InProcessFrame;
 class InspectedFrames;
@@ -98,6 +99,11 @@ bool SelectorTargetsPseudoElement(const Selector* complex, int32_t pseudo_kind);
 // position outside the text, or an end before the start.
 ResponseStatus ConvertEditRange(TrackedSheet* sheet, const CascadeSourceRange& range,
                                 SourceOffsetRange* out);
+
+// The declaration of `declarations` (not empty) that decides `property`: the first important one
+// that sets it, else the first that sets it, else the first of all.
+PropertySetDeclaration* PickEffectiveDeclaration(
+    int32_t property, const std::vector<PropertySetDeclaration*>& declarations);
 
 class CascadeAgent final : public ProtocolAgent,
                            public CascadeBackend,
@@ -231,23 +237,52 @@ class CascadeAgent final : public ProtocolAgent,
   // Replaces a sheet's (or a style attribute's) whole text; a sheet without text is refused.
   ResponseStatus ReplaceSheetText(const RefString& sheet_id, const RefString& text,
                                   std::optional<RefString>* out_source_map_url) override;
-  ResponseStatus EditRuleSelectors(const RefString& sheet_id,
-                                   std::unique_ptr<CascadeSourceRange> range,
-                                   const RefString& selector_text,
-                                   std::unique_ptr<CascadeSelectorList>* out_selector_list) override;
+  ResponseStatus EditRuleSelectors(
+      const RefString& sheet_id, std::unique_ptr<CascadeSourceRange> range,
+      const RefString& selector_text,
+      std::unique_ptr<CascadeSelectorList>* out_selector_list) override;
   ResponseStatus EditKeyframeKey(const RefString& sheet_id,
                                  std::unique_ptr<CascadeSourceRange> range,
                                  const RefString& key_text,
                                  std::unique_ptr<CascadeTextSpan>* out_key_text) override;
   ResponseStatus EditDeclarationTexts(
       std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> edits,
-      std::unique_ptr<std::vector<std::unique_ptr<CascadeDeclaration>>>* out_declarations)
-      override;
+      std::unique_ptr<std::vector<std::unique_ptr<CascadeDeclaration>>>* out_declarations) override;
   ResponseStatus EditMediaText(const RefString& sheet_id, std::unique_ptr<CascadeSourceRange> range,
                                const RefString& text,
                                std::unique_ptr<CascadeMediaEntry>* out_media) override;
 
+  // The class names the style rules of a sheet's text select on.
+  ResponseStatus ListSheetClassNames(
+      const RefString& sheet_id, std::unique_ptr<std::vector<RefString>>* out_class_names) override;
+  // The sheet of a frame's document that the tool adds rules to, made on first request.
+  ResponseStatus GetFrameEditingSheet(const RefString& frame_id, RefString* out_sheet_id) override;
+  // Adds a style rule at an empty range of a sheet's text (into a media rule when the range
+  // lies in its body).
+  ResponseStatus InsertRule(const RefString& sheet_id, const RefString& rule_text,
+                            std::unique_ptr<CascadeSourceRange> location,
+                            std::unique_ptr<CascadeRule>* out_rule) override;
+
+  // Gives a property of an element a new value by rewriting the declaration that decides it now
+  // (or appending one to the first declaration block that can take it), as one recorded edit.
+  ResponseStatus SetNodePropertyValue(int32_t node_id, const RefString& property_name,
+                                      const RefString& value) override;
+  ResponseStatus OverrideEffectiveValue(int32_t node_id, const RefString& name,
+                                        const RefString& value);
+  // The declaration objects that may decide a property of the element: its style attribute's,
+  // then those of the page's matched rules from the most specific (rules of the default sheets and
+  // of imported sheets are left out). A pseudo-element's are its originating element's.
+  std::vector<PropertySetDeclaration*> CollectApplicableDeclarations(Element* element);
+
   // The commands' steps under their own names.
+  ResponseStatus CreateAgentSheet(const RefString& frame_id, RefString* out_sheet_id);
+  ResponseStatus InsertRuleText(const RefString& sheet_id, const RefString& rule_text,
+                                const CascadeSourceRange& location,
+                                std::unique_ptr<CascadeRule>* out_rule);
+  // Replaces the declarations at `range` of a sheet (or an element's whole style attribute) as
+  // one recorded edit, and hands back the changed declaration object.
+  ResponseStatus ApplyDeclarationText(TrackedSheet* sheet, SourceOffsetRange range,
+                                      const RefString& text, PropertySetDeclaration** out_style);
   ResponseStatus ReplaceRuleSelector(const RefString& sheet_id, const CascadeSourceRange& range,
                                      const RefString& text,
                                      std::unique_ptr<CascadeSelectorList>* out);
@@ -261,9 +296,8 @@ class CascadeAgent final : public ProtocolAgent,
       std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> edits,
       std::unique_ptr<std::vector<std::unique_ptr<CascadeDeclaration>>>* out);
   // Makes the edits of a batch without performing any; an unknown sheet names its position.
-  ResponseStatus PrepareDeclarationEdits(
-      const std::vector<std::unique_ptr<CascadeTextEdit>>& edits,
-      std::vector<StyleEdit*>* out);
+  ResponseStatus PrepareDeclarationEdits(const std::vector<std::unique_ptr<CascadeTextEdit>>& edits,
+                                         std::vector<StyleEdit*>* out);
 
   // A tracked sheet's text changed through an edit: announced unless a command's own edit.
   void OnSheetTextChanged(TrackedSheet* sheet) override;
@@ -370,7 +404,9 @@ class CascadeAgent final : public ProtocolAgent,
   int32_t style_edit_nesting_ = 0;
   class StyleEditNesting {
    public:
-    explicit StyleEditNesting(CascadeAgent* agent) : agent_(agent) { ++agent_->style_edit_nesting_; }
+    explicit StyleEditNesting(CascadeAgent* agent) : agent_(agent) {
+      ++agent_->style_edit_nesting_;
+    }
     ~StyleEditNesting() { --agent_->style_edit_nesting_; }
     StyleEditNesting(const StyleEditNesting&) = delete;
     StyleEditNesting& operator=(const StyleEditNesting&) = delete;

@@ -1,24 +1,37 @@
 // The style agent's edits of sheet texts: whole texts, rule parts and batches of declaration
 // texts, each an undoable edit recorded in the node-tree agent's history.
 
+#include <algorithm>
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
+#include "engine/css/cssom/property_set_declaration.h"
+#include "engine/css/cssom/rule_style_declaration.h"
 #include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
+#include "engine/css/properties/property_predicates.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/css/properties/style_tables.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/edit_history.h"
+#include "engine/inspector/examined_frames.h"
 #include "engine/inspector/node_editor.h"
+#include "engine/inspector/protocol_messages.h"
+#include "engine/inspector/style_computations.h"
 #include "engine/inspector/style_edits.h"
+#include "engine/inspector/style_source_recorder.h"
 #include "engine/inspector/tracked_inline_style.h"
+#include "engine/inspector/tracked_style_sheet.h"
 
 namespace engine {
 namespace {
@@ -34,6 +47,19 @@ constexpr char kRuleWithoutSheet[] = "The edited rule belongs to no tracked styl
 constexpr char kNoEdits[] = "No edits were given";
 constexpr char kNoStyleSheetWithId[] = "No style sheet has that id";
 constexpr char kSheetWithoutText[] = "no text";
+constexpr char kNoSuchFrame[] = "No inspected frame has that id";
+constexpr char kPseudoElementValue[] = "A pseudo-element's values cannot be set";
+constexpr char kUnknownProperty[] = "No property has that name";
+constexpr char kNoDeclarationToSet[] = "No declaration of the page can set the property";
+constexpr char kDeclarationWithoutText[] = "The declaration that sets the property has no text";
+// The pieces a new declaration is written with; an important one keeps its priority.
+constexpr char kDeclarationLeadIn[] = " ";
+constexpr char kNameValueSeparator[] = ": ";
+constexpr char kDeclarationEnd[] = ";";
+constexpr char kImportantSuffix[] = " !important";
+constexpr char kImportantPriority[] = "important";
+constexpr char kFrameWithoutDocument[] = "The frame shows no document";
+constexpr char kNoEditingSheet[] = "The frame's document cannot take an editing sheet";
 
 ResponseStatus ServerErrorText(const std::string& text) {
   RefString message;
@@ -200,16 +226,16 @@ ResponseStatus CascadeAgent::PrepareDeclarationEdits(
     const CascadeTextEdit& edit = *edits[i];
     TrackedSheet* sheet = nullptr;
     if (!FindSheetById(edit.sheet_id, &sheet).IsSuccess()) {
-      return ServerErrorText("No style sheet has the id of edit " + std::to_string(i + 1) +
-                             " of " + std::to_string(edits.size()));
+      return ServerErrorText("No style sheet has the id of edit " + std::to_string(i + 1) + " of " +
+                             std::to_string(edits.size()));
     }
     SourceOffsetRange offsets;
     if (edit.range == nullptr) return ResponseStatus::ServerError(kPositionOutsideText);
     ResponseStatus status = ConvertEditRange(sheet, *edit.range, &offsets);
     if (!status.IsSuccess()) return status;
     if (sheet->IsElementStyle()) {
-      out->push_back(MakeGarbageCollected<SetInlineStyleTextEdit>(weak_self(), edit.sheet_id,
-                                                                  edit.text));
+      out->push_back(
+          MakeGarbageCollected<SetInlineStyleTextEdit>(weak_self(), edit.sheet_id, edit.text));
     } else {
       out->push_back(MakeGarbageCollected<SetRulePartTextEdit>(
           weak_self(), edit.sheet_id, kRulePartStyleText, offsets, edit.text));
@@ -243,8 +269,8 @@ ResponseStatus CascadeAgent::ReplaceDeclarationTexts(
       if (!prepared[j]->Undo(&undo_errors)) undone = false;
       touched.push_back(prepared[j]->sheet_id());
     }
-    std::string message = "Edit " + std::to_string(k) + " failed: " +
-                          RefStringToUtf8(failed.message);
+    std::string message =
+        "Edit " + std::to_string(k) + " failed: " + RefStringToUtf8(failed.message);
     if (!undone) {
       // The page keeps part of the batch: the client must read the touched sheets again.
       message += " (the batch stays partly applied)";
@@ -259,7 +285,235 @@ ResponseStatus CascadeAgent::ReplaceDeclarationTexts(
   return ResponseStatus::Success();
 }
 
+ResponseStatus CascadeAgent::CreateAgentSheet(const RefString& frame_id, RefString* out_sheet_id) {
+  InProcessFrame* frame =
+      frames_ != nullptr ? ParseProtocolIdentifier(*frames_, frame_id) : nullptr;
+  if (frame == nullptr) return ResponseStatus::ServerError(kNoSuchFrame);
+  Document* document = frame->document();
+  if (document == nullptr) return ResponseStatus::ServerError(kFrameWithoutDocument);
+  if ((document->class_flags() & (kDocumentClassHtml | kDocumentClassSvg)) == 0 ||
+      document->style_engine() == nullptr) {
+    return ResponseStatus::ServerError(kNoEditingSheet);
+  }
+  StyleSheet* sheet = document->style_engine()->EnsureInspectorSheet();
+  FlushPendingDocuments();
+  auto tracked = sheet != nullptr ? tracked_.find(sheet) : tracked_.end();
+  if (tracked == tracked_.end()) {
+    // Not yet among the document's announced sheets: read them again.
+    RefreshDocumentSheets(document);
+    tracked = sheet != nullptr ? tracked_.find(sheet) : tracked_.end();
+    if (tracked == tracked_.end()) return ResponseStatus::ServerError(kNoEditingSheet);
+  }
+  *out_sheet_id = tracked->second->id();
+  RefreshDocumentSheets(document);
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::InsertRuleText(const RefString& sheet_id, const RefString& rule_text,
+                                            const CascadeSourceRange& location,
+                                            std::unique_ptr<CascadeRule>* out_rule) {
+  StyleEditNesting nesting(this);
+  TrackedStyleSheet* sheet = nullptr;
+  ResponseStatus status = FindStyleSheetById(sheet_id, &sheet);
+  if (!status.IsSuccess()) return status;
+  SourceOffsetRange offsets;
+  status = ConvertEditRange(sheet, location, &offsets);
+  if (!status.IsSuccess()) return status;
+  NonThrowingErrorState errors;
+  auto* edit = MakeGarbageCollected<AddRuleEdit>(weak_self(), sheet_id, rule_text, offsets);
+  if (!edit->Perform(&errors)) return StatusFromEditErrorState(errors);
+  RecordEdit(edit);
+  RuleWrapper* rule = edit->TakeAddedRule();
+  if (rule == nullptr || rule->type() != kRuleTypeStyle || rule->ParentStyleSheet() == nullptr) {
+    return ResponseStatus::ServerError(kRuleWithoutSheet);
+  }
+  *out_rule = MakeRuleRecord(rule->ParentStyleSheet(), static_cast<StyleRuleWrapper*>(rule));
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::ApplyDeclarationText(TrackedSheet* sheet, SourceOffsetRange range,
+                                                  const RefString& text,
+                                                  PropertySetDeclaration** out_style) {
+  *out_style = nullptr;
+  NonThrowingErrorState errors;
+  if (sheet->IsElementStyle()) {
+    auto* edit = MakeGarbageCollected<SetInlineStyleTextEdit>(weak_self(), sheet->id(), text);
+    if (!edit->Perform(&errors)) return StatusFromEditErrorState(errors);
+    RecordEdit(edit);
+    Element* element = static_cast<TrackedInlineStyle*>(sheet)->element();
+    if (element != nullptr) {
+      *out_style = static_cast<PropertySetDeclaration*>(element->InlineStyleDeclarationObject());
+    }
+    return ResponseStatus::Success();
+  }
+  auto* edit = MakeGarbageCollected<SetRulePartTextEdit>(weak_self(), sheet->id(),
+                                                         kRulePartStyleText, range, text);
+  if (!edit->Perform(&errors)) return StatusFromEditErrorState(errors);
+  RecordEdit(edit);
+  RuleWrapper* rule = edit->TakeResultRule();
+  if (rule != nullptr && rule->type() == kRuleTypeStyle) {
+    *out_style = static_cast<StyleRuleWrapper*>(rule)->Style();
+    return ResponseStatus::Success();
+  }
+  if (rule != nullptr && rule->type() == kRuleTypeKeyframe) {
+    *out_style = static_cast<KeyframeRuleWrapper*>(rule)->Style();
+    return ResponseStatus::Success();
+  }
+  return StatusFromEditErrorState(errors);
+}
+
+PropertySetDeclaration* PickEffectiveDeclaration(
+    int32_t property, const std::vector<PropertySetDeclaration*>& declarations) {
+  const RefString& name = PropertyNameString(property);
+  PropertySetDeclaration* first_setting = nullptr;
+  for (PropertySetDeclaration* declaration : declarations) {
+    if (declaration->GetPropertyValue(name).IsEmpty()) continue;
+    if (declaration->GetPropertyPriority(name).EqualsCString(kImportantPriority)) {
+      return declaration;
+    }
+    if (first_setting == nullptr) first_setting = declaration;
+  }
+  return first_setting != nullptr ? first_setting : declarations.front();
+}
+
+std::vector<PropertySetDeclaration*> CascadeAgent::CollectApplicableDeclarations(Element* element) {
+  std::vector<PropertySetDeclaration*> out;
+  const int32_t pseudo_kind = element->PseudoElementKind();
+  Element* subject = pseudo_kind == 0 ? element : element->parentElement();
+  if (subject == nullptr) return out;
+  if (pseudo_kind == 0 && subject->InlineStyle() != nullptr) {
+    out.push_back(static_cast<PropertySetDeclaration*>(subject->InlineStyleDeclarationObject()));
+  }
+  std::vector<std::pair<StyleSheet*, StyleRuleWrapper*>> rules =
+      MatchedRulesFor(subject, pseudo_kind);
+  for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
+    StyleSheet* sheet = it->second->ParentStyleSheet();
+    if (sheet == nullptr || sheet->owner_node() == nullptr) continue;
+    out.push_back(it->second->Style());
+  }
+  return out;
+}
+
+ResponseStatus CascadeAgent::OverrideEffectiveValue(int32_t node_id, const RefString& name,
+                                                    const RefString& value) {
+  Node* node = node_ids_->NodeForId(node_id);
+  if (node == nullptr) return ResponseStatus::ServerError(kNoNodeWithIdMessage);
+  if (!node->IsElementNode()) return ResponseStatus::ServerError(kNotAnElementMessage);
+  auto* element = static_cast<Element*>(node);
+  if (element->PseudoElementKind() != 0) return ResponseStatus::ServerError(kPseudoElementValue);
+  const std::string name_text = RefStringToUtf8(name);
+  const int32_t property =
+      StylePropertyIdFromName(name_text.data(), static_cast<uint32_t>(name_text.size())) &
+      ~kPropertyIdAliasBit;
+  if (property == 0) return ResponseStatus::ServerError(kUnknownProperty);
+  Document* document = element->document();
+  if (document == nullptr || !IsActiveLifecycleState(document->lifecycle_state())) {
+    return ResponseStatus::ServerError(kDocumentNotActiveMessage);
+  }
+  std::vector<PropertySetDeclaration*> declarations = CollectApplicableDeclarations(element);
+  if (declarations.empty()) return ResponseStatus::ServerError(kNoDeclarationToSet);
+  PropertySetDeclaration* chosen = PickEffectiveDeclaration(property, declarations);
+  if (chosen == nullptr) return ResponseStatus::ServerError(kNoDeclarationToSet);
+
+  // The chosen declaration's text: its rule's record in its sheet, or the style attribute's.
+  TrackedSheet* tracked = nullptr;
+  const RuleSourceRecord* record = nullptr;
+  if (WrappableObject* parent = chosen->ParentRuleObject()) {
+    auto* rule = static_cast<RuleWrapper*>(parent);
+    if (rule->ParentStyleSheet() != nullptr) {
+      TrackedStyleSheet* sheet = TrackSheet(rule->ParentStyleSheet());
+      tracked = sheet;
+      record = sheet->RecordForLiveRule(rule);
+    }
+  } else if (TrackedInlineStyle* style = InlineStyleTrackerFor(element)) {
+    tracked = style;
+    record = style->SourceRecord();
+  }
+  if (tracked == nullptr || record == nullptr) {
+    return ResponseStatus::ServerError(kDeclarationWithoutText);
+  }
+
+  // The declaration that sets it in the text: the last one, unless an important one comes first
+  // when reading backwards; a commented-out one is never rewritten.
+  RefString shorthand;
+  if (property >= 3 && property <= 406) {
+    ShorthandsOfLonghand shorthands = MatchingShorthandsForLonghand(property);
+    if (shorthands.count > 0) shorthand = PropertyNameString(shorthands.shorthands[0]);
+  }
+  const RefString& longhand = PropertyNameString(property);
+  const PropertySourceRecord* found = nullptr;
+  for (auto it = record->properties.rbegin(); it != record->properties.rend(); ++it) {
+    if (it->disabled) continue;
+    if (!(it->name == longhand) && (shorthand.IsNull() || !(it->name == shorthand))) continue;
+    if (found == nullptr) found = &*it;
+    if (it->important) {
+      found = &*it;
+      break;
+    }
+  }
+
+  RefString text;
+  if (!tracked->GetText(&text)) MakeRefString(&text, "");
+  const SourceOffsetRange body = record->body;
+  const uint32_t body_end = std::min(body.end, text.Length());
+  const uint32_t body_start = std::min(body.start, body_end);
+  std::string block = RefStringToUtf8(SliceText(text, body_start, body_end));
+  const std::string value_text = RefStringToUtf8(value);
+  if (found == nullptr) {
+    std::string added = std::string(kDeclarationLeadIn) + RefStringToUtf8(longhand) +
+                        kNameValueSeparator + value_text + kDeclarationEnd;
+    size_t last = block.find_last_not_of(" \t\n\r\f");
+    if (last != std::string::npos && block[last] != ';') added = kDeclarationEnd + added;
+    block += added;
+  } else {
+    std::string new_value = value_text;
+    if (!shorthand.IsNull() && found->name == shorthand) {
+      new_value = RefStringToUtf8(
+          ComputeShorthandValueAfterChange(*document, shorthand, found->value, longhand, value));
+    }
+    std::string replacement = RefStringToUtf8(found->name) + kNameValueSeparator + new_value +
+                              (found->important ? kImportantSuffix : "") + kDeclarationEnd;
+    // The entry's place in the block, counted in the text's own characters.
+    const uint32_t from = std::max(found->range.start, body_start);
+    const uint32_t to = std::min(std::max(found->range.end, from), body_end);
+    const std::string before = RefStringToUtf8(SliceText(text, body_start, from));
+    const std::string after = RefStringToUtf8(SliceText(text, to, body_end));
+    block = before + replacement + after;
+  }
+  RefString block_text;
+  MakeRefStringFromUtf8(&block_text, block.data(), block.size());
+  PropertySetDeclaration* applied = nullptr;
+  return ApplyDeclarationText(tracked, SourceOffsetRange{body_start, body_end}, block_text,
+                              &applied);
+}
+
 // The protocol's entries.
+
+ResponseStatus CascadeAgent::SetNodePropertyValue(int32_t node_id, const RefString& property_name,
+                                                  const RefString& value) {
+  return OverrideEffectiveValue(node_id, property_name, value);
+}
+
+ResponseStatus CascadeAgent::ListSheetClassNames(
+    const RefString& sheet_id, std::unique_ptr<std::vector<RefString>>* out_class_names) {
+  TrackedStyleSheet* sheet = nullptr;
+  ResponseStatus status = FindStyleSheetById(sheet_id, &sheet);
+  if (!status.IsSuccess()) return status;
+  *out_class_names = sheet->CollectSelectorClassNames();
+  return ResponseStatus::Success();
+}
+
+ResponseStatus CascadeAgent::GetFrameEditingSheet(const RefString& frame_id,
+                                                  RefString* out_sheet_id) {
+  return CreateAgentSheet(frame_id, out_sheet_id);
+}
+
+ResponseStatus CascadeAgent::InsertRule(const RefString& sheet_id, const RefString& rule_text,
+                                        std::unique_ptr<CascadeSourceRange> location,
+                                        std::unique_ptr<CascadeRule>* out_rule) {
+  if (location == nullptr) return ResponseStatus::ServerError(kPositionOutsideText);
+  return InsertRuleText(sheet_id, rule_text, *location, out_rule);
+}
 
 ResponseStatus CascadeAgent::EditRuleSelectors(
     const RefString& sheet_id, std::unique_ptr<CascadeSourceRange> range,

@@ -14,10 +14,11 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/inspector/cascade_agent.h"
+#include "engine/inspector/examined_frames.h"
 #include "engine/inspector/page_inspection_session.h"
-#include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/tracked_style_sheet.h"
 #include "runtime_base/url/security_origin.h"
 
@@ -30,8 +31,8 @@ bool Contains(const std::string& text, const std::string& part) {
 
 // One line of text: offsets are columns of line 0.
 std::string Range(uint32_t start, uint32_t end) {
-  return R"({"startLine":0,"startColumn":)" + std::to_string(start) + R"(,"endLine":0,"endColumn":)" +
-         std::to_string(end) + "}";
+  return R"({"startLine":0,"startColumn":)" + std::to_string(start) +
+         R"(,"endLine":0,"endColumn":)" + std::to_string(end) + "}";
 }
 
 // The range of the first `needle` in `text` (after `from`), widened by `extra` at the end.
@@ -74,8 +75,8 @@ class CascadeEditTest : public FrameTest {
                      runtime_base::SecurityOrigin::Create("https", "a.example", 0),
                      "<!doctype html><html><head><style>" + sheet_text +
                          "</style></head><body><p style=\"margin: 0\">hi</p></body></html>");
-    session_ = PageInspectionSession::Open(frame_,
-                                           [this](std::string text) { sent_.push_back(text); });
+    session_ =
+        PageInspectionSession::Open(frame_, [this](std::string text) { sent_.push_back(text); });
     Send("NodeTree.enable");
     Send("NodeTree.getRootNode", R"({"depth":-1})");
     Send("Cascade.enable");
@@ -91,8 +92,8 @@ class CascadeEditTest : public FrameTest {
 
   // The reply to the command; every message sent meanwhile is kept in `sent_`.
   std::string Send(const std::string& method, const std::string& params = "{}") {
-    session_->DispatchMessage(R"({"id":)" + std::to_string(++last_id_) + R"(,"method":")" +
-                              method + R"(","params":)" + params + "}");
+    session_->DispatchMessage(R"({"id":)" + std::to_string(++last_id_) + R"(,"method":")" + method +
+                              R"(","params":)" + params + "}");
     return sent_.empty() ? std::string() : sent_.back();
   }
   std::string SheetParams(const std::string& rest) {
@@ -125,20 +126,20 @@ TEST_F(CascadeEditTest, RulePartEditsFindTheirRuleByTheExactRange) {
   Open("p { color: red } @keyframes k { from { color: blue } }");
   struct Case {
     const char* method;
-    const char* part;     // where the range starts
-    uint32_t extra;       // widened by this many characters
-    const char* from;     // searched from here
-    const char* body;     // the params after the range
-    const char* answer;   // in the reply
-    const char* text;     // the sheet's text after it
+    const char* part;    // where the range starts
+    uint32_t extra;      // widened by this many characters
+    const char* from;    // searched from here
+    const char* body;    // the params after the range
+    const char* answer;  // in the reply
+    const char* text;    // the sheet's text after it
   };
   const Case cases[] = {
       {"Cascade.editRuleSelectors", "p", 1, "", R"("selectorText":"div")", "No rule starts",
        "p { color: red } @keyframes k { from { color: blue } }"},
       {"Cascade.editRuleSelectors", "p", 0, "", R"("selectorText":"div")", R"("text":"div")",
        "div { color: red } @keyframes k { from { color: blue } }"},
-      {"Cascade.editRuleSelectors", "from", 0, "", R"("selectorText":"b")",
-       "cannot take this edit", "div { color: red } @keyframes k { from { color: blue } }"},
+      {"Cascade.editRuleSelectors", "from", 0, "", R"("selectorText":"b")", "cannot take this edit",
+       "div { color: red } @keyframes k { from { color: blue } }"},
       {"Cascade.editKeyframeKey", "from", 0, "", R"("keyText":"to")", R"("keyText":{"text":")",
        "div { color: red } @keyframes k { to { color: blue } }"},
       {"Cascade.editRuleSelectors", "div", 0, "", R"("selectorText":"a{")", "is not valid",
@@ -152,15 +153,16 @@ TEST_F(CascadeEditTest, RulePartEditsFindTheirRuleByTheExactRange) {
   }
   // Declarations of a keyframe, by its body's range.
   std::string text = Text();
-  std::string reply = Send("Cascade.editDeclarationTexts",
-                           R"({"edits":[)" + DeclarationEdit(RangeOf(text, " color: blue "),
-                                                             " color: green ") + "]}");
+  std::string reply = Send(
+      "Cascade.editDeclarationTexts",
+      R"({"edits":[)" + DeclarationEdit(RangeOf(text, " color: blue "), " color: green ") + "]}");
   EXPECT_TRUE(Contains(reply, R"("value":"green")")) << reply;
   EXPECT_EQ(Text(), "div { color: red } @keyframes k { to { color: green } }");
   EXPECT_EQ(RunInFrame(frame_, "document.styleSheets[0].cssRules[0].cssText"),
             "div { color: red; }");
   // No edit announced its own change.
-  for (const std::string& message : sent_) EXPECT_FALSE(Contains(message, "sheetChanged")) << message;
+  for (const std::string& message : sent_)
+    EXPECT_FALSE(Contains(message, "sheetChanged")) << message;
 }
 
 // Whole-text edits of one sheet merge: one undo goes back to the text before the first.
@@ -173,8 +175,7 @@ TEST_F(CascadeEditTest, WholeTextEditsMergeIntoOneUndo) {
   Send("NodeTree.undoEdit");
   EXPECT_EQ(Text(), "p { color: red }");
   // The live sheet was replaced too: its rules read back as the text's.
-  EXPECT_EQ(RunInFrame(frame_, "document.styleSheets[0].cssRules[0].cssText"),
-            "p { color: red; }");
+  EXPECT_EQ(RunInFrame(frame_, "document.styleSheets[0].cssRules[0].cssText"), "p { color: red; }");
 }
 
 // A selector typed back to its first text leaves no entry: the next undo takes back the edit
@@ -187,10 +188,10 @@ TEST_F(CascadeEditTest, APartTypedBackLeavesNoHistoryEntry) {
        R"({"edits":[)" + DeclarationEdit(RangeOf(Text(), " color: red "), " margin: 0 ") + "]}");
   ASSERT_EQ(Text(), "p { color: blue } b { margin: 0 }");
   Send("NodeTree.markEditCheckpoint");
-  Send("Cascade.editRuleSelectors", SheetParams(R"("range":)" + Range(0, 1) +
-                                                R"(,"selectorText":"div")"));
-  Send("Cascade.editRuleSelectors", SheetParams(R"("range":)" + Range(0, 3) +
-                                                R"(,"selectorText":"p")"));
+  Send("Cascade.editRuleSelectors",
+       SheetParams(R"("range":)" + Range(0, 1) + R"(,"selectorText":"div")"));
+  Send("Cascade.editRuleSelectors",
+       SheetParams(R"("range":)" + Range(0, 3) + R"(,"selectorText":"p")"));
   ASSERT_EQ(Text(), "p { color: blue } b { margin: 0 }");
   Send("NodeTree.undoEdit");
   EXPECT_EQ(Text(), "p { color: red } b { color: red }");
@@ -206,15 +207,14 @@ TEST_F(CascadeEditTest, ADeclarationBatchAppliesWholeOrNotAtAll) {
   std::string second = DeclarationEdit(RangeOf(text, " color: red ", 0, "b {"), " color: tan ");
   std::string bad_third =
       DeclarationEdit(RangeOf(text, " color: red ", 0, "i {"), " color: blue; } x { ");
-  std::string reply =
-      Send("Cascade.editDeclarationTexts", R"({"edits":[)" + first + "," + second + "," +
-                                               bad_third + "]}");
+  std::string reply = Send("Cascade.editDeclarationTexts",
+                           R"({"edits":[)" + first + "," + second + "," + bad_third + "]}");
   EXPECT_TRUE(Contains(reply, "Edit 2 failed")) << reply;
   EXPECT_FALSE(Contains(reply, "partly")) << reply;
   EXPECT_EQ(Text(), text);
-  reply = Send("Cascade.editDeclarationTexts",
-               R"({"edits":[)" + first + "," + DeclarationEdit(RangeOf(text, "p"), "", "none") +
-                   "," + second + "]}");
+  reply = Send("Cascade.editDeclarationTexts", R"({"edits":[)" + first + "," +
+                                                   DeclarationEdit(RangeOf(text, "p"), "", "none") +
+                                                   "," + second + "]}");
   EXPECT_TRUE(Contains(reply, "edit 2 of 3")) << reply;
   EXPECT_EQ(Text(), text);
   reply = Send("Cascade.editDeclarationTexts", R"({"edits":[]})");
@@ -231,8 +231,7 @@ TEST_F(CascadeEditTest, ADeclarationBatchAppliesWholeOrNotAtAll) {
 TEST_F(CascadeEditTest, AStyleAttributeTakesWholeTextEditsOnly) {
   Open("p { color: red }");
   // Ids in tree order: the document, doctype, html, head, style, its text, body, p (8).
-  std::string reply =
-      Send("Cascade.collectNodeInlineDeclarations", R"({"nodeId":8})");
+  std::string reply = Send("Cascade.collectNodeInlineDeclarations", R"({"nodeId":8})");
   size_t at = reply.find(R"("sheetId":")");
   ASSERT_NE(at, std::string::npos) << reply;
   at += 11;
@@ -248,6 +247,55 @@ TEST_F(CascadeEditTest, AStyleAttributeTakesWholeTextEditsOnly) {
   EXPECT_EQ(RunInFrame(frame_, "document.querySelector('p').getAttribute('style')"), "margin: 0");
 }
 
+// A rule added by the tool applies to the page, answers its record, is refused for a style
+// attribute's id, and its undo takes its text out again; the frame's editing sheet is made once
+// (the same id twice), has the inspection origin and takes rules as any sheet does.
+TEST_F(CascadeEditTest, AddedRulesApplyAndUndoTakesThemOut) {
+  Open("p { color: red } .x, b.y { margin: 0 }");
+  const std::string text = Text();
+  std::string end = Range(static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size()));
+  std::string reply = Send("Cascade.insertRule",
+                           SheetParams(R"("ruleText":" p { color: green }","location":)" + end));
+  EXPECT_TRUE(Contains(reply, R"("selectorList":{"selectors":[{"text":"p")")) << reply;
+  EXPECT_EQ(Text(), text + " p { color: green }");
+  EXPECT_EQ(RunInFrame(frame_, "document.styleSheets[0].cssRules[2].cssText"),
+            "p { color: green; }");
+  reply = Send("Cascade.listSheetClassNames", SheetParams(R"("unused":0)"));
+  EXPECT_TRUE(Contains(reply, R"("classNames":["x","y"])")) << reply;
+  // Refused where the location is not an empty range.
+  reply = Send("Cascade.insertRule",
+               SheetParams(R"("ruleText":"i { margin: 0 }","location":)" + Range(0, 1)));
+  EXPECT_TRUE(Contains(reply, "must be an empty range")) << reply;
+  Send("NodeTree.undoEdit");
+  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(RunInFrame(frame_, "String(document.styleSheets[0].cssRules.length)"), "2");
+
+  const std::string frame_params =
+      R"({"frameId":")" + RefStringToUtf8(ProtocolIdOfFrame(frame_)) + R"("})";
+  reply = Send("Cascade.getFrameEditingSheet", frame_params);
+  size_t at = reply.find(R"("sheetId":")");
+  ASSERT_NE(at, std::string::npos) << reply;
+  at += 11;
+  const std::string editing_id = reply.substr(at, reply.find('"', at) - at);
+  EXPECT_NE(editing_id, sheet_id_);
+  EXPECT_TRUE(Contains(Send("Cascade.getFrameEditingSheet", frame_params), editing_id));
+  bool announced = false;
+  for (const std::string& message : sent_) {
+    announced |= Contains(message, "Cascade.sheetAdded") && Contains(message, editing_id) &&
+                 Contains(message, R"("origin":"inspection")");
+  }
+  EXPECT_TRUE(announced) << sent_.back();
+  reply = Send("Cascade.insertRule", R"({"sheetId":")" + editing_id +
+                                         R"(","ruleText":"p { outline-style: dotted }",)"
+                                         R"("location":)" +
+                                         Range(0, 0) + "}");
+  EXPECT_TRUE(Contains(reply, R"("origin":"inspection")")) << reply;
+  // Scripts never see the editing sheet.
+  EXPECT_EQ(RunInFrame(frame_, "String(document.styleSheets.length)"), "1");
+  reply = Send("Cascade.getFrameEditingSheet", R"({"frameId":"nope.77"})");
+  EXPECT_TRUE(Contains(reply, "No inspected frame")) << reply;
+}
+
 // Ranges are checked before anything is edited, each fault with its own message.
 TEST_F(CascadeEditTest, EditRangesAreChecked) {
   TrackedStyleSheet sheet(nullptr, kRegularSheetOrigin);
@@ -259,10 +307,14 @@ TEST_F(CascadeEditTest, EditRangesAreChecked) {
     const char* message;  // empty: accepted
   };
   const Case cases[] = {
-      {-1, 0, 0, 0, "start line is negative"}, {0, -1, 0, 0, "start column is negative"},
-      {0, 0, -1, 0, "end line is negative"},   {0, 0, 0, -1, "end column is negative"},
-      {0, 0, 2, 0, "outside"},                 {0, 6, 0, 0, "outside"},
-      {1, 0, 0, 3, "ends before it starts"},   {0, 2, 1, 5, ""},
+      {-1, 0, 0, 0, "start line is negative"},
+      {0, -1, 0, 0, "start column is negative"},
+      {0, 0, -1, 0, "end line is negative"},
+      {0, 0, 0, -1, "end column is negative"},
+      {0, 0, 2, 0, "outside"},
+      {0, 6, 0, 0, "outside"},
+      {1, 0, 0, 3, "ends before it starts"},
+      {0, 2, 1, 5, ""},
   };
   for (const Case& c : cases) {
     CascadeSourceRange range;

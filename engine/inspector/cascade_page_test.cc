@@ -8,6 +8,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/page_inspection_session.h"
 
 namespace engine {
@@ -35,11 +36,10 @@ class CascadePageTest : public EnginePageTest {
 
   // Opens a session on the shown page with the node tree bound whole (ids in tree order).
   void OpenSession() {
-    session_ = PageInspectionSession::Open(frame_,
-                                           [this](std::string text) { sent.push_back(text); });
+    session_ =
+        PageInspectionSession::Open(frame_, [this](std::string text) { sent.push_back(text); });
     session_->DispatchMessage(R"({"id":1,"method":"NodeTree.enable"})");
-    session_->DispatchMessage(
-        R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
+    session_->DispatchMessage(R"({"id":2,"method":"NodeTree.getRootNode","params":{"depth":-1}})");
   }
 
   InProcessFrame* frame_ = nullptr;
@@ -60,8 +60,9 @@ std::string ComputedColor(const std::string& reply) {
 // nothing, an empty list ends the forcing, and disabling the domain ends it too. The domain is
 // refused while the node-tree domain is off.
 TEST_F(CascadePageTest, ForcedPseudoClassesChangeComputedValues) {
-  Show("<!doctype html><html><head><style>p { color: blue } p:hover { color: red }"
-       "</style></head><body><p class=\"hi\">hi</p></body></html>");
+  Show(
+      "<!doctype html><html><head><style>p { color: blue } p:hover { color: red }"
+      "</style></head><body><p class=\"hi\">hi</p></body></html>");
   std::vector<std::string> sent;
   auto session =
       PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
@@ -102,6 +103,64 @@ TEST_F(CascadePageTest, ForcedPseudoClassesChangeComputedValues) {
   EXPECT_TRUE(Contains(sent.back(), R"("code":-32000)")) << sent.back();
 }
 
+// A value set for an element rewrites the declaration that decides it: the matched rule when the
+// style attribute does not set the property (its important declaration over the later one, a
+// commented-out one never), the attribute's shorthand (recomputed) when it does, an appended
+// declaration when nothing sets it. Each is one undoable edit; the page restyles with it.
+TEST_F(CascadePageTest, SettingANodesValueRewritesTheDeclarationThatDecidesIt) {
+  const std::string sheet =
+      "p { color: red; color: teal !important; /* color: gray; */ } b { color: blue }";
+  Show("<!doctype html><html><head><style>" + sheet +
+       "</style></head><body><p id=t style=\"margin: 0\">hi</p></body></html>");
+  OpenSession();
+  session_->DispatchMessage(R"({"id":3,"method":"Cascade.enable"})");
+  std::string sheet_id;
+  for (const std::string& message : sent) {
+    size_t at = message.find(R"("sheetId":")");
+    if (Contains(message, "Cascade.sheetAdded") && at != std::string::npos) {
+      at += 11;
+      sheet_id = message.substr(at, message.find('"', at) - at);
+    }
+  }
+  ASSERT_FALSE(sheet_id.empty());
+  auto text = [&] {
+    session_->DispatchMessage(R"({"id":4,"method":"Cascade.readSheetText","params":{"sheetId":")" +
+                              sheet_id + R"("}})");
+    size_t at = sent.back().find(R"("text":")") + 8;
+    return sent.back().substr(at, sent.back().find('"', at) - at);
+  };
+  Element* p = frame_->document()->GetElementById(InternedString("t"));
+  ASSERT_NE(p, nullptr);
+  auto attribute = [&] {
+    RefString name;
+    MakeRefString(&name, "style");
+    return RefStringToUtf8(p->GetAttributeByName(name));
+  };
+  // Ids in tree order: the document, doctype, html, head, style, its text, body, p (8).
+  auto set = [&](const char* name, const char* value) {
+    session_->DispatchMessage(std::string(R"({"id":5,"method":"Cascade.setNodePropertyValue",)") +
+                              R"("params":{"nodeId":8,"propertyName":")" + name + R"(","value":")" +
+                              value + R"("}})");
+    return sent.back();
+  };
+  EXPECT_EQ(set("color", "green"), R"({"id":5,"result":{}})");
+  EXPECT_EQ(text(),
+            "p { color: red; color: green !important; /* color: gray; */ } b { color: blue }");
+  set("margin-top", "5px");
+  EXPECT_EQ(attribute(), "margin: 5px 0px 0px;");
+  set("padding-left", "4px");
+  EXPECT_EQ(attribute(), "margin: 5px 0px 0px; padding-left: 4px;");
+  session_->DispatchMessage(
+      R"({"id":7,"method":"Cascade.listNodeComputedValues","params":{"nodeId":8}})");
+  EXPECT_EQ(ComputedColor(sent.back()), "rgb(0, 128, 0)");
+  EXPECT_TRUE(Contains(sent.back(), R"({"name":"padding-left","value":"4px"})")) << sent.back();
+  EXPECT_TRUE(Contains(set("colour", "red"), "No property has that name"));
+  for (int i = 0; i < 3; ++i) {
+    session_->DispatchMessage(R"({"id":6,"method":"NodeTree.undoEdit"})");
+  }
+  EXPECT_EQ(attribute(), "margin: 0");
+  EXPECT_EQ(text(), sheet);
+}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -115,7 +174,8 @@ TEST_F(CascadePageTest, FontUsageCountsTwoLevelsOfText) {
   Show("<!doctype html><body><div id=a>ab<span>cd<b>ef<i>gh</i></b></span></div></body>");
   OpenSession();
   PageInspectionSession* session = session_.get();
-  session->DispatchMessage(R"({"id":3,"method":"Cascade.listNodeFontUsage","params":{"nodeId":6}})");
+  session->DispatchMessage(
+      R"({"id":3,"method":"Cascade.listNodeFontUsage","params":{"nodeId":6}})");
   const std::string reply = sent.back();
   // One family for all of it: ab and cd (children and grandchildren), not ef or gh.
   EXPECT_EQ(Count(reply, R"("familyName")"), 1u) << reply;
@@ -130,8 +190,9 @@ TEST_F(CascadePageTest, FontUsageCountsTwoLevelsOfText) {
 // style index, a node whose values are all empty has none, names that are no property are
 // dropped and a name listed twice gives two pairs.
 TEST_F(CascadePageTest, LayoutSnapshotSharesEqualValueLists) {
-  Show("<!doctype html><body style='margin:0'><p style='color:red'>x</p>"
-       "<p style='color:red'>y</p><p style='color:blue'>z</p></body>");
+  Show(
+      "<!doctype html><body style='margin:0'><p style='color:red'>x</p>"
+      "<p style='color:red'>y</p><p style='color:blue'>z</p></body>");
   OpenSession();
   PageInspectionSession* session = session_.get();
   session->DispatchMessage(
@@ -155,9 +216,9 @@ TEST_F(CascadePageTest, LayoutSnapshotSharesEqualValueLists) {
     size_t end = reply.find("{\"nodeId\"", at + 1);
     std::string entry = reply.substr(at, end - at);
     size_t index = entry.find("\"styleIndex\":");
-    return index == std::string::npos ? std::string("<no index>")
-                                      : entry.substr(index + 13, entry.find_first_of(",}", index) -
-                                                                     index - 13);
+    return index == std::string::npos
+               ? std::string("<no index>")
+               : entry.substr(index + 13, entry.find_first_of(",}", index) - index - 13);
   };
   EXPECT_EQ(index_of(6), index_of(8)) << reply;
   EXPECT_NE(index_of(6), index_of(10)) << reply;
@@ -188,9 +249,10 @@ TEST_F(CascadePageTest, BackdropColoursOfAnElementsText) {
 // same rectangle are added until one is opaque. (The frame's owner gets no box here; the owner's
 // coloured block covers the frame's place.)
 TEST_F(CascadePageTest, BackdropColoursClimbToTheOwnerDocument) {
-  Show("<!doctype html><body style='margin:0'><div style='background:#00ff00; height:200px'>"
-       "<iframe style='border:0; display:block' srcdoc='<body style=\"margin:0\">"
-       "<p id=inner>text</p>'></iframe></div></body>");
+  Show(
+      "<!doctype html><body style='margin:0'><div style='background:#00ff00; height:200px'>"
+      "<iframe style='border:0; display:block' srcdoc='<body style=\"margin:0\">"
+      "<p id=inner>text</p>'></iframe></div></body>");
   InProcessFrame* child = frame_->first_child();
   ASSERT_NE(child, nullptr);
   child->document()->UpdateStyleAndLayoutForNode(child->document()->documentElement());
@@ -205,8 +267,7 @@ TEST_F(CascadePageTest, BackdropColoursClimbToTheOwnerDocument) {
   const std::string id = tree.substr(record + 11, tree.find(',', record) - record - 11);
   session_->DispatchMessage(R"({"id":4,"method":"Cascade.listBackdropColors","params":{"nodeId":)" +
                             id + "}}");
-  EXPECT_EQ(sent.back(), R"x({"id":4,"result":{"backdropColors":["rgb(0, 255, 0)"]}})x")
-      << tree;
+  EXPECT_EQ(sent.back(), R"x({"id":4,"result":{"backdropColors":["rgb(0, 255, 0)"]}})x") << tree;
 }
 
 }  // namespace

@@ -136,15 +136,14 @@ TEST_F(CascadeSessionTest, MatchedRulesThroughThePageSession) {
   EXPECT_TRUE(Contains(sent[1], R"("code":-32000)")) << sent[1];
   sent.clear();
 
-  // Nodes that are no element, and edits, are refused.
+  // Nodes that are no element are refused; a value set for an element is written.
   session->DispatchMessage(
       R"({"id":5,"method":"Cascade.collectNodeMatches","params":{"nodeId":6}})");
   session->DispatchMessage(
       R"({"id":6,"method":"Cascade.setNodePropertyValue","params":{"nodeId":8,"propertyName":"color","value":"red"}})");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_TRUE(Contains(sent[0], R"("code":-32000)")) << sent[0];
-  EXPECT_EQ(sent[1], std::string(R"({"error":{"code":-32000,"message":")") + kNotAvailableMessage +
-                         R"("},"id":6})");
+  EXPECT_EQ(sent[1], R"({"id":6,"result":{}})");
 }
 
 // Sheets that stay send nothing; a style element that leaves and comes back is removed, then

@@ -196,4 +196,32 @@ std::unique_ptr<CascadeDeclaration> SetInlineStyleTextEdit::TakeResultStyle() {
   return style != nullptr ? style->BuildInlineStyleObject() : nullptr;
 }
 
+// AddRuleEdit.
+
+AddRuleEdit::AddRuleEdit(std::weak_ptr<CascadeAgent*> agent, const RefString& sheet_id,
+                         const RefString& rule_text, SourceOffsetRange location)
+    : StyleEdit("add rule", std::move(agent), sheet_id),
+      rule_text_(rule_text),
+      location_(location) {}
+
+void AddRuleEdit::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(added_rule_); }
+
+bool AddRuleEdit::Perform(BindingErrorState* errors) {
+  TrackedStyleSheet* sheet = FindStyleSheet(errors);
+  if (sheet == nullptr) return false;
+  added_rule_ = sheet->InsertRuleAt(rule_text_, location_, &added_range_, errors);
+  return !errors->HadError();
+}
+
+bool AddRuleEdit::Undo(BindingErrorState* errors) {
+  TrackedStyleSheet* sheet = FindStyleSheet(errors);
+  return sheet != nullptr && sheet->DeleteRule(added_range_, errors);
+}
+
+RuleWrapper* AddRuleEdit::TakeAddedRule() {
+  RuleWrapper* rule = added_rule_;
+  added_rule_ = nullptr;
+  return rule;
+}
+
 }  // namespace engine

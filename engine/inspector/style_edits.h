@@ -123,6 +123,27 @@ class SetInlineStyleTextEdit final : public StyleEdit {
   RefString old_text_;
 };
 
+// Inserts a style rule into a tracked style sheet at an empty `location` of its text; undone by
+// deleting the text the rule was given.
+class AddRuleEdit final : public StyleEdit {
+ public:
+  AddRuleEdit(std::weak_ptr<CascadeAgent*> agent, const RefString& sheet_id,
+              const RefString& rule_text, SourceOffsetRange location);
+  void Trace(runtime_base::GcTracer* tracer) const override;
+  // True when the sheet recorded no error.
+  bool Perform(BindingErrorState* errors) override;
+  bool Undo(BindingErrorState* errors) override;
+  bool Redo(BindingErrorState* errors) override { return Perform(errors); }
+  // The rule the last perform added, handed out once.
+  RuleWrapper* TakeAddedRule();
+
+ private:
+  RefString rule_text_;
+  SourceOffsetRange location_;
+  SourceOffsetRange added_range_;
+  RuleWrapper* added_rule_ = nullptr;
+};
+
 }  // namespace engine
 
 #endif  // ENGINE_INSPECTOR_STYLE_EDITS_H_

@@ -1,5 +1,6 @@
 #include "engine/inspector/tracked_style_sheet.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <unordered_set>
@@ -44,6 +45,42 @@ constexpr char kBadKeyText[] = "The keyframe key text is not valid";
 constexpr char kBadDeclarationText[] = "The declaration text is not valid";
 constexpr char kNoRuleAtRange[] = "No rule starts at the given range";
 constexpr char kCannotEditRule[] = "The rule at the given range cannot take this edit";
+constexpr char kBadRuleText[] = "The rule text is not valid";
+constexpr char kNotAStyleRulePrefix[] = "The rule \"";
+constexpr char kNotAStyleRuleInSheet[] = "\" is not a style rule; only style rules can be added";
+constexpr char kNotAStyleRuleInMedia[] =
+    "\" is not a style rule; only style rules can be added to a media rule";
+constexpr char kLocationNotEmpty[] = "The location for a new rule must be an empty range";
+constexpr char kNoSourceText[] = "The style sheet has no source text";
+constexpr char kLocationInsideHeader[] = "The location for a new rule lies inside a rule's header";
+constexpr char kContainerNotMedia[] = "Rules can only be added inside a media rule";
+constexpr char kNothingToDelete[] = "No rule lies wholly inside the given range";
+constexpr char kDeletedRuleDetached[] = "The rule to delete no longer belongs to a style sheet";
+constexpr char kDeleteParentNotMedia[] =
+    "Only rules of a media rule or of the sheet can be deleted";
+
+// Where a rule's text begins: its header, or the at-keyword before the header of an at-rule
+// (whose recorded header is its prelude).
+uint32_t RuleTextStart(const RuleSourceRecord& record, const RefString& text) {
+  uint32_t at = std::min(record.header.start, text.Length());
+  while (at > 0 && IsSpace(text[at - 1])) --at;
+  while (at > 0 && (text[at - 1] == '-' || text[at - 1] == '_' ||
+                    (text[at - 1] >= 'a' && text[at - 1] <= 'z') ||
+                    (text[at - 1] >= 'A' && text[at - 1] <= 'Z'))) {
+    --at;
+  }
+  return at > 0 && text[at - 1] == '@' ? at - 1 : record.header.start;
+}
+
+// The position of `rule` among `count` rules that `item` reads; `count` when it is not there.
+template <typename ItemAt>
+uint32_t IndexAmong(RuleWrapper* rule, uint32_t count, ItemAt item) {
+  if (rule == nullptr) return count;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (item(i) == rule) return i;
+  }
+  return count;
+}
 
 }  // namespace
 
@@ -364,8 +401,8 @@ const RuleSourceRecord* TrackedStyleSheet::RecordWithRange(SourceOffsetRange ran
 RuleWrapper* TrackedStyleSheet::FindHeaderRule(SourceOffsetRange range, bool declaration_kinds,
                                                int32_t rule_type, BindingErrorState* errors) {
   const RuleSourceRecord* record = RecordWithRange(range, /*body=*/false);
-  bool kind_fits = record != nullptr && (declaration_kinds ? record->HasDeclarations()
-                                                           : record->kind == kRuleTypeMedia);
+  bool kind_fits = record != nullptr &&
+                   (declaration_kinds ? record->HasDeclarations() : record->kind == kRuleTypeMedia);
   if (!kind_fits) {
     errors->ThrowDomException(kNotFoundErrorCode, kNoRuleAtRange);
     return nullptr;
@@ -378,8 +415,7 @@ RuleWrapper* TrackedStyleSheet::FindHeaderRule(SourceOffsetRange range, bool dec
   return rule;
 }
 
-RuleWrapper* TrackedStyleSheet::ReplaceSelectorText(SourceOffsetRange range,
-                                                    const RefString& text,
+RuleWrapper* TrackedStyleSheet::ReplaceSelectorText(SourceOffsetRange range, const RefString& text,
                                                     SourceOffsetRange* new_range,
                                                     RefString* old_text,
                                                     BindingErrorState* errors) {
@@ -426,8 +462,8 @@ RuleWrapper* TrackedStyleSheet::SetStyleText(SourceOffsetRange range, const RefS
     return nullptr;
   }
   const RuleSourceRecord* record = RecordWithRange(range, /*body=*/true);
-  RuleWrapper* rule = record != nullptr && record->HasDeclarations() ? LiveRuleForRecord(record)
-                                                                     : nullptr;
+  RuleWrapper* rule =
+      record != nullptr && record->HasDeclarations() ? LiveRuleForRecord(record) : nullptr;
   RuleStyleDeclaration* style = nullptr;
   if (rule != nullptr && rule->ParentStyleSheet() != nullptr) {
     // Rules shared with other sheets are copied first, so the block made below is the copy's.
@@ -445,8 +481,7 @@ RuleWrapper* TrackedStyleSheet::SetStyleText(SourceOffsetRange range, const RefS
   return rule;
 }
 
-RuleWrapper* TrackedStyleSheet::ReplaceConditionText(SourceOffsetRange range,
-                                                     const RefString& text,
+RuleWrapper* TrackedStyleSheet::ReplaceConditionText(SourceOffsetRange range, const RefString& text,
                                                      SourceOffsetRange* new_range,
                                                      RefString* old_text,
                                                      BindingErrorState* errors) {
@@ -467,6 +502,182 @@ RuleWrapper* TrackedStyleSheet::ReplaceConditionText(SourceOffsetRange range,
   ReplaceTextInRange(range, text, new_range, old_text);
   OnTextChanged();
   return rule;
+}
+
+bool TrackedStyleSheet::FindInsertionPlace(uint32_t offset, RuleWrapper** container,
+                                           RuleWrapper** before, BindingErrorState* errors) {
+  *container = nullptr;
+  *before = nullptr;
+  // The innermost rule whose body holds the offset contains the new rule; an offset inside a
+  // header has no place.
+  const RuleSourceRecord* holder = nullptr;
+  for (const std::shared_ptr<RuleSourceRecord>& record : records_) {
+    if (record->header.start < offset && offset < record->body.start) {
+      errors->ThrowDomException(kNotFoundErrorCode, kLocationInsideHeader);
+      return false;
+    }
+    if (record->body.start <= offset && offset <= record->body.end &&
+        (holder == nullptr ||
+         record->body.end - record->body.start < holder->body.end - holder->body.start)) {
+      holder = record.get();
+    }
+  }
+  for (const std::shared_ptr<RuleSourceRecord>& record : records_) {
+    if (record->header.start >= offset) {
+      *before = LiveRuleForRecord(record.get());
+      break;
+    }
+  }
+  if (holder == nullptr) return true;
+  RuleWrapper* rule = LiveRuleForRecord(holder);
+  if (rule == nullptr || rule->type() != kRuleTypeMedia) {
+    errors->ThrowDomException(kNotFoundErrorCode, kContainerNotMedia);
+    return false;
+  }
+  *container = rule;
+  return true;
+}
+
+RuleWrapper* TrackedStyleSheet::InsertRuleAt(const RefString& text, SourceOffsetRange location,
+                                             SourceOffsetRange* new_range,
+                                             BindingErrorState* errors) {
+  if (location.start != location.end) {
+    errors->ThrowDomException(kNotFoundErrorCode, kLocationNotEmpty);
+    return nullptr;
+  }
+  StyleSheet* sheet = sheet_.Get();
+  if (!IsValidRuleText(sheet != nullptr ? sheet->OwnerDocument() : nullptr, text)) {
+    errors->ThrowDomException(kSyntaxErrorCode, kBadRuleText);
+    return nullptr;
+  }
+  RefString current;
+  if (sheet == nullptr || !GetText(&current)) {
+    errors->ThrowDomException(kNotFoundErrorCode, kNoSourceText);
+    return nullptr;
+  }
+  RuleWrapper* container = nullptr;
+  RuleWrapper* before = nullptr;
+  if (!FindInsertionPlace(location.start, &container, &before, errors)) return nullptr;
+  // Insert into the live sheet (or media rule) at the place of the rule it goes before.
+  RuleWrapper* added = nullptr;
+  NonThrowingErrorState insert_errors;
+  if (container != nullptr) {
+    auto* media = static_cast<GroupingRuleWrapper*>(container);
+    uint32_t index =
+        IndexAmong(before, media->Length(), [&](uint32_t i) { return media->Item(i); });
+    media->InsertRule(text, index, &insert_errors);
+    if (!insert_errors.HadError()) {
+      added = media->Item(index);
+      if (added == nullptr || added->type() != kRuleTypeStyle) {
+        NonThrowingErrorState ignored;
+        media->DeleteRule(index, &ignored);
+        added = nullptr;
+      }
+    }
+  } else {
+    uint32_t index =
+        IndexAmong(before, sheet->RuleCount(), [&](uint32_t i) { return sheet->RuleAt(i); });
+    sheet->InsertRule(text, index, &insert_errors);
+    if (!insert_errors.HadError()) {
+      added = sheet->RuleAt(index);
+      if (added == nullptr || added->type() != kRuleTypeStyle) {
+        NonThrowingErrorState ignored;
+        sheet->DeleteRule(index, &ignored);
+        added = nullptr;
+      }
+    }
+  }
+  if (insert_errors.HadError()) {
+    errors->ThrowDomException(insert_errors.code(), insert_errors.message());
+    return nullptr;
+  }
+  if (added == nullptr) {
+    std::string message = kNotAStyleRulePrefix;
+    message += RefStringToUtf8(text);
+    message += container != nullptr ? kNotAStyleRuleInMedia : kNotAStyleRuleInSheet;
+    errors->ThrowDomException(kSyntaxErrorCode, message.c_str());
+    return nullptr;
+  }
+  ReplaceTextInRange(location, text, new_range, nullptr);
+  OnTextChanged();
+  return added;
+}
+
+bool TrackedStyleSheet::DeleteRule(SourceOffsetRange range, BindingErrorState* errors) {
+  StyleSheet* sheet = sheet_.Get();
+  RefString current;
+  if (sheet == nullptr || !GetText(&current)) {
+    errors->ThrowDomException(kNotFoundErrorCode, kNoSourceText);
+    return false;
+  }
+  // The innermost rule that the range covers whole; the walk ends at a rule it covers in part.
+  const RuleSourceRecord* found = nullptr;
+  for (const std::shared_ptr<RuleSourceRecord>& record : records_) {
+    bool starts_inside = range.start <= record->header.start && record->header.start < range.end;
+    bool ends_inside = range.start < record->body.end + 1 && record->body.end + 1 <= range.end;
+    if (starts_inside != ends_inside) break;
+    if (starts_inside && (found == nullptr || record->body.end - record->body.start <
+                                                  found->body.end - found->body.start)) {
+      found = record.get();
+    }
+  }
+  RuleWrapper* rule = found != nullptr ? LiveRuleForRecord(found) : nullptr;
+  if (rule == nullptr) {
+    errors->ThrowDomException(kNotFoundErrorCode, kNothingToDelete);
+    return false;
+  }
+  if (rule->ParentStyleSheet() == nullptr) {
+    errors->ThrowDomException(kNotFoundErrorCode, kDeletedRuleDetached);
+    return false;
+  }
+  NonThrowingErrorState delete_errors;
+  if (RuleWrapper* parent = rule->ParentRule()) {
+    if (parent->type() != kRuleTypeMedia) {
+      errors->ThrowDomException(kNotFoundErrorCode, kDeleteParentNotMedia);
+      return false;
+    }
+    auto* media = static_cast<GroupingRuleWrapper*>(parent);
+    media->DeleteRule(IndexAmong(rule, media->Length(), [&](uint32_t i) { return media->Item(i); }),
+                      &delete_errors);
+  } else {
+    sheet->DeleteRule(
+        IndexAmong(rule, sheet->RuleCount(), [&](uint32_t i) { return sheet->RuleAt(i); }),
+        &delete_errors);
+  }
+  if (delete_errors.HadError()) {
+    errors->ThrowDomException(delete_errors.code(), delete_errors.message());
+    return false;
+  }
+  // Note: only the deleted rule's text and what lies around it inside the range goes; the text of
+  // a rule that stays (one the range covers in part, another whole rule beside the deleted one, a
+  // media rule around it) is kept, so the text keeps matching the live rules.
+  uint32_t end = range.end < current.Length() ? range.end : current.Length();
+  uint32_t start = range.start < end ? range.start : end;
+  const uint32_t own_start = RuleTextStart(*found, current);
+  const uint32_t own_end = found->body.end + 1;
+  for (const std::shared_ptr<RuleSourceRecord>& record : records_) {
+    if (record.get() == found) continue;
+    const uint32_t other_start = RuleTextStart(*record, current);
+    const uint32_t other_end = record->body.end + 1;
+    if (other_start >= own_start && other_end <= own_end) continue;  // goes with the rule
+    if (other_start <= own_start && other_end >= own_end) {
+      // A rule around it keeps its header and braces.
+      start = std::max(start, record->body.start);
+      end = std::min(end, record->body.end);
+    } else if (other_end <= own_start) {
+      start = std::max(start, other_end);
+    } else if (other_start >= own_end) {
+      end = std::min(end, other_start);
+    }
+  }
+  std::u16string rest;
+  rest.reserve(current.Length() - (end - start));
+  for (uint32_t i = 0; i < start; ++i) rest.push_back(current[i]);
+  for (uint32_t i = end; i < current.Length(); ++i) rest.push_back(current[i]);
+  InnerSetText(MakeRefString16(rest.data(), static_cast<uint32_t>(rest.size())),
+               /*store_as_edited=*/true);
+  OnTextChanged();
+  return true;
 }
 
 void TrackedStyleSheet::ReplaceTextInRange(SourceOffsetRange range, const RefString& text,

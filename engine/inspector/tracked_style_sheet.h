@@ -94,6 +94,16 @@ class TrackedStyleSheet final : public TrackedSheet {
   RuleWrapper* ReplaceConditionText(SourceOffsetRange range, const RefString& text,
                                     SourceOffsetRange* new_range, RefString* old_text,
                                     BindingErrorState* errors);
+  // Inserts the rule `text` at the empty range `location`: into the sheet, or into the media rule
+  // whose body holds the location (the innermost), before the first rule that starts at or after
+  // it; the text is spliced in at the location. Answers the new rule with the range its text now
+  // covers; null (code 10 for a text that is not one style rule, else code 6) and nothing changed.
+  RuleWrapper* InsertRuleAt(const RefString& text, SourceOffsetRange location,
+                            SourceOffsetRange* new_range, BindingErrorState* errors);
+  // Deletes the innermost rule whose text lies wholly inside `range` (its walk stops at the first
+  // rule the range covers only in part) and cuts the range out of the text; false with code 6
+  // when there is none, or its rule is detached or sits in a rule that is not a media rule.
+  bool DeleteRule(SourceOffsetRange range, BindingErrorState* errors);
   // Replaces the whole text and the live sheet's rules with those parsed from it.
   bool SetText(const RefString& text, BindingErrorState* errors) override;
   // The splice the edits share; both outputs may be null.
@@ -135,6 +145,10 @@ class TrackedStyleSheet final : public TrackedSheet {
   // (true: the declaration kinds, false: the media kinds), `rule_type` the live rule's type.
   RuleWrapper* FindHeaderRule(SourceOffsetRange range, bool declaration_kinds, int32_t rule_type,
                               BindingErrorState* errors);
+  // Where InsertRuleAt puts a rule: the media rule that takes it (null: the sheet itself) and the
+  // live rule it goes before (null: at the end); false with the error recorded.
+  bool FindInsertionPlace(uint32_t offset, RuleWrapper** container, RuleWrapper** before,
+                          BindingErrorState* errors);
   void EnsureRuleMapping();
   void RebuildRuleMapping();
 

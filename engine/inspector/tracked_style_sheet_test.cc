@@ -7,6 +7,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/rule_style_declaration.h"
+#include "engine/css/cssom/rule_wrapper.h"
 #include "engine/css/cssom/style_rule_wrapper.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/test/style_dump.h"
@@ -82,6 +83,79 @@ TEST_F(TrackedStyleSheetTest, ARuleAScriptChangedLosesItsRecord) {
   sheet_.Get()->InsertRule(StyleText("x { }"), 0, &errors);
   EXPECT_EQ(tracked_.RecordForLiveRule(Rule(0)), nullptr);
   EXPECT_NE(tracked_.RecordForLiveRule(Rule(1)), nullptr);
+}
+
+// Rules are added where their location falls: at the sheet's end, or into the media rule whose
+// body holds the location, before the first rule at or after it. Places inside a style rule's
+// body or a header, non-empty locations and rules that are not style rules are refused with the
+// text and the live rules as they were. Deleting by a range cuts the deleted rule's text only.
+TEST(TrackedStyleSheetRuleEditsTest, RulesAreAddedWhereTheirLocationFallsAndDeletedByTheirText) {
+  const std::string text = "p { color: red } @media screen { b { color: blue } }";
+  GcRootHandle<StyleSheet> sheet(Sheet(text));
+  TrackedStyleSheet tracked(sheet.Get(), kRegularSheetOrigin);
+  tracked.InnerSetText(StyleText(text));
+  auto current = [&] {
+    RefString out;
+    EXPECT_TRUE(tracked.GetText(&out));
+    return RefStringToUtf8(out);
+  };
+  auto at = [&](const std::string& needle) {
+    uint32_t offset = static_cast<uint32_t>(current().find(needle));
+    return SourceOffsetRange{offset, offset};
+  };
+  struct Refusal {
+    const char* rule;
+    SourceOffsetRange location;
+    int32_t code;
+  } refusals[] = {
+      {"i { margin: 0 }", at("color: red"), kNotFoundErrorCode},
+      {"i { margin: 0 }", at("creen"), kNotFoundErrorCode},
+      {"i { margin: 0 }", SourceOffsetRange{0, 1}, kNotFoundErrorCode},
+      {"@font-face { font-family: x }", at("b {"), kSyntaxErrorCode},
+      {"i { margin: 0", at("p {"), kSyntaxErrorCode},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.rule);
+    NonThrowingErrorState errors;
+    SourceOffsetRange added;
+    EXPECT_EQ(tracked.InsertRuleAt(StyleText(r.rule), r.location, &added, &errors), nullptr);
+    EXPECT_EQ(errors.code(), r.code);
+    EXPECT_EQ(current(), text);
+    EXPECT_EQ(sheet.Get()->RuleCount(), 2u);
+    EXPECT_EQ(static_cast<GroupingRuleWrapper*>(sheet.Get()->RuleAt(1))->Length(), 1u);
+  }
+
+  NonThrowingErrorState errors;
+  SourceOffsetRange in_media;
+  RuleWrapper* added =
+      tracked.InsertRuleAt(StyleText("u { margin: 1px } "), at("b {"), &in_media, &errors);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(current(), "p { color: red } @media screen { u { margin: 1px } b { color: blue } }");
+  auto* media = static_cast<GroupingRuleWrapper*>(sheet.Get()->RuleAt(1));
+  EXPECT_EQ(media->Item(0), added);
+  SourceOffsetRange at_end;
+  uint32_t length = static_cast<uint32_t>(current().size());
+  ASSERT_NE(tracked.InsertRuleAt(StyleText(" i { margin: 0 }"), {length, length}, &at_end, &errors),
+            nullptr);
+  EXPECT_EQ(sheet.Get()->RuleCount(), 3u);
+
+  // Taking back exactly what was added restores the text.
+  ASSERT_TRUE(tracked.DeleteRule(at_end, &errors));
+  ASSERT_TRUE(tracked.DeleteRule(in_media, &errors));
+  EXPECT_EQ(current(), text);
+  EXPECT_EQ(sheet.Get()->RuleCount(), 2u);
+  EXPECT_EQ(media->Length(), 1u);
+
+  // A range over the first rule and the start of the media rule deletes the first rule alone and
+  // leaves the media rule's text whole; a range over no whole rule deletes nothing.
+  uint32_t media_start = static_cast<uint32_t>(text.find("@media"));
+  ASSERT_TRUE(tracked.DeleteRule({0, media_start + 4}, &errors));
+  EXPECT_EQ(current(), "@media screen { b { color: blue } }");
+  EXPECT_EQ(sheet.Get()->RuleCount(), 1u);
+  NonThrowingErrorState none;
+  EXPECT_FALSE(tracked.DeleteRule({0, 3}, &none));
+  EXPECT_EQ(none.code(), kNotFoundErrorCode);
+  EXPECT_EQ(current(), "@media screen { b { color: blue } }");
 }
 
 TEST(TrackedStyleSheetKeyframesTest, KeyframesCarryTheirKeyRange) {
@@ -218,8 +292,7 @@ TEST(TrackedDeclarationShorthandTest, PropertiesWithoutRangesNameTheirShorthands
   EXPECT_NE(json.find(R"({"name":"margin","value":"0","implicit":false,)"), std::string::npos)
       << json;
   EXPECT_NE(json.find(R"({"name":"margin-top","value":"0px"},)"), std::string::npos) << json;
-  EXPECT_NE(json.find(R"("shorthandEntries":[{"name":"margin","value":"0px"}])"),
-            std::string::npos)
+  EXPECT_NE(json.find(R"("shorthandEntries":[{"name":"margin","value":"0px"}])"), std::string::npos)
       << json;
 }
 
