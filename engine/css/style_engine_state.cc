@@ -574,7 +574,7 @@ void StyleEngineState::AddInjectedSheet(ParsedStyleSheet* sheet) {
   MarkDocumentScopeDirty();
 }
 
-StyleSheet* StyleEngineState::EnsureInspectorSheet() {
+StyleSheet* StyleEngineState::EnsureAgentSheet() {
   if (inspector_sheet_ != nullptr) return inspector_sheet_;
   ParsedStyleSheet* contents =
       ParsedStyleSheet::Create(nullptr, RefString(), StyleParserContext::ForDocument(*document_));

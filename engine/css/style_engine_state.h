@@ -255,7 +255,7 @@ class StyleEngineState final : public DocumentRulesState,
   // The sheet the inspection agents add rules to: made empty on first request (and the
   // document's active style updated with it), then the same sheet until teardown. It follows
   // the injected sheets.
-  StyleSheet* EnsureInspectorSheet();
+  StyleSheet* EnsureAgentSheet();
   StyleSheet* inspector_sheet() const { return inspector_sheet_; }
   // A copy of the active sheets, after updating them while the document is in states 2 to 18:
   // the document scope's, then those of each shadow scope that has had owners.

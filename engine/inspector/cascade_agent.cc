@@ -245,11 +245,11 @@ ResponseStatus CascadeAgent::Disable() {
   if (barrier_ != nullptr) barrier_->Cancel(barrier_client_id_);
   if (!IsEnabled()) return ResponseStatus::ServerError(kDomainNotEnabledMessage);
   MarkDisabled(kEnabledKey);
-  ForgetSheets();
+  ForgetSessionData();
   return ResponseStatus::Success();
 }
 
-void CascadeAgent::ForgetSheets() {
+void CascadeAgent::ForgetSessionData() {
   document_sheets_.clear();
   pending_documents_.clear();
   tracked_.clear();
@@ -274,7 +274,7 @@ void CascadeAgent::DropForcedPseudoClasses() {
 
 void CascadeAgent::ResetForRootFrame(InProcessFrame* frame) {
   if (frames_ == nullptr || frame != frames_->root()) return;
-  ForgetSheets();
+  ForgetSessionData();
 }
 
 void CascadeAgent::IsPseudoClassForced(const Element* element, uint32_t kind, bool* forced) {

@@ -339,7 +339,7 @@ class CascadeAgent final : public ProtocolAgent,
   void FlushPendingDocuments();
   // The sheets last announced for the document, in document order.
   const std::vector<StyleSheet*>& AnnouncedSheets(Document* document) const;
-  void ForgetSheets();
+  void ForgetSessionData();
   // Makes (on) or drops (off) the recorder and hands it (or null) to every frame's document.
   void SetRuleUsageRecording(bool on);
   // The rule-use records of what the recorder saw since the last take.

@@ -1058,9 +1058,9 @@ TEST_F(StyleEngineStateTest, TheInspectorSheetIsMadeOnceAndFollowsTheDocumentsSh
   SetStyleSheetObjectQuery(&StyleElement::SheetObjectOfOwner);
   Element* body = AddBody();
   StyleElement* own = AddStyle(body, "p { color: red }");
-  StyleSheet* sheet = state()->EnsureInspectorSheet();
+  StyleSheet* sheet = state()->EnsureAgentSheet();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(state()->EnsureInspectorSheet(), sheet);
+  EXPECT_EQ(state()->EnsureAgentSheet(), sheet);
   EXPECT_EQ(sheet->RuleCount(), 0u);
   EXPECT_FALSE(state()->document_scope_dirty());
   sheet->InsertRule(Str("p { color: blue }"), 0, &errors_);
