@@ -24,6 +24,8 @@
 #include "engine/css/rules/style_rule.h"
 #include "engine/css/shadow_style_sheet_collection.h"
 #include "engine/css/values/property_set.h"
+#include "engine/dom/hooks/dom_probes.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
@@ -716,6 +718,7 @@ bool StyleEngineState::MediaQueryAffectingValueChanged() {
   // its tree restyled when the active sheets are next updated.
   rule_sets_.clear();
   MarkAllScopesDirty();
+  DomServices::Current().probes->DidChangeMediaQueryResults(document_);
   return true;
 }
 

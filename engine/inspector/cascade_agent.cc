@@ -541,6 +541,16 @@ void CascadeAgent::OnImportedSheetLoaded(Document* document) {
                                         std::weak_ptr<CascadeAgent*>(self_)));
 }
 
+void CascadeAgent::FlushThenNotifyA() {
+  FlushPendingDocuments();
+  if (notifier_) notifier_->FirstChangeSignal();
+}
+
+void CascadeAgent::FlushThenNotifyB() {
+  FlushPendingDocuments();
+  if (notifier_) notifier_->SecondChangeSignal();
+}
+
 void CascadeAgent::NodeRemoved(Node* node) {
   if (node == nullptr) return;
   if (const int32_t id = node_ids_->IdForNode(node); id != 0) forced_pseudo_classes_.erase(id);

@@ -157,6 +157,10 @@ class CascadeAgent final : public ProtocolAgent,
   // A sheet imported into one of the document's sheets arrived: while enabled, the document's
   // sheets are read again in a task of their own and the new ones announced.
   void OnImportedSheetLoaded(Document* document);
+  // The page's media query results changed (first) or a web font arrived (second): the pending
+  // documents' sheets are read again, then the tool is told with the domain's signal.
+  void FlushThenNotifyA();
+  void FlushThenNotifyB();
 
   // Refused while the node-tree domain is off. Otherwise marks the agent enabled, then, once the
   // content load barrier reports the page's contents loaded (possibly at once), announces every

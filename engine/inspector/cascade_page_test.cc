@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/dom/hooks/dom_probes.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/in_process_frame.h"
@@ -160,6 +162,36 @@ TEST_F(CascadePageTest, SettingANodesValueRewritesTheDeclarationThatDecidesIt) {
   }
   EXPECT_EQ(attribute(), "margin: 0");
   EXPECT_EQ(text(), sheet);
+}
+
+// A change of the page's media query results and a web font's arrival reach the tool as the
+// domain's two signals, after the sheets are read again.
+TEST_F(CascadePageTest, MediaResultsAndArrivedFontsSignalTheTool) {
+  Show(
+      "<!doctype html><html><head><style>@media (min-width: 500px) { p { color: red } }"
+      "</style></head><body><p>hi</p></body></html>");
+  OpenSession();
+  session_->DispatchMessage(R"({"id":3,"method":"Cascade.enable"})");
+  // Notifications leave with the session's next message.
+  auto signals = [&](const std::string& name) {
+    session_->DispatchMessage(R"({"id":9,"method":"Cascade.listMediaEntries"})");
+    size_t count = 0;
+    for (const std::string& message : sent) count += Contains(message, "Cascade." + name);
+    return count;
+  };
+  EXPECT_EQ(signals("firstChangeSignal"), 0u);
+  view_->Resize(400, 300);
+  frame_->document()->UpdateStyleAndLayoutForNode(frame_->document()->documentElement());
+  EXPECT_EQ(signals("firstChangeSignal"), 1u);
+  EXPECT_EQ(RunInFrame(frame_, "getComputedStyle(document.querySelector('p')).color"),
+            "rgb(0, 0, 0)");
+  EXPECT_EQ(signals("secondChangeSignal"), 0u);
+  DomServices::Current().probes->DidLoadWebFont(frame_->document());
+  EXPECT_EQ(signals("secondChangeSignal"), 1u);
+  // A disabled domain hears nothing.
+  session_->DispatchMessage(R"({"id":4,"method":"Cascade.disable"})");
+  DomServices::Current().probes->DidLoadWebFont(frame_->document());
+  EXPECT_EQ(signals("secondChangeSignal"), 1u);
 }
 
 size_t Count(const std::string& text, const std::string& part) {

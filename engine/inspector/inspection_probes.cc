@@ -65,6 +65,15 @@ void DidCreateFrame(InProcessFrame* frame) {
                         [frame](FrameTreeAgent* agent) { agent->OnFrameAdded(frame); });
 }
 
+// The style agents of the page `document` belongs to (those of the hook set are enabled).
+template <typename Visit>
+void ForEachEnabledCascadeAgent(Document* document, Visit visit) {
+  InstrumentingAgents* agents = InstrumentingAgentsForNode(document);
+  if (agents == nullptr || !agents->HasAgents(AgentKind::kCascade)) return;
+  std::vector<void*> cascade = agents->AgentList(AgentKind::kCascade);
+  for (void* agent : cascade) visit(static_cast<CascadeAgent*>(agent));
+}
+
 class InspectionProbes final : public DomProbes {
  public:
   void DidCommitDocument(Document* document) override {
@@ -115,6 +124,12 @@ class InspectionProbes final : public DomProbes {
     if (agents == nullptr || !agents->HasAgents(AgentKind::kCascade)) return;
     std::vector<void*> cascade = agents->AgentList(AgentKind::kCascade);
     for (void* agent : cascade) static_cast<CascadeAgent*>(agent)->OnImportedSheetLoaded(document);
+  }
+  void DidChangeMediaQueryResults(Document* document) override {
+    ForEachEnabledCascadeAgent(document, [](CascadeAgent* agent) { agent->FlushThenNotifyA(); });
+  }
+  void DidLoadWebFont(Document* document) override {
+    ForEachEnabledCascadeAgent(document, [](CascadeAgent* agent) { agent->FlushThenNotifyB(); });
   }
   bool IsPseudoClassForced(const Element* element, uint32_t kind) override {
     InstrumentingAgents* agents = InstrumentingAgentsForNode(element);

@@ -17,6 +17,8 @@
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
+#include "engine/dom/hooks/dom_probes.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_allocation.h"
@@ -320,6 +322,7 @@ void FontFaceSet::RemoveFromLoadingFonts(FontFace* face) {
 void FontFaceSet::NotifyLoaded(FontFace* face) {
   loaded_faces_.push_back(face);
   RemoveFromLoadingFonts(face);
+  if (document_ != nullptr) DomServices::Current().probes->DidLoadWebFont(document_);
 }
 
 void FontFaceSet::NotifyError(FontFace* face) {

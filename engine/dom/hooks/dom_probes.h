@@ -61,6 +61,10 @@ class DomProbes {
   virtual void DidInvalidateStyleAttribute(Element* /*element*/) {}
   // After a sheet imported by one of the document's style sheets arrived (or failed to).
   virtual void DidLoadImportedSheet(Document* /*document*/) {}
+  // After the results of the document's media queries changed (its viewport or device did).
+  virtual void DidChangeMediaQueryResults(Document* /*document*/) {}
+  // After a web font of the document finished loading.
+  virtual void DidLoadWebFont(Document* /*document*/) {}
   // After the content-loaded event of the document `frame` shows was dispatched.
   virtual void DomContentLoadedEventFired(InProcessFrame* /*frame*/) {}
   // After a pseudo-element was made, inserted and attached; before one is disposed.
