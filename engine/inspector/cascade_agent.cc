@@ -350,7 +350,7 @@ ResponseStatus CascadeAgent::FindSheetById(const RefString& id, TrackedSheet** o
   return ResponseStatus::ServerError(kNoSheetWithIdMessage);
 }
 
-void CascadeAgent::DocumentAdded(Document* document) {
+void CascadeAgent::OnDocumentAdded(Document* document) {
   if (InProcessFrame* frame = document->frame()) {
     edited_texts_.FrameCommittedLoad(frame);
     if (barrier_ != nullptr) barrier_->FrameCommittedLoad(frame);
@@ -503,7 +503,7 @@ void CascadeAgent::ReconcileDocumentSheets(Document* document,
   }
 }
 
-void CascadeAgent::DocumentRemoved(Document* document) {
+void CascadeAgent::OnDocumentRemoved(Document* document) {
   if (document == nullptr) return;
   pending_documents_.erase(document);
   ReconcileDocumentSheets(document, {});
@@ -551,7 +551,12 @@ void CascadeAgent::FlushThenNotifyB() {
   if (notifier_) notifier_->SecondChangeSignal();
 }
 
-void CascadeAgent::NodeRemoved(Node* node) {
+void CascadeAgent::OnAttributeModified(Element* element) {
+  auto found = inline_styles_.find(element);
+  if (found != inline_styles_.end()) found->second->SourceRecord();
+}
+
+void CascadeAgent::OnNodeRemoved(Node* node) {
   if (node == nullptr) return;
   if (const int32_t id = node_ids_->IdForNode(node); id != 0) forced_pseudo_classes_.erase(id);
   if (!node->IsElementNode()) return;

@@ -133,11 +133,14 @@ class CascadeAgent final : public ProtocolAgent,
   void ResetForRootFrame(InProcessFrame* frame);
 
   // A node the client lost: its inline style's id is forgotten (asked again, it gets a new one).
-  void NodeRemoved(Node* node) override;
+  void OnNodeRemoved(Node* node) override;
   // A new document in the page's root frame drops the texts edits left.
-  void DocumentAdded(Document* document) override;
+  void OnDocumentAdded(Document* document) override;
   // A document left the page: the removal of each of its sheets is announced.
-  void DocumentRemoved(Document* document) override;
+  void OnDocumentRemoved(Document* document) override;
+  // An element's attributes (or its inline style) changed: its tracked style attribute reads its
+  // text again before it is next described.
+  void OnAttributeModified(Element* element) override;
 
   // The text one of the inspected document's sheets (or the sheets they import) was loaded with
   // from `url`; never Base64.

@@ -103,7 +103,7 @@ TEST_F(CascadeAgentTest, ALostElementsInlineStyleGetsANewId) {
   std::string first = inline_id();
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(inline_id(), first);
-  agent_.NodeRemoved(html);
+  agent_.OnNodeRemoved(html);
   std::string second = inline_id();
   EXPECT_FALSE(second.empty());
   EXPECT_NE(second, first);

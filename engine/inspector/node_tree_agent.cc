@@ -203,7 +203,7 @@ void NodeTreeAgent::Unbind(Node* node, NodeIdMap* map) {
   if (node->IsElementNode() && node->IsFrameOwnerElement()) {
     InProcessFrame* content = LocalContentFrameOf(node);
     Document* document = content != nullptr ? content->document() : nullptr;
-    if (listener_ != nullptr) listener_->DocumentRemoved(document);
+    if (listener_ != nullptr) listener_->OnDocumentRemoved(document);
     if (document != nullptr) Unbind(document, map);
     if (auto sent = sent_content_documents_.find(id); sent != sent_content_documents_.end()) {
       Document* old_document = sent->second.Get();
@@ -220,7 +220,7 @@ void NodeTreeAgent::Unbind(Node* node, NodeIdMap* map) {
     }
   }
   map->ids.erase(node);
-  if (listener_ != nullptr) listener_->NodeRemoved(node);
+  if (listener_ != nullptr) listener_->OnNodeRemoved(node);
   if (sent_children_.erase(id) != 0) {
     for (Node* child = FirstVisibleChild(node); child != nullptr;
          child = NextVisibleSibling(child)) {
@@ -697,7 +697,7 @@ ResponseStatus NodeTreeAgent::GetHighlightDescription(
 // Change tracking.
 
 void NodeTreeAgent::OnDocumentCommitted(Document* document) {
-  if (listener_ != nullptr) listener_->DocumentAdded(document);
+  if (listener_ != nullptr) listener_->OnDocumentAdded(document);
   if (document->frame() != frames_->root()) {
     RefreshFrameOwner(document);
     return;
@@ -754,14 +754,14 @@ void NodeTreeAgent::OnAttributeChanged(Element* element, const QualifiedName* na
   }
   int32_t id = document_map_.IdOf(element);
   if (id == 0) return;
-  if (listener_ != nullptr) listener_->ElementChanged(element);
+  if (listener_ != nullptr) listener_->OnAttributeModified(element);
   notifier().AttributeChanged(id, name->ToString(), value);
 }
 
 void NodeTreeAgent::OnAttributeRemoved(Element* element, const QualifiedName* name) {
   int32_t id = document_map_.IdOf(element);
   if (id == 0) return;
-  if (listener_ != nullptr) listener_->ElementChanged(element);
+  if (listener_ != nullptr) listener_->OnAttributeModified(element);
   notifier().AttributeRemoved(id, name->ToString());
 }
 
@@ -802,7 +802,7 @@ void NodeTreeAgent::FlushStyleAttributeBatch() {
   for (const GcRootHandle<Element>& element : elements) {
     int32_t id = document_map_.IdOf(element.Get());
     if (id == 0) continue;
-    if (listener_ != nullptr) listener_->ElementChanged(element.Get());
+    if (listener_ != nullptr) listener_->OnAttributeModified(element.Get());
     ids->push_back(id);
   }
   notifier().InlineStylesInvalidated(std::move(ids));

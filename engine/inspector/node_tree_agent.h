@@ -59,11 +59,11 @@ const char* PseudoKindName(int32_t kind);
 class NodeTreeListener {
  public:
   virtual ~NodeTreeListener() = default;
-  virtual void DocumentAdded(Document* /*document*/) {}
+  virtual void OnDocumentAdded(Document* /*document*/) {}
   // `document` may be null: a frame owner without a local document.
-  virtual void DocumentRemoved(Document* /*document*/) {}
-  virtual void NodeRemoved(Node* /*node*/) {}
-  virtual void ElementChanged(Element* /*element*/) {}
+  virtual void OnDocumentRemoved(Document* /*document*/) {}
+  virtual void OnNodeRemoved(Node* /*node*/) {}
+  virtual void OnAttributeModified(Element* /*element*/) {}
 };
 
 // The ids of one tree's nodes (the document's, or one detached tree the client was given).

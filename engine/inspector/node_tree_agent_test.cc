@@ -487,11 +487,11 @@ TEST_F(NodeTreeAgentTest, ANewDocumentOfThePageReplacesTheTree) {
 
 class RecordingListener final : public NodeTreeListener {
  public:
-  void DocumentAdded(Document*) override { log.push_back("document added"); }
-  void NodeRemoved(Node* node) override {
+  void OnDocumentAdded(Document*) override { log.push_back("document added"); }
+  void OnNodeRemoved(Node* node) override {
     log.push_back("removed " + RefStringToUtf8(node->nodeName()));
   }
-  void ElementChanged(Element* element) override {
+  void OnAttributeModified(Element* element) override {
     log.push_back("changed " + RefStringToUtf8(element->nodeName()));
   }
   std::vector<std::string> log;
