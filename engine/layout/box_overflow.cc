@@ -185,8 +185,8 @@ runtime_base::BoxOutsets BoxLayoutNode::EffectInkOutsets() const {
     *side = std::max(*side, CeilPixels(pixels));
   };
   // Each outer shadow reaches its blur and spread beyond the border box moved by its offset.
-  if (const runtime_base::ShadowSpecList* shadows = style()->extra().box_shadows.get()) {
-    for (const runtime_base::ShadowSpec& shadow : shadows->shadows) {
+  if (const runtime_base::ShadowRecordList* shadows = style()->extra().box_shadows.get()) {
+    for (const runtime_base::ShadowRecord& shadow : shadows->shadows) {
       if (shadow.inset) continue;
       const float reach = std::max(0.0f, shadow.blur) + shadow.spread;
       grow(&outsets.top, reach - shadow.y);

@@ -357,7 +357,7 @@ std::vector<gfx2d::FilterOperation> FilterOperationsOf(const ComputedStyle& styl
         break;
       }
       case FilterOperation::kDropShadow: {
-        const ShadowSpec& shadow = op.shadow;
+        const ShadowRecord& shadow = op.shadow;
         const uint32_t color = shadow.color.Resolve(style.font().color);
         out.push_back(gfx2d::FilterOperation::MakeDropShadow(
             {Bounded(shadow.x, kMaxEffectReach), Bounded(shadow.y, kMaxEffectReach)},
@@ -404,7 +404,7 @@ struct ShadowGeometry {
   float sigma;
   uint32_t color;
 };
-bool ShadowGeometryOf(const ShadowSpec& shadow, uint32_t current_color, ShadowGeometry* out) {
+bool ShadowGeometryOf(const ShadowRecord& shadow, uint32_t current_color, ShadowGeometry* out) {
   out->color = shadow.color.Resolve(current_color);
   if ((out->color >> 24) == 0) return false;
   if (!std::isfinite(shadow.x) || !std::isfinite(shadow.y) || !std::isfinite(shadow.spread) ||
@@ -435,9 +435,9 @@ gfx2d::Rect Outset(const gfx2d::Rect& rect, float by) {
 
 void OuterShadowReach(const ComputedStyle& style, float (&reach)[4]) {
   for (float& side : reach) side = 0;
-  const ShadowSpecList* shadows = style.extra().box_shadows.get();
+  const ShadowRecordList* shadows = style.extra().box_shadows.get();
   if (shadows == nullptr) return;
-  for (const ShadowSpec& data : shadows->shadows) {
+  for (const ShadowRecord& data : shadows->shadows) {
     ShadowGeometry shadow;
     if (data.inset || !ShadowGeometryOf(data, style.font().color, &shadow)) continue;
     const float grown = std::max(0.0f, shadow.spread + 3 * shadow.sigma + 1);
@@ -450,7 +450,7 @@ void OuterShadowReach(const ComputedStyle& style, float (&reach)[4]) {
 
 void DrawOuterBoxShadows(const ComputedStyle& style, const gfx2d::RoundedRectangle& outer,
                          gfx2d::Canvas* canvas, uint8_t alpha) {
-  const ShadowSpecList* shadows = style.extra().box_shadows.get();
+  const ShadowRecordList* shadows = style.extra().box_shadows.get();
   if (shadows == nullptr || outer.IsEmpty()) return;
   for (auto it = shadows->shadows.rbegin(); it != shadows->shadows.rend(); ++it) {
     ShadowGeometry shadow;
@@ -483,7 +483,7 @@ void DrawOuterBoxShadows(const ComputedStyle& style, const gfx2d::RoundedRectang
 
 void DrawInsetBoxShadows(const ComputedStyle& style, const gfx2d::RoundedRectangle& padding_box,
                          gfx2d::Canvas* canvas) {
-  const ShadowSpecList* shadows = style.extra().box_shadows.get();
+  const ShadowRecordList* shadows = style.extra().box_shadows.get();
   if (shadows == nullptr || padding_box.IsEmpty()) return;
   for (auto it = shadows->shadows.rbegin(); it != shadows->shadows.rend(); ++it) {
     ShadowGeometry shadow;
@@ -515,7 +515,7 @@ void DrawInsetBoxShadows(const ComputedStyle& style, const gfx2d::RoundedRectang
   }
 }
 
-bool TextShadowLayer(const ShadowSpec& shadow, uint32_t current_color, gfx2d::Rect* bounds,
+bool TextShadowLayer(const ShadowRecord& shadow, uint32_t current_color, gfx2d::Rect* bounds,
                      gfx2d::Paint* paint, float* dx, float* dy) {
   ShadowGeometry geometry;
   if (!ShadowGeometryOf(shadow, current_color, &geometry)) return false;
@@ -532,10 +532,10 @@ bool TextShadowLayer(const ShadowSpec& shadow, uint32_t current_color, gfx2d::Re
 }
 
 gfx2d::Rect TextShadowBounds(const ComputedStyle& style, const gfx2d::Rect& bounds) {
-  const ShadowSpecList* shadows = style.inherited_extra().text_shadows.get();
+  const ShadowRecordList* shadows = style.inherited_extra().text_shadows.get();
   if (shadows == nullptr) return bounds;
   gfx2d::Rect all = bounds;
-  for (const ShadowSpec& shadow : shadows->shadows) {
+  for (const ShadowRecord& shadow : shadows->shadows) {
     gfx2d::Rect area = bounds;
     gfx2d::Paint paint;
     float dx = 0;

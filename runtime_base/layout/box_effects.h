@@ -147,13 +147,13 @@ gfx2d::Rect TextShadowBounds(const ComputedStyle& style, const gfx2d::Rect& boun
 // The paint one text shadow's layer is drawn with: the shadow's colour laid over the glyphs'
 // alpha, blurred. `bounds` is grown to what the shadow covers. False for a shadow that draws
 // nothing (transparent, or values that are not finite).
-bool TextShadowLayer(const ShadowSpec& shadow, uint32_t current_color, gfx2d::Rect* bounds,
+bool TextShadowLayer(const ShadowRecord& shadow, uint32_t current_color, gfx2d::Rect* bounds,
                      gfx2d::Paint* paint, float* dx, float* dy);
 
 template <typename Draw>
 void DrawTextShadows(const ComputedStyle& style, const gfx2d::Rect& bounds, gfx2d::Canvas* canvas,
                      Draw draw) {
-  const ShadowSpecList* shadows = style.inherited_extra().text_shadows.get();
+  const ShadowRecordList* shadows = style.inherited_extra().text_shadows.get();
   if (shadows == nullptr) return;
   for (auto it = shadows->shadows.rbegin(); it != shadows->shadows.rend(); ++it) {
     gfx2d::Rect area = bounds;

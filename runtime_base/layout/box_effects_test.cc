@@ -142,8 +142,8 @@ TEST_F(BoxEffectsTest, ShadowsReachAsFarAsTheirOffsetSpreadAndBlurWithinTheBound
   float reach[4];
   OuterShadowReach(style(), reach);
   EXPECT_EQ(reach[0] + reach[1] + reach[2] + reach[3], 0);
-  style().MutableExtra()->box_shadows = StyleGroupRef<ShadowSpecList>::Create();
-  ShadowSpecList& list = *ShadowSpecList::MutableAccess(&style().MutableExtra()->box_shadows);
+  style().MutableExtra()->box_shadows = StyleGroupRef<ShadowRecordList>::Create();
+  ShadowRecordList& list = *ShadowRecordList::MutableAccess(&style().MutableExtra()->box_shadows);
   list.shadows.push_back({4, -2, 6, 1, StyleColor::FromArgb(0xFF000000), false});
   // An inset shadow and a transparent one reach nothing outside.
   list.shadows.push_back({50, 50, 0, 0, StyleColor::FromArgb(0xFF000000), true});

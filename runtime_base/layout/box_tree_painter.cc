@@ -2294,9 +2294,9 @@ bool FoldsOpacity(const LayoutNodeBase& start, const PaintLayer& layer,
     if (edge.UsedWidth() > 0) return false;
   }
   // Two shadows may overlap each other; one lies only outside the box.
-  if (const ShadowSpecList* shadows = extra.box_shadows.get()) {
+  if (const ShadowRecordList* shadows = extra.box_shadows.get()) {
     if (shadows->shadows.size() > 1) return false;
-    for (const ShadowSpec& shadow : shadows->shadows) {
+    for (const ShadowRecord& shadow : shadows->shadows) {
       if (shadow.inset) return false;
     }
   }

@@ -56,9 +56,9 @@ TEST(StyleDifferenceTest, PaintedValuesRepaintAndTheRestLaysOut) {
        kStyleDifferenceRepaint | kStyleDifferenceOverflowChanged},
       {"a box shadow",
        [](ComputedStyle* s) {
-         ShadowSpecList* shadows = NewStyleGroup<ShadowSpecList>();
-         shadows->shadows.push_back(ShadowSpec{.x = 4, .blur = 2});
-         s->MutableExtra()->box_shadows = StyleGroupRef<ShadowSpecList>::Adopt(shadows);
+         ShadowRecordList* shadows = NewStyleGroup<ShadowRecordList>();
+         shadows->shadows.push_back(ShadowRecord{.x = 4, .blur = 2});
+         s->MutableExtra()->box_shadows = StyleGroupRef<ShadowRecordList>::Adopt(shadows);
        },
        kStyleDifferenceRepaintSubtree | kStyleDifferenceOverflowChanged},
       {"a border image",

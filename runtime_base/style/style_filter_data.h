@@ -51,7 +51,7 @@ struct FilterOperation {
   Kind kind = kGrayscale;
   double amount = 0;                   // the amounts, the hue rotation in degrees, the blur radius
   ReferenceFilterOperation reference;  // kReference
-  ShadowSpec shadow;                   // kDropShadow
+  ShadowRecord shadow;                 // kDropShadow
 
   static FilterOperation Amount(Kind kind, double amount) {
     FilterOperation operation;
@@ -62,9 +62,36 @@ struct FilterOperation {
   bool operator==(const FilterOperation& other) const = default;
 };
 
+// The amount of a filter function written without its argument: 1 for every amount function
+// (the amount that leaves the picture as it is for saturate, opacity, brightness and contrast,
+// the full effect for the others), 0 for hue-rotate and for the kinds that take no amount. The
+// style engine and animations both read their defaults from here, so a function without its
+// argument means the same in a style sheet and in a keyframe.
+inline double DefaultFilterAmount(int32_t kind) {
+  switch (kind) {
+    case FilterOperation::kGrayscale:
+    case FilterOperation::kSepia:
+    case FilterOperation::kSaturate:
+    case FilterOperation::kInvert:
+    case FilterOperation::kOpacity:
+    case FilterOperation::kBrightness:
+    case FilterOperation::kContrast:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 class FilterOperationList : public StyleDataGroup<FilterOperationList> {
  public:
   std::vector<FilterOperation> operations;
+
+  // The list of `ref` ready for writing: a new empty list stored into `ref` when it holds none,
+  // else the list itself when `ref` is its only holder, else a copy of it stored into `ref`.
+  static FilterOperationList* MutableList(StyleGroupRef<FilterOperationList>* ref) {
+    if (!*ref) *ref = StyleGroupRef<FilterOperationList>::Create();
+    return MutableAccess(ref);
+  }
 
   bool operator==(const FilterOperationList& other) const = default;
 };

@@ -204,7 +204,7 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   StyleGroupRef<TransitionDataList> transitions;
   StyleGroupRef<TransformData> transform = StyleGroupRef<TransformData>::Create();
   // Null while the box has no shadow.
-  StyleGroupRef<ShadowSpecList> box_shadows;
+  StyleGroupRef<ShadowRecordList> box_shadows;
   StyleGroupRef<GridData> grid = StyleGroupRef<GridData>::Create();
   // Null while the style has no filter (backdrop filter).
   StyleGroupRef<FilterOperationList> filter;
@@ -316,7 +316,7 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   // Null while the style has no custom property.
   StyleGroupRef<CustomPropertyTable> custom_properties;
   // Null while the text has no shadow.
-  StyleGroupRef<ShadowSpecList> text_shadows;
+  StyleGroupRef<ShadowRecordList> text_shadows;
   // The decorations of this element and of the ancestors it takes them from, outermost first.
   std::vector<AppliedTextDecoration> propagated_decorations;
   // accent-color: 0 auto (the desktop's accent), 1 the current colour, 2 `accent_color`.

@@ -1,7 +1,7 @@
-// ShadowSpecList: the box or text shadows of a computed style, in the order they were given.
+// ShadowRecordList: the box or text shadows of a computed style, in the order they were given.
 //
-//   StyleGroupRef<ShadowSpecList> shadows = StyleGroupRef<ShadowSpecList>::Create();
-//   ShadowSpecList::MutableAccess(&shadows)->shadows.push_back({2, 2, 4, 0,
+//   StyleGroupRef<ShadowRecordList> shadows = StyleGroupRef<ShadowRecordList>::Create();
+//   ShadowRecordList::MutableAccess(&shadows)->shadows.push_back({2, 2, 4, 0,
 //   StyleColor::CurrentColor()});
 //
 // Offsets, blur and spread are in zoomed pixels. A style without shadows holds no list at all
@@ -17,7 +17,7 @@
 
 namespace runtime_base {
 
-struct ShadowSpec {
+struct ShadowRecord {
   float x = 0;
   float y = 0;
   float blur = 0;
@@ -25,14 +25,14 @@ struct ShadowSpec {
   StyleColor color = StyleColor::CurrentColor();
   bool inset = false;
 
-  bool operator==(const ShadowSpec& other) const = default;
+  bool operator==(const ShadowRecord& other) const = default;
 };
 
-class ShadowSpecList : public StyleDataGroup<ShadowSpecList> {
+class ShadowRecordList : public StyleDataGroup<ShadowRecordList> {
  public:
-  std::vector<ShadowSpec> shadows;
+  std::vector<ShadowRecord> shadows;
 
-  bool operator==(const ShadowSpecList& other) const = default;
+  bool operator==(const ShadowRecordList& other) const = default;
 };
 
 }  // namespace runtime_base

@@ -406,7 +406,7 @@ bool SnapshotPaint::Equals(const ComputedValueSnapshot& other) const {
   return kind_ == b.kind_ && visited_kind_ == b.visited_kind_ && colors_->Equals(*b.colors_);
 }
 
-bool ShadowRangesEqual(const runtime_base::ShadowSpec* a, const runtime_base::ShadowSpec* b,
+bool ShadowRangesEqual(const runtime_base::ShadowRecord* a, const runtime_base::ShadowRecord* b,
                        size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (!(a[i] == b[i])) return false;

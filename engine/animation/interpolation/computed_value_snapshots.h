@@ -251,14 +251,14 @@ class SnapshotPaint final : public ComputedValueSnapshot {
 };
 
 // Whether the first `count` shadows of two lists are equal.
-bool ShadowRangesEqual(const runtime_base::ShadowSpec* a, const runtime_base::ShadowSpec* b,
+bool ShadowRangesEqual(const runtime_base::ShadowRecord* a, const runtime_base::ShadowRecord* b,
                        size_t count);
 
 // A style's shadow list (none while null), shared with the styles that hold it; unequal lists
 // switch at one half.
 class SnapshotShadowList final : public ComputedValueSnapshot {
  public:
-  using ListRef = runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>;
+  using ListRef = runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>;
   explicit SnapshotShadowList(ListRef list) : list_(std::move(list)) {}
   uint32_t Kind() const override { return kSnapshotShadowList; }
   bool UsesStepWith(const ComputedValueSnapshot& other) const override { return !Equals(other); }

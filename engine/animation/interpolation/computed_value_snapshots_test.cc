@@ -91,12 +91,12 @@ TEST(ComputedValueSnapshotsTest, FilterListsBlendOperationByOperation) {
 
 TEST(ComputedValueSnapshotsTest, SharedRecordsCompareByContent) {
   StyleHolder a, b;
-  runtime_base::ShadowSpec shadow;
+  runtime_base::ShadowRecord shadow;
   shadow.x = 2;
   for (ComputedStyle* style : {a.style, b.style}) {
     style->MutableExtra()->box_shadows =
-        runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>::Create();
-    runtime_base::ShadowSpecList::MutableAccess(&style->MutableExtra()->box_shadows)
+        runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>::Create();
+    runtime_base::ShadowRecordList::MutableAccess(&style->MutableExtra()->box_shadows)
         ->shadows.push_back(shadow);
   }
   // Two records with equal shadows are equal; no shadow is another value, switched at one half.

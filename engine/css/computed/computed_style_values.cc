@@ -1057,7 +1057,7 @@ const StyleValue* OffsetRotateValue(const ComputedStyle& style) {
 // --- Shadows ---
 
 // One shadow: colour, offsets and blur, the spread only where the property has one, and inset.
-const StyleValue* ShadowValue(const runtime_base::ShadowSpec& shadow, bool with_spread,
+const StyleValue* ShadowValue(const runtime_base::ShadowRecord& shadow, bool with_spread,
                               const ComputedStyle& style) {
   return CreateShadowValue(
       PixelsValue(shadow.x, style), PixelsValue(shadow.y, style), PixelsValue(shadow.blur, style),
@@ -1065,11 +1065,12 @@ const StyleValue* ShadowValue(const runtime_base::ShadowSpec& shadow, bool with_
       shadow.inset ? Keyword(kKeywordInset) : nullptr, StyleColorValue(shadow.color, style));
 }
 
-const StyleValue* ShadowListValue(const runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>& list,
-                                  bool with_spread, const ComputedStyle& style) {
+const StyleValue* ShadowListValue(
+    const runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>& list, bool with_spread,
+    const ComputedStyle& style) {
   if (!list || list->shadows.empty()) return Keyword(kKeywordNone);
   StyleValueList* values = StyleValueList::Create(kCommaSeparator);
-  for (const runtime_base::ShadowSpec& shadow : list->shadows) {
+  for (const runtime_base::ShadowRecord& shadow : list->shadows) {
     values->Append(ShadowValue(shadow, with_spread, style));
   }
   return values;

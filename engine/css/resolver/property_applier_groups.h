@@ -260,19 +260,17 @@ void SetIndividualTransform(ComputedStyle& style, int32_t id,
 void ResetIndividualTransform(ComputedStyle& style, int32_t id);
 void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value);
-const runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>& ShadowsOf(const ComputedStyle& style,
-                                                                       int32_t id);
+const runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>& ShadowsOf(
+    const ComputedStyle& style, int32_t id);
 void SetShadows(ComputedStyle& style, int32_t id,
-                runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows);
+                runtime_base::StyleGroupRef<runtime_base::ShadowRecordList> shadows);
 bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
-                   runtime_base::ShadowSpec* out);
+                   runtime_base::ShadowRecord* out);
 bool ConvertShadowList(StyleResolutionState& state, const StyleValueList& list,
-                       runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>* out);
+                       runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>* out);
 void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* value);
 const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id);
 void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters);
-// The operation kind of a filter function id; kNone for a function that is no filter.
-runtime_base::FilterOperation::Kind FilterKeywordToType(int32_t function);
 // The amount of a factor or hue-rotate filter function with its argument (null when it has none).
 double FilterAmount(const FunctionStyleValue& function, const StyleValue* argument);
 runtime_base::ReferenceFilterOperation ToReferenceFilterOperation(const UrlStyleValue& url,

@@ -61,6 +61,10 @@ bool TransformListHasRelativeLengths(const StyleValue* list);
 // makes; any other keyword reads as kScale.
 runtime_base::TransformOperationKind FunctionKeywordToTransformKind(int32_t keyword);
 
+// The operation kind of a filter function id (kFunctionGrayscale ... kFunctionDropShadow); kNone
+// for a function that is no filter.
+runtime_base::FilterOperation::Kind FilterKeywordToType(int32_t function);
+
 // The operations of a transform value, one per function in order, with lengths converted through
 // `conversion` (zoomed; a translation's percentages and calculations stay relative to the box).
 // "none" gives an empty list. A value of another shape, or a function whose arguments its kind

@@ -65,6 +65,23 @@ runtime_base::TransformOperationKind FunctionKeywordToTransformKind(int32_t keyw
   }
 }
 
+runtime_base::FilterOperation::Kind FilterKeywordToType(int32_t function) {
+  using Operation = runtime_base::FilterOperation;
+  switch (function) {
+    case kFunctionGrayscale: return Operation::kGrayscale;
+    case kFunctionSepia: return Operation::kSepia;
+    case kFunctionSaturate: return Operation::kSaturate;
+    case kFunctionHueRotate: return Operation::kHueRotate;
+    case kFunctionInvert: return Operation::kInvert;
+    case kFunctionOpacity: return Operation::kOpacity;
+    case kFunctionBrightness: return Operation::kBrightness;
+    case kFunctionContrast: return Operation::kContrast;
+    case kFunctionBlur: return Operation::kBlur;
+    case kFunctionDropShadow: return Operation::kDropShadow;
+    default: return Operation::kNone;
+  }
+}
+
 namespace {
 
 using style_appliers::Finite;
@@ -434,14 +451,14 @@ void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const Sty
 // --- Shadows ---
 
 // Box shadows live with the box's other rarely set values; text shadows inherit.
-const runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>& ShadowsOf(const ComputedStyle& style,
-                                                                       int32_t id) {
+const runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>& ShadowsOf(
+    const ComputedStyle& style, int32_t id) {
   return id == kPropertyBoxShadow ? style.extra().box_shadows
                                   : style.inherited_extra().text_shadows;
 }
 
 void SetShadows(ComputedStyle& style, int32_t id,
-                runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows) {
+                runtime_base::StyleGroupRef<runtime_base::ShadowRecordList> shadows) {
   if (ShadowsOf(style, id) == shadows) return;
   if (id == kPropertyBoxShadow) {
     style.MutableExtra()->box_shadows = std::move(shadows);
@@ -453,7 +470,7 @@ void SetShadows(ComputedStyle& style, int32_t id,
 // One shadow: its offsets, blur (never below 0) and spread in zoomed pixels, the inset keyword
 // and a colour that is the current colour when none is given.
 bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
-                   runtime_base::ShadowSpec* out) {
+                   runtime_base::ShadowRecord* out) {
   float* lengths[4] = {&out->x, &out->y, &out->blur, &out->spread};
   for (int i = 0; i < 4; ++i) {
     *lengths[i] = 0;
@@ -479,13 +496,13 @@ bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
 
 // A comma list of shadows, in order; false when an item is no shadow or does not convert.
 bool ConvertShadowList(StyleResolutionState& state, const StyleValueList& list,
-                       runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>* out) {
-  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>::Create();
-  runtime_base::ShadowSpecList* data = runtime_base::ShadowSpecList::MutableAccess(&shadows);
+                       runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>* out) {
+  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>::Create();
+  runtime_base::ShadowRecordList* data = runtime_base::ShadowRecordList::MutableAccess(&shadows);
   data->shadows.reserve(list.size());
   for (uint32_t i = 0; i < list.size(); ++i) {
     const StyleValue* item = list.item(i);
-    runtime_base::ShadowSpec shadow;
+    runtime_base::ShadowRecord shadow;
     if (item == nullptr || !item->IsA(StyleValueClass::kShadow) ||
         !ConvertShadow(state, To<ShadowStyleValue>(*item), &shadow)) {
       return false;
@@ -504,7 +521,7 @@ void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* val
   if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
   const auto& list = To<StyleValueList>(*value);
   if (list.size() == 0) return;
-  runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows;
+  runtime_base::StyleGroupRef<runtime_base::ShadowRecordList> shadows;
   if (!ConvertShadowList(state, list, &shadows)) return;
   SetShadows(style, id, std::move(shadows));
 }
@@ -521,42 +538,25 @@ void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters) {
       std::move(filters);
 }
 
-runtime_base::FilterOperation::Kind FilterKeywordToType(int32_t function) {
-  using Operation = runtime_base::FilterOperation;
-  switch (function) {
-    case kFunctionGrayscale: return Operation::kGrayscale;
-    case kFunctionSepia: return Operation::kSepia;
-    case kFunctionSaturate: return Operation::kSaturate;
-    case kFunctionHueRotate: return Operation::kHueRotate;
-    case kFunctionInvert: return Operation::kInvert;
-    case kFunctionOpacity: return Operation::kOpacity;
-    case kFunctionBrightness: return Operation::kBrightness;
-    case kFunctionContrast: return Operation::kContrast;
-    case kFunctionBlur: return Operation::kBlur;
-    case kFunctionDropShadow: return Operation::kDropShadow;
-    default: return Operation::kNone;
-  }
-}
-
-// The factors take a number, or a percentage as a hundredth; without an argument every one of
-// them, brightness too, is 1 (the amount that leaves the image as it is). Hue rotation is an
-// angle in degrees, 0 without one.
+// The factors take a number, or a percentage as a hundredth; hue rotation is an angle in
+// degrees. Without an argument each takes the shared default amount (which animations use too).
 double FilterAmount(const FunctionStyleValue& function, const StyleValue* argument) {
   const NumericStyleValue* numeric = argument != nullptr ? NumericOf(argument) : nullptr;
-  switch (function.function()) {
-    case kFunctionGrayscale:
-    case kFunctionSepia:
-    case kFunctionSaturate:
-    case kFunctionInvert:
-    case kFunctionOpacity:
-    case kFunctionBrightness:
-    case kFunctionContrast: {
-      if (numeric == nullptr) return 1;
+  const runtime_base::FilterOperation::Kind kind = FilterKeywordToType(function.function());
+  if (numeric == nullptr) return runtime_base::DefaultFilterAmount(kind);
+  switch (kind) {
+    case runtime_base::FilterOperation::kGrayscale:
+    case runtime_base::FilterOperation::kSepia:
+    case runtime_base::FilterOperation::kSaturate:
+    case runtime_base::FilterOperation::kInvert:
+    case runtime_base::FilterOperation::kOpacity:
+    case runtime_base::FilterOperation::kBrightness:
+    case runtime_base::FilterOperation::kContrast: {
       const double amount = Finite(numeric->DoubleValue());
       return numeric->UnitType() == kUnitPercentage ? amount / 100 : amount;
     }
-    case kFunctionHueRotate:
-      return numeric != nullptr ? Finite(numeric->ComputeDegrees()) : 0;
+    case runtime_base::FilterOperation::kHueRotate:
+      return Finite(numeric->ComputeDegrees());
     default:
       return 0;
   }
