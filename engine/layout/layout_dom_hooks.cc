@@ -26,6 +26,7 @@
 #include "engine/html/forms/text_area_element.h"
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
+#include "engine/layout/element_box_factories.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/flex_layout_box.h"
 #include "engine/layout/generated_content_allowance.h"
@@ -117,6 +118,8 @@ bool KeepsWhiteSpace(const RefString& data, const ComputedStyle* style) {
 
 // The box for a display value; displays without a box kind of their own yet lay out as blocks.
 LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t display) {
+  // Element classes above this layer may ask for a box of their own.
+  if (LayoutNode* box = CreateBoxFromFactories(element, style)) return box;
   // An image that shows its image is a replaced box whatever its display.
   if (ImageElement* image = ToImageElement(&element);
       image != nullptr && image->layout_disposition() == kImagePrimaryContent) {
