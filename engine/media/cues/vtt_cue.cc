@@ -349,11 +349,8 @@ DocumentFragment* VttCue::EnsureParsedText() {
   if (parsed_text_ != nullptr || background_box_ == nullptr) return parsed_text_;
   Document* document = background_box_->document();
   if (document == nullptr) return nullptr;
-  // The cue text as one text node; markup of the cue text is not read yet.
-  parsed_text_ = document->CreateDocumentFragment();
+  parsed_text_ = ParseVttCueText(*document, text_);
   HeapWriteBarrier(this, parsed_text_);
-  NonThrowingErrorState errors;
-  parsed_text_->AppendChild(document->CreateTextNode(text_), &errors);
   return parsed_text_;
 }
 
@@ -366,10 +363,13 @@ DocumentFragment* VttCue::GetCueAsHtml() {
 }
 
 void VttCue::CopyParsedNodes(Node* source, Node* destination) {
-  // The cue text parser makes no WebVTT elements yet, so every node is copied as it is.
+  // WebVTT elements become their HTML equivalents; other nodes are copied as they are.
   NonThrowingErrorState errors;
+  Document* document = background_box_ != nullptr ? background_box_->document() : nullptr;
   for (Node* child = source->firstChild(); child != nullptr; child = child->nextSibling()) {
-    Node* copy = child->Clone(/*deep=*/false);
+    auto* vtt = dynamic_cast<VttElement*>(child);
+    Node* copy = vtt != nullptr && document != nullptr ? vtt->CreateEquivalentHtmlElement(*document)
+                                                       : child->Clone(/*deep=*/false);
     if (copy == nullptr) continue;
     destination->AppendChild(copy, &errors);
     if (child->firstChild() != nullptr) CopyParsedNodes(child, copy);

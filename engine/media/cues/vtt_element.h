@@ -22,6 +22,7 @@
 namespace engine {
 
 class Document;
+class DocumentFragment;
 
 class VttElement final : public Element {
  public:
@@ -49,6 +50,9 @@ class VttElement final : public Element {
   void SetIsPast(bool past);
 
   Element* CreateBareClone() override;
+  // The HTML element a script sees in its place (getCueAsHTML): span for class, voice and
+  // language spans, else the element of the same tag, with the class, title and lang attributes.
+  Element* CreateEquivalentHtmlElement(Document& document);
 
  private:
   Kind kind_;
@@ -57,6 +61,13 @@ class VttElement final : public Element {
 
 // The node name of a timestamp inside parsed cue text.
 inline constexpr char kVttTimestampNodeName[] = "timestamp";
+
+// Parses WebVTT cue text into a fragment of `document`: text (with the &amp; &lt; &gt; &lrm;
+// &rlm; &nbsp; references), WebVTT elements for the c, i, b, u, ruby, rt (inside ruby only), v
+// and lang tags (classes after dots go into the class attribute, a voice's annotation into
+// title, a language tag's into lang) and timestamps. Unknown tags and malformed timestamps are
+// dropped; unclosed elements end with the text.
+DocumentFragment* ParseVttCueText(Document& document, const RefString& text);
 
 // Reads a whole WebVTT timestamp ([hh:]mm:ss.ttt, minutes and seconds below 60, exactly three
 // fraction digits); false (and `*seconds` untouched) for anything else.
