@@ -187,6 +187,15 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
   return new BlockFlowBox(&element);
 }
 
+// Whether `parent` takes a box for `node`: a video's box only for its built-in tree (its
+// displayed cues), never for its light children (sources, tracks, fallback content).
+bool TakesChildBox(LayoutNode* parent, const Node& node) {
+  if (parent == nullptr || !parent->CanHaveChildren()) return false;
+  if (!parent->IsOfKind(kLayoutKindVideo)) return true;
+  ParentNode* tree_parent = node.parentNode();
+  return tree_parent != nullptr && tree_parent->IsShadowRoot();
+}
+
 // The layout node to insert before: the next sibling's box, when it sits below `parent`.
 LayoutNode* InsertionPointIn(LayoutNode* parent, const Node& node) {
   int32_t limit = kLayoutSiblingVisitLimit;
@@ -332,7 +341,7 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   const bool top_layer = IsInTopLayer(&element) && element.document() != nullptr;
   LayoutNode* parent =
       top_layer ? element.document()->layout_view() : LayoutTreeParentLayoutNode(&element);
-  if (parent == nullptr || !parent->CanHaveChildren()) return nullptr;
+  if (!TakesChildBox(parent, element)) return nullptr;
   // Generated content hangs from its element's box, which must allow it.
   if (!top_layer && element.PseudoElementKind() != 0 && !LayoutAllowsGeneratedContent(*parent)) {
     return nullptr;
@@ -401,7 +410,7 @@ namespace {
 // collapse away; white space that the style keeps (spaces under pre and pre-wrap, newlines under
 // pre-line too) lays out wherever it is.
 bool TextNeedsLayoutNodeUnder(Text& text, LayoutNode* parent) {
-  if (parent == nullptr || !parent->CanHaveChildren()) return false;
+  if (!TakesChildBox(parent, text)) return false;
   if (!IsAllCollapsibleSpace(text.data()) ||
       KeepsWhiteSpace(text.data(), text.ParentComputedStyle())) {
     return true;

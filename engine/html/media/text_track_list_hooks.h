@@ -99,7 +99,7 @@ struct TrackSelectionPreferences {
 
 // The part name of the container of the displayed cues in a media element's built-in shadow
 // tree.
-inline constexpr char kCueOverlayPartName[] = "-kiln-media-text-track-container";
+inline constexpr char kCueOverlayPartName[] = "-vendor-media-text-track-container";
 
 struct TextTrackListHooks {
   TextTrackList* (*create_list)(MediaElementForTracks* owner) = nullptr;

@@ -27,7 +27,7 @@ struct CueDisplayParameters;
 class CueDisplayBoxElement final : public HtmlElement {
  public:
   // The part name the box is styled by (32 characters).
-  static constexpr char kPartName[] = "-kiln-internal-media-cue-display";
+  static constexpr char kPartName[] = "-vendor-media-text-track-display";
 
   static CueDisplayBoxElement* Create(Document& document);
   explicit CueDisplayBoxElement(Document* document);

@@ -18,6 +18,7 @@
 
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/observers/resize_observer.h"
+#include "engine/html/media/text_track_list_hooks.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ class MediaElementForTracks;
 class CueOverlayContainer final : public HtmlElement {
  public:
   // The part name the container is styled by.
-  static constexpr char kPartName[] = "-kiln-media-text-track-container";
+  static constexpr const char* kPartName = kCueOverlayPartName;
   // The text size: the smaller side of the video box in pixels, times the share of it the text
   // takes, times the user's text scale.
   static constexpr float kTextSizeShare = 0.05f;
