@@ -10,8 +10,7 @@
 namespace engine {
 
 BidiRunText BidiRunText::Construct(const RefString& text, float x_position, float expansion,
-                                   uint32_t expansion_behavior, int32_t direction,
-                                   bool override) {
+                                   uint32_t expansion_behavior, int32_t direction, bool override) {
   BidiRunText run;
   run.x_position = x_position;
   run.expansion = expansion;
@@ -70,8 +69,8 @@ int32_t DetermineCueTextDirection(Node* fragment) {
   while (node != nullptr) {
     if (node->IsTextNode()) {
       bool strong = false;
-      int32_t direction = ParagraphDirectionOfText(static_cast<CharacterData*>(node)->data(),
-                                                   &strong);
+      int32_t direction =
+          ParagraphDirectionOfText(static_cast<CharacterData*>(node)->data(), &strong);
       if (strong) return direction == 1 ? kKeywordLtr : kKeywordRtl;
     }
     // Ruby text annotates its base; it does not set the cue's direction.

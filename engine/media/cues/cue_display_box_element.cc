@@ -15,6 +15,7 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/element_box_factories.h"
 #include "engine/media/cues/cue_display.h"
+#include "engine/media/tracks/cue_overlay_container.h"
 
 namespace engine {
 namespace {
@@ -37,9 +38,9 @@ bool PutKeyword(MutablePropertySet* style, int32_t property, int32_t keyword) {
 }
 
 bool PutPercent(MutablePropertySet* style, int32_t property, float percent) {
-  return Put(style, property,
-             StyleValuePool::Instance().CreateNumeric(static_cast<double>(percent),
-                                                      kUnitPercentage));
+  return Put(
+      style, property,
+      StyleValuePool::Instance().CreateNumeric(static_cast<double>(percent), kUnitPercentage));
 }
 
 // The shift that puts a box that does not snap to lines with its own point at (x, y).
@@ -49,8 +50,12 @@ std::string TranslateText(float x, float y) {
 }
 
 LayoutNode* CueBoxFactory(Element& element, const ComputedStyle& style) {
-  auto* box = dynamic_cast<CueDisplayBoxElement*>(&element);
-  return box != nullptr ? box->CreateLayoutObject(&style) : nullptr;
+  if (auto* box = dynamic_cast<CueDisplayBoxElement*>(&element)) {
+    return box->CreateLayoutObject(&style);
+  }
+  // The overlay container is a block whatever its display.
+  if (dynamic_cast<CueOverlayContainer*>(&element) != nullptr) return new BlockFlowBox(&element);
+  return nullptr;
 }
 
 }  // namespace
@@ -88,8 +93,8 @@ void CueDisplayBoxElement::ApplyDisplayParameters(const CueDisplayParameters& pa
       RefString transform;
       std::string text = TranslateText(parameters.x, parameters.y);
       MakeRefStringFromUtf8(&transform, text.data(), text.size());
-      changed |= (style->ParseAndSetProperty(kPropertyTransform, transform, false, nullptr) &
-                  0x100) != 0;
+      changed |=
+          (style->ParseAndSetProperty(kPropertyTransform, transform, false, nullptr) & 0x100) != 0;
       changed |= PutKeyword(style, kPropertyWhiteSpace, kKeywordPre);
     }
     if (changed) InlineStyleChanged();

@@ -59,8 +59,8 @@ class CueLayoutBox final : public BlockFlowBox {
   float snap_to_lines_position_;
 };
 
-// The cue display's hook into box construction: cue boxes get the layout object they ask for
-// (at start-up, with the media text tracks).
+// The cue display's hook into box construction: cue boxes get the layout object they ask for, and
+// the overlay container a block flow (at start-up, with the media text tracks).
 void InstallCueDisplayBoxes();
 
 }  // namespace engine

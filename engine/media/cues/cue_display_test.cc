@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/values/property_set.h"
-#include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/character_data.h"
-#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/html_element_classes.h"
@@ -77,10 +77,14 @@ class CueDisplayTest : public DomTest {
     for (Node* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
       if (child->IsTextNode()) {
         for (char c : RefStringToUtf8(static_cast<CharacterData*>(child)->data())) {
-          if (c == '&') markup += "&amp;";
-          else if (c == '<') markup += "&lt;";
-          else if (c == '>') markup += "&gt;";
-          else markup += c;
+          if (c == '&')
+            markup += "&amp;";
+          else if (c == '<')
+            markup += "&lt;";
+          else if (c == '>')
+            markup += "&gt;";
+          else
+            markup += c;
         }
       } else if (child->nodeType() == Node::kProcessingInstructionNode) {
         markup += "<?" + RefStringToUtf8(child->nodeName()) + " " +
@@ -91,7 +95,8 @@ class CueDisplayTest : public DomTest {
         markup += "<" + name;
         for (const char* attribute : {"class", "title", "lang"}) {
           RefString value = element->GetAttributeByName(Str(attribute));
-          if (!value.IsNull()) markup += std::string(" ") + attribute + "=\"" + RefStringToUtf8(value) + "\"";
+          if (!value.IsNull())
+            markup += std::string(" ") + attribute + "=\"" + RefStringToUtf8(value) + "\"";
         }
         markup += ">" + SerializeChildren(child) + "</" + name + ">";
       }
@@ -116,17 +121,17 @@ TEST_F(CueDisplayTest, TheWebVttRulesPlaceTheCueBox) {
     float x, y, expected_size;
     bool snaps;
   } kCases[] = {
-      {"centre, auto position", VttCue::kAlignCenter, NAN, 100, true, NAN, VttCue::kHorizontal,
-       0, 0, 100, true},
-      {"start at 30, size 90", VttCue::kAlignStart, 30, 90, true, NAN, VttCue::kHorizontal, 30,
-       0, 70, true},
+      {"centre, auto position", VttCue::kAlignCenter, NAN, 100, true, NAN, VttCue::kHorizontal, 0,
+       0, 100, true},
+      {"start at 30, size 90", VttCue::kAlignStart, 30, 90, true, NAN, VttCue::kHorizontal, 30, 0,
+       70, true},
       {"end at 30", VttCue::kAlignEnd, 30, 100, true, NAN, VttCue::kHorizontal, 0, 0, 30, true},
       {"left counts as start", VttCue::kAlignLeft, 30, 90, true, NAN, VttCue::kHorizontal, 30, 0,
        70, true},
       {"centre at 80", VttCue::kAlignCenter, 80, 100, true, NAN, VttCue::kHorizontal, 60, 0, 40,
        true},
-      {"not snapping, line 150", VttCue::kAlignCenter, NAN, 100, false, 150,
-       VttCue::kHorizontal, 0, 100, 100, false},
+      {"not snapping, line 150", VttCue::kAlignCenter, NAN, 100, false, 150, VttCue::kHorizontal, 0,
+       100, 100, false},
       {"vertical, not snapping at 20", VttCue::kAlignStart, 10, 50, false, 20,
        VttCue::kVerticalGrowingLeft, 20, 10, 50, false},
   };
@@ -170,14 +175,14 @@ TEST_F(CueDisplayTest, TheFirstStrongCharacterOutsideRubyTextGivesTheDirection) 
     const char* text;
     int32_t direction;
   } kCases[] = {
-      {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d hello", kKeywordRtl},        // Hebrew first
-      {"12, 34! \xd7\xa9", kKeywordRtl},                               // digits do not decide
-      {"123 ... !?", kKeywordLtr},                                     // nothing strong
-      {"hello \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", kKeywordLtr},          // Latin first
+      {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d hello", kKeywordRtl},  // Hebrew first
+      {"12, 34! \xd7\xa9", kKeywordRtl},                        // digits do not decide
+      {"123 ... !?", kKeywordLtr},                              // nothing strong
+      {"hello \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", kKeywordLtr},  // Latin first
       {"<ruby>12<rt>\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85</rt></ruby>", kKeywordLtr},  // Arabic in rt
-      {"<ruby>\xd8\xb3<rt>abc</rt></ruby>", kKeywordRtl},               // Arabic in the base
-      {"<i>\xd8\xb3</i>", kKeywordRtl},                                 // inside other elements
-      {"\xf0\x90\xa4\x80 x", kKeywordRtl},                              // a Phoenician pair
+      {"<ruby>\xd8\xb3<rt>abc</rt></ruby>", kKeywordRtl},  // Arabic in the base
+      {"<i>\xd8\xb3</i>", kKeywordRtl},                    // inside other elements
+      {"\xf0\x90\xa4\x80 x", kKeywordRtl},                 // a Phoenician pair
       {"", kKeywordLtr},
   };
   for (const auto& test : kCases) {
@@ -254,10 +259,17 @@ TEST_F(CueDisplayTest, TimestampsReadOnlyInTheirTwoForms) {
     bool ok;
     double seconds;
   } kCases[] = {
-      {"00:05.000", true, 5},   {"01:02:03.500", true, 3723.5}, {"123:00:00.001", true, 442800.001},
-      {"5.000", false, 0},      {"0:05.000", false, 0},         {"00:60.000", false, 0},
-      {"00:05.00", false, 0},   {"00:05.0000", false, 0},       {"00:05.000x", false, 0},
-      {"00:5:05.000", false, 0}, {"", false, 0},
+      {"00:05.000", true, 5},
+      {"01:02:03.500", true, 3723.5},
+      {"123:00:00.001", true, 442800.001},
+      {"5.000", false, 0},
+      {"0:05.000", false, 0},
+      {"00:60.000", false, 0},
+      {"00:05.00", false, 0},
+      {"00:05.0000", false, 0},
+      {"00:05.000x", false, 0},
+      {"00:5:05.000", false, 0},
+      {"", false, 0},
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.text);

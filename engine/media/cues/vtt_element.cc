@@ -1,8 +1,8 @@
 #include "engine/media/cues/vtt_element.h"
 
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
-#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -51,7 +51,7 @@ char16_t ReferenceCharacter(const std::u16string& name) {
   static constexpr struct {
     const char16_t* name;
     char16_t character;
-  } kReferences[] = {{u"amp", u'&'},    {u"lt", u'<'},     {u"gt", u'>'},
+  } kReferences[] = {{u"amp", u'&'},      {u"lt", u'<'},       {u"gt", u'>'},
                      {u"lrm", u'\u200e'}, {u"rlm", u'\u200f'}, {u"nbsp", u'\u00a0'}};
   for (const auto& reference : kReferences) {
     if (name == reference.name) return reference.character;
@@ -64,10 +64,10 @@ VttElement::Kind KindOfTagName(const std::u16string& name) {
   static constexpr struct {
     const char16_t* name;
     VttElement::Kind kind;
-  } kTags[] = {{u"c", VttElement::kClass},  {u"i", VttElement::kItalic},
+  } kTags[] = {{u"c", VttElement::kClass},       {u"i", VttElement::kItalic},
                {u"lang", VttElement::kLanguage}, {u"b", VttElement::kBold},
-               {u"u", VttElement::kUnderline}, {u"ruby", VttElement::kRuby},
-               {u"rt", VttElement::kRubyText}, {u"v", VttElement::kVoice}};
+               {u"u", VttElement::kUnderline},   {u"ruby", VttElement::kRuby},
+               {u"rt", VttElement::kRubyText},   {u"v", VttElement::kVoice}};
   for (const auto& tag : kTags) {
     if (name == tag.name) return tag.kind;
   }
@@ -115,7 +115,8 @@ class CueTextReader {
   void ReadReference() {
     uint32_t end = at_ + 1;
     std::u16string name;
-    while (end < text_.Length() && end - at_ <= 5 && text_[end] != ';') name.push_back(text_[end++]);
+    while (end < text_.Length() && end - at_ <= 5 && text_[end] != ';')
+      name.push_back(text_[end++]);
     char16_t character = end < text_.Length() && text_[end] == ';' ? ReferenceCharacter(name) : 0;
     if (character == 0) {
       // Not a reference: the ampersand is text.
@@ -178,7 +179,8 @@ class CueTextReader {
 
     VttElement* element = VttElement::Create(document_, kind);
     if (!classes.empty()) element->SetAttribute(AttributeName("class"), Units(classes));
-    if (kind == VttElement::kVoice) element->SetAttribute(AttributeName("title"), Units(annotation));
+    if (kind == VttElement::kVoice)
+      element->SetAttribute(AttributeName("title"), Units(annotation));
     if (kind == VttElement::kLanguage) {
       element->SetAttribute(AttributeName("lang"), Units(annotation));
     }

@@ -74,8 +74,7 @@ class CueOverlayTest : public DomTest {
     track_elements_.clear();
     DomTest::TearDown();
   }
-  TextTrack* Track(const InternedString& kind, const char* language = "",
-                   bool is_default = false) {
+  TextTrack* Track(const InternedString& kind, const char* language = "", bool is_default = false) {
     TextTrack* track = nullptr;
     if (is_default) {
       track_elements_.push_back(std::make_unique<DefaultTrackElement>(
@@ -202,7 +201,8 @@ TEST_F(CueOverlayTest, SelectionFollowsLanguagesKindsAndDefaults) {
        {.kind_preference = 2},
        "disabled,showing"},
       {"the fallback takes the first scored in list order",
-       {{&subtitles, "it", false, false}, {&subtitles, "fr", false, false},
+       {{&subtitles, "it", false, false},
+        {&subtitles, "fr", false, false},
         {&subtitles, "de", false, false}},
        {.fallback = 1},
        "disabled,showing,disabled"},

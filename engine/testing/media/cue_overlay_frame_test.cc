@@ -16,8 +16,8 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/media/fake_media_player.h"
 #include "engine/html/media/media_element.h"
-#include "engine/media/cues/cue_display_box_element.h"
 #include "engine/layout/layout_tree_dump.h"
+#include "engine/media/cues/cue_display_box_element.h"
 #include "engine/media/cues/vtt_cue.h"
 #include "engine/media/tracks/cue_overlay_container.h"
 #include "engine/testing/rendered_frame_fixture.h"
@@ -66,8 +66,9 @@ class CueOverlayFrameTest : public RenderedFrameTest {
   }
   static std::string Rect(Element* element) {
     FloatRect rect = element->GetBoundingClientRect();
-    return std::to_string(static_cast<int>(rect.x)) + "," + std::to_string(static_cast<int>(rect.y)) +
-           " " + std::to_string(static_cast<int>(rect.width)) + "x" +
+    return std::to_string(static_cast<int>(rect.x)) + "," +
+           std::to_string(static_cast<int>(rect.y)) + " " +
+           std::to_string(static_cast<int>(rect.width)) + "x" +
            std::to_string(static_cast<int>(rect.height));
   }
   static std::string FontSize(Element* element) {
@@ -128,8 +129,8 @@ TEST_F(CueOverlayFrameTest, TheTextSizeFollowsTheSmallerSideAndIsWrittenOnlyWhen
   auto* container = dynamic_cast<CueOverlayContainer*>(video->ExistingTextTrackContainer());
   ASSERT_NE(container, nullptr);
   ASSERT_NE(container->resize_observer(), nullptr);
-  EXPECT_EQ(container->text_size(), 360 * CueOverlayContainer::kTextSizeShare *
-                                        CueOverlayContainer::kTextSizeScale);
+  EXPECT_EQ(container->text_size(),
+            360 * CueOverlayContainer::kTextSizeShare * CueOverlayContainer::kTextSizeScale);
   EXPECT_EQ(FontSize(container), "18px");
   // The same smaller side writes nothing: a value taken away stays away.
   (void)container->RemoveInlineStyleProperty(kPropertyFontSize);
@@ -148,9 +149,10 @@ TEST_F(CueOverlayFrameTest, TheTextSizeFollowsTheSmallerSideAndIsWrittenOnlyWhen
 }
 
 TEST_F(CueOverlayFrameTest, RightToLeftCueTextIsCountedOnThePage) {
-  MediaElement* video = ShowVideo("track.addCue(new VTTCue(1, 5, '\\u05e9\\u05dc\\u05d5\\u05dd'));"
-                                  "track.addCue(new VTTCue(1, 5, 'plain'));",
-                                  2);
+  MediaElement* video = ShowVideo(
+      "track.addCue(new VTTCue(1, 5, '\\u05e9\\u05dc\\u05d5\\u05dd'));"
+      "track.addCue(new VTTCue(1, 5, 'plain'));",
+      2);
   ASSERT_NE(video, nullptr);
   Document* document = frame_->document();
   EXPECT_EQ(document->FeatureUseCount(VttCue::kRightToLeftCueFeature), 1);
