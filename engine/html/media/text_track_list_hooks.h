@@ -40,6 +40,8 @@ class PlayerTextTrackClient {
  public:
   virtual void AddParsedCue(double start, double end, const RefString& id,
                             const RefString& content, const RefString& settings) = 0;
+  // The player's track is being destroyed: it calls nothing afterwards.
+  virtual void PlayerTrackGone() = 0;
 
  protected:
   ~PlayerTextTrackClient() = default;
@@ -57,7 +59,10 @@ class PlayerTextTrack {
         label_(std::move(label)),
         language_(std::move(language)),
         id_(std::move(id)) {}
-  virtual ~PlayerTextTrack() = default;
+  // Tells the client, which must not reach the track afterwards.
+  virtual ~PlayerTextTrack() {
+    if (client_ != nullptr) client_->PlayerTrackGone();
+  }
 
   // The client the player hands the track's cues to (null: none).
   virtual void SetClient(PlayerTextTrackClient* client) { client_ = client; }

@@ -27,6 +27,9 @@ class MediaResourceTextTrack final : public TextTrack, public PlayerTextTrackCli
   // PlayerTextTrackClient: a WebVTT cue of `content` with `settings` joins the track.
   void AddParsedCue(double start, double end, const RefString& id, const RefString& content,
                     const RefString& settings) override;
+  // The player's track went first (the media element's player goes before its tracks are
+  // collected): the track forgets it.
+  void PlayerTrackGone() override { source_ = nullptr; }
   // Leaving the list (null) also detaches the track from the player's.
   void SetTrackList(TextTrackList* list) override;
   const PlayerTextTrack* PlayerTrack() const override { return source_; }

@@ -90,5 +90,15 @@ TEST_F(MediaResourceTextTrackTest, ACollectedTrackDetachesFromThePlayers) {
   EXPECT_EQ(source.client(), nullptr);
 }
 
+TEST_F(MediaResourceTextTrackTest, APlayerTrackThatGoesFirstIsForgotten) {
+  auto source = std::make_unique<PlayerTextTrack>(0, Str(""), Str(""), Str(""));
+  GcRootHandle<MediaResourceTextTrack> track(MediaResourceTextTrack::Create(*source));
+  source.reset();
+  EXPECT_EQ(track->PlayerTrack(), nullptr);
+  // Collecting the track reaches no destroyed player track (the sanitizers watch).
+  track = nullptr;
+  CollectGarbageNow();
+}
+
 }  // namespace
 }  // namespace engine
