@@ -184,7 +184,7 @@ TEST_F(CueOverlayTest, SelectionFollowsLanguagesKindsAndDefaults) {
   SetPreferredLanguagesForTesting({"de", "fr"});
   const auto& subtitles = TextTrackKeyword::Subtitles();
   const auto& captions = TextTrackKeyword::Captions();
-  struct TrackSpec {
+  struct TrackSetup {
     const InternedString* kind;
     const char* language;
     bool is_default;
@@ -192,7 +192,7 @@ TEST_F(CueOverlayTest, SelectionFollowsLanguagesKindsAndDefaults) {
   };
   const struct {
     const char* name;
-    std::vector<TrackSpec> tracks;
+    std::vector<TrackSetup> tracks;
     TrackSelectionPreferences preferences;
     const char* modes;
   } kCases[] = {
@@ -237,9 +237,9 @@ TEST_F(CueOverlayTest, SelectionFollowsLanguagesKindsAndDefaults) {
     element_ = std::make_unique<FakeMediaElement>();
     element_->document = document();
     track_elements_.clear();
-    for (const TrackSpec& spec : test.tracks) {
-      TextTrack* track = Track(*spec.kind, spec.language, spec.is_default);
-      if (spec.script_set) {
+    for (const TrackSetup& setup : test.tracks) {
+      TextTrack* track = Track(*setup.kind, setup.language, setup.is_default);
+      if (setup.script_set) {
         track->SetMode(TextTrackKeyword::Hidden());
         track->mark_mode_was_set();
       }
