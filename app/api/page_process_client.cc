@@ -15,7 +15,7 @@
 #include "base/text/utf_conversion.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/frame/page/page_document_engine.h"
-#include "engine/media/tracks/media_track_list.h"
+#include "engine/media/cues/media_resource_text_track.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/threads/host_threads.h"
 #include "runtime_base/url/scheme_registry.h"
@@ -106,7 +106,7 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     // every document its editing record.
     engine::InstallEditingLayer();
     // Media elements made from now on get their audio and video track lists.
-    engine::InstallMediaTrackLists();
+    engine::InstallMediaCueSupport();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);

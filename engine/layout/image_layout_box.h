@@ -40,6 +40,9 @@ namespace engine {
 
 class CanvasElement;
 class Element;
+
+// The IsOfKind number of a video's box.
+inline constexpr int32_t kLayoutKindVideo = 46;
 class ImageElement;
 class VideoElement;
 
@@ -57,11 +60,15 @@ class ImageLayoutBox final : public BlockFlowBox, private StyleImageObserver {
   static ImageLayoutBox* From(LayoutNode* node) { return dynamic_cast<ImageLayoutBox*>(node); }
 
   const char* Name() const override { return "ImageLayoutBox"; }
+  bool IsOfKind(int32_t kind) const override {
+    return kind == kLayoutKindVideo && video_ != nullptr;
+  }
   // The decoded image; for a gradient replacing the content, the gradient drawn at the content
   // box's laid-out size.
   const gfx2d::Image* replaced_image() const override;
-  // What the image replaces takes no boxes (an image element has no children to show).
-  bool CanHaveChildren() const override { return false; }
+  // What the image replaces takes no boxes (an image element has no children to show); a
+  // video's built-in tree lays out over its picture (its displayed cues).
+  bool CanHaveChildren() const override { return video_ != nullptr; }
   // Takes the element's style (one reference of its own) and lays out with a copy sized for the
   // image; `difference` is what changed in the element's style (kStyleDifferenceEverything when
   // unknown).

@@ -28,6 +28,7 @@
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/html_names.h"
 #include "engine/html/media/video_element.h"
+#include "engine/layout/element_box_factories.h"
 #include "engine/layout/embedded_object_box.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/flex_layout_box.h"
@@ -117,6 +118,8 @@ bool KeepsWhiteSpace(const RefString& data, const ComputedStyle* style) {
 
 // The box for a display value; displays without a box kind of their own yet lay out as blocks.
 LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t display) {
+  // Element classes above this layer may ask for a box of their own.
+  if (LayoutNode* box = CreateBoxFromFactories(element, style)) return box;
   // An image that shows its image is a replaced box whatever its display.
   if (ImageElement* image = ToImageElement(&element);
       image != nullptr && image->layout_disposition() == kImagePrimaryContent) {
@@ -182,6 +185,15 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
   }
   if (display == kDisplayGrid || display == kDisplayInlineGrid) return new GridLayoutBox(&element);
   return new BlockFlowBox(&element);
+}
+
+// Whether `parent` takes a box for `node`: a video's box only for its built-in tree (its
+// displayed cues), never for its light children (sources, tracks, fallback content).
+bool TakesChildBox(LayoutNode* parent, const Node& node) {
+  if (parent == nullptr || !parent->CanHaveChildren()) return false;
+  if (!parent->IsOfKind(kLayoutKindVideo)) return true;
+  ParentNode* tree_parent = node.parentNode();
+  return tree_parent != nullptr && tree_parent->IsShadowRoot();
 }
 
 // The layout node to insert before: the next sibling's box, when it sits below `parent`.
@@ -329,7 +341,7 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
   const bool top_layer = IsInTopLayer(&element) && element.document() != nullptr;
   LayoutNode* parent =
       top_layer ? element.document()->layout_view() : LayoutTreeParentLayoutNode(&element);
-  if (parent == nullptr || !parent->CanHaveChildren()) return nullptr;
+  if (!TakesChildBox(parent, element)) return nullptr;
   // Generated content hangs from its element's box, which must allow it.
   if (!top_layer && element.PseudoElementKind() != 0 && !LayoutAllowsGeneratedContent(*parent)) {
     return nullptr;
@@ -398,7 +410,7 @@ namespace {
 // collapse away; white space that the style keeps (spaces under pre and pre-wrap, newlines under
 // pre-line too) lays out wherever it is.
 bool TextNeedsLayoutNodeUnder(Text& text, LayoutNode* parent) {
-  if (parent == nullptr || !parent->CanHaveChildren()) return false;
+  if (!TakesChildBox(parent, text)) return false;
   if (!IsAllCollapsibleSpace(text.data()) ||
       KeepsWhiteSpace(text.data(), text.ParentComputedStyle())) {
     return true;

@@ -8,7 +8,7 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/frame/page/frame_html_hooks.h"
 #include "engine/html/elements/html_element_classes.h"
-#include "engine/media/tracks/media_track_list.h"
+#include "engine/media/cues/media_resource_text_track.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -16,7 +16,7 @@ namespace engine {
 void RenderedFrameTest::SetUp() {
   FrameTest::SetUp();
   InstallFrameHtmlHooks();
-  InstallMediaTrackLists();
+  InstallMediaCueSupport();
   SetSheetOwnerQuery(&StyleSheetOfOwnerElement);
   InstallStyleResolutionEngineHooks();
   DefaultStyleSheetsForTesting();

@@ -310,6 +310,9 @@ bool Element::MayShareStyle() const {
   // makes the element's style its own.
   if (HasFlag(kNodeHasOwnStyleHooks | kNodeHasStateMapEntry)) return false;
   if (!GetStoredAttribute(GetDomNames().style_attr).IsNull()) return false;
+  // So does an inline style written through the declaration (by script or by engine code) whose
+  // text has not reached the attribute yet.
+  if (InlineStyle() != nullptr) return false;
   // An element whose direction comes from its text styles by its content, which the sharing
   // lookup does not compare.
   if (HasDirAuto()) return false;

@@ -131,7 +131,7 @@ struct MediaElementSettings {
   // of each when the player reports none, and a first track is enabled or selected.
   bool default_media_tracks = true;
   bool default_media_tracks_for_background = false;
-  // The user's text-track kind preference for automatic selection (TextTrackSelectionRecord's
+  // The user's text-track kind preference for automatic selection (TrackSelectionPreferences'
   // kind_preference: 0 only tracks marked default).
   int32_t text_track_kind_preference = 0;
   // The poster a video shows when its poster attribute is blank (empty: none).
@@ -378,7 +378,7 @@ class MediaElement : public HtmlElement,
   // Text tracks. The list and the cue refresher are made on first use when the track layer is
   // installed (text_track_list_hooks.h); without it both stay null.
   // An in-band track of the media resource: loaded, added to the list, and selection scheduled.
-  TextTrack* AddInbandTextTrack(const PlayerTextTrack& source);
+  TextTrack* AddInbandTextTrack(PlayerTextTrack& source);
   void RemoveInbandTextTrack(const PlayerTextTrack& source);
   // A track element child arrived or left.
   void OnTrackElementAdded(MediaTrackElement* track_element);
@@ -459,13 +459,14 @@ class MediaElement : public HtmlElement,
   void StopObserverAndPause() override;
   void EnqueueEvent(Event* event) override { event_queue_.Enqueue(event); }
   CueSchedule* CueScheduleOf() override { return CueRefresher(); }
-  // The container when there is one: refreshes of the cues, which may run while the document
-  // tears down, never change the shadow tree.
-  Element* CueOverlayContainerOf() override { return ExistingTextTrackContainer(); }
+  // The container, made when missing while a text track shows; else the container when there
+  // is one.
+  Element* CueOverlayContainerOf() override;
   void RefreshCueDisplay() override { OnTextTrackModeChanged(); }
-  // The displayed cues are laid out by the cue display of the track layer; the container only
-  // holds them.
-  void UpdateCueOverlay(Element* container) override {}
+  // Fills the container from the active cues (the track layer's cue display does).
+  void UpdateCueOverlay(Element* container) override;
+  bool HasShowingTextTrack() const override { return Bit(kTextTrackShowingFlag); }
+  bool IsAudioElement() const override;
   TextTrackList* TextTracks() override;
   void TextTrackReadinessChanged(MediaTextTrackReadiness* track) override {
     OnTextTrackReadinessChanged(track);

@@ -61,6 +61,10 @@ class MediaElementForTracks {
   virtual void RefreshCueDisplay() = 0;
   // Brings the displayed cues of the overlay up to date after the active cues changed.
   virtual void UpdateCueOverlay(Element* container) = 0;
+  // Whether a text track was showing when the element last looked (its showing flag).
+  virtual bool HasShowingTextTrack() const { return false; }
+  // Whether the element is an audio element (which displays no cues).
+  virtual bool IsAudioElement() const { return false; }
   // The element's text track list, made on first use.
   virtual TextTrackList* TextTracks() = 0;
   // The document of the element's node scope (null: none).

@@ -18,13 +18,9 @@ namespace {
 
 const TextTrackListHooks* g_text_track_hooks = nullptr;
 
-// The part name of the container of the displayed cues in the built-in shadow tree.
-constexpr char kTextTrackContainerPart[] = "text-track-container";
-
 bool IsTextTrackContainer(const Node* node) {
   const auto* element = dynamic_cast<const Element*>(node);
-  return element != nullptr &&
-         element->ShadowPartName().EqualsCString(kTextTrackContainerPart);
+  return element != nullptr && element->ShadowPartName().EqualsCString(kCueOverlayPartName);
 }
 
 }  // namespace
@@ -47,7 +43,7 @@ CueSchedule* MediaElement::CueRefresher() {
   return cue_refresher_;
 }
 
-TextTrack* MediaElement::AddInbandTextTrack(const PlayerTextTrack& source) {
+TextTrack* MediaElement::AddInbandTextTrack(PlayerTextTrack& source) {
   const TextTrackListHooks* hooks = g_text_track_hooks;
   if (hooks == nullptr) return nullptr;
   TextTrack* track = hooks->create_inband(source);
@@ -105,11 +101,11 @@ void MediaElement::ScheduleTextTrackSelection() {
 void MediaElement::RunAutomaticTextTrackSelection() {
   const TextTrackListHooks* hooks = g_text_track_hooks;
   if (hooks == nullptr || text_tracks_ == nullptr || !Bit(kTextTrackSelectionAllowedFlag)) return;
-  TextTrackSelectionRecord record;
-  record.caption_change_in_progress = Bit(kCaptionChangeFlag) ? 1 : 0;
-  record.some_track_showing = Bit(kTextTrackShowingFlag) ? 1 : 0;
-  record.kind_preference = GetMediaElementSettings().text_track_kind_preference;
-  hooks->run_automatic_selection(record, text_tracks_);
+  TrackSelectionPreferences preferences;
+  preferences.collect_showing = Bit(kCaptionChangeFlag) ? 1 : 0;
+  preferences.fallback = Bit(kTextTrackShowingFlag) ? 1 : 0;
+  preferences.kind_preference = GetMediaElementSettings().text_track_kind_preference;
+  hooks->run_automatic_selection(preferences, text_tracks_);
 }
 
 void MediaElement::OnCaptionPreferencesChanged() {
@@ -183,14 +179,37 @@ Element* MediaElement::EnsureTextTrackContainer() {
   if (document == nullptr || !document->IsActive()) return nullptr;
   ShadowRoot* root = EnsureBuiltInShadowRoot();
   if (root == nullptr) return nullptr;
+  // The container goes first, or right after the media controls when they are there.
   Node* first = root->firstChild();
-  Element* container = document->CreateElement(InternedString("div").string(), nullptr);
+  if (first != nullptr && controls_ != nullptr && controls_->RootElement() == first) {
+    first = first->nextSibling();
+  }
+  if (g_text_track_hooks == nullptr || g_text_track_hooks->create_overlay_container == nullptr) {
+    return nullptr;
+  }
+  Element* container = g_text_track_hooks->create_overlay_container(*this);
   if (container == nullptr) return nullptr;
-  container->SetShadowPartName(InternedString(kTextTrackContainerPart).string());
   BindingErrorState errors;
   // A failed insertion leaves the container out of the tree; it is still returned.
   root->InsertBefore(container, first, &errors);
   return container;
+}
+
+void MediaElement::UpdateCueOverlay(Element* container) {
+  if (g_text_track_hooks != nullptr && g_text_track_hooks->refresh_display != nullptr) {
+    g_text_track_hooks->refresh_display(container, this, 0);
+  }
+}
+
+Element* MediaElement::CueOverlayContainerOf() {
+  // Made on demand only while a track shows: until then there is nothing to display, and cue
+  // refreshes (which may run while the document tears down) leave the shadow tree alone.
+  if (Bit(kTextTrackShowingFlag)) return EnsureTextTrackContainer();
+  return ExistingTextTrackContainer();
+}
+
+bool MediaElement::IsAudioElement() const {
+  return HasHtmlTagName(InternedString("audio"));
 }
 
 void MediaElement::RefreshCuesAt(double time) {

@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include <utility>
+
 #include "engine/heap/ref_string.h"
 
 namespace runtime_base {
@@ -25,22 +27,57 @@ namespace engine {
 
 class BindingErrorState;
 class CueSchedule;
+class Element;
 class MediaElementForTracks;
 class MediaTextTrackReadiness;
 class TextTrack;
 class TextTrackList;
 class WrappableObject;
 
+// What the media resource's text track tells the element's track for it: each WebVTT cue the
+// player reads.
+class PlayerTextTrackClient {
+ public:
+  virtual void AddParsedCue(double start, double end, const RefString& id,
+                            const RefString& content, const RefString& settings) = 0;
+  // The player's track is being destroyed: it calls nothing afterwards.
+  virtual void PlayerTrackGone() = 0;
+
+ protected:
+  ~PlayerTextTrackClient() = default;
+};
+
 // A text track that the media resource itself carries, as its player reports it. The player
-// keeps the record alive while the track is part of the resource; the element's in-band text
-// track remembers which record it was made for.
-struct PlayerTextTrack {
-  // One of the five text track kinds ("subtitles", "captions", ...); any other text gives the
-  // metadata kind.
-  RefString kind;
-  RefString label;
-  RefString language;
-  RefString id;
+// keeps it alive while the track is part of the resource; the element's media-resource text
+// track keeps it until it leaves its list and is its client meanwhile.
+class PlayerTextTrack {
+ public:
+  // Kind codes: 0 subtitles, 1 captions, 2 descriptions, 3 chapters, 4 metadata (any other code
+  // gives subtitles).
+  PlayerTextTrack(int32_t kind_code, RefString label, RefString language, RefString id)
+      : kind_code_(kind_code),
+        label_(std::move(label)),
+        language_(std::move(language)),
+        id_(std::move(id)) {}
+  // Tells the client, which must not reach the track afterwards.
+  virtual ~PlayerTextTrack() {
+    if (client_ != nullptr) client_->PlayerTrackGone();
+  }
+
+  // The client the player hands the track's cues to (null: none).
+  virtual void SetClient(PlayerTextTrackClient* client) { client_ = client; }
+  virtual int32_t KindCode() const { return kind_code_; }
+  virtual RefString Label() const { return label_; }
+  virtual RefString Language() const { return language_; }
+  virtual RefString Id() const { return id_; }
+  PlayerTextTrackClient* client() const { return client_; }
+
+ private:
+  int32_t kind_code_;
+  RefString label_;
+  RefString language_;
+  RefString id_;
+  PlayerTextTrackClient* client_ = nullptr;
 };
 
 // What the element reads of one text track.
@@ -53,16 +90,21 @@ struct TextTrackState {
   bool disabled = true;
 };
 
-// What automatic text-track selection is told.
-struct TextTrackSelectionRecord {
-  // A change of the user's caption preferences is being applied.
-  uint8_t caption_change_in_progress = 0;
-  // Some text track was showing when the selection began.
-  uint8_t some_track_showing = 0;
-  // The user's text-track kind preference: 0 only the tracks marked default show; 1 captions
-  // or 2 subtitles: the first track of that kind shows, before any track marked default.
+// What automatic text-track selection is told, for one run.
+struct TrackSelectionPreferences {
+  // The element is configuring its tracks (applying changed caption preferences): the showing
+  // tracks of a group other than the chosen one are turned off.
+  uint8_t collect_showing = 0;
+  // Some text track was showing when the selection began: when nothing else is chosen, the
+  // subtitles and captions group shows a track anyway.
+  uint8_t fallback = 0;
+  // The user's text-track kind preference: 0 none, 1 captions, 2 subtitles.
   int32_t kind_preference = 0;
 };
+
+// The part name of the container of the displayed cues in a media element's built-in shadow
+// tree.
+inline constexpr char kCueOverlayPartName[] = "-vendor-media-text-track-container";
 
 struct TextTrackListHooks {
   TextTrackList* (*create_list)(MediaElementForTracks* owner) = nullptr;
@@ -78,8 +120,8 @@ struct TextTrackListHooks {
   // Removes `track` when it is in the list and queues removetrack.
   void (*remove)(TextTrackList* list, TextTrack* track) = nullptr;
   void (*remove_media_resource_tracks)(TextTrackList* list) = nullptr;
-  // A new in-band text track for `source` (the media resource's), not yet in any list.
-  TextTrack* (*create_inband)(const PlayerTextTrack& source) = nullptr;
+  // A new media-resource text track for `source`, not yet in any list.
+  TextTrack* (*create_inband)(PlayerTextTrack& source) = nullptr;
   // The player record an in-band track was made for (null for other tracks).
   const PlayerTextTrack* (*player_track_of)(const TextTrack* track) = nullptr;
   TextTrackState (*state_of)(const TextTrack* track) = nullptr;
@@ -94,7 +136,7 @@ struct TextTrackListHooks {
   void (*end_batch)(CueSchedule* refresher) = nullptr;
   void (*refresh_at)(CueSchedule* refresher, double time) = nullptr;
   // Automatic text-track selection over the list.
-  void (*run_automatic_selection)(const TextTrackSelectionRecord& record,
+  void (*run_automatic_selection)(const TrackSelectionPreferences& preferences,
                                   TextTrackList* list) = nullptr;
   // The script's addTextTrack(kind, label, language): a kind outside the five is a TypeError
   // and gives null.
@@ -103,6 +145,11 @@ struct TextTrackListHooks {
                                      BindingErrorState* errors) = nullptr;
   // The list as scripts see it.
   WrappableObject* (*list_object)(TextTrackList* list) = nullptr;
+  // A new container of displayed cues for `media` (not yet in its shadow tree).
+  Element* (*create_overlay_container)(Element& media) = nullptr;
+  // Fills `container` from `element`'s active cues (`reset` 1: emptied first).
+  void (*refresh_display)(Element* container, MediaElementForTracks* element,
+                          int32_t reset) = nullptr;
 };
 
 void SetTextTrackListHooks(const TextTrackListHooks* hooks);

@@ -14,7 +14,16 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/tree_traversal.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/settings/page_settings.h"
+#include "engine/media/cues/cue_display.h"
 #include "engine/media/cues/cue_display_box_element.h"
+#include "engine/media/cues/vtt_element.h"
 #include "engine/media/cues/vtt_region.h"
 #include "engine/media/tracks/text_track.h"
 #include "engine/media/tracks/text_track_cue_list.h"
@@ -123,9 +132,6 @@ void VttCue::EndCueChange() {
   vtt_flags_ |= kDisplayRebuildFlag;
 }
 
-void VttCue::RemoveDisplay(bool notify_region) {
-  // The display tree comes with the cue display; without one there is nothing to take out.
-}
 
 template <typename Store>
 void VttCue::Change(Store store) {
@@ -343,11 +349,8 @@ DocumentFragment* VttCue::EnsureParsedText() {
   if (parsed_text_ != nullptr || background_box_ == nullptr) return parsed_text_;
   Document* document = background_box_->document();
   if (document == nullptr) return nullptr;
-  // The cue text as one text node; markup of the cue text is not read yet.
-  parsed_text_ = document->CreateDocumentFragment();
+  parsed_text_ = ParseVttCueText(*document, text_);
   HeapWriteBarrier(this, parsed_text_);
-  NonThrowingErrorState errors;
-  parsed_text_->AppendChild(document->CreateTextNode(text_), &errors);
   return parsed_text_;
 }
 
@@ -360,13 +363,205 @@ DocumentFragment* VttCue::GetCueAsHtml() {
 }
 
 void VttCue::CopyParsedNodes(Node* source, Node* destination) {
-  // The cue text parser makes no WebVTT elements yet, so every node is copied as it is.
+  // WebVTT elements become their HTML equivalents; other nodes are copied as they are.
   NonThrowingErrorState errors;
+  Document* document = background_box_ != nullptr ? background_box_->document() : nullptr;
   for (Node* child = source->firstChild(); child != nullptr; child = child->nextSibling()) {
-    Node* copy = child->Clone(/*deep=*/false);
+    auto* vtt = dynamic_cast<VttElement*>(child);
+    Node* copy = vtt != nullptr && document != nullptr ? vtt->CreateEquivalentHtmlElement(*document)
+                                                       : child->Clone(/*deep=*/false);
     if (copy == nullptr) continue;
     destination->AppendChild(copy, &errors);
     if (child->firstChild() != nullptr) CopyParsedNodes(child, copy);
+  }
+}
+
+// The cue display.
+
+namespace {
+
+// The page settings of the document's page (null without frame or page).
+PageSettings* SettingsOf(Document* document) {
+  if (document == nullptr || document->frame() == nullptr) return nullptr;
+  Page* page = document->frame()->page();
+  return page != nullptr ? &page->settings() : nullptr;
+}
+
+void CountDisplayFeature(Document* document, uint16_t feature) {
+  if (document != nullptr && document->frame() != nullptr && document->frame()->page() != nullptr) {
+    document->CountFeature(feature);
+  }
+}
+
+}  // namespace
+
+void VttCue::PlaceDisplayInContainer(Element* container) {
+  Document* document = background_box_ != nullptr ? background_box_->document() : nullptr;
+  CountDisplayFeature(document, kCueDisplayedFeature);
+  if (writing_direction_ != kHorizontal) CountDisplayFeature(document, kVerticalCueFeature);
+  if (!snap_to_lines()) CountDisplayFeature(document, kNotSnappingCueFeature);
+  if (!isnan(line_position_)) CountDisplayFeature(document, kCueLineSetFeature);
+  if (isnan(text_position_)) CountDisplayFeature(document, kCueAutoPositionFeature);
+  if (size_ != 100) CountDisplayFeature(document, kCueSizeSetFeature);
+  if (alignment_ != kAlignCenter) CountDisplayFeature(document, kCueAlignmentSetFeature);
+
+  CueDisplayBox* box = DisplayTree();
+  if (box == nullptr || container == nullptr) return;
+  NonThrowingErrorState errors;
+  if (region_ == nullptr) {
+    if (box->firstChild() != nullptr && box != container && !box->IsDescendantOf(container)) {
+      container->AppendChild(box, &errors);
+    }
+    return;
+  }
+  Element* region_element = region_->region_display_element();
+  if (region_element == nullptr) {
+    region_element = document != nullptr ? document->CreateElement(Chars("div"), nullptr)
+                                         : nullptr;
+    if (region_element == nullptr) return;
+    region_->set_region_display_element(region_element);
+    region_->PrepareDisplayTree();
+  }
+  if (region_element != container && !region_element->IsDescendantOf(container)) {
+    container->AppendChild(region_element, &errors);
+  }
+  region_->AppendCueBox(box);
+}
+
+CueDisplayBox* VttCue::DisplayTree() {
+  if (background_box_ == nullptr) return nullptr;
+  NonThrowingErrorState errors;
+  if (display_tree_ == nullptr) {
+    Document* document = background_box_->document();
+    if (document == nullptr) return nullptr;
+    set_display_tree(CueDisplayBox::Create(*document));
+    display_tree_->AppendChild(background_box_, &errors);
+  }
+  if (!display_needs_rebuild()) {
+    ApplyUserCaptionStyle();
+    return display_tree_;
+  }
+  // The background box takes a fresh copy of the parsed text; WebVTT elements stay WebVTT
+  // elements.
+  if (DocumentFragment* parsed = EnsureParsedText()) {
+    background_box_->RemoveChildren();
+    parsed->CloneChildNodes(background_box_);
+  }
+  if (region_ == nullptr) {
+    CueDisplayParameters parameters;
+    ComputeDisplayParameters(this, &parameters);
+    display_tree_->ApplyDisplayParameters(parameters);
+  } else {
+    auto* style = static_cast<MutablePropertySet*>(display_tree_->EnsureMutableInlineStyle());
+    if (style != nullptr && style->SetIdentifierValue(kPropertyPosition, kKeywordRelative, false)) {
+      display_tree_->InlineStyleChanged();
+    }
+  }
+  ApplyUserCaptionStyle();
+  clear_display_rebuild();
+  return display_tree_;
+}
+
+void VttCue::ComputeDisplayParameters(VttCue* cue, CueDisplayParameters* parameters) {
+  // The direction of the text, from its first strong character.
+  parameters->direction = DetermineCueTextDirection(cue->EnsureParsedText());
+  if (parameters->direction == kKeywordRtl && cue->background_box_ != nullptr) {
+    CountDisplayFeature(cue->background_box_->document(), kRightToLeftCueFeature);
+  }
+  static constexpr int32_t kTextAligns[] = {kKeywordStart, kKeywordCenter, kKeywordEnd,
+                                            kKeywordLeft, kKeywordRight};
+  static constexpr int32_t kWritingModes[] = {kKeywordHorizontalTb, kKeywordVerticalRl,
+                                              kKeywordVerticalLr};
+  parameters->text_align = kTextAligns[cue->alignment_];
+  parameters->writing_mode = kWritingModes[cue->writing_direction_];
+
+  // Left aligns as start and right as end.
+  int32_t alignment = cue->alignment_;
+  if (alignment == kAlignLeft) alignment = kAlignStart;
+  if (alignment == kAlignRight) alignment = kAlignEnd;
+
+  float position = ComputedTextPosition(cue);
+  float maximum_size = 0;
+  switch (alignment) {
+    case kAlignStart:
+      maximum_size = 100 - position;
+      break;
+    case kAlignEnd:
+      maximum_size = position;
+      break;
+    default:
+      maximum_size = 2 * (position <= 50 ? position : 100 - position);
+      break;
+  }
+  parameters->size = cue->size_ <= maximum_size ? cue->size_ : maximum_size;
+
+  float along = position;
+  if (alignment == kAlignCenter) along = position - parameters->size * 0.5f;
+  if (alignment == kAlignEnd) along = position - parameters->size;
+
+  float line = ComputedLinePosition(cue);
+  float across = cue->snap_to_lines() ? 0 : line;
+  if (cue->writing_direction_ == kHorizontal) {
+    parameters->x = along;
+    parameters->y = across;
+  } else {
+    parameters->y = along;
+    parameters->x = across;
+  }
+  parameters->snap_to_lines_position =
+      cue->snap_to_lines() ? line : std::numeric_limits<float>::quiet_NaN();
+}
+
+void VttCue::ApplyUserCaptionStyle() {
+  if (background_box_ == nullptr) return;
+  PageSettings* settings = SettingsOf(background_box_->document());
+  if (settings == nullptr) return;
+  const struct {
+    const RefString& value;
+    int32_t property;
+  } kOverrides[] = {
+      {settings->TextTrackBackgroundColor(), kPropertyBackgroundColor},
+      {settings->TextTrackFontFamily(), kPropertyFontFamily},
+      {settings->TextTrackFontStyle(), kPropertyFontStyle},
+      {settings->TextTrackFontVariant(), kPropertyFontVariant},
+      {settings->TextTrackTextColor(), kPropertyColor},
+      {settings->TextTrackTextShadow(), kPropertyTextShadow},
+      {settings->TextTrackTextSize(), kPropertyFontSize},
+  };
+  for (const auto& entry : kOverrides) {
+    if (entry.value.IsNull() || entry.value.IsEmpty()) continue;
+    (void)background_box_->SetInlineStyleProperty(entry.property, entry.value);
+  }
+}
+
+void VttCue::UpdateDisplayForTime(double time) {
+  if (display_tree_ == nullptr || display_tree_->firstChild() == nullptr) return;
+  bool past = !(time < start_time());
+  for (Node* node = display_tree_->firstChild(); node != nullptr;
+       node = TreeTraversal::NextWithin(node, display_tree_)) {
+    if (node->nodeType() == Node::kProcessingInstructionNode &&
+        node->nodeName().EqualsCString(kVttTimestampNodeName)) {
+      double stamp = 0;
+      if (ReadVttTimestamp(static_cast<CharacterData*>(node)->data(), &stamp) && time < stamp) {
+        past = false;
+      }
+      continue;
+    }
+    auto* element = dynamic_cast<VttElement*>(node);
+    if (element == nullptr) continue;
+    element->SetIsPast(past);
+    if (!id().string().IsEmpty()) element->SetAttribute(GetDomNames().id_attr, id().string());
+  }
+}
+
+void VttCue::RemoveDisplay(bool notify_region) {
+  if (region_ != nullptr && notify_region && display_tree_ != nullptr) {
+    region_->DetachCueBox(display_tree_);
+  }
+  if (display_tree_ == nullptr) return;
+  if (ParentNode* parent = display_tree_->parentNode()) {
+    NonThrowingErrorState errors;
+    parent->RemoveChild(display_tree_, &errors);
   }
 }
 

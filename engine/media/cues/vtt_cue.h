@@ -8,9 +8,10 @@
 //
 // NaN in line and position, and only NaN, stands for auto. Every setter that changes a value
 // runs the change protocol (the track takes the cue out of its schedule and puts it back) and
-// marks the display for rebuilding; the settings parser writes the fields directly. The cue's
-// display tree (the cue display) is not built here: until it is, the display operations keep
-// no display. Collected; main thread only.
+// marks the display for rebuilding; the settings parser writes the fields directly. The cue
+// display (DisplayTree and the three display operations) builds the cue box on first display,
+// rebuilds its content and inline style when the display is marked, and moves it into and out of
+// the media element's overlay or the cue's region. Collected; main thread only.
 
 #ifndef ENGINE_MEDIA_CUES_VTT_CUE_H_
 #define ENGINE_MEDIA_CUES_VTT_CUE_H_
@@ -25,6 +26,7 @@ namespace engine {
 
 class BindingErrorState;
 class CueDisplayBoxElement;
+struct CueDisplayParameters;
 class Document;
 class DocumentFragment;
 class Element;
@@ -63,6 +65,17 @@ class VttCue final : public TextTrackCue {
   static constexpr uint8_t kDisplayRebuildFlag = 2;
   // The feature counted when a cue is made.
   static constexpr uint16_t kVttCueFeature = 409;
+  // Features counted as a cue is displayed: always, for vertical cues, cues that do not snap to
+  // lines, a line that is not auto, a text position that is auto, a size that is not 100, an
+  // alignment that is not center; and for cue text that runs right to left.
+  static constexpr uint16_t kCueDisplayedFeature = 410;
+  static constexpr uint16_t kVerticalCueFeature = 411;
+  static constexpr uint16_t kNotSnappingCueFeature = 412;
+  static constexpr uint16_t kCueLineSetFeature = 413;
+  static constexpr uint16_t kCueAutoPositionFeature = 414;
+  static constexpr uint16_t kCueSizeSetFeature = 415;
+  static constexpr uint16_t kCueAlignmentSetFeature = 416;
+  static constexpr uint16_t kRightToLeftCueFeature = 418;
 
   static VttCue* Create(Document* document, double start_time, double end_time,
                         const RefString& text);
@@ -73,6 +86,11 @@ class VttCue final : public TextTrackCue {
   ExecutionContext* GetExecutionContext() const override;
   void Trace(GcTracer* tracer) const override;
   void EndCueChange() override;
+  // The display operations: the cue box goes into `container` (or into the cue's region, whose
+  // display element goes into the container), its timestamped parts are marked past or future
+  // for `time`, and it leaves its parent (telling the region first when `notify_region`).
+  void PlaceDisplayInContainer(Element* container) override;
+  void UpdateDisplayForTime(double time) override;
   void RemoveDisplay(bool notify_region) override;
 
   const RefString& text() const { return text_; }
@@ -116,6 +134,15 @@ class VttCue final : public TextTrackCue {
   DocumentFragment* GetCueAsHtml();
   // Copies the children of `source` into `destination`, recursing into containers.
   void CopyParsedNodes(Node* source, Node* destination);
+
+  // The cue box, made on the first call; rebuilt (content and inline style) when the display is
+  // marked for rebuilding. The user's caption style is applied on every call. Null for a cue
+  // made without a document.
+  CueDisplayBox* DisplayTree();
+  // Where the WebVTT rules put the cue box (counts the right-to-left feature).
+  static void ComputeDisplayParameters(VttCue* cue, CueDisplayParameters* parameters);
+  // The seven text-track style settings of the page, when set, on the background box.
+  void ApplyUserCaptionStyle();
 
   // The display tree (made by the cue display on first display; null before).
   CueDisplayBox* display_tree() const { return display_tree_; }

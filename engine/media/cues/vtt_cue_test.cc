@@ -212,7 +212,7 @@ TEST_F(VttCueTest, ACueDisplayBoxIsADivisionStyledAsTheCueDisplay) {
   CueDisplayBoxElement* box = CueDisplayBoxElement::Create(*document());
   EXPECT_TRUE(box->IsHtmlElement());
   EXPECT_EQ(RefStringToUtf8(box->localName().string()), "div");
-  EXPECT_EQ(box->position(), CueDisplayBoxElement::kDefaultPosition);
+  EXPECT_TRUE(isnan(box->snap_to_lines_position()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/html/html_media_support.h"
 #include "engine/html/media/media_element_for_tracks.h"
 #include "engine/html/media/text_track_list_hooks.h"
+#include "engine/media/tracks/cue_overlay_container.h"
 #include "engine/media/tracks/cue_schedule.h"
 #include "engine/media/tracks/media_track_list.h"
 #include "engine/media/tracks/text_track.h"
@@ -13,6 +14,8 @@
 
 namespace engine {
 namespace {
+
+MediaResourceTrackMaker g_media_resource_track_maker = nullptr;
 
 TextTrackState StateOf(const TextTrack* track) {
   TextTrackState state;
@@ -39,12 +42,12 @@ constexpr TextTrackListHooks kTextTrackHooks = {
     .remove = [](TextTrackList* list, TextTrack* track) { list->Remove(track); },
     .remove_media_resource_tracks =
         [](TextTrackList* list) { list->RemoveAllMediaResourceTracks(); },
-    .create_inband = [](const PlayerTextTrack& source) -> TextTrack* {
-      return InbandTextTrack::Create(source);
+    .create_inband = [](PlayerTextTrack& source) -> TextTrack* {
+      return g_media_resource_track_maker != nullptr ? g_media_resource_track_maker(source)
+                                                     : nullptr;
     },
     .player_track_of = [](const TextTrack* track) -> const PlayerTextTrack* {
-      const auto* inband = dynamic_cast<const InbandTextTrack*>(track);
-      return inband != nullptr ? inband->player_track() : nullptr;
+      return track->PlayerTrack();
     },
     .state_of = &StateOf,
     .set_readiness = [](TextTrack* track, int32_t readiness) { track->set_readiness(readiness); },
@@ -55,13 +58,17 @@ constexpr TextTrackListHooks kTextTrackHooks = {
     .refresh_at = [](CueSchedule* refresher, double time) {
       RefreshCuesAtMediaTime(refresher, time);
     },
-    .run_automatic_selection = &PerformAutomaticTextTrackSelection,
+    .run_automatic_selection = &AutoSelectTracks,
     .add_text_track = [](MediaElementForTracks* element, const RefString& kind,
                          const RefString& label, const RefString& language,
                          BindingErrorState* errors) -> WrappableObject* {
       return AddTextTrackToElement(element, kind, label, language, errors);
     },
     .list_object = [](TextTrackList* list) -> WrappableObject* { return list; },
+    .create_overlay_container = [](Element& media) -> Element* {
+      return CueOverlayContainer::Create(media);
+    },
+    .refresh_display = &RefreshCueDisplay,
 };
 
 // The tracks of a media element's list that are not disabled, in list order.
@@ -80,6 +87,10 @@ std::vector<MediaTextTrackReadiness*> EnabledTracksOf(Element& media) {
 constexpr MediaTextTrackHooks kReadinessHooks = {&EnabledTracksOf};
 
 }  // namespace
+
+void SetMediaResourceTrackMaker(MediaResourceTrackMaker maker) {
+  g_media_resource_track_maker = maker;
+}
 
 void InstallMediaTextTracks() {
   SetTextTrackListHooks(&kTextTrackHooks);

@@ -21,6 +21,9 @@
 
 namespace engine {
 
+class PlayerTextTrack;
+class TextTrack;
+
 class Event;
 class MediaElementForTracks;
 class MediaTrack;
@@ -76,6 +79,10 @@ class MediaTrackList final : public EventTargetWithStore {
 void InstallMediaTrackLists();
 // The text-track hooks of media elements and the track element stand-in.
 void InstallMediaTextTracks();
+// What makes the text track of a track the media resource carries (the cue layer installs it,
+// as the track makes WebVTT cues); without one such tracks are not kept.
+using MediaResourceTrackMaker = TextTrack* (*)(PlayerTextTrack& source);
+void SetMediaResourceTrackMaker(MediaResourceTrackMaker maker);
 
 }  // namespace engine
 

@@ -108,17 +108,6 @@ void TextTrack::set_readiness(int32_t readiness) {
   }
 }
 
-InbandTextTrack* InbandTextTrack::Create(const PlayerTextTrack& source) {
-  return MakeGarbageCollected<InbandTextTrack>(source);
-}
-
-InbandTextTrack::InbandTextTrack(const PlayerTextTrack& source)
-    : TextTrack(IsValidTextTrackKind(source.kind) ? InternedString(source.kind)
-                                                  : TextTrackKeyword::Metadata(),
-                InternedString(source.label), InternedString(source.language), source.id,
-                kMediaResourceSource),
-      source_(&source) {}
-
 void TextTrack::SetTrackList(TextTrackList* list) {
   if (list == nullptr && cues_ != nullptr) {
     if (CueSchedule* schedule = Schedule()) {

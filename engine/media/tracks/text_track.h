@@ -115,6 +115,8 @@ class TextTrack : public EventTargetWithStore, public MediaTextTrackReadiness {
   virtual TrackElementForTracks* TrackElement() const { return nullptr; }
   // The media element that owns the track's list (null without one).
   virtual MediaElementForTracks* ForwardToMediaElement() const;
+  // The player's track a media-resource track stands for (null for other tracks).
+  virtual const PlayerTextTrack* PlayerTrack() const { return nullptr; }
 
   // The cue schedule of the owning media element, or null.
   CueSchedule* Schedule() const;
@@ -185,18 +187,6 @@ class TrackElementTextTrack final : public TextTrack {
 
  private:
   TrackElementForTracks* element_;
-};
-
-// A text track the media resource carries: source type 2, made for the player's record of it.
-class InbandTextTrack final : public TextTrack {
- public:
-  static InbandTextTrack* Create(const PlayerTextTrack& source);
-  explicit InbandTextTrack(const PlayerTextTrack& source);
-  const PlayerTextTrack* player_track() const { return source_; }
-
- private:
-  // Compared only; the player keeps the record while the track is part of its resource.
-  const PlayerTextTrack* source_;
 };
 
 class TextTrackList final : public EventTargetWithStore {

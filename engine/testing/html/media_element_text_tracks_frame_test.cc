@@ -63,7 +63,7 @@ TEST_F(MediaElementTextTracksTest, TrackElementsScriptTracksAndInbandTracksListI
       "<video id=v src=v.webm><track kind=captions srclang=en label=E><track kind=bogus>"
       "</video>");
   EXPECT_EQ(Tracks(), "captions:disabled,metadata:disabled");
-  PlayerTextTrack inband{Text("subtitles"), Text("In"), Text("de"), Text("7")};
+  PlayerTextTrack inband(/*kind_code=*/0, Text("In"), Text("de"), Text("7"));
   EXPECT_NE(video->AddInbandTextTrack(inband), nullptr);
   EXPECT_TRUE(video->text_track_selection_pending());
   EXPECT_EQ(Run("var added = v.addTextTrack('chapters', 'C', 'fr');"
@@ -128,13 +128,16 @@ TEST_F(MediaElementTextTracksTest, SelectionWaitsForTheEndOfParsingAndShowsTheDe
   video->OnChildrenFinishedParsing();
   EXPECT_TRUE(video->text_track_selection_pending());
   runner_->RunUntilIdle();
-  EXPECT_EQ(Tracks(), "subtitles:showing,chapters:hidden");
+  // Each group shows its default track; a chapters track shows too (it displays no cues).
+  EXPECT_EQ(Tracks(), "subtitles:showing,chapters:showing");
   EXPECT_TRUE(video->text_track_showing());
   // A track the selection set is configured: it stays as a script leaves it.
   Run("v.textTracks[0].mode = 'disabled'; 0");
   video->ScheduleTextTrackSelection();
   runner_->RunUntilIdle();
-  EXPECT_EQ(Tracks(), "subtitles:disabled,chapters:hidden");
+  EXPECT_EQ(Tracks(), "subtitles:disabled,chapters:showing");
+  // With the chapters track off too, no track shows.
+  Run("v.textTracks[1].mode = 'disabled'; 0");
   EXPECT_FALSE(video->text_track_showing());
 }
 
@@ -151,7 +154,7 @@ TEST_F(MediaElementTextTracksTest, ChangedCaptionPreferencesChooseAgainAmongUnch
   Element* container = video->EnsureTextTrackContainer();
   ASSERT_NE(container, nullptr);
   EXPECT_EQ(video->EnsureTextTrackContainer(), container);
-  EXPECT_EQ(container->ShadowPartName(), Text("text-track-container"));
+  EXPECT_EQ(container->ShadowPartName(), Text(kCueOverlayPartName));
 }
 
 TEST_F(MediaElementTextTracksTest, ClosedCaptionsNeedASubtitlesOrCaptionsTrackThatDidNotFail) {

@@ -52,6 +52,8 @@ class FakeMediaElement final : public MediaElementForTracks {
   Element* CueOverlayContainerOf() override { return nullptr; }
   void RefreshCueDisplay() override { ++display_refreshes; }
   void UpdateCueOverlay(Element* container) override { ++overlay_updates; }
+  bool HasShowingTextTrack() const override { return track_showing; }
+  bool IsAudioElement() const override { return audio; }
   TextTrackList* TextTracks() override {
     if (list_.Get() == nullptr) list_ = TextTrackList::Create(this);
     return list_.Get();
@@ -77,6 +79,8 @@ class FakeMediaElement final : public MediaElementForTracks {
   bool paused = false;
   double position = 0;
   Document* document = nullptr;
+  bool track_showing = false;
+  bool audio = false;
   int pauses = 0;
   int time_updates = 0;
   int display_refreshes = 0;
