@@ -38,6 +38,7 @@
 #include "engine/html/window_object.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
+#include "gfx2d/picture.h"
 #include "runtime_base/loader/mime_types.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/media/data_url.h"
@@ -313,11 +314,31 @@ base::RefPtr<gfx2d::DisplayList> EnginePageView::PaintContents(std::string* layo
   if (view == nullptr) return nullptr;
   base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view);
   if (list != nullptr && layout_record != nullptr) *layout_record = LayoutRecordOfView(*view);
+  if (list != nullptr && overlay_ != nullptr && overlay_->HasContent()) {
+    // The overlay draws over the finished contents, into a list of its own: the frame view's
+    // list stays what its documents painted.
+    const gfx2d::IntRect visual{0, 0, view->size().width, view->size().height};
+    gfx2d::PictureRecorder recorder;
+    gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
+    list->Play(canvas, nullptr);
+    overlay_->PaintOverlay(*view, canvas);
+    auto shown = base::MakeRefCounted<gfx2d::DisplayList>();
+    shown->AppendDrawing(recorder.FinishRecordingAsPicture(), visual);
+    shown->Finalize();
+    return shown;
+  }
   return list;
+}
+
+void EnginePageView::SetOverlay(PageOverlay* overlay) {
+  if (overlay_ == overlay) return;
+  overlay_ = overlay;
+  NotifyFrameWanted();
 }
 
 int32_t EnginePageView::HandleMouseInput(const runtime_base::NativeMouseInput& input) {
   if (main_frame_ == nullptr || main_frame_->frame_view() == nullptr) return 0;
+  if (overlay_ != nullptr && overlay_->HandleMouseInput(input)) return 1;
   return main_frame_->in_process_frame()->event_handler().HandleMouseInput(input);
 }
 
