@@ -17,6 +17,7 @@
 #include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -788,7 +789,7 @@ bool EnginePageFrame::OpenLinkInNewWindow(InProcessFrame& frame, const std::stri
 
 void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& commit) {
   ++commit_serial_;
-  loading_ = true;
+  StartLoading();
   load_event_done_ = false;
   DelayOwnerDocumentLoad();
   title_.reset();
@@ -908,8 +909,14 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   }
 }
 
-void EnginePageFrame::AwaitDocument() {
+void EnginePageFrame::StartLoading() {
+  if (loading_) return;
   loading_ = true;
+  DomServices::Current().probes->FrameStartedLoading(frame_.Get());
+}
+
+void EnginePageFrame::AwaitDocument() {
+  StartLoading();
   load_event_done_ = false;
   DelayOwnerDocumentLoad();
 }
@@ -1000,9 +1007,13 @@ void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
   }
   UpdatePageDefinedConstraints();
   if (frame_view_ == nullptr) return;
+  const bool resized = frame_view_->size().width != width || frame_view_->size().height != height;
   frame_view_->Resize({width, height});
   if (page != nullptr) page->scaled_viewport().OnMainFrameResize();
   UpdateLayout();
+  if (page != nullptr && resized) {
+    DomServices::Current().probes->DidResizeMainFrameView(frame_.Get());
+  }
 }
 
 void EnginePageFrame::UpdatePageDefinedConstraints() {
@@ -1242,6 +1253,7 @@ void EnginePageFrame::MaybeFinishLoading() {
     if (child->IsLoading()) return;
   }
   loading_ = false;
+  DomServices::Current().probes->FrameStoppedLoading(frame_.Get());
   ReportTitle();
   // A print the document asked for while it loaded runs now.
   if (WindowObject* window = frame_.Get()->window()) window->PrintIfDeferred();

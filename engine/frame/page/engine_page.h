@@ -341,6 +341,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void ReportTitleText(const std::u16string& title);
   // Stops loading once the window's load is done and every child stopped; tells the parent.
   void MaybeFinishLoading();
+  // The frame counts as loading from now on (the probes hear when it begins).
+  void StartLoading();
   // A followed link's navigation of this frame: the client fetches `url` (a data: URL is read
   // here), and its bytes are committed on a task of their own (by the client when it takes them,
   // else by the frame), unless another document was committed meanwhile. A failed fetch keeps
