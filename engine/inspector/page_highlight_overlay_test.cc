@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/frame/page/test/engine_page_test_fixture.h"
@@ -166,6 +167,33 @@ TEST_F(PageHighlightOverlayTest, DisablingTheDomainEndsPickMode) {
   Mouse(runtime_base::kInputPointerMove, 46, 40);
   EXPECT_EQ(main_.title, u"moved");
   EXPECT_EQ(PixelAt(45, 40), 0xFFFFFFFFu);
+}
+
+// The front end's ask for the element at a point: the client hears the element's stable id as a
+// reveal request, at once while the node tree is enabled, else at its next enable; a point outside
+// the page's view asks nothing.
+TEST_F(PageHighlightOverlayTest, AnElementAtAPointIsRevealedToTheClient) {
+  sent_.clear();
+  session_->InspectElementAt(45, 40);
+  runner_->RunUntilIdle();
+  ASSERT_TRUE(SentHas(R"("method":"NodeTree.revealRequested")"))
+      << (sent_.empty() ? "nothing sent" : sent_.back());
+  const std::string revealed = sent_.back();
+
+  Send(R"({"id":5,"method":"NodeTree.disable"})");
+  sent_.clear();
+  session_->InspectElementAt(45, 40);
+  runner_->RunUntilIdle();
+  EXPECT_FALSE(SentHas("revealRequested"));
+  Send(R"({"id":6,"method":"NodeTree.enable"})");
+  EXPECT_TRUE(SentHas(revealed.substr(0, revealed.find('}') + 1))) << revealed;
+
+  for (const auto& [x, y] : {std::pair{-5, 40}, std::pair{45, -1}, std::pair{800, 40}}) {
+    sent_.clear();
+    session_->InspectElementAt(x, y);
+    runner_->RunUntilIdle();
+    EXPECT_FALSE(SentHas("revealRequested")) << x << "," << y;
+  }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/engine_page.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -209,6 +211,18 @@ class FrameInspectionSession final : public PageInspectionSession,
   }
 
   const std::string& StateText() const override { return state_text_; }
+
+  void InspectElementAt(int32_t x, int32_t y) override {
+    InProcessFrame* frame = frames_.root();
+    FrameView* view = frame != nullptr ? frame->view() : nullptr;
+    // Only points the view shows name an element.
+    if (view == nullptr || x < 0 || y < 0 || x >= view->size().width || y >= view->size().height) {
+      return;
+    }
+    const IntPoint point = view->RootFrameToContents(IntPoint{x, y});
+    Node* node = NodeTreeAgent::NodeUnderPoint(frame, point.x, point.y, false);
+    if (node != nullptr) node_tree_agent_.OnRevealRequested(node);
+  }
 
  private:
   InspectedFrames frames_;
