@@ -298,6 +298,8 @@ KILN_HOST_MESSAGE(InspectionOpenMessage, 0x2b004d, uint64_t);
 KILN_HOST_MESSAGE(InspectionMessage, 0x2b004e, uint64_t, std::string);
 KILN_HOST_MESSAGE(InspectionCloseMessage, 0x2b004f, uint64_t);
 KILN_HOST_MESSAGE(InspectionReplyMessage, 0x2b0050, uint64_t, std::string);
+// The session's client asks to be shown the element at (x, y) of the page's main frame.
+KILN_HOST_MESSAGE(InspectionInspectElementMessage, 0x2b0051, uint64_t, int32_t, int32_t);
 // A frame's choosers (app/api/page/page_chooser_host.h), routed with the asking frame's id both
 // ways. The colour chooser: the frame asks for one on an initial colour (ARGB) and may end it;
 // the main side sends each colour chosen and then the chooser's end (at once when another

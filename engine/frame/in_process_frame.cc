@@ -1,6 +1,5 @@
 #include "engine/frame/in_process_frame.h"
 
-
 #include <cmath>
 #include <vector>
 
@@ -186,15 +185,14 @@ bool InProcessFrame::NavigateWithinDocument(const std::string& url) {
   // The window hears of it on a task of its own, as a trusted hashchange that neither bubbles nor
   // can be cancelled.
   GcRootHandle<WindowObject> window(window_);
-  window_->PostTask(kDomManipulationTaskType, base::BindOnce(
-                                                  [](GcRootHandle<WindowObject> window) {
-                                                    if (window->frame() == nullptr) return;
-                                                    (void)window->DispatchTrustedEvent(
-                                                        Event::CreateWithCurrentTime(
-                                                            InternedString("hashchange").string(),
-                                                            false, false));
-                                                  },
-                                                  std::move(window)));
+  window_->PostTask(kDomManipulationTaskType,
+                    base::BindOnce(
+                        [](GcRootHandle<WindowObject> window) {
+                          if (window->frame() == nullptr) return;
+                          (void)window->DispatchTrustedEvent(Event::CreateWithCurrentTime(
+                              InternedString("hashchange").string(), false, false));
+                        },
+                        std::move(window)));
   return true;
 }
 
@@ -384,6 +382,10 @@ void InProcessFrame::DetachWithUnload(FrameDetachType type, bool unload) {
   // Note: a detach that the children's detaching started runs again from the top while the first
   // is still at its children; the first then finds the client gone and stops.
   if (detach_state() == FrameDetachState::kDetached) return;
+  // The first detach of a frame inside another is told while the frame is still in the tree.
+  if (detach_state() == FrameDetachState::kAttached && Parent() != nullptr) {
+    DomServices::Current().probes->WillDetachFrame(this);
+  }
   set_detach_state(FrameDetachState::kDetaching);
   DetachChildFrames();
   // The children's detaching may have detached this frame already.

@@ -152,6 +152,24 @@ class InspectionProbes final : public DomProbes {
     ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
                           [&](FrameTreeAgent* agent) { agent->OnModalMessage(message, kind); });
   }
+  // A frame leaving, beginning to load and done loading: the frame signals 1, 2 and 3 of the
+  // frame-tree agents of its page.
+  void WillDetachFrame(InProcessFrame* frame) override {
+    ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
+                          [frame](FrameTreeAgent* agent) { agent->OnFrameSignal1(frame); });
+  }
+  void FrameStartedLoading(InProcessFrame* frame) override {
+    ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
+                          [frame](FrameTreeAgent* agent) { agent->OnFrameSignal2(frame); });
+  }
+  void FrameStoppedLoading(InProcessFrame* frame) override {
+    ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
+                          [frame](FrameTreeAgent* agent) { agent->OnFrameSignal3(frame); });
+  }
+  void DidResizeMainFrameView(InProcessFrame* frame) override {
+    ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
+                          [](FrameTreeAgent* agent) { agent->OnMainFrameViewChanged(); });
+  }
   void PseudoElementCreated(Element* pseudo) override {
     ForEachNodeTreeAgent(pseudo,
                          [pseudo](NodeTreeAgent* agent) { agent->OnPseudoElementCreated(pseudo); });

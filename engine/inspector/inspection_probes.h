@@ -7,8 +7,10 @@
 // A node belongs to a page through its document's frame: the root of that frame's tree names the
 // page. Nodes of frameless documents (fragments being built, template contents) reach no agent.
 // A frame made below an inspected page's frame reaches the page's enabled frame-tree agents
-// through a frame creation hook. The probes are installed into the thread's DomServices while any
-// page is registered and the earlier probes come back after the last one goes. Main thread only.
+// through a frame creation hook, and its detaching, the start and the end of its loading and a new
+// size of the page's main frame view reach them through the probes. The probes are installed into
+// the thread's DomServices while any page is registered and the earlier probes come back after the
+// last one goes. Main thread only.
 
 #ifndef ENGINE_INSPECTOR_INSPECTION_PROBES_H_
 #define ENGINE_INSPECTOR_INSPECTION_PROBES_H_

@@ -46,6 +46,7 @@ class EditHistory;
 class NodeEditor;
 class Element;
 class InspectedFrames;
+class InProcessFrame;
 class Node;
 class QualifiedName;
 class ScriptDebugger;
@@ -171,6 +172,12 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   // A node was pointed at in the page: the client is told its id (pushing the path to it), only
   // while enabled.
   void OnNodeIndicated(Node* node);
+
+  // The node shown at (x, y) of `frame`'s view, after bringing its lifecycle up to date: out of
+  // built-in shadow trees unless they are included, and the element holding a text node; null
+  // when the frame shows no laid-out document or nothing is there.
+  static Node* NodeUnderPoint(InProcessFrame* frame, int32_t x, int32_t y,
+                              bool include_built_in_shadow_trees);
   // The next attribute change reports nothing (set around the agent's own edits).
   void SuppressNextAttributeChange() { suppress_next_attribute_change_ = true; }
   // Reports the inline-style changes batched since the last report (also run by a posted task).
@@ -225,8 +232,7 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   ResponseStatus StartSearch(const RefString& query,
                              std::optional<bool> include_user_agent_shadow_dom,
                              RefString* out_search_id, int32_t* out_result_count) override;
-  ResponseStatus GetSearchMatches(const RefString& search_id, int32_t from_index,
-                                  int32_t to_index,
+  ResponseStatus GetSearchMatches(const RefString& search_id, int32_t from_index, int32_t to_index,
                                   std::unique_ptr<std::vector<int32_t>>* out_ids) override;
   ResponseStatus DropSearch(const RefString& search_id) override;
   ResponseStatus NodeForScriptObject(const RefString& object_id, int32_t* out_node_id) override;
@@ -250,8 +256,7 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
                                         std::unique_ptr<NodeTreeComponentRecord> color,
                                         std::unique_ptr<NodeTreeComponentRecord> outline) override;
   ResponseStatus HighlightNodeArea(std::unique_ptr<NodeTreeHighlightRecord> config,
-                                   std::optional<int32_t> node_id,
-                                   std::optional<int32_t> stable_id,
+                                   std::optional<int32_t> node_id, std::optional<int32_t> stable_id,
                                    std::optional<RefString> object_id) override;
   ResponseStatus ClearHighlight() override;
   ResponseStatus HighlightFrameOwner(const RefString& frame_id,

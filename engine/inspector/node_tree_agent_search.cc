@@ -538,18 +538,26 @@ ResponseStatus NodeTreeAgent::NodeAtPoint(int32_t x, int32_t y,
     if (!status.IsSuccess()) return status;
   }
   InProcessFrame* frame = inspected_document_->frame();
+  Node* node = NodeUnderPoint(frame, x, y, include_user_agent_shadow_dom.value_or(false));
+  if (node == nullptr) return ResponseStatus::ServerError(kNoNodeAtPointMessage);
+  *out_node_id = PushNodePathToTool(node);
+  return ResponseStatus::Success();
+}
+
+Node* NodeTreeAgent::NodeUnderPoint(InProcessFrame* frame, int32_t x, int32_t y,
+                                    bool include_built_in_shadow_trees) {
   Document* shown = frame != nullptr ? frame->document() : nullptr;
-  if (shown == nullptr) return ResponseStatus::ServerError(kNoNodeAtPointMessage);
+  if (shown == nullptr) return nullptr;
   InProcessFrame* root = frame->LocalRoot();
   if (root != nullptr && root->view() != nullptr) {
     root->view()->UpdateLifecycleToState(kLifecycleCompositingClean);
   }
-  if (shown->layout_view() == nullptr) return ResponseStatus::ServerError(kNoNodeAtPointMessage);
+  if (shown->layout_view() == nullptr) return nullptr;
   HitTestResult result(HitTestPoint::FromLayoutPoint(runtime_base::SubpixelPair::FromInt(x, y)),
                        kPointRequestFlags);
   HitTestLayoutView(*static_cast<LayoutView*>(shown->layout_view()), result);
   Node* node = result.inner_node();
-  if (!include_user_agent_shadow_dom.value_or(false)) {
+  if (!include_built_in_shadow_trees) {
     // Out of built-in shadow trees, to the elements that host them.
     while (node != nullptr && node->IsInShadowTree()) {
       ShadowRoot* shadow_root = node->ContainingShadowRoot();
@@ -558,9 +566,7 @@ ResponseStatus NodeTreeAgent::NodeAtPoint(int32_t x, int32_t y,
     }
   }
   while (node != nullptr && node->IsTextNode()) node = node->ParentOrShadowHostNode();
-  if (node == nullptr) return ResponseStatus::ServerError(kNoNodeAtPointMessage);
-  *out_node_id = PushNodePathToTool(node);
-  return ResponseStatus::Success();
+  return node;
 }
 
 ResponseStatus NodeTreeAgent::FindLayoutBoundary(int32_t node_id, int32_t* out_node_id) {

@@ -1,10 +1,11 @@
 // A page frame's inspection session: the client's texts feed the frame's InspectionConnection,
 // and what the connection sends goes back to the client as text. The node-tree agent serves its
-// domain and follows the page's tree through the probes while the session lives; the style agent
-// serves its domain and names nodes by the node-tree agent's ids; the console feed agent relays the
-// page's console messages and its violation reports; the frame-tree agent lists the page's frames
-// and serves each document's source from the commit that showed it. Other domains are answered as
-// the router answers an unknown one.
+// domain and follows the page's tree through the probes while the session lives; in the main frame
+// of a shown page its highlights are drawn over the page, and its pick mode lets the user point
+// at a node there. The style agent serves its domain and names nodes by the node-tree agent's ids;
+// the console feed agent relays the page's console messages and its violation reports; the
+// frame-tree agent lists the page's frames and serves each document's source from the commit that
+// showed it. Other domains are answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
@@ -17,20 +18,23 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/engine_page.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/window_object.h"
 #include "engine/inspector/cascade_agent.h"
+#include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/content_load_barrier.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/frame_resources.h"
 #include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
-#include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/node_tree_agent.h"
+#include "engine/inspector/page_highlight_overlay.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/protocol_value.h"
 #include "engine/inspector/script_debugger.h"
@@ -173,6 +177,16 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&frame_tree_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
+    // The highlights show over the page, and pick mode takes its mouse, where the frame is the
+    // main frame of a shown page view.
+    EnginePageFrame* page_frame = EnginePageFrame::FromInProcessFrame(frame);
+    if (page_frame != nullptr && page_frame->parent() == nullptr &&
+        page_frame->page_view() != nullptr) {
+      overlay_ = std::make_unique<PageHighlightOverlay>(
+          page_frame->page_view(), frame,
+          [this](Node* node) { node_tree_agent_.OnNodeIndicated(node); });
+      node_tree_agent_.SetHighlightClient(overlay_.get());
+    }
     if (!saved_state.empty()) connection_.RestoreAgents();
   }
 
@@ -182,6 +196,8 @@ class FrameInspectionSession final : public PageInspectionSession,
     node_tree_agent_.SetScriptDebugger(nullptr);
     // The style agent goes before the node-tree agent that tells it of lost nodes.
     node_tree_agent_.SetListener(nullptr);
+    // The overlay goes before the agent that draws through it.
+    node_tree_agent_.SetHighlightClient(nullptr);
   }
 
   void DispatchMessage(std::string_view text) override {
@@ -196,6 +212,18 @@ class FrameInspectionSession final : public PageInspectionSession,
 
   const std::string& StateText() const override { return state_text_; }
 
+  void InspectElementAt(int32_t x, int32_t y) override {
+    InProcessFrame* frame = frames_.root();
+    FrameView* view = frame != nullptr ? frame->view() : nullptr;
+    // Only points the view shows name an element.
+    if (view == nullptr || x < 0 || y < 0 || x >= view->size().width || y >= view->size().height) {
+      return;
+    }
+    const IntPoint point = view->RootFrameToContents(IntPoint{x, y});
+    Node* node = NodeTreeAgent::NodeUnderPoint(frame, point.x, point.y, false);
+    if (node != nullptr) node_tree_agent_.OnRevealRequested(node);
+  }
+
  private:
   InspectedFrames frames_;
   SendCallback send_;
@@ -204,6 +232,7 @@ class FrameInspectionSession final : public PageInspectionSession,
   InspectionConnection connection_;
   ScopedPageInstrumentation instrumentation_;
   NodeTreeAgent node_tree_agent_;
+  std::unique_ptr<PageHighlightOverlay> overlay_;
   NodeTreeIds node_ids_;
   HeldContentFetchLayer fetch_layer_;
   ContentLoadBarrier barrier_;

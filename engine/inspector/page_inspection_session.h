@@ -13,6 +13,8 @@
 #ifndef ENGINE_INSPECTOR_PAGE_INSPECTION_SESSION_H_
 #define ENGINE_INSPECTOR_PAGE_INSPECTION_SESSION_H_
 
+#include <stdint.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +41,11 @@ class PageInspectionSession {
   virtual void DispatchMessage(std::string_view text) = 0;
   // The state text as of the last reply (the saved state until one was sent).
   virtual const std::string& StateText() const = 0;
+  // Shows the client the element at (x, y) of the frame's view (a text's element; built-in shadow
+  // trees are left for their hosts): the node-tree domain's reveal request names it, at once while
+  // the domain is enabled, else when it is next enabled. Nothing for a point outside the frame's
+  // view.
+  virtual void InspectElementAt(int32_t x, int32_t y) = 0;
 };
 
 }  // namespace engine

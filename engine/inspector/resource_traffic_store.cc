@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/text/base64.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/frame_tree_agent.h"
 
 namespace engine {
 namespace {
@@ -28,47 +28,6 @@ std::string MimeTypeOf(const std::string& value) {
   if (begin == std::string::npos) return std::string();
   size_t end = type.find_last_not_of(" \t");
   return ToLowerAscii(type.substr(begin, end - begin + 1));
-}
-
-bool IsTextualMimeType(const std::string& type) {
-  if (type.rfind("text/", 0) == 0) return true;
-  static const char* const kTextual[] = {"application/json", "application/javascript",
-                                         "application/ecmascript", "application/xml",
-                                         "application/xhtml+xml", "image/svg+xml"};
-  for (const char* t : kTextual) {
-    if (type == t) return true;
-  }
-  return type.size() > 5 && (type.compare(type.size() - 5, 5, "+json") == 0 ||
-                             type.compare(type.size() - 4, 4, "+xml") == 0);
-}
-
-bool IsSingleByteEncoding(const std::string& name) {
-  static const char* const kSingleByte[] = {"iso-8859-1", "latin1", "windows-1252", "us-ascii",
-                                            "ascii"};
-  for (const char* n : kSingleByte) {
-    if (name == n) return true;
-  }
-  return false;
-}
-
-// Stored bytes as the content text: text of a textual type decoded with its encoding (UTF-8 when
-// it names none the store knows), anything else as Base64.
-void DecodeStoredBytes(const std::vector<uint8_t>& bytes, const RefString& mime_type,
-                       const RefString& encoding, RefString* content, bool* base64) {
-  std::string type = MimeTypeOf(RefStringToUtf8(mime_type));
-  if (!IsTextualMimeType(type)) {
-    std::string text = base::EncodeBase64(bytes.data(), bytes.size());
-    MakeRefStringFromUtf8(content, text.data(), text.size());
-    *base64 = true;
-    return;
-  }
-  *base64 = false;
-  if (IsSingleByteEncoding(ToLowerAscii(RefStringToUtf8(encoding))) && bytes.size() <= UINT32_MAX) {
-    *content = RefString::Adopt(
-        runtime_base::MakeStringRecord8(bytes.data(), static_cast<uint32_t>(bytes.size())));
-    return;
-  }
-  MakeRefStringFromUtf8(content, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace
@@ -111,7 +70,13 @@ void ResourceTrafficStoreEntry::AppendData(const uint8_t* bytes, size_t length) 
 int64_t ResourceTrafficStoreEntry::DecodeDataToContent() {
   if (data == nullptr) return 0;
   int64_t buffer_size = static_cast<int64_t>(data->size());
-  DecodeStoredBytes(*data, mime_type, text_encoding_name, &content, &base64);
+  // Stored bodies are decoded as the frame tree decodes a resource's bytes, so both domains give
+  // one text for one body.
+  const std::string bytes(data->begin(), data->end());
+  if (!DecodeResourceBytes(&bytes, mime_type, text_encoding_name, &content, &base64)) {
+    content = RefString();
+    base64 = false;
+  }
   data.reset();
   return static_cast<int64_t>(StoredTextSize(content)) - buffer_size;
 }

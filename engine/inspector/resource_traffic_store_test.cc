@@ -223,6 +223,9 @@ TEST_F(ResourceTrafficStoreTest, DecodesStoredBytesByType) {
       {"text/plain", "ISO-8859-1", "caf\xE9", "caf\xC3\xA9", false},
       {"image/png", "", std::string("\x89PNG", 4), "iVBORw==", true},
       {"", "", "ab", "YWI=", true},
+      // Without an encoding, plain text is read as the frame tree reads a text resource's bytes.
+      {"text/plain", "", "caf\xE9", "caf\xC3\xA9", false},
+      {"text/css", "", "a{}", "a{}", false},
   };
   store_.SetLimits(1000, 1000);
   for (const Case& c : cases) {

@@ -64,6 +64,9 @@ class InspectionSessionDelegate {
   virtual void HandleSessionMessage(uint64_t session, std::string text) = 0;
   // The client went; `send` may still be called and does nothing.
   virtual void CloseSession(uint64_t session) = 0;
+  // The client asks to be shown the element at (x, y) of the target's page (its main frame's
+  // pixels). The base ignores it.
+  virtual void InspectElementAt(uint64_t session, int32_t x, int32_t y) {}
 };
 
 // A session number unique in the process (any thread).

@@ -90,6 +90,11 @@ void InspectionTargetHost::DispatchCommand(InspectionClient* client, const std::
                                      client, uint64_t{0}, std::move(text)));
 }
 
+void InspectionTargetHost::InspectElementAt(InspectionClient* client, int32_t x, int32_t y) {
+  if (client == nullptr || client != client_ || session_ == 0 || g_relay == nullptr) return;
+  g_relay->InspectElementAt(session_, x, y);
+}
+
 void InspectionTargetHost::Deliver(InspectionClient* client, uint64_t session,
                                    const std::string& message) {
   // A client that detached (and may be gone) since it asked hears nothing.

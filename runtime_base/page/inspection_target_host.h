@@ -57,6 +57,11 @@ class InspectionTargetHost final : public base::RefCountedObject {
   // Answers the command to `client` in a later task (a text that is no JSON object gets the
   // protocol's parse error without an id).
   void DispatchCommand(InspectionClient* client, const std::string& message);
+  // Asks the page to show `client` (the attached one; any other asks nothing) the element at
+  // (x, y) of its main frame: the client hears of it as the protocol's reveal request, at once
+  // when its node-tree domain is on, else when the domain is next turned on. Without a relayed
+  // session nothing happens.
+  void InspectElementAt(InspectionClient* client, int32_t x, int32_t y);
 
   const base::RefPtr<InspectableAgentEntry>& entry() const { return agent_->entry(); }
   InspectionClient* client() const { return client_; }

@@ -31,6 +31,10 @@ class RecordingRelay : public InspectionSessionDelegate {
     senders[session]("re " + text);
   }
   void CloseSession(uint64_t session) override { events.push_back("close"); }
+  void InspectElementAt(uint64_t session, int32_t x, int32_t y) override {
+    events.push_back("inspect " + std::to_string(session) + " at " + std::to_string(x) + "," +
+                     std::to_string(y));
+  }
 
   std::vector<std::string> events;
   std::map<uint64_t, InspectionSessionSender> senders;
@@ -76,6 +80,30 @@ TEST(InspectionTargetHostTest, AnAttachmentIsOneSessionOfTheRelay) {
   const std::string id = std::to_string(entry->serial());
   EXPECT_EQ(relay.events, (std::vector<std::string>{"open " + id, "message one", "close",
                                                     "open " + id, "close"}));
+  SetInspectionTargetRelay(nullptr);
+}
+
+// Only the attached client's ask reaches the page, through its own session.
+TEST(InspectionTargetHostTest, AnElementToInspectGoesToTheAttachedClientsSession) {
+  base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+  RecordingRelay relay;
+  SetInspectionTargetRelay(&relay);
+  auto entry = base::MakeRefCounted<InspectableAgentEntry>(kPageAgentKind);
+  base::RefPtr<InspectionTargetHost> host = GetInspectionTargetHostForEntry(entry);
+  RecordingClient attached;
+  RecordingClient other;
+  host->InspectElementAt(&attached, 1, 1);  // before any attachment: nothing
+  host->AttachClient(&attached);
+  const uint64_t session = relay.senders.begin()->first;
+  host->InspectElementAt(&other, 2, 2);
+  host->InspectElementAt(&attached, 30, 40);
+  host->DetachClient(&attached);
+  host->InspectElementAt(&attached, 5, 5);
+  const std::string id = std::to_string(entry->serial());
+  EXPECT_EQ(relay.events,
+            (std::vector<std::string>{
+                "open " + id, "inspect " + std::to_string(session) + " at 30,40", "close"}));
+  host = nullptr;
   SetInspectionTargetRelay(nullptr);
 }
 

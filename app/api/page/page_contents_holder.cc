@@ -1,12 +1,14 @@
 #include "app/api/page/page_contents_holder.h"
 
+#include <stdint.h>
+
 #include <algorithm>
 #include <tuple>
 #include <utility>
 
 #include "app/messages/host_message_kinds.h"
-#include "app/services/inspection/front_end_resources.h"
 #include "app/services/inspection/front_end_pages.h"
+#include "app/services/inspection/front_end_resources.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
 #include "base/text/utf_conversion.h"
@@ -111,6 +113,14 @@ void PageContentsHolder::CloseTools() {
 
 bool PageContentsHolder::IsToolsViewShowing() const {
   return front_end_ != nullptr && view_ != nullptr && view_->IsShowing();
+}
+
+void PageContentsHolder::InspectElement(uint32_t x, uint32_t y) {
+  inspected_point_ = {x, y};
+  if (target_ == nullptr || target_->client() != &agent_client_) return;
+  // Points beyond the 32-bit range are no page's pixels: they name no element.
+  if (x > INT32_MAX || y > INT32_MAX) return;
+  target_->InspectElementAt(&agent_client_, static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
 void PageContentsHolder::AttachToAgent(base::RefPtr<runtime_base::InspectableAgentEntry> agent) {

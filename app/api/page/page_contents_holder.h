@@ -72,8 +72,10 @@ class PageContentsHolder {
   void CloseInspection();
   bool inspection_open() const { return inspection_open_; }
   const std::string& inspection_mode() const { return inspection_mode_; }
-  // Points the window at the page's element under (x, y); the last point asked for is kept.
-  void InspectAt(uint32_t x, uint32_t y) { inspected_point_ = {x, y}; }
+  // Points the window at the page's element under (x, y) (the page's pixels); the last point
+  // asked for is kept. While the tools are attached to the page's inspection target, the page is
+  // asked to show its front end that element (InspectionTargetHost::InspectElementAt).
+  void InspectElement(uint32_t x, uint32_t y);
   std::pair<uint32_t, uint32_t> inspected_point() const { return inspected_point_; }
   // Whether the tools' front end has the focus (never without a view).
   bool IsFrontEndActive() const { return view_ != nullptr && view_->IsToolsFocused(); }

@@ -135,7 +135,7 @@ void PageViewObject::SendInspectorStop() {
 void PageViewObject::InspectAt(int32_t x, int32_t y) {
   if (!InspectionUsable() || host_ == nullptr || host_->holder() == nullptr) return;
   if (!host_->holder()->inspection_open()) OpenInspectionWindow(nullptr);
-  host_->holder()->InspectAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+  host_->holder()->InspectElement(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 
 }  // namespace app

@@ -17,9 +17,11 @@
 #include "app/host/application_switches.h"
 #include "app/messages/host_message_kinds.h"
 #include "app/services/inspection/front_end_request_handler.h"
+#include "app/services/inspection/page_inspection_relay.h"
 #include "base/files/temporary_directory.h"
 #include "runtime_base/loader/request_handler.h"
 #include "runtime_base/loader/test/loopback_http_server.h"
+#include "runtime_base/page/inspection_target_host.h"
 #include "runtime_base/process/process_clients.h"
 #include "runtime_base/ui/views/widget.h"
 #include "win/desktop/png_file.h"
@@ -285,6 +287,45 @@ TEST_F(InspectionFrontEndViewTest, TheToolsWindowClosesTheToolsAndKeepsItsBounds
   EXPECT_FALSE(tools_->docked_view()->GetVisible());
   EXPECT_EQ(tools_->tools_window()->GetWindowBoundsInScreen(),
             (runtime_base::UiRect{100, 120, 900, 640}));
+}
+
+// Inspecting an element at a point of the page asks the page for it through the tools' session:
+// once the front end's node tree is on, it hears the element's reveal request. Without the tools
+// nothing is asked.
+TEST_F(InspectionFrontEndViewTest, InspectingAnElementRevealsItToTheFrontEnd) {
+  // The tools' session is relayed to the page's inspection connection, as in the application.
+  struct RelayScope {
+    RelayScope() { runtime_base::SetInspectionTargetRelay(PageInspectionRelay::Get()); }
+    ~RelayScope() { runtime_base::SetInspectionTargetRelay(nullptr); }
+  } relay;
+  PageContentsHolder* holder = MakeHolder();
+  ASSERT_NE(holder, nullptr);
+  runtime_base::HostedPageContents* page = holder->contents();
+  page->navigator()->LoadUrl(
+      runtime_base::ParsedUrl("data:text/html,<body style='margin:0'><div style='height:50px'>"),
+      {});
+  ASSERT_TRUE(WaitFor([&] { return !page->is_loading(); }));
+  std::vector<std::string> heard;
+  holder->SetFrontEndScriptRunner([&](const std::string& script) { heard.push_back(script); });
+  holder->InspectElement(10, 10);
+  EXPECT_EQ(holder->inspected_point(), (std::pair<uint32_t, uint32_t>{10, 10}));
+
+  ShowInWindow(600, 300);
+  holder->ShowTools();
+  ASSERT_TRUE(WaitFor([&] { return holder->front_end_loaded(); }));
+  auto heard_of = [&](const char* part) {
+    for (const std::string& script : heard) {
+      if (script.find(part) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(holder->HandleFrontEndMessage(
+      R"({"method":"sendProtocolToInspected","params":["{\"id\":71,\"method\":\"NodeTree.enable\"}"]})"));
+  ASSERT_TRUE(WaitFor([&] { return heard_of(R"("id":71)"); }));
+  EXPECT_FALSE(heard_of("NodeTree.revealRequested"));
+  holder->InspectElement(10, 10);
+  EXPECT_TRUE(WaitFor([&] { return heard_of("NodeTree.revealRequested"); }));
+  holder->CloseTools();
 }
 
 }  // namespace

@@ -33,6 +33,14 @@ bool PageInspectionEndpoint::OnMessageReceived(const runtime_base::HostMessage& 
       }
       return true;
     }
+    case InspectionInspectElementMessage::kType: {
+      InspectionInspectElementMessage::Params fields;
+      if (!InspectionInspectElementMessage::Read(message, &fields)) return true;
+      if (engine::PageInspectionSession* target = Open(std::get<0>(fields))) {
+        target->InspectElementAt(std::get<1>(fields), std::get<2>(fields));
+      }
+      return true;
+    }
     case InspectionCloseMessage::kType: {
       InspectionCloseMessage::Params fields;
       if (InspectionCloseMessage::Read(message, &fields)) Close(std::get<0>(fields));

@@ -79,6 +79,16 @@ void PageInspectionRelay::CloseSession(uint64_t session) {
   }
 }
 
+void PageInspectionRelay::InspectElementAt(uint64_t session, int32_t x, int32_t y) {
+  auto found = sessions_.find(session);
+  if (found == sessions_.end()) return;
+  runtime_base::HostedPageContents* page = PageOf(found->second);
+  if (page == nullptr) return;
+  // A page that has not heard of the session yet opens it with this message.
+  (void)page->Send(
+      std::make_unique<InspectionInspectElementMessage>(page->routing_id(), session, x, y));
+}
+
 bool PageInspectionRelay::OnPageMessage(runtime_base::HostedPageContents* contents,
                                         const runtime_base::HostMessage& message) {
   if (message.type() != InspectionReplyMessage::kType) return false;

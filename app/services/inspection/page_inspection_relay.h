@@ -45,6 +45,8 @@ class PageInspectionRelay final : public runtime_base::InspectionSessionDelegate
                    runtime_base::InspectionSessionSender send) override;
   void HandleSessionMessage(uint64_t session, std::string text) override;
   void CloseSession(uint64_t session) override;
+  // Sent to the session's page process, when it runs.
+  void InspectElementAt(uint64_t session, int32_t x, int32_t y) override;
 
   // A message `contents`' page process sent; true when it was a session's text (taken, or dropped
   // when the session is not one of that page's).

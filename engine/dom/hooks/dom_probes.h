@@ -1,10 +1,9 @@
 // DomProbes: the instrumentation points of child-list changes (a coming insertion, an inserted
 // node, a coming removal), of attribute changes (a coming change, a done change or addition, a
-// removal), of shadow roots, character data, pseudo-elements, arriving imported style sheets and
-// the content-loaded event,
-// which the inspection side
-// observes. The node tree reads nothing back, but a probe may run code that changes the tree again:
-// callers hold what they need across the call.
+// removal), of shadow roots, character data, pseudo-elements, arriving imported style sheets, the
+// content-loaded event and of frames (dialogs, detaching, loading, the main frame's view size),
+// which the inspection side observes. The node tree reads nothing back, but a probe may run code
+// that changes the tree again: callers hold what they need across the call.
 //
 //   engine::DomServices::Current().probes->DidInsertNode(child);
 //
@@ -80,6 +79,14 @@ class DomProbes {
   // confirmation, 2 a prompt.
   virtual void WillRunModalDialog(InProcessFrame* /*frame*/, const RefString& /*message*/,
                                   int32_t /*kind*/) {}
+  // Before `frame`, a frame inside another, leaves its parent's tree (still linked to it).
+  virtual void WillDetachFrame(InProcessFrame* /*frame*/) {}
+  // `frame` began loading a document; it stopped once its window's load event and every child
+  // frame's loading were done.
+  virtual void FrameStartedLoading(InProcessFrame* /*frame*/) {}
+  virtual void FrameStoppedLoading(InProcessFrame* /*frame*/) {}
+  // The view of `frame`, a page's main frame, took a new size.
+  virtual void DidResizeMainFrameView(InProcessFrame* /*frame*/) {}
 };
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -38,6 +39,7 @@
 #include "engine/html/window_object.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
+#include "gfx2d/picture.h"
 #include "runtime_base/loader/mime_types.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/media/data_url.h"
@@ -313,11 +315,31 @@ base::RefPtr<gfx2d::DisplayList> EnginePageView::PaintContents(std::string* layo
   if (view == nullptr) return nullptr;
   base::RefPtr<gfx2d::DisplayList> list = PaintFrameViewContents(view);
   if (list != nullptr && layout_record != nullptr) *layout_record = LayoutRecordOfView(*view);
+  if (list != nullptr && overlay_ != nullptr && overlay_->HasContent()) {
+    // The overlay draws over the finished contents, into a list of its own: the frame view's
+    // list stays what its documents painted.
+    const gfx2d::IntRect visual{0, 0, view->size().width, view->size().height};
+    gfx2d::PictureRecorder recorder;
+    gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
+    list->Play(canvas, nullptr);
+    overlay_->PaintOverlay(*view, canvas);
+    auto shown = base::MakeRefCounted<gfx2d::DisplayList>();
+    shown->AppendDrawing(recorder.FinishRecordingAsPicture(), visual);
+    shown->Finalize();
+    return shown;
+  }
   return list;
+}
+
+void EnginePageView::SetOverlay(PageOverlay* overlay) {
+  if (overlay_ == overlay) return;
+  overlay_ = overlay;
+  NotifyFrameWanted();
 }
 
 int32_t EnginePageView::HandleMouseInput(const runtime_base::NativeMouseInput& input) {
   if (main_frame_ == nullptr || main_frame_->frame_view() == nullptr) return 0;
+  if (overlay_ != nullptr && overlay_->HandleMouseInput(input)) return 1;
   return main_frame_->in_process_frame()->event_handler().HandleMouseInput(input);
 }
 
@@ -767,7 +789,7 @@ bool EnginePageFrame::OpenLinkInNewWindow(InProcessFrame& frame, const std::stri
 
 void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& commit) {
   ++commit_serial_;
-  loading_ = true;
+  StartLoading();
   load_event_done_ = false;
   DelayOwnerDocumentLoad();
   title_.reset();
@@ -887,8 +909,14 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   }
 }
 
-void EnginePageFrame::AwaitDocument() {
+void EnginePageFrame::StartLoading() {
+  if (loading_) return;
   loading_ = true;
+  DomServices::Current().probes->FrameStartedLoading(frame_.Get());
+}
+
+void EnginePageFrame::AwaitDocument() {
+  StartLoading();
   load_event_done_ = false;
   DelayOwnerDocumentLoad();
 }
@@ -979,9 +1007,13 @@ void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
   }
   UpdatePageDefinedConstraints();
   if (frame_view_ == nullptr) return;
+  const bool resized = frame_view_->size().width != width || frame_view_->size().height != height;
   frame_view_->Resize({width, height});
   if (page != nullptr) page->scaled_viewport().OnMainFrameResize();
   UpdateLayout();
+  if (page != nullptr && resized) {
+    DomServices::Current().probes->DidResizeMainFrameView(frame_.Get());
+  }
 }
 
 void EnginePageFrame::UpdatePageDefinedConstraints() {
@@ -1221,6 +1253,7 @@ void EnginePageFrame::MaybeFinishLoading() {
     if (child->IsLoading()) return;
   }
   loading_ = false;
+  DomServices::Current().probes->FrameStoppedLoading(frame_.Get());
   ReportTitle();
   // A print the document asked for while it loaded runs now.
   if (WindowObject* window = frame_.Get()->window()) window->PrintIfDeferred();

@@ -43,8 +43,9 @@
 #include "engine/dom/names/viewport_description.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/page_client.h"
+#include "engine/frame/page/page_overlay.h"
 #include "engine/frame/page/page_scale_constraints_set.h"
+#include "engine/frame/page_client.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/load_event_delay_token.h"
 #include "engine/html/window_object.h"
@@ -94,10 +95,12 @@ class EnginePageView final : public runtime_base::EngineView {
   // The scale of the last screen given (1 before any).
   float device_scale_factor() const { return device_scale_factor_; }
   void Close() override;
-  // Brings the main frame's document through style, layout and paint and gives what it shows;
-  // null before the main frame has a document.
+  // Brings the main frame's document through style, layout and paint and gives what it shows,
+  // with the overlay's drawing on top when it has any; null before the main frame has a
+  // document.
   base::RefPtr<gfx2d::DisplayList> PaintContents(std::string* layout_record) override;
-  // The main frame's event handler takes the record; 0 (not handled) without a document.
+  // The overlay, then the main frame's event handler takes the record; 0 (not handled) without a
+  // document. A record the overlay takes answers 1 and reaches no document.
   int32_t HandleMouseInput(const runtime_base::NativeMouseInput& input) override;
   // Keys go to the focused frame. A raw key down that script cancelled or the engine acted on (Tab
   // moving the focus, an access key, a scroll) takes its character with it: the character record
@@ -113,6 +116,10 @@ class EnginePageView final : public runtime_base::EngineView {
   void NotifyFrameWanted() {
     if (frame_wanted_) frame_wanted_();
   }
+  // What the view shows over its contents and lets see mouse input first (not owned; null:
+  // none). Setting one asks for a frame, as does removing it.
+  void SetOverlay(PageOverlay* overlay);
+  PageOverlay* overlay() const { return overlay_; }
 
   v8::Isolate* isolate() const { return isolate_; }
   runtime_base::EngineViewClient* client() const { return client_; }
@@ -129,6 +136,7 @@ class EnginePageView final : public runtime_base::EngineView {
   std::unique_ptr<EnginePageFrame> main_frame_;
   PageConsoleRing console_ring_;
   std::function<void()> frame_wanted_;
+  PageOverlay* overlay_ = nullptr;
   int32_t width_ = 800;
   int32_t height_ = 600;
   bool printing_view_flag_ = false;
@@ -155,6 +163,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   static EnginePageFrame* FromInProcessFrame(const InProcessFrame* frame);
 
   runtime_base::EngineView* view() override { return view_; }
+  EnginePageView* page_view() const { return view_; }
   runtime_base::EngineFrame* parent() override { return parent_; }
   runtime_base::EngineFrame* first_child() override;
   runtime_base::EngineFrame* next_sibling() override;
@@ -332,6 +341,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   void ReportTitleText(const std::u16string& title);
   // Stops loading once the window's load is done and every child stopped; tells the parent.
   void MaybeFinishLoading();
+  // The frame counts as loading from now on (the probes hear when it begins).
+  void StartLoading();
   // A followed link's navigation of this frame: the client fetches `url` (a data: URL is read
   // here), and its bytes are committed on a task of their own (by the client when it takes them,
   // else by the frame), unless another document was committed meanwhile. A failed fetch keeps

@@ -961,7 +961,7 @@ async function editSearchAndHighlight(client, tree, restored, shaped, model) {
   ok((await call(client, ++id, 'NodeTree.markInspectedNode', { nodeId: paragraph })).reply,
      'marking the paragraph inspected');
 
-  // Highlights: nothing draws them in this build, but each is read and checked.
+  // Highlights: each is read and checked here (tests/apps/inspection_pick reads them drawn).
   const config = { showInfo: true, contentColor: { r: 10, g: 20, b: 30, a: 0.5 } };
   ok((await call(client, ++id, 'NodeTree.highlightNodeArea',
                  { highlightConfig: config, nodeId: paragraph })).reply, 'highlighting a node');
@@ -1098,4 +1098,9 @@ async function main() {
   console.log('inspection test: passed');
 }
 
-main();
+// Run as this app's test, or lend the client's pieces to another app's drive script.
+if (require.main === module) {
+  main();
+} else {
+  module.exports = { TestFailure, fail, show, bounded, freePort, Kiln, get, WebSocketClient, call };
+}
