@@ -475,7 +475,12 @@ ResponseStatus CascadeAgent::OverrideEffectiveValue(int32_t node_id, const RefSt
                               (found->important ? kImportantSuffix : "") + kDeclarationEnd;
     // The entry's place in the block, counted in the text's own characters.
     const uint32_t from = std::max(found->range.start, body_start);
-    const uint32_t to = std::min(std::max(found->range.end, from), body_end);
+    uint32_t to = std::min(std::max(found->range.end, from), body_end);
+    // The white space a last declaration's range takes in before the block's end stays.
+    auto is_space = [](char16_t c) {
+      return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    };
+    while (to > from && is_space(text[to - 1])) --to;
     const std::string before = RefStringToUtf8(SliceText(text, body_start, from));
     const std::string after = RefStringToUtf8(SliceText(text, to, body_end));
     block = before + replacement + after;

@@ -709,6 +709,38 @@ async function inspectPage(client, port, pagePath) {
   if (undoneColor !== 'rgb(255, 0, 0)' || undoneText !== sheetText) {
     fail(`after the undo the paragraph is ${undoneColor} and the sheet reads ${show(undoneText)}`);
   }
+  // A rule added at the end of the sheet applies and its undo takes its text out again; a value
+  // set for the paragraph rewrites the declaration that decides it; the frame's editing sheet,
+  // which the page's scripts never see, takes a rule of the tool's own that wins over the page's.
+  const end = { startLine: 0, startColumn: sheetText.length, endLine: 0,
+                endColumn: sheetText.length };
+  reply = await styleCall(48, 'Cascade.insertRule',
+                          { sheetId: rule.sheetId, ruleText: ' p.hi { color: blue }', location: end });
+  if (reply.result?.rule?.selectorList?.text !== 'p.hi') fail(`adding a rule: ${show(reply)}`);
+  if ((await colorOf(49)) !== 'rgb(0, 0, 255)') fail('the added rule does not apply');
+  await styleCall(50, 'NodeTree.undoEdit');
+  if ((await textOf(51)) !== sheetText || (await colorOf(52)) !== 'rgb(255, 0, 0)') {
+    fail('the added rule was not taken out');
+  }
+  reply = await styleCall(53, 'Cascade.setNodePropertyValue',
+                          { nodeId: styled.nodeId, propertyName: 'color', value: 'green' });
+  const overridden = await textOf(54);
+  if (!isDeepStrictEqual(reply, { id: 53, result: {} }) || overridden !== 'p.hi { color: green; }' ||
+      (await colorOf(55)) !== 'rgb(0, 128, 0)') {
+    fail(`setting the paragraph's colour: ${show(reply)}, the sheet reads ${show(overridden)}`);
+  }
+  await styleCall(56, 'NodeTree.undoEdit');
+  reply = await styleCall(57, 'Cascade.getFrameEditingSheet', { frameId: header.frameId });
+  const editingSheet = reply.result?.sheetId;
+  reply = await styleCall(58, 'Cascade.insertRule', {
+    sheetId: editingSheet, ruleText: 'p.hi { color: rgb(1, 2, 3) }',
+    location: { startLine: 0, startColumn: 0, endLine: 0, endColumn: 0 },
+  });
+  if (reply.result?.rule?.origin !== 'inspection' || (await colorOf(59)) !== 'rgb(1, 2, 3)') {
+    fail(`a rule of the editing sheet: ${show(reply)}`);
+  }
+  await styleCall(60, 'NodeTree.undoEdit');
+  if ((await colorOf(61)) !== 'rgb(255, 0, 0)') fail('the editing sheet\'s rule was not undone');
   // The page's script inserts into the body, which the client was sent, and sets the paragraph's
   // attribute: notifications of both follow.
   const isInsertion = (message) => message.method === 'NodeTree.childInserted' &&
