@@ -177,6 +177,7 @@ void FrameChooserClient::OnFolderListed(int32_t request_id,
   if (!listings_.empty()) return;
   std::vector<std::u16string> files = std::move(found_);
   std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
   Deliver(files);
 }
 

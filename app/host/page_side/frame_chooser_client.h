@@ -4,7 +4,7 @@
 // accepted MIME types and extensions) and hands the chosen files of the FileChooserDoneMessage to
 // the control that asked. A folder, chosen or given by a drop, is listed through the main side
 // (ListFolderMessage, answered by FolderListedMessage under a request id of this client), folder
-// by folder, and the control gets every file below it, sorted by path.
+// by folder, and the control gets every file below it, sorted by path (each path once).
 //
 //   app::FrameChooserClient choosers(&page_frame, document_frame->engine_frame());
 //   // <input type=file> clicked: RunFileChooserMessage(routing id, 0, "", "", {".txt"}) goes out
