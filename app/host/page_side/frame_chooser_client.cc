@@ -27,8 +27,20 @@ std::map<const runtime_base::EngineFrame*, FrameChooserClient*>& Clients() {
   return *clients;
 }
 
-engine::FileChooserClient* ClientOfDocument(engine::Document& document) {
+engine::FileChooserClient* FileClientOfDocument(engine::Document& document) {
   return FrameChooserClient::ForDocument(document);
+}
+
+engine::ColorChooserClient* ColorClientOfDocument(engine::Document& document) {
+  return FrameChooserClient::ForDocument(document);
+}
+
+// Each answer is a task of its own: the promise reactions the control's listeners queued run
+// once it has been handed over.
+void RunMicrotasks() {
+  if (v8::Isolate* isolate = engine::MainEngineInstance()) {
+    engine::PerformMicrotaskCheckpoint(isolate);
+  }
 }
 
 bool IsDirectory(const std::u16string& path) {
@@ -81,6 +93,36 @@ void FrameChooserClient::EnumerateDirectory(engine::Document&,
   (void)ListFiles(request, std::move(reply));
 }
 
+void FrameChooserClient::OpenColorChooser(engine::Document&, uint32_t initial_argb,
+                                          std::unique_ptr<engine::ColorChooserReply> reply) {
+  (void)RunColorChooser(initial_argb, std::move(reply));
+}
+
+bool FrameChooserClient::RunColorChooser(uint32_t initial_argb,
+                                         std::unique_ptr<engine::ColorChooserReply> reply) {
+  if (color_reply_ != nullptr || reply == nullptr) return false;
+  if (!Send(std::make_unique<OpenColorChooserMessage>(routing_id(), initial_argb))) return false;
+  color_reply_ = std::move(reply);
+  return true;
+}
+
+void FrameChooserClient::OnColorChosen(uint32_t argb) {
+  if (color_reply_ == nullptr) {
+    KILN_LOG(base::kLogWarning) << "a colour reached a frame whose colour chooser is not open";
+    return;
+  }
+  color_reply_->ColorChosen(argb);
+  RunMicrotasks();
+}
+
+void FrameChooserClient::OnColorChooserEnded() {
+  // Taken first: the well's change listeners may open the next chooser.
+  std::unique_ptr<engine::ColorChooserReply> reply = std::move(color_reply_);
+  if (reply == nullptr) return;
+  reply->ChooserEnded();
+  RunMicrotasks();
+}
+
 bool FrameChooserClient::RunChooser(const engine::FileChooserRequest& request,
                                     std::unique_ptr<engine::FileChooserReply> reply) {
   if (busy() || reply == nullptr) return false;
@@ -121,6 +163,15 @@ bool FrameChooserClient::OnMessageReceived(const runtime_base::HostMessage& mess
       OnFolderListed(std::get<0>(fields), std::get<1>(fields));
       return true;
     }
+    case ColorChosenMessage::kType: {
+      ColorChosenMessage::Params fields;
+      if (!ColorChosenMessage::Read(message, &fields)) break;
+      OnColorChosen(std::get<0>(fields));
+      return true;
+    }
+    case ColorChooserEndedMessage::kType:
+      OnColorChooserEnded();
+      return true;
     default:
       return false;
   }
@@ -189,10 +240,7 @@ void FrameChooserClient::Deliver(const std::vector<std::u16string>& files) {
   records.reserve(files.size());
   for (const std::u16string& path : files) records.push_back(engine::ChosenFileInfo::ForPath(path));
   reply->FilesChosen(records);
-  // The answer is a task of its own: the promise reactions the control's change listeners
-  // queued run now.
-  if (v8::Isolate* isolate = engine::MainEngineInstance())
-    engine::PerformMicrotaskCheckpoint(isolate);
+  RunMicrotasks();
 }
 
 void FrameChooserClient::Drop() {
@@ -204,8 +252,9 @@ void FrameChooserClient::Drop() {
   found_.clear();
 }
 
-void InstallFileChooserClients(bool install) {
-  (void)engine::SetFileChooserClientProvider(install ? &ClientOfDocument : nullptr);
+void InstallChooserClients(bool install) {
+  (void)engine::SetFileChooserClientProvider(install ? &FileClientOfDocument : nullptr);
+  (void)engine::SetColorChooserClientProvider(install ? &ColorClientOfDocument : nullptr);
 }
 
 }  // namespace app

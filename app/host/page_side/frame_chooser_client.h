@@ -1,8 +1,8 @@
-// FrameChooserClient: the page side of a frame's file chooser. A file control of the frame's
-// document asks it (as the engine's FileChooserClient) for a chooser; it sends the main side a
-// RunFileChooserMessage routed with the frame's id (mode 0 one file, 1 several, 2 a folder; the
-// accepted MIME types and extensions) and hands the chosen files of the FileChooserDoneMessage to
-// the control that asked. A folder, chosen or given by a drop, is listed through the main side
+// FrameChooserClient: the page side of a frame's file and colour choosers. A file control of the
+// frame's document asks it (as the engine's FileChooserClient) for a chooser; it sends the main
+// side a RunFileChooserMessage routed with the frame's id (mode 0 one file, 1 several, 2 a folder;
+// the accepted MIME types and extensions) and hands the chosen files of the FileChooserDoneMessage
+// to the control that asked. A folder, chosen or given by a drop, is listed through the main side
 // (ListFolderMessage, answered by FolderListedMessage under a request id of this client), folder
 // by folder, and the control gets every file below it, sorted by path (each path once).
 //
@@ -11,13 +11,18 @@
 //   choosers.OnMessageReceived(FileChooserDoneMessage(id, 0, {u"/tmp/a.txt"}));
 //   // the control's files are /tmp/a.txt and it fired change
 //
-// InstallFileChooserClients makes the engine find the client of a document's frame (through the
-// engine frame it was made with); a document of a frame without one gets no chooser. One chooser
-// is open per frame: a request while one is open (or a folder listed) is refused, and its control
-// hears nothing. A cancel (no paths) leaves the control as it was. A control whose type changed
-// or that was collected meanwhile gets nothing; a frame that goes drops what it waits for. The
-// main side's answers are outside input: unreadable ones, answers nobody waits for and paths
-// beyond the limits below are logged and dropped. Page process's main thread.
+// A colour well asks it (as the engine's ColorChooserClient) for the colour chooser: it sends
+// OpenColorChooserMessage with the well's colour and hands each ColorChosenMessage's colour, then
+// the ColorChooserEndedMessage, to the well that asked.
+//
+// InstallChooserClients makes the engine find the client of a document's frame (through the
+// engine frame it was made with); a document of a frame without one gets no chooser. One file
+// chooser and one colour chooser are open per frame: a request while one is open (or a folder
+// listed) is refused, and its control hears nothing. A cancel (no paths) leaves the control as it
+// was. A control whose type changed or that was collected meanwhile gets nothing; a frame that
+// goes drops what it waits for. The main side's answers are outside input: unreadable ones,
+// answers nobody waits for and paths beyond the limits below are logged and dropped. After each
+// answer is handed over, the promise reactions it queued run. Page process's main thread.
 
 #ifndef APP_HOST_PAGE_SIDE_FRAME_CHOOSER_CLIENT_H_
 #define APP_HOST_PAGE_SIDE_FRAME_CHOOSER_CLIENT_H_
@@ -29,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/html/forms/color_input_behavior.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "runtime_base/page/engine_view.h"
 #include "runtime_base/page/page_frame.h"
@@ -45,7 +51,8 @@ int32_t FileChooserModeOf(const engine::FileChooserRequest& request);
 std::vector<std::u16string> AcceptTypesOf(const engine::FileChooserRequest& request);
 
 class FrameChooserClient final : public runtime_base::FrameObserver,
-                                 public engine::FileChooserClient {
+                                 public engine::FileChooserClient,
+                                 public engine::ColorChooserClient {
  public:
   // `shown_frame` (may be null) is the engine frame whose documents ask through this client.
   FrameChooserClient(runtime_base::PageFrame* frame, runtime_base::EngineFrame* shown_frame);
@@ -59,6 +66,9 @@ class FrameChooserClient final : public runtime_base::FrameObserver,
                        std::unique_ptr<engine::FileChooserReply> reply) override;
   void EnumerateDirectory(engine::Document& document, const engine::FileChooserRequest& request,
                           std::unique_ptr<engine::FileChooserReply> reply) override;
+  // engine::ColorChooserClient: forwards to RunColorChooser.
+  void OpenColorChooser(engine::Document& document, uint32_t initial_argb,
+                        std::unique_ptr<engine::ColorChooserReply> reply) override;
 
   // Asks the main side for a chooser; false (the reply dropped) while one is open or the send
   // failed.
@@ -69,15 +79,24 @@ class FrameChooserClient final : public runtime_base::FrameObserver,
   bool ListFiles(const engine::FileChooserRequest& request,
                  std::unique_ptr<engine::FileChooserReply> reply);
 
-  // FrameObserver: takes FileChooserDoneMessage and FolderListedMessage.
+  // Asks the main side for a colour chooser on `initial_argb`; false (the reply dropped) while
+  // this frame's colour chooser is open or the send failed.
+  bool RunColorChooser(uint32_t initial_argb, std::unique_ptr<engine::ColorChooserReply> reply);
+
+  // FrameObserver: takes FileChooserDoneMessage, FolderListedMessage, ColorChosenMessage and
+  // ColorChooserEndedMessage.
   bool OnMessageReceived(const runtime_base::HostMessage& message) override;
 
   // True while a chooser is open or a folder is being listed.
   bool busy() const { return reply_ != nullptr; }
+  // True while a colour chooser is open.
+  bool color_chooser_open() const { return color_reply_ != nullptr; }
 
  private:
   void OnChooserDone(int32_t mode, const std::vector<std::u16string>& paths);
   void OnFolderListed(int32_t request_id, const std::vector<std::u16string>& entries);
+  void OnColorChosen(uint32_t argb);
+  void OnColorChooserEnded();
   // Starts listing `folder`; false when the send failed.
   bool ListFolder(const std::u16string& folder);
   // Hands `files` to the waiting reply and forgets it.
@@ -95,11 +114,12 @@ class FrameChooserClient final : public runtime_base::FrameObserver,
   size_t folders_listed_ = 0;
   std::vector<std::u16string> found_;
   int32_t next_request_id_ = 1;
+  std::unique_ptr<engine::ColorChooserReply> color_reply_;
 };
 
-// Makes the engine's file controls ask the FrameChooserClient of their frame (`install`), or
-// no client (`!install`).
-void InstallFileChooserClients(bool install);
+// Makes the engine's file controls and colour wells ask the FrameChooserClient of their frame
+// (`install`), or no client (`!install`).
+void InstallChooserClients(bool install);
 
 }  // namespace app
 

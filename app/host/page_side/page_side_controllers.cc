@@ -8,7 +8,7 @@ PageSideControllers::~PageSideControllers() {
   frames_.clear();
   if (thread_ != nullptr) {
     InstallEmbeddedPagePlugins(false);
-    InstallFileChooserClients(false);
+    InstallChooserClients(false);
   }
   if (thread_ != nullptr && runtime_base::PageProcessThread::Get() == thread_) {
     thread_->RemoveObserver(&preferences_);
@@ -20,8 +20,8 @@ void PageSideControllers::OnProcessStarted(runtime_base::PageProcessThread* thre
   thread_ = thread;
   // The engine's object and embed elements of the embedded-page type make their containers here.
   InstallEmbeddedPagePlugins(true);
-  // And the file controls of a frame's documents ask the frame's chooser.
-  InstallFileChooserClients(true);
+  // And the file controls and colour wells of a frame's documents ask the frame's choosers.
+  InstallChooserClients(true);
   thread_->AddObserver(&preferences_);
   speech_.set_sender(thread);
   thread_->AddObserver(&speech_);

@@ -1,8 +1,8 @@
 // PageSideControllers: what a page process's client attaches to the document engine: per
 // process the preference list receiver and the speech client, per frame its world filter,
 // suggestion popup controller, storage check, printer, inspector message record and file
-// chooser, and the embed containers the engine asks for by content type. While the process runs,
-// the engine's file controls ask their frame's file chooser.
+// and colour choosers, and the embed containers the engine asks for by content type. While the
+// process runs, the engine's file controls and colour wells ask their frame's choosers.
 //
 //   app::PageSideControllers controllers;
 //   controllers.OnProcessStarted(thread);          // the receiver and the speech client join the

@@ -1,9 +1,9 @@
-// A page whose file controls (index.html) the desktop scenario clicks, one after the other; the
-// scenario's dialogs answer the choosers they open: a file, a cancel, two files and a folder (the
-// test writes the scenario with the paths of files/ and folder/). The page prints what each
-// control got through its console; this prints each line and quits after the page's
-// {"done":true}. The window's caption becomes "File chooser" at the page's first frame, so the
-// scenario's clicks wait for the page.
+// A page whose file controls and colour wells (index.html) the desktop scenario clicks, one after
+// the other; the scenario's dialogs answer the choosers they open: a file, a cancel, two files, two
+// colours and a folder (the test writes the scenario with the paths of files/ and folder/). The
+// page prints what each control got through its console; this prints each line and quits after
+// the page's {"done":true}. The window's caption becomes "File chooser" at the page's first frame,
+// so the scenario's clicks wait for the page.
 'use strict';
 const path = require('path');
 const { app } = process._linkedBinding('application');
