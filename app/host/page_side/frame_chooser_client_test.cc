@@ -36,6 +36,17 @@ class RecordingReply final : public engine::FileChooserReply {
   ReplyLog* log_;
 };
 
+// What a colour well would have been handed: the colours, then "end".
+class RecordingColorReply final : public engine::ColorChooserReply {
+ public:
+  explicit RecordingColorReply(std::vector<std::string>* log) : log_(log) {}
+  void ColorChosen(uint32_t argb) override { log_->push_back(std::to_string(argb)); }
+  void ChooserEnded() override { log_->push_back("end"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
 engine::FileChooserRequest Request(bool multiple, bool directory) {
   engine::FileChooserRequest request;
   request.multiple = multiple;
@@ -173,7 +184,7 @@ TEST_F(FrameChooserClientTest, UnreadableAndForeignMessages) {
   EXPECT_TRUE(client_->OnMessageReceived(bad));
   EXPECT_TRUE(client_->busy());
   // Another frame message is not this client's.
-  EXPECT_FALSE(client_->OnMessageReceived(ColorChooserEndedMessage(kRoute)));
+  EXPECT_FALSE(client_->OnMessageReceived(EndColorChooserMessage(kRoute)));
   // A listing nobody asked for changes nothing.
   EXPECT_TRUE(Listed(99, {u"/d/a.txt"}));
   EXPECT_TRUE(log_.answers.empty());
@@ -186,6 +197,34 @@ TEST_F(FrameChooserClientTest, AFrameThatGoesDropsWhatItWaitsFor) {
   EXPECT_EQ(log_.destroyed, 1);
   EXPECT_TRUE(log_.answers.empty());
   client_ = std::make_unique<FrameChooserClient>(page_frame_.get(), nullptr);
+}
+
+TEST_F(FrameChooserClientTest, AColourChooserHandsOverEachColourThenItsEnd) {
+  std::vector<std::string> colours;
+  ASSERT_TRUE(
+      client_->RunColorChooser(0xFF102030u, std::make_unique<RecordingColorReply>(&colours)));
+  std::vector<std::unique_ptr<runtime_base::HostMessage>> sent = TakeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]->routing_id(), kRoute);
+  OpenColorChooserMessage::Params fields;
+  ASSERT_TRUE(OpenColorChooserMessage::Read(*sent[0], &fields));
+  EXPECT_EQ(std::get<0>(fields), 0xFF102030u);
+  // One colour chooser per frame; the file chooser is apart from it.
+  std::vector<std::string> refused;
+  EXPECT_FALSE(client_->RunColorChooser(0, std::make_unique<RecordingColorReply>(&refused)));
+  EXPECT_TRUE(client_->RunChooser(Request(false, false), Reply()));
+  EXPECT_TRUE(client_->OnMessageReceived(ColorChosenMessage(kRoute, 1)));
+  EXPECT_TRUE(client_->OnMessageReceived(ColorChosenMessage(kRoute, 2)));
+  EXPECT_TRUE(client_->OnMessageReceived(ColorChooserEndedMessage(kRoute)));
+  EXPECT_EQ(colours, (std::vector<std::string>{"1", "2", "end"}));
+  EXPECT_TRUE(refused.empty());
+  EXPECT_FALSE(client_->color_chooser_open());
+  // Answers after the end reach nobody.
+  EXPECT_TRUE(client_->OnMessageReceived(ColorChosenMessage(kRoute, 3)));
+  EXPECT_TRUE(client_->OnMessageReceived(ColorChooserEndedMessage(kRoute)));
+  EXPECT_EQ(colours.size(), 3u);
+  // And the next chooser may open.
+  EXPECT_TRUE(client_->RunColorChooser(0, std::make_unique<RecordingColorReply>(&colours)));
 }
 
 class FrameChooserFolderTest : public FrameChooserClientTest {
