@@ -200,7 +200,7 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
         ThrowDataClone(isolate_, TextString(kCannotCloneObject));
       } else {
         v8::Context::Scope enter(context);
-        if (writer_.WriteValue(context, value).FromMaybe(false)) return Finish();
+        if (writer_.WriteValue(context, value).FromMaybe(false)) return FinalizeTransfer();
       }
       if (try_catch.HasCaught()) {
         errors_->RethrowValue(try_catch.Exception());
@@ -239,7 +239,7 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
 
   // Moves the transferred contents into the record (the listed buffers, then the shared ones in
   // id order) and hands the finished bytes over.
-  PlainRefPointer<ClonedValueData> Finish() {
+  PlainRefPointer<ClonedValueData> FinalizeTransfer() {
     std::vector<v8::Local<v8::Object>> buffers;
     if (transfer_ != nullptr) buffers = transfer_->array_buffers;
     for (v8::Local<v8::SharedArrayBuffer> shared : shared_buffers_) buffers.push_back(shared);
