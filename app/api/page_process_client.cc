@@ -125,7 +125,7 @@ void PageProcessClient::WillDestroyFrame(runtime_base::DocumentFrame* frame) {
 }
 
 void PageProcessClient::OnFrameCreated(runtime_base::DocumentFrame* frame) {
-  controllers_.AttachFrame(frame->page_frame());
+  controllers_.AttachFrame(frame->page_frame(), frame->engine_frame());
   // The main frame shows the page: its view's frames go to the main side at each begin-frame,
   // and the page view's commands run from it.
   if (frame->is_main_frame()) {

@@ -1,12 +1,13 @@
 // PageSideControllers: what a page process's client attaches to the document engine: per
 // process the preference list receiver and the speech client, per frame its world filter,
-// suggestion popup controller, storage check, printer and inspector message record, and the
-// embed containers the engine asks for by content type.
+// suggestion popup controller, storage check, printer, inspector message record and file
+// and colour choosers, and the embed containers the engine asks for by content type. While the
+// process runs, the engine's file controls and colour wells ask their frame's choosers.
 //
 //   app::PageSideControllers controllers;
 //   controllers.OnProcessStarted(thread);          // the receiver and the speech client join the
 //                                                  // thread's observers
-//   controllers.AttachFrame(&page_frame);           // the frame's five controllers
+//   controllers.AttachFrame(&page_frame, shown);    // the frame's six controllers
 //   std::unique_ptr<app::EmbedContainer> embed = controllers.CreateEmbedContainer(type);
 //   controllers.DetachFrame(&page_frame);           // before the frame goes
 //
@@ -22,6 +23,7 @@
 
 #include "app/host/page_side/embed_container.h"
 #include "app/host/page_side/examiner_message_recorder.h"
+#include "app/host/page_side/frame_chooser_client.h"
 #include "app/host/page_side/page_frame_observer.h"
 #include "app/host/page_side/preference_list_receiver.h"
 #include "app/host/page_side/speech_message_client.h"
@@ -35,18 +37,22 @@ namespace app {
 
 // The per-frame objects of one frame, in the order they are attached.
 struct FrameControllers {
-  FrameControllers(runtime_base::PageFrame* frame, bool isolated_world)
+  // `shown_frame` (may be null): the engine frame showing the frame's documents.
+  FrameControllers(runtime_base::PageFrame* frame, bool isolated_world,
+                   runtime_base::EngineFrame* shown_frame = nullptr)
       : world_filter(frame, isolated_world, nullptr),
         suggestions(frame),
         storage(frame),
         printer(frame),
-        inspector(frame) {}
+        inspector(frame),
+        choosers(frame, shown_frame) {}
 
   PageFrameObserver world_filter;
   SuggestionPopupController suggestions;
   StorageAccessObserver storage;
   FramePrinter printer;
   InspectorMessageRecorder inspector;
+  FrameChooserClient choosers;
 };
 
 class PageSideControllers {
@@ -59,8 +65,10 @@ class PageSideControllers {
 
   void OnProcessStarted(runtime_base::PageProcessThread* thread);
 
-  // The controllers of `frame`, made once.
-  FrameControllers* AttachFrame(runtime_base::PageFrame* frame);
+  // The controllers of `frame`, made once; `shown_frame` (may be null) is the engine frame
+  // showing its documents.
+  FrameControllers* AttachFrame(runtime_base::PageFrame* frame,
+                                runtime_base::EngineFrame* shown_frame = nullptr);
   void DetachFrame(runtime_base::PageFrame* frame);
   FrameControllers* Find(runtime_base::PageFrame* frame) const;
 

@@ -44,6 +44,11 @@ bool HostObjectReader::ReadUtf8String(RefString* text) {
   return true;
 }
 
+const BlobInfoEntry* HostObjectReader::BlobInfoAt(uint32_t index) const {
+  if (blob_info_ == nullptr || wire_version_ < kBlobInfoWireVersion) return nullptr;
+  return index < blob_info_->size() ? &(*blob_info_)[index] : nullptr;
+}
+
 void RegisterHostObjectWriter(const WrapperTypeRecord* record, HostObjectWriteFunction writer) {
   if (writer == nullptr) {
     Writers().erase(record);

@@ -52,7 +52,26 @@ inline constexpr uint8_t kOffscreenCanvasTag = 'H';
 inline constexpr uint8_t kElementPropertyProxyTag = 'C';
 
 // Times of files written before wire version 8 are in seconds; this turns them into milliseconds.
+// Blob-info entries keep their times in seconds too: the writer divides by it, the reader
+// multiplies.
 inline constexpr double kLegacyFileTimeFactor = 1000.0;
+// The time of a file whose time is not known (not a number).
+inline constexpr double kUnknownFileTime = __builtin_nan("");
+// The first wire version whose blobs and files may stand as indexes into a blob-info list.
+inline constexpr uint32_t kBlobInfoWireVersion = 6;
+
+// One blob or file of a cloned value whose caller keeps its blobs outside the bytes (a store that
+// saves the bytes and the blobs apart): the value names it by its index in the caller's list.
+struct BlobInfoEntry {
+  uint8_t is_file = 0;
+  RefString uuid;
+  RefString type;
+  uint64_t size = 0;
+  RefString file_path;       // empty: no backing file
+  RefString file_name;       // files only
+  double last_modified = 0;  // seconds (the file's milliseconds over kLegacyFileTimeFactor)
+};
+using BlobInfoList = std::vector<BlobInfoEntry>;
 
 // The payload side of one host object being written.
 class HostObjectWriter {
@@ -80,6 +99,10 @@ class HostObjectWriter {
   const std::vector<WrappableObject*>* message_ports() const { return message_ports_; }
   // The image bitmaps of the transfer list (null without a list).
   const std::vector<WrappableObject*>* image_bitmaps() const { return image_bitmaps_; }
+  // The caller's blob-info list, which blobs and files are appended to and named by index (null:
+  // they travel whole in the bytes).
+  BlobInfoList* blob_info() const { return blob_info_; }
+  void set_blob_info(BlobInfoList* blob_info) { blob_info_ = blob_info; }
 
  private:
   v8::ValueSerializer* writer_;
@@ -87,6 +110,7 @@ class HostObjectWriter {
   ClonedValueData* data_;
   const std::vector<WrappableObject*>* message_ports_;
   const std::vector<WrappableObject*>* image_bitmaps_;
+  BlobInfoList* blob_info_ = nullptr;
 };
 
 // The payload side of one host object being read; every read answers false at the end of data.
@@ -107,6 +131,12 @@ class HostObjectReader {
   // The ports made on the receiving side for the transferred ones, in transfer-list order (null
   // when the reader was given none).
   const std::vector<WrappableObject*>* message_ports() const { return message_ports_; }
+  // The blob-info list the value's indexes name (null: the reader was given none, and every
+  // index reads as null).
+  const BlobInfoList* blob_info() const { return blob_info_; }
+  void set_blob_info(const BlobInfoList* blob_info) { blob_info_ = blob_info; }
+  // The entry `index` names, or null without a list, below wire version 6 or past its end.
+  const BlobInfoEntry* BlobInfoAt(uint32_t index) const;
 
   [[nodiscard]] bool ReadUint32(uint32_t* value) { return reader_->ReadUint32(value); }
   [[nodiscard]] bool ReadUint64(uint64_t* value) { return reader_->ReadUint64(value); }
@@ -122,6 +152,7 @@ class HostObjectReader {
   ScriptContextState* state_;
   ClonedValueData* data_;
   const std::vector<WrappableObject*>* message_ports_;
+  const BlobInfoList* blob_info_ = nullptr;
 };
 
 using HostObjectWriteFunction = bool (*)(HostObjectWriter& out, WrappableObject* object);

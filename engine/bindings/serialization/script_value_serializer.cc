@@ -103,10 +103,12 @@ void ThrowDataClone(v8::Isolate* isolate, const RefString& message) {
 
 class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
  public:
-  ScriptValueSerializer(ScriptContextState* state, const TransferableLists* transfer)
+  ScriptValueSerializer(ScriptContextState* state, const TransferableLists* transfer,
+                        BlobInfoList* blob_info)
       : state_(state),
         isolate_(state->isolate()),
         transfer_(transfer),
+        blob_info_(blob_info),
         data_(ClonedValueData::CreateEmpty()),
         writer_(isolate_, this) {}
 
@@ -139,6 +141,7 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
       HostObjectWriter out(&writer_, host_errors, data_.get(),
                            transfer_ == nullptr ? nullptr : &transfer_->message_ports,
                            transfer_ == nullptr ? nullptr : &transfer_->image_bitmaps);
+      out.set_blob_info(blob_info_);
       if (WriteHostObjectByType(out, native)) return v8::Just(true);
       if (host_errors.HadError()) return v8::Nothing<bool>();
     }
@@ -197,7 +200,7 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
         ThrowDataClone(isolate_, TextString(kCannotCloneObject));
       } else {
         v8::Context::Scope enter(context);
-        if (writer_.WriteValue(context, value).FromMaybe(false)) return Finish();
+        if (writer_.WriteValue(context, value).FromMaybe(false)) return FinalizeTransfer();
       }
       if (try_catch.HasCaught()) {
         errors_->RethrowValue(try_catch.Exception());
@@ -236,7 +239,7 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
 
   // Moves the transferred contents into the record (the listed buffers, then the shared ones in
   // id order) and hands the finished bytes over.
-  PlainRefPointer<ClonedValueData> Finish() {
+  PlainRefPointer<ClonedValueData> FinalizeTransfer() {
     std::vector<v8::Local<v8::Object>> buffers;
     if (transfer_ != nullptr) buffers = transfer_->array_buffers;
     for (v8::Local<v8::SharedArrayBuffer> shared : shared_buffers_) buffers.push_back(shared);
@@ -262,6 +265,7 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
   ScriptContextState* state_;
   v8::Isolate* isolate_;
   const TransferableLists* transfer_;
+  BlobInfoList* blob_info_;
   BindingErrorState* errors_ = nullptr;
   PlainRefPointer<ClonedValueData> data_;
   std::vector<v8::Local<v8::SharedArrayBuffer>> shared_buffers_;
@@ -271,11 +275,13 @@ class ScriptValueSerializer final : public v8::ValueSerializer::Delegate {
 class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
  public:
   ScriptValueDeserializer(ScriptContextState* state, ClonedValueData* data,
-                          const std::vector<WrappableObject*>* message_ports)
+                          const std::vector<WrappableObject*>* message_ports,
+                          const BlobInfoList* blob_info)
       : state_(state),
         isolate_(state->isolate()),
         data_(data),
         message_ports_(message_ports),
+        blob_info_(blob_info),
         reader_(isolate_, data->data(), data->data_size(), this) {
     reader_.SetSupportsLegacyWireFormat(true);
   }
@@ -310,6 +316,7 @@ class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
       return {};
     }
     HostObjectReader in(&reader_, wire_version_, state_, data_, message_ports_);
+    in.set_blob_info(blob_info_);
     WrappableObject* object = ReadHostObjectByTag(in, *static_cast<const uint8_t*>(tag));
     if (object == nullptr) {
       RefuseRead(isolate);
@@ -369,6 +376,7 @@ class ScriptValueDeserializer final : public v8::ValueDeserializer::Delegate {
   v8::Isolate* isolate_;
   ClonedValueData* data_;
   const std::vector<WrappableObject*>* message_ports_;
+  const BlobInfoList* blob_info_;
   v8::ValueDeserializer reader_;
   std::vector<v8::Local<v8::SharedArrayBuffer>> shared_buffers_;
   uint32_t wire_version_ = 0;
@@ -396,16 +404,18 @@ uint32_t ReadEnvelopeVersion(const uint8_t* bytes, size_t size, size_t* envelope
 PlainRefPointer<ClonedValueData> SerializeScriptValue(ScriptContextState* state,
                                                       v8::Local<v8::Value> value,
                                                       const TransferableLists* transfer,
-                                                      BindingErrorState& errors) {
+                                                      BindingErrorState& errors,
+                                                      BlobInfoList* blob_info) {
   v8::HandleScope scope(state->isolate());
-  ScriptValueSerializer serializer(state, transfer);
+  ScriptValueSerializer serializer(state, transfer, blob_info);
   return serializer.Serialize(value, errors);
 }
 
 v8::Local<v8::Value> DeserializeScriptValue(ScriptContextState* state, ClonedValueData* data,
-                                            const std::vector<WrappableObject*>* message_ports) {
+                                            const std::vector<WrappableObject*>* message_ports,
+                                            const BlobInfoList* blob_info) {
   v8::EscapableHandleScope scope(state->isolate());
-  ScriptValueDeserializer deserializer(state, data, message_ports);
+  ScriptValueDeserializer deserializer(state, data, message_ports, blob_info);
   return scope.Escape(deserializer.Deserialize());
 }
 

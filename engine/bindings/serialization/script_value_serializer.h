@@ -33,6 +33,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
+#include "engine/bindings/serialization/host_object_serialization.h"
 #include "engine/bindings/serialization/transfer_list.h"
 #include "engine/bindings/support/plain_ref_pointer.h"
 
@@ -44,17 +45,23 @@ inline constexpr uint8_t kEnvelopeTag = 0xFF;
 inline constexpr uint32_t kEnvelopeVersion = 16;
 
 // `value` of `state`'s context serialised, the buffers of `transfer` (may be null) moved into it;
-// null with the error recorded in `errors` on failure.
+// null with the error recorded in `errors` on failure. With `blob_info` (may be null) every blob
+// and file the value holds is appended to that list and written as its index there ('i', 'e',
+// 'L'); the caller keeps the list with the bytes, and only a reader given the same list reads
+// them back.
 PlainRefPointer<ClonedValueData> SerializeScriptValue(ScriptContextState* state,
                                                       v8::Local<v8::Value> value,
                                                       const TransferableLists* transfer,
-                                                      BindingErrorState& errors);
+                                                      BindingErrorState& errors,
+                                                      BlobInfoList* blob_info = nullptr);
 
 // `data` read back into `state`'s context; the null value on any failure (nothing thrown).
-// `message_ports` (may be null) are the receiving side's ports for the transferred ones.
+// `message_ports` (may be null) are the receiving side's ports for the transferred ones;
+// `blob_info` (may be null) the list the writer filled, which blob and file indexes name.
 v8::Local<v8::Value> DeserializeScriptValue(
     ScriptContextState* state, ClonedValueData* data,
-    const std::vector<WrappableObject*>* message_ports = nullptr);
+    const std::vector<WrappableObject*>* message_ports = nullptr,
+    const BlobInfoList* blob_info = nullptr);
 
 // `value` of the current context serialised with no transfer list; a value that cannot be
 // serialised gives a fixed record that reads back as undefined. Never fails.

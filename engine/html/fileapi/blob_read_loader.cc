@@ -9,8 +9,10 @@
 
 #include "base/check/check.h"
 #include "base/text/base64.h"
+#include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/parser/byte_stream_text_decoder.h"
@@ -164,8 +166,14 @@ class RegistryBlobLoad final : public BlobLoadingObject {
     BlobLoadingClient* client = client_;
     context_->PostTask(
         kFileReadingTaskType, KILN_FROM_HERE,
-        [alive, client, status, served](ExecutionContext*) {
-          if (*alive) Deliver(client, status, served, alive);
+        [alive, client, status, served](ExecutionContext* context) {
+          if (!*alive) return;
+          Deliver(client, status, served, alive);
+          // The delivery is a task of its own: the promise reactions the reader's listeners
+          // queued (a load handler resolving a promise) run now, not at some later task.
+          if (v8::Isolate* isolate = context != nullptr ? EngineInstanceOf(context) : nullptr) {
+            PerformMicrotaskCheckpoint(isolate);
+          }
         },
         RefString());
   }

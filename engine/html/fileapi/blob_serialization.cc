@@ -2,9 +2,15 @@
 // file as its file record ('f'), a file list as its length and a file record for each file ('l');
 // their shared data records ride in the cloned value's list of blob
 // handles, where the reader finds them again by id. A reader given an id the list does not hold
-// fails the read: a clone never makes a blob of data it did not carry.
+// fails the read: a clone never makes a blob of data it did not carry (a file with a path is the
+// one exception: it reads the disk again, as the original does).
+//
+// A writer given a blob-info list appends an entry for each blob and file instead and writes its
+// index ('i' for a blob, 'e' for a file, 'L' with one index per file for a list); a reader takes
+// the entries back from the same list, from wire version 6 on, and refuses an index past its end.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bindings/serialization/cloned_value_data.h"
@@ -51,9 +57,32 @@ bool RefuseClosed(HostObjectWriter& out, const Blob& blob) {
   return true;
 }
 
+// Appends `entry` to the writer's blob-info list and writes its index.
+void WriteBlobInfoIndex(HostObjectWriter& out, BlobInfoEntry entry) {
+  BlobInfoList* list = out.blob_info();
+  out.WriteUint32(static_cast<uint32_t>(list->size()));
+  list->push_back(std::move(entry));
+}
+
+// The entry a varint index names, or null (no list, an old version, past the end, no index).
+const BlobInfoEntry* ReadBlobInfoIndex(HostObjectReader& in) {
+  uint32_t index = 0;
+  if (!in.ReadUint32(&index)) return nullptr;
+  return in.BlobInfoAt(index);
+}
+
 bool WriteBlob(HostObjectWriter& out, WrappableObject* object) {
   auto* blob = static_cast<Blob*>(object);
   if (RefuseClosed(out, *blob) || !KeepHandle(out, *blob)) return false;
+  if (out.blob_info() != nullptr) {
+    BlobInfoEntry entry;
+    entry.uuid = Latin1Text(blob->id());
+    entry.type = blob->type();
+    entry.size = static_cast<uint64_t>(blob->size());
+    out.WriteTag(kBlobIndexTag);
+    WriteBlobInfoIndex(out, std::move(entry));
+    return true;
+  }
   out.WriteTag(kBlobTag);
   out.WriteUtf8String(Latin1Text(blob->id()));
   out.WriteUtf8String(blob->type());
@@ -61,16 +90,28 @@ bool WriteBlob(HostObjectWriter& out, WrappableObject* object) {
   return true;
 }
 
+// The blob over the carried handle `id` names, when it has `size` bytes.
+Blob* BlobOf(HostObjectReader& in, const RefString& id, uint64_t size) {
+  base::RefPtr<BlobDataHandle> handle = FindHandle(in, id);
+  if (handle == nullptr || static_cast<uint64_t>(handle->size()) != size) return nullptr;
+  return MakeGarbageCollected<Blob>(std::move(handle));
+}
+
 WrappableObject* ReadBlob(HostObjectReader& in, uint8_t) {
+  // Blobs came with wire version 3.
+  if (in.wire_version() < 3) return nullptr;
   RefString id;
   RefString type;
   uint64_t size = 0;
   if (!in.ReadUtf8String(&id) || !in.ReadUtf8String(&type) || !in.ReadUint64(&size)) {
     return nullptr;
   }
-  base::RefPtr<BlobDataHandle> handle = FindHandle(in, id);
-  if (handle == nullptr || static_cast<uint64_t>(handle->size()) != size) return nullptr;
-  return MakeGarbageCollected<Blob>(std::move(handle));
+  return BlobOf(in, id, size);
+}
+
+WrappableObject* ReadBlobIndex(HostObjectReader& in, uint8_t) {
+  const BlobInfoEntry* entry = ReadBlobInfoIndex(in);
+  return entry != nullptr ? BlobOf(in, entry->uuid, entry->size) : nullptr;
 }
 
 SerializedFile RecordOf(const FileBlob* file) {
@@ -89,11 +130,37 @@ SerializedFile RecordOf(const FileBlob* file) {
   return record;
 }
 
+// The file's entry in a blob-info list: the snapshot's size and time when its size is known,
+// else the backing file's on disk, else 0 and no time; the time in seconds.
+BlobInfoEntry EntryOf(const FileBlob* file) {
+  BlobInfoEntry entry;
+  entry.is_file = 1;
+  entry.uuid = Latin1Text(file->id());
+  entry.type = file->type();
+  int64_t size = 0;
+  double time = kUnknownFileTime;
+  file->CaptureSnapshot(&size, &time);
+  entry.size = static_cast<uint64_t>(size > 0 ? size : 0);
+  entry.last_modified = time / kLegacyFileTimeFactor;
+  entry.file_path = file->has_backing_file() ? file->path() : RefString();
+  entry.file_name = file->name();
+  return entry;
+}
+
+// The file's payload without its tag: its index in the blob-info list, or its file record.
+void WriteFileBody(HostObjectWriter& out, const FileBlob* file) {
+  if (out.blob_info() != nullptr) {
+    WriteBlobInfoIndex(out, EntryOf(file));
+  } else {
+    WriteFileRecord(out, RecordOf(file));
+  }
+}
+
 bool WriteFile(HostObjectWriter& out, WrappableObject* object) {
   auto* file = static_cast<FileBlob*>(object);
   if (RefuseClosed(out, *file) || !KeepHandle(out, *file)) return false;
-  out.WriteTag(kFileTag);
-  WriteFileRecord(out, RecordOf(file));
+  out.WriteTag(out.blob_info() != nullptr ? kFileIndexTag : kFileTag);
+  WriteFileBody(out, file);
   return true;
 }
 
@@ -126,6 +193,27 @@ FileBlob* ReadFileBody(HostObjectReader& in) {
 
 WrappableObject* ReadFile(HostObjectReader& in, uint8_t) { return ReadFileBody(in); }
 
+// A file from the blob-info entry an index names: the entry's path and name, kept out of what the
+// user is shown, the entry's size and time as its snapshot. A file with a path reads the disk;
+// one without takes the carried data of the entry's uuid, which must have the entry's size.
+FileBlob* ReadFileIndex(HostObjectReader& in) {
+  const BlobInfoEntry* entry = ReadBlobInfoIndex(in);
+  if (entry == nullptr) return nullptr;
+  const double time = entry->last_modified * kLegacyFileTimeFactor;
+  if (!entry->file_path.IsEmpty()) {
+    FileMetadata metadata;
+    metadata.path = entry->file_path;
+    metadata.length = static_cast<int64_t>(entry->size);
+    metadata.modification_time = time;
+    return FileBlob::ConstructFromMetadata(entry->file_name, metadata, kUserInvisible);
+  }
+  base::RefPtr<BlobDataHandle> handle = FindHandle(in, entry->uuid);
+  if (handle == nullptr || static_cast<uint64_t>(handle->size()) != entry->size) return nullptr;
+  return FileBlob::ConstructFromBlobData(entry->file_name, time, std::move(handle));
+}
+
+WrappableObject* ReadFileIndexTag(HostObjectReader& in, uint8_t) { return ReadFileIndex(in); }
+
 // Every file is checked before anything is written, so a refused list leaves no partial entry.
 bool WriteFileList(HostObjectWriter& out, WrappableObject* object) {
   auto* list = static_cast<FileList*>(object);
@@ -139,19 +227,20 @@ bool WriteFileList(HostObjectWriter& out, WrappableObject* object) {
   for (FileBlob* file : files) {
     if (!KeepHandle(out, *file)) return false;
   }
-  out.WriteTag(kFileListTag);
+  out.WriteTag(out.blob_info() != nullptr ? kFileListIndexTag : kFileListTag);
   out.WriteUint32(static_cast<uint32_t>(files.size()));
-  for (FileBlob* file : files) WriteFileRecord(out, RecordOf(file));
+  for (FileBlob* file : files) WriteFileBody(out, file);
   return true;
 }
 
-// A new list of new files; a length the data cannot hold fails at the first missing record.
-WrappableObject* ReadFileList(HostObjectReader& in, uint8_t) {
+// A new list of new files, by record ('l') or by blob-info index ('L'); a length the data cannot
+// hold fails at the first missing file.
+WrappableObject* ReadFileList(HostObjectReader& in, uint8_t tag) {
   uint32_t length = 0;
   if (!in.ReadUint32(&length)) return nullptr;
   auto* list = MakeGarbageCollected<FileList>();
   for (uint32_t i = 0; i < length; ++i) {
-    FileBlob* file = ReadFileBody(in);
+    FileBlob* file = tag == kFileListIndexTag ? ReadFileIndex(in) : ReadFileBody(in);
     if (file == nullptr) return nullptr;
     list->Append(BlobFile::CreateForScriptFile(file));
   }
@@ -163,10 +252,13 @@ WrappableObject* ReadFileList(HostObjectReader& in, uint8_t) {
 void InstallBlobSerialization() {
   RegisterHostObjectWriter(&Blob::kWrapperTypeRecord, &WriteBlob);
   RegisterHostObjectReader(kBlobTag, &ReadBlob);
+  RegisterHostObjectReader(kBlobIndexTag, &ReadBlobIndex);
   RegisterHostObjectWriter(&FileBlob::kWrapperTypeRecord, &WriteFile);
   RegisterHostObjectReader(kFileTag, &ReadFile);
+  RegisterHostObjectReader(kFileIndexTag, &ReadFileIndexTag);
   RegisterHostObjectWriter(&FileList::kWrapperTypeRecord, &WriteFileList);
   RegisterHostObjectReader(kFileListTag, &ReadFileList);
+  RegisterHostObjectReader(kFileListIndexTag, &ReadFileList);
 }
 
 }  // namespace engine

@@ -124,11 +124,11 @@ class FileBlob final : public Blob {
   const RefString& relative_path() const { return relative_path_; }
   void set_relative_path(const RefString& relative_path) { relative_path_ = relative_path; }
 
- private:
   // The size and time (ms) to use: the snapshot when its size is known, else the file on disk
-  // (0 and not a number when it cannot be read).
+  // (0 and not a number when it cannot be read, or the file has no path).
   void CaptureSnapshot(int64_t* size, double* modification_time) const;
 
+ private:
   bool has_backing_file_ = false;
   int32_t user_visibility_ = 0;
   RefString path_;

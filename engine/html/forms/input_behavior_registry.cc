@@ -1,6 +1,7 @@
 #include "engine/html/forms/input_behavior_registry.h"
 
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/forms/color_input_behavior.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/image_input_behavior.h"
 #include "engine/html/forms/input_behavior.h"
@@ -30,8 +31,8 @@ const InputBehaviorRegistry& InputBehaviorRegistry::Get() {
 }
 
 InputBehaviorRegistry::InputBehaviorRegistry() {
-  // The file type, the text fields, number and the checkable types have their classes; the
-  // others make the shared behaviour for their keyword for now.
+  // The file and colour types, the text fields, number and the checkable types have their
+  // classes; the others make the shared behaviour for their keyword for now.
   static constexpr const char* kKeywords[] = {
       "button", "checkbox", "color",  "date",   "datetime-local", "email", "file",
       "hidden", "image",    "month",  "number", "password",       "radio", "range",
@@ -40,6 +41,7 @@ InputBehaviorRegistry::InputBehaviorRegistry() {
     const std::string_view name(keyword);
     Add(keyword, name == "file"    ? &FileInputBehavior::Create
                  : name == "image" ? &ImageInputBehavior::Create
+                 : name == "color" ? &ColorInputBehavior::Create
                                    : BuiltInputTypeFactory(keyword));
   }
 }
