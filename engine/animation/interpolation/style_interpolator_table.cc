@@ -6,10 +6,13 @@
 #include "engine/animation/interpolation/color_interpolator.h"
 #include "engine/animation/interpolation/font_size_interpolator.h"
 #include "engine/animation/interpolation/font_weight_interpolator.h"
+#include "engine/animation/interpolation/individual_transform_interpolators.h"
 #include "engine/animation/interpolation/length_interpolator.h"
+#include "engine/animation/interpolation/length_list_interpolator.h"
 #include "engine/animation/interpolation/number_interpolator.h"
 #include "engine/animation/interpolation/number_with_mode_interpolator.h"
 #include "engine/animation/interpolation/paint_interpolator.h"
+#include "engine/animation/interpolation/transform_list_interpolator.h"
 #include "engine/animation/interpolation/visibility_interpolator.h"
 
 namespace engine {
@@ -43,6 +46,11 @@ std::vector<InterpolatorTableRow> BuildRows() {
           &Make<NumberInterpolator>);
   AddRows(rows, {28}, &Make<FontWeightInterpolator>);
   AddRows(rows, {311}, &Make<VisibilityInterpolator>);
+  AddRows(rows, {272}, &Make<LengthListInterpolator>);
+  AddRows(rows, {304}, &Make<TranslateInterpolator>);
+  AddRows(rows, {252}, &Make<RotateInterpolator>);
+  AddRows(rows, {255}, &Make<ScaleInterpolator>);
+  AddRows(rows, {299}, &Make<TransformListInterpolator>);
   return rows;
 }
 
