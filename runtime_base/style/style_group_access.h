@@ -137,6 +137,14 @@ class LengthVector {
   void AppendPairAndFloat(const LengthPairAndFloat& triple);
   // The first two elements; a vector of fewer stops the program.
   LengthPair FirstPair() const;
+  // A new vector with the capacity of `source` and copies of its lengths (calculations
+  // retained).
+  static LengthVector Copy(const LengthVector& source) {
+    LengthVector copy;
+    copy.items_.reserve(source.items_.capacity());
+    copy.items_.insert(copy.items_.end(), source.items_.begin(), source.items_.end());
+    return copy;
+  }
   // Releases every calculation and frees the buffer.
   void Clear() { std::vector<Length>().swap(items_); }
 

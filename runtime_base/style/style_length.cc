@@ -1,5 +1,6 @@
 #include "runtime_base/style/style_length.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -168,5 +169,16 @@ Length LengthFromFarEdge(const Length& length) {
 }
 
 uint32_t LiveStyleCalculationCount() { return Table().live; }
+
+void CopyLengthRange(const Length* first, const Length* last, Length* destination) {
+  for (; first != last; ++first, ++destination) new (destination) Length(*first);
+}
+
+bool LengthRangesEqual(const Length* first, const Length* last, const Length* other) {
+  for (; first != last; ++first, ++other) {
+    if (!(*first == *other)) return false;
+  }
+  return true;
+}
 
 }  // namespace runtime_base

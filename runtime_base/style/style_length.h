@@ -101,6 +101,9 @@ class Length {
   // Equal type and flag byte; absent lengths are always equal; otherwise equal numbers or, for
   // calculated lengths, equal calculations.
   bool operator==(const Length& other) const;
+  // Copies `source` into `target`: the source's calculation is retained before the target's is
+  // released, so assigning a length to itself keeps its calculation.
+  static void Assign(Length* target, const Length& source) { *target = source; }
 
  private:
   void RetainCalculation() const;
@@ -133,6 +136,14 @@ struct LengthPair {
     target->second = source.second;
   }
 };
+
+// Copies the lengths of [first, last) into the uninitialised storage at `destination`, each
+// calculation retained.
+void CopyLengthRange(const Length* first, const Length* last, Length* destination);
+// Whether [first, last) and the run starting at `other` hold equal lengths entry by entry: equal
+// type and flag bytes and, except for absent lengths, equal numbers (an integer read as a float)
+// or equal calculations.
+bool LengthRangesEqual(const Length* first, const Length* last, const Length* other);
 
 // The used value of `length` in pixels: fixed lengths as they are, percentages and calculations
 // against `percent_base`, every other type 0.

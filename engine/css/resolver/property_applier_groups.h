@@ -250,6 +250,9 @@ void InheritHintProperty(ComputedStyle& style, int32_t id, const ComputedStyle& 
 void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue* value);
 
 runtime_base::TransformData* MutableTransform(ComputedStyle& style);
+// A rotate value's list: an axis (x, y or z, or three numbers) and an angle, or the angle alone
+// about z. False for a list of another shape.
+bool ConvertRotateValue(const StyleValueList& list, runtime_base::AxisAngleRotation* out);
 void SetTransformOperations(ComputedStyle& style, runtime_base::TransformOperationList operations);
 void ApplyTransform(StyleResolutionState& state, const StyleValue* value);
 void SetOffsetRotate(ComputedStyle& style, uint32_t kind, float angle);

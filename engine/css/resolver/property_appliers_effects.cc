@@ -380,6 +380,24 @@ bool ConvertTranslateValue(StyleResolutionState& state, const StyleValueList& li
   return true;
 }
 
+
+// One to three factors; a missing y is x, a missing z is 1.
+bool ConvertScaleValue(const StyleValueList& list, runtime_base::ScaleRecord* out) {
+  if (list.size() == 0 || list.size() > 3) return false;
+  double factors[3] = {1, 1, 1};
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const NumericStyleValue* number = NumericOf(list.item(i));
+    if (number == nullptr) return false;
+    factors[i] = Finite(number->DoubleValue());
+  }
+  out->x = factors[0];
+  out->y = list.size() > 1 ? factors[1] : factors[0];
+  out->z = factors[2];
+  return true;
+}
+
+}  // namespace
+
 // An axis (a word or three numbers) or none, then the angle; the axis defaults to z.
 bool ConvertRotateValue(const StyleValueList& list, runtime_base::AxisAngleRotation* out) {
   uint32_t count = list.size();
@@ -407,23 +425,6 @@ bool ConvertRotateValue(const StyleValueList& list, runtime_base::AxisAngleRotat
   }
   return true;
 }
-
-// One to three factors; a missing y is x, a missing z is 1.
-bool ConvertScaleValue(const StyleValueList& list, runtime_base::ScaleRecord* out) {
-  if (list.size() == 0 || list.size() > 3) return false;
-  double factors[3] = {1, 1, 1};
-  for (uint32_t i = 0; i < list.size(); ++i) {
-    const NumericStyleValue* number = NumericOf(list.item(i));
-    if (number == nullptr) return false;
-    factors[i] = Finite(number->DoubleValue());
-  }
-  out->x = factors[0];
-  out->y = list.size() > 1 ? factors[1] : factors[0];
-  out->z = factors[2];
-  return true;
-}
-
-}  // namespace
 
 void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const StyleValue* value) {
   if (value == nullptr) return;

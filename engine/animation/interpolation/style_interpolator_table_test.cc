@@ -1,0 +1,38 @@
+#include "engine/animation/interpolation/style_interpolator_table.h"
+
+#include "engine/animation/interpolation/color_interpolator.h"
+#include "engine/animation/interpolation/length_interpolator.h"
+#include "engine/animation/interpolation/number_interpolator.h"
+#include "engine/css/properties/style_ids.h"
+#include "gtest/gtest.h"
+
+namespace engine {
+namespace {
+
+TEST(StyleInterpolatorTableTest, ListsFollowTheTableOrder) {
+  StyleInterpolatorTable table;
+  const InterpolatorList* line_height =
+      table.Get(AnimatedPropertyKey::ForProperty(kPropertyLineHeight));
+  ASSERT_NE(line_height, nullptr);
+  ASSERT_EQ(line_height->size(), 2u);
+  // A length first, then a plain number.
+  EXPECT_NE(dynamic_cast<const LengthInterpolator*>((*line_height)[0]), nullptr);
+  EXPECT_NE(dynamic_cast<const NumberInterpolator*>((*line_height)[1]), nullptr);
+  EXPECT_EQ((*line_height)[0]->key(), AnimatedPropertyKey::ForProperty(kPropertyLineHeight));
+
+  // One list per property, made once.
+  EXPECT_EQ(table.Get(AnimatedPropertyKey::ForProperty(kPropertyLineHeight)), line_height);
+  const InterpolatorList* attribute =
+      table.Get(AnimatedPropertyKey::ForPresentationAttribute(kPropertyColor));
+  ASSERT_NE(attribute, nullptr);
+  ASSERT_EQ(attribute->size(), 1u);
+  EXPECT_NE(dynamic_cast<const ColorInterpolator*>((*attribute)[0]), nullptr);
+
+  const InterpolatorList* unlisted = table.Get(AnimatedPropertyKey::ForProperty(kPropertyDisplay));
+  ASSERT_NE(unlisted, nullptr);
+  EXPECT_TRUE(unlisted->empty());
+  EXPECT_EQ(table.Get(AnimatedPropertyKey()), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
