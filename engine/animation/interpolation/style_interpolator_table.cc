@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/animation/interpolation/color_interpolator.h"
+#include "engine/animation/interpolation/filter_list_interpolator.h"
 #include "engine/animation/interpolation/font_size_interpolator.h"
 #include "engine/animation/interpolation/font_weight_interpolator.h"
 #include "engine/animation/interpolation/individual_transform_interpolators.h"
@@ -12,6 +13,7 @@
 #include "engine/animation/interpolation/number_interpolator.h"
 #include "engine/animation/interpolation/number_with_mode_interpolator.h"
 #include "engine/animation/interpolation/paint_interpolator.h"
+#include "engine/animation/interpolation/shadow_list_interpolator.h"
 #include "engine/animation/interpolation/transform_list_interpolator.h"
 #include "engine/animation/interpolation/visibility_interpolator.h"
 
@@ -51,6 +53,9 @@ std::vector<InterpolatorTableRow> BuildRows() {
   AddRows(rows, {252}, &Make<RotateInterpolator>);
   AddRows(rows, {255}, &Make<ScaleInterpolator>);
   AddRows(rows, {299}, &Make<TransformListInterpolator>);
+  // Filters and shadows.
+  AddRows(rows, {43, 134}, &Make<FilterListInterpolator>);
+  AddRows(rows, {95, 293}, &Make<ShadowListInterpolator>);
   return rows;
 }
 

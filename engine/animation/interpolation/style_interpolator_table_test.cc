@@ -1,8 +1,10 @@
 #include "engine/animation/interpolation/style_interpolator_table.h"
 
 #include "engine/animation/interpolation/color_interpolator.h"
+#include "engine/animation/interpolation/filter_list_interpolator.h"
 #include "engine/animation/interpolation/length_interpolator.h"
 #include "engine/animation/interpolation/number_interpolator.h"
+#include "engine/animation/interpolation/shadow_list_interpolator.h"
 #include "engine/css/properties/style_ids.h"
 #include "gtest/gtest.h"
 
@@ -32,6 +34,21 @@ TEST(StyleInterpolatorTableTest, ListsFollowTheTableOrder) {
   ASSERT_NE(unlisted, nullptr);
   EXPECT_TRUE(unlisted->empty());
   EXPECT_EQ(table.Get(AnimatedPropertyKey()), nullptr);
+}
+
+// Filters and shadows take their list interpolators.
+TEST(StyleInterpolatorTableTest, FiltersAndShadowsHaveTheirListInterpolators) {
+  StyleInterpolatorTable table;
+  auto only = [&](int32_t property) {
+    const InterpolatorList* list = table.Get(AnimatedPropertyKey::ForProperty(property));
+    return list != nullptr && list->size() == 1 ? (*list)[0] : nullptr;
+  };
+  for (int32_t property : {kPropertyFilter, kPropertyBackdropFilter}) {
+    EXPECT_NE(dynamic_cast<const FilterListInterpolator*>(only(property)), nullptr) << property;
+  }
+  for (int32_t property : {kPropertyBoxShadow, kPropertyTextShadow}) {
+    EXPECT_NE(dynamic_cast<const ShadowListInterpolator*>(only(property)), nullptr) << property;
+  }
 }
 
 }  // namespace
