@@ -78,8 +78,8 @@ struct ImageSideQuad {
   ImageSide sides[4];
 
   // Takes the sides in the order style text gives them; calculations are retained.
-  static ImageSideQuad Create(const ImageSide& top, const ImageSide& right,
-                              const ImageSide& bottom, const ImageSide& left) {
+  static ImageSideQuad Create(const ImageSide& top, const ImageSide& right, const ImageSide& bottom,
+                              const ImageSide& left) {
     return ImageSideQuad{{left, right, top, bottom}};
   }
   // The four sides in order equal: the same kind and number and equal lengths.

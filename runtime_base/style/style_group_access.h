@@ -33,9 +33,9 @@ namespace runtime_base {
 
 struct StyleDataRef {
   // Groups of the style, each ready for writing.
-  static SizeData* Access68(ComputedStyle* style) { return style->MutableSize(); }     // 1
+  static SizeData* Access68(ComputedStyle* style) { return style->MutableSize(); }  // 1
   // Group 2 holds the clip rectangle.
-  static ClipData* Access48(ComputedStyle* style) { return style->MutableRect(); }  // 2
+  static ClipData* Access48(ComputedStyle* style) { return style->MutableRect(); }     // 2
   static LayerData* Access80(ComputedStyle* style) { return style->MutableLayers(); }  // 3
   static BoxData* Access208(ComputedStyle* style) { return style->MutableBox(); }      // 4
   static ExtraData* Access(ComputedStyle* style) { return style->MutableExtra(); }     // 5

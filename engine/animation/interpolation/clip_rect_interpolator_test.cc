@@ -81,8 +81,7 @@ TEST_F(ClipRectInterpolatorTest, AnAutoUnderlyingClipFailsTheNeutralConversion) 
   ConversionGuardList box_guards;
   ConvertedValue neutral = clip_.ConvertNeutral(box, box_guards);
   ASSERT_TRUE(neutral);
-  EXPECT_EQ(ClipAutoFlagsPart::From(neutral.fixed.get())->flags(),
-            (ClipAutoFlags{0, 1, 0, 0, 0}));
+  EXPECT_EQ(ClipAutoFlagsPart::From(neutral.fixed.get())->flags(), (ClipAutoFlags{0, 1, 0, 0, 0}));
   EXPECT_TRUE(neutral.mix->Equals(*box.mix->CloneAndZero()));
 }
 
@@ -93,8 +92,8 @@ TEST_F(ClipRectInterpolatorTest, ApplyingOverAnAutoClipClearsItEvenWithAnEqualBo
   ConvertedValue value = clip_.ConvertValue(*Rect("rect(0px, 0px, 0px, 0px)"), nullptr, guards);
   ASSERT_TRUE(value);
   runtime_base::ClipData* clip = style->MutableRect();
-  clip->clip = LengthEdges::Create(Length::Fixed(0), Length::Fixed(0), Length::Fixed(0),
-                                   Length::Fixed(0));
+  clip->clip =
+      LengthEdges::Create(Length::Fixed(0), Length::Fixed(0), Length::Fixed(0), Length::Fixed(0));
   ASSERT_TRUE(IsAutoClip(*style));
   clip_.ApplyToStyle(*value.mix, value.fixed.get(), *state);
   EXPECT_FALSE(IsAutoClip(*style));

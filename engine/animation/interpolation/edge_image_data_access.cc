@@ -47,8 +47,7 @@ void SetEdgeImage(EdgeImageData* record, runtime_base::StyleImage* image) {
     record->SetImage(nullptr, nullptr, nullptr);
     return;
   }
-  record->SetImage(image, &TraceStrongRoot<ComputedImage>,
-                   &CurrentGcThreadData()->root_node_pool);
+  record->SetImage(image, &TraceStrongRoot<ComputedImage>, &CurrentGcThreadData()->root_node_pool);
 }
 
 }  // namespace engine

@@ -130,8 +130,8 @@ ConvertedPair FlaggedLengthInterpolator::MergeSingles(ConvertedValue start,
   const FlaggedLengthPart* to = PartOf(end);
   if (from == nullptr || to == nullptr || !(from->flags() == to->flags())) return {};
   const bool percent = from->inner() != nullptr || to->inner() != nullptr;
-  auto part = base::MakeRefCounted<FlaggedLengthPart>(LengthMixing::PercentMarker(percent),
-                                                      from->flags());
+  auto part =
+      base::MakeRefCounted<FlaggedLengthPart>(LengthMixing::PercentMarker(percent), from->flags());
   return {std::move(start.mix), std::move(end.mix), std::move(part)};
 }
 
@@ -163,10 +163,12 @@ void FlaggedLengthInterpolator::ApplyToStyle(const MixValue& mix, const FixedPar
       mix.AsList().size() != LengthComponentCount) {
     return;
   }
-  SetFlaggedLength(style, LengthMixing::CreateLength(mix, part->inner(), state.conversion_data(), 0));
+  SetFlaggedLength(style,
+                   LengthMixing::CreateLength(mix, part->inner(), state.conversion_data(), 0));
   const LengthFlags now = FlaggedLengthFlagsOf(*style);
   if (now.first != part->flags().first) {
-    runtime_base::StyleDataRef::Access192(style)->text_indent_first_option = part->flags().first != 0;
+    runtime_base::StyleDataRef::Access192(style)->text_indent_first_option =
+        part->flags().first != 0;
   }
   if (now.second != part->flags().second) {
     runtime_base::StyleDataRef::Access192(style)->text_indent_second_option =

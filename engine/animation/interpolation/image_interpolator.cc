@@ -55,7 +55,8 @@ const ImagePairPart* ImagePairPart::From(const FixedPart* part) {
 }
 
 bool ImagePairPart::Equals(const ImagePairPart& a, const ImagePairPart& b) {
-  return StyleValue::MembersEqual(a.start(), b.start()) && StyleValue::MembersEqual(a.end(), b.end());
+  return StyleValue::MembersEqual(a.start(), b.start()) &&
+         StyleValue::MembersEqual(a.end(), b.end());
 }
 
 // --- Conversions and resolution ---
@@ -98,8 +99,9 @@ const ComputedImage* ResolveImage(int32_t property, double fraction, const Image
     if (fraction >= 1) {
       chosen = part.end();
     } else if (fraction > 0) {
-      chosen = CreateCrossfadeImage(part.start(), part.end(),
-                                    StyleValuePool::Instance().CreateNumeric(fraction, kUnitNumber));
+      chosen =
+          CreateCrossfadeImage(part.start(), part.end(),
+                               StyleValuePool::Instance().CreateNumeric(fraction, kUnitNumber));
     }
   }
   if (chosen == nullptr) return nullptr;
@@ -209,7 +211,8 @@ void ImageInterpolator::ApplyToStyle(const MixValue& mix, const FixedPart* fixed
                                      StyleResolutionState& state) const {
   const ImagePairPart* part = ImagePairPart::From(fixed);
   if (part == nullptr || !mix.IsNumber() || state.style() == nullptr) return;
-  const ComputedImage* image = ResolveImage(PropertyIdOfKey(), mix.AsNumber().value(), *part, state);
+  const ComputedImage* image =
+      ResolveImage(PropertyIdOfKey(), mix.AsNumber().value(), *part, state);
   SetImageProperty(PropertyIdOfKey(), state.style(), ToImageSlot(image));
 }
 

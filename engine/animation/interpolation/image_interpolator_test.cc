@@ -87,8 +87,8 @@ TEST_F(ImageInterpolatorTest, ConvertsImagesAndGeneratedImagesOnly) {
     EXPECT_EQ(static_cast<bool>(interpolator.ConvertValue(*value, nullptr, guards)), c.converts);
   }
   // Without generated images accepted (the layer lists' plain image items) a gradient stays out.
-  EXPECT_FALSE(ConvertImageValue(*Parse(kPropertyBorderImageSource, "linear-gradient(red, blue)"),
-                                 false));
+  EXPECT_FALSE(
+      ConvertImageValue(*Parse(kPropertyBorderImageSource, "linear-gradient(red, blue)"), false));
   EXPECT_FALSE(ConvertImageValue(*StyleValuePool::Instance().CreateNumeric(1, kUnitNumber), true));
 }
 
@@ -162,8 +162,8 @@ TEST_F(ImageInterpolatorTest, InheritAndNeutralConversionsHoldWhileTheirImagesDo
   EXPECT_TRUE(neutral_guards[0]->IsStillValid(
       context, interpolator.ConvertValue(*Parse(kPropertyListStyleImage, "url(a.png)"), nullptr,
                                          neutral_guards)));
-  EXPECT_FALSE(neutral_guards[0]->IsStillValid(context, interpolator.ConvertValue(*b_, nullptr,
-                                                                                  neutral_guards)));
+  EXPECT_FALSE(neutral_guards[0]->IsStillValid(
+      context, interpolator.ConvertValue(*b_, nullptr, neutral_guards)));
   EXPECT_FALSE(neutral_guards[0]->IsStillValid(context, {}));
   // Without an image there is nothing to inherit.
   EXPECT_FALSE(interpolator.ConvertInitial(*state, guards));

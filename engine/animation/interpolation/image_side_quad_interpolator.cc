@@ -208,8 +208,8 @@ ConvertedValue ImageSideQuadInterpolator::ConvertInherit(const StyleResolutionSt
   const runtime_base::ComputedStyle* parent = state.parent_style();
   if (parent == nullptr) return {};
   const ImageSideQuad& quad = GetImageSideQuad(PropertyIdOfKey(), *parent);
-  guards.push_back(
-      std::make_unique<InheritedImageSideKindsGuard>(PropertyIdOfKey(), ImageSideKindsOfQuad(quad)));
+  guards.push_back(std::make_unique<InheritedImageSideKindsGuard>(PropertyIdOfKey(),
+                                                                  ImageSideKindsOfQuad(quad)));
   return ConvertQuad(quad, parent->EffectiveZoom());
 }
 

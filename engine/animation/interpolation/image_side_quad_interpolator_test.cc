@@ -24,7 +24,9 @@ ImageSide OfLength(const Length& length) { return {length, 0, 0}; }
 
 class ImageSideQuadInterpolatorTest : public InterpolationStyleFixture {
  protected:
-  static const StyleValue* Widths(const char* text) { return Parse(kPropertyBorderImageWidth, text); }
+  static const StyleValue* Widths(const char* text) {
+    return Parse(kPropertyBorderImageWidth, text);
+  }
   const ImageSideQuad& Applied(StyleResolutionState& state) {
     return GetImageSideQuad(kPropertyBorderImageWidth, *state.style());
   }
@@ -80,7 +82,8 @@ TEST_F(ImageSideQuadInterpolatorTest, QuadsWithOtherSideKindsDoNotMerge) {
   }
 }
 
-TEST_F(ImageSideQuadInterpolatorTest, AnUnchangedBorderQuadKeepsItsRecordSharedAndAMaskQuadIsWritten) {
+TEST_F(ImageSideQuadInterpolatorTest,
+       AnUnchangedBorderQuadKeepsItsRecordSharedAndAMaskQuadIsWritten) {
   std::unique_ptr<StyleResolutionState> state = StateUnder("");
   ComputedStyle* style = state->style();
   const ImageSideQuad quad =
@@ -116,8 +119,8 @@ TEST_F(ImageSideQuadInterpolatorTest, CompositeAddsSideBySideOrReplacesOtherKind
       << "10px + 50% keeps its percentage";
   EXPECT_EQ(quad[kBottomSide], OfLength(Length::Auto()));
   EXPECT_EQ(quad[kLeftSide], Number(5));
-  EXPECT_TRUE(underlying.mix->Equals(*widths_.ConvertValue(*Widths("1 10px auto 2"), nullptr,
-                                                           guards).mix))
+  EXPECT_TRUE(
+      underlying.mix->Equals(*widths_.ConvertValue(*Widths("1 10px auto 2"), nullptr, guards).mix))
       << "the cached value is not changed";
 
   ConvertedValue other = widths_.ConvertValue(*Widths("1 1 1 1"), nullptr, guards);

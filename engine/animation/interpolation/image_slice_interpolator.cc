@@ -223,9 +223,8 @@ void ImageSliceInterpolator::ApplyToStyle(const MixValue& mix, const FixedPart* 
     // Offsets never go below 0 (NaN included) and stop at the largest offset.
     if (!(n > 0)) n = 0;
     if (n >= kSliceOffsetThreshold) n = kLargestSliceOffset;
-    box[kListSides[i]] = part->flags().number[i] != 0
-                             ? Length::Fixed(SaturatedFloat(n * zoom))
-                             : Length::Percent(SaturatedFloat(n));
+    box[kListSides[i]] = part->flags().number[i] != 0 ? Length::Fixed(SaturatedFloat(n * zoom))
+                                                      : Length::Percent(SaturatedFloat(n));
   }
   SetImageSlice(PropertyIdOfKey(), state.style(), box, part->flags().fill != 0);
 }

@@ -18,7 +18,9 @@ using runtime_base::Length;
 
 class ImageSliceInterpolatorTest : public InterpolationStyleFixture {
  protected:
-  static const StyleValue* Slice(const char* text) { return Parse(kPropertyBorderImageSlice, text); }
+  static const StyleValue* Slice(const char* text) {
+    return Parse(kPropertyBorderImageSlice, text);
+  }
 
   ImageSliceInterpolator border_{AnimatedPropertyKey::ForProperty(kPropertyBorderImageSlice)};
   ImageSliceInterpolator mask_{AnimatedPropertyKey::ForProperty(kPropertyWebkitMaskBoxImageSlice)};
@@ -27,8 +29,8 @@ class ImageSliceInterpolatorTest : public InterpolationStyleFixture {
 TEST_F(ImageSliceInterpolatorTest, NumbersMixUnzoomedAndAreWrittenBackZoomed) {
   std::unique_ptr<StyleResolutionState> state = StateUnder("zoom: 2");
   ASSERT_EQ(state->style()->EffectiveZoom(), 2);
-  ASSERT_TRUE(MixAndApply(border_, Slice("10 10% 10 10 fill"), Slice("30 30% 30 50 fill"), 0.5,
-                          *state));
+  ASSERT_TRUE(
+      MixAndApply(border_, Slice("10 10% 10 10 fill"), Slice("30 30% 30 50 fill"), 0.5, *state));
   const ImageSlice slice = GetImageSlice(kPropertyBorderImageSlice, *state->style());
   EXPECT_EQ(slice.box[kTopSide], Length::Fixed(40));
   EXPECT_EQ(slice.box[kRightSide], Length::Percent(20)) << "percentages are not zoomed";
