@@ -9,7 +9,7 @@
 
 namespace engine {
 
-std::unique_ptr<StylePropertyInterpolator> CreateImageAndClipInterpolator(
+std::unique_ptr<PropertyInterpolator> CreateImageAndClipInterpolator(
     const AnimatedPropertyKey& key) {
   if (key.kind != AnimatedPropertyKey::kStyleProperty) return nullptr;
   switch (key.id) {
