@@ -12,7 +12,7 @@ namespace {
 
 // A side's width or outset in pixels: a number of border widths, a fixed length, a percentage
 // of `percent_base`, or `automatic` for auto.
-float ImageLengthPixels(const ImageLength& length, float border_width, float percent_base,
+float ImageLengthPixels(const ImageSide& length, float border_width, float percent_base,
                         float automatic) {
   if (length.kind == 1) {
     // Numbers come from style text and may be of any size: clamped before they become floats.

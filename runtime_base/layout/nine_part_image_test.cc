@@ -47,15 +47,15 @@ TEST(NinePartImageTest, TilesFollowTheirRule) {
   }
 }
 
-ImageLength Number(double number) {
-  ImageLength length;
+ImageSide Number(double number) {
+  ImageSide length;
   length.kind = 1;
   length.number = number;
   return length;
 }
 
-ImageLength OfLength(Length value) {
-  ImageLength length;
+ImageSide OfLength(Length value) {
+  ImageSide length;
   length.length = value;
   return length;
 }
@@ -66,8 +66,8 @@ TEST(NinePartImageTest, WidthsAndOutsetsTakeTheirUnits) {
   const float borders[4] = {2, 2, 4, 4};
   struct Case {
     const char* name;
-    ImageLength widths[4];
-    ImageLength outsets[4];
+    ImageSide widths[4];
+    ImageSide outsets[4];
     Length slice;
     float expected_widths[4];
     gfx2d::Rect expected_area;
@@ -86,7 +86,7 @@ TEST(NinePartImageTest, WidthsAndOutsetsTakeTheirUnits) {
        {10.7f, 3, 10.5f, 1},
        gfx2d::Rect::MakeLTRB(-2, -2, 105, 40)},
       {"auto takes the slices, scaled down to fit",
-       {ImageLength(), ImageLength(), ImageLength(), ImageLength()},
+       {ImageSide(), ImageSide(), ImageSide(), ImageSide()},
        {Number(0), Number(0), Number(0), Number(0)},
        Length::Percent(50),
        {10, 10, 20, 20},

@@ -238,12 +238,11 @@ bool EscapesOverflowClipOf(const LayoutNodeBase& node, const LayoutNodeBase& cli
 bool StyleHasClipRect(const ComputedStyle& style) { return (style.rect().flags & 1u) == 0; }
 
 SubpixelRect ClipRectOfStyle(const ComputedStyle& style, const SubpixelRect& border_box) {
-  // The sides in the style's order: top, right, bottom, left.
-  const Length(&sides)[4] = style.rect().clip;
-  const Length& top = sides[0];
-  const Length& right = sides[1];
-  const Length& bottom = sides[2];
-  const Length& left = sides[3];
+  const LengthEdges& sides = style.rect().clip;
+  const Length& top = sides[kTopSide];
+  const Length& right = sides[kRightSide];
+  const Length& bottom = sides[kBottomSide];
+  const Length& left = sides[kLeftSide];
   SubpixelRect clip = border_box;
   const SubpixelLength width = border_box.width();
   const SubpixelLength height = border_box.height();

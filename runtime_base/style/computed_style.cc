@@ -56,7 +56,7 @@ ComputedStyle* ComputedStyle::Create() {
   void* memory = PartitionedAllocator::Allocate(sizeof(ComputedStyle), "ComputedStyle");
   auto* style = new (memory) ComputedStyle();
   style->size_ = StyleGroupRef<SizeData>::Create();
-  style->rect_ = StyleGroupRef<RectData>::Create();
+  style->rect_ = StyleGroupRef<ClipData>::Create();
   style->layers_ = StyleGroupRef<LayerData>::Create();
   style->box_ = StyleGroupRef<BoxData>::Create();
   style->extra_ = StyleGroupRef<ExtraData>::Create();

@@ -117,7 +117,7 @@ class ComputedStyle {
 
   // --- Groups: readers ---
   const SizeData& size() const { return *size_; }
-  const RectData& rect() const { return *rect_; }
+  const ClipData& rect() const { return *rect_; }
   const LayerData& layers() const { return *layers_; }
   const BoxData& box() const { return *box_; }
   const ExtraData& extra() const { return *extra_; }
@@ -127,7 +127,7 @@ class ComputedStyle {
 
   // The group references, for comparing groups by pointer before comparing contents.
   const StyleGroupRef<SizeData>& size_ref() const { return size_; }
-  const StyleGroupRef<RectData>& rect_ref() const { return rect_; }
+  const StyleGroupRef<ClipData>& rect_ref() const { return rect_; }
   const StyleGroupRef<LayerData>& layers_ref() const { return layers_; }
   const StyleGroupRef<BoxData>& box_ref() const { return box_; }
   const StyleGroupRef<ExtraData>& extra_ref() const { return extra_; }
@@ -137,7 +137,7 @@ class ComputedStyle {
 
   // --- Groups: writers (copy-on-write) ---
   SizeData* MutableSize() { return SizeData::MutableAccess(&size_); }
-  RectData* MutableRect() { return RectData::MutableAccess(&rect_); }
+  ClipData* MutableRect() { return ClipData::MutableAccess(&rect_); }
   LayerData* MutableLayers() { return LayerData::MutableAccess(&layers_); }
   BoxData* MutableBox() { return BoxData::MutableAccess(&box_); }
   ExtraData* MutableExtra() { return ExtraData::MutableAccess(&extra_); }
@@ -246,7 +246,7 @@ class ComputedStyle {
   uint32_t words_[4] = {};
   int32_t count_ = 1;
   StyleGroupRef<SizeData> size_;
-  StyleGroupRef<RectData> rect_;
+  StyleGroupRef<ClipData> rect_;
   StyleGroupRef<LayerData> layers_;
   StyleGroupRef<BoxData> box_;
   StyleGroupRef<ExtraData> extra_;

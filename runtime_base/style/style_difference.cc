@@ -22,7 +22,7 @@ uint32_t SizeDifference(const SizeData& a, const SizeData& b) {
 }
 
 // The clip rectangle and the decoration lines are painted; the zoom lays out.
-uint32_t RectDifference(const RectData& a, const RectData& b) {
+uint32_t RectDifference(const ClipData& a, const ClipData& b) {
   if (a == b) return 0;
   return a.zoom == b.zoom ? kStyleDifferenceRepaintSubtree : kStyleDifferenceFullLayout;
 }

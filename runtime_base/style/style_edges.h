@@ -64,12 +64,37 @@ struct EdgeRecord {
   bool operator==(const EdgeRecord& other) const = default;
 };
 
-// A width or outset of an edge image: a number (kind 1) or a length.
-struct ImageLength {
+// A width or outset side of an edge image: with kind 1 the number is the value (a multiple of
+// the border width); with any other kind the length is (a length of type 0 being auto).
+struct ImageSide {
   Length length;
   double number = 0;
   int32_t kind = 0;
-  bool operator==(const ImageLength& other) const = default;
+  bool operator==(const ImageSide& other) const = default;
+};
+
+// The widths or the outsets of an edge image: four sides stored left, right, top, bottom.
+struct ImageSideQuad {
+  ImageSide sides[4];
+
+  // Takes the sides in the order style text gives them; calculations are retained.
+  static ImageSideQuad Create(const ImageSide& top, const ImageSide& right, const ImageSide& bottom,
+                              const ImageSide& left) {
+    return ImageSideQuad{{left, right, top, bottom}};
+  }
+  // The four sides in order equal: the same kind and number and equal lengths.
+  static bool Equals(const ImageSideQuad& a, const ImageSideQuad& b) { return a == b; }
+  // Copies the four sides into `target`, each source calculation retained before the target's is
+  // released.
+  static void Assign(ImageSideQuad* target, const ImageSideQuad& source) {
+    for (int side = 0; side < 4; ++side) target->sides[side] = source.sides[side];
+  }
+
+  ImageSide& operator[](int side) { return sides[side]; }
+  const ImageSide& operator[](int side) const { return sides[side]; }
+  const ImageSide* begin() const { return sides; }
+  const ImageSide* end() const { return sides + 4; }
+  bool operator==(const ImageSideQuad& other) const = default;
 };
 
 class EdgeImageData : public StyleDataGroup<EdgeImageData> {
@@ -88,9 +113,11 @@ class EdgeImageData : public StyleDataGroup<EdgeImageData> {
   // whose first word is the image.
   void SetImage(StyleImage* image, GcTraceCallback trace, GcRootNodePool* roots);
 
-  Length slices[4];
-  ImageLength widths[4];
-  ImageLength outsets[4];
+  // The slices (left, right, top, bottom), then the widths (border-image-width,
+  // -webkit-mask-box-image-width) and the outsets.
+  LengthEdges slices;
+  ImageSideQuad widths;
+  ImageSideQuad outsets;
 
   // The same image object and equal numbers; the roots do not take part.
   bool operator==(const EdgeImageData& other) const;

@@ -24,6 +24,14 @@ PaintRecord PaintAfter(const PaintRecord& paint, uint32_t kind, uint32_t color, 
 
 }  // namespace
 
+EdgeImageData* StyleDataRef::Access248(StyleGroupRef<EdgeImageData>* record, bool mask) {
+  if (!*record) {
+    *record = StyleGroupRef<EdgeImageData>::Create();
+    ResetEdgeImageToInitial(EdgeImageData::MutableAccess(record), mask);
+  }
+  return EdgeImageData::MutableAccess(record);
+}
+
 bool StyleRecord9a::SetPaintsIfChanged(PaintData* group, uint32_t kind, uint32_t color,
                                        bool set_first, bool set_second) {
   const PaintRecord after = PaintAfter(group->fill->paint, kind, color, set_first, set_second);

@@ -4,11 +4,12 @@
 // (LengthPairAndFloat, LengthVector).
 //
 //   BoxData* box = StyleDataRef::Access208(style);           // group 4, copied when shared
+//   EdgeImageData* image = StyleDataRef::Access248(&box->edges.image, false);
 //   ExtraData* extra = StyleDataRef::Access(style);          // group 5
 //   ColumnData* columns = StyleDataRef::AccessRecord5b(extra);
 //   columns->gap = 12;
 //
-// The groups are numbered in the order of a style's nine group pointers: 1 size, 2 rectangle,
+// The groups are numbered in the order of a style's nine group pointers: 1 size, 2 clip,
 // 3 layers, 4 box, 5 extra, 6 inherited extra, 7 font, (8 the derived styles), 9 paint. Every
 // accessor follows the rule of StyleDataGroup::MutableAccess: a record held once is returned as it
 // is; a shared one is copied (count 1), stored in the slot, and the original loses one reference,
@@ -32,7 +33,9 @@ namespace runtime_base {
 
 struct StyleDataRef {
   // Groups of the style, each ready for writing.
-  static SizeData* Access68(ComputedStyle* style) { return style->MutableSize(); }     // 1
+  static SizeData* Access68(ComputedStyle* style) { return style->MutableSize(); }  // 1
+  // Group 2 holds the clip rectangle.
+  static ClipData* Access48(ComputedStyle* style) { return style->MutableRect(); }     // 2
   static LayerData* Access80(ComputedStyle* style) { return style->MutableLayers(); }  // 3
   static BoxData* Access208(ComputedStyle* style) { return style->MutableBox(); }      // 4
   static ExtraData* Access(ComputedStyle* style) { return style->MutableExtra(); }     // 5
@@ -41,6 +44,12 @@ struct StyleDataRef {
   }
   static FontData* AccessFont(ComputedStyle* style) { return style->MutableFont(); }  // 7
   static PaintData* Access72(ComputedStyle* style) { return style->MutablePaint(); }  // 9
+
+  // An edge image record (the border image's in a writable group 4, the mask box image's in a
+  // writable group 5) ready for writing: a record held once as it is, a shared one replaced by
+  // a private copy. A slot without a record gets the initial record of its image (`mask`: the
+  // mask box image's).
+  static EdgeImageData* Access248(StyleGroupRef<EdgeImageData>* record, bool mask);
 
   // Records nested in a writable group 5: 5a the flexible box, 5b the columns.
   static FlexData* AccessRecord5a(ExtraData* group) {

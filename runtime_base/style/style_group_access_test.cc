@@ -40,6 +40,9 @@ TEST(StyleDataRefTest, SharedRecordsAreCopiedOnceAndUnsharedOnesNever) {
       "group 1", [](const ComputedStyle& s) { return s.size_ref().get(); },
       [](ComputedStyle* s) { return StyleDataRef::Access68(s); });
   check(
+      "group 2", [](const ComputedStyle& s) { return s.rect_ref().get(); },
+      [](ComputedStyle* s) { return StyleDataRef::Access48(s); });
+  check(
       "group 3", [](const ComputedStyle& s) { return s.layers_ref().get(); },
       [](ComputedStyle* s) { return StyleDataRef::Access80(s); });
   check(
@@ -97,6 +100,58 @@ TEST(LengthVectorDeathTest, APairNeedsTwoLengths) {
   LengthVector lengths;
   lengths.Append(Length::Fixed(1));
   EXPECT_DEATH((void)lengths.FirstPair(), "two lengths or more");
+}
+
+// A missing edge image record is made as the initial one of its image; a shared one is copied
+// for the writer alone.
+TEST(StyleDataRefTest, EdgeImageRecordsAreMadeWhenMissingAndCopiedWhenShared) {
+  StyleHolder original(ComputedStyle::Create());
+  EdgeImageData* border =
+      StyleDataRef::Access248(&StyleDataRef::Access208(original.style)->edges.image, false);
+  ASSERT_NE(border, nullptr);
+  EXPECT_EQ(border->slices[kTopSide], Length::Percent(100));
+  EXPECT_EQ(border->flags & 1u, 0u);
+  EdgeImageData* mask =
+      StyleDataRef::Access248(&StyleDataRef::Access(original.style)->mask_image, true);
+  EXPECT_EQ(mask->slices[kTopSide], Length::Fixed(0));
+  EXPECT_EQ(mask->flags & 1u, 1u) << "the mask box image fills its middle";
+
+  StyleHolder writer(ComputedStyle::CreateCopy(*original.style));
+  EdgeImageData* copy =
+      StyleDataRef::Access248(&StyleDataRef::Access208(writer.style)->edges.image, false);
+  EXPECT_NE(copy, border);
+  EXPECT_EQ(CountOf(copy), 1);
+  EXPECT_EQ(CountOf(border), 1);
+  EXPECT_EQ(&*original.style->box().edges.image, border);
+  EXPECT_EQ(StyleDataRef::Access248(&StyleDataRef::Access208(writer.style)->edges.image, false),
+            copy);
+}
+
+TEST(LengthEdgesTest, SidesAreStoredLeftRightTopBottom) {
+  const LengthEdges box = LengthEdges::Create(Length::Fixed(1), Length::Fixed(2), Length::Fixed(3),
+                                              Length::Fixed(4));  // top, right, bottom, left
+  EXPECT_EQ(box[kTopSide], Length::Fixed(1));
+  EXPECT_EQ(box[kRightSide], Length::Fixed(2));
+  EXPECT_EQ(box[kBottomSide], Length::Fixed(3));
+  EXPECT_EQ(box[kLeftSide], Length::Fixed(4));
+  EXPECT_EQ(box.sides[0], Length::Fixed(4));
+  LengthEdges other = box;
+  EXPECT_TRUE(LengthEdges::Equals(box, other));
+  other[kLeftSide] = Length::Percent(4);
+  EXPECT_FALSE(LengthEdges::Equals(box, other)) << "a percentage is no fixed length";
+}
+
+TEST(LengthEdgesTest, AssigningACalculatedBoxOntoItselfKeepsItsCalculations) {
+  const uint32_t calculations = LiveStyleCalculationCount();
+  {
+    LengthEdges box = LengthEdges::Create(Length::Calculated(1, 50, false), Length::Fixed(2),
+                                          Length::Fixed(3), Length::Calculated(4, 25, true));
+    LengthEdges::Assign(&box, box);
+    EXPECT_EQ(box[kTopSide].Calculation().percent, 50);
+    EXPECT_EQ(box[kLeftSide].Calculation().percent, 25);
+    EXPECT_EQ(LiveStyleCalculationCount(), calculations + 2);
+  }
+  EXPECT_EQ(LiveStyleCalculationCount(), calculations);
 }
 
 TEST(LengthPairTest, AssigningACalculatedPairOntoItselfKeepsItsCalculations) {

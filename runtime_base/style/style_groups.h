@@ -1,4 +1,4 @@
-// The shared groups of a computed style: SizeData, RectData, BoxData, ExtraData,
+// The shared groups of a computed style: SizeData, ClipData, BoxData, ExtraData,
 // InheritedExtraData, FontData and PaintData (LayerData is in style_layers.h), with the counted
 // sub-records they hold. A ComputedStyle refers to one of each; styles share a group until one of
 // them is about to change it (copy-on-write through StyleDataGroup::MutableAccess).
@@ -65,15 +65,17 @@ class SizeData : public StyleDataGroup<SizeData> {
   bool operator==(const SizeData& other) const = default;
 };
 
-class RectData : public StyleDataGroup<RectData> {
+// The clip rectangle, with the decoration lines and the zoom that share its record.
+class ClipData : public StyleDataGroup<ClipData> {
  public:
-  Length clip[4];  // top, right, bottom, left of the clip rectangle
+  // The sides of the clip rectangle (left, right, top, bottom), each a length or auto (type 0).
+  LengthEdges clip;
   // Bit 0: no clip rectangle (auto).
   uint8_t flags = 1;
   // Bits 0-3: the text decoration lines.
   uint32_t decoration_lines = 0;
   float zoom = 1;
-  bool operator==(const RectData& other) const = default;
+  bool operator==(const ClipData& other) const = default;
 };
 
 class BoxData : public StyleDataGroup<BoxData> {

@@ -145,6 +145,34 @@ void CopyLengthRange(const Length* first, const Length* last, Length* destinatio
 // or equal calculations.
 bool LengthRangesEqual(const Length* first, const Length* last, const Length* other);
 
+// Four lengths, one per side of a box, stored left, right, top, bottom (index them with the side
+// positions of style_groups.h): a clip rectangle, the slices of an edge image.
+struct LengthEdges {
+  Length sides[4];
+
+  // Takes the sides in the order style text gives them and stores them left, right, top, bottom;
+  // calculations are retained.
+  static LengthEdges Create(const Length& top, const Length& right, const Length& bottom,
+                            const Length& left) {
+    return LengthEdges{{left, right, top, bottom}};
+  }
+  // The four sides in order equal by the length rules.
+  static bool Equals(const LengthEdges& a, const LengthEdges& b) {
+    return LengthRangesEqual(a.begin(), a.end(), b.begin());
+  }
+  // Copies the four sides into `target`, each source calculation retained before the target's is
+  // released (so assigning a box onto itself keeps its calculations alive).
+  static void Assign(LengthEdges* target, const LengthEdges& source) {
+    for (int side = 0; side < 4; ++side) target->sides[side] = source.sides[side];
+  }
+
+  Length& operator[](int side) { return sides[side]; }
+  const Length& operator[](int side) const { return sides[side]; }
+  const Length* begin() const { return sides; }
+  const Length* end() const { return sides + 4; }
+  bool operator==(const LengthEdges& other) const = default;
+};
+
 // The used value of `length` in pixels: fixed lengths as they are, percentages and calculations
 // against `percent_base`, every other type 0.
 float ResolveLengthFloat(const Length& length, float percent_base);

@@ -133,9 +133,9 @@ const runtime_base::EdgeImageData& EdgeImageOf(const ComputedStyle& style, bool 
 }
 
 // Four widths or outsets: numbers as numbers, the rest as lengths.
-SnapshotRef ImageLengthQuad(const runtime_base::ImageLength (&sides)[4], double zoom) {
+SnapshotRef ImageLengthQuad(const runtime_base::ImageSideQuad& sides, double zoom) {
   std::vector<SnapshotRef> quad;
-  for (const runtime_base::ImageLength& side : sides) {
+  for (const runtime_base::ImageSide& side : sides) {
     if (side.kind == 1) {
       quad.push_back(base::MakeRefCounted<SnapshotNumber>(side.number));
     } else {
@@ -865,10 +865,13 @@ SnapshotRef SnapshotFromStyle(const AnimatedPropertyKey& key, const ComputedStyl
           SnapshotOfLength(Length::Fixed(transform.origin_z), zoom));
     }
     case kPropertyClip: {
-      const runtime_base::RectData& rect = style.rect();
+      const runtime_base::ClipData& rect = style.rect();
       if ((rect.flags & 1) != 0) return SnapshotOfKeyword(kKeywordAuto);
       std::vector<SnapshotRef> sides;
-      for (const Length& side : rect.clip) sides.push_back(SnapshotOfLength(side, zoom));
+      for (int side : {runtime_base::kTopSide, runtime_base::kRightSide, runtime_base::kBottomSide,
+                       runtime_base::kLeftSide}) {
+        sides.push_back(SnapshotOfLength(rect.clip[side], zoom));
+      }
       return base::MakeRefCounted<SnapshotQuad>(std::move(sides));
     }
     case kPropertyBackgroundImage:

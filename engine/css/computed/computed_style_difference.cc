@@ -62,19 +62,13 @@ bool LayerSizesEqual(const LayerRecord& x, const LayerRecord& y) {
   return x.width == y.width && x.height == y.height;
 }
 
-bool LengthBoxesEqual(const Length (&x)[4], const Length (&y)[4]) {
-  for (int i = 0; i < 4; ++i) {
-    if (!(x[i] == y[i])) return false;
-  }
-  return true;
+bool LengthBoxesEqual(const runtime_base::LengthEdges& x, const runtime_base::LengthEdges& y) {
+  return runtime_base::LengthEdges::Equals(x, y);
 }
 
-bool ImageLengthBoxesEqual(const runtime_base::ImageLength (&x)[4],
-                           const runtime_base::ImageLength (&y)[4]) {
-  for (int i = 0; i < 4; ++i) {
-    if (!(x[i] == y[i])) return false;
-  }
-  return true;
+bool ImageLengthBoxesEqual(const runtime_base::ImageSideQuad& x,
+                           const runtime_base::ImageSideQuad& y) {
+  return runtime_base::ImageSideQuad::Equals(x, y);
 }
 
 // A style without an edge image record has the initial edge image (the border image's or, for

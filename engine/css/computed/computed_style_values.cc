@@ -573,11 +573,16 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
       return Pool().CreateNumeric(size.z_index, kUnitInteger);
     case kPropertyClip: {
       // auto, or rect() of the four sides, each a length or auto.
-      const runtime_base::RectData& rect = style.rect();
+      const runtime_base::ClipData& rect = style.rect();
       if ((rect.flags & 1u) != 0) return Keyword(kKeywordAuto);
-      return CreateQuadValue(
-          0, StyleValueFromLength(rect.clip[0], style), StyleValueFromLength(rect.clip[1], style),
-          StyleValueFromLength(rect.clip[2], style), StyleValueFromLength(rect.clip[3], style));
+      using runtime_base::kBottomSide;
+      using runtime_base::kLeftSide;
+      using runtime_base::kRightSide;
+      using runtime_base::kTopSide;
+      return CreateQuadValue(0, StyleValueFromLength(rect.clip[kTopSide], style),
+                             StyleValueFromLength(rect.clip[kRightSide], style),
+                             StyleValueFromLength(rect.clip[kBottomSide], style),
+                             StyleValueFromLength(rect.clip[kLeftSide], style));
     }
     case kPropertyTextIndent: {
       const runtime_base::InheritedExtraData& inherited = style.inherited_extra();
@@ -1410,7 +1415,7 @@ const StyleValue* GridValue(int32_t property, const ComputedStyle& style,
 
 // --- Nine-part edge images ---
 
-const StyleValue* ImageLengthValue(const runtime_base::ImageLength& length,
+const StyleValue* ImageLengthValue(const runtime_base::ImageSide& length,
                                    const ComputedStyle& style) {
   if (length.kind == 1) return Pool().CreateNumeric(length.number, kUnitNumber);
   return StyleValueFromLength(length.length, style);
@@ -1418,12 +1423,12 @@ const StyleValue* ImageLengthValue(const runtime_base::ImageLength& length,
 
 // Boxes are stored left, right, top, bottom and written top, right, bottom, left with the
 // fewest distinct value objects.
-const StyleValue* ImageLengthBoxValue(const runtime_base::ImageLength (&box)[4],
+const StyleValue* ImageLengthBoxValue(const runtime_base::ImageSideQuad& box,
                                       const ComputedStyle& style) {
-  const runtime_base::ImageLength& left = box[runtime_base::kLeftSide];
-  const runtime_base::ImageLength& right = box[runtime_base::kRightSide];
-  const runtime_base::ImageLength& top = box[runtime_base::kTopSide];
-  const runtime_base::ImageLength& bottom = box[runtime_base::kBottomSide];
+  const runtime_base::ImageSide& left = box[runtime_base::kLeftSide];
+  const runtime_base::ImageSide& right = box[runtime_base::kRightSide];
+  const runtime_base::ImageSide& top = box[runtime_base::kTopSide];
+  const runtime_base::ImageSide& bottom = box[runtime_base::kBottomSide];
   const StyleValue* top_value = ImageLengthValue(top, style);
   if (top == right && top == bottom && top == left) {
     return CreateQuadValue(1, top_value, top_value, top_value, top_value);
@@ -1443,7 +1448,7 @@ const StyleValue* ImageSliceValueOf(const runtime_base::EdgeImageData& image) {
     bool relative = length.IsPercent() || length.IsCalculated();
     return Pool().CreateNumeric(length.Value(), relative ? kUnitPercentage : kUnitNumber);
   };
-  const Length* slices = image.slices;
+  const runtime_base::LengthEdges& slices = image.slices;
   const Length& left = slices[runtime_base::kLeftSide];
   const Length& right = slices[runtime_base::kRightSide];
   const Length& top = slices[runtime_base::kTopSide];

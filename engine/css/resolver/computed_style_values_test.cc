@@ -332,7 +332,7 @@ TEST_F(ComputedValuesTest, MaskLayersReadLikeBackgroundLayers) {
 }
 
 TEST_F(ComputedValuesTest, EdgeImageBoxesShareTheValuesTheyRepeat) {
-  using runtime_base::ImageLength;
+  using runtime_base::ImageSide;
   using runtime_base::Length;
   ComputedStyle* style = Resolve("");
   runtime_base::BoxData* box = style->MutableBox();
@@ -340,10 +340,10 @@ TEST_F(ComputedValuesTest, EdgeImageBoxesShareTheValuesTheyRepeat) {
   runtime_base::EdgeImageData* image =
       runtime_base::EdgeImageData::MutableAccess(&box->edges.image);
   // Stored left, right, top, bottom: (top, right, bottom, left) = (1, 2, 1, 2).
-  image->outsets[runtime_base::kLeftSide] = ImageLength{Length::Fixed(2), 0, 0};
-  image->outsets[runtime_base::kRightSide] = ImageLength{Length::Fixed(2), 0, 0};
-  image->outsets[runtime_base::kTopSide] = ImageLength{Length::Fixed(1), 0, 0};
-  image->outsets[runtime_base::kBottomSide] = ImageLength{Length::Fixed(1), 0, 0};
+  image->outsets[runtime_base::kLeftSide] = ImageSide{Length::Fixed(2), 0, 0};
+  image->outsets[runtime_base::kRightSide] = ImageSide{Length::Fixed(2), 0, 0};
+  image->outsets[runtime_base::kTopSide] = ImageSide{Length::Fixed(1), 0, 0};
+  image->outsets[runtime_base::kBottomSide] = ImageSide{Length::Fixed(1), 0, 0};
   const StyleValue* outsets = StyleValueForProperty(kPropertyBorderImageOutset, *style);
   ASSERT_NE(outsets, nullptr);
   ASSERT_TRUE(outsets->IsA(StyleValueClass::kQuad));
@@ -352,8 +352,8 @@ TEST_F(ComputedValuesTest, EdgeImageBoxesShareTheValuesTheyRepeat) {
   EXPECT_EQ(quad.side(3), quad.side(1));
   EXPECT_EQ(StyleTextUtf8(outsets->ToText()), "1px 2px");
   // Numbers, lengths and the four-way collapse of widths; slices with the fill flag.
-  for (int side = 0; side < 4; ++side) image->widths[side] = ImageLength{Length(), 3, 1};
-  image->widths[runtime_base::kLeftSide] = ImageLength{Length::Percent(10), 0, 0};
+  for (int side = 0; side < 4; ++side) image->widths[side] = ImageSide{Length(), 3, 1};
+  image->widths[runtime_base::kLeftSide] = ImageSide{Length::Percent(10), 0, 0};
   image->slices[runtime_base::kTopSide] = Length::Percent(25);
   image->flags = 1 | (3u << 1) | (2u << 3);
   EXPECT_EQ(Text(kPropertyBorderImageWidth, *style), "3 3 3 10%");

@@ -135,7 +135,7 @@ bool SetEmphasisMark(ComputedStyle* style, uint32_t mark);
 void SetPositionPair(ComputedStyle& style, int32_t id, const runtime_base::LengthPair& position);
 void SetTransformOrigin(ComputedStyle& style, const Length& x, const Length& y, float z);
 bool IntrinsicSizeKeywordLength(int32_t keyword, Length* out);
-void SetClipRect(ComputedStyle& style, const Length* sides);
+void SetClipRect(ComputedStyle& style, const runtime_base::LengthEdges* box);
 void SetPageSize(ComputedStyle& style, int32_t type, float width, float height);
 bool PageSizeForKeyword(int32_t keyword, float* width, float* height);
 bool PageLengthPixels(StyleResolutionState& state, const NumericStyleValue& numeric, float* pixels);
@@ -420,9 +420,10 @@ struct OriginValue {
   float z = 0;
 };
 bool ConvertOriginValue(StyleResolutionState& state, const StyleValue* value, OriginValue* out);
-// The four sides of a clip rectangle (top, right, bottom, left), each a length or auto; false for
-// a value of another shape.
-bool ConvertClipRect(StyleResolutionState& state, const StyleValue* value, Length* sides);
+// The four sides of a clip rectangle value (which gives them top, right, bottom, left), each a
+// length or auto; false for a value of another shape.
+bool ConvertClipRect(StyleResolutionState& state, const StyleValue* value,
+                     runtime_base::LengthEdges* box);
 // A line width: thin, medium and thick as unzoomed pixels (`*keyword` set), or a length in zoomed
 // pixels, a width strictly between 0 and 1 drawn as 1 and one within a hair of a whole number
 // taken as it. False for a value of another shape.

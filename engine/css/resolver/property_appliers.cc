@@ -703,7 +703,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
                   parent->extra().page_height);
       return;
     case ApplierKind::kClip:
-      return SetClipRect(style, (parent->rect().flags & 1u) != 0 ? nullptr : parent->rect().clip);
+      return SetClipRect(style, (parent->rect().flags & 1u) != 0 ? nullptr : &parent->rect().clip);
     case ApplierKind::kZIndex: {
       runtime_base::SizeData* size = style.MutableSize();
       size->flags = static_cast<uint8_t>((size->flags & ~1u) | (parent->size().flags & 1u));
@@ -999,8 +999,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     }
     case ApplierKind::kClip: {
       if (KeywordOf(value) == kKeywordAuto) return ApplyInitial(id, state);
-      Length sides[4];
-      if (ConvertClipRect(state, value, sides)) SetClipRect(style, sides);
+      runtime_base::LengthEdges box;
+      if (ConvertClipRect(state, value, &box)) SetClipRect(style, &box);
       return;
     }
     case ApplierKind::kZIndex: {

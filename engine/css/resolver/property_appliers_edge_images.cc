@@ -12,7 +12,7 @@ namespace style_appliers {
 namespace {
 
 using runtime_base::EdgeImageData;
-using runtime_base::ImageLength;
+using runtime_base::ImageSide;
 using EdgeImageRef = runtime_base::StyleGroupRef<EdgeImageData>;
 
 bool IsMaskBoxImageProperty(int32_t id) {
@@ -60,8 +60,8 @@ Length ConvertImageSliceSide(const StyleValue* side) {
 }
 
 // A width or outset side: auto, a number (of border widths) or a length.
-ImageLength ConvertImageLength(StyleResolutionState& state, const StyleValue* side) {
-  ImageLength result;
+ImageSide ConvertImageLength(StyleResolutionState& state, const StyleValue* side) {
+  ImageSide result;
   result.length = Length::Auto();
   const NumericStyleValue* numeric = NumericOf(side);
   if (numeric == nullptr) return result;
@@ -93,7 +93,7 @@ bool MapImageSlices(const StyleValue* value, EdgeImageData* record) {
 }
 
 bool MapImageLengthQuad(StyleResolutionState& state, const StyleValue* value,
-                        ImageLength (&box)[4]) {
+                        runtime_base::ImageSideQuad& box) {
   if (value == nullptr || !value->IsA(StyleValueClass::kQuad)) return false;
   const auto& quad = To<QuadStyleValue>(*value);
   for (int side = 0; side < 4; ++side) {
@@ -256,7 +256,7 @@ void SetNinePartImageFromValue(StyleResolutionState& state, int32_t id, const St
   }
   if (id != kPropertyWebkitBorderImage) return;
   for (int side = 0; side < 4; ++side) {
-    const ImageLength& width = data->widths[side];
+    const ImageSide& width = data->widths[side];
     if (width.kind == 1 || !width.length.IsFixed()) continue;
     SetBorderWidthUnits(state, side, BorderWidthUnits(width.length.Value()));
   }
@@ -311,7 +311,7 @@ void ApplyEdgeImageValue(StyleResolutionState& state, int32_t id, const StyleVal
 // --- Reflections ---
 
 void SetMaskDefaults(EdgeImageData* data) {
-  ImageLength automatic;
+  ImageSide automatic;
   automatic.length = Length::Auto();
   for (int side = 0; side < 4; ++side) {
     data->slices[side] = Length::Fixed(0);

@@ -61,26 +61,29 @@ bool IntrinsicSizeKeywordLength(int32_t keyword, Length* out) {
   }
 }
 
-// Stores the clip rectangle (its sides top, right, bottom, left; null: auto, no rectangle),
-// copying the rectangle group only on a change.
-void SetClipRect(ComputedStyle& style, const Length* sides) {
-  runtime_base::RectData wanted = style.rect();
-  for (int side = 0; side < 4; ++side)
-    wanted.clip[side] = sides != nullptr ? sides[side] : Length();
-  wanted.flags = static_cast<uint8_t>(sides != nullptr ? wanted.flags & ~1u : wanted.flags | 1u);
+// Stores the clip rectangle (null: auto, no rectangle), copying the rectangle group only on a
+// change.
+void SetClipRect(ComputedStyle& style, const runtime_base::LengthEdges* box) {
+  runtime_base::ClipData wanted = style.rect();
+  wanted.clip = box != nullptr ? *box : runtime_base::LengthEdges();
+  wanted.flags = static_cast<uint8_t>(box != nullptr ? wanted.flags & ~1u : wanted.flags | 1u);
   if (wanted == style.rect()) return;
-  runtime_base::RectData* rect = style.MutableRect();
-  for (int side = 0; side < 4; ++side) rect->clip[side] = wanted.clip[side];
+  runtime_base::ClipData* rect = style.MutableRect();
+  runtime_base::LengthEdges::Assign(&rect->clip, wanted.clip);
   rect->flags = wanted.flags;
 }
 
-bool ConvertClipRect(StyleResolutionState& state, const StyleValue* value, Length* sides) {
+bool ConvertClipRect(StyleResolutionState& state, const StyleValue* value,
+                     runtime_base::LengthEdges* box) {
   if (value == nullptr || !value->IsA(StyleValueClass::kQuad)) return false;
   const auto& quad = To<QuadStyleValue>(*value);
-  // Each side is a length or auto (the edge of the border box stays).
+  // Each side is a length or auto (the edge of the border box stays); the rectangle gives them
+  // top, right, bottom, left.
+  Length sides[4];
   for (int side = 0; side < 4; ++side) {
     if (!ToLength(state, quad.side(side), &sides[side]) || sides[side].IsNone()) return false;
   }
+  *box = runtime_base::LengthEdges::Create(sides[0], sides[1], sides[2], sides[3]);
   return true;
 }
 

@@ -41,11 +41,13 @@ class BoxClippingFrameTest : public RenderedFrameTest {
   // Gives the box's style the clip rectangle (top, right, bottom, left; null: auto), as the
   // tests of the rectangle's arithmetic want it without a style change.
   static void SetClip(BoxLayoutNode* box, const float* sides) {
-    runtime_base::RectData* rect = box->style()->MutableRect();
+    runtime_base::ClipData* rect = box->style()->MutableRect();
+    Length given[4];
     for (int side = 0; side < 4; ++side) {
-      rect->clip[side] =
+      given[side] =
           sides != nullptr && sides[side] >= 0 ? Length::Fixed(sides[side]) : Length::Auto();
     }
+    rect->clip = runtime_base::LengthEdges::Create(given[0], given[1], given[2], given[3]);
     rect->flags = sides != nullptr ? rect->flags & ~1u : rect->flags | 1u;
   }
 };
