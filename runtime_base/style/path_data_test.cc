@@ -1,11 +1,11 @@
-#include "runtime_base/style/path_byte_stream.h"
+#include "runtime_base/style/path_data.h"
 
 #include "gtest/gtest.h"
 
 namespace runtime_base {
 namespace {
 
-TEST(PathByteStreamTest, ParsesCommandsAndWritesThemBack) {
+TEST(PathDataTest, ParsesCommandsAndWritesThemBack) {
   struct Case {
     const char16_t* text;
     const char* expected;  // null: refused
@@ -28,28 +28,28 @@ TEST(PathByteStreamTest, ParsesCommandsAndWritesThemBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected != nullptr ? c.expected : "(refused)");
-    PathByteStream* stream = nullptr;
-    bool ok = BuildPathByteStreamFromString(c.text, &stream);
+    PathData* stream = nullptr;
+    bool ok = BuildPathDataFromString(c.text, &stream);
     ASSERT_EQ(ok, c.expected != nullptr);
     if (!ok) {
       EXPECT_EQ(stream, nullptr);
       continue;
     }
     EXPECT_EQ(stream->ToText(), c.expected);
-    PathByteStream::Release(stream);
+    PathData::Release(stream);
   }
 }
 
-TEST(PathByteStreamTest, EqualStreamsShareNothingButCompareEqual) {
-  PathByteStream* a = nullptr;
-  PathByteStream* b = nullptr;
-  ASSERT_TRUE(BuildPathByteStreamFromString(u"M 1 2", &a));
-  ASSERT_TRUE(BuildPathByteStreamFromString(u"M1,2", &b));
+TEST(PathDataTest, EqualStreamsShareNothingButCompareEqual) {
+  PathData* a = nullptr;
+  PathData* b = nullptr;
+  ASSERT_TRUE(BuildPathDataFromString(u"M 1 2", &a));
+  ASSERT_TRUE(BuildPathDataFromString(u"M1,2", &b));
   EXPECT_TRUE(a->Equals(*b));
-  PathByteStream::Retain(a);
-  PathByteStream::Release(a);
-  PathByteStream::Release(a);
-  PathByteStream::Release(b);
+  PathData::Retain(a);
+  PathData::Release(a);
+  PathData::Release(a);
+  PathData::Release(b);
 }
 
 }  // namespace
