@@ -11,8 +11,8 @@
 // The stream holds, per segment, the command letter (upper case absolute, lower case relative)
 // and its numbers as 32-bit floats. Segment kinds number the commands: 1 close; 2, 3 move; 4, 5
 // line; 6, 7 cubic; 8, 9 quadratic; 10, 11 arc; 12, 13 horizontal; 14, 15 vertical; 16, 17
-// smooth cubic; 18, 19 smooth quadratic (of each pair the odd kind is relative). A stream is counted (Retain/Release, plain counts) and used
-// on the thread that made it.
+// smooth cubic; 18, 19 smooth quadratic (of each pair the odd kind is relative). A stream is
+// counted (Retain/Release, plain counts) and used on the thread that made it.
 
 #ifndef RUNTIME_BASE_STYLE_PATH_DATA_H_
 #define RUNTIME_BASE_STYLE_PATH_DATA_H_

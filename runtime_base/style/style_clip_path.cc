@@ -10,9 +10,7 @@ void ShapeCenter::Init(ShapeCenter* center, int32_t edge, const Length& offset) 
   center->offset = offset;
 }
 
-Length ShapeCenter::Computed() const {
-  return from_far_edge ? LengthFromFarEdge(offset) : offset;
-}
+Length ShapeCenter::Computed() const { return from_far_edge ? LengthFromFarEdge(offset) : offset; }
 
 base::RefPtr<InsetShape> InsetShape::Create() {
   auto shape = base::MakeRefCounted<InsetShape>();

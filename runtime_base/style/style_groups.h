@@ -25,8 +25,8 @@
 
 #include "runtime_base/style/font_description_parts.h"
 #include "runtime_base/style/font_family_list.h"
-#include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/path_data.h"
+#include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/style_clip_path.h"
 #include "runtime_base/style/style_color.h"
 #include "runtime_base/style/style_content_data.h"

@@ -177,8 +177,8 @@ ConvertedValue ConvertPolygonValue(const StyleValue& value) {
   for (size_t i = 0; i < coordinates.size(); ++i) {
     entries.Add(ConvertShapeLengthValue(coordinates[i]));
   }
-  return entries.Finish(ShapeKindPart::CreatePolygon(polygon.fill_rule(),
-                                                     static_cast<int32_t>(coordinates.size())));
+  return entries.Finish(
+      ShapeKindPart::CreatePolygon(polygon.fill_rule(), static_cast<int32_t>(coordinates.size())));
 }
 
 // --- Computed shapes ---

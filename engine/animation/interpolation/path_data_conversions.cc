@@ -43,7 +43,9 @@ void MoveTo(double x, double y, int32_t kind, PathState& state) {
   }
 }
 
-double NumberAt(const MixList& numbers, size_t index) { return numbers.Get(index).AsNumber().value(); }
+double NumberAt(const MixList& numbers, size_t index) {
+  return numbers.Get(index).AsNumber().value();
+}
 
 // The stored form of an absolute x or y: unchanged for absolute kinds, relative to the current
 // point before the segment otherwise.
@@ -205,9 +207,9 @@ std::unique_ptr<MixList> ConvertQuadraticSegment(const PathSegment& s, PathState
 }
 
 std::unique_ptr<MixList> ConvertArcSegment(const PathSegment& s, PathState& state) {
-  auto list = NumberList({AbsoluteX(s, s.target_x, state), AbsoluteY(s, s.target_y, state),
-                          s.control1_x, s.control1_y, s.control2_x,
-                          s.flag2 != 0 ? 1.0 : 0.0, s.flag1 != 0 ? 1.0 : 0.0});
+  auto list =
+      NumberList({AbsoluteX(s, s.target_x, state), AbsoluteY(s, s.target_y, state), s.control1_x,
+                  s.control1_y, s.control2_x, s.flag2 != 0 ? 1.0 : 0.0, s.flag1 != 0 ? 1.0 : 0.0});
   MoveTo(NumberAt(*list, 0), NumberAt(*list, 1), s.kind, state);
   return list;
 }

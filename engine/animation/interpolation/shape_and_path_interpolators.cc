@@ -49,7 +49,8 @@ BasicShape* GetBasicShape(int32_t property, const ComputedStyle& style) {
     }
     case kPropertyShapeOutside: {
       const StyleGroupRef<ShapeSpec>& spec = style.extra().shape_outside;
-      if (!spec || spec->kind != ShapeSpec::kBasicShape || spec->box != runtime_base::kShapeBoxNone) {
+      if (!spec || spec->kind != ShapeSpec::kBasicShape ||
+          spec->box != runtime_base::kShapeBoxNone) {
         return nullptr;
       }
       return spec->shape.get();
