@@ -70,12 +70,12 @@ ConvertedValue LengthEntry(ConvertedValue length) {
   return {std::move(length.mix), LayerSizeItemPart::Create(0, std::move(length.fixed))};
 }
 
-// One width or height entry of a size value member.
+// One width or height entry of a pair member: auto, or a length.
 ConvertedValue ConvertMember(const StyleValue* member) {
   if (member == nullptr) return {};
-  if (member->IsA(StyleValueClass::kIdentifier)) {
-    int32_t keyword = static_cast<const IdentifierStyleValue&>(*member).keyword();
-    return KeywordEntry(keyword);
+  if (member->IsA(StyleValueClass::kIdentifier) &&
+      static_cast<const IdentifierStyleValue&>(*member).keyword() == kKeywordAuto) {
+    return KeywordEntry(kKeywordAuto);
   }
   return LengthEntry(LengthMixing::ConvertNumeric(*member));
 }
@@ -257,17 +257,17 @@ ConvertedValue ConvertLayerSizes(const LayerSizeVector& sizes, float zoom) {
 }
 
 ConvertedValue ConvertLayerSizeValue(const StyleValue& value) {
-  const StyleValueList* list = nullptr;
+  // A value that is no list stands for a list of itself alone.
+  std::vector<const StyleValue*> items;
   if (value.IsA(StyleValueClass::kList)) {
-    list = &static_cast<const StyleValueList&>(value);
+    const auto& list = static_cast<const StyleValueList&>(value);
+    for (uint32_t i = 0; i < list.size(); ++i) items.push_back(list.item(i));
   } else {
-    StyleValueList* wrapped = CreateStyleValueList();
-    wrapped->Append(&value);
-    list = wrapped;
+    items.push_back(&value);
   }
   EntryCollector entries;
-  for (uint32_t i = 0; i < 2 * list->size(); ++i) {
-    const StyleValue* item = list->item(i / 2);
+  for (size_t i = 0; i < 2 * items.size(); ++i) {
+    const StyleValue* item = items[i / 2];
     if (item == nullptr) return {};
     if (item->IsA(StyleValueClass::kPair)) {
       const auto& pair = static_cast<const StyleValuePair&>(*item);
@@ -275,7 +275,7 @@ ConvertedValue ConvertLayerSizeValue(const StyleValue& value) {
       continue;
     }
     if (item->IsA(StyleValueClass::kIdentifier)) {
-      entries.Add(ConvertMember(item));
+      entries.Add(KeywordEntry(static_cast<const IdentifierStyleValue&>(*item).keyword()));
       continue;
     }
     if (!item->IsA(StyleValueClass::kNumeric)) return {};
