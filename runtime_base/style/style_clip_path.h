@@ -1,9 +1,11 @@
-// Basic shapes as computed styles keep them (BasicShape, lengths in the Length form), the
-// clip path of a computed style (ClipPathData: a basic shape in a reference box, or a reference to
-// a clipping element by its URL) and the shape floats wrap around (ShapeSpec: a basic shape, a
-// box or an image).
+// Basic shapes as computed styles keep them (BasicShape, lengths in the Length form, with a
+// constructor class per kind: EllipseShape, PolygonShape, CircleShape, InsetShape), the clip path
+// of a computed style (ClipPathData: a basic shape in a reference box, or a reference to a clipping
+// element by its URL) and the shape floats wrap around (ShapeSpec: a basic shape, a box or an
+// image).
 //
-//   auto shape = base::MakeRefCounted<BasicShape>(BasicShape::kCircle);
+//   auto shape = CircleShape::Construct();
+//   shape->SetRadius(Length::Fixed(10), ShapeRadius::kLength);
 //   ClipPathData::MutableAccess(&extra->clip_path)->shape = shape;
 //
 // A centre coordinate is an offset from the near edge (left, top) or, with `from_far_edge`, from

@@ -165,16 +165,24 @@ TEST(PathDataConversionsTest, AWeightOfZeroReplacesTheUnderlyingPath) {
 }
 
 TEST(PathDataConversionsTest, AWeightedValueOfAnotherShapeReplacesInsteadOfAdding) {
-  // A neutral value made from a three-segment path meets a two-segment underlying path: adding
-  // the lists would walk past the shorter one.
-  ConvertedValue three = Convert(u"M 0 0 L 1 1 L 2 2");
-  ConversionGuardList guards;
-  ConvertedValue neutral = ConvertPathNeutral(three, guards);
-  ConvertedValue two = Convert(u"M 0 0 L 10 20");
-  UnderlyingSlot slot;
-  UnderlyingSlot::Replace(slot, &Paths(), &two);
-  CompositePathValue(slot, &Paths(), neutral);
-  EXPECT_EQ(&UnderlyingSlot::Value(slot), &neutral);
+  // A neutral value made from one path meets an underlying path of another length: adding the
+  // lists would walk past the shorter one (or mix numbers under the other path's kinds).
+  struct Case {
+    const char16_t* neutral_from;
+    const char16_t* underlying;
+  } cases[] = {
+      {u"M 0 0 L 1 1 L 2 2", u"M 0 0 L 10 20"},
+      {u"M 0 0 L 10 20", u"M 0 0 L 1 1 L 2 2"},
+  };
+  for (const Case& c : cases) {
+    ConversionGuardList guards;
+    ConvertedValue neutral = ConvertPathNeutral(Convert(c.neutral_from), guards);
+    ConvertedValue underlying = Convert(c.underlying);
+    UnderlyingSlot slot;
+    UnderlyingSlot::Replace(slot, &Paths(), &underlying);
+    CompositePathValue(slot, &Paths(), neutral);
+    EXPECT_EQ(&UnderlyingSlot::Value(slot), &neutral);
+  }
 }
 
 TEST(PathDataConversionsTest, MixingToNoSegmentsBuildsAnEmptyStream) {
