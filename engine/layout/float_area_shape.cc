@@ -26,7 +26,7 @@
 namespace engine {
 namespace {
 
-using runtime_base::ComputedBasicShape;
+using runtime_base::BasicShape;
 using runtime_base::LengthToFloat;
 
 struct Box {
@@ -43,18 +43,18 @@ FloatAreaShape EllipseArea(float cx, float cy, float rx, float ry, float margin,
                                          height);
 }
 
-FloatAreaShape BasicShapeArea(const ComputedBasicShape& shape, const Box& box, float margin,
+FloatAreaShape BasicShapeArea(const BasicShape& shape, const Box& box, float margin,
                               float width, float height) {
   const float w = box.width;
   const float h = box.height;
   switch (shape.kind()) {
-    case ComputedBasicShape::kCircle:
-    case ComputedBasicShape::kEllipse: {
+    case BasicShape::kCircle:
+    case BasicShape::kEllipse: {
       const runtime_base::BasicShapeEllipse e = runtime_base::ResolveBasicShapeEllipse(shape, w, h);
       return EllipseArea(box.left + e.center_x, box.top + e.center_y, e.radius_x, e.radius_y,
                          margin, width, height);
     }
-    case ComputedBasicShape::kPolygon: {
+    case BasicShape::kPolygon: {
       std::vector<FloatAreaShape::Point> points;
       for (size_t i = 0; i + 1 < shape.coordinates.size(); i += 2) {
         points.push_back({box.left + LengthToFloat(shape.coordinates[i], w),
@@ -62,7 +62,7 @@ FloatAreaShape BasicShapeArea(const ComputedBasicShape& shape, const Box& box, f
       }
       return FloatAreaShape::FromPolygon(std::move(points), margin, width, height);
     }
-    case ComputedBasicShape::kInset: {
+    case BasicShape::kInset: {
       const gfx2d::Rect rect{box.left + LengthToFloat(shape.sides[3], w),
                              box.top + LengthToFloat(shape.sides[0], h),
                              box.left + w - LengthToFloat(shape.sides[1], w),

@@ -9,18 +9,18 @@
 namespace runtime_base {
 namespace {
 
-float CenterOf(const ComputedBasicShape::CenterCoordinate& center, float size) {
+float CenterOf(const ShapeCenter& center, float size) {
   const float offset = LengthToFloat(center.offset, size);
   return center.from_far_edge ? size - offset : offset;
 }
 
 // A radius along one axis: from the centre `c` to the box's sides at 0 and `size`, or a length
 // against `base`.
-float RadiusOf(const ComputedBasicShape::Radius& radius, float c, float size, float base) {
+float RadiusOf(const ShapeRadius& radius, float c, float size, float base) {
   switch (radius.kind) {
-    case ComputedBasicShape::Radius::kClosestSide:
+    case ShapeRadius::kClosestSide:
       return std::min(std::abs(c), std::abs(size - c));
-    case ComputedBasicShape::Radius::kFarthestSide:
+    case ShapeRadius::kFarthestSide:
       return std::max(std::abs(c), std::abs(size - c));
     default:
       return std::max(0.0f, LengthToFloat(radius.length, base));
@@ -29,23 +29,23 @@ float RadiusOf(const ComputedBasicShape::Radius& radius, float c, float size, fl
 
 }  // namespace
 
-BasicShapeEllipse ResolveBasicShapeEllipse(const ComputedBasicShape& shape, float width,
+BasicShapeEllipse ResolveBasicShapeEllipse(const BasicShape& shape, float width,
                                            float height) {
   const float w = width;
   const float h = height;
   BasicShapeEllipse e;
   e.center_x = CenterOf(shape.center_x, w);
   e.center_y = CenterOf(shape.center_y, h);
-  if (shape.kind() == ComputedBasicShape::kEllipse) {
+  if (shape.kind() == BasicShape::kEllipse) {
     e.radius_x = RadiusOf(shape.radius_x, e.center_x, w, w);
     e.radius_y = RadiusOf(shape.radius_y, e.center_y, h, h);
     return e;
   }
   float r = 0;
-  if (shape.radius_x.kind == ComputedBasicShape::Radius::kClosestSide) {
+  if (shape.radius_x.kind == ShapeRadius::kClosestSide) {
     r = std::min(RadiusOf(shape.radius_x, e.center_x, w, w),
                  RadiusOf(shape.radius_x, e.center_y, h, h));
-  } else if (shape.radius_x.kind == ComputedBasicShape::Radius::kFarthestSide) {
+  } else if (shape.radius_x.kind == ShapeRadius::kFarthestSide) {
     r = std::max(RadiusOf(shape.radius_x, e.center_x, w, w),
                  RadiusOf(shape.radius_x, e.center_y, h, h));
   } else {
@@ -56,17 +56,17 @@ BasicShapeEllipse ResolveBasicShapeEllipse(const ComputedBasicShape& shape, floa
   return e;
 }
 
-gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& box) {
+gfx2d::Path BasicShapePath(const BasicShape& shape, const gfx2d::Rect& box) {
   gfx2d::Path path;
   const float w = box.width();
   const float h = box.height();
   switch (shape.kind()) {
-    case ComputedBasicShape::kCircle: {
+    case BasicShape::kCircle: {
       const BasicShapeEllipse e = ResolveBasicShapeEllipse(shape, w, h);
       if (e.radius_x > 0) path.AddCircle(box.left + e.center_x, box.top + e.center_y, e.radius_x);
       break;
     }
-    case ComputedBasicShape::kEllipse: {
+    case BasicShape::kEllipse: {
       const BasicShapeEllipse e = ResolveBasicShapeEllipse(shape, w, h);
       if (e.radius_x > 0 && e.radius_y > 0) {
         path.AddOval(gfx2d::Rect::MakeLTRB(
@@ -75,7 +75,7 @@ gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& b
       }
       break;
     }
-    case ComputedBasicShape::kPolygon: {
+    case BasicShape::kPolygon: {
       const auto& points = shape.coordinates;
       for (size_t i = 0; i + 1 < points.size(); i += 2) {
         const float x = box.left + LengthToFloat(points[i], w);
@@ -91,7 +91,7 @@ gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& b
                                             : gfx2d::Path::FillType::kWinding);
       break;
     }
-    case ComputedBasicShape::kInset: {
+    case BasicShape::kInset: {
       const float top = LengthToFloat(shape.sides[0], h);
       const float right = LengthToFloat(shape.sides[1], w);
       const float bottom = LengthToFloat(shape.sides[2], h);

@@ -26,13 +26,13 @@ struct BasicShapeEllipse {
   float radius_x = 0;
   float radius_y = 0;
 };
-BasicShapeEllipse ResolveBasicShapeEllipse(const ComputedBasicShape& shape, float width,
+BasicShapeEllipse ResolveBasicShapeEllipse(const BasicShape& shape, float width,
                                            float height);
 
 // The outline of `shape` in `box`: percentages of x against its width, of y against its height,
 // of a circle's radius against the box's diagonal divided by the square root of 2. Sides of an
 // inset that cross leave an empty path (nothing shows).
-gfx2d::Path BasicShapePath(const ComputedBasicShape& shape, const gfx2d::Rect& box);
+gfx2d::Path BasicShapePath(const BasicShape& shape, const gfx2d::Rect& box);
 
 // Whether `node`, a box with its border box at `border_box`, is clipped by a shape; `*path` is
 // then the shape in its reference box (the border box when none was given). False for no clip

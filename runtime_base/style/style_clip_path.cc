@@ -5,7 +5,20 @@
 
 namespace runtime_base {
 
-bool ComputedBasicShape::operator==(const ComputedBasicShape& other) const {
+void ShapeCenter::Init(ShapeCenter* center, int32_t edge, const Length& offset) {
+  center->from_far_edge = edge != 0;
+  center->offset = offset;
+}
+
+Length ShapeCenter::Computed() const { return from_far_edge ? LengthFromFarEdge(offset) : offset; }
+
+base::RefPtr<InsetShape> InsetShape::Create() {
+  auto shape = base::MakeRefCounted<InsetShape>();
+  for (LengthPair& corner : shape->corners) corner = {Length::Fixed(0), Length::Fixed(0)};
+  return shape;
+}
+
+bool BasicShape::operator==(const BasicShape& other) const {
   if (kind_ != other.kind_) return false;
   switch (kind_) {
     case kCircle:

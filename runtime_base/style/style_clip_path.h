@@ -1,9 +1,11 @@
-// Basic shapes as computed styles keep them (ComputedBasicShape, lengths in the Length form), the
-// clip path of a computed style (ClipPathData: a basic shape in a reference box, or a reference to
-// a clipping element by its URL) and the shape floats wrap around (ShapeSpec: a basic shape, a
-// box or an image).
+// Basic shapes as computed styles keep them (BasicShape, lengths in the Length form, with a
+// constructor class per kind: EllipseShape, PolygonShape, CircleShape, InsetShape), the clip path
+// of a computed style (ClipPathData: a basic shape in a reference box, or a reference to a clipping
+// element by its URL) and the shape floats wrap around (ShapeSpec: a basic shape, a box or an
+// image).
 //
-//   auto shape = base::MakeRefCounted<ComputedBasicShape>(ComputedBasicShape::kCircle);
+//   auto shape = CircleShape::Construct();
+//   shape->SetRadius(Length::Fixed(10), ShapeRadius::kLength);
 //   ClipPathData::MutableAccess(&extra->clip_path)->shape = shape;
 //
 // A centre coordinate is an offset from the near edge (left, top) or, with `from_far_edge`, from
@@ -25,31 +27,49 @@
 
 namespace runtime_base {
 
-class ComputedBasicShape : public base::RefCountedObject {
+// A centre coordinate of a circle or ellipse: the edge it measures from (0 the near edge, left or
+// top; otherwise the far one, right or bottom) and the offset as written. Computed() is the same
+// position measured from the near edge.
+struct ShapeCenter {
+  bool from_far_edge = false;
+  Length offset = Length::Fixed(0);
+
+  // Stores the edge and the offset (its calculation retained).
+  static void Init(ShapeCenter* center, int32_t edge, const Length& offset);
+  // Copies `from` into `center`.
+  static void Assign(ShapeCenter* center, const ShapeCenter& from) { *center = from; }
+  int32_t edge() const { return from_far_edge ? 1 : 0; }
+  // The offset itself from the near edge, else 100% minus the offset.
+  Length Computed() const;
+  bool operator==(const ShapeCenter& other) const = default;
+};
+
+// A radius of a circle or ellipse: a length (kind 0) or a keyword radius (1 closest-side, 2
+// farthest-side), which has no length.
+struct ShapeRadius {
+  static constexpr int32_t kLength = 0;
+  static constexpr int32_t kClosestSide = 1;
+  static constexpr int32_t kFarthestSide = 2;
+  int32_t kind = kClosestSide;
+  Length length = Length::Fixed(0);
+  bool operator==(const ShapeRadius& other) const = default;
+};
+
+class BasicShape : public base::RefCountedObject {
  public:
   enum Kind : int32_t { kEllipse = 0, kPolygon = 1, kCircle = 2, kInset = 3 };
-  struct CenterCoordinate {
-    bool from_far_edge = false;
-    Length offset = Length::Fixed(0);
-    bool operator==(const CenterCoordinate& other) const = default;
-  };
-  struct Radius {
-    static constexpr int32_t kLength = 0;
-    static constexpr int32_t kClosestSide = 1;
-    static constexpr int32_t kFarthestSide = 2;
-    int32_t kind = kClosestSide;
-    Length length = Length::Fixed(0);
-    bool operator==(const Radius& other) const = default;
-  };
 
-  explicit ComputedBasicShape(Kind kind) : kind_(kind) {}
+  explicit BasicShape(Kind kind) : kind_(kind) {}
   Kind kind() const { return kind_; }
 
+  void SetCenterX(const ShapeCenter& center) { ShapeCenter::Assign(&center_x, center); }
+  void SetCenterY(const ShapeCenter& center) { ShapeCenter::Assign(&center_y, center); }
+
   // Circle and ellipse (a circle uses radius_x only).
-  CenterCoordinate center_x;
-  CenterCoordinate center_y;
-  Radius radius_x;
-  Radius radius_y;
+  ShapeCenter center_x;
+  ShapeCenter center_y;
+  ShapeRadius radius_x;
+  ShapeRadius radius_y;
   // Polygon: the fill rule (0 nonzero, 1 evenodd) and x, y, x, y, ...
   int32_t fill_rule = 0;
   std::vector<Length> coordinates;
@@ -57,10 +77,50 @@ class ComputedBasicShape : public base::RefCountedObject {
   Length sides[4] = {Length::Fixed(0), Length::Fixed(0), Length::Fixed(0), Length::Fixed(0)};
   LengthPair corners[4];
 
-  bool operator==(const ComputedBasicShape& other) const;
+  bool operator==(const BasicShape& other) const;
 
  private:
   Kind kind_;
+};
+
+// The constructors of each kind, for code that builds one shape field by field.
+class EllipseShape final : public BasicShape {
+ public:
+  EllipseShape() : BasicShape(kEllipse) {}
+  // Centres at fixed 0 from the near edge; both radii keyword radii (kind 1).
+  static base::RefPtr<EllipseShape> Construct() { return base::MakeRefCounted<EllipseShape>(); }
+  void SetRadiusX(const Length& length, int32_t kind) { radius_x = {kind, length}; }
+  void SetRadiusY(const Length& length, int32_t kind) { radius_y = {kind, length}; }
+};
+
+class CircleShape final : public BasicShape {
+ public:
+  CircleShape() : BasicShape(kCircle) {}
+  static base::RefPtr<CircleShape> Construct() { return base::MakeRefCounted<CircleShape>(); }
+  void SetRadius(const Length& length, int32_t kind) { radius_x = {kind, length}; }
+};
+
+class PolygonShape final : public BasicShape {
+ public:
+  PolygonShape() : BasicShape(kPolygon) {}
+  // Fill rule 0 and no coordinates.
+  static base::RefPtr<PolygonShape> Create() { return base::MakeRefCounted<PolygonShape>(); }
+  void AppendPoint(const Length& x, const Length& y) {
+    coordinates.push_back(x);
+    coordinates.push_back(y);
+  }
+  static int32_t FillRule(const BasicShape& shape) { return shape.fill_rule; }
+};
+
+class InsetShape final : public BasicShape {
+ public:
+  InsetShape() : BasicShape(kInset) {}
+  // Twelve fixed 0 lengths.
+  static base::RefPtr<InsetShape> Create();
+  void SetEdge1(const Length& length) { sides[0] = length; }
+  void SetEdge2(const Length& length) { sides[1] = length; }
+  void SetEdge3(const Length& length) { sides[2] = length; }
+  void SetEdge4(const Length& length) { sides[3] = length; }
 };
 
 // The box a shape is laid in: none given, the margin, border, padding or content box.
@@ -77,7 +137,7 @@ class ClipPathData : public StyleDataGroup<ClipPathData> {
     kReference = 1,  // url(): the clipping element the URL names
   };
   Kind kind = kShape;
-  base::RefPtr<ComputedBasicShape> shape;
+  base::RefPtr<BasicShape> shape;
   int32_t box = kShapeBoxNone;
   std::string url;  // kReference: the URL as written
 
@@ -96,7 +156,7 @@ class ShapeSpec : public StyleDataGroup<ShapeSpec> {
     kImage = 2,       // the outline of `image`'s opaque part, in the content box
   };
   Kind kind = kBasicShape;
-  base::RefPtr<ComputedBasicShape> shape;
+  base::RefPtr<BasicShape> shape;
   // The image (a computed image of the engine's; a placeholder until it is loaded). Kept alive
   // by the value it came from, as every image slot of a style is.
   StyleImage* image = nullptr;

@@ -25,6 +25,7 @@
 
 #include "runtime_base/style/font_description_parts.h"
 #include "runtime_base/style/font_family_list.h"
+#include "runtime_base/style/path_data.h"
 #include "runtime_base/style/style_animation_data.h"
 #include "runtime_base/style/style_clip_path.h"
 #include "runtime_base/style/style_color.h"
@@ -461,9 +462,11 @@ class FilterPaintData : public StyleDataGroup<FilterPaintData> {
   bool operator==(const FilterPaintData& other) const = default;
 };
 
-// FIXME: the path data (d) arrives with the shared-object values.
+// The geometry of vector graphics: the path data (d; null for none, shared with the values and
+// styles that hold it) and the shape lengths.
 class GeometryData : public StyleDataGroup<GeometryData> {
  public:
+  PathDataRef path;
   Length cx = Length::Fixed(0);
   Length cy = Length::Fixed(0);
   Length x = Length::Fixed(0);

@@ -20,8 +20,8 @@ namespace {
 
 using runtime_base::Length;
 using runtime_base::LengthType;
-using Center = ComputedBasicShape::CenterCoordinate;
-using Radius = ComputedBasicShape::Radius;
+using Center = runtime_base::ShapeCenter;
+using Radius = runtime_base::ShapeRadius;
 
 float Finite(double value) {
   if (!(value == value)) return 0;
@@ -144,13 +144,13 @@ const StyleValue* RadiusValue(const Radius& radius, float zoom) {
 
 }  // namespace
 
-base::RefPtr<ComputedBasicShape> BasicShapeForValue(const LengthConversionData& conversion,
+base::RefPtr<BasicShape> BasicShapeForValue(const LengthConversionData& conversion,
                                                     const StyleValue* value) {
   if (value == nullptr) return nullptr;
   switch (value->value_class()) {
     case StyleValueClass::kCircleShape: {
       const auto& circle = static_cast<const CircleShapeValue&>(*value);
-      auto shape = base::MakeRefCounted<ComputedBasicShape>(ComputedBasicShape::kCircle);
+      auto shape = base::MakeRefCounted<BasicShape>(BasicShape::kCircle);
       shape->center_x = CenterOf(conversion, circle.center_x());
       shape->center_y = CenterOf(conversion, circle.center_y());
       shape->radius_x = RadiusOf(conversion, circle.radius());
@@ -158,7 +158,7 @@ base::RefPtr<ComputedBasicShape> BasicShapeForValue(const LengthConversionData& 
     }
     case StyleValueClass::kEllipseShape: {
       const auto& ellipse = static_cast<const EllipseShapeValue&>(*value);
-      auto shape = base::MakeRefCounted<ComputedBasicShape>(ComputedBasicShape::kEllipse);
+      auto shape = base::MakeRefCounted<BasicShape>(BasicShape::kEllipse);
       shape->center_x = CenterOf(conversion, ellipse.center_x());
       shape->center_y = CenterOf(conversion, ellipse.center_y());
       shape->radius_x = RadiusOf(conversion, ellipse.radius_x());
@@ -168,7 +168,7 @@ base::RefPtr<ComputedBasicShape> BasicShapeForValue(const LengthConversionData& 
     case StyleValueClass::kPolygonShape: {
       const auto& polygon = static_cast<const PolygonShapeValue&>(*value);
       KILN_CHECK(polygon.coordinates().size() % 2 == 0, "a polygon holds x, y pairs");
-      auto shape = base::MakeRefCounted<ComputedBasicShape>(ComputedBasicShape::kPolygon);
+      auto shape = base::MakeRefCounted<BasicShape>(BasicShape::kPolygon);
       shape->fill_rule = polygon.fill_rule();
       shape->coordinates.reserve(polygon.coordinates().size());
       for (uint32_t i = 0; i < polygon.coordinates().size(); ++i) {
@@ -178,7 +178,7 @@ base::RefPtr<ComputedBasicShape> BasicShapeForValue(const LengthConversionData& 
     }
     case StyleValueClass::kInsetShape: {
       const auto& inset = static_cast<const InsetShapeValue&>(*value);
-      auto shape = base::MakeRefCounted<ComputedBasicShape>(ComputedBasicShape::kInset);
+      auto shape = base::MakeRefCounted<BasicShape>(BasicShape::kInset);
       for (int i = 0; i < 4; ++i) {
         shape->sides[i] = LengthOf(conversion, inset.side(i));
         const StyleValue* corner = inset.corner(i);
@@ -198,24 +198,24 @@ base::RefPtr<ComputedBasicShape> BasicShapeForValue(const LengthConversionData& 
 }
 
 const StyleValue* ShapeToStyleValue(const runtime_base::ComputedStyle& style,
-                                    const ComputedBasicShape& shape) {
+                                    const BasicShape& shape) {
   const float zoom = style.EffectiveZoom();
   switch (shape.kind()) {
-    case ComputedBasicShape::kEllipse: {
+    case BasicShape::kEllipse: {
       auto* ellipse = MakeStyleValue<EllipseShapeValue>();
       ellipse->set_center(CenterValue(shape.center_x, kKeywordRight, zoom),
                           CenterValue(shape.center_y, kKeywordBottom, zoom));
       ellipse->set_radii(RadiusValue(shape.radius_x, zoom), RadiusValue(shape.radius_y, zoom));
       return ellipse;
     }
-    case ComputedBasicShape::kCircle: {
+    case BasicShape::kCircle: {
       auto* circle = MakeStyleValue<CircleShapeValue>();
       circle->set_center(CenterValue(shape.center_x, kKeywordRight, zoom),
                          CenterValue(shape.center_y, kKeywordBottom, zoom));
       circle->set_radius(RadiusValue(shape.radius_x, zoom));
       return circle;
     }
-    case ComputedBasicShape::kPolygon: {
+    case BasicShape::kPolygon: {
       auto* polygon = MakeStyleValue<PolygonShapeValue>();
       polygon->set_fill_rule(shape.fill_rule);
       for (size_t i = 0; i + 1 < shape.coordinates.size(); i += 2) {
@@ -224,7 +224,7 @@ const StyleValue* ShapeToStyleValue(const runtime_base::ComputedStyle& style,
       }
       return polygon;
     }
-    case ComputedBasicShape::kInset: {
+    case BasicShape::kInset: {
       auto* inset = MakeStyleValue<InsetShapeValue>();
       for (int i = 0; i < 4; ++i) {
         inset->set_side(i, NumericOfLength(shape.sides[i], zoom));

@@ -1,8 +1,8 @@
-// Basic shapes as a computed style stores them (ComputedBasicShape, lengths in the Length form)
+// Basic shapes as a computed style stores them (BasicShape, lengths in the Length form)
 // and the conversions between them and the parsed shape values (circle, ellipse, polygon and
 // inset, shape_style_values.h).
 //
-//   base::RefPtr<ComputedBasicShape> shape = BasicShapeForValue(conversion, value);
+//   base::RefPtr<BasicShape> shape = BasicShapeForValue(conversion, value);
 //   const StyleValue* back = ShapeToStyleValue(style, *shape);   // for computed style reads
 //
 // A centre coordinate is an offset from the near edge (left, top) or, with `from_far_edge`, from
@@ -30,15 +30,15 @@ namespace engine {
 struct LengthConversionData;
 class StyleValue;
 
-using runtime_base::ComputedBasicShape;
+using runtime_base::BasicShape;
 
 // The computed shape of a shape value, its lengths converted with `conversion`; null for values
 // of other classes.
-base::RefPtr<ComputedBasicShape> BasicShapeForValue(const LengthConversionData& conversion,
+base::RefPtr<BasicShape> BasicShapeForValue(const LengthConversionData& conversion,
                                                     const StyleValue* value);
 // The shape value of a computed shape, its pixel lengths unzoomed by the style's zoom.
 const StyleValue* ShapeToStyleValue(const runtime_base::ComputedStyle& style,
-                                    const ComputedBasicShape& shape);
+                                    const BasicShape& shape);
 
 }  // namespace engine
 

@@ -40,7 +40,7 @@ class BasicShapeConversionTest : public testing::Test {
     return value;
   }
   std::string RoundTrip(const std::string& text) {
-    base::RefPtr<ComputedBasicShape> shape = BasicShapeForValue(conversion_, Shape(text));
+    base::RefPtr<BasicShape> shape = BasicShapeForValue(conversion_, Shape(text));
     if (shape == nullptr) return "(null)";
     return EscapeForDumpText(ShapeToStyleValue(*style_, *shape)->ToText());
   }
@@ -74,14 +74,14 @@ TEST_F(BasicShapeConversionTest, ShapesRoundTripThroughTheComputedForm) {
 }
 
 TEST_F(BasicShapeConversionTest, DefaultsFarEdgesAndOtherClasses) {
-  base::RefPtr<ComputedBasicShape> circle =
+  base::RefPtr<BasicShape> circle =
       BasicShapeForValue(conversion_, MakeStyleValue<CircleShapeValue>());
   ASSERT_NE(circle, nullptr);
-  EXPECT_EQ(circle->kind(), ComputedBasicShape::kCircle);
+  EXPECT_EQ(circle->kind(), BasicShape::kCircle);
   EXPECT_FALSE(circle->center_x.from_far_edge);
   EXPECT_EQ(circle->center_x.offset, Length::Percent(50));
   EXPECT_EQ(circle->center_y.offset, Length::Percent(50));
-  EXPECT_EQ(circle->radius_x.kind, ComputedBasicShape::Radius::kClosestSide);
+  EXPECT_EQ(circle->radius_x.kind, runtime_base::ShapeRadius::kClosestSide);
 
   // right 10px: from the far edge, and back as the same pair.
   StyleValuePool& pool = StyleValuePool::Instance();
@@ -89,7 +89,7 @@ TEST_F(BasicShapeConversionTest, DefaultsFarEdgesAndOtherClasses) {
   far->set_center(StyleValuePair::Create(pool.GetIdentifierStyleValue(kKeywordRight),
                                          pool.CreateNumeric(10, kUnitPixels), 0),
                   nullptr);
-  base::RefPtr<ComputedBasicShape> shape = BasicShapeForValue(conversion_, far);
+  base::RefPtr<BasicShape> shape = BasicShapeForValue(conversion_, far);
   EXPECT_TRUE(shape->center_x.from_far_edge);
   EXPECT_EQ(shape->center_x.offset, Length::Fixed(10));
   const auto* back = static_cast<const CircleShapeValue*>(ShapeToStyleValue(*style_, *shape));

@@ -1106,7 +1106,7 @@ int32_t ShapeBoxKeyword(int32_t box) {
 }
 
 // A basic shape followed by the box it was given, if any.
-const StyleValue* ShapeInBoxValue(const ComputedStyle& style, const ComputedBasicShape& shape,
+const StyleValue* ShapeInBoxValue(const ComputedStyle& style, const BasicShape& shape,
                                   int32_t box) {
   const StyleValue* value = ShapeToStyleValue(style, shape);
   const int32_t keyword = ShapeBoxKeyword(box);

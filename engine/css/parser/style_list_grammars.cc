@@ -564,11 +564,11 @@ const StyleValue* ParseNoneOrByteStreamFunction(StyleTokenRange& range) {
   if (text.type() != kStringToken || !contents.AtEnd()) return nullptr;
   std::u16string path;
   for (uint32_t i = 0; i < text.length; ++i) path.push_back(text.CharacterAt(i));
-  runtime_base::PathByteStream* stream = nullptr;
-  if (!runtime_base::BuildPathByteStreamFromString(path, &stream)) return nullptr;
+  runtime_base::PathData* stream = nullptr;
+  if (!runtime_base::BuildPathDataFromString(path, &stream)) return nullptr;
   range = copy;
   if (stream->IsEmpty()) {
-    runtime_base::PathByteStream::Release(stream);
+    runtime_base::PathData::Release(stream);
     return Identifier(kKeywordNone);
   }
   return MakeStyleValue<ByteStreamStyleValue>(stream);

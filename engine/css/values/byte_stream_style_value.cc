@@ -11,7 +11,7 @@ namespace engine {
 const ByteStreamStyleValue* ByteStreamStyleValue::Empty() {
   static GcRootHandle<const ByteStreamStyleValue>* const root =
       new GcRootHandle<const ByteStreamStyleValue>(
-          MakeStyleValue<ByteStreamStyleValue>(runtime_base::PathByteStream::Create()));
+          MakeStyleValue<ByteStreamStyleValue>(runtime_base::PathData::Create()));
   return root->Get();
 }
 

@@ -237,8 +237,8 @@ TEST(StyleValueTest, CountersWriteTheirSeparatorAndANonDecimalStyle) {
 
 TEST(StyleValueTest, PathValuesCompareTheirBytesAndShareOneEmptyValue) {
   auto path = [](const char16_t* text) {
-    runtime_base::PathByteStream* stream = nullptr;
-    EXPECT_TRUE(runtime_base::BuildPathByteStreamFromString(text, &stream));
+    runtime_base::PathData* stream = nullptr;
+    EXPECT_TRUE(runtime_base::BuildPathDataFromString(text, &stream));
     return MakeStyleValue<ByteStreamStyleValue>(stream);
   };
   EXPECT_TRUE(StyleValue::Equals(*path(u"M 0 0 L 1 1"), *path(u"M0,0L1,1")));

@@ -1,4 +1,4 @@
-#include "runtime_base/style/path_byte_stream.h"
+#include "runtime_base/style/path_data.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -119,12 +119,12 @@ class PathParser {
 
 }  // namespace
 
-void PathByteStream::Release(PathByteStream* stream) {
+void PathData::Release(PathData* stream) {
   if (stream == nullptr) return;
   if (--stream->count_ == 0) delete stream;
 }
 
-void PathByteStream::AppendSegment(char command, const float* numbers, int count) {
+void PathData::AppendSegment(char command, const float* numbers, int count) {
   bytes_.push_back(static_cast<uint8_t>(command));
   for (int i = 0; i < count; ++i) {
     uint8_t raw[sizeof(float)];
@@ -134,7 +134,172 @@ void PathByteStream::AppendSegment(char command, const float* numbers, int count
   ++segments_;
 }
 
-std::string PathByteStream::ToText() const {
+namespace {
+
+// The numbers of a segment in its command's text order.
+int SegmentNumbers(const PathSegment& s, float* n) {
+  switch (s.kind) {
+    case 1:
+      return 0;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 18:
+    case 19:
+      n[0] = s.target_x;
+      n[1] = s.target_y;
+      return 2;
+    case 6:
+    case 7:
+      n[0] = s.control1_x;
+      n[1] = s.control1_y;
+      n[2] = s.control2_x;
+      n[3] = s.control2_y;
+      n[4] = s.target_x;
+      n[5] = s.target_y;
+      return 6;
+    case 8:
+    case 9:
+      n[0] = s.control1_x;
+      n[1] = s.control1_y;
+      n[2] = s.target_x;
+      n[3] = s.target_y;
+      return 4;
+    case 10:
+    case 11:
+      n[0] = s.control1_x;
+      n[1] = s.control1_y;
+      n[2] = s.control2_x;
+      n[3] = s.flag1 != 0 ? 1 : 0;
+      n[4] = s.flag2 != 0 ? 1 : 0;
+      n[5] = s.target_x;
+      n[6] = s.target_y;
+      return 7;
+    case 12:
+    case 13:
+      n[0] = s.target_x;
+      return 1;
+    case 14:
+    case 15:
+      n[0] = s.target_y;
+      return 1;
+    case 16:
+    case 17:
+      n[0] = s.control2_x;
+      n[1] = s.control2_y;
+      n[2] = s.target_x;
+      n[3] = s.target_y;
+      return 4;
+    default:
+      return -1;
+  }
+}
+
+void FillSegment(const float* n, PathSegment* s) {
+  switch (s->kind) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 18:
+    case 19:
+      s->target_x = n[0];
+      s->target_y = n[1];
+      break;
+    case 6:
+    case 7:
+      s->control1_x = n[0];
+      s->control1_y = n[1];
+      s->control2_x = n[2];
+      s->control2_y = n[3];
+      s->target_x = n[4];
+      s->target_y = n[5];
+      break;
+    case 8:
+    case 9:
+      s->control1_x = n[0];
+      s->control1_y = n[1];
+      s->target_x = n[2];
+      s->target_y = n[3];
+      break;
+    case 10:
+    case 11:
+      s->control1_x = n[0];
+      s->control1_y = n[1];
+      s->control2_x = n[2];
+      s->flag1 = n[3] != 0 ? 1 : 0;
+      s->flag2 = n[4] != 0 ? 1 : 0;
+      s->target_x = n[5];
+      s->target_y = n[6];
+      break;
+    case 12:
+    case 13:
+      s->target_x = n[0];
+      break;
+    case 14:
+    case 15:
+      s->target_y = n[0];
+      break;
+    case 16:
+    case 17:
+      s->control2_x = n[0];
+      s->control2_y = n[1];
+      s->target_x = n[2];
+      s->target_y = n[3];
+      break;
+    default:
+      break;
+  }
+}
+
+// Index: segment kind; close (1) writes the upper-case letter.
+constexpr char kCommandOfKind[] = "\0ZMmLlCcQqAaHhVvSsTt";
+
+}  // namespace
+
+int32_t PathSegmentKindOfCommand(char command) {
+  if (command == 'z') return 1;
+  for (int32_t kind = 1; kind <= 19; ++kind) {
+    if (kCommandOfKind[kind] == command) return kind;
+  }
+  return 0;
+}
+
+char PathCommandOfSegmentKind(int32_t kind) {
+  if (kind < 1 || kind > 19) return 0;
+  return kCommandOfKind[kind];
+}
+
+bool PathData::ReadSegment(size_t* offset, PathSegment* segment) const {
+  size_t at = *offset;
+  if (at >= bytes_.size()) return false;
+  PathSegment decoded;
+  decoded.kind = PathSegmentKindOfCommand(static_cast<char>(bytes_[at]));
+  int count = ArgumentCount(static_cast<char16_t>(bytes_[at]));
+  if (decoded.kind == 0 || count < 0) return false;
+  ++at;
+  if (bytes_.size() - at < static_cast<size_t>(count) * sizeof(float)) return false;
+  float numbers[7];
+  for (int i = 0; i < count; ++i) {
+    memcpy(&numbers[i], &bytes_[at], sizeof(float));
+    at += sizeof(float);
+  }
+  FillSegment(numbers, &decoded);
+  *segment = decoded;
+  *offset = at;
+  return true;
+}
+
+void PathData::AppendPathSegment(const PathSegment& segment) {
+  float numbers[7];
+  int count = SegmentNumbers(segment, numbers);
+  char command = PathCommandOfSegmentKind(segment.kind);
+  if (count < 0 || command == 0) return;
+  AppendSegment(command, numbers, count);
+}
+
+std::string PathData::ToText() const {
   std::string out;
   size_t i = 0;
   while (i < bytes_.size()) {
@@ -154,11 +319,11 @@ std::string PathByteStream::ToText() const {
   return out;
 }
 
-bool BuildPathByteStreamFromString(std::u16string_view text, PathByteStream** out) {
+bool BuildPathDataFromString(std::u16string_view text, PathData** out) {
   PathParser parser(text);
-  PathByteStream* stream = PathByteStream::Create();
+  PathData* stream = PathData::Create();
   auto fail = [stream]() {
-    PathByteStream::Release(stream);
+    PathData::Release(stream);
     return false;
   };
   parser.SkipSpaces();
