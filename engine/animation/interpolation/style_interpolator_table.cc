@@ -7,13 +7,16 @@
 #include "engine/animation/interpolation/filter_list_interpolator.h"
 #include "engine/animation/interpolation/font_size_interpolator.h"
 #include "engine/animation/interpolation/font_weight_interpolator.h"
+#include "engine/animation/interpolation/image_and_clip_interpolators.h"
 #include "engine/animation/interpolation/individual_transform_interpolators.h"
+#include "engine/animation/interpolation/layer_size_list_interpolator.h"
 #include "engine/animation/interpolation/length_interpolator.h"
 #include "engine/animation/interpolation/length_list_interpolator.h"
 #include "engine/animation/interpolation/number_interpolator.h"
 #include "engine/animation/interpolation/number_with_mode_interpolator.h"
 #include "engine/animation/interpolation/paint_interpolator.h"
 #include "engine/animation/interpolation/shadow_list_interpolator.h"
+#include "engine/animation/interpolation/shape_and_path_interpolators.h"
 #include "engine/animation/interpolation/transform_list_interpolator.h"
 #include "engine/animation/interpolation/visibility_interpolator.h"
 
@@ -56,6 +59,14 @@ std::vector<InterpolatorTableRow> BuildRows() {
   // Filters and shadows.
   AddRows(rows, {43, 134}, &Make<FilterListInterpolator>);
   AddRows(rows, {95, 293}, &Make<ShadowListInterpolator>);
+  // Images, slices, image side quads, clip rectangles and flagged lengths.
+  for (int32_t property : kImageAndClipProperties) {
+    AddRows(rows, {property}, &CreateImageAndClipInterpolator);
+  }
+  // Basic shapes, paths and layer sizes.
+  AddRows(rows, {105, 264}, &Make<BasicShapeInterpolator>);
+  AddRows(rows, {127}, &Make<PathInterpolator>);
+  AddRows(rows, {58, 381}, &Make<LayerSizeListInterpolator>);
   return rows;
 }
 

@@ -2,9 +2,12 @@
 
 #include "engine/animation/interpolation/color_interpolator.h"
 #include "engine/animation/interpolation/filter_list_interpolator.h"
+#include "engine/animation/interpolation/image_and_clip_interpolators.h"
+#include "engine/animation/interpolation/layer_size_list_interpolator.h"
 #include "engine/animation/interpolation/length_interpolator.h"
 #include "engine/animation/interpolation/number_interpolator.h"
 #include "engine/animation/interpolation/shadow_list_interpolator.h"
+#include "engine/animation/interpolation/shape_and_path_interpolators.h"
 #include "engine/css/properties/style_ids.h"
 #include "gtest/gtest.h"
 
@@ -49,6 +52,15 @@ TEST(StyleInterpolatorTableTest, FiltersAndShadowsHaveTheirListInterpolators) {
   for (int32_t property : {kPropertyBoxShadow, kPropertyTextShadow}) {
     EXPECT_NE(dynamic_cast<const ShadowListInterpolator*>(only(property)), nullptr) << property;
   }
+  for (int32_t property : {kPropertyClipPath, kPropertyShapeOutside}) {
+    EXPECT_NE(dynamic_cast<const BasicShapeInterpolator*>(only(property)), nullptr) << property;
+  }
+  EXPECT_NE(dynamic_cast<const PathInterpolator*>(only(kPropertyD)), nullptr);
+  for (int32_t property : {kPropertyBackgroundSize, kPropertyWebkitMaskSize}) {
+    EXPECT_NE(dynamic_cast<const LayerSizeListInterpolator*>(only(property)), nullptr) << property;
+  }
+  // Each image, slice, side quad, clip and flagged-length property has its one interpolator.
+  for (int32_t property : kImageAndClipProperties) EXPECT_NE(only(property), nullptr) << property;
 }
 
 }  // namespace
