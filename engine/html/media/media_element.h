@@ -54,6 +54,7 @@ class ScriptContextState;
 class SourceElement;
 class TextTrack;
 class TextTrackList;
+class MediaControlsTokenList;
 class TimeRangeList;
 class VideoTrack;
 
@@ -423,6 +424,7 @@ class MediaElement : public HtmlElement,
   base::LinearBucketHistogram* ControlsReasonHistogram() const;
   void UpdateControlsVisibility();
   MediaControls* controls() const { return controls_.get(); }
+  MediaControlsTokenList* ControlsList() const { return controls_list_; }
   void OnEnteredFullscreen();
   void OnExitedFullscreen();
   void SetVisibilityMonitoring(bool on) override;
@@ -542,6 +544,8 @@ class MediaElement : public HtmlElement,
   MediaElementTimer dominant_visibility_timer_;
   MediaElementTimer visibility_check_timer_;
   TimeRangeList* played_ranges_ = nullptr;
+  // controlsList: made by the constructor, kept for the element's life.
+  MediaControlsTokenList* controls_list_ = nullptr;
   TextTrackList* text_tracks_ = nullptr;
   CueSchedule* cue_refresher_ = nullptr;
   WrappableObject* audio_tracks_ = nullptr;
