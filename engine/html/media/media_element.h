@@ -141,6 +141,10 @@ struct MediaElementSettings {
   bool video_fullscreen_detection = false;
   // Videos support full-screen mode whatever their player says.
   bool video_fullscreen_supported = false;
+  // A document made for a video resource of its own plays it once its metadata is in.
+  bool play_in_media_documents = true;
+  // Such a document shows a download link below its video.
+  bool media_document_download_button = false;
 };
 MediaElementSettings& GetMediaElementSettings();
 

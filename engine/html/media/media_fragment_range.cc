@@ -121,9 +121,8 @@ void MediaFragmentRange::SplitFragmentPairs() {
     std::string name;
     std::string value;
     const std::string_view text(fragment);
-    const bool usable =
-        DecodePart(text.substr(position, equals - position), &name) &&
-        DecodePart(text.substr(equals + 1, parameter_end - equals - 1), &value);
+    const bool usable = DecodePart(text.substr(position, equals - position), &name) &&
+                        DecodePart(text.substr(equals + 1, parameter_end - equals - 1), &value);
     // 5.
     if (usable) pairs_.emplace_back(std::move(name), std::move(value));
     position = parameter_end + 1;

@@ -81,7 +81,8 @@ TEST(MediaFragmentRangeTest, TemporalFragmentsGiveStartAndEnd) {
 }
 
 TEST(MediaFragmentRangeTest, AnAddressWithoutFragmentHasNoRange) {
-  for (const char* address : {"https://a.example/v.webm", "https://a.example/v.webm#", "not a url"}) {
+  for (const char* address :
+       {"https://a.example/v.webm", "https://a.example/v.webm#", "not a url"}) {
     SCOPED_TRACE(address);
     MediaFragmentRange range{runtime_base::ParsedUrl(address)};
     EXPECT_EQ(range.state(), kMediaFragmentNotParsed);
@@ -92,8 +93,8 @@ TEST(MediaFragmentRangeTest, AnAddressWithoutFragmentHasNoRange) {
 }
 
 TEST(MediaFragmentRangeTest, PairsAreSplitAtTheFirstEqualsAndDecoded) {
-  MediaFragmentRange range(
-      runtime_base::ParsedUrl("https://a.example/v.webm#a=b=c&noequals&x%20y=%E2%82%AC&bad=%FF&e="));
+  MediaFragmentRange range(runtime_base::ParsedUrl(
+      "https://a.example/v.webm#a=b=c&noequals&x%20y=%E2%82%AC&bad=%FF&e="));
   range.SplitFragmentPairs();
   ASSERT_EQ(range.pairs().size(), 4u);
   EXPECT_EQ(range.pairs()[0].first, "a");
@@ -115,12 +116,8 @@ TEST(MediaFragmentRangeTest, ClockTimeReadersStopWhereTheirShapeEnds) {
     double value;
     size_t stopped;
   } cases[] = {
-      {"12,3", 0, true, 12, 2},
-      {"x12", 1, true, 12, 3},
-      {"12.75x", 0, true, 12.75, 5},
-      {"00:01:02,", 0, true, 62, 8},
-      {"a", 0, false, 0, 0},
-      {"", 0, false, 0, 0},
+      {"12,3", 0, true, 12, 2},      {"x12", 1, true, 12, 3}, {"12.75x", 0, true, 12.75, 5},
+      {"00:01:02,", 0, true, 62, 8}, {"a", 0, false, 0, 0},   {"", 0, false, 0, 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.text);

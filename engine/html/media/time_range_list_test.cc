@@ -133,8 +133,8 @@ TEST_F(TimeRangeListTest, ContainsAndNearest) {
   struct ContainCase {
     double time;
     bool contained;
-  } contains[] = {{0, true}, {1, true}, {0.5, true}, {3, false}, {6, true}, {6.01, false},
-                  {NAN, false}};
+  } contains[] = {{0, true}, {1, true},     {0.5, true}, {3, false},
+                  {6, true}, {6.01, false}, {NAN, false}};
   for (const ContainCase& test : contains) {
     SCOPED_TRACE(test.time);
     EXPECT_EQ(list.Contains(test.time), test.contained);

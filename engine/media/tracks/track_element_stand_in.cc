@@ -79,7 +79,7 @@ void TrackElementStandIn::UpdateTrack() {
 void TrackElementStandIn::SettleReadiness() {
   // Nothing is fetched: a track naming a cue file failed to load, one naming none is complete.
   track_->set_readiness(GetStoredAttribute(Names().src).IsNull() ? kTrackLoaded
-                                                                  : kTrackFailedToLoad);
+                                                                 : kTrackFailedToLoad);
 }
 
 void TrackElementStandIn::ScheduleLoad() {

@@ -24,7 +24,8 @@ class CountingTrackElement final : public TrackElementForTracks {
   EventTarget* AsEventTarget() override { return node_.Get(); }
   bool IsDefault() const override { return is_default; }
   TextTrack* EnsureTrack() override {
-    if (track_.Get() == nullptr) track_ = GcRootHandle<TextTrack>(TrackElementTextTrack::Create(this));
+    if (track_.Get() == nullptr)
+      track_ = GcRootHandle<TextTrack>(TrackElementTextTrack::Create(this));
     return track_.Get();
   }
   void ScheduleLoad() override { ++loads; }
@@ -52,8 +53,8 @@ class TrackElementTextTrackTest : public DomTest {
       if (child == "text") {
         node = NewText("x");
       } else if (child == "svg track") {
-        node = document()->CreateElementNS(Str("http://www.w3.org/2000/svg"), Str("track"),
-                                           &errors_);
+        node =
+            document()->CreateElementNS(Str("http://www.w3.org/2000/svg"), Str("track"), &errors_);
       } else {
         node = NewElement(child.c_str());
       }

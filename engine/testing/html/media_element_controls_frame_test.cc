@@ -277,13 +277,14 @@ TEST_F(MediaElementControlsTest, ControlsListSupportsThreeKeywords) {
     const char* token;
     bool supported;
   } cases[] = {
-      {"nodownload", true},     {"nofullscreen", true}, {"noremoteplayback", true},
-      {"NODOWNLOAD", false},    {"nodownload ", false}, {"", false},
+      {"nodownload", true},      {"nofullscreen", true}, {"noremoteplayback", true},
+      {"NODOWNLOAD", false},     {"nodownload ", false}, {"", false},
       {"noplaybackrate", false}, {"download", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
-    EXPECT_EQ(MediaControlsTokenList::IsSupportedToken(InternedString(c.token).string()), c.supported);
+    EXPECT_EQ(MediaControlsTokenList::IsSupportedToken(InternedString(c.token).string()),
+              c.supported);
   }
   EXPECT_FALSE(MediaControlsTokenList::IsSupportedToken(RefString()));
   ShowPage("<!doctype html><video id=v></video>");
