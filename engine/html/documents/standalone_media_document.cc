@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/shadow/insertion_point.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/documents/plain_text_document.h"
@@ -203,10 +204,10 @@ void StandaloneMediaDocumentParser::BuildMediaTree() {
   Element* body = NewElement(document, "body");
   body->SetAttribute(Attribute("style"), MakeText(kBodyStyle));
   document.NotifyFrameViewOfChange();
-  // 7. The slot shows the body's children (the video) inside the centring box.
+  // 7. The insertion point shows the body's children (the video) inside the centring box.
   Element* centre = NewElement(document, "div");
   centre->SetAttribute(Attribute("style"), MakeText(kCentreStyle));
-  Append(centre, NewElement(document, "slot"));
+  Append(centre, ContentInsertionPoint::Create(document, HtmlTagName("content")));
   // 8.
   const MediaElementSettings& settings = GetMediaElementSettings();
   if (document.frame() != nullptr && settings.play_in_media_documents &&

@@ -5,7 +5,7 @@
 //
 //   html > head > meta (viewport)
 //   html > body > video (controls, autoplay) > source (the document's URL and type)
-//   body's shadow root > div > slot (shows the video) [> div > a download link, when enabled]
+//   body's shadow root > div > content (shows the video) [> div > a download link, if enabled]
 //
 //   StandaloneMediaDocument* document = StandaloneMediaDocument::Construct(init);
 //   StandaloneMediaDocumentParser* parser = document->CreateParser();

@@ -9,10 +9,12 @@
 #include <utility>
 
 #include "base/metrics/histogram.h"
+#include "base/metrics/histogram_registry.h"
 #include "engine/dom/documents/document_class_choice.h"
 #include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/documents/plain_text_document.h"
@@ -33,7 +35,7 @@ std::string Tree(Node* node) {
   if (node->IsElementNode()) {
     text = RefStringToUtf8(static_cast<Element*>(node)->localName().string());
   } else if (node->IsTextNode()) {
-    return "'" + RefStringToUtf8(node->textContent()) + "'";
+    return "'" + RefStringToUtf8(node->TextContent()) + "'";
   } else {
     text = node->IsDocumentNode() ? "#document" : "#shadow";
   }
@@ -42,7 +44,7 @@ std::string Tree(Node* node) {
     children += (children.empty() ? "" : ",") + Tree(child);
   }
   if (node->IsElementNode()) {
-    if (Node* shadow = static_cast<Element*>(node)->shadowRoot()) {
+    if (Node* shadow = static_cast<Element*>(node)->FirstShadowRoot()) {
       children += (children.empty() ? "" : ",") + Tree(shadow);
     }
   }
@@ -118,10 +120,12 @@ TEST_F(StandaloneDocumentsTest, AMediaResourceGetsAVideoThatPlaysIt) {
   Document* document = Open("https://a.example/v.webm", "video/webm");
   ASSERT_NE(dynamic_cast<StandaloneMediaDocument*>(document), nullptr);
   EXPECT_EQ(Tree(document->documentElement()),
-            "html(head(meta),body(video(source,#shadow),#shadow(div(slot))))");
+            "html(head(meta),body(video(source,#shadow),#shadow(div(content))))");
   EXPECT_EQ(Run("document.compatMode"), "BackCompat");
-  EXPECT_EQ(Run("document.readyState"), "complete");
-  EXPECT_EQ(Run("[document.querySelector('meta').name, document.querySelector('meta').content]"),
+  // Parsed at once; the video's loading may still hold the load event back.
+  EXPECT_NE(Run("document.readyState"), "loading");
+  EXPECT_EQ(Run("const m = document.querySelector('meta'); "
+                "[m.getAttribute('name'), m.getAttribute('content')]"),
             "viewport,width=device-width");
   EXPECT_EQ(Run("const v = document.querySelector('video'); "
                 "[v.controls, v.autoplay, v.getAttribute('name'), v.src]"),
@@ -161,7 +165,7 @@ TEST_F(StandaloneDocumentsTest, TheTreeIsBuiltOnceAndNotAfterAStop) {
   // A second chunk builds no second tree.
   parser->AppendBytes(bytes, sizeof(bytes));
   EXPECT_EQ(Tree(document.Get()),
-            "#document(html(head(meta),body(video(source,#shadow),#shadow(div(slot)))))");
+            "#document(html(head(meta),body(video(source,#shadow),#shadow(div(content)))))");
   // Without a frame the source has no type.
   EXPECT_TRUE(static_cast<Element*>(FirstVideoWithin(document.Get())->firstChild())
                   ->GetAttributeByQualifiedName(AttributeName("type"))
@@ -177,7 +181,7 @@ TEST_F(StandaloneDocumentsTest, TheTreeIsBuiltOnceAndNotAfterAStop) {
 
 TEST_F(StandaloneDocumentsTest, ThePlayPauseKeyTogglesTheVideo) {
   Document* document = Open("https://a.example/v.webm", "video/webm");
-  Element* body = document->body();
+  Element* body = document->Body();
   ASSERT_NE(Video(), nullptr);
   ASSERT_TRUE(Video()->paused());
   struct Case {
@@ -217,8 +221,8 @@ TEST_F(StandaloneDocumentsTest, TheDownloadButtonIsCountedWhenShownAndOnItsFirst
   GetMediaElementSettings().media_document_download_button = true;
   const auto before = Samples(kMediaDocumentDownloadButtonHistogram);
   Document* document = Open("https://a.example/v.webm", "video/webm");
-  EXPECT_EQ(Tree(document->body()),
-            "body(video(source,#shadow),#shadow(div(slot,div(a('DOWNLOAD')))))");
+  EXPECT_EQ(Tree(document->Body()),
+            "body(video(source,#shadow),#shadow(div(content,div(a('DOWNLOAD')))))");
   const auto shown = Samples(kMediaDocumentDownloadButtonHistogram);
   EXPECT_EQ(shown.first, before.first + 1);
   EXPECT_EQ(shown.second, before.second);

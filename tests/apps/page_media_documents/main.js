@@ -11,6 +11,7 @@ const print = (record) => console.log(JSON.stringify(record));
 
 const page = `<!doctype html><body style="margin:0">
 <video id=clip src="v.webm?duration=30#t=10,20"></video>
+<iframe id=media src="clip.webm"></iframe><iframe id=text src="notes.txt"></iframe>
 <script>
 const post = (...values) => pageChannel.post('page', ...values);
 const ranges = (list) => Array.from({ length: list.length }, (_, i) => [list.start(i), list.end(i)]);
@@ -20,12 +21,6 @@ const tree = (node) => {
   const kids = [...node.children];
   return kids.length ? node.localName + '(' + kids.map(tree).join(',') + ')' : node.localName;
 };
-const frameLoaded = (src) => new Promise((resolve) => {
-  const frame = document.createElement('iframe');
-  frame.onload = () => resolve(frame);
-  frame.src = src;
-  document.body.append(frame);
-});
 
 const clip = document.getElementById('clip');
 post('before load', clip.buffered.length, clip.seekable.length, clip.played.length,
@@ -51,16 +46,17 @@ clip.addEventListener('seeked', () => {
   clip.play();
 }, { once: true });
 
+// The frames opened their addresses before the window's load.
+const loaded = new Promise((resolve) => addEventListener('load', resolve));
 async function check() {
-  const media = await frameLoaded('clip.webm');
-  const doc = media.contentDocument;
+  await loaded;
+  const doc = document.getElementById('media').contentDocument;
   const video = doc.querySelector('video');
   post('media document', tree(doc.documentElement), doc.compatMode, video.controls, video.autoplay, doc.querySelector('source').type,
        doc.querySelector('source').src.endsWith('/clip.webm'));
-  const text = await frameLoaded('notes.txt');
-  const textDoc = text.contentDocument;
+  const textDoc = document.getElementById('text').contentDocument;
   post('text document', tree(textDoc.documentElement), textDoc.compatMode,
-       textDoc.querySelector('pre').textContent);
+       textDoc.querySelector('pre').textContent.replace(/\\n/g, '|'));
   post('done');
 }
 </script>`;
@@ -109,18 +105,19 @@ app.on('ready', () => {
     view.on('page', (event, ...values) => {
       print(values);
       if (values[0] !== 'done') return;
-      // The view opens the media address itself: its video (centred at the top, 320 x 240)
-      // shows the stand-in player's frame once it has data.
+      // The view opens the media address itself: its video (320 x 240, centred across the view)
+      // shows the stand-in player's frame once it has data; the margin beside it stays white. A
+      // capture taken before is taken again a little later, a few dozen times at most.
       view.navigate(base + 'clip.webm');
       let attempts = 0;
       const shoot = () => view.captureView((shot) => {
-        const colour = colourAt(shot, 200, 120);
+        const colour = colourAt(shot, 192, 120);
         attempts += 1;
-        if (colour !== '#3080c0' && attempts < 40) {
-          view.once('frame-shown', shoot);
+        if (colour !== '#3080c0' && attempts < 50) {
+          setTimeout(shoot, 100);
           return;
         }
-        print({ standalone: colour });
+        print({ standalone: colour, margin: colourAt(shot, 4, 120) });
         finished = true;
         server.close();
         app.quit();
