@@ -396,11 +396,11 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
   // The child loads while its document is on its way, so this document's load waits for it; one
   // that did not load leaves it blank.
   if (child->engine_frame_ != nullptr) child->engine_frame_->AwaitDocument();
-  child->FetchOwnDocument(
-      source, [child, source](bool loaded, std::string bytes, FetchResponseType) {
-        if (!loaded) return child->CommitDocument(ParsedUrl("about:blank"), "");
-        child->CommitDocument(source, bytes, StandaloneTypeOfAddress(source));
-      });
+  child->FetchOwnDocument(source,
+                          [child, source](bool loaded, std::string bytes, FetchResponseType) {
+                            if (!loaded) return child->CommitDocument(ParsedUrl("about:blank"), "");
+                            child->CommitDocument(source, bytes, StandaloneTypeOfAddress(source));
+                          });
 }
 
 void DocumentFrame::DidDetachFromParent() {
