@@ -404,7 +404,7 @@ void InProcessFrame::LoadStandaloneDocument(std::string url,
   }
   // A type with no class of its own: its text in a pre element of an HTML document.
   MarkupDocumentParser* parser = document->ImplicitOpen();
-  const std::string markup = PreformattedTextMarkup(text, /*first=*/true);
+  const std::string markup = "<!doctype html>" + PreformattedTextMarkup(text, /*first=*/true);
   RefString piece;
   MakeRefStringFromUtf8(&piece, markup.data(), markup.size());
   parser->Append(piece);

@@ -178,7 +178,8 @@ void StandaloneMediaDocumentParser::Finish() {
 
 void StandaloneMediaDocumentParser::BuildMediaTree() {
   StandaloneMediaDocument& document = *document_;
-  // 1.
+  // 1. Note: the document tells of its new document element itself; the loader's notices about
+  // a root element a parser inserted wait with the root element's (HtmlRootElement).
   Element* root = NewElement(document, "html");
   Append(&document, root);
   // 2.
