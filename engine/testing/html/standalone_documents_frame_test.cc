@@ -215,6 +215,9 @@ TEST_F(StandaloneDocumentsTest, ThePlayPauseKeyTogglesTheVideo) {
   event->SetTarget(Video());
   document->DefaultEventHandler(event);
   EXPECT_FALSE(event->HasFlag(kEventDefaultHandled));
+  // The microtasks the play and pause steps queued run before the page goes.
+  Run("0");
+  runner_->RunUntilIdle();
 }
 
 TEST_F(StandaloneDocumentsTest, TheDownloadButtonIsCountedWhenShownAndOnItsFirstUse) {
