@@ -5,8 +5,10 @@
 
 #include "base/callback/bind.h"
 #include "base/process/logging.h"
+#include "base/text/ascii_case.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/documents/document_class_choice.h"
 #include "engine/dom/documents/xml_document_builder.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
@@ -29,7 +31,11 @@
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/console/violation_monitor.h"
+#include "engine/html/documents/plain_text_document.h"
+#include "engine/html/documents/standalone_media_document.h"
+#include "engine/html/html_media_support.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -290,7 +296,8 @@ MarkupDocumentParser* InProcessFrame::BeginHtmlDocument(
 
 void InProcessFrame::BeginDocument(std::string url,
                                    base::RefPtr<runtime_base::SecurityOrigin> origin,
-                                   base::RefPtr<base::TaskRunner> runner, bool xml) {
+                                   base::RefPtr<base::TaskRunner> runner, bool xml,
+                                   const std::string& standalone_type) {
   bool first = document_ == nullptr;
   if (!first) script_->ClearForNavigation();
   if (window_ != nullptr) window_->DetachFrame();
@@ -302,6 +309,15 @@ void InProcessFrame::BeginDocument(std::string url,
   init.origin = SandboxedOrigin(std::move(origin), sandbox_flags);
   if (xml) {
     document_ = XmlDocument::Create(init);
+  } else if (!standalone_type.empty()) {
+    DocumentTypeSupport support;
+    support.media_can_play = [](const RefString& type) {
+      return MediaTypeSupport(base::LowerAsciiLetters(RefStringToUtf8(type)), std::string()) != 0;
+    };
+    RefString type;
+    MakeRefStringFromUtf8(&type, standalone_type.data(), standalone_type.size());
+    document_ = CreateDocumentForType(type, init, support, /*source_view=*/false);
+    document_->set_explicit_mime_type(type);
   } else {
     document_ = HtmlDocument::Create(init);
   }
@@ -359,6 +375,37 @@ void InProcessFrame::LoadHtmlBytes(std::string url,
   (void)script_->window_proxies().ForWorld(MainScriptWorld())->InitializeIfNeeded();
   parser->SetDecoder(std::move(decoder));
   parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  parser->Finish();
+}
+
+void InProcessFrame::LoadStandaloneDocument(std::string url,
+                                            base::RefPtr<runtime_base::SecurityOrigin> origin,
+                                            const std::string& mime_type, const std::string& bytes,
+                                            const std::u16string& text,
+                                            const std::function<void(Document*)>& document_made) {
+  BeginDocument(std::move(url), std::move(origin), nullptr, /*xml=*/false, mime_type);
+  Document* document = document_;
+  GcRootHandle<Document> keep(document);
+  if (document_made) document_made(document);
+  (void)script_->window_proxies().ForWorld(MainScriptWorld())->InitializeIfNeeded();
+  if (auto* media = dynamic_cast<StandaloneMediaDocument*>(document)) {
+    document->SetReadyState(kReadyStateLoading);
+    GcRootHandle<StandaloneMediaDocumentParser> parser(media->CreateParser());
+    parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return;
+  }
+  if (auto* plain = dynamic_cast<PlainTextDocument*>(document)) {
+    std::unique_ptr<PlainTextDocumentParser> parser = plain->CreateParser();
+    parser->AppendText(text);
+    parser->Finish();
+    return;
+  }
+  // A type with no class of its own: its text in a pre element of an HTML document.
+  MarkupDocumentParser* parser = document->ImplicitOpen();
+  const std::string markup = "<!doctype html>" + PreformattedTextMarkup(text, /*first=*/true);
+  RefString piece;
+  MakeRefStringFromUtf8(&piece, markup.data(), markup.size());
+  parser->Append(piece);
   parser->Finish();
 }
 

@@ -284,6 +284,15 @@ class InProcessFrame : public Frame {
   void LoadXmlText(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
                    const std::u16string& text,
                    const std::function<void(Document*)>& document_made = nullptr);
+  // Navigates to a document of its own for a resource of `mime_type` that the document factory
+  // gives a standalone class: a media resource the media element plays (its document builds a
+  // fixed tree that plays the address; the bytes are not read) or plain text (shown as it
+  // stands, `text` being the decoded bytes). Other types get an HTML document showing `text` in
+  // a pre element. `document_made` runs as for LoadHtmlBytes.
+  void LoadStandaloneDocument(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
+                              const std::string& mime_type, const std::string& bytes,
+                              const std::u16string& text,
+                              const std::function<void(Document*)>& document_made = nullptr);
   // The embedder every window of the frame tells of its console and load (null: none).
   void set_window_embedder(WindowEmbedder* embedder);
   // What fetches the frame's scripts (the page process's loader; tests give a fake one).
@@ -335,8 +344,10 @@ class InProcessFrame : public Frame {
                                           base::RefPtr<base::TaskRunner> runner);
   // Makes the new document of a navigation (an XML one when `xml`) with its window, as
   // BeginHtmlDocument does, without a parser.
+  // `standalone_type` (empty: none) has the document factory choose the class for that type.
   void BeginDocument(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
-                     base::RefPtr<base::TaskRunner> runner, bool xml);
+                     base::RefPtr<base::TaskRunner> runner, bool xml,
+                     const std::string& standalone_type = std::string());
 
   void InitMembers();
   // The part of detaching after the children: the script side, the view and the tree links.

@@ -9,6 +9,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/ipc/message_dispatch.h"
+#include "runtime_base/loader/mime_types.h"
 #include "runtime_base/page/page_console.h"
 #include "runtime_base/page/page_input_router.h"
 #include "runtime_base/page/page_messages.h"
@@ -16,6 +17,23 @@
 namespace runtime_base {
 
 namespace {
+
+// The type a frame's own document is shown as when its fetch says none: a media file or plain
+// text named by the address's extension gets a document of its own; anything else (empty) is
+// read as markup.
+std::string StandaloneTypeOfAddress(const ParsedUrl& url) {
+  const std::string& path = url.path();
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  std::string type;
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      !GetMimeTypeFromExtension(std::string_view(path).substr(dot + 1), &type)) {
+    return std::string();
+  }
+  const bool standalone =
+      type.starts_with("video/") || type.starts_with("audio/") || type == "text/plain";
+  return standalone ? type : std::string();
+}
 
 // The context's embedder slot that points back at its frame (above the runtime's own slots).
 constexpr int kFrameSlot = 48;
@@ -378,10 +396,11 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
   // The child loads while its document is on its way, so this document's load waits for it; one
   // that did not load leaves it blank.
   if (child->engine_frame_ != nullptr) child->engine_frame_->AwaitDocument();
-  child->FetchOwnDocument(
-      source, [child, source](bool loaded, std::string bytes, FetchResponseType) {
-        child->CommitDocument(loaded ? source : ParsedUrl("about:blank"), loaded ? bytes : "");
-      });
+  child->FetchOwnDocument(source,
+                          [child, source](bool loaded, std::string bytes, FetchResponseType) {
+                            if (!loaded) return child->CommitDocument(ParsedUrl("about:blank"), "");
+                            child->CommitDocument(source, bytes, StandaloneTypeOfAddress(source));
+                          });
 }
 
 void DocumentFrame::DidDetachFromParent() {

@@ -15,6 +15,8 @@ constexpr const char kIconType[] = "image/vnd.microsoft.icon";
 constexpr const char kPlainType[] = "text/plain";
 constexpr const char kSvgType[] = "image/svg+xml";
 
+const StandaloneDocumentMakers* g_standalone_makers = nullptr;
+
 bool Asks(const std::function<bool(const RefString&)>& test, const RefString& type) {
   return test && test(type);
 }
@@ -45,6 +47,10 @@ DocumentClassKind ChooseDocumentClass(const RefString& type, const DocumentTypeS
   return DocumentClassKind::kHtml;
 }
 
+void SetStandaloneDocumentMakers(const StandaloneDocumentMakers* makers) {
+  g_standalone_makers = makers;
+}
+
 XmlDocument* CreateSvgXmlDocument(const DocumentInit& init) {
   return XmlDocument::Create(init, kDocumentClassXml | kDocumentClassSvg);
 }
@@ -58,12 +64,20 @@ Document* CreateDocumentForType(const RefString& type, const DocumentInit& init,
       return CreateSvgXmlDocument(init);
     case DocumentClassKind::kXml:
       return XmlDocument::Create(init, kDocumentClassXml);
+    case DocumentClassKind::kMedia:
+      if (g_standalone_makers != nullptr && g_standalone_makers->media != nullptr) {
+        return g_standalone_makers->media(init);
+      }
+      return HtmlDocument::Create(init);
+    case DocumentClassKind::kText:
+      if (g_standalone_makers != nullptr && g_standalone_makers->text != nullptr) {
+        return g_standalone_makers->text(init);
+      }
+      return HtmlDocument::Create(init);
     case DocumentClassKind::kHtml:
     case DocumentClassKind::kSourceView:
     case DocumentClassKind::kPlugin:
     case DocumentClassKind::kImage:
-    case DocumentClassKind::kMedia:
-    case DocumentClassKind::kText:
       return HtmlDocument::Create(init);
   }
   return HtmlDocument::Create(init);

@@ -51,10 +51,18 @@ struct DocumentTypeSupport {
 DocumentClassKind ChooseDocumentClass(const RefString& type, const DocumentTypeSupport& support,
                                       bool source_view);
 
-// Builds the chosen class. HTML, XHTML, SVG and plain XML documents are their own classes. The
-// source-view, plug-in, image, media and text documents are stand-ins until their classes exist
-// in the HTML layer: for now each is an HTML document (its kind is what ChooseDocumentClass
-// answers).
+// The standalone media and plain-text document classes, which the HTML layer defines and installs
+// at start-up (null: none installed; then those kinds are plain HTML documents).
+struct StandaloneDocumentMakers {
+  Document* (*media)(const DocumentInit& init) = nullptr;
+  Document* (*text)(const DocumentInit& init) = nullptr;
+};
+void SetStandaloneDocumentMakers(const StandaloneDocumentMakers* makers);
+
+// Builds the chosen class. HTML, XHTML, SVG and plain XML documents are their own classes, the
+// media and text documents the installed makers' (above). The source-view, plug-in and image
+// documents are stand-ins until their classes exist in the HTML layer: for now each is an HTML
+// document (its kind is what ChooseDocumentClass answers).
 Document* CreateDocumentForType(const RefString& type, const DocumentInit& init,
                                 const DocumentTypeSupport& support, bool source_view);
 // An XML document classed as SVG (class flags 96).

@@ -115,6 +115,7 @@ class Event : public WrappableObject {
   virtual void SetTouchListsForScope(const TouchListsRecord& lists) {}
   virtual bool IsMouseEvent() const { return false; }
   virtual bool IsFocusEvent() const { return false; }
+  virtual bool IsKeyboardEvent() const { return false; }
   // Whether the event is a UIEvent (or of a class derived from it).
   virtual bool IsUIEvent() const { return false; }
   // Whether the event carries the modifier keys held (a KeyStateUIEvent).

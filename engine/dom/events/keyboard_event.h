@@ -46,6 +46,7 @@ class KeyboardEvent final : public KeyStateUIEvent {
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "KeyboardEvent"; }
+  bool IsKeyboardEvent() const override { return true; }
 
   const std::string& code() const { return code_; }
   const std::string& key() const { return key_; }

@@ -550,6 +550,9 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t compatibility_mode() const { return compatibility_mode_; }
   // Sets the mode unless it is locked; a change empties the compiled selector cache.
   void SetCompatibilityMode(int32_t mode);
+  // Keeps the mode as it is from now on (documents whose mode their class decides).
+  void LockCompatibilityMode() { compatibility_mode_locked_ = true; }
+  bool compatibility_mode_locked() const { return compatibility_mode_locked_; }
   bool InQuirksMode() const { return compatibility_mode_ == kQuirksMode; }
   int32_t ready_state() const { return ready_state_; }
   int32_t parsing_state() const { return parsing_state_; }
@@ -1429,7 +1432,7 @@ inline NodeScope* ScopeOf(Document* document) { return document; }
 // and the ids that are (the extra named items), and tells the main world's window proxy of the
 // frame when a name comes or goes. Attribute selectors compare a value case-insensitively only
 // for the HTML Standard's listed attribute names without prefix or namespace.
-class HtmlDocument final : public Document {
+class HtmlDocument : public Document {
  public:
   static constexpr const char* kNodeClassName = "HTMLDocument";
   static HtmlDocument* Create(const DocumentInit& init);

@@ -8,6 +8,7 @@
 #include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/text/ascii_case.h"
 #include "base/text/utf_conversion.h"
 #include "base/time/time_values.h"
 #include "engine/animation/document_timeline.h"
@@ -36,6 +37,7 @@
 #include "engine/frame/scaled_viewport.h"
 #include "engine/html/elements/meta_element.h"
 #include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_media_support.h"
 #include "engine/html/window_object.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
@@ -116,22 +118,6 @@ bool IsMarkupType(const std::string& mime_type) {
 // The types whose documents are XML documents, built by the XML builder.
 bool IsXmlType(const std::string& mime_type) {
   return mime_type == "application/xml" || mime_type == "text/xml";
-}
-
-// `text` escaped as the content of a pre element.
-std::string PreformattedMarkup(const std::u16string& text) {
-  std::u16string escaped;
-  escaped.reserve(text.size());
-  for (char16_t c : text) {
-    if (c == u'&') {
-      escaped += u"&amp;";
-    } else if (c == u'<') {
-      escaped += u"&lt;";
-    } else {
-      escaped.push_back(c);
-    }
-  }
-  return "<!doctype html><pre>" + base::ConvertWideToUtf8(escaped);
 }
 
 // The title element: once the parser finished it, the page's title is known before the scripts
@@ -832,14 +818,14 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   if (xml) {
     RefString text = decoder->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     xml_text = ToUtf16(text) + ToUtf16(decoder->Flush());
-  } else if (!markup) {
-    // Text of another type is shown as it stands: decoded here, then parsed as a pre element.
+  }
+  // Another type gets a document of its own: a media resource plays in its video (its bytes are
+  // not read as text), other text is shown as it stands, decoded here.
+  std::u16string shown_text;
+  if (!markup && !xml &&
+      MediaTypeSupport(base::LowerAsciiLetters(commit.mime_type), std::string()) == 0) {
     RefString text = decoder->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    std::u16string shown = ToUtf16(text) + ToUtf16(decoder->Flush());
-    bytes = PreformattedMarkup(shown);
-    decoder = std::make_unique<ByteStreamTextDecoder>("text/html", runtime_base::Utf8Encoding(),
-                                                      kDetectNoContentDetection, commit.url);
-    decoder->SetEncoding(runtime_base::Utf8Encoding(), kEncodingFromCaller);
+    shown_text = ToUtf16(text) + ToUtf16(decoder->Flush());
   }
 
   if (frame_->document() != nullptr) frame_->document()->TearDown();
@@ -883,6 +869,9 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   };
   if (xml) {
     frame_->LoadXmlText(commit.url, origin_, xml_text, document_made);
+  } else if (!markup) {
+    frame_->LoadStandaloneDocument(commit.url, origin_, commit.mime_type, bytes, shown_text,
+                                   document_made);
   } else {
     frame_->LoadHtmlBytes(commit.url, origin_, std::move(decoder), bytes, nullptr, document_made);
   }

@@ -44,6 +44,7 @@
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/console/violation_probes.h"
 #include "engine/html/documents/html_parser_script_hook.h"
+#include "engine/html/documents/standalone_media_document.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/events/html_event_classes.h"
 #include "engine/html/forms/form_element_classes.h"
@@ -790,6 +791,7 @@ void InstallFrameHtmlHooks() {
   InstallFormElementClasses();
   InstallCanvasElementClass();
   InstallMediaElementClasses();
+  InstallStandaloneDocumentClasses();
   InstallHtmlEventClasses();
   InstallStyleDomHooks();
   InstallLayoutDomHooks();

@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <utility>
@@ -64,6 +65,16 @@ void FakeMediaPlayer::Load(int32_t load_type, const MediaLoadRequest& request, i
       request.from_source_object || !MediaTypeOfPath(address.is_valid() ? address.path()
                                                                          : request.url)
                                          .empty();
+  // A test page may ask for a longer resource: "v.webm?duration=30" lasts 30 seconds.
+  load_duration_ = kDuration;
+  if (address.is_valid() && address.has_query()) {
+    const std::string& query = address.query();
+    const size_t at = query.find("duration=");
+    if (at != std::string::npos && (at == 0 || query[at - 1] == '&')) {
+      const double seconds = strtod(query.c_str() + at + 9, nullptr);
+      if (isfinite(seconds) && seconds > 0 && seconds <= 86400) load_duration_ = seconds;
+    }
+  }
   if (!playable) {
     error_message_ = "The stand-in player plays no resource of this type.";
     network_state_ = kPlayerNetworkFormatError;
@@ -82,7 +93,7 @@ void FakeMediaPlayer::AdvanceLoad(FakeMediaPlayer* player) {
   } else if (player->ready_state_ == 0) {
     player->has_video_ = true;
     player->has_audio_ = true;
-    player->SetMetadata(kDuration);
+    player->SetMetadata(player->load_duration_);
     player->SetReadyState(1);
   } else if (player->ready_state_ < 4) {
     player->SetReadyState(player->ready_state_ + 1);

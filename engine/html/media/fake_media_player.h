@@ -2,8 +2,9 @@
 // in. It does the least a real player does, deterministically on its element's task runner:
 //
 //   - automatic (pages): a load of an address whose path names a known media type (".webm",
-//     ".mp4", ".ogg", ...) or of a source object reports loading, then metadata (a fixed duration
-//     of kDuration seconds, video and audio), then current, future and enough data, one report a
+//     ".mp4", ".ogg", ...) or of a source object reports loading, then metadata (a duration of
+//     kDuration seconds, or of the seconds a "duration=N" query parameter of the address asks
+//     for, video and audio), then current, future and enough data, one report a
 //     task, and the loaded network state; any other address reports a format error. Played, its
 //     clock advances kStep seconds (times the rate) every kStep seconds of the runner's time and
 //     stops at the duration, where it pauses itself and reports the time; a seek lands in the
@@ -132,6 +133,8 @@ class FakeMediaPlayer final : public MediaPlayer {
   MediaPlayerClient* client_;
   base::RefPtr<base::TaskRunner> runner_;
   bool automatic_;
+  // The duration an automatic load reports.
+  double load_duration_ = kDuration;
   FakeMediaPlayerFactory* factory_;
   std::shared_ptr<Token> token_;
   std::vector<std::string> calls_;

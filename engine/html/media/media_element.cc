@@ -33,6 +33,7 @@
 #include "engine/html/media/autoplay_metrics_recorder.h"
 #include "engine/html/media/element_visibility_observer.h"
 #include "engine/html/media/fake_media_player.h"
+#include "engine/html/media/media_controls_token_list.h"
 #include "engine/html/media/media_error.h"
 #include "engine/html/media/media_track.h"
 #include "engine/html/media/media_track_list_hooks.h"
@@ -169,6 +170,7 @@ MediaElement::MediaElement(QualifiedName* tag, Document* document)
   flags_ = 0x30A2;
   third_flags_ &= ~0x3;
   autoplay_metrics_ = AutoplayMetricsRecorder::Create(this);
+  controls_list_ = MakeGarbageCollected<MediaControlsTokenList>(this);
   if (const MediaTrackListHooks* hooks = GetMediaTrackListHooks()) {
     audio_tracks_ = hooks->create(this, kAudioTrackType);
     video_tracks_ = hooks->create(this, kVideoTrackType);
@@ -222,6 +224,7 @@ void MediaElement::Trace(GcTracer* tracer) const {
   for (PendingPromise* promise : promises_to_resolve_) tracer->TraceMember(promise);
   for (PendingPromise* promise : promises_to_reject_) tracer->TraceMember(promise);
   tracer->TraceMember(autoplay_metrics_);
+  tracer->TraceMember(controls_list_);
   tracer->TraceMember(source_object_);
   tracer->TraceMember(autoplay_visibility_observer_);
   HtmlElement::Trace(tracer);
@@ -296,7 +299,6 @@ void MediaElement::Load() {
 void MediaElement::OnAttributeChanged(const AttributeChange& change) {
   static QualifiedName* const src = AttributeName("src");
   static QualifiedName* const controls = AttributeName("controls");
-  static QualifiedName* const controls_list = AttributeName("controlslist");
   static QualifiedName* const preload = AttributeName("preload");
   static QualifiedName* const hint = AttributeName("lowlatency");
   Document* document = this->document();
@@ -312,9 +314,13 @@ void MediaElement::OnAttributeChanged(const AttributeChange& change) {
     UpdateControlsVisibility();
     return;
   }
-  if (change.name == controls_list) {
+  if (change.name == ControlsListAttributeName()) {
     if (document != nullptr) document->CountFeatureOnPage(kMediaControlsListFeature);
-    if (controls_ != nullptr) controls_->OnControlsListChanged();
+    // The list follows the attribute; a change the list wrote itself is told to the controls
+    // by the list.
+    const bool from_list = controls_list_->reflecting();
+    controls_list_->DidUpdateValue(change.new_value);
+    if (!from_list && controls_ != nullptr) controls_->OnControlsListChanged();
     return;
   }
   if (change.name == preload) {

@@ -54,6 +54,7 @@ class ScriptContextState;
 class SourceElement;
 class TextTrack;
 class TextTrackList;
+class MediaControlsTokenList;
 class TimeRangeList;
 class VideoTrack;
 
@@ -140,6 +141,10 @@ struct MediaElementSettings {
   bool video_fullscreen_detection = false;
   // Videos support full-screen mode whatever their player says.
   bool video_fullscreen_supported = false;
+  // A document made for a video resource of its own plays it once its metadata is in.
+  bool play_in_media_documents = true;
+  // Such a document shows a download link below its video.
+  bool media_document_download_button = false;
 };
 MediaElementSettings& GetMediaElementSettings();
 
@@ -423,6 +428,7 @@ class MediaElement : public HtmlElement,
   base::LinearBucketHistogram* ControlsReasonHistogram() const;
   void UpdateControlsVisibility();
   MediaControls* controls() const { return controls_.get(); }
+  MediaControlsTokenList* ControlsList() const { return controls_list_; }
   void OnEnteredFullscreen();
   void OnExitedFullscreen();
   void SetVisibilityMonitoring(bool on) override;
@@ -543,6 +549,8 @@ class MediaElement : public HtmlElement,
   MediaElementTimer dominant_visibility_timer_;
   MediaElementTimer visibility_check_timer_;
   TimeRangeList* played_ranges_ = nullptr;
+  // controlsList: made by the constructor, kept for the element's life.
+  MediaControlsTokenList* controls_list_ = nullptr;
   TextTrackList* text_tracks_ = nullptr;
   CueSchedule* cue_refresher_ = nullptr;
   WrappableObject* audio_tracks_ = nullptr;

@@ -25,6 +25,7 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/element_binding_helpers.h"
 #include "engine/html/media/audio_element.h"
+#include "engine/html/media/media_controls_token_list.h"
 #include "engine/html/media/media_element.h"
 #include "engine/html/media/media_error.h"
 #include "engine/html/media/time_range_list.h"
@@ -236,6 +237,15 @@ void BufferedGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (MediaElement* element = Holder(info)) ReturnWrapper(info, element->Buffered());
 }
 
+void ControlsListGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (MediaElement* element = Holder(info)) ReturnWrapper(info, element->ControlsList());
+}
+
+// Assigning to controlsList assigns the controlslist attribute (the list follows it).
+void ControlsListSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  StringAttributeSetter(info, "controlslist");
+}
+
 void SeekableGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (MediaElement* element = Holder(info)) ReturnWrapper(info, element->Seekable());
 }
@@ -371,6 +381,7 @@ const MemberEntry kAccessors[] = {
     {"autoplay", &BooleanGetter<kAutoplay>, &BooleanSetter<kAutoplay>, nullptr, nullptr, kReader},
     {"loop", &BooleanGetter<kLoop>, &BooleanSetter<kLoop>, nullptr, nullptr, kReader},
     {"controls", &BooleanGetter<kControls>, &BooleanSetter<kControls>, nullptr, nullptr, kReader},
+    {"controlsList", &ControlsListGetter, &ControlsListSetter, nullptr, nullptr, kReader},
     {"error", &ErrorGetter, nullptr, nullptr, nullptr, kReader},
     {"buffered", &BufferedGetter, nullptr, nullptr, nullptr, kReader},
     {"seekable", &SeekableGetter, nullptr, nullptr, nullptr, kReader},

@@ -176,7 +176,7 @@ void MediaElement::RunLoadAlgorithm() {
 
 void MediaElement::StartResourceSelection() {
   SetNetworkState(kNetworkNoSource);
-  played_ranges_ = MakeGarbageCollected<TimeRangeList>();
+  played_ranges_ = TimeRangeList::Create();
   duration_ = NAN;
   seek_target_ = 0;
   SetDelayingLoadEvent();

@@ -3,7 +3,6 @@
 // playback and the buffered, seekable and played ranges.
 
 #include <math.h>
-#include <stdlib.h>
 #include <v8.h>
 
 #include <memory>
@@ -16,51 +15,11 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/media/autoplay_metrics_recorder.h"
 #include "engine/html/media/media_element.h"
+#include "engine/html/media/media_fragment_range.h"
 #include "engine/html/media/time_range_list.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
-namespace {
-
-// The start and end of a media fragment ("#t=start,end", seconds in plain numbers); NaN for a
-// part that is missing or not a number.
-struct MediaFragment {
-  double start = NAN;
-  double end = NAN;
-};
-
-double ParseSeconds(const std::string& text) {
-  if (text.empty()) return NAN;
-  char* end = nullptr;
-  const double value = strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !isfinite(value) || value < 0) return NAN;
-  return value;
-}
-
-MediaFragment ParseMediaFragment(const std::string& address) {
-  MediaFragment fragment;
-  const runtime_base::ParsedUrl url(address);
-  if (!url.is_valid() || !url.has_fragment()) return fragment;
-  const std::string& text = url.fragment();
-  size_t at = 0;
-  while (at <= text.size()) {
-    size_t next = text.find('&', at);
-    if (next == std::string::npos) next = text.size();
-    const std::string part = text.substr(at, next - at);
-    if (part.rfind("t=", 0) == 0) {
-      std::string value = part.substr(2);
-      if (value.rfind("npt:", 0) == 0) value = value.substr(4);
-      const size_t comma = value.find(',');
-      fragment.start = ParseSeconds(value.substr(0, comma));
-      if (comma != std::string::npos) fragment.end = ParseSeconds(value.substr(comma + 1));
-      if (isnan(fragment.start) && comma != std::string::npos) fragment.start = 0;
-    }
-    at = next + 1;
-  }
-  return fragment;
-}
-
-}  // namespace
 
 bool MediaElement::IsPotentiallyPlaying() {
   return (highest_ready_state_ >= kHaveFutureData || ready_state_ >= kHaveFutureData) &&
@@ -105,8 +64,10 @@ void MediaElement::SetReadyState(int32_t state) {
   if (ready_state_ >= kHaveMetadata && old_state == kHaveNothing) {
     CreateDefaultTracks();
     EnsureDefaultTrackSelection();
-    const MediaFragment fragment = ParseMediaFragment(current_source_address_);
-    fragment_end_time_ = fragment.end;
+    // The address's temporal fragment: where playback starts and where it pauses.
+    MediaFragmentRange fragment{runtime_base::ParsedUrl(current_source_address_)};
+    fragment.ParseTimeRange();
+    fragment_end_time_ = fragment.end();
     SetOfficialPlaybackPosition(EarliestPossiblePosition());
     duration_ = player_ != nullptr ? player_->Duration() : NAN;
     QueueEventNamed("durationchange");
@@ -118,7 +79,7 @@ void MediaElement::SetReadyState(int32_t state) {
       jumped = true;
     }
     default_playback_start_position_ = 0;
-    const double start = isnan(fragment.start) ? 0 : fragment.start;
+    const double start = isnan(fragment.start()) ? 0 : fragment.start();
     if (!jumped && start > 0) {
       if (document != nullptr) document->CountFeatureOnPage(kMediaFragmentStartFeature);
       Seek(start);
@@ -286,14 +247,14 @@ void MediaElement::SetCurrentTimeFromScript(double time) {
 }
 
 void MediaElement::AddPlayedRange(double start, double end) {
-  if (played_ranges_ == nullptr) played_ranges_ = MakeGarbageCollected<TimeRangeList>();
+  if (played_ranges_ == nullptr) played_ranges_ = TimeRangeList::Create();
   played_ranges_->Add(start, end);
 }
 
 TimeRangeList* MediaElement::Played() {
-  if (played_ranges_ == nullptr) played_ranges_ = MakeGarbageCollected<TimeRangeList>();
+  if (played_ranges_ == nullptr) played_ranges_ = TimeRangeList::Create();
   // Script gets a snapshot that includes the range being played now.
-  auto* snapshot = MakeGarbageCollected<TimeRangeList>(played_ranges_->ranges());
+  auto* snapshot = played_ranges_->Copy();
   if (Bit(kPlayingFlag)) {
     const double now = CurrentPlaybackPosition();
     if (now > seek_target_) snapshot->Add(seek_target_, now);
@@ -379,13 +340,13 @@ void MediaElement::PlayerVideoSizeChanged() {
 }
 
 TimeRangeList* MediaElement::Buffered() const {
-  if (player_ == nullptr) return MakeGarbageCollected<TimeRangeList>();
-  return MakeGarbageCollected<TimeRangeList>(player_->Buffered());
+  if (player_ == nullptr) return TimeRangeList::Create();
+  return TimeRangeList::CreateFromPairs(player_->Buffered());
 }
 
 TimeRangeList* MediaElement::Seekable() const {
-  if (player_ == nullptr) return MakeGarbageCollected<TimeRangeList>();
-  return MakeGarbageCollected<TimeRangeList>(player_->Seekable());
+  if (player_ == nullptr) return TimeRangeList::Create();
+  return TimeRangeList::CreateFromPairs(player_->Seekable());
 }
 
 bool MediaElement::CouldPlayIfEnoughData() {
@@ -394,7 +355,7 @@ bool MediaElement::CouldPlayIfEnoughData() {
   // A list on the stack: this runs inside collections too, where nothing may be allocated.
   const TimeRangeList seekable(player_ != nullptr ? player_->Seekable()
                                                   : std::vector<MediaTimeRange>());
-  return seekable.Contain(CurrentPlaybackPosition());
+  return seekable.Contains(CurrentPlaybackPosition());
 }
 
 bool MediaElement::EndedPlayback(bool ignore_loop) const {

@@ -8,7 +8,9 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/track_event.h"
 #include "engine/dom/names/console_message.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -293,6 +295,33 @@ void TrackElementTextTrack::Trace(GcTracer* tracer) const {
   TextTrack::Trace(tracer);
 }
 
+void TrackElementTextTrack::SetMode(const InternedString& mode) {
+  // 1.
+  TextTrack::SetMode(mode);
+  // 2. A track that was never loaded starts loading once its mode is set.
+  if (element_ == nullptr) return;
+  TextTrack* track = element_->EnsureTrack();
+  if (track == nullptr) track = this;
+  if (track->readiness() == kTrackNotLoaded) element_->ScheduleLoad();
+}
+
+int32_t TrackElementTextTrack::ElementIndex() const {
+  if (element_ == nullptr) return 0;
+  const Node* node = element_->ElementNode();
+  if (node == nullptr) return element_->ElementIndex();
+  // The preceding siblings that are HTML track elements, nearest first.
+  static const InternedString& track_name = HtmlTagName("track")->local_name();
+  int32_t count = 0;
+  for (const Node* sibling = node->previousSibling(); sibling != nullptr;
+       sibling = sibling->previousSibling()) {
+    if (sibling->IsHtmlElement() &&
+        static_cast<const Element*>(sibling)->localName() == track_name) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 // TextTrackList.
 
 TextTrackList* TextTrackList::Create(MediaElementForTracks* owner) {
@@ -389,7 +418,8 @@ void TextTrackList::Append(TextTrack* track) {
     uint32_t count = element_tracks_.size();
     // A track of source 0 without an element (none is made so) goes to the end.
     TrackElementForTracks* element = track->TrackElement();
-    int32_t index = element != nullptr ? element->ElementIndex() : static_cast<int32_t>(count);
+    int32_t index = element != nullptr ? static_cast<TrackElementTextTrack*>(track)->ElementIndex()
+                                       : static_cast<int32_t>(count);
     if (index < 0 || static_cast<uint32_t>(index) > count) {
       // Odd insertion orders (fragments, mutation events) can get ahead of the list: the track
       // goes to the nearest place the list has.

@@ -35,6 +35,7 @@ namespace engine {
 class BindingErrorState;
 class CueSchedule;
 class MediaElementForTracks;
+class Node;
 class TextTrackCue;
 class TextTrackCueList;
 class TextTrackList;
@@ -167,11 +168,18 @@ TrackEvent* CreateTrackEvent(const RefString& type, WrappableObject* track);
 class TrackElementForTracks {
  public:
   virtual ~TrackElementForTracks() = default;
-  // The number of track elements among the element's preceding siblings.
-  virtual int32_t ElementIndex() const = 0;
+  // The element as a node of its tree; its track counts its place among its siblings from it.
+  // Null for an element with no node (test doubles), which states its place by ElementIndex.
+  virtual const Node* ElementNode() const { return nullptr; }
+  // The place of an element without a node among its media element's track elements.
+  virtual int32_t ElementIndex() const { return 0; }
   // The element as an event target (the second cuechange goes to it).
   virtual EventTarget* AsEventTarget() = 0;
   virtual bool IsDefault() const { return false; }
+  // The element's track, made on first use (null: the element keeps none to give).
+  virtual TextTrack* EnsureTrack() { return nullptr; }
+  // Schedules loading the element's cue source (nothing while a load is pending).
+  virtual void ScheduleLoad() {}
   virtual void TraceElement(GcTracer* tracer) const {}
 };
 
@@ -181,9 +189,15 @@ class TrackElementTextTrack final : public TextTrack {
   static TrackElementTextTrack* Create(TrackElementForTracks* element);
   explicit TrackElementTextTrack(TrackElementForTracks* element);
   void Trace(GcTracer* tracer) const override;
+  // Whether the element has the default attribute.
   bool IsDefaultTrack() const override { return element_ != nullptr && element_->IsDefault(); }
+  // The mode changes as for any track; a track never loaded then asks its element to load it,
+  // whatever the new mode (disabled too).
+  void SetMode(const InternedString& mode) override;
   TrackElementForTracks* TrackElement() const override { return element_; }
-  int32_t ElementIndex() const { return element_ == nullptr ? 0 : element_->ElementIndex(); }
+  // The number of track elements among the preceding siblings of the element: its place among
+  // its media element's track elements (other children, such as source elements, not counted).
+  int32_t ElementIndex() const;
 
  private:
   TrackElementForTracks* element_;

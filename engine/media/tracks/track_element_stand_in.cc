@@ -73,21 +73,22 @@ void TrackElementStandIn::UpdateTrack() {
   track_->set_label(InternedString(GetStoredAttribute(names.label)));
   track_->set_language(InternedString(GetStoredAttribute(names.srclang)));
   track_->set_id(GetStoredAttribute(names.id));
+  SettleReadiness();
+}
+
+void TrackElementStandIn::SettleReadiness() {
   // Nothing is fetched: a track naming a cue file failed to load, one naming none is complete.
-  track_->set_readiness(GetStoredAttribute(names.src).IsNull() ? kTrackLoaded : kTrackFailedToLoad);
+  track_->set_readiness(GetStoredAttribute(Names().src).IsNull() ? kTrackLoaded
+                                                                 : kTrackFailedToLoad);
+}
+
+void TrackElementStandIn::ScheduleLoad() {
+  ++scheduled_loads_;
+  if (track_ != nullptr) SettleReadiness();
 }
 
 bool TrackElementStandIn::IsDefault() const {
   return !GetStoredAttribute(Names().default_attribute).IsNull();
-}
-
-int32_t TrackElementStandIn::ElementIndex() const {
-  int32_t index = 0;
-  for (Node* sibling = parentNode() != nullptr ? parentNode()->firstChild() : nullptr;
-       sibling != nullptr && sibling != this; sibling = sibling->nextSibling()) {
-    if (dynamic_cast<TrackElementStandIn*>(sibling) != nullptr) ++index;
-  }
-  return index;
 }
 
 int32_t TrackElementStandIn::InsertedInto(ParentNode* insertion_point) {

@@ -4,7 +4,7 @@
 // (subtitles when missing, metadata for a value that names no kind), label from label, language
 // from srclang, id from id, and default from the presence of the default attribute. It loads
 // nothing: its track is loaded when it has no src attribute and failed when it has one, so a
-// media element never waits for it.
+// media element never waits for it; a scheduled load is counted and decides the same at once.
 //
 //   <video src=v.webm><track kind=captions srclang=en default></video>
 //   // the video's textTracks[0] is a captions track, showing after automatic selection
@@ -38,18 +38,24 @@ class TrackElementStandIn final : public HtmlElement,
   // MediaTrackElement.
   TextTrack* EnsureTrack() override;
   // TrackElementForTracks.
-  int32_t ElementIndex() const override;
+  const Node* ElementNode() const override { return this; }
   EventTarget* AsEventTarget() override { return this; }
   bool IsDefault() const override;
+  void ScheduleLoad() override;
   void TraceElement(GcTracer* tracer) const override;
 
   TrackElementTextTrack* track() const { return track_; }
+  // How often a load was scheduled.
+  int32_t scheduled_loads() const { return scheduled_loads_; }
 
  private:
   // Copies the attributes into the track.
   void UpdateTrack();
+  // What a load would find at once: nothing to fetch, or nothing fetched.
+  void SettleReadiness();
 
   TrackElementTextTrack* track_ = nullptr;
+  int32_t scheduled_loads_ = 0;
   // The media element the track was given to (null: none).
   MediaElement* media_parent_ = nullptr;
 };

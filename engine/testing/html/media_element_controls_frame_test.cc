@@ -15,6 +15,7 @@
 #include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/html/media/fake_media_player.h"
+#include "engine/html/media/media_controls_token_list.h"
 #include "engine/html/media/media_element.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
@@ -28,6 +29,7 @@ class RecordingControls final : public MediaControls {
   void Show() override { log_->push_back("show"); }
   void Hide() override { log_->push_back("hide"); }
   void Update() override {}
+  void OnControlsListChanged() override { log_->push_back("list changed"); }
 
  private:
   std::vector<std::string>* log_;
@@ -262,6 +264,68 @@ TEST_F(MediaElementControlsTest, TheGraphLockIsTakenBeforeTheProviderChangesItsC
   video->ResetDeadAudioSourceNode();
   EXPECT_FALSE(video->audio_source_provider().has_client());
   video->audio_source_provider().Wrap(nullptr);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(MediaElementControlsTest, ControlsListSupportsThreeKeywords) {
+  struct Case {
+    const char* token;
+    bool supported;
+  } cases[] = {
+      {"nodownload", true},      {"nofullscreen", true}, {"noremoteplayback", true},
+      {"NODOWNLOAD", false},     {"nodownload ", false}, {"", false},
+      {"noplaybackrate", false}, {"download", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token);
+    EXPECT_EQ(MediaControlsTokenList::IsSupportedToken(InternedString(c.token).string()),
+              c.supported);
+  }
+  EXPECT_FALSE(MediaControlsTokenList::IsSupportedToken(RefString()));
+  ShowPage("<!doctype html><video id=v></video>");
+  EXPECT_EQ(Run("['nodownload', 'NoDownload', 'x'].map(t => v.controlsList.supports(t)).join()"),
+            "true,false,false");
+  EXPECT_EQ(Run("v.controlsList instanceof DOMTokenList"), "true");
+}
+
+TEST_F(MediaElementControlsTest, ControlsListChangesReachTheAttributeAndTheControlsOnce) {
+  GetMediaElementSettings().media_controls_enabled = true;
+  ShowPage("<!doctype html><video id=v></video>");
+  Run("v.controls = true; 0");
+  ASSERT_NE(Media()->controls(), nullptr);
+  MediaControlsTokenList* list = Media()->ControlsList();
+  log_.clear();
+  Run("v.controlsList.add('nodownload'); 0");
+  EXPECT_EQ(Run("v.getAttribute('controlslist')"), "nodownload");
+  EXPECT_EQ(log_, (std::vector<std::string>{"list changed"}));
+  // Each query sees only its own keyword.
+  EXPECT_TRUE(list->HasFirstRestriction());
+  EXPECT_FALSE(list->HasSecondRestriction());
+  EXPECT_FALSE(list->HasThirdRestriction());
+  // Removing an absent token writes the same value back: nothing is set, nobody is told.
+  Run("v.controlsList.remove('nofullscreen'); v.controlsList.add('nodownload'); 0");
+  EXPECT_EQ(log_, (std::vector<std::string>{"list changed"}));
+  // The attribute set by script: the list follows and the controls are told once.
+  Run("v.setAttribute('controlslist', 'nofullscreen noremoteplayback'); 0");
+  EXPECT_EQ(log_, (std::vector<std::string>{"list changed", "list changed"}));
+  EXPECT_FALSE(list->HasFirstRestriction());
+  EXPECT_TRUE(list->HasSecondRestriction());
+  EXPECT_TRUE(list->HasThirdRestriction());
+  EXPECT_EQ(Run("v.controlsList.length + ' ' + v.controlsList.value"),
+            "2 nofullscreen noremoteplayback");
+  // Assigning the list assigns the attribute.
+  Run("v.controlsList = 'nodownload'; 0");
+  EXPECT_EQ(Run("v.getAttribute('controlslist')"), "nodownload");
+  EXPECT_TRUE(list->HasFirstRestriction());
+  Run("v.controlsList.toggle('nodownload'); 0");
+  EXPECT_EQ(Run("v.getAttribute('controlslist')"), "");
+  EXPECT_FALSE(list->HasFirstRestriction());
+  EXPECT_EQ(log_.size(), 4u);
 }
 
 }  // namespace
