@@ -223,6 +223,29 @@ TEST_F(CascadeSessionTest, StoppedRecordingStaysStoppedAcrossRestore) {
   EXPECT_TRUE(Contains(sent.back(), R"("code":-32000)")) << sent.back();
 }
 
+// A session saved while recording rule use records again once restored: the rules the page uses
+// after the restore are there to take.
+TEST_F(CascadeSessionTest, RecordingResumesInARestoredSession) {
+  frame_->LoadHtml("https://a.example/page",
+                   runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                   "<!doctype html><style>p { color: blue }</style><p>hi</p>");
+  std::vector<std::string> sent;
+  auto session =
+      PageInspectionSession::Open(frame_, [&sent](std::string text) { sent.push_back(text); });
+  session->DispatchMessage(R"({"id":1,"method":"Cascade.startRuleUsageTracking"})");
+  const std::string saved = session->StateText();
+  ASSERT_TRUE(Contains(saved, R"("ruleUsageRecording":true)")) << saved;
+  session.reset();
+  sent.clear();
+  auto restored = PageInspectionSession::Open(
+      frame_, [&sent](std::string text) { sent.push_back(text); }, saved);
+  restored->DispatchMessage(R"({"id":2,"method":"Cascade.takeRuleUsage"})");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_TRUE(Contains(sent.back(), R"({"id":2,"result":{"usageSinceLastTake":)")) << sent.back();
+  restored->DispatchMessage(R"({"id":3,"method":"Cascade.stopRuleUsageTracking"})");
+  EXPECT_TRUE(Contains(sent.back(), R"("id":3,"result")")) << sent.back();
+}
+
 }  // namespace
 }  // namespace engine
 
