@@ -20,6 +20,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/script_interfaces/event_handler_property.h"
 
 namespace engine {
 namespace {
@@ -173,8 +174,8 @@ void PromiseGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void IdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  info.GetReturnValue().Set(RefStringToEngineString(
-      info.GetIsolate(), RefStringSpan::FromRefString(Holder(info)->id())));
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(Holder(info)->id())));
 }
 
 void IdSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -203,29 +204,17 @@ void TimelineGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(WrapNative(timeline, info.Holder(), info.GetIsolate()));
 }
 
-template <const InternedString& (*kType)()>
+constexpr char kFinish[] = "finish";
+constexpr char kCancel[] = "cancel";
+
+template <const char* kType>
 void HandlerGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  EventListener* listener = Holder(info)->FindAttributeListener(kType());
-  if (listener == nullptr || !listener->IsAttributeListener()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Object> object = static_cast<ScriptEventListener*>(listener)->GetListenerObject();
-  if (object.IsEmpty()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  info.GetReturnValue().Set(object);
+  GetEventHandlerProperty(info, Holder(info), kType);
 }
 
-template <const InternedString& (*kType)()>
+template <const char* kType>
 void HandlerSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (info.Length() < 1) return;
-  ScriptEventListener* listener =
-      info[0]->IsFunction() ? GetScriptEventListener(info.GetIsolate()->GetCurrentContext(),
-                                                     info[0], true, kFindOrCreateListener)
-                            : nullptr;
-  (void)Holder(info)->SetAttributeListener(kType(), listener);
+  SetEventHandlerProperty(info, Holder(info), kType);
 }
 
 const MemberEntry kAccessors[] = {
@@ -239,14 +228,12 @@ const MemberEntry kAccessors[] = {
     {"pending", &PendingGetter, nullptr, nullptr, nullptr, kReader},
     {"ready", &PromiseGetter<&Animation::ReadyPromise>, nullptr, nullptr, nullptr, kReader},
     {"finished", &PromiseGetter<&Animation::FinishedPromise>, nullptr, nullptr, nullptr, kReader},
-    {"onfinish", &HandlerGetter<&FinishEventType>, &HandlerSetter<&FinishEventType>, nullptr,
-     nullptr, kReader},
-    {"oncancel", &HandlerGetter<&CancelEventType>, &HandlerSetter<&CancelEventType>, nullptr,
-     nullptr, kReader},
+    {"onfinish", &HandlerGetter<kFinish>, &HandlerSetter<kFinish>, nullptr, nullptr, kReader},
+    {"oncancel", &HandlerGetter<kCancel>, &HandlerSetter<kCancel>, nullptr, nullptr, kReader},
 };
 
 const MethodEntry kMethods[] = {
-    {"play", &PlayMethod, 0, kMethod},     {"pause", &PauseMethod, 0, kMethod},
+    {"play", &PlayMethod, 0, kMethod},       {"pause", &PauseMethod, 0, kMethod},
     {"reverse", &ReverseMethod, 0, kMethod}, {"cancel", &CancelMethod, 0, kMethod},
     {"finish", &FinishMethod, 0, kMethod},
 };
@@ -269,7 +256,7 @@ v8::Local<v8::FunctionTemplate> AnimationTemplate(v8::Isolate* isolate, const Sc
 }  // namespace
 
 const WrapperTypeRecord Animation::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &AnimationTemplate, nullptr, nullptr, nullptr, kInterfaceName,
-    kWrapperClassIdOther << 1};
+    kEngineOwnedWrapperTag, &AnimationTemplate,       nullptr, nullptr, nullptr,
+    kInterfaceName,         kWrapperClassIdOther << 1};
 
 }  // namespace engine

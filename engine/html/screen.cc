@@ -1,4 +1,5 @@
 #include "engine/html/screen.h"
+#include "engine/dom/script_interfaces/event_handler_property.h"
 
 #include <iterator>
 
@@ -142,29 +143,11 @@ void TypeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void OnChangeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  EventListener* listener = OrientationHolder(info)->FindAttributeListener(
-      InternedString(ScreenOrientationChangeEventType()));
-  if (listener == nullptr || !listener->IsAttributeListener()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Object> object = static_cast<ScriptEventListener*>(listener)->GetListenerObject();
-  if (object.IsEmpty()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  info.GetReturnValue().Set(object);
+  GetEventHandlerProperty(info, OrientationHolder(info), ScreenOrientationChangeEventType());
 }
 
 void OnChangeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (info.Length() < 1) return;
-  // Anything but a function (or a non-callable object) clears the handler.
-  ScriptEventListener* listener =
-      info[0]->IsFunction() ? GetScriptEventListener(info.GetIsolate()->GetCurrentContext(),
-                                                     info[0], true, kFindOrCreateListener)
-                            : nullptr;
-  (void)OrientationHolder(info)->SetAttributeListener(
-      InternedString(ScreenOrientationChangeEventType()), listener);
+  SetEventHandlerProperty(info, OrientationHolder(info), ScreenOrientationChangeEventType());
 }
 
 const MemberEntry kScreenAccessors[] = {

@@ -18,6 +18,7 @@
 #include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/dom/nodes/execution_context.h"
+#include "engine/dom/script_interfaces/event_handler_property.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -279,31 +280,12 @@ void ForEachMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // The handler attributes onloading, onloadingdone and onloadingerror.
 template <const char* kType>
 void HandlerGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  RefString type;
-  MakeRefString(&type, kType);
-  EventListener* listener = Holder(info)->FindAttributeListener(InternedString(type));
-  if (listener == nullptr || !listener->IsAttributeListener()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Object> object = static_cast<ScriptEventListener*>(listener)->GetListenerObject();
-  if (object.IsEmpty()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  info.GetReturnValue().Set(object);
+  GetEventHandlerProperty(info, Holder(info), kType);
 }
 
 template <const char* kType>
 void HandlerSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (info.Length() < 1) return;
-  ScriptEventListener* listener =
-      info[0]->IsFunction() ? GetScriptEventListener(info.GetIsolate()->GetCurrentContext(),
-                                                     info[0], true, kFindOrCreateListener)
-                            : nullptr;
-  RefString type;
-  MakeRefString(&type, kType);
-  (void)Holder(info)->SetAttributeListener(InternedString(type), listener);
+  SetEventHandlerProperty(info, Holder(info), kType);
 }
 
 constexpr char kLoading[] = "loading";

@@ -11,6 +11,7 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/css/cssom/media_query_list.h"
 #include "engine/dom/nodes/execution_context.h"
+#include "engine/dom/script_interfaces/event_handler_property.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -90,28 +91,11 @@ void RemoveListenerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void OnChangeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  EventListener* listener =
-      Holder(info)->FindAttributeListener(InternedString(MediaQueryListChangeEventType()));
-  if (listener == nullptr || !listener->IsAttributeListener()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Object> object = static_cast<ScriptEventListener*>(listener)->GetListenerObject();
-  if (object.IsEmpty()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  info.GetReturnValue().Set(object);
+  GetEventHandlerProperty(info, Holder(info), "change");
 }
 
 void OnChangeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (info.Length() < 1) return;
-  ScriptEventListener* listener =
-      info[0]->IsFunction() ? GetScriptEventListener(info.GetIsolate()->GetCurrentContext(),
-                                                     info[0], true, kFindOrCreateListener)
-                            : nullptr;
-  (void)Holder(info)->SetAttributeListener(InternedString(MediaQueryListChangeEventType()),
-                                           listener);
+  SetEventHandlerProperty(info, Holder(info), "change");
 }
 
 const MemberEntry kAccessors[] = {

@@ -11,6 +11,7 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/dom/script_interfaces/event_handler_property.h"
 #include "engine/html/media/media_track.h"
 #include "engine/media/tracks/media_track_list.h"
 
@@ -69,15 +70,39 @@ void IndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& in
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+template <const char* kType>
+void HandlerGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  GetEventHandlerProperty(info, HolderList(info.Holder()), kType);
+}
+template <const char* kType>
+void HandlerSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  SetEventHandlerProperty(info, HolderList(info.Holder()), kType);
+}
+constexpr char kChange[] = "change";
+constexpr char kAddTrack[] = "addtrack";
+constexpr char kRemoveTrack[] = "removetrack";
+
+#define KILN_TRACK_LIST_HANDLERS                                                                   \
+  {"onchange", &HandlerGetter<kChange>, &HandlerSetter<kChange>, nullptr, nullptr, kReader},       \
+      {"onaddtrack", &HandlerGetter<kAddTrack>, &HandlerSetter<kAddTrack>, nullptr, nullptr,       \
+       kReader},                                                                                   \
+  {                                                                                                \
+    "onremovetrack", &HandlerGetter<kRemoveTrack>, &HandlerSetter<kRemoveTrack>, nullptr, nullptr, \
+        kReader                                                                                    \
+  }
+
 const MemberEntry kAudioAccessors[] = {
-    {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader}};
+    {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader}, KILN_TRACK_LIST_HANDLERS};
 const MemberEntry kVideoAccessors[] = {
     {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
-    {"selectedIndex", &SelectedIndexGetter, nullptr, nullptr, nullptr, kReader}};
+    {"selectedIndex", &SelectedIndexGetter, nullptr, nullptr, nullptr, kReader},
+    KILN_TRACK_LIST_HANDLERS};
+#undef KILN_TRACK_LIST_HANDLERS
 const MethodEntry kMethods[] = {{"getTrackById", &GetTrackByIdMethod, 1, kMethod}};
 
 template <bool kVideo>
-void InstallList(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
+void InstallList(v8::Isolate* isolate, const ScriptWorld& world,
+                 v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, kVideo ? "VideoTrackList" : "AudioTrackList",
                          EventTargetTemplate(isolate, world), 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
@@ -114,11 +139,11 @@ void TraceListWrappers(void* visitor, const WrappableObject* object) {
 }  // namespace
 
 const WrapperTypeRecord MediaTrackList::kAudioListRecord = {
-    kEngineOwnedWrapperTag, &AudioListTemplate, nullptr, &TraceListWrappers, nullptr,
+    kEngineOwnedWrapperTag, &AudioListTemplate,       nullptr, &TraceListWrappers, nullptr,
     "AudioTrackList",       kWrapperClassIdOther << 1};
 
 const WrapperTypeRecord MediaTrackList::kVideoListRecord = {
-    kEngineOwnedWrapperTag, &VideoListTemplate, nullptr, &TraceListWrappers, nullptr,
+    kEngineOwnedWrapperTag, &VideoListTemplate,       nullptr, &TraceListWrappers, nullptr,
     "VideoTrackList",       kWrapperClassIdOther << 1};
 
 }  // namespace engine

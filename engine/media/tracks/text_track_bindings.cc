@@ -13,6 +13,7 @@
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/script_interfaces/event_handler_property.h"
 #include "engine/media/tracks/text_track.h"
 #include "engine/media/tracks/text_track_cue.h"
 #include "engine/media/tracks/text_track_cue_list.h"
@@ -56,7 +57,8 @@ void LanguageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 void IdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (TextTrack* track = HolderTrack(info)) SetReturnString(info.GetReturnValue(), track->core().id);
+  if (TextTrack* track = HolderTrack(info))
+    SetReturnString(info.GetReturnValue(), track->core().id);
 }
 void ModeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (TextTrack* track = HolderTrack(info)) {
@@ -118,27 +120,10 @@ void RemoveCueMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void OnCueChangeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  TextTrack* track = HolderTrack(info);
-  if (track == nullptr) return;
-  EventListener* listener = track->FindAttributeListener(InternedString("cuechange"));
-  v8::Local<v8::Object> object;
-  if (listener != nullptr && listener->IsAttributeListener()) {
-    object = static_cast<ScriptEventListener*>(listener)->GetListenerObject();
-  }
-  if (object.IsEmpty()) {
-    info.GetReturnValue().SetNull();
-  } else {
-    info.GetReturnValue().Set(object);
-  }
+  GetEventHandlerProperty(info, HolderTrack(info), "cuechange");
 }
 void OnCueChangeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  TextTrack* track = HolderTrack(info);
-  if (track == nullptr || info.Length() < 1) return;
-  ScriptEventListener* listener =
-      info[0]->IsFunction() ? GetScriptEventListener(info.GetIsolate()->GetCurrentContext(),
-                                                     info[0], true, kFindOrCreateListener)
-                            : nullptr;
-  (void)track->SetAttributeListener(InternedString("cuechange"), listener);
+  SetEventHandlerProperty(info, HolderTrack(info), "cuechange");
 }
 
 const MemberEntry kTrackAccessors[] = {
@@ -195,10 +180,31 @@ void IndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& in
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
-const MemberEntry kListAccessors[] = {{"length", &LengthGetter, nullptr, nullptr, nullptr, kReader}};
+template <const char* kType>
+void ListHandlerGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  GetEventHandlerProperty(info, HolderList(info.Holder()), kType);
+}
+template <const char* kType>
+void ListHandlerSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  SetEventHandlerProperty(info, HolderList(info.Holder()), kType);
+}
+constexpr char kChange[] = "change";
+constexpr char kAddTrack[] = "addtrack";
+constexpr char kRemoveTrack[] = "removetrack";
+
+const MemberEntry kListAccessors[] = {
+    {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
+    {"onchange", &ListHandlerGetter<kChange>, &ListHandlerSetter<kChange>, nullptr, nullptr,
+     kReader},
+    {"onaddtrack", &ListHandlerGetter<kAddTrack>, &ListHandlerSetter<kAddTrack>, nullptr, nullptr,
+     kReader},
+    {"onremovetrack", &ListHandlerGetter<kRemoveTrack>, &ListHandlerSetter<kRemoveTrack>, nullptr,
+     nullptr, kReader},
+};
 const MethodEntry kListMethods[] = {{"getTrackById", &GetTrackByIdMethod, 1, kMethod}};
 
-void InstallList(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
+void InstallList(v8::Isolate* isolate, const ScriptWorld& world,
+                 v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "TextTrackList", EventTargetTemplate(isolate, world), 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
@@ -226,11 +232,11 @@ void TraceTrackWrappers(void* visitor, const WrappableObject* object) {
 }  // namespace
 
 const WrapperTypeRecord TextTrack::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &TrackTemplate, nullptr, &TraceTrackWrappers, nullptr, "TextTrack",
+    kEngineOwnedWrapperTag,   &TrackTemplate, nullptr, &TraceTrackWrappers, nullptr, "TextTrack",
     kWrapperClassIdOther << 1};
 
 const WrapperTypeRecord TextTrackList::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &ListTemplate, nullptr, nullptr, nullptr, "TextTrackList",
+    kEngineOwnedWrapperTag,   &ListTemplate, nullptr, nullptr, nullptr, "TextTrackList",
     kWrapperClassIdOther << 1};
 
 }  // namespace engine

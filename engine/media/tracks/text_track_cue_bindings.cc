@@ -11,8 +11,9 @@
 #include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
-#include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/wrapper_edge_visitor.h"
+#include "engine/dom/script_interfaces/event_handler_property.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/media/tracks/text_track.h"
 #include "engine/media/tracks/text_track_cue.h"
@@ -35,7 +36,8 @@ TextTrackCue* HolderCue(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void IdGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (TextTrackCue* cue = HolderCue(info)) SetReturnString(info.GetReturnValue(), cue->id().string());
+  if (TextTrackCue* cue = HolderCue(info))
+    SetReturnString(info.GetReturnValue(), cue->id().string());
 }
 void IdSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   TextTrackCue* cue = HolderCue(info);
@@ -88,31 +90,17 @@ void TrackGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void HandlerGetter(const v8::FunctionCallbackInfo<v8::Value>& info, const char* type) {
-  TextTrackCue* cue = HolderCue(info);
-  if (cue == nullptr) return;
-  EventListener* listener = cue->FindAttributeListener(InternedString(type));
-  if (listener == nullptr || !listener->IsAttributeListener()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  v8::Local<v8::Object> object = static_cast<ScriptEventListener*>(listener)->GetListenerObject();
-  if (object.IsEmpty()) {
-    info.GetReturnValue().SetNull();
-  } else {
-    info.GetReturnValue().Set(object);
-  }
+  GetEventHandlerProperty(info, HolderCue(info), type);
 }
 void HandlerSetter(const v8::FunctionCallbackInfo<v8::Value>& info, const char* type) {
-  TextTrackCue* cue = HolderCue(info);
-  if (cue == nullptr || info.Length() < 1) return;
-  ScriptEventListener* listener =
-      info[0]->IsFunction() ? GetScriptEventListener(info.GetIsolate()->GetCurrentContext(),
-                                                     info[0], true, kFindOrCreateListener)
-                            : nullptr;
-  (void)cue->SetAttributeListener(InternedString(type), listener);
+  SetEventHandlerProperty(info, HolderCue(info), type);
 }
-void OnEnterGetter(const v8::FunctionCallbackInfo<v8::Value>& info) { HandlerGetter(info, "enter"); }
-void OnEnterSetter(const v8::FunctionCallbackInfo<v8::Value>& info) { HandlerSetter(info, "enter"); }
+void OnEnterGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  HandlerGetter(info, "enter");
+}
+void OnEnterSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  HandlerSetter(info, "enter");
+}
 void OnExitGetter(const v8::FunctionCallbackInfo<v8::Value>& info) { HandlerGetter(info, "exit"); }
 void OnExitSetter(const v8::FunctionCallbackInfo<v8::Value>& info) { HandlerSetter(info, "exit"); }
 
@@ -135,7 +123,8 @@ void InstallCue(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::Fu
 
 TextTrackCueList* HolderList(v8::Local<v8::Object> holder) {
   WrappableObject* native = NativeOfWrapper(holder);
-  if (native == nullptr || native->GetWrapperTypeRecord() != &TextTrackCueList::kWrapperTypeRecord) {
+  if (native == nullptr ||
+      native->GetWrapperTypeRecord() != &TextTrackCueList::kWrapperTypeRecord) {
     return nullptr;
   }
   return static_cast<TextTrackCueList*>(native);
@@ -177,7 +166,8 @@ const MemberEntry kListAccessors[] = {
 };
 const MethodEntry kListMethods[] = {{"getCueById", &GetCueByIdMethod, 1, kMethod}};
 
-void InstallList(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
+void InstallList(v8::Isolate* isolate, const ScriptWorld& world,
+                 v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "TextTrackCueList", {}, 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
@@ -210,7 +200,7 @@ v8::Local<v8::FunctionTemplate> TextTrackCueListTemplate(v8::Isolate* isolate,
 }
 
 const WrapperTypeRecord TextTrackCue::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &TextTrackCueTemplate,   nullptr, nullptr, nullptr,
+    kEngineOwnedWrapperTag, &TextTrackCueTemplate,    nullptr, nullptr, nullptr,
     "TextTrackCue",         kWrapperClassIdOther << 1};
 
 const WrapperTypeRecord TextTrackCueList::kWrapperTypeRecord = {
