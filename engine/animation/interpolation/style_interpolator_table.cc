@@ -8,6 +8,7 @@
 #include "engine/animation/interpolation/font_size_interpolator.h"
 #include "engine/animation/interpolation/font_weight_interpolator.h"
 #include "engine/animation/interpolation/image_and_clip_interpolators.h"
+#include "engine/animation/interpolation/image_list_interpolator.h"
 #include "engine/animation/interpolation/individual_transform_interpolators.h"
 #include "engine/animation/interpolation/layer_size_list_interpolator.h"
 #include "engine/animation/interpolation/length_interpolator.h"
@@ -63,6 +64,7 @@ std::vector<InterpolatorTableRow> BuildRows() {
   for (int32_t property : kImageAndClipProperties) {
     AddRows(rows, {property}, &CreateImageAndClipInterpolator);
   }
+  AddRows(rows, {50, 373}, &Make<ImageListInterpolator>);
   // Basic shapes, paths and layer sizes.
   AddRows(rows, {105, 264}, &Make<BasicShapeInterpolator>);
   AddRows(rows, {127}, &Make<PathInterpolator>);

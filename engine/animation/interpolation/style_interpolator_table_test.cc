@@ -3,6 +3,7 @@
 #include "engine/animation/interpolation/color_interpolator.h"
 #include "engine/animation/interpolation/filter_list_interpolator.h"
 #include "engine/animation/interpolation/image_and_clip_interpolators.h"
+#include "engine/animation/interpolation/image_list_interpolator.h"
 #include "engine/animation/interpolation/layer_size_list_interpolator.h"
 #include "engine/animation/interpolation/length_interpolator.h"
 #include "engine/animation/interpolation/number_interpolator.h"
@@ -61,6 +62,9 @@ TEST(StyleInterpolatorTableTest, FiltersAndShadowsHaveTheirListInterpolators) {
   }
   // Each image, slice, side quad, clip and flagged-length property has its one interpolator.
   for (int32_t property : kImageAndClipProperties) EXPECT_NE(only(property), nullptr) << property;
+  for (int32_t property : {kPropertyBackgroundImage, kPropertyWebkitMaskImage}) {
+    EXPECT_NE(dynamic_cast<const ImageListInterpolator*>(only(property)), nullptr) << property;
+  }
 }
 
 }  // namespace
