@@ -1,5 +1,7 @@
 #include "engine/animation/interpolation/layer_size_list_interpolator.h"
 
+#include "engine/css/resolver/property_applier_groups.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -202,19 +204,25 @@ void SetLayerSizes(int32_t property, ComputedStyle* style, const LayerSizeVector
   // Unchanged sizes leave the shared group alone.
   if (current == nullptr || HoldsSizes(current, sizes)) return;
   LayerRecord* layer = nullptr;
+  bool mask = false;
   switch (property) {
     case kPropertyBackgroundSize:
       layer = &runtime_base::StyleDataRef::Access80(style)->first;
       break;
     case kPropertyWebkitMaskSize:
       layer = &runtime_base::StyleDataRef::Access(style)->mask_layers;
+      mask = true;
       break;
     default:
       return;
   }
   LayerRecord* last = nullptr;
   for (size_t i = 0; i < sizes.size(); ++i) {
-    if (layer == nullptr) layer = last->AppendLayer();
+    if (layer == nullptr) {
+      // A new layer of the chain's kind: mask layers start with their own origin and operator.
+      layer = last->AppendLayer();
+      style_appliers::InitializeLayer(layer, mask);
+    }
     const LayerSize& size = sizes[i];
     layer->bits = (layer->bits & ~kSizeKindMask) |
                   ((static_cast<uint32_t>(size.kind) << kSizeKindShift) & kSizeKindMask);

@@ -2,6 +2,7 @@
 
 #include "engine/animation/interpolation/underlying_slot.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/css/resolver/property_applier_groups.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/values/numeric_style_value.h"
@@ -137,6 +138,9 @@ TEST_F(LayerSizeListInterpolatorTest, ALoneValueIsAOneItemListWithAnAutoHeight) 
   EXPECT_FALSE(Convert(MakeStyleValue<CircleShapeValue>()));
 }
 
+// The bits of a layer's word that say how its size is given.
+constexpr uint32_t kSizeKindBits = 3u << 16;
+
 TEST_F(LayerSizeListInterpolatorTest, WritingFewerSizesLeavesTheRestWithout) {
   ComputedStyle* style = state_.style();
   LayerSizeVector three;
@@ -144,6 +148,10 @@ TEST_F(LayerSizeListInterpolatorTest, WritingFewerSizesLeavesTheRestWithout) {
   SetLayerSizes(kPropertyBackgroundSize, style, three);
   EXPECT_EQ(style->layers().first.LayerCount(), 3u);
   ASSERT_EQ(GetLayerSizes(kPropertyBackgroundSize, *style).size(), 3u);
+  // Appended layers are laid out as fresh layers of their kind.
+  runtime_base::LayerRecord fresh;
+  style_appliers::InitializeLayer(&fresh, /*mask=*/false);
+  EXPECT_EQ(style->layers().first.next()->bits & ~kSizeKindBits, fresh.bits & ~kSizeKindBits);
 
   LayerSizeVector one;
   one.Append(Explicit(Length::Auto(), Length::Percent(50)));
@@ -156,6 +164,10 @@ TEST_F(LayerSizeListInterpolatorTest, WritingFewerSizesLeavesTheRestWithout) {
   EXPECT_TRUE(GetLayerSizes(kPropertyWebkitMaskSize, *style).size() <= 1);
   SetLayerSizes(kPropertyWebkitMaskSize, style, three);
   EXPECT_TRUE(LayerSizeVector::Equals(GetLayerSizes(kPropertyWebkitMaskSize, *style), three));
+  runtime_base::LayerRecord fresh_mask;
+  style_appliers::InitializeLayer(&fresh_mask, /*mask=*/true);
+  EXPECT_EQ(style->extra().mask_layers.next()->bits & ~kSizeKindBits,
+            fresh_mask.bits & ~kSizeKindBits);
   EXPECT_TRUE(LayerSizeVector::Equals(GetLayerSizes(kPropertyBackgroundSize, *style), one));
   EXPECT_TRUE(GetLayerSizes(kPropertyWidth, *style).empty());
 }
