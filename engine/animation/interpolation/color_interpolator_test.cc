@@ -1,5 +1,7 @@
 #include "engine/animation/interpolation/color_interpolator.h"
 
+#include <cmath>
+
 #include "engine/animation/interpolation/paint_interpolator.h"
 #include "engine/animation/interpolation/test/interpolator_test_fixture.h"
 
