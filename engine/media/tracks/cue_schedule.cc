@@ -56,8 +56,7 @@ void AppendEvent(BufferVector<PendingCueEvent>* events, const PendingCueEvent& e
 
 }  // namespace
 
-CueSchedule* CueSchedule::Create(MediaElementForTracks* element,
-                                 CueTimeChunkAllocator* allocator) {
+CueSchedule* CueSchedule::Create(MediaElementForTracks* element, CueTimeChunkAllocator* allocator) {
   return MakeGarbageCollected<CueSchedule>(element, CueTimeNodePool::Create(allocator));
 }
 
@@ -212,10 +211,12 @@ void RefreshCuesAtMediaTime(CueSchedule* schedule, double time) {
   }
   if (!changed) {
     if (had_released) {
-      // Cues that stayed current across a change are active again in the list.
+      // Cues that stayed current across a change are active again in the list, and the overlay
+      // shows what the change made of them (a changed cue's box is rebuilt).
       schedule->active_.Clear();
       for (const CueTimeEntry& entry : current) schedule->active_.Append(entry);
       schedule->released_.Clear();
+      element->UpdateCueOverlay(element->CueOverlayContainerOf());
     }
     return;
   }

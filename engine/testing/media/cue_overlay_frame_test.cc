@@ -123,6 +123,32 @@ TEST_F(CueOverlayFrameTest, ShowingCuesAreLaidOutOverTheVideo) {
   EXPECT_EQ(container->CountChildren(), 0u);
 }
 
+// A setting changed on a cue that stays active places its box again at once, without the cue
+// leaving and entering again.
+TEST_F(CueOverlayFrameTest, AnActiveCuesNewSettingsPlaceItsBoxAgain) {
+  MediaElement* video = ShowVideo(
+      "var low = new VTTCue(1, 5, 'low'); low.snapToLines = false; low.line = 50;"
+      " low.align = 'start'; low.position = 25; low.size = 50; track.addCue(low);"
+      "var entered = 0; low.onenter = () => ++entered;",
+      2);
+  ASSERT_NE(video, nullptr);
+  Element* container = video->ExistingTextTrackContainer();
+  ASSERT_NE(container, nullptr);
+  ASSERT_EQ(container->CountChildren(), 1u);
+  auto* box = dynamic_cast<CueDisplayBox*>(container->firstChild());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(RefStringToUtf8(box->InlineStyle()->GetPropertyText(kPropertyTop)), "50%");
+  const std::string entered = Run("String(entered)");
+  Run("low.line = 10; low.position = 60; 0");
+  Settle();
+  ASSERT_EQ(container->CountChildren(), 1u);
+  box = dynamic_cast<CueDisplayBox*>(container->firstChild());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(RefStringToUtf8(box->InlineStyle()->GetPropertyText(kPropertyTop)), "10%");
+  EXPECT_EQ(RefStringToUtf8(box->InlineStyle()->GetPropertyText(kPropertyLeft)), "60%");
+  EXPECT_EQ(Run("String(entered)"), entered);
+}
+
 TEST_F(CueOverlayFrameTest, TheTextSizeFollowsTheSmallerSideAndIsWrittenOnlyWhenItChanges) {
   MediaElement* video = ShowVideo("track.addCue(new VTTCue(1, 5, 'hello'));", 2);
   ASSERT_NE(video, nullptr);
