@@ -22,6 +22,7 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/serialization/host_object_serialization.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
+#include "engine/dom/script_interfaces/event_handler_property.h"
 #include "engine/dom/workers/message_channel.h"
 #include "engine/dom/workers/message_port.h"
 
@@ -199,46 +200,15 @@ void CloseMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void OnMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  EventListener* listener =
-      Holder<MessagePort>(info)->FindAttributeListener(InternedString(MessagePortEventType()));
-  v8::Local<v8::Object> object;
-  if (listener != nullptr && listener->IsAttributeListener()) {
-    object = static_cast<ScriptEventListener*>(listener)->GetListenerObject();
-  }
-  if (object.IsEmpty()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  info.GetReturnValue().Set(object);
-}
-
-// The private key under which a port's wrapper keeps its onmessage function alive (the listener
-// holds it only weakly).
-v8::Local<v8::Private> HandlerKey(v8::Isolate* isolate) {
-  return CreateRegisteredPrivateSymbol(isolate, "MessagePort#onmessage");
+  GetEventHandlerProperty(info, Holder<MessagePort>(info), "message");
 }
 
 // Setting a handler starts the port, as start() does.
 void OnMessageSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (info.Length() < 1) return;
-  v8::Isolate* isolate = info.GetIsolate();
   MessagePort* port = Holder<MessagePort>(info);
-  const InternedString type(MessagePortEventType());
-  EventListener* old = port->FindAttributeListener(type);
-  if (old != nullptr && old->IsAttributeListener()) {
-    v8::Local<v8::Object> old_object = static_cast<ScriptEventListener*>(old)->GetListenerObject();
-    if (!old_object.IsEmpty()) {
-      RemoveHiddenReference(isolate, info.Holder(), old_object, HandlerKey(isolate));
-    }
-  }
-  ScriptEventListener* listener = info[0]->IsFunction()
-                                      ? GetScriptEventListener(isolate->GetCurrentContext(),
-                                                               info[0], true, kFindOrCreateListener)
-                                      : nullptr;
-  (void)port->SetAttributeListener(type, listener);
-  if (listener == nullptr) return;
-  (void)AddHiddenReference(isolate, info.Holder(), info[0], HandlerKey(isolate));
-  port->Start();
+  SetEventHandlerProperty(info, port, "message");
+  if (info[0]->IsFunction()) port->Start();
 }
 
 const MemberEntry kPortAccessors[] = {
@@ -296,9 +266,11 @@ void InstallMessagePortSerialization() {
 }
 
 extern const WrapperTypeRecordBinding kMessageChannelRecordBinding;
-const WrapperTypeRecordBinding kMessageChannelRecordBinding(MessageChannel::kWrapperTypeRecord, &ChannelTemplate);
+const WrapperTypeRecordBinding kMessageChannelRecordBinding(MessageChannel::kWrapperTypeRecord,
+                                                            &ChannelTemplate);
 // A started port may still dispatch to script (MessagePort::HasPendingActivity).
 extern const WrapperTypeRecordBinding kMessagePortRecordBinding;
-const WrapperTypeRecordBinding kMessagePortRecordBinding(MessagePort::kWrapperTypeRecord, &PortTemplate);
+const WrapperTypeRecordBinding kMessagePortRecordBinding(MessagePort::kWrapperTypeRecord,
+                                                         &PortTemplate);
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/private_script_property.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/dom/script_interfaces/event_handler_property.h"
 #include "engine/html/fileapi/blob.h"
 #include "engine/html/fileapi/file_reader.h"
 
@@ -127,49 +128,14 @@ void ErrorGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 constexpr const char* kHandlerTypes[] = {"loadstart", "progress", "load",
                                          "abort",     "error",    "loadend"};
-constexpr const char* kHandlerKeys[] = {"FileReader#onloadstart", "FileReader#onprogress",
-                                        "FileReader#onload",      "FileReader#onabort",
-                                        "FileReader#onerror",     "FileReader#onloadend"};
-
 template <int kIndex>
 void HandlerGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  EventListener* listener = HolderReader(info)->FindAttributeListener(InternedString([] {
-    RefString type;
-    MakeRefString(&type, kHandlerTypes[kIndex]);
-    return type;
-  }()));
-  v8::Local<v8::Object> object;
-  if (listener != nullptr && listener->IsAttributeListener()) {
-    object = static_cast<ScriptEventListener*>(listener)->GetListenerObject();
-  }
-  if (object.IsEmpty()) {
-    info.GetReturnValue().SetNull();
-    return;
-  }
-  info.GetReturnValue().Set(object);
+  GetEventHandlerProperty(info, HolderReader(info), kHandlerTypes[kIndex]);
 }
 
-// The handler function is kept alive by the wrapper (the listener holds it only weakly).
 template <int kIndex>
 void HandlerSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (info.Length() < 1) return;
-  v8::Isolate* isolate = info.GetIsolate();
-  FileReader* reader = HolderReader(info);
-  RefString type_text;
-  MakeRefString(&type_text, kHandlerTypes[kIndex]);
-  const InternedString type(type_text);
-  v8::Local<v8::Private> key = CreateRegisteredPrivateSymbol(isolate, kHandlerKeys[kIndex]);
-  EventListener* old = reader->FindAttributeListener(type);
-  if (old != nullptr && old->IsAttributeListener()) {
-    v8::Local<v8::Object> old_object = static_cast<ScriptEventListener*>(old)->GetListenerObject();
-    if (!old_object.IsEmpty()) RemoveHiddenReference(isolate, info.Holder(), old_object, key);
-  }
-  ScriptEventListener* listener = info[0]->IsFunction()
-                                      ? GetScriptEventListener(isolate->GetCurrentContext(),
-                                                               info[0], true, kFindOrCreateListener)
-                                      : nullptr;
-  (void)reader->SetAttributeListener(type, listener);
-  if (listener != nullptr) (void)AddHiddenReference(isolate, info.Holder(), info[0], key);
+  SetEventHandlerProperty(info, HolderReader(info), kHandlerTypes[kIndex]);
 }
 
 const MemberEntry kReaderAccessors[] = {

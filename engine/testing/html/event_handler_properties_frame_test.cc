@@ -28,6 +28,8 @@ TEST_F(EventHandlerPropertiesTest, HandlersSurviveACollectionAndReadBack) {
       fonts: [document.fonts, 'loading'],
       animation: [new Animation(), 'finish'],
       orientation: [screen.orientation, 'change'],
+      reader: [new FileReader(), 'load'],
+      port: [new MessageChannel().port1, 'message'],
     };
     window.hits = {};
     for (const [name, [target, type]] of Object.entries(targets)) {
