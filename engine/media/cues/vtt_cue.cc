@@ -128,8 +128,10 @@ void VttCue::Trace(GcTracer* tracer) const {
 }
 
 void VttCue::EndCueChange() {
-  TextTrackCue::EndCueChange();
+  // Marked before the track refreshes its active cues, so that the refresh rebuilds this cue's
+  // box when the cue stays active.
   vtt_flags_ |= kDisplayRebuildFlag;
+  TextTrackCue::EndCueChange();
 }
 
 

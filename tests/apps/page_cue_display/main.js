@@ -1,6 +1,7 @@
 // A page that shows WebVTT cues over a video; prints what it posts, one JSON array a line. When
 // it posts "done", the application captures the view and prints whether light (cue text) pixels
-// lie in the picture's top left quarter, its bottom right quarter and its middle, then quits.
+// lie in the picture's top left, bottom left and bottom right quarters and its middle, then quits
+// (the cue first shown top left has been moved to the bottom left by then).
 'use strict';
 const path = require('path');
 const { app } = process._linkedBinding('application');
@@ -42,11 +43,12 @@ app.on('ready', () => {
     const shoot = () => page.captureView((shot) => {
       const cues = {
         topLeft: hasLightPixel(shot, 0, 0, 240, 135),
+        bottomLeft: hasLightPixel(shot, 0, 135, 240, 270),
         bottomRight: hasLightPixel(shot, 240, 135, 480, 270),
         middle: hasLightPixel(shot, 150, 120, 330, 150),
       };
       attempts += 1;
-      if ((!cues.topLeft || !cues.bottomRight) && attempts < 20) {
+      if ((!cues.bottomLeft || !cues.bottomRight) && attempts < 20) {
         page.once('frame-shown', shoot);
         return;
       }
