@@ -1,5 +1,6 @@
 #include "runtime_base/page/document_fetch.h"
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -57,6 +58,21 @@ DocumentFetch::DocumentFetch(base::RefPtr<RequestContextGetter> getter, DoneCall
       done_(std::move(done)) {}
 
 DocumentFetch::~DocumentFetch() = default;
+
+void DocumentFetch::OnLastRelease() const {
+  struct Deletion {
+    const DocumentFetch* fetch;
+    ~Deletion() { delete fetch; }
+  };
+  std::unique_ptr<Deletion> deletion(new Deletion{this});
+  base::RefPtr<base::TaskRunner> network =
+      getter_ ? getter_->GetNetworkTaskRunner() : base::RefPtr<base::TaskRunner>();
+  if (!network || network->IsCurrentSequence()) return;
+  // A task the network thread never runs is dropped with its deletion.
+  network->PostTask(KILN_FROM_HERE,
+                    base::BindOnce([](std::unique_ptr<Deletion> doomed) { doomed.reset(); },
+                                   std::move(deletion)));
+}
 
 void DocumentFetch::Cancel() {
   if (cancelled_.exchange(true)) return;

@@ -70,6 +70,9 @@ class DocumentFetch final : public base::RefCountedObject, private UrlRequest::D
  private:
   DocumentFetch(base::RefPtr<RequestContextGetter> getter, DoneCallback done);
   ~DocumentFetch() override;
+  // The last reference may go on any thread; the request is the network thread's, so the fetch is
+  // destroyed there (at once when this is that thread, or when the network thread is gone).
+  void OnLastRelease() const override;
 
   void StartOnNetworkThread(ParsedUrl url, LoadOptions options, UrlRequest::ResourceRecord record);
   void CancelOnNetworkThread();
