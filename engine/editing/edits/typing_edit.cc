@@ -24,6 +24,7 @@
 #include "engine/editing/iterators/structure_display_queries.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
+#include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/style/style_snapshot.h"
@@ -184,6 +185,7 @@ void TypingEdit::DeleteSelection(Document* document, uint32_t options) {
     open->AdoptFrameSelection();
     open->second_marker_flag_ = (options & kSecondMarkerOption) != 0;
     EditAbortFlag abort = 0;
+    TypingRunKeptScope keep_run;
     open->DeleteSelectionStep((options & kSmartDeleteOption) != 0, &abort);
     return;
   }
@@ -197,6 +199,7 @@ void TypingEdit::DeleteKeyPressed(Document* document, uint32_t options, int32_t 
     open->AdoptFrameSelection();
     open->second_marker_flag_ = (options & kSecondMarkerOption) != 0;
     EditAbortFlag abort = 0;
+    TypingRunKeptScope keep_run;
     open->DeleteBackward(0, (options & kKillRingOption) != 0, &abort);
     return;
   }
@@ -210,6 +213,7 @@ void TypingEdit::ForwardDeleteKeyPressed(Document* document, EditAbortFlag* abor
   if (granularity == 0 && open != nullptr) {
     open->AdoptFrameSelection();
     open->second_marker_flag_ = (options & kSecondMarkerOption) != 0;
+    TypingRunKeptScope keep_run;
     open->ForwardDelete(0, (options & kKillRingOption) != 0, abort);
     return;
   }
@@ -226,6 +230,7 @@ bool TypingEdit::InsertLineBreak(Document* document) {
     EditAbortFlag abort = 0;
     {
       DeferredEventScope hold_events;
+      TypingRunKeptScope keep_run;
       open->AddLineBreak(&abort);
     }
     return abort == 0;
@@ -241,6 +246,7 @@ bool TypingEdit::InsertParagraphSeparator(Document* document) {
     EditAbortFlag abort = 0;
     {
       DeferredEventScope hold_events;
+      TypingRunKeptScope keep_run;
       open->AddParagraphSeparator(&abort);
     }
     return abort == 0;
@@ -255,6 +261,7 @@ bool TypingEdit::InsertParagraphSeparatorInQuotedContent(Document* document) {
     EditAbortFlag abort = 0;
     {
       DeferredEventScope hold_events;
+      TypingRunKeptScope keep_run;
       open->BreakQuotedContent(&abort);
     }
     return abort == 0;
@@ -320,6 +327,7 @@ void TypingEdit::InsertTextAtSelection(Document* document, const RefString& text
     open->select_by_offsets_ = select_by_offsets;
     open->explicit_input_kind_ = input_kind;
     DeferredEventScope hold_events;
+    TypingRunKeptScope keep_run;
     EditAbortFlag abort = 0;
     open->InsertTextSplitting(inserted, (options & kSelectInsertedTextOption) != 0, &abort);
     return;
@@ -345,6 +353,7 @@ void TypingEdit::InsertTextAtSelection(Document* document, const RefString& text
 // --- The first application and the steps
 
 void TypingEdit::DoApply(EditAbortFlag* abort) {
+  TypingRunKeptScope keep_run;
   const DisplaySelection& ending = ending_selection();
   if (ending.IsNone()) return;
   Node* start = ending.start().AnchorNode();
