@@ -642,7 +642,9 @@ void TypingEdit::DeleteTail(const DisplaySelection& to_delete, const DisplaySele
   if (kill_ring && editor != nullptr) editor->AddToKillRing(to_delete.FirstRange());
   if (use_after_undo) SetStartingSelection(after_undo);
   SetEndingSelection(to_delete);
-  ApplyChild(RangeDeletionEdit::CreateForSelection(document(), to_delete, smart_delete_), abort);
+  RangeDeletionEdit* deletion = RangeDeletionEdit::CreateWithSelection(to_delete, smart_delete_);
+  if (deletion == nullptr) return;
+  ApplyChild(deletion, abort);
   if (*abort != 0) return;
   smart_delete_ = false;
   RecordTyping(kind, true);
