@@ -286,5 +286,54 @@ TEST_F(TypingEditTest, ACaretInAnEmptyEditableBlockStaysInside) {
   EXPECT_EQ(SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate().EditingRoot(), e);
 }
 
+// What one Backspace or Delete removes at a caret, case by case.
+TEST_F(TypingEditTest, WhatOneKeyRemoves) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    const char* caret_in;  // the id whose first child holds the caret
+    int32_t offset;
+    bool forward;
+    int32_t granularity;
+    const char* html;
+  } cases[] = {
+      // A flag is two code points of two units each: one press removes all four units.
+      {"a flag", "<div id=e contenteditable>a\U0001F1EF\U0001F1F5</div>", "e", 5, false, 0, "a"},
+      {"by word", "<div id=e contenteditable>one two</div>", "e", 7, false, 1, "one&nbsp;"},
+      {"forward by word", "<div id=e contenteditable>one two</div>", "e", 0, true, 1, "&nbsp;two"},
+      // Deleting to a paragraph's end at its end joins the next paragraph.
+      {"forward to the paragraph end at its end",
+       "<div id=e contenteditable><p id=a>ab</p><p>cd</p></div>", "a", 2, true, 7,
+       "<p id=\"a\">abcd</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Show(c.markup);
+    CaretAt(TextOf(c.caret_in), c.offset);
+    if (c.forward) {
+      ForwardDelete(c.granularity);
+    } else {
+      Backspace(c.granularity);
+    }
+    EXPECT_EQ(Html(), c.html);
+  }
+}
+
+// Backspace in an editing root whose only content is the caret's empties it (a root that keeps
+// its height needs no placeholder), unless its only child is a line break in a block root, which
+// may be the placeholder itself.
+TEST_F(TypingEditTest, BackspaceEmptiesARootThatShowsNothingElse) {
+  Show("<div id=e contenteditable style='height:20px'><span id=s></span></div>");
+  CaretAt(ById("e"), 0);
+  Backspace();
+  EXPECT_EQ(Html(), "");
+  EXPECT_EQ(Entries(), 1u);
+  Show("<div id=e contenteditable style='height:20px'><br></div>");
+  CaretAt(ById("e"), 0);
+  Backspace();
+  EXPECT_EQ(Html(), "<br>");
+  EXPECT_EQ(Entries(), 0u);
+}
+
 }  // namespace
 }  // namespace engine
