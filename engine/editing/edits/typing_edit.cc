@@ -286,18 +286,17 @@ void TypingEdit::InsertTextAtSelection(Document* document, const RefString& text
   SelectionOwner* owner = OwnerOf(document);
   if (owner == nullptr) return;
   InProcessFrame* frame = document->frame();
-  // 1.
   UpdateStyleAndLayout(document);
   const DisplaySelection current = owner->DisplaySelectionAfterUpdate();
   const DisplaySelection selection = DisplaySelection::FromEndpoints(endpoints);
-  // 2. The editing root sees the text first (a listener may shorten or empty it).
+  // The editing root sees the text first (a listener may shorten or empty it).
   RefString inserted = text;
   if (insertion_mode != 1) {
     inserted = DispatchTextInsertionEvent(text, selection);
     // A listener may have navigated the frame away.
     if (document->frame() != frame || OwnerOf(document) != owner) return;
   }
-  // 3. Committed composed text asks the focused element with an input event first.
+  // Committed composed text asks the focused element with an input event first.
   if (insertion_mode == 2 && !ComposedInputAnnouncedScope::Active()) {
     Element* focused = document->focused_element();
     if (focused == nullptr) return;
@@ -307,13 +306,11 @@ void TypingEdit::InsertTextAtSelection(Document* document, const RefString& text
     if (focused->DispatchTrustedEvent(event) != kDispatchNotCanceled) return;
     if (document->frame() != frame) return;
   }
-  // 4.
   if (selection.IsCaret() && inserted.IsEmpty()) return;
-  // 5.
   UpdateStyleAndLayout(document);
   const SelectionTextOffsets offsets = SelectionTextOffsetsInRoot(*frame);
   if (offsets.IsNone()) return;
-  // 6. More typing on the open edit.
+  // More typing on the open edit.
   if (TypingEdit* open = OpenTypingEditOf(document)) {
     if (!SameSelection(open->ending_selection(), selection)) {
       open->SetStartingSelection(selection);
@@ -332,7 +329,7 @@ void TypingEdit::InsertTextAtSelection(Document* document, const RefString& text
     open->InsertTextSplitting(inserted, (options & kSelectInsertedTextOption) != 0, &abort);
     return;
   }
-  // 7. A new edit.
+  // A new edit.
   TypingEdit* edit = CreateInsertText(document, inserted, options, insertion_mode);
   const bool elsewhere = !SameSelection(selection, current);
   if (elsewhere) {
@@ -664,13 +661,11 @@ void TypingEdit::DeleteBackward(int32_t granularity, bool kill_ring, EditAbortFl
     SelectionMover probe(frame, ending_selection());
     kind_zero_rules = !probe.settings().has_settings || probe.settings().editing_behavior_kind == 0;
   } else if (ending_selection().IsCaret()) {
-    // 1. An empty quoted paragraph is left first; the deletion still takes place.
+    // An empty quoted paragraph is left first; the deletion still takes place.
     if (LeaveEmptyQuotedParagraph(abort)) RecordTyping(kDeleteBackwardKind, true);
     if (*abort != 0) return;
-    // 2.
     smart_delete_ = false;
     StyleAndLayoutUpdate();
-    // 3.
     const DisplaySelection ending = ending_selection();
     SelectionMover mover(frame, ending);
     kind_zero_rules = !mover.settings().has_settings || mover.settings().editing_behavior_kind == 0;
@@ -678,12 +673,9 @@ void TypingEdit::DeleteBackward(int32_t granularity, bool kill_ring, EditAbortFl
     if (kill_ring && mover.selection().IsCaret() && granularity != 0) {
       mover.Modify(kSelectionAlterExtend, kMoveBackward, 0);
     }
-    // 4.
     const DisplayPosition v = PlaceOf(ending.start(), AffinityOf(ending.affinity()));
     Node* h = OutermostEditableRoot(v.position());
-    // 5.
     const DisplayPosition p = PreviousPlaceWithinRoot(v, h);
-    // 6.
     if (p.IsNull()) {
       if (LeaveEmptyListItem(abort)) {
         RecordTyping(kDeleteBackwardKind, true);
@@ -702,11 +694,11 @@ void TypingEdit::DeleteBackward(int32_t granularity, bool kill_ring, EditAbortFl
         if (*abort != 0) return;
       }
     }
-    // 7. A key never merges a cell: at a cell's start nothing happens.
+    // A key never merges a cell: at a cell's start nothing happens.
     if (Node* cell = EnclosingCellUpTo(v.position().AnchorNode(), h)) {
       if (SamePlace(v, PlaceOf(Position::FirstInNode(cell)))) return;
     }
-    // 8. Special elements (tables) before the caret.
+    // Special elements (tables) before the caret.
     const DisplayPosition before = PreviousCaretPlace(v, BoundaryCrossing::Never);
     if (IsParagraphStart(v, BoundaryCrossing::Never) && !before.IsNull() &&
         TableRightBefore(before) != nullptr) {
@@ -721,9 +713,8 @@ void TypingEdit::DeleteBackward(int32_t granularity, bool kill_ring, EditAbortFl
       RecordTyping(kDeleteBackwardKind, true);
       return;
     }
-    // 9.
     to_delete = mover.selection();
-    // 10. One backward-deletion unit of a text node per key press.
+    // One backward-deletion unit of a text node per key press.
     if (granularity == 0 && to_delete.IsRange() &&
         to_delete.start().ContainerNode() == to_delete.end().ContainerNode() &&
         to_delete.end().OffsetInContainer() - to_delete.start().OffsetInContainer() >= 2) {
@@ -739,7 +730,6 @@ void TypingEdit::DeleteBackward(int32_t granularity, bool kill_ring, EditAbortFl
             to_delete.end(), Position::Make(container, unit_start), to_delete.directional());
       }
     }
-    // 11.
     const DisplaySelection& starting = starting_selection();
     if (starting.IsRange() && Position::Equals(to_delete.base(), starting.start())) {
       after_undo = DisplaySelection::FromBaseAndExtentUnchecked(starting.end(), to_delete.extent(),
@@ -766,10 +756,8 @@ void TypingEdit::ForwardDelete(int32_t granularity, bool kill_ring, EditAbortFla
     SelectionMover probe(frame, ending_selection());
     kind_zero_rules = !probe.settings().has_settings || probe.settings().editing_behavior_kind == 0;
   } else if (ending_selection().IsCaret()) {
-    // 1.
     smart_delete_ = false;
     StyleAndLayoutUpdate();
-    // 2.
     const DisplaySelection ending = ending_selection();
     SelectionMover mover(frame, ending);
     kind_zero_rules = !mover.settings().has_settings || mover.settings().editing_behavior_kind == 0;
@@ -777,22 +765,20 @@ void TypingEdit::ForwardDelete(int32_t granularity, bool kill_ring, EditAbortFla
     if (kill_ring && mover.selection().IsCaret() && granularity != 0) {
       mover.Modify(kSelectionAlterExtend, kMoveForward, 0);
     }
-    // 3.
     Position d = ForwardEquivalentPosition(ending.end(), BoundaryCrossing::Never);
     const DisplayPosition e = PlaceOf(ending.end(), AffinityOf(ending.affinity()));
     Node* h = OutermostEditableRoot(e.position());
-    // 4. A key never merges a cell: at a cell's end nothing happens.
+    // A key never merges a cell: at a cell's end nothing happens.
     if (Node* cell = EnclosingCellUpTo(e.position().AnchorNode(), h)) {
       if (SamePlace(e, PlaceOf(Position::LastInNode(cell)))) return;
     }
-    // 5.
     if (IsParagraphEnd(e, BoundaryCrossing::Never)) {
       DisplayPosition next = NextCaretPlace(e, BoundaryCrossing::Never);
       if (!next.IsNull() && (h == nullptr || IsInside(next.position().AnchorNode(), h))) {
         d = ForwardEquivalentPosition(next.position(), BoundaryCrossing::Never);
       }
     }
-    // 6. A special element after the caret is selected first.
+    // A special element after the caret is selected first.
     Node* container = d.ContainerNode();
     if (container != nullptr && IsSpecialTagHtmlElement(container) &&
         container->GetLayoutNode() != nullptr && d.OffsetInContainer() <= 0) {
@@ -804,14 +790,12 @@ void TypingEdit::ForwardDelete(int32_t granularity, bool kill_ring, EditAbortFla
       RecordTyping(kForwardDeleteKind, true);
       return;
     }
-    // 7. Deleting to a paragraph's end at its end joins the next paragraph.
+    // Deleting to a paragraph's end at its end joins the next paragraph.
     if (granularity == kParagraphBoundaryUnit && mover.selection().IsCaret() &&
         IsParagraphEnd(mover.selection().DisplayEnd(), BoundaryCrossing::Never)) {
       mover.Modify(kSelectionAlterExtend, kMoveForward, 0);
     }
-    // 8.
     to_delete = mover.selection();
-    // 9.
     const DisplaySelection& starting = starting_selection();
     if (starting.IsRange() && Position::Equals(to_delete.base(), starting.start())) {
       Position extent = to_delete.extent();
