@@ -27,6 +27,10 @@ bool PageCommandReceiver::OnMessageReceived(const runtime_base::HostMessage& mes
       KILN_DISPATCH_HOST_MESSAGE(PageEditCommandMessage, message, this,
                                  &PageCommandReceiver::OnEditCommand);
       return true;
+    case PageTextCommandMessage::kType:
+      KILN_DISPATCH_HOST_MESSAGE(PageTextCommandMessage, message, this,
+                                 &PageCommandReceiver::OnTextCommand);
+      return true;
     case TextQueryMessage::kType:
       KILN_DISPATCH_HOST_MESSAGE(TextQueryMessage, message, this,
                                  &PageCommandReceiver::OnTextQuery);
@@ -60,15 +64,27 @@ void PageCommandReceiver::OnEditCommand(int32_t value) {
   }
 }
 
+void PageCommandReceiver::OnTextCommand(int32_t value, const std::u16string& text) {
+  // The value comes from another process: only the two text commands are taken.
+  if (value != static_cast<int32_t>(runtime_base::PageTextCommand::kPutText) &&
+      value != static_cast<int32_t>(runtime_base::PageTextCommand::kReplaceCurrentWord)) {
+    KILN_LOG(base::kLogError) << "a text command of " << value << " is none the page runs; refused";
+    return;
+  }
+  engine::InProcessFrame* frame = CommandFrame();
+  if (frame == nullptr || !engine::RunPageTextCommand(
+                              *frame, static_cast<runtime_base::PageTextCommand>(value), text)) {
+    KILN_LOG(base::kLogError) << "a text command found no editable selection to act on; ignored";
+  }
+}
+
 void PageCommandReceiver::OnTextQuery(int32_t request_number, const std::u16string& text,
-                                      bool onwards, bool exact_case, bool repeated,
-                                      [[maybe_unused]] bool word_heads,
-                                      [[maybe_unused]] bool capitals_inside_start_words) {
-  // FIXME: the word-start rules (word heads, capitals inside words) are not applied: the engine's
-  // search has no word-start matching yet.
+                                      bool onwards, bool exact_case, bool repeated, bool word_heads,
+                                      bool capitals_inside_start_words) {
   engine::PageTextQueryAnswer answer;
   if (engine::InProcessFrame* frame = CommandFrame()) {
-    answer = finder_.Find(*frame, {text, onwards, exact_case, repeated});
+    answer = finder_.Find(
+        *frame, {text, onwards, exact_case, repeated, word_heads, capitals_inside_start_words});
   }
   const engine::IntRect& bounds = answer.active_bounds;
   Send(std::make_unique<TextQueryResultMessage>(

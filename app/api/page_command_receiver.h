@@ -1,6 +1,7 @@
 // PageCommandReceiver: the page view's commands in the page process: the editing commands the
-// page view sends (PageEditCommandMessage) run on the page's focused frame through the engine's
-// page commands (engine/editing/page_commands.h), and each text search (TextQueryMessage) runs
+// page view sends (PageEditCommandMessage) and its text commands (PageTextCommandMessage: put
+// text, replace the current word) run on the page's focused frame through the engine's page
+// commands (engine/editing/page_commands.h), and each text search (TextQueryMessage) runs
 // through the page's text finder there and is answered once (TextQueryResultMessage: the number
 // of matches, the active one's bounds and ordinal; none found before the main frame shows an
 // engine document).
@@ -36,6 +37,7 @@ class PageCommandReceiver final : public runtime_base::FrameObserver {
 
  private:
   void OnEditCommand(int32_t command);
+  void OnTextCommand(int32_t command, const std::u16string& text);
   void OnTextQuery(int32_t request_number, const std::u16string& text, bool onwards,
                    bool exact_case, bool repeated, bool word_heads,
                    bool capitals_inside_start_words);

@@ -326,6 +326,9 @@ KILN_HOST_MESSAGE(PageEditCommandMessage, 0x2b0078, int32_t);
 KILN_HOST_MESSAGE(TextQueryMessage, 0x2b0079, int32_t, std::u16string, bool, bool, bool, bool,
                   bool);
 KILN_HOST_MESSAGE(TextQueryResultMessage, 0x2b007a, int32_t, int32_t, HostRect, int32_t, bool);
+// A text command of the page view (a runtime_base::PageTextCommand value; any other is refused)
+// and its text, routed and run as the editing commands are.
+KILN_HOST_MESSAGE(PageTextCommandMessage, 0x2b007b, int32_t, std::u16string);
 
 // Class 0x3: what the pointer shows over the page (app/messages/page_indicator_record.h), routed
 // with the page's main frame id.

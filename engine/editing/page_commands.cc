@@ -8,6 +8,7 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
+#include "engine/html/events/input_event.h"
 
 namespace engine {
 
@@ -72,6 +73,23 @@ bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand com
   return false;
 }
 
+bool RunPageTextCommand(InProcessFrame& frame, runtime_base::PageTextCommand command,
+                        const std::u16string& text) {
+  FrameEditor* editor = FrameEditor::Of(frame);
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  if (editor == nullptr || owner == nullptr || frame.document() == nullptr) return false;
+  if (!owner->DisplaySelectionAfterUpdate().IsContentEditable()) return false;
+  if (command == runtime_base::PageTextCommand::kReplaceCurrentWord) {
+    const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
+    // A caret takes the word it stands in (or beside); without one the text goes in at the caret.
+    if (shown.IsCaret()) (void)owner->SelectWordAt(shown.DisplayStart());
+    if (!owner->DisplaySelectionAfterUpdate().IsContentEditable()) return false;
+  }
+  const RefString typed = MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+  return editor->InsertTextSilently(typed, /*select_inserted=*/false, nullptr,
+                                    kInputTypeInsertText);
+}
+
 PageTextQueryAnswer PageTextFinder::Find(InProcessFrame& frame, const PageTextQuery& query) {
   PageTextQueryAnswer answer;
   Document* document = frame.document();
@@ -88,11 +106,17 @@ PageTextQueryAnswer PageTextFinder::Find(InProcessFrame& frame, const PageTextQu
   uint32_t options = kFindWrapAround;
   if (!query.onwards) options |= kFindBackwards;
   if (!query.exact_case) options |= kFindIgnoreCase;
+  if (query.word_heads) {
+    options |= kFindAtWordStarts;
+    if (query.capitals_inside_start_words) options |= kFindMedialCapitalsStartWords;
+  }
   Range* match = FindTextAndReveal(frame, target, previous, options);
   if (previous != nullptr) previous->Detach();
   active_ = match;
   if (match == nullptr) return answer;
-  CountMatches(*document, target, options & kFindIgnoreCase, match, &answer);
+  CountMatches(*document, target,
+               options & (kFindIgnoreCase | kFindAtWordStarts | kFindMedialCapitalsStartWords),
+               match, &answer);
   answer.active_bounds = RectToEnclosingIntegers(match->GetBoundingClientRect());
   return answer;
 }

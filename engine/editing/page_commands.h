@@ -44,6 +44,13 @@ InProcessFrame* FrameForPageCommands(InProcessFrame& main_frame);
 // or (for the clipboard and history commands) editor.
 [[nodiscard]] bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand command);
 
+// Runs the text command `command` with `text` on `frame` through its typing edit, as the user's
+// typing (a cancelable beforeinput first): put text inserts it at the selection; replace current
+// word first selects the word at a caret (a range stays as it is) and types the text over it.
+// False, with nothing done, when the frame has no editor or its selection is not editable.
+[[nodiscard]] bool RunPageTextCommand(InProcessFrame& frame, runtime_base::PageTextCommand command,
+                                      const std::u16string& text);
+
 // One search of the page view: its text and how it runs (the page view's search options).
 struct PageTextQuery {
   std::u16string text;
@@ -52,6 +59,9 @@ struct PageTextQuery {
   // Goes on from the active match of the search before (a new search starts at the document's
   // start, or its end when not onwards).
   bool repeated = false;
+  // Matches start at word starts; with it, a capital inside a word starts a word too.
+  bool word_heads = false;
+  bool capitals_inside_start_words = false;
 };
 
 // What a search answers: the number of matches in the frame's document (at most
@@ -65,8 +75,8 @@ struct PageTextQueryAnswer {
 
 // The text searches of one page: the active match is kept between searches, so a repeated search
 // goes on from it, wrapping around at the document's end (or start). The active match is scrolled
-// into view; the selection is not changed. Word-start rules (the page view's wordHeads and
-// capitalsInsideStartWords) are not applied.
+// into view; the selection is not changed. The page view's word-start rules (wordHeads and
+// capitalsInsideStartWords) are the plain-text search's options.
 class PageTextFinder {
  public:
   static constexpr int32_t kMaxCountedMatches = 1000;

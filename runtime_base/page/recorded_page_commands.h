@@ -8,8 +8,9 @@
 //   commands->log();   // {"remove", "stopSearch 1"}
 //
 // The page view keeps undo, redo, select all, deselect, cut, copy and paste
-// (IsPageEditCommandRunInPage) and the start
-// of a text search out of this log: it sends them to the page process, whose frames run them. For the rest this is a
+// (IsPageEditCommandRunInPage) and the start of a text search out of this log: it sends them to
+// the page process, whose frames run them. The two text commands (PageTextCommand) are logged and
+// also sent there, where the focused frame's typing edit takes them. For the rest this is a
 // stand-in for the document engine's editing and focus handling in the page, which replaces it
 // as those commands reach the page's frames. Until then the flags keep their values and the last
 // kMaxKeptLines requests are kept, so the owner can see what the page was asked. Main thread
@@ -45,6 +46,13 @@ std::string_view PageEditCommandName(PageEditCommand command);
 // Whether the page process runs `command` on the page's focused frame (select all, deselect, cut,
 // copy and paste); the others are only logged here until the frame editor's commands take them.
 bool IsPageEditCommandRunInPage(PageEditCommand command);
+
+// The page view's two text commands: text put in at the selection, and text in place of the word
+// at the selection. Both run in the page, on its focused frame's typing edit.
+enum class PageTextCommand : int32_t {
+  kPutText = 0,
+  kReplaceCurrentWord = 1,
+};
 
 // How a text search runs.
 struct TextQueryOptions {

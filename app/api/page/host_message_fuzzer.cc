@@ -143,6 +143,7 @@ void Receive(const HostMessage& message) {
               ColorChooserEndedMessage, RunFileChooserMessage, FileChooserDoneMessage,
               ListFolderMessage, FolderListedMessage, InspectionOpenMessage, InspectionMessage,
               InspectionCloseMessage, InspectionReplyMessage, PageEditCommandMessage,
+              PageTextCommandMessage,
               TextQueryMessage, TextQueryResultMessage, InspectionInspectElementMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage,

@@ -63,11 +63,20 @@ void PageViewObject::RunEditCommand(runtime_base::PageEditCommand command) {
 }
 
 void PageViewObject::TextCommandA(const std::u16string& text) {
-  if (contents_ != nullptr) contents_->commands()->TextCommandA(text);
+  if (contents_ == nullptr) return;
+  // The request stays in the log; the page's focused frame types the text.
+  contents_->commands()->TextCommandA(text);
+  contents_->Send(std::make_unique<PageTextCommandMessage>(
+      contents_->routing_id(), static_cast<int32_t>(runtime_base::PageTextCommand::kPutText),
+      text));
 }
 
 void PageViewObject::TextCommandB(const std::u16string& text) {
-  if (contents_ != nullptr) contents_->commands()->TextCommandB(text);
+  if (contents_ == nullptr) return;
+  contents_->commands()->TextCommandB(text);
+  contents_->Send(std::make_unique<PageTextCommandMessage>(
+      contents_->routing_id(),
+      static_cast<int32_t>(runtime_base::PageTextCommand::kReplaceCurrentWord), text));
 }
 
 double PageViewObject::StartTextQuery(ArgumentCursor* cursor) {

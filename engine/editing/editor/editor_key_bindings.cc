@@ -1,7 +1,10 @@
 #include "engine/editing/editor/editor_key_bindings.h"
 
+#include <vector>
+
 #include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/events/ui_event.h"
+#include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -25,8 +28,7 @@ constexpr KeyBinding kKeyBindings[] = {
     {"ArrowLeft", {"MoveCharacterLeft", "ExtendCharacterLeft", "MoveWordLeft", "ExtendWordLeft"}},
     {"ArrowDown",
      {"MoveLineDown", "ExtendLineDown", "MoveParagraphForward", "ExtendParagraphForward"}},
-    {"ArrowUp",
-     {"MoveLineUp", "ExtendLineUp", "MoveParagraphBackward", "ExtendParagraphBackward"}},
+    {"ArrowUp", {"MoveLineUp", "ExtendLineUp", "MoveParagraphBackward", "ExtendParagraphBackward"}},
     {"Home",
      {"MoveToLineStart", "ExtendToLineStart", "MoveToDocumentStart", "ExtendToDocumentStart"}},
     {"End", {"MoveToLineEnd", "ExtendToLineEnd", "MoveToDocumentEnd", "ExtendToDocumentEnd"}},
@@ -39,8 +41,8 @@ constexpr KeyBinding kKeyBindings[] = {
 const char* EditingCommandNameForKey(std::string_view key, uint32_t modifiers) {
   // Alt and Meta belong to menus and the system.
   if ((modifiers & (kModifierAlt | kModifierMeta)) != 0) return nullptr;
-  const int index = ((modifiers & kModifierShift) != 0 ? 1 : 0) +
-                    ((modifiers & kModifierControl) != 0 ? 2 : 0);
+  const int index =
+      ((modifiers & kModifierShift) != 0 ? 1 : 0) + ((modifiers & kModifierControl) != 0 ? 2 : 0);
   for (const KeyBinding& binding : kKeyBindings) {
     if (key == binding.key) return binding.commands[index];
   }
@@ -51,20 +53,45 @@ bool HandleEditorKeyDown(InProcessFrame& frame, KeyboardEvent& event) {
   // Enter starts a new paragraph and Shift+Enter a new line (with no other modifier).
   const bool enter = event.key() == "Enter" &&
                      (event.modifiers() & (kModifierAlt | kModifierMeta | kModifierControl)) == 0;
-  const char* name = enter ? nullptr : EditingCommandNameForKey(event.key(), event.modifiers());
-  if (name == nullptr && !enter) return false;
+  // Backspace deletes backward and Delete forward, by word with Control (no other modifier).
+  const bool deletion = (event.key() == "Backspace" || event.key() == "Delete") &&
+                        (event.modifiers() & (kModifierAlt | kModifierMeta)) == 0;
+  const char* name =
+      enter || deletion ? nullptr : EditingCommandNameForKey(event.key(), event.modifiers());
+  if (name == nullptr && !enter && !deletion) return false;
   FrameEditor* editor = FrameEditor::Of(frame);
   SelectionOwner* owner = SelectionOwner::Of(frame);
   if (editor == nullptr || owner == nullptr || owner->document() == nullptr) return false;
   // Outside editable content the keys scroll the page (their default action).
   if (!owner->DisplaySelectionAfterUpdate().IsContentEditable()) return false;
+  if (deletion) {
+    const int32_t direction = event.key() == "Backspace" ? kDeleteBackward : kDeleteForward;
+    const int32_t granularity =
+        (event.modifiers() & kModifierControl) != 0 ? kWordGranularity : kCharacterGranularity;
+    // The page hears of the deletion first and may cancel it.
+    const Document* started_in = owner->document();
+    Element* host = owner->DisplaySelectionAfterUpdate().EditingRoot();
+    std::vector<StaticRange*> ranges = InputEventTargetRanges(host);
+    if (FireBeforeInputForCommand(host, DeletionInputKind(direction, granularity),
+                                  ranges.empty() ? nullptr : &ranges) != kDispatchNotCanceled) {
+      return true;
+    }
+    // A listener may have navigated the frame or moved the selection out of editable content.
+    if (owner->document() != started_in ||
+        !owner->DisplaySelectionAfterUpdate().IsContentEditable()) {
+      return true;
+    }
+    (void)editor->DeleteInDirection(direction, granularity, /*kill_ring=*/false,
+                                    /*typing_action=*/true);
+    return true;
+  }
   if (enter) {
     // A one-line text field takes no line breaks: Enter is its own (it submits the form).
     const Position& start = owner->DisplaySelectionAfterUpdate().start();
     TextControlElement* control = TextControlHostOf(start.ContainerNode());
     if (control != nullptr && dynamic_cast<InputElement*>(control) != nullptr) return false;
     return (event.modifiers() & kModifierShift) != 0 ? editor->InsertLineBreak()
-                                                      : editor->InsertParagraphSeparator();
+                                                     : editor->InsertParagraphSeparator();
   }
   return ExecuteCommand(*editor, name);
 }

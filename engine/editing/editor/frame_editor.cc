@@ -30,9 +30,9 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/events/input_event.h"
-#include "engine/html/forms/before_text_inserted_event.h"
 #include "engine/html/events/static_range.h"
 #include "engine/html/events/text_event.h"
+#include "engine/html/forms/text_insertion_event.h"
 
 namespace engine {
 namespace {
@@ -117,8 +117,8 @@ void FrameEditor::AfterEditApplied(CompoundEdit* command) {
   DeferredEventScope hold_events;
   // FIXME: the spell checker hears of the applied command once it exists.
   EditHistoryEntry* step = command->EnsureHistoryEntry();
-  const bool composing = command->IsTypingEdit() &&
-                         static_cast<TypingEdit*>(command)->composition_kind() != 0;
+  const bool composing =
+      command->IsTypingEdit() && static_cast<TypingEdit*>(command)->insertion_mode() != 0;
   NotifyEditableContentChanged(step->starting_root(), step->ending_root());
   DispatchInputEventsToRoots(step->starting_root(), step->ending_root(), command->InputKind(),
                              command->TextForInputEvent(), composing);
@@ -205,11 +205,9 @@ void FrameEditor::OnSelectionChanged(const Position& old_start, uint32_t options
   start_new_kill_sequence_ = true;
 }
 
-void FrameEditor::EndTypingRun() {
-  if (last_command_ != nullptr && last_command_->IsTypingEdit()) {
-    static_cast<TypingEdit*>(last_command_)->CloseForTyping();
-  }
-}
+void FrameEditor::EndTypingRun() { TypingEdit::CloseOpenTyping(this); }
+
+void FrameEditor::AddToKillRing(const PositionRange& range) { AppendToKillBuffer(range); }
 
 void FrameEditor::ClearTypingStyle() { typing_style_ = nullptr; }
 
@@ -378,14 +376,6 @@ bool FrameEditor::CaretStartsAWrappedLine() {
                         {shown.start(), Affinity::kDownstream});
 }
 
-TypingEdit* FrameEditor::TypingEditFor(const DisplaySelection& selection, int32_t input_type) {
-  if (last_command_ != nullptr && last_command_->IsTypingEdit()) {
-    TypingEdit* open = static_cast<TypingEdit*>(last_command_);
-    if (open->open_for_typing() && open->document() == document()) return open;
-  }
-  return MakeGarbageCollected<TypingEdit>(document(), selection, input_type);
-}
-
 bool FrameEditor::RunEdit(CompoundEdit* command) { return command->Apply(); }
 
 bool FrameEditor::InsertTextSilently(const RefString& text, bool select_inserted, Event* event,
@@ -424,11 +414,15 @@ bool FrameEditor::TypingInsertText(const RefString& text, bool select_inserted,
 bool FrameEditor::TypingDeleteSelection(int32_t composition_kind, int32_t input_type) {
   DisplaySelection shown = SelectionForCommand(nullptr);
   if (!shown.IsRange() || !shown.IsContentEditable()) return false;
-  TypingEdit* typing = TypingEditFor(shown, input_type);
-  typing->set_composition_kind(composition_kind);
-  if (!typing->Delete(shown, /*forward=*/false, input_type)) return false;
-  AfterEditApplied(typing);
-  return true;
+  if (TypingEdit* open = TypingEdit::OpenTypingEditOf(document())) {
+    open->SetInputOverrides(composition_kind, input_type);
+    TypingEdit::DeleteSelection(document(), 0);
+    return true;
+  }
+  TypingEdit* edit = TypingEdit::Create(document(), TypingEdit::kDeleteSelectionKind, RefString(),
+                                        0, kCharacterGranularity);
+  edit->SetInputOverrides(composition_kind, input_type);
+  return edit->Apply();
 }
 
 bool FrameEditor::InsertThroughTyping(const RefString& text, bool select_inserted,
@@ -449,22 +443,17 @@ bool FrameEditor::InsertThroughTyping(const RefString& text, bool select_inserte
     shown = SelectionForCommand(nullptr);
     if (!shown.IsContentEditable()) return false;
   }
-  // A text control may shorten the text to what its length limit leaves; nothing left to insert
-  // leaves the content as it is.
-  RefString inserted = text;
-  if (Element* root = shown.EditingRoot(); root != nullptr && root->IsInShadowTree()) {
-    auto* before = BeforeTextInsertedEvent::Create(text);
-    (void)root->DispatchTrustedEvent(before);
-    inserted = before->text();
-    if (inserted.IsEmpty() && !text.IsEmpty()) return true;
-    shown = SelectionForCommand(nullptr);
-    if (!shown.IsContentEditable()) return false;
+  // The typing edit shows the text to the editing root first (a text control shortens it to what
+  // its length limit leaves) and inserts what is left.
+  uint32_t options = select_inserted ? TypingEdit::kSelectInsertedTextOption : 0;
+  if (TypingEdit* open = TypingEdit::OpenTypingEditOf(document())) {
+    // Plain typing reports its own kind; composed text the composition's.
+    open->SetInputOverrides(0, 0);
   }
-  TypingEdit* typing = TypingEditFor(shown, input_type);
-  typing->set_composition_kind(composition_kind);
-  RefString style = typing_style_ != nullptr ? typing_style_->AsText() : RefString();
-  if (!typing->InsertText(shown, inserted, select_inserted, input_type, style)) return false;
-  AfterEditApplied(typing);
+  // Composed text was announced by the composition itself.
+  ComposedInputAnnouncedScope announced;
+  TypingEdit::InsertTextAtSelection(document(), text, selection()->endpoints(), options,
+                                    composition_kind, /*select_by_offsets=*/false, input_type);
   return true;
 }
 
@@ -473,9 +462,7 @@ bool FrameEditor::InsertLineBreak() {
   DisplaySelection shown = SelectionForCommand(nullptr);
   // At the end of the content the new line only needs to come to the edge.
   const bool at_end = NextDistinctCaretCandidate(shown.DisplayStart().position()).IsNull();
-  TypingEdit* typing = TypingEditFor(shown, kInputTypeInsertLineBreak);
-  if (!typing->InsertLineBreak(shown, kInputTypeInsertLineBreak)) return false;
-  AfterEditApplied(typing);
+  if (!TypingEdit::InsertLineBreak(document())) return false;
   RevealSelectionAfterEdit(at_end ? ScrollAlignment::kToEdgeIfNeeded
                                   : ScrollAlignment::kCenterIfNeeded);
   return true;
@@ -484,10 +471,9 @@ bool FrameEditor::InsertLineBreak() {
 bool FrameEditor::InsertParagraphSeparator() {
   if (!CanEdit()) return false;
   if (!CanEditRichly()) return InsertLineBreak();
-  DisplaySelection shown = SelectionForCommand(nullptr);
-  TypingEdit* typing = TypingEditFor(shown, kInputTypeInsertParagraph);
-  if (!typing->InsertParagraph(shown, kInputTypeInsertParagraph)) return false;
-  AfterEditApplied(typing);
+  // An empty quoted paragraph is left rather than split.
+  if (TypingEdit* open = TypingEdit::OpenTypingEditOf(document())) open->SetInputOverrides(0, 0);
+  if (!TypingEdit::InsertParagraphSeparator(document())) return false;
   RevealSelectionAfterEdit();
   return true;
 }
@@ -504,15 +490,22 @@ bool FrameEditor::DeleteInDirection(int32_t direction, int32_t granularity, bool
     return true;
   }
   if (direction != kDeleteForward && direction != kDeleteBackward) return true;
-  // FIXME: a caret deletes by word, line or paragraph with the typing edit of the composite
-  // commands; this one deletes one caret place whatever the granularity.
-  const int32_t input_type = DeletionInputKind(direction, granularity);
-  TypingEdit* typing = TypingEditFor(shown, input_type);
-  if (!typing->Delete(shown, direction == kDeleteForward, input_type)) {
-    // Nothing to delete: an aborted forward delete reports it.
-    if (direction == kDeleteForward) return false;
+  if (TypingEdit* open = TypingEdit::OpenTypingEditOf(document())) open->SetInputOverrides(0, 0);
+  const uint32_t options = kill_ring ? TypingEdit::kKillRingOption : 0;
+  if (direction == kDeleteForward) {
+    // A forward delete that changed nothing (at the end of the content) reports it.
+    CompoundEdit* before = last_command_;
+    EditHistoryEntry* entry = before != nullptr ? before->history_entry() : nullptr;
+    const size_t steps = entry != nullptr ? entry->steps().size() : 0;
+    EditAbortFlag abort = 0;
+    TypingEdit::ForwardDeleteKeyPressed(document(), &abort, options, granularity);
+    if (abort != 0) return false;
+    EditHistoryEntry* after = last_command_ != nullptr ? last_command_->history_entry() : nullptr;
+    if (last_command_ == before && (after == nullptr || after->steps().size() == steps)) {
+      return false;
+    }
   } else {
-    AfterEditApplied(typing);
+    TypingEdit::DeleteKeyPressed(document(), options, granularity);
   }
   RevealSelectionAfterEdit();
   if (kill_ring) start_new_kill_sequence_ = false;

@@ -23,6 +23,7 @@
 #include "engine/editing/commands/edit_command_stand_ins.h"
 #include "engine/editing/edits/applied_edit_editor.h"
 #include "engine/editing/edits/range_deletion_edit.h"
+#include "engine/editing/edits/typing_edit.h"
 #include "engine/editing/positions/position_range.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/frame_editor_link.h"
@@ -102,6 +103,8 @@ class FrameEditor final : public FrameEditing,
   // AppliedEditEditor: a top-level command ran (CompoundEdit::Apply).
   void DidApply(CompoundEdit* command) override { AfterEditApplied(command); }
   uint32_t DefaultParagraphSeparator() const override { return default_paragraph_separator_; }
+  CompoundEdit* LastEdit() const override { return last_command_; }
+  void AddToKillRing(const PositionRange& range) override;
   // EditHistoryEditor: the sequence after an entry was undone (redone): editable-content-changed
   // and history input events at its roots, its starting (ending) selection shown when its ends
   // are still connected, else none, and the entry on the redo (undo) list.
@@ -231,8 +234,6 @@ class FrameEditor final : public FrameEditing,
  private:
   // Applies `command` (its Apply runs the applied sequence); false when it refused.
   bool RunEdit(CompoundEdit* command);
-  // The open typing edit, or a new one over `selection`.
-  TypingEdit* TypingEditFor(const DisplaySelection& selection, int32_t input_type);
   // TypingInsertText; `ask_host` sends plain typing's cancelable before-input first.
   bool InsertThroughTyping(const RefString& text, bool select_inserted, int32_t composition_kind,
                            int32_t input_type, bool ask_host);
@@ -262,14 +263,14 @@ class FrameEditor final : public FrameEditing,
 // The command factories: each makes a new command over the current selection of `document`'s
 // frame (the none selection without one); the caller applies it.
 // `level` 0 styles the selected text, 1 its paragraphs.
-ApplyStyleEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style, int32_t input_type,
-                                        int32_t level);
+ApplyStyleEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
+                                        int32_t input_type, int32_t level);
 // Smart deletion, block merging, the expansion for special elements and sanitising go to the
 // range deletion edit with `reference`.
 RangeDeletionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
-                                                  bool expand_for_special_elements,
-                                                  bool sanitize_markup, int32_t input_type,
-                                                  const Position& reference);
+                                                bool expand_for_special_elements,
+                                                bool sanitize_markup, int32_t input_type,
+                                                const Position& reference);
 // `options`: 1 select the replacement, 2 word-aware, 4 match style, 8 prevent nesting, 32
 // sanitise the fragment.
 ReplaceSelectionEdit* CreateReplaceSelectionCommand(Document* document, DocumentFragment* fragment,

@@ -16,6 +16,7 @@
 namespace engine {
 
 class CompoundEdit;
+struct PositionRange;
 class InProcessFrame;
 
 class AppliedEditEditor {
@@ -24,6 +25,11 @@ class AppliedEditEditor {
   virtual void DidApply(CompoundEdit* command) = 0;
   // The element a new default paragraph is made of: 0 a division, 1 a paragraph element.
   virtual uint32_t DefaultParagraphSeparator() const = 0;
+  // The command the editor keeps as its last (an open typing edit takes more typing); null for
+  // none.
+  virtual CompoundEdit* LastEdit() const { return nullptr; }
+  // A range deleted with the kill ring on.
+  virtual void AddToKillRing(const PositionRange&) {}
 
  protected:
   virtual ~AppliedEditEditor() = default;

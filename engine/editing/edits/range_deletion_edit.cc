@@ -123,9 +123,16 @@ bool HasAtomicBlockLayout(const Node* node) {
 
 RangeDeletionEdit* RangeDeletionEdit::Create(Document* document,
                                              const RangeDeletionOptions& options,
-                                             EditInputType input_kind,
-                                             const Position& reference) {
+                                             EditInputType input_kind, const Position& reference) {
   return MakeGarbageCollected<RangeDeletionEdit>(document, options, input_kind, reference);
+}
+
+RangeDeletionEdit* RangeDeletionEdit::CreateWithSelection(const DisplaySelection& selection,
+                                                          bool smart_delete) {
+  Node* node = selection.start().AnchorNode();
+  Document* document = node != nullptr ? node->document() : nullptr;
+  if (document == nullptr) return nullptr;
+  return CreateForSelection(document, selection, smart_delete);
 }
 
 RangeDeletionEdit* RangeDeletionEdit::CreateForSelection(Document* document,
@@ -187,10 +194,9 @@ void RangeDeletionEdit::DoApply(EditAbortFlag* abort) {
   const Position end_forward = Downstream(selection.end());
   Node* end_container = end_forward.ContainerNode();
   Element* end_root = EditingRootOfPosition(end_forward);
-  const bool end_in_root =
-      end_container != nullptr && end_root != nullptr &&
-      (end_container == end_root ||
-       (end_container->IsTextNode() && end_container->parentNode() == end_root));
+  const bool end_in_root = end_container != nullptr && end_root != nullptr &&
+                           (end_container == end_root || (end_container->IsTextNode() &&
+                                                          end_container->parentNode() == end_root));
   const DisplayPosition display_start = CanonicalAt(selection.start());
   const DisplayPosition display_end = CanonicalAt(selection.end(), Affinity::kUpstream);
   const bool line_break_at_end = HasLineBreakAtPosition(Downstream(display_end.position()));
@@ -223,7 +229,8 @@ void RangeDeletionEdit::DoApply(EditAbortFlag* abort) {
   if (!trailing_whitespace_.IsNull()) {
     const DisplayPosition after =
         NextCaretPlace(CanonicalAt(trailing_whitespace_), BoundaryCrossing::StopAfter);
-    if (!after.IsNull()) DeleteUnrenderedTextBetween(trailing_whitespace_, Downstream(after.position()));
+    if (!after.IsNull())
+      DeleteUnrenderedTextBetween(trailing_whitespace_, Downstream(after.position()));
   }
   SaveTypingStyle();
 
@@ -235,8 +242,8 @@ void RangeDeletionEdit::DoApply(EditAbortFlag* abort) {
   if (line_break_only) {
     ComputeTypingStyleAfterDelete();
     StyleAndLayoutUpdate();
-    SetEndingSelectionFromEndpoints(SelectionEndpoints::MakeDefault().CollapsedAt(
-        ending_position_, selection.affinity()));
+    SetEndingSelectionFromEndpoints(
+        SelectionEndpoints::MakeDefault().CollapsedAt(ending_position_, selection.affinity()));
     drop_reference();
     ClearTransientState();
     EvenOutAroundEndingSelection();
@@ -257,9 +264,8 @@ void RangeDeletionEdit::DoApply(EditAbortFlag* abort) {
     StyleAndLayoutUpdate();
     const DisplayPosition ending = CanonicalAt(ending_position_);
     const DisplayPosition after = NextCaretPlace(ending, BoundaryCrossing::StopAfter);
-    const bool after_leaves_root =
-        after.IsNull() ||
-        OutermostEditableRoot(after.position()) != OutermostEditableRoot(ending_position_);
+    const bool after_leaves_root = after.IsNull() || OutermostEditableRoot(after.position()) !=
+                                                         OutermostEditableRoot(ending_position_);
     needs_placeholder_ = HasLineBreakAtPosition(ending_position_) && after_leaves_root &&
                          !line_break_at_end && line_break_before;
   }
@@ -398,11 +404,10 @@ void RangeDeletionEdit::InitializePositionData(EditAbortFlag* abort) {
   if (end_cell != nullptr && end_cell != NearestTableCell(upstream_start_)) {
     options_.merge_blocks = false;
   }
-  ending_position_ =
-      !options_.merge_blocks ||
-              IsParagraphEnd(CanonicalAt(downstream_end_), BoundaryCrossing::Never)
-          ? downstream_start_
-          : downstream_end_;
+  ending_position_ = !options_.merge_blocks ||
+                             IsParagraphEnd(CanonicalAt(downstream_end_), BoundaryCrossing::Never)
+                         ? downstream_start_
+                         : downstream_end_;
   if (QuotingAncestorCount(start.AnchorNode()) != QuotingAncestorCount(end.AnchorNode()) &&
       IsParagraphStart(CanonicalAt(downstream_end_), BoundaryCrossing::Never) &&
       IsParagraphStart(CanonicalAt(start), BoundaryCrossing::Never) &&
@@ -455,15 +460,15 @@ void RangeDeletionEdit::InitializePositionData(EditAbortFlag* abort) {
 
   Node* start_anchor = downstream_start_.ToParentAnchored().ContainerNode();
   Node* end_anchor = upstream_end_.ToParentAnchored().ContainerNode();
-  start_block_ = start_anchor != nullptr
-                     ? (IsBlock(start_anchor) ? start_anchor
-                                              : EnclosingBlock(start_anchor,
-                                                               BoundaryCrossing::Never))
-                     : nullptr;
-  end_block_ = end_anchor != nullptr
-                   ? (IsBlock(end_anchor) ? end_anchor
-                                          : EnclosingBlock(end_anchor, BoundaryCrossing::Never))
-                   : nullptr;
+  start_block_ =
+      start_anchor != nullptr
+          ? (IsBlock(start_anchor) ? start_anchor
+                                   : EnclosingBlock(start_anchor, BoundaryCrossing::Never))
+          : nullptr;
+  end_block_ =
+      end_anchor != nullptr
+          ? (IsBlock(end_anchor) ? end_anchor : EnclosingBlock(end_anchor, BoundaryCrossing::Never))
+          : nullptr;
 }
 
 void RangeDeletionEdit::SetStartingSelectionForSmartDelete(const Position& start,
@@ -650,8 +655,7 @@ void RangeDeletionEdit::MoveStyleSheetElementsOutOfRange(EditAbortFlag* abort) {
   auto past_last = [range] {
     return Position::Make(range->end().container(), range->end().Offset()).RangePastLastNode();
   };
-  Node* node = Position::Make(range->start().container(), range->start().Offset())
-                   .RangeFirstNode();
+  Node* node = Position::Make(range->start().container(), range->start().Offset()).RangeFirstNode();
   for (int32_t guard = 0; node != nullptr && node != past_last() && guard < 1 << 20; ++guard) {
     if (!IsStyleSheetElement(node)) {
       node = TreeTraversal::Next(node);
@@ -714,9 +718,9 @@ void RangeDeletionEdit::DeleteContents(EditAbortFlag* abort) {
     return;
   }
 
-  const bool start_inside_end = upstream_start_.AnchorNode() != nullptr &&
-                                upstream_start_.AnchorNode()->IsDescendantOf(
-                                    downstream_end_.AnchorNode());
+  const bool start_inside_end =
+      upstream_start_.AnchorNode() != nullptr &&
+      upstream_start_.AnchorNode()->IsDescendantOf(downstream_end_.AnchorNode());
   Node* node = start_node;
   if (start_offset > 0) {
     if (start_node->IsTextNode()) {
@@ -731,9 +735,8 @@ void RangeDeletionEdit::DeleteContents(EditAbortFlag* abort) {
     DeleteTextFromNode(static_cast<Text*>(start_node), 0, OffsetOf(upstream_end_));
   }
 
-  for (int32_t guard = 0; node != nullptr && node != downstream_end_.AnchorNode() &&
-                          guard < 1 << 20;
-       ++guard) {
+  for (int32_t guard = 0;
+       node != nullptr && node != downstream_end_.AnchorNode() && guard < 1 << 20; ++guard) {
     if (ComparePositions(Position::FirstInNode(node), downstream_end_) >= 0 &&
         ComparePositions(Position::BeforeNodeInParent(node), downstream_end_) >= 0) {
       break;
@@ -842,9 +845,9 @@ void RangeDeletionEdit::MergeParagraphs(EditAbortFlag* abort) {
 
   Node* destination_node = destination.position().AnchorNode();
   Node* start_container = upstream_start_.ContainerNode();
-  Node* start_container_block =
-      start_container != nullptr ? EnclosingBlock(start_container, BoundaryCrossing::Never)
-                                 : nullptr;
+  Node* start_container_block = start_container != nullptr
+                                    ? EnclosingBlock(start_container, BoundaryCrossing::Never)
+                                    : nullptr;
   const bool outside_start_block =
       destination_node != nullptr && start_container_block != nullptr &&
       !destination_node->IsDescendantOf(start_container_block) &&
@@ -864,10 +867,9 @@ void RangeDeletionEdit::MergeParagraphs(EditAbortFlag* abort) {
 
   if (!(destination == to_move) &&
       !(destination == ParagraphEndOf(to_move, BoundaryCrossing::SkipOver))) {
-    Node* start_item = NearestAncestorMatching(upstream_start_, &IsListItem,
-                                               BoundaryCrossing::Never);
-    Node* end_item = NearestAncestorMatching(downstream_end_, &IsListItem,
-                                             BoundaryCrossing::Never);
+    Node* start_item =
+        NearestAncestorMatching(upstream_start_, &IsListItem, BoundaryCrossing::Never);
+    Node* end_item = NearestAncestorMatching(downstream_end_, &IsListItem, BoundaryCrossing::Never);
     Node* first_list = start_item != nullptr ? start_item->parentNode() : nullptr;
     Node* second_list = end_item != nullptr ? end_item->parentNode() : nullptr;
     const bool lists_merge =
@@ -881,11 +883,10 @@ void RangeDeletionEdit::MergeParagraphs(EditAbortFlag* abort) {
             CanonicalAt(Position::AfterNodeInParent(first_list));
     const Position destination_forward = Downstream(destination.position());
     if (lists_merge) {
-      MergeAdjacentElements(static_cast<Element*>(first_list),
-                            static_cast<Element*>(second_list), abort);
+      MergeAdjacentElements(static_cast<Element*>(first_list), static_cast<Element*>(second_list),
+                            abort);
       ending_position_ = destination.position();
-    } else if (!starts_at_empty_line_ &&
-               IsParagraphStart(destination, BoundaryCrossing::Never) &&
+    } else if (!starts_at_empty_line_ && IsParagraphStart(destination, BoundaryCrossing::Never) &&
                IsLineBreakTagElement(destination_forward.AnchorNode())) {
       RemoveAndPruneAncestors(destination_forward.AnchorNode(), abort);
       if (*abort == 0) ending_position_ = read_live().position();
@@ -907,7 +908,8 @@ void RangeDeletionEdit::MergeParagraphs(EditAbortFlag* abort) {
 void RangeDeletionEdit::RemoveEmptyTableRows(EditAbortFlag* abort) {
   if (end_table_row_ != nullptr && end_table_row_->IsConnected() &&
       end_table_row_ != start_table_row_) {
-    for (Node* row = end_table_row_->previousSibling(); row != nullptr && row != start_table_row_;) {
+    for (Node* row = end_table_row_->previousSibling();
+         row != nullptr && row != start_table_row_;) {
       Node* previous = row->previousSibling();
       if (IsTableRowEmpty(row)) {
         RemoveNodeBase(row, abort, kParentMustBeEditable);

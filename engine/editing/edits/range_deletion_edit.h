@@ -46,6 +46,10 @@ class RangeDeletionEdit final : public CompoundEdit {
   static RangeDeletionEdit* CreateForSelection(Document* document,
                                                const DisplaySelection& selection,
                                                bool smart_delete);
+  // The same for the document of `selection`'s start node (null without one; allocation never
+  // answers null).
+  static RangeDeletionEdit* CreateWithSelection(const DisplaySelection& selection,
+                                                bool smart_delete);
   RangeDeletionEdit(Document* document, const RangeDeletionOptions& options,
                     EditInputType input_kind, const Position& reference);
 

@@ -36,6 +36,8 @@ class TypingInsertEdit : public CompoundEdit {
   int32_t rebalance_mode() const { return rebalance_mode_; }
 
   EditInputType InputKind() const override;
+  // The text an input event of the insertion carries.
+  RefString TextForInputEvent() const override { return text_; }
   void DoApply(EditAbortFlag* abort) final { Perform(abort); }
   virtual void Perform(EditAbortFlag* abort);
 
@@ -89,9 +91,8 @@ int32_t CommonGraphemePrefix(const Position& position, std::u16string_view old_t
                              std::u16string_view new_text);
 // The selection over characters [start_offset, start_offset + length) of the text of
 // `selection`'s range; the none selection when the range holds no such characters.
-DisplaySelection SelectionForCharacterSpan(const DisplaySelection& selection,
-                                           int32_t start_offset, int32_t length,
-                                           bool directional);
+DisplaySelection SelectionForCharacterSpan(const DisplaySelection& selection, int32_t start_offset,
+                                           int32_t length, bool directional);
 
 }  // namespace engine
 

@@ -53,7 +53,7 @@ Range* LocateString(const PositionRange& search_range, const RefString& target, 
   const bool backwards = (options & kFindBackwards) != 0;
   PositionRange search = search_range;
   while (true) {
-    PositionRange match = SearchPlainText(search, target, options);
+    PositionRange match = FindTextInRange(search, target, options);
     if (Position::Equals(match.start, match.end)) return nullptr;
     Range* range = RangeBetween(match.start, match.end);
     if (range == nullptr) return nullptr;
@@ -79,7 +79,7 @@ Range* LocateStringInFlatTree(const FlatPositionRange& search_range, const RefSt
   const bool backwards = (options & kFindBackwards) != 0;
   FlatPositionRange search = search_range;
   while (true) {
-    FlatPositionRange match = SearchPlainTextInFlatTree(search, target, options);
+    FlatPositionRange match = FindTextInRange(search, target, options);
     if (FlatPosition::Equals(match.start, match.end)) return nullptr;
     Position start = DomTreePositionOf(match.start);
     Position end = DomTreePositionOf(match.end);

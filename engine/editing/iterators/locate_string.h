@@ -7,7 +7,7 @@
 //   if (match != nullptr) ...                     // registered with the match's document
 //
 // The flat-tree form finds matches in the flat tree's text and answers the DOM-tree Range of
-// them. Options are SearchPlainText's (plain_text_search.h); kFindBackwards finds the last match.
+// them. Options are FindTextInRange's (plain_text_search.h); kFindBackwards finds the last match.
 // Style and layout up to date; main thread.
 
 #ifndef ENGINE_EDITING_ITERATORS_LOCATE_STRING_H_

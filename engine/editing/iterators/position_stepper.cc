@@ -223,6 +223,9 @@ typename BasicPositionCursor<Walk>::PositionType BasicPositionCursor<Walk>::Comp
   if (node_after_ != nullptr) return WalkOps<Walk>::Make(anchor_, CurrentChildOffset());
   if (HasWalkableChildren(anchor_)) return WalkOps<Walk>::EndOfNode(anchor_);
   if (anchor_->IsTextNode()) return WalkOps<Walk>::Make(anchor_, offset_);
+  // A childless node that holds positions (an empty editable block) keeps the place inside it:
+  // anchored before it, the place would lie in its parent, outside the editing root it starts.
+  if (!IsAtomicForEditing(anchor_)) return WalkOps<Walk>::Make(anchor_, offset_);
   return WalkOps<Walk>::WithKind(anchor_, offset_ == 0 ? AnchorKind::Before : AnchorKind::After);
 }
 

@@ -379,6 +379,15 @@ PositionRange DisplaySelection::FirstRange() const {
   return {start_.ToParentAnchored(), end_.ToParentAnchored()};
 }
 
+DisplaySelection DisplaySelection::FromBaseAndExtentUnchecked(const Position& base,
+                                                              const Position& extent,
+                                                              bool directional) {
+  DisplaySelection selection;
+  selection.SetOrderedEnds(base, extent);
+  if (directional) selection.flags_ |= kDirectional;
+  return selection;
+}
+
 Element* DisplaySelection::EditingRoot() const { return EditingRootOfPosition(start_); }
 
 bool DisplaySelection::IsContentEditable() const { return IsEditablePosition(start_); }

@@ -103,6 +103,10 @@ class DisplaySelection : public DisplaySelectionBase<Position> {
 
   // The selection shown for `endpoints`, validated with their granularity.
   static DisplaySelection FromEndpoints(const SelectionEndpoints& endpoints);
+  // `base` and `extent` exactly as given, not canonicalised (a deletion that must remove one
+  // unit of a text node keeps its exact ends), downstream, character granularity.
+  static DisplaySelection FromBaseAndExtentUnchecked(const Position& base, const Position& extent,
+                                                     bool directional);
   // Base, extent, affinity, granularity and the two flags; the handle-visible byte is 0.
   SelectionEndpoints ToEndpoints() const;
 

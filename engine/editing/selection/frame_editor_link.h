@@ -38,6 +38,20 @@ class SelectionChangeListener {
   virtual bool IsOverwriteMode() const { return false; }
 };
 
+// While one lives, the typing edit is changing the document itself: the node removals its steps
+// make do not end the open typing run.
+class TypingRunKeptScope {
+ public:
+  TypingRunKeptScope() { ++depth_; }
+  ~TypingRunKeptScope() { --depth_; }
+  TypingRunKeptScope(const TypingRunKeptScope&) = delete;
+  TypingRunKeptScope& operator=(const TypingRunKeptScope&) = delete;
+  static bool Active() { return depth_ > 0; }
+
+ private:
+  static inline int32_t depth_ = 0;
+};
+
 struct FrameEditorLink {
   void OnSelectionChanged(const Position& old_start, uint32_t options) {
     ++selection_changes;

@@ -122,9 +122,9 @@ void SelectionOwner::DidChangeSelection(uint32_t options, int32_t cursor_alignme
   NotifyTextControl((options & SelectionOptions::ByUser) != 0);
   if ((options & SelectionOptions::ByUser) != 0) {
     // With editing-behaviour kind 0 (the only one settings give yet) a forced reveal centres.
-    RevealSelection(cursor_alignment == 1 ? ScrollAlignment::kCenterAlways
-                                          : ScrollAlignment::kCenterIfNeeded,
-                    0);
+    RevealSelection(
+        cursor_alignment == 1 ? ScrollAlignment::kCenterAlways : ScrollAlignment::kCenterIfNeeded,
+        0);
     if (document_changed()) return;
   }
   NotifyNodeObserverCache();
@@ -180,6 +180,8 @@ void SelectionOwner::BeforeNodeRemoval(Node* node) {
   if (node == nullptr || !node->IsConnected()) return;
   Document* document = node->document();
   if (document == nullptr || !document->IsActive()) return;
+  // The typing edit's own steps keep its run open.
+  if (TypingRunKeptScope::Active()) return;
   // FIXME: a removal by an editing command that script issued leaves the typing run open; that
   // command state comes with the editing commands.
   editor_.EndTypingRun();
@@ -328,8 +330,7 @@ class HostFocusPlacesCaret final : public EditingHostFocusHooks {
     constexpr uint32_t kOptions = SelectionOptions::Programmatic | SelectionOptions::KeepFocus;
     if (owner->SetSelectionIfChanged(endpoints, kOptions, kCharacterGranularity))
       owner->DidChangeSelection(kOptions, 0);
-    if (owner->document() == document)
-      owner->RevealSelection(ScrollAlignment::kCenterIfNeeded, 0);
+    if (owner->document() == document) owner->RevealSelection(ScrollAlignment::kCenterIfNeeded, 0);
   }
 };
 

@@ -13,7 +13,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/forms/before_text_inserted_event.h"
+#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/form_controller.h"
@@ -457,7 +457,7 @@ TEST_F(InputElementTest, InsertedTextIsCutToOneLineAndToWhatMaxLengthLeaves) {
       input->SetSelectionRange(c.selection_start, c.selection_end, kSelectionHasNoDirection);
     }
     const std::u16string inserted(c.inserted);
-    auto* event = BeforeTextInsertedEvent::Create(
+    auto* event = TextInsertionEvent::Create(
         MakeRefString16(inserted.data(), static_cast<uint32_t>(inserted.size())));
     input->DefaultEventHandler(event);
     const std::u16string kept(c.kept);

@@ -24,7 +24,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/forms/before_text_inserted_event.h"
+#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/html/forms/input_element.h"
@@ -319,7 +319,7 @@ void TextFieldInputBehavior::RefreshView() {
 }
 
 void TextFieldInputBehavior::OnBeforeTextInserted(Event* event) {
-  auto* inserted = dynamic_cast<BeforeTextInsertedEvent*>(event);
+  auto* inserted = dynamic_cast<TextInsertionEvent*>(event);
   if (inserted == nullptr) return;
   InputElement& input = element();
   // One line: pasted line breaks go, as they go from a value set by script.

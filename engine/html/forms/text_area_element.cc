@@ -22,7 +22,7 @@
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/directionality.h"
-#include "engine/html/forms/before_text_inserted_event.h"
+#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_behavior.h"
@@ -489,8 +489,8 @@ void TextAreaElement::DefaultEventHandler(Event* event) {
   // editor has one; until then they take the text-control path like any other.
   if (GetLayoutNode() != nullptr &&
       event->interned_type() == GetFormNames().before_text_inserted_event) {
-    if (auto* inserted = dynamic_cast<BeforeTextInsertedEvent*>(event))
-      HandleBeforeTextInsertedEvent(inserted);
+    if (auto* inserted = dynamic_cast<TextInsertionEvent*>(event))
+      HandleTextInsertionEvent(inserted);
   }
   TextControlElement::DefaultEventHandler(event);
 }
@@ -518,7 +518,7 @@ RefString TextAreaElement::SanitizeUserInputValue(const RefString& text, uint32_
   return FromUnits(units.substr(0, end));
 }
 
-void TextAreaElement::HandleBeforeTextInsertedEvent(BeforeTextInsertedEvent* event) {
+void TextAreaElement::HandleTextInsertionEvent(TextInsertionEvent* event) {
   // 1. No limit, nothing to do.
   const int32_t max_length = maxLength();
   if (max_length < 0) return;

@@ -23,7 +23,7 @@
 
 namespace engine {
 
-class BeforeTextInsertedEvent;
+class TextInsertionEvent;
 class ComputedStyle;
 class FormData;
 class LayoutNode;
@@ -135,7 +135,7 @@ class TextAreaElement final : public TextControlElement {
   void UpdateFocusAppearance(int32_t selection_behavior);
   void ShowFocusAfterFocusing(int32_t selection_behavior) override;
   void DefaultEventHandler(Event* event) override;
-  void HandleBeforeTextInsertedEvent(BeforeTextInsertedEvent* event);
+  void HandleTextInsertionEvent(TextInsertionEvent* event);
   void UpdatePlaceholderText() override;
   void SpellCheckerNotification();
 

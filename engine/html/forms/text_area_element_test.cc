@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/dom/nodes/character_data.h"
-#include "engine/html/forms/before_text_inserted_event.h"
+#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/test/form_test_support.h"
@@ -145,8 +145,8 @@ TEST_F(TextAreaElementTest, MaxLengthCutsInsertedText) {
       ASSERT_TRUE(area->FocusStateFlag());
       area->SetSelectionRange(c.selection_start, c.selection_end, kSelectionHasNoDirection);
     }
-    auto* event = BeforeTextInsertedEvent::Create(Str(c.inserted));
-    area->HandleBeforeTextInsertedEvent(event);
+    auto* event = TextInsertionEvent::Create(Str(c.inserted));
+    area->HandleTextInsertionEvent(event);
     EXPECT_EQ(Utf8Of(event->text()), c.kept);
     area->SetFocusedState(false, 0);
   }

@@ -121,8 +121,8 @@ bool Disabled(InProcessFrame&, Event*, uint32_t) { return false; }
 bool Enabled(InProcessFrame&, Event*, uint32_t) { return true; }
 int32_t NoState(InProcessFrame&, Event*) { return kCommandStateFalse; }
 EditingCommandRecord MakeRecord(uint32_t id, bool enabled, uint8_t allow_when_disabled) {
-  return {id, &RecordRun, &Supported, enabled ? &Enabled : &Disabled, &NoState,
-          &EmptyCommandValue, 0, allow_when_disabled};
+  return {id,       &RecordRun,         &Supported, enabled ? &Enabled : &Disabled,
+          &NoState, &EmptyCommandValue, 0,          allow_when_disabled};
 }
 
 // A disabled command runs only with allow-when-disabled; a user command whose id has an input
@@ -170,20 +170,21 @@ TEST_F(EditingCommandTableTest, ExecuteGatesAndAnnouncesUserCommands) {
 // collapse, extensions keep the base; a move that cannot go anywhere leaves the caret in place
 // (the user's answer is true: the page setting that turns it into false does not exist yet).
 TEST_F(EditingCommandTableTest, SelectionCommandsMoveByTheirUnit) {
-  ShowTextPage("<div id=e contenteditable style='width:200px'><p id=p>one two</p>"
-               "<p id=q>three</p></div>");
+  ShowTextPage(
+      "<div id=e contenteditable style='width:200px'><p id=p>one two</p>"
+      "<p id=q>three</p></div>");
   struct Case {
     const char* name;
     int32_t from;
     const char* shown;
   } cases[] = {
-      {"MoveCharacterForward", 1, "p@2 p@2"},   {"ExtendCharacterBackward", 1, "p@1 p@0"},
-      {"MoveCharacterRight", 7, "q@0 q@0"},     {"MoveWordForward", 3, "p@7 p@7"},
-      {"ExtendWordRight", 0, "p@0 p@3"},        {"MoveWordBackward", 5, "p@4 p@4"},
-      {"MoveLineDown", 2, "q@2 q@2"},           {"ExtendLineDown", 2, "p@2 q@2"},
-      {"MoveToLineEnd", 1, "p@7 p@7"},          {"ExtendToLineStart", 5, "p@5 p@0"},
-      {"MoveToParagraphEnd", 0, "p@7 p@7"},     {"MoveToDocumentEnd", 0, "q@5 q@5"},
-      {"ExtendToDocumentStart", 4, "p@4 p@0"},  {"MoveParagraphForward", 1, "q@1 q@1"},
+      {"MoveCharacterForward", 1, "p@2 p@2"},  {"ExtendCharacterBackward", 1, "p@1 p@0"},
+      {"MoveCharacterRight", 7, "q@0 q@0"},    {"MoveWordForward", 3, "p@7 p@7"},
+      {"ExtendWordRight", 0, "p@0 p@3"},       {"MoveWordBackward", 5, "p@4 p@4"},
+      {"MoveLineDown", 2, "q@2 q@2"},          {"ExtendLineDown", 2, "p@2 q@2"},
+      {"MoveToLineEnd", 1, "p@7 p@7"},         {"ExtendToLineStart", 5, "p@5 p@0"},
+      {"MoveToParagraphEnd", 0, "p@7 p@7"},    {"MoveToDocumentEnd", 0, "q@5 q@5"},
+      {"ExtendToDocumentStart", 4, "p@4 p@0"}, {"MoveParagraphForward", 1, "q@1 q@1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +201,7 @@ TEST_F(EditingCommandTableTest, SelectionCommandsMoveByTheirUnit) {
 
 // The user entry points' own names: outside editable content the document moves given a value
 // scroll the frame to the document's end or start instead of moving the selection; deleting to
-// the paragraph's end into the kill ring falls back to the character after the caret.
+// the paragraph's end into the kill ring takes the rest of the paragraph.
 TEST_F(EditingCommandTableTest, EntryPointsTreatTheirOwnNamesFirst) {
   ShowTextPage("<p id=p>ab</p><div style='height:5000px'></div><p id=e contenteditable>xyz</p>");
   Caret(TextOf("p"), 1);
@@ -212,9 +213,11 @@ TEST_F(EditingCommandTableTest, EntryPointsTreatTheirOwnNamesFirst) {
   EXPECT_TRUE(ExecuteCommand(Editor(), "movetodocumentstart", value));
   EXPECT_EQ(Run("String(scrollY)"), "0");
 
+  // Inside the paragraph the rest of it goes; at its end the character after the caret (the
+  // next paragraph's first) goes instead.
   Caret(TextOf("e"), 1);
   EXPECT_TRUE(ExecuteCommand(Editor(), "DeleteToParagraphEndIntoKillRing"));
-  EXPECT_EQ(Run("document.getElementById('e').textContent"), "xz");
+  EXPECT_EQ(Run("document.getElementById('e').textContent"), "x");
 }
 
 // The document's command queries answer for the script source: the selection commands are the

@@ -75,17 +75,17 @@ TEST_F(FindTextTest, PlainTextSearchEnds) {
   ShowTextPage("<p id=p>Ab<b>c</b> ab</p>");
   Node* p = ById("p")->firstChild();
   PositionRange body = BodyRange();
-  PositionRange first = SearchPlainText(body, Text("abc"), kFindIgnoreCase);
+  PositionRange first = FindTextInRange(body, Text("abc"), kFindIgnoreCase);
   EXPECT_EQ(first.start, Position::Make(p, 0));
   EXPECT_EQ(first.end.ContainerNode(), ById("p")->firstChild()->nextSibling()->firstChild());
-  EXPECT_TRUE(SearchPlainText(body, Text("abc"), 0).IsCollapsed());
-  EXPECT_EQ(SearchPlainText(body, Text("abc"), 0).start, body.end);
-  EXPECT_EQ(SearchPlainText(body, Text("zz"), kFindBackwards).start, body.start);
-  PositionRange last = SearchPlainText(body, Text("ab"), kFindBackwards | kFindIgnoreCase);
+  EXPECT_TRUE(FindTextInRange(body, Text("abc"), 0).IsCollapsed());
+  EXPECT_EQ(FindTextInRange(body, Text("abc"), 0).start, body.end);
+  EXPECT_EQ(FindTextInRange(body, Text("zz"), kFindBackwards).start, body.start);
+  PositionRange last = FindTextInRange(body, Text("ab"), kFindBackwards | kFindIgnoreCase);
   EXPECT_EQ(last.start.ContainerNode(), ById("p")->lastChild());
   // A search range whose start is not in the document gives the null range.
   Node* loose = frame_->document()->CreateTextNode(Text("ab"));
-  PositionRange outside = SearchPlainText(
+  PositionRange outside = FindTextInRange(
       PositionRange::Make(Position::Make(loose, 0), Position::Make(loose, 2)), Text("ab"), 0);
   EXPECT_TRUE(outside.start.IsNull());
   EXPECT_TRUE(outside.end.IsNull());
