@@ -49,7 +49,6 @@ Node* DeepestLastDescendant(Node* node) {
   return node;
 }
 
-
 // An inline style element the content should not inherit from: a span or presentational element
 // whose attributes are all presentational, not laid out as a block.
 bool IsStyledInline(const Node* node) {

@@ -6,8 +6,8 @@
 
 #include "base/trace/trace_scope.h"
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/mutation_observer_hooks.h"
