@@ -65,7 +65,15 @@ bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand com
       }
       return true;
     }
-    case runtime_base::PageEditCommand::kPasteWithoutFormat:
+    case runtime_base::PageEditCommand::kPasteWithoutFormat: {
+      FrameEditor* editor = FrameEditor::Of(frame);
+      if (editor == nullptr) return false;
+      // The clipboard's text only, as the plain-text paste of a key binding: the page may take
+      // the paste over, and nothing is pasted where the selection cannot be edited.
+      if (editor->TryPasteEvent(1) || !editor->CanPaste()) return true;
+      editor->PasteAsPlainTextFromClipboard();
+      return true;
+    }
     case runtime_base::PageEditCommand::kRemove:
       return false;
   }
