@@ -23,6 +23,7 @@
 #include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/editing/edits/prepared_fragment.h"
 #include "engine/editing/pasted_markup_sanitizer.h"
+#include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/undo/edit_history_entry.h"
 #include "engine/heap/gc_allocation.h"
@@ -272,6 +273,47 @@ TEST_F(FragmentInsertionTest, SmartReplaceAddsSpacesExceptBeforeExemptPunctuatio
       html.replace(at, 6, "\u00a0");
     }
     EXPECT_EQ(html, c.after);
+  }
+}
+
+// The record of what was inserted stays right while the cleanup removes or unwraps nodes.
+TEST_F(FragmentInsertionTest, InsertionBoundsFollowRemovals) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* last;
+    const char* reference;
+    const char* removed;
+    bool keep_children;
+    const char* expected;  // first, last, reference ids ("-" for none)
+  } cases[] = {
+      {"the first goes: the next node after its subtree", "a", "d", "d", "a", false, "c d d"},
+      {"the last goes: its previous sibling", "a", "d", "d", "d", false, "a c -"},
+      {"the only node goes", "a", "a", "a", "a", false, "- - c"},
+      {"another node goes", "a", "d", "d", "b", false, "a d d"},
+      {"the reference inside what goes moves past it", "a", "d", "b", "a", false, "c d c"},
+      {"the first is unwrapped: its first child", "a", "d", "d", "a", true, "b d d"},
+      {"the last is unwrapped: its last child", "c", "a", "a", "a", true, "c b b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage("<div id=r><p id=a><b id=b>x</b></p><p id=c>y</p><i id=d></i></div>");
+    InsertionBounds bounds;
+    bounds.first = ById(c.first);
+    bounds.last = ById(c.last);
+    bounds.reference = ById(c.reference);
+    if (c.keep_children) {
+      bounds.WillRemoveKeepingChildren(ById(c.removed));
+    } else {
+      bounds.WillRemoveNode(ById(c.removed));
+    }
+    auto id = [](Node* node) -> std::string {
+      if (node == nullptr) return "-";
+      if (!node->IsElementNode()) return "#text";
+      return RefStringToUtf8(
+          static_cast<Element*>(node)->GetAttributeByName(PermanentTagName("id").string()));
+    };
+    EXPECT_EQ(id(bounds.first) + " " + id(bounds.last) + " " + id(bounds.reference), c.expected);
   }
 }
 
