@@ -63,10 +63,10 @@ bool IsRenderedAsBlockBox(const Node* node) {
 // The eleven block tags (no table cells) whose identical nested copies carry nothing.
 bool IsStructuralElement(const Node* node) {
   return IsHtmlElementWithAnyTag(
-      node, {&PermanentTagName("p"), &PermanentTagName("div"), &PermanentTagName("blockquote"),
-             &PermanentTagName("pre"), &PermanentTagName("ul"), &PermanentTagName("ol"),
-             &PermanentTagName("li"), &PermanentTagName("dl"), &PermanentTagName("dd"),
-             &PermanentTagName("dt"), &PermanentTagName("address")});
+      node, {&InternedNameOf("p"), &InternedNameOf("div"), &InternedNameOf("blockquote"),
+             &InternedNameOf("pre"), &InternedNameOf("ul"), &InternedNameOf("ol"),
+             &InternedNameOf("li"), &InternedNameOf("dl"), &InternedNameOf("dd"),
+             &InternedNameOf("dt"), &InternedNameOf("address")});
 }
 
 // A span with no attribute but style (or none at all).
@@ -75,21 +75,21 @@ bool IsSpanWithOnlyStyleAttribute(const Node* node) {
   const Element* element = static_cast<const Element*>(node);
   const uint32_t count = element->AttributeCount();
   if (count == 0) return true;
-  return count == 1 && element->AttributeAt(0).name->local_name() == PermanentTagName("style");
+  return count == 1 && element->AttributeAt(0).name->local_name() == InternedNameOf("style");
 }
 
 bool IsBareFont(const Node* node) {
-  if (!IsHtmlElementWithAnyTag(node, {&PermanentTagName("font")})) return false;
+  if (!IsHtmlElementWithAnyTag(node, {&InternedNameOf("font")})) return false;
   const Element* element = static_cast<const Element*>(node);
   const uint32_t count = element->AttributeCount();
   if (count == 0) return true;
-  return count == 1 && element->AttributeAt(0).name->local_name() == PermanentTagName("style");
+  return count == 1 && element->AttributeAt(0).name->local_name() == InternedNameOf("style");
 }
 
 // The elements whose text the trailing cleanup keeps (the first also confines the end of the
 // inserted content).
-const InternedString& FirstTextKeepingTag() { return PermanentTagName("select"); }
-const InternedString& SecondTextKeepingTag() { return PermanentTagName("option"); }
+const InternedString& FirstTextKeepingTag() { return InternedNameOf("select"); }
+const InternedString& SecondTextKeepingTag() { return InternedNameOf("option"); }
 
 bool IsInsideTextKeepingElement(const Position& position) {
   for (Node* at = position.ContainerNode(); at != nullptr; at = at->parentNode()) {
@@ -102,7 +102,7 @@ bool IsInsideTextKeepingElement(const Position& position) {
 
 bool HasEnclosingParagraphElement(Node* node, Element** paragraph) {
   for (Node* at = TreeParentOf(node); at != nullptr; at = TreeParentOf(at)) {
-    if (IsHtmlElementWithAnyTag(at, {&PermanentTagName("p")})) {
+    if (IsHtmlElementWithAnyTag(at, {&InternedNameOf("p")})) {
       *paragraph = static_cast<Element*>(at);
       return true;
     }
@@ -146,8 +146,8 @@ bool IsParagraphBreakingTag(const InternedString& local_name) {
 
 bool IsHeadingElement(const Node* node) {
   return IsHtmlElementWithAnyTag(
-      node, {&PermanentTagName("h1"), &PermanentTagName("h2"), &PermanentTagName("h3"),
-             &PermanentTagName("h4"), &PermanentTagName("h5"), &PermanentTagName("h6")});
+      node, {&InternedNameOf("h1"), &InternedNameOf("h2"), &InternedNameOf("h3"),
+             &InternedNameOf("h4"), &InternedNameOf("h5"), &InternedNameOf("h6")});
 }
 
 bool HasRenderedText(const Node* text) {
@@ -464,14 +464,14 @@ void FragmentInsertionEdit::RemoveRedundantStyles(InsertionBounds* bounds, EditA
 }
 
 const RefString& PlainTextWrapperMarker() {
-  static const InternedString& kMarker = PermanentTagName("kiln-plain-text-line");
+  static const InternedString& kMarker = InternedNameOf("kiln-plain-text-line");
   return kMarker.string();
 }
 
 bool IsPlainTextWrapperDiv(const Node* node) {
-  if (!IsHtmlElementWithAnyTag(node, {&PermanentTagName("div")})) return false;
+  if (!IsHtmlElementWithAnyTag(node, {&InternedNameOf("div")})) return false;
   Element* element = const_cast<Element*>(static_cast<const Element*>(node));
-  const RefString value = element->GetAttributeByName(PermanentTagName("class").string());
+  const RefString value = element->GetAttributeByName(InternedNameOf("class").string());
   return !value.IsNull() && value == PlainTextWrapperMarker();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
 #include "engine/editing/edits/fragment_insertion_edit.h"
+#include "engine/editing/edits/prepared_fragment.h"
 #include "engine/editing/edits/smart_replace_character_sets.h"
 #include "engine/editing/edits/styling_edit.h"
 #include "engine/editing/iterators/caret_candidates.h"
@@ -64,7 +65,7 @@ bool HasQuoteAtOrAbove(const Node* node) {
 
 Element* FirstTextKeepingAncestor(const Position& position) {
   for (Node* at = position.ContainerNode(); at != nullptr; at = at->parentNode()) {
-    if (IsHtmlElementWithAnyTag(at, {&PermanentTagName("select")})) {
+    if (IsHtmlElementWithAnyTag(at, {&InternedNameOf("select")})) {
       return static_cast<Element*>(at);
     }
   }
@@ -147,7 +148,7 @@ bool FragmentInsertionEdit::ShouldMerge(const DisplayPosition& source,
   Element* source_block = EnclosingBlock(source_node, BoundaryCrossing::StopAfter);
   Element* destination_block = EnclosingBlock(destination_node, BoundaryCrossing::StopAfter);
   if (source_block == nullptr) return false;
-  if (IsHtmlElementWithAnyTag(source_block, {&PermanentTagName("blockquote")}) &&
+  if (IsHtmlElementWithAnyTag(source_block, {&InternedNameOf("blockquote")}) &&
       !IsQuotationBlock(source_block)) {
     return false;
   }
@@ -248,8 +249,8 @@ bool FragmentInsertionEdit::ShouldAddSmartSpaces() const {
   if (smart_replace_ == 0) return false;
   Node* container = PositionAtStartOfInserted().position().ContainerNode();
   if (TextControlElement* control = TextControlHostOf(container)) {
-    if (IsHtmlElementWithAnyTag(control, {&PermanentTagName("input")})) {
-      const RefString type = control->GetAttributeByName(PermanentTagName("type").string());
+    if (IsHtmlElementWithAnyTag(control, {&InternedNameOf("input")})) {
+      const RefString type = control->GetAttributeByName(InternedNameOf("type").string());
       if (!type.IsNull() && EqualsIgnoringAsciiCase(type, "password")) return false;
     }
   }

@@ -2,6 +2,8 @@
 
 #include "engine/editing/edits/prepared_fragment.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "base/trace/trace_scope.h"
@@ -35,7 +37,7 @@ namespace {
 constexpr uint16_t kInterchangeNewlineFeature = 458;
 
 const InternedString& ClassAttributeName() {
-  static const InternedString& kClass = PermanentTagName("class");
+  static const InternedString& kClass = InternedNameOf("class");
   return kClass;
 }
 
@@ -82,8 +84,16 @@ bool IsTextOnlyFragment(const DocumentFragment* fragment) {
 
 }  // namespace
 
+const InternedString& InternedNameOf(const char* literal) {
+  static std::map<std::string, const InternedString*>* const kNames =
+      new std::map<std::string, const InternedString*>();
+  auto [entry, added] = kNames->emplace(literal, nullptr);
+  if (added) entry->second = &PermanentTagName(literal);
+  return *entry->second;
+}
+
 const RefString& InterchangeNewlineMarker() {
-  static const InternedString& kMarker = PermanentTagName("kiln-interchange-newline");
+  static const InternedString& kMarker = InternedNameOf("kiln-interchange-newline");
   return kMarker.string();
 }
 
@@ -102,9 +112,9 @@ bool KeepsOwnBlockStyle(const Node* node) {
   if (node == nullptr || !node->IsHtmlElement()) return false;
   if (IsListItem(node) || IsTableCell(node)) return true;
   return IsHtmlElementWithAnyTag(
-      node, {&PermanentTagName("h1"), &PermanentTagName("h2"), &PermanentTagName("h3"),
-             &PermanentTagName("h4"), &PermanentTagName("h5"), &PermanentTagName("h6"),
-             &PermanentTagName("pre")});
+      node,
+      {&InternedNameOf("h1"), &InternedNameOf("h2"), &InternedNameOf("h3"), &InternedNameOf("h4"),
+       &InternedNameOf("h5"), &InternedNameOf("h6"), &InternedNameOf("pre")});
 }
 
 PreparedFragment::PreparedFragment(Document* document, DocumentFragment* fragment,
@@ -206,8 +216,8 @@ void PreparedFragment::RemoveFixedTagElements() {
   if (fragment_ == nullptr) return;
   std::vector<Node*> doomed;
   for (Node* node = fragment_->firstChild(); node != nullptr;) {
-    if (IsHtmlElementWithAnyTag(node, {&PermanentTagName("meta"), &PermanentTagName("title"),
-                                       &PermanentTagName("base"), &PermanentTagName("script")})) {
+    if (IsHtmlElementWithAnyTag(node, {&InternedNameOf("meta"), &InternedNameOf("title"),
+                                       &InternedNameOf("base"), &InternedNameOf("script")})) {
       doomed.push_back(node);
       node = TreeTraversal::NextSkippingChildren(node, fragment_);
       continue;
@@ -237,7 +247,7 @@ void PreparedFragment::DropRedundantStyleSpan(const Position& insertion_position
                                                      kEditingPropertiesInEffect);
   const RefString text = style != nullptr ? style->AsText() : RefString();
   Element* span = static_cast<Element*>(top);
-  const RefString own = span->GetAttributeByName(PermanentTagName("style").string());
+  const RefString own = span->GetAttributeByName(InternedNameOf("style").string());
   if (own.IsNull()) {
     if (text.IsEmpty()) RemoveKeepingChildren(top);
     return;

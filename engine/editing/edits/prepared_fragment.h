@@ -32,6 +32,10 @@ class DocumentFragment;
 class Element;
 class Node;
 
+// The interned name of a literal tag or attribute name, made once per name for the process
+// (main thread only).
+const InternedString& InternedNameOf(const char* literal);
+
 // An HTML br element whose class attribute is exactly the interchange-newline marker. Every
 // positive answer counts the page's use of interchange newlines (when the document has a frame).
 bool IsInterchangeNewline(const Node* node);

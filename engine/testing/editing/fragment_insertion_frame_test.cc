@@ -276,6 +276,43 @@ TEST_F(FragmentInsertionTest, SmartReplaceAddsSpacesExceptBeforeExemptPunctuatio
   }
 }
 
+// Fragments of awkward shapes go in wherever the caret is without harm, and one undo restores
+// the page.
+TEST_F(FragmentInsertionTest, AwkwardFragmentsInsertAndUndo) {
+  const char* const kPlaces[] = {"<div>ab|cd</div>",
+                                 "<ul><li>a|b</li></ul>",
+                                 "<blockquote type=cite>q|r</blockquote>",
+                                 "<h1>a|b</h1>",
+                                 "<table><tbody><tr><td>a|b</td></tr></tbody></table>",
+                                 "<p>a|b</p>",
+                                 "<b>a|b</b>"};
+  const char* const kFragments[] = {
+      "<ul><ul><li>x</li></ul></ul>",
+      "<p><div>x</div></p>",
+      "<h2><h3>x</h3></h2>",
+      "   ",
+      "<table><tr><td>x</td></tr></table>",
+      "<br class='kiln-interchange-newline'>",
+      "<span style='font-weight:bold'>x</span><b style='font-weight:normal'>y</b>",
+      "<div contenteditable=true>x</div><font>y</font>",
+      "<blockquote type=cite><blockquote type=cite>x</blockquote></blockquote>",
+      "<li>x</li><li>y</li>",
+  };
+  for (const char* place : kPlaces) {
+    for (const char* markup : kFragments) {
+      SCOPED_TRACE(std::string(place) + " <- " + markup);
+      Show(place);
+      const std::string before = Html();
+      FragmentInsertionEdit* edit = FragmentInsertionEdit::Create(
+          frame_->document(), Fragment(markup), kPasteOptions | FragmentInsertionEdit::kMatchStyle,
+          kInputTypeInsertFromPaste);
+      (void)edit->Apply();
+      Relayout();
+      if (Html() != before) ExpectUndoRestores(before);
+    }
+  }
+}
+
 // The record of what was inserted stays right while the cleanup removes or unwraps nodes.
 TEST_F(FragmentInsertionTest, InsertionBoundsFollowRemovals) {
   struct Case {
@@ -311,7 +348,7 @@ TEST_F(FragmentInsertionTest, InsertionBoundsFollowRemovals) {
       if (node == nullptr) return "-";
       if (!node->IsElementNode()) return "#text";
       return RefStringToUtf8(
-          static_cast<Element*>(node)->GetAttributeByName(PermanentTagName("id").string()));
+          static_cast<Element*>(node)->GetAttributeByName(InternedNameOf("id").string()));
     };
     EXPECT_EQ(id(bounds.first) + " " + id(bounds.last) + " " + id(bounds.reference), c.expected);
   }
