@@ -88,8 +88,7 @@ TEST_F(PageCommandReceiverTest, CommandsActOnTheFrameAndOutsideValuesAreRefused)
   EXPECT_TRUE(log.messages().empty());
   // Values that are no command, and commands the page does not run, change nothing.
   for (int32_t value :
-       {-1, 9, 1 << 30, static_cast<int32_t>(runtime_base::PageEditCommand::kRemove),
-        static_cast<int32_t>(runtime_base::PageEditCommand::kPasteWithoutFormat)}) {
+       {-1, 9, 1 << 30, static_cast<int32_t>(runtime_base::PageEditCommand::kRemove)}) {
     SCOPED_TRACE(value);
     log.Clear();
     EXPECT_TRUE(Deliver(PageEditCommandMessage(1, value)));

@@ -19,8 +19,10 @@
 #include "engine/editing/data_transfer.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/editing/internal/script_text.h"
 #include "engine/editing/native_data_object.h"
+#include "engine/editing/pasted_markup_sanitizer.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
@@ -162,36 +164,6 @@ void WriteDataObjectToClipboard(const NativeDataObject& data) {
       const uint32_t format = Clipboard::FormatFromName(base::ConvertWideToUtf8(type));
       if (format != 0) writer.WriteData(format, base::ConvertWideToUtf8(value));
     }
-  }
-}
-
-// Pasted markup is built into a fragment without the parts that would run script once inserted:
-// script elements and event handler attributes go.
-void RemoveScriptFrom(Node* root) {
-  static const InternedString& kScript = PermanentTagName("script");
-  std::vector<Node*> doomed;
-  for (Node* node = root->firstChild(); node != nullptr;) {
-    if (node->IsElementNode()) {
-      Element* element = static_cast<Element*>(node);
-      if (element->localName() == kScript) {
-        doomed.push_back(node);
-        node = TreeTraversal::NextSkippingChildren(node, root);
-        continue;
-      }
-      std::vector<RefString> handlers;
-      for (uint32_t i = 0; i < element->AttributeCount(); ++i) {
-        const RefString name = element->AttributeAt(i).name->ToString();
-        if (name.Length() > 2 && (name[0] == 'o' || name[0] == 'O') &&
-            (name[1] == 'n' || name[1] == 'N')) {
-          handlers.push_back(name);
-        }
-      }
-      for (const RefString& name : handlers) element->RemoveAttributeByName(name);
-    }
-    node = TreeTraversal::NextWithin(node, root);
-  }
-  for (Node* node : doomed) {
-    if (ParentNode* parent = node->parentNode()) parent->RemoveChild(node, nullptr);
   }
 }
 
@@ -407,7 +379,7 @@ void FrameEditor::PasteFromClipboard() {
       const std::u16string piece = markup.substr(start, end - start);
       fragment = CreateFragmentFromMarkup(
           document, MakeRefString16(piece.data(), static_cast<uint32_t>(piece.size())));
-      if (fragment != nullptr) RemoveScriptFrom(fragment);
+      if (fragment != nullptr) RemoveActiveContent(fragment);
     }
   }
   if (fragment == nullptr) {
@@ -518,7 +490,9 @@ bool FrameEditor::InsertDroppedContent(Node* target, const win::DesktopDrag& dra
   if (insert_mode == 1) options |= 2;
   if (source_kind == 1) options |= 4;
   if (fragment != nullptr && document() != nullptr) {
-    RunEdit(CreateReplaceSelectionCommand(document(), fragment, options, kInputTypeInsertFromDrop));
+    // Dropped markup may come from another origin: nothing in it may run script once inserted.
+    RemoveActiveContent(fragment);
+    RunEdit(FragmentInsertionEdit::Create(document(), fragment, options, kInputTypeInsertFromDrop));
   }
   return true;
 }

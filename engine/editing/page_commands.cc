@@ -1,6 +1,9 @@
 #include "engine/editing/page_commands.h"
 
 #include "engine/dom/nodes/document.h"
+#include "engine/editing/before_input_with_transfer.h"
+#include "engine/editing/clipboard_commands.h"
+#include "engine/editing/data_transfer.h"
 #include "engine/editing/editor/find_text.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/internal/script_text.h"
@@ -8,6 +11,7 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/html/events/input_event.h"
 
 namespace engine {
@@ -66,7 +70,24 @@ bool RunPageEditCommand(InProcessFrame& frame, runtime_base::PageEditCommand com
       }
       return true;
     }
-    case runtime_base::PageEditCommand::kPasteWithoutFormat:
+    case runtime_base::PageEditCommand::kPasteWithoutFormat: {
+      FrameEditor* editor = FrameEditor::Of(frame);
+      if (editor == nullptr) return false;
+      // The clipboard's text only, as the plain-text paste of a key binding: the page may take
+      // the paste over, and nothing is pasted where the selection cannot be edited.
+      if (editor->TryPasteEvent(1) || !editor->CanPaste()) return true;
+      Document* started_in = frame.document();
+      auto* transfer = MakeGarbageCollected<DataTransfer>(
+          kCopyAndPaste, kDataTransferReadable,
+          NativeDataObject::CreateFromClipboard(kPastePlainTextOnly));
+      if (FireBeforeInputWithTransfer(EventTargetForSelection(frame), kInputTypeInsertFromPaste,
+                                      transfer) != kDispatchNotCanceled ||
+          frame.document() != started_in) {
+        return true;
+      }
+      editor->PasteAsPlainTextFromClipboard();
+      return true;
+    }
     case runtime_base::PageEditCommand::kRemove:
       return false;
   }

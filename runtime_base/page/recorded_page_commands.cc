@@ -37,10 +37,10 @@ bool IsPageEditCommandRunInPage(PageEditCommand command) {
     case PageEditCommand::kCopy:
     case PageEditCommand::kCut:
     case PageEditCommand::kPaste:
+    case PageEditCommand::kPasteWithoutFormat:
     case PageEditCommand::kUndo:
     case PageEditCommand::kRedo:
       return true;
-    case PageEditCommand::kPasteWithoutFormat:
     case PageEditCommand::kRemove:
       return false;
   }

@@ -7,7 +7,7 @@
 //   commands->StopTextQuery(runtime_base::TextQueryEnd::kKeepSelection);
 //   commands->log();   // {"remove", "stopSearch 1"}
 //
-// The page view keeps undo, redo, select all, deselect, cut, copy and paste
+// The page view keeps undo, redo, select all, deselect, cut, copy, paste and paste without format
 // (IsPageEditCommandRunInPage) and the start of a text search out of this log: it sends them to
 // the page process, whose frames run them. The two text commands (PageTextCommand) are logged and
 // also sent there, where the focused frame's typing edit takes them. For the rest this is a

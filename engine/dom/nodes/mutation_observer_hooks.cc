@@ -12,11 +12,20 @@ namespace {
 constinit MutationObserverHooks g_hooks = {.add_observed_types = [](const Node&, Document*) {},
                                            .node_will_detach = [](Node&) {}};
 
+// The number of live MutationNoticesWithheld scopes.
+int g_withheld_depth = 0;
+
 }  // namespace
 
 const MutationObserverHooks& GetMutationObserverHooks() { return g_hooks; }
 
 void SetMutationObserverHooks(const MutationObserverHooks& hooks) { g_hooks = hooks; }
+
+MutationNoticesWithheld::MutationNoticesWithheld() { ++g_withheld_depth; }
+
+MutationNoticesWithheld::~MutationNoticesWithheld() { --g_withheld_depth; }
+
+bool MutationNoticesWithheld::Active() { return g_withheld_depth > 0; }
 
 void Node::AddObservedMutationTypesTo(Document* document) const {
   NodeExtraData* extra = ExtraData();

@@ -32,6 +32,19 @@ const MutationObserverHooks& GetMutationObserverHooks();
 // Fills the record in; called once, by the observers folder, while the program starts.
 void SetMutationObserverHooks(const MutationObserverHooks& hooks);
 
+// While one lives, tree changes queue no mutation records and send no legacy mutation events:
+// engine work that puts nodes into a document only for a moment (editing's trial render of
+// pasted content) is not shown to page script. Scopes nest; main thread only.
+class MutationNoticesWithheld {
+ public:
+  MutationNoticesWithheld();
+  ~MutationNoticesWithheld();
+  MutationNoticesWithheld(const MutationNoticesWithheld&) = delete;
+  MutationNoticesWithheld& operator=(const MutationNoticesWithheld&) = delete;
+
+  static bool Active();
+};
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_NODES_MUTATION_OBSERVER_HOOKS_H_

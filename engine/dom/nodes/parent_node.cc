@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/frame_owner_collection.h"
+#include "engine/dom/nodes/mutation_observer_hooks.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
@@ -72,7 +73,7 @@ void DispatchChildMutationEvents(Node* child, Document* document, uint16_t paren
 
 void DispatchChildInsertionEvents(Node* child) {
   Document* document = child->document();
-  if (child->IsInShadowTree() || document == nullptr) return;
+  if (child->IsInShadowTree() || document == nullptr || MutationNoticesWithheld::Active()) return;
   DispatchChildMutationEvents(child, document, kNodeInsertedListener, kDomNodeInsertedEvent,
                               kNodeInsertedIntoDocumentListener, kDomNodeInsertedIntoDocumentEvent);
 }
@@ -80,14 +81,14 @@ void DispatchChildInsertionEvents(Node* child) {
 void DispatchChildRemovalEvents(Node* child) {
   DomServices::Current().probes->WillRemoveNode(child);
   Document* document = child->document();
-  if (child->IsInShadowTree() || document == nullptr) return;
+  if (child->IsInShadowTree() || document == nullptr || MutationNoticesWithheld::Active()) return;
   ChildRemovalTracker tracker(child);
   DispatchChildMutationEvents(child, document, kNodeRemovedListener, kDomNodeRemovedEvent,
                               kNodeRemovedFromDocumentListener, kDomNodeRemovedFromDocumentEvent);
 }
 
 void DispatchSubtreeModifiedEvent(Node* node) {
-  if (node->IsInShadowTree()) return;
+  if (node->IsInShadowTree() || MutationNoticesWithheld::Active()) return;
   Document* document = node->document();
   if (document == nullptr || !document->HasListenerType(kSubtreeModifiedListener)) return;
   node->DispatchScopedEvent(MutationEvent::Create(kDomSubtreeModifiedEvent, nullptr));
@@ -397,8 +398,8 @@ void ParentNode::InsertNodes(const Vector& nodes, Node* reference) {
         if (ChildListChangeCollector* collector = scope.observed()) collector->ChildAdded(node);
       }
       // Slot-based shadow trees hear of a node that may now show at a slot.
-      if (Document* document = this->document(); document != nullptr &&
-                                                 document->shadow_cascade_order() == 2) {
+      if (Document* document = this->document();
+          document != nullptr && document->shadow_cascade_order() == 2) {
         node->CheckSlotChange(0);
       }
       services.probes->DidInsertNode(node);

@@ -3,8 +3,8 @@
 // order), the suspended ones (their context is paused) and the slots with a pending slotchange
 // event.
 
-#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/observers/mutation_observer.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 
 #include <v8.h>
 
@@ -25,6 +25,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/execution_context.h"
+#include "engine/dom/nodes/mutation_observer_hooks.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/observers/mutation_record.h"
 #include "engine/dom/shadow/slot_element.h"
@@ -398,6 +399,7 @@ MutationObserver::MicrotaskQueuer MutationObserver::SetMicrotaskQueuerForTesting
 InterestedObservers* InterestedObservers::Collect(Node* node, uint32_t type,
                                                   uint32_t old_value_mask,
                                                   const QualifiedName* name) {
+  if (MutationNoticesWithheld::Active()) return nullptr;
   MutationObserverInterests interests;
   node->GetRegisteredMutationObserversOfType(&interests, type, name);
   if (interests.empty()) return nullptr;
@@ -469,6 +471,13 @@ void QueueCharacterDataRecord(Node* node, const RefString& old_value) {
 
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord MutationObserver::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "MutationObserver", (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity};
+constinit WrapperTypeRecord MutationObserver::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "MutationObserver",
+    (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity};
 
 }  // namespace engine

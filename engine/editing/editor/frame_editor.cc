@@ -18,6 +18,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/editor/before_input.h"
+#include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/range_text_walker.h"
@@ -544,7 +545,7 @@ void FrameEditor::ReplaceSelectionByFragment(DocumentFragment* fragment, bool se
   if (select_replacement) options |= 1;
   if (smart_replace) options |= 2;
   if (match_style) options |= 4;
-  RunEdit(CreateReplaceSelectionCommand(document(), fragment, options, input_type));
+  RunEdit(FragmentInsertionEdit::Create(document(), fragment, options, input_type));
   RevealSelectionAfterEdit();
 }
 

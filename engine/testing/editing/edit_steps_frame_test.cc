@@ -17,6 +17,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editing_layer.h"
+#include "engine/editing/commands/markup_fragment_stand_in.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -304,8 +305,11 @@ TEST_F(EditStepsTest, AnInsertionInsideATextKeepsTheMarkersOfBothHalves) {
   caret.SetCollapsed(Position::Make(text, 2));
   SelectionOwner::Of(*frame_)->SetSelection(caret, SelectionOptions::Programmatic, 0, 0);
   FrameEditor* editor = FrameEditor::Of(*frame_);
-  editor->ReplaceSelectionByText(Str("XY"), false, false, kInputTypeInsertFromPaste);
-  ASSERT_EQ(Html("e"), "abXYcd");
+  // Markup, not a lone text (which would go into the text node itself), so the text is split.
+  editor->ReplaceSelectionByFragment(
+      CreateFragmentFromMarkup(frame_->document(), Str("<b>XY</b>")), false, false, false,
+      kInputTypeInsertFromPaste);
+  ASSERT_EQ(Html("e"), "ab<b>XY</b>cd");
   Node* head = ById("e")->firstChild();
   EXPECT_EQ(MarkersOf(head), "(0,1)");
   EXPECT_EQ(MarkersOf(ById("e")->lastChild()), "(0,2)");
@@ -313,7 +317,7 @@ TEST_F(EditStepsTest, AnInsertionInsideATextKeepsTheMarkersOfBothHalves) {
   EXPECT_EQ(ById("e")->firstChild(), ById("e")->lastChild()) << "one text node again";
   EXPECT_EQ(MarkersOf(ById("e")->firstChild()), "(0,1)(2,4)");
   ASSERT_TRUE(editor->Redo());
-  EXPECT_EQ(Html("e"), "abXYcd");
+  EXPECT_EQ(Html("e"), "ab<b>XY</b>cd");
   EXPECT_EQ(MarkersOf(ById("e")->lastChild()), "(0,2)");
 }
 

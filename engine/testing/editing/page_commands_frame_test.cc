@@ -113,11 +113,42 @@ TEST_F(PageCommandsTest, UndoAndRedoReplayTheFramesEdits) {
   EXPECT_EQ(Run(read), "aXYb");
 }
 
+// Paste takes the clipboard's markup without what would run script; paste without format takes
+// its text only, through the same paste edit.
+TEST_F(PageCommandsTest, PasteTakesMarkupAndPasteWithoutFormatItsText) {
+  ShowTextPage("<div id=host contenteditable>ab</div>");
+  const std::string read = "document.getElementById('host').innerHTML";
+  struct Case {
+    const char* name;
+    PageEditCommand command;
+    const char* after;
+  } cases[] = {
+      {"paste", PageEditCommand::kPaste, "a<b>X</b><a>Y</a><img src=\"no.png\">b"},
+      {"paste without format", PageEditCommand::kPasteWithoutFormat, "aXYb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run("document.getElementById('host').innerHTML = 'ab'");
+    PlaceCaret(ById("host")->firstChild(), 1);
+    {
+      runtime_base::ClipboardWriteBatch writer(runtime_base::kClipboardBufferStandard);
+      writer.WriteHtml(
+          u"<b>X</b><script>window.ran = 1</script>"
+          u"<a href='javascript:window.ran = 2'>Y</a><img src=no.png onerror='x()'>",
+          "https://other.example/");
+      writer.WriteText(u"XY");
+    }
+    Command(c.command);
+    EXPECT_EQ(Run(read), c.after);
+    EXPECT_EQ(Run("String(window.ran)"), "undefined");
+  }
+}
+
 TEST_F(PageCommandsTest, CommandsThePageDoesNotRunDoNothing) {
   ShowTextPage("<p>ab</p>");
   Command(PageEditCommand::kSelectAll);
   SetClipboardText(u"kept");
-  for (PageEditCommand command : {PageEditCommand::kPasteWithoutFormat, PageEditCommand::kRemove}) {
+  for (PageEditCommand command : {PageEditCommand::kRemove}) {
     SCOPED_TRACE(std::string(PageEditCommandName(command)));
     EXPECT_FALSE(runtime_base::IsPageEditCommandRunInPage(command));
     EXPECT_FALSE(RunPageEditCommand(*frame_, command));
@@ -181,7 +212,10 @@ TEST_F(PageCommandsTest, TheFinderCountsMatchesAcrossRunsUpToItsBound) {
       {"<p>xa<i>a</i>a<i>a</i></p>", {u"aa"}, 2, 1, {10, 10, 20, 10}},
       {"<p>" + many + "</p>", {u"ab"}, PageTextFinder::kMaxCountedMatches, 1, {0, 10, 20, 10}},
       // A new search backwards starts at the last match, past the ones counted.
-      {"<p>" + many + "</p>", {u"ab", /*onwards=*/false}, PageTextFinder::kMaxCountedMatches, 0,
+      {"<p>" + many + "</p>",
+       {u"ab", /*onwards=*/false},
+       PageTextFinder::kMaxCountedMatches,
+       0,
        {}},
   };
   for (const Case& c : kCases) {

@@ -115,7 +115,7 @@ TEST_F(RangeDeletionTest, WhatADeletionLeaves) {
        "<div>one</div><div><br></div><div>x</div>", "DIV@0"},
       {"across two paragraphs they merge", "<div>abc</div><div>def</div>",
        "r.setStart(e.firstChild.firstChild, 1); r.setEnd(e.lastChild.firstChild, 2);", false,
-       "<div>af</div>", "a|"},
+       "<div>af</div>", "a|f"},
       {"smart delete takes the space before", "<div>one two three</div>",
        "const t = e.firstChild.firstChild; r.setStart(t, 4); r.setEnd(t, 7);", true,
        "<div>one three</div>", "one| three"},
