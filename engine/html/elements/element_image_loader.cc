@@ -13,6 +13,7 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/elements/image_element.h"
+#include "engine/html/elements/streamed_image_content.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -150,6 +151,13 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
     return;
   }
   url_ = text;
+  // The document's own image: its parser streams the bytes in.
+  if (image_document_) {
+    StreamedImageContent* streamed = StreamedImageContent::Create();
+    content_ = streamed;
+    streamed->AddObserver(this);
+    return;
+  }
   StyleImageFetcher* fetcher = GetStyleImageFetcher();
   StyleImageContent* content = nullptr;
   if (fetcher != nullptr) {
