@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -191,7 +192,7 @@ TEST_F(ImageDocumentTest, ALargeImageIsShrunkToTheViewAndAClickTogglesFitting) {
   // its natural position less half the view (the scale is the view's over the image's).
   const ViewSize visible = view_->VisibleContentSize();
   const float scale = document->Scale();
-  EXPECT_FLOAT_EQ(scale, visible.height / 1200.0f);
+  EXPECT_FLOAT_EQ(scale, std::min(visible.width / 1600.0f, visible.height / 1200.0f));
   EXPECT_NEAR(view_->scroll_offset_y(), 300 / scale - visible.height * 0.5, 0.01);
   EXPECT_GT(view_->scroll_offset_y(), 0);
 
