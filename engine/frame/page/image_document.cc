@@ -123,6 +123,17 @@ int32_t TruncateToInt(double value) {
   return static_cast<int32_t>(value);
 }
 
+// The part of the view the image is fitted into: the visible content, without the scrollbars.
+// Note: the layout size follows the view's size only at the next layout; until then the view's
+// own size stands (a new document is shown in its view before its first layout).
+ViewSize ViewSizeForFitting(const FrameView& view) {
+  ViewSize size = view.size();
+  const ViewSize visible = view.VisibleContentSize();
+  if (view.layout_size().width > 0) size.width = std::min(size.width, visible.width);
+  if (view.layout_size().height > 0) size.height = std::min(size.height, visible.height);
+  return size;
+}
+
 void SetStyleAttribute(Element& element, const std::string& text) {
   element.SetAttribute(AttributeName("style"), MakeText(text));
 }
@@ -317,7 +328,7 @@ float ImageDocument::Scale() {
   ImageSizeAt(zoom, &width, &height);
   // Note: an image without size asks for no scaling (the ratio would be infinite).
   if (width <= 0 || height <= 0) return 1;
-  const ViewSize size = view->VisibleContentSize();
+  const ViewSize size = ViewSizeForFitting(*view);
   const float width_scale = size.width * manual_zoom / (width / float{kSubpixelsPerPixel});
   const float height_scale = size.height * manual_zoom / (height / float{kSubpixelsPerPixel});
   // 4.
@@ -438,7 +449,7 @@ void ImageDocument::OnImageClicked(int32_t x, int32_t y) {
   InProcessFrame* frame = this->frame();
   FrameView* view = frame != nullptr ? frame->view() : nullptr;
   if (view == nullptr || !(scale > 0) || !std::isfinite(scale)) return;
-  const ViewSize size = view->VisibleContentSize();
+  const ViewSize size = ViewSizeForFitting(*view);
   const float scroll_x =
       static_cast<float>((x - offset_left) / static_cast<double>(scale) - size.width * 0.5);
   const float scroll_y =
