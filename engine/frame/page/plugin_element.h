@@ -158,7 +158,7 @@ class PluginElement : public FrameOwnerElement,
                                 const std::vector<std::string>& names,
                                 const std::vector<std::string>& values, bool use_fallback,
                                 bool require_layout_node);
-  void CreatePluginWithoutLayout();
+  void RequestPluginWithoutBox();
   [[nodiscard]] bool AllowedToLoadObject(const runtime_base::ParsedUrl& url,
                                          const std::string& mime_type);
   [[nodiscard]] bool AllowedToLoadPlugin(const runtime_base::ParsedUrl& url,
@@ -169,7 +169,7 @@ class PluginElement : public FrameOwnerElement,
   // A trusted, non-bubbling error event: at the owner element of a plug-in document's frame, else
   // at this element.
   void DispatchErrorEvent();
-  void LazyReattachIfNeeded();
+  void ReattachLazily();
 
   // Views.
   void SetPluginView(base::RefPtr<PluginView> view);
