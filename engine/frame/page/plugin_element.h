@@ -94,6 +94,10 @@ class PluginView : public base::RefCountedObject {
   virtual void ElementResized(int32_t width, int32_t height) {}
   // The plug-in's scriptable object (empty for none). The caller holds a handle scope.
   virtual v8::Local<v8::Object> ScriptableObject(v8::Isolate* isolate) { return {}; }
+  // A plug-in document hands its own response to the view: first the response (its type), then
+  // each chunk of its bytes.
+  virtual void DidReceiveResponse(const std::string& mime_type) {}
+  virtual void DidReceiveData(const uint8_t* bytes, size_t length) {}
 
  protected:
   PluginView() = default;

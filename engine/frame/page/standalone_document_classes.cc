@@ -4,6 +4,7 @@
 
 #include "engine/dom/documents/document_class_choice.h"
 #include "engine/frame/page/image_document.h"
+#include "engine/frame/page/plugin_document.h"
 #include "engine/frame/page/plugin_element.h"
 #include "engine/frame/standalone_document_support.h"
 #include "engine/html/documents/plain_text_document.h"
@@ -21,7 +22,9 @@ void InstallStandaloneDocumentFactory() {
       },
       .source_view = nullptr,
       .image = [](const DocumentInit& init) -> Document* { return ImageDocument::Construct(init); },
-      .plugin = nullptr};
+      .plugin = [](const DocumentInit& init) -> Document* {
+        return PluginDocument::Construct(init);
+      }};
   SetStandaloneDocumentMakers(&kMakers);
   static const FramePluginSupport kPlugins = {
       .allowed = []() { return GetPluginLoaderClient().AllowPlugins(); },
