@@ -8,6 +8,7 @@
 #include "engine/frame/page/plugin_element.h"
 #include "engine/frame/standalone_document_support.h"
 #include "engine/html/documents/plain_text_document.h"
+#include "engine/html/documents/source_view_document.h"
 #include "engine/html/documents/standalone_media_document.h"
 
 namespace engine {
@@ -20,7 +21,9 @@ void InstallStandaloneDocumentFactory() {
       .text = [](const DocumentInit& init) -> Document* {
         return PlainTextDocument::Construct(init);
       },
-      .source_view = nullptr,
+      .source_view = [](const DocumentInit& init, const RefString& type) -> Document* {
+        return SourceViewDocument::Construct(init, type);
+      },
       .image = [](const DocumentInit& init) -> Document* { return ImageDocument::Construct(init); },
       .plugin = [](const DocumentInit& init) -> Document* {
         return PluginDocument::Construct(init);
