@@ -28,13 +28,16 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_popup_controller.h"
+#include "engine/frame/standalone_document_support.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/documents/plain_text_document.h"
+#include "engine/html/documents/raw_data_document_parser.h"
 #include "engine/html/documents/standalone_media_document.h"
+#include "engine/html/elements/streamed_image_content.h"
 #include "engine/html/html_media_support.h"
 #include "engine/html/window_object.h"
 
@@ -314,9 +317,25 @@ void InProcessFrame::BeginDocument(std::string url,
     support.media_can_play = [](const RefString& type) {
       return MediaTypeSupport(base::LowerAsciiLetters(RefStringToUtf8(type)), std::string()) != 0;
     };
+    support.image_supported = [](const RefString& type) {
+      return IsStreamableImageType(base::LowerAsciiLetters(RefStringToUtf8(type)));
+    };
+    // Plug-ins are asked only where the frame is on a page whose loader allows them.
+    const FramePluginSupport* plugins = GetFramePluginSupport();
+    support.plugins_allowed = page() != nullptr && plugins != nullptr &&
+                              plugins->allowed != nullptr && plugins->allowed();
+    support.plugin_supports = [plugins](const RefString& type) {
+      return plugins != nullptr && plugins->supports != nullptr &&
+             plugins->supports(base::LowerAsciiLetters(RefStringToUtf8(type)));
+    };
     RefString type;
     MakeRefStringFromUtf8(&type, standalone_type.data(), standalone_type.size());
     document_ = CreateDocumentForType(type, init, support, /*source_view=*/false);
+    // A plug-in document where the sandbox forbids plug-ins shows nothing of its bytes.
+    if ((document_->class_flags() & kDocumentClassPlugin) != 0 &&
+        (sandbox_flags & kSandboxPluginsFlag) != 0) {
+      document_ = DiscardingDocument::Create(init);
+    }
     document_->set_explicit_mime_type(type);
   } else {
     document_ = HtmlDocument::Create(init);
@@ -392,6 +411,18 @@ void InProcessFrame::LoadStandaloneDocument(std::string url,
     document->SetReadyState(kReadyStateLoading);
     GcRootHandle<StandaloneMediaDocumentParser> parser(media->CreateParser());
     parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return;
+  }
+  if (auto* raw = dynamic_cast<RawDataDocument*>(document)) {
+    document->SetReadyState(kReadyStateLoading);
+    GcRootHandle<RawDataDocumentParser> parser(raw->CreateRawDataParser());
+    parser->AppendBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    parser->Finish();
+    return;
+  }
+  if (dynamic_cast<DiscardingDocument*>(document) != nullptr) {
+    document->SetReadyState(kReadyStateInteractive);
+    document->FinishedParsing();
     return;
   }
   if (auto* plain = dynamic_cast<PlainTextDocument*>(document)) {

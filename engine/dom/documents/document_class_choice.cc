@@ -74,10 +74,22 @@ Document* CreateDocumentForType(const RefString& type, const DocumentInit& init,
         return g_standalone_makers->text(init);
       }
       return HtmlDocument::Create(init);
-    case DocumentClassKind::kHtml:
     case DocumentClassKind::kSourceView:
-    case DocumentClassKind::kPlugin:
+      if (g_standalone_makers != nullptr && g_standalone_makers->source_view != nullptr) {
+        return g_standalone_makers->source_view(init, type);
+      }
+      return HtmlDocument::Create(init);
     case DocumentClassKind::kImage:
+      if (g_standalone_makers != nullptr && g_standalone_makers->image != nullptr) {
+        return g_standalone_makers->image(init);
+      }
+      return HtmlDocument::Create(init);
+    case DocumentClassKind::kPlugin:
+      if (g_standalone_makers != nullptr && g_standalone_makers->plugin != nullptr) {
+        return g_standalone_makers->plugin(init);
+      }
+      return HtmlDocument::Create(init);
+    case DocumentClassKind::kHtml:
       return HtmlDocument::Create(init);
   }
   return HtmlDocument::Create(init);

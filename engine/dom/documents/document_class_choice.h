@@ -51,18 +51,20 @@ struct DocumentTypeSupport {
 DocumentClassKind ChooseDocumentClass(const RefString& type, const DocumentTypeSupport& support,
                                       bool source_view);
 
-// The standalone media and plain-text document classes, which the HTML layer defines and installs
-// at start-up (null: none installed; then those kinds are plain HTML documents).
+// The standalone document classes (media, plain text, source view, image and plug-in), which the
+// HTML and frame layers define and install at start-up (null: none installed; then that kind is a
+// plain HTML document). The source view is made with the resource's type.
 struct StandaloneDocumentMakers {
   Document* (*media)(const DocumentInit& init) = nullptr;
   Document* (*text)(const DocumentInit& init) = nullptr;
+  Document* (*source_view)(const DocumentInit& init, const RefString& type) = nullptr;
+  Document* (*image)(const DocumentInit& init) = nullptr;
+  Document* (*plugin)(const DocumentInit& init) = nullptr;
 };
 void SetStandaloneDocumentMakers(const StandaloneDocumentMakers* makers);
 
-// Builds the chosen class. HTML, XHTML, SVG and plain XML documents are their own classes, the
-// media and text documents the installed makers' (above). The source-view, plug-in and image
-// documents are stand-ins until their classes exist in the HTML layer: for now each is an HTML
-// document (its kind is what ChooseDocumentClass answers).
+// Builds the chosen class. HTML, XHTML, SVG and plain XML documents are their own classes; the
+// media, text, source-view, image and plug-in documents the installed makers' (above).
 Document* CreateDocumentForType(const RefString& type, const DocumentInit& init,
                                 const DocumentTypeSupport& support, bool source_view);
 // An XML document classed as SVG (class flags 96).

@@ -32,6 +32,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/image_document.h"
 #include "engine/frame/page/object_element.h"
 #include "engine/frame/page/page_frame_element.h"
 #include "engine/frame/scaled_viewport.h"
@@ -999,6 +1000,13 @@ void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
   const bool resized = frame_view_->size().width != width || frame_view_->size().height != height;
   frame_view_->Resize({width, height});
   if (page != nullptr) page->scaled_viewport().OnMainFrameResize();
+  // A document shown before the view had its size hears no resize event for the first size (the
+  // window's resize follows layouts only): an image document fits its image to the new size now.
+  if (resized) {
+    if (auto* image = dynamic_cast<ImageDocument*>(frame_->document())) {
+      image->OnWindowSizeChanged();
+    }
+  }
   UpdateLayout();
   if (page != nullptr && resized) {
     DomServices::Current().probes->DidResizeMainFrameView(frame_.Get());

@@ -30,6 +30,7 @@
 #include "engine/frame/page/frame_font_hooks.h"
 #include "engine/frame/page/frame_media_values.h"
 #include "engine/frame/page/frame_style_images.h"
+#include "engine/frame/page/standalone_document_classes.h"
 #include "engine/frame/page/frame_style_sheets.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/scaled_viewport.h"
@@ -792,6 +793,7 @@ void InstallFrameHtmlHooks() {
   InstallCanvasElementClass();
   InstallMediaElementClasses();
   InstallStandaloneDocumentClasses();
+  InstallStandaloneDocumentFactory();
   InstallHtmlEventClasses();
   InstallStyleDomHooks();
   InstallLayoutDomHooks();

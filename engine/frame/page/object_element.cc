@@ -12,10 +12,10 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/names/node_flags.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_allocation.h"
-#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/form_element.h"
@@ -111,7 +111,7 @@ void ObjectElement::OnAttributeChanged(const AttributeChange& change) {
     service_type_ = change.new_value.IsNull() ? std::string()
                                               : ServiceTypeOf(RefStringToUtf8(change.new_value));
     ReloadOnAttributeChange(name);
-    if (GetLayoutNode() == nullptr) CreatePluginWithoutLayout();
+    if (GetLayoutNode() == nullptr) RequestPluginWithoutBox();
     return;
   }
   if (IsNamed(name, "data")) {
@@ -148,7 +148,7 @@ void ObjectElement::ReloadOnAttributeChange(const QualifiedName* name) {
   } else if (IsNamed(name, "classid")) {
     reattach = true;
   }
-  if (reattach) LazyReattachIfNeeded();
+  if (reattach) ReattachLazily();
 }
 
 bool ObjectElement::IsPresentationAttribute(const QualifiedName* name) const {
@@ -285,8 +285,7 @@ void ObjectElement::UpdatePlugin() {
     service_type_ = service_type = "text/html";
   }
   // 8. The request.
-  if (HasValidClassId() &&
-      RequestObject(url_text, service_type, names, values)) {
+  if (HasUsableClassId() && RequestObject(url_text, service_type, names, values)) {
     return;
   }
   // 9. Otherwise the error, then the fallback content.
@@ -294,9 +293,8 @@ void ObjectElement::UpdatePlugin() {
   if (HasFallbackContent()) RenderFallbackContent();
 }
 
-bool ObjectElement::HasValidClassId() const {
-  if (IsAppletMimeType(service_type_) &&
-      Lower(RefStringToUtf8(class_id_)).rfind("java:", 0) == 0) {
+bool ObjectElement::HasUsableClassId() const {
+  if (IsAppletMimeType(service_type_) && Lower(RefStringToUtf8(class_id_)).rfind("java:", 0) == 0) {
     return true;
   }
   return class_id_.IsNull() || class_id_.IsEmpty();
@@ -385,7 +383,7 @@ void ObjectElement::OnChildrenChanged(const ChildrenChangeRecord& change) {
   // New children may be fallback content, or params the plug-in reads: the decision runs again.
   if (IsConnected() && !UseFallbackContent()) {
     set_needs_update(true);
-    LazyReattachIfNeeded();
+    ReattachLazily();
   }
   OnChildListChanged(change);
 }
@@ -395,67 +393,9 @@ void ObjectElement::DidMoveToNewDocument(Document* old_document) {
   PluginElement::DidMoveToNewDocument(old_document);
 }
 
-// --- EmbedElement ---
-
-EmbedElement::EmbedElement(QualifiedName* tag, Document* document, bool created_by_parser)
-    : PluginElement(tag, document, created_by_parser) {
-  if (!created_by_parser) SetFlag(kNodeChildrenFinishedParsing);
-}
-
-void EmbedElement::OnAttributeChanged(const AttributeChange& change) {
-  PluginElement::OnAttributeChanged(change);
-  if (IsNamed(change.name, "type")) {
-    service_type_ = change.new_value.IsNull() ? std::string()
-                                              : ServiceTypeOf(RefStringToUtf8(change.new_value));
-    set_needs_update(true);
-    if (GetLayoutNode() == nullptr) CreatePluginWithoutLayout();
-    LazyReattachIfNeeded();
-  } else if (IsNamed(change.name, "src")) {
-    url_text_ = change.new_value.IsNull() ? RefString() : StripMarkupSpaces(change.new_value);
-    set_needs_update(true);
-    if (GetLayoutNode() != nullptr && IsImageType()) {
-      UpdateImageLoader();
-      MarkForStyleRecalc(kNodeSubtreeStyleChange, "the embed's image changed");
-    } else {
-      LazyReattachIfNeeded();
-    }
-  }
-}
-
-int32_t EmbedElement::InsertedInto(ParentNode* insertion_point) {
-  int32_t result = PluginElement::InsertedInto(insertion_point);
-  // A parsed embed has no children to wait for.
-  SetFlag(kNodeChildrenFinishedParsing);
-  return result;
-}
-
-void EmbedElement::UpdatePlugin() {
-  set_needs_update(false);
-  Document* document = this->document();
-  if (document == nullptr || GetLayoutNode() == nullptr) return;
-  std::vector<std::string> names;
-  std::vector<std::string> values;
-  for (uint32_t i = 0; i < AttributeCount(); ++i) {
-    const AttributeEntry& entry = AttributeAt(i);
-    names.push_back(RefStringToUtf8(entry.name->local_name().string()));
-    values.push_back(entry.value.IsNull() ? std::string() : RefStringToUtf8(entry.value));
-  }
-  if (!RequestObject(url_text_, service_type_, names, values) && !url_text_.IsNull() &&
-      !url_text_.IsEmpty()) {
-    DispatchErrorEvent();
-  }
-}
-
 void* MakeObjectElement(void* tag_name, void* document, int32_t flags) {
   return MakeNode<ObjectElement>(static_cast<QualifiedName*>(tag_name),
-                                 static_cast<Document*>(document),
-                                 (flags & kCreatedByParser) != 0);
-}
-
-void* MakeEmbedElement(void* tag_name, void* document, int32_t flags) {
-  return MakeNode<EmbedElement>(static_cast<QualifiedName*>(tag_name),
-                                static_cast<Document*>(document),
-                                (flags & kCreatedByParser) != 0);
+                                 static_cast<Document*>(document), (flags & kCreatedByParser) != 0);
 }
 
 }  // namespace engine

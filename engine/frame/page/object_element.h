@@ -1,8 +1,7 @@
 // ObjectElement: the object element. It loads its data into a plug-in, a nested frame or an
 // image, or shows its fallback content (its children other than param elements) when it cannot;
 // it is form-associated (its form owner follows the form attribute, else its nearest form
-// ancestor). EmbedElement: the embed element, which loads its src into a plug-in or an image and
-// has no fallback content.
+// ancestor). The embed element is EmbedElement (embed_element.h).
 //
 //   auto* object = engine::ObjectElement::Create(*document, /*created_by_parser=*/false);
 //   object->setAttribute("type", "application/x-unknown");   // no plug-in: an error event, then
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame/page/embed_element.h"
 #include "engine/frame/page/plugin_element.h"
 #include "engine/html/forms/form_association.h"
 
@@ -48,7 +48,7 @@ class ObjectElement final : public PluginElement, public FormOwnerRecord {
   void ParametersForPlugin(std::vector<std::string>* names, std::vector<std::string>* values,
                            RefString* url, std::string* service_type);
   void UpdatePlugin() override;
-  bool HasValidClassId() const;
+  bool HasUsableClassId() const;
   bool HasFallbackContent() const override;
   void RenderFallbackContent();
   void OnImageLoadFailed() override;
@@ -85,26 +85,14 @@ class ObjectElement final : public PluginElement, public FormOwnerRecord {
   uint8_t flags_ = 0;
 };
 
-class EmbedElement final : public PluginElement {
- public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
-  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
-
-  EmbedElement(QualifiedName* tag, Document* document, bool created_by_parser);
-  void OnAttributeChanged(const AttributeChange& change) override;
-  void UpdatePlugin() override;
-  int32_t InsertedInto(ParentNode* insertion_point) override;
-};
-
 ObjectElement* ToObjectElement(Node* node);
 
 // The document whose base URL completes an object's URL parameter when `document`'s base is
 // empty or about:blank: the parent document of its frame (null for none).
 Document* FallbackBaseUrlSource(Document& document);
 
-// The parser's factories of object and embed elements.
+// The parser's factory of object elements.
 void* MakeObjectElement(void* tag_name, void* document, int32_t flags);
-void* MakeEmbedElement(void* tag_name, void* document, int32_t flags);
 
 }  // namespace engine
 

@@ -313,7 +313,7 @@ void PluginElement::RequestLayerUpdate() {
   }
 }
 
-void PluginElement::CreatePluginWithoutLayout() {
+void PluginElement::RequestPluginWithoutBox() {
   if (service_type_.empty() || !GetPluginLoaderClient().IsPluginHandledExternally(service_type_)) {
     return;
   }
@@ -413,7 +413,7 @@ void PluginElement::DispatchErrorEvent() {
   (void)DispatchTrustedEvent(event);
 }
 
-void PluginElement::LazyReattachIfNeeded() {
+void PluginElement::ReattachLazily() {
   if (UseFallbackContent() || !needs_update_ || GetLayoutNode() == nullptr || IsImageType()) {
     return;
   }
@@ -546,7 +546,7 @@ void PluginElement::FinishParsingChildren() {
   // load event waits for it even before the first layout.
   if (IsConnected() && IsImageType()) UpdateImageLoader();
   needs_update_ = true;
-  if (IsConnected()) LazyReattachIfNeeded();
+  if (IsConnected()) ReattachLazily();
 }
 
 void PluginElement::DefaultEventHandler(Event* event) {

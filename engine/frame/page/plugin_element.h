@@ -94,6 +94,10 @@ class PluginView : public base::RefCountedObject {
   virtual void ElementResized(int32_t width, int32_t height) {}
   // The plug-in's scriptable object (empty for none). The caller holds a handle scope.
   virtual v8::Local<v8::Object> ScriptableObject(v8::Isolate* isolate) { return {}; }
+  // A plug-in document hands its own response to the view: first the response (its type), then
+  // each chunk of its bytes.
+  virtual void DidReceiveResponse(const std::string& mime_type) {}
+  virtual void DidReceiveData(const uint8_t* bytes, size_t length) {}
 
  protected:
   PluginView() = default;
@@ -158,7 +162,7 @@ class PluginElement : public FrameOwnerElement,
                                 const std::vector<std::string>& names,
                                 const std::vector<std::string>& values, bool use_fallback,
                                 bool require_layout_node);
-  void CreatePluginWithoutLayout();
+  void RequestPluginWithoutBox();
   [[nodiscard]] bool AllowedToLoadObject(const runtime_base::ParsedUrl& url,
                                          const std::string& mime_type);
   [[nodiscard]] bool AllowedToLoadPlugin(const runtime_base::ParsedUrl& url,
@@ -169,7 +173,7 @@ class PluginElement : public FrameOwnerElement,
   // A trusted, non-bubbling error event: at the owner element of a plug-in document's frame, else
   // at this element.
   void DispatchErrorEvent();
-  void LazyReattachIfNeeded();
+  void ReattachLazily();
 
   // Views.
   void SetPluginView(base::RefPtr<PluginView> view);

@@ -17,6 +17,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/documents/plain_text_document.h"
+#include "engine/html/documents/source_view_document.h"
 #include "engine/html/elements/source_element.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/media/media_element.h"
@@ -250,6 +251,9 @@ void InstallStandaloneDocumentClasses() {
       },
       .text = [](const DocumentInit& init) -> Document* {
         return PlainTextDocument::Construct(init);
+      },
+      .source_view = [](const DocumentInit& init, const RefString& type) -> Document* {
+        return SourceViewDocument::Construct(init, type);
       }};
   SetStandaloneDocumentMakers(&kMakers);
 }

@@ -10,9 +10,10 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_trace_traits.h"
+#include "engine/html/elements/image_element.h"
+#include "engine/html/elements/streamed_image_content.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
-#include "engine/html/elements/image_element.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -150,6 +151,13 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
     return;
   }
   url_ = text;
+  // The document's own image: its parser streams the bytes in.
+  if (image_document_) {
+    StreamedImageContent* streamed = StreamedImageContent::Create();
+    content_ = streamed;
+    streamed->AddObserver(this);
+    return;
+  }
   StyleImageFetcher* fetcher = GetStyleImageFetcher();
   StyleImageContent* content = nullptr;
   if (fetcher != nullptr) {
@@ -225,7 +233,8 @@ void ElementImageLoader::PostOutcomeEvent(bool loaded) {
       base::BindOnce(
           [](std::shared_ptr<GcRootHandle<HtmlElement>> root, uint64_t generation, bool loaded) {
             auto* client = dynamic_cast<ImageLoaderClient*>(root->Get());
-            if (ElementImageLoader* loader = client != nullptr ? client->OwnImageLoader() : nullptr) {
+            if (ElementImageLoader* loader =
+                    client != nullptr ? client->OwnImageLoader() : nullptr) {
               loader->DispatchOutcomeEvent(generation, loaded);
             }
           },

@@ -114,6 +114,10 @@ class ElementImageLoader final : private StyleImageObserver, private LifecycleOb
   bool should_collapse() const { return should_collapse_; }
   // The loader holds a document's load event back.
   bool delays_load_event() const { return delayed_document_ != nullptr; }
+  // The element shows the image of a document made for that one image: the loader fetches
+  // nothing and holds streamed content (StreamedImageContent) that the document's parser fills.
+  void set_image_document(bool on) { image_document_ = on; }
+  bool image_document() const { return image_document_; }
 
   // Called by the element's pre-finalizer, in the collection that found the element dead: a
   // document still alive gets its load-event delay back. Allocates nothing on the collected heap.
@@ -152,6 +156,7 @@ class ElementImageLoader final : private StyleImageObserver, private LifecycleOb
   bool image_complete_ = true;
   bool failed_without_content_ = false;
   bool should_collapse_ = false;
+  bool image_document_ = false;
 };
 
 }  // namespace engine

@@ -27,17 +27,13 @@
 #include "engine/dom/script_interfaces/document_members_hook.h"
 #include "engine/dom/shadow/insertion_point.h"
 #include "engine/heap/ascii_case.h"
+#include "engine/html/directionality.h"
 #include "engine/html/elements/anchor_element.h"
 #include "engine/html/elements/area_element.h"
 #include "engine/html/elements/base_element.h"
 #include "engine/html/elements/body_element.h"
 #include "engine/html/elements/dialog_element.h"
-#include "engine/html/directionality.h"
-#include "engine/html/event_handler_attributes.h"
 #include "engine/html/elements/event_handler_properties.h"
-#include "engine/html/html_editability.h"
-#include "engine/html/html_frame_hooks.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/html_root_element.h"
 #include "engine/html/elements/html_script_element.h"
 #include "engine/html/elements/html_style_element.h"
@@ -50,8 +46,6 @@
 #include "engine/html/elements/meta_element.h"
 #include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/html/elements/picture_element.h"
-#include "engine/html/presentation_attribute_cache.h"
-#include "engine/html/script_exception_report.h"
 #include "engine/html/elements/script_execution_queue.h"
 #include "engine/html/elements/source_element.h"
 #include "engine/html/elements/table_col_element.h"
@@ -59,6 +53,12 @@
 #include "engine/html/elements/table_part_elements.h"
 #include "engine/html/elements/template_element.h"
 #include "engine/html/elements/title_element.h"
+#include "engine/html/event_handler_attributes.h"
+#include "engine/html/html_editability.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
+#include "engine/html/presentation_attribute_cache.h"
+#include "engine/html/script_exception_report.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/markup/tokenized_chunk.h"
@@ -209,6 +209,31 @@ const std::unordered_set<std::string_view>& KnownTags() {
 // Plain classes. ----------------------------------------------------------------------------------
 
 SpanElement* SpanElement::Create(Document& document) { return MakeNode<SpanElement>(&document); }
+
+ParamElement* ParamElement::Create(Document& document) { return MakeNode<ParamElement>(&document); }
+
+ParamElement::ParamElement(Document* document) : HtmlElement(HtmlTagName("param"), document) {}
+
+RefString ParamElement::Name() const {
+  static QualifiedName* const name_attr = AttributeName("name");
+  static QualifiedName* const id_attr = AttributeName("id");
+  const RefString name = GetStoredAttribute(name_attr);
+  if (!name.IsNull()) return name;
+  if (document() != nullptr && document()->IsHtmlDocument()) return InternedString("").string();
+  return GetStoredAttribute(id_attr);
+}
+
+bool ParamElement::IsUrlAttribute(const AttributeEntry& entry) const {
+  return entry.name->local_name().string().EqualsCString("value") &&
+         entry.name->namespace_uri().string().IsNull() && IsUrlParameterName(Name());
+}
+
+bool IsUrlParameterName(const RefString& name) {
+  for (const char* url_name : {"data", "movie", "src"}) {
+    if (EqualsIgnoringAsciiCase(name, url_name)) return true;
+  }
+  return false;
+}
 SpanElement::SpanElement(Document* document) : HtmlElement(GetHtmlNames().span_tag, document) {}
 
 ListItemElement* ListItemElement::Create(Document& document) {
@@ -261,8 +286,11 @@ void OrderedListElement::ApplyPresentationAttributeStyle(const QualifiedName* na
   static constexpr struct {
     const char* value;
     int32_t keyword;
-  } kTypes[] = {{"a", kKeywordLowerAlpha}, {"A", kKeywordUpperAlpha}, {"i", kKeywordLowerRoman},
-                {"I", kKeywordUpperRoman}, {"1", kKeywordDecimal}};
+  } kTypes[] = {{"a", kKeywordLowerAlpha},
+                {"A", kKeywordUpperAlpha},
+                {"i", kKeywordLowerRoman},
+                {"I", kKeywordUpperRoman},
+                {"1", kKeywordDecimal}};
   for (const auto& type : kTypes) {
     if (value.EqualsCString(type.value)) {
       SetKeyword(style, kPropertyListStyleType, type.keyword);
@@ -478,6 +506,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   static QualifiedName* const ol_tag = HtmlTagName("ol");
   if (tag == ol_tag) return OrderedListElement::Create(document);
   if (tag == names.head_tag) return HeadElement::Create(document);
+  static QualifiedName* const param_tag = HtmlTagName("param");
+  if (tag == param_tag) return ParamElement::Create(document);
   if (tag == names.script_tag) return ScriptElement::Create(document, flags);
   if (tag == names.style_tag) return StyleElement::Create(document, flags);
   if (tag == names.body_tag) return BodyElement::Create(document);

@@ -105,6 +105,21 @@ class OrderedListElement final : public HtmlElement {
   void OnAttributeChanged(const AttributeChange& change) override;
 };
 
+// The param element: a named parameter of its object element. Its value is a URL when its name
+// is one of the URL parameter names (IsUrlParameterName).
+class ParamElement final : public HtmlElement {
+ public:
+  static ParamElement* Create(Document& document);
+  explicit ParamElement(Document* document);
+  // The name attribute; without one, the empty text in an HTML document, else the id (null when
+  // there is none).
+  RefString Name() const;
+  bool IsUrlAttribute(const AttributeEntry& entry) const override;
+};
+
+// Whether a param element of `name` carries a URL: "data", "movie" or "src", ASCII case ignored.
+bool IsUrlParameterName(const RefString& name);
+
 class HeadElement final : public HtmlElement {
  public:
   static HeadElement* Create(Document& document);
