@@ -44,6 +44,8 @@ class EffectOwnerHooks {
   virtual bool IsPausedNotForTesting(const WrappableObject& owner) = 0;
   // Effect updates are forced while the owner suppresses its effect.
   virtual bool IsEffectSuppressed(const WrappableObject& owner) = 0;
+  // The effect's timing changed: the owner's timing is stale until its next update.
+  virtual void MarkOutdated(WrappableObject&) {}
 };
 
 // The installed hooks (never null: inert ones until the animation layer installs its own).
@@ -107,6 +109,9 @@ class AnimationEffect : public WrappableObject {
   virtual void UpdateChildrenAndEffects() const {}
   // The duration used when the timing's duration is auto.
   virtual double IntrinsicIterationDuration() const { return 0; }
+  // Told after a script or inspection setter changed the timing record (the record is already
+  // written and the owner marked outdated).
+  virtual void OnTimingChanged() {}
   // Seconds until the effect's output can next change, going forwards or backwards from
   // `local_time`: 0 inside the active interval (the output changes continuously), the distance to
   // the interval when it lies ahead, +infinity when it lies behind.
@@ -125,6 +130,9 @@ class AnimationEffect : public WrappableObject {
   const AnimationTiming& timing() const { return timing_; }
   // Replaces the timing record and forces the next refresh to recompute.
   void SetTiming(const AnimationTiming& timing);
+  // SetTiming, then the owner is marked outdated and OnTimingChanged runs: what a change of the
+  // timing from outside the effect does.
+  void UpdateTiming(const AnimationTiming& timing);
   WrappableObject* owner() const { return owner_; }
   EffectEventDelegate* event_delegate() const { return event_delegate_; }
 
