@@ -7,12 +7,12 @@
 #include "base/tasks/task_runner.h"
 #include "engine/animation/animation_playback_event.h"
 #include "engine/animation/animation_promise_slot.h"
-#include "engine/animation/effects/keyframe_model.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/animation/effects/keyframe_model.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -552,9 +552,8 @@ AnimationPromiseSlot* Animation::EnsurePromiseSlot(AnimationPromiseSlot** slot, 
 
 PromiseHandle Animation::ReadyPromise(ScriptContextState* state) {
   if (state == nullptr) return PromiseHandle();
-  AnimationPromiseSlot* slot =
-      EnsurePromiseSlot(&ready_promise_, ScriptPromiseSlot::kAnimationReady, state,
-                        play_state_ != AnimationPlayState::kPending);
+  AnimationPromiseSlot* slot = EnsurePromiseSlot(&ready_promise_, ScriptPromiseSlot::kAnimationReady,
+                                                 state, play_state_ != AnimationPlayState::kPending);
   return slot->Promise(state->world());
 }
 
