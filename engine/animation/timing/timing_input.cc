@@ -1,9 +1,14 @@
 #include "engine/animation/timing/timing_input.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <string>
 
 #include "engine/animation/timing/easing_text.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
+#include "engine/bindings/core/script_string_cache.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 namespace {
@@ -24,7 +29,85 @@ double SecondsOrDefault(double milliseconds, double fallback) {
   return std::isfinite(milliseconds) ? milliseconds / 1000 : fallback;
 }
 
+// Reads member `name` of `object` into `out` (undefined when absent); false when the read threw.
+bool ReadMember(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
+                BindingErrorState* errors, v8::Local<v8::Value>* out) {
+  v8::TryCatch try_catch(isolate);
+  if (!object->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, name))
+           .ToLocal(out)) {
+    errors->RethrowValue(try_catch.Exception());
+    return false;
+  }
+  return true;
+}
+
+bool ReadNumber(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
+                BindingErrorState* errors, double* out) {
+  v8::Local<v8::Value> value;
+  if (!ReadMember(isolate, object, name, errors, &value)) return false;
+  if (value->IsUndefined()) return true;
+  *out = ConvertToNumberSlow(isolate, value, *errors);
+  return !errors->HadError();
+}
+
+// A keyword member: its text must be one of `keywords`.
+bool ReadKeyword(v8::Isolate* isolate, v8::Local<v8::Object> object, const char* name,
+                 std::initializer_list<const char*> keywords, BindingErrorState* errors,
+                 RefString* out) {
+  v8::Local<v8::Value> value;
+  if (!ReadMember(isolate, object, name, errors, &value)) return false;
+  if (value->IsUndefined()) return true;
+  RefString text = ConvertToRefString(isolate, value, *errors);
+  if (errors->HadError()) return false;
+  for (const char* keyword : keywords) {
+    if (text.EqualsCString(keyword)) {
+      *out = text;
+      return true;
+    }
+  }
+  errors->ThrowTypeError(("'" + RefStringToUtf8(text) + "' is not a valid " + name + ".").c_str());
+  return false;
+}
+
 }  // namespace
+
+bool ReadEffectTiming(v8::Isolate* isolate, v8::Local<v8::Value> value, BindingErrorState* errors,
+                      EffectTiming* out) {
+  if (value->IsUndefined() || value->IsNull()) return true;
+  if (!value->IsObject()) {
+    errors->ThrowTypeError("The timing options are not an object.");
+    return false;
+  }
+  v8::Local<v8::Object> object = value.As<v8::Object>();
+  if (!ReadNumber(isolate, object, "delay", errors, &out->delay)) return false;
+  if (!ReadKeyword(isolate, object, "direction",
+                   {"normal", "reverse", "alternate", "alternate-reverse"}, errors,
+                   &out->direction)) {
+    return false;
+  }
+  v8::Local<v8::Value> duration;
+  if (!ReadMember(isolate, object, "duration", errors, &duration)) return false;
+  if (duration->IsNumber()) {
+    out->duration = duration.As<v8::Number>()->Value();
+  } else if (!duration->IsUndefined()) {
+    RefString text = ConvertToRefString(isolate, duration, *errors);
+    if (errors->HadError()) return false;
+    out->duration = std::move(text);
+  }
+  v8::Local<v8::Value> easing;
+  if (!ReadMember(isolate, object, "easing", errors, &easing)) return false;
+  if (!easing->IsUndefined()) {
+    out->easing = ConvertToRefString(isolate, easing, *errors);
+    if (errors->HadError()) return false;
+  }
+  if (!ReadNumber(isolate, object, "endDelay", errors, &out->end_delay)) return false;
+  if (!ReadKeyword(isolate, object, "fill", {"none", "forwards", "backwards", "both", "auto"},
+                   errors, &out->fill)) {
+    return false;
+  }
+  if (!ReadNumber(isolate, object, "iterationStart", errors, &out->iteration_start)) return false;
+  return ReadNumber(isolate, object, "iterations", errors, &out->iterations);
+}
 
 EffectTiming::EffectTiming()
     : direction(Text("normal")),

@@ -13,6 +13,8 @@
 #ifndef ENGINE_ANIMATION_TIMING_TIMING_INPUT_H_
 #define ENGINE_ANIMATION_TIMING_TIMING_INPUT_H_
 
+#include <v8.h>
+
 #include <variant>
 
 #include "engine/animation/timing/animation_timing.h"
@@ -39,6 +41,13 @@ struct EffectTiming {
   double iteration_start = 0;
   double iterations = 1;
 };
+
+// Reads the timing dictionary `value` of a script call (undefined and null give the defaults):
+// the members in dictionary order, numbers unrestricted, "duration" a number or a text, "fill"
+// and "direction" only keywords of their enumerations. False with the error in `errors` when the
+// value is no object or a member cannot be read or converted.
+[[nodiscard]] bool ReadEffectTiming(v8::Isolate* isolate, v8::Local<v8::Value> value,
+                                    BindingErrorState* errors, EffectTiming* out);
 
 // Fills `record` from `input`; false with a type error in `errors` at the first bad member.
 // `document` (may be null) is the context of the easing text.

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/core/test/binding_test_fixture.h"
+#include "engine/bindings/support/animation_timing_texts.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -184,6 +187,61 @@ TEST(TimingInputTest, PlaybackRateAndRefusedCountsKeepTheRecordSane) {
   timing.timing_function = TimingFunctionRef::Share(TimingFunction::SharedLinear());
   EXPECT_FALSE(AnimationTiming::SetEasing(timing, Text("ease, ease"), nullptr, &easing_errors));
   EXPECT_EQ(timing.timing_function.get(), TimingFunction::SharedLinear());
+}
+
+using TimingDictionaryTest = BindingTest;
+
+// Script dictionaries read into timing records: "ok" with the record's members, or the error.
+TEST_F(TimingDictionaryTest, ScriptDictionariesBecomeTimingRecords) {
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"undefined", "ok 0 0 auto 0 1 nan normal linear"},
+      {"({})", "ok 0 0 auto 0 1 nan normal linear"},
+      {"({delay: 1500, endDelay: -Infinity, fill: 'both', iterations: Infinity,"
+       " duration: 250, direction: 'alternate', easing: 'ease-in'})",
+       "ok 1.5 0 both 0 inf 0.25 alternate ease-in"},
+      {"({delay: Infinity})", "ok 0 0 auto 0 1 nan normal linear"},
+      {"({duration: 'auto', iterationStart: 0.5})", "ok 0 0 auto 0.5 1 nan normal linear"},
+      {"({duration: '1s'})", "error 1001"},
+      {"({duration: NaN})", "error 1001"},
+      {"({iterations: -1})", "error 1001"},
+      {"({iterations: NaN})", "error 1001"},
+      {"({easing: 'ease, linear'})", "error 1001"},
+      {"({fill: 'sideways'})", "error 1001"},
+      {"({direction: 'up'})", "error 1001"},
+      {"5", "error 1001"},
+      {"({get delay() { throw new Error('no'); }})", "error thrown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    v8::Local<v8::Value> value = Run(c.script);
+    ASSERT_FALSE(value.IsEmpty());
+    BindingErrorState errors(isolate(), kOperationContext, "Element", "animate");
+    EffectTiming input;
+    AnimationTiming timing = AnimationTiming::DefaultRecord();
+    bool ok = ReadEffectTiming(isolate(), value, &errors, &input) &&
+              ConvertTimingInput(input, &timing, nullptr, &errors);
+    std::string result;
+    if (ok) {
+      char text[200];
+      const TimingFunction* easing = timing.timing_function.get();
+      snprintf(text, sizeof text, "ok %g %g %s %g %g %g %s %s", timing.start_delay,
+               timing.end_delay,
+               RefStringToUtf8(FillModeKeyword(static_cast<int32_t>(timing.fill_mode))).c_str(),
+               timing.iteration_start, timing.iteration_count, timing.iteration_duration,
+               RefStringToUtf8(DirectionKeyword(static_cast<int32_t>(timing.direction))).c_str(),
+               (easing != nullptr ? easing : TimingFunction::SharedLinear())->ToText().c_str());
+      result = text;
+    } else if (errors.code() == kTypeErrorCode) {
+      result = "error 1001";
+    } else {
+      result = errors.HadError() ? "error thrown" : "refused without an error";
+    }
+    EXPECT_EQ(result, c.result);
+    errors.Clear();
+  }
 }
 
 }  // namespace
