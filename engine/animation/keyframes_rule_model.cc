@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/animation/timing/style_timing_lists.h"
 #include "engine/animation/timing/timing_function_conversion.h"
@@ -76,9 +77,14 @@ KeyframeModel* BuildKeyframeModelFromKeyframes(const StyleRuleKeyframes* rule,
     for (StyleRule* block : rule->keyframes()) {
       if (block == nullptr || block->type() != kRuleTypeKeyframe) continue;
       const auto* keyframe_rule = static_cast<const StyleRuleKeyframe*>(block);
-      if (keyframe_rule->keys().empty()) continue;
+      // Keys are fractions from 0 to 1; anything else (a NaN would upset the sort) is skipped.
+      std::vector<double> keys;
+      for (double key : keyframe_rule->keys()) {
+        if (key >= 0 && key <= 1) keys.push_back(key);
+      }
+      if (keys.empty()) continue;
       auto keyframe = base::MakeRefCounted<StyleKeyframe>();
-      keyframe->set_offset(keyframe_rule->keys()[0]);
+      keyframe->set_offset(keys[0]);
       keyframe->SetEasing(default_easing);
       if (const PropertySet* set = keyframe_rule->properties()) {
         for (uint32_t i = 0; i < set->size(); ++i) {
@@ -93,9 +99,9 @@ KeyframeModel* BuildKeyframeModelFromKeyframes(const StyleRuleKeyframes* rule,
         }
       }
       keyframes.push_back(keyframe);
-      for (size_t k = 1; k < keyframe_rule->keys().size(); ++k) {
+      for (size_t k = 1; k < keys.size(); ++k) {
         base::RefPtr<Keyframe> copy = keyframe->Clone();
-        copy->set_offset(keyframe_rule->keys()[k]);
+        copy->set_offset(keys[k]);
         keyframes.push_back(std::move(copy));
       }
     }

@@ -1,5 +1,6 @@
 #include "engine/animation/keyframes_rule_model.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,25 @@ TEST(KeyframesRuleModelTest, AnimationPropertiesAndDisplayAreLeftOut) {
   EXPECT_EQ(Describe(model),
             "0: linear | \n"
             "0.25: steps(2) | color = red\n"
+            "1: linear | \n");
+}
+
+// Keys outside 0 to 1 (a rule edited into a bad state) are skipped rather than sorted.
+TEST(KeyframesRuleModelTest, KeysOutsideTheUnitRangeAreSkipped) {
+  MutablePropertySet* set = MutablePropertySet::Create(0);
+  set->ParseDeclarationList(StyleText("opacity: 0.5"), nullptr);
+  auto* rule = StyleRuleKeyframes::Create(false);
+  const double bad_keys[][2] = {{std::nan(""), 0.5}, {1.5, -1}};
+  for (const auto& pair : bad_keys) {
+    BufferVector<double> keys;
+    keys.Append(pair[0]);
+    keys.Append(pair[1]);
+    rule->AppendKeyframe(StyleRuleKeyframe::Create(std::move(keys), set));
+  }
+  KeyframeModel* model = BuildKeyframeModelFromKeyframes(rule, nullptr, nullptr, Linear(), 0);
+  EXPECT_EQ(Describe(model),
+            "0: linear | \n"
+            "0.5: linear | opacity = 0.5\n"
             "1: linear | \n");
 }
 
