@@ -1,6 +1,7 @@
 #include "engine/animation/effects/effect_timing_accessor.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "engine/animation/effects/animation_effect.h"
