@@ -240,7 +240,7 @@ void AdvanceDocumentAnimations(Document& document) {
 void CommitDocumentAnimations(Document& document) {
   auto* timeline = static_cast<DocumentTimeline*>(document.animation_timeline());
   if (timeline == nullptr) return;
-  if (timeline->pending_animations().Update(true)) timeline->RequestFrame();
+  if (timeline->pending_animations().Update(nullptr, true)) timeline->RequestFrame();
   timeline->PlanNextTick();
   if (v8::Isolate* isolate = v8::Isolate::GetCurrent()) PerformMicrotaskCheckpoint(isolate);
 }

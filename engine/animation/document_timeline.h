@@ -85,7 +85,8 @@ class DocumentTimeline final : public AnimationTimeline {
   // Active: the document has a frame shown in a page.
   bool IsActive() const;
   // The zero time (monotonic seconds), taken from the document's time origin on first use.
-  double OriginTime();
+  double OriginTime() override;
+  double TimelinePlaybackRate() const override { return playback_rate_; }
   void SetCurrentTime(double seconds);
   void SetPlaybackRate(double rate);
   double playback_rate() const { return playback_rate_; }

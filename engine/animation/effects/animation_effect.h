@@ -118,6 +118,23 @@ class AnimationEffect : public WrappableObject {
   virtual double TimeToEffectChange(bool forwards, double local_time,
                                     double time_to_next_iteration) const;
 
+  // The compositor side of a keyframe effect; every other effect runs on the main thread only.
+  // Whether the effect may run on the compositor at `playback_rate`.
+  virtual bool CompositorEligible(double playback_rate) {
+    (void)playback_rate;
+    return false;
+  }
+  // Hands the effect to the owner's compositor animation; true when it now runs there.
+  virtual bool LaunchOnCompositor(uint32_t group, double start_time, double time_offset,
+                                  double playback_rate) {
+    (void)group, (void)start_time, (void)time_offset, (void)playback_rate;
+    return false;
+  }
+  // Takes the effect's keyframe models off the compositor; true when any were there.
+  virtual bool WithdrawFromCompositor() { return false; }
+  // Whether keyframe models of the effect were handed to the compositor.
+  virtual bool HasCompositorIds() const { return false; }
+
   // Updates the cache for `inherited_time` (seconds, NaN unresolved).
   void RefreshTiming(double inherited_time, TimingRefreshReason reason) const;
   // The cache, after bringing an outdated owner up to date.
