@@ -74,7 +74,11 @@ DocumentTimeline* DocumentTimeline::Of(Document& document) {
 DocumentTimeline::DocumentTimeline(Document* document)
     : document_(document),
       pending_animations_(document),
-      timing_service_(MakeGarbageCollected<TimelineTimingService>(this)) {}
+      timing_service_(MakeGarbageCollected<TimelineTimingService>(this)) {
+  if (PlatformCompositor::Get().RunsOnCompositorThread()) {
+    compositor_timeline_ = std::make_unique<PlatformCompositorTimeline>();
+  }
+}
 
 DocumentTimeline::~DocumentTimeline() = default;
 
