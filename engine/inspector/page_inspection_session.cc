@@ -5,7 +5,8 @@
 // at a node there. The style agent serves its domain and names nodes by the node-tree agent's ids;
 // the console feed agent relays the page's console messages and its violation reports; the
 // frame-tree agent lists the page's frames and serves each document's source from the commit that
-// showed it. Other domains are answered as the router answers an unknown one.
+// showed it; the traffic agent reports the page's fetches and keeps their bodies. Other domains are
+// answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
@@ -37,6 +38,7 @@
 #include "engine/inspector/page_highlight_overlay.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/protocol_value.h"
+#include "engine/inspector/resource_traffic_agent.h"
 #include "engine/inspector/script_debugger.h"
 
 namespace engine {
@@ -175,6 +177,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&cascade_agent_);
     connection_.AddAgent(&console_feed_agent_);
     connection_.AddAgent(&frame_tree_agent_);
+    connection_.AddAgent(&traffic_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -242,6 +245,9 @@ class FrameInspectionSession final : public PageInspectionSession,
   ResourceContentLoader content_loader_;
   CommittedDocumentSource resource_source_;
   FrameTreeAgent frame_tree_agent_;
+  // The page's fetches reach it through the probes. The engine makes no script requests to
+  // replay, and the application answers the emulation commands itself, so it has no link.
+  ResourceTrafficAgent traffic_agent_{&frames_, nullptr};
 };
 
 }  // namespace

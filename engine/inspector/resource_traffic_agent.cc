@@ -221,7 +221,7 @@ ResourceTrafficAgent::ResourceTrafficAgent(InspectedFrames* frames, ResourceTraf
 ResourceTrafficAgent::~ResourceTrafficAgent() {
   *alive_ = false;
   if (instrumenting_agents() != nullptr) {
-    instrumenting_agents()->RemoveAgent(AgentKind::kTraffic, this);
+    instrumenting_agents()->RemoveAgent(AgentKind::kTraffic, static_cast<ProtocolAgent*>(this));
   }
 }
 
@@ -275,8 +275,10 @@ ResponseStatus ResourceTrafficAgent::Enable(std::optional<int32_t> max_total_buf
     return ResponseStatus::ServerError(MakeProtocolText(kNegativeBufferLimitMessage));
   }
   if (notifier_ == nullptr) return ResponseStatus::Success();
-  bool was_listed = instrumenting_agents() != nullptr &&
-                    instrumenting_agents()->AgentsOf(AgentKind::kTraffic).Contains(this);
+  bool was_listed =
+      instrumenting_agents() != nullptr && instrumenting_agents()
+                                               ->AgentsOf(AgentKind::kTraffic)
+                                               .Contains(static_cast<ProtocolAgent*>(this));
   store_.SetLimits(static_cast<uint64_t>(total), static_cast<uint64_t>(resource));
   SetAgentStateValue(kEnabledKey, std::make_unique<ProtocolScalar>(true));
   SetAgentStateValue(kTotalLimitKey, std::make_unique<ProtocolScalar>(total));
@@ -287,8 +289,10 @@ ResponseStatus ResourceTrafficAgent::Enable(std::optional<int32_t> max_total_buf
 }
 
 ResponseStatus ResourceTrafficAgent::Disable() {
-  bool was_listed = instrumenting_agents() != nullptr &&
-                    instrumenting_agents()->AgentsOf(AgentKind::kTraffic).Contains(this);
+  bool was_listed =
+      instrumenting_agents() != nullptr && instrumenting_agents()
+                                               ->AgentsOf(AgentKind::kTraffic)
+                                               .Contains(static_cast<ProtocolAgent*>(this));
   SetAgentStateValue(kUserAgentKey, MakeProtocolString(MakeProtocolText("")));
   MarkDisabled(kEnabledKey);
   store_.Clear(RefString());

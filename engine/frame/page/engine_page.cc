@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -30,6 +31,7 @@
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view_parts.h"
 #include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page/object_element.h"
@@ -50,6 +52,13 @@
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
+
+namespace {
+thread_local FrameFetchObserver* g_frame_fetch_observer = nullptr;
+}  // namespace
+
+void SetFrameFetchObserver(FrameFetchObserver* observer) { g_frame_fetch_observer = observer; }
+FrameFetchObserver* GetFrameFetchObserver() { return g_frame_fetch_observer; }
 namespace {
 
 v8::Isolate* g_isolate = nullptr;
@@ -542,7 +551,8 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
                                                     ScriptResponseCallback done) {
     uint64_t serial = commit_serial_;
     uint32_t request_identifier = ++last_request_identifier_;
-    auto answer = [this, alive, serial, request_identifier, url, done = std::move(done)](
+    std::function<void(bool, std::string, runtime_base::FetchResponseType)> answer =
+        [this, alive, serial, request_identifier, url, done = std::move(done)](
                       bool loaded, std::string bytes,
                       runtime_base::FetchResponseType type) mutable {
       // A failed load is kept in the page's console for its inspectors; the page's client hears
@@ -564,6 +574,22 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
               this, alive, serial, std::move(done), loaded, std::move(bytes), type));
     };
     if (client_ == nullptr) return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
+    // An inspected page's tool sees the fetch leave and end, and may hold it back.
+    if (FrameFetchObserver* observer = GetFrameFetchObserver()) {
+      if (!observer->WillFetch(frame_.Get(), request_identifier, url)) {
+        observer->DidFetch(frame_.Get(), request_identifier, url, false, {});
+        return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
+      }
+      answer = [frame = frame_.Get(), alive, request_identifier, url,
+                answer = std::move(answer)](bool loaded, std::string bytes,
+                                            runtime_base::FetchResponseType type) mutable {
+        FrameFetchObserver* observer = GetFrameFetchObserver();
+        if (observer != nullptr && !alive.expired()) {
+          observer->DidFetch(frame, request_identifier, url, loaded, bytes);
+        }
+        answer(loaded, std::move(bytes), type);
+      };
+    }
     client_->FetchResource(url, mode, std::move(answer));
   });
   // Other fetches (font files) ask for no CORS and take the bytes alone.
