@@ -217,32 +217,56 @@ class TrafficFetchObserver final : public FrameFetchObserver {
   }
 
   void DidFetch(InProcessFrame* frame, uint32_t identifier, const std::string& url, bool loaded,
-                const std::string& bytes) override {
+                const std::string& bytes,
+                const runtime_base::FetchResponseFacts& facts) override {
     // A held-back fetch was reported as failed already.
     if (held_.erase(identifier) != 0) return;
+    // A fetch that got no response at all failed; one that got a response that is not a
+    // success (a 404) is reported with that response, and ends with no data.
+    const bool answered = loaded || facts.status_code != 0;
     ForEachTrafficAgent(frame, [&](ResourceTrafficAgent* agent) {
-      if (!loaded) {
+      if (!answered) {
         agent->OnLoadFailed(identifier, MakeProtocolText("the resource did not load"), false);
         return;
       }
       DocumentLoadState load = LoadOf(frame);
-      // The page's fetcher hears only that the network answered with success: the response is
-      // reported as a plain success of the bytes' length.
-      FetchResponseInfo response;
-      response.url = url;
-      response.status = 200;
-      response.status_text = "OK";
-      response.mime_type = MimeTypeOfUrl(url);
-      if (response.mime_type.rfind("text/", 0) == 0 ||
-          response.mime_type == "application/javascript") {
-        response.text_encoding = "utf-8";
-      }
-      response.encoded_data_length = static_cast<int64_t>(bytes.size());
+      FetchResponseInfo response = ResponseOf(url, loaded, bytes, facts);
       agent->OnResponse(frame, identifier, &load, response, nullptr);
-      agent->OnDataReceived(identifier, reinterpret_cast<const uint8_t*>(bytes.data()),
-                            bytes.size());
+      if (!bytes.empty()) {
+        agent->OnDataReceived(identifier, reinterpret_cast<const uint8_t*>(bytes.data()),
+                              bytes.size());
+      }
       agent->OnLoadFinished(identifier, 0, static_cast<int64_t>(bytes.size()));
     });
+  }
+
+  // The response as the tools see it: the client's facts where it has them; a load it has none
+  // of (a file, or a client that tells nothing) as a plain success of the bytes' length, of the
+  // type its file name suggests.
+  static FetchResponseInfo ResponseOf(const std::string& url, bool loaded,
+                                      const std::string& bytes,
+                                      const runtime_base::FetchResponseFacts& facts) {
+    FetchResponseInfo response;
+    response.url = url;
+    if (facts.status_code != 0) {
+      response.status = facts.status_code;
+      response.status_text = facts.status_text;
+      for (const auto& [name, value] : facts.headers) {
+        response.headers.emplace_back(name, value);
+      }
+    } else if (loaded) {
+      response.status = 200;
+      response.status_text = "OK";
+    }
+    response.mime_type = !facts.mime_type.empty() ? facts.mime_type : MimeTypeOfUrl(url);
+    if (!facts.charset.empty()) {
+      response.text_encoding = facts.charset;
+    } else if (facts.mime_type.empty() && (response.mime_type.rfind("text/", 0) == 0 ||
+                                           response.mime_type == "application/javascript")) {
+      response.text_encoding = "utf-8";
+    }
+    response.encoded_data_length = static_cast<int64_t>(bytes.size());
+    return response;
   }
 
  private:

@@ -42,6 +42,12 @@ class ResourceTrafficSessionTest : public EnginePageTest {
       if (ProtocolObject* response = params->GetObject("response")) {
         double status = 0;
         if (response->GetDouble("status", &status)) line += " " + std::to_string(int(status));
+        if (response->GetString("statusText", &text_value)) line += " " + RefStringToUtf8(text_value);
+        if (response->GetString("mimeType", &text_value)) line += " " + RefStringToUtf8(text_value);
+        if (ProtocolObject* headers = response->GetObject("headers")) {
+          if (headers->GetString("X-Served-By", &text_value))
+            line += " by " + RefStringToUtf8(text_value);
+        }
       }
       if (params->GetString("blockedReason", &text_value))
         line += " " + RefStringToUtf8(text_value);
@@ -55,6 +61,11 @@ TEST_F(ResourceTrafficSessionTest, ReportsThePagesFetchesAndBlocksPatterns) {
   Commit("<title>t</title>");
   resources_["https://a.example/ok.css"] = "p { color: red }";
   resources_["https://a.example/blocked.css"] = "p { color: blue }";
+  // The client's response facts are what the tool reports: a style sheet served under a type
+  // its name would not suggest, and a missing one, which the client answers as a failed load.
+  main_.response_facts["https://a.example/ok.css"] = {
+      200, "Fine", "text/css", "utf-8", {{"Content-Type", "text/css"}, {"X-Served-By", "one"}}};
+  main_.response_facts["https://a.example/gone.css"] = {404, "Not Found", "text/html", "", {}};
   std::vector<std::string> sent;
   auto session = PageInspectionSession::Open(MainInProcessFrame(),
                                              [&sent](std::string text) { sent.push_back(text); });
@@ -63,7 +74,7 @@ TEST_F(ResourceTrafficSessionTest, ReportsThePagesFetchesAndBlocksPatterns) {
       R"({"id":2,"method":"ResourceTraffic.setBlockedPatterns","params":{"patterns":["blocked"]}})");
   ASSERT_EQ(sent, (std::vector<std::string>{R"({"id":1,"result":{}})", R"({"id":2,"result":{}})"}));
   RunInFrame(MainInProcessFrame(),
-             "for (const name of ['ok', 'blocked']) {"
+             "for (const name of ['ok', 'blocked', 'gone']) {"
              "  const link = document.createElement('link');"
              "  link.rel = 'stylesheet'; link.href = name + '.css';"
              "  link.onerror = () => { document.title += ' ' + name + ' failed'; };"
@@ -73,13 +84,16 @@ TEST_F(ResourceTrafficSessionTest, ReportsThePagesFetchesAndBlocksPatterns) {
   std::string id;
   EXPECT_EQ(Notices(sent, &id), (std::vector<std::string>{
                                     "ResourceTraffic.requestStarting https://a.example/ok.css",
-                                    "ResourceTraffic.responseArrived 200",
+                                    "ResourceTraffic.responseArrived 200 Fine text/css by one",
                                     "ResourceTraffic.dataArrived",
                                     "ResourceTraffic.loadFinished",
                                     "ResourceTraffic.requestStarting https://a.example/blocked.css",
                                     "ResourceTraffic.loadFailed inspector",
+                                    "ResourceTraffic.requestStarting https://a.example/gone.css",
+                                    "ResourceTraffic.responseArrived 404 Not Found text/html",
+                                    "ResourceTraffic.loadFinished",
                                 }));
-  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "document.title"), "t blocked failed");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "document.title"), "t blocked failed gone failed");
   ASSERT_FALSE(id.empty());
   sent.clear();
   session->DispatchMessage(

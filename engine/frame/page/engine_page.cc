@@ -574,21 +574,26 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
               this, alive, serial, std::move(done), loaded, std::move(bytes), type));
     };
     if (client_ == nullptr) return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
-    // An inspected page's tool sees the fetch leave and end, and may hold it back.
+    // An inspected page's tool sees the fetch leave and end, with what the client knows of the
+    // response, and may hold it back.
     if (FrameFetchObserver* observer = GetFrameFetchObserver()) {
       if (!observer->WillFetch(frame_.Get(), request_identifier, url)) {
-        observer->DidFetch(frame_.Get(), request_identifier, url, false, {});
+        observer->DidFetch(frame_.Get(), request_identifier, url, false, {},
+                           runtime_base::FetchResponseFacts());
         return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
       }
-      answer = [frame = frame_.Get(), alive, request_identifier, url,
-                answer = std::move(answer)](bool loaded, std::string bytes,
-                                            runtime_base::FetchResponseType type) mutable {
-        FrameFetchObserver* observer = GetFrameFetchObserver();
-        if (observer != nullptr && !alive.expired()) {
-          observer->DidFetch(frame, request_identifier, url, loaded, bytes);
-        }
-        answer(loaded, std::move(bytes), type);
-      };
+      client_->FetchResourceWithFacts(
+          url, mode,
+          [frame = frame_.Get(), alive, request_identifier, url, answer = std::move(answer)](
+              bool loaded, std::string bytes, runtime_base::FetchResponseType type,
+              runtime_base::FetchResponseFacts facts) mutable {
+            FrameFetchObserver* observer = GetFrameFetchObserver();
+            if (observer != nullptr && !alive.expired()) {
+              observer->DidFetch(frame, request_identifier, url, loaded, bytes, facts);
+            }
+            answer(loaded, std::move(bytes), type);
+          });
+      return;
     }
     client_->FetchResource(url, mode, std::move(answer));
   });

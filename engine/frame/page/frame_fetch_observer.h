@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "runtime_base/page/engine_view.h"
+
 namespace engine {
 
 class InProcessFrame;
@@ -24,9 +26,12 @@ class FrameFetchObserver {
   virtual ~FrameFetchObserver() = default;
   // Before fetch `identifier` of `url` leaves `frame`; false holds it back.
   virtual bool WillFetch(InProcessFrame* frame, uint32_t identifier, const std::string& url) = 0;
-  // The fetch ended: `loaded` when the network answered with success and the bytes arrived.
+  // The fetch ended: `loaded` when the network answered with success and the bytes arrived;
+  // `facts` tell what the frame's client knows of the response (a status of 0 when nothing, as
+  // for a fetch held back or one that got no response; a 404 comes with no bytes).
   virtual void DidFetch(InProcessFrame* frame, uint32_t identifier, const std::string& url,
-                        bool loaded, const std::string& bytes) = 0;
+                        bool loaded, const std::string& bytes,
+                        const runtime_base::FetchResponseFacts& facts) = 0;
 };
 
 // The observer of the thread (null: none).
