@@ -10,8 +10,8 @@
 // starting, its response (status 200, the server's type and header), its data and its end; the
 // missing one with its 404 response and its end; the blocked one as starting and failed, for the
 // inspection's block. The found sheet's body reads back as the server sent it; the page heard its
-// sheet load and the two others fail, and the server was never asked for the blocked one. Every
-// wait is bounded.
+// sheet load and the two others fail, and the server was never asked for the blocked one; no
+// response's cookie reached the page. Every wait is bounded.
 'use strict';
 const http = require('http');
 const { isDeepStrictEqual } = require('util');
@@ -129,6 +129,11 @@ async function drive(kiln, ready) {
     const ids = new Set(notices.map(({ params }) => params.requestId));
     if (ids.size !== 1) fail(`the ${name} sheet's notices name ${ids.size} requests: ${show(notices)}`);
     requestIds[name] = [...ids][0];
+    // The page process never learns of the cookies a response sets.
+    for (const { params } of notices) {
+      const names = Object.keys(params.response?.headers ?? {}).map((n) => n.toLowerCase());
+      if (names.includes('set-cookie')) fail(`a response's cookie reached the page: ${show(params)}`);
+    }
     const seen = describe(notices);
     if (!isDeepStrictEqual(seen, kExpected[name])) {
       fail(`the ${name} sheet was reported as ${show(seen)}, not ${show(kExpected[name])}`);

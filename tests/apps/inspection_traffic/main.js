@@ -2,9 +2,9 @@
 // traffic of. The page has three style sheet links without an address; the client gives each its
 // address in turn, and the page says in its console whether each sheet loaded or failed. The
 // app's loopback server serves the page and its sheets: /ok.css a sheet (with a header of the
-// server's own), /missing.css a 404, /blocked.css a sheet the client's pattern must keep the page
-// from asking for. /heard answers what the page said and which sheets were asked for, /quit ends
-// the app.
+// server's own and a cookie), /missing.css a 404, /blocked.css a sheet the client's pattern must
+// keep the page from asking for. /heard answers what the page said and which sheets were asked
+// for, /quit ends the app.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -35,7 +35,7 @@ const server = http.createServer((request, response) => {
     case '/ok.css':
     case '/blocked.css':
       response.writeHead(200, { 'Content-Type': 'text/css; charset=utf-8',
-                                'X-Served-By': 'traffic-test' });
+                                'X-Served-By': 'traffic-test', 'Set-Cookie': 'kept=1; HttpOnly' });
       response.end(kSheet);
       return;
     case '/heard':
