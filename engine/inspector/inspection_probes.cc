@@ -217,8 +217,7 @@ class TrafficFetchObserver final : public FrameFetchObserver {
   }
 
   void DidFetch(InProcessFrame* frame, uint32_t identifier, const std::string& url, bool loaded,
-                const std::string& bytes,
-                const runtime_base::FetchResponseFacts& facts) override {
+                const std::string& bytes, const runtime_base::FetchResponseFacts& facts) override {
     // A held-back fetch was reported as failed already.
     if (held_.erase(identifier) != 0) return;
     // A fetch that got no response at all failed; one that got a response that is not a
@@ -243,8 +242,7 @@ class TrafficFetchObserver final : public FrameFetchObserver {
   // The response as the tools see it: the client's facts where it has them; a load it has none
   // of (a file, or a client that tells nothing) as a plain success of the bytes' length, of the
   // type its file name suggests.
-  static FetchResponseInfo ResponseOf(const std::string& url, bool loaded,
-                                      const std::string& bytes,
+  static FetchResponseInfo ResponseOf(const std::string& url, bool loaded, const std::string& bytes,
                                       const runtime_base::FetchResponseFacts& facts) {
     FetchResponseInfo response;
     response.url = url;

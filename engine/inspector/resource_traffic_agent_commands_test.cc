@@ -164,9 +164,9 @@ TEST_F(ResourceTrafficCommandsTest, StoredBodiesAnswerOnceThroughTheCallback) {
   facts.downloaded_file_path = path;
   agent_.store()->ApplyResponse(saved->request_id, MakeProtocolText("4.1"), facts);
   // No inspected frame shows frame 4.1, so the saved file is not read for the command...
-  EXPECT_EQ(Send("getStoredBody", R"({"requestId":"1.3"})"),
-            std::string(R"({"error":{"code":-32000,"message":")") + kNoBodyDataMessage +
-                R"("},"id":1})");
+  EXPECT_EQ(
+      Send("getStoredBody", R"({"requestId":"1.3"})"),
+      std::string(R"({"error":{"code":-32000,"message":")") + kNoBodyDataMessage + R"("},"id":1})");
   // ...but its blob reads back whole.
   ASSERT_NE(saved->download_handle, nullptr);
   agent_.ReadBodyBlob(saved->request_id,

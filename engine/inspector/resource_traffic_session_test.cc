@@ -42,7 +42,8 @@ class ResourceTrafficSessionTest : public EnginePageTest {
       if (ProtocolObject* response = params->GetObject("response")) {
         double status = 0;
         if (response->GetDouble("status", &status)) line += " " + std::to_string(int(status));
-        if (response->GetString("statusText", &text_value)) line += " " + RefStringToUtf8(text_value);
+        if (response->GetString("statusText", &text_value))
+          line += " " + RefStringToUtf8(text_value);
         if (response->GetString("mimeType", &text_value)) line += " " + RefStringToUtf8(text_value);
         if (ProtocolObject* headers = response->GetObject("headers")) {
           if (headers->GetString("X-Served-By", &text_value))

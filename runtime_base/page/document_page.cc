@@ -358,11 +358,10 @@ void DocumentFrame::DidStopLoading() {
 }
 
 void DocumentFrame::FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) {
-  FetchResourceWithFacts(url, mode,
-                         [done = std::move(done)](bool loaded, std::string bytes,
-                                                  FetchResponseType type, FetchResponseFacts) {
-                           done(loaded, std::move(bytes), type);
-                         });
+  FetchResourceWithFacts(
+      url, mode,
+      [done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type,
+                               FetchResponseFacts) { done(loaded, std::move(bytes), type); });
 }
 
 void DocumentFrame::FetchResourceWithFacts(const std::string& url, FetchCorsMode mode,
@@ -372,16 +371,16 @@ void DocumentFrame::FetchResourceWithFacts(const std::string& url, FetchCorsMode
     KILN_LOG(base::kLogError) << "the resource " << url << " of " << url_.text() << " did not load";
     return done(false, {}, FetchResponseType::kOpaque, FetchResponseFacts());
   }
-  FetchThroughMainProcess(source, mode,
-                          [this, url, done = std::move(done)](bool loaded, std::string bytes,
-                                                              FetchResponseType type,
-                                                              FetchResponseFacts facts) {
-                            if (!loaded) {
-                              KILN_LOG(base::kLogError) << "the resource " << url << " of "
-                                                        << url_.text() << " did not load";
-                            }
-                            done(loaded, std::move(bytes), type, std::move(facts));
-                          });
+  FetchThroughMainProcess(
+      source, mode,
+      [this, url, done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type,
+                                          FetchResponseFacts facts) {
+        if (!loaded) {
+          KILN_LOG(base::kLogError)
+              << "the resource " << url << " of " << url_.text() << " did not load";
+        }
+        done(loaded, std::move(bytes), type, std::move(facts));
+      });
 }
 
 void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
@@ -407,11 +406,11 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
   // The child loads while its document is on its way, so this document's load waits for it; one
   // that did not load leaves it blank.
   if (child->engine_frame_ != nullptr) child->engine_frame_->AwaitDocument();
-  child->FetchOwnDocument(source, [child, source](bool loaded, std::string bytes,
-                                                  FetchResponseType, FetchResponseFacts) {
-                            if (!loaded) return child->CommitDocument(ParsedUrl("about:blank"), "");
-                            child->CommitDocument(source, bytes, StandaloneTypeOfAddress(source));
-                          });
+  child->FetchOwnDocument(source, [child, source](bool loaded, std::string bytes, FetchResponseType,
+                                                  FetchResponseFacts) {
+    if (!loaded) return child->CommitDocument(ParsedUrl("about:blank"), "");
+    child->CommitDocument(source, bytes, StandaloneTypeOfAddress(source));
+  });
 }
 
 void DocumentFrame::DidDetachFromParent() {

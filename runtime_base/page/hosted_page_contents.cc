@@ -1151,9 +1151,9 @@ void HostedPageContents::OnResourceFetched(uint64_t id, FrameFetch fetch,
   // response of another origin the document could not read, of which the page learns no more
   // than that it failed.
   FetchResponseFacts facts;
-  const bool hidden_for_origin =
-      !loaded && fetch.mode != FetchCorsMode::kNoCors && fetch.document_of_frame == 0 &&
-      !IsSameOriginFetch(fetch.document, result.final_url);
+  const bool hidden_for_origin = !loaded && fetch.mode != FetchCorsMode::kNoCors &&
+                                 fetch.document_of_frame == 0 &&
+                                 !IsSameOriginFetch(fetch.document, result.final_url);
   if (result.net_error == kNetOk && !hidden_for_origin) {
     facts.status_code = result.status_code;
     facts.status_text = result.headers.status_text();
@@ -1168,23 +1168,23 @@ void HostedPageContents::OnResourceFetched(uint64_t id, FrameFetch fetch,
 void HostedPageContents::ServeInternalResource(const ParsedUrl& url, FrameFetch fetch) {
   // The sources take a copyable completion; the reply rides in a shared holder.
   auto held = std::make_shared<FrameFetch>(std::move(fetch));
-  internal_sources_.StartRequest(url, [contents = weak_links_.GetWeakLink(), held](
-                                          std::string mime_type, std::string bytes) {
-    // Answered once; a request cancelled meanwhile (its frame went) is not answered.
-    if (!contents || !contents->asked_fetches_.contains({held->frame, held->request_id})) {
-      return;
-    }
-    const bool loaded = !bytes.empty();
-    FrameFetch fetch = std::move(*held);
-    held->frame = 0;
-    held->request_id = 0;
-    // Internal resources are for internal pages only, whose own they are; no status line
-    // comes with them, only their type.
-    FetchResponseFacts facts;
-    if (loaded) facts.mime_type = std::move(mime_type);
-    contents->SendFetchReply(std::move(fetch), loaded, std::move(bytes), FetchResponseType::kBasic,
-                             facts);
-  });
+  internal_sources_.StartRequest(
+      url, [contents = weak_links_.GetWeakLink(), held](std::string mime_type, std::string bytes) {
+        // Answered once; a request cancelled meanwhile (its frame went) is not answered.
+        if (!contents || !contents->asked_fetches_.contains({held->frame, held->request_id})) {
+          return;
+        }
+        const bool loaded = !bytes.empty();
+        FrameFetch fetch = std::move(*held);
+        held->frame = 0;
+        held->request_id = 0;
+        // Internal resources are for internal pages only, whose own they are; no status line
+        // comes with them, only their type.
+        FetchResponseFacts facts;
+        if (loaded) facts.mime_type = std::move(mime_type);
+        contents->SendFetchReply(std::move(fetch), loaded, std::move(bytes),
+                                 FetchResponseType::kBasic, facts);
+      });
 }
 
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {

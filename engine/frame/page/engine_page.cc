@@ -31,9 +31,9 @@
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view_parts.h"
 #include "engine/frame/input/frame_event_handler.h"
-#include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/frame/page/object_element.h"
 #include "engine/frame/page/page_frame_element.h"
 #include "engine/frame/scaled_viewport.h"
@@ -553,26 +553,25 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
     uint32_t request_identifier = ++last_request_identifier_;
     std::function<void(bool, std::string, runtime_base::FetchResponseType)> answer =
         [this, alive, serial, request_identifier, url, done = std::move(done)](
-                      bool loaded, std::string bytes,
-                      runtime_base::FetchResponseType type) mutable {
-      // A failed load is kept in the page's console for its inspectors; the page's client hears
-      // of it from whoever asked for the resource, if at all.
-      FrameMessageConsole* console = !loaded && !alive.expired() && frame_->window() != nullptr
-                                         ? frame_->window()->FrameConsole()
-                                         : nullptr;
-      if (console != nullptr) console->ReportLoadFailure(request_identifier, false, {}, url);
-      // Always on a task of its own: the parser is not re-entered from inside its fetch.
-      base::GetCurrentTaskRunner()->PostTask(
-          KILN_FROM_HERE,
-          base::BindOnce(
-              [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
-                 ScriptResponseCallback done, bool loaded, std::string bytes,
-                 runtime_base::FetchResponseType type) {
-                if (alive.expired() || frame->commit_serial_ != serial) return;
-                done(loaded, bytes, type);
-              },
-              this, alive, serial, std::move(done), loaded, std::move(bytes), type));
-    };
+            bool loaded, std::string bytes, runtime_base::FetchResponseType type) mutable {
+          // A failed load is kept in the page's console for its inspectors; the page's client hears
+          // of it from whoever asked for the resource, if at all.
+          FrameMessageConsole* console = !loaded && !alive.expired() && frame_->window() != nullptr
+                                             ? frame_->window()->FrameConsole()
+                                             : nullptr;
+          if (console != nullptr) console->ReportLoadFailure(request_identifier, false, {}, url);
+          // Always on a task of its own: the parser is not re-entered from inside its fetch.
+          base::GetCurrentTaskRunner()->PostTask(
+              KILN_FROM_HERE,
+              base::BindOnce(
+                  [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+                     ScriptResponseCallback done, bool loaded, std::string bytes,
+                     runtime_base::FetchResponseType type) {
+                    if (alive.expired() || frame->commit_serial_ != serial) return;
+                    done(loaded, bytes, type);
+                  },
+                  this, alive, serial, std::move(done), loaded, std::move(bytes), type));
+        };
     if (client_ == nullptr) return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
     // An inspected page's tool sees the fetch leave and end, with what the client knows of the
     // response, and may hold it back.

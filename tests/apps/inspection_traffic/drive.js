@@ -127,12 +127,16 @@ async function drive(kiln, ready) {
     ok(set, `giving the ${name} link its address`);
     const notices = await requestNotices(client, set.notifications);
     const ids = new Set(notices.map(({ params }) => params.requestId));
-    if (ids.size !== 1) fail(`the ${name} sheet's notices name ${ids.size} requests: ${show(notices)}`);
+    if (ids.size !== 1) {
+      fail(`the ${name} sheet's notices name ${ids.size} requests: ${show(notices)}`);
+    }
     requestIds[name] = [...ids][0];
     // The page process never learns of the cookies a response sets.
     for (const { params } of notices) {
       const names = Object.keys(params.response?.headers ?? {}).map((n) => n.toLowerCase());
-      if (names.includes('set-cookie')) fail(`a response's cookie reached the page: ${show(params)}`);
+      if (names.includes('set-cookie')) {
+        fail(`a response's cookie reached the page: ${show(params)}`);
+      }
     }
     const seen = describe(notices);
     if (!isDeepStrictEqual(seen, kExpected[name])) {
