@@ -225,7 +225,7 @@ TEST_F(EnginePagesTest, AnswersAndPiecesTheFrameDidNotAskForRunNothing) {
     const uint64_t body = 900 + id;
     EXPECT_TRUE(main_->page_frame()->OnMessageReceived(runtime_base::ResourceFetchedMessage(
         1, id, true, static_cast<int32_t>(runtime_base::FetchResponseType::kBasic), body,
-        kScript.size())));
+        kScript.size(), 200, "OK", "text/javascript", "", std::vector<std::string>())));
     EXPECT_TRUE(capture.Contains(base::kLogError, "has none waiting; refused"));
     EXPECT_TRUE(main_->page_frame()->OnMessageReceived(
         runtime_base::BodyChunkMessage(1, body, 0, kScript)));

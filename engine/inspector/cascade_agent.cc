@@ -40,6 +40,7 @@
 #include "engine/inspector/content_load_barrier.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/node_tree_agent.h"
+#include "engine/inspector/resource_traffic_agent.h"
 #include "engine/inspector/style_rule_lists.h"
 #include "engine/inspector/tracked_declaration.h"
 #include "engine/inspector/tracked_inline_style.h"
@@ -449,6 +450,14 @@ ResponseStatus CascadeAgent::CollectRuleUsage(
 
 bool CascadeAgent::FetchResourceContent(Document* document, const RefString& url,
                                         RefString* content, bool* base64) {
+  if (traffic_agent_ != nullptr) {
+    return traffic_agent_->FetchResourceContent(document, RefStringToUtf8(url), content, base64);
+  }
+  return DownloadedSheetText(document, url, content, base64);
+}
+
+bool CascadeAgent::DownloadedSheetText(Document* document, const RefString& url, RefString* content,
+                                       bool* base64) {
   *base64 = false;
   for (StyleSheet* sheet : SheetsOf(document)) {
     const ParsedStyleSheet* contents = sheet->contents();

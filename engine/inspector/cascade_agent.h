@@ -35,6 +35,8 @@
 
 namespace engine {
 
+class ResourceTrafficAgent;
+
 class ContentLoadBarrier;
 class Document;
 class EditHistory;
@@ -142,10 +144,17 @@ class CascadeAgent final : public ProtocolAgent,
   // text again before it is next described.
   void OnAttributeModified(Element* element) override;
 
-  // The text one of the inspected document's sheets (or the sheets they import) was loaded with
-  // from `url`; never Base64.
+  // The content `url` was loaded with for `document`: the traffic agent's answer when one is
+  // set (it asks the document's fetcher, which is DownloadedSheetText, then its own records),
+  // else DownloadedSheetText.
   bool FetchResourceContent(Document* document, const RefString& url, RefString* content,
                             bool* base64) override;
+  // The text one of the inspected document's sheets (or the sheets they import) was loaded with
+  // from `url`; never Base64.
+  bool DownloadedSheetText(Document* document, const RefString& url, RefString* content,
+                           bool* base64);
+  // The traffic agent whose copies of loaded resources give sheet texts (null: none).
+  void SetTrafficAgent(ResourceTrafficAgent* agent) { traffic_agent_ = agent; }
 
   // The tracked form of the sheet a rule belongs to. Rules of the default sheet reach the agent
   // without a sheet: each is given the agent's one fallback sheet over the default sheet, so they
@@ -441,6 +450,7 @@ class CascadeAgent final : public ProtocolAgent,
   // Made on first use for the default sheet's rules.
   GcRootHandle<StyleSheet> fallback_default_sheet_;
   ContentLoadBarrier* barrier_ = nullptr;
+  ResourceTrafficAgent* traffic_agent_ = nullptr;
   int32_t barrier_client_id_ = 0;
   // Forced pseudo-classes by node id.
   std::unordered_map<int32_t, ForcedPseudoClassFlags> forced_pseudo_classes_;

@@ -1,5 +1,7 @@
 #include "engine/inspector/inspection_probes.h"
 
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,11 +13,13 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
+#include "engine/inspector/resource_traffic_agent.h"
 
 namespace engine {
 namespace {
@@ -31,6 +35,7 @@ struct ProbeState {
   std::vector<PageEntry> pages;
   DomProbes* previous = nullptr;
   InspectionProbes* probes = nullptr;
+  FrameFetchObserver* previous_fetch_observer = nullptr;
 };
 
 ProbeState& State() {
@@ -182,6 +187,131 @@ class InspectionProbes final : public DomProbes {
 
 }  // namespace
 
+namespace {
+
+// Reports each fetch of an inspected page's frames to the page's enabled traffic agents; a fetch
+// a blocked pattern names is held back and reported as blocked.
+class TrafficFetchObserver final : public FrameFetchObserver {
+ public:
+  bool WillFetch(InProcessFrame* frame, uint32_t identifier, const std::string& url) override {
+    bool blocked = false;
+    ForEachTrafficAgent(frame, [&](ResourceTrafficAgent* agent) {
+      FetchRequestInfo request;
+      request.url = url;
+      agent->ShouldBlockRequest(request, &blocked);
+    });
+    ForEachTrafficAgent(frame, [&](ResourceTrafficAgent* agent) {
+      FetchRequestInfo request;
+      request.url = url;
+      DocumentLoadState load = LoadOf(frame);
+      RequestInitiatorInfo initiator;
+      if (blocked) {
+        agent->OnRequestBlocked(frame, identifier, &request, &load, initiator,
+                                kBlockedByInspection);
+      } else {
+        agent->OnWillSendRequest(frame, identifier, &load, &request, nullptr, initiator);
+      }
+    });
+    if (blocked) held_.insert(identifier);
+    return !blocked;
+  }
+
+  void DidFetch(InProcessFrame* frame, uint32_t identifier, const std::string& url, bool loaded,
+                const std::string& bytes, const runtime_base::FetchResponseFacts& facts) override {
+    // A held-back fetch was reported as failed already.
+    if (held_.erase(identifier) != 0) return;
+    // A fetch that got no response at all failed; one that got a response that is not a
+    // success (a 404) is reported with that response, and ends with no data.
+    const bool answered = loaded || facts.status_code != 0;
+    ForEachTrafficAgent(frame, [&](ResourceTrafficAgent* agent) {
+      if (!answered) {
+        agent->OnLoadFailed(identifier, MakeProtocolText("the resource did not load"), false);
+        return;
+      }
+      DocumentLoadState load = LoadOf(frame);
+      FetchResponseInfo response = ResponseOf(url, loaded, bytes, facts);
+      agent->OnResponse(frame, identifier, &load, response, nullptr);
+      if (!bytes.empty()) {
+        agent->OnDataReceived(identifier, reinterpret_cast<const uint8_t*>(bytes.data()),
+                              bytes.size());
+      }
+      agent->OnLoadFinished(identifier, 0, static_cast<int64_t>(bytes.size()));
+    });
+  }
+
+  // The response as the tools see it: the client's facts where it has them; a load it has none
+  // of (a file, or a client that tells nothing) as a plain success of the bytes' length, of the
+  // type its file name suggests.
+  static FetchResponseInfo ResponseOf(const std::string& url, bool loaded, const std::string& bytes,
+                                      const runtime_base::FetchResponseFacts& facts) {
+    FetchResponseInfo response;
+    response.url = url;
+    if (facts.status_code != 0) {
+      response.status = facts.status_code;
+      response.status_text = facts.status_text;
+      for (const auto& [name, value] : facts.headers) {
+        response.headers.emplace_back(name, value);
+      }
+    } else if (loaded) {
+      response.status = 200;
+      response.status_text = "OK";
+    }
+    response.mime_type = !facts.mime_type.empty() ? facts.mime_type : MimeTypeOfUrl(url);
+    if (!facts.charset.empty()) {
+      response.text_encoding = facts.charset;
+    } else if (facts.mime_type.empty() && (response.mime_type.rfind("text/", 0) == 0 ||
+                                           response.mime_type == "application/javascript")) {
+      response.text_encoding = "utf-8";
+    }
+    response.encoded_data_length = static_cast<int64_t>(bytes.size());
+    return response;
+  }
+
+ private:
+  // The reason code of a request the tool's patterns block.
+  static constexpr int32_t kBlockedByInspection = 3;
+
+  template <typename Visit>
+  static void ForEachTrafficAgent(InProcessFrame* frame, Visit&& visit) {
+    InstrumentingAgents* agents = InstrumentingAgentsForFrame(frame);
+    if (agents == nullptr || !agents->HasAgents(AgentKind::kTraffic)) return;
+    for (void* agent : agents->AgentList(AgentKind::kTraffic)) {
+      visit(static_cast<ResourceTrafficAgent*>(static_cast<ProtocolAgent*>(agent)));
+    }
+  }
+
+  static DocumentLoadState LoadOf(InProcessFrame* frame) {
+    DocumentLoadState load;
+    load.frame = frame;
+    if (frame->document() != nullptr) load.url = frame->document()->url();
+    return load;
+  }
+
+  // The type a URL's file name suggests; empty when none.
+  static std::string MimeTypeOfUrl(const std::string& url) {
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    struct Suffix {
+      const char* suffix;
+      const char* type;
+    } suffixes[] = {{".css", "text/css"},          {".js", "application/javascript"},
+                    {".html", "text/html"},        {".txt", "text/plain"},
+                    {".json", "application/json"}, {".png", "image/png"},
+                    {".gif", "image/gif"},         {".jpg", "image/jpeg"}};
+    for (const Suffix& s : suffixes) {
+      std::string suffix = s.suffix;
+      if (path.size() >= suffix.size() &&
+          path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        return s.type;
+      }
+    }
+    return "application/octet-stream";
+  }
+
+  std::set<uint32_t> held_;
+};
+
+}  // namespace
+
 ScopedPageInstrumentation::ScopedPageInstrumentation(InProcessFrame* root,
                                                      InstrumentingAgents* agents)
     : root_(root) {
@@ -199,6 +329,9 @@ ScopedPageInstrumentation::ScopedPageInstrumentation(InProcessFrame* root,
     state.probes = &probes;
     state.previous = DomServices::Current().probes;
     DomServices::Current().probes = &probes;
+    static thread_local TrafficFetchObserver fetches;
+    state.previous_fetch_observer = GetFrameFetchObserver();
+    SetFrameFetchObserver(&fetches);
   }
   state.pages.push_back(PageEntry{root, agents});
 }
@@ -214,6 +347,7 @@ ScopedPageInstrumentation::~ScopedPageInstrumentation() {
   if (state.pages.empty() && DomServices::Current().probes == state.probes) {
     DomServices::Current().probes = state.previous;
   }
+  if (state.pages.empty()) SetFrameFetchObserver(state.previous_fetch_observer);
 }
 
 InstrumentingAgents* InstrumentingAgentsForNode(const Node* node) {

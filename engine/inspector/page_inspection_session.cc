@@ -5,7 +5,8 @@
 // at a node there. The style agent serves its domain and names nodes by the node-tree agent's ids;
 // the console feed agent relays the page's console messages and its violation reports; the
 // frame-tree agent lists the page's frames and serves each document's source from the commit that
-// showed it. Other domains are answered as the router answers an unknown one.
+// showed it; the traffic agent reports the page's fetches and keeps their bodies. Other domains are
+// answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
@@ -37,6 +38,7 @@
 #include "engine/inspector/page_highlight_overlay.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/protocol_value.h"
+#include "engine/inspector/resource_traffic_agent.h"
 #include "engine/inspector/script_debugger.h"
 
 namespace engine {
@@ -128,6 +130,50 @@ class CommittedDocumentSource final : public FrameResourceSource {
   std::map<const Document*, std::unique_ptr<InspectedResource>> sources_;
 };
 
+// What the traffic agent asks of the page's loading side. The document's fetcher holds the
+// sheets it downloaded, whose texts the style agent reads; the engine keeps no shared cache and
+// makes no script requests to replay, and the application answers the emulation commands itself.
+class PageTrafficLink final : public ResourceTrafficEngineLink {
+ public:
+  explicit PageTrafficLink(CascadeAgent* sheets) : sheets_(sheets) {}
+  void JoinLoadHooks() override {}
+  void LeaveLoadHooks() override {}
+  void SetConnectionOverride(bool, int32_t, double) override {}
+  void ClearConnectionOverride() override {}
+  std::shared_ptr<void> ReplayRequest(const RecordedRequest&) override { return nullptr; }
+  void LoadModeOverrideTurnedOn() override {}
+  const ResourceTrafficCachedResource* FetcherResource(Document* document,
+                                                       const std::string& url) override {
+    RefString text;
+    bool base64 = false;
+    if (!sheets_->DownloadedSheetText(document, MakeProtocolTextFromUtf8(url), &text, &base64)) {
+      return nullptr;
+    }
+    sheet_.text = text;
+    return &sheet_;
+  }
+
+ private:
+  // The last sheet text asked for, as a resource of the fetcher.
+  class SheetText final : public ResourceTrafficCachedResource {
+   public:
+    bool IsReachable() const override { return true; }
+    int LoadStatus() const override { return 2; }
+    const std::vector<uint8_t>* Bytes() const override { return nullptr; }
+    int32_t ResponseHttpStatus() const override { return 200; }
+    bool Content(RefString* out, bool* base64) const override {
+      *out = text;
+      *base64 = false;
+      return true;
+    }
+    int32_t ResourceKind() const override { return 2; }
+    RefString text;
+  };
+
+  CascadeAgent* sheets_;
+  SheetText sheet_;
+};
+
 class FrameInspectionSession final : public PageInspectionSession,
                                      public InspectionConnectionClient {
  public:
@@ -154,6 +200,7 @@ class FrameInspectionSession final : public PageInspectionSession,
         frame_tree_agent_(&frames_, /*client=*/nullptr, &content_loader_,
                           connection_.script_debugger()) {
     cascade_agent_.SetContentLoadBarrier(&barrier_);
+    cascade_agent_.SetTrafficAgent(&traffic_agent_);
     frame_tree_agent_.set_resource_source(&resource_source_);
     // A reload goes as a navigation of the root frame to its document's URL, on a task of its
     // own: the command is answered first, from the document it was asked in.
@@ -175,6 +222,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&cascade_agent_);
     connection_.AddAgent(&console_feed_agent_);
     connection_.AddAgent(&frame_tree_agent_);
+    connection_.AddAgent(&traffic_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -193,6 +241,7 @@ class FrameInspectionSession final : public PageInspectionSession,
   ~FrameInspectionSession() override {
     *alive_ = false;
     connection_.Dispose();
+    cascade_agent_.SetTrafficAgent(nullptr);
     node_tree_agent_.SetScriptDebugger(nullptr);
     // The style agent goes before the node-tree agent that tells it of lost nodes.
     node_tree_agent_.SetListener(nullptr);
@@ -242,6 +291,9 @@ class FrameInspectionSession final : public PageInspectionSession,
   ResourceContentLoader content_loader_;
   CommittedDocumentSource resource_source_;
   FrameTreeAgent frame_tree_agent_;
+  // The page's fetches reach it through the probes; its link is the page's loading side.
+  PageTrafficLink traffic_link_{&cascade_agent_};
+  ResourceTrafficAgent traffic_agent_{&frames_, &traffic_link_};
 };
 
 }  // namespace

@@ -33,8 +33,9 @@ enum class AgentKind : int32_t {
   kCascade = 1,
   kConsoleRelay = 2,
   kFrameTree = 3,
+  kTraffic = 4,
 };
-inline constexpr int32_t kAgentKindCount = 4;
+inline constexpr int32_t kAgentKindCount = 5;
 
 class InstrumentingAgents {
  public:

@@ -1,4 +1,5 @@
 #include "engine/inspector/resource_traffic_agent_commands.h"
+#include "engine/inspector/resource_traffic_agent.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@ namespace {
 class ResourceTrafficCommandsTest : public ::testing::Test {
  protected:
   ResourceTrafficCommandsTest()
-      : router_(std::make_unique<ProtocolRouter>(&channel_, false)), agent_(&link_) {
-    agent_.Attach(router_.get());
+      : router_(std::make_unique<ProtocolRouter>(&channel_, false)), agent_(nullptr, &link_) {
+    agent_.Attach(&agents_, router_.get(), &state_);
   }
   // The reply to one command.
   std::string Send(const std::string& method, const std::string& params = "{}") {
@@ -41,7 +42,9 @@ class ResourceTrafficCommandsTest : public ::testing::Test {
   RecordingChannel channel_;
   std::unique_ptr<ProtocolRouter> router_;
   RecordingResourceTrafficEngineLink link_;
-  ResourceTrafficStandInAgent agent_;
+  InstrumentingAgents agents_;
+  ProtocolObject state_;
+  ResourceTrafficAgent agent_;
 };
 
 TEST_F(ResourceTrafficCommandsTest, EnableTakesDefaultLimitsAndLimitsMustBeIntegers) {
@@ -124,7 +127,7 @@ TEST_F(ResourceTrafficCommandsTest, SettingsAndCapabilities) {
   EXPECT_EQ(Send("setRequestLogging", R"({"enabled":true})"), kOk);
   EXPECT_TRUE(agent_.load_mode_override() && agent_.dispatch_mode_override() &&
               agent_.request_logging());
-  EXPECT_EQ(link_.calls, std::vector<std::string>{"load mode on"});
+  EXPECT_EQ(link_.calls, (std::vector<std::string>{"load mode on", "evict 0"}));
 }
 
 TEST_F(ResourceTrafficCommandsTest, StoredBodiesAnswerOnceThroughTheCallback) {
@@ -160,8 +163,16 @@ TEST_F(ResourceTrafficCommandsTest, StoredBodiesAnswerOnceThroughTheCallback) {
   facts.mime_type = MakeProtocolText("text/plain");
   facts.downloaded_file_path = path;
   agent_.store()->ApplyResponse(saved->request_id, MakeProtocolText("4.1"), facts);
-  EXPECT_EQ(Send("getStoredBody", R"({"requestId":"1.3"})"),
-            R"({"id":1,"result":{"body":"saved","base64Encoded":false}})");
+  // No inspected frame shows frame 4.1, so the saved file is not read for the command...
+  EXPECT_EQ(
+      Send("getStoredBody", R"({"requestId":"1.3"})"),
+      std::string(R"({"error":{"code":-32000,"message":")") + kNoBodyDataMessage + R"("},"id":1})");
+  // ...but its blob reads back whole.
+  ASSERT_NE(saved->download_handle, nullptr);
+  agent_.ReadBodyBlob(saved->request_id,
+                      std::make_unique<ResourceTrafficBackend::GetStoredBodyCallback>(
+                          router_->DispatcherFor("ResourceTraffic"), 1, 0));
+  EXPECT_EQ(channel_.replies.back(), R"({"id":1,"result":{"body":"saved","base64Encoded":false}})");
   remove(path.c_str());
 
   AddEntry("1.4", "https://a.example/w");
@@ -180,6 +191,8 @@ TEST_F(ResourceTrafficCommandsTest, ReplayAndOriginLists) {
   EXPECT_NE(Send("replayRecordedRequest", R"({"requestId":"1.1"})").find(kRequestContextGoneMessage),
             std::string::npos);
   request->owner = this;
+  request->method = MakeProtocolText("GET");
+  agent_.store()->SetRecordedRequest(entry->request_id, request);
   EXPECT_EQ(Send("replayRecordedRequest", R"({"requestId":"1.1"})"), kOk);
   EXPECT_EQ(link_.calls.back(), "replay https://a.example/x");
 

@@ -47,8 +47,10 @@ class RecordedRequest {
   std::string url;
   int32_t flags = 0;
   std::vector<uint8_t> body;
+  bool has_body = false;
   std::map<std::string, std::string> headers;
   bool with_credentials = false;
+  bool asynchronous = true;
 };
 
 // The engine resource record an entry follows while it lives (the engine's memory cache owns it).
@@ -64,6 +66,12 @@ class ResourceTrafficCachedResource {
   virtual int32_t ResponseHttpStatus() const = 0;
   // The resource's content as text (Base64 text of binary data, `*base64` set); false when none.
   virtual bool Content(RefString* text, bool* base64) const = 0;
+  // The engine's kind of the resource (0 to 12; 12: other).
+  virtual int32_t ResourceKind() const { return 12; }
+  // The resource's size in bytes.
+  virtual int64_t Size() const { return 0; }
+  // The MIME type of the resource's own response (null when not known).
+  virtual RefString ResponseMimeType() const { return RefString(); }
 };
 
 // A downloaded body: the blob of the file the response was saved to, with its content type.
@@ -130,6 +138,8 @@ class ResourceTrafficStoreEntry {
   const ResourceTrafficCachedResource* cached_resource = nullptr;
   std::shared_ptr<ResourceTrafficDownload> download_handle;
   std::vector<RefString> string_list;
+  // Encoded bytes counted since the last data report.
+  int64_t pending_encoded_length = 0;
   // The id stands in the store's eviction queue, and the entry's bytes count in its total.
   bool queued = false;
 };

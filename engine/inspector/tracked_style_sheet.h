@@ -39,9 +39,9 @@ class RuleWrapper;
 class KeyframeRuleWrapper;
 class StyleRuleWrapper;
 
-// Where the text of a loaded sheet is found by its URL. Stand-in: the style agent answers from the
-// text the document's own sheets were loaded with, until the traffic agent's copies of loaded
-// resources (a later issue) answer instead.
+// Where the text of a loaded sheet is found by its URL. The style agent answers through the
+// traffic agent's lookup (the document's fetcher, whose copies are the texts the document's own
+// sheets were loaded with, then the traffic agent's records of loaded resources).
 class SheetContentSource {
  public:
   virtual ~SheetContentSource() = default;

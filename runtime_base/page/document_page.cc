@@ -10,6 +10,7 @@
 #include "base/text/utf_conversion.h"
 #include "runtime_base/ipc/message_dispatch.h"
 #include "runtime_base/loader/mime_types.h"
+#include "runtime_base/loader/response_headers.h"
 #include "runtime_base/page/page_console.h"
 #include "runtime_base/page/page_input_router.h"
 #include "runtime_base/page/page_messages.h"
@@ -357,19 +358,28 @@ void DocumentFrame::DidStopLoading() {
 }
 
 void DocumentFrame::FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) {
+  FetchResourceWithFacts(
+      url, mode,
+      [done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type,
+                               FetchResponseFacts) { done(loaded, std::move(bytes), type); });
+}
+
+void DocumentFrame::FetchResourceWithFacts(const std::string& url, FetchCorsMode mode,
+                                           FetchFactsDone done) {
   ParsedUrl source(url);
   if (!source.is_valid()) {
     KILN_LOG(base::kLogError) << "the resource " << url << " of " << url_.text() << " did not load";
-    return done(false, {}, FetchResponseType::kOpaque);
+    return done(false, {}, FetchResponseType::kOpaque, FetchResponseFacts());
   }
   FetchThroughMainProcess(
       source, mode,
-      [this, url, done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type) {
+      [this, url, done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type,
+                                          FetchResponseFacts facts) {
         if (!loaded) {
           KILN_LOG(base::kLogError)
               << "the resource " << url << " of " << url_.text() << " did not load";
         }
-        done(loaded, std::move(bytes), type);
+        done(loaded, std::move(bytes), type, std::move(facts));
       });
 }
 
@@ -396,11 +406,11 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
   // The child loads while its document is on its way, so this document's load waits for it; one
   // that did not load leaves it blank.
   if (child->engine_frame_ != nullptr) child->engine_frame_->AwaitDocument();
-  child->FetchOwnDocument(source,
-                          [child, source](bool loaded, std::string bytes, FetchResponseType) {
-                            if (!loaded) return child->CommitDocument(ParsedUrl("about:blank"), "");
-                            child->CommitDocument(source, bytes, StandaloneTypeOfAddress(source));
-                          });
+  child->FetchOwnDocument(source, [child, source](bool loaded, std::string bytes, FetchResponseType,
+                                                  FetchResponseFacts) {
+    if (!loaded) return child->CommitDocument(ParsedUrl("about:blank"), "");
+    child->CommitDocument(source, bytes, StandaloneTypeOfAddress(source));
+  });
 }
 
 void DocumentFrame::DidDetachFromParent() {
@@ -580,7 +590,7 @@ void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(Docum
 }
 
 void DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, FetchCorsMode mode,
-                                            FetchDone done) {
+                                            FetchFactsDone done) {
   queued_fetches_.push_back({url, mode, std::move(done)});
   SendQueuedFetches();
 }
@@ -597,48 +607,90 @@ void DocumentFrame::SendQueuedFetches() {
     if (!Send(std::make_unique<FetchResourceMessage>(routing_id(), id, next.url.text(),
                                                      static_cast<int32_t>(next.mode)))) {
       // The engine hands every answer on on a task of its own, so failing inside its call is safe.
-      next.done(false, {}, FetchResponseType::kOpaque);
+      next.done(false, {}, FetchResponseType::kOpaque, FetchResponseFacts());
       continue;
     }
     fetches_.emplace(id, std::move(next.done));
   }
 }
 
-void DocumentFrame::FetchOwnDocument(const ParsedUrl& url, FetchDone done) {
+void DocumentFrame::FetchOwnDocument(const ParsedUrl& url, FetchFactsDone done) {
   do {
     ++last_fetch_id_;
   } while (last_fetch_id_ == 0 || fetches_.contains(last_fetch_id_));
   const uint32_t id = last_fetch_id_;
   if (!Send(std::make_unique<FetchFrameDocumentMessage>(routing_id(), id, url.text()))) {
-    return done(false, {}, FetchResponseType::kOpaque);
+    return done(false, {}, FetchResponseType::kOpaque, FetchResponseFacts());
   }
   fetches_.emplace(id, std::move(done));
 }
 
 void DocumentFrame::OnResourceFetched(uint32_t request_id, bool loaded, int32_t type_value,
-                                      uint64_t body_id, uint64_t body_size) {
+                                      uint64_t body_id, uint64_t body_size, int32_t status_code,
+                                      const std::string& status_text, const std::string& mime_type,
+                                      const std::string& charset,
+                                      const std::vector<std::string>& header_fields) {
   auto found = fetches_.find(request_id);
   if (found == fetches_.end()) {
     KILN_LOG(base::kLogError) << "an answer to request " << request_id << " of frame "
                               << routing_id() << ", which has none waiting; refused";
     return;
   }
-  FetchDone done = std::move(found->second);
+  FetchFactsDone done = std::move(found->second);
   fetches_.erase(found);
   // A type outside the enumeration is taken as the least the page may do with the bytes.
   FetchResponseType type = FetchResponseType::kOpaque;
   if (!FetchResponseTypeFromWire(type_value, &type)) type = FetchResponseType::kOpaque;
+  FetchResponseFacts facts;
+  if (!ReadResponseFacts(status_code, status_text, mime_type, charset, header_fields, &facts)) {
+    KILN_LOG(base::kLogError) << "an answer to request " << request_id << " of frame "
+                              << routing_id() << " told of a response that does not read as one;"
+                              << " its facts are dropped";
+  }
   if (!loaded) {
-    done(false, {}, FetchResponseType::kOpaque);
-  } else if (!bodies_.Expect(body_id, body_size, [done, type](bool complete, std::string bytes) {
-               done(complete, complete ? std::move(bytes) : std::string(),
-                    complete ? type : FetchResponseType::kOpaque);
-             })) {
+    done(false, {}, FetchResponseType::kOpaque, std::move(facts));
+  } else if (!bodies_.Expect(body_id, body_size,
+                             [done, type, facts](bool complete, std::string bytes) {
+                               done(complete, complete ? std::move(bytes) : std::string(),
+                                    complete ? type : FetchResponseType::kOpaque,
+                                    complete ? facts : FetchResponseFacts());
+                             })) {
     KILN_LOG(base::kLogError) << "an answer to request " << request_id << " of frame "
                               << routing_id() << " announced a body it cannot take; refused";
-    done(false, {}, FetchResponseType::kOpaque);
+    done(false, {}, FetchResponseType::kOpaque, FetchResponseFacts());
   }
   SendQueuedFetches();
+}
+
+bool DocumentFrame::ReadResponseFacts(int32_t status_code, const std::string& status_text,
+                                      const std::string& mime_type, const std::string& charset,
+                                      const std::vector<std::string>& header_fields,
+                                      FetchResponseFacts* facts) {
+  *facts = FetchResponseFacts();
+  // Texts as a status line or a content type could carry them: bounded, one line each.
+  constexpr size_t kMaxFactText = 1024;
+  auto line_text = [](const std::string& text) {
+    return text.size() <= kMaxFactText && ResponseHeaders::IsSafeHeaderText(text);
+  };
+  if (status_code < 0 || status_code > 999 || !line_text(status_text) || !line_text(mime_type) ||
+      !line_text(charset) || header_fields.size() % 2 != 0 ||
+      header_fields.size() / 2 > kMaxFetchedHeaderFields) {
+    return false;
+  }
+  EngineHeaderFields headers;
+  headers.reserve(header_fields.size() / 2);
+  for (size_t i = 0; i + 1 < header_fields.size(); i += 2) {
+    const std::string& name = header_fields[i];
+    const std::string& value = header_fields[i + 1];
+    if (!ResponseHeaders::IsToken(name) || !ResponseHeaders::IsSafeHeaderText(value)) return false;
+    headers.emplace_back(name, value);
+  }
+  facts->status_code = status_code;
+  facts->status_text = status_text;
+  facts->mime_type = mime_type;
+  facts->charset = charset;
+  facts->headers = std::move(headers);
+  return true;
 }
 
 void DocumentFrame::OnBodyChunk(uint64_t body_id, uint64_t offset, const std::string& bytes) {

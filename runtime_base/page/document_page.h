@@ -150,9 +150,19 @@ class DocumentFrame final : private EngineFrameClient {
   // The main process's answers to the frame's fetches and the pieces of the bodies it sends
   // (runtime_base/page/body_chunks.h); an answer to no request waiting, or a piece refused, is
   // logged and dropped. A document committed with a body takes it once its pieces came (a later
-  // commit drops one still waiting).
+  // commit drops one still waiting). An answer's response facts (status, type, header fields as
+  // names and values in turn) that do not read as a response's are logged and dropped.
   void OnResourceFetched(uint32_t request_id, bool loaded, int32_t type, uint64_t body_id,
-                         uint64_t body_size);
+                         uint64_t body_size, int32_t status_code, const std::string& status_text,
+                         const std::string& mime_type, const std::string& charset,
+                         const std::vector<std::string>& header_fields);
+  // The response facts of an answer from the main process, read; false (with `facts` left
+  // empty) when they do not read as a response's.
+  [[nodiscard]] static bool ReadResponseFacts(int32_t status_code, const std::string& status_text,
+                                              const std::string& mime_type,
+                                              const std::string& charset,
+                                              const std::vector<std::string>& header_fields,
+                                              FetchResponseFacts* facts);
   void OnBodyChunk(uint64_t body_id, uint64_t offset, const std::string& bytes);
   void CommitWhenBodyCame(uint64_t body_id, uint64_t body_size,
                           std::function<void(std::string bytes)> commit);
@@ -210,12 +220,12 @@ class DocumentFrame final : private EngineFrameClient {
   void NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*));
   // Asks the main process for the bytes of `url` in the CORS mode `mode`; `done` runs once with
   // the answer, later (never inside this call), unless the frame goes first.
-  void FetchThroughMainProcess(const ParsedUrl& url, FetchCorsMode mode, FetchDone done);
+  void FetchThroughMainProcess(const ParsedUrl& url, FetchCorsMode mode, FetchFactsDone done);
   // Sends the queued fetches while fewer than kMaxFetchesInFlight wait.
   void SendQueuedFetches();
   // Asks for the bytes of this child frame's own document at `url`, through the main process,
   // which judges the request by the parent's document; `done` runs as for a fetch.
-  void FetchOwnDocument(const ParsedUrl& url, FetchDone done);
+  void FetchOwnDocument(const ParsedUrl& url, FetchFactsDone done);
   // The new document's context: observers hear of it, then the document starts.
   void AdoptScriptContext(v8::Local<v8::Context> context);
 
@@ -224,6 +234,8 @@ class DocumentFrame final : private EngineFrameClient {
   void DidCreateDocumentContext(v8::Local<v8::Context> context) override;
   void DidCreateIsolatedWorldContext(v8::Local<v8::Context> context, int32_t world_id) override;
   void FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) override;
+  void FetchResourceWithFacts(const std::string& url, FetchCorsMode mode,
+                              FetchFactsDone done) override;
   void DidReachFrameElement(const EngineFrameElement& element) override;
   // A child frame's element left its document: the parent releases the frame on a task of its
   // own, once the code that removed the element has returned.
@@ -293,9 +305,9 @@ class DocumentFrame final : private EngineFrameClient {
   struct QueuedFetch {
     ParsedUrl url;
     FetchCorsMode mode = FetchCorsMode::kNoCors;
-    FetchDone done;
+    FetchFactsDone done;
   };
-  std::map<uint32_t, FetchDone> fetches_;
+  std::map<uint32_t, FetchFactsDone> fetches_;
   std::deque<QueuedFetch> queued_fetches_;
   uint32_t last_fetch_id_ = 0;
   // The bodies the main process sends the frame, and the one of the commit waiting for its bytes.

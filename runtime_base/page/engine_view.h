@@ -123,6 +123,18 @@ struct EngineDocumentCommit {
   EngineHeaderFields response_headers;
 };
 
+// What a fetch's owner tells of the response besides its bytes: the status code (0: none known,
+// as for a file or a load that got no response), the status line's text, the MIME type and charset
+// of its content type (each empty when unknown) and its header fields. A response that is not a
+// success (a 404) is told of too, without its bytes.
+struct FetchResponseFacts {
+  int32_t status_code = 0;
+  std::string status_text;
+  std::string mime_type;
+  std::string charset;
+  EngineHeaderFields headers;
+};
+
 // A frame element of a document, as it asks for its content frame.
 struct EngineFrameElement {
   // The src attribute (as written) and the srcdoc attribute; `has_*` tell whether each is given.
@@ -151,6 +163,17 @@ class EngineFrameClient {
   using FetchDone = std::function<void(bool loaded, std::string bytes, FetchResponseType type)>;
   virtual void FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) {
     done(false, {}, FetchResponseType::kOpaque);
+  }
+  // The same fetch, answered with what the owner knows of the response besides its bytes (for
+  // the engine's inspection tools). The default asks FetchResource and knows nothing more.
+  using FetchFactsDone = std::function<void(bool loaded, std::string bytes, FetchResponseType type,
+                                            FetchResponseFacts facts)>;
+  virtual void FetchResourceWithFacts(const std::string& url, FetchCorsMode mode,
+                                      FetchFactsDone done) {
+    FetchResource(url, mode,
+                  [done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type) {
+                    done(loaded, std::move(bytes), type, FetchResponseFacts());
+                  });
   }
   // The parser reached a frame element of the document (in document order, after the scripts
   // before it ran): the owner makes its content frame, or not.

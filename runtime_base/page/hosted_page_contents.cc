@@ -11,6 +11,7 @@
 #include "base/process/command_line.h"
 #include "base/process/logging.h"
 #include "base/tasks/task_runner_handle.h"
+#include "base/text/ascii_case.h"
 #include "base/text/utf_conversion.h"
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/load_timing.h"
@@ -1095,13 +1096,25 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
 }
 
 void HostedPageContents::SendFetchReply(FrameFetch fetch, bool loaded, std::string bytes,
-                                        FetchResponseType type) {
+                                        FetchResponseType type, const FetchResponseFacts& facts) {
   asked_fetches_.erase({fetch.frame, fetch.request_id});
   if (!loaded) bytes.clear();
   const uint64_t body_id = ++next_body_id_;
   const uint64_t size = bytes.size();
-  if (!Send(std::make_unique<ResourceFetchedMessage>(fetch.frame, fetch.request_id, loaded,
-                                                     static_cast<int32_t>(type), body_id, size))) {
+  // The page process learns of no cookie the response sets, and of a bounded list of fields.
+  std::vector<std::string> fields;
+  for (const auto& [name, value] : facts.headers) {
+    if (fields.size() / 2 >= kMaxFetchedHeaderFields) break;
+    if (base::EqualIgnoringAsciiCase(name, "set-cookie") ||
+        base::EqualIgnoringAsciiCase(name, "set-cookie2")) {
+      continue;
+    }
+    fields.push_back(name);
+    fields.push_back(value);
+  }
+  if (!Send(std::make_unique<ResourceFetchedMessage>(
+          fetch.frame, fetch.request_id, loaded, static_cast<int32_t>(type), body_id, size,
+          facts.status_code, facts.status_text, facts.mime_type, facts.charset, fields))) {
     return;
   }
   (void)bodies_.Start(fetch.frame, body_id, std::move(bytes));
@@ -1134,25 +1147,44 @@ void HostedPageContents::OnResourceFetched(uint64_t id, FrameFetch fetch,
     kept_resource_bytes_ += result.bytes.size();
     loaded_resources_.push_back({result.final_url, result.bytes});
   }
-  SendFetchReply(std::move(fetch), loaded, loaded ? std::move(result.bytes) : std::string(), type);
+  // What the page's tools are told of the response: all of it, unless it is a CORS-mode
+  // response of another origin the document could not read, of which the page learns no more
+  // than that it failed.
+  FetchResponseFacts facts;
+  const bool hidden_for_origin = !loaded && fetch.mode != FetchCorsMode::kNoCors &&
+                                 fetch.document_of_frame == 0 &&
+                                 !IsSameOriginFetch(fetch.document, result.final_url);
+  if (result.net_error == kNetOk && !hidden_for_origin) {
+    facts.status_code = result.status_code;
+    facts.status_text = result.headers.status_text();
+    facts.mime_type = result.mime_type;
+    facts.charset = result.charset;
+    facts.headers = result.headers.headers();
+  }
+  SendFetchReply(std::move(fetch), loaded, loaded ? std::move(result.bytes) : std::string(), type,
+                 facts);
 }
 
 void HostedPageContents::ServeInternalResource(const ParsedUrl& url, FrameFetch fetch) {
   // The sources take a copyable completion; the reply rides in a shared holder.
   auto held = std::make_shared<FrameFetch>(std::move(fetch));
-  internal_sources_.StartRequest(url, [contents = weak_links_.GetWeakLink(), held](
-                                          std::string mime_type, std::string bytes) {
-    // Answered once; a request cancelled meanwhile (its frame went) is not answered.
-    if (!contents || !contents->asked_fetches_.contains({held->frame, held->request_id})) {
-      return;
-    }
-    const bool loaded = !bytes.empty();
-    FrameFetch fetch = std::move(*held);
-    held->frame = 0;
-    held->request_id = 0;
-    // Internal resources are for internal pages only, whose own they are.
-    contents->SendFetchReply(std::move(fetch), loaded, std::move(bytes), FetchResponseType::kBasic);
-  });
+  internal_sources_.StartRequest(
+      url, [contents = weak_links_.GetWeakLink(), held](std::string mime_type, std::string bytes) {
+        // Answered once; a request cancelled meanwhile (its frame went) is not answered.
+        if (!contents || !contents->asked_fetches_.contains({held->frame, held->request_id})) {
+          return;
+        }
+        const bool loaded = !bytes.empty();
+        FrameFetch fetch = std::move(*held);
+        held->frame = 0;
+        held->request_id = 0;
+        // Internal resources are for internal pages only, whose own they are; no status line
+        // comes with them, only their type.
+        FetchResponseFacts facts;
+        if (loaded) facts.mime_type = std::move(mime_type);
+        contents->SendFetchReply(std::move(fetch), loaded, std::move(bytes),
+                                 FetchResponseType::kBasic, facts);
+      });
 }
 
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {

@@ -541,7 +541,9 @@ class HostedPageContents final : public PageContents,
   // Fails the load in progress with `net_error`.
   void FailLoad(const ParsedUrl& requested, int net_error);
   // Answers the fetch's request: the answer, then its bytes in pieces.
-  void SendFetchReply(FrameFetch fetch, bool loaded, std::string bytes, FetchResponseType type);
+  // `facts` tell of the response besides its bytes (none when it got none the page may learn).
+  void SendFetchReply(FrameFetch fetch, bool loaded, std::string bytes, FetchResponseType type,
+                      const FetchResponseFacts& facts = FetchResponseFacts());
   // The frame took a piece of a body this contents sends it.
   void OnBodyChunkTaken(const HostMessage& message);
   // Cancels the fetches of the frame `routing_id` (0: of every frame) and drops the bodies being

@@ -114,9 +114,16 @@ KILN_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 4), u
 // Main to page, routed to the frame: the answer to the frame's request of that id (a
 // FetchResourceMessage or a FetchFrameDocumentMessage): whether it loaded, the response's
 // FetchResponseType, and the id and size of its bytes, which follow as BodyChunkMessages
-// (runtime_base/page/body_chunks.h). An answer to no request the frame has waiting is refused.
+// (runtime_base/page/body_chunks.h); then what is known of the response (for the page's
+// inspection tools): its status code (0 when none came or the page may not learn of it), status
+// text, MIME type and charset, and its header fields, names and values in turn (cookies being set
+// left out). An answer to no request the frame has waiting is refused; response facts that do not
+// read as a response's (an odd field list, a status past 999, text with CR, LF or NUL, a name that
+// is not a token, more than kMaxFetchedHeaderFields fields) are dropped, the answer kept.
 KILN_HOST_MESSAGE(ResourceFetchedMessage, MakeMessageType(kPageMessageClass, 62), uint32_t, bool,
-                  int32_t, uint64_t, uint64_t);
+                  int32_t, uint64_t, uint64_t, int32_t, std::string, std::string, std::string,
+                  std::vector<std::string>);
+inline constexpr size_t kMaxFetchedHeaderFields = 256;
 // Main to page, routed to the main frame: the screen of the window that shows the page, sent
 // before the first document commits and again whenever it changed (the window went to another
 // screen, or the screen changed): the scale (device pixels per CSS pixel), the screen's rectangle

@@ -99,7 +99,8 @@ void TestMainSide::AnswerFetch(const runtime_base::HostMessage& request) {
   ++answers_;
   channel_->Send(std::make_unique<runtime_base::ResourceFetchedMessage>(
       request.routing_id(), id, loaded,
-      static_cast<int32_t>(runtime_base::FetchResponseType::kBasic), body, uint64_t{bytes.size()}));
+      static_cast<int32_t>(runtime_base::FetchResponseType::kBasic), body, uint64_t{bytes.size()},
+      0, std::string(), std::string(), std::string(), std::vector<std::string>()));
   (void)bodies_.Start(request.routing_id(), body, std::move(bytes));
 }
 

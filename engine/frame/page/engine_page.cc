@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -32,6 +33,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/frame/page/image_document.h"
 #include "engine/frame/page/object_element.h"
 #include "engine/frame/page/page_frame_element.h"
@@ -51,6 +53,13 @@
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
+
+namespace {
+thread_local FrameFetchObserver* g_frame_fetch_observer = nullptr;
+}  // namespace
+
+void SetFrameFetchObserver(FrameFetchObserver* observer) { g_frame_fetch_observer = observer; }
+FrameFetchObserver* GetFrameFetchObserver() { return g_frame_fetch_observer; }
 namespace {
 
 v8::Isolate* g_isolate = nullptr;
@@ -543,28 +552,49 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
                                                     ScriptResponseCallback done) {
     uint64_t serial = commit_serial_;
     uint32_t request_identifier = ++last_request_identifier_;
-    auto answer = [this, alive, serial, request_identifier, url, done = std::move(done)](
-                      bool loaded, std::string bytes,
-                      runtime_base::FetchResponseType type) mutable {
-      // A failed load is kept in the page's console for its inspectors; the page's client hears
-      // of it from whoever asked for the resource, if at all.
-      FrameMessageConsole* console = !loaded && !alive.expired() && frame_->window() != nullptr
-                                         ? frame_->window()->FrameConsole()
-                                         : nullptr;
-      if (console != nullptr) console->ReportLoadFailure(request_identifier, false, {}, url);
-      // Always on a task of its own: the parser is not re-entered from inside its fetch.
-      base::GetCurrentTaskRunner()->PostTask(
-          KILN_FROM_HERE,
-          base::BindOnce(
-              [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
-                 ScriptResponseCallback done, bool loaded, std::string bytes,
-                 runtime_base::FetchResponseType type) {
-                if (alive.expired() || frame->commit_serial_ != serial) return;
-                done(loaded, bytes, type);
-              },
-              this, alive, serial, std::move(done), loaded, std::move(bytes), type));
-    };
+    std::function<void(bool, std::string, runtime_base::FetchResponseType)> answer =
+        [this, alive, serial, request_identifier, url, done = std::move(done)](
+            bool loaded, std::string bytes, runtime_base::FetchResponseType type) mutable {
+          // A failed load is kept in the page's console for its inspectors; the page's client hears
+          // of it from whoever asked for the resource, if at all.
+          FrameMessageConsole* console = !loaded && !alive.expired() && frame_->window() != nullptr
+                                             ? frame_->window()->FrameConsole()
+                                             : nullptr;
+          if (console != nullptr) console->ReportLoadFailure(request_identifier, false, {}, url);
+          // Always on a task of its own: the parser is not re-entered from inside its fetch.
+          base::GetCurrentTaskRunner()->PostTask(
+              KILN_FROM_HERE,
+              base::BindOnce(
+                  [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+                     ScriptResponseCallback done, bool loaded, std::string bytes,
+                     runtime_base::FetchResponseType type) {
+                    if (alive.expired() || frame->commit_serial_ != serial) return;
+                    done(loaded, bytes, type);
+                  },
+                  this, alive, serial, std::move(done), loaded, std::move(bytes), type));
+        };
     if (client_ == nullptr) return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
+    // An inspected page's tool sees the fetch leave and end, with what the client knows of the
+    // response, and may hold it back.
+    if (FrameFetchObserver* observer = GetFrameFetchObserver()) {
+      if (!observer->WillFetch(frame_.Get(), request_identifier, url)) {
+        observer->DidFetch(frame_.Get(), request_identifier, url, false, {},
+                           runtime_base::FetchResponseFacts());
+        return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
+      }
+      client_->FetchResourceWithFacts(
+          url, mode,
+          [frame = frame_.Get(), alive, request_identifier, url, answer = std::move(answer)](
+              bool loaded, std::string bytes, runtime_base::FetchResponseType type,
+              runtime_base::FetchResponseFacts facts) mutable {
+            FrameFetchObserver* observer = GetFrameFetchObserver();
+            if (observer != nullptr && !alive.expired()) {
+              observer->DidFetch(frame, request_identifier, url, loaded, bytes, facts);
+            }
+            answer(loaded, std::move(bytes), type);
+          });
+      return;
+    }
     client_->FetchResource(url, mode, std::move(answer));
   });
   // Other fetches (font files) ask for no CORS and take the bytes alone.

@@ -34,6 +34,19 @@ void RecordingFrameClient::FetchResource(const std::string& url, runtime_base::F
   done(true, found->second, runtime_base::FetchResponseType::kBasic);
 }
 
+void RecordingFrameClient::FetchResourceWithFacts(const std::string& url,
+                                                  runtime_base::FetchCorsMode mode,
+                                                  FetchFactsDone done) {
+  auto found = response_facts.find(url);
+  runtime_base::FetchResponseFacts facts =
+      found != response_facts.end() ? found->second : runtime_base::FetchResponseFacts();
+  FetchResource(url, mode,
+                [facts = std::move(facts), done = std::move(done)](
+                    bool loaded, std::string bytes, runtime_base::FetchResponseType type) mutable {
+                  done(loaded, std::move(bytes), type, std::move(facts));
+                });
+}
+
 void RecordingFrameClient::DidReachFrameElement(const runtime_base::EngineFrameElement& element) {
   Log("frame element " + element.srcdoc);
   auto source = element.has_src ? resources_->find(element.src) : resources_->end();

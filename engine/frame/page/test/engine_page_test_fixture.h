@@ -51,6 +51,11 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
   void DidStopLoading() override;
   void DidCreateDocumentContext(v8::Local<v8::Context> context) override;
   void FetchResource(const std::string& url, runtime_base::FetchCorsMode, FetchDone done) override;
+  // Fetches answer, besides the bytes, the facts `response_facts` holds for the URL (none when it
+  // holds none); a URL with facts and without bytes in `resources` fails with them (a 404).
+  std::map<std::string, runtime_base::FetchResponseFacts> response_facts;
+  void FetchResourceWithFacts(const std::string& url, runtime_base::FetchCorsMode mode,
+                              FetchFactsDone done) override;
   void DidReachFrameElement(const runtime_base::EngineFrameElement& element) override;
   void DidChangeTitle(const std::u16string& text) override;
   void DidChangeWatchedSelectorMatches(const std::vector<std::string>& added,

@@ -1,0 +1,64 @@
+// A page for an outside inspection client (tests/apps/inspection_traffic/drive.js) to follow the
+// traffic of. The page has three style sheet links without an address; the client gives each its
+// address in turn, and the page says in its console whether each sheet loaded or failed. The
+// app's loopback server serves the page and its sheets: /ok.css a sheet (with a header of the
+// server's own and a cookie), /missing.css a 404, /blocked.css a sheet the client's pattern must
+// keep the page from asking for. /heard answers what the page said and which sheets were asked
+// for, /quit ends the app.
+'use strict';
+const http = require('http');
+const { app } = process._linkedBinding('application');
+const { DesktopWindow } = process._linkedBinding('desktop_window');
+const print = (record) => console.log(JSON.stringify(record));
+
+const kPage = '<!doctype html><title>Traffic</title>' +
+              '<link id="ok" rel="stylesheet"><link id="missing" rel="stylesheet">' +
+              '<link id="blocked" rel="stylesheet">' +
+              '<script>for (const link of document.querySelectorAll("link")) {' +
+              '  link.onload = () => console.log("loaded " + link.id);' +
+              '  link.onerror = () => console.log("failed " + link.id);' +
+              '}</script><p>traffic</p>';
+const kSheet = 'p { color: rgb(0, 128, 0) }';
+
+const kept = [];
+const said = [];
+const asked = [];
+
+const server = http.createServer((request, response) => {
+  const { pathname } = new URL(request.url, 'http://127.0.0.1');
+  if (pathname.endsWith('.css')) asked.push(pathname);
+  switch (pathname) {
+    case '/':
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end(kPage);
+      return;
+    case '/ok.css':
+    case '/blocked.css':
+      response.writeHead(200, { 'Content-Type': 'text/css; charset=utf-8',
+                                'X-Served-By': 'traffic-test', 'Set-Cookie': 'kept=1; HttpOnly' });
+      response.end(kSheet);
+      return;
+    case '/heard':
+      response.end(JSON.stringify({ said, asked }));
+      return;
+    case '/quit':
+      response.end('bye');
+      server.close();
+      app.quit();
+      return;
+  }
+  response.writeHead(404, { 'Content-Type': 'text/plain' });
+  response.end('no such file');
+});
+
+app.on('ready', () => {
+  const window = new DesktopWindow({ title: 'Traffic', initialWidth: 640, initialHeight: 480 });
+  const page = window.pageView;
+  kept.push(window, page);
+  page.on('page-log-report', (event, level, text) => said.push(text));
+  server.listen(0, '127.0.0.1', () => {
+    const base = `http://127.0.0.1:${server.address().port}`;
+    page.once('load-finished', () => print({ loaded: base + '/', server: server.address().port }));
+    page.navigate(base + '/');
+  });
+});
