@@ -126,8 +126,8 @@ class WindowObject : public EventTargetWithStore {
   const char* InterfaceName() const override { return "Window"; }
   ExecutionContext* GetExecutionContext() const override;
   // The window's shared input capabilities.
-  InputCapabilitiesRecord* GetInputCapabilities() override { return &input_capabilities_; }
-  InputCapabilitiesRecord& InputCapabilities() { return input_capabilities_; }
+  InputDeviceCapabilitiesPair* GetInputCapabilities() override { return &input_capabilities_; }
+  InputDeviceCapabilitiesPair& InputCapabilities() { return input_capabilities_; }
   // Told by the event-target machinery after a listener was added to or removed from the window:
   // the page's handler-class registry learns of its scroll, wheel, touch and pointer listeners,
   // the listener observers are told, and the unload counts follow.
@@ -399,7 +399,7 @@ class WindowObject : public EventTargetWithStore {
   BarProp* bar_props_[6] = {};
   VisualViewport* visual_viewport_ = nullptr;
   CustomElementRegistry* custom_elements_ = nullptr;
-  InputCapabilitiesRecord input_capabilities_;
+  InputDeviceCapabilitiesPair input_capabilities_;
   // What the console reaches: the embedder's ring and client, the document.
   class ConsoleLinks final : public FrameConsoleLinks {
    public:
