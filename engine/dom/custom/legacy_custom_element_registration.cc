@@ -77,7 +77,7 @@ void SetWaitingForUpgrade(Element* element) {
 class DeferredUpgradeTask final : public ElementTaskStep {
  public:
   DeferredUpgradeTask(std::weak_ptr<LegacyCustomElementRegistrationContext> context,
-                       Element* element, LegacyCustomElementKey descriptor)
+                      Element* element, LegacyCustomElementKey descriptor)
       : context_(std::move(context)), element_(element), descriptor_(std::move(descriptor)) {}
   bool Run() override {
     if (auto context = context_.lock()) context->TryToUpgrade(element_, descriptor_);
@@ -380,8 +380,7 @@ LegacyCustomElementDefinition* LegacyCustomElementRegistrationContext::Register(
     return nullptr;
   }
   auto made = std::make_unique<LegacyCustomElementDefinition>(
-      LegacyCustomElementKey{lower, tag->namespace_uri(), tag->local_name()},
-      std::move(callbacks));
+      LegacyCustomElementKey{lower, tag->namespace_uri(), tag->local_name()}, std::move(callbacks));
   LegacyCustomElementDefinition* definition = made.get();
   if (!builder->CreateConstructor(document, definition, errors)) return nullptr;
   owned_definitions_.push_back(std::move(made));
@@ -462,7 +461,7 @@ void LegacyCustomElementRegistrationContext::ResolveNowOrLater(
   QueueLegacyMicrotaskStep(
       element->document(),
       std::make_unique<DeferredUpgradeTask>(element->document()->legacy_registration_context(),
-                                             element, std::move(descriptor)));
+                                            element, std::move(descriptor)));
 }
 
 void LegacyCustomElementRegistrationContext::TryToUpgrade(
@@ -493,8 +492,7 @@ void LegacyCustomElementRegistrationContext::Trace(GcTracer* tracer) const {
   pending_->Trace(tracer);
 }
 
-void LegacyElementTaskQueue::Append(
-    std::unique_ptr<ElementTaskStep> step) {
+void LegacyElementTaskQueue::Append(std::unique_ptr<ElementTaskStep> step) {
   steps_.push_back(std::move(step));
 }
 
@@ -555,9 +553,9 @@ LegacyCustomElementMicrotaskRunQueue::LegacyCustomElementMicrotaskRunQueue(
     : queue_microtask_(queue_microtask ? std::move(queue_microtask)
                                        : MicrotaskQueuer(&QueueOnCurrentInstance)) {}
 
-void LegacyCustomElementMicrotaskRunQueue::Enqueue(
-    LegacyElementTaskQueue* loader_queue,
-    std::unique_ptr<ElementTaskStep> step, bool synchronous) {
+void LegacyCustomElementMicrotaskRunQueue::Enqueue(LegacyElementTaskQueue* loader_queue,
+                                                   std::unique_ptr<ElementTaskStep> step,
+                                                   bool synchronous) {
   if (synchronous && loader_queue != nullptr) {
     loader_queue->Append(std::move(step));
   } else if (synchronous) {
@@ -584,8 +582,7 @@ void LegacyCustomElementMicrotaskRunQueue::Dispatch() {
   asynchronous_.RunAll();
 }
 
-void QueueLegacyMicrotaskStep(Document* document,
-                              std::unique_ptr<ElementTaskStep> step) {
+void QueueLegacyMicrotaskStep(Document* document, std::unique_ptr<ElementTaskStep> step) {
   Document* master = document->imports_master() != nullptr ? document->imports_master() : document;
   std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> run_queue =
       master->legacy_microtask_run_queue();

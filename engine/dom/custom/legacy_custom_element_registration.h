@@ -68,8 +68,7 @@ struct LegacyCustomElementKey {
   InternedString type;
   InternedString namespace_uri;
   InternedString local_name;
-  friend bool operator==(const LegacyCustomElementKey& a,
-                         const LegacyCustomElementKey& b) {
+  friend bool operator==(const LegacyCustomElementKey& a, const LegacyCustomElementKey& b) {
     return a.type == b.type && a.namespace_uri == b.namespace_uri && a.local_name == b.local_name;
   }
 };
@@ -267,8 +266,8 @@ class LegacyCustomElementMicrotaskRunQueue
   explicit LegacyCustomElementMicrotaskRunQueue(MicrotaskQueuer queue_microtask = nullptr);
 
   // A synchronous step of an import goes to its loader's queue.
-  void Enqueue(LegacyElementTaskQueue* loader_queue,
-               std::unique_ptr<ElementTaskStep> step, bool synchronous);
+  void Enqueue(LegacyElementTaskQueue* loader_queue, std::unique_ptr<ElementTaskStep> step,
+               bool synchronous);
   void ScheduleDispatch();
   // The microtask: the synchronous steps in order, then (once they are all done) every
   // asynchronous step.
@@ -288,8 +287,7 @@ class LegacyCustomElementMicrotaskRunQueue
 
 // Queues a synchronous step on the run queue of the document's master document (made when
 // absent).
-void QueueLegacyMicrotaskStep(Document* document,
-                              std::unique_ptr<ElementTaskStep> step);
+void QueueLegacyMicrotaskStep(Document* document, std::unique_ptr<ElementTaskStep> step);
 
 }  // namespace engine
 
