@@ -44,7 +44,7 @@
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/html/console/console_message_client.h"
 #include "engine/html/console/frame_message_console.h"
-#include "engine/html/console/page_console_ring.h"
+#include "engine/html/console/console_message_backlog.h"
 #include "engine/html/timers/script_timer.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
@@ -89,7 +89,7 @@ class WindowEmbedder {
  public:
   // The page's console ring and client; null for either: the window keeps its messages in a
   // ring of its own and tells no client.
-  virtual PageConsoleRing* ConsoleRing() { return nullptr; }
+  virtual ConsoleMessageBacklog* ConsoleRing() { return nullptr; }
   virtual ConsolePageClient* ConsoleClient() { return nullptr; }
   // The window's load event was dispatched (its listeners ran).
   virtual void DidDispatchLoadEvent() {}
@@ -307,7 +307,7 @@ class WindowObject : public EventTargetWithStore {
   // The messages of the ring the console keeps them in.
   const std::deque<ConsoleMessage>& console_messages() const;
   // That ring itself: the page's, or the window's own without a page.
-  PageConsoleRing* console_ring() { return console_links_.PageConsoleStorage(); }
+  ConsoleMessageBacklog* console_ring() { return console_links_.PageConsoleStorage(); }
   // A console error of script (source 1, level 3).
   void AddConsoleError(std::string message);
   // The texts of the console's errors, in order.
@@ -404,14 +404,14 @@ class WindowObject : public EventTargetWithStore {
   class ConsoleLinks final : public FrameConsoleLinks {
    public:
     explicit ConsoleLinks(WindowObject* window) : window_(window) {}
-    PageConsoleRing* PageConsoleStorage() override;
+    ConsoleMessageBacklog* PageConsoleStorage() override;
     ConsolePageClient* PageClient() override;
     ExecutionContext* ConsoleDocumentContext() override;
 
    private:
     WindowObject* window_;
   };
-  PageConsoleRing own_console_ring_;
+  ConsoleMessageBacklog own_console_ring_;
   ConsoleLinks console_links_{this};
   FrameMessageConsole console_{&console_links_};
   WindowEmbedder* embedder_ = nullptr;
