@@ -7,7 +7,7 @@
 
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/heap/ring_buffer.h"
+#include "engine/heap/pointer_ring_deque.h"
 #include "engine/heap/test/gc_test_objects.h"
 
 namespace engine {
@@ -17,7 +17,7 @@ namespace {
 struct Owner {
   LinkedHashSet<TestGcNode> strong;
   WeakLinkedHashSet<TestGcNode> weak;
-  RingBuffer<TestGcNode> ring;
+  PointerRingDeque<TestGcNode> ring;
   void Trace(GcTracer* tracer) const {
     strong.Trace(tracer);
     weak.Trace(tracer);
@@ -32,7 +32,7 @@ std::vector<int64_t> Ids(const Set& set) {
   return ids;
 }
 
-std::vector<int64_t> Ids(const RingBuffer<TestGcNode>& ring) {
+std::vector<int64_t> Ids(const PointerRingDeque<TestGcNode>& ring) {
   std::vector<int64_t> ids;
   for (uint32_t i = 0; i < ring.size(); ++i) ids.push_back(ring.at(i)->id);
   return ids;
@@ -145,8 +145,8 @@ TEST_F(LinkedHashSetTest, AWeakSetDropsDeadElementsAndKeepsItsSize) {
   EXPECT_EQ(Ids(set), (std::vector<int64_t>{1, 12}));
 }
 
-TEST_F(LinkedHashSetTest, ARingBufferGrowsKeepingAWrappedOrder) {
-  RingBuffer<TestGcNode>& ring = owner_->ring;
+TEST_F(LinkedHashSetTest, APointerRingDequeGrowsKeepingAWrappedOrder) {
+  PointerRingDeque<TestGcNode>& ring = owner_->ring;
   EXPECT_TRUE(ring.IsFull());  // no slots yet
   std::vector<int64_t> expected;
   for (int64_t id = 0; id < 15; ++id) {

@@ -73,4 +73,12 @@ const MediaSourceChildHooks& GetMediaSourceChildHooks() {
   return g_source_child_hooks != nullptr ? *g_source_child_hooks : kNone;
 }
 
+namespace {
+MediaSourceRegistry* g_media_source_registry = nullptr;
+}  // namespace
+
+void SetMediaSourceRegistry(MediaSourceRegistry* registry) { g_media_source_registry = registry; }
+
+MediaSourceRegistry* GetMediaSourceRegistry() { return g_media_source_registry; }
+
 }  // namespace engine

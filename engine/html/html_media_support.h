@@ -210,6 +210,29 @@ struct MediaSourceChildHooks {
 void SetMediaSourceChildHooks(const MediaSourceChildHooks* hooks);
 const MediaSourceChildHooks& GetMediaSourceChildHooks();
 
+// A media-source object a media element can play from, found by the resource address that names
+// it. The layer that makes media-source objects owns them and keeps them alive while attached.
+class MediaSourceAttachment {
+ public:
+  virtual ~MediaSourceAttachment() = default;
+  // Starts attaching to `media`; false when the object cannot be attached now (the load fails).
+  virtual bool StartAttaching(Element& media) = 0;
+  // The element lets go of the object (a new load, or the element's end).
+  virtual void Close() = 0;
+};
+
+// The process's registry of media-source objects by address.
+class MediaSourceRegistry {
+ public:
+  virtual ~MediaSourceRegistry() = default;
+  // The object `address` names, or null.
+  virtual MediaSourceAttachment* LookupMediaSource(const std::string& address) = 0;
+};
+
+// Stores the registry media elements look addresses up in when they load; null clears it.
+void SetMediaSourceRegistry(MediaSourceRegistry* registry);
+MediaSourceRegistry* GetMediaSourceRegistry();
+
 }  // namespace engine
 
 #endif  // ENGINE_HTML_HTML_MEDIA_SUPPORT_H_

@@ -212,7 +212,7 @@ void ImportTreeChild::Normalize() {
 }
 
 ImportTaskStep::ImportTaskStep(ImportTreeChild* child,
-                               std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue)
+                               std::shared_ptr<LegacyElementTaskQueue> loader_queue)
     : child_(child->weak()), loader_queue_(std::move(loader_queue)) {}
 
 ImportTaskStep::~ImportTaskStep() {
@@ -237,7 +237,7 @@ bool ImportTaskStep::Run() {
 }
 
 ImportFetcher::ImportFetcher(Document* master)
-    : master_(master), microtask_queue_(std::make_shared<LegacyCustomElementMicrotaskQueue>()) {}
+    : master_(master), microtask_queue_(std::make_shared<LegacyElementTaskQueue>()) {}
 
 ImportFetcher::~ImportFetcher() {
   if (resource_ != nullptr) resource_->RemoveClient(this);

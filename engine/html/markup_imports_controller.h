@@ -198,7 +198,7 @@ class ImportTreeChild : public ImportTreeNode {
 class ImportTaskStep final : public ElementTaskStep {
  public:
   ImportTaskStep(ImportTreeChild* child,
-                 std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue);
+                 std::shared_ptr<LegacyElementTaskQueue> loader_queue);
   ~ImportTaskStep() override;
   bool Run() override;
   // Detaches the step: it is done at once when it runs.
@@ -209,7 +209,7 @@ class ImportTaskStep final : public ElementTaskStep {
 
  private:
   std::weak_ptr<ImportTreeChild*> child_;
-  std::shared_ptr<LegacyCustomElementMicrotaskQueue> loader_queue_;
+  std::shared_ptr<LegacyElementTaskQueue> loader_queue_;
 };
 
 class ImportFetcher {
@@ -233,7 +233,7 @@ class ImportFetcher {
   // The imported document (null until the response arrived and after a failure).
   Document* document() const { return document_.Get(); }
   // The loader's legacy element queue; task steps hold it too.
-  const std::shared_ptr<LegacyCustomElementMicrotaskQueue>& microtask_queue() const {
+  const std::shared_ptr<LegacyElementTaskQueue>& microtask_queue() const {
     return microtask_queue_;
   }
 
@@ -283,7 +283,7 @@ class ImportFetcher {
   GcWeakRootHandle<Document> document_;
   // Bytes are being written into the imported document's parser.
   bool writing_ = false;
-  std::shared_ptr<LegacyCustomElementMicrotaskQueue> microtask_queue_;
+  std::shared_ptr<LegacyElementTaskQueue> microtask_queue_;
 };
 
 class ImportTreeRoot {

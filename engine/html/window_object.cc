@@ -324,12 +324,12 @@ void WindowObject::AddConsoleMessage(ConsoleMessage message) {
 }
 
 const std::deque<ConsoleMessage>& WindowObject::console_messages() const {
-  PageConsoleRing* ring = embedder_ != nullptr ? embedder_->ConsoleRing() : nullptr;
+  ConsoleMessageBacklog* ring = embedder_ != nullptr ? embedder_->ConsoleRing() : nullptr;
   return (ring != nullptr ? *ring : own_console_ring_).messages();
 }
 
-PageConsoleRing* WindowObject::ConsoleLinks::PageConsoleStorage() {
-  PageConsoleRing* ring =
+ConsoleMessageBacklog* WindowObject::ConsoleLinks::PageConsoleStorage() {
+  ConsoleMessageBacklog* ring =
       window_->embedder_ != nullptr ? window_->embedder_->ConsoleRing() : nullptr;
   return ring != nullptr ? ring : &window_->own_console_ring_;
 }

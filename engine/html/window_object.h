@@ -44,7 +44,7 @@
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/html/console/console_message_client.h"
 #include "engine/html/console/frame_message_console.h"
-#include "engine/html/console/page_console_ring.h"
+#include "engine/html/console/console_message_backlog.h"
 #include "engine/html/timers/script_timer.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
@@ -89,7 +89,7 @@ class WindowEmbedder {
  public:
   // The page's console ring and client; null for either: the window keeps its messages in a
   // ring of its own and tells no client.
-  virtual PageConsoleRing* ConsoleRing() { return nullptr; }
+  virtual ConsoleMessageBacklog* ConsoleRing() { return nullptr; }
   virtual ConsolePageClient* ConsoleClient() { return nullptr; }
   // The window's load event was dispatched (its listeners ran).
   virtual void DidDispatchLoadEvent() {}
@@ -126,8 +126,8 @@ class WindowObject : public EventTargetWithStore {
   const char* InterfaceName() const override { return "Window"; }
   ExecutionContext* GetExecutionContext() const override;
   // The window's shared input capabilities.
-  InputCapabilitiesRecord* GetInputCapabilities() override { return &input_capabilities_; }
-  InputCapabilitiesRecord& InputCapabilities() { return input_capabilities_; }
+  InputDeviceCapabilitiesPair* GetInputCapabilities() override { return &input_capabilities_; }
+  InputDeviceCapabilitiesPair& InputCapabilities() { return input_capabilities_; }
   // Told by the event-target machinery after a listener was added to or removed from the window:
   // the page's handler-class registry learns of its scroll, wheel, touch and pointer listeners,
   // the listener observers are told, and the unload counts follow.
@@ -307,7 +307,7 @@ class WindowObject : public EventTargetWithStore {
   // The messages of the ring the console keeps them in.
   const std::deque<ConsoleMessage>& console_messages() const;
   // That ring itself: the page's, or the window's own without a page.
-  PageConsoleRing* console_ring() { return console_links_.PageConsoleStorage(); }
+  ConsoleMessageBacklog* console_ring() { return console_links_.PageConsoleStorage(); }
   // A console error of script (source 1, level 3).
   void AddConsoleError(std::string message);
   // The texts of the console's errors, in order.
@@ -399,19 +399,19 @@ class WindowObject : public EventTargetWithStore {
   BarProp* bar_props_[6] = {};
   VisualViewport* visual_viewport_ = nullptr;
   CustomElementRegistry* custom_elements_ = nullptr;
-  InputCapabilitiesRecord input_capabilities_;
+  InputDeviceCapabilitiesPair input_capabilities_;
   // What the console reaches: the embedder's ring and client, the document.
   class ConsoleLinks final : public FrameConsoleLinks {
    public:
     explicit ConsoleLinks(WindowObject* window) : window_(window) {}
-    PageConsoleRing* PageConsoleStorage() override;
+    ConsoleMessageBacklog* PageConsoleStorage() override;
     ConsolePageClient* PageClient() override;
     ExecutionContext* ConsoleDocumentContext() override;
 
    private:
     WindowObject* window_;
   };
-  PageConsoleRing own_console_ring_;
+  ConsoleMessageBacklog own_console_ring_;
   ConsoleLinks console_links_{this};
   FrameMessageConsole console_{&console_links_};
   WindowEmbedder* embedder_ = nullptr;

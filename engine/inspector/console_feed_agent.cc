@@ -8,7 +8,7 @@
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/console/page_console_ring.h"
+#include "engine/html/console/console_message_backlog.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/protocol_value.h"
@@ -125,7 +125,7 @@ class ConsoleRelayAgent::MonitorClient final : public ViolationClient {
   ConsoleRelayAgent* agent_;
 };
 
-ConsoleRelayAgent::ConsoleRelayAgent(PageConsoleRing* store, ViolationMonitor* monitor)
+ConsoleRelayAgent::ConsoleRelayAgent(ConsoleMessageBacklog* store, ViolationMonitor* monitor)
     : ConsoleRelayAgent(StoreLookup([store] { return store; }), monitor) {}
 
 ConsoleRelayAgent::ConsoleRelayAgent(StoreLookup store, ViolationMonitor* monitor)
@@ -151,7 +151,7 @@ ResponseStatus ConsoleRelayAgent::Enable() {
   if (enabled_) return ResponseStatus::Success();
   MarkEnabled(kEnabledKey);
   enabled_ = true;
-  PageConsoleRing* store = store_ ? store_() : nullptr;
+  ConsoleMessageBacklog* store = store_ ? store_() : nullptr;
   if (store == nullptr) return ResponseStatus::Success();
   // What the ring pushed out is told first, as one warning of its own.
   if (store->dropped_count() != 0 && notifier_ != nullptr && channel() != nullptr) {
@@ -179,7 +179,7 @@ ResponseStatus ConsoleRelayAgent::Disable() {
 }
 
 ResponseStatus ConsoleRelayAgent::ClearMessages() {
-  PageConsoleRing* store = store_ ? store_() : nullptr;
+  ConsoleMessageBacklog* store = store_ ? store_() : nullptr;
   if (store != nullptr) store->Clear();
   return ResponseStatus::Success();
 }

@@ -1,5 +1,5 @@
 // ConsoleRelayAgent: serves the message-log domain of the inspection protocol. While enabled it
-// sends the tool every console message of the inspected page, first those its PageConsoleRing
+// sends the tool every console message of the inspected page, first those its ConsoleMessageBacklog
 // kept, then each new one as the ring keeps it (the inspection probes call RelayMessage); and it
 // subscribes to the page's ViolationMonitor with the thresholds the tool gives per kind, so that
 // each slow task, layout, callback, delayed input event or discouraged interface use reaches the
@@ -35,7 +35,7 @@
 
 namespace engine {
 
-class PageConsoleRing;
+class ConsoleMessageBacklog;
 class ScriptSourceLocation;
 class ViolationMonitor;
 
@@ -52,10 +52,10 @@ class ConsoleRelayAgent final : public ProtocolAgent, public MessageLogBackend {
  public:
   // The page's ring as it is now (null without one): a frame's window, and the ring it reaches,
   // may change while the agent lives.
-  using StoreLookup = std::function<PageConsoleRing*()>;
+  using StoreLookup = std::function<ConsoleMessageBacklog*()>;
   ConsoleRelayAgent(StoreLookup store, ViolationMonitor* monitor);
   // A ring that outlives the agent.
-  ConsoleRelayAgent(PageConsoleRing* store, ViolationMonitor* monitor);
+  ConsoleRelayAgent(ConsoleMessageBacklog* store, ViolationMonitor* monitor);
   ~ConsoleRelayAgent() override;
 
   // ProtocolAgent: re-enables and re-subscribes from the state.

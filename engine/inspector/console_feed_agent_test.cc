@@ -11,7 +11,7 @@
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/console/page_console_ring.h"
+#include "engine/html/console/console_message_backlog.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/inspector/protocol_router.h"
 #include "engine/inspector/test/recording_channel.h"
@@ -36,7 +36,7 @@ class ConsoleRelayAgentTest : public ::testing::Test {
   std::unique_ptr<ProtocolRouter> router_;
   InstrumentingAgents agents_;
   ProtocolObject state_;
-  PageConsoleRing ring_;
+  ConsoleMessageBacklog ring_;
   GcRootHandle<ViolationMonitor> monitor_{MakeGarbageCollected<ViolationMonitor>(nullptr)};
   std::unique_ptr<ConsoleRelayAgent> agent_;
 };

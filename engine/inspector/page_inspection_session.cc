@@ -192,7 +192,7 @@ class FrameInspectionSession final : public PageInspectionSession,
                  base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr),
         cascade_agent_(&node_ids_, &frames_),
         console_feed_agent_(
-            [frame]() -> PageConsoleRing* {
+            [frame]() -> ConsoleMessageBacklog* {
               return frame->window() != nullptr ? frame->window()->console_ring() : nullptr;
             },
             frame->violation_monitor()),

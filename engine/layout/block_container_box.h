@@ -131,6 +131,9 @@ class BlockContainerBox : public BoxLayoutNode {
   // document element, or the body when the document element is an HTML html element with
   // overflow visible. Boxes without an element may clip.
   virtual bool MayClipOverflow() const;
+  // Overflow-x other than visible (the adjuster makes it so whenever overflow-y is), unless the
+  // block's overflow is the viewport's.
+  bool ClipsOverflowUnder(const ComputedStyle* style) const override;
   // Whether the boxes taken out of a block's set get a new containing block (they then lay out
   // again themselves) or keep theirs.
   enum ContainingBlockState : int32_t { kNewContainingBlock = 0, kSameContainingBlock = 1 };

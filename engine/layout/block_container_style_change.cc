@@ -167,9 +167,7 @@ void BlockContainerBox::ApplyStyleFlags() {
 }
 
 void BlockContainerBox::UpdateClipsOverflow() {
-  // overflow-x (word 1 bits 25-27): the adjuster makes it other than visible whenever
-  // overflow-y is.
-  const bool should_clip = style() != nullptr && style()->Bits(1, 25, 3) != 0 && MayClipOverflow();
+  const bool should_clip = ClipsOverflowUnder(style());
   if (should_clip == ClipsOverflow()) return;
   if (!should_clip && rare_data() != nullptr) {
     // No scrollable area any more: nothing stays scrolled.
@@ -178,6 +176,12 @@ void BlockContainerBox::UpdateClipsOverflow() {
   MarkForPaintCheck();
   SetPaintPropertiesNeedUpdate();
   SetFlagA(kClipsOverflow, should_clip);
+}
+
+bool BlockContainerBox::ClipsOverflowUnder(const ComputedStyle* style) const {
+  // overflow-x (word 1 bits 25-27): the adjuster makes it other than visible whenever
+  // overflow-y is.
+  return style != nullptr && style->Bits(1, 25, 3) != 0 && MayClipOverflow();
 }
 
 bool BlockContainerBox::MayClipOverflow() const {

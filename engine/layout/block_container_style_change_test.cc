@@ -122,6 +122,18 @@ TEST_F(BlockStyleChangeTest, ARepaintChangesTheRoomForChildrenOnlyWhenBordersOrP
   EXPECT_FALSE(box_->TakeWidthAvailabilityChange());
 }
 
+// The flag answers without asking; with it clear, the box's style is asked.
+TEST_F(BlockStyleChangeTest, ClipsOverflowOrAsksTakesTheFlagFirstThenTheStyle) {
+  EXPECT_FALSE(box_->ClipsOverflowOrAsks());
+  box_->SetFlagA(LayoutNode::kClipsOverflow, true);  // the style still says visible
+  EXPECT_TRUE(box_->ClipsOverflowOrAsks());
+  EXPECT_FALSE(box_->ClipsOverflowUnder(box_->style()));
+  Restyle([](ComputedStyle* s) { s->SetBits(1, 25, 3, 1); },
+          runtime_base::kStyleDifferenceEverything);
+  box_->SetFlagA(LayoutNode::kClipsOverflow, false);  // as if the flag had not caught up
+  EXPECT_TRUE(box_->ClipsOverflowOrAsks());
+}
+
 TEST_F(BlockStyleChangeTest, OverflowOtherThanVisibleClipsAndStoppingDropsTheScrollOffset) {
   Restyle([](ComputedStyle* s) { s->SetBits(1, 25, 3, 1); },
           runtime_base::kStyleDifferenceEverything);

@@ -260,6 +260,12 @@ class BoxLayoutNode : public LayoutNode {
   // containers whose overflow is not visible, other than the box whose overflow the viewport
   // takes.
   bool ClipsOverflow() const;
+  // Whether the box clips its overflow, asking the box itself only when its flag is clear: the
+  // flag answers at once, else ClipsOverflowUnder with the style the box has now (a style the
+  // flag has not caught up with yet).
+  bool ClipsOverflowOrAsks() const { return ClipsOverflow() || ClipsOverflowUnder(style()); }
+  // Whether the box would clip its overflow under `style`: only block containers may.
+  virtual bool ClipsOverflowUnder(const ComputedStyle* style) const { return false; }
   // The room the box's scrollbars take (0 without one): a box that clips its overflow keeps a
   // bar along an axis whose overflow is scroll, or auto (or overlay) while its content overflows
   // along it, as its last layout found.

@@ -111,7 +111,7 @@ void PendingPromise::SettleWith(State state, MakeValue make_value) {
     StartTimer();
     return;
   }
-  RunSettleTask();
+  RunPromiseSettleTask();
   RunReactionsAfterCurrentTask(script_state_.get(), timer_runner_);
 }
 
@@ -163,11 +163,11 @@ void PendingPromise::OnTimerFired(uint64_t generation) {
   }
   v8::HandleScope scope(script_state_->isolate());
   v8::Context::Scope enter(script_state_->GetContext());
-  RunSettleTask();
+  RunPromiseSettleTask();
   RunReactionsAfterCurrentTask(script_state_.get(), timer_runner_);
 }
 
-void PendingPromise::RunSettleTask() {
+void PendingPromise::RunPromiseSettleTask() {
   v8::Isolate* isolate = script_state_->isolate();
   TraceSettleFlowEnd(this);
   EngineDebuggerLink* link = EngineDebuggerLink::From(isolate);

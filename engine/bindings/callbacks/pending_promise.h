@@ -75,7 +75,7 @@ class PendingPromise final : public LifecycleObserver {
   void StartTimer();
   void StopTimer();
   void OnTimerFired(uint64_t generation);
-  void RunSettleTask();
+  void RunPromiseSettleTask();
   void KeepAliveWhilePending();
   bool ContextGoneOrDestroyed() const;
 

@@ -3,6 +3,7 @@
 #include "base/check/check.h"
 #include "engine/bindings/core/core_error_texts.h"
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/core/script_regexp.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
@@ -21,7 +22,8 @@ InternalScriptEntryScope::InternalScriptEntryScope() { ++g_internal_entry_depth;
 InternalScriptEntryScope::~InternalScriptEntryScope() { --g_internal_entry_depth; }
 bool InternalScriptEntryScope::IsActive() { return g_internal_entry_depth != 0; }
 
-EngineInstanceData::EngineInstanceData(v8::Isolate* isolate) : isolate_(isolate) {
+EngineInstanceData::EngineInstanceData(v8::Isolate* isolate)
+    : isolate_(isolate), regexp_cache_(std::make_unique<ScriptRegExpCache>()) {
   KILN_CHECK(isolate->GetData(kEngineInstanceDataSlot) == nullptr,
              "an engine instance has one binding record");
   isolate->SetData(kEngineInstanceDataSlot, this);
@@ -46,6 +48,7 @@ void EngineInstanceData::Dispose() {
     callbacks_registered_ = false;
   }
   end_of_script_tasks_.clear();
+  regexp_cache_->Clear();
   if (private_context_) private_context_->DisposePerContextData();
   private_context_ = PlainRefPointer<ScriptContextState>();
   // States held past this point (by collected objects) must not reach the instance again.

@@ -44,6 +44,7 @@ namespace engine {
 
 class EngineDebuggerLink;
 class ScriptContextState;
+class ScriptRegExpCache;
 class ScriptWorld;
 class WrappableObject;
 
@@ -93,6 +94,8 @@ class EngineInstanceData {
 
   v8::Isolate* isolate() const { return isolate_; }
   ScriptStringCache* string_cache() { return &string_cache_; }
+  // The regular expressions native code keeps compiled (CachedScriptRegExp).
+  ScriptRegExpCache* regexp_cache() { return regexp_cache_.get(); }
 
   // 1 (the usual state) when a call of an interface object comes from script, so that
   // IllegalConstructorCallback throws; engine code that instantiates a template through its call
@@ -183,6 +186,7 @@ class EngineInstanceData {
   v8::Eternal<v8::Private> private_keys_[kPrivateKeySlotCount];
   std::unordered_map<const void*, std::vector<v8::Eternal<v8::String>>> key_names_;
   ScriptStringCache string_cache_;
+  std::unique_ptr<ScriptRegExpCache> regexp_cache_;
   std::vector<WrappableObject*> wrapped_natives_;
   TrackedObjectSet tracked_objects_;
   EngineDebuggerLink* debugger_link_ = nullptr;

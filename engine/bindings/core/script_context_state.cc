@@ -267,8 +267,13 @@ ContextualScriptValue::ContextualScriptValue(ScriptContextState* state, v8::Loca
   }
 }
 
+ContextualScriptValue ContextualScriptValue::CreateFromHandle(ScriptContextState* state,
+                                                              v8::Local<v8::Value> handle) {
+  return ContextualScriptValue(state, handle);
+}
+
 ContextualScriptValue ContextualScriptValue::CreateNull(ScriptContextState* state) {
-  return ContextualScriptValue(state, v8::Null(state->isolate()));
+  return CreateFromHandle(state, v8::Null(state->isolate()));
 }
 
 v8::Local<v8::Value> ContextualScriptValue::ToLocal(v8::Isolate* isolate) const {

@@ -183,6 +183,10 @@ class ContextualScriptValue {
  public:
   ContextualScriptValue() = default;
   ContextualScriptValue(ScriptContextState* state, v8::Local<v8::Value> value);
+  // A value of `state`'s context holding `handle` (an empty handle gives an empty value).
+  static ContextualScriptValue CreateFromHandle(ScriptContextState* state,
+                                                v8::Local<v8::Value> handle);
+  // CreateFromHandle with the script null value.
   static ContextualScriptValue CreateNull(ScriptContextState* state);
 
   // The value as a local handle; empty when there is none. The current context must belong to the

@@ -1,5 +1,7 @@
 #include "engine/bindings/core/script_regexp.h"
 
+#include <algorithm>
+
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_string_cache.h"
 
@@ -27,7 +29,11 @@ v8::Local<v8::Context> PrivateContextOf(v8::Isolate* isolate) {
   return data->PrivateContext();
 }
 
+thread_local uint64_t g_compile_count = 0;
+
 }  // namespace
+
+uint64_t ScriptRegExp::CompileCountForTesting() { return g_compile_count; }
 
 ScriptRegExp::ScriptRegExp(v8::Isolate* isolate, const RefString& pattern, uint32_t flags)
     : isolate_(isolate) {
@@ -42,6 +48,7 @@ ScriptRegExp::ScriptRegExp(v8::Isolate* isolate, const RefString& pattern, uint3
   InternalScriptEntryScope internal;
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::RegExp> compiled;
+  ++g_compile_count;
   if (v8::RegExp::NewWithBacktrackLimit(context, EngineText(isolate, pattern), EngineFlags(flags),
                                         kBacktrackLimit)
           .ToLocal(&compiled)) {
@@ -85,6 +92,46 @@ int32_t ScriptRegExp::Match(const RefString& subject, int32_t start, int32_t* ma
   }
   if (match_length != nullptr) *match_length = matched.As<v8::String>()->Length();
   return index.As<v8::Int32>()->Value();
+}
+
+struct ScriptRegExpCache::Entry {
+  Entry(v8::Isolate* isolate, const RefString& text, uint32_t regexp_flags)
+      : pattern(text), flags(regexp_flags), regexp(isolate, text, regexp_flags) {}
+  RefString pattern;
+  uint32_t flags;
+  ScriptRegExp regexp;
+};
+
+ScriptRegExpCache::ScriptRegExpCache() = default;
+ScriptRegExpCache::~ScriptRegExpCache() = default;
+
+const ScriptRegExp* ScriptRegExpCache::Get(v8::Isolate* isolate, const RefString& pattern,
+                                           uint32_t flags) {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = *entries_[i];
+    if (entry.flags != flags || !(entry.pattern == pattern) ||
+        entry.pattern.IsNull() != pattern.IsNull()) {
+      continue;
+    }
+    // To the front: the least recently used stays last.
+    std::rotate(entries_.begin(), entries_.begin() + i, entries_.begin() + i + 1);
+    return &entries_.front()->regexp;
+  }
+  if (entries_.size() >= kCachedScriptRegExpLimit) entries_.pop_back();
+  entries_.insert(entries_.begin(), std::make_unique<Entry>(isolate, pattern, flags));
+  return &entries_.front()->regexp;
+}
+
+void ScriptRegExpCache::Clear() { entries_.clear(); }
+
+size_t ScriptRegExpCache::size() const { return entries_.size(); }
+
+const ScriptRegExp* CachedScriptRegExp(v8::Isolate* isolate, const RefString& pattern,
+                                       uint32_t flags) {
+  if (isolate == nullptr) return nullptr;
+  EngineInstanceData* data = EngineInstanceData::FromIfAny(isolate);
+  if (data == nullptr) return nullptr;
+  return data->regexp_cache()->Get(isolate, pattern, flags);
 }
 
 }  // namespace engine

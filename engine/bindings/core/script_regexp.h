@@ -14,6 +14,12 @@
 //
 // The holder owns the compiled expression and releases it when destroyed; it must be destroyed
 // before its engine instance. Create, use and destroy it on the instance's thread.
+//
+// CachedScriptRegExp answers a compiled expression kept by the engine instance for its pattern
+// text and flags, so that checks repeated with one pattern (a field's validity, read on every
+// keystroke) compile it once; the instance's record drops them when it is disposed.
+//
+//   const engine::ScriptRegExp* digits = engine::CachedScriptRegExp(isolate, text("[0-9]+"), 0);
 
 #ifndef ENGINE_BINDINGS_CORE_SCRIPT_REGEXP_H_
 #define ENGINE_BINDINGS_CORE_SCRIPT_REGEXP_H_
@@ -21,7 +27,9 @@
 #include <stdint.h>
 #include <v8.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/heap/ref_string.h"
 
@@ -56,10 +64,41 @@ class ScriptRegExp {
   // holder is invalid, `start` lies outside the subject or the match gave up.
   int32_t Match(const RefString& subject, int32_t start = 0, int32_t* match_length = nullptr) const;
 
+  // How many holders have asked the engine to compile, on this thread, since it started (tests
+  // read it to see that a cached expression is not compiled again).
+  static uint64_t CompileCountForTesting();
+
  private:
   v8::Isolate* isolate_;
   v8::Global<v8::RegExp> compiled_;
   std::string error_;
+};
+
+// The most expressions an engine instance keeps; the one used longest ago goes first.
+inline constexpr size_t kCachedScriptRegExpLimit = 16;
+
+// The expression of `pattern` and `flags` that `isolate`'s record keeps, compiled on the first
+// request (and again once it has fallen out); a pattern that does not compile is kept too, invalid
+// with its error. Null without an instance or its record. The answer is valid until the next call
+// on the thread or the record's disposal.
+const ScriptRegExp* CachedScriptRegExp(v8::Isolate* isolate, const RefString& pattern,
+                                       uint32_t flags);
+
+// The expressions one engine instance keeps (its record owns one): most recently used first.
+class ScriptRegExpCache {
+ public:
+  ScriptRegExpCache();
+  ~ScriptRegExpCache();
+  ScriptRegExpCache(const ScriptRegExpCache&) = delete;
+  ScriptRegExpCache& operator=(const ScriptRegExpCache&) = delete;
+
+  const ScriptRegExp* Get(v8::Isolate* isolate, const RefString& pattern, uint32_t flags);
+  void Clear();
+  size_t size() const;
+
+ private:
+  struct Entry;
+  std::vector<std::unique_ptr<Entry>> entries_;
 };
 
 }  // namespace engine

@@ -85,6 +85,34 @@ TEST_F(ScriptRegExpTest, CatastrophicBacktrackingGivesUpAsNoMatch) {
   EXPECT_EQ(regexp.Match(Text(std::string(40, 'a'))), 0);
 }
 
+TEST_F(ScriptRegExpTest, TheInstanceKeepsCompiledExpressionsByTextAndFlags) {
+  const uint64_t before = ScriptRegExp::CompileCountForTesting();
+  const ScriptRegExp* digits = CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kNone);
+  ASSERT_NE(digits, nullptr);
+  EXPECT_EQ(digits->Match(Text("ab12")), 2);
+  EXPECT_EQ(CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kNone), digits);
+  EXPECT_EQ(ScriptRegExp::CompileCountForTesting() - before, 1u);
+  // Other flags or other text are other expressions; an invalid one is kept invalid.
+  EXPECT_NE(CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kUnicode), digits);
+  const ScriptRegExp* broken = CachedScriptRegExp(isolate(), Text("("), ScriptRegExp::kNone);
+  ASSERT_NE(broken, nullptr);
+  EXPECT_FALSE(broken->IsValid());
+  EXPECT_EQ(CachedScriptRegExp(isolate(), Text("("), ScriptRegExp::kNone), broken);
+  EXPECT_EQ(ScriptRegExp::CompileCountForTesting() - before, 3u);
+  // Past the limit the one used longest ago goes: "[0-9]+" was used just now, so it stays.
+  EXPECT_EQ(CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kNone), digits);
+  for (size_t i = 0; i < kCachedScriptRegExpLimit - 1; ++i) {
+    ASSERT_NE(CachedScriptRegExp(isolate(), Text("x" + std::to_string(i)), ScriptRegExp::kNone),
+              nullptr);
+  }
+  const uint64_t filled = ScriptRegExp::CompileCountForTesting();
+  EXPECT_EQ(CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kNone), digits);
+  EXPECT_EQ(ScriptRegExp::CompileCountForTesting(), filled);
+  CachedScriptRegExp(isolate(), Text("("), ScriptRegExp::kNone);
+  EXPECT_EQ(ScriptRegExp::CompileCountForTesting(), filled + 1);
+  EXPECT_EQ(CachedScriptRegExp(nullptr, Text("a"), ScriptRegExp::kNone), nullptr);
+}
+
 TEST_F(ScriptRegExpTest, NothingCompilesWithoutAnEngineInstance) {
   ScriptRegExp regexp(nullptr, Text("a"), ScriptRegExp::kNone);
   EXPECT_FALSE(regexp.IsValid());

@@ -6,6 +6,7 @@
 
 #include "base/callback/bind.h"
 #include "base/check/check.h"
+#include "base/trace/trace_scope.h"
 #include "engine/bindings/support/microtask_closure.h"
 #include "runtime_base/process/script_engine_support.h"
 
@@ -39,6 +40,7 @@ void ElementCallbackList::Add(std::unique_ptr<CustomElementReaction> reaction) {
 }
 
 void ElementCallbackList::InvokeAll(Element* element) {
+  KILN_TRACE_SCOPE("kiln.engine", "ElementCallbackList::InvokeAll");
   being_invoked_ = true;
   while (index_ < reactions_.size()) {
     std::unique_ptr<CustomElementReaction> reaction = std::move(reactions_[index_]);
@@ -86,9 +88,30 @@ ElementCallbackList& CustomElementReactionsStack::ElementReactionQueueFor(Elemen
   return *queue;
 }
 
-ElementQueue& CustomElementReactionsStack::MicrotaskElementQueue() {
-  if (!backup_) backup_ = std::make_unique<ElementQueue>();
-  return *backup_;
+CustomElementBackupQueue& CustomElementBackupQueue::Get() {
+  return CustomElementReactionsStack::Instance().backup_queue();
+}
+
+void CustomElementBackupQueue::ScheduleDrain() {
+  if (drain_queued_ || state_ == kDraining) return;
+  drain_queued_ = true;
+  stack_->QueueMicrotask([this] { Drain(); });
+}
+
+void CustomElementBackupQueue::Drain() {
+  drain_queued_ = false;
+  state_ = kDraining;
+  // Elements appended while the drain runs are taken in the same pass.
+  for (size_t i = 0; i < elements_.size(); ++i) {
+    Element* element = elements_.at(i);
+    stack_->PushFrame();
+    stack_->InvokeReactionsOf(element);
+    std::unique_ptr<ElementQueue> frame = std::move(stack_->TopFrame());
+    if (frame) stack_->InvokeCustomElementReactions(*frame);
+    stack_->PopFrameAndInvoke();
+  }
+  elements_.Clear();
+  state_ = kIdle;
 }
 
 ElementCallbackList& CustomElementReactionsStack::EnqueueElementForReactions(Element* element,
@@ -111,15 +134,8 @@ ElementCallbackList& CustomElementReactionsStack::EnqueueElementForReactions(Ele
   return queue;
 }
 
-void CustomElementReactionsStack::ScheduleDrain() {
-  // A running drain takes the elements appended meanwhile itself.
-  if (drain_queued_ || draining_) return;
-  drain_queued_ = true;
-  queue_microtask_([this] { InvokeBackupQueue(); });
-}
-
-void CustomElementReactionsStack::EnqueueReaction(
-    Element* element, int32_t depth, std::unique_ptr<CustomElementReaction> reaction) {
+void CustomElementReactionsStack::EnqueueReaction(Element* element, int32_t depth,
+                                                  std::unique_ptr<CustomElementReaction> reaction) {
   // The element is on its queue before the reaction joins: a microtask run at once (no script
   // instance) finds an empty queue, runs nothing and is queued again by the next enqueue.
   ElementCallbackList& queue = EnqueueElementForReactions(element, depth);
@@ -134,36 +150,28 @@ void CustomElementReactionsStack::EnqueueOnBackupElementQueue(
   EnqueueReaction(element, 0, std::move(reaction));
 }
 
-void CustomElementReactionsStack::PopElementQueue(ElementQueue& queue) {
-  for (size_t i = 0; i < queue.size(); ++i) {
-    Element* element = queue.at(i);
-    auto found = reactions_.find(element);
-    if (found == reactions_.end() || !found->second) continue;
-    // Hold the queue while it runs: a nested scope (a reaction changing its own element) runs and
-    // removes the entry before this run is over.
-    std::shared_ptr<ElementCallbackList> running = found->second;
-    ElementCallbackList* ran = running.get();
-    ran->InvokeAll(element);
-    KILN_CHECK(ran->IsEmpty(), "reaction queue not empty after it ran");
-    // A nested scope may have run and removed the entry already, and an enqueue after that may
-    // have made a new queue for the element: only the queue that ran goes.
-    auto again = reactions_.find(element);
-    if (again != reactions_.end() && again->second.get() == ran) reactions_.erase(again);
-  }
+void CustomElementReactionsStack::InvokeReactionsOf(Element* element) {
+  auto found = reactions_.find(element);
+  if (found == reactions_.end() || !found->second) return;
+  // Hold the queue while it runs: a nested scope (a reaction changing its own element) runs and
+  // removes the entry before this run is over.
+  std::shared_ptr<ElementCallbackList> running = found->second;
+  ElementCallbackList* ran = running.get();
+  ran->InvokeAll(element);
+  KILN_CHECK(ran->IsEmpty(), "reaction queue not empty after it ran");
+  // A nested scope may have run and removed the entry already, and an enqueue after that may
+  // have made a new queue for the element: only the queue that ran goes.
+  auto again = reactions_.find(element);
+  if (again != reactions_.end() && again->second.get() == ran) reactions_.erase(again);
+}
+
+void CustomElementReactionsStack::InvokeCustomElementReactions(ElementQueue& queue) {
+  for (size_t i = 0; i < queue.size(); ++i) InvokeReactionsOf(queue.at(i));
 }
 
 void CustomElementReactionsStack::ClearReactionQueue(Element* element) {
   auto found = reactions_.find(element);
   if (found != reactions_.end() && found->second) found->second->Clear();
-}
-
-void CustomElementReactionsStack::InvokeBackupQueue() {
-  drain_queued_ = false;
-  if (!backup_) return;
-  draining_ = true;
-  PopElementQueue(*backup_);
-  backup_->Clear();
-  draining_ = false;
 }
 
 std::unique_ptr<ElementQueue>& CustomElementReactionsStack::TopFrame() {

@@ -95,6 +95,44 @@ class ElementQueue {
   std::vector<Element*> elements_;
 };
 
+class CustomElementReactionsStack;
+
+// The backup element queue: the elements that got reactions while no scope was open, drained by
+// one microtask of the current script instance. Each element's reactions run in a frame of their
+// own on the stack, and elements put on that frame meanwhile run before the frame closes.
+class CustomElementBackupQueue {
+ public:
+  static constexpr int32_t kIdle = 0;
+  static constexpr int32_t kDraining = 2;
+
+  // The backup queue of the process's stack.
+  static CustomElementBackupQueue& Get();
+
+  explicit CustomElementBackupQueue(CustomElementReactionsStack* stack) : stack_(stack) {}
+  CustomElementBackupQueue(const CustomElementBackupQueue&) = delete;
+  CustomElementBackupQueue& operator=(const CustomElementBackupQueue&) = delete;
+
+  void Append(Element* element) { elements_.Append(element); }
+  // Queues the drain microtask unless one is queued already (or the drain is running: it takes
+  // the elements appended meanwhile itself).
+  void ScheduleDrain();
+  // The microtask's work: every element's reactions, in the order the elements were appended,
+  // then the queue is emptied.
+  void Drain();
+
+  bool drain_queued() const { return drain_queued_; }
+  int32_t state() const { return state_; }
+  size_t size() const { return elements_.size(); }
+  ElementQueue& elements() { return elements_; }
+
+ private:
+  CustomElementReactionsStack* stack_;
+  // Set while a drain microtask is queued.
+  bool drain_queued_ = false;
+  int32_t state_ = kIdle;
+  ElementQueue elements_;
+};
+
 class CustomElementReactionsStack {
  public:
   // Queues `task` as a microtask of the current script instance.
@@ -131,18 +169,24 @@ class CustomElementReactionsStack {
   void EnqueueReaction(Element* element, int32_t depth,
                        std::unique_ptr<CustomElementReaction> reaction);
   // Queues the backup queue's drain microtask unless one is queued already.
-  void ScheduleDrain();
+  void ScheduleDrain() { backup_.ScheduleDrain(); }
   // The drain: every element's reactions on the backup queue, then the queue is emptied.
-  void InvokeBackupQueue();
-  bool drain_queued() const { return drain_queued_; }
+  void InvokeBackupQueue() { backup_.Drain(); }
+  bool drain_queued() const { return backup_.drain_queued(); }
   // While the drain runs.
-  bool draining() const { return draining_; }
+  bool draining() const { return backup_.state() == CustomElementBackupQueue::kDraining; }
+  CustomElementBackupQueue& backup_queue() { return backup_; }
+  // Queues `task` the way this stack queues its microtasks.
+  void QueueMicrotask(std::function<void()> task) { queue_microtask_(std::move(task)); }
   // With no scope open: the backup queue, run by one microtask queued when it was empty.
   void EnqueueOnBackupElementQueue(Element* element,
                                    std::unique_ptr<CustomElementReaction> reaction);
   // Runs the reactions of every element in `queue`, elements appended meanwhile included. The
   // queue itself is left as it is.
-  void PopElementQueue(ElementQueue& queue);
+  void PopElementQueue(ElementQueue& queue) { InvokeCustomElementReactions(queue); }
+  void InvokeCustomElementReactions(ElementQueue& queue);
+  // Runs `element`'s pending reactions and drops its reaction queue.
+  void InvokeReactionsOf(Element* element);
 
   // Frames of open scopes; a frame is null until its scope enqueues. Answers the new frame's
   // reactions depth.
@@ -159,9 +203,9 @@ class CustomElementReactionsStack {
   // Drops the element's pending reactions (its constructor failed); the entry stays.
   void ClearReactionQueue(Element* element);
   bool HasReactionQueue(Element* element) const { return reactions_.count(element) != 0; }
-  size_t backup_queue_size() const { return backup_ ? backup_->size() : 0; }
-  // The backup element queue (made on first use).
-  ElementQueue& MicrotaskElementQueue();
+  size_t backup_queue_size() const { return backup_.size(); }
+  // The backup element queue's elements.
+  ElementQueue& MicrotaskElementQueue() { return backup_.elements(); }
 
  private:
   using ElementReactionQueueMap =
@@ -173,9 +217,7 @@ class CustomElementReactionsStack {
   MicrotaskQueuer queue_microtask_;
   ElementReactionQueueMap reactions_;
   ElementQueueStack frames_;
-  std::unique_ptr<ElementQueue> backup_;
-  bool drain_queued_ = false;
-  bool draining_ = false;
+  CustomElementBackupQueue backup_{this};
   // The thread the stack belongs to.
   std::thread::id owner_thread_ = std::this_thread::get_id();
 };

@@ -254,9 +254,11 @@ TEST_F(CustomElementReactionsStackTest, ADrainThatRunsAtOnceRunsTheReactionJustE
   Element* a = NewElement("div");
   Element* b = NewElement("div");
   stack.EnqueueReaction(a, 0, std::make_unique<Recorder>(&log, "a", [&] {
-    // Enqueued while the drain runs: the running drain takes it, no second drain is queued.
-    stack.EnqueueReaction(b, 0, std::make_unique<Recorder>(&log, "b", nullptr));
-  }));
+                          // Enqueued while the drain runs: the running drain takes it, no second
+                          // drain is queued.
+                          stack.EnqueueReaction(b, 0,
+                                                std::make_unique<Recorder>(&log, "b", nullptr));
+                        }));
   EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(drains, 1);
   EXPECT_FALSE(stack.HasReactionQueue(a));
@@ -282,6 +284,46 @@ TEST_F(CustomElementReactionsStackTest, OneDrainIsQueuedUntilItRuns) {
   EXPECT_FALSE(stack_.drain_queued());
   stack_.EnqueueReaction(a, 0, Log("later"));
   EXPECT_EQ(microtasks_.size(), 1u);
+}
+
+// The drain gives each element of the backup queue a frame of its own: a scope opened by one
+// element's reaction nests above it, and the queue reads as draining throughout.
+TEST_F(CustomElementReactionsStackTest, TheDrainRunsEachElementInAFrameOfItsOwn) {
+  Element* a = NewElement("div");
+  Element* b = NewElement("div");
+  Element* c = NewElement("div");
+  CustomElementBackupQueue& backup = stack_.backup_queue();
+  std::vector<size_t> frames;
+  std::vector<int32_t> states;
+  auto observe = [&] {
+    frames.push_back(stack_.frame_count());
+    states.push_back(backup.state());
+  };
+  stack_.EnqueueReaction(a, 0, Log("a", [&] {
+                           observe();
+                           ReactionsStackScope scope(stack_);
+                           scope.Enqueue(c, Log("c", observe));
+                         }));
+  stack_.EnqueueReaction(b, 0, Log("b", observe));
+  EXPECT_EQ(backup.size(), 2u);
+  EXPECT_EQ(backup.state(), CustomElementBackupQueue::kIdle);
+  EXPECT_TRUE(backup.drain_queued());
+  EXPECT_EQ(microtasks_.size(), 1u);
+  RunMicrotasks();
+  EXPECT_EQ(log_, (std::vector<std::string>{"a", "c", "b"}));
+  // a's frame; c runs as the inner scope closes (its frame already off); b's frame.
+  EXPECT_EQ(frames, (std::vector<size_t>{1, 1, 1}));
+  EXPECT_EQ(states, (std::vector<int32_t>(3, CustomElementBackupQueue::kDraining)));
+  EXPECT_EQ(backup.state(), CustomElementBackupQueue::kIdle);
+  EXPECT_EQ(backup.size(), 0u);
+  EXPECT_EQ(stack_.frame_count(), 0u);
+  EXPECT_FALSE(stack_.HasReactionQueue(a));
+  EXPECT_FALSE(stack_.HasReactionQueue(c));
+}
+
+TEST_F(CustomElementReactionsStackTest, TheProcessBackupQueueIsTheProcessStacks) {
+  EXPECT_EQ(&CustomElementBackupQueue::Get(),
+            &CustomElementReactionsStack::Instance().backup_queue());
 }
 
 }  // namespace

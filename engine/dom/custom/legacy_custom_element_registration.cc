@@ -10,6 +10,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/support/microtask_closure.h"
 #include "engine/dom/custom/legacy_custom_element_callbacks.h"
+#include "engine/dom/custom/legacy_pending_upgrade_map.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
@@ -76,7 +77,7 @@ void SetWaitingForUpgrade(Element* element) {
 class DeferredUpgradeTask final : public ElementTaskStep {
  public:
   DeferredUpgradeTask(std::weak_ptr<LegacyCustomElementRegistrationContext> context,
-                       Element* element, LegacyCustomElementKey descriptor)
+                      Element* element, LegacyCustomElementKey descriptor)
       : context_(std::move(context)), element_(element), descriptor_(std::move(descriptor)) {}
   bool Run() override {
     if (auto context = context_.lock()) context->TryToUpgrade(element_, descriptor_);
@@ -341,6 +342,13 @@ LegacyCustomElementRegistrationContext::Create() {
       new LegacyCustomElementRegistrationContext());
 }
 
+LegacyCustomElementRegistrationContext::LegacyCustomElementRegistrationContext()
+    : pending_(std::make_unique<LegacyPendingUpgradeMap>()) {}
+
+LegacyCustomElementRegistrationContext::~LegacyCustomElementRegistrationContext() = default;
+
+size_t LegacyCustomElementRegistrationContext::candidate_count() const { return pending_->size(); }
+
 bool LegacyCustomElementRegistrationContext::IsRegisteredType(const InternedString& type) const {
   for (const InternedString& registered : registered_types_) {
     if (registered == type) return true;
@@ -372,8 +380,7 @@ LegacyCustomElementDefinition* LegacyCustomElementRegistrationContext::Register(
     return nullptr;
   }
   auto made = std::make_unique<LegacyCustomElementDefinition>(
-      LegacyCustomElementKey{lower, tag->namespace_uri(), tag->local_name()},
-      std::move(callbacks));
+      LegacyCustomElementKey{lower, tag->namespace_uri(), tag->local_name()}, std::move(callbacks));
   LegacyCustomElementDefinition* definition = made.get();
   if (!builder->CreateConstructor(document, definition, errors)) return nullptr;
   owned_definitions_.push_back(std::move(made));
@@ -454,7 +461,7 @@ void LegacyCustomElementRegistrationContext::ResolveNowOrLater(
   QueueLegacyMicrotaskStep(
       element->document(),
       std::make_unique<DeferredUpgradeTask>(element->document()->legacy_registration_context(),
-                                             element, std::move(descriptor)));
+                                            element, std::move(descriptor)));
 }
 
 void LegacyCustomElementRegistrationContext::TryToUpgrade(
@@ -464,21 +471,17 @@ void LegacyCustomElementRegistrationContext::TryToUpgrade(
     DefineLegacyCustomElement(element, bucket->value);
     return;
   }
-  if (candidate_descriptors_.count(element) != 0) return;
-  auto [bucket, is_new] = candidates_.Add(key, static_cast<uint32_t>(candidate_lists_.size()));
-  if (is_new) candidate_lists_.emplace_back();
-  candidate_lists_[bucket->value].push_back(element);
-  candidate_descriptors_.emplace(element, descriptor);
+  if (pending_->Contains(element)) return;
+  pending_->Add(descriptor, element);
 }
 
 std::vector<Element*> LegacyCustomElementRegistrationContext::TakeCandidates(
     const LegacyCustomElementKey& descriptor) {
-  auto* bucket = candidates_.Find(LegacyDescriptorKey::Of(descriptor));
-  if (bucket == nullptr) return {};
-  std::vector<Element*> taken = std::move(candidate_lists_[bucket->value]);
-  candidate_lists_[bucket->value].clear();
-  candidates_.Remove(bucket);
-  for (Element* element : taken) candidate_descriptors_.erase(element);
+  std::vector<Element*> taken;
+  if (std::unique_ptr<OrderedPointerSet> set = pending_->TakeCandidates(descriptor)) {
+    taken.reserve(set->size());
+    for (Element* element : *set) taken.push_back(element);
+  }
   return taken;
 }
 
@@ -486,17 +489,14 @@ void LegacyCustomElementRegistrationContext::Trace(GcTracer* tracer) const {
   // The entangled registry is asked on every registration, so it lives as long as the context.
   tracer->TraceMember(entangled_);
   // Candidates stay alive until their definition is registered.
-  for (const std::vector<Element*>& list : candidate_lists_) {
-    for (const Element* element : list) tracer->TraceMember(element);
-  }
+  pending_->Trace(tracer);
 }
 
-void LegacyCustomElementMicrotaskQueue::Append(
-    std::unique_ptr<ElementTaskStep> step) {
+void LegacyElementTaskQueue::Append(std::unique_ptr<ElementTaskStep> step) {
   steps_.push_back(std::move(step));
 }
 
-void LegacyCustomElementMicrotaskQueue::Trace(GcTracer* tracer) const {
+void LegacyElementTaskQueue::Trace(GcTracer* tracer) const {
   for (const auto& step : steps_) step->Trace(tracer);
   for (const auto& step : running_) {
     if (step) step->Trace(tracer);
@@ -511,7 +511,7 @@ void LegacyCustomElementMicrotaskRunQueue::Trace(GcTracer* tracer) const {
 KILN_DEFINE_DECLARED_OWNED_MEMBER_TRACE(LegacyCustomElementRegistrationContext)
 KILN_DEFINE_DECLARED_OWNED_MEMBER_TRACE(LegacyCustomElementMicrotaskRunQueue)
 
-void LegacyCustomElementMicrotaskQueue::RunInOrder() {
+void LegacyElementTaskQueue::RunInOrder() {
   KILN_CHECK(!in_dispatch_, "a legacy microtask queue was dispatched from its own dispatch");
   in_dispatch_ = true;
   // Steps appended while these run wait for the next dispatch; the running ones stay traced.
@@ -523,7 +523,7 @@ void LegacyCustomElementMicrotaskQueue::RunInOrder() {
   in_dispatch_ = false;
 }
 
-void LegacyCustomElementMicrotaskQueue::RunAll() {
+void LegacyElementTaskQueue::RunAll() {
   KILN_CHECK(!in_dispatch_, "a legacy microtask queue was dispatched from its own dispatch");
   in_dispatch_ = true;
   running_ = std::move(steps_);
@@ -537,7 +537,7 @@ void LegacyCustomElementMicrotaskQueue::RunAll() {
 }
 
 template <typename Keep>
-void LegacyCustomElementMicrotaskQueue::KeepUnfinished(size_t from, Keep keep) {
+void LegacyElementTaskQueue::KeepUnfinished(size_t from, Keep keep) {
   // The unfinished steps, in order, then the ones appended while they ran.
   std::vector<std::unique_ptr<ElementTaskStep>> rest;
   for (size_t i = from; i < running_.size(); ++i) {
@@ -553,9 +553,9 @@ LegacyCustomElementMicrotaskRunQueue::LegacyCustomElementMicrotaskRunQueue(
     : queue_microtask_(queue_microtask ? std::move(queue_microtask)
                                        : MicrotaskQueuer(&QueueOnCurrentInstance)) {}
 
-void LegacyCustomElementMicrotaskRunQueue::Enqueue(
-    LegacyCustomElementMicrotaskQueue* loader_queue,
-    std::unique_ptr<ElementTaskStep> step, bool synchronous) {
+void LegacyCustomElementMicrotaskRunQueue::Enqueue(LegacyElementTaskQueue* loader_queue,
+                                                   std::unique_ptr<ElementTaskStep> step,
+                                                   bool synchronous) {
   if (synchronous && loader_queue != nullptr) {
     loader_queue->Append(std::move(step));
   } else if (synchronous) {
@@ -582,8 +582,7 @@ void LegacyCustomElementMicrotaskRunQueue::Dispatch() {
   asynchronous_.RunAll();
 }
 
-void QueueLegacyMicrotaskStep(Document* document,
-                              std::unique_ptr<ElementTaskStep> step) {
+void QueueLegacyMicrotaskStep(Document* document, std::unique_ptr<ElementTaskStep> step) {
   Document* master = document->imports_master() != nullptr ? document->imports_master() : document;
   std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> run_queue =
       master->legacy_microtask_run_queue();

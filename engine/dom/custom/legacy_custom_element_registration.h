@@ -36,6 +36,7 @@ class BindingErrorState;
 class CustomElementRegistry;
 class Document;
 class Element;
+class LegacyPendingUpgradeMap;
 
 inline constexpr uint16_t kLegacyCustomTagFeature = 1873;
 inline constexpr uint16_t kLegacyTypeExtensionFeature = 1874;
@@ -67,8 +68,7 @@ struct LegacyCustomElementKey {
   InternedString type;
   InternedString namespace_uri;
   InternedString local_name;
-  friend bool operator==(const LegacyCustomElementKey& a,
-                         const LegacyCustomElementKey& b) {
+  friend bool operator==(const LegacyCustomElementKey& a, const LegacyCustomElementKey& b) {
     return a.type == b.type && a.namespace_uri == b.namespace_uri && a.local_name == b.local_name;
   }
 };
@@ -182,6 +182,7 @@ class LegacyCustomElementRegistrationContext {
   LegacyCustomElementRegistrationContext(const LegacyCustomElementRegistrationContext&) = delete;
   LegacyCustomElementRegistrationContext& operator=(const LegacyCustomElementRegistrationContext&) =
       delete;
+  ~LegacyCustomElementRegistrationContext();
 
   // The definition, or null after reporting through `errors`.
   LegacyCustomElementDefinition* Register(Document* document, LegacyConstructorBuilder* builder,
@@ -201,7 +202,7 @@ class LegacyCustomElementRegistrationContext {
 
   // The candidates of `descriptor` in the order they were recorded, taken out of the map.
   std::vector<Element*> TakeCandidates(const LegacyCustomElementKey& descriptor);
-  size_t candidate_count() const { return candidate_descriptors_.size(); }
+  size_t candidate_count() const;
 
   const LegacyCustomElementRegistry& definitions() const { return definitions_; }
   bool IsRegisteredType(const InternedString& type) const;
@@ -211,17 +212,15 @@ class LegacyCustomElementRegistrationContext {
   void Trace(GcTracer* tracer) const;
 
  private:
-  LegacyCustomElementRegistrationContext() = default;
+  LegacyCustomElementRegistrationContext();
 
   LegacyCustomElementRegistry definitions_;
   std::vector<InternedString> registered_types_;
   CustomElementRegistry* entangled_ = nullptr;
   bool document_detached_ = false;
   std::vector<std::unique_ptr<LegacyCustomElementDefinition>> owned_definitions_;
-  // Upgrade candidates: by descriptor in recorded order, and each element's descriptor.
-  LegacyDescriptorTable<uint32_t> candidates_;  // index into candidate_lists_
-  std::vector<std::vector<Element*>> candidate_lists_;
-  std::unordered_map<Element*, LegacyCustomElementKey> candidate_descriptors_;
+  // Upgrade candidates by descriptor in the order they were recorded.
+  std::unique_ptr<LegacyPendingUpgradeMap> pending_;
 };
 
 // A deferred step of the legacy mechanism; Run answers whether it is done (false keeps it and the
@@ -234,7 +233,7 @@ class ElementTaskStep {
   virtual void Trace(GcTracer* tracer) const {}
 };
 
-class LegacyCustomElementMicrotaskQueue {
+class LegacyElementTaskQueue {
  public:
   void Append(std::unique_ptr<ElementTaskStep> step);
   // Runs the steps in order until one is not done, and drops the done ones before it. Re-entry
@@ -267,29 +266,28 @@ class LegacyCustomElementMicrotaskRunQueue
   explicit LegacyCustomElementMicrotaskRunQueue(MicrotaskQueuer queue_microtask = nullptr);
 
   // A synchronous step of an import goes to its loader's queue.
-  void Enqueue(LegacyCustomElementMicrotaskQueue* loader_queue,
-               std::unique_ptr<ElementTaskStep> step, bool synchronous);
+  void Enqueue(LegacyElementTaskQueue* loader_queue, std::unique_ptr<ElementTaskStep> step,
+               bool synchronous);
   void ScheduleDispatch();
   // The microtask: the synchronous steps in order, then (once they are all done) every
   // asynchronous step.
   void Dispatch();
 
-  LegacyCustomElementMicrotaskQueue& synchronous() { return synchronous_; }
-  LegacyCustomElementMicrotaskQueue& asynchronous() { return asynchronous_; }
+  LegacyElementTaskQueue& synchronous() { return synchronous_; }
+  LegacyElementTaskQueue& asynchronous() { return asynchronous_; }
   bool dispatch_pending() const { return dispatch_pending_; }
   void Trace(GcTracer* tracer) const;
 
  private:
   MicrotaskQueuer queue_microtask_;
-  LegacyCustomElementMicrotaskQueue synchronous_;
-  LegacyCustomElementMicrotaskQueue asynchronous_;
+  LegacyElementTaskQueue synchronous_;
+  LegacyElementTaskQueue asynchronous_;
   bool dispatch_pending_ = false;
 };
 
 // Queues a synchronous step on the run queue of the document's master document (made when
 // absent).
-void QueueLegacyMicrotaskStep(Document* document,
-                              std::unique_ptr<ElementTaskStep> step);
+void QueueLegacyMicrotaskStep(Document* document, std::unique_ptr<ElementTaskStep> step);
 
 }  // namespace engine
 

@@ -382,7 +382,7 @@ TEST_F(LegacyRegistrationTest, TheAsynchronousQueueWaitsForTheSynchronousOne) {
   EXPECT_TRUE(run_queue_->asynchronous().IsEmpty());
 
   // An import's synchronous step waits in its loader's queue: the master queue requests nothing.
-  LegacyCustomElementMicrotaskQueue loader;
+  LegacyElementTaskQueue loader;
   run_queue_->Enqueue(&loader, std::make_unique<LabelStep>(&log, "import", nullptr), true);
   EXPECT_EQ(loader.size(), 1u);
   EXPECT_TRUE(microtasks_.empty());
@@ -401,21 +401,21 @@ TEST_F(LegacyRegistrationTest, TheAsynchronousQueueWaitsForTheSynchronousOne) {
 TEST_F(LegacyRegistrationTest, RunInOrderStopsAtTheFirstUnfinishedStepRunAllRunsEach) {
   struct Case {
     const char* label;
-    void (LegacyCustomElementMicrotaskQueue::*run)();
+    void (LegacyElementTaskQueue::*run)();
     std::vector<std::string> ran;
     size_t kept;
     std::vector<std::string> ran_next;  // a second run with every step done
   };
   const Case cases[] = {
-      {"in order", &LegacyCustomElementMicrotaskQueue::RunInOrder, {"1", "2"}, 2, {"2", "3"}},
-      {"all", &LegacyCustomElementMicrotaskQueue::RunAll, {"1", "2", "3"}, 1, {"2"}},
+      {"in order", &LegacyElementTaskQueue::RunInOrder, {"1", "2"}, 2, {"2", "3"}},
+      {"all", &LegacyElementTaskQueue::RunAll, {"1", "2", "3"}, 1, {"2"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.label);
     std::vector<std::string> log;
     bool done = true;
     bool not_done = false;
-    LegacyCustomElementMicrotaskQueue queue;
+    LegacyElementTaskQueue queue;
     queue.Append(std::make_unique<LabelStep>(&log, "1", &done));
     queue.Append(std::make_unique<LabelStep>(&log, "2", &not_done));
     queue.Append(std::make_unique<LabelStep>(&log, "3", &done));

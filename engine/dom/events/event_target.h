@@ -37,7 +37,7 @@ namespace engine {
 
 class BindingErrorState;
 class Event;
-class InputCapabilitiesRecord;
+class InputDeviceCapabilitiesPair;
 class ScriptWorld;
 class ExecutionContext;
 class Node;
@@ -87,7 +87,7 @@ class EventTarget : public WrappableObject {
   // Whether the target is a window.
   virtual bool IsWindow() const { return false; }
   // A window's input-capabilities record (null for other targets).
-  virtual InputCapabilitiesRecord* GetInputCapabilities() { return nullptr; }
+  virtual InputDeviceCapabilitiesPair* GetInputCapabilities() { return nullptr; }
   // Adds with options the passive default was applied to; false for a null listener or a
   // listener registered already (then neither hook nor barrier runs).
   [[nodiscard]] virtual bool AddEventListenerInternal(const InternedString& type,

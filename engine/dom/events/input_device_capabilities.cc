@@ -6,7 +6,7 @@
 
 namespace engine {
 
-InputDeviceCapabilities* InputCapabilitiesRecord::Get(bool fires_touch_events, const void* holder) {
+InputDeviceCapabilities* InputDeviceCapabilitiesPair::Get(bool fires_touch_events, const void* holder) {
   InputDeviceCapabilities*& slot = fires_touch_events ? touch_ : no_touch_;
   if (slot == nullptr) {
     slot = MakeGarbageCollected<InputDeviceCapabilities>(fires_touch_events);
@@ -15,7 +15,7 @@ InputDeviceCapabilities* InputCapabilitiesRecord::Get(bool fires_touch_events, c
   return slot;
 }
 
-void InputCapabilitiesRecord::Trace(runtime_base::GcTracer* tracer) const {
+void InputDeviceCapabilitiesPair::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(touch_);
   tracer->TraceMember(no_touch_);
 }

@@ -1,4 +1,4 @@
-// InputDeviceCapabilities and InputCapabilitiesRecord: what the device behind a UI event can do
+// InputDeviceCapabilities and InputDeviceCapabilitiesPair: what the device behind a UI event can do
 // (whether it fires touch events), and a window's two shared capability objects, one for input
 // that fires touch events and one for input that does not, made on first use.
 //
@@ -30,7 +30,7 @@ class InputDeviceCapabilities final : public WrappableObject {
   bool fires_touch_events_;
 };
 
-class InputCapabilitiesRecord {
+class InputDeviceCapabilitiesPair {
  public:
   // The shared object for input that does (or does not) fire touch events, made on first use.
   // `holder` is the collected object the record lives in (for the write barrier).

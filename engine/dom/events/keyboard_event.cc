@@ -211,7 +211,7 @@ KeyboardEvent* KeyboardEvent::CreateFromNative(EventTarget* view,
                                           EventTimeFromInputTimeStamp(native.header.time_stamp));
   // The view's shared capabilities of input that fires no touch events.
   if (view != nullptr) {
-    if (InputCapabilitiesRecord* record = view->GetInputCapabilities()) {
+    if (InputDeviceCapabilitiesPair* record = view->GetInputCapabilities()) {
       event->set_source_capabilities(record->Get(/*fires_touch_events=*/false, view));
     }
   }

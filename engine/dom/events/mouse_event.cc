@@ -303,7 +303,7 @@ void MouseEvent::FillFromNativeInput(const runtime_base::NativeMouseInput& input
                                      const RefString& region, EventTarget* related_target) {
   uint32_t modifiers = static_cast<uint32_t>(input.header.modifiers);
   if (view() != nullptr) {
-    if (InputCapabilitiesRecord* record = view()->GetInputCapabilities()) {
+    if (InputDeviceCapabilitiesPair* record = view()->GetInputCapabilities()) {
       set_source_capabilities(
           record->Get(/*fires_touch_events=*/(modifiers & kNativeFromTouch) != 0, view()));
     }
@@ -336,7 +336,7 @@ MouseEvent* MouseEvent::ConstructFromValues(const RefString& type, bool cancelab
   init.view = view;
   auto* event = MakeGarbageCollected<MouseEvent>(type, init, time_stamp);
   if (view != nullptr) {
-    if (InputCapabilitiesRecord* record = view->GetInputCapabilities()) {
+    if (InputDeviceCapabilitiesPair* record = view->GetInputCapabilities()) {
       event->set_source_capabilities(
           record->Get(/*fires_touch_events=*/synthetic_source == kMouseSourceTouch, view));
     }

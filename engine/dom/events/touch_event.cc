@@ -76,7 +76,7 @@ TouchEvent* TouchEvent::ConstructFromNative(const NativeTouchInput& native, Touc
   auto* event = MakeGarbageCollected<TouchEvent>(type, init, StampOf(native.timestamp_seconds));
   // The window's shared capabilities of input that fires touch events.
   if (view != nullptr) {
-    if (InputCapabilitiesRecord* record = view->GetInputCapabilities()) {
+    if (InputDeviceCapabilitiesPair* record = view->GetInputCapabilities()) {
       event->set_source_capabilities(record->Get(true, view));
     }
   }

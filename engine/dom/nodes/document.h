@@ -114,7 +114,7 @@ class ParserTimingRecord;
 class ProcessingInstruction;
 class LegacyConstructorBuilder;
 class LegacyCustomElementDefinition;
-class LegacyCustomElementMicrotaskQueue;
+class LegacyElementTaskQueue;
 class LegacyCustomElementMicrotaskRunQueue;
 class LegacyCustomElementRegistrationContext;
 KILN_DECLARE_DECLARED_OWNED_MEMBER_TRACE(LegacyCustomElementMicrotaskRunQueue);
@@ -955,10 +955,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
     return legacy_microtask_run_queue_;
   }
   void set_legacy_microtask_run_queue(std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> queue);
-  LegacyCustomElementMicrotaskQueue* legacy_import_microtask_queue() const {
+  LegacyElementTaskQueue* legacy_import_microtask_queue() const {
     return legacy_import_microtask_queue_;
   }
-  void set_legacy_import_microtask_queue(LegacyCustomElementMicrotaskQueue* queue) {
+  void set_legacy_import_microtask_queue(LegacyElementTaskQueue* queue) {
     legacy_import_microtask_queue_ = queue;
   }
   // Registers a legacy custom element type and upgrades its waiting candidates in the order they
@@ -1313,7 +1313,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   DocumentIntersectionTracker* intersection_tracker_ = nullptr;
   std::shared_ptr<LegacyCustomElementRegistrationContext> legacy_registration_context_;
   std::shared_ptr<LegacyCustomElementMicrotaskRunQueue> legacy_microtask_run_queue_;
-  LegacyCustomElementMicrotaskQueue* legacy_import_microtask_queue_ = nullptr;
+  LegacyElementTaskQueue* legacy_import_microtask_queue_ = nullptr;
   // The all-lists set, then one set per invalidation type; all weak.
   GcPointerHashSet<LiveListBase> live_lists_[9];
 

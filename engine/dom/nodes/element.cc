@@ -5,6 +5,7 @@
 
 #include "base/check/check.h"
 #include "engine/dom/events/mutation_event.h"
+#include "engine/dom/nodes/element_observer.h"
 #include "engine/dom/hooks/attribute_record_sink.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_probes.h"
@@ -82,7 +83,10 @@ Element* Element::Create(QualifiedName* tag, Document* document) {
 Element::Element(QualifiedName* tag, Document* document, uint32_t flags)
     : ParentNode(ScopeOf(document), flags), tag_(tag) {}
 
-Element::~Element() = default;
+Element::~Element() {
+  // Whatever keeps this element by address (an upgrade candidate list) lets go of it.
+  ElementObserverMap::Get().NotifyElementDestroyed(this);
+}
 
 void Element::Trace(GcTracer* tracer) const {
   tracer->TraceMember(store_);

@@ -104,7 +104,46 @@ bool TargetRectOf(LayoutNode* layout_node, SubpixelRect* out) {
   return true;
 }
 
+// What `document`'s coordinates add up to in `ancestor`'s, through the frame owners between
+// them; false when `ancestor` is not reached.
+bool OffsetInAncestorDocument(Document* document, Document* ancestor, SubpixelPoint* offset) {
+  SubpixelPoint total;
+  Document* current = document;
+  while (current != ancestor) {
+    InProcessFrame* frame = current != nullptr ? current->frame() : nullptr;
+    Element* owner = frame != nullptr ? Frames().OwnerElementOf(frame) : nullptr;
+    Document* parent = owner != nullptr ? owner->document() : nullptr;
+    FrameView* view = ViewOfDocument(current);
+    float x = 0;
+    float y = 0;
+    if (parent == nullptr || view == nullptr || !Frames().ViewOriginInParentView(view, &x, &y)) {
+      return false;
+    }
+    total = total + SubpixelPoint{SubpixelLength::FromFloat(x), SubpixelLength::FromFloat(y)};
+    total = total + ScrollOffsetOf(parent);
+    total = total + Negated(ScrollOffsetOf(current));
+    current = parent;
+  }
+  *offset = total;
+  return true;
+}
+
 }  // namespace
+
+void RectUpToDocument(SubpixelRect* rect, Element* descendant, Document* document) {
+  SubpixelPoint offset;
+  if (descendant == nullptr ||
+      !OffsetInAncestorDocument(descendant->document(), document, &offset)) {
+    return;
+  }
+  *rect = Moved(*rect, offset);
+}
+
+void RectDownToDocument(SubpixelRect* rect, Document* document) {
+  SubpixelPoint offset;
+  if (!OffsetInAncestorDocument(document, TopDocumentOf(document), &offset)) return;
+  *rect = Moved(*rect, Negated(offset));
+}
 
 bool IsInContainingChainOf(Element* descendant, Element* ancestor) {
   Document* descendant_document = descendant->document();
@@ -205,7 +244,6 @@ bool IntersectionRects::ClipThroughFrames() {
     // Client coordinates of the subframe, then of the parent, then the parent's document's.
     intersection_rect_ = Moved(intersection_rect_, Negated(ScrollOffsetOf(current)));
     intersection_rect_ = Moved(intersection_rect_, origin);
-    frame_offset_ = frame_offset_ + origin;
     intersection_rect_ = Moved(intersection_rect_, ScrollOffsetOf(parent));
     if (!Layout().ClipRectByBoxAncestors(owner->GetLayoutNode(), nullptr, &intersection_rect_)) {
       return false;
@@ -229,14 +267,25 @@ void IntersectionRects::ClipByRoot() {
 }
 
 void IntersectionRects::TargetRectToFrameSpace() {
-  target_rect_ = Moved(target_rect_, Negated(ScrollOffsetOf(target_element_->document())));
+  Document* document = target_element_->document();
+  const SubpixelPoint offset = ScrollOffsetOf(document);
+  RectUpToDocument(&target_rect_, target_element_, document);
+  target_rect_ = Moved(target_rect_, Negated(offset));
 }
 
 void IntersectionRects::IntersectionRectToFrameSpace() {
-  // Into the root document's client coordinates; for the implicit root on down through the frames
-  // to the target document's.
-  intersection_rect_ = Moved(intersection_rect_, Negated(ScrollOffsetOf(root_document_)));
-  if (root_is_implicit()) intersection_rect_ = Moved(intersection_rect_, Negated(frame_offset_));
+  if (root_is_implicit()) {
+    // From the top document's coordinates down through the frames to the target document's
+    // client coordinates.
+    Document* document = target_element_->document();
+    const SubpixelPoint offset = ScrollOffsetOf(document);
+    if (document != root_document_) RectDownToDocument(&intersection_rect_, document);
+    intersection_rect_ = Moved(intersection_rect_, Negated(offset));
+    return;
+  }
+  const SubpixelPoint offset = ScrollOffsetOf(root_document_);
+  RectUpToDocument(&intersection_rect_, root_element_, root_document_);
+  intersection_rect_ = Moved(intersection_rect_, Negated(offset));
 }
 
 void IntersectionRects::RootRectToFrameSpace() {

@@ -95,14 +95,21 @@ class IntersectionRects {
   runtime_base::SubpixelRect target_rect_;
   runtime_base::SubpixelRect intersection_rect_;
   runtime_base::SubpixelRect root_rect_;
-  // From the root document's client coordinates to the target document's (the frames' origins).
-  runtime_base::SubpixelPoint frame_offset_;
   uint32_t flags_ = 0;
 };
 
 // Whether `ancestor` is reached from `descendant` by climbing containing blocks (an out-of-flow
 // box's is the box it is laid out against), in the same frame.
 bool IsInContainingChainOf(Element* descendant, Element* ancestor);
+
+// Maps `rect`, in the coordinates of `descendant`'s document, up into those of `document`, a
+// document whose frame holds the descendant's through frame owners (the same document: no
+// change). Each step adds the subframe's view origin in its parent's view and the parent's scroll
+// offset, less the subframe's own scroll offset. A broken chain leaves the rectangle unchanged.
+void RectUpToDocument(runtime_base::SubpixelRect* rect, Element* descendant, Document* document);
+// The reverse: maps `rect` from the coordinates of the outermost document of this process above
+// `document` down into `document`'s.
+void RectDownToDocument(runtime_base::SubpixelRect* rect, Document* document);
 
 }  // namespace engine
 

@@ -54,8 +54,10 @@ void SourceListingParser::Finish() {
 }
 
 void SourceListingParser::RunTokenizer() {
-  // FIXME: the reflected-script filter (which flags tokens that repeat script from the request)
-  // is not built yet; no token is flagged.
+  if (!filter_ready_ && state_ != kDetached) {
+    filter_.Init(sink_->RequestText());
+    filter_ready_ = true;
+  }
   for (;;) {
     if (state_ == kDetached) return;
     if (!tokenizer_->NextToken(&input_, &token_)) return;
@@ -71,7 +73,11 @@ void SourceListingParser::RunTokenizer() {
     const std::u16string source =
         source_.substr(static_cast<size_t>(token_start_), static_cast<size_t>(end - token_start_));
     token_start_ = end;
-    sink_->AddSource(source, token_, /*flagged=*/false);
+    const bool in_script_data = after_script_tag_ && token_.type() == runtime_base::kCharacterToken;
+    const bool flagged = filter_.Filter(token_, source, in_script_data).has_value();
+    sink_->AddSource(source, token_, flagged);
+    after_script_tag_ =
+        token_.type() == runtime_base::kStartTagToken && token_.characters() == u"script";
     if (token_.type() == runtime_base::kStartTagToken) UpdateStateForTag(token_.characters());
     const bool at_end = token_.type() == runtime_base::kEndOfFileToken;
     token_.Clear();
@@ -92,10 +98,9 @@ HtmlTag LookupKnownTagName(std::u16string_view characters) {
     for (uint16_t i = 1; i < static_cast<uint16_t>(HtmlTag::kTagCount); ++i) {
       const auto tag = static_cast<HtmlTag>(i);
       runtime_base::MarkupName name = runtime_base::HtmlTagName(tag);
-      std::u16string text = name->Is8Bit()
-                                ? std::u16string(name->Characters8(),
-                                                 name->Characters8() + name->length)
-                                : std::u16string(name->Characters16(), name->length);
+      std::u16string text =
+          name->Is8Bit() ? std::u16string(name->Characters8(), name->Characters8() + name->length)
+                         : std::u16string(name->Characters16(), name->length);
       table->emplace(std::move(text), tag);
     }
     return table;

@@ -1,6 +1,7 @@
 // SourceListingParser: the parser of a page shown as its source text. It does not build a node
 // tree: it tokenizes the decoded markup and hands each token, with the exact source text it came
-// from, to a SourceListingSink (the source-view document, which builds the coloured listing).
+// from, to a SourceListingSink (the source-view document, which builds the coloured listing),
+// flagging the tokens in which the reflected-script filter finds script repeated from the request.
 // After a start tag the tokenizer switches state as a tree builder would switch it, so the text
 // of a script or a style element is one character token. A resource that is neither HTML nor XML
 // is read in the PLAINTEXT state: all of it is characters.
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/dom/parser/reflected_script_filter.h"
 #include "runtime_base/markup/markup_input_string.h"
 #include "runtime_base/markup/markup_parse_errors.h"
 #include "runtime_base/markup/markup_token.h"
@@ -37,6 +39,9 @@ class SourceListingSink {
   virtual void AddSource(const std::u16string& source, const runtime_base::MarkupToken& token,
                          bool flagged) = 0;
   virtual void DidFinishParsing() = 0;
+  // The text of the request that loaded the document (its address), which the reflected-script
+  // filter compares tokens with; empty flags nothing.
+  virtual std::u16string RequestText() const { return std::u16string(); }
 };
 
 class SourceListingParser {
@@ -74,6 +79,10 @@ class SourceListingParser {
   std::u16string source_;
   uint64_t token_start_ = 0;
   std::unique_ptr<runtime_base::MarkupTokenizer> tokenizer_;
+  ReflectedScriptFilter filter_;
+  bool filter_ready_ = false;
+  // The last token was a script start tag: a character token now is the script's text.
+  bool after_script_tag_ = false;
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@ class ListingSink final : public SourceListingSink {
                       (flagged ? "!" : ""));
   }
   void DidFinishParsing() override { ++finished; }
+  std::u16string RequestText() const override { return request; }
 
   std::string Joined() const {
     std::string joined;
@@ -30,6 +31,7 @@ class ListingSink final : public SourceListingSink {
   }
   std::vector<std::string> entries;
   int finished = 0;
+  std::u16string request;
 };
 
 constexpr char16_t kPage[] = u"<p class=a>x<script>if (a<b) {}</script><!--c-->";
@@ -71,14 +73,14 @@ TEST(SourceListingParserTest, AStartTagsNameChoosesTheStateOfWhatFollows) {
     bool plugins;
     bool inner_tag_is_text;
   } cases[] = {
-      {"title", false, false, true},    {"textarea", false, false, true},
-      {"style", false, false, true},    {"xmp", false, false, true},
-      {"iframe", false, false, true},   {"noframes", false, false, true},
-      {"script", false, false, true},   {"plaintext", false, false, true},
+      {"title", false, false, true},     {"textarea", false, false, true},
+      {"style", false, false, true},     {"xmp", false, false, true},
+      {"iframe", false, false, true},    {"noframes", false, false, true},
+      {"script", false, false, true},    {"plaintext", false, false, true},
       {"noscript", false, false, false}, {"noscript", true, false, true},
-      {"noembed", false, false, false}, {"noembed", false, true, true},
-      {"div", true, true, false},       {"titles", false, false, false},
-      {"scrip", false, false, false},   {"made-up", false, false, false},
+      {"noembed", false, false, false},  {"noembed", false, true, true},
+      {"div", true, true, false},        {"titles", false, false, false},
+      {"scrip", false, false, false},    {"made-up", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -115,6 +117,46 @@ TEST(SourceListingParserTest, XmlTypes) {
   }
   for (const char* type : {"text/html", "text/plain", "application/xmlish", ""}) {
     EXPECT_FALSE(SourceListingParser::IsXmlMimeType(type)) << type;
+  }
+}
+
+// Tokens that repeat script carried by the request are flagged ("!"); the same markup with a
+// request that does not carry it, or markup that is not script, is not.
+TEST(SourceListingParserTest, TokensRepeatingScriptFromTheRequestAreFlagged) {
+  struct Case {
+    const char16_t* request;
+    const char16_t* page;
+    const char* listing;
+  } cases[] = {
+      // A script tag and its text echoed from an escaped query.
+      {u"https://h/find?q=%3Cscript%3Ealert(1)%3C%2Fscript%3E", u"<p>hi<script>alert(1)</script>",
+       "2:<p>|5:hi|2:<script>!|5:alert(1)!|3:</script>|6:"},
+      // Case, '+' for a space and a second escape do not hide it.
+      {u"https://h/?q=%253CSCRIPT+src%3Dx.js%253E", u"<script src=x.js>",
+       "2:<script src=x.js>!|6:"},
+      // An event handler attribute echoed from the query.
+      {u"https://h/?name=%22%20onmouseover%3Dsteal()", u"<b onmouseover=steal()>",
+       "2:<b onmouseover=steal()>!|6:"},
+      {u"https://h/?go=javascript:run()", u"<a href=javascript:run()>x",
+       "2:<a href=javascript:run()>!|5:x|6:"},
+      // The same value in an ordinary attribute or in text outside a script is not script.
+      {u"https://h/?q=alert(1)", u"<p title=alert(1)>alert(1)",
+       "2:<p title=alert(1)>|5:alert(1)|6:"},
+      // Script the request does not carry.
+      {u"https://h/?q=hello", u"<script>alert(1)</script>", "2:<script>|5:alert(1)|3:</script>|6:"},
+      // Too short to tell.
+      {u"https://h/?q=%3Cscript%3Ea", u"<script>a</script>", "2:<script>!|5:a|3:</script>|6:"},
+      // No request: nothing is flagged.
+      {u"", u"<script>alert(1)</script>", "2:<script>|5:alert(1)|3:</script>|6:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(base::ConvertWideToUtf8(c.page));
+    ListingSink sink;
+    sink.request = c.request;
+    SourceListingParser parser(&sink, "text/html", {});
+    parser.Append(c.page);
+    parser.Finish();
+    EXPECT_EQ(sink.Joined(), c.listing);
   }
 }
 

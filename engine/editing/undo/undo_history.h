@@ -19,7 +19,7 @@
 #include <stdint.h>
 
 #include "engine/editing/undo/edit_history_entry.h"
-#include "engine/heap/ring_buffer.h"
+#include "engine/heap/pointer_ring_deque.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -60,14 +60,14 @@ class UndoHistory final {
   bool redo_in_progress() const { return redo_in_progress_ != 0; }
   uint32_t undo_size() const { return undo_.size(); }
   uint32_t redo_size() const { return redo_.size(); }
-  const RingBuffer<EditHistoryEntry>& undo_entries() const { return undo_; }
+  const PointerRingDeque<EditHistoryEntry>& undo_entries() const { return undo_; }
 
   void Trace(runtime_base::GcTracer* tracer) const;
 
  private:
   uint8_t redo_in_progress_ = 0;
-  RingBuffer<EditHistoryEntry> undo_;
-  RingBuffer<EditHistoryEntry> redo_;
+  PointerRingDeque<EditHistoryEntry> undo_;
+  PointerRingDeque<EditHistoryEntry> redo_;
 };
 
 }  // namespace engine

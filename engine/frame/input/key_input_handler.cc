@@ -274,7 +274,7 @@ void KeyInputHandler::DefaultTabAction(KeyboardEvent* event, Node* start_node) {
   // The capabilities of input that fires no touch events, shared by the window.
   InputDeviceCapabilities* capabilities = nullptr;
   if (WindowObject* window = frame_->window()) {
-    if (InputCapabilitiesRecord* record = window->GetInputCapabilities()) {
+    if (InputDeviceCapabilitiesPair* record = window->GetInputCapabilities()) {
       capabilities = record->Get(/*fires_touch_events=*/false, window);
     }
   }

@@ -125,7 +125,7 @@ class EnginePageView final : public runtime_base::EngineView {
   runtime_base::EngineViewClient* client() const { return client_; }
   EnginePageFrame* main_frame() const { return main_frame_.get(); }
   // The console messages of the page's frames.
-  PageConsoleRing& console_ring() { return console_ring_; }
+  ConsoleMessageBacklog& console_ring() { return console_ring_; }
 
  private:
   ~EnginePageView() override;
@@ -134,7 +134,7 @@ class EnginePageView final : public runtime_base::EngineView {
   v8::Isolate* const isolate_;
   runtime_base::EngineViewClient* client_;
   std::unique_ptr<EnginePageFrame> main_frame_;
-  PageConsoleRing console_ring_;
+  ConsoleMessageBacklog console_ring_;
   std::function<void()> frame_wanted_;
   PageOverlay* overlay_ = nullptr;
   int32_t width_ = 800;
@@ -275,7 +275,7 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
 
  private:
   // WindowEmbedder: the page's ring, and this frame as the console's page client.
-  PageConsoleRing* ConsoleRing() override { return &view_->console_ring(); }
+  ConsoleMessageBacklog* ConsoleRing() override { return &view_->console_ring(); }
   ConsolePageClient* ConsoleClient() override { return this; }
   // ConsolePageClient: every message goes to the frame's client, with its stack when it has one.
   bool ShouldReportDetailedMessage(const std::string& url) override { return true; }

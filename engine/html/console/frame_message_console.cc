@@ -56,10 +56,10 @@ void FrameMessageConsole::AddMessage(ConsoleMessage message) {
 }
 
 bool FrameMessageConsole::AddMessageToStorage(ConsoleMessage message) {
-  PageConsoleRing* ring = links_->PageConsoleStorage();
+  ConsoleMessageBacklog* ring = links_->PageConsoleStorage();
   ExecutionContext* context = links_->ConsoleDocumentContext();
   if (ring == nullptr || context == nullptr) return false;
-  ring->Add(context, std::move(message));
+  ring->AddConsoleMessage(context, std::move(message));
   return true;
 }
 

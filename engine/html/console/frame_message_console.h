@@ -1,6 +1,6 @@
 // FrameMessageConsole: where every diagnostic of a frame's engine code goes (script errors of
 // engine operations, security refusals, failed loads, deprecations, workers' messages). It keeps
-// each message in its page's PageConsoleRing and tells the page's client (the embedder) of it,
+// each message in its page's ConsoleMessageBacklog and tells the page's client (the embedder) of it,
 // with its stack when the client wants details; a network message is only kept, never told.
 //
 //   console.AddMessage({engine::kConsoleSourceSecurity, engine::kConsoleLevelError, text, url});
@@ -18,7 +18,7 @@
 #include <string>
 
 #include "engine/dom/names/console_message.h"
-#include "engine/html/console/page_console_ring.h"
+#include "engine/html/console/console_message_backlog.h"
 
 namespace engine {
 
@@ -42,7 +42,7 @@ class ConsolePageClient {
 class FrameConsoleLinks {
  public:
   // The page's ring and client; both null without a page.
-  virtual PageConsoleRing* PageConsoleStorage() = 0;
+  virtual ConsoleMessageBacklog* PageConsoleStorage() = 0;
   virtual ConsolePageClient* PageClient() = 0;
   // The frame's document's execution context; null without a document.
   virtual ExecutionContext* ConsoleDocumentContext() = 0;

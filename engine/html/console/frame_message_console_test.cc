@@ -15,7 +15,7 @@ namespace {
 // to; links whose page and document a test takes away.
 class ConsoleTest : public DomTest, public FrameConsoleLinks, public ConsolePageClient {
  protected:
-  PageConsoleRing* PageConsoleStorage() override { return has_page ? &ring : nullptr; }
+  ConsoleMessageBacklog* PageConsoleStorage() override { return has_page ? &ring : nullptr; }
   ConsolePageClient* PageClient() override { return has_page ? this : nullptr; }
   ExecutionContext* ConsoleDocumentContext() override {
     return has_document ? document() : nullptr;
@@ -41,7 +41,7 @@ class ConsoleTest : public DomTest, public FrameConsoleLinks, public ConsolePage
   bool has_document = true;
   bool wants_details = true;
   int32_t detail_questions = 0;
-  PageConsoleRing ring;
+  ConsoleMessageBacklog ring;
   std::vector<std::string> told;
   FrameMessageConsole console{this};
 };
@@ -110,7 +110,7 @@ TEST_F(ConsoleTest, LoadReportsAreKeptWithTheirRequestAndNeverTold) {
 
 TEST_F(ConsoleTest, AFullRingDropsItsOldestMessage) {
   for (size_t i = 0; i <= kConsoleRingSize; ++i) {
-    ring.Add(document(), Message(kConsoleSourceOther, std::to_string(i)));
+    ring.AddConsoleMessage(document(), Message(kConsoleSourceOther, std::to_string(i)));
   }
   EXPECT_EQ(ring.messages().size(), kConsoleRingSize);
   EXPECT_EQ(ring.messages().front().text, "1");

@@ -6,8 +6,8 @@
 //   if (engine::ParseSourceSizeList(document, sizes, &width)) ...   // else the viewport width
 //
 // Entries that do not parse are skipped; a negative length is refused. Lengths are taken in the
-// units media queries know (absolute, font- and viewport-relative). FIXME: math functions
-// (calc() and the like) are not evaluated yet; an entry whose length is one is skipped.
+// units media queries know (absolute, font- and viewport-relative), and so are the lengths of a
+// calc() entry, whose negative result counts as 0.
 // Main thread (the document's media values).
 
 #ifndef ENGINE_HTML_ELEMENTS_SOURCE_SIZE_LIST_H_

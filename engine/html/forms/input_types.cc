@@ -13,20 +13,20 @@
 
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
-#include "engine/dom/events/event.h"
-#include "engine/heap/gc_root_handle.h"
-#include "engine/html/forms/form_controller.h"
 #include "engine/bindings/core/script_regexp.h"
+#include "engine/dom/events/event.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_names.h"
-#include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/shadow_part_names.h"
 #include "engine/html/forms/text_field_parts.h"
@@ -213,27 +213,29 @@ bool TextFieldInputBehavior::AllMatchPattern(const std::u16string* values, size_
   v8::Isolate* isolate = MainEngineInstance();
   if (pattern.IsNull() || count == 0 || isolate == nullptr) return true;
   // The pattern must compile on its own: "a)|(b" compiles only inside the anchoring group, where
-  // it would accept more than its author wrote.
-  ScriptRegExp alone(isolate, pattern, ScriptRegExp::kUnicode);
-  if (!alone.IsValid()) {
-    if (!alone.error().empty() && !(pattern == reported_pattern_)) {
+  // it would accept more than its author wrote. Note: the script engine has no unicode-sets mode
+  // (class set operations), so patterns compile in the unicode mode; "[(]" is accepted. Both forms
+  // are kept compiled by the engine instance, so that a check repeated with one pattern (on every
+  // keystroke, say) compiles none.
+  const ScriptRegExp* alone = CachedScriptRegExp(isolate, pattern, ScriptRegExp::kUnicode);
+  if (alone == nullptr) return true;
+  if (!alone->IsValid()) {
+    if (!alone->error().empty() && !(pattern == reported_pattern_)) {
       reported_pattern_ = pattern;
       RefString error;
-      MakeRefStringFromUtf8(&error, alone.error().data(), alone.error().size());
+      MakeRefStringFromUtf8(&error, alone->error().data(), alone->error().size());
       AddWarningToConsole("The pattern attribute's value is not a valid regular expression: %s",
                           error);
     }
     return true;
   }
-  // Note: every check compiles the pattern afresh. Patterns are short and checks come from
-  // scripts and submissions, and a compiled expression kept in a collected behaviour could outlive
-  // the engine instance that holds it.
-  ScriptRegExp whole(isolate, FromUnits(u"^(?:" + Units(pattern) + u")$"), ScriptRegExp::kUnicode);
-  if (!whole.IsValid()) return true;
+  const ScriptRegExp* whole = CachedScriptRegExp(
+      isolate, FromUnits(u"^(?:" + Units(pattern) + u")$"), ScriptRegExp::kUnicode);
+  if (whole == nullptr || !whole->IsValid()) return true;
   for (size_t i = 0; i < count; ++i) {
     int32_t length = 0;
     // A match that gives up counts as a mismatch: the value is not known to fit.
-    if (whole.Match(FromUnits(values[i]), 0, &length) != 0 ||
+    if (whole->Match(FromUnits(values[i]), 0, &length) != 0 ||
         static_cast<size_t>(length) != values[i].size()) {
       return false;
     }
@@ -440,8 +442,8 @@ RangeInputBehavior::Range RangeInputBehavior::Limits() {
   const InputElement& input = element();
   const FormNames& names = GetFormNames();
   const double min = ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.min_attr), 0);
-  const double max = std::max(
-      min, ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.max_attr), 100));
+  const double max =
+      std::max(min, ParseHtmlFloatingPointNumber(input.GetStoredAttribute(names.max_attr), 100));
   const RefString step_text = input.GetStoredAttribute(names.step_attr);
   double step = ParseHtmlFloatingPointNumber(step_text, 1);
   if (!(step > 0) || !std::isfinite(step)) step = 1;

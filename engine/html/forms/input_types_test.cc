@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/core/script_regexp.h"
 #include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -294,6 +296,31 @@ TEST_F(InputPatternTest, AMismatchGivesItsMessageWithTheTitleAndFollowsThePatter
   RemoveAttr(code, "pattern");
   EXPECT_FALSE(code->PatternMismatch());
   EXPECT_TRUE(code->behavior()->ValidationMessages().first.IsEmpty());
+}
+
+// A pattern is compiled once, however many fields and checks use it; a new pattern compiles anew.
+TEST_F(InputPatternTest, ChecksWithOnePatternCompileItOnce) {
+  InputElement* first = NewInput({{"pattern", "[a-z]+"}});
+  InputElement* second = NewInput({{"pattern", "[a-z]+"}});
+  const uint64_t before = ScriptRegExp::CompileCountForTesting();
+  for (const char* value : {"abc", "ab1", "x", "", "zz"}) {
+    SCOPED_TRACE(value);
+    first->SetValueFromScript(Str(value), &errors_);
+    second->SetValueFromScript(Str(value), &errors_);
+    EXPECT_EQ(first->PatternMismatch(), std::string_view(value) == "ab1");
+    EXPECT_EQ(second->PatternMismatch(), first->PatternMismatch());
+  }
+  // The pattern alone (to see that it compiles by itself) and anchored.
+  EXPECT_EQ(ScriptRegExp::CompileCountForTesting() - before, 2u);
+  SetAttr(second, "pattern", "[0-9]+");
+  EXPECT_TRUE(second->PatternMismatch());
+  EXPECT_TRUE(second->PatternMismatch());
+  EXPECT_EQ(ScriptRegExp::CompileCountForTesting() - before, 4u);
+  // One that does not compile is not tried again either.
+  SetAttr(first, "pattern", "(");
+  EXPECT_FALSE(first->PatternMismatch());
+  EXPECT_FALSE(first->PatternMismatch());
+  EXPECT_EQ(ScriptRegExp::CompileCountForTesting() - before, 5u);
 }
 
 }  // namespace

@@ -34,10 +34,15 @@ class ListTypeSearchSource {
   virtual RefString OptionText(int32_t index) const = 0;
 };
 
-// Flags of HandleEvent.
-inline constexpr uint32_t kListTypeSearchPrefix = 1;
-inline constexpr uint32_t kListTypeSearchCycleFirstCharacter = 2;
-inline constexpr uint32_t kListTypeSearchOptionNumber = 4;
+// Flags of HandleEvent, combined with `|` into its unsigned flags word.
+enum ListTypeSearchFlags : uint32_t {
+  // Match the whole typed text as a prefix of an option's text.
+  kListTypeSearchPrefix = 1,
+  // A repeated first character cycles through the options that start with it.
+  kListTypeSearchCycleFirstCharacter = 2,
+  // The typed text as a one-based option number.
+  kListTypeSearchOptionNumber = 4,
+};
 
 // Keys further apart than this (in event time-stamp units, microseconds) start a new search.
 inline constexpr int64_t kListTypeSearchTimeout = 1'000'000;

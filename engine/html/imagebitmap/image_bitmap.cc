@@ -54,8 +54,7 @@ ImageBitmap* ImageBitmap::CreateFromImage(base::RefPtr<PixelImage> image) {
 }
 
 ImageBitmap* ImageBitmap::CreateFromPixels(const uint8_t* pixels, size_t length, uint32_t width,
-                                           uint32_t height, bool premultiplied,
-                                           bool origin_clean) {
+                                           uint32_t height, bool premultiplied, bool origin_clean) {
   ImageBitmap* bitmap = Allocate();
   bitmap->ConstructFromPixels(pixels, length, width, height, premultiplied, origin_clean);
   return bitmap;
@@ -77,8 +76,7 @@ void ImageBitmap::Adopt(base::RefPtr<PixelImage> image, bool premultiplied, bool
 }
 
 void ImageBitmap::ConstructFromImageElement(ImageElement* image, const OptionalCropRect& crop,
-                                            Document* document,
-                                            const ImageBitmapOptions& options) {
+                                            Document* document, const ImageBitmapOptions& options) {
   if (image == nullptr) return;
   const ImageElementSource source(*image);
   StyleImageContent* content = image->image_content();
@@ -86,10 +84,10 @@ void ImageBitmap::ConstructFromImageElement(ImageElement* image, const OptionalC
   gfx2d::ISize source_size;
   if (content != nullptr) {
     const int32_t state = content->LoadingState();
-    source_image = state == StyleImageContent::kLoadFailed ||
-                           state == StyleImageContent::kDecodeFailed
-                       ? PlaceholderImage()
-                       : content->DecodedImage();
+    source_image =
+        state == StyleImageContent::kLoadFailed || state == StyleImageContent::kDecodeFailed
+            ? PlaceholderImage()
+            : content->DecodedImage();
     source_size = content->ImageSize();
   }
   if (source_image == nullptr) return;  // the null image makes no bitmap
@@ -144,9 +142,8 @@ void ImageBitmap::ConstructFromDecodedImage(base::RefPtr<PixelImage> image,
   ParsedImageBitmapOptions parsed =
       ParseImageBitmapOptions(options, crop, image->width(), image->height());
   if (ImageBitmapBufferSizeOverflows(parsed)) return;
-  base::RefPtr<PixelImage> result = CropAndConvertImage(image->image().get(), &parsed,
-                                                        kSourcePremultiplied,
-                                                        DefaultColorDecoding());
+  base::RefPtr<PixelImage> result = CropAndConvertImage(
+      image->image().get(), &parsed, kSourcePremultiplied, DefaultColorDecoding());
   Adopt(std::move(result), parsed.premultiply, origin_clean);
 }
 
@@ -200,9 +197,9 @@ std::optional<gfx2d::Bitmap> ImageBitmap::CopyBitmapData(bool unpremultiplied, b
   (void)rgbx;  // both orders the serialiser asks for are red, green, blue, alpha bytes
   return ReadImagePixels(
       image_->image().get(),
-      gfx2d::ImageInfo::Make(image_->width(), image_->height(), gfx2d::ColorType::kRgba8888,
-                             unpremultiplied ? gfx2d::AlphaType::kUnpremul
-                                             : gfx2d::AlphaType::kPremul));
+      gfx2d::ImageInfo::Make(
+          image_->width(), image_->height(), gfx2d::ColorType::kRgba8888,
+          unpremultiplied ? gfx2d::AlphaType::kUnpremul : gfx2d::AlphaType::kPremul));
 }
 
 PromiseHandle ImageBitmap::CreateImageBitmap(ScriptContextState* state,
@@ -224,8 +221,7 @@ uint32_t ImageBitmap::PremultipliedPixelAt(int32_t x, int32_t y) const {
     return 0;
   }
   const uint32_t word = pixels->GetRow32(y)[x];
-  return pixels->alpha_type() == gfx2d::AlphaType::kUnpremul ? gfx2d::PremultiplyColor(word)
-                                                             : word;
+  return pixels->alpha_type() == gfx2d::AlphaType::kUnpremul ? gfx2d::PremultiplyColor(word) : word;
 }
 
 PromiseHandle ResolveImageBitmapPromise(ScriptContextState* state, ImageBitmap* bitmap) {
@@ -237,8 +233,9 @@ PromiseHandle ResolveImageBitmapPromise(ScriptContextState* state, ImageBitmap* 
   }
   // No bitmap image could be made: the promise rejects with null, not with an error object.
   v8::HandleScope scope(state->isolate());
-  pending->SettleWithScriptValue(ContextualScriptValue::CreateNull(state),
-                                 PendingPromise::kToBeRejected);
+  pending->SettleWithScriptValue(
+      ContextualScriptValue::CreateFromHandle(state, v8::Null(state->isolate())),
+      PendingPromise::kToBeRejected);
   return promise;
 }
 

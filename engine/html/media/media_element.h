@@ -527,9 +527,8 @@ class MediaElement : public HtmlElement,
   // The player's current time: 0 without a player or at ready state 0.
   double PlayerCurrentTime() const;
   void StopLoadingTimers();
-  // FIXME: no media-source attachment is ever made yet, so there is nothing to close or to tell
-  // of track changes.
-  void CloseMediaSourceAttachment() {}
+  // Lets go of the media-source object the element plays from, if any.
+  void CloseMediaSourceAttachment();
   void StopAutoplayVisibilityObserver();
   void StartAutoplayVisibilityObserver();
   void MarkPositionStaleAtNextMicrotask();
@@ -563,6 +562,8 @@ class MediaElement : public HtmlElement,
   int32_t highest_ready_state_ = kHaveNothing;
   std::string current_source_address_;
   WrappableObject* source_object_ = nullptr;
+  // The media-source object the element plays from (its registry owns it), or null.
+  MediaSourceAttachment* media_source_ = nullptr;
   MediaError* error_ = nullptr;
   double volume_ = 1.0;
   double seek_target_ = 0;

@@ -444,7 +444,21 @@ void MediaElement::LoadResource(const std::string& address, bool from_source_obj
   SetDisplayMode(0);
   OnPreloadChanged();
   if (!GetStoredAttribute(muted_name).IsNull()) SetBit(kMutedFlag, true);
-  // 3. FIXME: no media-source registry is installed yet, so no attachment is ever made.
+  // 3. An address that names a media-source object plays from that object.
+  if (MediaSourceRegistry* registry = GetMediaSourceRegistry();
+      registry != nullptr && !from_source_object && !address.empty()) {
+    if (MediaSourceAttachment* attachment = registry->LookupMediaSource(address)) {
+      if (!attachment->StartAttaching(*this)) {
+        OnLoadFailure(kPlayerNetworkFormatError,
+                      BuildErrorMessage("the media source could not be attached"));
+        return;
+      }
+      media_source_ = attachment;
+      StartPlayerLoad(address);
+      UpdateDisplayState();
+      return;
+    }
+  }
   // 4.-5.
   if (!from_source_object && !IsContentTypePlayable(address, content_type)) {
     OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("the resource's type cannot be played"));
@@ -509,8 +523,15 @@ void MediaElement::StartPlayerLoad(const std::string& address) {
 
 int32_t MediaElement::PlayerLoadType() const {
   if (source_object_ != nullptr) return kMediaLoadMediaStream;
-  // FIXME: no media-source attachment or media-stream registry exists yet.
+  if (media_source_ != nullptr) return kMediaLoadMediaSource;
   return kMediaLoadAddress;
+}
+
+void MediaElement::CloseMediaSourceAttachment() {
+  MediaSourceAttachment* attachment = media_source_;
+  if (attachment == nullptr) return;
+  media_source_ = nullptr;
+  attachment->Close();
 }
 
 int32_t MediaElement::CorsMode() const {

@@ -63,6 +63,13 @@ MediaTrack* MediaTrackList::Item(uint32_t index) const {
 
 void MediaTrackList::Append(MediaTrack* track) { tracks_.Append(track); }
 
+bool MediaTrackList::HasEnabledTrack() const {
+  for (uint32_t i = 0; i < tracks_.size(); ++i) {
+    if (tracks_.data()[i]->flag()) return true;
+  }
+  return false;
+}
+
 int32_t MediaTrackList::SelectedIndex() const {
   for (uint32_t i = 0; i < tracks_.size(); ++i) {
     if (tracks_.data()[i]->flag()) return static_cast<int32_t>(i);

@@ -61,6 +61,8 @@ class MediaTrackList final : public EventTargetWithStore {
   void RemoveAll();
   void QueueChangeEvent();
 
+  // Whether any track's enabled (or selected) flag is set.
+  bool HasEnabledTrack() const;
   // The position of the first selected track; -1 when none is.
   int32_t SelectedIndex() const;
   // Clears the flag of every track whose id is not `id`; that track keeps its flag.

@@ -28,8 +28,8 @@ class MediaTrackListTest : public DomTest {
     DomTest::TearDown();
   }
   VideoTrack* AddVideo(const char* id, bool selected) {
-    VideoTrack* track = VideoTrack::Create(Str(id), InternedString("main"), Str(""), Str(""),
-                                           selected);
+    VideoTrack* track =
+        VideoTrack::Create(Str(id), InternedString("main"), Str(""), Str(""), selected);
     track->set_media_element(element_.get());
     list_->Append(track);
     return track;
@@ -46,6 +46,19 @@ TEST_F(MediaTrackListTest, TheSelectedIndexIsTheFirstSelectedTrack) {
   AddVideo("b", true);
   AddVideo("c", true);
   EXPECT_EQ(list_->SelectedIndex(), 1);
+}
+
+TEST_F(MediaTrackListTest, AListHasAnEnabledTrackWhileAnyTrackIsOn) {
+  EXPECT_FALSE(list_->HasEnabledTrack());
+  VideoTrack* a = AddVideo("a", false);
+  EXPECT_FALSE(list_->HasEnabledTrack());
+  VideoTrack* b = AddVideo("b", true);
+  EXPECT_TRUE(list_->HasEnabledTrack());
+  a->SetSelected(true);
+  b->SetSelected(false);
+  EXPECT_TRUE(list_->HasEnabledTrack());
+  a->SetSelected(false);
+  EXPECT_FALSE(list_->HasEnabledTrack());
 }
 
 TEST_F(MediaTrackListTest, DeselectingOthersKeepsTheNamedTrackAsItWas) {
@@ -69,8 +82,8 @@ TEST_F(MediaTrackListTest, TracksKeepOnlyTheirKinds) {
     const char* stored;
   } kAudioKinds[] = {{"main-desc", "main-desc"}, {"", ""}, {"sign", ""}, {"Main", ""}};
   for (const auto& test : kAudioKinds) {
-    AudioTrack* track = AudioTrack::Create(Str("1"), InternedString(test.kind), Str(""), Str(""),
-                                           true);
+    AudioTrack* track =
+        AudioTrack::Create(Str("1"), InternedString(test.kind), Str(""), Str(""), true);
     EXPECT_TRUE(track->kind().string().EqualsCString(test.stored)) << test.kind;
     EXPECT_EQ(track->core().type, kAudioTrackType);
   }

@@ -7,8 +7,11 @@
 
 #include <string>
 
-#include "engine/frame/page/engine_page.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/observers/intersection_rects.h"
+#include "engine/frame/frame_owner_element.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "gfx2d/bitmap.h"
 
@@ -84,6 +87,63 @@ TEST_F(IntersectionObserverSubframeTest, ACrossOriginSubframeGetsNoRootBounds) {
   ASSERT_EQ(RunInFrame(child, "typeof log"), "object");
   NextFrame();
   EXPECT_EQ(RunInFrame(child, "log.join(' | ')"), "true 1 ");
+}
+
+// Rectangles map between the subframe's document and the top one: the iframe's place in the top
+// view and both documents' scrolls count; the same document maps to itself.
+TEST_F(IntersectionObserverSubframeTest, RectanglesMapBetweenASubframesDocumentAndTheTopOne) {
+  using runtime_base::SubpixelLength;
+  using runtime_base::SubpixelRect;
+  Commit(
+      "<!doctype html><style>body { margin: 0 }"
+      " iframe { display: block; border: 0; width: 300px; height: 200px; margin: 100px 0 0 20px }"
+      "</style>"
+      "<iframe id=f srcdoc=\"<!doctype html><style>body { margin: 0 }</style>"
+      "<div style='height: 150px'></div><div id=t style='height: 1000px'></div>\"></iframe>"
+      "<div style='height: 2000px'></div>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  NextFrame();
+  Document* top = MainInProcessFrame()->document();
+  auto* owner = static_cast<FrameOwnerElement*>(top->GetElementById(InternedString("f")));
+  ASSERT_NE(owner, nullptr);
+  Document* inner = owner->ContentDocument();
+  ASSERT_NE(inner, nullptr);
+  Element* target = inner->GetElementById(InternedString("t"));
+  ASSERT_NE(target, nullptr);
+  auto rect = [](int x, int y) {
+    return SubpixelRect{{SubpixelLength::FromInt(x), SubpixelLength::FromInt(y)},
+                        {SubpixelLength::FromInt(10), SubpixelLength::FromInt(10)}};
+  };
+  struct Case {
+    int top_scroll;
+    int inner_scroll;
+    int up_x, up_y;  // (0, 150) of the subframe in the top document
+  } cases[] = {
+      {0, 0, 20, 250},
+      // The top document's scroll moves the iframe and the top document's coordinates alike.
+      {30, 0, 20, 250},
+      // Scrolled inside, the subframe's point shows higher up.
+      {0, 50, 20, 200},
+      {30, 50, 20, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.top_scroll) + " " + std::to_string(c.inner_scroll));
+    main_.frame->SetScrollOffset(0, c.top_scroll);
+    Run("frames[0].scrollTo(0, " + std::to_string(c.inner_scroll) + ")");
+    NextFrame();
+    SubpixelRect up = rect(0, 150);
+    RectUpToDocument(&up, target, top);
+    EXPECT_EQ(up, rect(c.up_x, c.up_y));
+    SubpixelRect down = up;
+    RectDownToDocument(&down, inner);
+    EXPECT_EQ(down, rect(0, 150));
+    // Within one document nothing moves.
+    SubpixelRect same = rect(0, 150);
+    RectUpToDocument(&same, target, inner);
+    EXPECT_EQ(same, rect(0, 150));
+    RectDownToDocument(&same, top);
+    EXPECT_EQ(same, rect(0, 150));
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/page_script_error_hooks.h"
-#include "engine/html/console/page_console_ring.h"
+#include "engine/html/console/console_message_backlog.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/window_object.h"
 #include "engine/inspector/page_inspection_session.h"
@@ -109,20 +109,20 @@ TEST_F(ConsoleRelaySessionTest, ASlowWheelListenerReachesTheToolAsAViolation) {
 TEST_F(ConsoleRelaySessionTest, RelaysKeptAndNewMessagesAndResumesFromItsState) {
   frame_ = NewFrame("https", "a.example");
   ShowPage("<!doctype html>x");
-  PageConsoleRing* ring = frame_->window()->console_ring();
+  ConsoleMessageBacklog* ring = frame_->window()->console_ring();
   ASSERT_NE(ring, nullptr);
   ring->Clear();
   for (size_t i = 0; i < kConsoleRingSize + 3; ++i) {
     ConsoleMessage message{kConsoleSourceSecurity, kConsoleLevelError, "m" + std::to_string(i)};
     message.timestamp = 5;
-    ring->Add(frame_->document(), message);
+    ring->AddConsoleMessage(frame_->document(), message);
   }
   ConsoleMessage placed{kConsoleSourceOther, kConsoleLevelInfo, "placed", "https://a.example/x"};
   placed.line = 11;
-  ring->Add(frame_->document(), placed);
+  ring->AddConsoleMessage(frame_->document(), placed);
   ConsoleMessage network{kConsoleSourceNetwork, 7, "gone"};
   network.request_identifier = 9;
-  ring->Add(frame_->document(), network);
+  ring->AddConsoleMessage(frame_->document(), network);
   EXPECT_EQ(ring->dropped_count(), 5u);
 
   Open();

@@ -22,11 +22,11 @@
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/image_candidate.h"
 #include "engine/html/elements/image_element.h"
 #include "engine/html/elements/picture_element.h"
 #include "engine/html/elements/source_element.h"
+#include "engine/html/html_names.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
@@ -606,6 +606,45 @@ TEST_F(ImageSourceSetFrameTest, WidthDescriptorsPickByTheSizesWidth) {
   Run("wide.sizes = '10px'");
   runner_->RunUntilIdle();
   EXPECT_EQ(Run("wide.currentSrc"), "https://a.example/large.png");
+}
+
+// A sizes entry may be a length calculation, evaluated in the units a plain length takes; one
+// that is no length is skipped like any entry that does not parse.
+TEST_F(ImageSourceSetFrameTest, SizesCalculationsAreEvaluated) {
+  files_["https://a.example/small.png"] = SolidPng(10, 1, 0xFF0000FF);
+  files_["https://a.example/large.png"] = SolidPng(40, 1, 0xFFFF0000);
+  struct Case {
+    const char* sizes;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"calc(5px * 2)", "small.png"},
+      {"calc(10px + 30px)", "large.png"},
+      // Half of the 300 pixel view less 140: 10 pixels.
+      {"calc(50vw - 140px)", "small.png"},
+      // 2.5em of the default 16px font.
+      {"calc(1.25em * 2)", "large.png"},
+      {"(min-width: 100000px) calc(40px), calc(20px / 2)", "small.png"},
+      // A number is no length: the next entry counts.
+      {"calc(10), 40px", "large.png"},
+      {"calc(10px + 10%), 40px", "large.png"},
+      // Unclosed at the end of the text, the calculation still reads.
+      {"calc(10px", "small.png"},
+      // A negative result counts as 0: every candidate is dense enough, the smallest wins.
+      {"calc(10px - 50px)", "small.png"},
+  };
+  std::string html = "<!doctype html>";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    html += "<img id=i" + std::to_string(i) + " sizes=\"" + cases[i].sizes +
+            "\" srcset=\"small.png 10w, large.png 40w\">";
+  }
+  ShowAtScale(1, html);
+  runner_->RunUntilIdle();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(Run("i" + std::to_string(i) + ".currentSrc"),
+              std::string("https://a.example/") + cases[i].chosen)
+        << cases[i].sizes;
+  }
 }
 
 TEST_F(ImageSourceSetFrameTest, RefusedCandidatesAreReportedOnTheConsoleAndSkipped) {

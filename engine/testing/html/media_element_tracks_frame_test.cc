@@ -155,5 +155,65 @@ TEST_F(MediaElementTracksTest, MetadataMakesAndSelectsDefaultTracksWhenTheSwitch
   }
 }
 
+// An address the media-source registry knows loads the player from that object; the object is
+// let go of when the next load starts, and one that refuses to attach fails the load.
+class FakeMediaSource final : public MediaSourceAttachment {
+ public:
+  bool StartAttaching(Element&) override {
+    log.push_back("attach");
+    return accepts;
+  }
+  void Close() override { log.push_back("close"); }
+  bool accepts = true;
+  std::vector<std::string> log;
+};
+
+class FakeMediaSourceRegistry final : public MediaSourceRegistry {
+ public:
+  MediaSourceAttachment* LookupMediaSource(const std::string& address) override {
+    return address.find("blob:") == 0 ? &source : nullptr;
+  }
+  FakeMediaSource source;
+};
+
+TEST_F(MediaElementTracksTest, AMediaSourceAddressLoadsFromItsObject) {
+  FakeMediaSourceRegistry registry;
+  SetMediaSourceRegistry(&registry);
+  struct Step {
+    const char* src;
+    bool accepts;
+    const char* load;  // the start of the new player load call, or "" for none
+    std::vector<std::string> source_log;
+    const char* error;
+  } steps[] = {
+      {"blob:https://page/1", true, "load 1 blob:https://page/1", {"attach"}, "null"},
+      // Another address: the object is closed and the player loads the address.
+      {"w.webm", true, "load 0 ", {"attach", "close"}, "null"},
+      {"blob:https://page/2", false, "", {"attach", "close", "attach"}, "4"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.src);
+    registry.source.accepts = step.accepts;
+    const int32_t made_before = players_.created_count();
+    const size_t before_calls = players_.last() != nullptr ? players_.last()->calls().size() : 0;
+    Run(std::string("v.src = '") + step.src + "'; 0");
+    runner_->RunUntilIdle();
+    std::string load;
+    const FakeMediaPlayer* after = players_.last();
+    if (after != nullptr) {
+      const std::vector<std::string>& calls = after->calls();
+      const bool same_player = players_.created_count() == made_before;
+      for (size_t i = same_player ? before_calls : 0; i < calls.size(); ++i) {
+        if (calls[i].rfind("load ", 0) == 0) load = calls[i];
+      }
+    }
+    EXPECT_EQ(load.substr(0, std::string(step.load).size()), step.load);
+    EXPECT_EQ(load.empty(), std::string(step.load).empty());
+    EXPECT_EQ(registry.source.log, step.source_log);
+    EXPECT_EQ(Run("String(v.error && v.error.code)"), step.error);
+  }
+  SetMediaSourceRegistry(nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,10 +1,10 @@
-// RingBuffer: a growable circular queue of collected objects (oldest first), on a collected
+// PointerRingDeque: a growable circular queue of collected objects (oldest first), on a collected
 // backing of pointer slots. One slot always stays empty, so `start == end` means empty: a buffer
 // of 16 slots holds 15 elements, and the next append grows it to max(16, capacity * 5/4 + 1)
 // slots (in place when the heap can), keeping the order of a wrapped queue. Slots outside the
 // used range hold null. More than 2^24 slots is a fatal trap.
 //
-//   engine::RingBuffer<FontSource> pending;   // a member of a collected owner
+//   engine::PointerRingDeque<FontSource> pending;   // a member of a collected owner
 //   pending.Append(source);
 //   FontSource* next = pending.First();  pending.RemoveFirst();
 //   FontSource* newest = pending.Last();  pending.RemoveLast();
@@ -12,8 +12,8 @@
 //
 // Belongs to the thread of its heap.
 
-#ifndef ENGINE_HEAP_RING_BUFFER_H_
-#define ENGINE_HEAP_RING_BUFFER_H_
+#ifndef ENGINE_HEAP_POINTER_RING_DEQUE_H_
+#define ENGINE_HEAP_POINTER_RING_DEQUE_H_
 
 #include <stdint.h>
 #include <string.h>
@@ -31,21 +31,21 @@ namespace engine {
 namespace internal {
 
 // The slots' collected type: the owner traces the used slots itself, so it has no trace.
-struct RingBufferBacking {
+struct PointerRingDequeBacking {
   using GcLeafTag = void;
 };
 
 }  // namespace internal
 
 template <typename T>
-class RingBuffer {
+class PointerRingDeque {
  public:
   static constexpr uint32_t kMinimumCapacity = 16;
   static constexpr uint32_t kMaximumCapacity = 1u << 24;
 
-  RingBuffer() = default;
-  RingBuffer(const RingBuffer&) = delete;
-  RingBuffer& operator=(const RingBuffer&) = delete;
+  PointerRingDeque() = default;
+  PointerRingDeque(const PointerRingDeque&) = delete;
+  PointerRingDeque& operator=(const PointerRingDeque&) = delete;
 
   bool IsEmpty() const { return start_ == end_; }
   bool IsFull() const { return capacity_ == 0 || Next(end_) == start_; }
@@ -64,7 +64,7 @@ class RingBuffer {
   }
 
   void Append(T* element) {
-    if (IsFull()) Expand();
+    if (IsFull()) ExpandCapacity();
     slots_[end_] = element;
     end_ = Next(end_);
   }
@@ -123,14 +123,14 @@ class RingBuffer {
     if (data == nullptr || data->AllowsBackingFreeing()) runtime_base::GcFreeBackingPromptly(slots);
   }
 
-  void Expand() {
+  // Grows the backing to max(16, capacity + capacity / 4 + 1) slots, keeping the order.
+  void ExpandCapacity() {
     uint32_t old_capacity = capacity_;
     uint32_t new_capacity = std::max(kMinimumCapacity, old_capacity + old_capacity / 4 + 1);
     KILN_CHECK(new_capacity <= kMaximumCapacity, "ring buffer grows past 2^24 slots");
     uint64_t bytes = uint64_t{new_capacity} * sizeof(T*);
     bool wrapped = start_ > end_;
-    if (slots_ != nullptr && runtime_base::GcExpandBackingInPlace(slots_, bytes)) {
-      capacity_ = new_capacity;
+    if (TryExpandInPlace(new_capacity)) {
       if (wrapped) {
         // The older part moves to the end of the larger backing.
         uint32_t moved = old_capacity - start_;
@@ -144,7 +144,7 @@ class RingBuffer {
     runtime_base::GcThreadData* data = CurrentGcThreadData();
     KILN_CHECK(data == nullptr || !data->ForbidsBackingMoves(),
                "a ring buffer grows during a garbage collection");
-    void* payload = GcAllocateVectorBacking<internal::RingBufferBacking>(bytes);
+    void* payload = GcAllocateVectorBacking<internal::PointerRingDequeBacking>(bytes);
     CallGcAllocationHook(payload, bytes, nullptr);
     T** fresh = static_cast<T**>(payload);
     uint32_t new_start = start_;
@@ -165,6 +165,16 @@ class RingBuffer {
     capacity_ = new_capacity;
   }
 
+  // Enlarges the backing where it lies when the heap can; true (and the new capacity) when it did.
+  bool TryExpandInPlace(uint32_t new_capacity) {
+    if (slots_ == nullptr ||
+        !runtime_base::GcExpandBackingInPlace(slots_, uint64_t{new_capacity} * sizeof(T*))) {
+      return false;
+    }
+    capacity_ = new_capacity;
+    return true;
+  }
+
   T** slots_ = nullptr;
   uint32_t capacity_ = 0;
   uint32_t start_ = 0;
@@ -173,4 +183,4 @@ class RingBuffer {
 
 }  // namespace engine
 
-#endif  // ENGINE_HEAP_RING_BUFFER_H_
+#endif  // ENGINE_HEAP_POINTER_RING_DEQUE_H_

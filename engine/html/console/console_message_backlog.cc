@@ -1,4 +1,4 @@
-#include "engine/html/console/page_console_ring.h"
+#include "engine/html/console/console_message_backlog.h"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 
 namespace engine {
 
-void PageConsoleRing::Add(ExecutionContext* context, ConsoleMessage message) {
+void ConsoleMessageBacklog::AddConsoleMessage(ExecutionContext* context, ConsoleMessage message) {
   DomServices::Current().probes->DidAddConsoleMessage(context, message);
   if (messages_.size() == kConsoleRingSize) {
     messages_.pop_front();

@@ -1,14 +1,14 @@
-// PageConsoleRing: the console messages a page keeps, the last kConsoleRingSize of them across
-// its frames, with the number pushed out so far. Each message it keeps is told to the inspection
-// probes first (DomProbes::DidAddConsoleMessage).
+// ConsoleMessageBacklog: the console messages a page keeps, the last kConsoleRingSize of them
+// across its frames, with the number pushed out so far (its expired count). Each message it keeps
+// is told to the inspection probes first (DomProbes::DidAddConsoleMessage).
 //
-//   ring.Add(document_context, message);
-//   for (const engine::ConsoleMessage& kept : ring.messages()) ...
+//   backlog.AddConsoleMessage(document_context, message);
+//   for (const engine::ConsoleMessage& kept : backlog.messages()) ...
 //
 // Owned by its page (a window without a page keeps one of its own); main thread only.
 
-#ifndef ENGINE_HTML_CONSOLE_PAGE_CONSOLE_RING_H_
-#define ENGINE_HTML_CONSOLE_PAGE_CONSOLE_RING_H_
+#ifndef ENGINE_HTML_CONSOLE_CONSOLE_MESSAGE_BACKLOG_H_
+#define ENGINE_HTML_CONSOLE_CONSOLE_MESSAGE_BACKLOG_H_
 
 #include <stdint.h>
 
@@ -20,10 +20,10 @@ namespace engine {
 
 class ExecutionContext;
 
-class PageConsoleRing {
+class ConsoleMessageBacklog {
  public:
   // Tells the probes, drops the oldest message when the ring is full, then keeps `message`.
-  void Add(ExecutionContext* context, ConsoleMessage message);
+  void AddConsoleMessage(ExecutionContext* context, ConsoleMessage message);
 
   // Forgets every message kept, and the count of those pushed out.
   void Clear() {
@@ -41,4 +41,4 @@ class PageConsoleRing {
 
 }  // namespace engine
 
-#endif  // ENGINE_HTML_CONSOLE_PAGE_CONSOLE_RING_H_
+#endif  // ENGINE_HTML_CONSOLE_CONSOLE_MESSAGE_BACKLOG_H_
