@@ -26,7 +26,7 @@
 #include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/html/elements/html_element_classes.h"
-#include "engine/html/forms/before_text_inserted_event.h"
+#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/layout/layout_node.h"
 
@@ -256,7 +256,7 @@ void PreparedFragment::DropRedundantStyleSpan(const Position& insertion_position
 }
 
 RefString PreparedFragment::DispatchTextInsertion(Element* root, const RefString& text) {
-  BeforeTextInsertedEvent* event = BeforeTextInsertedEvent::Create(text);
+  TextInsertionEvent* event = TextInsertionEvent::Create(text);
   event->SetTrusted();
   root->DispatchEventInternal(event);
   return event->text();

@@ -29,7 +29,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/input_event.h"
-#include "engine/html/forms/before_text_inserted_event.h"
+#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -142,7 +142,7 @@ class TextRewriter final : public EventListener {
     if (text != nullptr) MakeRefString(&text_, text);
   }
   void HandleEvent(ExecutionContext*, Event* event) override {
-    if (!keep_) static_cast<BeforeTextInsertedEvent*>(event)->SetText(text_);
+    if (!keep_) static_cast<TextInsertionEvent*>(event)->SetText(text_);
   }
   bool IsAttributeListener() const override { return attribute_; }
 
