@@ -265,7 +265,7 @@ class Node : public EventTarget {
   // legacy one, else the youngest) is an author root (open or closed), or a built-in or legacy
   // one. Both false for shadow roots and for children of elements without shadow roots.
   bool IsChildOfAuthorShadowHost() const;
-  bool IsChildOfBuiltInOrLegacyShadowHost() const;
+  bool IsChildOfLegacyShadowHost() const;
   // The slot of its host's open or closed shadow tree that this host child is assigned to, or
   // null (the shadow folder's shadow_slot_table.cc, through shadow_tree_hooks.h).
   Element* SlotAssignedTo() const;

@@ -197,7 +197,7 @@ bool Node::IsChildOfAuthorShadowHost() const {
   return root != nullptr && (root->kind() == kShadowRootOpen || root->kind() == kShadowRootClosed);
 }
 
-bool Node::IsChildOfBuiltInOrLegacyShadowHost() const {
+bool Node::IsChildOfLegacyShadowHost() const {
   ShadowRoot* root = ShownShadowRootOfParent(this);
   return root != nullptr &&
          (root->kind() == kShadowRootBuiltIn || root->kind() == kShadowRootLegacy);

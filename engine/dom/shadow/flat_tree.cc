@@ -127,7 +127,7 @@ Element* FlatContainerOf(const Node* node, bool* hidden) {
   if (parent == nullptr || node->IsShadowRoot()) return nullptr;
   if (ShadowRoot* shown = ShownRootOf(parent)) {
     if (IsOpenOrClosedKind(shown->kind())) {
-      Element* slot = FinalAssignedSlot(node);
+      Element* slot = AssignedSlotOf(node);
       if (slot == nullptr) *hidden = true;
       return slot;
     }
@@ -157,7 +157,7 @@ Element* FlatContainerOf(const Node* node, bool* hidden) {
     Element* slot = static_cast<Element*>(parent);
     // Nested fallback: the outermost slot showing this one.
     [[maybe_unused]] uint32_t steps = 0;
-    while (Element* outer = FinalAssignedSlot(slot)) {
+    while (Element* outer = AssignedSlotOf(slot)) {
       KILN_DCHECK(++steps < kMaxSlotChainSteps, "slot fallbacks nest in a cycle");
       slot = outer;
     }
@@ -309,7 +309,7 @@ bool IsFlatTreeDescendantOf(const Node* node, const Node* ancestor) {
   return false;
 }
 
-Element* FinalAssignedSlot(const Node* node) {
+Element* AssignedSlotOf(const Node* node) {
   Element* slot = FindSlotForNode(node);
   if (slot == nullptr) return nullptr;
   // A slot assigned to a slot of its own host's tree passes its nodes on.

@@ -59,7 +59,7 @@ Node* FlatTreePreviousPostOrder(const Node* node, const Node* stop);
 // Whether `ancestor` is a proper flat-tree ancestor of `node` (both connected or both not).
 bool IsFlatTreeDescendantOf(const Node* node, const Node* ancestor);
 // The slot a node is finally shown in, and the insertion point it is finally distributed to.
-Element* FinalAssignedSlot(const Node* node);
+Element* AssignedSlotOf(const Node* node);
 Element* FinalInsertionPoint(const Node* node);
 // Whether an insertion-point element takes part in distribution: inside a built-in or legacy
 // shadow tree and below no other insertion point.

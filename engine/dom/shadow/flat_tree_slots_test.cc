@@ -88,7 +88,7 @@ TEST_F(FlatTreeSlotsTest, SlotsAreReplacedByTheirAssignedNodes) {
   EXPECT_EQ(FlatChildrenBackwards(host_), expected);
   EXPECT_EQ(FlatTreeParent(first_), host_);
   EXPECT_EQ(FlatTreeParent(before), host_);
-  EXPECT_EQ(FinalAssignedSlot(second_), slot);
+  EXPECT_EQ(AssignedSlotOf(second_), slot);
 
   // Only the second child asks for a named slot that does not exist: it leaves the flat tree.
   second_->SetAttribute(GetDomNames().slot_attr, Str("none"));

@@ -102,7 +102,7 @@ TEST_F(NodeRelationsTest, HostChildrenSlotsAndLinksByTheirShadowTrees) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.node->IsChildOfAuthorShadowHost(), c.author_child) << NodeLabel(c.node);
-    EXPECT_EQ(c.node->IsChildOfBuiltInOrLegacyShadowHost(), c.built_in_child) << NodeLabel(c.node);
+    EXPECT_EQ(c.node->IsChildOfLegacyShadowHost(), c.built_in_child) << NodeLabel(c.node);
     EXPECT_EQ(c.node->CanParticipateInFlatTree(), c.takes_part) << NodeLabel(c.node);
   }
 

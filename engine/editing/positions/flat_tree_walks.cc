@@ -1,8 +1,12 @@
 #include "engine/editing/positions/flat_tree_walks.h"
 
+#include "engine/dom/nodes/document_fragment.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/rendering/editing_node_predicates.h"
 #include "engine/dom/shadow/flat_tree.h"
+#include "engine/dom/shadow/slot_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
@@ -17,11 +21,54 @@ Node* FlatTreeNextNode(const Node* node, const Node* stop) {
   return FlatTreeNextSkippingChildrenWithin(node, stop);
 }
 
+namespace {
+
+// The kind of the shadow tree `node` lies in, or -1 in the document tree.
+int32_t TreeKindOf(const Node* node) {
+  const NodeScope* scope = node->scope();
+  const Node* root = scope != nullptr ? scope->root_node() : nullptr;
+  if (root == nullptr || !root->IsShadowRoot()) return -1;
+  return static_cast<const ShadowRoot*>(root)->kind();
+}
+
+bool IsAuthorTreeKind(int32_t kind) { return kind == kShadowRootOpen || kind == kShadowRootClosed; }
+
+// Where the successor walk goes on from `node` once it has no next flat-tree sibling: the node
+// whose next sibling follows it, or null when nothing does.
+const Node* ClimbForSuccessor(const Node* node) {
+  // A pseudo-element belongs to its element.
+  if (node->PseudoElementKind() != 0) return node->ParentOrShadowHostNode();
+  // A light child of an author shadow host shows where its outermost slot stands; a child that
+  // no slot takes is not shown, so nothing follows it.
+  if (node->IsChildOfAuthorShadowHost()) {
+    Element* slot = AssignedSlotOf(node);
+    return slot != nullptr ? FlatTreeParent(slot) : nullptr;
+  }
+  Node* parent = node->IsShadowRoot() ? nullptr : node->parentNode();
+  // Fallback content of an author tree's slot shows only while the slot takes no nodes.
+  if (const SlotElement* slot = parent != nullptr ? SlotElement::From(parent) : nullptr;
+      slot != nullptr && IsAuthorTreeKind(TreeKindOf(slot))) {
+    return slot->assigned_nodes().empty() ? FlatTreeParent(slot) : nullptr;
+  }
+  // Built-in and legacy trees, and the children of their hosts: legacy distribution decides
+  // where the node shows (none when it is distributed nowhere).
+  const int32_t kind = TreeKindOf(node);
+  if (kind == kShadowRootBuiltIn || kind == kShadowRootLegacy ||
+      node->IsChildOfLegacyShadowHost()) {
+    return FlatTreeParent(node);
+  }
+  // Otherwise the node-tree parent; an author shadow root stands for its host.
+  if (node->IsShadowRoot() || parent == nullptr) return nullptr;
+  if (parent->IsShadowRoot()) return parent->ParentOrShadowHostNode();
+  return parent;
+}
+
+}  // namespace
+
 Node* FlatTreeNextSkippingChildrenWithin(const Node* node, const Node* stop) {
   // Flat-tree siblings continue after a slot's last assigned node with the slot's own next
-  // sibling, and flat-tree parents skip slots and insertion points and are none for nodes
-  // outside the flat tree, so climbing by them visits every case in turn.
-  for (const Node* at = node; at != nullptr && at != stop; at = FlatTreeParent(at)) {
+  // sibling, so each climb only needs to find the node to continue from.
+  for (const Node* at = node; at != nullptr && at != stop; at = ClimbForSuccessor(at)) {
     if (Node* next = FlatTreeSibling(at, kFlatTreeNext)) return next;
   }
   return nullptr;

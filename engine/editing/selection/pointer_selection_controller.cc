@@ -246,7 +246,7 @@ bool PointerSelectionController::HandleSingleClick(const PointerPress& press) {
   const FlatDisplaySelection current = owner->cache().RefreshFlatTree();
   const bool extend = ShouldExtend(press);
   // 4. A press inside the range keeps it, so that it can be dragged.
-  if (frame_->view() != nullptr && !extend && owner->ContainsPoint(press.contents_point)) {
+  if (frame_->view() != nullptr && !extend && owner->Contains(press.contents_point)) {
     single_click_in_selection_ = true;
     if (!press.FromTouch()) return false;
     if (owner->endpoints().handle_visible == 0) {
@@ -687,7 +687,7 @@ void PointerSelectionController::PrepareForContextMenu(const PointerPress& press
   Document* document = OwnerDocument();
   // 1.
   if (owner == nullptr || document == nullptr || press.cannot_start_selection) return;
-  if (owner->ContainsPoint(press.contents_point)) return;
+  if (owner->Contains(press.contents_point)) return;
   // 2. Outside editable content only text takes the menu's selection.
   if (!owner->DisplaySelectionAfterUpdate().IsContentEditable() &&
       (press.inner_node == nullptr || !press.inner_node->IsTextNode())) {
@@ -755,7 +755,7 @@ void PointerSelectionController::HandlePressForSubframe(const PointerPress& pres
   Document* document = OwnerDocument();
   if (owner == nullptr || document == nullptr) return;
   document->RunStyleAndLayoutUpdate();
-  if (!owner->ContainsPoint(press.contents_point)) return;
+  if (!owner->Contains(press.contents_point)) return;
   // A child frame that takes the press leaves no range around it in its parent.
   const FlatDisplayPosition position = FlatPositionAtHit(press);
   FlatDisplaySelection caret;

@@ -100,7 +100,7 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
   runtime_base::SubpixelRect Bounds();
   // Whether the caret place under `contents_point` (whole pixels in the frame's contents) lies
   // inside a range selection, its two ends included; false for a caret.
-  bool ContainsPoint(IntPoint contents_point);
+  bool Contains(IntPoint contents_point);
   // The selected text over the flat tree with `flags`, every U+0000 removed; empty without a
   // selection.
   RefString SelectedText(RangeTextWalkerFlags flags);

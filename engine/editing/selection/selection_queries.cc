@@ -81,13 +81,36 @@ SubpixelLength SaturatedPixels(int32_t pixels) {
   return SubpixelLength::FromRaw(pixels * 64);
 }
 
-SubpixelRect Intersection(const SubpixelRect& a, const SubpixelRect& b) {
+// The overlap of two rectangles; the empty rectangle at the origin when they do not overlap.
+SubpixelRect RectIntersect(const SubpixelRect& a, const SubpixelRect& b) {
   SubpixelLength left = std::max(a.x(), b.x());
   SubpixelLength top = std::max(a.y(), b.y());
   SubpixelLength right = std::min(a.MaxX(), b.MaxX());
   SubpixelLength bottom = std::min(a.MaxY(), b.MaxY());
   if (right <= left || bottom <= top) return SubpixelRect();
   return {{left, top}, {right - left, bottom - top}};
+}
+
+// The size of what `view` shows of its contents, whole pixels, its scrollbars left out.
+ViewSize ScrollingAreaExcludeScrollbars(const FrameView& view) { return view.VisibleContentSize(); }
+
+// `text` with every `c` replaced by `replacement` (the empty text removes them); the same text
+// when it holds none, null for null.
+RefString ReplaceCharacter(const RefString& text, char16_t c, const std::u16string& replacement) {
+  if (text.IsNull()) return text;
+  std::u16string out;
+  bool replaced = false;
+  out.reserve(text.Length());
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    if (text[i] == c) {
+      out.append(replacement);
+      replaced = true;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  if (!replaced) return text;
+  return MakeRefString16(out.data(), static_cast<uint32_t>(out.size()));
 }
 
 // Text as markup: the characters that would start markup escaped, no-break spaces named.
@@ -170,12 +193,9 @@ void AppendMarkupBetween(Node* common, Node* start, int32_t start_offset, Node* 
     bool end_passed;
   };
   auto make_level = [start, end](Node* node, std::u16string end_tag) {
-    return Level{node,
-                 node->firstChild(),
-                 0,
-                 std::move(end_tag),
-                 node != start && node->Contains(start),
-                 false};
+    return Level{
+        node, node->firstChild(), 0, std::move(end_tag), node != start && node->Contains(start),
+        false};
   };
   std::vector<Level> levels;
   levels.push_back(make_level(common, u""));
@@ -234,8 +254,8 @@ FormElement* FindFormNear(Node* start) {
       if (FormElement* form = static_cast<FormControlElement*>(node)->form_owner()) return form;
     }
     if (node->IsFrameOwnerElement()) {
-      auto* frame = InProcessFrame::InProcessOrNull(
-          static_cast<FrameOwnerElement*>(node)->ContentFrame());
+      auto* frame =
+          InProcessFrame::InProcessOrNull(static_cast<FrameOwnerElement*>(node)->ContentFrame());
       if (frame != nullptr && frame->document() != nullptr) {
         if (FormElement* form = FindFormNear(frame->document())) return form;
       }
@@ -276,9 +296,9 @@ void SelectionOwner::RevealSelection(ScrollAlignment alignment, int32_t reveal_m
     rect = SubpixelRect::FromIntRect(CaretBoundsInDocument());
   } else if (reveal_mode == 1) {
     SubpixelRect bounds = UnclippedBounds();
-    rect = SubpixelRect::FromIntRect(ToGfxRect(RectToEnclosingIntegers(
-        {bounds.x().ToFloat(), bounds.y().ToFloat(), bounds.width().ToFloat(),
-         bounds.height().ToFloat()})));
+    rect = SubpixelRect::FromIntRect(
+        ToGfxRect(RectToEnclosingIntegers({bounds.x().ToFloat(), bounds.y().ToFloat(),
+                                           bounds.width().ToFloat(), bounds.height().ToFloat()})));
   } else {
     DisplayPosition extent = MakeDisplayPosition({shown.extent(), Affinity::kDownstream});
     rect = SubpixelRect::FromIntRect(engine::CaretBoundsInDocument(extent));
@@ -286,8 +306,8 @@ void SelectionOwner::RevealSelection(ScrollAlignment alignment, int32_t reveal_m
   UpdateStyleAndLayout();
   Node* start = shown.start().AnchorNode();
   if (start == nullptr || start->GetLayoutNode() == nullptr) return;
-  // FIXME: the frame's load record is marked as scrolled by the user here once it keeps that
-  // mark.
+  // The document now shows what the user's selection asked for, as a user's scroll would.
+  frame_->loader().was_scrolled_by_user = true;
   LayoutNode* node = start->GetLayoutNode();
   while (node != nullptr && !node->IsBox()) node = node->Parent();
   if (node == nullptr) return;
@@ -318,13 +338,16 @@ SubpixelRect SelectionOwner::UnclippedBounds() {
 SubpixelRect SelectionOwner::Bounds() {
   FrameView* view = frame_->view();
   if (view == nullptr) return {};
-  const IntRect visible = view->VisibleContentRect(/*include_scrollbars=*/false);
-  const SubpixelRect visible_rect{{SaturatedPixels(visible.x), SaturatedPixels(visible.y)},
-                                  {SaturatedPixels(visible.width), SaturatedPixels(visible.height)}};
-  return Intersection(UnclippedBounds(), visible_rect);
+  // What the view shows: from its scroll offset (whole pixels, rounded down) over its size
+  // without scrollbars.
+  const IntPoint origin = view->FlooredScrollOffset();
+  const ViewSize size = ScrollingAreaExcludeScrollbars(*view);
+  const SubpixelRect visible_rect{{SaturatedPixels(origin.x), SaturatedPixels(origin.y)},
+                                  {SaturatedPixels(size.width), SaturatedPixels(size.height)}};
+  return RectIntersect(UnclippedBounds(), visible_rect);
 }
 
-bool SelectionOwner::ContainsPoint(IntPoint contents_point) {
+bool SelectionOwner::Contains(IntPoint contents_point) {
   if (document_ == nullptr || document_->layout_view() == nullptr) return false;
   const FlatDisplaySelection& shown = cache_->RefreshFlatTree();
   if (!shown.IsRange()) return false;
@@ -343,9 +366,8 @@ FlatPositionRange SelectionOwner::SelectedFlatRange() {
   const FlatDisplaySelection& shown = cache_->RefreshFlatTree();
   if (shown.IsNone()) return {};
   if (shown.IsCaret()) {
-    FlatPosition at =
-        BackwardEquivalentPositionInFlatTree(shown.start(), BoundaryCrossing::Never)
-            .ToParentAnchored();
+    FlatPosition at = BackwardEquivalentPositionInFlatTree(shown.start(), BoundaryCrossing::Never)
+                          .ToParentAnchored();
     return {at, at};
   }
   return NormalizeRange(FlatPositionRange{shown.start(), shown.end()});
@@ -353,22 +375,9 @@ FlatPositionRange SelectionOwner::SelectedFlatRange() {
 
 RefString SelectionOwner::SelectedText(RangeTextWalkerFlags flags) {
   if (document_ == nullptr) return RefString();
-  RefString text = PlainTextOfRange(SelectedFlatRange(), flags);
-  if (text.IsNull()) return text;
   // NUL characters never leave the selection: they would cut the text short for the many
   // readers that take it as a C string.
-  std::u16string kept;
-  bool removed = false;
-  kept.reserve(text.Length());
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    if (text[i] == 0) {
-      removed = true;
-      continue;
-    }
-    kept.push_back(text[i]);
-  }
-  if (!removed) return text;
-  return MakeRefString16(kept.data(), static_cast<uint32_t>(kept.size()));
+  return ReplaceCharacter(PlainTextOfRange(SelectedFlatRange(), flags), 0, std::u16string());
 }
 
 RefString SelectionOwner::SelectedTextWithFlags(uint16_t flag_bits) {

@@ -85,7 +85,7 @@ editing_hooks::Position TextControlSelectionLink::VisibleStart() {
 }
 
 bool TextControlSelectionLink::ContainsPoint(IntPoint contents_point) {
-  return owner_->ContainsPoint(contents_point);
+  return owner_->Contains(contents_point);
 }
 
 editing_hooks::Position TextControlSelectionLink::VisibleEnd() {

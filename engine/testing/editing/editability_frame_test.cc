@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/rendering/editing_node_predicates.h"
+#include "engine/dom/shadow/flat_tree.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
@@ -21,6 +22,7 @@
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/input_types.h"
 #include "engine/html/forms/text_control_element.h"
+#include "engine/layout/layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "runtime_base/layout/line_box_sequence.h"
 
@@ -285,6 +287,36 @@ TEST_F(EditabilityTest, EnclosingStructure) {
   EXPECT_EQ(NearestBlockFlowElement(Text("i")), ById("p"));
 }
 
+// A displayed table cell is a cell for editing, whatever element makes it, and the element
+// kinds ask the box before the tag: a td displayed as a block is no cell. The list child of a
+// place inside a cell is never found above the cell.
+TEST_F(EditabilityTest, TableCellsBoundTheirListItems) {
+  ShowTextPage(
+      "<div id=e contenteditable><ul><li id=li>a<table><tr><td id=td>x</td>"
+      "<td id=blocky style='display:block'>y</td></tr></table></li></ul>"
+      "<ol><li id=li2><div id=styled style='display:table-cell'>z</div></li></ol></div>");
+  struct Case {
+    const char* id;
+    bool cell;
+    bool list_child_is_item;
+  } cases[] = {
+      {"li", false, true},
+      {"td", true, false},
+      {"blocky", false, true},
+      {"styled", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_NE(ById(c.id)->GetLayoutNode(), nullptr);
+    EXPECT_EQ(IsTableCell(ById(c.id)), c.cell);
+    EXPECT_EQ(ById(c.id)->GetLayoutNode()->IsOfKind(kLayoutKindTableCell), c.cell);
+    Node* item = NearestListChild(Text(c.id));
+    EXPECT_EQ(item != nullptr && IsListItem(item), c.list_child_is_item);
+  }
+  EXPECT_EQ(NearestListChild(Text("li")), ById("li"));
+  EXPECT_TRUE(ById("li")->GetLayoutNode()->IsOfKind(kLayoutKindListItem));
+}
+
 // Pruning climbs through ancestors that would hold nothing rendered, never to the editing root
 // or the node to keep, and stops below an ancestor with other rendered content.
 TEST_F(EditabilityTest, TopmostPrunableNode) {
@@ -316,6 +348,45 @@ TEST_F(EditabilityTest, FlatTreeNextNode) {
   EXPECT_EQ(FlatTreeNextNode(last_text, ById("last")), nullptr);
   EXPECT_FALSE(IsNonTextPositionContainer(last_text));
   EXPECT_TRUE(IsNonTextPositionContainer(ById("last")));
+}
+
+// Fallback content of a slot shows only while the slot takes no nodes: then the walk leaves it
+// for the slot's next sibling; while the slot takes nodes nothing follows it. A node inside a
+// built-in shadow tree (a text field's) goes on after its host.
+TEST_F(EditabilityTest, FlatTreeNextNodeOverSlotFallbackAndBuiltInTrees) {
+  ShowTextPage(
+      "<div id=full><b id=taken>t</b></div><div id=empty></div><span id=after>a</span>"
+      "<input id=field value=ab><p id=past>p</p>");
+  Run("for (const id of ['full', 'empty'])"
+      "  document.getElementById(id).attachShadow({mode: 'open'}).innerHTML ="
+      "      '<slot id=s>f<i>g</i></slot><em>next</em>'");
+  Relayout();
+  auto fallback_end = [this](const char* host) {
+    Node* slot = ById(host)->OpenOrClosedShadowRoot()->firstChild();
+    return slot->lastChild()->firstChild();
+  };
+  auto next_in_shadow = [this](const char* host) {
+    return ById(host)->OpenOrClosedShadowRoot()->lastChild();
+  };
+  struct Case {
+    const char* what;
+    Node* from;
+    Node* successor;
+  } cases[] = {
+      {"fallback of a slot that takes nodes", fallback_end("full"), nullptr},
+      {"fallback of a slot that takes nothing", fallback_end("empty"), next_in_shadow("empty")},
+      {"the last node of a shadow tree", next_in_shadow("full")->firstChild(), ById("empty")},
+      {"the slotted node", Text("taken"), next_in_shadow("full")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FlatTreeNextNode(c.from, nullptr), c.successor);
+  }
+  // The text field's own text, inside its built-in tree, is followed by the field's next sibling.
+  Node* inner = ById("field");
+  while (FlatTreeFirstChild(inner) != nullptr) inner = FlatTreeFirstChild(inner);
+  ASSERT_NE(inner, ById("field"));
+  EXPECT_EQ(FlatTreeNextNode(inner, nullptr), ById("past"));
 }
 
 // Empty inline boxes hold only collapsible spaces, floats and other empty inlines.

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/editing/data_transfer.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/iterators/display_position.h"
@@ -86,8 +86,7 @@ TEST_F(SelectionQueriesTest, SelectedTextDropsNulCharacters) {
 // The clipboard forms reach data transfer: text with CR LF line ends and plain spaces, markup
 // with the document's address.
 TEST_F(SelectionQueriesTest, WriteSelectionTakesTheClipboardForms) {
-  ShowTextPage(
-      "<div id=d><p>a</p><p class=x>b</p></div><div id=t>a<br>b<br>c&nbsp;d</div>");
+  ShowTextPage("<div id=d><p>a</p><p class=x>b</p></div><div id=t>a<br>b<br>c&nbsp;d</div>");
   SelectContents("d");
   EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "<p>a</p><p class=\"x\">b</p>");
   DataTransfer* transfer = DataTransfer::CreateWritable();
@@ -108,9 +107,11 @@ TEST_F(SelectionQueriesTest, WriteSelectionTakesTheClipboardForms) {
   ShowTextPage("<div id=n>a<b id=b title='t&amp;'>b<i>cd</i></b>e &lt;</div>");
   Node* cd = ById("b")->lastChild()->firstChild();
   Select(TextOf("n"), 0, cd, 1);
-  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "a<b id=\"b\" title=\"t&amp;\">b<i>c</i></b>");
+  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()),
+            "a<b id=\"b\" title=\"t&amp;\">b<i>c</i></b>");
   Select(cd, 1, ById("n")->lastChild(), 3);
-  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "<b id=\"b\" title=\"t&amp;\"><i>d</i></b>e &lt;");
+  EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()),
+            "<b id=\"b\" title=\"t&amp;\"><i>d</i></b>e &lt;");
 
   // A selection inside a text field writes its text only (text_control_selection_frame_test.cc).
 }
@@ -186,6 +187,7 @@ TEST_F(SelectionQueriesTest, RevealShowsTheExtent) {
   Node* first = TextOf("d");
   Node* last = ById("d")->lastChild();
   Select(first, 0, last, 1);
+  EXPECT_FALSE(frame_->loader().was_scrolled_by_user);
   Owner().RevealSelection(ScrollAlignment::kToEdgeIfNeeded, 0);
   Relayout();
   EXPECT_EQ(Run("String(window.scrollY)"), "1420");
@@ -194,10 +196,11 @@ TEST_F(SelectionQueriesTest, RevealShowsTheExtent) {
   Owner().RevealSelection(ScrollAlignment::kToEdgeIfNeeded, 0);
   Relayout();
   EXPECT_EQ(Run("String(window.scrollY)"), "0");
-
+  // Revealing the user's selection counts as the user scrolling the document.
+  EXPECT_TRUE(frame_->loader().was_scrolled_by_user);
 }
 
-// ContainsPoint: false for a caret, true on the exact ends of a range, false beyond them. A hit
+// Contains: false for a caret, true on the exact ends of a range, false beyond them. A hit
 // result made at the point answers the same through the frame's selection, with the paragraph
 // as the node hit.
 TEST_F(SelectionQueriesTest, ContainsHoldsTheEndsOfARange) {
@@ -217,13 +220,13 @@ TEST_F(SelectionQueriesTest, ContainsHoldsTheEndsOfARange) {
   } cases[] = {{21, true}, {35, true}, {49, true}, {5, false}, {75, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    EXPECT_EQ(Owner().ContainsPoint({c.x, 5}), c.inside);
+    EXPECT_EQ(Owner().Contains({c.x, 5}), c.inside);
     HitTestResult result = hit_at(c.x);
     EXPECT_EQ(result.inner_node(), paragraph);
     EXPECT_EQ(result.IsSelected(), c.inside);
   }
   Select(TextOf("p"), 3, TextOf("p"), 3);
-  EXPECT_FALSE(Owner().ContainsPoint({30, 5}));
+  EXPECT_FALSE(Owner().Contains({30, 5}));
   EXPECT_FALSE(hit_at(30).IsSelected());
   // Nothing hit, nothing selected.
   EXPECT_FALSE(HitTestResult().IsSelected());
@@ -261,11 +264,11 @@ TEST_F(SelectionQueriesTest, SelectStartCancelsAUserExtension) {
   EXPECT_EQ(Shown(), "1 \"abcdef\" in p@2 \"abcdef\" in p@2");
 
   Run("cancel = false");
-  EXPECT_TRUE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveForward,
-                             kCharacterGranularity, SelectionOwner::kSetByUser));
+  EXPECT_TRUE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveForward, kCharacterGranularity,
+                             SelectionOwner::kSetByUser));
   EXPECT_EQ(Shown(), "2 \"abcdef\" in p@2 \"abcdef\" in p@3");
-  EXPECT_TRUE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveForward,
-                             kCharacterGranularity, SelectionOwner::kSetByUser));
+  EXPECT_TRUE(Owner().Modify(SelectionOwner::kAlterationExtend, kMoveForward, kCharacterGranularity,
+                             SelectionOwner::kSetByUser));
   EXPECT_EQ(Shown(), "2 \"abcdef\" in p@2 \"abcdef\" in p@4");
   EXPECT_EQ(Run("String(starts)"), "2");
 
@@ -283,10 +286,10 @@ TEST_F(SelectionQueriesTest, SelectStartCancelsAUserExtension) {
   text = TextOf("p");
   // At the document's start nothing moves: false for script, true for the user.
   Select(text, 0, text, 0);
-  EXPECT_FALSE(Owner().Modify(SelectionOwner::kAlterationMove, kMoveBackward,
-                              kCharacterGranularity, SelectionOwner::kSetProgrammatically));
-  EXPECT_TRUE(Owner().Modify(SelectionOwner::kAlterationMove, kMoveBackward,
-                             kCharacterGranularity, SelectionOwner::kSetByUser));
+  EXPECT_FALSE(Owner().Modify(SelectionOwner::kAlterationMove, kMoveBackward, kCharacterGranularity,
+                              SelectionOwner::kSetProgrammatically));
+  EXPECT_TRUE(Owner().Modify(SelectionOwner::kAlterationMove, kMoveBackward, kCharacterGranularity,
+                             SelectionOwner::kSetByUser));
 }
 
 // A user's extension from inside an editable region stays in the base's region.
