@@ -399,11 +399,40 @@ void ResolveCustomPropertyReferences(StyleResolutionState& state) {
   state.ResetCustomPropertyResolver().ResolveDeclared();
 }
 
+void ComputeRegisteredCustomPropertyValues(StyleResolutionState& state) {
+  const PropertyRegistry* registry = RegistryOf(state);
+  if (registry == nullptr || registry->size() == 0 || state.style() == nullptr) return;
+  const runtime_base::CustomPropertyTable* table =
+      state.style()->inherited_extra().custom_properties.get();
+  if (table == nullptr) return;
+  // The computed texts are gathered first: writing may copy the shared table.
+  std::vector<std::pair<std::string, std::string>> computed;
+  for (const auto& [name, text] : table->entries) {
+    const PropertyRegistration* registration = FindRegistration(registry, name);
+    // A property of the universal syntax keeps its tokens as they are.
+    if (registration == nullptr || registration->syntax().IsUniversal()) continue;
+    RefString value_text;
+    MakeRefStringFromUtf8(&value_text, text.data(), text.size());
+    StyleTokenizer tokenizer(value_text);
+    TokenSequenceData* data = TokenSequenceData::Create(tokenizer.Range());
+    const StyleValue* parsed = data->ParseForSyntax(registration->syntax());
+    data->Release();
+    if (parsed == nullptr) continue;
+    // Font-relative and viewport lengths, and calculations of lengths, become px now that the
+    // element's font is known.
+    const StyleValue* resolved = ResolveRelativeLengthValue(state.conversion_data(), parsed);
+    if (resolved == nullptr) continue;
+    std::string resolved_text = StyleTextUtf8(resolved->ToText());
+    if (resolved_text != text) computed.emplace_back(name, std::move(resolved_text));
+  }
+  for (const auto& [name, text] : computed) SetCustomPropertyText(*state.style(), name, &text);
+}
+
 const StyleValue* SubstituteValueReferences(StyleResolutionState& state, int32_t id,
                                             const StyleValue* value) {
   const StyleValue* unset = StyleValuePool::Instance().unset_value();
   if (value == nullptr || !value->IsA(StyleValueClass::kVariableReference)) return unset;
-  const TokenSequenceData* data = To<VariableReferenceValue>(*value).data();
+  const TokenSequenceData* data = To<ValueWithReferences>(*value).data();
   if (data == nullptr) return unset;
   CustomPropertyResolver::TokenBuilder builder;
   if (!state.custom_property_resolver().SubstituteTokenRange(data->Range(), &builder)) {
@@ -425,7 +454,7 @@ const StyleValue* ResolvePendingSubstitution(StyleResolutionState& state, int32_
   PropertyIdValueMap& values = entry->second;
   if (inserted) {
     const auto& substitution = To<PendingSubstitutionValue>(*pending);
-    const VariableReferenceValue* reference = substitution.value();
+    const ValueWithReferences* reference = substitution.value();
     CustomPropertyResolver::TokenBuilder builder;
     if (reference != nullptr && reference->data() != nullptr &&
         state.custom_property_resolver().SubstituteTokenRange(reference->data()->Range(),

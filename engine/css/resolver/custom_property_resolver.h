@@ -133,6 +133,12 @@ void DropNonInheritedRegisteredProperties(StyleResolutionState& state);
 // passes, before any standard property reads them). Replaces the state's resolver.
 void ResolveCustomPropertyReferences(StyleResolutionState& state);
 
+// Computes the registered custom properties of the style being built, once its font is known:
+// each value of a registered syntax other than the universal one is parsed by that syntax and
+// its relative lengths (font and viewport units, calculations of lengths) become px, so that
+// `calc(10px + 1em)` at a 10px font reads back as "20px".
+void ComputeRegisteredCustomPropertyValues(StyleResolutionState& state);
+
 // The value of longhand `id` from a value with references (class 35): the substituted tokens
 // parsed as one value of `id`, or the pooled unset value when substitution or parsing fails.
 const StyleValue* SubstituteValueReferences(StyleResolutionState& state, int32_t id,
