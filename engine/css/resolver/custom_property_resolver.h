@@ -62,8 +62,8 @@ inline size_t SubstitutedBytes(const StyleToken& token) {
 
 // Sets `name` in the style's inherited custom-property table to `text`, or removes it when `text`
 // is null; the table is copied first when it is shared, and left alone when nothing changes.
-void SetCustomPropertyText(runtime_base::ComputedStyle& style, const std::string& name,
-                           const std::string* text);
+void SetInheritedCustomPropertyValue(runtime_base::ComputedStyle& style, const std::string& name,
+                                     const std::string* text);
 
 class CustomPropertyResolver {
  public:
@@ -88,6 +88,12 @@ class CustomPropertyResolver {
   // registered initial value; null when the name has no valid value. The record stays owned by
   // the resolver.
   const TokenSequenceData* ResolveCustomPropertyEntry(const std::string& name);
+  // The resolved record (one reference, or null) of custom property `name` whose declared tokens
+  // are `data`: every reference substituted, outer whitespace dropped, and `text` set to the
+  // result written back as text. Null when a reference without a fallback has no value or when
+  // `name` is on a reference cycle.
+  TokenSequenceData* ResolveCustomPropertyTokens(const std::string& name,
+                                                 const TokenSequenceData& data, std::string* text);
   // Appends the range to `out` with every reference replaced; false when a reference without a
   // fallback has no value (substitution still walks the rest, so cycles are all found).
   bool SubstituteTokenRange(StyleTokenRange range, TokenBuilder* out);

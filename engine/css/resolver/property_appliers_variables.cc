@@ -44,10 +44,10 @@ void ApplyValueCustomProperty(StyleResolutionState& state, const StyleValue* val
   }
   switch (keyword) {
     case kKeywordInherit:
-      SetCustomPropertyText(S(state), name, inherited);
+      SetInheritedCustomPropertyValue(S(state), name, inherited);
       return;
     case kKeywordInitial:
-      SetCustomPropertyText(S(state), name, nullptr);
+      SetInheritedCustomPropertyValue(S(state), name, nullptr);
       return;
     default:
       return;
