@@ -1967,7 +1967,8 @@ std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
   if (value == nullptr) return {false, false};
   // A registered property takes only values of its syntax; a CSS-wide keyword (a value without
   // tokens) stands for every property.
-  const PropertyRegistration* registration = registry != nullptr ? registry->Find(name) : nullptr;
+  const RegisteredCustomProperty* registration =
+      registry != nullptr ? registry->Find(name) : nullptr;
   if (registration != nullptr && To<CustomPropertyDeclarationValue>(*value).data() != nullptr &&
       registration->ParseValue(tokenizer.Range(), context, 0) == nullptr) {
     return {false, false};

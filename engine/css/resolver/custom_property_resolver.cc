@@ -121,8 +121,8 @@ const PropertyRegistry* RegistryOf(const StyleResolutionState& state) {
   return PropertyRegistry::OfDocument(state.document());
 }
 
-const PropertyRegistration* FindRegistration(const PropertyRegistry* registry,
-                                             const std::string& name) {
+const RegisteredCustomProperty* FindRegistration(const PropertyRegistry* registry,
+                                                 const std::string& name) {
   if (registry == nullptr || registry->size() == 0) return nullptr;
   RefString text;
   MakeRefStringFromUtf8(&text, name.data(), name.size());
@@ -161,7 +161,8 @@ CustomPropertyResolver::~CustomPropertyResolver() {
   }
 }
 
-const PropertyRegistration* CustomPropertyResolver::RegistrationOf(const std::string& name) const {
+const RegisteredCustomProperty* CustomPropertyResolver::RegistrationOf(
+    const std::string& name) const {
   return FindRegistration(registry_, name);
 }
 
@@ -217,7 +218,7 @@ TokenSequenceData* CustomPropertyResolver::ResolveCustomPropertyTokens(
 
 const TokenSequenceData* CustomPropertyResolver::ResolveDeclaredValue(
     const std::string& name, const TokenSequenceData& declared,
-    const PropertyRegistration* registration) {
+    const RegisteredCustomProperty* registration) {
   std::string text;
   TokenSequenceData* result = nullptr;
   if (HasReferences(declared)) {
@@ -244,7 +245,7 @@ const TokenSequenceData* CustomPropertyResolver::ResolveDeclaredValue(
 }
 
 const TokenSequenceData* CustomPropertyResolver::InitialValueOf(
-    const PropertyRegistration* registration) {
+    const RegisteredCustomProperty* registration) {
   return registration != nullptr ? registration->initial_tokens() : nullptr;
 }
 
@@ -396,8 +397,8 @@ std::string CustomPropertyResolver::Serialize(const TokenBuilder& builder) {
   return StyleTextUtf8(out);
 }
 
-const PropertyRegistration* CustomPropertyRegistration(const StyleResolutionState& state,
-                                                       const std::string& name) {
+const RegisteredCustomProperty* CustomPropertyRegistration(const StyleResolutionState& state,
+                                                           const std::string& name) {
   return FindRegistration(RegistryOf(state), name);
 }
 
@@ -409,7 +410,7 @@ void DropNonInheritedRegisteredProperties(StyleResolutionState& state) {
   if (table == nullptr) return;
   std::vector<std::string> dropped;
   for (const auto& [name, text] : table->entries) {
-    const PropertyRegistration* registration = FindRegistration(registry, name);
+    const RegisteredCustomProperty* registration = FindRegistration(registry, name);
     if (registration != nullptr && !registration->inherits()) dropped.push_back(name);
   }
   if (dropped.empty()) return;
@@ -438,7 +439,7 @@ void ComputeRegisteredCustomPropertyValues(StyleResolutionState& state) {
   // The computed texts are gathered first: writing may copy the shared table.
   std::vector<std::pair<std::string, std::string>> computed;
   for (const auto& [name, text] : table->entries) {
-    const PropertyRegistration* registration = FindRegistration(registry, name);
+    const RegisteredCustomProperty* registration = FindRegistration(registry, name);
     // A property of the universal syntax keeps its tokens as they are.
     if (registration == nullptr || registration->syntax().IsUniversal()) continue;
     RefString value_text;

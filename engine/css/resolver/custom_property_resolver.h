@@ -36,7 +36,7 @@ class ComputedStyle;
 
 namespace engine {
 
-class PropertyRegistration;
+class RegisteredCustomProperty;
 class PropertyRegistry;
 class StyleResolutionState;
 class StyleValue;
@@ -109,10 +109,10 @@ class CustomPropertyResolver {
   bool AppendResolved(const TokenSequenceData& data, TokenBuilder* out);
   const TokenSequenceData* ResolveDeclaredValue(const std::string& name,
                                                 const TokenSequenceData& declared,
-                                                const PropertyRegistration* registration);
-  const TokenSequenceData* InitialValueOf(const PropertyRegistration* registration);
+                                                const RegisteredCustomProperty* registration);
+  const TokenSequenceData* InitialValueOf(const RegisteredCustomProperty* registration);
   const TokenSequenceData* FromTable(const std::string& name);
-  const PropertyRegistration* RegistrationOf(const std::string& name) const;
+  const RegisteredCustomProperty* RegistrationOf(const std::string& name) const;
   // Keeps `data` (one reference moves in, may be null) as the resolved value of `name`.
   const TokenSequenceData* Keep(const std::string& name, TokenSequenceData* data);
   void WriteToTable(const std::string& name, const std::string* text);
@@ -129,8 +129,8 @@ class CustomPropertyResolver {
 };
 
 // The registration of custom property `name` in the state's document, or null.
-const PropertyRegistration* CustomPropertyRegistration(const StyleResolutionState& state,
-                                                       const std::string& name);
+const RegisteredCustomProperty* CustomPropertyRegistration(const StyleResolutionState& state,
+                                                           const std::string& name);
 // Removes from the style being built the registered properties that do not inherit (the style
 // took them from its parent's table). Called before the custom property declarations apply.
 void DropNonInheritedRegisteredProperties(StyleResolutionState& state);

@@ -38,7 +38,7 @@ void ApplyValueCustomProperty(StyleResolutionState& state, const StyleValue* val
   int32_t keyword = declaration.keyword();
   if (keyword == kKeywordUnset) {
     // unset inherits, except on a registered property that does not inherit.
-    const PropertyRegistration* registration = CustomPropertyRegistration(state, name);
+    const RegisteredCustomProperty* registration = CustomPropertyRegistration(state, name);
     keyword =
         registration != nullptr && !registration->inherits() ? kKeywordInitial : kKeywordInherit;
   }
