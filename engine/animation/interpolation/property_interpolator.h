@@ -36,7 +36,8 @@ namespace engine {
 
 class PropertyInterpolator;
 class PropertyKeyframe;
-class PropertyRegistration;
+class RegisteredCustomProperty;
+using PropertyRegistration = RegisteredCustomProperty;
 class StyleResolutionState;
 class StyleValue;
 class UnderlyingSlot;

@@ -288,7 +288,7 @@ RefString ComputedStyleDeclaration::GetVariableValue(const RefString& name) cons
   }
   // A registered property that no declaration sets has its initial value.
   const PropertyRegistry* registry = PropertyRegistry::OfDocument(document);
-  const PropertyRegistration* registration =
+  const RegisteredCustomProperty* registration =
       registry != nullptr ? registry->Find(InternedString(name)) : nullptr;
   if (registration == nullptr || registration->initial_value() == nullptr) return RefString();
   return registration->initial_value()->ToText();

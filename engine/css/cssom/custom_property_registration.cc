@@ -2,12 +2,12 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/computed/computed_style_values.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/parser/property_syntax.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_token.h"
 #include "engine/css/properties/style_tokenizer.h"
-#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/length_conversion.h"
 #include "engine/css/values/numeric_style_value.h"
@@ -76,7 +76,7 @@ bool Fail(BindingErrorState* errors, int32_t code, const char* message) {
 bool IsComputationallyIndependent(const StyleValue& value) {
   StyleValueClass c = value.value_class();
   if (c == StyleValueClass::kVariableReference) {
-    const TokenSequenceData* data = static_cast<const VariableReferenceValue&>(value).data();
+    const TokenSequenceData* data = static_cast<const ValueWithReferences&>(value).data();
     return data == nullptr || !HoldsVariableReference(*data);
   }
   if (static_cast<int32_t>(c) >= static_cast<int32_t>(StyleValueClass::kList)) {

@@ -99,7 +99,7 @@ TEST(TypedUnparsedValueTest, ConvertsBackToTheSameReferences) {
     ASSERT_TRUE(back->IsA(StyleValueClass::kVariableReference));
     // The references are var() functions again, with their fallbacks: the segments read back
     // from the tokens are the ones converted.
-    const TokenSequenceData* data = To<VariableReferenceValue>(*back).data();
+    const TokenSequenceData* data = To<ValueWithReferences>(*back).data();
     EXPECT_EQ(Describe(ParseUnparsedSegments(data->Range())), Describe(value->segments()));
   }
 }
@@ -110,7 +110,7 @@ TEST(TypedUnparsedValueTest, TextAndReferenceSegmentsDoNotRunTogether) {
       UnparsedSegment::Text(StyleText("a")),
       UnparsedSegment::Reference(TypedVariableReference::Create(StyleText("--b"), nullptr))};
   const StyleValue* back = CreateTypedUnparsedValue(segments)->ToStyleValue();
-  const TokenSequenceData* data = To<VariableReferenceValue>(*back).data();
+  const TokenSequenceData* data = To<ValueWithReferences>(*back).data();
   EXPECT_EQ(Describe(ParseUnparsedSegments(data->Range())), "\"a\"|--b");
 }
 

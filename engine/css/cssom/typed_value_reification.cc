@@ -95,7 +95,7 @@ TypedStyleValue* ReifyByClass(const StyleValue& value) {
     case StyleValueClass::kImage:
       return TypedImageValue::Create(To<ImageStyleValue>(value).WithAbsoluteUrl());
     case StyleValueClass::kVariableReference: {
-      const TokenSequenceData* data = To<VariableReferenceValue>(value).data();
+      const TokenSequenceData* data = To<ValueWithReferences>(value).data();
       if (data == nullptr) return nullptr;
       return CreateTypedUnparsedValue(ParseUnparsedSegments(data->Range()));
     }

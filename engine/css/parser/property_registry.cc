@@ -11,36 +11,37 @@
 
 namespace engine {
 
-PropertyRegistration::PropertyRegistration(PropertySyntax syntax, bool inherits,
-                                           const StyleValue* initial_value,
-                                           TokenSequenceData* initial_tokens)
+RegisteredCustomProperty::RegisteredCustomProperty(PropertySyntax syntax, bool inherits,
+                                                   const StyleValue* initial_value,
+                                                   TokenSequenceData* initial_tokens)
     : syntax_(std::move(syntax)),
       inherits_(inherits ? 1 : 0),
       initial_value_(initial_value),
       initial_tokens_(initial_tokens) {}
 
-PropertyRegistration::~PropertyRegistration() {
+RegisteredCustomProperty::~RegisteredCustomProperty() {
   if (initial_tokens_ != nullptr) initial_tokens_->Release();
 }
 
-void PropertyRegistration::Trace(GcTracer* tracer) const { tracer->TraceMember(initial_value_); }
+void RegisteredCustomProperty::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(initial_value_);
+}
 
 PropertyRegistry* PropertyRegistry::Create() { return MakeGarbageCollected<PropertyRegistry>(); }
 
-
-PropertyRegistration* PropertyRegistry::Set(const InternedString& name, PropertySyntax syntax,
-                                            bool inherits, const StyleValue* initial_value,
-                                            TokenSequenceData* initial_tokens) {
+RegisteredCustomProperty* PropertyRegistry::Set(const InternedString& name, PropertySyntax syntax,
+                                                bool inherits, const StyleValue* initial_value,
+                                                TokenSequenceData* initial_tokens) {
   KILN_CHECK(!name.IsNull(), "a registered property needs a name");
-  auto* registration = MakeGarbageCollected<PropertyRegistration>(std::move(syntax), inherits,
-                                                                  initial_value, initial_tokens);
+  auto* registration = MakeGarbageCollected<RegisteredCustomProperty>(
+      std::move(syntax), inherits, initial_value, initial_tokens);
   auto [bucket, is_new] = table_.Add(name.record(), registration);
   if (!is_new) bucket->value = registration;
   HeapWriteBarrier(this, registration);
   return registration;
 }
 
-const PropertyRegistration* PropertyRegistry::Find(const InternedString& name) const {
+const RegisteredCustomProperty* PropertyRegistry::Find(const InternedString& name) const {
   if (name.IsNull()) return nullptr;
   const Table::Bucket* bucket = table_.Find(name.record());
   return bucket == nullptr ? nullptr : bucket->value;

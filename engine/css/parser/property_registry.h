@@ -1,12 +1,12 @@
 // PropertyRegistry: the custom properties a document registered, from the interned property
-// name to its PropertyRegistration (syntax, inherits flag, initial value and the initial value's
-// tokens). Registering a name again replaces the stored registration; holders of the old one keep
-// a valid record.
+// name to its RegisteredCustomProperty (syntax, inherits flag, initial value and the initial
+// value's tokens). Registering a name again replaces the stored registration; holders of the old
+// one keep a valid record.
 //
 //   PropertyRegistry* registry = PropertyRegistry::Create();
 //   registry->Set(InternedString("--size"), PropertySyntax::Parse(text), false, initial,
 //                 initial_tokens);                    // the token reference moves in
-//   if (const PropertyRegistration* r = registry->Find(name))
+//   if (const RegisteredCustomProperty* r = registry->Find(name))
 //     const StyleValue* value = r->ParseValue(range, context, 0);
 //
 // Both are collected; the registry traces its registrations, a registration its initial value.
@@ -32,14 +32,14 @@ class StyleParserContext;
 class StyleValue;
 class TokenSequenceData;
 
-class PropertyRegistration {
+class RegisteredCustomProperty {
  public:
   // Takes over the syntax and one reference of `initial_tokens` (which may be null).
-  PropertyRegistration(PropertySyntax syntax, bool inherits, const StyleValue* initial_value,
-                       TokenSequenceData* initial_tokens);
-  ~PropertyRegistration();
-  PropertyRegistration(const PropertyRegistration&) = delete;
-  PropertyRegistration& operator=(const PropertyRegistration&) = delete;
+  RegisteredCustomProperty(PropertySyntax syntax, bool inherits, const StyleValue* initial_value,
+                           TokenSequenceData* initial_tokens);
+  ~RegisteredCustomProperty();
+  RegisteredCustomProperty(const RegisteredCustomProperty&) = delete;
+  RegisteredCustomProperty& operator=(const RegisteredCustomProperty&) = delete;
 
   const PropertySyntax& syntax() const { return syntax_; }
   bool inherits() const { return inherits_ != 0; }
@@ -60,9 +60,12 @@ class PropertyRegistration {
   TokenSequenceData* initial_tokens_;  // one reference
 };
 
+// The name the interpolation code knows the record by.
+using PropertyRegistration = RegisteredCustomProperty;
+
 class PropertyRegistry {
  public:
-  using Table = InternedStringHashMap<PropertyRegistration*>;
+  using Table = InternedStringHashMap<RegisteredCustomProperty*>;
 
   static PropertyRegistry* Create();
   // The registry of `document`, or null (no document, or nothing registered in it yet). Defined
@@ -70,10 +73,10 @@ class PropertyRegistry {
   static const PropertyRegistry* OfDocument(const Document* document);
 
   // Makes and stores the registration of `name` (not null), replacing one stored before.
-  PropertyRegistration* Set(const InternedString& name, PropertySyntax syntax, bool inherits,
-                            const StyleValue* initial_value, TokenSequenceData* initial_tokens);
+  RegisteredCustomProperty* Set(const InternedString& name, PropertySyntax syntax, bool inherits,
+                                const StyleValue* initial_value, TokenSequenceData* initial_tokens);
   // The registration of `name`, or null.
-  const PropertyRegistration* Find(const InternedString& name) const;
+  const RegisteredCustomProperty* Find(const InternedString& name) const;
   uint32_t size() const { return table_.size(); }
   uint32_t table_size() const { return table_.table_size(); }
 

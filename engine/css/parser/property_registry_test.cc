@@ -24,8 +24,9 @@ TokenSequenceData* Tokens(const char* text) {
 TEST(PropertyRegistryTest, ASecondRegistrationReplacesTheFirst) {
   PropertyRegistry* registry = PropertyRegistry::Create();
   InternedString name("--size");
-  PropertyRegistration* first = registry->Set(name, Syntax("<length>"), false, nullptr, nullptr);
-  PropertyRegistration* second =
+  RegisteredCustomProperty* first =
+      registry->Set(name, Syntax("<length>"), false, nullptr, nullptr);
+  RegisteredCustomProperty* second =
       registry->Set(name, Syntax("<integer>"), true, nullptr, Tokens("3"));
   EXPECT_EQ(registry->size(), 1u);
   EXPECT_EQ(registry->Find(name), second);
@@ -42,7 +43,7 @@ TEST(PropertyRegistryTest, ASecondRegistrationReplacesTheFirst) {
 TEST(PropertyRegistryTest, ValuesParseUnderTheRegisteredSyntax) {
   PropertyRegistry* registry = PropertyRegistry::Create();
   registry->Set(InternedString("--gap"), Syntax("<length>+ | auto"), false, nullptr, nullptr);
-  const PropertyRegistration* gap = registry->Find(InternedString("--gap"));
+  const RegisteredCustomProperty* gap = registry->Find(InternedString("--gap"));
   ASSERT_NE(gap, nullptr);
   const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
   StyleTokenizer good(StyleText("1px 2em"));
@@ -69,7 +70,7 @@ TEST(PropertyRegistryTest, RegistrationsLiveWithTheRegistry) {
   GcRootHandle<PropertyRegistry> registry(PropertyRegistry::Create());
   registry->Set(InternedString("--kept"), Syntax("<color>"), true, nullptr, Tokens("red"));
   ASSERT_TRUE(CollectGarbageNow());
-  const PropertyRegistration* kept = registry->Find(InternedString("--kept"));
+  const RegisteredCustomProperty* kept = registry->Find(InternedString("--kept"));
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(EscapeForDumpText(kept->initial_tokens()->Serialize()), "red");
   registry = nullptr;

@@ -88,7 +88,7 @@ const StyleValue* ConsumeTokenSequenceValue(StyleTokenRange range, bool no_match
   if (no_match && !HasVariableReference(range)) return nullptr;
   const StyleToken* end = range.end();
   while (end != range.begin() && end[-1].type() == kWhitespaceToken) --end;
-  return MakeStyleValue<VariableReferenceValue>(
+  return MakeStyleValue<ValueWithReferences>(
       TokenSequenceData::Create(range.MakeSubRange(end), flag));
 }
 

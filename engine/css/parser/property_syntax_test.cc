@@ -116,7 +116,7 @@ TEST(PropertySyntaxTest, TokenSequencesKeepTheCallersFlagForLaterParses) {
       PropertySyntax::Parse(StyleText("<length>")).ParseValue(tokenizer.Range(), *context, 1);
   ASSERT_NE(value, nullptr);
   ASSERT_EQ(value->value_class(), StyleValueClass::kVariableReference);
-  const TokenSequenceData* data = static_cast<const VariableReferenceValue*>(value)->data();
+  const TokenSequenceData* data = static_cast<const ValueWithReferences*>(value)->data();
   EXPECT_EQ(data->syntax_flag(), 1);
 
   // A stored sequence parses against a registered syntax later, passing its flag on.
@@ -128,7 +128,7 @@ TEST(PropertySyntaxTest, TokenSequencesKeepTheCallersFlagForLaterParses) {
   EXPECT_EQ(stored->ParseForSyntax(PropertySyntax::Parse(StyleText("<integer>"))), nullptr);
   const StyleValue* copy = stored->ParseForSyntax(PropertySyntax::Parse(StyleText("*")));
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(static_cast<const VariableReferenceValue*>(copy)->data()->syntax_flag(), 1);
+  EXPECT_EQ(static_cast<const ValueWithReferences*>(copy)->data()->syntax_flag(), 1);
   stored->Release();
 }
 

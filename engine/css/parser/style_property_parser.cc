@@ -95,22 +95,35 @@ namespace {
 // The name of the rule that a named-set reference ("@apply --name") stands on.
 constexpr char kNamedSetReferenceName[] = "apply";
 
+// The head of a reference's contents, up to the end of the range or the block closer that ends
+// them: whitespace, a custom property name with the whitespace after it, then nothing, or a
+// comma followed by at least one token (left in `range`, `has_fallback` set).
+bool ConsumeReferenceHead(StyleTokenRange& range, bool* has_fallback) {
+  auto at_end = [&] { return range.AtEnd() || range.Peek().block_kind() == kTokenBlockEnd; };
+  range.ConsumeWhitespace();
+  if (at_end() || !IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) return false;
+  *has_fallback = false;
+  if (at_end()) return true;
+  if (range.Consume().type() != kCommaToken || at_end()) return false;
+  *has_fallback = true;
+  return true;
+}
+
+}  // namespace
+
 bool IsCustomPropertyNameToken(const StyleToken& token) {
   return token.type() == kIdentToken && token.length >= 2 && token.CharacterAt(0) == '-' &&
          token.CharacterAt(1) == '-';
 }
 
-// Whether the tokens may stand in a custom property or a value with references: blocks are
-// balanced, every var() names a custom property (with a well-formed fallback, which is held to
-// the top-level rules), and at the top level neither "!" nor ";" appears. Sets `references` for
-// a var() and `named_sets` for a named-set reference. Note: nested blocks are walked with a
-// stack of their own, so page text nested arbitrarily deep cannot exhaust the thread's stack.
-bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_sets) {
+// Note: nested blocks are walked with a stack of their own, so page text nested arbitrarily deep
+// cannot exhaust the thread's stack.
+bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_sets, bool top_level) {
   // One pass over the tokens: `levels` holds, for each open block, whether the top-level rules
   // hold inside it (the whole value and a var() fallback), so each token is looked at once
   // however deep the blocks nest. Room for the usual depths is on the stack.
   InlineVector<uint8_t, 64> levels;
-  levels.Append(1);
+  levels.Append(top_level ? 1 : 0);
   StyleTokenRange& range = whole;
   auto at_block_end = [&] { return range.AtEnd() || range.Peek().block_kind() == kTokenBlockEnd; };
   // The token types that are looked at beyond their block kind.
@@ -129,14 +142,10 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
     }
     if (token.block_kind() == kTokenBlockStart) {
       if (token.type() == kFunctionToken && TextIsIgnoringAsciiCase(token, "var")) {
-        // The name, then nothing or a comma with at least one token after it.
-        range.ConsumeWhitespace();
-        if (at_block_end() || !IsCustomPropertyNameToken(range.ConsumeIncludingWhitespace())) {
-          return false;
-        }
-        if (!at_block_end()) {
-          if (range.Consume().type() != kCommaToken || at_block_end()) return false;
-        }
+        // The reference's head is checked here as IsWellFormedReference checks it, and its
+        // fallback is walked on as a level of its own under the top-level rules.
+        bool has_fallback = false;
+        if (!ConsumeReferenceHead(range, &has_fallback)) return false;
         *references = true;
         levels.Append(1);
       } else {
@@ -151,7 +160,7 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
         continue;
       }
     }
-    const bool top_level = levels.back() != 0;
+    const bool at_top_level = levels.back() != 0;
     switch (token.type()) {
       case kAtKeywordToken:
         if (TextIsIgnoringAsciiCase(token, kNamedSetReferenceName)) {
@@ -168,10 +177,10 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
       case kBadStringToken:
         return false;
       case kDelimiterToken:
-        if (top_level && token.delimiter() == '!') return false;
+        if (at_top_level && token.delimiter() == '!') return false;
         break;
       case kSemicolonToken:
-        if (top_level) return false;
+        if (at_top_level) return false;
         break;
       default:
         break;
@@ -180,39 +189,85 @@ bool ClassifyTokenRange(StyleTokenRange whole, bool* references, bool* named_set
   return true;
 }
 
+bool IsWellFormedReference(StyleTokenRange contents, bool* named_sets) {
+  bool has_fallback = false;
+  if (!ConsumeReferenceHead(contents, &has_fallback)) return false;
+  if (!has_fallback) return contents.AtEnd();
+  // The fallback's own references do not count for the caller; its named-set references do.
+  bool references = false;
+  return ClassifyTokenRange(contents, &references, named_sets, true);
+}
+
+namespace {
+
+// Skips leading whitespace and a leading identifier with the whitespace after it. True when the
+// identifier was a CSS-wide keyword and nothing followed it (`*keyword` is then its id); `rest`
+// is the range after the identifier.
+bool IsLoneCssWideKeyword(StyleTokenRange& range, StyleTokenRange* rest, int32_t* keyword) {
+  range.ConsumeWhitespace();
+  *rest = range;
+  if (rest->AtEnd() || rest->Peek().type() != kIdentToken) return false;
+  *keyword = rest->ConsumeIncludingWhitespace().KeywordId();
+  return rest->AtEnd() && IsCssWideKeyword(*keyword);
+}
+
 }  // namespace
 
 bool ContainsOnlyVariableReferences(StyleTokenRange range) {
-  range.ConsumeWhitespace();
-  StyleTokenRange rest = range;
-  const StyleToken& first = rest.ConsumeIncludingWhitespace();
-  if (rest.AtEnd() && IsCssWideKeyword(first.KeywordId())) return false;
+  StyleTokenRange rest;
+  int32_t keyword = 0;
+  if (IsLoneCssWideKeyword(range, &rest, &keyword)) return false;
   bool references = false;
   bool named_sets = false;
-  return ClassifyTokenRange(range, &references, &named_sets) && references && !named_sets;
+  return ClassifyTokenRange(rest, &references, &named_sets, true) && references && !named_sets;
 }
 
 const StyleValue* ParseCustomPropertyDeclaration(const InternedString& name, StyleTokenRange range,
-                                                 const RefString* source_text) {
-  range.ConsumeWhitespace();
-  StyleTokenRange rest = range;
-  const StyleToken& first = rest.ConsumeIncludingWhitespace();
-  int32_t keyword = first.KeywordId();
-  if (rest.AtEnd() && IsCssWideKeyword(keyword)) {
-    return MakeStyleValue<CustomPropertyDeclarationValue>(name, nullptr, keyword);
+                                                 const RefString* source_text,
+                                                 bool animation_tainted) {
+  if (range.AtEnd()) return nullptr;
+  StyleTokenRange rest;
+  int32_t keyword = 0;
+  if (IsLoneCssWideKeyword(range, &rest, &keyword)) {
+    return CustomPropertyDeclarationValue::CreateWithKeyword(name, keyword);
   }
   // A malformed value (unbalanced, a top-level "!" or ";", a broken var()) is no declaration.
+  // The leading identifier is always acceptable and is not classified, but it stays part of
+  // the stored tokens.
   bool references = false;
   bool named_sets = false;
-  if (!ClassifyTokenRange(range, &references, &named_sets)) return nullptr;
+  if (!ClassifyTokenRange(rest, &references, &named_sets, true)) return nullptr;
   // Trailing whitespace is not part of the value.
   const StyleToken* end = range.end();
   while (end != range.begin() && end[-1].type() == kWhitespaceToken) --end;
   StyleTokenRange value = range.MakeSubRange(end);
-  TokenSequenceData* data = source_text != nullptr
-                                ? TokenSequenceData::CreateInText(value, *source_text)
-                                : TokenSequenceData::Create(value);
+  const uint8_t needs_resolution = references || named_sets ? 1 : 0;
+  TokenSequenceData* data =
+      source_text != nullptr
+          ? TokenSequenceData::CreateInText(value, *source_text, animation_tainted ? 1 : 0,
+                                            needs_resolution)
+          : TokenSequenceData::Create(value, animation_tainted ? 1 : 0, needs_resolution);
   return MakeStyleValue<CustomPropertyDeclarationValue>(name, data, 0);
+}
+
+const ValueWithReferences* ParseValueWithReferences(StyleTokenRange range, bool require_references,
+                                                    bool animation_tainted,
+                                                    const RefString* source_text) {
+  if (range.AtEnd()) return nullptr;
+  StyleTokenRange whole = range;
+  StyleTokenRange rest;
+  int32_t keyword = 0;
+  if (IsLoneCssWideKeyword(range, &rest, &keyword)) return nullptr;
+  bool references = false;
+  bool named_sets = false;
+  if (!ClassifyTokenRange(rest, &references, &named_sets, true)) return nullptr;
+  if (require_references && !references) return nullptr;
+  const uint8_t tainted = animation_tainted ? 1 : 0;
+  TokenSequenceData* data =
+      source_text != nullptr
+          ? TokenSequenceData::CreateInText(whole, *source_text, tainted, references ? 1 : 0)
+          : TokenSequenceData::Create(whole, tainted, references ? 1 : 0);
+  return MakeStyleValue<ValueWithReferences>(data);
 }
 
 // --- Font grammars ---
@@ -439,13 +494,12 @@ bool StylePropertyParser::ParsePropertyValue(int32_t id, bool important) {
       return true;
     }
   }
-  // A value that fails its grammar but holds var() is kept for substitution.
+  // A value that fails its grammar but holds var() (and no named-set reference) is kept for
+  // substitution.
   if (!ContainsOnlyVariableReferences(saved)) return false;
   range_ = saved;
-  TokenSequenceData* data = source_text_ != nullptr
-                                ? TokenSequenceData::CreateInText(saved, *source_text_)
-                                : TokenSequenceData::Create(saved);
-  const auto* reference = MakeStyleValue<VariableReferenceValue>(data);
+  const ValueWithReferences* reference = ParseValueWithReferences(saved, true, false, source_text_);
+  if (reference == nullptr) return false;
   if (shorthand) {
     AddExpandedProperty(base, MakeStyleValue<PendingSubstitutionValue>(base, reference), important);
   } else {
@@ -1033,12 +1087,13 @@ const StyleValue* StylePropertyParser::ParseFamily(int32_t id, int32_t full_id, 
     case 6:
       // Only background-size reads its alias (a single prefixed size is doubled), and the plain
       // mask-composite and mask-mode names theirs (they take other keywords).
-      return ConsumeLayerList(full_id == (kPropertyBackgroundSize | kPropertyIdAliasBit) ||
-                                      full_id == (kPropertyWebkitMaskComposite | kPropertyIdAliasBit) ||
-                                      full_id == (kPropertyMaskSourceType | kPropertyIdAliasBit)
-                                  ? full_id
-                                  : id,
-                              r, context_);
+      return ConsumeLayerList(
+          full_id == (kPropertyBackgroundSize | kPropertyIdAliasBit) ||
+                  full_id == (kPropertyWebkitMaskComposite | kPropertyIdAliasBit) ||
+                  full_id == (kPropertyMaskSourceType | kPropertyIdAliasBit)
+              ? full_id
+              : id,
+          r, context_);
     case 7:
     case 23: {
       int32_t keyword = r.Peek().KeywordId();
@@ -1912,7 +1967,8 @@ std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
   if (value == nullptr) return {false, false};
   // A registered property takes only values of its syntax; a CSS-wide keyword (a value without
   // tokens) stands for every property.
-  const PropertyRegistration* registration = registry != nullptr ? registry->Find(name) : nullptr;
+  const RegisteredCustomProperty* registration =
+      registry != nullptr ? registry->Find(name) : nullptr;
   if (registration != nullptr && To<CustomPropertyDeclarationValue>(*value).data() != nullptr &&
       registration->ParseValue(tokenizer.Range(), context, 0) == nullptr) {
     return {false, false};

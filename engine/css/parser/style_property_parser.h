@@ -101,12 +101,32 @@ std::pair<bool, bool> ParseCustomPropertyValueIntoSet(MutablePropertySet* set,
                                                       const StyleParserContext& context,
                                                       const PropertyRegistry* registry = nullptr);
 // The value of a custom property: a CSS-wide keyword alone, or its tokens (pointing into
-// `source_text`, the range's tokenizer input, when it is given and holds their texts).
+// `source_text`, the range's tokenizer input, when it is given and holds their texts), marked as
+// needing resolution when they hold references. Null for an empty or malformed range.
 const StyleValue* ParseCustomPropertyDeclaration(const InternedString& name, StyleTokenRange range,
-                                                 const RefString* source_text = nullptr);
-// Whether the range (after leading whitespace) holds a var() reference and is not a lone
-// CSS-wide keyword.
+                                                 const RefString* source_text = nullptr,
+                                                 bool animation_tainted = false);
+// A standard property's value kept as tokens for substitution, or null: for an empty or
+// malformed range, a lone CSS-wide keyword, and (with `require_references`) tokens without a
+// var() reference.
+const ValueWithReferences* ParseValueWithReferences(StyleTokenRange range, bool require_references,
+                                                    bool animation_tainted,
+                                                    const RefString* source_text = nullptr);
+// Whether the range (after leading whitespace) holds a var() reference, no named-set reference,
+// and is not a lone CSS-wide keyword.
 bool ContainsOnlyVariableReferences(StyleTokenRange range);
+// An identifier that starts with two hyphens.
+bool IsCustomPropertyNameToken(const StyleToken& token);
+// Whether the tokens may stand in a custom property or a value with references: blocks are
+// balanced, every var() is well formed, and where the top-level rules hold (the whole range when
+// `top_level` is set, and every var() fallback) neither "!" nor ";" appears. Sets `references`
+// for a var() and `named_sets` for a named-set reference ("@apply --name", followed by nothing,
+// a ";" or the end of its block).
+bool ClassifyTokenRange(StyleTokenRange range, bool* references, bool* named_sets, bool top_level);
+// Whether the contents of a var() are a custom property name, optionally followed by a comma and
+// a non-empty fallback that classifies under the top-level rules. Sets `named_sets` for a
+// named-set reference in the fallback.
+bool IsWellFormedReference(StyleTokenRange contents, bool* named_sets);
 
 // Font grammars shared with the descriptors.
 const StyleValue* ParseFontWeight(StyleTokenRange& range);

@@ -7,6 +7,8 @@
 #include "engine/css/properties/test/style_golden.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
+#include "engine/css/values/token_sequence.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -171,6 +173,118 @@ TEST(StylePropertyParserTest, MathFunctionNestingIsBounded) {
   EXPECT_TRUE(Parses(kPropertyWidth, nested(31), &parsed));
   EXPECT_FALSE(Parses(kPropertyWidth, nested(40), &parsed));
   EXPECT_FALSE(Parses(kPropertyWidth, nested(100000), &parsed));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// How a custom property's text parses: "null" when refused, "keyword N" for the keyword form,
+// else "tokens" and the stored tokens written back, with the needs-resolution mark.
+std::string CustomDeclaration(const std::string& text) {
+  StyleTokenizer tokenizer(StyleText(text));
+  const StyleValue* value =
+      ParseCustomPropertyDeclaration(InternedString("--x"), tokenizer.Range(), nullptr, true);
+  if (value == nullptr) return "null";
+  const auto& custom = To<CustomPropertyDeclarationValue>(*value);
+  if (custom.data() == nullptr) return "keyword " + std::to_string(custom.keyword());
+  return std::string("tokens ") + RefStringToUtf8(custom.data()->Serialize()) +
+         (custom.data()->second_flag() != 0 ? " (refs)" : "") +
+         (custom.data()->syntax_flag() != 0 ? " (tainted)" : "");
+}
+
+TEST(CustomPropertyParsingTest, CustomPropertyValuesAreCheckedAndKeptAsTokens) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {" inherit ", "keyword 1"},
+      {"initial", "keyword 2"},
+      {"unset", "keyword 600"},
+      {"inherit x", "tokens inherit x (tainted)"},
+      {"inherit var(--y)", "tokens inherit var(--y) (refs) (tainted)"},
+      {"", "null"},
+      {"a ! b", "null"},
+      {"a;b", "null"},
+      {"(a ! b)", "tokens (a ! b) (tainted)"},
+      {"{a;b}", "tokens {a;b} (tainted)"},
+      {"f(x!important)", "tokens f(x!important) (tainted)"},
+      {"var(--y)", "tokens var(--y) (refs) (tainted)"},
+      {"var( --y , 1px)", "tokens var( --y , 1px) (refs) (tainted)"},
+      {"var(--y,)", "null"},
+      {"var(--y 1px)", "null"},
+      {"var(y)", "null"},
+      {"var(-y)", "null"},
+      {"var()", "null"},
+      {"var(--y, a ! b)", "null"},
+      {"var(--y, (a ! b))", "tokens var(--y, (a ! b)) (refs) (tainted)"},
+      {"var(--y, var(--z,))", "null"},
+      {"a)", "null"},
+      // The declaration end after a named-set reference is refused at the top level only.
+      {"@apply --set;", "null"},
+      {"@apply --set", "tokens @apply --set (refs) (tainted)"},
+      {"{@apply --set;}", "tokens {@apply --set;} (refs) (tainted)"},
+      {"{@apply --set}", "tokens {@apply --set} (refs) (tainted)"},
+      {"@apply set;", "null"},
+      {"@apply --set x", "null"},
+      {"@other x", "tokens @other x (tainted)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CustomDeclaration(c.text), c.expected);
+  }
+}
+
+TEST(CustomPropertyParsingTest, ValuesWithReferencesAndWellFormedReferences) {
+  struct Case {
+    const char* text;
+    bool require_references;
+    bool kept;
+    bool needs_resolution;
+  } cases[] = {
+      {"var(--a) 1px", true, true, true},     {"1px 2px", true, false, false},
+      {"1px 2px", false, true, false},        {" inherit ", false, false, false},
+      {"inherit var(--a)", true, true, true}, {"", false, false, false},
+      {"var(--a) !", true, false, false},     {"var(--a,)", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    StyleTokenizer tokenizer(StyleText(c.text));
+    const ValueWithReferences* value =
+        ParseValueWithReferences(tokenizer.Range(), c.require_references, false);
+    EXPECT_EQ(value != nullptr, c.kept);
+    if (value != nullptr) {
+      EXPECT_EQ(RefStringToUtf8(value->data()->Serialize()), c.text);
+      EXPECT_EQ(value->data()->second_flag() != 0, c.needs_resolution);
+    }
+  }
+
+  struct Reference {
+    const char* contents;
+    bool well_formed;
+    bool named_sets;
+  } references[] = {
+      {"--a", true, false},
+      {"  --a  ", true, false},
+      {"--a, 1px", true, false},
+      {"--a,", false, false},
+      {"--a 1px", false, false},
+      {"a", false, false},
+      {"", false, false},
+      {"--a, x ! y", false, false},
+      {"--a, [x ! y]", true, false},
+      {"--a, var(--b)", true, false},
+      {"--a, {@apply --s}", true, true},
+  };
+  for (const Reference& r : references) {
+    SCOPED_TRACE(r.contents);
+    StyleTokenizer tokenizer(StyleText(r.contents));
+    bool named_sets = false;
+    EXPECT_EQ(IsWellFormedReference(tokenizer.Range(), &named_sets), r.well_formed);
+    EXPECT_EQ(named_sets, r.named_sets);
+  }
 }
 
 }  // namespace

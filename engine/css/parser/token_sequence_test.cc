@@ -97,6 +97,26 @@ TEST(TokenSequenceTest, RecordMadeInTextSharesItUnlessATextWasBuilt) {
   data->Release();
 }
 
+// A resolved record keeps its tokens pointing into the backing text it is given when they all
+// lie there, and copies them when some come from another record (a substituted value), so it
+// reads the same after that record is gone.
+TEST(TokenSequenceTest, AResolvedRecordOutlivesTheRecordsItsTokensCameFrom) {
+  auto* own = new Sequence("a b");
+  TokenSequenceData* same =
+      TokenSequenceData::CreateResolved(own->data->Range(), own->data->backing(), 1);
+  EXPECT_EQ(same->backing().record(), own->data->backing().record());
+  EXPECT_EQ(same->syntax_flag(), 1);
+  EXPECT_EQ(same->second_flag(), 0);
+  Sequence other("xyz");
+  TokenSequenceData* mixed =
+      TokenSequenceData::CreateResolved(own->data->Range(), other.data->backing(), 0);
+  EXPECT_NE(mixed->backing().record(), own->data->backing().record());
+  same->Release();
+  delete own;
+  EXPECT_EQ(EscapeForDumpText(mixed->Serialize()), "a b");
+  mixed->Release();
+}
+
 TEST(TokenSequenceTest, DeclarationsAreParsedOnceAndKept) {
   struct Case {
     const char* text;

@@ -9,6 +9,8 @@
 #include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_resolution_state.h"
+#include "engine/css/values/length_conversion.h"
+#include "engine/css/values/numeric_style_value.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/css/values/token_sequence.h"
@@ -119,12 +121,33 @@ const PropertyRegistry* RegistryOf(const StyleResolutionState& state) {
   return PropertyRegistry::OfDocument(state.document());
 }
 
-const PropertyRegistration* FindRegistration(const PropertyRegistry* registry,
-                                             const std::string& name) {
+const RegisteredCustomProperty* FindRegistration(const PropertyRegistry* registry,
+                                                 const std::string& name) {
   if (registry == nullptr || registry->size() == 0) return nullptr;
   RefString text;
   MakeRefStringFromUtf8(&text, name.data(), name.size());
   return registry->Find(InternedString(text));
+}
+
+// A registered value with relative lengths already resolved in its computed form: absolute
+// lengths in px at zoom 1 (the form registered initial values are kept in), lists item by item.
+const StyleValue* WithAbsoluteLengthsInPixels(const StyleValue* value,
+                                              const LengthConversionData& unzoomed) {
+  if (value == nullptr) return nullptr;
+  if (value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    StyleValueList* computed = StyleValueList::Create(list.separator());
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      computed->Append(WithAbsoluteLengthsInPixels(list.item(i), unzoomed));
+    }
+    return computed;
+  }
+  if (!value->IsA(StyleValueClass::kNumeric)) return value;
+  const auto& numeric = To<NumericStyleValue>(*value);
+  const int32_t unit = numeric.UnitType();
+  if (numeric.IsCalculated() || !IsLengthUnit(unit) || unit == kUnitPixels) return value;
+  return StyleValuePool::Instance().CreateNumeric(numeric.ComputeLengthDouble(unzoomed),
+                                                  kUnitPixels);
 }
 
 }  // namespace
@@ -138,7 +161,8 @@ CustomPropertyResolver::~CustomPropertyResolver() {
   }
 }
 
-const PropertyRegistration* CustomPropertyResolver::RegistrationOf(const std::string& name) const {
+const RegisteredCustomProperty* CustomPropertyResolver::RegistrationOf(
+    const std::string& name) const {
   return FindRegistration(registry_, name);
 }
 
@@ -177,45 +201,51 @@ const TokenSequenceData* CustomPropertyResolver::ResolveCustomPropertyEntry(
   return FromTable(name);
 }
 
+TokenSequenceData* CustomPropertyResolver::ResolveCustomPropertyTokens(
+    const std::string& name, const TokenSequenceData& data, std::string* text) {
+  TokenBuilder builder;
+  resolving_.push_back(name);
+  bool ok = SubstituteTokenRange(data.Range(), &builder);
+  resolving_.pop_back();
+  // A name on a cycle has no value, whatever its substitution gave.
+  if (in_cycle_.erase(name) != 0) ok = false;
+  if (!ok) return nullptr;
+  TrimWhitespace(&builder);
+  *text = Serialize(builder);
+  return TokenSequenceData::CreateResolved(RangeOf(builder.tokens), data.backing(),
+                                           data.syntax_flag());
+}
+
 const TokenSequenceData* CustomPropertyResolver::ResolveDeclaredValue(
     const std::string& name, const TokenSequenceData& declared,
-    const PropertyRegistration* registration) {
-  TokenBuilder builder;
-  bool ok = true;
-  if (HasReferences(declared)) {
-    resolving_.push_back(name);
-    ok = SubstituteTokenRange(declared.Range(), &builder);
-    resolving_.pop_back();
-    if (in_cycle_.erase(name) != 0) ok = false;
-    TrimWhitespace(&builder);
-  } else {
-    StyleTokenRange range = declared.Range();
-    builder.tokens.assign(range.begin(), range.end());
-  }
+    const RegisteredCustomProperty* registration) {
+  std::string text;
   TokenSequenceData* result = nullptr;
-  if (ok) {
-    result = TokenSequenceData::Create(RangeOf(builder.tokens), declared.syntax_flag(),
-                                       declared.second_flag());
-    // A registered property's value must match its syntax; one that does not is invalid and
-    // takes the registered initial value.
-    if (registration != nullptr && result->ParseForSyntax(registration->syntax()) == nullptr) {
-      result->Release();
-      result = nullptr;
-    }
-  }
-  if (result != nullptr) {
-    std::string text = Serialize(builder);
-    WriteToTable(name, &text);
+  if (HasReferences(declared)) {
+    result = ResolveCustomPropertyTokens(name, declared, &text);
   } else {
-    WriteToTable(name, nullptr);
+    // A value without references is its own resolved value.
+    StyleTokenRange range = declared.Range();
+    TokenBuilder builder;
+    builder.tokens.assign(range.begin(), range.end());
+    text = Serialize(builder);
+    result = TokenSequenceData::CreateResolved(range, declared.backing(), declared.syntax_flag());
   }
+  // A registered property's value must match its syntax; one that does not is invalid and
+  // takes the registered initial value.
+  if (result != nullptr && registration != nullptr &&
+      result->ParseForSyntax(registration->syntax()) == nullptr) {
+    result->Release();
+    result = nullptr;
+  }
+  WriteToTable(name, result != nullptr ? &text : nullptr);
   Keep(name, result);
   if (result == nullptr) return InitialValueOf(registration);
   return result;
 }
 
 const TokenSequenceData* CustomPropertyResolver::InitialValueOf(
-    const PropertyRegistration* registration) {
+    const RegisteredCustomProperty* registration) {
   return registration != nullptr ? registration->initial_tokens() : nullptr;
 }
 
@@ -243,7 +273,8 @@ const TokenSequenceData* CustomPropertyResolver::Keep(const std::string& name,
   return data;
 }
 
-void SetCustomPropertyText(ComputedStyle& style, const std::string& name, const std::string* text) {
+void SetInheritedCustomPropertyValue(ComputedStyle& style, const std::string& name,
+                                     const std::string* text) {
   const runtime_base::CustomPropertyTable* table = style.inherited_extra().custom_properties.get();
   const std::string* current = table != nullptr ? table->Find(name) : nullptr;
   if (text == nullptr ? current == nullptr : current != nullptr && *current == *text) return;
@@ -262,7 +293,7 @@ void SetCustomPropertyText(ComputedStyle& style, const std::string& name, const 
 }
 
 void CustomPropertyResolver::WriteToTable(const std::string& name, const std::string* text) {
-  SetCustomPropertyText(*state_.style(), name, text);
+  SetInheritedCustomPropertyValue(*state_.style(), name, text);
 }
 
 bool CustomPropertyResolver::SubstituteTokenRange(StyleTokenRange range, TokenBuilder* out) {
@@ -366,8 +397,8 @@ std::string CustomPropertyResolver::Serialize(const TokenBuilder& builder) {
   return StyleTextUtf8(out);
 }
 
-const PropertyRegistration* CustomPropertyRegistration(const StyleResolutionState& state,
-                                                       const std::string& name) {
+const RegisteredCustomProperty* CustomPropertyRegistration(const StyleResolutionState& state,
+                                                           const std::string& name) {
   return FindRegistration(RegistryOf(state), name);
 }
 
@@ -379,7 +410,7 @@ void DropNonInheritedRegisteredProperties(StyleResolutionState& state) {
   if (table == nullptr) return;
   std::vector<std::string> dropped;
   for (const auto& [name, text] : table->entries) {
-    const PropertyRegistration* registration = FindRegistration(registry, name);
+    const RegisteredCustomProperty* registration = FindRegistration(registry, name);
     if (registration != nullptr && !registration->inherits()) dropped.push_back(name);
   }
   if (dropped.empty()) return;
@@ -399,11 +430,44 @@ void ResolveCustomPropertyReferences(StyleResolutionState& state) {
   state.ResetCustomPropertyResolver().ResolveDeclared();
 }
 
+void ComputeRegisteredCustomPropertyValues(StyleResolutionState& state) {
+  const PropertyRegistry* registry = RegistryOf(state);
+  if (registry == nullptr || registry->size() == 0 || state.style() == nullptr) return;
+  const runtime_base::CustomPropertyTable* table =
+      state.style()->inherited_extra().custom_properties.get();
+  if (table == nullptr) return;
+  // The computed texts are gathered first: writing may copy the shared table.
+  std::vector<std::pair<std::string, std::string>> computed;
+  for (const auto& [name, text] : table->entries) {
+    const RegisteredCustomProperty* registration = FindRegistration(registry, name);
+    // A property of the universal syntax keeps its tokens as they are.
+    if (registration == nullptr || registration->syntax().IsUniversal()) continue;
+    RefString value_text;
+    MakeRefStringFromUtf8(&value_text, text.data(), text.size());
+    StyleTokenizer tokenizer(value_text);
+    TokenSequenceData* data = TokenSequenceData::Create(tokenizer.Range());
+    const StyleValue* parsed = data->ParseForSyntax(registration->syntax());
+    data->Release();
+    if (parsed == nullptr) continue;
+    // Font-relative and viewport lengths, and calculations of lengths, become px now that the
+    // element's font is known.
+    const StyleValue* resolved = ResolveRelativeLengthValue(state.conversion_data(), parsed);
+    LengthConversionData unzoomed = state.conversion_data();
+    unzoomed.zoom = 1;
+    resolved = WithAbsoluteLengthsInPixels(resolved, unzoomed);
+    if (resolved == nullptr) continue;
+    std::string resolved_text = StyleTextUtf8(resolved->ToText());
+    if (resolved_text != text) computed.emplace_back(name, std::move(resolved_text));
+  }
+  for (const auto& [name, text] : computed)
+    SetInheritedCustomPropertyValue(*state.style(), name, &text);
+}
+
 const StyleValue* SubstituteValueReferences(StyleResolutionState& state, int32_t id,
                                             const StyleValue* value) {
   const StyleValue* unset = StyleValuePool::Instance().unset_value();
   if (value == nullptr || !value->IsA(StyleValueClass::kVariableReference)) return unset;
-  const TokenSequenceData* data = To<VariableReferenceValue>(*value).data();
+  const TokenSequenceData* data = To<ValueWithReferences>(*value).data();
   if (data == nullptr) return unset;
   CustomPropertyResolver::TokenBuilder builder;
   if (!state.custom_property_resolver().SubstituteTokenRange(data->Range(), &builder)) {
@@ -425,7 +489,7 @@ const StyleValue* ResolvePendingSubstitution(StyleResolutionState& state, int32_
   PropertyIdValueMap& values = entry->second;
   if (inserted) {
     const auto& substitution = To<PendingSubstitutionValue>(*pending);
-    const VariableReferenceValue* reference = substitution.value();
+    const ValueWithReferences* reference = substitution.value();
     CustomPropertyResolver::TokenBuilder builder;
     if (reference != nullptr && reference->data() != nullptr &&
         state.custom_property_resolver().SubstituteTokenRange(reference->data()->Range(),

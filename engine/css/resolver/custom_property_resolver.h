@@ -36,7 +36,7 @@ class ComputedStyle;
 
 namespace engine {
 
-class PropertyRegistration;
+class RegisteredCustomProperty;
 class PropertyRegistry;
 class StyleResolutionState;
 class StyleValue;
@@ -62,8 +62,8 @@ inline size_t SubstitutedBytes(const StyleToken& token) {
 
 // Sets `name` in the style's inherited custom-property table to `text`, or removes it when `text`
 // is null; the table is copied first when it is shared, and left alone when nothing changes.
-void SetCustomPropertyText(runtime_base::ComputedStyle& style, const std::string& name,
-                           const std::string* text);
+void SetInheritedCustomPropertyValue(runtime_base::ComputedStyle& style, const std::string& name,
+                                     const std::string* text);
 
 class CustomPropertyResolver {
  public:
@@ -88,6 +88,12 @@ class CustomPropertyResolver {
   // registered initial value; null when the name has no valid value. The record stays owned by
   // the resolver.
   const TokenSequenceData* ResolveCustomPropertyEntry(const std::string& name);
+  // The resolved record (one reference, or null) of custom property `name` whose declared tokens
+  // are `data`: every reference substituted, outer whitespace dropped, and `text` set to the
+  // result written back as text. Null when a reference without a fallback has no value or when
+  // `name` is on a reference cycle.
+  TokenSequenceData* ResolveCustomPropertyTokens(const std::string& name,
+                                                 const TokenSequenceData& data, std::string* text);
   // Appends the range to `out` with every reference replaced; false when a reference without a
   // fallback has no value (substitution still walks the rest, so cycles are all found).
   bool SubstituteTokenRange(StyleTokenRange range, TokenBuilder* out);
@@ -103,10 +109,10 @@ class CustomPropertyResolver {
   bool AppendResolved(const TokenSequenceData& data, TokenBuilder* out);
   const TokenSequenceData* ResolveDeclaredValue(const std::string& name,
                                                 const TokenSequenceData& declared,
-                                                const PropertyRegistration* registration);
-  const TokenSequenceData* InitialValueOf(const PropertyRegistration* registration);
+                                                const RegisteredCustomProperty* registration);
+  const TokenSequenceData* InitialValueOf(const RegisteredCustomProperty* registration);
   const TokenSequenceData* FromTable(const std::string& name);
-  const PropertyRegistration* RegistrationOf(const std::string& name) const;
+  const RegisteredCustomProperty* RegistrationOf(const std::string& name) const;
   // Keeps `data` (one reference moves in, may be null) as the resolved value of `name`.
   const TokenSequenceData* Keep(const std::string& name, TokenSequenceData* data);
   void WriteToTable(const std::string& name, const std::string* text);
@@ -123,8 +129,8 @@ class CustomPropertyResolver {
 };
 
 // The registration of custom property `name` in the state's document, or null.
-const PropertyRegistration* CustomPropertyRegistration(const StyleResolutionState& state,
-                                                       const std::string& name);
+const RegisteredCustomProperty* CustomPropertyRegistration(const StyleResolutionState& state,
+                                                           const std::string& name);
 // Removes from the style being built the registered properties that do not inherit (the style
 // took them from its parent's table). Called before the custom property declarations apply.
 void DropNonInheritedRegisteredProperties(StyleResolutionState& state);
@@ -132,6 +138,12 @@ void DropNonInheritedRegisteredProperties(StyleResolutionState& state);
 // Resolves every custom property of the style being built (after the cascade's custom property
 // passes, before any standard property reads them). Replaces the state's resolver.
 void ResolveCustomPropertyReferences(StyleResolutionState& state);
+
+// Computes the registered custom properties of the style being built, once its font is known:
+// each value of a registered syntax other than the universal one is parsed by that syntax and
+// its relative lengths (font and viewport units, calculations of lengths) become px, so that
+// `calc(10px + 1em)` at a 10px font reads back as "20px".
+void ComputeRegisteredCustomPropertyValues(StyleResolutionState& state);
 
 // The value of longhand `id` from a value with references (class 35): the substituted tokens
 // parsed as one value of `id`, or the pooled unset value when substitution or parsing fails.

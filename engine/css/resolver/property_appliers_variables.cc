@@ -38,16 +38,16 @@ void ApplyValueCustomProperty(StyleResolutionState& state, const StyleValue* val
   int32_t keyword = declaration.keyword();
   if (keyword == kKeywordUnset) {
     // unset inherits, except on a registered property that does not inherit.
-    const PropertyRegistration* registration = CustomPropertyRegistration(state, name);
+    const RegisteredCustomProperty* registration = CustomPropertyRegistration(state, name);
     keyword =
         registration != nullptr && !registration->inherits() ? kKeywordInitial : kKeywordInherit;
   }
   switch (keyword) {
     case kKeywordInherit:
-      SetCustomPropertyText(S(state), name, inherited);
+      SetInheritedCustomPropertyValue(S(state), name, inherited);
       return;
     case kKeywordInitial:
-      SetCustomPropertyText(S(state), name, nullptr);
+      SetInheritedCustomPropertyValue(S(state), name, nullptr);
       return;
     default:
       return;

@@ -277,6 +277,7 @@ void ApplyPrioritizedDeclarations(Cascade& cascade, StyleResolutionState& state,
       !(info.entry->style->FontDescription() == state.style()->FontDescription())) {
     inherited_only = false;
   }
+  ComputeRegisteredCustomPropertyValues(state);
   cascade.ApplyRange(list, defaults, Group::kLow, false, inherited_only, true);
   SnapshotDefaultBorderAndBackground(state);
   cascade.ApplyRange(list, author, Group::kLow, false, inherited_only, true);

@@ -89,7 +89,7 @@ bool IsListValue(const StyleValue* value) {
 RefString ValueText(const StyleValue* value) {
   if (value == nullptr) return NullText();
   if (value->IsA(StyleValueClass::kPendingSubstitution)) {
-    const VariableReferenceValue* shorthand_value = To<PendingSubstitutionValue>(*value).value();
+    const ValueWithReferences* shorthand_value = To<PendingSubstitutionValue>(*value).value();
     return shorthand_value == nullptr ? EmptyText() : shorthand_value->ToText();
   }
   return value->ToText();

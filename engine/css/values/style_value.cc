@@ -148,10 +148,10 @@ void UrlStyleValue::ReResolve(const Document& document) const {
   reference_ = nullptr;
 }
 
-VariableReferenceValue::VariableReferenceValue(TokenSequenceData* data)
+ValueWithReferences::ValueWithReferences(TokenSequenceData* data)
     : StyleValue(StyleValueClass::kVariableReference), data_(data) {}
 
-VariableReferenceValue::~VariableReferenceValue() {
+ValueWithReferences::~ValueWithReferences() {
   if (data_ != nullptr) data_->Release();
 }
 
@@ -162,6 +162,11 @@ CustomPropertyDeclarationValue::CustomPropertyDeclarationValue(InternedString na
       name_(std::move(name)),
       data_(data),
       keyword_(keyword) {}
+
+const CustomPropertyDeclarationValue* CustomPropertyDeclarationValue::CreateWithKeyword(
+    InternedString name, int32_t keyword) {
+  return MakeStyleValue<CustomPropertyDeclarationValue>(std::move(name), nullptr, keyword);
+}
 
 CustomPropertyDeclarationValue::~CustomPropertyDeclarationValue() {
   if (data_ != nullptr) data_->Release();
@@ -360,7 +365,7 @@ bool StyleValue::Equals(const StyleValue& a, const StyleValue& b) {
       return To<UnicodeRangeValue>(a).first() == To<UnicodeRangeValue>(b).first() &&
              To<UnicodeRangeValue>(a).last() == To<UnicodeRangeValue>(b).last();
     case StyleValueClass::kVariableReference:
-      return SameTokens(To<VariableReferenceValue>(a).data(), To<VariableReferenceValue>(b).data());
+      return SameTokens(To<ValueWithReferences>(a).data(), To<ValueWithReferences>(b).data());
     case StyleValueClass::kCustomPropertyDeclaration: {
       // Equal when written the same: a script setting a custom property to its own value
       // changes nothing.
@@ -581,7 +586,7 @@ RefString StyleValue::ToText() const {
       break;
     }
     case StyleValueClass::kVariableReference:
-      return To<VariableReferenceValue>(*this).data()->Serialize();
+      return To<ValueWithReferences>(*this).data()->Serialize();
     case StyleValueClass::kCustomPropertyDeclaration: {
       const auto& custom = To<CustomPropertyDeclarationValue>(*this);
       if (custom.data() == nullptr) return KeywordNameString(custom.keyword());
@@ -739,7 +744,7 @@ void StyleValue::FinalizeValue(void* memory) {
       static_cast<FontVariationValue*>(value)->~FontVariationValue();
       return;
     case StyleValueClass::kVariableReference:
-      static_cast<VariableReferenceValue*>(value)->~VariableReferenceValue();
+      static_cast<ValueWithReferences*>(value)->~ValueWithReferences();
       return;
     case StyleValueClass::kCustomPropertyDeclaration:
       static_cast<CustomPropertyDeclarationValue*>(value)->~CustomPropertyDeclarationValue();

@@ -417,10 +417,10 @@ class UnicodeRangeValue : public StyleValue {
 };
 
 // --- Class 35: a value with var() references, kept as tokens for substitution ---
-class VariableReferenceValue : public StyleValue {
+class ValueWithReferences : public StyleValue {
  public:
-  explicit VariableReferenceValue(TokenSequenceData* data);
-  ~VariableReferenceValue();
+  explicit ValueWithReferences(TokenSequenceData* data);
+  ~ValueWithReferences();
   const TokenSequenceData* data() const { return data_; }
 
  private:
@@ -432,6 +432,9 @@ class CustomPropertyDeclarationValue : public StyleValue {
  public:
   // `data` (its reference moved in) or, without tokens, a CSS-wide keyword id.
   CustomPropertyDeclarationValue(InternedString name, TokenSequenceData* data, int32_t keyword);
+  // The value of a custom property declared as a lone CSS-wide keyword: no tokens.
+  static const CustomPropertyDeclarationValue* CreateWithKeyword(InternedString name,
+                                                                 int32_t keyword);
   ~CustomPropertyDeclarationValue();
   const InternedString& name() const { return name_; }
   const TokenSequenceData* data() const { return data_; }
@@ -446,14 +449,14 @@ class CustomPropertyDeclarationValue : public StyleValue {
 // --- Class 37: a longhand's share of a shorthand whose value has var() references ---
 class PendingSubstitutionValue : public StyleValue {
  public:
-  PendingSubstitutionValue(int32_t shorthand, const VariableReferenceValue* value)
+  PendingSubstitutionValue(int32_t shorthand, const ValueWithReferences* value)
       : StyleValue(StyleValueClass::kPendingSubstitution), shorthand_(shorthand), value_(value) {}
   int32_t shorthand() const { return shorthand_; }
-  const VariableReferenceValue* value() const { return value_; }
+  const ValueWithReferences* value() const { return value_; }
 
  private:
   int32_t shorthand_;
-  const VariableReferenceValue* value_;
+  const ValueWithReferences* value_;
 };
 
 // --- Class 38 ---

@@ -90,8 +90,8 @@ const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString n
                                                         std::exchange(*data, nullptr), 0);
 }
 
-const VariableReferenceValue* CreateVariableReferenceValue(TokenSequenceData** data) {
-  return MakeStyleValue<VariableReferenceValue>(std::exchange(*data, nullptr));
+const ValueWithReferences* CreateVariableReferenceValue(TokenSequenceData** data) {
+  return MakeStyleValue<ValueWithReferences>(std::exchange(*data, nullptr));
 }
 
 GridLineNamesValue* CreateLineNameList() { return MakeStyleValue<GridLineNamesValue>(); }

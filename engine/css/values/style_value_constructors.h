@@ -51,7 +51,7 @@ const CustomPropertyDeclarationValue* CreateCustomPropertyValue(InternedString n
                                                                 TokenSequenceData** data);
 // A value with var() references (class 35) over the record `*data` holds; takes over that
 // reference (the caller's pointer is null on return).
-const VariableReferenceValue* CreateVariableReferenceValue(TokenSequenceData** data);
+const ValueWithReferences* CreateVariableReferenceValue(TokenSequenceData** data);
 // A pair of values; `policy` says how the pair writes itself (0: one value when both are equal).
 const StyleValuePair* CreatePairValue(const StyleValue* first, const StyleValue* second,
                                       int32_t policy);

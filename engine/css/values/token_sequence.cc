@@ -37,8 +37,15 @@ TokenSequenceData* TokenSequenceData::Create(StyleTokenRange range, uint8_t synt
   return CreateWith(range, nullptr, syntax_flag, second_flag);
 }
 
-TokenSequenceData* TokenSequenceData::CreateInText(StyleTokenRange range, const RefString& text) {
-  return CreateWith(range, text.IsNull() ? nullptr : &text, 0, 0);
+TokenSequenceData* TokenSequenceData::CreateInText(StyleTokenRange range, const RefString& text,
+                                                   uint8_t syntax_flag, uint8_t second_flag) {
+  return CreateWith(range, text.IsNull() ? nullptr : &text, syntax_flag, second_flag);
+}
+
+TokenSequenceData* TokenSequenceData::CreateResolved(StyleTokenRange tokens,
+                                                     const RefString& backing,
+                                                     uint8_t syntax_flag) {
+  return CreateWith(tokens, backing.IsNull() ? nullptr : &backing, syntax_flag, 0);
 }
 
 TokenSequenceData* TokenSequenceData::CreateWith(StyleTokenRange range, const RefString* text,

@@ -38,7 +38,14 @@ class TokenSequenceData {
   // The same, for tokens cut from `text` (their tokenizer's input): when every text lies in it,
   // the copies keep pointing there and the record holds `text` as its backing string, so no text
   // is copied; otherwise (texts the tokenizer built for escapes) as Create.
-  static TokenSequenceData* CreateInText(StyleTokenRange range, const RefString& text);
+  static TokenSequenceData* CreateInText(StyleTokenRange range, const RefString& text,
+                                         uint8_t syntax_flag = 0, uint8_t second_flag = 0);
+  // The record of a resolved token sequence (count 1, not needing resolution again): the tokens
+  // of a substitution keep pointing into `backing` when every text lies in it, and are copied
+  // into a backing string of the record's own otherwise, since substituted tokens may point into
+  // records that do not live as long as this one.
+  static TokenSequenceData* CreateResolved(StyleTokenRange tokens, const RefString& backing,
+                                           uint8_t syntax_flag);
   void AddReference() { ++count_; }
   void Release();
   int32_t count() const { return count_; }

@@ -194,5 +194,46 @@ TEST_F(CustomPropertyFrameTest, RegisteredInitialValuesAreKeptComputed) {
   }
 }
 
+// A registered property's declared value is computed once the element's font is known: its
+// relative lengths, calculations and absolute lengths read back in px, a calculation with a
+// percentage as its two parts, lists item by item; the universal syntax keeps the tokens, and
+// an inherited registered length passes its computed px to a child with another font size.
+TEST_F(CustomPropertyFrameTest, RegisteredValuesAreComputedAtTheElementsFontSize) {
+  Show("#d{font-size:10px} #c{font-size:20px}", "<div id=d><div id=c></div></div>");
+  struct Case {
+    const char* syntax;
+    const char* declared;
+    const char* computed;
+  } cases[] = {
+      {"<length>", "calc(10px + 1em)", "20px"},
+      {"<length>", "2em", "20px"},
+      {"<length>", "1in", "96px"},
+      {"<length>", "var(--base)", "30px"},
+      {"<length-percentage>", "calc(1em + 10%)", "calc(10% + 10px)"},
+      {"<length>+", "1em 1in", "10px 96px"},
+      {"<number>", "3", "3"},
+      {"*", "2em", "2em"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.syntax) + " " + c.declared);
+    const std::string name = "--r" + std::to_string(n++);
+    EXPECT_EQ(Run("CSS.registerProperty({name: '" + name + "', syntax: '" + c.syntax +
+                  "', inherits: true, initialValue: '" +
+                  (std::string(c.syntax) == "<number>" ? "0" : "0px") +
+                  "'});"
+                  "document.getElementById('d').style.cssText = '--base: 3em; " +
+                  name + ": " + c.declared +
+                  "';"
+                  "getComputedStyle(document.getElementById('d')).getPropertyValue('" +
+                  name + "')"),
+              c.computed);
+  }
+  // The child inherits the computed value, not the em length.
+  EXPECT_EQ(Run("document.getElementById('d').style.cssText = '--r1: 2em';"
+                "getComputedStyle(document.getElementById('c')).getPropertyValue('--r1')"),
+            "20px");
+}
+
 }  // namespace
 }  // namespace engine
