@@ -332,6 +332,28 @@ TEST_F(FrameEditorTest, ParagraphDirection) {
   EXPECT_EQ(Run("document.getElementById('t').style.direction"), "");
 }
 
+// A focused text field takes the direction as its dir attribute and hears an input event each
+// time, even when the attribute already says so; the natural direction changes nothing.
+TEST_F(FrameEditorTest, DirectionOfAFocusedTextField) {
+  ShowTextPage("<input id=f value=abc>");
+  Run("window.heard = 0; f.addEventListener('input', e => ++heard); f.focus();");
+  struct Case {
+    int32_t direction;
+    const char* dir;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {kWritingDirectionNatural, "null", "0"},    {kWritingDirectionRightToLeft, "rtl", "1"},
+      {kWritingDirectionRightToLeft, "rtl", "2"}, {kWritingDirectionLeftToRight, "ltr", "3"},
+      {kWritingDirectionNatural, "ltr", "3"},
+  };
+  for (const Case& c : cases) {
+    Editor().SetParagraphWritingDirection(c.direction);
+    EXPECT_EQ(Run("String(f.getAttribute('dir'))"), c.dir) << c.direction;
+    EXPECT_EQ(Run("String(heard)"), c.heard) << c.direction;
+  }
+}
+
 // Target ranges come only for richly editable content: a caret gives one collapsed range at
 // its place.
 TEST_F(FrameEditorTest, TargetRangesOnlyForRichlyEditableContent) {
