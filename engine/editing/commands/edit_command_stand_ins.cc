@@ -93,31 +93,40 @@ void ReplaceSelectionEdit::DoApply(EditAbortFlag* abort) {
 }
 
 ApplyStyleEdit::ApplyStyleEdit(Document* document, const DisplaySelection& selection,
-                               const RefString& style_text, int32_t level, int32_t input_type)
-    : CompoundEdit(document), style_text_(style_text), level_(level), input_type_(input_type) {
+                               const StyleSnapshot* style, int32_t level, int32_t input_type)
+    : CompoundEdit(document), level_(level), input_type_(input_type) {
   StartFrom(this, selection);
+  if (style == nullptr) return;
+  if (level == 1) {
+    block_text_ = style->AsText();
+  } else if (level == 0) {
+    StyleSnapshot* rest = style->Copy();
+    block_text_ = rest->ExtractBlockProperties()->AsText();
+    inline_text_ = rest->AsText();
+  }
 }
 
 void ApplyStyleEdit::DoApply(EditAbortFlag* abort) {
   const DisplaySelection selection = ending_selection();
-  if (selection.IsNone() || style_text_.IsEmpty()) return;
+  if (selection.IsNone()) return;
   BindingErrorState errors;
-  if (level_ == 1) {
+  if (!block_text_.IsEmpty()) {
     // The paragraph's block takes the declarations after its own.
     Node* block =
         NearestAncestorMatching(selection.start(), &IsEnclosingBlock, BoundaryCrossing::Never);
-    if (block == nullptr || !block->IsElementNode()) return;
-    Element* element = static_cast<Element*>(block);
-    RefString old_style = element->GetAttributeByName(Name("style"));
-    std::u16string combined;
-    for (uint32_t i = 0; i < old_style.Length(); ++i) combined.push_back(old_style[i]);
-    if (!combined.empty() && combined.back() != u';') combined += u"; ";
-    for (uint32_t i = 0; i < style_text_.Length(); ++i) combined.push_back(style_text_[i]);
-    SetAttribute(element, GetDomNames().style_attr,
-                 MakeRefString16(combined.data(), static_cast<uint32_t>(combined.size())));
-    SetEndingSelectionFromEndpoints(EndpointsBetween(selection.start(), selection.end()));
-    return;
+    if (block != nullptr && block->IsElementNode()) {
+      Element* element = static_cast<Element*>(block);
+      RefString old_style = element->GetAttributeByName(Name("style"));
+      std::u16string combined;
+      for (uint32_t i = 0; i < old_style.Length(); ++i) combined.push_back(old_style[i]);
+      if (!combined.empty() && combined.back() != u';') combined += u"; ";
+      for (uint32_t i = 0; i < block_text_.Length(); ++i) combined.push_back(block_text_[i]);
+      SetAttribute(element, GetDomNames().style_attr,
+                   MakeRefString16(combined.data(), static_cast<uint32_t>(combined.size())));
+      SetEndingSelectionFromEndpoints(EndpointsBetween(selection.start(), selection.end()));
+    }
   }
+  if (inline_text_.IsEmpty()) return;
   if (!selection.IsRange()) return;
   // Inline: the selected part of each text node goes into a span of the style.
   const PositionRange range = selection.FirstRange();
@@ -140,7 +149,7 @@ void ApplyStyleEdit::DoApply(EditAbortFlag* abort) {
     RefString piece = text->SubstringData(from, to - from, &errors);
     Element* span = document()->CreateElement(Name("span"), &errors);
     if (span == nullptr) return;
-    span->SetAttributeByName(Name("style"), style_text_, &errors);
+    span->SetAttributeByName(Name("style"), inline_text_, &errors);
     Text* moved = document()->CreateTextNode(piece);
     span->AppendChild(moved, &errors);
     DeleteTextFromNode(text, static_cast<int32_t>(from), static_cast<int32_t>(to - from));

@@ -9,8 +9,9 @@
 //
 // What each does here:
 // - ReplaceSelectionEdit: deletes the selection, then inserts a fragment's children at the caret.
-// - ApplyStyleEdit: inline level wraps the selected text of each text node in a span carrying the
-//   style; paragraph level adds the style to the enclosing block's style attribute.
+// - ApplyStyleEdit: paragraph level adds the style to the enclosing block's style attribute;
+//   inline level adds only the style's block-level properties there (at a caret too) and wraps
+//   the selected text of each text node in a span carrying the rest.
 // Collected heap; main thread only.
 
 #ifndef ENGINE_EDITING_COMMANDS_EDIT_COMMAND_STAND_INS_H_
@@ -33,6 +34,7 @@ class DocumentFragment;
 class Element;
 class EditStep;
 class Node;
+class StyleSnapshot;
 class Text;
 
 class ReplaceSelectionEdit final : public CompoundEdit {
@@ -54,8 +56,8 @@ class ReplaceSelectionEdit final : public CompoundEdit {
 
 class ApplyStyleEdit final : public CompoundEdit {
  public:
-  // Level 0 inline, 1 paragraph.
-  ApplyStyleEdit(Document* document, const DisplaySelection& selection, const RefString& style_text,
+  // Level 0 inline, 1 paragraph. The style is read here and not kept.
+  ApplyStyleEdit(Document* document, const DisplaySelection& selection, const StyleSnapshot* style,
                  int32_t level, int32_t input_type);
   EditInputType InputKind() const override { return input_type_; }
   // Styling keeps the typing style (a paragraph style at a caret leaves the inline part waiting).
@@ -63,7 +65,9 @@ class ApplyStyleEdit final : public CompoundEdit {
   void DoApply(EditAbortFlag* abort) override;
 
  private:
-  RefString style_text_;
+  // What goes to the paragraph's block, and what the selected text is wrapped in.
+  RefString block_text_;
+  RefString inline_text_;
   int32_t level_;
   int32_t input_type_;
 };

@@ -669,17 +669,21 @@ void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type)
     HeapWriteBarrier(this, typing_style_);
   }
   UpdateStyleAndLayout();
-  // The typing style keeps only what the text at the caret does not already show; the writing
-  // direction stays, since an embedding is not shown by the text around it.
+  // The typing style keeps only what the text at the selection's start does not already show;
+  // the writing direction stays, since an embedding is not shown by the text around it.
   if (SelectionOwner* owner = selection()) {
     const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
-    if (!shown.IsNone()) typing_style_->PrepareForPosition(shown.DisplayStart(), 0);
+    if (!shown.IsNone()) {
+      const Affinity affinity =
+          shown.IsRange() || shown.affinity() == 1 ? Affinity::kDownstream : Affinity::kUpstream;
+      typing_style_->PrepareForPosition(MakeDisplayPosition({shown.start(), affinity}), 0);
+    }
   }
   StyleSnapshot* block = typing_style_->ExtractBlockProperties();
   if (typing_style_->IsEmpty()) typing_style_ = nullptr;
   if (block->IsEmpty()) return;
-  // Note: the stand-in command styles blocks at the paragraph level only.
-  RunEdit(CreateApplyStyleCommand(document(), block, input_type, 1));
+  // Only block-level properties are left, so the inline application styles just the paragraph.
+  RunEdit(CreateApplyStyleCommand(document(), block, input_type, 0));
 }
 
 void FrameEditor::ApplyStyle(const PropertySet* set, int32_t input_type) {
@@ -700,6 +704,23 @@ void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
   const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
   if (shown.IsNone()) return;
   RunEdit(CreateApplyStyleCommand(document(), StyleSnapshot::FromPropertySet(set), input_type, 1));
+}
+
+bool FrameEditor::SelectionStartCarriesStyle(int32_t id, const RefString& value) {
+  StyleSnapshot* wanted = StyleSnapshot::FromProperty(id, value);
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return false;
+  const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
+  StyleSnapshot* at_start = StyleSnapshot::FromSelectionStart(shown, id == kPropertyBackgroundColor,
+                                                              wanted->properties());
+  return wanted->TriStateAgainstStyle(at_start) != 0;
+}
+
+int32_t FrameEditor::SelectionCarriesStyle(int32_t id, const RefString& value) {
+  StyleSnapshot* wanted = StyleSnapshot::FromProperty(id, value);
+  SelectionOwner* owner = selection();
+  if (owner == nullptr) return 0;
+  return wanted->TriStateOfSelection(owner->DisplaySelectionAfterUpdate());
 }
 
 void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
@@ -741,9 +762,8 @@ DisplaySelection CurrentSelectionOf(Document* document) {
 
 ApplyStyleEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
                                         int32_t input_type, int32_t level) {
-  return MakeGarbageCollected<ApplyStyleEdit>(document, CurrentSelectionOf(document),
-                                              style != nullptr ? style->AsText() : RefString(),
-                                              level, input_type);
+  return MakeGarbageCollected<ApplyStyleEdit>(document, CurrentSelectionOf(document), style, level,
+                                              input_type);
 }
 
 RangeDeletionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,

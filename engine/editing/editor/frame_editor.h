@@ -186,6 +186,11 @@ class FrameEditor final : public FrameEditing,
   // A caret keeps `set` as the typing style; a range gets it applied.
   void ApplyStyle(const PropertySet* set, int32_t input_type);
   void StyleParagraphs(const PropertySet* set, int32_t input_type);
+  // Whether the style at the selection's start (the typing style included) shows property `id`
+  // with the value `value` parsed for it; a background colour is looked for up the tree.
+  bool SelectionStartCarriesStyle(int32_t id, const RefString& value);
+  // Whether the whole selection shows property `id` at `value`: 0 no, 1 yes, 2 in part.
+  int32_t SelectionCarriesStyle(int32_t id, const RefString& value);
   void SetParagraphWritingDirection(int32_t direction);
 
   // --- Find (find_text.h holds the searches; these run them in the editor's frame).

@@ -489,8 +489,9 @@ void TypingEdit::InsertTextSplitting(const RefString& text, bool select, EditAbo
 
 void TypingEdit::InsertTextRun(const RefString& text, bool select, EditAbortFlag* abort) {
   // FIXME: styled typing and typing over a range take the insert-text edit too once the styling
-  // edit applies the typing style it is given; until then they go in as a text (or a span of the
-  // typing style) of their own.
+  // edit applies the typing style it is given; until then they go in as a text of their own, in a
+  // span of the editor's typing style as it was prepared for the caret (without what the text
+  // there already shows, block-level properties already on the paragraph).
   SelectionOwner* owner = OwnerOf(document());
   StyleSnapshot* typing = owner != nullptr ? owner->editor().TypingStyle() : nullptr;
   if (ending_selection().IsRange() || (typing != nullptr && !typing->IsEmpty())) {

@@ -241,10 +241,13 @@ bool EndsAreVisuallyDistinct(const Node* node) {
   if (node == nullptr) return false;
   const LayoutNode* layout_node = node->GetLayoutNode();
   if (layout_node == nullptr || layout_node->IsTextNode()) return false;
-  if (layout_node->IsOfKind(kLayoutKindTable)) return true;
-  // Inline-blocks and inline tables, but not replaced content such as an image, whose caret
-  // places sit on the line beside it.
+  if (layout_node->IsOfKind(kLayoutKindTable) && !layout_node->IsInlineLevel()) return true;
   if (layout_node->IsInlineLevel()) {
+    // A table on the line: the places just before and after it are those of the line, so the
+    // caret slides from the text beside it to the table's edge.
+    if (IsSpecialTagHtmlElement(node)) return false;
+    // Inline-blocks, but not replaced content such as an image, whose caret places sit on the
+    // line beside it.
     return layout_node->HasFlagA(LayoutNode::kAtomicInlineLevel) && CanContainPositions(*node);
   }
   return layout_node->IsBox();

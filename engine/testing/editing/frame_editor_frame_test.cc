@@ -245,6 +245,80 @@ TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
   EXPECT_EQ(Html("e"), "abcd");
 }
 
+// Applied to a range, a style's block-level properties go to the paragraph and only the rest
+// wraps the text; a caret's paragraph property does not wait for typing, and the caret keeps its
+// place.
+TEST_F(FrameEditorTest, BlockPropertiesOfAStyleGoToTheParagraph) {
+  MutablePropertySet* mixed = MutablePropertySet::Create(1);
+  mixed->ParseAndSetProperty(kPropertyTextAlign, Str("center"), false, nullptr);
+  mixed->ParseAndSetProperty(kPropertyFontWeight, Str("bold"), false, nullptr);
+  ShowEditablePage("<div id=e contenteditable>abcd</div>");
+  Select(TextOf("e"), 1, TextOf("e"), 3);
+  Editor().ApplyStyle(mixed, kInputTypeNone);
+  EXPECT_EQ(Run("document.getElementById('e').style.textAlign"), "center");
+  EXPECT_EQ(Html("e"), "a<span style=\"font-weight: bold;\">bc</span>d");
+  // One step undoes both.
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Run("document.getElementById('e').outerHTML"),
+            "<div id=\"e\" contenteditable=\"\">abcd</div>");
+
+  MutablePropertySet* centred = MutablePropertySet::Create(1);
+  centred->ParseAndSetProperty(kPropertyTextAlign, Str("right"), false, nullptr);
+  CaretAt(TextOf("e"), 2);
+  Editor().ApplyStyle(centred, kInputTypeNone);
+  EXPECT_EQ(Run("document.getElementById('e').style.textAlign"), "right");
+  EXPECT_EQ(Editor().typing_style(), nullptr);
+  EXPECT_EQ(Html("e"), "abcd");
+  EXPECT_EQ(Caret(), "\"abcd\" in e@2");
+}
+
+// Whether the selection's start, and the whole selection, show a property's value.
+TEST_F(FrameEditorTest, SelectionCarriesStyle) {
+  ShowEditablePage(
+      "<div id=e contenteditable>ab<b id=b>cd</b><sub><i id=i>gh</i></sub>"
+      "<div style='background-color: rgb(255, 255, 0)'><span id=s>ef</span></div></div>");
+  struct Case {
+    const char* from;
+    int32_t from_offset;
+    const char* to;
+    int32_t to_offset;
+    int32_t id;
+    const char* value;
+    bool start_carries;
+    int32_t carries;
+  };
+  const Case cases[] = {
+      {"b", 1, "b", 1, kPropertyFontWeight, "bold", true, 1},
+      {"e", 1, "e", 1, kPropertyFontWeight, "bold", false, 0},
+      {"b", 0, "b", 2, kPropertyFontWeight, "bold", true, 1},
+      // From plain text into bold: the start is plain, the range is bold in part.
+      {"e", 1, "b", 1, kPropertyFontWeight, "bold", false, 2},
+      {"e", 1, "e", 1, kPropertyFontWeight, "normal", true, 1},
+      // The italic text is a subscript through its parent; the whole-selection answer for a
+      // caret reads the caret's own style only, as it does for backgrounds.
+      {"i", 1, "i", 1, kPropertyVerticalAlign, "sub", true, 0},
+      {"i", 0, "i", 2, kPropertyVerticalAlign, "sub", true, 1},
+      {"i", 1, "i", 1, kPropertyVerticalAlign, "super", false, 0},
+      // A background colour counts where an ancestor paints it.
+      {"s", 1, "s", 1, kPropertyBackgroundColor, "rgb(255, 255, 0)", true, 0},
+      {"e", 1, "e", 1, kPropertyBackgroundColor, "rgb(255, 255, 0)", false, 0},
+  };
+  for (const Case& c : cases) {
+    Select(TextOf(c.from), c.from_offset, TextOf(c.to), c.to_offset);
+    EXPECT_EQ(Editor().SelectionStartCarriesStyle(c.id, Str(c.value)), c.start_carries)
+        << c.from << c.from_offset << " " << c.value;
+    EXPECT_EQ(Editor().SelectionCarriesStyle(c.id, Str(c.value)), c.carries)
+        << c.from << c.from_offset << "-" << c.to << c.to_offset << " " << c.value;
+  }
+  // The typing style counts at a caret.
+  CaretAt(TextOf("e"), 1);
+  MutablePropertySet* bold = MutablePropertySet::Create(1);
+  bold->ParseAndSetProperty(kPropertyFontWeight, Str("bold"), false, nullptr);
+  Editor().ApplyStyle(bold, kInputTypeNone);
+  EXPECT_TRUE(Editor().SelectionStartCarriesStyle(kPropertyFontWeight, Str("bold")));
+  EXPECT_FALSE(Editor().SelectionStartCarriesStyle(kPropertyFontWeight, Str("normal")));
+}
+
 TEST_F(FrameEditorTest, ParagraphDirection) {
   ShowEditablePage(
       "<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
@@ -256,6 +330,28 @@ TEST_F(FrameEditorTest, ParagraphDirection) {
   CaretAt(TextOf("t"), 1);
   Editor().SetParagraphWritingDirection(kWritingDirectionRightToLeft);
   EXPECT_EQ(Run("document.getElementById('t').style.direction"), "");
+}
+
+// A focused text field takes the direction as its dir attribute and hears an input event each
+// time, even when the attribute already says so; the natural direction changes nothing.
+TEST_F(FrameEditorTest, DirectionOfAFocusedTextField) {
+  ShowTextPage("<input id=f value=abc>");
+  Run("window.heard = 0; f.addEventListener('input', e => ++heard); f.focus();");
+  struct Case {
+    int32_t direction;
+    const char* dir;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {kWritingDirectionNatural, "null", "0"},    {kWritingDirectionRightToLeft, "rtl", "1"},
+      {kWritingDirectionRightToLeft, "rtl", "2"}, {kWritingDirectionLeftToRight, "ltr", "3"},
+      {kWritingDirectionNatural, "ltr", "3"},
+  };
+  for (const Case& c : cases) {
+    Editor().SetParagraphWritingDirection(c.direction);
+    EXPECT_EQ(Run("String(f.getAttribute('dir'))"), c.dir) << c.direction;
+    EXPECT_EQ(Run("String(heard)"), c.heard) << c.direction;
+  }
 }
 
 // Target ranges come only for richly editable content: a caret gives one collapsed range at

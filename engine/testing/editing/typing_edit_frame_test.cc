@@ -216,6 +216,24 @@ TEST_F(TypingEditTest, BackspaceAfterATableMovesTheParagraphIntoItsLastCell) {
   EXPECT_EQ(Run("c.textContent"), "xab");
 }
 
+// Right after a table on the same line, Backspace selects the table first and the next one
+// deletes it.
+TEST_F(TypingEditTest, BackspaceRightAfterAnInlineTableSelectsItFirst) {
+  Show(
+      "<div id=e contenteditable>ab<table id=t style='display: inline-table'><tr><td>x</td></tr>"
+      "</table>cd</div>");
+  CaretAt(ById("t")->nextSibling(), 0);
+  Backspace();
+  ASSERT_NE(ById("t"), nullptr);
+  const DisplaySelection& shown = SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate();
+  EXPECT_TRUE(shown.IsRange());
+  EXPECT_EQ(Run("let s = getSelection(); s.anchorNode.id + s.anchorOffset + ' ' + "
+                "s.focusNode.id + s.focusOffset"),
+            "e1 e2");
+  Backspace();
+  EXPECT_EQ(Run("e.innerHTML"), "abcd");
+}
+
 TEST_F(TypingEditTest, EmptyTextAtACaretInsertsNothingAndOverARangeDeletesIt) {
   Show("<div id=e contenteditable>abcd</div>");
   CaretAt(TextOf("e"), 1);
