@@ -4,7 +4,7 @@
 // moves embedded views between parent views, queueing the moves while view updates are
 // suspended (ViewUpdateSuspendScope) and applying them when the outermost suspension ends.
 //
-//   class PageFrameElement : public engine::FrameOwnerElement { ... };   // the concrete elements
+//   class FrameElementBase : public engine::FrameOwnerElement { ... };   // iframe and frame
 //   owner->LoadOrRedirectSubframe("https://a.example/", name, false);
 //   engine::SetParentView(view, parent_view);     // queued while updates are suspended
 //

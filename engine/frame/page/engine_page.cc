@@ -33,7 +33,7 @@
 #include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page/object_element.h"
-#include "engine/frame/page/page_frame_element.h"
+#include "engine/frame/page/inline_frame_element.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/html/elements/meta_element.h"
 #include "engine/html/html_frame_hooks.h"

@@ -12,7 +12,7 @@
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/page/page_frame_element.h"
+#include "engine/frame/page/frame_element_base.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/html/element_binding_helpers.h"
 #include "engine/html/window_object.h"
@@ -27,7 +27,7 @@ constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOthe
 
 void ContentWindowGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().SetNull();
-  PageFrameElement* element = HolderOf<PageFrameElement>(info);
+  FrameElementBase* element = HolderOf<FrameElementBase>(info);
   InProcessFrame* frame =
       element != nullptr ? InProcessFrame::InProcessOrNull(element->ContentFrame()) : nullptr;
   if (frame == nullptr) return;
@@ -37,7 +37,7 @@ void ContentWindowGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void ContentDocumentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().SetNull();
-  PageFrameElement* element = HolderOf<PageFrameElement>(info);
+  FrameElementBase* element = HolderOf<FrameElementBase>(info);
   Document* content = element != nullptr ? element->ContentDocument() : nullptr;
   if (content == nullptr) return;
   v8::Isolate* isolate = info.GetIsolate();
@@ -65,14 +65,14 @@ void InstallFrameElement(v8::Isolate* isolate, const ScriptWorld& world,
 
 v8::Local<v8::FunctionTemplate> FrameElementTemplate(v8::Isolate* isolate,
                                                      const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &PageFrameElement::kWrapperTypeRecord,
+  return FindOrCreateInterfaceTemplate(isolate, world, &FrameElementBase::kWrapperTypeRecord,
                                        &InstallFrameElement);
 }
 
 }  // namespace
 
 // FIXME: frame elements share the iframe element's interface until they have one of their own.
-const WrapperTypeRecord PageFrameElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+const WrapperTypeRecord FrameElementBase::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
                                                                 &FrameElementTemplate,
                                                                 nullptr,
                                                                 &TraceNodeWrappersOf,
