@@ -32,8 +32,10 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
-#include "engine/frame/page/object_element.h"
+#include "engine/frame/page/frame_set_box.h"
+#include "engine/frame/page/frame_set_element.h"
 #include "engine/frame/page/inline_frame_element.h"
+#include "engine/frame/page/object_element.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/html/elements/meta_element.h"
 #include "engine/html/html_frame_hooks.h"
@@ -176,6 +178,7 @@ void RegisterElement(const char16_t* tag, runtime_base::HtmlElementFactoryFuncti
 void RegisterPageElements(bool on) {
   RegisterElement(u"iframe", on ? &MakePageFrameElement : nullptr);
   RegisterElement(u"frame", on ? &MakePageFrameElement : nullptr);
+  RegisterElement(u"frameset", on ? &MakeFrameSetElement : nullptr);
   RegisterElement(u"title", on ? &MakeTitleElement : nullptr);
   RegisterElement(u"object", on ? &MakeObjectElement : nullptr);
   RegisterElement(u"embed", on ? &MakeEmbedElement : nullptr);
@@ -186,6 +189,7 @@ void RegisterPageElements(bool on) {
 void InstallEnginePages(v8::Isolate* isolate) {
   g_isolate = isolate;
   RegisterPageElements(isolate != nullptr);
+  if (isolate != nullptr) InstallFrameSetBoxes();
   runtime_base::SetEngineViewFactory(isolate != nullptr ? &MakeEnginePageView : nullptr);
 }
 

@@ -207,7 +207,12 @@ void FrameElementBase::OpenUrl(bool replace_current_item) {
     }
     url = runtime_base::ParsedUrl(kBlankPageUrl);
   }
-  if (!LoadOrRedirect(url, replace_current_item)) return;
+  // Note: a frame there is keeps its document for the script URL to run in (the script's
+  // result may replace it); only a new frame starts with the blank page.
+  if ((script_url.empty() || ContentFrame() == nullptr) &&
+      !LoadOrRedirect(url, replace_current_item)) {
+    return;
+  }
   InProcessFrame* content = InProcessFrame::InProcessOrNull(ContentFrame());
   if (!script_url.empty() && content != nullptr && (SandboxFlags() & kSandboxOrigin) == 0) {
     (void)content->script().ExecuteScriptIfJavaScriptUrl(script_url, this);

@@ -6,13 +6,17 @@
 #include <v8.h>
 
 #include <iterator>
+#include <string>
 
+#include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/frame_element_base.h"
+#include "engine/frame/page/inline_frame_element.h"
 #include "engine/frame/window_proxy.h"
 #include "engine/html/element_binding_helpers.h"
 #include "engine/html/window_object.h"
@@ -49,9 +53,34 @@ void ContentDocumentGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+// sandbox: an iframe's sandbox token list (null on a frame element); assigning to it sets the
+// list's value, the attribute.
+void SandboxGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().SetNull();
+  FrameElementBase* element = HolderOf<FrameElementBase>(info);
+  if (element == nullptr || !element->localName().string().EqualsCString("iframe")) return;
+  auto* iframe = static_cast<InlineFrameElement*>(element);
+  v8::Local<v8::Value> wrapper =
+      WrapNative(iframe->sandbox_list(), info.Holder(), info.GetIsolate());
+  if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
+}
+
+void SandboxSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  FrameElementBase* element = HolderOf<FrameElementBase>(info);
+  if (element == nullptr || info.Length() < 1 ||
+      !element->localName().string().EqualsCString("iframe")) {
+    return;
+  }
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLIFrameElement", "sandbox");
+  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
+  if (errors.HadError()) return;
+  static_cast<InlineFrameElement*>(element)->sandbox_list()->SetValue(value);
+}
+
 const MemberEntry kFrameElementAccessors[] = {
     {"contentWindow", &ContentWindowGetter, nullptr, nullptr, nullptr, kReader},
     {"contentDocument", &ContentDocumentGetter, nullptr, nullptr, nullptr, kReader},
+    {"sandbox", &SandboxGetter, &SandboxSetter, nullptr, nullptr, kReader},
 };
 
 void InstallFrameElement(v8::Isolate* isolate, const ScriptWorld& world,
