@@ -1,4 +1,5 @@
 #include "engine/frame/proxy_frame.h"
+#include "engine/frame/out_of_process_window.h"
 
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/out_of_process_window.h"
 #include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/frame/user_activation_scope.h"
@@ -175,6 +177,24 @@ TEST_F(ProxyFrameTest, TheViewsVisibilityFollowsItselfAndItsParent) {
   view->SetParentVisible(true);
   EXPECT_EQ(client.log, (std::vector<std::string>{"visible", "hidden", "visible", "visible"}));
   EXPECT_TRUE(view->parent_visible());
+}
+
+// A message posted to the window of a frame in another process goes to the frame's client with
+// its recipient origin and the poster's frame; a detached frame's window forwards nothing.
+TEST_F(ProxyFrameTest, AnOutOfProcessWindowForwardsItsMessagesToTheClient) {
+  RecordingProxyClient client;
+  ProxyFrame* proxy = ProxyFrame::Create(&client, nullptr, nullptr);
+  auto* window = MakeGarbageCollected<OutOfProcessWindow>(proxy);
+  EXPECT_FALSE(window->IsLocalWindow());
+  InProcessFrame* poster = NewFrame("https", "a.example");
+  window->SchedulePostMessage(nullptr, "https://b.example", poster->document());
+  window->SchedulePostMessage(nullptr, "", nullptr);
+  EXPECT_EQ(client.log,
+            (std::vector<std::string>{"post to https://b.example from a frame", "post to "}));
+  proxy->Detach(FrameDetachType::kRemoval);
+  client.log.clear();
+  window->SchedulePostMessage(nullptr, "*", nullptr);
+  EXPECT_TRUE(client.log.empty());
 }
 
 }  // namespace
