@@ -17,6 +17,7 @@
 #include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/inline_frame_element.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/csp/content_security_policy.h"
 #include "engine/html/csp/csp_directive_list.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/page/engine_view.h"
@@ -199,7 +200,9 @@ void FrameElementBase::OpenUrl(bool replace_current_item) {
   runtime_base::ParsedUrl url = owner->ResolveUrl(text);
   std::string script_url;
   if (url.SchemeIs("javascript")) {
-    bool allowed = owner->policy().AllowsJavaScriptUrl(owner->url(), -1, this, text);
+    // A script of an isolated world with its own policy is not held to the page's.
+    bool allowed = ContentSecurityPolicy::IsBypassedForCurrentWorld(owner->frame()->isolate()) ||
+                   owner->policy().AllowsJavaScriptUrl(owner->url(), -1, this, text);
     if (allowed) {
       script_url = url.text();
     } else if (ContentFrame() != nullptr) {
