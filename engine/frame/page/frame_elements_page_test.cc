@@ -235,6 +235,9 @@ TEST_F(FrameElementsPageTest, FramesetLengthsShareTheRoom) {
       {"150,50,*", 100, {75, 25, 0}},
       // Without a relative cell the room left goes to the others in proportion.
       {"10,30", 80, {20, 60}},
+      // Sizes past any screen (and digits past 32 bits, a relative 0) stay sound.
+      {"4000000000,99999999999", 100, {100, 0}},
+      {"4000000000,4000000000,4000000000", 90, {30, 30, 30}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lengths);

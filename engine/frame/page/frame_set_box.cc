@@ -34,9 +34,14 @@ void ShareInProportion(std::vector<int64_t>& sizes, const std::vector<size_t>& a
   int64_t given = 0;
   for (size_t k = 0; k < among.size(); ++k) {
     size_t i = among[k];
-    int64_t share = k + 1 == among.size() ? extra - given
-                    : total > 0           ? extra * sizes[i] / total
-                                          : extra / static_cast<int64_t>(among.size());
+    // Note: in floating point, so that long lists of large sizes cannot overflow.
+    int64_t share =
+        k + 1 == among.size()
+            ? extra - given
+            : static_cast<int64_t>(
+                  total > 0 ? static_cast<double>(extra) * static_cast<double>(sizes[i]) /
+                                  static_cast<double>(total)
+                            : static_cast<double>(extra) / static_cast<double>(among.size()));
     sizes[i] = std::max<int64_t>(0, sizes[i] + share);
     given += share;
   }
@@ -88,7 +93,11 @@ std::vector<int32_t> ShareFrameSetLengths(const std::vector<HtmlDimension>& leng
       int64_t given = 0;
       for (size_t k = 0; k < relative.size(); ++k) {
         size_t i = relative[k];
-        int64_t share = k + 1 == relative.size() ? left - given : left * sizes[i] / weights;
+        int64_t share =
+            k + 1 == relative.size()
+                ? left - given
+                : static_cast<int64_t>(static_cast<double>(left) * static_cast<double>(sizes[i]) /
+                                       static_cast<double>(weights));
         sizes[i] = share;
         given += share;
       }
@@ -126,7 +135,8 @@ void FrameSetBox::Layout() {
   const size_t row_count = std::max<size_t>(element_->row_lengths().size(), 1);
   const size_t column_count = std::max<size_t>(element_->column_lengths().size(), 1);
   auto room = [border](int32_t total, size_t cells) {
-    int64_t left = static_cast<int64_t>(total) - static_cast<int64_t>(border) * (cells - 1);
+    int64_t left = static_cast<int64_t>(total) -
+                   static_cast<int64_t>(border) * static_cast<int64_t>(cells - 1);
     return static_cast<int32_t>(std::max<int64_t>(left, 0));
   };
   const std::vector<int32_t> rows =
