@@ -261,6 +261,10 @@ TEST_F(FrameElementsPageTest, AFramesetLaysItsFramesOutWithItsBorderBetween) {
       InProcessFrame::InProcessOrNull(static_cast<FrameOwnerElement*>(ById("b"))->ContentFrame())
           ->window());
   EXPECT_EQ(frameset->NamedWindow(Text("none")), nullptr);
+  // New columns lay the frames out again.
+  EXPECT_EQ(Run("document.getElementById('s').setAttribute('cols', '*,300');"
+                "[r('a').width, r('b').left, r('b').width].join()"),
+            std::to_string(800 - 4 - 300) + "," + std::to_string(800 - 300) + ",300");
 }
 
 }  // namespace

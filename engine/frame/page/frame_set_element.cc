@@ -14,6 +14,7 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/legacy_color.h"
 #include "engine/html/window_object.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 namespace {
@@ -50,7 +51,16 @@ FrameSetElement* FrameSetElement::Create(Document& document) {
 }
 
 FrameSetElement::FrameSetElement(QualifiedName* tag, Document* document)
-    : HtmlElement(tag, document) {}
+    : HtmlElement(tag, document) {
+  SetFlag(kNodeHasOwnStyleHooks);
+}
+
+void FrameSetElement::WillRecalcStyle(int32_t change) {
+  LayoutNode* node = GetLayoutNode();
+  if (StyleChangeType() == 0 || node == nullptr) return;
+  node->MarkNeedsLayout("the frameset's rows or cols changed");
+  node->RequestPaintInvalidationWithoutGeometryChange(kPaintInvalidationForEmbeddedContent);
+}
 
 void FrameSetElement::ParseAttributeValue(const AttributeChange& change) {
   if (IsAttribute(change, "rows") || IsAttribute(change, "cols")) {

@@ -37,6 +37,10 @@ class FrameSetElement final : public HtmlElement {
   // attaches its box.
   void AttachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
 
+  // Before its style is worked out again: a pending style change (rows or cols changed) lays
+  // the frames out again and repaints the frameset's box.
+  void WillRecalcStyle(int32_t change) override;
+
   // The nearest frameset above `element` within its tree, or null.
   static FrameSetElement* FirstAncestorFrameSet(const Element& element);
   // The window of the child frame element named `name` whose content frame is in this process
