@@ -737,6 +737,8 @@ void EnginePageFrame::StartNavigation(const std::string& url) {
             },
             this, alive, serial, url, parsed, loaded, std::move(bytes)));
   };
+  // The blank page is made here, with nothing to fetch.
+  if (url == "about:blank") return NavigateToMarkup(url, {});
   if (parsed.SchemeIs("data")) {
     runtime_base::EngineDocumentCommit commit;
     commit.url = url;
@@ -744,25 +746,37 @@ void EnginePageFrame::StartNavigation(const std::string& url) {
     if (!runtime_base::ParseDataUrl(parsed, &commit.mime_type, &commit.charset, &commit.bytes)) {
       return;
     }
-    base::GetCurrentTaskRunner()->PostTask(
-        KILN_FROM_HERE,
-        base::BindOnce(
-            [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
-               runtime_base::EngineDocumentCommit commit) {
-              if (alive.expired() || frame->commit_serial_ != serial) return;
-              // The owner commits it when it keeps its own record of the frame's document.
-              if (frame->client_ == nullptr || !frame->client_->CommitFollowedLink(commit)) {
-                frame->CommitDocument(commit);
-              }
-            },
-            this, alive, serial, std::move(commit)));
-    return;
+    return CommitSoon(std::move(commit));
   }
   if (client_ == nullptr) return commit(false, {});
   client_->FetchResource(url, runtime_base::FetchCorsMode::kNoCors,
                          [commit](bool loaded, std::string bytes, runtime_base::FetchResponseType) {
                            commit(loaded, std::move(bytes));
                          });
+}
+
+void EnginePageFrame::NavigateToMarkup(const std::string& url, std::string markup) {
+  runtime_base::EngineDocumentCommit commit;
+  commit.url = url;
+  commit.mime_type = "text/html";
+  commit.charset = "utf-8";
+  commit.bytes = std::move(markup);
+  CommitSoon(std::move(commit));
+}
+
+void EnginePageFrame::CommitSoon(runtime_base::EngineDocumentCommit commit) {
+  base::GetCurrentTaskRunner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(
+          [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+             runtime_base::EngineDocumentCommit commit) {
+            if (alive.expired() || frame->commit_serial_ != serial) return;
+            // The owner commits it when it keeps its own record of the frame's document.
+            if (frame->client_ == nullptr || !frame->client_->CommitFollowedLink(commit)) {
+              frame->CommitDocument(commit);
+            }
+          },
+          this, std::weak_ptr<bool>(alive_), commit_serial_, std::move(commit)));
 }
 
 InProcessFrame* EnginePageFrame::CreateWindow(InProcessFrame& opener, const std::string& url,

@@ -241,6 +241,14 @@ bool FrameElementBase::LoadOrRedirect(const runtime_base::ParsedUrl& url,
     page_frame->FrameElementReached(element, this);
     return ContentFrame() != nullptr;
   }
+  // A running page's content frame has nothing to fetch for its srcdoc document: the attribute
+  // is its markup.
+  EnginePageFrame* content =
+      EnginePageFrame::FromInProcessFrame(InProcessFrame::InProcessOrNull(ContentFrame()));
+  if (srcdoc && content != nullptr) {
+    content->NavigateToMarkup(kSrcdocUrl, RefStringToUtf8(GetAttributeByName(Name("srcdoc"))));
+    return true;
+  }
   return LoadOrRedirectSubframe(url.text(), frame_name_, replace_current_item);
 }
 

@@ -32,9 +32,6 @@ inline constexpr char kBlankPageUrl[] = "about:blank";
 
 class FrameElementBase : public FrameOwnerElement {
  public:
-  static const WrapperTypeRecord kWrapperTypeRecord;
-  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
-
   // FrameOwner: the values last taken from the attributes.
   int32_t ScrollingMode() const override { return scrolling_mode_; }
   int32_t MarginWidth() const override { return margin_width_; }
@@ -107,6 +104,9 @@ class FrameElementBase : public FrameOwnerElement {
 // The frame element of a frameset: the shared frame element, nothing of its own.
 class FrameElement final : public FrameElementBase {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   FrameElement(QualifiedName* tag, Document* document, bool made_by_parser = false)
       : FrameElementBase(tag, document, made_by_parser) {}
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,101 @@ TEST_F(FrameElementsPageTest, SrcdocWinsOverSrcAndItsRemovalLoadsSrcAgain) {
   // The frame there is navigated to src.
   EXPECT_NE(std::find(log_.begin(), log_.end(), "main.child: fetch https://a.example/s.html"),
             log_.end());
+}
+
+TEST_F(FrameElementsPageTest, AssigningSrcdocOrSrcLoadsTheFrameAgain) {
+  resources_["https://a.example/s.html"] = "<p>from src";
+  Commit("<iframe id=f srcdoc='<p>one'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  EXPECT_EQ(Run("frames[0].document.body.textContent"), "one");
+  // The frame there shows the new srcdoc document: nothing is fetched for it.
+  Run("document.getElementById('f').srcdoc = '<p>two'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("frames[0].document.body.textContent"), "two");
+  EXPECT_EQ(std::find(log_.begin(), log_.end(), "main.child: fetch about:srcdoc"), log_.end());
+  EXPECT_EQ(Run("const f = document.getElementById('f');"
+                "String(f.contentWindow === frames[0]) + ' ' +"
+                "String(f.contentDocument === frames[0].document)"),
+            "true true");
+  // Without srcdoc, src decides: the assignment loads it (resolved against the document).
+  Run("const g = document.getElementById('f'); g.removeAttribute('srcdoc'); g.src = 's.html'");
+  runner_->RunUntilIdle();
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "main.child: fetch https://a.example/s.html"),
+            log_.end());
+  EXPECT_EQ(Run("frames[0].document.body.textContent"), "from src");
+  EXPECT_EQ(Run("document.getElementById('f').src"), "https://a.example/s.html");
+  // The blank page has nothing to fetch either.
+  Run("document.getElementById('f').src = 'about:blank'");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(std::find(log_.begin(), log_.end(), "main.child: fetch about:blank"), log_.end());
+  EXPECT_EQ(Run("frames[0].document.URL"), "about:blank");
+}
+
+TEST_F(FrameElementsPageTest, TheFrameElementsReflectTheirAttributes) {
+  // A frameset after the body's content is left out by the parser: script makes this one.
+  Commit("<iframe id=i></iframe>");
+  EXPECT_EQ(Run("const madeSet = document.createElement('frameset'); madeSet.id = 's';"
+                "const madeFrame = document.createElement('frame'); madeFrame.id = 'f';"
+                "madeSet.append(madeFrame); document.body.append(madeSet); 'made'"),
+            "made");
+  struct Case {
+    const char* id;
+    const char* property;
+    const char* assigned;   // a script value
+    const char* attribute;  // the attribute's text after the assignment (null: none)
+    const char* read;       // the property read back, as a string
+  } cases[] = {
+      {"i", "name", "'x'", "x", "x"},
+      {"i", "srcdoc", "'<b>'", "<b>", "<b>"},
+      {"i", "allow", "'fullscreen; payment'", "fullscreen; payment", "fullscreen; payment"},
+      {"i", "referrerPolicy", "'No-Referrer'", "No-Referrer", "no-referrer"},
+      {"i", "referrerPolicy", "'nowhere'", "nowhere", ""},
+      {"i", "allowFullscreen", "true", "", "true"},
+      {"i", "allowFullscreen", "false", nullptr, "false"},
+      {"i", "allowPaymentRequest", "1", "", "true"},
+      {"i", "width", "300", "300", "300"},
+      {"i", "height", "'50%'", "50%", "50%"},
+      {"i", "align", "'left'", "left", "left"},
+      {"i", "frameBorder", "0", "0", "0"},
+      {"i", "scrolling", "'no'", "no", "no"},
+      {"i", "marginWidth", "null", "", ""},
+      {"i", "marginHeight", "7", "7", "7"},
+      {"i", "longDesc", "'d.html'", "d.html", "https://a.example/d.html"},
+      {"i", "longDesc", "'http://['", "http://[", "http://["},
+      {"f", "name", "'top'", "top", "top"},
+      {"f", "noResize", "true", "", "true"},
+      {"f", "frameBorder", "'no'", "no", "no"},
+      {"f", "marginWidth", "null", "", ""},
+      {"f", "longDesc", "'/l'", "/l", "https://a.example/l"},
+      {"s", "rows", "'10,*'", "10,*", "10,*"},
+      {"s", "cols", "'*,*'", "*,*", "*,*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + "." + c.property + " = " + c.assigned);
+    const std::string element = std::string("document.getElementById('") + c.id + "')";
+    Run(element + "." + c.property + " = " + c.assigned);
+    // The attribute the property names in markup is its lower-case name.
+    std::string attribute = c.property;
+    std::transform(attribute.begin(), attribute.end(), attribute.begin(),
+                   [](char ch) { return static_cast<char>(std::tolower(ch)); });
+    EXPECT_EQ(Run(element + ".getAttribute('" + attribute + "') === null ? '(none)' : " + element +
+                  ".getAttribute('" + attribute + "')"),
+              c.attribute != nullptr ? c.attribute : "(none)");
+    EXPECT_EQ(Run("String(" + element + "." + c.property + ")"), c.read);
+  }
+  // Each element has its own interface: the iframe's members are not the frame's.
+  EXPECT_EQ(Run("[document.getElementById('i'), document.getElementById('f'),"
+                " document.getElementById('s')].map(String).join()"),
+            "[object HTMLIFrameElement],[object HTMLFrameElement],[object HTMLFrameSetElement]");
+  EXPECT_EQ(Run("String(['sandbox', 'srcdoc', 'allow'].some("
+                "(name) => name in document.getElementById('f')))"),
+            "false");
+  // Read without the attributes, the properties are empty or false.
+  Commit("<iframe id=i></iframe>");
+  EXPECT_EQ(
+      Run("const e = document.getElementById('i');"
+          "[e.src, e.srcdoc, e.name, e.longDesc, e.referrerPolicy, e.allowFullscreen].join()"),
+      ",,,,,false");
 }
 
 TEST_F(FrameElementsPageTest, AnIframeOfOnlySpacesShowsTheBlankPage) {

@@ -26,6 +26,9 @@ class WindowObject;
 
 class FrameSetElement final : public HtmlElement {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   static FrameSetElement* Create(Document& document);
   FrameSetElement(QualifiedName* tag, Document* document);
 

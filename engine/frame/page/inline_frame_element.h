@@ -27,6 +27,9 @@ inline constexpr uint16_t kIframeAllowFullscreenFeature = 1805;
 
 class InlineFrameElement final : public FrameElementBase {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   InlineFrameElement(QualifiedName* tag, Document* document, bool made_by_parser = false);
   void Trace(GcTracer* tracer) const override;
 
