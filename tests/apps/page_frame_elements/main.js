@@ -4,7 +4,8 @@
 // script of their own from it (only the unsandboxed one may run). A second page is a frameset of two
 // rows, each a frameset of two columns (100 pixels and the rest): the first row takes the outer
 // frameset's border of 4 pixels, the second turns frame borders off; the page reports where its
-// frames were laid out.
+// frames were laid out. A third page holds an empty iframe and, once loaded, assigns its src
+// and then its srcdoc from script: it reports what the frame showed after each load.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -42,6 +43,25 @@ addEventListener('load', () => {
   <frameset cols="100,*" frameborder=0><frame name=c src="/leaf"><frame name=d src="/leaf"></frameset>
 </frameset></html>`;
 
+const assignedPage = `<html><head><title>assigned</title><script>
+addEventListener('load', () => {
+  const frame = document.getElementById('g');
+  const record = {};
+  frame.addEventListener('load', function loadedSrc() {
+    frame.removeEventListener('load', loadedSrc);
+    record.src = frame.contentDocument.body.textContent;
+    record.sameWindow = frame.contentWindow === frames[0];
+    record.reflected = frame.src === location.origin + '/leaf';
+    frame.addEventListener('load', () => {
+      record.srcdoc = frame.contentDocument.body.textContent;
+      pageChannel.post('assigned', record);
+    });
+    frame.srcdoc = '<p>again</p>';
+  });
+  frame.src = '/leaf';
+});
+</script></head><body><iframe id=g></iframe></body></html>`;
+
 const ran = new Set();
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, 'http://127.0.0.1');
@@ -53,6 +73,7 @@ const server = http.createServer((request, response) => {
   }
   response.writeHead(200, { 'Content-Type': 'text/html' });
   if (url.pathname === '/frameset') return response.end(framesetPage);
+  if (url.pathname === '/assigned') return response.end(assignedPage);
   if (url.pathname === '/leaf') return response.end('<p>leaf</p>');
   response.end(iframePage(`http://${request.headers.host}`));
 });
@@ -60,6 +81,15 @@ const server = http.createServer((request, response) => {
 app.on('ready', () => {
   server.listen(0, '127.0.0.1', () => {
     const base = `http://127.0.0.1:${server.address().port}`;
+    const assignedView = () => {
+      const view = create({});
+      view.on('assigned', (event, record) => {
+        print({ assigned: record });
+        server.close();
+        app.quit();
+      });
+      view.navigate(`${base}/assigned`);
+    };
     const framesetView = () => {
       const view = create({});
       view.on('frameset', (event, boxes) => {
@@ -69,8 +99,7 @@ app.on('ready', () => {
           secondRow: { cLeft: c[0], cWidth: c[2], dLeft: d[0], gap: c[1] - (a[1] + a[3]) },
           rowsFill: a[3] > 0 && c[3] > 0 && Math.abs(a[3] - c[3]) <= 1,
         });
-        server.close();
-        app.quit();
+        assignedView();
       });
       view.navigate(`${base}/frameset`);
     };
