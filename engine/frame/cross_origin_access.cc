@@ -62,8 +62,8 @@ bool AllowAccessOrThrow(const WindowObject* accessing,
                         const WindowObject* target, BindingErrorState* errors) {
   if (CanAccessWindow(accessing, target_origin, target)) return true;
   if (target != nullptr) {
-    errors->ThrowSecurityError(target->SanitizedCrossOriginAccessMessage(accessing).c_str(),
-                               target->CrossOriginAccessMessage(accessing).c_str());
+    errors->ThrowSecurityError(target->SanitizedCrossDomainAccessErrorMessage(accessing).c_str(),
+                               target->CrossDomainAccessErrorMessage(accessing).c_str());
   }
   return false;
 }
@@ -72,7 +72,7 @@ bool AllowAccessOrReport(WindowObject* accessing, const runtime_base::SecurityOr
                          const WindowObject* target, int32_t reporting) {
   if (CanAccessWindow(accessing, target_origin, target)) return true;
   if (accessing != nullptr && target != nullptr && reporting == kReportSecurityError) {
-    accessing->AddConsoleError(target->CrossOriginAccessMessage(accessing));
+    accessing->AddConsoleError(target->CrossDomainAccessErrorMessage(accessing));
   }
   return false;
 }
@@ -142,8 +142,8 @@ void RethrowWrapperCreationErrorHook(v8::Isolate* isolate, v8::Local<v8::Context
   if (record == &Location::kWrapperTypeRecord && target_window != nullptr) {
     // What failed in another window's context is not shown to script: a plain security error.
     WindowObject* accessing = AsWindow(CurrentWindowObject(isolate));
-    errors.ThrowSecurityError(target_window->SanitizedCrossOriginAccessMessage(accessing).c_str(),
-                              target_window->CrossOriginAccessMessage(accessing).c_str());
+    errors.ThrowSecurityError(target_window->SanitizedCrossDomainAccessErrorMessage(accessing).c_str(),
+                              target_window->CrossDomainAccessErrorMessage(accessing).c_str());
   } else {
     errors.RethrowValue(exception);
   }
@@ -158,8 +158,8 @@ void ThrowFailedAccessCheck(v8::Isolate* isolate, const InProcessFrame* target) 
 void ThrowRefusedWindowAccess(v8::Isolate* isolate, const WindowObject* target) {
   BindingErrorState errors(isolate, kNoContext, nullptr, nullptr);
   WindowObject* accessing = AsWindow(CurrentWindowObject(isolate));
-  errors.ThrowSecurityError(target->SanitizedCrossOriginAccessMessage(accessing).c_str(),
-                            target->CrossOriginAccessMessage(accessing).c_str());
+  errors.ThrowSecurityError(target->SanitizedCrossDomainAccessErrorMessage(accessing).c_str(),
+                            target->CrossDomainAccessErrorMessage(accessing).c_str());
   ThrowInto(isolate, &errors);
 }
 

@@ -38,7 +38,7 @@ class LinkResource;
 class Page;
 class PageClient;
 class PageSettings;
-class ProxyFrameView;
+class OutOfProcessFrameView;
 class SecurityState;
 class WindowObject;
 
@@ -136,8 +136,8 @@ class FrameOwner {
   virtual FrameView* EmbeddedContentView() const { return nullptr; }
   virtual void SetEmbeddedContentView(FrameView* view) {}
   // The same for a content frame held in another process: the view of its proxy frame.
-  virtual ProxyFrameView* EmbeddedProxyView() const { return nullptr; }
-  virtual void SetEmbeddedProxyView(ProxyFrameView* view) {}
+  virtual OutOfProcessFrameView* EmbeddedProxyView() const { return nullptr; }
+  virtual void SetEmbeddedProxyView(OutOfProcessFrameView* view) {}
   // Whether the owner shows its frame nowhere (the nested document then needs no rendering).
   virtual bool IsDisplayNone() const { return false; }
   // The name the owner gives its frame (the null string for none): the frame takes it when the

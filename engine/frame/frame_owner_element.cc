@@ -61,7 +61,7 @@ void FrameOwnerElement::Trace(GcTracer* tracer) const {
   HtmlElement::Trace(tracer);
 }
 
-void FrameOwnerElement::SetEmbeddedProxyView(ProxyFrameView* view) {
+void FrameOwnerElement::SetEmbeddedProxyView(OutOfProcessFrameView* view) {
   if (embedded_proxy_view_ == view) return;
   if (embedded_proxy_view_ != nullptr) embedded_proxy_view_->set_attached(false);
   embedded_proxy_view_ = view;

@@ -4,7 +4,7 @@
 // moves embedded views between parent views, queueing the moves while view updates are
 // suspended (ViewUpdateSuspendScope) and applying them when the outermost suspension ends.
 //
-//   class PageFrameElement : public engine::FrameOwnerElement { ... };   // the concrete elements
+//   class FrameElementBase : public engine::FrameOwnerElement { ... };   // iframe and frame
 //   owner->LoadOrRedirectSubframe("https://a.example/", name, false);
 //   engine::SetParentView(view, parent_view);     // queued while updates are suspended
 //
@@ -55,8 +55,8 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // and, when the element has a layout node, the node repaints, the new view goes under the view
   // of the frame showing the node's document and the node-observer cache hears of the node.
   void SetEmbeddedContentView(FrameView* view) override;
-  ProxyFrameView* EmbeddedProxyView() const override { return embedded_proxy_view_; }
-  void SetEmbeddedProxyView(ProxyFrameView* view) override;
+  OutOfProcessFrameView* EmbeddedProxyView() const override { return embedded_proxy_view_; }
+  void SetEmbeddedProxyView(OutOfProcessFrameView* view) override;
   // The value of the element's name attribute (the null string without one).
   RefString FrameName() const override;
 
@@ -99,7 +99,7 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
 
   Frame* content_frame_ = nullptr;
   FrameView* embedded_view_ = nullptr;
-  ProxyFrameView* embedded_proxy_view_ = nullptr;
+  OutOfProcessFrameView* embedded_proxy_view_ = nullptr;
   // The page whose subframe count this element's frame raised.
   Page* counted_page_ = nullptr;
 };

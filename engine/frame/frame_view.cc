@@ -15,7 +15,7 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/auto_size_record.h"
+#include "engine/frame/frame_auto_sizer.h"
 #include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
@@ -365,8 +365,8 @@ void FrameView::UpdateLayoutIfNeeded() {
   layout_scheduling_allowed_ = false;
   ++nested_layout_depth_;
   bool root_dirty = layout_tree_ != nullptr && layout_tree_->RootNeedsLayout();
-  if (root_dirty) subtree_roots_.Clear(*layout_tree_);  // a full layout covers the subtree roots
-  if (!root_dirty && !SubtreeRootsAreLayoutRoots()) subtree_roots_.Clear(*layout_tree_);
+  if (root_dirty) subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);  // a full layout covers the subtree roots
+  if (!root_dirty && !SubtreeRootsAreLayoutRoots()) subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
   if (layout_tree_ != nullptr) {
     bool subtree_only = !subtree_roots_.IsEmpty();
     const bool was_first_layout = first_layout_pending_;
@@ -378,7 +378,7 @@ void FrameView::UpdateLayoutIfNeeded() {
     }
     layout_tree_->PrepareForLayout();
     if (!subtree_only) {
-      subtree_roots_.Clear(*layout_tree_);
+      subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
       if (first_layout_pending_) {
         size_at_last_layout_ = layout_size_;
         first_layout_pending_ = false;
@@ -465,7 +465,7 @@ void FrameView::RunLayout(bool subtree_only) {
     if (!deferred_roots_.IsEmpty()) {
       if (!FrameRuntimeSwitches::Current().deferred_roots_in_tree_layout) LayoutDeferredRoots();
       // The tree's layout reaches every root left.
-      deferred_roots_.Clear(*layout_tree_);
+      deferred_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
     }
     KILN_CHECK(document_->lifecycle_state() == kLifecycleLayoutRunning,
                "the layout tree is laid out only while layout runs");
@@ -546,7 +546,7 @@ void FrameView::ScheduleRelayout() {
   }
   // The whole tree is laid out: the subtree roots are reached through their marked chains.
   if (layout_tree_ != nullptr) {
-    subtree_roots_.Clear(*layout_tree_);
+    subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
   } else {
     subtree_roots_.Reset();
   }
@@ -563,7 +563,7 @@ void FrameView::ScheduleSubtreeRelayout(LayoutNode* node) {
     return;
   }
   if (node == layout_tree_->Root()) {
-    subtree_roots_.Clear(*layout_tree_);
+    subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
   } else {
     subtree_roots_.AddRoot(node);
   }

@@ -41,7 +41,7 @@
 #include "engine/frame/page_client.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/frame/scrolling/scrolling_layer.h"
-#include "engine/frame/separate_layout_root_list.h"
+#include "engine/frame/layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
 #include "engine/frame/view_timer.h"
 #include "engine/heap/buffer_vector.h"
@@ -58,7 +58,7 @@ class ValueList;
 
 namespace engine {
 
-class AutoSizeRecord;
+class FrameAutoSizer;
 class Document;
 class Element;
 class Frame;
@@ -284,7 +284,7 @@ class FrameView {
   // only while its height follows its content (DeferredRootNeedsEarlyLayout). The list is emptied
   // by the layout that reads it; a root it leaves has its chain marked for a whole layout.
   void AddDeferredRoot(LayoutNode* node) { deferred_roots_.AddRoot(node); }
-  const SeparateLayoutRootList& deferred_roots() const { return deferred_roots_; }
+  const LayoutRootList& deferred_roots() const { return deferred_roots_; }
   // Adds the deferred roots that need an early layout to the subtree roots.
   void QueueDeferredRoots();
   // Lays out the deferred roots that need an early layout, shallowest first.
@@ -294,7 +294,7 @@ class FrameView {
   // is not a grid container. A root that is prepares its containing block first.
   bool DeferredRootNeedsEarlyLayout(LayoutNode* node);
   void PrepareDeferredRoot(LayoutNode* node);
-  const SeparateLayoutRootList& subtree_roots() const { return subtree_roots_; }
+  const LayoutRootList& subtree_roots() const { return subtree_roots_; }
   bool full_layout_scheduled() const { return full_layout_scheduled_; }
   bool layout_scheduling_allowed() const { return layout_scheduling_allowed_; }
   bool first_layout_pending() const { return first_layout_pending_; }
@@ -610,14 +610,14 @@ class FrameView {
 
   // --- Auto-size (frame_view_auto_size.cc) ---
   // The view sizes itself to its document between `minimum` and `maximum` before each layout
-  // (AutoSizeRecord); the layout size follows the view's size. The sizes come from the embedder:
+  // (FrameAutoSizer); the layout size follows the view's size. The sizes come from the embedder:
   // a negative component counts as 0 and a maximum below the minimum is raised to it. Enabling
   // again with the same sizes keeps the record's state. Disabling lets go of the record: the layout
   // size stops following the frame size and both scrollbar modes become automatic and unlocked.
   // Nothing without a record.
   void EnableAutoSize(ViewSize minimum, ViewSize maximum);
   void DisableAutoSize();
-  AutoSizeRecord* auto_size_record() const { return auto_size_.get(); }
+  FrameAutoSizer* auto_sizer() const { return auto_size_.get(); }
   bool layout_size_follows_frame_size() const { return layout_size_follows_frame_size_; }
 
   // --- Scroll notices and viewport lookups (frame_view_page_lookups.cc) ---
@@ -979,7 +979,7 @@ class FrameView {
   bool in_scrollbar_update_ = false;
   bool in_scrollbar_driven_layout_ = false;
   bool has_scroll_corner_ = false;
-  std::unique_ptr<AutoSizeRecord> auto_size_;
+  std::unique_ptr<FrameAutoSizer> auto_size_;
   std::unique_ptr<BufferVector<TrackedInvalidation>> tracked_invalidations_;
   // The node the view keeps in view while its document loads (GC: reached through the
   // document, whose target it is, or the document itself).
@@ -995,8 +995,8 @@ class FrameView {
   uint8_t scrollbar_presence_ = 0;
 
   bool full_layout_scheduled_ = false;
-  SeparateLayoutRootList subtree_roots_;
-  SeparateLayoutRootList deferred_roots_;
+  LayoutRootList subtree_roots_;
+  LayoutRootList deferred_roots_;
   bool layout_scheduling_allowed_ = true;
   bool in_post_layout_tasks_ = false;
   int32_t layout_count_ = 0;

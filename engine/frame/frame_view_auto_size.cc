@@ -1,5 +1,5 @@
 // FrameView: sizing the view to its document between a minimum and a maximum size
-// (AutoSizeRecord), switched on and off by the view's owner.
+// (FrameAutoSizer), switched on and off by the view's owner.
 
 #include <stdint.h>
 
@@ -8,7 +8,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/auto_size_record.h"
+#include "engine/frame/frame_auto_sizer.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/layout/box_layout_node.h"
@@ -37,14 +37,14 @@ class RunningScope {
 
 }  // namespace
 
-void AutoSizeRecord::SetSizes(ViewSize minimum, ViewSize maximum) {
+void FrameAutoSizer::SetSizes(ViewSize minimum, ViewSize maximum) {
   if (minimum == minimum_size_ && maximum == maximum_size_) return;
   minimum_size_ = minimum;
   maximum_size_ = maximum;
   state_ = 0;
 }
 
-void AutoSizeRecord::Apply() {
+void FrameAutoSizer::AutoSizeIfNeeded() {
   if ((state_ & kRunning) != 0) return;
   RunningScope running(state_, kRunning);
   Document* document = view_->document();
@@ -115,7 +115,7 @@ void FrameView::EnableAutoSize(ViewSize minimum, ViewSize maximum) {
   // A view never gets a negative size, nor a range that ends before it starts.
   minimum = {std::max(0, minimum.width), std::max(0, minimum.height)};
   maximum = {std::max(minimum.width, maximum.width), std::max(minimum.height, maximum.height)};
-  if (auto_size_ == nullptr) auto_size_ = std::make_unique<AutoSizeRecord>(this);
+  if (auto_size_ == nullptr) auto_size_ = std::make_unique<FrameAutoSizer>(this);
   auto_size_->SetSizes(minimum, maximum);
   layout_size_follows_frame_size_ = true;
   SetNeedsLayoutOnLayoutRoot();
@@ -134,7 +134,7 @@ void FrameView::DisableAutoSize() {
 }
 
 void FrameView::ApplyAutoSize() {
-  if (auto_size_ != nullptr) auto_size_->Apply();
+  if (auto_size_ != nullptr) auto_size_->AutoSizeIfNeeded();
 }
 
 }  // namespace engine

@@ -81,6 +81,8 @@ struct FrameClientRecord {
   // Times the page client was asked to focus the frame's window, and the focus controller
   // focused the frame's view.
   int32_t window_focus_requests = 0;
+  // The entries of the frame's back-forward history, as the embedder's session answers.
+  int32_t back_forward_length = 1;
   int32_t view_focus_count = 0;
   // Times the loader client heard that the timing marks of the frame's document changed.
   int32_t timing_change_notices = 0;

@@ -20,12 +20,12 @@
 #include <memory>
 
 #include "engine/animation/timelines/page_animation_driver.h"
-#include "engine/frame/scrolling/autoscroll_controller.h"
-#include "engine/frame/settings/feature_use_recorder.h"
 #include "engine/frame/focus_controller.h"
+#include "engine/frame/scrolling/autoscroll_controller.h"
 #include "engine/frame/scrolling/overscroll_controller.h"
-#include "engine/frame/settings/page_settings.h"
 #include "engine/frame/scrolling/scale_limit_layers.h"
+#include "engine/frame/settings/feature_use_recorder.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/html/console/origin_feature_reporter.h"
 
 namespace engine {
@@ -87,6 +87,12 @@ class Page final : public SettingsClient {
   bool tab_key_cycles_through_elements() const { return tab_key_cycles_through_elements_; }
   void set_tab_key_cycles_through_elements(bool on) { tab_key_cycles_through_elements_ = on; }
 
+  // Whether a script opened the page (window.open), and whether a script asked it to close.
+  bool opened_by_script() const { return opened_by_script_; }
+  void set_opened_by_script(bool opened) { opened_by_script_ = opened; }
+  bool closing() const { return closing_; }
+  void set_closing() { closing_ = true; }
+
   // What a change of a setting of `kind` makes the page do: kinds 0 (the default font size of
   // media-query lengths, among others) and 8 (the values media queries report) re-evaluate the
   // media queries of every document of the page's in-process frames; kind 1 (scrollbar and root
@@ -95,6 +101,8 @@ class Page final : public SettingsClient {
 
  private:
   PageClient* client_;
+  bool opened_by_script_ = false;
+  bool closing_ = false;
   PageSettings settings_;
   FeatureUseRecorder feature_use_recorder_;
   OriginFeatureReporter origin_feature_reporter_;

@@ -94,6 +94,8 @@ class PageClient {
   virtual void SetToolTip(InProcessFrame& frame, const std::u16string& text, int32_t direction) {}
   // A script asked to print `frame` (ignored by default).
   virtual void Print(InProcessFrame& frame) {}
+  // A script closed the page's window: the window is to close once the script's task is over.
+  virtual void CloseWindowSoon() {}
   // window.open of a script in `opener` asks for a new top-level window named `name` showing
   // `url` (already resolved; empty: the initial empty document). The new window's main frame,
   // or null when the embedder opens none (the default). With `no_opener` the new frame does not

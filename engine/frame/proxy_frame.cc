@@ -1,5 +1,6 @@
 #include "engine/frame/proxy_frame.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/bindings/support/script_forbidden_counter.h"
@@ -8,8 +9,13 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_id_registry.h"
+#include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/user_activation_scope.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_geometry.h"
+#include "engine/layout/layout_node.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -18,15 +24,121 @@ void InvalidateForStateChange(Element& element) {
   element.MarkForStyleRecalc(kNodeLocalStyleChange, StyleChangeReason("frame state changed"));
 }
 
-// ProxyFrameView. ---------------------------------------------------------------------------------
+// OutOfProcessFrameView.
+// ---------------------------------------------------------------------------------
 
-ProxyFrameView::ProxyFrameView(ProxyFrame* frame) : frame_(frame) {
-  if (ProxyFrameClient* client = frame->proxy_client()) client->VisibilityChanged(true);
+OutOfProcessFrameView* OutOfProcessFrameView::Create(ProxyFrame* frame) {
+  return MakeGarbageCollected<OutOfProcessFrameView>(frame);
 }
 
-void ProxyFrameView::Trace(GcTracer* tracer) const { tracer->TraceMember(frame_); }
+OutOfProcessFrameView::OutOfProcessFrameView(ProxyFrame* frame) : frame_(frame) { Show(); }
 
-void ProxyFrameView::Dispose() {
+OutOfProcessFrameClient* OutOfProcessFrameView::client() const {
+  return frame_ != nullptr ? frame_->proxy_client() : nullptr;
+}
+
+void OutOfProcessFrameView::Trace(GcTracer* tracer) const { tracer->TraceMember(frame_); }
+
+void OutOfProcessFrameView::SetParent(FrameView* parent) {
+  parent_ = parent;
+  FrameRectsChanged();
+}
+
+void OutOfProcessFrameView::SetFrameRect(const gfx2d::IntRect& rect) {
+  if (rect.x == frame_rect_.x && rect.y == frame_rect_.y && rect.width == frame_rect_.width &&
+      rect.height == frame_rect_.height) {
+    return;
+  }
+  frame_rect_ = rect;
+  FrameRectsChanged();
+}
+
+void OutOfProcessFrameView::FrameRectsChanged() {
+  gfx2d::IntRect rect = frame_rect_;
+  if (parent_ != nullptr) {
+    IntPoint scroll = parent_->FlooredScrollOffset();
+    IntPoint root = parent_->ConvertToRootFrame({rect.x - scroll.x, rect.y - scroll.y});
+    rect.x = root.x;
+    rect.y = root.y;
+  }
+  if (OutOfProcessFrameClient* frame_client = client()) frame_client->FrameRectsChanged(rect);
+}
+
+namespace {
+
+// The box of the element that shows `frame`, or null.
+BoxLayoutNode* OwnerBox(ProxyFrame* frame) {
+  Element* owner = frame != nullptr ? frame->OwnerElement() : nullptr;
+  LayoutNode* node = owner != nullptr ? owner->GetLayoutNode() : nullptr;
+  return node != nullptr && node->IsBox() ? static_cast<BoxLayoutNode*>(node) : nullptr;
+}
+
+}  // namespace
+
+void OutOfProcessFrameView::InvalidateRect(const gfx2d::IntRect& rect) {
+  BoxLayoutNode* box = OwnerBox(frame_);
+  if (box == nullptr) return;
+  // Note: boxes repaint whole here; any rectangle of the view lies within its owner's box.
+  box->RequestPaintInvalidationWithoutGeometryChange(kPaintInvalidationForEmbeddedContent);
+}
+
+void OutOfProcessFrameView::UpdateViewportIntersection() {
+  BoxLayoutNode* box = OwnerBox(frame_);
+  if (box == nullptr) return;
+  // The root: the topmost in-process frame above this one.
+  InProcessFrame* root = InProcessFrame::InProcessOrNull(frame_->Parent());
+  while (root != nullptr && InProcessFrame::InProcessOrNull(root->Parent()) != nullptr) {
+    root = InProcessFrame::InProcessOrNull(root->Parent());
+  }
+  FrameView* root_view = root != nullptr ? root->view() : nullptr;
+  InProcessFrame* owner_frame = InProcessFrame::InProcessOrNull(frame_->Parent());
+  FrameView* owner_view = owner_frame != nullptr ? owner_frame->view() : nullptr;
+  if (root_view == nullptr || owner_view == nullptr) return;
+  // The view's rectangle at the owner's content box, in the root frame's coordinates.
+  runtime_base::SubpixelRect border_box = AbsoluteBorderBox(*box);
+  const int32_t x = (border_box.x() + box->BorderLeft() + box->PaddingLeft()).ToInt();
+  const int32_t y = (border_box.y() + box->BorderTop() + box->PaddingTop()).ToInt();
+  IntRect in_root = owner_view->ContentsRectToRootFrame(
+      {x, y, std::max(frame_rect_.width, 0), std::max(frame_rect_.height, 0)});
+  // Clipped to what the root frame's viewport shows, then in the view's own coordinates.
+  const int32_t left = std::max(in_root.x, 0);
+  const int32_t top = std::max(in_root.y, 0);
+  const int32_t right = std::min(in_root.x + in_root.width, root_view->size().width);
+  const int32_t bottom = std::min(in_root.y + in_root.height, root_view->size().height);
+  gfx2d::IntRect intersection;
+  if (right > left && bottom > top) {
+    intersection = {left - in_root.x, top - in_root.y, right - left, bottom - top};
+  }
+  const bool changed = intersection.x != last_intersection_.x ||
+                       intersection.y != last_intersection_.y ||
+                       intersection.width != last_intersection_.width ||
+                       intersection.height != last_intersection_.height;
+  if (changed) {
+    if (OutOfProcessFrameClient* frame_client = client()) {
+      frame_client->UpdateViewportIntersection(intersection);
+    }
+  }
+  last_intersection_ = intersection;
+}
+
+void OutOfProcessFrameView::Hide() {
+  self_visible_ = 0;
+  if (OutOfProcessFrameClient* frame_client = client()) frame_client->VisibilityChanged(false);
+}
+
+void OutOfProcessFrameView::Show() {
+  self_visible_ = 1;
+  if (OutOfProcessFrameClient* frame_client = client()) frame_client->VisibilityChanged(true);
+}
+
+void OutOfProcessFrameView::SetParentVisible(bool visible) {
+  if ((parent_visible_ != 0) == visible) return;
+  parent_visible_ = visible ? 1 : 0;
+  if (self_visible_ == 0) return;
+  if (OutOfProcessFrameClient* frame_client = client()) frame_client->VisibilityChanged(visible);
+}
+
+void OutOfProcessFrameView::Dispose() {
   FrameOwner* owner = frame_ != nullptr ? frame_->owner() : nullptr;
   if (owner != nullptr && owner->EmbeddedProxyView() == this) owner->SetEmbeddedProxyView(nullptr);
   attached_ = false;
@@ -34,7 +146,7 @@ void ProxyFrameView::Dispose() {
 
 // ProxyFrame. -------------------------------------------------------------------------------------
 
-ProxyFrame* ProxyFrame::Create(ProxyFrameClient* client, Page* page, FrameOwner* owner) {
+ProxyFrame* ProxyFrame::Create(OutOfProcessFrameClient* client, Page* page, FrameOwner* owner) {
   return MakeGarbageCollected<ProxyFrame>(WithClient{client}, page, owner);
 }
 
@@ -127,7 +239,7 @@ void ProxyFrame::ForwardPostMessage(Event* event, const std::string& target_orig
 void ProxyFrame::CreateView() {
   FrameOwner* owner = this->owner();
   if (owner == nullptr || !owner->IsElement() || owner->OwnerElement() == nullptr) return;
-  view_ = MakeGarbageCollected<ProxyFrameView>(this);
+  view_ = OutOfProcessFrameView::Create(this);
   // Only an owner that is laid out shows the view.
   if (owner->OwnerElement()->GetLayoutNode() != nullptr) owner->SetEmbeddedProxyView(view_);
 }

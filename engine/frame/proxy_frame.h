@@ -2,7 +2,7 @@
 // process). It has no document, loader or layout of its own: it keeps its place in the frame
 // tree, the security context replicated from the process that hosts it, a record of window
 // proxies of the remote kind, a lightweight view its owner element embeds, an optional
-// compositing layer handle, and it forwards navigation to its ProxyFrameClient.
+// compositing layer handle, and it forwards navigation to its OutOfProcessFrameClient.
 //
 //   auto* proxy = engine::ProxyFrame::Create(client, page, owner);
 //   proxy->CreateView();                                // the owner element embeds its view
@@ -25,10 +25,12 @@
 #include "engine/dom/nodes/security_state.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/frame_load_request.h"
+#include "gfx2d/geometry.h"
 
 namespace engine {
 
 class Event;
+class FrameView;
 class ProxyFrame;
 
 // A compositing layer shown for the frame in its owner's box, shared by reference count with the
@@ -37,33 +39,72 @@ class CompositedLayerHandle : public base::RefCountedObject {};
 
 // What a proxy frame asks of the embedder that hosts its document elsewhere, besides the tree
 // answers of FrameClient.
-class ProxyFrameClient : public FrameClient {
+class OutOfProcessFrameClient : public FrameClient {
  public:
   // Navigates the frame's document to `request` (the load type says whether it replaces).
   virtual void Navigate(const FrameLoadRequest& request, bool replace_current_item) {}
   // Posts `event` (a message event) to the frame's window for `target_origin` from `source`.
   virtual void ForwardPostMessage(Event* event, const std::string& target_origin, Frame* source) {}
-  // The frame's view was made (true) or went (false).
+  // Where the frame's view lies in the root frame's coordinates, and the part of it that the
+  // root frame's viewport shows, in the view's own coordinates (empty when none shows).
+  virtual void FrameRectsChanged(const gfx2d::IntRect& rect) {}
+  virtual void UpdateViewportIntersection(const gfx2d::IntRect& intersection) {}
+  // The frame's view was shown (true) or hidden (false).
   virtual void VisibilityChanged(bool visible) {}
   // The proxy frame finished its own detaching (its view and window proxies are gone).
   virtual void ProxyFrameDetached() {}
 };
 
 // The view of a proxy frame: what its owner element shows in its box (the pixels come from the
-// process that hosts the document).
-class ProxyFrameView {
+// process that hosts the document). It keeps the frame rectangle its owner's layout gives it and
+// tells the frame's client where that lies in the root frame, how much of it the root frame's
+// viewport shows, and whether it is shown.
+class OutOfProcessFrameView {
  public:
-  explicit ProxyFrameView(ProxyFrame* frame);
+  // A new view of `frame`, shown.
+  static OutOfProcessFrameView* Create(ProxyFrame* frame);
+  explicit OutOfProcessFrameView(ProxyFrame* frame);
   void Trace(GcTracer* tracer) const;
 
   ProxyFrame* frame() const { return frame_; }
   bool attached() const { return attached_; }
   void set_attached(bool attached) { attached_ = attached; }
+
+  // The parent view (a view of this process) the rectangle is relative to; the client hears
+  // the new place.
+  void SetParent(FrameView* parent);
+  FrameView* parent() const { return parent_; }
+  // A new frame rectangle (the same one changes nothing); the client hears where it lies.
+  void SetFrameRect(const gfx2d::IntRect& rect);
+  const gfx2d::IntRect& frame_rect() const { return frame_rect_; }
+  // Tells the client the frame rectangle in the root frame's coordinates: less the parent's
+  // floored scroll offset, through the parent's conversion.
+  void FrameRectsChanged();
+  // Repaints the owner's box where `rect` (in the view's coordinates) shows; nothing without an
+  // owner box.
+  void InvalidateRect(const gfx2d::IntRect& rect);
+  // The parent view's lifecycle asks: the part of the view that the root frame's viewport shows,
+  // told to the client when it changed since the last time.
+  void UpdateViewportIntersection();
+  const gfx2d::IntRect& last_intersection() const { return last_intersection_; }
+  void Hide();
+  void Show();
+  // The parent's visibility; the client hears a change only while the view itself is shown.
+  void SetParentVisible(bool visible);
+  bool self_visible() const { return self_visible_ != 0; }
+  bool parent_visible() const { return parent_visible_ != 0; }
   // The owner element that still embeds this view forgets it; the view is no longer attached.
   void Dispose();
 
  private:
+  OutOfProcessFrameClient* client() const;
+
   ProxyFrame* frame_;
+  FrameView* parent_ = nullptr;
+  gfx2d::IntRect frame_rect_;
+  uint8_t self_visible_ = 0;
+  uint8_t parent_visible_ = 1;
+  gfx2d::IntRect last_intersection_;
   bool attached_ = false;
 };
 
@@ -93,9 +134,9 @@ class ProxyFrame final : public Frame {
  public:
   // A proxy frame for `client` (may be null) on `page` (may be null), registered with `owner`,
   // or as the page's main frame without one.
-  static ProxyFrame* Create(ProxyFrameClient* client, Page* page, FrameOwner* owner);
+  static ProxyFrame* Create(OutOfProcessFrameClient* client, Page* page, FrameOwner* owner);
   struct WithClient {
-    ProxyFrameClient* client;
+    OutOfProcessFrameClient* client;
   };
   ProxyFrame(WithClient client, Page* page, FrameOwner* owner);
   // Joins the tree as the last child of `parent` (may be null) on `page` (may be null).
@@ -129,13 +170,13 @@ class ProxyFrame final : public Frame {
   // Makes the view when the owner is a local element: the client hears it is visible, and an
   // owner with a layout node embeds the view.
   void CreateView();
-  ProxyFrameView* view() const { return view_; }
+  OutOfProcessFrameView* view() const { return view_; }
   // Takes a reference to `layer` (the old one released) and invalidates the owner element's
   // style.
   void SetLayer(base::RefPtr<CompositedLayerHandle> layer);
   CompositedLayerHandle* layer() const { return layer_.get(); }
 
-  ProxyFrameClient* proxy_client() const { return proxy_client_; }
+  OutOfProcessFrameClient* proxy_client() const { return proxy_client_; }
   const RemoteWindowProxies& window_proxies() const { return window_proxies_; }
   RemoteWindowProxies& window_proxies() { return window_proxies_; }
   const ProxyFrameRecord& frame_record() const { return frame_record_; }
@@ -150,8 +191,8 @@ class ProxyFrame final : public Frame {
  private:
   void Init();
 
-  ProxyFrameClient* proxy_client_ = nullptr;
-  ProxyFrameView* view_ = nullptr;
+  OutOfProcessFrameClient* proxy_client_ = nullptr;
+  OutOfProcessFrameView* view_ = nullptr;
   FrameSecurityState* security_state_ = nullptr;
   base::RefPtr<CompositedLayerHandle> layer_;
   RemoteWindowProxies window_proxies_;

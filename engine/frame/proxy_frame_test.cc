@@ -1,4 +1,5 @@
 #include "engine/frame/proxy_frame.h"
+#include "engine/frame/out_of_process_window.h"
 
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/out_of_process_window.h"
 #include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/frame/user_activation_scope.h"
@@ -30,7 +32,7 @@ class RecordingOwner : public FrameOwner {
 };
 
 // Logs what the proxy frame tells it, in order.
-class RecordingProxyClient : public ProxyFrameClient {
+class RecordingProxyClient : public OutOfProcessFrameClient {
  public:
   void WillDetach() override { log.push_back("will detach"); }
   void Detached(FrameDetachType type) override {
@@ -44,6 +46,13 @@ class RecordingProxyClient : public ProxyFrameClient {
     log.push_back("post to " + target_origin + (source != nullptr ? " from a frame" : ""));
   }
   void VisibilityChanged(bool visible) override { log.push_back(visible ? "visible" : "hidden"); }
+  void FrameRectsChanged(const gfx2d::IntRect& rect) override {
+    log.push_back("rect " + std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+                  std::to_string(rect.width) + "x" + std::to_string(rect.height));
+  }
+  void UpdateViewportIntersection(const gfx2d::IntRect& rect) override {
+    log.push_back("intersection " + std::to_string(rect.width) + "x" + std::to_string(rect.height));
+  }
   void ProxyFrameDetached() override { log.push_back("proxy detached"); }
 
   std::vector<std::string> log;
@@ -135,6 +144,57 @@ TEST_F(ProxyFrameTest, DetachTakesTheChildrenAlong) {
   EXPECT_EQ(proxy->FirstChild(), nullptr);
   proxy->Detach(FrameDetachType::kRemoval);
   EXPECT_EQ(proxy->detach_state(), FrameDetachState::kDetached);
+}
+
+// The view tells its client of a new frame rectangle once (the same one again changes nothing);
+// without a parent view the rectangle is reported as it is.
+TEST_F(ProxyFrameTest, TheViewReportsItsRectangleOncePerChange) {
+  RecordingProxyClient client;
+  ProxyFrame* proxy = ProxyFrame::Create(&client, nullptr, nullptr);
+  OutOfProcessFrameView* view = OutOfProcessFrameView::Create(proxy);
+  EXPECT_TRUE(view->self_visible());
+  view->SetFrameRect({10, 20, 300, 150});
+  view->SetFrameRect({10, 20, 300, 150});
+  view->SetFrameRect({10, 25, 300, 150});
+  EXPECT_EQ(client.log,
+            (std::vector<std::string>{"visible", "rect 10,20 300x150", "rect 10,25 300x150"}));
+  // Without an owner box there is no intersection to tell.
+  view->UpdateViewportIntersection();
+  EXPECT_EQ(client.log.size(), 3u);
+}
+
+// Hiding the parent of a hidden view tells nobody; showing the view afterwards reports it
+// visible, and the parent's visibility is heard again only while the view is shown.
+TEST_F(ProxyFrameTest, TheViewsVisibilityFollowsItselfAndItsParent) {
+  RecordingProxyClient client;
+  ProxyFrame* proxy = ProxyFrame::Create(&client, nullptr, nullptr);
+  OutOfProcessFrameView* view = OutOfProcessFrameView::Create(proxy);
+  view->Hide();
+  view->SetParentVisible(false);
+  view->SetParentVisible(false);
+  view->Show();
+  view->SetParentVisible(true);
+  view->SetParentVisible(true);
+  EXPECT_EQ(client.log, (std::vector<std::string>{"visible", "hidden", "visible", "visible"}));
+  EXPECT_TRUE(view->parent_visible());
+}
+
+// A message posted to the window of a frame in another process goes to the frame's client with
+// its recipient origin and the poster's frame; a detached frame's window forwards nothing.
+TEST_F(ProxyFrameTest, AnOutOfProcessWindowForwardsItsMessagesToTheClient) {
+  RecordingProxyClient client;
+  ProxyFrame* proxy = ProxyFrame::Create(&client, nullptr, nullptr);
+  auto* window = MakeGarbageCollected<OutOfProcessWindow>(proxy);
+  EXPECT_FALSE(window->IsLocalWindow());
+  InProcessFrame* poster = NewFrame("https", "a.example");
+  window->SchedulePostMessage(nullptr, "https://b.example", poster->document());
+  window->SchedulePostMessage(nullptr, "", nullptr);
+  EXPECT_EQ(client.log,
+            (std::vector<std::string>{"post to https://b.example from a frame", "post to "}));
+  proxy->Detach(FrameDetachType::kRemoval);
+  client.log.clear();
+  window->SchedulePostMessage(nullptr, "*", nullptr);
+  EXPECT_TRUE(client.log.empty());
 }
 
 }  // namespace

@@ -147,6 +147,22 @@ class HtmlFrameHooks {
     return nullptr;
   }
   virtual WindowObject* OpenerWindowOf(const WindowObject& window) { return nullptr; }
+  // The window the frame of `window` shows now, and whether that frame is on a page; null and
+  // false without a frame.
+  virtual WindowObject* FrameWindowOf(const WindowObject& window) { return nullptr; }
+  virtual bool FrameHasPage(const WindowObject& window) { return false; }
+  // Whether the frame showing `entered` may reach the frame of `window` (false when `entered`
+  // is shown in no frame).
+  virtual bool FrameCanAccess(const Document& entered, const WindowObject& window) { return false; }
+  // What close() asks of the frame's page: whether a script opened it, the number of entries of
+  // the frame's back-forward history, and whether its settings let scripts close any window.
+  virtual bool PageOpenedByScript(const WindowObject& window) { return false; }
+  virtual int32_t BackForwardLengthOf(const WindowObject& window) { return 0; }
+  virtual bool ScriptsMayCloseAnyWindow(const WindowObject& window) { return false; }
+  // Closes the frame's page soon, when the frame agrees to close: the page is marked closing,
+  // the main frame's loading stops and the page client is asked to close the window. False
+  // (nothing done) when the frame refused.
+  virtual bool ClosePageSoon(WindowObject& window) { return false; }
   // Makes the frame forget the frame that opened its page.
   virtual void ForgetOpenerOf(WindowObject& window) {}
   // The user's activation reached the frame that shows `document` (Frame::NotifyUserActivation);

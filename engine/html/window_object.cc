@@ -1,5 +1,6 @@
 #include "engine/html/window_object.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/time/time_values.h"
 #include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/contexts/script_source_location.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/startup/script_engine_startup.h"
@@ -25,6 +27,7 @@
 #include "engine/dom/workers/message_port.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/bar_prop.h"
 #include "engine/html/frame_media_object.h"
 #include "engine/html/history.h"
@@ -195,10 +198,20 @@ const Document* MessageCallerDocument(const WindowObject* accessing, bool has_fr
   return document != nullptr && !document->url().empty() ? document : nullptr;
 }
 
-// Why the access was refused, for the console.
+// Why the access was refused, for the console: origin sandboxing of either side first, then the
+// schemes, then document.domain.
 std::string AccessRefusalReason(const runtime_base::SecurityOrigin& from,
-                                const runtime_base::SecurityOrigin& to) {
-  // FIXME: the three sandbox reasons come first once documents carry sandbox flags.
+                                const runtime_base::SecurityOrigin& to, bool from_sandboxed,
+                                bool to_sandboxed) {
+  if (from_sandboxed && to_sandboxed) {
+    return " Both frames are sandboxed and lack the 'allow-same-origin' flag.";
+  }
+  if (to_sandboxed) {
+    return " The other frame is sandboxed and lacks the 'allow-same-origin' flag.";
+  }
+  if (from_sandboxed) {
+    return " The script's frame is sandboxed and lacks the 'allow-same-origin' flag.";
+  }
   if (from.scheme() != to.scheme()) {
     return " Their schemes differ: the script's frame uses " + from.scheme() +
            " and the other frame " + to.scheme() + ".";
@@ -222,7 +235,8 @@ std::string AccessRefusalReason(const runtime_base::SecurityOrigin& from,
 
 }  // namespace
 
-std::string WindowObject::SanitizedCrossOriginAccessMessage(const WindowObject* accessing) const {
+std::string WindowObject::SanitizedCrossDomainAccessErrorMessage(
+    const WindowObject* accessing) const {
   const Document* caller = MessageCallerDocument(accessing, frame_ != nullptr);
   // Note: callers always throw with a text; without a caller to name, a fixed sentence.
   if (caller == nullptr) return "A script may not reach into a frame of another origin.";
@@ -230,14 +244,39 @@ std::string WindowObject::SanitizedCrossOriginAccessMessage(const WindowObject* 
          " may not reach into a frame of another origin.";
 }
 
-std::string WindowObject::CrossOriginAccessMessage(const WindowObject* accessing) const {
+std::string WindowObject::CrossDomainAccessErrorMessage(const WindowObject* accessing) const {
   const Document* caller = MessageCallerDocument(accessing, frame_ != nullptr);
   if (caller == nullptr || document_ == nullptr) {
-    return SanitizedCrossOriginAccessMessage(accessing);
+    return SanitizedCrossDomainAccessErrorMessage(accessing);
   }
   return "A script of the origin " + caller->origin().ToString() +
          " may not reach into a frame of the origin " + document_->origin().ToString() + "." +
-         AccessRefusalReason(caller->origin(), document_->origin());
+         AccessRefusalReason(caller->origin(), document_->origin(),
+                             (caller->sandbox_flags() & kSandboxOrigin) != 0,
+                             (document_->sandbox_flags() & kSandboxOrigin) != 0);
+}
+
+bool WindowObject::IsCurrentlyDisplayedInFrame() const {
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (frame_ == nullptr || frames == nullptr) return false;
+  // A frame shows one window at a time: a frame of this window that shows another one means the
+  // window was not cut from its frame when the frame moved on.
+  WindowObject* shown = frames->FrameWindowOf(*this);
+  KILN_CHECK(shown == nullptr || shown == this, "a frame of the window shows another window");
+  return frames->FrameHasPage(*this);
+}
+
+bool WindowObject::IsInsecureScriptAccess(WindowObject& calling) {
+  if (IsCurrentlyDisplayedInFrame()) {
+    if (&calling == this) return false;
+    const Document* caller = calling.document();
+    if (caller != nullptr && document_ != nullptr &&
+        caller->origin().CanAccess(document_->origin())) {
+      return false;
+    }
+  }
+  calling.AddConsoleError(CrossDomainAccessErrorMessage(&calling));
+  return true;
 }
 
 // The frame tree. --------------------------------------------------------------------------------
@@ -261,11 +300,31 @@ WindowObject* WindowObject::Top() {
   return top != nullptr ? top : this;
 }
 
-void WindowObject::Close() {
+void WindowObject::Close(Document* entered) {
   HtmlFrameHooks* frames = GetHtmlFrameHooks();
   if (frame_ == nullptr || frames == nullptr || !frames->IsDisplayedInPage(*this)) return;
   if (frames->ParentWindowOf(*this) != nullptr) return;
-  // FIXME: the page client is asked to close the window once pages have clients here.
+  if (entered != nullptr && !frames->FrameCanAccess(*entered, *this)) return;
+  // A window the user opened keeps its history: a script may close it only while it shows its
+  // first page, unless the page's settings let scripts close any window.
+  if (!frames->PageOpenedByScript(*this) && frames->BackForwardLengthOf(*this) > 1 &&
+      !frames->ScriptsMayCloseAnyWindow(*this)) {
+    WindowObject* console_window = entered != nullptr ? frames->WindowOf(*entered) : nullptr;
+    if (console_window != nullptr) {
+      ConsoleMessage message;
+      message.source = kConsoleSourceScript;
+      message.level = kConsoleLevelWarning;
+      message.text = "A script may close only a window that a script opened.";
+      if (std::unique_ptr<ScriptSourceLocation> where =
+              CaptureSourceLocation(console_window->GetExecutionContext())) {
+        message.url = RefStringToUtf8(where->url());
+        message.line = where->line_number();
+      }
+      console_window->AddConsoleMessage(std::move(message));
+    }
+    return;
+  }
+  if (!frames->ClosePageSoon(*this)) return;
   closing_ = true;
 }
 

@@ -274,8 +274,8 @@ class WindowObject : public EventTargetWithStore {
 
   // The messages of a refused access from `accessing`: the one script sees, which names no
   // origin, and the detailed one for the console.
-  std::string SanitizedCrossOriginAccessMessage(const WindowObject* accessing) const;
-  std::string CrossOriginAccessMessage(const WindowObject* accessing) const;
+  std::string SanitizedCrossDomainAccessErrorMessage(const WindowObject* accessing) const;
+  std::string CrossDomainAccessErrorMessage(const WindowObject* accessing) const;
 
   // The frame tree (the window base): `closed` once close() ran or the frame left its page; the
   // parent's and the top frame's windows (this one for a frame without them; null without a
@@ -283,8 +283,19 @@ class WindowObject : public EventTargetWithStore {
   bool Closed() const;
   WindowObject* Parent();
   WindowObject* Top();
-  // Script's close(): only a top-level window shown in a page closes; it is marked closing.
-  void Close();
+  // Script's close(), called from `entered`'s scripts (may be null): only a top-level window
+  // shown in a page closes, and only for a caller whose frame may reach it. A page the user
+  // opened that has more than one history entry stays open (a warning goes to the caller's
+  // console) unless its settings let scripts close any window. Otherwise, when the frame agrees,
+  // the page client is asked to close the window soon and the window is marked closing.
+  void Close(Document* entered = nullptr);
+  // Whether the window's frame is on a page. The frame of a window shows that window; finding
+  // another one there is a broken invariant and ends the process.
+  bool IsCurrentlyDisplayedInFrame() const;
+  // Whether `calling`'s access to this window is refused: access is allowed while the window is
+  // shown in its frame, to itself and to a caller whose origin may reach this document's. A
+  // refusal writes the detailed access message to the caller's console.
+  bool IsInsecureScriptAccess(WindowObject& calling);
   // `length`: the number of child frames (0 without a frame); the index-th one's window, null
   // past the end; the opener's window, or null.
   uint32_t Length() const;

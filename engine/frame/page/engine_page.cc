@@ -34,9 +34,11 @@
 #include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page/frame_fetch_observer.h"
+#include "engine/frame/page/frame_set_box.h"
+#include "engine/frame/page/frame_set_element.h"
 #include "engine/frame/page/image_document.h"
+#include "engine/frame/page/inline_frame_element.h"
 #include "engine/frame/page/object_element.h"
-#include "engine/frame/page/page_frame_element.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/html/elements/meta_element.h"
 #include "engine/html/html_frame_hooks.h"
@@ -186,6 +188,7 @@ void RegisterElement(const char16_t* tag, runtime_base::HtmlElementFactoryFuncti
 void RegisterPageElements(bool on) {
   RegisterElement(u"iframe", on ? &MakePageFrameElement : nullptr);
   RegisterElement(u"frame", on ? &MakePageFrameElement : nullptr);
+  RegisterElement(u"frameset", on ? &MakeFrameSetElement : nullptr);
   RegisterElement(u"title", on ? &MakeTitleElement : nullptr);
   RegisterElement(u"object", on ? &MakeObjectElement : nullptr);
   RegisterElement(u"embed", on ? &MakeEmbedElement : nullptr);
@@ -196,6 +199,7 @@ void RegisterPageElements(bool on) {
 void InstallEnginePages(v8::Isolate* isolate) {
   g_isolate = isolate;
   RegisterPageElements(isolate != nullptr);
+  if (isolate != nullptr) InstallFrameSetBoxes();
   runtime_base::SetEngineViewFactory(isolate != nullptr ? &MakeEnginePageView : nullptr);
 }
 
@@ -764,6 +768,8 @@ void EnginePageFrame::StartNavigation(const std::string& url) {
             },
             this, alive, serial, url, parsed, loaded, std::move(bytes)));
   };
+  // The blank page is made here, with nothing to fetch.
+  if (url == "about:blank") return NavigateToMarkup(url, {});
   if (parsed.SchemeIs("data")) {
     runtime_base::EngineDocumentCommit commit;
     commit.url = url;
@@ -771,25 +777,37 @@ void EnginePageFrame::StartNavigation(const std::string& url) {
     if (!runtime_base::ParseDataUrl(parsed, &commit.mime_type, &commit.charset, &commit.bytes)) {
       return;
     }
-    base::GetCurrentTaskRunner()->PostTask(
-        KILN_FROM_HERE,
-        base::BindOnce(
-            [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
-               runtime_base::EngineDocumentCommit commit) {
-              if (alive.expired() || frame->commit_serial_ != serial) return;
-              // The owner commits it when it keeps its own record of the frame's document.
-              if (frame->client_ == nullptr || !frame->client_->CommitFollowedLink(commit)) {
-                frame->CommitDocument(commit);
-              }
-            },
-            this, alive, serial, std::move(commit)));
-    return;
+    return CommitSoon(std::move(commit));
   }
   if (client_ == nullptr) return commit(false, {});
   client_->FetchResource(url, runtime_base::FetchCorsMode::kNoCors,
                          [commit](bool loaded, std::string bytes, runtime_base::FetchResponseType) {
                            commit(loaded, std::move(bytes));
                          });
+}
+
+void EnginePageFrame::NavigateToMarkup(const std::string& url, std::string markup) {
+  runtime_base::EngineDocumentCommit commit;
+  commit.url = url;
+  commit.mime_type = "text/html";
+  commit.charset = "utf-8";
+  commit.bytes = std::move(markup);
+  CommitSoon(std::move(commit));
+}
+
+void EnginePageFrame::CommitSoon(runtime_base::EngineDocumentCommit commit) {
+  base::GetCurrentTaskRunner()->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(
+          [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+             runtime_base::EngineDocumentCommit commit) {
+            if (alive.expired() || frame->commit_serial_ != serial) return;
+            // The owner commits it when it keeps its own record of the frame's document.
+            if (frame->client_ == nullptr || !frame->client_->CommitFollowedLink(commit)) {
+              frame->CommitDocument(commit);
+            }
+          },
+          this, std::weak_ptr<bool>(alive_), commit_serial_, std::move(commit)));
 }
 
 InProcessFrame* EnginePageFrame::CreateWindow(InProcessFrame& opener, const std::string& url,

@@ -239,6 +239,9 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // being disconnected).
   void FrameElementReached(const runtime_base::EngineFrameElement& element,
                            FrameOwnerElement* owner);
+  // Shows `markup` as the frame's next HTML document, of `url` (its frame element's srcdoc
+  // document, the blank page), committed as StartNavigation commits a fetched one.
+  void NavigateToMarkup(const std::string& url, std::string markup);
   // Tells the client the document's title (the first title element's text, white space
   // collapsed) when it has one that was not told yet; without a title element, the empty title
   // when `none_is_empty` and nothing otherwise.
@@ -348,6 +351,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // else by the frame), unless another document was committed meanwhile. A failed fetch keeps
   // the document and reports the failure.
   void StartNavigation(const std::string& url);
+  // Commits `commit` on a task of its own, unless another document was committed meanwhile.
+  void CommitSoon(runtime_base::EngineDocumentCommit commit);
   // Hands the watched selectors to `document`'s style engine.
   void ApplyWatchedSelectors(Document* document);
   void UpdateLayout();

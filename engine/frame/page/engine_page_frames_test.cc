@@ -17,7 +17,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
-#include "engine/frame/page/page_frame_element.h"
+#include "engine/frame/page/inline_frame_element.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/layout/layout_node.h"
 
@@ -196,7 +196,7 @@ TEST_F(EnginePageFramesTest, AnOwnerMovedOutByAnEarlierUnloadIsLeftAlone) {
 TEST_F(EnginePageFramesTest, MarginAttributesSetByScriptReachTheNestedDocument) {
   Commit("<iframe id=f marginwidth=4 srcdoc='<body>inside'></iframe>");
   ASSERT_EQ(main_.children.size(), 1u);
-  auto* owner = static_cast<PageFrameElement*>(
+  auto* owner = static_cast<FrameElementBase*>(
       MainInProcessFrame()->document()->GetElementById(InternedString("f")));
   EXPECT_EQ(owner->MarginWidth(), 4);
   EXPECT_EQ(owner->MarginHeight(), -1);
@@ -216,7 +216,7 @@ TEST_F(EnginePageFramesTest, MarginAttributesSetByScriptReachTheNestedDocument) 
                        "f.setAttribute('marginwidth', '12 apples');"
                        "body().getAttribute('marginwidth')"),
             "kept");
-  RunInFrame(MainInProcessFrame(), "f.setAttribute('scrolling', 'OFF')");
+  RunInFrame(MainInProcessFrame(), "f.setAttribute('scrolling', 'No')");
   EXPECT_EQ(owner->ScrollingMode(), 1);
 }
 
@@ -232,10 +232,11 @@ TEST_F(EnginePageFramesTest, AScrollingAttributeSetByScriptReachesTheChildView) 
     bool can_have_scrollbars;
     int32_t mode;  // both axes
   };
-  // Each step starts from the one before: turning scrolling on again gives automatic modes.
+  // Each step starts from the one before: turning scrolling on again gives automatic modes, and
+  // a value that is no scrolling keyword keeps the mode there is.
   const Case kCases[] = {
-      {"no", false, 1}, {"auto", true, 0},   {" Off ", false, 1},
-      {"yes", true, 0}, {"scroll", true, 0},
+      {"no", false, 1},  {"auto", true, 0}, {"NO", false, 1},     {" Off ", false, 1},
+      {"yes", true, 0},  {"scroll", true, 0}, {" no ", true, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);
@@ -441,34 +442,39 @@ TEST_F(EnginePageFramesTest, AnEmbeddedViewGoesUnderTheViewOfTheOwnersDocument) 
   EXPECT_EQ(CountingNodeObserverCache::Heard(), std::vector<LayoutNode*>({node, node}));
 }
 
-TEST(PageFrameElementTest, OwnerAttributesParse) {
+TEST(FrameElementBaseTest, OwnerAttributesParse) {
   struct Case {
     const char* text;  // null: no attribute
     int32_t margin;
-    int32_t scrolling;
+    int32_t scrolling;  // -1: the element keeps the mode it has
   };
   const Case cases[] = {
-      {nullptr, -1, 0},
-      {"", -1, 0},
-      {"8", 8, 0},
-      {" 8px", 8, 0},
-      {"px8", -1, 0},
-      {"-3", -1, 0},
-      {"99999999999", 0x7fffffff, 0},
+      {nullptr, -1, -1},
+      {"", -1, -1},
+      {"8", 8, -1},
+      {" 8px", 8, -1},
+      {"px8", -1, -1},
+      {"-3", -1, -1},
+      {"99999999999", 0x7fffffff, -1},
+      // Scrolling keywords compare whole, ignoring ASCII case: "no" turns scrollbars off,
+      // "auto" and "yes" make them automatic, and anything else changes nothing.
       {"no", -1, 1},
-      {" NoScroll ", -1, 1},
-      {"off", -1, 1},
-      {"YES", -1, 2},
-      {"scroll", -1, 2},
-      {"on", -1, 2},
+      {"NO", -1, 1},
+      {" no ", -1, -1},
+      {"noscroll", -1, -1},
+      {"off", -1, -1},
+      {"YES", -1, 0},
+      {"scroll", -1, -1},
+      {"on", -1, -1},
       {"auto", -1, 0},
+      {"AuTo", -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text != nullptr ? c.text : "(none)");
     RefString text;
     if (c.text != nullptr) MakeRefString(&text, c.text);
-    EXPECT_EQ(PageFrameElement::ParseMargin(text), c.margin);
-    EXPECT_EQ(PageFrameElement::ParseScrollingMode(text), c.scrolling);
+    EXPECT_EQ(FrameElementBase::ParseMargin(text), c.margin);
+    EXPECT_EQ(FrameElementBase::ParseScrollingMode(text), c.scrolling);
   }
 }
 

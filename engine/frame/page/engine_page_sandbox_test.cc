@@ -16,7 +16,7 @@
 #include "engine/frame/page/engine_page.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/user_activation_scope.h"
-#include "engine/frame/page/page_frame_element.h"
+#include "engine/frame/page/inline_frame_element.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 
 namespace engine {
@@ -170,7 +170,7 @@ TEST_F(EnginePageSandboxTest, ASandboxedFrameLeavesItselfOnlyAsItsSandboxAllows)
   }
 }
 
-TEST(PageFrameElementTest, SandboxAttributeParses) {
+TEST(FrameElementBaseTest, SandboxAttributeParses) {
   struct Case {
     const char* text;  // null: no attribute
     uint32_t flags;
@@ -195,7 +195,7 @@ TEST(PageFrameElementTest, SandboxAttributeParses) {
     RefString text;
     if (c.text != nullptr) MakeRefString(&text, c.text);
     std::string unrecognised = "stale";
-    EXPECT_EQ(PageFrameElement::ParseSandboxFlags(text, &unrecognised), c.flags);
+    EXPECT_EQ(FrameElementBase::ParseSandboxFlags(text, &unrecognised), c.flags);
     EXPECT_EQ(unrecognised, c.unrecognised);
   }
 }

@@ -24,7 +24,6 @@
 #include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
-#include "engine/frame/proxy_frame.h"
 #include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/page/frame_font_hooks.h"
@@ -33,6 +32,7 @@
 #include "engine/frame/page/standalone_document_classes.h"
 #include "engine/frame/page/frame_style_sheets.h"
 #include "engine/frame/page_client.h"
+#include "engine/frame/proxy_frame.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/frame/user_activation_scope.h"
@@ -40,10 +40,10 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/canvas/canvas_element.h"
 #include "engine/html/console/origin_feature_reporter.h"
-#include "engine/html/csp/content_security_policy.h"
 #include "engine/html/console/slow_event_handler_reports.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/console/violation_probes.h"
+#include "engine/html/csp/content_security_policy.h"
 #include "engine/html/documents/html_parser_script_hook.h"
 #include "engine/html/documents/standalone_media_document.h"
 #include "engine/html/elements/html_element_classes.h"
@@ -287,6 +287,44 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     return frame->opener()->window();
   }
 
+  WindowObject* FrameWindowOf(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
+    return frame != nullptr ? frame->window() : nullptr;
+  }
+  bool FrameHasPage(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
+    return frame != nullptr && frame->has_page();
+  }
+  bool FrameCanAccess(const Document& entered, const WindowObject& window) override {
+    InProcessFrame* accessor = FrameShowing(entered);
+    return accessor != nullptr && window.frame() != nullptr &&
+           Frame::CanAccess(accessor, window.frame());
+  }
+  bool PageOpenedByScript(const WindowObject& window) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    return frame != nullptr && frame->page()->opened_by_script();
+  }
+  int32_t BackForwardLengthOf(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
+    return frame != nullptr ? frame->client().back_forward_length : 0;
+  }
+  bool ScriptsMayCloseAnyWindow(const WindowObject& window) override {
+    // FIXME: answers from the page's settings once they hold the switch.
+    return false;
+  }
+  bool ClosePageSoon(WindowObject& window) override {
+    InProcessFrame* frame = FrameOnPage(window);
+    if (frame == nullptr) return false;
+    Page* page = frame->page();
+    page->set_closing();
+    // The loading of the page's main frame stops when that frame is in this process.
+    InProcessFrame* main = frame;
+    while (main->parent() != nullptr) main = main->parent();
+    if (main->IsMainFrame()) main->loader().loading = false;
+    frame->GetPageClient().CloseWindowSoon();
+    return true;
+  }
+
   void ForgetOpenerOf(WindowObject& window) override {
     if (InProcessFrame* frame = window.frame()) frame->set_opener(nullptr);
   }
@@ -436,6 +474,7 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     if (created == nullptr) return nullptr;
     if (!name.IsNull()) created->tree().name = name;
     if (!no_opener) created->set_opener(frame);
+    if (created->page() != nullptr) created->page()->set_opened_by_script(true);
     return created->window();
   }
 
@@ -505,8 +544,9 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     if (request.method != 0) {
       // FIXME: navigations of this process carry no request body yet; a POST submission is
       // refused with a warning rather than sent as a GET that would lose its entries.
-      frame->ReportNavigationWarning("The form was not submitted: POST submissions are not "
-                                     "supported yet.");
+      frame->ReportNavigationWarning(
+          "The form was not submitted: POST submissions are not "
+          "supported yet.");
       return;
     }
     HyperlinkLoadRequest load;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/values/json_string_escaping.h"
+#include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
@@ -952,6 +953,10 @@ bool ContentSecurityPolicy::AllowInlineEventHandler(Element* element, const RefS
                                                     int32_t line) {
   if (CheckInlineScriptHash(source, 1, effects().script_hash_algorithms_used)) return true;
   return CheckInlineEventHandler(element, source, context_url, line);
+}
+
+bool ContentSecurityPolicy::IsBypassedForCurrentWorld(v8::Isolate* isolate) {
+  return isolate != nullptr && isolate->InContext() && CurrentIsolatedWorldFlag(isolate) != 0;
 }
 
 bool ContentSecurityPolicy::AllowJavaScriptUrl(Element* element, const RefString& source,

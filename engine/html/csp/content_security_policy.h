@@ -18,6 +18,7 @@
 #define ENGINE_HTML_CSP_CONTENT_SECURITY_POLICY_H_
 
 #include <stdint.h>
+#include <v8.h>
 
 #include <string>
 #include <string_view>
@@ -227,6 +228,9 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   static ContentSecurityPolicy* For(Document& document);
   // A policy bound to nothing yet.
   static ContentSecurityPolicy* Create();
+  // Whether the running script's world is an isolated world with a policy of its own, which
+  // then stands in for the page's: the page's checks are skipped for it.
+  static bool IsBypassedForCurrentWorld(v8::Isolate* isolate);
   ContentSecurityPolicy();
   ~ContentSecurityPolicy();
 

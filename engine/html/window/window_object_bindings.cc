@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "engine/bindings/callbacks/script_callback_function.h"
+#include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/contexts/script_context_owner.h"
-#include "engine/bindings/startup/script_engine_startup.h"
-#include "engine/dom/hooks/user_callback_probe.h"
-#include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_error_texts.h"
 #include "engine/bindings/conversions/script_value_conversion.h"
@@ -26,6 +24,7 @@
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/custom/custom_element.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
@@ -35,6 +34,7 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/promise_rejection_event.h"
 #include "engine/dom/events/reason_error_event.h"
+#include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/observers/intersection_observer.h"
@@ -43,8 +43,8 @@
 #include "engine/dom/observers/resize_observer.h"
 #include "engine/dom/rendering/scroll_state.h"
 #include "engine/dom/scheduling/idle_callback_controller.h"
-#include "engine/dom/script_interfaces/wrapper_record_bindings.h"
 #include "engine/dom/script_interfaces/traversal_bindings.h"
+#include "engine/dom/script_interfaces/wrapper_record_bindings.h"
 #include "engine/dom/workers/message_channel.h"
 #include "engine/dom/workers/message_port.h"
 #include "engine/heap/gc_allocation.h"
@@ -63,10 +63,10 @@
 #include "engine/html/window/window_animation_frames.h"
 #include "engine/html/window/window_host_bindings.h"
 #include "engine/html/window/window_interface_records.h"
-#include "engine/html/window_object.h"
 #include "engine/html/window/window_scrolling_bindings.h"
 #include "engine/html/window/window_selection_bindings.h"
 #include "engine/html/window/window_style_bindings.h"
+#include "engine/html/window_object.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -237,7 +237,7 @@ bool CheckWindowAccess(v8::Isolate* isolate, WindowObject* window, int32_t error
   }
   BindingErrorState errors(isolate, error_context, "Window", "event");
   errors.ThrowDomException(kSecurityErrorCode,
-                           window->SanitizedCrossOriginAccessMessage(caller).c_str());
+                           window->SanitizedCrossDomainAccessErrorMessage(caller).c_str());
   return false;
 }
 
@@ -421,7 +421,12 @@ void ChildWindowGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>
 // or making the window a target name names, with the pop-up and user-gesture checks, then
 // navigating it); until then windows have no open method.
 void CloseMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (WindowObject* window = CalledWindow(info)) window->Close();
+  WindowObject* window = CalledWindow(info);
+  if (window == nullptr) return;
+  // The entered document: the one whose script the outermost call came from.
+  v8::Local<v8::Context> entered = info.GetIsolate()->GetEnteredOrMicrotaskContext();
+  WindowObject* calling = entered.IsEmpty() ? nullptr : AsWindow(WindowObjectOfContext(entered));
+  window->Close(calling != nullptr ? calling->document() : nullptr);
 }
 
 void FocusMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -469,10 +474,9 @@ class WindowTimerAction final : public TimerAction {
       for (const auto& argument : arguments_) arguments.push_back(argument.Get(isolate_));
       v8::Local<v8::Value> result;
       // A guarded call, as for every callback of the page: the monitor of the page times it.
-      if (!CallScriptFunctionGuarded(&result, function_.Get(isolate_),
-                                     ResolveScriptContextOwner(context), context->Global(),
-                                     static_cast<int>(arguments.size()), arguments.data(),
-                                     isolate_) &&
+      if (!CallScriptFunctionGuarded(
+              &result, function_.Get(isolate_), ResolveScriptContextOwner(context),
+              context->Global(), static_cast<int>(arguments.size()), arguments.data(), isolate_) &&
           try_catch.HasCaught()) {
         ReportScriptException(document, isolate_, try_catch);
       }
@@ -566,13 +570,17 @@ bool ReadTargetOrigin(v8::Isolate* isolate, v8::Local<v8::Value> value,
     *target_origin = source_origin;
   } else if (given != "*") {
     runtime_base::ParsedUrl url(given);
-    if (!url.is_valid()) {
+    // A text that names no origin a recipient could have (not a URL, or one of an opaque origin
+    // such as a data: URL) is refused.
+    base::RefPtr<runtime_base::SecurityOrigin> origin =
+        url.is_valid() ? runtime_base::SecurityOrigin::ForUrl(url) : nullptr;
+    if (origin == nullptr || origin->IsUnique()) {
       errors.ThrowDomException(
           kSyntaxErrorCode,
           ("The target origin '" + given + "' is not a URL, '*' or '/'.").c_str());
       return false;
     }
-    *target_origin = runtime_base::SecurityOrigin::ForUrl(url)->ToString();
+    *target_origin = origin->ToString();
   }
   return true;
 }

@@ -11,7 +11,7 @@
 #include "base/values/value_list.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/auto_size_record.h"
+#include "engine/frame/frame_auto_sizer.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/page_client.h"
 #include "engine/layout/layout_view.h"
@@ -173,10 +173,29 @@ TEST_F(ViewAutoSizeFrameTest, TheViewTakesItsDocumentsSizeWithinTheLimits) {
     EXPECT_EQ(view_->vertical_scrollbar_mode(), c.vertical_mode);
     EXPECT_TRUE(view_->horizontal_mode_locked());
     EXPECT_TRUE(view_->vertical_mode_locked());
-    ASSERT_NE(view_->auto_size_record(), nullptr);
-    EXPECT_TRUE(view_->auto_size_record()->sized_once());
+    ASSERT_NE(view_->auto_sizer(), nullptr);
+    EXPECT_TRUE(view_->auto_sizer()->sized_once());
     Unload();
   }
+}
+
+// After its first run the view never shrinks while its document loads (the document may be
+// caught half-built), though it still grows.
+TEST_F(ViewAutoSizeFrameTest, TheViewDoesNotShrinkWhileItsDocumentLoads) {
+  LoadAutoSized(150, 120);
+  ASSERT_EQ(view_->size(), (ViewSize{150, 120}));
+  // An open document loads again until it is closed.
+  Run("document.open(); document.write(\"<style>body { margin: 0 }</style>"
+      "<div style='width: 150px; height: 200px'></div>\")");
+  ASSERT_LT(frame_->document()->load_event_progress(), 2);
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->size(), (ViewSize{150, 200}));
+  Run("document.body.firstChild.style.height = '10px'");
+  view_->RunFullLifecycle();
+  EXPECT_EQ(view_->size(), (ViewSize{150, 200}));
+  // A document that finished loading takes its smaller size.
+  LoadAutoSized(150, 10);
+  EXPECT_EQ(view_->size(), (ViewSize{150, 50}));
 }
 
 TEST_F(ViewAutoSizeFrameTest, SizesThatCannotHoldAViewAreMadeSound) {
@@ -186,14 +205,14 @@ TEST_F(ViewAutoSizeFrameTest, SizesThatCannotHoldAViewAreMadeSound) {
   // A maximum below the minimum is raised to it: the view is the minimum, cut in height.
   view_->EnableAutoSize({200, 100}, {100, 50});
   view_->RunFullLifecycle();
-  EXPECT_EQ(view_->auto_size_record()->maximum_size(), (ViewSize{200, 100}));
+  EXPECT_EQ(view_->auto_sizer()->maximum_size(), (ViewSize{200, 100}));
   EXPECT_EQ(view_->size(), (ViewSize{200, 100}));
   EXPECT_EQ(view_->vertical_scrollbar_mode(), 2);
   // Negative sizes count as 0: the document is cut to no width, and the horizontal scrollbar
   // that needs takes its thickness from the height.
   view_->EnableAutoSize({-5, -5}, {-10, 300});
-  EXPECT_EQ(view_->auto_size_record()->minimum_size(), (ViewSize{0, 0}));
-  EXPECT_EQ(view_->auto_size_record()->maximum_size(), (ViewSize{0, 300}));
+  EXPECT_EQ(view_->auto_sizer()->minimum_size(), (ViewSize{0, 0}));
+  EXPECT_EQ(view_->auto_sizer()->maximum_size(), (ViewSize{0, 300}));
   view_->RunFullLifecycle();
   EXPECT_EQ(view_->size(), (ViewSize{0, 135}));
   EXPECT_EQ(view_->horizontal_scrollbar_mode(), 2);
@@ -201,11 +220,11 @@ TEST_F(ViewAutoSizeFrameTest, SizesThatCannotHoldAViewAreMadeSound) {
 
 TEST_F(ViewAutoSizeFrameTest, EnablingWithTheSameSizesKeepsTheRecordsState) {
   LoadAutoSized(150, 120);
-  const AutoSizeRecord* record = view_->auto_size_record();
+  const FrameAutoSizer* record = view_->auto_sizer();
   const uint16_t state = record->state();
   EXPECT_NE(state, 0);
   view_->EnableAutoSize({100, 50}, {400, 300});
-  EXPECT_EQ(view_->auto_size_record(), record);
+  EXPECT_EQ(view_->auto_sizer(), record);
   EXPECT_EQ(record->state(), state);
   // New sizes start again.
   view_->EnableAutoSize({100, 50}, {400, 200});
@@ -227,7 +246,7 @@ TEST_F(ViewAutoSizeFrameTest, DisablingLeavesBothModesAutomaticAndUnlocked) {
   LoadAutoSized(600, 500);
   ASSERT_EQ(view_->horizontal_scrollbar_mode(), 2);
   view_->DisableAutoSize();
-  EXPECT_EQ(view_->auto_size_record(), nullptr);
+  EXPECT_EQ(view_->auto_sizer(), nullptr);
   EXPECT_EQ(view_->horizontal_scrollbar_mode(), 0);
   EXPECT_EQ(view_->vertical_scrollbar_mode(), 0);
   EXPECT_FALSE(view_->horizontal_mode_locked());

@@ -945,14 +945,14 @@ TEST_F(HtmlScriptsInFrameTest, TheConsolesAccessMessageSaysWhyAccessWasRefused) 
     InProcessFrame* to = NewFrame("https", "b.example");
     if (c.from_domain != nullptr) from->document()->origin_ref()->SetDomainFromDom(c.from_domain);
     if (c.to_domain != nullptr) to->document()->origin_ref()->SetDomainFromDom(c.to_domain);
-    std::string message = to->window()->CrossOriginAccessMessage(from->window());
+    std::string message = to->window()->CrossDomainAccessErrorMessage(from->window());
     EXPECT_EQ(message.find(std::string("A script of the origin ") + c.from_scheme +
                            "://a.example may not reach into a frame of the origin "
                            "https://b.example."),
               0u)
         << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-    EXPECT_EQ(to->window()->SanitizedCrossOriginAccessMessage(from->window()),
+    EXPECT_EQ(to->window()->SanitizedCrossDomainAccessErrorMessage(from->window()),
               std::string("A script of the origin ") + c.from_scheme +
                   "://a.example may not reach into a frame of another origin.");
   }

@@ -1,14 +1,19 @@
-// SeparateLayoutRootList: layout nodes that a frame view lays out as roots of their own, apart
-// from a layout of the whole tree: a set, and a vector of the same nodes ordered by depth, filled
-// on demand and dropped when the set changes.
+// LayoutRootList: layout nodes that a frame view lays out as roots of their own, apart from a
+// layout of the whole tree: a set, and a vector of the same nodes ordered by depth, filled on
+// demand and dropped when the set changes. The view gives subtree layout up by marking every
+// root's containing chain and emptying the list; the tracing of a layout counts what it will
+// touch.
 //
 //   list.AddRoot(node);
 //   for (LayoutNode* root : list.OrderedRoots(tree)) ...   // shallowest first
+//   list.CountObjectsNeedingLayout(&needing, &total);       // over every root's subtree
 //
 // Main thread only.
 
-#ifndef ENGINE_FRAME_SEPARATE_LAYOUT_ROOT_LIST_H_
-#define ENGINE_FRAME_SEPARATE_LAYOUT_ROOT_LIST_H_
+#ifndef ENGINE_FRAME_LAYOUT_ROOT_LIST_H_
+#define ENGINE_FRAME_LAYOUT_ROOT_LIST_H_
+
+#include <stdint.h>
 
 #include <algorithm>
 #include <unordered_set>
@@ -18,7 +23,11 @@
 
 namespace engine {
 
-class SeparateLayoutRootList {
+// Adds to `needing` and `total` the nodes of the layout subtree of `root` (root included, in tree
+// order, never above it): every node counts in `total`, one that needs layout in `needing` too.
+void CountLayoutSubtree(LayoutNode* root, int32_t* needing, int32_t* total);
+
+class LayoutRootList {
  public:
   bool IsEmpty() const { return roots_.empty(); }
   size_t size() const { return roots_.size(); }
@@ -32,7 +41,7 @@ class SeparateLayoutRootList {
   }
   // Empties the list, each root first marking its containing chain so that a layout of the whole
   // tree still reaches it.
-  void Clear(FrameLayoutTree& tree) {
+  void ClearAndMarkContainingBlocksForLayout(FrameLayoutTree& tree) {
     for (LayoutNode* root : insertion_) tree.MarkContainingChainForLayout(root);
     Reset();
   }
@@ -60,6 +69,13 @@ class SeparateLayoutRootList {
     }
     return ordered_;
   }
+  // A root of the list, the first added; called only on a list that is not empty.
+  LayoutNode* AnyRoot() const { return insertion_.front(); }
+  // CountLayoutSubtree over every root, in the order they were added.
+  void CountObjectsNeedingLayout(int32_t* needing, int32_t* total) const {
+    for (LayoutNode* root : insertion_) CountLayoutSubtree(root, needing, total);
+  }
+
   // The first root in order, or null.
   LayoutNode* FirstRoot(FrameLayoutTree& tree) {
     const std::vector<LayoutNode*>& ordered = OrderedRoots(tree);
@@ -75,4 +91,4 @@ class SeparateLayoutRootList {
 
 }  // namespace engine
 
-#endif  // ENGINE_FRAME_SEPARATE_LAYOUT_ROOT_LIST_H_
+#endif  // ENGINE_FRAME_LAYOUT_ROOT_LIST_H_

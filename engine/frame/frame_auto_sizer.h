@@ -1,8 +1,8 @@
-// AutoSizeRecord: a frame view that sizes itself to its document between a minimum and a maximum
-// size. The view owns the record while auto-sizing is on (FrameView::EnableAutoSize) and runs
-// Apply before each of its layouts: the view takes the width and height its document asks for,
-// held within the two sizes, and shows a scrollbar only along an axis where the document is larger
-// than the maximum.
+// FrameAutoSizer: what makes a frame view size itself to its document between a minimum and a
+// maximum size. The view owns it while auto-sizing is on (FrameView::EnableAutoSize) and runs
+// AutoSizeIfNeeded before each of its layouts: the view takes the width and height its document
+// asks for, held within the two sizes, and shows a scrollbar only along an axis where the
+// document is larger than the maximum.
 //
 //   view->EnableAutoSize({100, 50}, {400, 300});
 //   view->UpdateLayoutIfNeeded();     // the view is now between 100 x 50 and 400 x 300
@@ -11,8 +11,8 @@
 // The record keeps the sizes it was enabled with; its state is cleared whenever they change, so
 // that the first run after a change starts again from the minimum height. Main thread only.
 
-#ifndef ENGINE_FRAME_AUTO_SIZE_RECORD_H_
-#define ENGINE_FRAME_AUTO_SIZE_RECORD_H_
+#ifndef ENGINE_FRAME_FRAME_AUTO_SIZER_H_
+#define ENGINE_FRAME_FRAME_AUTO_SIZER_H_
 
 #include <stdint.h>
 
@@ -20,11 +20,11 @@
 
 namespace engine {
 
-class AutoSizeRecord {
+class FrameAutoSizer {
  public:
-  explicit AutoSizeRecord(FrameView* view) : view_(view) {}
-  AutoSizeRecord(const AutoSizeRecord&) = delete;
-  AutoSizeRecord& operator=(const AutoSizeRecord&) = delete;
+  explicit FrameAutoSizer(FrameView* view) : view_(view) {}
+  FrameAutoSizer(const FrameAutoSizer&) = delete;
+  FrameAutoSizer& operator=(const FrameAutoSizer&) = delete;
 
   ViewSize minimum_size() const { return minimum_size_; }
   ViewSize maximum_size() const { return maximum_size_; }
@@ -41,7 +41,7 @@ class AutoSizeRecord {
   // the sizes; a scrollbar that the maximum makes necessary adds its thickness to the other axis.
   // While the document's load event has not completed, a size already within the maximum is never
   // shrunk by a later run. Nothing without an active document with a document element.
-  void Apply();
+  void AutoSizeIfNeeded();
 
  private:
   static constexpr uint16_t kRunning = 0x0001;
@@ -55,4 +55,4 @@ class AutoSizeRecord {
 
 }  // namespace engine
 
-#endif  // ENGINE_FRAME_AUTO_SIZE_RECORD_H_
+#endif  // ENGINE_FRAME_FRAME_AUTO_SIZER_H_
