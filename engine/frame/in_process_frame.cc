@@ -363,6 +363,10 @@ void InProcessFrame::LoadXmlText(std::string url, base::RefPtr<runtime_base::Sec
   GcRootHandle<Document> keep(document);
   if (document_made) document_made(document);
   (void)script_->window_proxies().ForWorld(MainScriptWorld())->InitializeIfNeeded();
+  BuildXmlText(document, text);
+}
+
+void InProcessFrame::BuildXmlText(Document* document, const std::u16string& text) {
   std::string error;
   if (!BuildXmlDocument(document, text, &error)) {
     KILN_LOG(base::kLogWarning) << "the XML document " << document->url()
@@ -423,6 +427,11 @@ void InProcessFrame::LoadStandaloneDocument(std::string url,
   if (dynamic_cast<DiscardingDocument*>(document) != nullptr) {
     document->SetReadyState(kReadyStateInteractive);
     document->FinishedParsing();
+    return;
+  }
+  // The XML classes the type chose (XHTML, SVG and other XML types) are built from the markup.
+  if ((document->class_flags() & kDocumentClassXml) != 0) {
+    BuildXmlText(document, text);
     return;
   }
   if (auto* plain = dynamic_cast<PlainTextDocument*>(document)) {

@@ -289,8 +289,9 @@ class InProcessFrame : public Frame {
   // Navigates to a document of its own for a resource of `mime_type` that the document factory
   // gives a standalone class: a media resource the media element plays (its document builds a
   // fixed tree that plays the address; the bytes are not read) or plain text (shown as it
-  // stands, `text` being the decoded bytes). Other types get an HTML document showing `text` in
-  // a pre element. `document_made` runs as for LoadHtmlBytes.
+  // stands, `text` being the decoded bytes), an image, a plug-in's resource, or an XML class
+  // (XHTML, SVG, other XML types: built from `text` as LoadXmlText does). Other types get an HTML
+  // document showing `text` in a pre element. `document_made` runs as for LoadHtmlBytes.
   void LoadStandaloneDocument(std::string url, base::RefPtr<runtime_base::SecurityOrigin> origin,
                               const std::string& mime_type, const std::string& bytes,
                               const std::u16string& text,
@@ -344,6 +345,9 @@ class InProcessFrame : public Frame {
   MarkupDocumentParser* BeginHtmlDocument(std::string url,
                                           base::RefPtr<runtime_base::SecurityOrigin> origin,
                                           base::RefPtr<base::TaskRunner> runner);
+  // Builds `document` (an XML document just made) from `text`, then ends its parsing unless a
+  // script of it replaced it.
+  void BuildXmlText(Document* document, const std::u16string& text);
   // Makes the new document of a navigation (an XML one when `xml`) with its window, as
   // BeginHtmlDocument does, without a parser.
   // `standalone_type` (empty: none) has the document factory choose the class for that type.

@@ -262,5 +262,45 @@ TEST(StyleImageWithoutFetcherTest, EveryImageIsInvalid) {
   EXPECT_EQ(image->flags(), StyleImage::kInvalidImageFlag);
 }
 
+// Observers that log their notices; one may take others off the content when it is told.
+class LoggingObserver final : public StyleImageObserver {
+ public:
+  LoggingObserver(std::string name, std::vector<std::string>* log) : name_(name), log_(log) {}
+  void StyleImageChanged() override {
+    log_->push_back(name_);
+    for (LoggingObserver* other : removes) content->RemoveObserver(other);
+  }
+  bool StyleImageWillRender() override { return false; }
+  StyleImageContent* content = nullptr;
+  std::vector<LoggingObserver*> removes;
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+TEST(StyleImageContentTest, AnObserverTakenOffDuringANoticeIsNotTold) {
+  std::vector<std::string> log;
+  GcRootHandle<FakeContent> content(
+      MakeGarbageCollected<FakeContent>(&log, StyleImageContent::kLoaded));
+  LoggingObserver first("first", &log);
+  LoggingObserver second("second", &log);
+  LoggingObserver third("third", &log);
+  first.content = content.Get();
+  first.removes = {&second};
+  // An observer may also take itself off while told: the ones after it are still told.
+  third.content = content.Get();
+  third.removes = {&third};
+  content->AddObserver(&first);
+  content->AddObserver(&second);
+  content->AddObserver(&third);
+  content->NotifyImageChanged();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "third"}));
+  log.clear();
+  content->NotifyImageChanged();
+  EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+  content->RemoveObserver(&first);
+}
+
 }  // namespace
 }  // namespace engine

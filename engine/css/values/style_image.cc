@@ -141,9 +141,14 @@ void StyleImageContent::RemoveObserver(StyleImageObserver* observer) {
 }
 
 void StyleImageContent::NotifyImageChanged() const {
-  // A copy: an observer may remove itself while notified.
-  std::vector<StyleImageObserver*> observers = observers_;
-  for (StyleImageObserver* observer : observers) observer->StyleImageChanged();
+  // A copy: an observer may remove itself while notified. One told first may also make another
+  // go (an element's change of box destroys the box that watched the same image): only those
+  // still registered are told.
+  const std::vector<StyleImageObserver*> observers = observers_;
+  for (StyleImageObserver* observer : observers) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) continue;
+    observer->StyleImageChanged();
+  }
 }
 StyleImageFetcher* GetStyleImageFetcher() { return g_fetcher; }
 

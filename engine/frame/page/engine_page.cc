@@ -122,9 +122,10 @@ bool IsNamed(const Node* node, const char* name) {
          static_cast<const Element*>(node)->localName().string().EqualsCString(name);
 }
 
-// The types whose bytes are parsed as markup; every other type is shown as text.
+// The types whose bytes are parsed as HTML markup; every other type gets the document class the
+// document factory gives it (XHTML is an XML class).
 bool IsMarkupType(const std::string& mime_type) {
-  return mime_type.empty() || mime_type == "text/html" || mime_type == "application/xhtml+xml";
+  return mime_type.empty() || mime_type == "text/html";
 }
 
 // The types whose documents are XML documents, built by the XML builder.

@@ -2,7 +2,9 @@
 // and reports over its channel: the zoom factor the main side answers (the page view's level
 // after it applied the requested one), the first completion value of scripts run in the page
 // (none for a script without a result or one that throws), the refusal of a spell-check
-// provider without checkWords and of members called with arguments of the wrong type. The page's
+// provider without checkWords and of members called with arguments of the wrong type, and the
+// calls that take effect quietly: scheme privileges granted, caches purged (their figures are
+// empty after it), a resize watcher for an id that no embedded page holds. The page's
 // first script also reads the page values the main side set before the view was made: they
 // reach the page process before any of its scripts runs.
 'use strict';
@@ -25,7 +27,16 @@ pageChannel.post('refusals',
                  refusal(() => frame.useSpellChecker('en-US', true, { checkWords: () => true })),
                  refusal(() => frame.applyZoomLevel('big')),
                  refusal(() => new DocumentFrame().purgeCaches()),
-                 refusal(() => frame.grantSchemePrivileges('app-data', { allowFetch: false })));
+                 refusal(() => frame.grantSchemePrivileges('app-data', { allowFetch: false })),
+                 refusal(() => frame.grantSchemePrivileges('app-all')),
+                 refusal(() => frame.purgeCaches()),
+                 refusal(() => frame.purgeCaches(1)),
+                 refusal(() => frame.watchEmbeddedResize(99, () => {})),
+                 refusal(() => frame.watchEmbeddedResize('id', () => {})));
+// The caches' figures after the purge: every kind empty.
+const usage = frame.cacheUsage();
+pageChannel.post('cachesAfterPurge',
+                 Object.keys(usage).every((kind) => usage[kind].count === 0 && usage[kind].bytes === 0));
 const values = [];
 frame.runScriptInPage('undefined', (value) => values.push('undefined ran: ' + String(value)));
 frame.runScriptInPage('throw new Error("no")', () => values.push('thrown'));
@@ -68,6 +79,7 @@ app.on('ready', () => {
   view.on('pageValues', (event, values) => print({ pageValues: values }));
   view.on('zoom', (event, ...zoom) => print({ zoom }));
   view.on('refusals', (event, ...refusals) => print({ refusals }));
+  view.on('cachesAfterPurge', (event, empty) => print({ cachesAfterPurge: empty }));
   view.on('ran', (event, values) => {
     print({ values });
     inspect(view);
