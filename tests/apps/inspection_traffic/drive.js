@@ -159,7 +159,7 @@ async function drive(kiln, ready) {
   // Another origin's script in CORS mode, which its server does not let the page read, follows
   // the go sheet's load (its notices may have come while the body was read): it fails, with no
   // response told of.
-  const cross = `http://localhost:${ready.server}/cross.js`;
+  const cross = `http://127.0.0.1:${ready.other}/cross.js`;
   const crossSeen = describe(await requestNotices(client, read.notifications));
   if (!isDeepStrictEqual(crossSeen, [`requestStarting ${cross}`, 'loadFailed'])) {
     fail(`the other origin's script was reported as ${show(crossSeen)}`);

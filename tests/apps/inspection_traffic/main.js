@@ -4,9 +4,9 @@
 // app's loopback server serves the page and its sheets: /ok.css a sheet (with a header of the
 // server's own and a cookie), /missing.css a 404, /blocked.css a sheet the client's pattern must
 // keep the page from asking for, and /go.css a sheet whose load has the page ask for /cross.js, a
-// script, in CORS mode, through another name of the server (so of another origin), which does not
-// let the page read it. /heard answers what the page said and which files were asked for, /quit
-// ends the app.
+// script, in CORS mode, from a second server of the app on another port (so of another origin),
+// which does not let the page read it. /heard answers what the page said and which files were
+// asked for, /quit ends the app.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -24,7 +24,7 @@ const kPage = '<!doctype html><title>Traffic</title>' +
               'document.getElementById("go").onload = () => {' +
               '  const script = document.createElement("script");' +
               '  script.setAttribute("crossorigin", "anonymous");' +
-              '  script.setAttribute("src", "http://localhost:" + location.port + "/cross.js");' +
+              '  script.setAttribute("src", "http://127.0.0.1:OTHER/cross.js");' +
               '  script.onload = () => console.log("loaded cross");' +
               '  script.onerror = () => console.log("failed cross");' +
               '  document.head.appendChild(script);' +
@@ -35,13 +35,14 @@ const kept = [];
 const said = [];
 const asked = [];
 
-const server = http.createServer((request, response) => {
+// Both servers answer alike; the page is served with the other one's port.
+const answer = (request, response) => {
   const { pathname } = new URL(request.url, 'http://127.0.0.1');
   if (pathname.endsWith('.css') || pathname.endsWith('.js')) asked.push(pathname);
   switch (pathname) {
     case '/':
       response.writeHead(200, { 'Content-Type': 'text/html' });
-      response.end(kPage);
+      response.end(kPage.replace('OTHER', String(other.address().port)));
       return;
     case '/ok.css':
     case '/go.css':
@@ -61,21 +62,25 @@ const server = http.createServer((request, response) => {
     case '/quit':
       response.end('bye');
       server.close();
+      other.close();
       app.quit();
       return;
   }
   response.writeHead(404, { 'Content-Type': 'text/plain' });
   response.end('no such file');
-});
+};
+const server = http.createServer(answer);
+const other = http.createServer(answer);
 
 app.on('ready', () => {
   const window = new DesktopWindow({ title: 'Traffic', initialWidth: 640, initialHeight: 480 });
   const page = window.pageView;
   kept.push(window, page);
   page.on('page-log-report', (event, level, text) => said.push(text));
-  server.listen(0, '127.0.0.1', () => {
+  other.listen(0, '127.0.0.1', () => server.listen(0, '127.0.0.1', () => {
     const base = `http://127.0.0.1:${server.address().port}`;
-    page.once('load-finished', () => print({ loaded: base + '/', server: server.address().port }));
+    page.once('load-finished', () => print({ loaded: base + '/', server: server.address().port,
+                                             other: other.address().port }));
     page.navigate(base + '/');
-  });
+  }));
 });
