@@ -1144,6 +1144,8 @@ TEST_F(HtmlScriptsInFrameTest, TheScriptElementsMembersReflectItsAttributes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunInFrame(frame, c.expression), c.expected) << c.expression;
+  // The parser's script asked for 'a b.js': its failed fetch is answered before the frame goes.
+  runner_->RunUntilIdle();
 }
 
 // A script made by script with async set false by its property runs in order.
