@@ -67,6 +67,8 @@ TEST_F(ResourceTrafficSessionTest, ReportsThePagesFetchesAndBlocksPatterns) {
   main_.response_facts["https://a.example/ok.css"] = {
       200, "Fine", "text/css", "utf-8", {{"Content-Type", "text/css"}, {"X-Served-By", "one"}}};
   main_.response_facts["https://a.example/gone.css"] = {404, "Not Found", "text/html", "", {}};
+  // A load the client tells nothing of (a file) is a plain success of the type its name suggests.
+  resources_["https://a.example/plain.css"] = "i {}";
   std::vector<std::string> sent;
   auto session = PageInspectionSession::Open(MainInProcessFrame(),
                                              [&sent](std::string text) { sent.push_back(text); });
@@ -75,7 +77,7 @@ TEST_F(ResourceTrafficSessionTest, ReportsThePagesFetchesAndBlocksPatterns) {
       R"({"id":2,"method":"ResourceTraffic.setBlockedPatterns","params":{"patterns":["blocked"]}})");
   ASSERT_EQ(sent, (std::vector<std::string>{R"({"id":1,"result":{}})", R"({"id":2,"result":{}})"}));
   RunInFrame(MainInProcessFrame(),
-             "for (const name of ['ok', 'blocked', 'gone']) {"
+             "for (const name of ['ok', 'blocked', 'gone', 'plain']) {"
              "  const link = document.createElement('link');"
              "  link.rel = 'stylesheet'; link.href = name + '.css';"
              "  link.onerror = () => { document.title += ' ' + name + ' failed'; };"
@@ -92,6 +94,10 @@ TEST_F(ResourceTrafficSessionTest, ReportsThePagesFetchesAndBlocksPatterns) {
                                     "ResourceTraffic.loadFailed inspector",
                                     "ResourceTraffic.requestStarting https://a.example/gone.css",
                                     "ResourceTraffic.responseArrived 404 Not Found text/html",
+                                    "ResourceTraffic.loadFinished",
+                                    "ResourceTraffic.requestStarting https://a.example/plain.css",
+                                    "ResourceTraffic.responseArrived 200 OK text/css",
+                                    "ResourceTraffic.dataArrived",
                                     "ResourceTraffic.loadFinished",
                                 }));
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), "document.title"), "t blocked failed gone failed");

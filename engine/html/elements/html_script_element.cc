@@ -16,9 +16,9 @@
 #include "engine/heap/gc_collection.h"
 #include "engine/html/console/console_message_client.h"
 #include "engine/html/csp/document_integrity.h"
+#include "engine/html/elements/script_execution_queue.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
-#include "engine/html/elements/script_execution_queue.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -290,6 +290,28 @@ void ScriptElement::ChildrenChanged(const ChildrenChangeRecord& change) {
   HtmlElement::ChildrenChanged(change);
   // A script that script inserted empty runs once it is given text.
   if (!parser_inserted_ && IsConnected() && !already_started_) (void)PrepareScript(0, 0);
+}
+
+std::string ScriptElement::Src() const {
+  RefString src = GetStoredAttribute(GetHtmlNames().src_attr);
+  Document* document = this->document();
+  if (src.IsNull() || document == nullptr) return {};
+  return ResolveUrl(*document, Utf8Text(src));
+}
+
+bool ScriptElement::IsAsync() const {
+  return force_async_ || !GetStoredAttribute(GetHtmlNames().async_attr).IsNull();
+}
+
+void ScriptElement::SetAsync(bool async) {
+  force_async_ = false;
+  if (async) {
+    RefString empty;
+    MakeRefString(&empty, "");
+    SetAttribute(GetHtmlNames().async_attr, empty);
+  } else {
+    (void)RemoveAttribute(GetHtmlNames().async_attr);
+  }
 }
 
 RefString ScriptElement::ScriptText() const {

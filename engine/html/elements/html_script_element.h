@@ -189,6 +189,8 @@ class PendingClassicScript final : public StreamingPendingScript {
 
 class ScriptElement final : public HtmlElement {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   // `flags` are the creation flags: the parser's make a parser-inserted element.
   static ScriptElement* Create(Document& document, int32_t flags);
   ScriptElement(Document* document, bool parser_inserted);
@@ -207,6 +209,13 @@ class ScriptElement final : public HtmlElement {
   // Set for a script made by script until its async attribute changes.
   bool force_async() const { return force_async_; }
   const std::string& nonce() const { return nonce_; }
+  // The src attribute resolved against the document's URL; empty without the attribute or when
+  // it does not resolve.
+  std::string Src() const;
+  // Whether the script is asynchronous: its async attribute, or its force-async flag.
+  bool IsAsync() const;
+  // Sets or removes the async attribute; either way the force-async flag is cleared.
+  void SetAsync(bool async);
   // The text of the element's direct text children.
   RefString ScriptText() const;
   // Whether the type and language attributes name a classic script.

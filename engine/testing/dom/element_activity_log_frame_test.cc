@@ -61,10 +61,10 @@ TEST_F(ElementActivityLogFrameTest, IsolatedWorldInsertionsAndChangesAreLogged) 
   std::vector<std::string> lines;
   SetWorldActivityLogger(7, "", std::make_unique<EventLog>(&lines));
   ShowPage("<!doctype html><body></body>");
-  EXPECT_EQ(Run(kInsertions), "HTMLElement,HTMLFormElement,HTMLInputElement");
+  EXPECT_EQ(Run(kInsertions), "HTMLScriptElement,HTMLFormElement,HTMLInputElement");
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(RunInIsolatedWorld(frame_, 7, kInsertions),
-            "HTMLElement,HTMLFormElement,HTMLInputElement");
+            "HTMLScriptElement,HTMLFormElement,HTMLInputElement");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "Element.added|script|a.js",
                        "Element.attributeChanged|script|src|a.js|b.js",

@@ -37,12 +37,12 @@
 #include "engine/html/csp/csp_directive_list.h"
 #include "engine/html/csp/subresource_integrity.h"
 #include "engine/html/elements/html_element_classes.h"
-#include "engine/html/history.h"
-#include "engine/html/html_frame_hooks.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/html_script_element.h"
 #include "engine/html/elements/meta_element.h"
 #include "engine/html/elements/script_execution_queue.h"
+#include "engine/html/history.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
 #include "engine/html/pop_state_event.h"
 #include "engine/html/timers/script_timer.h"
 #include "engine/html/timers/timer_entry_checks.h"
@@ -1057,6 +1057,112 @@ TEST_F(HtmlScriptsInFrameTest, ScriptInsertedScriptsRunAsTheirAsyncStateSays) {
   Release("https://a.example/o2.js");
   EXPECT_EQ(Log(frame), "free o1 o2.js o3");
   EXPECT_EQ(frame->document()->load_event_delay_count(), 0);
+}
+
+// A script made by script is fetched, runs and fires load once connected, whether its src is
+// given by setAttribute or by the src property; one that fails fires error either way.
+TEST_F(HtmlScriptsInFrameTest, AScriptsSrcPropertyFetchesAsItsAttributeDoes) {
+  struct Case {
+    const char* set_src;
+    const char* url;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"s.setAttribute('src', 'one.js')", "https://a.example/one.js", "ran:one load"},
+      {"s.src = 'one.js'", "https://a.example/one.js", "ran:one load"},
+      {"s.src = '/dir/../two.js'", "https://a.example/two.js", "ran:two load"},
+      {"s.src = 'https://b.example/three.js'", "https://b.example/three.js", "ran:three load"},
+      {"s.src = 'missing.js'", "https://a.example/missing.js", "error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set_src);
+    scripts_.clear();
+    fetches_.clear();
+    scripts_["https://a.example/one.js"] = "log.push('ran:one')";
+    scripts_["https://a.example/two.js"] = "log.push('ran:two')";
+    scripts_["https://b.example/three.js"] = "log.push('ran:three')";
+    InProcessFrame* frame = Load("<body></body>");
+    EXPECT_EQ(
+        RunInFrame(frame, std::string("var s = document.createElement('script'); ") + c.set_src +
+                              "; s.onload = () => log.push('load');"
+                              " s.onerror = () => log.push('error');"
+                              " document.body.appendChild(s); s.src"),
+        c.url);
+    runner_->RunUntilIdle();
+    EXPECT_EQ(fetches_[c.url], 1);
+    EXPECT_EQ(Log(frame), c.log);
+    EXPECT_EQ(frame->document()->load_event_delay_count(), 0);
+  }
+}
+
+// The script element's members read and write its attributes.
+TEST_F(HtmlScriptsInFrameTest, TheScriptElementsMembersReflectItsAttributes) {
+  InProcessFrame* frame = Load("<body><script id=p src='a b.js' async defer></script></body>");
+  struct Case {
+    const char* expression;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"document.getElementById('p') instanceof HTMLScriptElement", "true"},
+      {"document.createElement('script').constructor.name", "HTMLScriptElement"},
+      {"document.getElementById('p').src", "https://a.example/a%20b.js"},
+      {"document.createElement('script').src", ""},
+      {"var e = document.createElement('script'); e.src = 'x.js'; e.getAttribute('src')", "x.js"},
+      {"var e = document.createElement('script'); e.src = 'x.js'; e.src", "https://a.example/x.js"},
+      {"var e = document.createElement('script'); e.type = 'module'; e.getAttribute('type')",
+       "module"},
+      {"var e = document.createElement('script'); e.crossOrigin = 'anonymous';"
+       " e.getAttribute('crossorigin')",
+       "anonymous"},
+      {"var e = document.createElement('script'); e.integrity = 'sha256-x';"
+       " e.getAttribute('integrity')",
+       "sha256-x"},
+      {"var e = document.createElement('script'); e.setAttribute('charset', 'utf-8'); e.charset",
+       "utf-8"},
+      {"var e = document.createElement('script'); e.referrerPolicy = 'no-referrer';"
+       " e.getAttribute('referrerpolicy')",
+       "no-referrer"},
+      {"[document.getElementById('p').defer, document.getElementById('p').noModule].join()",
+       "true,false"},
+      {"var e = document.createElement('script'); e.defer = true; e.noModule = true;"
+       " [e.hasAttribute('defer'), e.hasAttribute('nomodule')].join()",
+       "true,true"},
+      // A script made by script is async until async is set, either way.
+      {"document.createElement('script').async", "true"},
+      {"var e = document.createElement('script'); e.async = false;"
+       " [e.async, e.hasAttribute('async')].join()",
+       "false,false"},
+      {"var e = document.createElement('script'); e.async = true; e.async = false; e.async",
+       "false"},
+      {"var e = document.createElement('script'); e.async = true; e.getAttribute('async')", ""},
+      {"var e = document.createElement('script'); e.append('a', document.createComment('c'), 'b');"
+       " e.text",
+       "ab"},
+      {"var e = document.createElement('script'); e.append(document.createComment('c'));"
+       " e.text = 'x'; [e.childNodes.length, e.textContent].join()",
+       "1,x"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunInFrame(frame, c.expression), c.expected) << c.expression;
+  // The parser's script asked for 'a b.js': its failed fetch is answered before the frame goes.
+  runner_->RunUntilIdle();
+}
+
+// A script made by script with async set false by its property runs in order.
+TEST_F(HtmlScriptsInFrameTest, ScriptsWhoseAsyncPropertyIsFalseRunInOrder) {
+  InProcessFrame* frame = Load("<body></body>");
+  hold_fetches_ = true;
+  scripts_["https://a.example/o1.js"] = "log.push('o1')";
+  scripts_["https://a.example/o2.js"] = "log.push('o2')";
+  EXPECT_EQ(RunInFrame(frame,
+                       "for (const src of ['o1.js', 'o2.js']) {"
+                       "  const s = document.createElement('script'); s.async = false;"
+                       "  s.src = src; document.body.appendChild(s); } 'ok'"),
+            "ok");
+  Release("https://a.example/o2.js");
+  EXPECT_EQ(Log(frame), "");
+  Release("https://a.example/o1.js");
+  EXPECT_EQ(Log(frame), "o1 o2");
 }
 
 TEST_F(HtmlScriptsInFrameTest, AQueuedScriptMovedToAnotherDocumentWaitsThere) {

@@ -11,7 +11,9 @@
 // missing one with its 404 response and its end; the blocked one as starting and failed, for the
 // inspection's block. The found sheet's body reads back as the server sent it; the page heard its
 // sheet load and the two others fail, and the server was never asked for the blocked one; no
-// response's cookie reached the page. Every wait is bounded.
+// response's cookie reached the page. Last the page asks for a script of another origin in CORS
+// mode (once a fourth sheet loaded) that its server does not let the page read: it is reported as
+// failed, and the page is told nothing of its response. Every wait is bounded.
 'use strict';
 const http = require('http');
 const { isDeepStrictEqual } = require('util');
@@ -114,10 +116,12 @@ async function drive(kiln, ready) {
     missing: [`requestStarting ${base}/missing.css`, 'responseArrived 404 text/plain -',
               'loadFinished'],
     blocked: [`requestStarting ${base}/blocked.css`, 'loadFailed inspector'],
+    go: [`requestStarting ${base}/go.css`, 'responseArrived 200 text/css traffic-test',
+         'dataArrived', 'loadFinished'],
   };
   let id = 5;
   const requestIds = {};
-  for (const name of ['ok', 'missing', 'blocked']) {
+  for (const name of ['ok', 'missing', 'blocked', 'go']) {
     const { nodeId } = ok(await call(client, id++, 'NodeTree.findFirstBySelector',
                                      { nodeId: root.nodeId, selector: `#${name}` }),
                           `finding the ${name} link`);
@@ -145,21 +149,30 @@ async function drive(kiln, ready) {
   }
 
   // The found sheet's body reads back as the server sent it.
-  const body = ok(await call(client, id++, 'ResourceTraffic.getStoredBody',
-                             { requestId: requestIds.ok }),
-                  'reading the sheet\'s body');
+  const read = await call(client, id++, 'ResourceTraffic.getStoredBody',
+                          { requestId: requestIds.ok });
+  const body = ok(read, 'reading the sheet\'s body');
   if (!isDeepStrictEqual(body, { body: kSheet, base64Encoded: false })) {
     fail(`the sheet's body: ${show(body)}`);
   }
 
+  // Another origin's script in CORS mode, which its server does not let the page read, follows
+  // the go sheet's load (its notices may have come while the body was read): it fails, with no
+  // response told of.
+  const cross = `http://127.0.0.1:${ready.other}/cross.js`;
+  const crossSeen = describe(await requestNotices(client, read.notifications));
+  if (!isDeepStrictEqual(crossSeen, [`requestStarting ${cross}`, 'loadFailed'])) {
+    fail(`the other origin's script was reported as ${show(crossSeen)}`);
+  }
+
   // The page heard its sheet load and the others fail; the blocked one never left the page.
   let heard = JSON.parse(await appText(ready.server, '/heard'));
-  for (let tries = 0; heard.said.length < 3 && tries < 100; ++tries) {
+  for (let tries = 0; heard.said.length < 4 && tries < 100; ++tries) {
     await new Promise((resolve) => setTimeout(resolve, 50));
     heard = JSON.parse(await appText(ready.server, '/heard'));
   }
-  const wanted = { said: ['loaded ok', 'failed missing', 'failed blocked'],
-                   asked: ['/ok.css', '/missing.css'] };
+  const wanted = { said: ['loaded ok', 'failed missing', 'failed blocked', 'failed cross'],
+                   asked: ['/ok.css', '/missing.css', '/go.css', '/cross.js'] };
   if (!isDeepStrictEqual(heard, wanted)) fail(`the page and the server heard ${show(heard)}`);
 
   client.destroy();
