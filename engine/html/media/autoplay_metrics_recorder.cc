@@ -108,8 +108,14 @@ void AutoplayMetricsRecorder::RecordSource(int32_t source) {
     const int32_t code = sources_.size() == 2 ? kSourceBoth : source;
     runtime_base::ReportSampledUsageOfUrl(kMutedVideoSourceMetrics[code], DocumentUrlOf(*media_));
   }
-  // Note: the muted-video autoplay outcome is not recorded: it needs a per-frame autoplay setting
-  // that the frame settings do not carry.
+  if (media.IsVideo(*media_) && media.IsMuted(*media_) && media.MutedAutoplayEnabled()) {
+    const bool allowed = media.AutoplayAllowedFor(*media_);
+    if (media.FramePreloadOverridden(*media_)) {
+      AddEnumerationSample(kMutedOutcomeHistogram, allowed ? 0 : 2, 3);
+    } else if (!allowed) {
+      AddEnumerationSample(kMutedOutcomeHistogram, 1, 3);
+    }
+  }
   (void)media_->AddListenerWithOptions(InternedString(kPlayingEvent), this, false);
 }
 

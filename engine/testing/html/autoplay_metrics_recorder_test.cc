@@ -193,6 +193,40 @@ TEST_F(AutoplayMetricsRecorderTest, MutedSourcesAndStatusesGiveUrlKeyedSamples) 
             }));
 }
 
+// Under the muted-autoplay switch a muted video's first source records the outcome the frame's
+// preload override and the client's answer give; a second source records none.
+TEST_F(AutoplayMetricsRecorderTest, AMutedVideosSourceRecordsTheAutoplayOutcome) {
+  struct Case {
+    bool switch_on;
+    bool muted;
+    bool overridden;
+    bool allowed;
+    int32_t outcome;  // -1: none
+  };
+  const Case cases[] = {
+      {true, true, true, true, 0},   {true, true, true, false, 2},   {true, true, false, false, 1},
+      {true, true, false, true, -1}, {false, true, true, false, -1}, {true, false, true, false, -1},
+  };
+  Run("for (let i = 0; i < 6; ++i) {"
+      "  const d = document.createElement('div'); d.id = 'c' + i; document.body.append(d); }");
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    Element* element = ById(("c" + std::to_string(index++)).c_str());
+    ASSERT_NE(element, nullptr);
+    media_.muted_autoplay = c.switch_on;
+    media_.Of(*element).muted = c.muted;
+    media_.Of(*element).preload_overridden = c.overridden;
+    media_.Of(*element).autoplay_allowed = c.allowed;
+    const auto before = Counts(AutoplayMetricsRecorder::kMutedOutcomeHistogram, 3);
+    auto* recorder = AutoplayMetricsRecorder::Create(element);
+    recorder->RecordSource(AutoplayMetricsRecorder::kSourceAttribute);
+    std::vector<int32_t> expected(3, 0);
+    if (c.outcome >= 0) expected[c.outcome] = 1;
+    EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kMutedOutcomeHistogram, 3), before), expected);
+  }
+}
+
 // A muted video that a script started below the fold: how long it played off screen, and whether
 // it came into sight.
 TEST_F(AutoplayMetricsRecorderTest, AMutedVideoStartedByScriptTimesItsPlayOffScreen) {
