@@ -49,7 +49,7 @@ class AutoplayMetricsRecorder final : public EventListener, public LifecycleObse
   static constexpr char kBecameVisibleHistogram[] = "Kiln.Media.Autoplay.MutedVideoBecameVisible";
   static constexpr char kOffscreenTimeHistogram[] = "Kiln.Media.Autoplay.MutedVideoOffscreenTime";
   static constexpr char kUnmuteActionHistogram[] = "Kiln.Media.Autoplay.MutedVideoUnmuteAction";
-  // A muted video's first source under the muted-autoplay switch: 0 allowed although its frame
+  // Each new source of a muted video under the muted-autoplay switch: 0 allowed although its frame
   // overrides preloading, 2 refused with the override, 1 refused without it.
   static constexpr char kMutedOutcomeHistogram[] = "Kiln.Media.Autoplay.MutedVideoOutcome";
   // The URL-keyed samples (sampled usage reports): a muted video's source, by source code, with

@@ -193,8 +193,8 @@ TEST_F(AutoplayMetricsRecorderTest, MutedSourcesAndStatusesGiveUrlKeyedSamples) 
             }));
 }
 
-// Under the muted-autoplay switch a muted video's first source records the outcome the frame's
-// preload override and the client's answer give; a second source records none.
+// Under the muted-autoplay switch a muted video's new source records the outcome the frame's
+// preload override and the client's answer give.
 TEST_F(AutoplayMetricsRecorderTest, AMutedVideosSourceRecordsTheAutoplayOutcome) {
   struct Case {
     bool switch_on;
