@@ -222,6 +222,8 @@ class SelectElement final : public StatefulFormControlElement {
   void DidRecalcStyle(int32_t change) override;
   void DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
   bool IsDisabledFormControl() const override;
+  // Focusable as the other form controls are: while it is not disabled.
+  bool SupportsFocus() const override { return !IsDisabledFormControl(); }
   Element* CreateBareClone() override;
   // A clone reads its size and multiple attributes, which arrive without notices.
   void CopyNonAttributeState(Element* source) override;

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "base/metrics/histogram.h"
 #include "base/time/time_values.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/media/element_visibility_observer.h"
 #include "engine/html/media/video_element_for_overlays.h"
+#include "runtime_base/trace/sampled_usage_reports.h"
 
 namespace engine {
 namespace {
@@ -25,6 +29,29 @@ void AddEnumerationSample(const char* name, int32_t sample, int32_t count) {
           name, 1, count, count + 1, base::kReportingFlag)) {
     histogram->Add(sample);
   }
+}
+
+// The address of `media`'s document (empty without one).
+std::string DocumentUrlOf(Element& media) {
+  Document* document = media.document();
+  return document != nullptr ? document->url() : std::string();
+}
+
+// The address of the topmost document reached from `media`'s through owner elements of
+// in-process parent frames (the element's own document when its frame has no such parent).
+std::string TopLocalDocumentUrlOf(Element& media) {
+  Document* document = media.document();
+  if (document == nullptr) return std::string();
+  DomFrameHooks* frames = DomServices::Current().frame;
+  // Frame trees are shallow, but a bound keeps a broken owner chain from looping.
+  for (int depth = 0; frames != nullptr && depth < 1000; ++depth) {
+    InProcessFrame* frame = document->frame();
+    if (frame == nullptr) break;
+    Document* owner = frames->OwnerDocumentOf(frame);
+    if (owner == nullptr || owner == document) break;
+    document = owner;
+  }
+  return document->url();
 }
 
 int64_t RealClock() { return base::MonotonicTime::Now().ToMicroseconds() / 1000; }
@@ -76,8 +103,19 @@ void AutoplayMetricsRecorder::RecordSource(int32_t source) {
   sources_.push_back(source);
   AddSourceSample(source);
   if (sources_.size() == 2) AddSourceSample(kSourceBoth);
-  // FIXME: the URL-keyed samples of muted videos and the muted-autoplay outcome wait for the
-  // URL-keyed metrics service and the frame's autoplay settings and client answer.
+  VideoElementForOverlays& media = VideoElementForOverlays::Current();
+  if (media.IsVideo(*media_) && media.IsMuted(*media_)) {
+    const int32_t code = sources_.size() == 2 ? kSourceBoth : source;
+    runtime_base::ReportSampledUsageOfUrl(kMutedVideoSourceMetrics[code], DocumentUrlOf(*media_));
+  }
+  if (media.IsVideo(*media_) && media.IsMuted(*media_) && media.MutedAutoplayEnabled()) {
+    const bool allowed = media.AutoplayAllowedFor(*media_);
+    if (media.FramePreloadOverridden(*media_)) {
+      AddEnumerationSample(kMutedOutcomeHistogram, allowed ? 0 : 2, 3);
+    } else if (!allowed) {
+      AddEnumerationSample(kMutedOutcomeHistogram, 1, 3);
+    }
+  }
   (void)media_->AddListenerWithOptions(InternedString(kPlayingEvent), this, false);
 }
 
@@ -104,6 +142,8 @@ void AutoplayMetricsRecorder::RecordStatus(int32_t status) {
     default:
       return;
   }
+  runtime_base::ReportSampledUsageOfUrl(kStatusMetrics[status], DocumentUrlOf(*media_));
+  runtime_base::ReportSampledUsageOfUrl(kTopStatusMetrics[status], TopLocalDocumentUrlOf(*media_));
   AddEnumerationSample(kStatusHistogram, status, 4);
   statuses_.push_back(status);
 }

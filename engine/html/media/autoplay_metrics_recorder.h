@@ -49,6 +49,21 @@ class AutoplayMetricsRecorder final : public EventListener, public LifecycleObse
   static constexpr char kBecameVisibleHistogram[] = "Kiln.Media.Autoplay.MutedVideoBecameVisible";
   static constexpr char kOffscreenTimeHistogram[] = "Kiln.Media.Autoplay.MutedVideoOffscreenTime";
   static constexpr char kUnmuteActionHistogram[] = "Kiln.Media.Autoplay.MutedVideoUnmuteAction";
+  // Each new source of a muted video under the muted-autoplay switch: 0 allowed although its frame
+  // overrides preloading, 2 refused with the override, 1 refused without it.
+  static constexpr char kMutedOutcomeHistogram[] = "Kiln.Media.Autoplay.MutedVideoOutcome";
+  // The URL-keyed samples (sampled usage reports): a muted video's source, by source code, with
+  // its document's address; a status, by code, with the document's address and with that of the
+  // topmost document reachable through in-process frames.
+  static constexpr const char* kMutedVideoSourceMetrics[3] = {
+      "Kiln.Media.Autoplay.MutedVideo.Attribute", "Kiln.Media.Autoplay.MutedVideo.Script",
+      "Kiln.Media.Autoplay.MutedVideo.Both"};
+  static constexpr const char* kStatusMetrics[4] = {
+      "Kiln.Media.Autoplay.CrossOrigin.Status0", "Kiln.Media.Autoplay.CrossOrigin.Status1",
+      "Kiln.Media.Autoplay.CrossOrigin.Status2", "Kiln.Media.Autoplay.CrossOrigin.Status3"};
+  static constexpr const char* kTopStatusMetrics[4] = {
+      "Kiln.Media.Autoplay.CrossOrigin.Status0.Top", "Kiln.Media.Autoplay.CrossOrigin.Status1.Top",
+      "Kiln.Media.Autoplay.CrossOrigin.Status2.Top", "Kiln.Media.Autoplay.CrossOrigin.Status3.Top"};
 
   // The monotonic clock in milliseconds (tests set their own; null: the real one again).
   using Clock = int64_t (*)();

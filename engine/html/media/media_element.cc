@@ -127,6 +127,16 @@ class MediaElementAnswers final : public VideoElementForOverlays {
     Document* document = element.document();
     return document != nullptr && engine::FrameIsCrossOriginToParent(*document);
   }
+  bool MutedAutoplayEnabled() override { return GetMediaElementSettings().muted_autoplay; }
+  bool FramePreloadOverridden(Element& element) override {
+    Document* document = element.document();
+    return document != nullptr && document->frame() != nullptr &&
+           GetMediaElementSettings().force_preload_none;
+  }
+  bool AutoplayAllowedFor(Element& element) override {
+    Document* document = element.document();
+    return document != nullptr && MediaElement::AutoplayAllowedByClient(*document);
+  }
 };
 
 }  // namespace

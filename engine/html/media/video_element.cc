@@ -10,12 +10,12 @@
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/html_microsyntax.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_extra_data.h"
-#include "engine/dom/names/node_flags.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/html_names.h"
@@ -142,6 +142,7 @@ bool VideoElement::HasPendingActivity() const {
 
 void VideoElement::DidMoveToNewDocument(Document* old_document) {
   if (poster_loader_ != nullptr) poster_loader_->ElementDidMoveToNewDocument();
+  if (overlay_ != nullptr) overlay_->DidMoveToNewDocument(old_document);
   MediaElement::DidMoveToNewDocument(old_document);
 }
 
@@ -325,13 +326,11 @@ base::RefPtr<gfx2d::Image> VideoElement::GetSourceImageForCanvas(int32_t* status
 
 bool VideoElement::CheckImageBitmapSource(BindingErrorState* errors) const {
   if (network_state() == kNetworkEmpty) {
-    errors->ThrowDomException(kVideoInvalidStateError,
-                              "The video has no data to draw from yet.");
+    errors->ThrowDomException(kVideoInvalidStateError, "The video has no data to draw from yet.");
     return false;
   }
   if (ready_state() <= kHaveMetadata) {
-    errors->ThrowDomException(kVideoInvalidStateError,
-                              "The video has no frame to draw yet.");
+    errors->ThrowDomException(kVideoInvalidStateError, "The video has no frame to draw yet.");
     return false;
   }
   return true;

@@ -45,6 +45,12 @@ class VideoElementForOverlays {
   virtual bool HasEnded(Element& media) { return false; }
   virtual bool IsSeeking(Element& media) { return false; }
   virtual bool FrameIsCrossOriginToParent(Element& media) { return false; }
+  // What the muted-video autoplay outcome reads: the process-wide muted-autoplay switch, whether
+  // the settings of the element's frame override preloading (false without a frame), and the
+  // frame client's answer whether autoplay is allowed for the element.
+  virtual bool MutedAutoplayEnabled() { return false; }
+  virtual bool FramePreloadOverridden(Element& media) { return false; }
+  virtual bool AutoplayAllowedFor(Element& media) { return false; }
 
   // The installed object (the default one unless a test installed its own).
   static VideoElementForOverlays& Current();
@@ -67,6 +73,8 @@ class StandInVideoElements final : public VideoElementForOverlays {
     bool ended = false;
     bool seeking = false;
     bool cross_origin_frame = false;
+    bool preload_overridden = false;
+    bool autoplay_allowed = false;
     // Each SetEffectivelyFullscreen the player was told, in order.
     std::vector<bool> fullscreen_calls;
   };
@@ -87,6 +95,12 @@ class StandInVideoElements final : public VideoElementForOverlays {
   bool HasEnded(Element& media) override { return Of(media).ended; }
   bool IsSeeking(Element& media) override { return Of(media).seeking; }
   bool FrameIsCrossOriginToParent(Element& media) override { return Of(media).cross_origin_frame; }
+  bool MutedAutoplayEnabled() override { return muted_autoplay; }
+  bool FramePreloadOverridden(Element& media) override { return Of(media).preload_overridden; }
+  bool AutoplayAllowedFor(Element& media) override { return Of(media).autoplay_allowed; }
+
+  // The process-wide muted-autoplay switch these answers report.
+  bool muted_autoplay = false;
 
  private:
   std::map<const Element*, Video> videos_;

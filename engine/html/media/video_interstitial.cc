@@ -5,13 +5,21 @@
 #include "base/callback/code_location.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/event_path.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/media/video_element_for_overlays.h"
 
 namespace engine {
 namespace {
+
+constexpr char kClickEvent[] = "click";
+// The task type of the fade timer's task: the document's timers' own.
+constexpr int32_t kToggleTaskType = 2;
 
 RefString Chars(const char* text) { return InternedString(text).string(); }
 
@@ -49,8 +57,35 @@ VideoInterstitial* VideoInterstitial::Construct(Element* video) {
   return interstitial;
 }
 
+void VideoInterstitialExitListener::HandleEvent(ExecutionContext* context, Event* event) {
+  if (interstitial_ == nullptr || !interstitial_->visible()) return;
+  if (!(event->interned_type() == InternedString(kClickEvent))) return;
+  // The listener sits on the document, where the target is retargeted to the video: the node the
+  // click was dispatched at is the one that tells.
+  EventPath* path = event->event_path();
+  Node* clicked = path != nullptr ? path->node() : nullptr;
+  Element* button = interstitial_->exit_button();
+  if (clicked == nullptr || button == nullptr ||
+      !button->IsShadowIncludingInclusiveAncestorOf(clicked)) {
+    return;
+  }
+  interstitial_->Hide();
+}
+
+void VideoInterstitialExitListener::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(interstitial_);
+}
+
 VideoInterstitial::VideoInterstitial(Element* video, Element* root) : video_(video), root_(root) {
-  toggle_timer_.Bind([this] { OnToggleTimer(); }, nullptr);
+  // The runner is asked at each start, so the fade follows the video's current document.
+  toggle_timer_.Bind([this] { OnToggleTimer(); },
+                     [this]() -> base::RefPtr<base::TaskRunner> {
+                       Document* document = video_ != nullptr ? video_->document() : nullptr;
+                       if (document == nullptr) return nullptr;
+                       return DomServices::Current().html->TaskRunnerFor(*document,
+                                                                         kToggleTaskType);
+                     });
+  exit_listener_ = MakeGarbageCollected<VideoInterstitialExitListener>(this);
 }
 
 VideoInterstitial::~VideoInterstitial() { toggle_timer_.Stop(); }
@@ -62,6 +97,38 @@ void VideoInterstitial::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(icon_);
   tracer->TraceMember(message_);
   tracer->TraceMember(root_);
+  tracer->TraceMember(exit_listener_);
+  tracer->TraceMember(exit_listener_document_);
+}
+
+void VideoInterstitial::InstallExitListener() {
+  if (exit_button_ == nullptr) return;
+  // The overlay lives in the video's shadow tree, so the video's document is the button's, also
+  // while a move is under way and the shadow tree has not followed yet.
+  Document* document = video_->document();
+  if (document == exit_listener_document_) return;
+  RemoveExitListener();
+  if (document == nullptr) return;
+  (void)document->AddListenerWithOptions(InternedString(kClickEvent), exit_listener_, true);
+  exit_listener_document_ = document;
+}
+
+void VideoInterstitial::RemoveExitListener() {
+  if (exit_listener_document_ == nullptr) return;
+  (void)exit_listener_document_->RemoveEventListener(InternedString(kClickEvent), exit_listener_,
+                                                     true);
+  exit_listener_document_ = nullptr;
+}
+
+void VideoInterstitial::DidMoveToNewDocument(Document* old_document) {
+  if (visible_) {
+    InstallExitListener();
+  } else {
+    RemoveExitListener();
+  }
+  if (toggle_timer_.IsActive()) {
+    toggle_timer_.Start(visible_ ? kShowDelay : kHideDelay, KILN_FROM_HERE);
+  }
 }
 
 void VideoInterstitial::Show() {
@@ -69,8 +136,7 @@ void VideoInterstitial::Show() {
   visible_ = true;
   // Back into layout at once (nothing to remove when it never left); the fade in follows.
   (void)root_->RemoveInlineStyleProperty(kPropertyDisplay);
-  // FIXME: the exit button is told it is shown (and listens for clicks) once its behaviour is
-  // built with the video element's controls.
+  InstallExitListener();
   toggle_timer_.Start(kShowDelay, KILN_FROM_HERE);
 }
 
@@ -78,6 +144,7 @@ void VideoInterstitial::Hide() {
   if (toggle_timer_.IsActive()) toggle_timer_.Stop();
   visible_ = false;
   (void)root_->SetInlineStyleProperty(kPropertyOpacity, Chars("0"));
+  RemoveExitListener();
   toggle_timer_.Start(kHideDelay, KILN_FROM_HERE);
 }
 

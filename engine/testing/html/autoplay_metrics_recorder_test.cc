@@ -5,18 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/metrics/histogram.h"
 #include "base/metrics/histogram_registry.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/html/media/video_element_for_overlays.h"
 #include "engine/testing/rendered_frame_fixture.h"
+#include "runtime_base/trace/sampled_usage_reports.h"
 
 namespace engine {
 namespace {
@@ -39,6 +42,25 @@ std::pair<int32_t, int64_t> CountAndSum(const char* name) {
   if (histogram == nullptr) return {0, 0};
   auto samples = histogram->CopySamples();
   return {samples->TotalCount(), samples->sum()};
+}
+
+// The URL-keyed samples of a trace, one "metric url" line each, in the order they were made.
+std::vector<std::string> UrlSamplesIn(const std::string& events) {
+  std::vector<std::string> samples;
+  const std::regex name("\"name\":\"([^\"]+)\"");
+  const std::regex url("\"url\":\"([^\"]*)\"");
+  size_t start = 0;
+  while (start < events.size()) {
+    size_t end = events.find('\n', start);
+    if (end == std::string::npos) end = events.size();
+    const std::string line = events.substr(start, end - start);
+    std::smatch metric, where;
+    if (std::regex_search(line, metric, name) && std::regex_search(line, where, url)) {
+      samples.push_back(metric[1].str() + " " + where[1].str());
+    }
+    start = end + 1;
+  }
+  return samples;
 }
 
 int64_t g_now_ms = 0;
@@ -140,6 +162,69 @@ TEST_F(AutoplayMetricsRecorderTest, StatusesFollowTheirOrderAndAPauseRecordsThre
   EXPECT_FALSE(recorder->StatusThreeIsDue());
   EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kStatusHistogram, 4), before),
             (std::vector<int32_t>{0, 1, 1, 1}));
+}
+
+// A muted video's sources, and every status, are URL-keyed samples of the document's address (a
+// status also of the top document's); unmuted videos and audio give none for their sources.
+TEST_F(AutoplayMetricsRecorderTest, MutedSourcesAndStatusesGiveUrlKeyedSamples) {
+  media_.Of(*ById("muted")).muted = true;
+  media_.Of(*ById("audio")).is_video = false;
+  media_.Of(*ById("audio")).muted = true;
+  media_.Of(*ById("video")).cross_origin_frame = true;
+  const std::string url = frame_->document()->url();
+  TraceReader trace;
+  trace.Start(runtime_base::kSampledUsageTraceCategory);
+  auto* muted = AutoplayMetricsRecorder::Create(ById("muted"));
+  muted->RecordSource(AutoplayMetricsRecorder::kSourceAttribute);
+  muted->RecordSource(AutoplayMetricsRecorder::kSourceAttribute);
+  muted->RecordSource(AutoplayMetricsRecorder::kSourceScript);
+  auto* audio = AutoplayMetricsRecorder::Create(ById("audio"));
+  audio->RecordSource(AutoplayMetricsRecorder::kSourceScript);
+  auto* video = AutoplayMetricsRecorder::Create(ById("video"));
+  video->RecordSource(AutoplayMetricsRecorder::kSourceScript);
+  video->RecordStatus(1);
+  video->RecordStatus(1);
+  EXPECT_EQ(UrlSamplesIn(trace.Finish()),
+            (std::vector<std::string>{
+                std::string(AutoplayMetricsRecorder::kMutedVideoSourceMetrics[0]) + " " + url,
+                std::string(AutoplayMetricsRecorder::kMutedVideoSourceMetrics[2]) + " " + url,
+                std::string(AutoplayMetricsRecorder::kStatusMetrics[1]) + " " + url,
+                std::string(AutoplayMetricsRecorder::kTopStatusMetrics[1]) + " " + url,
+            }));
+}
+
+// Under the muted-autoplay switch a muted video's new source records the outcome the frame's
+// preload override and the client's answer give.
+TEST_F(AutoplayMetricsRecorderTest, AMutedVideosSourceRecordsTheAutoplayOutcome) {
+  struct Case {
+    bool switch_on;
+    bool muted;
+    bool overridden;
+    bool allowed;
+    int32_t outcome;  // -1: none
+  };
+  const Case cases[] = {
+      {true, true, true, true, 0},   {true, true, true, false, 2},   {true, true, false, false, 1},
+      {true, true, false, true, -1}, {false, true, true, false, -1}, {true, false, true, false, -1},
+  };
+  Run("for (let i = 0; i < 6; ++i) {"
+      "  const d = document.createElement('div'); d.id = 'c' + i; document.body.append(d); }");
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    Element* element = ById(("c" + std::to_string(index++)).c_str());
+    ASSERT_NE(element, nullptr);
+    media_.muted_autoplay = c.switch_on;
+    media_.Of(*element).muted = c.muted;
+    media_.Of(*element).preload_overridden = c.overridden;
+    media_.Of(*element).autoplay_allowed = c.allowed;
+    const auto before = Counts(AutoplayMetricsRecorder::kMutedOutcomeHistogram, 3);
+    auto* recorder = AutoplayMetricsRecorder::Create(element);
+    recorder->RecordSource(AutoplayMetricsRecorder::kSourceAttribute);
+    std::vector<int32_t> expected(3, 0);
+    if (c.outcome >= 0) expected[c.outcome] = 1;
+    EXPECT_EQ(Minus(Counts(AutoplayMetricsRecorder::kMutedOutcomeHistogram, 3), before), expected);
+  }
 }
 
 // A muted video that a script started below the fold: how long it played off screen, and whether

@@ -395,5 +395,31 @@ TEST_F(SelectElementFrameTest, ScrollRequestsCoalesceIntoOneTask) {
   EXPECT_EQ(runner_->PendingCount(), before + 1);
 }
 
+// A select takes the focus as other form controls do, without a tabindex, in either mode, and
+// not while it is disabled (by itself or by its field set) or has no box.
+TEST_F(SelectElementFrameTest, ASelectTakesTheFocusWithoutATabIndexUnlessDisabled) {
+  Show(
+      "<!doctype html><select id=menu><option>a</select>"
+      "<select id=list size=3><option>a<option>b</select>"
+      "<select id=off disabled><option>a</select>"
+      "<fieldset disabled><select id=inside><option>a</select></fieldset>"
+      "<select id=hidden style='display:none'><option>a</select>");
+  struct Case {
+    const char* id;
+    bool focused;
+  };
+  const Case cases[] = {
+      {"menu", true}, {"list", true}, {"off", false}, {"inside", false}, {"hidden", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string id = c.id;
+    EXPECT_EQ(Run("document.body.focus(); " + id + ".focus(); document.activeElement === " + id),
+              c.focused ? "true" : "false");
+  }
+  // Tab order counts it as 0.
+  EXPECT_EQ(Run("menu.tabIndex + ',' + list.tabIndex"), "0,0");
+}
+
 }  // namespace
 }  // namespace engine

@@ -37,9 +37,7 @@ class VideoElementTest : public RenderedFrameTest {
     SetMediaPlayerFactory(nullptr);
   }
 
-  Element* ById(const char* id) {
-    return frame_->document()->GetElementById(InternedString(id));
-  }
+  Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
   VideoElement* Video(const char* id = "v") { return ToVideoElement(ById(id)); }
   FakeMediaPlayer* Player() { return players_.last(); }
   // Loads the video's source and raises its player to `ready_state` (a 10-second resource with
@@ -198,6 +196,19 @@ TEST_F(VideoElementTest, HidingTheOverlayBeforeAnyShowDoesNothing) {
   video->HideOverlay();
   EXPECT_TRUE(video->overlay()->visible());
   EXPECT_EQ(video->overlay_state(), kOverlayHideDisabled);
+}
+
+// A video adopted into another document takes its shown overlay along: the exit button listens
+// in the new document.
+TEST_F(VideoElementTest, AShownOverlayFollowsTheVideoToAnotherDocument) {
+  ShowPage("<!doctype html><video id=v></video>");
+  VideoElement* video = Video();
+  video->ShowOverlay();
+  ASSERT_NE(video->overlay(), nullptr);
+  EXPECT_EQ(video->overlay()->exit_listener_document(), frame_->document());
+  Run("var other = document.implementation.createHTMLDocument(''); other.body.appendChild(v);");
+  ASSERT_NE(video->document(), frame_->document());
+  EXPECT_EQ(video->overlay()->exit_listener_document(), video->document());
 }
 
 TEST_F(VideoElementTest, PersistentMarksStopAtTheFullScreenElementAndAreUndone) {

@@ -85,5 +85,63 @@ TEST_F(VideoInterstitialTest, ItFadesInAndOutAndAQuickShowCancelsTheHide) {
   EXPECT_TRUE(interstitial_->visible());
 }
 
+// While shown, a click on the exit button (or inside it) hides the overlay; clicks elsewhere, and
+// clicks after a hide, change nothing.
+TEST_F(VideoInterstitialTest, AClickOnTheExitButtonHidesTheShownOverlay) {
+  Run("var button = document.querySelector('#overlay button');"
+      "button.appendChild(document.createElement('span'));");
+  // Hidden: the button is not listened for.
+  Run("button.click()");
+  EXPECT_FALSE(interstitial_->exit_listener_installed());
+  EXPECT_EQ(Style(), "");
+  interstitial_->Show();
+  runner_->RunUntilIdle();
+  EXPECT_TRUE(interstitial_->exit_listener_installed());
+  struct Case {
+    const char* click;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"document.getElementById('video').click()", false},
+      {"document.querySelector('#overlay img').click()", false},
+      {"button.click()", true},
+      {"button.firstChild.click()", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.click);
+    interstitial_->Show();
+    runner_->RunUntilIdle();
+    Run(c.click);
+    EXPECT_EQ(interstitial_->visible(), !c.hides);
+    EXPECT_EQ(interstitial_->exit_listener_installed(), !c.hides);
+    EXPECT_EQ(Style(), c.hides ? "opacity: 0;" : "opacity: 1;");
+  }
+}
+
+// Moved to another document, the overlay listens there (and no longer in the old one), and a
+// running fade still ends.
+TEST_F(VideoInterstitialTest, TheOverlayFollowsAMoveToAnotherDocument) {
+  interstitial_->Show();
+  runner_->RunUntilIdle();
+  Document* old_document = frame_->document();
+  Run("var other = document.implementation.createHTMLDocument('');"
+      "other.body.append(document.getElementById('video'), document.getElementById('overlay'));");
+  EXPECT_EQ(interstitial_->exit_listener_document(), old_document);
+  interstitial_->DidMoveToNewDocument(old_document);
+  ASSERT_NE(interstitial_->exit_listener_document(), nullptr);
+  EXPECT_NE(interstitial_->exit_listener_document(), old_document);
+  EXPECT_EQ(interstitial_->exit_listener_document(), interstitial_->root()->document());
+  Run("other.querySelector('button').click()");
+  EXPECT_FALSE(interstitial_->visible());
+  EXPECT_FALSE(interstitial_->exit_listener_installed());
+  // The hide's fade, started in the new document, ends there.
+  EXPECT_TRUE(interstitial_->toggle_pending());
+  interstitial_->DidMoveToNewDocument(old_document);
+  EXPECT_TRUE(interstitial_->toggle_pending());
+  runner_->AdvanceBy(VideoInterstitial::kHideDelay);
+  EXPECT_FALSE(interstitial_->toggle_pending());
+  EXPECT_EQ(Run("other.getElementById('overlay').style.cssText"), "opacity: 0; display: none;");
+}
+
 }  // namespace
 }  // namespace engine
