@@ -11,6 +11,7 @@
 #include "base/trace/trace_argument.h"
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
+#include "engine/animation/element_animation_hooks.h"
 #include "engine/animation/document_timeline.h"
 #include "engine/animation/script_promise_slot.h"
 #include "engine/animation/timelines/page_animation_driver.h"
@@ -593,6 +594,7 @@ void InstallFrameScriptHooks() {
   SetWindowProxyHooks(&window_hooks);
   SetScriptContextOwnerHooks(&owner_hooks);
   SetScriptEngineStartupHooks(&startup_hooks);
+  InstallElementAnimationHooks();
   SetDocumentOriginObserver(&DocumentOriginChanged);
   InstallExecutionContextLifecycleHooks();
   InstallMessagePortSerialization();

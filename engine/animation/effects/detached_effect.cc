@@ -33,8 +33,8 @@ void DetachedEffect::Sample(InterpolationVector* out) const {
   double iteration = timing.current_iteration;
   if (!(iteration >= 0)) iteration = 0;
   iteration = std::min(iteration, kLargestIteration);
-  SampleKeyframeModel(*model_, static_cast<int32_t>(iteration), ResolvedIterationDuration(),
-                      timing.progress, out);
+  (void)SampleKeyframeModel(*model_, static_cast<int32_t>(iteration),
+                            ResolvedIterationDuration(), timing.progress, out);
 }
 
 double DetachedEffect::TimeToEffectChange(bool, double, double) const {
@@ -46,10 +46,10 @@ void DetachedEffect::Trace(GcTracer* tracer) const {
   AnimationEffect::Trace(tracer);
 }
 
-void SampleKeyframeModel(KeyframeModel& model, int32_t iteration, double duration, double fraction,
+bool SampleKeyframeModel(KeyframeModel& model, int32_t iteration, double duration, double fraction,
                          InterpolationVector* out) {
   std::vector<const ScheduledInterpolation*> active;
-  model.Sample(iteration, fraction, duration, &active);
+  bool changed = model.Sample(iteration, fraction, duration, &active);
   for (const ScheduledInterpolation* entry : active) {
     double span = entry->end_offset - entry->start_offset;
     double local = span != 0 ? (fraction - entry->start_offset) / span : 0;
@@ -62,6 +62,7 @@ void SampleKeyframeModel(KeyframeModel& model, int32_t iteration, double duratio
     interpolation->SetFraction(local);
     out->push_back(std::move(interpolation));
   }
+  return changed;
 }
 
 }  // namespace engine

@@ -50,8 +50,9 @@ class DetachedEffect final : public AnimationEffect {
 };
 
 // The interpolations of `model` at `fraction` of iteration `iteration`: one keyframe-pair
-// interpolation for each scheduled pair that applies, moved to its eased local fraction.
-void SampleKeyframeModel(KeyframeModel& model, int32_t iteration, double duration, double fraction,
+// interpolation for each scheduled pair that applies, moved to its eased local fraction. True
+// when the model's sample differs from its previous one.
+bool SampleKeyframeModel(KeyframeModel& model, int32_t iteration, double duration, double fraction,
                          InterpolationVector* out);
 
 }  // namespace engine

@@ -1,0 +1,72 @@
+#include "engine/animation/element_animation_hooks.h"
+
+#include "engine/animation/effects/element_effect_stack.h"
+#include "engine/animation/element_animation_data.h"
+#include "engine/animation/interpolation/keyframe_pair_interpolation.h"
+#include "engine/animation/interpolation/interpolation_handler_registry.h"
+#include "engine/css/parser/property_registry.h"
+#include "engine/css/resolver/style_animation_hooks.h"
+#include "engine/css/resolver/style_resolution_state.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/script_interfaces/element_animate_hook.h"
+
+namespace engine {
+
+void AnimateElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info);  // bindings
+
+namespace {
+
+// Properties below this id are applied before the font is built.
+constexpr int32_t kFirstLowPriorityProperty = 37;
+
+bool IsHighPriority(const AnimatedPropertyKey& key) {
+  return key.kind == AnimatedPropertyKey::kStyleProperty &&
+         key.property_id() < kFirstLowPriorityProperty;
+}
+
+void UpdateFlags(Element& element, ComputedStyle* style) {
+  if (ElementAnimationData* data = ElementAnimationData::From(element)) {
+    data->UpdateStyleAnimationFlags(style);
+  }
+}
+
+const StyleAnimationHooks kStyleHooks = {&ApplyAnimatedValues, &UpdateFlags};
+
+}  // namespace
+
+bool ApplyAnimatedValues(StyleResolutionState& state, Element& element) {
+  ElementAnimationData* data = ElementAnimationData::From(element);
+  if (data == nullptr || data->samples().empty()) return false;
+  ElementEffectStack::SortSamples(data->samples());
+  InterpolationStackMap map;
+  for (const base::RefPtr<EffectSample>& sample : data->samples()) {
+    ElementEffectStack::CollectActiveInterpolations(sample->interpolations(), nullptr, &map);
+  }
+  if (map.size() == 0) return false;
+  InterpolationHandlerRegistry registry(PropertyRegistry::OfDocument(element.document()));
+  InterpolationContext context{&registry, &state, state.style()};
+  bool applied = false;
+  auto apply = [&](bool high_priority) {
+    map.ForEach([&](auto& bucket) {
+      if (IsHighPriority(bucket.key) != high_priority) return;
+      for (const base::RefPtr<Interpolation>& interpolation : bucket.value) {
+        if (!interpolation || !interpolation->IsKeyframePair()) return;
+      }
+      if (bucket.value.empty()) return;
+      KeyframePairInterpolation::ApplyStack(bucket.value, context);
+      applied = true;
+    });
+  };
+  apply(true);
+  state.UpdateFont();
+  apply(false);
+  return applied;
+}
+
+void InstallElementAnimationHooks() {
+  ElementAnimationData::InstallRecordMaker();
+  SetStyleAnimationHooks(&kStyleHooks);
+  SetElementAnimateMethod(&AnimateElementMethod);
+}
+
+}  // namespace engine
