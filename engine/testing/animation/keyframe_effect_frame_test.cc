@@ -49,7 +49,7 @@ class KeyframeEffectFrameTest : public RenderedFrameTest {
   Document& document() { return *frame_->document(); }
   DocumentTimeline& timeline() { return *DocumentTimeline::Of(document()); }
   FrameClock& clock() { return frame_->page()->animation_driver().frame_clock(); }
-  Element* Box() { return document().getElementById(InternedString("box")); }
+  Element* Box() { return document().GetElementById(InternedString("box")); }
   void At(double seconds) { clock().BeginFrame(document().creation_time() + seconds); }
   // One animation frame at `seconds`, then the page's style and layout.
   void Frame(double seconds) {
@@ -219,10 +219,12 @@ TEST_F(KeyframeEffectFrameTest, FlagsNameWhatAnimatesAndWhatRunsOnTheCompositor)
       {"filter", kPropertyFilter, "blur(0px)", "blur(4px)", kHasCurrentFilterAnimation,
        kFilterAnimationOnCompositor},
   };
+  double base = 0;
   for (const Case& c : cases) {
+    Frame(base);
     Animation* animation = Start(Model(c.property, c.from, c.to), Timing(10));
     auto* effect = static_cast<KeyframeEffect*>(animation->effect());
-    Frame(0.5);
+    Frame(base + 0.5);
     // As if the compositor ran it.
     effect->mutable_compositor_ids().push_back(7);
     Box()->SetNeedsAnimationStyleRecalc();
@@ -231,14 +233,14 @@ TEST_F(KeyframeEffectFrameTest, FlagsNameWhatAnimatesAndWhatRunsOnTheCompositor)
     EXPECT_EQ(flags & 0x0FF00000u, c.current | c.compositor) << c.name;
     // A paused animation still applies its output but runs on no compositor.
     animation->Pause(&errors_);
-    Frame(0.6);
+    Frame(base + 0.6);
     Box()->SetNeedsAnimationStyleRecalc();
     view_->RunFullLifecycle();
     flags = Box()->CurrentComputedStyle()->extra().animation_flags;
     EXPECT_EQ(flags & 0x0F000000u, 0u) << c.name;
     effect->mutable_compositor_ids().clear();
     animation->Cancel();
-    Frame(0.7);
+    base += 1;
   }
 }
 
@@ -268,7 +270,13 @@ TEST_F(KeyframeEffectFrameTest, ScriptConstructionChecksItsArguments) {
     const char* script;
     const char* expected;
   } cases[] = {
-      {"new KeyframeEffect(box, [{opacity: 0}], 500).target === box", "true"},
+      {"new KeyframeEffect(box, [{opacity: 0}, {opacity: 1}], 500).target === box", "true"},
+      {"new KeyframeEffect(box, [{opacity: 0}, {opacity: 1}]).target === box", "true"},
+      {"new KeyframeEffect(box, [{opacity: 0}, {opacity: 1}], {duration: 5}).target === box",
+       "true"},
+      // A keyframe effect whose keyframes are refused is not handed out.
+      {"try { new KeyframeEffect(box, [{opacity: 0}]); 'made' } catch (e) { e.name }",
+       "NotSupportedError"},
       {"new KeyframeEffect(null, [{opacity: 0}]).target", "null"},
       {"try { new KeyframeEffect(box, [{opacity: 0}], -1); 'made' } catch (e) { e.name }",
        "TypeError"},
@@ -276,11 +284,15 @@ TEST_F(KeyframeEffectFrameTest, ScriptConstructionChecksItsArguments) {
       {"try { box.animate([{opacity: 0, offset: 2}]); 'made' } catch (e) { e.name }",
        "TypeError"},
       {"try { box.animate([{opacity: 0}], 'x'); 'made' } catch (e) { e.name }", "TypeError"},
-      {"new Animation(new KeyframeEffect(box, [{opacity: 0}], 500)).effect.target === box",
+      {"new Animation(new KeyframeEffect(box, [{opacity: 0}, {opacity: 1}], 5)).effect.target"
+       " === box",
        "true"},
   };
   Run("var box = document.getElementById('box');");
-  for (const Case& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(std::string("try { ") + c.script + " } catch (e) { String(e) }"), c.expected)
+        << c.script;
+  }
 }
 
 }  // namespace
