@@ -1,5 +1,6 @@
 #include "engine/animation/element_animation_hooks.h"
 
+#include "engine/animation/document_timeline.h"
 #include "engine/animation/effects/element_effect_stack.h"
 #include "engine/animation/element_animation_data.h"
 #include "engine/animation/interpolation/keyframe_pair_interpolation.h"
@@ -7,6 +8,7 @@
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/resolver/style_animation_hooks.h"
 #include "engine/css/resolver/style_resolution_state.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/script_interfaces/element_animate_hook.h"
 
@@ -31,6 +33,14 @@ void UpdateFlags(Element& element, ComputedStyle* style) {
 }
 
 const StyleAnimationHooks kStyleHooks = {&ApplyAnimatedValues, &UpdateFlags};
+
+// Ticks, on demand, the animations marked stale since the timeline last served them (a new or
+// changed animation samples now rather than at the next frame).
+void UpdateOutdatedAnimations(Document& document) {
+  auto* timeline = static_cast<DocumentTimeline*>(document.animation_timeline());
+  if (timeline == nullptr || timeline->outdated_animation_count() == 0) return;
+  timeline->AdvanceAnimations(TimingRefreshReason::kOnDemand);
+}
 
 }  // namespace
 
@@ -67,6 +77,7 @@ void InstallElementAnimationHooks() {
   ElementAnimationData::InstallRecordMaker();
   SetStyleAnimationHooks(&kStyleHooks);
   SetElementAnimateMethod(&AnimateElementMethod);
+  Document::SetAnimationTimingUpdater(&UpdateOutdatedAnimations);
 }
 
 }  // namespace engine

@@ -12,8 +12,17 @@ namespace engine {
 namespace {
 
 ElementAnimationRecordMaker g_record_maker = nullptr;
+Document::AnimationTimingUpdater g_timing_updater = nullptr;
 
 }  // namespace
+
+void Document::SetAnimationTimingUpdater(AnimationTimingUpdater updater) {
+  g_timing_updater = updater;
+}
+
+void Document::UpdateAnimationTiming() {
+  if (g_timing_updater != nullptr && animation_timeline() != nullptr) g_timing_updater(*this);
+}
 
 void SetElementAnimationRecordMaker(ElementAnimationRecordMaker maker) { g_record_maker = maker; }
 

@@ -249,7 +249,10 @@ TEST_F(KeyframeEffectFrameTest, AnimateFromScriptMovesTheBoxAndFinishes) {
       "var a = box.animate([{left: '0px'}, {left: '100px'}], 1000);"
       "a.onfinish = () => log.push('finish');"
       "var o = box.animate([{opacity: 0}, {opacity: 1}], {duration: 1000});");
+  // Style reads bring the new animations up to date before their first frame.
+  EXPECT_EQ(Run("getComputedStyle(box).opacity"), "0");
   Frame(0);
+  EXPECT_EQ(Run("getComputedStyle(box).opacity"), "0");
   Frame(0.25);
   std::string early_left = Run("box.offsetLeft");
   std::string early_opacity = Run("getComputedStyle(box).opacity");
