@@ -225,13 +225,14 @@ void KeyframeEffect::SampleIntoTarget() {
   int32_t iteration = SampleIterationIndex(timing.current_iteration);
   double duration = ResolvedIterationDuration();
   if (sample_) {
-    InterpolationVector fresh;
-    if (!SampleKeyframeModel(*model_, iteration, duration, timing.progress, &fresh)) return;
-    if (fresh.empty()) {
+    if (!SampleKeyframeModel(*model_, iteration, duration, timing.progress,
+                             &sample_->interpolations())) {
+      return;
+    }
+    if (sample_->interpolations().empty()) {
       DropSample();
       return;
     }
-    sample_->interpolations() = std::move(fresh);
   } else {
     InterpolationVector fresh;
     (void)SampleKeyframeModel(*model_, iteration, duration, timing.progress, &fresh);
