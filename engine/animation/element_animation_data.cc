@@ -102,7 +102,8 @@ void ElementAnimationData::UpdateStyleAnimationFlags(ComputedStyle* style) {
       }
     }
     if (ModelAnimates(model, kPropertyFilter)) current |= kHasCurrentFilterAnimation;
-    if (ModelAnimates(model, kPropertyBackdropFilter)) current |= kHasCurrentBackdropFilterAnimation;
+    if (ModelAnimates(model, kPropertyBackdropFilter))
+      current |= kHasCurrentBackdropFilterAnimation;
   });
   // This pass only sets bits.
   if ((style->extra().animation_flags | current) != style->extra().animation_flags) {
@@ -189,7 +190,7 @@ void ElementAnimationData::Trace(runtime_base::GcTracer* tracer) const {
   }
   if (animation_counts_.size() != 0 && tracer->mode != runtime_base::kGcSkipWeakRegistrations) {
     tracer->heap()->RegisterWeakSlot(const_cast<AnimationCountMap*>(&animation_counts_),
-                             &ElementAnimationData::DropDeadAnimations);
+                                     &ElementAnimationData::DropDeadAnimations);
   }
 }
 

@@ -146,23 +146,20 @@ KeyframeEffect* KeyframeEffect::CreateBase(Element* target, KeyframeModel* model
 
 KeyframeEffect* KeyframeEffect::Construct(ScriptContextState* state, Element* target,
                                           v8::Local<v8::Value> keyframes,
-                                          v8::Local<v8::Value> options,
-                                          BindingErrorState* errors) {
+                                          v8::Local<v8::Value> options, BindingErrorState* errors) {
   CountOnTargetPage(target, kKeyframeEffectWithOptionsFeature);
   return ConstructEffect(state, target, keyframes, options, errors);
 }
 
-KeyframeEffect* KeyframeEffect::ConstructWithoutOptions(ScriptContextState* state,
-                                                        Element* target,
+KeyframeEffect* KeyframeEffect::ConstructWithoutOptions(ScriptContextState* state, Element* target,
                                                         v8::Local<v8::Value> keyframes,
                                                         BindingErrorState* errors) {
   CountOnTargetPage(target, kKeyframeEffectWithoutOptionsFeature);
   return ConstructEffect(state, target, keyframes, v8::Local<v8::Value>(), errors);
 }
 
-KeyframeEffect::KeyframeEffect(Element* target, KeyframeModel* model,
-                               const AnimationTiming& timing, uint32_t priority,
-                               EffectEventDelegate* delegate)
+KeyframeEffect::KeyframeEffect(Element* target, KeyframeModel* model, const AnimationTiming& timing,
+                               uint32_t priority, EffectEventDelegate* delegate)
     : AnimationEffect(timing, delegate), target_(target), model_(model), priority_(priority) {}
 
 KeyframeEffect::~KeyframeEffect() {
@@ -360,8 +357,8 @@ bool KeyframeEffect::LaunchOnCompositor(uint32_t group, double start_time, doubl
   if (!CompositorEligible(playback_rate) || !compositor_stand_in::TargetEligible(*target_)) {
     return false;
   }
-  compositor_stand_in::Start(*model_, timing(), group, start_time, time_offset,
-                             owning_animation(), &compositor_ids_, playback_rate);
+  compositor_stand_in::Start(*model_, timing(), group, start_time, time_offset, owning_animation(),
+                             &compositor_ids_, playback_rate);
   return true;
 }
 

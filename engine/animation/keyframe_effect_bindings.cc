@@ -84,7 +84,7 @@ v8::Local<v8::FunctionTemplate> KeyframeEffectTemplate(v8::Isolate* isolate,
 }  // namespace
 
 const WrapperTypeRecord KeyframeEffect::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &KeyframeEffectTemplate, nullptr, nullptr, nullptr,
+    kEngineOwnedWrapperTag, &KeyframeEffectTemplate,  nullptr, nullptr, nullptr,
     kInterfaceName,         kWrapperClassIdOther << 1};
 
 void AnimateElementMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {

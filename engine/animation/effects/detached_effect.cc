@@ -33,8 +33,8 @@ void DetachedEffect::Sample(InterpolationVector* out) const {
   double iteration = timing.current_iteration;
   if (!(iteration >= 0)) iteration = 0;
   iteration = std::min(iteration, kLargestIteration);
-  (void)SampleKeyframeModel(*model_, static_cast<int32_t>(iteration),
-                            ResolvedIterationDuration(), timing.progress, out);
+  (void)SampleKeyframeModel(*model_, static_cast<int32_t>(iteration), ResolvedIterationDuration(),
+                            timing.progress, out);
 }
 
 double DetachedEffect::TimeToEffectChange(bool, double, double) const {

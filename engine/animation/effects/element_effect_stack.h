@@ -7,7 +7,8 @@
 //
 //   InterpolationStackMap map;
 //   ElementEffectStack::CollectActiveInterpolations(sample->interpolations(), nullptr, &map);
-//   map.ForEach([&](auto& bucket) { KeyframePairInterpolation::ApplyStack(bucket.value, context); });
+//   map.ForEach([&](auto& bucket) { KeyframePairInterpolation::ApplyStack(bucket.value, context);
+//   });
 //
 // EffectSample: what one effect contributed at its last sample, ordered by sequence number; an
 // effect forgets its sample once every interpolation of it is covered by higher-priority

@@ -42,8 +42,8 @@ class InterpolationSchedule {
   void set_populated() { populated_ = true; }
   void Add(ScheduledInterpolation interpolation) {
     if (!interpolation.interpolation) {
-      interpolation.interpolation =
-          KeyframePairInterpolation::Create(interpolation.key, interpolation.from, interpolation.to);
+      interpolation.interpolation = KeyframePairInterpolation::Create(
+          interpolation.key, interpolation.from, interpolation.to);
     }
     entries_.push_back(std::move(interpolation));
   }

@@ -12,7 +12,7 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // The transform properties (transform, rotate, scale, translate), asked in this order.
 constexpr int32_t kTransformPropertyIds[] = {kPropertyTransform, kPropertyRotate, kPropertyScale,
-                                            kPropertyTranslate};
+                                             kPropertyTranslate};
 
 bool SameNumber(double a, double b) { return a == b; }  // NaN never equals
 

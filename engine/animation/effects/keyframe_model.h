@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animation/interpolation/animated_property_key.h"
 #include "engine/animation/effects/interpolation_schedule.h"
 #include "engine/animation/effects/keyframe.h"
+#include "engine/animation/interpolation/animated_property_key.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {

@@ -16,12 +16,12 @@
 namespace engine {
 namespace {
 
-using InterpolatorCache = AnimatedPropertyKeyMap<std::unique_ptr<OwnedInterpolatorList>>;
+using InterpolationHandlersCache = AnimatedPropertyKeyMap<std::unique_ptr<OwnedInterpolatorList>>;
 
-InterpolatorCache& Cache() {
+InterpolationHandlersCache& Cache() {
   static std::once_flag once;
-  static InterpolatorCache* cache = nullptr;
-  std::call_once(once, [] { cache = new InterpolatorCache(); });
+  static InterpolationHandlersCache* cache = nullptr;
+  std::call_once(once, [] { cache = new InterpolationHandlersCache(); });
   return *cache;
 }
 
@@ -42,8 +42,8 @@ const std::vector<const InterpolatorTableRow*>& RowsOf(int32_t property) {
 }
 
 std::unique_ptr<OwnedInterpolatorList> BuildList(const AnimatedPropertyKey& key) {
-  int32_t id = key.kind == AnimatedPropertyKey::kCustomProperty ? kPropertyVariable
-                                                                 : key.property_id();
+  int32_t id =
+      key.kind == AnimatedPropertyKey::kCustomProperty ? kPropertyVariable : key.property_id();
   // Style and custom property keys go to the interpolators as they are; the other kinds as the
   // style property of their id.
   AnimatedPropertyKey made_for = key.kind == AnimatedPropertyKey::kStyleProperty ||
@@ -91,9 +91,8 @@ ConvertedPair FallbackInterpolator::MergeSingles(ConvertedValue start, Converted
       b->KindTag() != StyleValueFixedPart::Tag()) {
     return {};
   }
-  bool equal = a->value() == b->value() ||
-               (a->value() != nullptr && b->value() != nullptr &&
-                StyleValue::Equals(*a->value(), *b->value()));
+  bool equal = a->value() == b->value() || (a->value() != nullptr && b->value() != nullptr &&
+                                            StyleValue::Equals(*a->value(), *b->value()));
   if (!equal) return {};
   return PropertyInterpolator::MergeSingles(std::move(start), std::move(end));
 }
@@ -110,7 +109,7 @@ void FallbackInterpolator::ApplyToStyle(const MixValue&, const FixedPart* fixed,
 
 const InterpolatorList& GetPropertyInterpolators(const AnimatedPropertyKey& key,
                                                  const PropertyRegistry* custom_properties) {
-  InterpolatorCache& cache = Cache();
+  InterpolationHandlersCache& cache = Cache();
   if (custom_properties != nullptr && key.kind == AnimatedPropertyKey::kCustomProperty) {
     InternedString name(RefString(key.name_record()));
     if (const PropertyRegistration* registration = custom_properties->Find(name)) {
@@ -121,8 +120,7 @@ const InterpolatorList& GetPropertyInterpolators(const AnimatedPropertyKey& key,
             BuildRegisteredPropertyTypes(name, registration->syntax(), registration);
         registration->set_animation_data(std::move(made));
       }
-      return static_cast<const OwnedInterpolatorList*>(registration->animation_data().get())
-          ->list;
+      return static_cast<const OwnedInterpolatorList*>(registration->animation_data().get())->list;
     }
   }
   if (const auto* found = cache.Find(key)) return found->value->list;

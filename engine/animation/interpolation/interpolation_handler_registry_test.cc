@@ -64,15 +64,14 @@ TEST(InterpolationHandlerRegistryTest, ASecondRequestReturnsTheSameList) {
 
 // Attribute-like keys get the lists of their property, made for the style property key.
 TEST(InterpolationHandlerRegistryTest, PresentationKeysGetStylePropertyInterpolators) {
-  const InterpolatorList& list =
-      GetPropertyInterpolators(AnimatedPropertyKey::ForPresentationAttribute(kPropertyOpacity),
-                               nullptr);
+  const InterpolatorList& list = GetPropertyInterpolators(
+      AnimatedPropertyKey::ForPresentationAttribute(kPropertyOpacity), nullptr);
   ASSERT_EQ(list.size(), 2u);
   for (const PropertyInterpolator* interpolator : list) {
     EXPECT_EQ(interpolator->key(), AnimatedPropertyKey::ForProperty(kPropertyOpacity));
   }
-  EXPECT_NE(&list, &GetPropertyInterpolators(AnimatedPropertyKey::ForProperty(kPropertyOpacity),
-                                             nullptr));
+  EXPECT_NE(&list,
+            &GetPropertyInterpolators(AnimatedPropertyKey::ForProperty(kPropertyOpacity), nullptr));
 }
 
 // Only animatable properties get interpolators before the fallback.

@@ -25,8 +25,8 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "engine/animation/interpolation/animated_property_key.h"
-#include "engine/animation/interpolation/property_keyframe.h"
 #include "engine/animation/interpolation/property_interpolator.h"
+#include "engine/animation/interpolation/property_keyframe.h"
 
 namespace engine {
 

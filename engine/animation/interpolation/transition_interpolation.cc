@@ -103,7 +103,8 @@ std::unique_ptr<TypedConvertedValue> TransitionValueMix::CurrentTypedValue() con
   const MixValue* mix = ShownMix();
   if (mix == nullptr) return nullptr;
   return TypedConvertedValue::Create(
-      interpolator_, ConvertedValue{mix->Clone(), base::RefPtr<FixedPart>(const_cast<FixedPart*>(ShownFixed()))});
+      interpolator_,
+      ConvertedValue{mix->Clone(), base::RefPtr<FixedPart>(const_cast<FixedPart*>(ShownFixed()))});
 }
 
 SnapshotRef TransitionValueMix::CurrentCompositorValue() const {

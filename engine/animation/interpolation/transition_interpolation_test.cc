@@ -18,9 +18,7 @@ ConvertedValue Number(double value) { return {std::make_unique<MixNumber>(value)
 
 class TransitionValueMixTest : public testing::Test {
  protected:
-  TransitionValueMixTest() {
-    state_.SetStyle(ComputedStyle::Create());
-  }
+  TransitionValueMixTest() { state_.SetStyle(ComputedStyle::Create()); }
 
   base::RefPtr<TransitionValueMix> Mix(double from, double to, SnapshotRef start = nullptr,
                                        SnapshotRef end = nullptr) {
@@ -47,7 +45,8 @@ TEST_F(TransitionValueMixTest, ShowsTheEndValuesAtTheEndsAndTheMixBetween) {
     double fraction;
     double applied;
   } cases[] = {{0, 10}, {1, 20}, {0.25, 12.5}, {1.5, 25}, {-0.5, 5}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(AppliedAt(*mix, c.fraction), c.applied) << c.fraction;
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(AppliedAt(*mix, c.fraction), c.applied) << c.fraction;
 }
 
 // The current value is mixed once per moment: a second request for the same moment keeps it.

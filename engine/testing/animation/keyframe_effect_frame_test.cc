@@ -21,8 +21,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
-#include "engine/frame/page.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/page.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/style/computed_style.h"
@@ -78,8 +78,8 @@ class KeyframeEffectFrameTest : public RenderedFrameTest {
     }
     return KeyframeModel::Create(std::move(keyframes), TimingFunctionRef());
   }
-  static AnimationTiming Timing(double duration, FillMode fill = FillMode::kNone,
-                                double delay = 0, double end_delay = 0) {
+  static AnimationTiming Timing(double duration, FillMode fill = FillMode::kNone, double delay = 0,
+                                double end_delay = 0) {
     AnimationTiming timing = AnimationTiming::DefaultRecord();
     timing.iteration_duration = duration;
     timing.fill_mode = fill;
@@ -148,8 +148,8 @@ TEST_F(KeyframeEffectFrameTest, AModelWithoutValuesLeavesNoSample) {
   KeyframeVector keyframes;
   keyframes.push_back(base::MakeRefCounted<StyleKeyframe>());
   keyframes.push_back(base::MakeRefCounted<StyleKeyframe>());
-  Animation* animation = Start(KeyframeModel::Create(std::move(keyframes), TimingFunctionRef()),
-                               Timing(1));
+  Animation* animation =
+      Start(KeyframeModel::Create(std::move(keyframes), TimingFunctionRef()), Timing(1));
   Frame(0.5);
   EXPECT_EQ(static_cast<KeyframeEffect*>(animation->effect())->sample(), nullptr);
   ASSERT_NE(Data(), nullptr);
@@ -158,8 +158,8 @@ TEST_F(KeyframeEffectFrameTest, AModelWithoutValuesLeavesNoSample) {
 
 TEST_F(KeyframeEffectFrameTest, CountsEffectsPerAnimation) {
   Animation* animation = Start(Model(kPropertyOpacity, "0", "1"), Timing(1));
-  auto* second = KeyframeEffect::Create(Box(), Model(kPropertyLeft, "0px", "10px"), Timing(1),
-                                        0, nullptr);
+  auto* second =
+      KeyframeEffect::Create(Box(), Model(kPropertyLeft, "0px", "10px"), Timing(1), 0, nullptr);
   second->Attach(animation);
   EXPECT_EQ(Data()->CountOf(animation), 2);
   second->Detach();
@@ -284,8 +284,7 @@ TEST_F(KeyframeEffectFrameTest, ScriptConstructionChecksItsArguments) {
       {"try { new KeyframeEffect(box, [{opacity: 0}], -1); 'made' } catch (e) { e.name }",
        "TypeError"},
       {"try { new KeyframeEffect({}, []); 'made' } catch (e) { e.name }", "TypeError"},
-      {"try { box.animate([{opacity: 0, offset: 2}]); 'made' } catch (e) { e.name }",
-       "TypeError"},
+      {"try { box.animate([{opacity: 0, offset: 2}]); 'made' } catch (e) { e.name }", "TypeError"},
       {"try { box.animate([{opacity: 0}], 'x'); 'made' } catch (e) { e.name }", "TypeError"},
       {"new Animation(new KeyframeEffect(box, [{opacity: 0}, {opacity: 1}], 5)).effect.target"
        " === box",
