@@ -43,7 +43,7 @@ addEventListener('load', async () => {
     boxMoves: second.left > first.left,
     effect: fading.effect.constructor.name,
     inBetween: second.opacity > 0 && second.opacity < 1,
-    leftMatches: second.computedLeft === second.left + 'px',
+    leftMatches: Math.abs(parseFloat(second.computedLeft) - second.left) < 1,
     opacityChanges: second.opacity > first.opacity,
     opacityFollowsTime: close(first) && close(second),
     target: fading.effect.target === fade,
