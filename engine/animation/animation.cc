@@ -7,16 +7,20 @@
 #include "base/tasks/task_runner.h"
 #include "engine/animation/animation_playback_event.h"
 #include "engine/animation/animation_promise_slot.h"
+#include "engine/animation/compositor/compositor_animation_link.h"
+#include "engine/animation/compositor/compositor_eligibility.h"
+#include "engine/animation/document_timeline.h"
+#include "engine/animation/effects/keyframe_model.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/hooks/dom_services.h"
-#include "engine/animation/effects/keyframe_model.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_id_registry.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -67,6 +71,7 @@ class AnimationOwnerHooks final : public EffectOwnerHooks {
   bool IsEffectSuppressed(const WrappableObject& owner) override {
     return AnimationOf(owner).effect_suppressed();
   }
+  void MarkOutdated(WrappableObject& owner) override { AnimationOf(owner).MarkStale(); }
 };
 
 void EnsureOwnerHooks() {
@@ -551,8 +556,9 @@ AnimationPromiseSlot* Animation::EnsurePromiseSlot(AnimationPromiseSlot** slot, 
 
 PromiseHandle Animation::ReadyPromise(ScriptContextState* state) {
   if (state == nullptr) return PromiseHandle();
-  AnimationPromiseSlot* slot = EnsurePromiseSlot(&ready_promise_, ScriptPromiseSlot::kAnimationReady,
-                                                 state, play_state_ != AnimationPlayState::kPending);
+  AnimationPromiseSlot* slot =
+      EnsurePromiseSlot(&ready_promise_, ScriptPromiseSlot::kAnimationReady, state,
+                        play_state_ != AnimationPlayState::kPending);
   return slot->Promise(state->world());
 }
 
@@ -629,29 +635,201 @@ void Animation::OnContextGone() {
   pending_finish_event_ = nullptr;
 }
 
+// Compositor synchronisation.
+// ----------------------------------------------------------------------
+
+bool Animation::HasCompositorCopy() const {
+  return effect_ != nullptr && effect_->IsKeyframeEffect() && effect_->HasCompositorIds();
+}
+
 void Animation::RequestCompositorSync(bool effect_changed) {
-  (void)effect_changed;  // no copy on the compositor to mark
+  if (!HasCompositorCopy()) {
+    DropCompositorLink();
+    sync_record_.reset();
+  }
+  if (effect_changed && sync_record_ != nullptr) sync_record_->effect_changed = true;
   if (compositor_pending_ || paused_for_testing_) return;
+  // A copy that still matches needs no commit (an unresolved start time never matches).
+  if (sync_record_ != nullptr && !sync_record_->effect_changed &&
+      sync_record_->playback_rate == playback_rate_ && sync_record_->start_time == start_time_) {
+    return;
+  }
   compositor_pending_ = true;
   if (timeline_ != nullptr) timeline_->AddPendingAnimation(this);
 }
 
-bool Animation::PrepareCommit(uint32_t group) {
+static CompositorElementId CompositorElementIdOf(Element* element) {
+  return CompositorElementId{NodeIdRegistry::Get().IdForNode(element), 0};
+}
+
+bool Animation::CanRunOnCompositor(const CompositedElementIdSet* ids) const {
+  if (compositing_disabled_for_testing_ || effect_suppressed_ || playback_rate_ == 0) return false;
+  if (TargetEffectEnd() == kInfinity && playback_rate_ < 0) return false;
+  if (timeline_ == nullptr || timeline_->TimelinePlaybackRate() != 1) return false;
+  if (effect_ == nullptr || !effect_->IsKeyframeEffect()) return false;
+  if (ids != nullptr) {
+    Element* target = effect_->EffectTarget();
+    if (target == nullptr || !ids->Contains(CompositorElementIdOf(target))) return false;
+  }
+  return IsActivelyPlaying();
+}
+
+bool Animation::StartCompositorCopy(const CompositedElementIdSet* ids) {
+  if (!CanRunOnCompositor(ids)) return false;
+  double start = start_time_ + timeline_->OriginTime();
+  if (playback_rate_ < 0) start -= TargetEffectEnd() / std::fabs(playback_rate_);
+  double offset = 0;
+  if (std::isnan(start)) {
+    const double time = CurrentTimeInternal();
+    offset = (playback_rate_ < 0 ? TargetEffectEnd() - time : time) / std::fabs(playback_rate_);
+  }
+  return effect_->LaunchOnCompositor(compositor_group_, start, offset, playback_rate_);
+}
+
+void Animation::CancelCompositorCopy() {
+  if (HasCompositorCopy()) effect_->WithdrawFromCompositor();
+  DropCompositorLink();
+}
+
+void Animation::EnsureCompositorLink() {
+  if (PlatformCompositor::Get().RunsOnCompositorThread() && compositor_link_ == nullptr) {
+    compositor_link_ = MakeGarbageCollected<CompositorAnimationLink>(this);
+    HeapWriteBarrier(this, compositor_link_);
+    if (timeline_ != nullptr) {
+      if (PlatformCompositorTimeline* compositor_timeline = timeline_->CompositorTimeline()) {
+        compositor_timeline->AddAnimation(this);
+      }
+    }
+  }
+  if (compositor_link_ == nullptr || compositor_link_->compositor_animation() == nullptr) return;
+  Element* target = effect_ != nullptr ? effect_->EffectTarget() : nullptr;
+  if (target == nullptr) return;
+  CompositorLayoutQueries& layout = CurrentCompositorLayoutQueries();
+  if (!layout.HasLayoutObject(*target) || !layout.HasBoxWithLayer(*target)) return;
+  if (!PlatformCompositor::Get().LayerlessAttachAllowed() &&
+      (!layout.CompositingStateQueryable(*target) || !layout.HasCompositedPlatformLayer(*target))) {
+    return;
+  }
+  compositor_link_->compositor_animation()->AttachElement(CompositorElementIdOf(target));
+}
+
+void Animation::DropCompositorLink() {
+  CompositorAnimationLink* link = compositor_link_;
+  if (link == nullptr) return;
+  PlatformCompositorAnimation* compositor_animation = link->compositor_animation();
+  if (compositor_animation != nullptr && compositor_animation->IsElementAttached()) {
+    compositor_animation->DetachElement();
+  }
+  if (timeline_ != nullptr) {
+    if (PlatformCompositorTimeline* compositor_timeline = timeline_->CompositorTimeline()) {
+      compositor_timeline->RemoveAnimation(this);
+    }
+  }
+  link->ForgetAnimation();
+  link->DestroyCompositorAnimation();
+  compositor_link_ = nullptr;
+}
+
+PlatformCompositorAnimation* Animation::CompositorAnimationOf() {
+  return compositor_link_ != nullptr ? compositor_link_->compositor_animation() : nullptr;
+}
+
+void Animation::OnCompositorAnimationStarted(double monotonic_time, uint32_t group) {
+  if (timeline_ == nullptr) return;
+  if (Document* document = timeline_->GetDocument()) {
+    if (DocumentTimeline* timeline = DocumentTimeline::Of(*document)) {
+      timeline->pending_animations().NotifyCompositorStarted(monotonic_time, group);
+    }
+  }
+}
+
+bool Animation::PrepareCommit(uint32_t group, const CompositedElementIdSet* ids,
+                              bool start_on_compositor) {
   PlayStateScope scope(this, TimingRefreshReason::kOnDemand, PlayStateScope::kLeaveCompositor);
-  const bool start = IsActivelyPlaying();
+  CompositorSyncRecord* record = sync_record_.get();
+  const bool soft_change =
+      record != nullptr && (IsPausedProperly() || record->playback_rate != playback_rate_);
+  const bool hard_change =
+      record != nullptr && (record->effect_changed || !TimesEqual(record->start_time, start_time_));
+  const bool changed = soft_change || hard_change;
+  const bool actively_playing = IsActivelyPlaying();
+  const bool cancel = (record != nullptr && !actively_playing) || changed;
+  const bool start = actively_playing && (record == nullptr || changed);
+
+  // A restart while the compositor has not yet reported the previous start waits.
+  if (start_on_compositor && cancel && start && record != nullptr &&
+      record->pending_action == CompositorSyncRecord::kStart) {
+    return false;
+  }
+  if (cancel) {
+    CancelCompositorCopy();
+    sync_record_.reset();
+  }
   if (!start) current_time_pending_ = false;
-  if (start) compositor_group_ = group;
+  if (start) {
+    compositor_group_ = group;
+    if (start_on_compositor) {
+      if (CanRunOnCompositor(ids) && effect_->CompositorEligible(playback_rate_)) {
+        EnsureCompositorLink();
+      }
+      if (StartCompositorCopy(ids)) {
+        auto made = std::make_unique<CompositorSyncRecord>();
+        made->start_time = start_time_;
+        made->hold_time = hold_time_;
+        made->playback_rate = playback_rate_;
+        sync_record_ = std::move(made);
+      } else if (effect_ != nullptr && effect_->IsKeyframeEffect() &&
+                 effect_->EffectTarget() != nullptr && effect_->owner() != nullptr &&
+                 effect_->EffectKeyframeModel() != nullptr) {
+        CancelIncompatibleCompositorAnimations(*effect_->EffectTarget(), *this,
+                                               *effect_->EffectKeyframeModel());
+      }
+    }
+  }
   return true;
 }
 
-void Animation::AfterCommit(double) {
+void Animation::AfterCommit(double timeline_time) {
   PlayStateScope scope(this, TimingRefreshReason::kOnDemand, PlayStateScope::kLeaveCompositor);
   compositor_pending_ = false;
+  CompositorSyncRecord* record = sync_record_.get();
+  if (record == nullptr) return;
+  switch (record->pending_action) {
+    case CompositorSyncRecord::kPause:
+    case CompositorSyncRecord::kPauseThenStart:
+      record->pending_action = CompositorSyncRecord::kNone;
+      SeekTo((timeline_time - record->start_time) * playback_rate_,
+             TimingRefreshReason::kAnimationFrame);
+      current_time_pending_ = false;
+      break;
+    case CompositorSyncRecord::kStart:
+      if (!std::isnan(record->start_time)) record->pending_action = CompositorSyncRecord::kNone;
+      break;
+    default:
+      break;
+  }
 }
 
 void Animation::OnCompositorStarted(double timeline_time) {
   PlayStateScope scope(this, TimingRefreshReason::kOnDemand, PlayStateScope::kLeaveCompositor);
-  AdoptStartTime(timeline_time);
+  CompositorSyncRecord* record = sync_record_.get();
+  if (record == nullptr) {
+    AdoptStartTime(timeline_time);
+    return;
+  }
+  const double hold = record->hold_time;
+  record->pending_action = CompositorSyncRecord::kNone;
+  record->start_time = timeline_time - CurrentTimeInternal() / playback_rate_;
+  if (start_time_ == timeline_time) {
+    current_time_pending_ = false;
+    return;
+  }
+  if (std::isnan(start_time_) && TimesEqual(CurrentTimeInternal(), hold)) {
+    AdoptStartTime(timeline_time);
+  } else {
+    // Script set a new start or current time while the compositor was starting the copy.
+    RequestCompositorSync(true);
+  }
 }
 
 void Animation::Trace(GcTracer* tracer) const {
@@ -661,6 +839,7 @@ void Animation::Trace(GcTracer* tracer) const {
   tracer->TraceMember(pending_cancel_event_);
   tracer->TraceMember(finished_promise_);
   tracer->TraceMember(ready_promise_);
+  tracer->TraceMember(compositor_link_);
   EventTargetWithStore::Trace(tracer);
 }
 

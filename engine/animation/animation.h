@@ -25,7 +25,9 @@
 #include <stdint.h>
 
 #include <limits>
+#include <memory>
 
+#include "engine/animation/compositor/platform_compositor.h"
 #include "engine/animation/effects/animation_effect.h"
 #include "engine/animation/timelines/animation_timeline.h"
 #include "engine/bindings/callbacks/promise_handle.h"
@@ -36,6 +38,7 @@
 namespace engine {
 
 class AnimationPlaybackEvent;
+class CompositorAnimationLink;
 class AnimationPromiseSlot;
 class Element;
 class NodeScope;
@@ -54,7 +57,21 @@ enum class AnimationPlayState : int32_t {
 // The keywords script sees for the play states (the unset state reads as "").
 const char* PlayStateKeyword(AnimationPlayState state);
 
-class Animation : public EventTargetWithStore, public LifecycleObserver {
+// What was handed to the compositor at the last commit that started a compositor copy, so that
+// the next commit can tell whether the copy still matches the animation.
+struct CompositorSyncRecord {
+  enum PendingAction : int32_t { kNone = 0, kPause = 1, kStart = 2, kPauseThenStart = 3 };
+  double start_time = std::numeric_limits<double>::quiet_NaN();
+  double hold_time = std::numeric_limits<double>::quiet_NaN();
+  double playback_rate = 1;
+  bool effect_changed = false;
+  int32_t pending_action = kStart;
+};
+
+class Animation : public EventTargetWithStore,
+                  public LifecycleObserver,
+                  public CompositorAnimationDelegate,
+                  public CompositorAnimationClient {
  public:
   static const WrapperTypeRecord kWrapperTypeRecord;
 
@@ -127,16 +144,40 @@ class Animation : public EventTargetWithStore, public LifecycleObserver {
   const RefString& id() const { return id_; }
   void set_id(const RefString& id) { id_ = id; }
 
-  // The main-thread road of compositor synchronisation: nothing here runs on a compositor, so a
-  // request only queues the animation with its document's pending animations, whose commit
-  // prepares it, starts it at the frame's time when it waits for a start time and completes it.
+  // Compositor synchronisation. Every state change asks for it; the document's pending
+  // animations then prepare each requesting animation before the compositor commit (cancelling
+  // and/or starting its compositor copy), start the ones waiting for a start time and complete
+  // each after the commit. Copies start only while the compositor runs animations on its own
+  // thread; otherwise everything runs on the main thread and a pending start takes the frame's
+  // time.
   void RequestCompositorSync(bool effect_changed);
-  bool HasCompositorCopy() const { return false; }
-  bool PrepareCommit(uint32_t group);
+  // The effect is a keyframe effect with keyframe models on the compositor.
+  bool HasCompositorCopy() const;
+  // Whether the animation may run on the compositor; `ids`, when given, are the elements
+  // composited in this frame, which must include the target.
+  bool CanRunOnCompositor(const CompositedElementIdSet* ids) const;
+  // Hands the effect to the compositor; true when it runs there now.
+  bool StartCompositorCopy(const CompositedElementIdSet* ids);
+  void CancelCompositorCopy();
+  // Makes the compositor link while the compositor runs animations and attaches the target.
+  void EnsureCompositorLink();
+  void DropCompositorLink();
+  PlatformCompositorAnimation* CompositorAnimationOf() override;
+  void OnCompositorAnimationStarted(double monotonic_time, uint32_t group) override;
+  // Before a commit: false when the animation must wait for the next one (a restart while the
+  // compositor has not yet reported the previous start).
+  bool PrepareCommit(uint32_t group, const CompositedElementIdSet* ids = nullptr,
+                     bool start_on_compositor = false);
   void AfterCommit(double timeline_time);
   void OnCompositorStarted(double timeline_time);
   bool compositor_pending() const { return compositor_pending_; }
   uint32_t compositor_group() const { return compositor_group_; }
+  const CompositorSyncRecord* compositor_sync_record() const { return sync_record_.get(); }
+  CompositorAnimationLink* compositor_link() const { return compositor_link_; }
+  // Tests: keeps the animation off the compositor.
+  void set_compositing_disabled_for_testing(bool value) {
+    compositing_disabled_for_testing_ = value;
+  }
   // Starts a pending animation at timeline time `time` (seconds), keeping its current time;
   // nothing unless it is actively playing. The caller's scope stores the play state.
   void AdoptStartTime(double time);
@@ -206,7 +247,10 @@ class Animation : public EventTargetWithStore, public LifecycleObserver {
   bool state_being_updated_ = false;
   bool effect_suppressed_ = false;
   bool compositor_pending_ = false;
+  bool compositing_disabled_for_testing_ = false;
   uint32_t compositor_group_ = 0;
+  std::unique_ptr<CompositorSyncRecord> sync_record_;
+  CompositorAnimationLink* compositor_link_ = nullptr;
   RefString id_;
   AnimationPromiseSlot* finished_promise_ = nullptr;
   AnimationPromiseSlot* ready_promise_ = nullptr;

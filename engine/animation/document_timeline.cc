@@ -74,7 +74,11 @@ DocumentTimeline* DocumentTimeline::Of(Document& document) {
 DocumentTimeline::DocumentTimeline(Document* document)
     : document_(document),
       pending_animations_(document),
-      timing_service_(MakeGarbageCollected<TimelineTimingService>(this)) {}
+      timing_service_(MakeGarbageCollected<TimelineTimingService>(this)) {
+  if (PlatformCompositor::Get().RunsOnCompositorThread()) {
+    compositor_timeline_ = std::make_unique<PlatformCompositorTimeline>();
+  }
+}
 
 DocumentTimeline::~DocumentTimeline() = default;
 
@@ -240,7 +244,7 @@ void AdvanceDocumentAnimations(Document& document) {
 void CommitDocumentAnimations(Document& document) {
   auto* timeline = static_cast<DocumentTimeline*>(document.animation_timeline());
   if (timeline == nullptr) return;
-  if (timeline->pending_animations().Update(true)) timeline->RequestFrame();
+  if (timeline->pending_animations().Update(nullptr, true)) timeline->RequestFrame();
   timeline->PlanNextTick();
   if (v8::Isolate* isolate = v8::Isolate::GetCurrent()) PerformMicrotaskCheckpoint(isolate);
 }

@@ -17,8 +17,10 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
+#include "engine/animation/compositor/platform_compositor.h"
 #include "engine/animation/effects/animation_effect.h"
 #include "engine/animation/pending_animation_set.h"
 #include "engine/animation/timelines/animation_timeline.h"
@@ -85,7 +87,12 @@ class DocumentTimeline final : public AnimationTimeline {
   // Active: the document has a frame shown in a page.
   bool IsActive() const;
   // The zero time (monotonic seconds), taken from the document's time origin on first use.
-  double OriginTime();
+  double OriginTime() override;
+  double TimelinePlaybackRate() const override { return playback_rate_; }
+  // Made with the timeline while the compositor runs animations on its own thread.
+  PlatformCompositorTimeline* CompositorTimeline() const override {
+    return compositor_timeline_.get();
+  }
   void SetCurrentTime(double seconds);
   void SetPlaybackRate(double rate);
   double playback_rate() const { return playback_rate_; }
@@ -98,8 +105,7 @@ class DocumentTimeline final : public AnimationTimeline {
   void PlanNextTick();
   // Whether a frame has timing work: false for an unchanged current time.
   bool HasTimingWork();
-  // Compositor synchronisation for every animation (the main-thread road has no compositor copy,
-  // so this marks them stale).
+  // Compositor synchronisation for every animation.
   void MarkAllCompositorPending(bool effect_changed);
   // A style sheet of `scope` changed: every animation restyles its target when the scope holds it.
   void RestyleTargetsForScope(NodeScope& scope);
@@ -120,6 +126,7 @@ class DocumentTimeline final : public AnimationTimeline {
 
   Document* document_;
   PendingAnimationSet pending_animations_;
+  std::unique_ptr<PlatformCompositorTimeline> compositor_timeline_;
   double zero_time_ = 0;
   bool zero_time_taken_ = false;
   uint32_t outdated_animation_count_ = 0;

@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_recorder.h"
 #include "engine/animation/animation.h"
 #include "engine/animation/document_timeline.h"
 #include "engine/animation/timelines/page_animation_driver.h"
@@ -21,7 +23,27 @@ Document* DocumentOf(const Animation& animation) {
   return animation.timeline() != nullptr ? animation.timeline()->GetDocument() : nullptr;
 }
 
+// The category of the animation engine's trace events.
+constexpr char kAnimationTraceCategory[] = "kiln.animation";
+
+const base::TraceCategory* AnimationTraceCategory() {
+  static const base::TraceCategory* const category =
+      base::GetCategoryEnabled(kAnimationTraceCategory);
+  return category;
+}
+
 }  // namespace
+
+base::RecordedEventHandle BeginCompleteTraceEvent(const char* name) {
+  const base::TraceCategory* category = AnimationTraceCategory();
+  if (!category->IsEnabled()) return base::RecordedEventHandle();
+  return base::GetTraceRecorder()->AddTraceEventNow('X', category, name, nullptr, 0, 0, nullptr,
+                                                    nullptr, nullptr, nullptr, 0);
+}
+
+void EndCompleteTraceEvent(const char* name, base::RecordedEventHandle handle) {
+  base::GetTraceRecorder()->SetTraceEventDuration(AnimationTraceCategory(), name, handle);
+}
 
 PendingAnimationSet::PendingAnimationSet(Document* document) : document_(document) {
   timer_.Bind([this] { OnTimer(); },
@@ -54,8 +76,7 @@ void PendingAnimationSet::Add(Animation* animation) {
   if (!timer_.IsActive()) timer_.Start(base::Duration(), KILN_FROM_HERE);
 }
 
-bool PendingAnimationSet::Update(bool start_on_compositor) {
-  (void)start_on_compositor;  // no compositor thread runs animations here
+bool PendingAnimationSet::Update(const CompositedElementIdSet* ids, bool start_on_compositor) {
   std::vector<Animation*> taken = std::move(pending_);
   pending_.clear();
   do {
@@ -69,7 +90,7 @@ bool PendingAnimationSet::Update(bool start_on_compositor) {
   for (Animation* animation : taken) {
     const bool had_copy = animation->HasCompositorCopy();
     const uint32_t animation_group = animation->StartTimeResolved() ? 1 : group;
-    if (animation->PrepareCommit(animation_group)) {
+    if (animation->PrepareCommit(animation_group, ids, start_on_compositor)) {
       if (animation->HasCompositorCopy() && !had_copy) started = true;
       if (animation->IsActivelyPlaying() && !animation->StartTimeResolved() &&
           HasFrameWithView(*animation)) {
@@ -95,17 +116,18 @@ bool PendingAnimationSet::Update(bool start_on_compositor) {
   for (Animation* animation : waiting_) {
     if (animation->HasCompositorCopy()) return true;
   }
-  NotifyCompositorStarted(
-      static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6, 0);
+  NotifyCompositorStarted(static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6,
+                          0);
   return false;
 }
 
 void PendingAnimationSet::NotifyCompositorStarted(double time, uint32_t group) {
+  base::RecordedEventHandle trace = BeginCompleteTraceEvent("PendingAnimationSet::Notify");
   std::vector<Animation*> taken = std::move(waiting_);
   waiting_.clear();
   for (Animation* animation : taken) {
-    if (animation->StartTimeResolved() ||
-        animation->play_state() != AnimationPlayState::kPending || !HasFrameWithView(*animation)) {
+    if (animation->StartTimeResolved() || animation->play_state() != AnimationPlayState::kPending ||
+        !HasFrameWithView(*animation)) {
       continue;
     }
     if (group != 0 && group != animation->compositor_group()) {
@@ -115,9 +137,10 @@ void PendingAnimationSet::NotifyCompositorStarted(double time, uint32_t group) {
     auto* timeline = static_cast<DocumentTimeline*>(animation->timeline());
     animation->OnCompositorStarted(time - timeline->OriginTime());
   }
+  EndCompleteTraceEvent("PendingAnimationSet::Notify", trace);
 }
 
-void PendingAnimationSet::OnTimer() { Update(false); }
+void PendingAnimationSet::OnTimer() { Update(nullptr, false); }
 
 void PendingAnimationSet::Trace(runtime_base::GcTracer* tracer) const {
   for (Animation* animation : pending_) tracer->TraceMember(animation);

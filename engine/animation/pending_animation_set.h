@@ -1,13 +1,12 @@
 // PendingAnimationSet: the animations of one document whose start, pause or other state change
 // waits to be committed at the next frame. Once per frame the page's update takes them all out
 // and, in the order they were added, prepares each for the commit, gives the ones still waiting
-// for a start time the frame's timeline time, and completes each. Nothing runs on a compositor
-// thread here, so no animation ever waits for a compositor's start notification past its frame
-// (the waiting list stays for that notification's protocol). A document that cannot produce
-// frames runs the same update from a zero-delay timer.
+// for a start time either the frame's timeline time or, when this commit started compositor
+// copies, the start time the compositor reports for their group, and completes each. A document
+// that cannot produce frames runs the same update from a zero-delay timer.
 //
 //   set->Add(animation);           // Animation::RequestCompositorSync does this
-//   set->Update(true);             // the frame's commit: true when another frame is needed
+//   set->Update(&ids, true);       // the frame's commit: true when another frame is needed
 //
 // Kept by the document's timeline; main thread only.
 
@@ -18,6 +17,8 @@
 
 #include <vector>
 
+#include "base/trace/recorded_event_handle.h"
+#include "engine/animation/compositor/platform_compositor.h"
 #include "engine/dom/nodes/document_timer.h"
 #include "runtime_base/heap/gc_tracer.h"
 
@@ -26,14 +27,19 @@ namespace engine {
 class Animation;
 class Document;
 
+// Opens a complete trace event in the animation category (null handle while it is off); the
+// caller closes it with the same name.
+base::RecordedEventHandle BeginCompleteTraceEvent(const char* name);
+void EndCompleteTraceEvent(const char* name, base::RecordedEventHandle handle);
+
 class PendingAnimationSet {
  public:
   explicit PendingAnimationSet(Document* document);
 
   void Add(Animation* animation);
-  // Commits every pending animation; true when another animation frame is needed to finish what
-  // was started.
-  bool Update(bool start_on_compositor);
+  // Commits every pending animation; `ids` are the elements composited in this frame (null: not
+  // known). True when another animation frame is needed to finish what was started.
+  bool Update(const CompositedElementIdSet* ids, bool start_on_compositor);
   // The compositor started the animations of `group` (0: every group) at monotonic time `time`.
   void NotifyCompositorStarted(double time, uint32_t group);
   void OnTimer();

@@ -48,6 +48,12 @@ void AnimationEffect::SetTiming(const AnimationTiming& timing) {
   needs_update_ = true;
 }
 
+void AnimationEffect::UpdateTiming(const AnimationTiming& timing) {
+  SetTiming(timing);
+  if (owner_ != nullptr) CurrentEffectOwnerHooks().MarkOutdated(*owner_);
+  OnTimingChanged();
+}
+
 double AnimationEffect::ResolvedIterationDuration() const {
   if (std::isnan(timing_.iteration_duration)) return IntrinsicIterationDuration();
   return timing_.iteration_duration;

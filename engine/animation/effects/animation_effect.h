@@ -44,6 +44,8 @@ class EffectOwnerHooks {
   virtual bool IsPausedNotForTesting(const WrappableObject& owner) = 0;
   // Effect updates are forced while the owner suppresses its effect.
   virtual bool IsEffectSuppressed(const WrappableObject& owner) = 0;
+  // The effect's timing changed: the owner's timing is stale until its next update.
+  virtual void MarkOutdated(WrappableObject&) {}
 };
 
 // The installed hooks (never null: inert ones until the animation layer installs its own).
@@ -113,11 +115,31 @@ class AnimationEffect : public WrappableObject {
   virtual void UpdateChildrenAndEffects() const {}
   // The duration used when the timing's duration is auto.
   virtual double IntrinsicIterationDuration() const { return 0; }
+  // Told after a script or inspection setter changed the timing record (the record is already
+  // written and the owner marked outdated).
+  virtual void OnTimingChanged() {}
   // Seconds until the effect's output can next change, going forwards or backwards from
   // `local_time`: 0 inside the active interval (the output changes continuously), the distance to
   // the interval when it lies ahead, +infinity when it lies behind.
   virtual double TimeToEffectChange(bool forwards, double local_time,
                                     double time_to_next_iteration) const;
+
+  // The compositor side of a keyframe effect; every other effect runs on the main thread only.
+  // Whether the effect may run on the compositor at `playback_rate`.
+  virtual bool CompositorEligible(double playback_rate) {
+    (void)playback_rate;
+    return false;
+  }
+  // Hands the effect to the owner's compositor animation; true when it now runs there.
+  virtual bool LaunchOnCompositor(uint32_t group, double start_time, double time_offset,
+                                  double playback_rate) {
+    (void)group, (void)start_time, (void)time_offset, (void)playback_rate;
+    return false;
+  }
+  // Takes the effect's keyframe models off the compositor; true when any were there.
+  virtual bool WithdrawFromCompositor() { return false; }
+  // Whether keyframe models of the effect were handed to the compositor.
+  virtual bool HasCompositorIds() const { return false; }
 
   // Updates the cache for `inherited_time` (seconds, NaN unresolved).
   void RefreshTiming(double inherited_time, TimingRefreshReason reason) const;
@@ -131,6 +153,9 @@ class AnimationEffect : public WrappableObject {
   const AnimationTiming& timing() const { return timing_; }
   // Replaces the timing record and forces the next refresh to recompute.
   void SetTiming(const AnimationTiming& timing);
+  // SetTiming, then the owner is marked outdated and OnTimingChanged runs: what a change of the
+  // timing from outside the effect does.
+  void UpdateTiming(const AnimationTiming& timing);
   WrappableObject* owner() const { return owner_; }
   EffectEventDelegate* event_delegate() const { return event_delegate_; }
 

@@ -4,7 +4,8 @@
 // has no value: it stands for the underlying value and composites with add. Keyframes that state
 // several properties (keyframe.h) split into these.
 //
-//   auto keyframe = StylePropertyKeyframe::Create(0.5, TimingFunctionRef(), value, kCompositeReplace);
+//   auto keyframe =
+//       StylePropertyKeyframe::Create(0.5, TimingFunctionRef(), value, kCompositeReplace);
 //   keyframe->IsNeutral();   // false
 //
 // Reference counted; main thread.
@@ -15,6 +16,7 @@
 #include <stdint.h>
 
 #include "base/memory/ref_counted_object.h"
+#include "engine/animation/interpolation/mix_value.h"
 #include "engine/animation/timing/timing_function.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
@@ -37,6 +39,9 @@ class PropertyKeyframe : public base::RefCountedObject {
   virtual base::RefPtr<PropertyKeyframe> MakeNeutral(double offset,
                                                      TimingFunctionRef easing) const = 0;
   virtual base::RefPtr<PropertyKeyframe> CloneWithOffset(double offset) const = 0;
+  // The computed value the compositor runs for this keyframe, with one more reference; null while
+  // none was taken (the keyframe then keeps its animation on the main thread).
+  virtual base::RefPtr<ComputedValueSnapshot> CompositorSnapshot() const { return {}; }
 
  protected:
   PropertyKeyframe(double offset, TimingFunctionRef easing, int32_t composite)

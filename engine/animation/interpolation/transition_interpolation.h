@@ -41,7 +41,7 @@ class TransitionPropertyKeyframe final : public PropertyKeyframe {
 
   const TypedConvertedValue* value() const { return value_.get(); }
   // The snapshot with one more reference (may be null).
-  SnapshotRef CompositorSnapshot() const { return snapshot_; }
+  SnapshotRef CompositorSnapshot() const override { return snapshot_; }
 
   bool IsNeutral() const override { return value_ == nullptr; }
   base::RefPtr<PropertyKeyframe> MakeNeutral(double offset,

@@ -18,6 +18,7 @@
 namespace engine {
 
 class Document;
+class PlatformCompositorTimeline;
 
 class AnimationTimeline : public WrappableObject {
  public:
@@ -37,6 +38,12 @@ class AnimationTimeline : public WrappableObject {
   // The animation needs its start or pause to be committed at the next frame (the document's
   // pending animations); timelines of no document ignore it.
   virtual void AddPendingAnimation(WrappableObject* animation) {}
+  // The monotonic time (seconds) of the timeline's zero; 0 for timelines of no document.
+  virtual double OriginTime() { return 0; }
+  // How fast the timeline's time runs against the frame clock.
+  virtual double TimelinePlaybackRate() const { return 1; }
+  // The timeline's counterpart on the compositor, or null (then animations attach to none).
+  virtual PlatformCompositorTimeline* CompositorTimeline() const { return nullptr; }
 
   double TimeOrZero() {
     double time = CurrentTime();

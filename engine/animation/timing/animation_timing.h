@@ -24,6 +24,10 @@
 
 namespace engine {
 
+class BindingErrorState;
+class Document;
+class RefString;
+
 enum class FillMode : int32_t { kNone = 0, kForwards = 1, kBackwards = 2, kBoth = 3, kAuto = 4 };
 enum class PlaybackDirection : int32_t {
   kNormal = 0,
@@ -57,6 +61,28 @@ struct AnimationTiming {
 
   // Fill auto resolves to none for keyframe effects and to both for any other effect.
   FillMode ResolvedFillMode(bool is_keyframe_effect) const;
+
+  // Setters of single members from script values (times in milliseconds), defined with the
+  // timing input conversion (timing_input.cc). The keyword setters take "none", "forwards",
+  // "backwards", "both" and "reverse", "alternate", "alternate-reverse"; any other text gives the
+  // default record's fill mode or direction.
+  static void SetFillFromKeyword(AnimationTiming& record, const RefString& text);
+  static void SetDirectionFromKeyword(AnimationTiming& record, const RefString& text);
+  // NaN or a negative count is a type error and leaves the record alone; +infinity is allowed.
+  [[nodiscard]] static bool SetIterationCount(AnimationTiming& record, double value,
+                                              BindingErrorState* errors);
+  // A number of milliseconds (NaN or negative: a type error) or the text "auto" (the default
+  // record's auto duration); any other text is the same type error.
+  [[nodiscard]] static bool SetDuration(AnimationTiming& record, double milliseconds,
+                                        BindingErrorState* errors);
+  [[nodiscard]] static bool SetDuration(AnimationTiming& record, const RefString& text,
+                                        BindingErrorState* errors);
+  // A value that is not finite stores the default rate (1).
+  static void SetPlaybackRate(AnimationTiming& record, double value);
+  // Parses `text` as an easing in the context of `document` (may be null); false (the error
+  // reported, the timing function kept) when it names no single timing function.
+  [[nodiscard]] static bool SetEasing(AnimationTiming& record, const RefString& text,
+                                      Document* document, BindingErrorState* errors);
 };
 
 // The accuracy an easing is solved to within an iteration of `iteration_duration` seconds: finer

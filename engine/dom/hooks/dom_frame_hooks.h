@@ -99,6 +99,9 @@ class DomFrameHooks {
   virtual void CountPropertyUseOnPage(InProcessFrame* frame, int32_t parser_mode,
                                       uint32_t property) {}
   virtual void CountAnimatedPropertyUseOnPage(InProcessFrame* frame, uint32_t property) {}
+  // Adds `property` to the process-wide record of the properties keyframes rules animate (the
+  // base keeps no record).
+  virtual void AddAnimatedPropertySample(uint32_t property) {}
   // Whether the frame's document is of an origin that cannot reach its top frame's (the base:
   // frames have no tops, so no).
   virtual bool IsCrossOriginToTop(InProcessFrame* frame) { return false; }

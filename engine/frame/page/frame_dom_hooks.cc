@@ -270,6 +270,9 @@ class FrameDomHooks final : public DomFrameHooks {
     if (property >= kCountedPropertyIdCount || frame->page() == nullptr) return;
     frame->page()->feature_use_recorder().CountAnimatedPropertyUse(property);
   }
+  void AddAnimatedPropertySample(uint32_t property) override {
+    AddKeyframesRulePropertySample(property);
+  }
   bool RunningScriptHasOwnPolicy(InProcessFrame* frame) override {
     v8::Isolate* isolate = frame != nullptr ? frame->isolate() : nullptr;
     return isolate != nullptr && isolate->InContext() && CurrentIsolatedWorldFlag(isolate) != 0;

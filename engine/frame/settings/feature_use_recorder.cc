@@ -278,4 +278,10 @@ int32_t MapToFeatureId(uint32_t property) {
   return static_cast<int32_t>(run->sample + (property - run->first));
 }
 
+void AddKeyframesRulePropertySample(uint32_t property) {
+  static base::Histogram* const histogram =
+      EnumerationHistogram(kKeyframesRulePropertyHistogram, kPropertyHistogramBuckets);
+  histogram->Add(MapToFeatureId(property));
+}
+
 }  // namespace engine

@@ -43,6 +43,8 @@ inline constexpr char kFeatureHistogramOfKind1[] = "Kiln.Page.FeatureFirstUse.Ki
 inline constexpr char kPropertyHistogram[] = "Kiln.Page.PropertyFirstUse";
 inline constexpr char kPropertyHistogramOfKind1[] = "Kiln.Page.PropertyFirstUse.Kind1";
 inline constexpr char kAnimatedPropertyHistogram[] = "Kiln.Page.AnimatedPropertyFirstUse";
+// Every property a keyframes rule animates, each time a model is built from the rule.
+inline constexpr char kKeyframesRulePropertyHistogram[] = "Kiln.Animation.KeyframesRuleProperty";
 inline constexpr char kAnimatedPropertyHistogramOfKind1[] =
     "Kiln.Page.AnimatedPropertyFirstUse.Kind1";
 inline constexpr char kEveryUseFeatureHistogram[] = "Kiln.Page.FeatureEveryUse";
@@ -126,6 +128,10 @@ class FeatureUseRecorder {
 // The stable sample of a style property in the property histograms: 2 to 560 for the properties
 // of the table, 0 for every other id (and ids past 928).
 int32_t MapToFeatureId(uint32_t property);
+
+// Adds the sample of `property` to the process-wide histogram of properties keyframes rules
+// animate (made on first use; any thread).
+void AddKeyframesRulePropertySample(uint32_t property);
 
 }  // namespace engine
 
