@@ -80,6 +80,10 @@ void ElementAnimationData::UncountEffectOf(Animation* animation) {
   animation_counts_.Remove(bucket);
 }
 
+void ElementAnimationData::ListAnimations(std::vector<Animation*>* out) const {
+  animation_counts_.ForEach([&](const auto& bucket) { out->push_back(bucket.key); });
+}
+
 bool ElementAnimationData::HasActiveAnimationData() const {
   return !samples_.empty() || animation_counts_.size() != 0;
 }

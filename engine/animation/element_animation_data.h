@@ -16,6 +16,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "engine/animation/effects/element_effect_stack.h"
 #include "engine/dom/hooks/computed_style_forward.h"
 #include "engine/dom/nodes/element_animation_record.h"
@@ -66,6 +68,8 @@ class ElementAnimationData final : public ElementAnimationRecord {
   void CountEffectOf(Animation* animation);
   // Lowers the count; an entry reaching 0 is removed.
   void UncountEffectOf(Animation* animation);
+  // Appends the counted animations to `out`, in table order.
+  void ListAnimations(std::vector<Animation*>* out) const;
 
   bool HasActiveAnimationData() const override;
 

@@ -1,5 +1,6 @@
 #include "engine/animation/element_animation_hooks.h"
 
+#include "engine/animation/compositor/compositor_eligibility.h"
 #include "engine/animation/document_timeline.h"
 #include "engine/animation/effects/element_effect_stack.h"
 #include "engine/animation/element_animation_data.h"
@@ -33,6 +34,23 @@ void UpdateFlags(Element& element, ComputedStyle* style) {
 }
 
 const StyleAnimationHooks kStyleHooks = {&ApplyAnimatedValues, &UpdateFlags};
+
+// What the compositor eligibility code learns of an element's other animations: its record's
+// samples and counted animations.
+class RecordAnimationListing final : public ElementAnimationListing {
+ public:
+  bool HasAnimations(const Element& element) override {
+    const ElementAnimationData* data = ElementAnimationData::From(element);
+    return data != nullptr && data->HasActiveAnimationData();
+  }
+  void ListAnimations(const Element& element, std::vector<Animation*>* out) override {
+    if (const ElementAnimationData* data = ElementAnimationData::From(element)) {
+      data->ListAnimations(out);
+    }
+  }
+};
+
+RecordAnimationListing g_record_listing;
 
 // Ticks, on demand, the animations marked stale since the timeline last served them (a new or
 // changed animation samples now rather than at the next frame).
@@ -75,6 +93,7 @@ bool ApplyAnimatedValues(StyleResolutionState& state, Element& element) {
 
 void InstallElementAnimationHooks() {
   ElementAnimationData::InstallRecordMaker();
+  SetElementAnimationListing(&g_record_listing);
   SetStyleAnimationHooks(&kStyleHooks);
   SetElementAnimateMethod(&AnimateElementMethod);
   Document::SetAnimationTimingUpdater(&UpdateOutdatedAnimations);

@@ -5,12 +5,16 @@
 #include <utility>
 
 #include "engine/animation/animation.h"
-#include "engine/animation/compositor_animation_stand_in.h"
+#include "engine/animation/compositor/compositor_eligibility.h"
+#include "engine/animation/compositor/platform_compositor.h"
 #include "engine/animation/effects/detached_effect.h"
+#include "engine/animation/effects/effect_timing_accessor.h"
 #include "engine/animation/effects/keyframe_model.h"
 #include "engine/animation/element_animation_data.h"
 #include "engine/animation/keyframe_input.h"
+#include "engine/animation/timing/timing_input.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/conversions/script_value_conversion.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -31,82 +35,30 @@ void CountOnTargetPage(Element* target, uint16_t feature) {
   if (Document* document = target->document()) document->CountFeatureUse(feature);
 }
 
-// A duration in milliseconds given as a number: refused when NaN or negative.
-bool SetDurationFromMilliseconds(double milliseconds, AnimationTiming* timing,
-                                 BindingErrorState* errors) {
-  if (std::isnan(milliseconds) || milliseconds < 0) {
-    errors->ThrowTypeError("The duration of an effect must be a number of 0 or more.");
-    return false;
-  }
-  timing->iteration_duration = milliseconds / 1000;
-  return true;
-}
-
-// Reads the numeric members duration, delay, endDelay and iterations of a timing dictionary.
-// The full conversion of timing input (fill, direction, easing and their checks) replaces this
-// reader when it is installed.
-bool ReadTimingDictionaryStandIn(v8::Local<v8::Context> context, v8::Local<v8::Object> dictionary,
-                                 AnimationTiming* timing, BindingErrorState* errors) {
-  v8::Isolate* isolate = context->GetIsolate();
-  auto read = [&](const char* name, double* out) -> bool {
-    v8::Local<v8::Value> value;
-    if (!dictionary->Get(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked())
-             .ToLocal(&value)) {
-      return false;
-    }
-    if (value->IsUndefined()) return true;
-    if (value->IsString()) return true;  // "auto" and other texts keep the default
-    double number = 0;
-    if (!value->NumberValue(context).To(&number)) return false;
-    *out = number;
-    return true;
-  };
-  double duration = timing->iteration_duration * 1000;
-  double delay = timing->start_delay * 1000;
-  double end_delay = timing->end_delay * 1000;
-  double iterations = timing->iteration_count;
-  if (!read("delay", &delay) || !read("duration", &duration) || !read("endDelay", &end_delay) ||
-      !read("iterations", &iterations)) {
-    return false;
-  }
-  if (!std::isnan(timing->iteration_duration * 1000) || !std::isnan(duration)) {
-    if (!SetDurationFromMilliseconds(duration, timing, errors)) return false;
-  }
-  if (!std::isfinite(delay) || !std::isfinite(end_delay)) {
-    errors->ThrowTypeError("Effect delays must be finite numbers.");
-    return false;
-  }
-  if (std::isnan(iterations) || iterations < 0) {
-    errors->ThrowTypeError("The iteration count of an effect must be a number of 0 or more.");
-    return false;
-  }
-  timing->start_delay = delay / 1000;
-  timing->end_delay = end_delay / 1000;
-  timing->iteration_count = iterations;
-  return true;
-}
-
-// Fills `timing` from the options argument: absent keeps the defaults, a number is a duration in
-// milliseconds, an object a timing dictionary. False (error reported) when refused.
-bool ConvertOptions(ScriptContextState* state, v8::Local<v8::Value> options,
-                    AnimationTiming* timing, BindingErrorState* errors) {
+// Fills `timing` from the options argument: absent keeps the defaults, an object (or null) is a
+// timing dictionary read member by member and converted, any other value a duration in
+// milliseconds (as a number). False (error reported) when refused.
+bool ConvertOptions(Element* target, v8::Local<v8::Value> options, AnimationTiming* timing,
+                    BindingErrorState* errors) {
   if (options.IsEmpty() || options->IsUndefined()) return true;
-  if (options->IsNumber()) {
-    return SetDurationFromMilliseconds(options.As<v8::Number>()->Value(), timing, errors);
+  v8::Isolate* isolate = v8::Isolate::GetCurrent();
+  if (options->IsObject() || options->IsNull()) {
+    EffectTiming input;
+    if (!ReadEffectTiming(isolate, options, errors, &input)) return false;
+    Document* document = target != nullptr ? target->document() : nullptr;
+    return ConvertTimingInput(input, timing, document, errors);
   }
-  if (options->IsObject() && state != nullptr) {
-    v8::Local<v8::Context> context = v8::Isolate::GetCurrent()->GetCurrentContext();
-    return ReadTimingDictionaryStandIn(context, options.As<v8::Object>(), timing, errors);
-  }
-  errors->ThrowTypeError("The effect options must be a number or a timing dictionary.");
-  return false;
+  double milliseconds = options->IsNumber() ? options.As<v8::Number>()->Value()
+                                            : ConvertToNumberSlow(isolate, options, *errors);
+  if (errors->HadError()) return false;
+  return AnimationTiming::SetDuration(*timing, milliseconds, errors);
 }
 
 KeyframeEffect* ConstructEffect(ScriptContextState* state, Element* target,
                                 v8::Local<v8::Value> keyframes, v8::Local<v8::Value> options,
                                 BindingErrorState* errors) {
   AnimationTiming timing = AnimationTiming::DefaultRecord();
-  if (!ConvertOptions(state, options, &timing, errors)) return nullptr;
+  if (!ConvertOptions(target, options, &timing, errors)) return nullptr;
   KeyframeModel* model = ConvertKeyframesInput(target, keyframes, state, errors);
   return KeyframeEffect::CreateBase(target, model, timing);
 }
@@ -216,7 +168,9 @@ void KeyframeEffect::RefreshSample() {
 
 void KeyframeEffect::SampleIntoTarget() {
   if (target_ == nullptr || model_ == nullptr) return;
-  if (BlocksCompositing()) compositor_stand_in::CancelCopies(owning_animation());
+  if (BlocksCompositing()) {
+    if (Animation* animation = owning_animation()) animation->CancelCompositorCopy();
+  }
   Animation* animation = FreshOwner();
   const CachedEffectTiming& timing = cached_timing();
   int32_t iteration = SampleIterationIndex(timing.current_iteration);
@@ -343,39 +297,47 @@ bool KeyframeEffect::BlocksCompositing() const {
   return TargetHasSeveralTransformValues();
 }
 
-bool KeyframeEffect::CompositorEligible(double playback_rate) const {
+bool KeyframeEffect::CompositorEligible(double playback_rate) {
   if (model_ == nullptr || target_ == nullptr) return false;
   const ComputedStyle* style = GetComputedStyle(*target_);
   if (style != nullptr && HasNonInitialRareLength(*style)) return false;
   if (TargetHasSeveralTransformValues()) return false;
-  return compositor_stand_in::ModelEligible(timing(), *target_, owning_animation(), *model_,
-                                            playback_rate);
+  return CheckCanStartOnCompositor(timing(), *target_, owning_animation(), *model_, playback_rate);
 }
 
 bool KeyframeEffect::LaunchOnCompositor(uint32_t group, double start_time, double time_offset,
                                         double playback_rate) {
-  if (!CompositorEligible(playback_rate) || !compositor_stand_in::TargetEligible(*target_)) {
+  Animation* animation = owning_animation();
+  if (animation == nullptr || !CompositorEligible(playback_rate) ||
+      !CompositorTargetEligible(*target_)) {
     return false;
   }
-  compositor_stand_in::Start(*model_, timing(), group, start_time, time_offset, owning_animation(),
-                             &compositor_ids_, playback_rate);
+  StartEffectOnCompositor(group, start_time, time_offset, timing(), *animation, *model_,
+                          &compositor_ids_, playback_rate);
   return true;
 }
 
 bool KeyframeEffect::WithdrawFromCompositor() {
-  if (compositor_ids_.empty() || target_ == nullptr || target_->GetLayoutNode() == nullptr) {
+  if (compositor_ids_.empty() || target_ == nullptr) return false;
+  if (target_->GetLayoutNode() == nullptr &&
+      !CurrentCompositorLayoutQueries().HasLayoutObject(*target_)) {
     return false;
   }
   Animation* animation = owning_animation();
   for (uint32_t id : compositor_ids_) {
-    if (compositor_stand_in::TargetEligible(*target_) &&
-        compositor_stand_in::HasPlayer(animation)) {
-      compositor_stand_in::RemoveFromPlayer(animation, id);
+    PlatformCompositorAnimation* player =
+        animation != nullptr ? animation->CompositorAnimationOf() : nullptr;
+    if (CompositorTargetEligible(*target_) && player != nullptr) {
+      player->RemoveKeyframeModel(static_cast<int32_t>(id));
     }
   }
   compositor_ids_.clear();
   compositor_ids_.shrink_to_fit();
   return true;
+}
+
+EffectTimingAccessor* KeyframeEffect::CreateTimingView() {
+  return MakeGarbageCollected<WritableEffectTimingAccessor>(this);
 }
 
 void KeyframeEffect::Trace(GcTracer* tracer) const {

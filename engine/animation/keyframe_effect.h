@@ -10,9 +10,10 @@
 //
 // Two kinds share the class: the engine's own effects (with a priority, 1 for transitions, and
 // perhaps an event delegate) and the ones script constructs (priority 0, no delegate). The
-// compositor side (CompositorEligible, LaunchOnCompositor, WithdrawFromCompositor) goes through
-// compositor_animation_stand_in.h, which answers that nothing runs on a compositor. Collected;
-// main thread.
+// compositor side (CompositorEligible, LaunchOnCompositor, WithdrawFromCompositor) asks the
+// compositor eligibility code whether the model and the target may run there and hands the model
+// to the owning animation's compositor animation. Scripts read and write the timing through the
+// writable timing object (CreateTimingView). Collected; main thread.
 
 #ifndef ENGINE_ANIMATION_KEYFRAME_EFFECT_H_
 #define ENGINE_ANIMATION_KEYFRAME_EFFECT_H_
@@ -91,13 +92,16 @@ class KeyframeEffect : public AnimationEffect, public EffectSampleOwner {
 
   // Compositor hand-over.
   void RestartCompositing();
-  bool CompositorEligible(double playback_rate) const;
+  bool CompositorEligible(double playback_rate) override;
   bool LaunchOnCompositor(uint32_t group, double start_time, double time_offset,
-                          double playback_rate);
-  bool WithdrawFromCompositor();
+                          double playback_rate) override;
+  bool WithdrawFromCompositor() override;
+  bool HasCompositorIds() const override { return !compositor_ids_.empty(); }
   bool BlocksCompositing() const;
   bool TargetHasSeveralTransformValues() const;
-  EffectTimingAccessor* CreateTimingView() { return CreateTimingObject(); }
+  // The script's timing object: reads and writes the timing member by member.
+  EffectTimingAccessor* CreateTimingView();
+  EffectTimingAccessor* CreateTimingObject() override { return CreateTimingView(); }
 
   // EffectSampleOwner.
   void ForgetSample(EffectSample* sample) override;

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/animation/animation.h"
 #include "engine/animation/document_timeline.h"
+#include "engine/animation/effects/effect_timing_accessor.h"
 #include "engine/animation/effects/keyframe.h"
 #include "engine/animation/effects/keyframe_model.h"
 #include "engine/animation/element_animation_data.h"
@@ -295,6 +297,117 @@ TEST_F(KeyframeEffectFrameTest, ScriptConstructionChecksItsArguments) {
     EXPECT_EQ(Run(std::string("try { ") + c.script + " } catch (e) { String(e) }"), c.expected)
         << c.script;
   }
+}
+
+// The options of element.animate go through the script timing conversion: a number (or any
+// other value but an object) is a duration in milliseconds, an object a timing dictionary.
+TEST_F(KeyframeEffectFrameTest, AnimateOptionsConvertIntoTheTiming) {
+  constexpr double kAuto = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* options;
+    const char* error;  // the error's name, or null when the animation is made
+    double duration;
+    double delay;
+    double end_delay;
+    double iterations;
+    double iteration_start;
+    FillMode fill;
+    PlaybackDirection direction;
+  } cases[] = {
+      {"1500", nullptr, 1.5, 0, 0, 1, 0, FillMode::kAuto, PlaybackDirection::kNormal},
+      {"'250'", nullptr, 0.25, 0, 0, 1, 0, FillMode::kAuto, PlaybackDirection::kNormal},
+      {"null", nullptr, kAuto, 0, 0, 1, 0, FillMode::kAuto, PlaybackDirection::kNormal},
+      {"{delay: Infinity, duration: 'auto'}", nullptr, kAuto, 0, 0, 1, 0, FillMode::kAuto,
+       PlaybackDirection::kNormal},
+      {"{duration: 800, delay: 100, endDelay: -200, iterations: 2.5, iterationStart: 0.5,"
+       " fill: 'both', direction: 'alternate'}",
+       nullptr, 0.8, 0.1, -0.2, 2.5, 0.5, FillMode::kBoth, PlaybackDirection::kAlternate},
+      {"{iterations: Infinity}", nullptr, kAuto, 0, 0, kInf, 0, FillMode::kAuto,
+       PlaybackDirection::kNormal},
+      {"-1", "TypeError"},
+      {"NaN", "TypeError"},
+      {"Symbol()", "TypeError"},
+      {"{duration: '1s'}", "TypeError"},
+      {"{duration: -5}", "TypeError"},
+      {"{iterations: -1}", "TypeError"},
+      {"{iterations: NaN}", "TypeError"},
+      {"{iterationStart: -0.5}", "TypeError"},
+      {"{fill: 'sideways'}", "TypeError"},
+      {"{direction: 'up'}", "TypeError"},
+      {"{easing: 'ease, linear'}", "TypeError"},
+      {"{easing: 'bouncy'}", "TypeError"},
+      {"{get delay() { throw new RangeError('no') }}", "RangeError"},
+  };
+  Run("var box = document.getElementById('box');");
+  for (const Case& c : cases) {
+    std::vector<Animation*> before;
+    if (Data() != nullptr) Data()->ListAnimations(&before);
+    std::string result = Run(std::string("try { box.animate([{opacity: 0}, {opacity: 1}], ") +
+                             c.options + "); 'made' } catch (e) { e.name }");
+    std::vector<Animation*> after;
+    ASSERT_NE(Data(), nullptr);
+    Data()->ListAnimations(&after);
+    if (c.error != nullptr) {
+      EXPECT_EQ(result, c.error) << c.options;
+      EXPECT_EQ(after.size(), before.size()) << c.options;
+      continue;
+    }
+    ASSERT_EQ(result, "made") << c.options;
+    ASSERT_EQ(after.size(), before.size() + 1) << c.options;
+    Animation* newest = nullptr;
+    for (Animation* animation : after) {
+      if (newest == nullptr || animation->sequence_number() > newest->sequence_number()) {
+        newest = animation;
+      }
+    }
+    const AnimationTiming& timing = newest->effect()->timing();
+    if (std::isnan(c.duration)) {
+      EXPECT_TRUE(std::isnan(timing.iteration_duration)) << c.options;
+    } else {
+      EXPECT_DOUBLE_EQ(timing.iteration_duration, c.duration) << c.options;
+    }
+    EXPECT_DOUBLE_EQ(timing.start_delay, c.delay) << c.options;
+    EXPECT_DOUBLE_EQ(timing.end_delay, c.end_delay) << c.options;
+    EXPECT_EQ(timing.iteration_count, c.iterations) << c.options;
+    EXPECT_EQ(timing.iteration_start, c.iteration_start) << c.options;
+    EXPECT_EQ(timing.fill_mode, c.fill) << c.options;
+    EXPECT_EQ(timing.direction, c.direction) << c.options;
+    newest->Cancel();
+  }
+  // An easing text names the timing function the effect eases with.
+  EXPECT_EQ(Run("box.animate([{opacity: 0}, {opacity: 1}], {duration: 1000, easing: 'steps(2)'});"
+                " 'made'"),
+            "made");
+  Frame(0.2);
+  EXPECT_EQ(Run("getComputedStyle(box).opacity"), "0");
+  Frame(0.7);
+  EXPECT_EQ(Run("getComputedStyle(box).opacity"), "0.5");
+}
+
+// The effect's timing object writes through to the running effect; a refused value changes
+// nothing.
+TEST_F(KeyframeEffectFrameTest, TheTimingViewWritesTheRunningEffect) {
+  Animation* animation = Start(Model(kPropertyOpacity, "0", "1"), Timing(1, FillMode::kBoth));
+  auto* effect = static_cast<KeyframeEffect*>(animation->effect());
+  EffectTimingAccessor* view = effect->CreateTimingView();
+  ASSERT_EQ(view->GetWrapperTypeRecord(), &WritableEffectTimingAccessor::kWrapperTypeRecord);
+  EXPECT_EQ(effect->CreateTimingObject()->GetWrapperTypeRecord(),
+            &WritableEffectTimingAccessor::kWrapperTypeRecord);
+  auto* writable = static_cast<WritableEffectTimingAccessor*>(view);
+  Frame(0.5);
+  EXPECT_NEAR(Box()->CurrentComputedStyle()->extra().opacity, 0.5, 1e-6);
+
+  writable->SetDelay(250);
+  Frame(0.55);
+  EXPECT_NEAR(Box()->CurrentComputedStyle()->extra().opacity, 0.3, 1e-6);
+
+  BindingErrorState errors;
+  EXPECT_FALSE(writable->SetIterations(-1, &errors));
+  EXPECT_TRUE(errors.HadError());
+  EXPECT_EQ(effect->timing().iteration_count, 1);
+  EXPECT_TRUE(writable->SetDuration(EffectTimingDuration(2000.0), &errors_));
+  Frame(0.75);
+  EXPECT_NEAR(Box()->CurrentComputedStyle()->extra().opacity, 0.25, 1e-6);
 }
 
 }  // namespace
