@@ -172,6 +172,10 @@ TEST_F(KeyframeEffectCompositorTest, ANewerPausedAnimationOfTheSameGroupBlocks) 
     Animation* candidate = c.other_is_newer ? older : newer;
     other->Play(&errors_);
     if (c.other_paused) other->Pause(&errors_);
+    timeline_->set.Update(nullptr, false);  // the play or pause takes effect
+    if (c.other_paused) {
+      ASSERT_EQ(other->play_state(), AnimationPlayState::kPaused) << c.name;
+    }
     candidate->Play(&errors_);
     EXPECT_EQ(EffectOf(candidate)->CompositorEligible(1), c.eligible) << c.name;
     other->Cancel();

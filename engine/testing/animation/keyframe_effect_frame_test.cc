@@ -2,6 +2,7 @@
 // and computed style, the record's animation counts, the time until an effect changes, and the
 // animation flags recorded on the element's style.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -305,7 +306,6 @@ TEST_F(KeyframeEffectFrameTest, AnimateOptionsConvertIntoTheTiming) {
   constexpr double kAuto = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* options;
-    const char* error;  // the error's name, or null when the animation is made
     double duration;
     double delay;
     double end_delay;
@@ -314,16 +314,20 @@ TEST_F(KeyframeEffectFrameTest, AnimateOptionsConvertIntoTheTiming) {
     FillMode fill;
     PlaybackDirection direction;
   } cases[] = {
-      {"1500", nullptr, 1.5, 0, 0, 1, 0, FillMode::kAuto, PlaybackDirection::kNormal},
-      {"'250'", nullptr, 0.25, 0, 0, 1, 0, FillMode::kAuto, PlaybackDirection::kNormal},
-      {"null", nullptr, kAuto, 0, 0, 1, 0, FillMode::kAuto, PlaybackDirection::kNormal},
-      {"{delay: Infinity, duration: 'auto'}", nullptr, kAuto, 0, 0, 1, 0, FillMode::kAuto,
+      {"1500", 1.5, 0, 0, 1, 0, FillMode::kAuto, PlaybackDirection::kNormal},
+      {"'250'", 0.25, 0, 0, 1, 0, FillMode::kAuto, PlaybackDirection::kNormal},
+      {"null", kAuto, 0, 0, 1, 0, FillMode::kAuto, PlaybackDirection::kNormal},
+      {"{delay: Infinity, duration: 'auto'}", kAuto, 0, 0, 1, 0, FillMode::kAuto,
        PlaybackDirection::kNormal},
       {"{duration: 800, delay: 100, endDelay: -200, iterations: 2.5, iterationStart: 0.5,"
        " fill: 'both', direction: 'alternate'}",
-       nullptr, 0.8, 0.1, -0.2, 2.5, 0.5, FillMode::kBoth, PlaybackDirection::kAlternate},
-      {"{iterations: Infinity}", nullptr, kAuto, 0, 0, kInf, 0, FillMode::kAuto,
-       PlaybackDirection::kNormal},
+       0.8, 0.1, -0.2, 2.5, 0.5, FillMode::kBoth, PlaybackDirection::kAlternate},
+      {"{iterations: Infinity}", kAuto, 0, 0, kInf, 0, FillMode::kAuto, PlaybackDirection::kNormal},
+  };
+  struct Refusal {
+    const char* options;
+    const char* error;
+  } refusals[] = {
       {"-1", "TypeError"},
       {"NaN", "TypeError"},
       {"Symbol()", "TypeError"},
@@ -339,28 +343,30 @@ TEST_F(KeyframeEffectFrameTest, AnimateOptionsConvertIntoTheTiming) {
       {"{get delay() { throw new RangeError('no') }}", "RangeError"},
   };
   Run("var box = document.getElementById('box');");
-  for (const Case& c : cases) {
+  auto animate = [&](const char* options, std::vector<Animation*>* made) {
     std::vector<Animation*> before;
     if (Data() != nullptr) Data()->ListAnimations(&before);
     std::string result = Run(std::string("try { box.animate([{opacity: 0}, {opacity: 1}], ") +
-                             c.options + "); 'made' } catch (e) { e.name }");
+                             options + "); 'made' } catch (e) { e.name }");
     std::vector<Animation*> after;
-    ASSERT_NE(Data(), nullptr);
-    Data()->ListAnimations(&after);
-    if (c.error != nullptr) {
-      EXPECT_EQ(result, c.error) << c.options;
-      EXPECT_EQ(after.size(), before.size()) << c.options;
-      continue;
-    }
-    ASSERT_EQ(result, "made") << c.options;
-    ASSERT_EQ(after.size(), before.size() + 1) << c.options;
-    Animation* newest = nullptr;
+    if (Data() != nullptr) Data()->ListAnimations(&after);
     for (Animation* animation : after) {
-      if (newest == nullptr || animation->sequence_number() > newest->sequence_number()) {
-        newest = animation;
+      if (std::find(before.begin(), before.end(), animation) == before.end()) {
+        made->push_back(animation);
       }
     }
-    const AnimationTiming& timing = newest->effect()->timing();
+    return result;
+  };
+  for (const Refusal& c : refusals) {
+    std::vector<Animation*> made;
+    EXPECT_EQ(animate(c.options, &made), c.error) << c.options;
+    EXPECT_TRUE(made.empty()) << c.options;
+  }
+  for (const Case& c : cases) {
+    std::vector<Animation*> made;
+    ASSERT_EQ(animate(c.options, &made), "made") << c.options;
+    ASSERT_EQ(made.size(), 1u) << c.options;
+    const AnimationTiming& timing = made[0]->effect()->timing();
     if (std::isnan(c.duration)) {
       EXPECT_TRUE(std::isnan(timing.iteration_duration)) << c.options;
     } else {
@@ -372,7 +378,7 @@ TEST_F(KeyframeEffectFrameTest, AnimateOptionsConvertIntoTheTiming) {
     EXPECT_EQ(timing.iteration_start, c.iteration_start) << c.options;
     EXPECT_EQ(timing.fill_mode, c.fill) << c.options;
     EXPECT_EQ(timing.direction, c.direction) << c.options;
-    newest->Cancel();
+    made[0]->Cancel();
   }
   // An easing text names the timing function the effect eases with.
   EXPECT_EQ(Run("box.animate([{opacity: 0}, {opacity: 1}], {duration: 1000, easing: 'steps(2)'});"
