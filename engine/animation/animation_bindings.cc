@@ -10,6 +10,7 @@
 #include "engine/animation/animation.h"
 #include "engine/animation/animation_playback_event.h"
 #include "engine/animation/document_timeline.h"
+#include "engine/animation/keyframe_effect.h"
 #include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -69,14 +70,19 @@ void Constructor(const v8::FunctionCallbackInfo<v8::Value>& info) {
     errors.ThrowTypeError(kConstructorNeedsNew);
     return;
   }
-  // Effects reach script with the keyframe effects; until then only null is an effect.
+  // The effect: null or a keyframe effect.
+  KeyframeEffect* effect = nullptr;
   if (info.Length() >= 1 && !info[0]->IsNullOrUndefined()) {
-    errors.ThrowTypeError(ArgumentTypeMessage(1, "AnimationEffect").c_str());
-    return;
+    if (!EngineInstanceData::From(isolate)->HasInstance(&KeyframeEffect::kWrapperTypeRecord,
+                                                        info[0])) {
+      errors.ThrowTypeError(ArgumentTypeMessage(1, "AnimationEffect").c_str());
+      return;
+    }
+    effect = static_cast<KeyframeEffect*>(NativeOfWrapper(info[0].As<v8::Object>()));
   }
   DocumentTimeline* timeline = TimelineArgument(info, errors);
   if (timeline == nullptr) return;
-  Animation* animation = Animation::CreateOnTimeline(nullptr, timeline);
+  Animation* animation = Animation::CreateOnTimeline(effect, timeline);
   if (animation == nullptr) return;
   info.GetReturnValue().Set(WrapNative(animation, isolate->GetCurrentContext()->Global(), isolate));
 }

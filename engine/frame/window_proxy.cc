@@ -12,6 +12,7 @@
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
 #include "engine/animation/document_timeline.h"
+#include "engine/animation/element_animation_hooks.h"
 #include "engine/animation/script_promise_slot.h"
 #include "engine/animation/timelines/page_animation_driver.h"
 #include "engine/bindings/contexts/context_disposal_notifier.h"
@@ -593,6 +594,7 @@ void InstallFrameScriptHooks() {
   SetWindowProxyHooks(&window_hooks);
   SetScriptContextOwnerHooks(&owner_hooks);
   SetScriptEngineStartupHooks(&startup_hooks);
+  InstallElementAnimationHooks();
   SetDocumentOriginObserver(&DocumentOriginChanged);
   InstallExecutionContextLifecycleHooks();
   InstallMessagePortSerialization();

@@ -202,6 +202,11 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   uint32_t alignment_words[6] = {};
   uint32_t bits_a = 0;
   uint32_t bits_b = 0;
+  // What the element's animations animate: bits 20-23 a current animation of opacity (217), of a
+  // transform-like property (299, 252, 255 or 304), of the filter (134) and of the backdrop
+  // filter (43); bits 24-27 an animation of opacity, transform (299), filter and backdrop filter
+  // that runs on the compositor. Written after each recalculation of an animated element.
+  uint32_t animation_flags = 0;
   // Null while the style has no animations (transitions).
   StyleGroupRef<AnimationDataList> animations;
   StyleGroupRef<TransitionDataList> transitions;

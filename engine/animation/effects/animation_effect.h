@@ -59,6 +59,12 @@ class EffectEventDelegate {
  public:
   virtual ~EffectEventDelegate() = default;
   virtual void OnEffectUpdated(AnimationEffect& effect) = 0;
+  // Whether the delegate reports iteration changes of `effect` (its time to change then stops
+  // at the next iteration).
+  virtual bool WantsIterationEvents(const AnimationEffect& effect) const {
+    (void)effect;
+    return false;
+  }
   virtual void Trace(GcTracer*) const {}
 };
 
@@ -161,6 +167,11 @@ class AnimationEffect : public WrappableObject {
   FillMode ResolvedFillMode() const { return timing_.ResolvedFillMode(IsKeyframeEffect()); }
 
   void Trace(GcTracer* tracer) const override;
+
+ protected:
+  // The next refresh recomputes whatever the inherited time.
+  void MarkNeedsUpdate() const { needs_update_ = true; }
+  const CachedEffectTiming& cached_timing() const { return calculated_; }
 
  private:
   WrappableObject* owner_ = nullptr;

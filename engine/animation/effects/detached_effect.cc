@@ -33,8 +33,8 @@ void DetachedEffect::Sample(InterpolationVector* out) const {
   double iteration = timing.current_iteration;
   if (!(iteration >= 0)) iteration = 0;
   iteration = std::min(iteration, kLargestIteration);
-  SampleKeyframeModel(*model_, static_cast<int32_t>(iteration), ResolvedIterationDuration(),
-                      timing.progress, out);
+  (void)SampleKeyframeModel(*model_, static_cast<int32_t>(iteration), ResolvedIterationDuration(),
+                            timing.progress, out);
 }
 
 double DetachedEffect::TimeToEffectChange(bool, double, double) const {
@@ -46,22 +46,9 @@ void DetachedEffect::Trace(GcTracer* tracer) const {
   AnimationEffect::Trace(tracer);
 }
 
-void SampleKeyframeModel(KeyframeModel& model, int32_t iteration, double duration, double fraction,
+bool SampleKeyframeModel(KeyframeModel& model, int32_t iteration, double duration, double fraction,
                          InterpolationVector* out) {
-  std::vector<const ScheduledInterpolation*> active;
-  model.Sample(iteration, fraction, duration, &active);
-  for (const ScheduledInterpolation* entry : active) {
-    double span = entry->end_offset - entry->start_offset;
-    double local = span != 0 ? (fraction - entry->start_offset) / span : 0;
-    if (entry->easing) {
-      // The accuracy an easing curve is solved to: finer for longer iterations.
-      double accuracy = duration > 0 ? 1 / (200 * duration) : 0.005;
-      local = entry->easing->Evaluate(local, accuracy);
-    }
-    auto interpolation = KeyframePairInterpolation::Create(entry->key, entry->from, entry->to);
-    interpolation->SetFraction(local);
-    out->push_back(std::move(interpolation));
-  }
+  return model.Sample(iteration, fraction, duration, out);
 }
 
 }  // namespace engine

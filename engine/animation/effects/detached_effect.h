@@ -49,9 +49,10 @@ class DetachedEffect final : public AnimationEffect {
   double inherited_time_;
 };
 
-// The interpolations of `model` at `fraction` of iteration `iteration`: one keyframe-pair
-// interpolation for each scheduled pair that applies, moved to its eased local fraction.
-void SampleKeyframeModel(KeyframeModel& model, int32_t iteration, double duration, double fraction,
+// The interpolations of `model` at `fraction` of iteration `iteration`: the interpolation of each
+// scheduled pair that applies, moved to its eased local fraction (`out` is reused in place). True
+// when the model's sample differs from its previous one.
+bool SampleKeyframeModel(KeyframeModel& model, int32_t iteration, double duration, double fraction,
                          InterpolationVector* out);
 
 }  // namespace engine

@@ -7,7 +7,8 @@
 //
 //   InterpolationStackMap map;
 //   ElementEffectStack::CollectActiveInterpolations(sample->interpolations(), nullptr, &map);
-//   map.ForEach([&](auto& bucket) { KeyframePairInterpolation::ApplyStack(bucket.value, context); });
+//   map.ForEach([&](auto& bucket) { KeyframePairInterpolation::ApplyStack(bucket.value, context);
+//   });
 //
 // EffectSample: what one effect contributed at its last sample, ordered by sequence number; an
 // effect forgets its sample once every interpolation of it is covered by higher-priority
@@ -24,6 +25,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/animation/interpolation/animated_property_key.h"
 #include "engine/animation/interpolation/keyframe_pair_interpolation.h"
+#include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
 
@@ -37,15 +39,22 @@ class EffectSampleOwner {
   virtual ~EffectSampleOwner() = default;
   virtual bool ProtectsSample() const { return false; }
   virtual void ForgetSample(EffectSample* sample) = 0;
+  // Keeps the effect alive from the record that holds its sample (collected owners mark
+  // themselves).
+  virtual void TraceFromSample(runtime_base::GcTracer* tracer) const { (void)tracer; }
 };
 
 class EffectSample : public base::RefCountedObject {
  public:
-  EffectSample(EffectSampleOwner* owner, uint32_t sequence_number)
-      : owner_(owner), sequence_number_(sequence_number) {}
+  EffectSample(EffectSampleOwner* owner, uint32_t sequence_number, uint32_t priority = 0)
+      : owner_(owner), sequence_number_(sequence_number), priority_(priority) {}
 
   EffectSampleOwner* owner() const { return owner_; }
+  // The effect drops its sample: the record names no effect from then on.
+  void ClearOwner() { owner_ = nullptr; }
   uint32_t sequence_number() const { return sequence_number_; }
+  // 0 for an animation's effect, 1 for a transition's.
+  uint32_t priority() const { return priority_; }
   InterpolationVector& interpolations() { return interpolations_; }
   const InterpolationVector& interpolations() const { return interpolations_; }
   // Drops the interpolations of the keys in `keys`, keeping the others in order.
@@ -54,6 +63,7 @@ class EffectSample : public base::RefCountedObject {
  private:
   EffectSampleOwner* owner_;
   uint32_t sequence_number_;
+  uint32_t priority_;
   InterpolationVector interpolations_;
 };
 

@@ -12,7 +12,7 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // The transform properties (transform, rotate, scale, translate), asked in this order.
 constexpr int32_t kTransformPropertyIds[] = {kPropertyTransform, kPropertyRotate, kPropertyScale,
-                                            kPropertyTranslate};
+                                             kPropertyTranslate};
 
 bool SameNumber(double a, double b) { return a == b; }  // NaN never equals
 
@@ -107,7 +107,7 @@ void KeyframeModel::PopulateSchedule() {
       if (apply_from == apply_to) continue;
       schedule_.Add({bucket.key, group[from], group[to],
                      TimingFunctionRef::Share(group[from]->easing()), group[from]->offset(),
-                     group[to]->offset(), apply_from, apply_to});
+                     group[to]->offset(), apply_from, apply_to, nullptr});
     }
   });
   schedule_.set_populated();
@@ -115,6 +115,19 @@ void KeyframeModel::PopulateSchedule() {
 
 bool KeyframeModel::Sample(int32_t iteration, double fraction, double duration,
                            std::vector<const ScheduledInterpolation*>* out) {
+  BuildGroups();
+  if (!schedule_.populated()) PopulateSchedule();
+  const bool changed = !(iteration == last_iteration_ && SameNumber(fraction, last_fraction_) &&
+                         SameNumber(duration, last_duration_));
+  last_iteration_ = iteration;
+  last_fraction_ = fraction;
+  last_duration_ = duration;
+  schedule_.CollectActive(fraction, duration, out);
+  return changed;
+}
+
+bool KeyframeModel::Sample(int32_t iteration, double fraction, double duration,
+                           InterpolationVector* out) {
   BuildGroups();
   if (!schedule_.populated()) PopulateSchedule();
   const bool changed = !(iteration == last_iteration_ && SameNumber(fraction, last_fraction_) &&

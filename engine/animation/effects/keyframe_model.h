@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/animation/interpolation/animated_property_key.h"
 #include "engine/animation/effects/interpolation_schedule.h"
 #include "engine/animation/effects/keyframe.h"
+#include "engine/animation/interpolation/animated_property_key.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -46,6 +46,9 @@ class KeyframeModel {
   // previous one (an unresolved fraction always does).
   virtual bool Sample(int32_t iteration, double fraction, double duration,
                       std::vector<const ScheduledInterpolation*>* out);
+  // The same, collecting the interpolations at their eased local fractions into `out`, which is
+  // reused in place.
+  bool Sample(int32_t iteration, double fraction, double duration, InterpolationVector* out);
   // Whether a group exists for `key` (the groups built first).
   virtual bool Animates(const AnimatedPropertyKey& key);
   virtual bool IsStyleKeyframeModel() const { return true; }

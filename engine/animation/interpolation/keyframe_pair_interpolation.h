@@ -25,8 +25,8 @@
 
 #include "base/memory/ref_counted_object.h"
 #include "engine/animation/interpolation/animated_property_key.h"
-#include "engine/animation/interpolation/property_keyframe.h"
 #include "engine/animation/interpolation/property_interpolator.h"
+#include "engine/animation/interpolation/property_keyframe.h"
 
 namespace engine {
 
@@ -39,6 +39,8 @@ class Interpolation : public base::RefCountedObject {
   virtual bool IsKeyframePair() const { return false; }
   // Whether the value at the current fraction needs the underlying value.
   virtual bool DependsOnUnderlying() const { return false; }
+  // Moves the interpolation to `fraction` of iteration `iteration`.
+  virtual void Interpolate(int32_t iteration, double fraction) = 0;
 };
 
 using InterpolationVector = std::vector<base::RefPtr<Interpolation>>;
@@ -113,6 +115,10 @@ class KeyframePairInterpolation final : public Interpolation {
 
   double fraction() const { return fraction_; }
   void SetFraction(double fraction);
+  void Interpolate(int32_t iteration, double fraction) override {
+    (void)iteration;
+    SetFraction(fraction);
+  }
   void UpdateInterpolatorList(const InterpolationContext& context);
   double UnderlyingFraction() const;
   // The value at the current fraction, converted again when the cache is stale (may be null).

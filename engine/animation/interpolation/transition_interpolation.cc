@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "engine/animation/interpolation/interpolation_handler_registry.h"
 #include "engine/animation/interpolation/property_interpolator.h"
+#include "engine/css/parser/property_registry.h"
+#include "engine/css/resolver/style_resolution_state.h"
 
 namespace engine {
 
@@ -66,5 +69,49 @@ TransitionValueMix::TransitionValueMix(const AnimatedPropertyKey& key,
 }
 
 TransitionValueMix::~TransitionValueMix() { AnimatedPropertyKeyTraits::Release(key_); }
+
+void TransitionValueMix::Interpolate(int32_t iteration, double fraction) {
+  if (fraction == cached_fraction_ && iteration == cached_iteration_) return;
+  if (fraction != 0 && fraction != 1 && merged_ && current_ != nullptr) {
+    merged_.start->Interpolate(*merged_.end, fraction, *current_);
+  }
+  cached_fraction_ = fraction;
+  cached_iteration_ = iteration;
+}
+
+const MixValue* TransitionValueMix::ShownMix() const {
+  if (cached_fraction_ == 0) return start_.mix.get();
+  if (cached_fraction_ == 1) return end_.mix.get();
+  return current_.get();
+}
+
+const FixedPart* TransitionValueMix::ShownFixed() const {
+  if (cached_fraction_ == 0) return start_.fixed.get();
+  if (cached_fraction_ == 1) return end_.fixed.get();
+  return merged_.fixed.get();
+}
+
+void TransitionValueMix::Apply(StyleResolutionState& state) const {
+  const MixValue* mix = ShownMix();
+  if (interpolator_ == nullptr || mix == nullptr) return;
+  InterpolationHandlerRegistry registry(PropertyRegistry::OfDocument(state.document()));
+  InterpolationContext context{&registry, &state, state.style()};
+  interpolator_->Apply(*mix, ShownFixed(), context);
+}
+
+std::unique_ptr<TypedConvertedValue> TransitionValueMix::CurrentTypedValue() const {
+  const MixValue* mix = ShownMix();
+  if (mix == nullptr) return nullptr;
+  return TypedConvertedValue::Create(
+      interpolator_,
+      ConvertedValue{mix->Clone(), base::RefPtr<FixedPart>(const_cast<FixedPart*>(ShownFixed()))});
+}
+
+SnapshotRef TransitionValueMix::CurrentCompositorValue() const {
+  if (!start_snapshot_ || !end_snapshot_) {
+    return cached_fraction_ < 0.5 ? start_snapshot_ : end_snapshot_;
+  }
+  return InterpolateSnapshots(start_snapshot_, end_snapshot_, cached_fraction_);
+}
 
 }  // namespace engine

@@ -26,6 +26,7 @@
 
 namespace engine {
 
+class StyleResolutionState;
 class TransitionValueMix;
 
 class TransitionPropertyKeyframe final : public PropertyKeyframe {
@@ -76,6 +77,18 @@ class TransitionValueMix final : public Interpolation {
   ~TransitionValueMix() override;
 
   const AnimatedPropertyKey& key() const override { return key_; }
+  // Mixes the merged values at `fraction` (skipped when asked again for the same moment, and at
+  // 0 and 1, where the end values themselves are shown).
+  void Interpolate(int32_t iteration, double fraction) override;
+  // Applies the value shown at the cached fraction to the style `state` builds.
+  void Apply(StyleResolutionState& state) const;
+  // A copy of the value shown, with its interpolator (null when there is none).
+  std::unique_ptr<TypedConvertedValue> CurrentTypedValue() const;
+  // The compositor's value at the cached fraction: the snapshots mixed when both are of one
+  // kind, else the start below one half and the end from one half on (null without them).
+  SnapshotRef CurrentCompositorValue() const;
+  double cached_fraction() const { return cached_fraction_; }
+
   const PropertyInterpolator* interpolator() const { return interpolator_; }
   const ConvertedValue& start() const { return start_; }
   const ConvertedValue& end() const { return end_; }
@@ -93,8 +106,12 @@ class TransitionValueMix final : public Interpolation {
   ConvertedPair merged_;
   SnapshotRef start_snapshot_;
   SnapshotRef end_snapshot_;
+  // The interpolable and fixed parts shown at the cached fraction.
+  const MixValue* ShownMix() const;
+  const FixedPart* ShownFixed() const;
+
   double cached_fraction_ = 0;
-  double cached_iteration_ = 0;
+  int32_t cached_iteration_ = 0;
   std::unique_ptr<MixValue> current_;
 };
 

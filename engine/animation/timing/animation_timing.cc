@@ -141,6 +141,11 @@ double ComputeCurrentIteration(const AnimationTiming& timing, double iteration_d
   return std::floor(scaled_active_time / iteration_duration);
 }
 
+double EasingAccuracyFor(double iteration_duration) {
+  return std::max(runtime_base::EasingCurve::kDefaultEpsilon,
+                  1.0 / (kAccuracyPerSecond * iteration_duration));
+}
+
 double ComputeTransformedTime(const AnimationTiming& timing, double current_iteration,
                               double iteration_duration, double iteration_time) {
   if (std::isnan(iteration_time)) return iteration_time;
@@ -151,8 +156,7 @@ double ComputeTransformedTime(const AnimationTiming& timing, double current_iter
   if (!std::isfinite(iteration_duration)) return directed;
   const TimingFunction* easing = timing.timing_function.get();
   if (easing == nullptr) easing = TimingFunction::SharedLinear();
-  double accuracy = std::max(runtime_base::EasingCurve::kDefaultEpsilon,
-                             1.0 / (kAccuracyPerSecond * iteration_duration));
+  double accuracy = EasingAccuracyFor(iteration_duration);
   return ZeroSafeProduct(iteration_duration,
                          easing->Evaluate(directed / iteration_duration, accuracy));
 }

@@ -85,6 +85,10 @@ struct AnimationTiming {
                                       Document* document, BindingErrorState* errors);
 };
 
+// The accuracy an easing is solved to within an iteration of `iteration_duration` seconds: finer
+// for longer iterations, never below the curve solver's own tolerance.
+double EasingAccuracyFor(double iteration_duration);
+
 // 0 whenever either factor is 0, so that 0 x infinity is 0 and not NaN.
 double ZeroSafeProduct(double a, double b);
 // The floating-point remainder with the sign of the dividend; a finite value modulo +infinity is

@@ -17,6 +17,9 @@
 
 #include <stdint.h>
 
+#include <memory>
+#include <utility>
+
 #include "engine/css/parser/property_syntax.h"
 #include "engine/css/properties/style_token_range.h"
 #include "engine/heap/open_hash_table.h"
@@ -51,9 +54,15 @@ class RegisteredCustomProperty {
     return syntax_.ParseValue(range, context, flag);
   }
 
+  // What the animation engine keeps with the registration (its interpolator list): made on first
+  // use, released with the registration.
+  const std::shared_ptr<void>& animation_data() const { return animation_data_; }
+  void set_animation_data(std::shared_ptr<void> data) const { animation_data_ = std::move(data); }
+
   void Trace(GcTracer* tracer) const;
 
  private:
+  mutable std::shared_ptr<void> animation_data_;
   PropertySyntax syntax_;
   uint8_t inherits_;
   const StyleValue* initial_value_;

@@ -13,6 +13,7 @@
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_adjuster.h"
+#include "engine/css/resolver/style_animation_hooks.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
@@ -24,6 +25,13 @@
 #include "engine/dom/nodes/element.h"
 
 namespace engine {
+
+namespace {
+const StyleAnimationHooks* g_style_animation_hooks = nullptr;
+}  // namespace
+
+const StyleAnimationHooks* CurrentStyleAnimationHooks() { return g_style_animation_hooks; }
+void SetStyleAnimationHooks(const StyleAnimationHooks* hooks) { g_style_animation_hooks = hooks; }
 
 namespace {
 
@@ -290,6 +298,16 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   ApplyWatchedSelectorRules(element, style);
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
+  // The values of the element's running animations go over the cascaded ones.
+  if (element != nullptr && element->AnimationData() != nullptr) {
+    if (const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks()) {
+      if (hooks->apply_animated_values(state, *element)) {
+        statistics_.Increment(StyleStatistics::kStylesAnimated);
+        AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
+      }
+      hooks->update_style_animation_flags(*element, style);
+    }
+  }
   if (style->UsesViewportUnits()) {
     has_viewport_units_ = true;
     // The document restyles such elements when its viewport changes.

@@ -506,6 +506,12 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   WrappableObject* animation_timeline() const { return animation_timeline_; }
   using AnimationTimelineFactory = WrappableObject* (*)(Document& document);
   static void SetAnimationTimelineFactory(AnimationTimelineFactory factory);
+  // Brings the timeline's outdated animations up to date before styles are read or resolved, so
+  // that what they sample is marked before the recalculation, not during it. The animation
+  // engine installs the updater (element_animation.cc keeps it).
+  using AnimationTimingUpdater = void (*)(Document& document);
+  static void SetAnimationTimingUpdater(AnimationTimingUpdater updater);
+  void UpdateAnimationTiming();
   // The document's cache of font texts, made on first request by the factory the layer that owns
   // it installs (null without one), and kept for the document's life.
   DocumentFontTextCache* FontTextCache();

@@ -96,10 +96,12 @@ bool Document::NodeNeedsStyleUpdate(Node* node) const {
 }
 
 void Document::UpdateStyleForNodeIfNeeded(Node* node) {
+  UpdateAnimationTiming();
   if (NodeNeedsStyleUpdate(node)) RunStyleUpdate();
 }
 
 void Document::RunStyleUpdate() {
+  UpdateAnimationTiming();
   ScriptForbiddenSection forbid;
   DomServices& services = DomServices::Current();
   FrameView* view = ViewOfFrame(frame_);

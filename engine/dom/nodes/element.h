@@ -49,6 +49,7 @@ class DocumentLocale;
 class DocumentFragment;
 class Event;
 class ElementExtraData;
+class ElementAnimationRecord;
 class MutablePropertySet;
 class PropertySet;
 class ElementShadow;
@@ -112,6 +113,17 @@ class Element : public ParentNode {
     return IsHtmlElement() && localName() == local_name;
   }
   ElementExtraData* ElementExtra() const;
+  // The element's animation record, null until something animates it (element_animation.cc).
+  ElementAnimationRecord* AnimationData() const;
+  // The record, made (with the element's extra data) on first use; null only while no animation
+  // engine installed its maker.
+  ElementAnimationRecord* EnsureAnimationData();
+  // The element's animations changed its output: unless a style change is marked already, marks
+  // a local style change for the animation, and, outside the style recalculation itself, flags
+  // the record's change as animation-only.
+  void SetNeedsAnimationStyleRecalc();
+  // Whether the element's record holds anything that animates.
+  bool HasAnimationRecord() const;
 
   // Node.
   // The qualified name text; upper-cased for an HTML element in an HTML document.

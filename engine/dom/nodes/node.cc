@@ -503,6 +503,7 @@ void ElementExtraData::Trace(GcTracer* tracer) const {
   tracer->TraceMember(accessible_properties_);
   tracer->TraceMember(attribute_map_);
   tracer->TraceMember(dataset_);
+  TraceDeclaredMember(tracer, animation_data_);
   NodeExtraData::Trace(tracer);
 }
 
@@ -514,6 +515,11 @@ void ElementExtraData::set_accessible_properties(AccessibleElementProperties* pr
 void ElementExtraData::set_attribute_map(NamedNodeMap* map) {
   attribute_map_ = map;
   HeapWriteBarrier(this, map);
+}
+
+void ElementExtraData::set_animation_data(ElementAnimationRecord* record) {
+  animation_data_ = record;
+  HeapWriteBarrier(this, record);
 }
 
 void ElementExtraData::set_dataset(DOMStringMap* map) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/dom/hooks/computed_style_forward.h"
+#include "engine/dom/nodes/element_animation_record.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/heap/gc_declared_member.h"
 
@@ -48,6 +49,7 @@ class ResizeObserverMap;
 class IntersectionNodeRecords;
 class ElementShadow;
 class PseudoElementSlots;
+class ElementAnimationRecord;
 
 // Traces of side objects whose classes the collections, shadow and rendering folders define;
 // each folder defines the trace of its own class.
@@ -224,6 +226,10 @@ class ElementExtraData final : public NodeExtraData {
   DOMStringMap* dataset() const { return dataset_; }
   void set_dataset(DOMStringMap* map);
 
+  // The element's animation record, null until the first animation (element_animation.cc).
+  ElementAnimationRecord* animation_data() const { return animation_data_; }
+  void set_animation_data(ElementAnimationRecord* record);
+
   // Proxied property counts: owned, null while no proxy counts any of the element's properties.
   ProxiedPropertyCounts* proxied_property_counts() const { return proxied_property_counts_.get(); }
   ProxiedPropertyCounts* EnsureProxiedPropertyCounts();
@@ -243,6 +249,7 @@ class ElementExtraData final : public NodeExtraData {
   AccessibleElementProperties* accessible_properties_ = nullptr;
   NamedNodeMap* attribute_map_ = nullptr;
   DOMStringMap* dataset_ = nullptr;
+  ElementAnimationRecord* animation_data_ = nullptr;
   std::unique_ptr<ProxiedPropertyCounts> proxied_property_counts_;
 };
 

@@ -36,6 +36,7 @@
 #include "engine/dom/nodes/named_node_map.h"
 #include "engine/dom/nodes/static_node_list.h"
 #include "engine/dom/script_interfaces/client_rect_list.h"
+#include "engine/dom/script_interfaces/element_animate_hook.h"
 #include "engine/dom/script_interfaces/full_screen_bindings.h"
 #include "engine/dom/script_interfaces/node_binding_helpers.h"
 #include "engine/dom/script_interfaces/node_wrapper_values.h"
@@ -715,9 +716,27 @@ const MethodEntry kElementMethods[] = {
     {"scrollBy", &ScrollByMethod, 0, kMethod},
     {"scrollIntoView", &ScrollIntoViewBinding, 0, kMethod},
     {"scrollIntoViewIfNeeded", &ScrollIntoViewIfNeededBinding, 0, kMethod},
+    {"animate", &ElementAnimateMethod, 1, kMethod},
     KILN_CHILD_NODE_METHODS,
     KILN_PARENT_NODE_METHODS,
 };
+
+v8::FunctionCallback g_animate_method = nullptr;
+
+}  // namespace
+
+void SetElementAnimateMethod(v8::FunctionCallback method) { g_animate_method = method; }
+
+void ElementAnimateMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (g_animate_method != nullptr) {
+    g_animate_method(info);
+    return;
+  }
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, "Element", "animate");
+  errors.ThrowTypeError("Animations are not available here.");
+}
+
+namespace {
 
 struct ElementInterface {
   static void Install(v8::Isolate* isolate, const ScriptWorld& world,

@@ -1,0 +1,103 @@
+// ElementAnimationData: what the animation engine keeps about one animated element between
+// frames: the samples of the effects that apply output to it, how many of its effects each
+// animation owns (held weakly), the flag of an animation-only style change and the base style
+// kept while only animations change the element's style. Made on first use in the element's
+// extra data (Element::EnsureAnimationData) and kept for the element's life.
+//
+//   ElementAnimationData* data = ElementAnimationData::Ensure(*element);
+//   data->samples();                                  // read by the element's style resolution
+//   data->UpdateStyleAnimationFlags(style);           // after the element's style is resolved
+//
+// The style-driven animation state (running style animations and transitions and their pending
+// update) joins this record with the style-driven animation code. Collected; main thread.
+
+#ifndef ENGINE_ANIMATION_ELEMENT_ANIMATION_DATA_H_
+#define ENGINE_ANIMATION_ELEMENT_ANIMATION_DATA_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "engine/animation/effects/element_effect_stack.h"
+#include "engine/dom/hooks/computed_style_forward.h"
+#include "engine/dom/nodes/element_animation_record.h"
+#include "engine/heap/open_hash_table.h"
+
+namespace engine {
+
+class Animation;
+class Element;
+
+// The bits of the style's animation flag word (ExtraData::animation_flags).
+inline constexpr uint32_t kHasCurrentOpacityAnimation = 1u << 20;
+inline constexpr uint32_t kHasCurrentTransformAnimation = 1u << 21;
+inline constexpr uint32_t kHasCurrentFilterAnimation = 1u << 22;
+inline constexpr uint32_t kHasCurrentBackdropFilterAnimation = 1u << 23;
+inline constexpr uint32_t kOpacityAnimationOnCompositor = 1u << 24;
+inline constexpr uint32_t kTransformAnimationOnCompositor = 1u << 25;
+inline constexpr uint32_t kFilterAnimationOnCompositor = 1u << 26;
+inline constexpr uint32_t kBackdropFilterAnimationOnCompositor = 1u << 27;
+
+class ElementAnimationData final : public ElementAnimationRecord {
+ public:
+  // A record holds at most this many samples; asking for more stops the program.
+  static constexpr size_t kMaximumSamples = 0x1000000;
+
+  using AnimationCountMap = OpenHashTable<PointerKeyTraits<Animation>, int32_t>;
+
+  ElementAnimationData() = default;
+  ~ElementAnimationData() override;
+
+  // The element's record, or null.
+  static ElementAnimationData* From(const Element& element);
+  // The element's record, made on first use.
+  static ElementAnimationData* Ensure(Element& element);
+  // Lets elements make their records (once per process; later calls do nothing).
+  static void InstallRecordMaker();
+
+  EffectSampleVector& samples() { return samples_; }
+  const EffectSampleVector& samples() const { return samples_; }
+  // Appends a sample (stopping the program past kMaximumSamples).
+  void AddSample(base::RefPtr<EffectSample> sample);
+  // Takes `sample` out of the vector (nothing when it is not there).
+  void RemoveSample(const EffectSample* sample);
+
+  AnimationCountMap& animation_counts() { return animation_counts_; }
+  // The count of `animation`'s effects on the element (0 without an entry).
+  int32_t CountOf(Animation* animation) const;
+  void CountEffectOf(Animation* animation);
+  // Lowers the count; an entry reaching 0 is removed.
+  void UncountEffectOf(Animation* animation);
+  // Appends the counted animations to `out`, in table order.
+  void ListAnimations(std::vector<Animation*>* out) const;
+
+  bool HasActiveAnimationData() const override;
+
+  // Sets the style's current-animation bits 20-23 for what the counted animations animate, then
+  // brings the compositor bits 24-27 of the set ones up to date.
+  void UpdateStyleAnimationFlags(ComputedStyle* style);
+  // Withdraws the compositor animations of the element's effects and asks for them again.
+  void RestartCompositorAnimations();
+  // The change flag is set and the base style (if any) still has valid font data.
+  bool IsAnimationOnlyChange() const;
+  // Keeps a copy of `style` as the base style during an animation-only change, else drops it.
+  void UpdateBaseStyle(const ComputedStyle* style);
+  void ClearBaseStyle();
+  const ComputedStyle* base_style() const { return base_style_; }
+
+  void Trace(runtime_base::GcTracer* tracer) const override;
+
+ private:
+  // Drops the entries of animations the collector found dead.
+  static void DropDeadAnimations(void* context, void* slot);
+
+  EffectSampleVector samples_;
+  // Traced; no operation reads or writes it yet.
+  Animation* animation_ = nullptr;
+  AnimationCountMap animation_counts_;
+  ComputedStyle* base_style_ = nullptr;
+};
+
+}  // namespace engine
+
+#endif  // ENGINE_ANIMATION_ELEMENT_ANIMATION_DATA_H_
