@@ -157,6 +157,21 @@ TEST_F(FilterAndGridStyleFrameTest, GridAreasAddImplicitNamedLines) {
   EXPECT_TRUE(none->extra().grid->row_named_lines.empty());
 }
 
+// Inherited areas come with the lines they name, beside the element's own track names.
+TEST_F(FilterAndGridStyleFrameTest, InheritedGridAreasNameTheirLines) {
+  Show(
+      "<div id=p style=\"display:grid; grid-template-areas: 'x y'\">"
+      "<div id=k style='display:grid; grid-template-areas: inherit;"
+      " grid-template-columns: [a] 1px 2px'></div></div>");
+  const runtime_base::ComputedStyle* k = StyleOf("k");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->extra().grid->areas.size(), 2u);
+  EXPECT_EQ(k->extra().grid->area_columns, 2);
+  EXPECT_EQ(k->extra().grid->column_named_lines,
+            (runtime_base::NamedLinesMap{
+                {"a", {0}}, {"x-start", {0}}, {"x-end", {1}}, {"y-start", {1}}, {"y-end", {2}}}));
+}
+
 // A track list keeps at most so many tracks (lowered here from the millions it allows): the
 // tracks past it, the names of the lines after them and a repetition past them are left out.
 TEST_F(FilterAndGridStyleFrameTest, GridTrackListsKeepAtMostTheTrackLimit) {
