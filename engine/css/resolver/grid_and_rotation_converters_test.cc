@@ -18,7 +18,7 @@ namespace style_appliers {
 namespace {
 
 using runtime_base::GridData;
-using runtime_base::GridPlacement;
+using runtime_base::GridLinePlacement;
 
 const StyleValue* Parse(int32_t property, const std::string& text) {
   const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
@@ -70,22 +70,22 @@ TEST(GridConvertersTest, PlacementsGiveKindNumberAndName) {
   struct Case {
     const char* what;
     const StyleValue* value;
-    GridPlacement::Kind kind;
+    GridLinePlacement::Kind kind;
     int32_t integer;
     const char* name;
   } cases[] = {
-      {"auto", Parse(kPropertyGridRowStart, "auto"), GridPlacement::kAuto, 0, ""},
-      {"a name alone", Parse(kPropertyGridRowStart, "a"), GridPlacement::kName, 0, "a"},
-      {"a name in a list", lone_name, GridPlacement::kLine, 1, "a"},
-      {"span 2", Parse(kPropertyGridRowStart, "span 2"), GridPlacement::kSpan, 2, ""},
-      {"span a", Parse(kPropertyGridRowStart, "span a"), GridPlacement::kSpan, 1, "a"},
-      {"3 a", Parse(kPropertyGridRowStart, "3 a"), GridPlacement::kLine, 3, "a"},
-      {"-1", Parse(kPropertyGridRowStart, "-1"), GridPlacement::kLine, -1, ""},
+      {"auto", Parse(kPropertyGridRowStart, "auto"), GridLinePlacement::kAuto, 0, ""},
+      {"a name alone", Parse(kPropertyGridRowStart, "a"), GridLinePlacement::kName, 0, "a"},
+      {"a name in a list", lone_name, GridLinePlacement::kLine, 1, "a"},
+      {"span 2", Parse(kPropertyGridRowStart, "span 2"), GridLinePlacement::kSpan, 2, ""},
+      {"span a", Parse(kPropertyGridRowStart, "span a"), GridLinePlacement::kSpan, 1, "a"},
+      {"3 a", Parse(kPropertyGridRowStart, "3 a"), GridLinePlacement::kLine, 3, "a"},
+      {"-1", Parse(kPropertyGridRowStart, "-1"), GridLinePlacement::kLine, -1, ""},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     ASSERT_NE(test.value, nullptr);
-    GridPlacement placement;
+    GridLinePlacement placement;
     ASSERT_TRUE(ConvertGridPosition(test.value, &placement));
     EXPECT_EQ(placement.kind, test.kind);
     EXPECT_EQ(placement.integer, test.integer);
@@ -99,7 +99,7 @@ TEST(GridConvertersTest, LineNamesGoToBothMapsAtTheirTrackIndex) {
   ASSERT_TRUE(value->IsA(StyleValueClass::kList));
   const auto& list = To<StyleValueList>(*value);
   runtime_base::NamedLinesMap named;
-  runtime_base::GridLineNameMap ordered;
+  runtime_base::OrderedNamedLinesMap ordered;
   int64_t line = 0;
   for (uint32_t i = 0; i < list.size(); ++i) {
     if (list.item(i)->IsA(StyleValueClass::kGridLineNames)) {
@@ -109,7 +109,7 @@ TEST(GridConvertersTest, LineNamesGoToBothMapsAtTheirTrackIndex) {
     }
   }
   EXPECT_EQ(named, (runtime_base::NamedLinesMap{{"a", {0, 1}}, {"b", {1}}}));
-  EXPECT_EQ(ordered, (runtime_base::GridLineNameMap{{0, {"a"}}, {1, {"a", "b"}}}));
+  EXPECT_EQ(ordered, (runtime_base::OrderedNamedLinesMap{{0, {"a"}}, {1, {"a", "b"}}}));
 }
 
 TEST(GridConvertersTest, NamedLinesMapsEqualComparesNamesAndLines) {
@@ -130,6 +130,56 @@ TEST(GridConvertersTest, NamedLinesMapsEqualComparesNamesAndLines) {
     EXPECT_EQ(NamedLinesMapsEqual(test.a, test.b), test.equal);
     EXPECT_EQ(NamedLinesMapsEqual(test.b, test.a), test.equal);
   }
+}
+
+TEST(GridConvertersTest, TrackSizingFlagsFollowTheirBreadths) {
+  using runtime_base::Length;
+  using runtime_base::LengthType;
+  using runtime_base::TrackBreadth;
+  using runtime_base::TrackSizing;
+  const TrackBreadth automatic = TrackBreadth::Of(Length::Auto());
+  const TrackBreadth fixed = TrackBreadth::Of(Length::Fixed(10));
+  const TrackBreadth flexible = TrackBreadth::Flex(1);
+  const TrackBreadth min_content = TrackBreadth::Of(Length(LengthType::kMinContent));
+  const TrackBreadth max_content = TrackBreadth::Of(Length(LengthType::kMaxContent));
+  struct Case {
+    const char* what;
+    TrackSizing size;
+    uint8_t flags;
+  } cases[] = {
+      {"auto", TrackSizing::FromBreadth(automatic),
+       TrackSizing::kMinAuto | TrackSizing::kMaxAuto | TrackSizing::kMinKeywordSized |
+           TrackSizing::kMaxKeywordSized},
+      {"fixed", TrackSizing::FromBreadth(fixed), 0},
+      // A flexible breadth holds an auto length but is no auto side.
+      {"flexible", TrackSizing::FromBreadth(flexible), 0},
+      {"min-content to max-content", TrackSizing::FromMinMax(min_content, max_content),
+       TrackSizing::kMinMinContent | TrackSizing::kMaxMaxContent | TrackSizing::kMinKeywordSized |
+           TrackSizing::kMaxKeywordSized},
+      {"max-content to fixed", TrackSizing::FromMinMax(max_content, fixed),
+       TrackSizing::kMinMaxContent | TrackSizing::kMinKeywordSized},
+      {"fixed to min-content", TrackSizing::FromMinMax(fixed, min_content),
+       TrackSizing::kMaxMinContent | TrackSizing::kMaxKeywordSized},
+      // A fit-content limit leaves both sides auto, and both keyword sized.
+      {"fit-content", TrackSizing::FitContent(Length::Fixed(5)),
+       TrackSizing::kMinAuto | TrackSizing::kMaxAuto | TrackSizing::kMinKeywordSized |
+           TrackSizing::kMaxKeywordSized},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    EXPECT_EQ(test.size.flags, test.flags);
+    TrackSizing copy = test.size;
+    EXPECT_EQ(copy.flags, test.flags);
+  }
+  const TrackSizing fit = TrackSizing::FitContent(Length::Fixed(5));
+  EXPECT_EQ(fit.kind, TrackSizing::kFitContent);
+  EXPECT_EQ(fit.fit_content, Length::Fixed(5));
+  EXPECT_TRUE(fit.min.length.IsAuto());
+  // A single breadth is both sides, with a fixed 0 limit.
+  const TrackSizing single = TrackSizing::FromBreadth(fixed);
+  EXPECT_EQ(single.min, fixed);
+  EXPECT_EQ(single.max, fixed);
+  EXPECT_EQ(single.fit_content, Length::Fixed(0));
 }
 
 TEST(RotationListTest, KeywordsFollowThePathAndAnglesAdd) {

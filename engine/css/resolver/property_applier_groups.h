@@ -304,11 +304,11 @@ inline constexpr int kGridColumns = 0;
 inline constexpr int kGridRows = 1;
 // Adds every line of `ordered` to the entries of its names in `named`; each entry's lines end
 // ascending.
-void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
+void ConvertOrderedToNamedLines(const runtime_base::OrderedNamedLinesMap& ordered,
                                 runtime_base::NamedLinesMap* named);
 // Adds the implicit lines of every area in `direction`: its start line to "<name>-start" and its
 // end line to "<name>-end", keeping each entry ascending.
-void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
+void AddImplicitLinesFromAreas(const runtime_base::NamedAreaMap& areas,
                                runtime_base::NamedLinesMap* named, int direction);
 // Whether two maps hold the same names with the same lines.
 bool NamedLinesMapsEqual(const runtime_base::NamedLinesMap& a,
@@ -320,21 +320,22 @@ void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridDat
 const runtime_base::GridData& InitialGrid();
 std::string CustomIdentText(const StyleValue* value);
 bool ConvertGridTrackBreadth(StyleResolutionState& state, const StyleValue* value,
-                             runtime_base::GridTrackBreadth* out);
+                             runtime_base::TrackBreadth* out);
 bool ConvertGridTrackSize(StyleResolutionState& state, const StyleValue* value,
-                          runtime_base::GridTrackSize* out);
+                          runtime_base::TrackSizing* out);
 // Each name of `names` gets `line` in its entry of `named` (when given), and `line`'s entry of
 // `ordered` gets the names in order.
 void AddNamedGridLines(const StyleValueList& names, int64_t line,
-                       runtime_base::NamedLinesMap* named, runtime_base::GridLineNameMap* ordered);
+                       runtime_base::NamedLinesMap* named,
+                       runtime_base::OrderedNamedLinesMap* ordered);
 bool ConvertGridAutoRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
                            runtime_base::GridTrackList* out);
 bool ConvertGridTrackList(StyleResolutionState& state, const StyleValue* value,
                           runtime_base::GridTrackList* out);
-bool ConvertGridPosition(const StyleValue* value, runtime_base::GridPlacement* out);
+bool ConvertGridPosition(const StyleValue* value, runtime_base::GridLinePlacement* out);
 // The track sizes of a list (or of a lone size), at most GridTrackSizeLimit() of them kept.
 bool ConvertGridTrackSizeList(StyleResolutionState& state, const StyleValue* value,
-                              std::vector<runtime_base::GridTrackSize>* out);
+                              std::vector<runtime_base::TrackSizing>* out);
 // The flow of one or two of row, column and dense: by rows unless column comes, sparse unless
 // dense comes (row then dense, column then dense, dense then column; the first word decides).
 uint8_t ConvertGridAutoFlow(const StyleValue* value);

@@ -11,7 +11,7 @@ runtime_base::GridData* MutableGrid(ComputedStyle& style) {
   return runtime_base::GridData::MutableAccess(&style.MutableExtra()->grid);
 }
 
-void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
+void ConvertOrderedToNamedLines(const runtime_base::OrderedNamedLinesMap& ordered,
                                 runtime_base::NamedLinesMap* named) {
   for (const auto& [line, names] : ordered) {
     for (const std::string& name : names) (*named)[name].push_back(line);
@@ -19,7 +19,7 @@ void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
   for (auto& [name, lines] : *named) std::sort(lines.begin(), lines.end());
 }
 
-void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
+void AddImplicitLinesFromAreas(const runtime_base::NamedAreaMap& areas,
                                runtime_base::NamedLinesMap* named, int direction) {
   auto add = [named](const std::string& name, int64_t line) {
     std::vector<int64_t>& lines = (*named)[name];
@@ -135,45 +135,44 @@ std::string CustomIdentText(const StyleValue* value) {
 }
 
 bool ConvertGridTrackBreadth(StyleResolutionState& state, const StyleValue* value,
-                             runtime_base::GridTrackBreadth* out) {
+                             runtime_base::TrackBreadth* out) {
   switch (KeywordOf(value)) {
     case kKeywordAuto:
-      *out = runtime_base::GridTrackBreadth::Of(Length::Auto());
+      *out = runtime_base::TrackBreadth::Of(Length::Auto());
       return true;
     case kKeywordMinContent:
-      *out = runtime_base::GridTrackBreadth::Of(Length(runtime_base::LengthType::kMinContent));
+      *out = runtime_base::TrackBreadth::Of(Length(runtime_base::LengthType::kMinContent));
       return true;
     case kKeywordMaxContent:
-      *out = runtime_base::GridTrackBreadth::Of(Length(runtime_base::LengthType::kMaxContent));
+      *out = runtime_base::TrackBreadth::Of(Length(runtime_base::LengthType::kMaxContent));
       return true;
     default:
       break;
   }
   const NumericStyleValue* numeric = NumericOf(value);
   if (numeric != nullptr && numeric->stored_unit() == kUnitFraction) {
-    *out =
-        runtime_base::GridTrackBreadth::Flex(std::max<double>(Finite(numeric->DoubleValue()), 0));
+    *out = runtime_base::TrackBreadth::Flex(std::max<double>(Finite(numeric->DoubleValue()), 0));
     return true;
   }
   Length length;
   if (!ToLength(state, value, &length) || length.IsAuto() || length.IsNone()) return false;
-  *out = runtime_base::GridTrackBreadth::Of(length);
+  *out = runtime_base::TrackBreadth::Of(length);
   return true;
 }
 
 bool ConvertGridTrackSize(StyleResolutionState& state, const StyleValue* value,
-                          runtime_base::GridTrackSize* out) {
-  using runtime_base::GridTrackSize;
+                          runtime_base::TrackSizing* out) {
+  using runtime_base::TrackSizing;
   if (value != nullptr && value->IsA(StyleValueClass::kFunction)) {
     const auto& function = To<FunctionStyleValue>(*value);
     if (function.function() == kKeywordMinmax && function.size() == 2) {
-      runtime_base::GridTrackBreadth min;
-      runtime_base::GridTrackBreadth max;
+      runtime_base::TrackBreadth min;
+      runtime_base::TrackBreadth max;
       if (!ConvertGridTrackBreadth(state, function.item(0), &min) ||
           !ConvertGridTrackBreadth(state, function.item(1), &max)) {
         return false;
       }
-      *out = GridTrackSize::MinMax(min, max);
+      *out = TrackSizing::FromMinMax(min, max);
       return true;
     }
     if (function.function() == kKeywordFitContent && function.size() == 1) {
@@ -181,19 +180,20 @@ bool ConvertGridTrackSize(StyleResolutionState& state, const StyleValue* value,
       if (!ToLength(state, function.item(0), &limit) || limit.IsAuto() || limit.IsNone()) {
         return false;
       }
-      *out = GridTrackSize::FitContent(limit);
+      *out = TrackSizing::FitContent(limit);
       return true;
     }
     return false;
   }
-  runtime_base::GridTrackBreadth breadth;
+  runtime_base::TrackBreadth breadth;
   if (!ConvertGridTrackBreadth(state, value, &breadth)) return false;
-  *out = GridTrackSize::Breadth(breadth);
+  *out = TrackSizing::FromBreadth(breadth);
   return true;
 }
 
 void AddNamedGridLines(const StyleValueList& names, int64_t line,
-                       runtime_base::NamedLinesMap* named, runtime_base::GridLineNameMap* ordered) {
+                       runtime_base::NamedLinesMap* named,
+                       runtime_base::OrderedNamedLinesMap* ordered) {
   for (uint32_t i = 0; i < names.size(); ++i) {
     std::string name = CustomIdentText(names.item(i));
     if (name.empty()) continue;
@@ -219,7 +219,7 @@ bool ConvertGridAutoRepeat(StyleResolutionState& state, const GridAutoRepeatValu
       }
       continue;
     }
-    runtime_base::GridTrackSize size;
+    runtime_base::TrackSizing size;
     if (!ConvertGridTrackSize(state, item, &size)) return false;
     if (line < limit) out->repeat_tracks.push_back(std::move(size));
     ++line;
@@ -273,7 +273,7 @@ bool ConvertGridTrackList(StyleResolutionState& state, const StyleValue* value,
       out->insertion_point = line;
       continue;
     }
-    runtime_base::GridTrackSize size;
+    runtime_base::TrackSizing size;
     if (!ConvertGridTrackSize(state, item, &size)) return false;
     if (line < limit) out->tracks.push_back(std::move(size));
     ++line;
@@ -281,23 +281,23 @@ bool ConvertGridTrackList(StyleResolutionState& state, const StyleValue* value,
   return true;
 }
 
-bool ConvertGridPosition(const StyleValue* value, runtime_base::GridPlacement* out) {
-  using runtime_base::GridPlacement;
-  *out = GridPlacement();
+bool ConvertGridPosition(const StyleValue* value, runtime_base::GridLinePlacement* out) {
+  using runtime_base::GridLinePlacement;
+  *out = GridLinePlacement();
   if (KeywordOf(value) == kKeywordAuto) return true;
   if (value != nullptr && value->IsA(StyleValueClass::kCustomIdent)) {
-    out->kind = GridPlacement::kName;
+    out->kind = GridLinePlacement::kName;
     out->name = CustomIdentText(value);
     return !out->name.empty();
   }
   if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
   const auto& list = To<StyleValueList>(*value);
-  out->kind = GridPlacement::kLine;
+  out->kind = GridLinePlacement::kLine;
   bool has_integer = false;
   for (uint32_t i = 0; i < list.size(); ++i) {
     const StyleValue* item = list.item(i);
     if (KeywordOf(item) == kKeywordSpan) {
-      out->kind = GridPlacement::kSpan;
+      out->kind = GridLinePlacement::kSpan;
     } else if (const NumericStyleValue* numeric = NumericOf(item)) {
       out->integer = numeric->IntValueClamped();
       has_integer = true;
@@ -316,17 +316,17 @@ bool ConvertGridPosition(const StyleValue* value, runtime_base::GridPlacement* o
 }
 
 bool ConvertGridTrackSizeList(StyleResolutionState& state, const StyleValue* value,
-                              std::vector<runtime_base::GridTrackSize>* out) {
-  std::vector<runtime_base::GridTrackSize> sizes;
+                              std::vector<runtime_base::TrackSizing>* out) {
+  std::vector<runtime_base::TrackSizing> sizes;
   if (value != nullptr && value->IsA(StyleValueClass::kList)) {
     const auto& list = To<StyleValueList>(*value);
     for (uint32_t i = 0; i < list.size(); ++i) {
-      runtime_base::GridTrackSize size;
+      runtime_base::TrackSizing size;
       if (!ConvertGridTrackSize(state, list.item(i), &size)) return false;
       if (sizes.size() < GridTrackSizeLimit()) sizes.push_back(std::move(size));
     }
   } else {
-    runtime_base::GridTrackSize size;
+    runtime_base::TrackSizing size;
     if (!ConvertGridTrackSize(state, value, &size)) return false;
     sizes.push_back(std::move(size));
   }
@@ -363,8 +363,8 @@ uint8_t ConvertGridAutoFlow(const StyleValue* value) {
 namespace {
 
 // Stores the areas and their counts where they differ, then the lines they name.
-void SetGridAreas(ComputedStyle& style, const std::vector<runtime_base::GridArea>& areas,
-                  int64_t rows, int64_t columns) {
+void SetGridAreas(ComputedStyle& style, const runtime_base::NamedAreaMap& areas, int64_t rows,
+                  int64_t columns) {
   if (style.extra().grid->areas != areas) MutableGrid(style)->areas = areas;
   if (style.extra().grid->area_rows != rows) MutableGrid(style)->area_rows = rows;
   if (style.extra().grid->area_columns != columns) MutableGrid(style)->area_columns = columns;
@@ -386,7 +386,7 @@ void ApplyValueGridAreas(StyleResolutionState& state, const StyleValue* value) {
   // none comes here as the initial value; another keyword leaves the areas as they are.
   if (value == nullptr || !value->IsA(StyleValueClass::kGridTemplateAreas)) return;
   const auto& template_areas = To<GridTemplateAreasValue>(*value);
-  std::vector<runtime_base::GridArea> areas;
+  runtime_base::NamedAreaMap areas;
   template_areas.areas().ForEach([&](const RefStringRecord* name, const GridCellRect& rect) {
     RefString text(const_cast<RefStringRecord*>(name));
     areas.push_back({StyleTextUtf8(text), rect.columns.start, rect.columns.end, rect.rows.start,
@@ -414,7 +414,7 @@ void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* v
     }
     case kPropertyGridAutoRows:
     case kPropertyGridAutoColumns: {
-      std::vector<runtime_base::GridTrackSize> sizes;
+      std::vector<runtime_base::TrackSizing> sizes;
       if (!ConvertGridTrackSizeList(state, value, &sizes)) return;
       (id == kPropertyGridAutoRows ? parsed.auto_rows : parsed.auto_columns) = std::move(sizes);
       break;
@@ -428,7 +428,7 @@ void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* v
     case kPropertyGridRowEnd:
     case kPropertyGridColumnStart:
     case kPropertyGridColumnEnd: {
-      runtime_base::GridPlacement placement;
+      runtime_base::GridLinePlacement placement;
       if (!ConvertGridPosition(value, &placement)) return;
       (id == kPropertyGridRowStart      ? parsed.row_start
        : id == kPropertyGridRowEnd      ? parsed.row_end
