@@ -15,14 +15,14 @@ namespace engine {
 namespace {
 
 using runtime_base::GridData;
-using runtime_base::GridPlacement;
-using runtime_base::GridTrackBreadth;
+using runtime_base::GridLinePlacement;
 using runtime_base::GridTrackList;
-using runtime_base::GridTrackSize;
 using runtime_base::Length;
 using runtime_base::LengthType;
 using runtime_base::NamedLinesMap;
 using runtime_base::SubpixelPair;
+using runtime_base::TrackBreadth;
+using runtime_base::TrackSizing;
 
 constexpr int kColumns = 0;
 constexpr int kRows = 1;
@@ -34,7 +34,7 @@ bool IsItem(const LayoutNode& node) { return node.IsBox() && !node.IsOutOfFlowPo
 
 // A breadth that resolves without looking at the items: a length, or a percentage of a definite
 // size.
-bool FixedBreadth(const GridTrackBreadth& breadth, SubpixelLength available, SubpixelLength* out) {
+bool FixedBreadth(const TrackBreadth& breadth, SubpixelLength available, SubpixelLength* out) {
   if (breadth.is_flex) return false;
   const Length& length = breadth.length;
   if (length.IsFixed()) {
@@ -49,17 +49,17 @@ bool FixedBreadth(const GridTrackBreadth& breadth, SubpixelLength available, Sub
 }
 
 // The min and max sizing functions of a track size.
-const GridTrackBreadth& MinBreadth(const GridTrackSize& size) { return size.min; }
-GridTrackBreadth MaxBreadth(const GridTrackSize& size) {
-  if (size.kind == GridTrackSize::kMinMax) return size.max;
-  if (size.kind == GridTrackSize::kFitContent)
-    return GridTrackBreadth::Of(Length(LengthType::kMaxContent));
+const TrackBreadth& MinBreadth(const TrackSizing& size) { return size.min; }
+TrackBreadth MaxBreadth(const TrackSizing& size) {
+  if (size.kind == TrackSizing::kMinMax) return size.max;
+  if (size.kind == TrackSizing::kFitContent)
+    return TrackBreadth::Of(Length(LengthType::kMaxContent));
   return size.min;
 }
 
 // The size an automatic repetition counts for a track: its max sizing function when fixed,
 // else its min one; 0 when neither is.
-SubpixelLength RepeatTrackSize(const GridTrackSize& size, SubpixelLength available) {
+SubpixelLength RepeatTrackSize(const TrackSizing& size, SubpixelLength available) {
   SubpixelLength value;
   if (FixedBreadth(MaxBreadth(size), available, &value)) {
     SubpixelLength min;
@@ -72,7 +72,7 @@ SubpixelLength RepeatTrackSize(const GridTrackSize& size, SubpixelLength availab
 
 // One axis of the grid: every track, implicit ones too, and what the sizing made of them.
 struct AxisTracks {
-  std::vector<GridTrackSize> sizes;
+  std::vector<TrackSizing> sizes;
   std::vector<SubpixelLength> base;
   std::vector<SubpixelLength> limit;
   std::vector<bool> collapsed;
@@ -90,7 +90,7 @@ struct AxisTracks {
 // repeated once when it is indefinite), at most kMaxExplicitGridTracks of them.
 void ExpandExplicitTracks(const GridTrackList& list, SubpixelLength available, SubpixelLength gap,
                           AxisTracks* axis) {
-  std::vector<GridTrackSize>& out = axis->sizes;
+  std::vector<TrackSizing>& out = axis->sizes;
   out.clear();
   const int64_t listed = static_cast<int64_t>(list.tracks.size());
   const int64_t insertion = std::clamp<int64_t>(list.insertion_point, 0, listed);
@@ -101,11 +101,11 @@ void ExpandExplicitTracks(const GridTrackList& list, SubpixelLength available, S
     if (!available.IsIndefinite()) {
       // The room the other tracks leave, and what one repetition takes of it.
       double other = 0;
-      for (const GridTrackSize& size : list.tracks) {
+      for (const TrackSizing& size : list.tracks) {
         other += RepeatTrackSize(size, available).ToFloat() + gap.ToFloat();
       }
       double one = 0;
-      for (const GridTrackSize& size : list.repeat_tracks) {
+      for (const TrackSizing& size : list.repeat_tracks) {
         one += RepeatTrackSize(size, available).ToFloat() + gap.ToFloat();
       }
       const double room = available.ToFloat() - other + gap.ToFloat();
@@ -122,7 +122,7 @@ void ExpandExplicitTracks(const GridTrackList& list, SubpixelLength available, S
   }
   axis->repeat_start = static_cast<int64_t>(out.size());
   for (int64_t r = 0; r < repetitions; ++r) {
-    for (const GridTrackSize& size : list.repeat_tracks) {
+    for (const TrackSizing& size : list.repeat_tracks) {
       if (static_cast<int64_t>(out.size()) >= kMaxExplicitGridTracks) break;
       out.push_back(size);
     }
@@ -200,14 +200,14 @@ int64_t NamedLine(const AxisNames& names, const std::string& name, int64_t nth,
 }
 
 // One side of a placement as a line index, or false when it gives none (auto or a span).
-bool PlacementLine(const GridPlacement& placement, bool start_side, const AxisNames& names,
+bool PlacementLine(const GridLinePlacement& placement, bool start_side, const AxisNames& names,
                    const AxisTracks& axis, int64_t* line) {
   const int64_t explicit_count = axis.explicit_count;
   switch (placement.kind) {
-    case GridPlacement::kAuto:
-    case GridPlacement::kSpan:
+    case GridLinePlacement::kAuto:
+    case GridLinePlacement::kSpan:
       return false;
-    case GridPlacement::kLine: {
+    case GridLinePlacement::kLine: {
       const int64_t n = std::clamp<int64_t>(placement.integer, -kMaxSpan, kMaxSpan);
       if (n == 0) return false;
       if (!placement.name.empty()) {
@@ -217,7 +217,7 @@ bool PlacementLine(const GridPlacement& placement, bool start_side, const AxisNa
       }
       return true;
     }
-    case GridPlacement::kName: {
+    case GridLinePlacement::kName: {
       const std::string suffixed = placement.name + (start_side ? "-start" : "-end");
       std::vector<int64_t> lines = LinesNamed(names, suffixed, axis);
       if (lines.empty()) lines = LinesNamed(names, placement.name, axis);
@@ -229,8 +229,8 @@ bool PlacementLine(const GridPlacement& placement, bool start_side, const AxisNa
 }
 
 // The span an auto-placed item takes: a span of named lines counts as a span of 1.
-int64_t SpanOf(const GridPlacement& placement) {
-  return placement.kind == GridPlacement::kSpan && placement.name.empty()
+int64_t SpanOf(const GridLinePlacement& placement) {
+  return placement.kind == GridLinePlacement::kSpan && placement.name.empty()
              ? std::clamp<int64_t>(placement.integer, 1, kMaxSpan)
              : 1;
 }
@@ -239,9 +239,9 @@ int64_t SpanOf(const GridPlacement& placement) {
 // (towards the end) or back. A span of lines named N counts that many lines of the name; when
 // the grid has too few of them, the implicit lines past the explicit grid on that side count as
 // named.
-int64_t SpanLine(const GridPlacement& span, const AxisNames& names, const AxisTracks& axis,
+int64_t SpanLine(const GridLinePlacement& span, const AxisNames& names, const AxisTracks& axis,
                  int64_t from, bool forward) {
-  const bool named = span.kind == GridPlacement::kSpan && !span.name.empty();
+  const bool named = span.kind == GridLinePlacement::kSpan && !span.name.empty();
   if (!named) return forward ? from + SpanOf(span) : from - SpanOf(span);
   const int64_t n = std::clamp<int64_t>(span.integer, 1, kMaxSpan);
   const std::vector<int64_t> lines = LinesNamed(names, span.name, axis);
@@ -282,8 +282,9 @@ uint8_t StaticAlignmentSide(FlexSelfAlignment alignment) {
 // The lines (matrix indices, 0 to the track count) an out-of-flow child's placement gives it
 // along `axis`, -1 for a side that is auto: so is a line the grid does not have, and a span
 // against an auto side.
-void OutOfFlowLines(const GridPlacement& start_placement, const GridPlacement& end_placement,
-                    const AxisNames& names, const AxisTracks& axis, int64_t* start, int64_t* end) {
+void OutOfFlowLines(const GridLinePlacement& start_placement,
+                    const GridLinePlacement& end_placement, const AxisNames& names,
+                    const AxisTracks& axis, int64_t* start, int64_t* end) {
   int64_t start_line = 0;
   int64_t end_line = 0;
   bool has_start = PlacementLine(start_placement, true, names, axis, &start_line);
@@ -292,10 +293,10 @@ void OutOfFlowLines(const GridPlacement& start_placement, const GridPlacement& e
     if (end_line < start_line) std::swap(start_line, end_line);
     // The same line twice: the end side is dropped.
     if (end_line == start_line) has_end = false;
-  } else if (has_start && end_placement.kind == GridPlacement::kSpan) {
+  } else if (has_start && end_placement.kind == GridLinePlacement::kSpan) {
     end_line = SpanLine(end_placement, names, axis, start_line, /*forward=*/true);
     has_end = true;
-  } else if (has_end && start_placement.kind == GridPlacement::kSpan) {
+  } else if (has_end && start_placement.kind == GridLinePlacement::kSpan) {
     start_line = SpanLine(start_placement, names, axis, end_line, /*forward=*/false);
     has_start = true;
   }
@@ -398,10 +399,10 @@ void SizeTracks(AxisTracks* axis, std::vector<ItemT>* items, int which, Subpixel
   axis->limit.assign(count, infinite);
   std::vector<bool> flexible(count, false);
   for (size_t i = 0; i < count; ++i) {
-    const GridTrackSize& size = axis->sizes[i];
+    const TrackSizing& size = axis->sizes[i];
     SubpixelLength value;
     if (FixedBreadth(MinBreadth(size), available, &value)) axis->base[i] = value;
-    const GridTrackBreadth max = MaxBreadth(size);
+    const TrackBreadth max = MaxBreadth(size);
     flexible[i] = max.is_flex;
     if (FixedBreadth(max, available, &value)) axis->limit[i] = std::max(value, axis->base[i]);
   }
@@ -435,18 +436,18 @@ void SizeTracks(AxisTracks* axis, std::vector<ItemT>* items, int which, Subpixel
     for (size_t t = start; t < end; ++t) crosses_flexible |= flexible[t];
     if (end - start == 1) {
       const size_t t = start;
-      const GridTrackBreadth& min = MinBreadth(axis->sizes[t]);
+      const TrackBreadth& min = MinBreadth(axis->sizes[t]);
       if (is_intrinsic_min(t)) {
         const bool max_content = min.length.type() == LengthType::kMaxContent;
         axis->base[t] = std::max(axis->base[t], max_content ? max_c : min_c);
       }
       if (is_intrinsic_max(t)) {
-        const GridTrackSize& size = axis->sizes[t];
-        const GridTrackBreadth max = MaxBreadth(size);
+        const TrackSizing& size = axis->sizes[t];
+        const TrackBreadth max = MaxBreadth(size);
         SubpixelLength want = max.length.type() == LengthType::kMinContent ? min_c : max_c;
-        if (size.kind == GridTrackSize::kFitContent) {
+        if (size.kind == TrackSizing::kFitContent) {
           SubpixelLength cap;
-          if (FixedBreadth(GridTrackBreadth::Of(size.fit_content), available, &cap)) {
+          if (FixedBreadth(TrackBreadth::Of(size.fit_content), available, &cap)) {
             want = std::min(want, std::max(cap, min_c));
           }
         }
@@ -543,8 +544,8 @@ void SizeTracks(AxisTracks* axis, std::vector<ItemT>* items, int which, Subpixel
         double factors = 0;
         for (size_t t = 0; t < count; ++t) {
           if (flexible[t] && !inflexible[t]) {
-            factors += axis->sizes[t].kind == GridTrackSize::kMinMax ? axis->sizes[t].max.flex
-                                                                     : axis->sizes[t].min.flex;
+            factors += axis->sizes[t].kind == TrackSizing::kMinMax ? axis->sizes[t].max.flex
+                                                                   : axis->sizes[t].min.flex;
           } else {
             leftover -= axis->base[t].ToFloat();
           }
@@ -597,14 +598,14 @@ void SizeTracks(AxisTracks* axis, std::vector<ItemT>* items, int which, Subpixel
     int32_t stretchable = 0;
     for (size_t t = 0; t < count; ++t) {
       used = used + axis->base[t];
-      const GridTrackBreadth max = MaxBreadth(axis->sizes[t]);
+      const TrackBreadth max = MaxBreadth(axis->sizes[t]);
       if (!axis->collapsed[t] && !max.is_flex && max.length.IsAuto()) ++stretchable;
     }
     const SubpixelLength free = available - used;
     if (free > SubpixelLength() && stretchable > 0) {
       const SubpixelLength share = SubpixelLength::FromRaw(free.Raw() / stretchable);
       for (size_t t = 0; t < count; ++t) {
-        const GridTrackBreadth max = MaxBreadth(axis->sizes[t]);
+        const TrackBreadth max = MaxBreadth(axis->sizes[t]);
         if (!axis->collapsed[t] && !max.is_flex && max.length.IsAuto()) {
           axis->base[t] = axis->base[t] + share;
         }
@@ -614,14 +615,14 @@ void SizeTracks(AxisTracks* axis, std::vector<ItemT>* items, int which, Subpixel
 }
 
 // The track sizes of `axis` with `list`'s implicit tracks around the explicit ones.
-void FillImplicitTracks(const std::vector<GridTrackSize>& auto_sizes, int64_t before, int64_t total,
+void FillImplicitTracks(const std::vector<TrackSizing>& auto_sizes, int64_t before, int64_t total,
                         AxisTracks* axis) {
-  std::vector<GridTrackSize> explicit_sizes = std::move(axis->sizes);
+  std::vector<TrackSizing> explicit_sizes = std::move(axis->sizes);
   axis->sizes.clear();
   axis->sizes.reserve(static_cast<size_t>(total));
   const int64_t pattern = std::max<int64_t>(1, static_cast<int64_t>(auto_sizes.size()));
-  auto implicit = [&](int64_t k) -> GridTrackSize {
-    if (auto_sizes.empty()) return GridTrackSize();
+  auto implicit = [&](int64_t k) -> TrackSizing {
+    if (auto_sizes.empty()) return TrackSizing();
     const int64_t index = ((k % pattern) + pattern) % pattern;
     return auto_sizes[static_cast<size_t>(index)];
   };
@@ -687,8 +688,9 @@ SubpixelPair GridLayoutBox::ContentIntrinsicWidths() {
       item.span[kColumns] = std::max<int64_t>(1, end - item.start[kColumns]);
     } else {
       // Auto-placed: side by side along a row flow, stacked along a column flow.
-      item.span[kColumns] = own.column_start.kind == GridPlacement::kSpan ? SpanOf(own.column_start)
-                                                                          : SpanOf(own.column_end);
+      item.span[kColumns] = own.column_start.kind == GridLinePlacement::kSpan
+                                ? SpanOf(own.column_start)
+                                : SpanOf(own.column_end);
       const int64_t columns_available = std::max<int64_t>(1, columns.explicit_count);
       if (by_columns) {
         item.start[kColumns] = 0;
@@ -792,8 +794,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
     Item item;
     item.box = box;
     const GridData& placement = *box->style()->extra().grid;
-    const GridPlacement* starts[2] = {&placement.column_start, &placement.row_start};
-    const GridPlacement* ends[2] = {&placement.column_end, &placement.row_end};
+    const GridLinePlacement* starts[2] = {&placement.column_start, &placement.row_start};
+    const GridLinePlacement* ends[2] = {&placement.column_end, &placement.row_end};
     for (int which = 0; which < 2; ++which) {
       int64_t start = 0;
       int64_t end = 0;
@@ -816,8 +818,8 @@ void GridLayoutBox::LayOutGrid(bool relayout_children) {
         item.start[which] = SpanLine(*starts[which], names, axes[which], end, /*forward=*/false);
         item.span[which] = std::max<int64_t>(1, end - item.start[which]);
       } else {
-        item.span[which] = starts[which]->kind == GridPlacement::kSpan ? SpanOf(*starts[which])
-                                                                       : SpanOf(*ends[which]);
+        item.span[which] = starts[which]->kind == GridLinePlacement::kSpan ? SpanOf(*starts[which])
+                                                                           : SpanOf(*ends[which]);
       }
       // Lines stay within the placement bounds.
       item.span[which] = std::clamp<int64_t>(item.span[which], 1, kMaxSpan);

@@ -1201,20 +1201,20 @@ const StyleValue* OperationListValue(
 
 const StyleValue* CustomIdent(const std::string& name);
 
-const StyleValue* TrackSizeValue(const runtime_base::GridTrackBreadth& breadth,
+const StyleValue* TrackSizeValue(const runtime_base::TrackBreadth& breadth,
                                  const ComputedStyle& style) {
   if (breadth.is_flex) return Pool().CreateNumeric(breadth.flex, kUnitFraction);
   return StyleValueFromLength(breadth.length, style);
 }
 
 // A track size; minmax(auto, <flex>) reads as the flexible factor alone.
-const StyleValue* TrackSizeEntryValue(const runtime_base::GridTrackSize& size,
+const StyleValue* TrackSizeEntryValue(const runtime_base::TrackSizing& size,
                                       const ComputedStyle& style) {
-  using runtime_base::GridTrackSize;
+  using runtime_base::TrackSizing;
   switch (size.kind) {
-    case GridTrackSize::kBreadth:
+    case TrackSizing::kBreadth:
       return TrackSizeValue(size.min, style);
-    case GridTrackSize::kMinMax: {
+    case TrackSizing::kMinMax: {
       if (!size.min.is_flex && size.min.length.IsAuto() && size.max.is_flex) {
         return TrackSizeValue(size.max, style);
       }
@@ -1223,7 +1223,7 @@ const StyleValue* TrackSizeEntryValue(const runtime_base::GridTrackSize& size,
       function->Append(TrackSizeValue(size.max, style));
       return function;
     }
-    case GridTrackSize::kFitContent: {
+    case TrackSizing::kFitContent: {
       FunctionStyleValue* function = FunctionStyleValue::Create(kKeywordFitContent);
       function->Append(StyleValueFromLength(size.fit_content, style));
       return function;
@@ -1232,10 +1232,10 @@ const StyleValue* TrackSizeEntryValue(const runtime_base::GridTrackSize& size,
   return nullptr;
 }
 
-const StyleValue* TrackSizeListValue(const std::vector<runtime_base::GridTrackSize>& sizes,
+const StyleValue* TrackSizeListValue(const std::vector<runtime_base::TrackSizing>& sizes,
                                      const ComputedStyle& style) {
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-  for (const runtime_base::GridTrackSize& size : sizes) {
+  for (const runtime_base::TrackSizing& size : sizes) {
     list->Append(TrackSizeEntryValue(size, style));
   }
   return list;
@@ -1249,7 +1249,7 @@ void AppendGridLineNames(const std::vector<std::string>* names, StyleValueList* 
   list->Append(value);
 }
 
-const std::vector<std::string>* GridLineNamesAt(const runtime_base::GridLineNameMap& map,
+const std::vector<std::string>* GridLineNamesAt(const runtime_base::OrderedNamedLinesMap& map,
                                                 int64_t line) {
   auto found = map.find(line);
   return found != map.end() ? &found->second : nullptr;
@@ -1286,7 +1286,7 @@ void AppendNames(const std::vector<std::string>* names, std::vector<std::string>
 }
 
 // Appends the names of line `index` of `map`, if it has any.
-void LineNamesAtIndex(const runtime_base::GridLineNameMap& map, int64_t index,
+void LineNamesAtIndex(const runtime_base::OrderedNamedLinesMap& map, int64_t index,
                       std::vector<std::string>* names) {
   AppendNames(GridLineNamesAt(map, index), names);
 }
@@ -1350,12 +1350,12 @@ const StyleValue* TrackListValue(const runtime_base::GridTrackList& tracks, bool
   return GridTrackListValue(tracks, style);
 }
 
-const StyleValue* PlacementValue(const runtime_base::GridPlacement& placement) {
-  using runtime_base::GridPlacement;
-  if (placement.kind == GridPlacement::kAuto) return Keyword(kKeywordAuto);
-  if (placement.kind == GridPlacement::kName) return CustomIdent(placement.name);
+const StyleValue* PlacementValue(const runtime_base::GridLinePlacement& placement) {
+  using runtime_base::GridLinePlacement;
+  if (placement.kind == GridLinePlacement::kAuto) return Keyword(kKeywordAuto);
+  if (placement.kind == GridLinePlacement::kName) return CustomIdent(placement.name);
   StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-  if (placement.kind == GridPlacement::kSpan) list->Append(Keyword(kKeywordSpan));
+  if (placement.kind == GridLinePlacement::kSpan) list->Append(Keyword(kKeywordSpan));
   list->Append(Pool().CreateNumeric(placement.integer, kUnitNumber));
   if (!placement.name.empty()) list->Append(CustomIdent(placement.name));
   return list;

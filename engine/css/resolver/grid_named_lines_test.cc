@@ -12,14 +12,14 @@ namespace style_appliers {
 namespace {
 
 using runtime_base::GridArea;
-using runtime_base::GridLineNameMap;
 using runtime_base::NamedLinesMap;
+using runtime_base::OrderedNamedLinesMap;
 
 TEST(GridNamedLinesTest, OrderedNamesGatherByNameInAscendingLines) {
   struct Case {
     const char* what;
     NamedLinesMap before;
-    GridLineNameMap ordered;
+    OrderedNamedLinesMap ordered;
     NamedLinesMap expected;
   } cases[] = {
       {"empty", {}, {}, {}},
@@ -40,7 +40,7 @@ TEST(GridNamedLinesTest, OrderedNamesGatherByNameInAscendingLines) {
 
 TEST(GridNamedLinesTest, AreasAddTheirStartAndEndLinesInEachDirection) {
   // "x" covers columns 1 to 3 and rows 0 to 2, "y" column 0 to 1 and rows 2 to 3.
-  const std::vector<GridArea> areas = {{"x", 1, 3, 0, 2}, {"y", 0, 1, 2, 3}};
+  const runtime_base::NamedAreaMap areas = {{"x", 1, 3, 0, 2}, {"y", 0, 1, 2, 3}};
   struct Case {
     const char* what;
     int direction;

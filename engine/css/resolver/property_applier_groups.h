@@ -134,7 +134,6 @@ bool SetEmphasisMark(ComputedStyle* style, uint32_t mark);
 // property_appliers_geometry.cc
 void SetPositionPair(ComputedStyle& style, int32_t id, const runtime_base::LengthPair& position);
 void SetTransformOrigin(ComputedStyle& style, const Length& x, const Length& y, float z);
-bool IntrinsicSizeKeywordLength(int32_t keyword, Length* out);
 void SetClipRect(ComputedStyle& style, const runtime_base::LengthEdges* box);
 void SetPageSize(ComputedStyle& style, int32_t type, float width, float height);
 bool PageSizeForKeyword(int32_t keyword, float* width, float* height);
@@ -305,28 +304,46 @@ inline constexpr int kGridColumns = 0;
 inline constexpr int kGridRows = 1;
 // Adds every line of `ordered` to the entries of its names in `named`; each entry's lines end
 // ascending.
-void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
+void ConvertOrderedToNamedLines(const runtime_base::OrderedNamedLinesMap& ordered,
                                 runtime_base::NamedLinesMap* named);
 // Adds the implicit lines of every area in `direction`: its start line to "<name>-start" and its
 // end line to "<name>-end", keeping each entry ascending.
-void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
+void AddImplicitLinesFromAreas(const runtime_base::NamedAreaMap& areas,
                                runtime_base::NamedLinesMap* named, int direction);
+// Whether two maps hold the same names with the same lines.
+bool NamedLinesMapsEqual(const runtime_base::NamedLinesMap& a,
+                         const runtime_base::NamedLinesMap& b);
 void UpdateNamedLines(ComputedStyle& style);
 // The most track sizes a grid track list or size list keeps (kMaxGridTrackSizes; tests lower it).
 size_t& GridTrackSizeLimit();
 void CopyGridValue(ComputedStyle& style, int32_t id, const runtime_base::GridData& from);
 const runtime_base::GridData& InitialGrid();
 std::string CustomIdentText(const StyleValue* value);
-bool ToGridBreadth(StyleResolutionState& state, const StyleValue* value,
-                   runtime_base::GridTrackBreadth* out);
-bool ToGridTrackSize(StyleResolutionState& state, const StyleValue* value,
-                     runtime_base::GridTrackSize* out);
-void AppendLineNames(const StyleValueList& names, int64_t line, runtime_base::GridLineNameMap* map);
-bool ToGridRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
-                  runtime_base::GridTrackList* out);
-bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
-                     runtime_base::GridTrackList* out);
-bool ToGridPlacement(const StyleValue* value, runtime_base::GridPlacement* out);
+bool ConvertGridTrackBreadth(StyleResolutionState& state, const StyleValue* value,
+                             runtime_base::TrackBreadth* out);
+bool ConvertGridTrackSize(StyleResolutionState& state, const StyleValue* value,
+                          runtime_base::TrackSizing* out);
+// Each name of `names` gets `line` in its entry of `named` (when given), and `line`'s entry of
+// `ordered` gets the names in order.
+void AddNamedGridLines(const StyleValueList& names, int64_t line,
+                       runtime_base::NamedLinesMap* named,
+                       runtime_base::OrderedNamedLinesMap* ordered);
+bool ConvertGridAutoRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
+                           runtime_base::GridTrackList* out);
+bool ConvertGridTrackList(StyleResolutionState& state, const StyleValue* value,
+                          runtime_base::GridTrackList* out);
+bool ConvertGridPosition(const StyleValue* value, runtime_base::GridLinePlacement* out);
+// The track sizes of a list (or of a lone size), at most GridTrackSizeLimit() of them kept.
+bool ConvertGridTrackSizeList(StyleResolutionState& state, const StyleValue* value,
+                              std::vector<runtime_base::TrackSizing>* out);
+// The flow of one or two of row, column and dense: by rows unless column comes, sparse unless
+// dense comes (row then dense, column then dense, dense then column; the first word decides).
+uint8_t ConvertGridAutoFlow(const StyleValue* value);
+// The named areas with their row and column counts; every store happens only on a change and
+// the lines the areas name are rebuilt with them.
+void ApplyInitialGridAreas(StyleResolutionState& state);
+void ApplyInheritGridAreas(StyleResolutionState& state);
+void ApplyValueGridAreas(StyleResolutionState& state, const StyleValue* value);
 void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
 bool IsContentAlignment(int32_t id);
 uint32_t AlignmentSlot(int32_t id);
@@ -434,6 +451,28 @@ bool ConvertLineWidth(StyleResolutionState& state, const StyleValue* value, floa
 // value of another shape.
 bool ConvertQuotePairs(const StyleValue* value,
                        runtime_base::StyleGroupRef<runtime_base::QuoteList>* out);
+// A length, percentage or length-percentage calculation converted as if the style had no zoom;
+// false for a value of another shape.
+bool ConvertUnzoomedLength(StyleResolutionState& state, const StyleValue* value, Length* out);
+// A size: the intrinsic sizing keywords (with their prefixed forms) as their sizing lengths,
+// auto and none as themselves, any other value through the common length conversion.
+bool ConvertSizingLength(StyleResolutionState& state, const StyleValue* value, Length* out);
+// The two items of a pair (a lone value is both) as lengths; false when either is not a length,
+// percentage or calculation.
+bool ConvertLengthPair(StyleResolutionState& state, const StyleValue* value,
+                       runtime_base::LengthPair* out);
+// One length per item of a list; plain numbers are user units, pixels at the style's zoom.
+bool ConvertLengthList(StyleResolutionState& state, const StyleValue* value,
+                       std::vector<Length>* out);
+// A function of one length gives that length with `*present` set; any other value gives 100%
+// with `*present` cleared. False when the function's argument is not a length.
+bool ConvertFunctionLength(StyleResolutionState& state, const StyleValue* value, Length* out,
+                           bool* present);
+// A rotation of "auto", "reverse" and angles: starting from a fixed angle of 0, auto makes the
+// rotation follow the path, reverse follows it turned by half a turn, and every angle adds to
+// the angle (held to the float range). False for a value with another kind of item.
+inline constexpr double kHalfTurnDegrees = 180;
+bool ConvertRotationList(const StyleValue* value, uint32_t* kind, float* angle);
 bool SetLayerPositionX(StyleResolutionState& state, runtime_base::LayerRecord* layer,
                        const StyleValue* value);
 bool SetLayerPositionY(StyleResolutionState& state, runtime_base::LayerRecord* layer,

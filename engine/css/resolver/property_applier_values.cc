@@ -125,6 +125,59 @@ bool ToLength(StyleResolutionState& state, const StyleValue* value, Length* out)
   return true;
 }
 
+bool ConvertUnzoomedLength(StyleResolutionState& state, const StyleValue* value, Length* out) {
+  const NumericStyleValue* numeric = NumericOf(value);
+  if (numeric == nullptr) return false;
+  const LengthConversionData data = UnzoomedConversionData(state.conversion_data());
+  if (const CalcValue* calc = numeric->calc()) return CalculationToLength(data, *calc, out);
+  const int32_t unit = numeric->UnitType();
+  if (unit == kUnitPercentage) {
+    *out = Length::Percent(Finite(numeric->DoubleValue()));
+    return true;
+  }
+  if (!IsLengthUnit(unit)) return false;
+  if (IsViewportUnit(unit)) state.style()->SetUsesViewportUnits();
+  if (unit == kUnitRems) state.style()->SetUsesRootFontUnits();
+  *out = Length::Fixed(Finite(data.ToPixels(numeric->DoubleValue(), static_cast<uint32_t>(unit))));
+  return true;
+}
+
+bool ConvertLengthPair(StyleResolutionState& state, const StyleValue* value,
+                       runtime_base::LengthPair* out) {
+  if (value == nullptr) return false;
+  const StyleValue* first = value;
+  const StyleValue* second = value;
+  if (value->IsA(StyleValueClass::kPair)) {
+    first = To<StyleValuePair>(*value).first();
+    second = To<StyleValuePair>(*value).second();
+  }
+  runtime_base::LengthPair pair;
+  if (KeywordOf(first) != 0 || KeywordOf(second) != 0 || !ToLength(state, first, &pair.first) ||
+      !ToLength(state, second, &pair.second)) {
+    return false;
+  }
+  *out = pair;
+  return true;
+}
+
+bool ConvertFunctionLength(StyleResolutionState& state, const StyleValue* value, Length* out,
+                           bool* present) {
+  if (value == nullptr || !value->IsA(StyleValueClass::kFunction)) {
+    *out = Length::Percent(100);
+    *present = false;
+    return true;
+  }
+  const auto& function = To<FunctionStyleValue>(*value);
+  Length length;
+  if (function.size() == 0 || KeywordOf(function.item(0)) != 0 ||
+      !ToLength(state, function.item(0), &length)) {
+    return false;
+  }
+  *out = length;
+  *present = true;
+  return true;
+}
+
 bool PositionComponentToLength(StyleResolutionState& state, const StyleValue* value, Length* out) {
   if (value == nullptr) return false;
   // An edge keyword with its offset: from the left or top edge the offset itself, from the

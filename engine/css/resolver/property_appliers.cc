@@ -434,6 +434,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       ApplyInitialEdgeImage(state, id);
       return;
     case ApplierKind::kGrid:
+      if (id == kPropertyGridTemplateAreas) return ApplyInitialGridAreas(state);
       CopyGridValue(style, id, InitialGrid());
       return;
     case ApplierKind::kFilter:
@@ -657,6 +658,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       ApplyInheritEdgeImage(state, id, *parent);
       return;
     case ApplierKind::kGrid:
+      if (id == kPropertyGridTemplateAreas) return ApplyInheritGridAreas(state);
       CopyGridValue(style, id, *parent->extra().grid);
       return;
     case ApplierKind::kFilter:
@@ -869,10 +871,7 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     }
     case ApplierKind::kSize: {
       Length length;
-      if (!IntrinsicSizeKeywordLength(KeywordOf(value), &length) &&
-          !ToLength(state, value, &length)) {
-        return;
-      }
+      if (!ConvertSizingLength(state, value, &length)) return;
       Length* current = SizeSlot(const_cast<runtime_base::SizeData*>(&style.size()), id);
       if (!(*current == length)) *SizeSlot(style.MutableSize(), id) = length;
       return;
@@ -926,6 +925,9 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       ApplyEdgeImageValue(state, id, value);
       return;
     case ApplierKind::kGrid:
+      if (id == kPropertyGridTemplateAreas && KeywordOf(value) == kKeywordNone) {
+        return ApplyInitialGridAreas(state);
+      }
       ApplyGridValue(state, id, value);
       return;
     case ApplierKind::kFilter:
@@ -1114,18 +1116,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     }
     case ApplierKind::kCornerRadius: {
       // One length is both radii; a pair gives the horizontal then the vertical one.
-      const StyleValue* first = value;
-      const StyleValue* second = value;
-      if (value->IsA(StyleValueClass::kPair)) {
-        first = To<StyleValuePair>(*value).first();
-        second = To<StyleValuePair>(*value).second();
-      }
       runtime_base::LengthPair radius;
-      if (!ToLength(state, first, &radius.first) || !ToLength(state, second, &radius.second) ||
-          radius.first.IsAuto() || radius.first.IsNone() || radius.second.IsAuto() ||
-          radius.second.IsNone()) {
-        return;
-      }
+      if (!ConvertLengthPair(state, value, &radius)) return;
       SetCorner(style, CornerOf(id), radius);
       return;
     }

@@ -68,25 +68,36 @@ runtime_base::TransformOperationKind FunctionKeywordToTransformKind(int32_t keyw
 runtime_base::FilterOperation::Kind FilterKeywordToType(int32_t function) {
   using Operation = runtime_base::FilterOperation;
   switch (function) {
-    case kFunctionGrayscale: return Operation::kGrayscale;
-    case kFunctionSepia: return Operation::kSepia;
-    case kFunctionSaturate: return Operation::kSaturate;
-    case kFunctionHueRotate: return Operation::kHueRotate;
-    case kFunctionInvert: return Operation::kInvert;
-    case kFunctionOpacity: return Operation::kOpacity;
-    case kFunctionBrightness: return Operation::kBrightness;
-    case kFunctionContrast: return Operation::kContrast;
-    case kFunctionBlur: return Operation::kBlur;
-    case kFunctionDropShadow: return Operation::kDropShadow;
-    default: return Operation::kNone;
+    case kFunctionGrayscale:
+      return Operation::kGrayscale;
+    case kFunctionSepia:
+      return Operation::kSepia;
+    case kFunctionSaturate:
+      return Operation::kSaturate;
+    case kFunctionHueRotate:
+      return Operation::kHueRotate;
+    case kFunctionInvert:
+      return Operation::kInvert;
+    case kFunctionOpacity:
+      return Operation::kOpacity;
+    case kFunctionBrightness:
+      return Operation::kBrightness;
+    case kFunctionContrast:
+      return Operation::kContrast;
+    case kFunctionBlur:
+      return Operation::kBlur;
+    case kFunctionDropShadow:
+      return Operation::kDropShadow;
+    default:
+      return Operation::kNone;
   }
 }
 
 namespace {
 
-using style_appliers::Finite;
 using runtime_base::Length;
 using style_appliers::CalculationToLength;
+using style_appliers::Finite;
 using style_appliers::KeywordOf;
 using style_appliers::NumericOf;
 
@@ -207,8 +218,8 @@ bool TransformOperationFor(const FunctionStyleValue& function,
     case Kind::kRotateY:
       if (!degrees(0, &a)) return false;
       if (count == 1) {
-        *out = Operation::Rotate(kind, kind == Kind::kRotateX ? 1 : 0, kind == Kind::kRotateY ? 1 : 0,
-                                 kind == Kind::kRotate ? 1 : 0, a);
+        *out = Operation::Rotate(kind, kind == Kind::kRotateX ? 1 : 0,
+                                 kind == Kind::kRotateY ? 1 : 0, kind == Kind::kRotate ? 1 : 0, a);
         return true;
       }
       // Note: no style sheet writes a rotation about a point (the grammar takes one angle);
@@ -306,35 +317,48 @@ void SetOffsetRotate(ComputedStyle& style, uint32_t kind, float angle) {
   mutable_transform->offset_rotate_angle = angle;
 }
 
+bool ConvertRotationList(const StyleValue* value, uint32_t* kind, float* angle) {
+  if (value == nullptr) return false;
+  const StyleValueList* list =
+      value->IsA(StyleValueClass::kList) ? &To<StyleValueList>(*value) : nullptr;
+  const uint32_t count = list != nullptr ? list->size() : 1;
+  uint32_t rotation_kind = runtime_base::kOffsetRotateFixed;
+  float degrees = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const StyleValue* item = list != nullptr ? list->item(i) : value;
+    const int32_t keyword = KeywordOf(item);
+    if (keyword == kKeywordAuto) {
+      rotation_kind = runtime_base::kOffsetRotateAuto;
+      continue;
+    }
+    if (keyword == kKeywordReverse) {
+      rotation_kind = runtime_base::kOffsetRotateAuto;
+      degrees = Finite(static_cast<double>(degrees) + kHalfTurnDegrees);
+      continue;
+    }
+    const NumericStyleValue* numeric = NumericOf(item);
+    if (numeric == nullptr || UnitCategoryOf(numeric->UnitType()) != kUnitCategoryAngle) {
+      return false;
+    }
+    degrees = Finite(static_cast<double>(degrees) + numeric->ComputeDegrees());
+  }
+  *kind = rotation_kind;
+  *angle = degrees;
+  return true;
+}
+
 // "auto" or "reverse" (the path's direction, reversed by a half turn), an angle, or a keyword
 // with an angle added to it; a value of another shape leaves the style as it was.
 void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value) {
   if (value == nullptr) return;
   const StyleValueList* list =
       value->IsA(StyleValueClass::kList) ? &To<StyleValueList>(*value) : nullptr;
-  uint32_t count = list != nullptr ? list->size() : 1;
+  const uint32_t count = list != nullptr ? list->size() : 1;
   if (count == 0 || count > 2) return;
-  int32_t keyword = 0;
-  const NumericStyleValue* angle = nullptr;
-  for (uint32_t i = 0; i < count; ++i) {
-    const StyleValue* item = list != nullptr ? list->item(i) : value;
-    if (int32_t k = KeywordOf(item); k == kKeywordAuto || k == kKeywordReverse) {
-      if (keyword != 0) return;
-      keyword = k;
-      continue;
-    }
-    const NumericStyleValue* numeric = NumericOf(item);
-    if (numeric == nullptr || angle != nullptr ||
-        UnitCategoryOf(numeric->UnitType()) != kUnitCategoryAngle) {
-      return;
-    }
-    angle = numeric;
-  }
-  float degrees = angle != nullptr ? Finite(angle->ComputeDegrees()) : 0;
-  ComputedStyle& style = *state.style();
-  if (keyword == 0) return SetOffsetRotate(style, runtime_base::kOffsetRotateFixed, degrees);
-  if (keyword == kKeywordReverse) degrees = Finite(static_cast<double>(degrees) + 180);
-  SetOffsetRotate(style, runtime_base::kOffsetRotateAuto, degrees);
+  uint32_t kind = 0;
+  float degrees = 0;
+  if (!ConvertRotationList(value, &kind, &degrees)) return;
+  SetOffsetRotate(*state.style(), kind, degrees);
 }
 
 // --- Individual transforms ---
@@ -365,7 +389,7 @@ namespace {
 
 // x, then y (0 without), then a depth in pixels (0 without).
 bool ConvertTranslateValue(StyleResolutionState& state, const StyleValueList& list,
-                       runtime_base::TranslateRecord* out) {
+                           runtime_base::TranslateRecord* out) {
   if (list.size() == 0 || list.size() > 3) return false;
   auto length = [&](uint32_t i, Length* value) {
     return ToLength(state, list.item(i), value) &&
@@ -379,7 +403,6 @@ bool ConvertTranslateValue(StyleResolutionState& state, const StyleValueList& li
   }
   return true;
 }
-
 
 // One to three factors; a missing y is x, a missing z is 1.
 bool ConvertScaleValue(const StyleValueList& list, runtime_base::ScaleRecord* out) {
@@ -572,7 +595,8 @@ bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& fu
   if (out->kind == Operation::kNone) return true;
   if (function.size() > 1) return false;
   const StyleValue* argument = function.size() == 1 ? function.item(0) : nullptr;
-  if (argument != nullptr && out->kind != Operation::kDropShadow && NumericOf(argument) == nullptr) {
+  if (argument != nullptr && out->kind != Operation::kDropShadow &&
+      NumericOf(argument) == nullptr) {
     return false;
   }
   switch (out->kind) {

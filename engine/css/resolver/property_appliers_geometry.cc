@@ -38,9 +38,9 @@ void SetTransformOrigin(ComputedStyle& style, const Length& x, const Length& y, 
 }
 
 // The intrinsic size keywords of width, height and their bounds, with their prefixed forms.
-bool IntrinsicSizeKeywordLength(int32_t keyword, Length* out) {
+bool ConvertSizingLength(StyleResolutionState& state, const StyleValue* value, Length* out) {
   using runtime_base::LengthType;
-  switch (keyword) {
+  switch (KeywordOf(value)) {
     case kKeywordMinContent:
     case kKeywordWebkitMinContent:
       *out = Length(LengthType::kMinContent);
@@ -57,7 +57,8 @@ bool IntrinsicSizeKeywordLength(int32_t keyword, Length* out) {
       *out = Length(LengthType::kFillAvailable);
       return true;
     default:
-      return false;
+      // auto and none stay what they are (a maximum size of none is no bound at all).
+      return ToLength(state, value, out);
   }
 }
 
@@ -185,8 +186,9 @@ bool PageLengthPixels(StyleResolutionState& state, const NumericStyleValue& nume
     return true;
   }
   if (!IsLengthUnit(unit)) return false;
-  LengthConversionData data = UnzoomedConversionData(state.conversion_data());
-  *pixels = Finite(data.ToPixels(numeric.DoubleValue(), static_cast<uint32_t>(unit)));
+  Length length;
+  if (!ConvertUnzoomedLength(state, &numeric, &length) || !length.IsFixed()) return false;
+  *pixels = length.Value();
   return true;
 }
 

@@ -11,7 +11,7 @@ runtime_base::GridData* MutableGrid(ComputedStyle& style) {
   return runtime_base::GridData::MutableAccess(&style.MutableExtra()->grid);
 }
 
-void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
+void ConvertOrderedToNamedLines(const runtime_base::OrderedNamedLinesMap& ordered,
                                 runtime_base::NamedLinesMap* named) {
   for (const auto& [line, names] : ordered) {
     for (const std::string& name : names) (*named)[name].push_back(line);
@@ -19,7 +19,7 @@ void ConvertOrderedToNamedLines(const runtime_base::GridLineNameMap& ordered,
   for (auto& [name, lines] : *named) std::sort(lines.begin(), lines.end());
 }
 
-void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
+void AddImplicitLinesFromAreas(const runtime_base::NamedAreaMap& areas,
                                runtime_base::NamedLinesMap* named, int direction) {
   auto add = [named](const std::string& name, int64_t line) {
     std::vector<int64_t>& lines = (*named)[name];
@@ -32,6 +32,16 @@ void AddImplicitLinesFromAreas(const std::vector<runtime_base::GridArea>& areas,
   }
 }
 
+bool NamedLinesMapsEqual(const runtime_base::NamedLinesMap& a,
+                         const runtime_base::NamedLinesMap& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [name, lines] : a) {
+    auto found = b.find(name);
+    if (found == b.end() || found->second != lines) return false;
+  }
+  return true;
+}
+
 // Rebuilds the lines by name of both directions from the track lists' names and the areas,
 // storing a map only when it changed, so a shared record stays shared when nothing did.
 void UpdateNamedLines(ComputedStyle& style) {
@@ -42,10 +52,10 @@ void UpdateNamedLines(ComputedStyle& style) {
   runtime_base::NamedLinesMap rows;
   ConvertOrderedToNamedLines(current.rows.line_names, &rows);
   AddImplicitLinesFromAreas(current.areas, &rows, kGridRows);
-  if (current.column_named_lines != columns) {
+  if (!NamedLinesMapsEqual(current.column_named_lines, columns)) {
     MutableGrid(style)->column_named_lines = std::move(columns);
   }
-  if (style.extra().grid->row_named_lines != rows) {
+  if (!NamedLinesMapsEqual(style.extra().grid->row_named_lines, rows)) {
     MutableGrid(style)->row_named_lines = std::move(rows);
   }
 }
@@ -124,46 +134,45 @@ std::string CustomIdentText(const StyleValue* value) {
   return StyleTextUtf8(To<CustomIdentStyleValue>(*value).text().string());
 }
 
-bool ToGridBreadth(StyleResolutionState& state, const StyleValue* value,
-                   runtime_base::GridTrackBreadth* out) {
+bool ConvertGridTrackBreadth(StyleResolutionState& state, const StyleValue* value,
+                             runtime_base::TrackBreadth* out) {
   switch (KeywordOf(value)) {
     case kKeywordAuto:
-      *out = runtime_base::GridTrackBreadth::Of(Length::Auto());
+      *out = runtime_base::TrackBreadth::Of(Length::Auto());
       return true;
     case kKeywordMinContent:
-      *out = runtime_base::GridTrackBreadth::Of(Length(runtime_base::LengthType::kMinContent));
+      *out = runtime_base::TrackBreadth::Of(Length(runtime_base::LengthType::kMinContent));
       return true;
     case kKeywordMaxContent:
-      *out = runtime_base::GridTrackBreadth::Of(Length(runtime_base::LengthType::kMaxContent));
+      *out = runtime_base::TrackBreadth::Of(Length(runtime_base::LengthType::kMaxContent));
       return true;
     default:
       break;
   }
   const NumericStyleValue* numeric = NumericOf(value);
   if (numeric != nullptr && numeric->stored_unit() == kUnitFraction) {
-    *out =
-        runtime_base::GridTrackBreadth::Flex(std::max<double>(Finite(numeric->DoubleValue()), 0));
+    *out = runtime_base::TrackBreadth::Flex(std::max<double>(Finite(numeric->DoubleValue()), 0));
     return true;
   }
   Length length;
   if (!ToLength(state, value, &length) || length.IsAuto() || length.IsNone()) return false;
-  *out = runtime_base::GridTrackBreadth::Of(length);
+  *out = runtime_base::TrackBreadth::Of(length);
   return true;
 }
 
-bool ToGridTrackSize(StyleResolutionState& state, const StyleValue* value,
-                     runtime_base::GridTrackSize* out) {
-  using runtime_base::GridTrackSize;
+bool ConvertGridTrackSize(StyleResolutionState& state, const StyleValue* value,
+                          runtime_base::TrackSizing* out) {
+  using runtime_base::TrackSizing;
   if (value != nullptr && value->IsA(StyleValueClass::kFunction)) {
     const auto& function = To<FunctionStyleValue>(*value);
     if (function.function() == kKeywordMinmax && function.size() == 2) {
-      runtime_base::GridTrackBreadth min;
-      runtime_base::GridTrackBreadth max;
-      if (!ToGridBreadth(state, function.item(0), &min) ||
-          !ToGridBreadth(state, function.item(1), &max)) {
+      runtime_base::TrackBreadth min;
+      runtime_base::TrackBreadth max;
+      if (!ConvertGridTrackBreadth(state, function.item(0), &min) ||
+          !ConvertGridTrackBreadth(state, function.item(1), &max)) {
         return false;
       }
-      *out = GridTrackSize::MinMax(min, max);
+      *out = TrackSizing::FromMinMax(min, max);
       return true;
     }
     if (function.function() == kKeywordFitContent && function.size() == 1) {
@@ -171,28 +180,31 @@ bool ToGridTrackSize(StyleResolutionState& state, const StyleValue* value,
       if (!ToLength(state, function.item(0), &limit) || limit.IsAuto() || limit.IsNone()) {
         return false;
       }
-      *out = GridTrackSize::FitContent(limit);
+      *out = TrackSizing::FitContent(limit);
       return true;
     }
     return false;
   }
-  runtime_base::GridTrackBreadth breadth;
-  if (!ToGridBreadth(state, value, &breadth)) return false;
-  *out = GridTrackSize::Breadth(breadth);
+  runtime_base::TrackBreadth breadth;
+  if (!ConvertGridTrackBreadth(state, value, &breadth)) return false;
+  *out = TrackSizing::FromBreadth(breadth);
   return true;
 }
 
-void AppendLineNames(const StyleValueList& names, int64_t line,
-                     runtime_base::GridLineNameMap* map) {
+void AddNamedGridLines(const StyleValueList& names, int64_t line,
+                       runtime_base::NamedLinesMap* named,
+                       runtime_base::OrderedNamedLinesMap* ordered) {
   for (uint32_t i = 0; i < names.size(); ++i) {
     std::string name = CustomIdentText(names.item(i));
-    if (!name.empty()) (*map)[line].push_back(std::move(name));
+    if (name.empty()) continue;
+    if (named != nullptr) (*named)[name].push_back(line);
+    (*ordered)[line].push_back(std::move(name));
   }
 }
 
 // The tracks of one repeat(auto-fill | auto-fit, ...) with the lines between them.
-bool ToGridRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
-                  runtime_base::GridTrackList* out) {
+bool ConvertGridAutoRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
+                           runtime_base::GridTrackList* out) {
   out->repeat = value.keyword() == kKeywordAutoFit ? runtime_base::GridTrackList::kAutoFit
                                                    : runtime_base::GridTrackList::kAutoFill;
   const size_t limit = GridTrackSizeLimit();
@@ -202,13 +214,13 @@ bool ToGridRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
     const StyleValue* item = value.item(i);
     if (item != nullptr && item->IsA(StyleValueClass::kGridLineNames)) {
       if (line <= limit) {
-        AppendLineNames(To<StyleValueList>(*item), static_cast<int64_t>(line),
-                        &out->repeat_line_names);
+        AddNamedGridLines(To<StyleValueList>(*item), static_cast<int64_t>(line), nullptr,
+                          &out->repeat_line_names);
       }
       continue;
     }
-    runtime_base::GridTrackSize size;
-    if (!ToGridTrackSize(state, item, &size)) return false;
+    runtime_base::TrackSizing size;
+    if (!ConvertGridTrackSize(state, item, &size)) return false;
     if (line < limit) out->repeat_tracks.push_back(std::move(size));
     ++line;
   }
@@ -218,8 +230,8 @@ bool ToGridRepeat(StyleResolutionState& state, const GridAutoRepeatValue& value,
 // "none", or tracks with named lines between them and at most one automatic repetition. At most
 // GridTrackSizeLimit() tracks are kept: the tracks past it, the names of the lines after them
 // and a repetition that would stand past them are ignored.
-bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
-                     runtime_base::GridTrackList* out) {
+bool ConvertGridTrackList(StyleResolutionState& state, const StyleValue* value,
+                          runtime_base::GridTrackList* out) {
   if (KeywordOf(value) == kKeywordNone) return true;
   if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
   const auto& list = To<StyleValueList>(*value);
@@ -237,7 +249,7 @@ bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
           out->repeat != runtime_base::GridTrackList::kNoRepeat && line == out->insertion_point;
       if (repeat_dropped && line == limit) continue;
       if (!after_repeat) {
-        AppendLineNames(names, line, &out->line_names);
+        AddNamedGridLines(names, line, nullptr, &out->line_names);
         continue;
       }
       for (uint32_t n = 0; n < names.size(); ++n) {
@@ -249,7 +261,7 @@ bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
     if (item->IsA(StyleValueClass::kGridAutoRepeat)) {
       if (out->repeat != runtime_base::GridTrackList::kNoRepeat || repeat_dropped) return false;
       runtime_base::GridTrackList repeat;
-      if (!ToGridRepeat(state, To<GridAutoRepeatValue>(*item), &repeat)) return false;
+      if (!ConvertGridAutoRepeat(state, To<GridAutoRepeatValue>(*item), &repeat)) return false;
       // With every track already kept there is no room for the repeated ones.
       if (line >= limit) {
         repeat_dropped = true;
@@ -261,31 +273,31 @@ bool ToGridTrackList(StyleResolutionState& state, const StyleValue* value,
       out->insertion_point = line;
       continue;
     }
-    runtime_base::GridTrackSize size;
-    if (!ToGridTrackSize(state, item, &size)) return false;
+    runtime_base::TrackSizing size;
+    if (!ConvertGridTrackSize(state, item, &size)) return false;
     if (line < limit) out->tracks.push_back(std::move(size));
     ++line;
   }
   return true;
 }
 
-bool ToGridPlacement(const StyleValue* value, runtime_base::GridPlacement* out) {
-  using runtime_base::GridPlacement;
-  *out = GridPlacement();
+bool ConvertGridPosition(const StyleValue* value, runtime_base::GridLinePlacement* out) {
+  using runtime_base::GridLinePlacement;
+  *out = GridLinePlacement();
   if (KeywordOf(value) == kKeywordAuto) return true;
   if (value != nullptr && value->IsA(StyleValueClass::kCustomIdent)) {
-    out->kind = GridPlacement::kName;
+    out->kind = GridLinePlacement::kName;
     out->name = CustomIdentText(value);
     return !out->name.empty();
   }
   if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
   const auto& list = To<StyleValueList>(*value);
-  out->kind = GridPlacement::kLine;
+  out->kind = GridLinePlacement::kLine;
   bool has_integer = false;
   for (uint32_t i = 0; i < list.size(); ++i) {
     const StyleValue* item = list.item(i);
     if (KeywordOf(item) == kKeywordSpan) {
-      out->kind = GridPlacement::kSpan;
+      out->kind = GridLinePlacement::kSpan;
     } else if (const NumericStyleValue* numeric = NumericOf(item)) {
       out->integer = numeric->IntValueClamped();
       has_integer = true;
@@ -295,12 +307,98 @@ bool ToGridPlacement(const StyleValue* value, runtime_base::GridPlacement* out) 
       return false;
     }
   }
-  // "span name" spans one track to the line of that name.
+  // A name without a number is its first line ("span name": one track to that line).
   if (!has_integer) {
-    if (out->kind != GridPlacement::kSpan || out->name.empty()) return false;
+    if (out->name.empty()) return false;
     out->integer = 1;
   }
   return true;
+}
+
+bool ConvertGridTrackSizeList(StyleResolutionState& state, const StyleValue* value,
+                              std::vector<runtime_base::TrackSizing>* out) {
+  std::vector<runtime_base::TrackSizing> sizes;
+  if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    for (uint32_t i = 0; i < list.size(); ++i) {
+      runtime_base::TrackSizing size;
+      if (!ConvertGridTrackSize(state, list.item(i), &size)) return false;
+      if (sizes.size() < GridTrackSizeLimit()) sizes.push_back(std::move(size));
+    }
+  } else {
+    runtime_base::TrackSizing size;
+    if (!ConvertGridTrackSize(state, value, &size)) return false;
+    sizes.push_back(std::move(size));
+  }
+  if (sizes.empty()) return false;
+  *out = std::move(sizes);
+  return true;
+}
+
+uint8_t ConvertGridAutoFlow(const StyleValue* value) {
+  using runtime_base::GridData;
+  int32_t first = KeywordOf(value);
+  int32_t second = 0;
+  if (value != nullptr && value->IsA(StyleValueClass::kList)) {
+    const auto& list = To<StyleValueList>(*value);
+    first = list.size() > 0 ? KeywordOf(list.item(0)) : 0;
+    second = list.size() > 1 ? KeywordOf(list.item(1)) : 0;
+  }
+  const uint8_t row_sparse = GridData::kFlowRow | GridData::kFlowSparse;
+  const uint8_t row_dense = GridData::kFlowRow | GridData::kFlowDense;
+  const uint8_t column_sparse = GridData::kFlowColumn | GridData::kFlowSparse;
+  const uint8_t column_dense = GridData::kFlowColumn | GridData::kFlowDense;
+  switch (first) {
+    case kKeywordRow:
+      return second == kKeywordDense ? row_dense : row_sparse;
+    case kKeywordColumn:
+      return second == kKeywordDense ? column_dense : column_sparse;
+    case kKeywordDense:
+      return second == kKeywordColumn ? column_dense : row_dense;
+    default:
+      return row_sparse;
+  }
+}
+
+namespace {
+
+// Stores the areas and their counts where they differ, then the lines they name.
+void SetGridAreas(ComputedStyle& style, const runtime_base::NamedAreaMap& areas, int64_t rows,
+                  int64_t columns) {
+  if (style.extra().grid->areas != areas) MutableGrid(style)->areas = areas;
+  if (style.extra().grid->area_rows != rows) MutableGrid(style)->area_rows = rows;
+  if (style.extra().grid->area_columns != columns) MutableGrid(style)->area_columns = columns;
+  UpdateNamedLines(style);
+}
+
+}  // namespace
+
+void ApplyInitialGridAreas(StyleResolutionState& state) { SetGridAreas(*state.style(), {}, 0, 0); }
+
+void ApplyInheritGridAreas(StyleResolutionState& state) {
+  const ComputedStyle* parent = state.parent_style();
+  if (parent == nullptr) return ApplyInitialGridAreas(state);
+  const runtime_base::GridData& from = *parent->extra().grid;
+  SetGridAreas(*state.style(), from.areas, from.area_rows, from.area_columns);
+}
+
+void ApplyValueGridAreas(StyleResolutionState& state, const StyleValue* value) {
+  // none comes here as the initial value; another keyword leaves the areas as they are.
+  if (value == nullptr || !value->IsA(StyleValueClass::kGridTemplateAreas)) return;
+  const auto& template_areas = To<GridTemplateAreasValue>(*value);
+  runtime_base::NamedAreaMap areas;
+  template_areas.areas().ForEach([&](const RefStringRecord* name, const GridCellRect& rect) {
+    RefString text(const_cast<RefStringRecord*>(name));
+    areas.push_back({StyleTextUtf8(text), rect.columns.start, rect.columns.end, rect.rows.start,
+                     rect.rows.end});
+  });
+  // Bucket order depends on the table; keep the areas in name order so equal maps compare equal.
+  std::sort(areas.begin(), areas.end(),
+            [](const runtime_base::GridArea& a, const runtime_base::GridArea& b) {
+              return a.name < b.name;
+            });
+  SetGridAreas(*state.style(), areas, static_cast<int64_t>(template_areas.row_count()),
+               static_cast<int64_t>(template_areas.column_count()));
 }
 
 void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* value) {
@@ -310,83 +408,28 @@ void ApplyGridValue(StyleResolutionState& state, int32_t id, const StyleValue* v
     case kPropertyGridTemplateRows:
     case kPropertyGridTemplateColumns: {
       runtime_base::GridTrackList tracks;
-      if (!ToGridTrackList(state, value, &tracks)) return;
+      if (!ConvertGridTrackList(state, value, &tracks)) return;
       (id == kPropertyGridTemplateRows ? parsed.rows : parsed.columns) = std::move(tracks);
       break;
     }
     case kPropertyGridAutoRows:
     case kPropertyGridAutoColumns: {
-      std::vector<runtime_base::GridTrackSize> sizes;
-      if (value != nullptr && value->IsA(StyleValueClass::kList)) {
-        const auto& list = To<StyleValueList>(*value);
-        for (uint32_t i = 0; i < list.size(); ++i) {
-          runtime_base::GridTrackSize size;
-          if (!ToGridTrackSize(state, list.item(i), &size)) return;
-          if (sizes.size() < GridTrackSizeLimit()) sizes.push_back(std::move(size));
-        }
-      } else {
-        runtime_base::GridTrackSize size;
-        if (!ToGridTrackSize(state, value, &size)) return;
-        sizes.push_back(std::move(size));
-      }
-      if (sizes.empty()) return;
+      std::vector<runtime_base::TrackSizing> sizes;
+      if (!ConvertGridTrackSizeList(state, value, &sizes)) return;
       (id == kPropertyGridAutoRows ? parsed.auto_rows : parsed.auto_columns) = std::move(sizes);
       break;
     }
-    case kPropertyGridAutoFlow: {
-      using runtime_base::GridData;
-      uint8_t direction = GridData::kFlowRow;
-      uint8_t packing = GridData::kFlowSparse;
-      auto take = [&](int32_t keyword) {
-        if (keyword == kKeywordRow)
-          direction = GridData::kFlowRow;
-        else if (keyword == kKeywordColumn)
-          direction = GridData::kFlowColumn;
-        else if (keyword == kKeywordDense)
-          packing = GridData::kFlowDense;
-        else
-          return false;
-        return true;
-      };
-      if (value != nullptr && value->IsA(StyleValueClass::kList)) {
-        const auto& list = To<StyleValueList>(*value);
-        for (uint32_t i = 0; i < list.size(); ++i) {
-          if (!take(KeywordOf(list.item(i)))) return;
-        }
-      } else if (!take(KeywordOf(value))) {
-        return;
-      }
-      parsed.flow = direction | packing;
+    case kPropertyGridAutoFlow:
+      parsed.flow = ConvertGridAutoFlow(value);
       break;
-    }
-    case kPropertyGridTemplateAreas: {
-      parsed.areas.clear();
-      parsed.area_rows = 0;
-      parsed.area_columns = 0;
-      if (KeywordOf(value) == kKeywordNone) break;
-      if (value == nullptr || !value->IsA(StyleValueClass::kGridTemplateAreas)) return;
-      const auto& areas = To<GridTemplateAreasValue>(*value);
-      parsed.area_rows = static_cast<int64_t>(areas.row_count());
-      parsed.area_columns = static_cast<int64_t>(areas.column_count());
-      areas.areas().ForEach([&](const RefStringRecord* name, const GridCellRect& rect) {
-        RefString text(const_cast<RefStringRecord*>(name));
-        parsed.areas.push_back({StyleTextUtf8(text), rect.columns.start, rect.columns.end,
-                                rect.rows.start, rect.rows.end});
-      });
-      // Bucket order depends on the table; keep the areas in name order so equal maps compare
-      // equal.
-      std::sort(parsed.areas.begin(), parsed.areas.end(),
-                [](const runtime_base::GridArea& a, const runtime_base::GridArea& b) {
-                  return a.name < b.name;
-                });
-      break;
-    }
+    case kPropertyGridTemplateAreas:
+      return ApplyValueGridAreas(state, value);
     case kPropertyGridRowStart:
     case kPropertyGridRowEnd:
     case kPropertyGridColumnStart:
     case kPropertyGridColumnEnd: {
-      runtime_base::GridPlacement placement;
-      if (!ToGridPlacement(value, &placement)) return;
+      runtime_base::GridLinePlacement placement;
+      if (!ConvertGridPosition(value, &placement)) return;
       (id == kPropertyGridRowStart      ? parsed.row_start
        : id == kPropertyGridRowEnd      ? parsed.row_end
        : id == kPropertyGridColumnStart ? parsed.column_start

@@ -38,7 +38,8 @@ void SetChangeHintSubtree(ComputedStyle& style, bool subtree) {
 }
 
 bool ParentChangeHintSubtree(const StyleResolutionState& state) {
-  return state.parent_style() != nullptr && state.parent_style()->inherited_extra().change_hint_subtree;
+  return state.parent_style() != nullptr &&
+         state.parent_style()->inherited_extra().change_hint_subtree;
 }
 
 void SetPaintOrder(ComputedStyle& style, uint8_t value) {
@@ -90,9 +91,10 @@ void SetDashArray(ComputedStyle& style, const std::vector<Length>& dashes) {
   runtime_base::StrokeData::MutableAccess(&paint->stroke)->dash_array = dashes;
 }
 
-// The dash lengths of a list; plain numbers are user units, pixels at the style's zoom.
-bool ToDashArray(StyleResolutionState& state, const StyleValue* value,
-                 std::vector<Length>* dashes) {
+}  // namespace
+
+bool ConvertLengthList(StyleResolutionState& state, const StyleValue* value,
+                       std::vector<Length>* dashes) {
   if (value == nullptr || !value->IsA(StyleValueClass::kList)) return false;
   const auto& list = To<StyleValueList>(*value);
   for (uint32_t i = 0; i < list.size(); ++i) {
@@ -108,6 +110,8 @@ bool ToDashArray(StyleResolutionState& state, const StyleValue* value,
   }
   return true;
 }
+
+namespace {
 
 // The items of a space-separated list of keywords (a lone keyword is a list of one).
 std::vector<int32_t> KeywordItems(const StyleValue* value) {
@@ -285,7 +289,8 @@ void ApplyValueChangeHints(StyleResolutionState& state, const StyleValue* value)
   }
   SetChangeHintFlags(style, flags);
   SetChangeHintProperties(style, properties);
-  SetChangeHintSubtree(style, (flags & kChangeHintFirstFlag) != 0 || ParentChangeHintSubtree(state));
+  SetChangeHintSubtree(style,
+                       (flags & kChangeHintFirstFlag) != 0 || ParentChangeHintSubtree(state));
 }
 
 void ResetHintProperty(ComputedStyle& style, int32_t id) {
@@ -383,17 +388,15 @@ void ApplyHintProperty(StyleResolutionState& state, int32_t id, const StyleValue
     case kPropertyStrokeDasharray: {
       if (KeywordOf(value) == kKeywordNone) return ResetHintProperty(style, id);
       std::vector<Length> dashes;
-      if (!ToDashArray(state, value, &dashes)) return;
+      if (!ConvertLengthList(state, value, &dashes)) return;
       return SetDashArray(style, dashes);
     }
     case kPropertyScrollSnapPointsX:
     case kPropertyScrollSnapPointsY: {
       if (KeywordOf(value) == kKeywordNone) return ResetHintProperty(style, id);
       if (!value->IsA(StyleValueClass::kFunction)) return;
-      const auto& function = To<FunctionStyleValue>(*value);
       SnapPoints points;
-      points.repeat = true;
-      if (function.size() != 1 || !ToLength(state, function.item(0), &points.length)) return;
+      if (!ConvertFunctionLength(state, value, &points.length, &points.repeat)) return;
       return SetSnapPoints(style, id, points);
     }
     default:

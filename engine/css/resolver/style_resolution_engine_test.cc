@@ -165,6 +165,33 @@ TEST_F(StyleResolutionTest, AVisitedOnlySetWritesVisitedFieldsOnly) {
   EXPECT_EQ(Text(*state.style(), kPropertyMarginTop), "0px");
 }
 
+// Sizes, corner radii, dash lists, snap points and path rotations go through their converters:
+// sizing keywords stay keywords, a lone radius is both radii, a reverse rotation turns half way.
+TEST_F(StyleResolutionTest, ConvertedSizesPairsListsAndRotationsReadBack) {
+  struct Case {
+    const char* declaration;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"width: min-content", kPropertyWidth, "min-content"},
+      {"width: -webkit-fill-available", kPropertyWidth, "-webkit-fill-available"},
+      {"max-height: none", kPropertyMaxHeight, "none"},
+      {"min-width: 2em; font-size: 10px", kPropertyMinWidth, "20px"},
+      {"border-top-left-radius: 10px 20%", kPropertyBorderTopLeftRadius, "10px 20%"},
+      {"border-top-left-radius: 3px", kPropertyBorderTopLeftRadius, "3px"},
+      {"stroke-dasharray: 1 2px 10%", kPropertyStrokeDasharray, "1px, 2px, 10%"},
+      {"scroll-snap-points-x: repeat(10px)", kPropertyScrollSnapPointsX, "repeat(10px)"},
+      {"offset-rotate: reverse 10deg", kPropertyOffsetRotate, "auto 190deg"},
+      {"offset-rotate: 30deg", kPropertyOffsetRotate, "30deg"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.declaration);
+    ComputedStyle* style = ResolveText(test.declaration);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(Text(*style, test.property), test.expected);
+  }
+}
+
 TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
   ComputedStyle* parent = ResolveText("font-size: 16px; color: rgb(1, 2, 3)");
   struct Case {

@@ -122,7 +122,7 @@ TEST_F(FilterAndGridStyleFrameTest, GridFlowAndNamedLines) {
   }
   const runtime_base::ComputedStyle* named = StyleOf("n");
   ASSERT_NE(named, nullptr);
-  const runtime_base::GridLineNameMap expected = {{0, {"a"}}, {1, {"a", "b"}}};
+  const runtime_base::OrderedNamedLinesMap expected = {{0, {"a"}}, {1, {"a", "b"}}};
   EXPECT_EQ(named->extra().grid->columns.line_names, expected);
 }
 
@@ -157,6 +157,21 @@ TEST_F(FilterAndGridStyleFrameTest, GridAreasAddImplicitNamedLines) {
   EXPECT_TRUE(none->extra().grid->row_named_lines.empty());
 }
 
+// Inherited areas come with the lines they name, beside the element's own track names.
+TEST_F(FilterAndGridStyleFrameTest, InheritedGridAreasNameTheirLines) {
+  Show(
+      "<div id=p style=\"display:grid; grid-template-areas: 'x y'\">"
+      "<div id=k style='display:grid; grid-template-areas: inherit;"
+      " grid-template-columns: [a] 1px 2px'></div></div>");
+  const runtime_base::ComputedStyle* k = StyleOf("k");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->extra().grid->areas.size(), 2u);
+  EXPECT_EQ(k->extra().grid->area_columns, 2);
+  EXPECT_EQ(k->extra().grid->column_named_lines,
+            (runtime_base::NamedLinesMap{
+                {"a", {0}}, {"x-start", {0}}, {"x-end", {1}}, {"y-start", {1}}, {"y-end", {2}}}));
+}
+
 // A track list keeps at most so many tracks (lowered here from the millions it allows): the
 // tracks past it, the names of the lines after them and a repetition past them are left out.
 TEST_F(FilterAndGridStyleFrameTest, GridTrackListsKeepAtMostTheTrackLimit) {
@@ -171,16 +186,16 @@ TEST_F(FilterAndGridStyleFrameTest, GridTrackListsKeepAtMostTheTrackLimit) {
       " [q] 3px 4px [u]) [s] 5px'></div>");
   limit = saved;
   using runtime_base::GridTrackList;
-  using runtime_base::GridTrackSize;
+  using runtime_base::TrackSizing;
   auto fixed = [](float px) {
-    return GridTrackSize::Breadth(
-        runtime_base::GridTrackBreadth::Of(runtime_base::Length::Fixed(px)));
+    return TrackSizing::FromBreadth(
+        runtime_base::TrackBreadth::Of(runtime_base::Length::Fixed(px)));
   };
   const runtime_base::ComputedStyle* t = StyleOf("t");
   ASSERT_NE(t, nullptr);
   const GridData& grid = *t->extra().grid;
-  EXPECT_EQ(grid.columns.tracks, (std::vector<GridTrackSize>{fixed(1), fixed(2), fixed(3)}));
-  const runtime_base::GridLineNameMap names = {{0, {"a"}}, {1, {"b"}}, {2, {"c"}}, {3, {"d"}}};
+  EXPECT_EQ(grid.columns.tracks, (std::vector<TrackSizing>{fixed(1), fixed(2), fixed(3)}));
+  const runtime_base::OrderedNamedLinesMap names = {{0, {"a"}}, {1, {"b"}}, {2, {"c"}}, {3, {"d"}}};
   EXPECT_EQ(grid.columns.line_names, names);
   EXPECT_EQ(grid.column_named_lines,
             (runtime_base::NamedLinesMap{{"a", {0}}, {"b", {1}}, {"c", {2}}, {"d", {3}}}));
@@ -189,16 +204,16 @@ TEST_F(FilterAndGridStyleFrameTest, GridTrackListsKeepAtMostTheTrackLimit) {
   EXPECT_TRUE(grid.rows.repeat_tracks.empty());
   EXPECT_TRUE(grid.rows.line_names.empty());
   EXPECT_TRUE(grid.rows.names_after_repeat.empty());
-  EXPECT_EQ(grid.auto_rows, (std::vector<GridTrackSize>{fixed(1), fixed(2), fixed(3)}));
+  EXPECT_EQ(grid.auto_rows, (std::vector<TrackSizing>{fixed(1), fixed(2), fixed(3)}));
   // The repetition's own tracks are held to the same limit.
   const runtime_base::ComputedStyle* r = StyleOf("r");
   ASSERT_NE(r, nullptr);
   const GridTrackList& repeated = r->extra().grid->columns;
   EXPECT_EQ(repeated.repeat, GridTrackList::kAutoFit);
   EXPECT_EQ(repeated.insertion_point, 1);
-  EXPECT_EQ(repeated.repeat_tracks, (std::vector<GridTrackSize>{fixed(1), fixed(2), fixed(3)}));
-  EXPECT_EQ(repeated.repeat_line_names, (runtime_base::GridLineNameMap{{2, {"q"}}}));
-  EXPECT_EQ(repeated.tracks, (std::vector<GridTrackSize>{fixed(1), fixed(5)}));
+  EXPECT_EQ(repeated.repeat_tracks, (std::vector<TrackSizing>{fixed(1), fixed(2), fixed(3)}));
+  EXPECT_EQ(repeated.repeat_line_names, (runtime_base::OrderedNamedLinesMap{{2, {"q"}}}));
+  EXPECT_EQ(repeated.tracks, (std::vector<TrackSizing>{fixed(1), fixed(5)}));
   EXPECT_EQ(repeated.names_after_repeat, std::vector<std::string>{"s"});
 }
 

@@ -7,7 +7,9 @@
 // flex child with auto insets sits where justify-content and align-items put a sole item; a 10%
 // column gap of a 200px grid is 20px; and a span of named lines inside an auto-filled repetition
 // reaches the line of that name it counts to; in a grid row aligned by last baselines, the
-// shallower item moves down to line its last baseline up with its neighbour's.
+// shallower item moves down to line its last baseline up with its neighbour's; computed values
+// of line heights (a number and a percentage, truncated to a whole percentage, of a 16px font),
+// alignments with overflow and legacy keywords, a dense column flow and inherited areas.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -37,7 +39,15 @@ body { margin: 0; font: 16px sans-serif; }
 #last-baselines { display: grid; grid-template-columns: 50px 50px; align-items: last baseline; }
 #percent-gap { display: grid; width: 200px; grid-template-columns: 50px 50px;
                grid-column-gap: 10%; }
+#values { font-size: 16px; }
+#lh-number { line-height: 1.5; }
+#lh-percent { line-height: 150.9%; }
+#aligned { justify-content: safe end; align-self: last baseline; justify-items: legacy right; }
+#flow { display: grid; grid-auto-flow: dense column; grid-template-areas: "x y"; }
+#flow div { grid-template-areas: inherit; }
 </style>
+<div id="values"><div id="lh-number"></div><div id="lh-percent"></div><div id="aligned"></div>
+<div id="flow"><div id="inherits"></div></div></div>
 <div id="flex"><div></div><div></div><div></div></div>
 <div id="grid"><div>a</div><div>b</div><div>c</div></div>
 <div id="wrap"><div></div><div></div><div id="third"></div></div>
@@ -71,6 +81,10 @@ function check() {
     afterGap: relative('after-gap', 'percent-gap')[0],
     namedSpan: relative('named-span', 'repeated'),
     lastBaseline: relative('one-line', 'last-baselines')[1] * 2 === byId('last-baselines').offsetHeight,
+    lineHeights: ['lh-number', 'lh-percent'].map((id) => getComputedStyle(byId(id)).lineHeight),
+    alignments: ['justifyContent', 'alignSelf', 'justifyItems'].map((name) => getComputedStyle(byId('aligned'))[name]),
+    flow: getComputedStyle(byId('flow')).gridAutoFlow,
+    inheritedAreas: getComputedStyle(byId('inherits')).gridTemplateAreas,
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }
