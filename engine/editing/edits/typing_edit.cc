@@ -222,51 +222,36 @@ void TypingEdit::ForwardDeleteKeyPressed(Document* document, EditAbortFlag* abor
   }
 }
 
-bool TypingEdit::InsertLineBreak(Document* document) {
+bool TypingEdit::BreakLineOfOpenOrNew(Document* document, int32_t kind,
+                                      void (TypingEdit::*step)(EditAbortFlag*),
+                                      bool clears_first_marker) {
   if (document == nullptr || document->frame() == nullptr) return false;
   if (TypingEdit* open = OpenTypingEditOf(document)) {
     open->AdoptFrameSelection();
-    open->first_marker_flag_ = false;
+    if (clears_first_marker) open->first_marker_flag_ = false;
     EditAbortFlag abort = 0;
     {
       DeferredEventScope hold_events;
       TypingRunKeptScope keep_run;
-      open->AddLineBreak(&abort);
+      (open->*step)(&abort);
     }
     return abort == 0;
   }
-  return Create(document, kInsertLineBreakKind, RefString(), 0, 0)->Apply();
+  return Create(document, kind, RefString(), 0, 0)->Apply();
+}
+
+bool TypingEdit::InsertLineBreak(Document* document) {
+  return BreakLineOfOpenOrNew(document, kInsertLineBreakKind, &TypingEdit::AddLineBreak, true);
 }
 
 bool TypingEdit::InsertParagraphSeparator(Document* document) {
-  if (document == nullptr || document->frame() == nullptr) return false;
-  if (TypingEdit* open = OpenTypingEditOf(document)) {
-    open->AdoptFrameSelection();
-    open->first_marker_flag_ = false;
-    EditAbortFlag abort = 0;
-    {
-      DeferredEventScope hold_events;
-      TypingRunKeptScope keep_run;
-      open->AddParagraphSeparator(&abort);
-    }
-    return abort == 0;
-  }
-  return Create(document, kInsertParagraphSeparatorKind, RefString(), 0, 0)->Apply();
+  return BreakLineOfOpenOrNew(document, kInsertParagraphSeparatorKind,
+                              &TypingEdit::AddParagraphSeparator, true);
 }
 
 bool TypingEdit::InsertParagraphSeparatorInQuotedContent(Document* document) {
-  if (document == nullptr || document->frame() == nullptr) return false;
-  if (TypingEdit* open = OpenTypingEditOf(document)) {
-    open->AdoptFrameSelection();
-    EditAbortFlag abort = 0;
-    {
-      DeferredEventScope hold_events;
-      TypingRunKeptScope keep_run;
-      open->BreakQuotedContent(&abort);
-    }
-    return abort == 0;
-  }
-  return Create(document, kInsertParagraphSeparatorInQuotedContentKind, RefString(), 0, 0)->Apply();
+  return BreakLineOfOpenOrNew(document, kInsertParagraphSeparatorInQuotedContentKind,
+                              &TypingEdit::BreakQuotedContent, false);
 }
 
 void TypingEdit::InsertText(Document* document, const RefString& text, uint32_t options,

@@ -94,6 +94,11 @@ class TypingEdit final : public CompoundEdit {
   static void CloseOpenTyping(AppliedEditEditor* editor);
   // The editor's open typing edit of `document`'s frame, or null.
   static TypingEdit* OpenTypingEditOf(Document* document);
+  // A line break, paragraph separator or quote break: one more step of the open typing edit, or a
+  // new edit of `kind`. False when it was refused.
+  static bool BreakLineOfOpenOrNew(Document* document, int32_t kind,
+                                   void (TypingEdit::*step)(EditAbortFlag*),
+                                   bool clears_first_marker);
 
   // --- CompoundEdit.
   void DoApply(EditAbortFlag* abort) override;
