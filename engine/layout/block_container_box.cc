@@ -371,7 +371,7 @@ bool BlockContainerBox::SimplifiedLayoutPass() {
     }
     LayOutOutOfFlowDescendants(false, mode);
   }
-  RebuildOverflow();
+  ComputeBoxOverflow(SubpixelLength(), /*recompute_floats=*/false);
   SetFlagA(kSelfNeedsOverflowRecalc, false);
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
   MarkLaidOut();

@@ -213,6 +213,10 @@ class BlockContainerBox : public BoxLayoutNode {
   // in flow with the margin after them), the lines, the out-of-flow boxes placed against this
   // block, each grown by the padding at the far end; then the ink overflow (RebuildInkOverflow).
   void RebuildOverflow();
+  // The overflow computation run after a layout: RebuildOverflow(), and in a block flow the
+  // floats placed inside it. `client_logical_bottom` is where the client area ended before the
+  // layout; `recompute_floats` asks for the floats' overflow again after a style change.
+  virtual void ComputeBoxOverflow(SubpixelLength client_logical_bottom, bool recompute_floats);
   // The parts of that rebuild, each with the block's OverflowClientRect() as `client`: the
   // children (the boxes in the flow, then the lines), the child boxes alone, the lines alone,
   // and the out-of-flow boxes placed against this block, wherever they sit below it.

@@ -449,6 +449,9 @@ class BoxLayoutNode : public LayoutNode {
   void ClearScrollableOverflow();
   // The scrollable overflow: the client area grown by what was added.
   SubpixelRect ScrollableOverflowRect() const;
+  // The logical height, or for a box that does not clip, how far its scrollable overflow reaches
+  // in the block direction when that is recorded.
+  SubpixelLength LogicalHeightWithOverflow() const;
   // What the box adds to its parent's scrollable overflow, in its own space: its border box,
   // and, unless it clips, its own scrollable overflow.
   SubpixelRect ScrollableOverflowForParent() const;

@@ -133,6 +133,14 @@ SubpixelRect BoxLayoutNode::ScrollableOverflowRect() const {
   return OverflowClientRect();
 }
 
+SubpixelLength BoxLayoutNode::LogicalHeightWithOverflow() const {
+  if (rare_data() == nullptr || !rare_data()->has_scrollable_overflow || ClipsOverflow()) {
+    return LogicalHeight();
+  }
+  const SubpixelRect& overflow = rare_data()->scrollable_overflow;
+  return IsHorizontal() ? overflow.MaxY() : overflow.MaxX();
+}
+
 SubpixelRect BoxLayoutNode::ScrollableOverflowForParent() const {
   const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
   if (ClipsOverflow()) return border_box;
@@ -407,19 +415,26 @@ void BlockContainerBox::RebuildOverflow() {
   const SubpixelRect client = OverflowClientRect();
   AddChildrenOverflow(client);
   AddPositionedDescendantsOverflow(client);
+}
+
+void BlockContainerBox::ComputeBoxOverflow(SubpixelLength, bool) { RebuildOverflow(); }
+
+void BlockFlowBox::ComputeBoxOverflow(SubpixelLength client_logical_bottom, bool recompute_floats) {
+  BlockContainerBox::ComputeBoxOverflow(client_logical_bottom, recompute_floats);
   // The floats placed inside the block reach as far as their boxes, also those inside inline
-  // boxes or hanging out of a child block (the children's own boxes were counted above).
-  if (!IsBlockFlow()) return;
-  for (const FloatEntry& record :
-       static_cast<const BlockFlowBox*>(this)->floating_boxes().records()) {
-    if (!record.descendant || record.box->Parent() == this || !record.box->IsDescendantOf(this)) {
+  // boxes or hanging out of a child block (the children's own boxes were counted already).
+  // Note: every such float is counted, whatever the block's layer: a block's scrollable area
+  // reaches its floats however it paints.
+  const SubpixelRect client = OverflowClientRect();
+  for (const FloatEntry& entry : floating_boxes().records()) {
+    if (!entry.descendant || entry.box->Parent() == this || !entry.box->IsDescendantOf(this)) {
       continue;
     }
-    SubpixelPoint offset;
-    for (const LayoutNode* n = record.box; n != nullptr && n != this; n = n->Parent()) {
-      if (n->IsBox()) offset = offset + static_cast<const BoxLayoutNode*>(n)->FrameRect().location;
-    }
-    AddChildOverflow(*record.box, offset, client);
+    // The float's border box lies at (FloatXIncludingMargin, FloatYIncludingMargin); its own
+    // space starts there less its place in its parent.
+    const SubpixelPoint offset{FloatXIncludingMargin(entry) - entry.box->FrameRect().x(),
+                               FloatYIncludingMargin(entry) - entry.box->FrameRect().y()};
+    AddChildOverflow(*entry.box, offset + entry.box->FrameRect().location, client);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/layout/float_area_shape.h"
 #include "engine/layout/float_shape_record.h"
 #include "engine/layout/layout_block_flow.h"
+#include "engine/layout/layout_hit_testing.h"
 #include "runtime_base/layout/layout_lengths.h"
 
 namespace engine {
@@ -43,18 +44,47 @@ SubpixelRect MarginBoxOf(const BoxLayoutNode& box) {
 
 SubpixelPoint BlockFlowBox::ComputeFloatLocation(SubpixelSize size, bool left,
                                                  SubpixelLength top) const {
-  const SubpixelLength content_left = BorderAndPaddingLogicalLeft();
-  const SubpixelLength content_right = ContentRightEdge();
-  while (true) {
-    FloatSet::Room room = floats_.PlacementRoomAt(top, size.height(), content_left, content_right);
-    const bool beside_nothing = room.left == content_left && room.right == content_right;
-    if (beside_nothing || room.right - room.left >= size.width()) {
-      return {left ? room.left : room.right - size.width(), top};
+  const SubpixelLength left_edge = BorderAndPaddingLogicalLeft();
+  const SubpixelLength right_edge = ContentRightEdge();
+  // A float wider than the content box is capped to it for the fit test only.
+  const SubpixelLength width = std::min(size.width(), right_edge - left_edge);
+  // Each edge at `top` comes with how far down it holds; the float moves down by the smaller of
+  // the two until it fits. When no float bottom lies below `top`, the edges hold all the way
+  // down and moving cannot help: the float stays.
+  SubpixelLength left_remaining;
+  SubpixelLength right_remaining;
+  const auto left_at = [&](SubpixelLength at) {
+    return floats_.left_count() > 0
+               ? LeftOffsetForPositioningFloat(floats_, left_edge, at, &left_remaining)
+               : left_edge;
+  };
+  const auto right_at = [&](SubpixelLength at) {
+    return floats_.right_count() > 0
+               ? RightOffsetForPositioningFloat(floats_, right_edge, at, &right_remaining)
+               : right_edge;
+  };
+  const auto step_down = [&] {
+    const SubpixelLength step = std::min(left_remaining, right_remaining);
+    if (step == SubpixelLength::Max() || step <= SubpixelLength()) return false;
+    top += step;
+    return true;
+  };
+  if (left) {
+    while (true) {
+      left_remaining = right_remaining = SubpixelLength::Max();
+      const SubpixelLength float_left = left_at(top);
+      if (right_at(top) - float_left >= width || !step_down()) {
+        return {std::max(left_edge - BorderAndPaddingLogicalLeft(), float_left), top};
+      }
     }
-    // Below the next float bottom; an answer that does not move down ends the search here.
-    const SubpixelLength next = floats_.PlacementNextFloatBottomBelow(top);
-    if (next <= top) return {left ? room.left : room.right - size.width(), top};
-    top = next;
+  }
+  while (true) {
+    left_remaining = right_remaining = SubpixelLength::Max();
+    const SubpixelLength float_right = right_at(top);
+    if (float_right - left_at(top) >= width || !step_down()) {
+      // The uncapped width: a float too wide for the box sticks out on its far side.
+      return {float_right - size.width(), top};
+    }
   }
 }
 
@@ -74,9 +104,11 @@ SubpixelLength BlockFlowBox::ClearanceFor(const BoxLayoutNode& child, SubpixelLe
   const SubpixelLength full = std::max(SubpixelLength(), content_right - content_left);
   SubpixelLength new_top = top;
   while (true) {
-    const FloatSet::Room room =
-        floats_.RoomAt(new_top, child.LogicalHeight(), content_left, content_right);
-    const SubpixelLength available = std::max(SubpixelLength(), room.right - room.left);
+    const SubpixelLength height = child.LogicalHeight();
+    const SubpixelLength available =
+        std::max(SubpixelLength(),
+                 RightOffsetAvoidingFloats(floats_, content_right, new_top, height) -
+                     floats_.LogicalLeftOffsetForFloats(content_left, new_top, height, false));
     if (available == full || WidthBesideFloats(child) <= available) break;
     const SubpixelLength next = floats_.NextFloatBottomBelow(new_top);
     if (next <= new_top) break;
@@ -173,33 +205,78 @@ void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatSet::Room&
   child->SetLogicalLeft(ltr ? moved : total - moved - child->LogicalWidth());
 }
 
+SubpixelLength OutsetsLogicalLeft(const runtime_base::BoxOutsets& outsets, bool horizontal) {
+  return horizontal ? outsets.left : outsets.top;
+}
+
 void BlockFlowBox::RebuildFloatList() {
-  floats_.Clear();
+  // The floats that reached in from outside at the last pass: when fewer reach in now, the
+  // blocks inside that listed them lay out again.
+  std::vector<const BoxLayoutNode*> old_intruding;
+  if (!ChildrenInline()) {
+    for (const FloatEntry& entry : floats_.records()) {
+      if (!entry.descendant) old_intruding.push_back(entry.box);
+    }
+  }
+  FloatSetClear(floats_);
+  const auto mark_if_intruding_left = [&] {
+    std::erase_if(old_intruding, [&](const BoxLayoutNode* box) { return floats_.Contains(box); });
+    if (!old_intruding.empty()) MarkFloatDescendantsForLayout(nullptr, /*in_layout=*/true);
+  };
   LayoutNode* parent = Parent();
-  if (parent == nullptr || !parent->IsBlockFlow()) return;
-  auto* block = static_cast<BlockFlowBox*>(parent);
-  // Most parents hold no floats: that is asked first.
-  if (block->floats_.empty() || EstablishesFormattingContext() || IsFloating() ||
-      IsOutOfFlowPositioned() || IsInlineLevel()) {
+  if (EstablishesFormattingContext() || IsFloating() || IsOutOfFlowPositioned() ||
+      IsInlineLevel() || IsLayoutView() || IsOfKind(kLayoutKindTableCell) || parent == nullptr ||
+      !parent->IsBlockFlow()) {
+    mark_if_intruding_left();
     return;
   }
+  auto* block = static_cast<BlockFlowBox*>(parent);
+  // The sibling blocks before this one whose floats may reach into it: blocks of the same
+  // formatting context, skipping the others (a float among them may lie in the way).
+  LayoutNode* node = PreviousSibling();
+  bool sibling_float_may_intrude = false;
+  while (node != nullptr && (!node->IsBox() || !node->IsBlockContainer() || !node->IsBlockFlow() ||
+                             AvoidsFloats(*static_cast<BoxLayoutNode*>(node)) ||
+                             static_cast<BlockFlowBox*>(node)->EstablishesFormattingContext())) {
+    if (node->IsFloating()) sibling_float_may_intrude = true;
+    node = node->PreviousSibling();
+  }
+  auto* previous = static_cast<BlockFlowBox*>(node);
   // The block's place in its parent is known before its content: its top from the parent's
   // estimate, its left from its width and margins.
-  block->PlaceChildInline(this);
+  if (!block->floats_.empty() || (previous != nullptr && !previous->floats_.empty())) {
+    block->PlaceChildInline(this);
+  }
   const SubpixelPoint origin = FrameRect().location;
-  CopyIntrudingFloats(*block, origin.x(), origin.y());
+  const SubpixelLength margin_left = OutsetsLogicalLeft(geometry().margins, IsHorizontal());
+  // The parent's floats (its own, and those hanging out of the blocks before this one).
+  const bool parent_floats_may_intrude =
+      !block->floats_.empty() &&
+      (sibling_float_may_intrude || previous == nullptr || previous->IsSelfCollapsing() ||
+       previous->LogicalTop() > LogicalTop() ||
+       block->LowestFloatBottom(kClearBoth) > LogicalTop());
+  if (parent_floats_may_intrude) {
+    CopyIntrudingFloats(*block, origin.x() - margin_left, origin.y());
+  }
+  // The floats of the block before it that reach below its top.
+  if (previous != nullptr && !previous->floats_.empty() &&
+      LogicalTop() < previous->LogicalTop() + previous->LowestFloatBottom(kClearBoth)) {
+    CopyIntrudingFloats(*previous, origin.x() - margin_left - previous->FrameRect().x(),
+                        origin.y() - previous->FrameRect().y());
+  }
+  mark_if_intruding_left();
 }
 
 void BlockFlowBox::CopyIntrudingFloats(const BlockFlowBox& source, SubpixelLength left_offset,
                                        SubpixelLength top_offset) {
   if (EstablishesFormattingContext() || source.floats_.empty()) return;
+  // Measured to this block's border box: its own left margin lies between.
+  left_offset += OutsetsLogicalLeft(geometry().margins, IsHorizontal());
   const SubpixelPoint origin{left_offset, top_offset};
   for (const FloatEntry& entry : source.floats_.records()) {
-    if (CountedFloatBottom(entry.rect) <= top_offset) continue;
-    FloatEntry moved = entry;
-    moved.rect.location = entry.rect.location - origin;
-    moved.descendant = false;
-    floats_.Add(moved);
+    if (CountedFloatBottom(entry.rect) <= top_offset || ContainsFloat(entry.box)) continue;
+    FloatSetAdd(CreateFloatSet(), CopyFloatEntry(entry, SubpixelPoint() - origin,
+                                                 /*should_paint=*/false, /*is_descendant=*/false));
   }
 }
 
@@ -225,11 +302,70 @@ void BlockFlowBox::LayOutFloatingChild(BoxLayoutNode* child) {
   if (child->NeedsLayout()) child->Layout();
 }
 
+FloatSet& BlockFlowBox::CreateFloatSet() { return floats_; }
+
+FloatEntry CreateFloatEntry(const BoxLayoutNode& box) {
+  FloatEntry entry;
+  entry.box = const_cast<BoxLayoutNode*>(&box);
+  entry.rect = SubpixelRect{{}, MarginBoxOf(box).size};
+  entry.left = FloatsLeft(box);
+  entry.descendant = true;
+  entry.should_paint = true;
+  entry.placed = false;
+  return entry;
+}
+
+FloatEntry* BlockFlowBox::AddFloat(BoxLayoutNode* float_box) {
+  FloatSet& set = CreateFloatSet();
+  if (FloatEntry* held = set.Find(float_box)) return held;
+  return FloatSetAdd(set, CreateFloatEntry(*float_box));
+}
+
+bool BlockFlowBox::PlacePendingFloats(SubpixelLength top, FloatLineWidth* line_width) {
+  if (floats_.pending().empty()) return false;
+  // No float goes higher than one placed before it.
+  if (!floats_.records().empty()) top = std::max(top, floats_.LowestTop());
+  // Each placed float may push the next one down; the list of pending ones is copied, since
+  // placing one moves it into the placed ones.
+  std::vector<BoxLayoutNode*> pending;
+  for (const FloatEntry& entry : floats_.pending()) pending.push_back(entry.box);
+  for (BoxLayoutNode* box : pending) {
+    SubpixelRect rect;
+    top = PositionFloat(box, top, &rect);
+    FloatSetAddPlaced(floats_, box, rect);
+    if (line_width != nullptr) {
+      if (const FloatEntry* entry = floats_.Find(box))
+        ShrinkLineWidthForNewFloat(line_width, *entry);
+    }
+  }
+  return true;
+}
+
+void BlockFlowBox::RemoveFloatsBelow(const BoxLayoutNode* last_float, SubpixelLength offset) {
+  while (const FloatEntry* last = LastFloat(floats_)) {
+    if (last->box == last_float || (last->placed && last->rect.y() < offset)) return;
+    RemoveFloat(last->box);
+  }
+}
+
+void BlockFlowBox::ClearFloats(uint32_t clear) {
+  PlacePendingFloats(LogicalHeight(), nullptr);
+  const SubpixelLength bottom = clear != kClearNone ? LowestFloatBottom(clear) : SubpixelLength();
+  if (LogicalHeight() < bottom) SetLogicalHeight(bottom);
+}
+
 void BlockFlowBox::PositionFloat(BoxLayoutNode* child, SubpixelLength top) {
+  AddFloat(child);
+  PlacePendingFloats(top, nullptr);
+}
+
+SubpixelLength BlockFlowBox::PositionFloat(BoxLayoutNode* child, SubpixelLength top,
+                                           SubpixelRect* margin_rect) {
   const bool left = FloatsLeft(*child);
-  // A float clears the floats its clear value names, and never sits above an earlier float.
-  top += ClearanceFor(*child, top);
-  if (!floats_.empty()) top = std::max(top, floats_.LowestTop());
+  child->MarkForPaintInvalidation();
+  // A float clears the floats its clear value names.
+  const uint32_t clear = ClearOf(*child);
+  if (clear != kClearNone) top = std::max(top, LowestFloatBottom(clear));
   SubpixelRect margin_box = MarginBoxOf(*child);
   SubpixelPoint location = ComputeFloatLocation(margin_box.size, left, top);
   const runtime_base::BoxOutsets& m = child->geometry().margins;
@@ -256,8 +392,10 @@ void BlockFlowBox::PositionFloat(BoxLayoutNode* child, SubpixelLength top) {
   }
   std::shared_ptr<const FloatAreaShape> shape = FloatAreaShape::ForFloat(*child);
   FloatShapeRecord::Update(*child, shape);
-  floats_.Add({child, SubpixelRect{location, margin_box.size}, left, /*descendant=*/true,
-               std::move(shape)});
+  if (FloatEntry* entry = floats_.Find(child)) entry->shape = std::move(shape);
+  KILN_CHECK(!child->NeedsLayout(), "a float still needs layout once it is placed");
+  *margin_rect = SubpixelRect{location, margin_box.size};
+  return location.y();
 }
 
 void BlockFlowBox::RelayOutFloatInPlace(BoxLayoutNode* child) {
@@ -289,20 +427,159 @@ SubpixelLength BlockFlowBox::PaginateFloatTop(BoxLayoutNode& float_box, Subpixel
   return top + strut;
 }
 
+namespace {
+
+// Whether `box` paints in a layer of its own (a positioned or transformed box): the floats inside
+// it are painted there, not by the blocks around it.
+bool HasSelfPaintingLayer(const LayoutNode& box) {
+  return box.IsBox() && static_cast<const BoxLayoutNode&>(box).NeededLayerKind() == 1;
+}
+
+// The nearest box at or above `node` that paints in a layer of its own (the view at the top).
+const LayoutNode* EnclosingSelfPaintingLayerBox(const LayoutNode* node) {
+  const LayoutNode* last = node;
+  for (; node != nullptr; node = node->Parent()) {
+    if (HasSelfPaintingLayer(*node) || node->IsLayoutView()) return node;
+    last = node;
+  }
+  return last;
+}
+
+}  // namespace
+
 void BlockFlowBox::CopyOverhangingFloats(BoxLayoutNode* child) {
+  CopyOverhangingFloats(child, /*make_child_paint_other_floats=*/false);
+}
+
+void BlockFlowBox::CopyOverhangingFloats(BoxLayoutNode* child, bool make_child_paint_other_floats) {
   if (!child->IsBlockFlow()) return;
   auto* block = static_cast<BlockFlowBox*>(child);
   if (block->floats_.empty() || block->EstablishesFormattingContext()) return;
   const SubpixelPoint origin = child->FrameRect().location;
-  // What reaches below the block's height so far hangs out into what follows.
-  const SubpixelLength height = LogicalHeight();
-  for (const FloatEntry& record : block->floats_.records()) {
-    if (origin.y() + CountedFloatBottom(record.rect) <= height) continue;
-    FloatEntry moved = record;
-    moved.rect.location = record.rect.location + origin;
-    moved.descendant = true;
-    floats_.Add(moved);
+  const LayoutNode* own_layer = EnclosingSelfPaintingLayerBox(this);
+  for (size_t i = 0; i < block->floats_.records().size(); ++i) {
+    FloatEntry& entry = block->floats_.record_at(i);
+    // What reaches below the block's height so far hangs out into what follows.
+    if (origin.y() + CountedFloatBottom(entry.rect) > LogicalHeight()) {
+      if (ContainsFloat(entry.box)) continue;
+      // The outermost block a float hangs out into paints it, when the float paints in the same
+      // layer.
+      bool should_paint = false;
+      if (EnclosingSelfPaintingLayerBox(entry.box) == own_layer && !entry.lowest_non_overhanging) {
+        entry.should_paint = false;
+        should_paint = true;
+      }
+      FloatSetAdd(CreateFloatSet(),
+                  CopyFloatEntry(entry, origin, should_paint, /*is_descendant=*/true));
+      continue;
+    }
+    // A float inside the child that nobody paints yet is the child's to paint.
+    if (make_child_paint_other_floats && !entry.should_paint && !HasSelfPaintingLayer(*entry.box) &&
+        !entry.lowest_non_overhanging && entry.box->IsDescendantOf(child) &&
+        EnclosingSelfPaintingLayerBox(entry.box) == EnclosingSelfPaintingLayerBox(child)) {
+      entry.should_paint = true;
+    }
   }
+}
+
+void BlockFlowBox::RecordLowestChildFloat(BoxLayoutNode* child) {
+  if (child == nullptr || !child->IsBlockFlow()) return;
+  auto* block = static_cast<BlockFlowBox*>(child);
+  if (block->floats_.empty() || block->EstablishesFormattingContext()) return;
+  const FloatEntry* last = LastFloat(block->floats_);
+  if (last == nullptr || !last->placed || ContainsFloat(last->box)) return;
+  FloatEntry copy = CopyFloatEntry(*last, child->FrameRect().location, /*should_paint=*/false,
+                                   /*is_descendant=*/true);
+  copy.lowest_non_overhanging = true;
+  FloatSetAdd(CreateFloatSet(), copy);
+}
+
+void BlockFlowBox::TakeOverhangingFloatsFromChildren(SubpixelLength unconstrained_height) {
+  BoxLayoutNode* lowest = nullptr;
+  bool taken = false;
+  for (LayoutNode* node = LastChild(); node != nullptr; node = node->PreviousSibling()) {
+    if (!node->IsBlockFlow() || node->IsFloating() || node->IsOutOfFlowPositioned()) continue;
+    auto* child = static_cast<BlockFlowBox*>(node);
+    if (child->floats_.empty()) continue;
+    lowest = child;
+    if (unconstrained_height <= LogicalHeight() ||
+        child->LogicalTop() + child->LowestFloatBottom(kClearBoth) <= LogicalHeight()) {
+      break;
+    }
+    CopyOverhangingFloats(child, /*make_child_paint_other_floats=*/false);
+    taken = true;
+  }
+  if (!taken) RecordLowestChildFloat(lowest);
+}
+
+bool BlockFlowBox::IsOverhangingFloat(const FloatEntry& entry) const {
+  return CountedFloatBottom(entry.rect) > LogicalHeight();
+}
+
+SubpixelLength BlockFlowBox::LogicalHeightWithFloats() const {
+  return std::max(LogicalHeightWithOverflow(), LowestFloatBottom(kClearBoth));
+}
+
+SubpixelLength BlockFlowBox::FloatXIncludingMargin(const FloatEntry& entry) const {
+  return entry.rect.x() + entry.box->geometry().margins.left;
+}
+
+SubpixelLength BlockFlowBox::FloatYIncludingMargin(const FloatEntry& entry) const {
+  return entry.rect.y() + entry.box->geometry().margins.top;
+}
+
+SubpixelPoint BlockFlowBox::FlipFloatForWritingMode(const FloatEntry& entry,
+                                                    SubpixelPoint point) const {
+  // Only blocks flipped along x (vertical-rl) mirror their floats.
+  if (WritingModeOf() != 1) return point;
+  return SubpixelPoint{point.x() + FrameRect().width() - entry.box->FrameRect().width() -
+                           FloatXIncludingMargin(entry) - FloatXIncludingMargin(entry),
+                       point.y()};
+}
+
+void BlockFlowBox::UpdateAncestorFloatPaintFlags(const BoxLayoutNode& float_box) {
+  const bool self_painting = HasSelfPaintingLayer(float_box);
+  FloatEntry* paints_it = nullptr;
+  for (LayoutNode* node = float_box.Parent(); node != nullptr && node->IsBlockFlow();
+       node = node->Parent()) {
+    auto* block = static_cast<BlockFlowBox*>(node);
+    FloatEntry* entry = block->floats_.Find(&float_box);
+    if (entry == nullptr) break;
+    if (self_painting) {
+      entry->should_paint = false;
+      continue;
+    }
+    if (HasSelfPaintingLayer(*block) || !block->FloatOverhangs(&float_box)) {
+      paints_it = entry;
+      break;
+    }
+  }
+  if (paints_it != nullptr) paints_it->should_paint = true;
+}
+
+bool BlockFlowBox::HitTestFloats(HitTestResult& result, const HitTestPoint& location,
+                                 SubpixelPoint accumulated_offset) const {
+  if (floats_.empty()) return false;
+  const std::vector<FloatEntry>& entries = floats_.records();
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const FloatEntry& entry = *it;
+    if (!entry.should_paint || HasSelfPaintingLayer(*entry.box)) continue;
+    // Where the float's container space starts, in the space `accumulated_offset` is in.
+    const SubpixelPoint point = FlipFloatForWritingMode(
+        entry, accumulated_offset +
+                   SubpixelPoint{FloatXIncludingMargin(entry) - entry.box->FrameRect().x(),
+                                 FloatYIncludingMargin(entry) - entry.box->FrameRect().y()});
+    const SubpixelRect border_box{point + entry.box->FrameRect().location,
+                                  entry.box->FrameRect().size};
+    const SubpixelPoint at = location.point;
+    if (!entry.box->VisibleToHitTest(result.request_flags()) || at.x() < border_box.x() ||
+        at.y() < border_box.y() || at.x() >= border_box.MaxX() || at.y() >= border_box.MaxY()) {
+      continue;
+    }
+    RecordHitForPoint(result, *entry.box, location.point);
+    return true;
+  }
+  return false;
 }
 
 void BlockFlowBox::GrowAroundFloats(SubpixelLength after_edge) {
@@ -366,10 +643,45 @@ bool BlockFlowBox::ContainsFloat(const BoxLayoutNode* float_box) const {
   return floats_.Contains(float_box);
 }
 
+void DirtyLinesInRange(BlockFlowBox& block, SubpixelLength logical_top,
+                       SubpixelLength logical_bottom, const void*) {
+  if (!block.ChildrenInline() || logical_bottom <= logical_top) return;
+  block.SetFlagA(LayoutNode::kNormalChildNeedsLayout);
+}
+
 void BlockFlowBox::RemoveFloat(const BoxLayoutNode* float_box) {
-  if (!floats_.Remove(float_box)) return;
-  // The lines beside it lay out again: a content pass lays out all of a block's lines.
-  if (ChildrenInline()) SetFlagA(kNormalChildNeedsLayout);
+  const FloatEntry* entry = floats_.Find(float_box);
+  if (entry == nullptr) return;
+  if (ChildrenInline()) {
+    // The lines beside it lay out again, down to its bottom; a float of no height (or one not
+    // placed) counts as a pixel high at least, and one whose bottom cannot be told reaches down
+    // to the end.
+    const SubpixelLength top = entry->rect.y();
+    SubpixelLength bottom = entry->rect.MaxY();
+    if (!entry->placed || bottom < SubpixelLength() || bottom < top ||
+        top == SubpixelLength::Max()) {
+      bottom = SubpixelLength::Max();
+    } else {
+      bottom = std::max(bottom, top + SubpixelLength::FromInt(1));
+    }
+    DirtyLinesInRange(*this, SubpixelLength(), bottom, nullptr);
+  }
+  FloatSetRemove(floats_, float_box);
+}
+
+void BlockFlowBox::RemoveFloats() {
+  MarkFloatSiblingsForLayout(nullptr);
+  FloatSetClear(floats_);
+}
+
+void BlockFlowBox::RemoveFloatsFromDescendants() {
+  if (floats_.empty()) return;
+  RemoveFloats();
+  SetFlagA(kNormalChildNeedsLayout);
+  if (ChildrenInline()) return;
+  for (LayoutNode* node = FirstChild(); node != nullptr; node = node->NextSibling()) {
+    if (node->IsBlockFlow()) static_cast<BlockFlowBox*>(node)->RemoveFloatsFromDescendants();
+  }
 }
 
 namespace {

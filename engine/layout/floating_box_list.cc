@@ -20,18 +20,68 @@ void CountBottom(SubpixelLength bottom, SubpixelLength* lowest) {
 
 }  // namespace
 
-void FloatSet::Add(const FloatEntry& record) {
-  if (!boxes_.insert(record.box).second) return;
+void FloatSet::CountPlaced(const FloatEntry& record) {
   highest_top_ = records_.empty() ? record.rect.y() : std::max(highest_top_, record.rect.y());
   CountBottom(CountedFloatBottom(record.rect),
               record.left ? &lowest_left_bottom_ : &lowest_right_bottom_);
+}
+
+FloatEntry* FloatSet::Add(const FloatEntry& record) {
+  if (!boxes_.insert(record.box).second) return Find(record.box);
+  ++(record.left ? left_count_ : right_count_);
+  if (!record.placed) {
+    pending_.push_back(record);
+    return &pending_.back();
+  }
+  CountPlaced(record);
   records_.push_back(record);
+  return &records_.back();
+}
+
+bool FloatSet::AddPlaced(const BoxLayoutNode* box, const SubpixelRect& rect) {
+  auto it = std::find_if(pending_.begin(), pending_.end(),
+                         [box](const FloatEntry& r) { return r.box == box; });
+  if (it == pending_.end()) return false;
+  FloatEntry record = *it;
+  pending_.erase(it);
+  record.rect = rect;
+  record.placed = true;
+  CountPlaced(record);
+  records_.push_back(std::move(record));
+  return true;
+}
+
+FloatEntry* FloatSet::Find(const BoxLayoutNode* box) {
+  return const_cast<FloatEntry*>(static_cast<const FloatSet*>(this)->Find(box));
+}
+
+const FloatEntry* FloatSet::Find(const BoxLayoutNode* box) const {
+  if (!Contains(box)) return nullptr;
+  for (const std::vector<FloatEntry>* list : {&records_, &pending_}) {
+    for (const FloatEntry& r : *list) {
+      if (r.box == box) return &r;
+    }
+  }
+  return nullptr;
+}
+
+const FloatEntry* FloatSet::Last() const {
+  if (!pending_.empty()) return &pending_.back();
+  return records_.empty() ? nullptr : &records_.back();
 }
 
 bool FloatSet::Remove(const BoxLayoutNode* box) {
   if (boxes_.erase(box) == 0) return false;
+  auto pending = std::find_if(pending_.begin(), pending_.end(),
+                              [box](const FloatEntry& r) { return r.box == box; });
+  if (pending != pending_.end()) {
+    --(pending->left ? left_count_ : right_count_);
+    pending_.erase(pending);
+    return true;
+  }
   auto it = std::find_if(records_.begin(), records_.end(),
                          [box](const FloatEntry& r) { return r.box == box; });
+  --(it->left ? left_count_ : right_count_);
   records_.erase(it);
   highest_top_ = SubpixelLength();
   lowest_left_bottom_ = lowest_right_bottom_ = SubpixelLength::Indefinite();
@@ -64,6 +114,22 @@ FloatSet::Room FloatSet::PlacementRoomAt(SubpixelLength top, SubpixelLength heig
                                          SubpixelLength right_edge) const {
   return RoomAmong(RecordsStillBelow(placement_below_, top), top, height, left_edge, right_edge,
                    /*around_shapes=*/false, kClearBoth);
+}
+
+SubpixelLength FloatSet::PlacementLeftOffset(SubpixelLength fixed_offset,
+                                             SubpixelLength top) const {
+  if (lowest_left_bottom_.IsIndefinite()) return fixed_offset;
+  return RoomAmong(RecordsStillBelow(placement_below_, top), top, SubpixelLength(), fixed_offset,
+                   fixed_offset, /*around_shapes=*/false, kClearLeft)
+      .left;
+}
+
+SubpixelLength FloatSet::PlacementRightOffset(SubpixelLength fixed_offset,
+                                              SubpixelLength top) const {
+  if (lowest_right_bottom_.IsIndefinite()) return fixed_offset;
+  return RoomAmong(RecordsStillBelow(placement_below_, top), top, SubpixelLength(), fixed_offset,
+                   fixed_offset, /*around_shapes=*/false, kClearRight)
+      .right;
 }
 
 SubpixelLength FloatSet::PlacementNextFloatBottomBelow(SubpixelLength top) const {
@@ -163,6 +229,79 @@ SubpixelLength FloatSet::NextBottomAmong(const std::vector<size_t>& candidates, 
     any = true;
   }
   return next;
+}
+
+FloatEntry* FloatSetAdd(FloatSet& set, const FloatEntry& entry) { return set.Add(entry); }
+
+bool FloatSetRemove(FloatSet& set, const BoxLayoutNode* box) { return set.Remove(box); }
+
+void FloatSetClear(FloatSet& set) { set.Clear(); }
+
+void FloatSetMoveToMap(FloatSet& set, FloatEntryMap* map) {
+  for (const std::vector<FloatEntry>* list : {&set.records(), &set.pending()}) {
+    for (const FloatEntry& entry : *list) map->insert_or_assign(entry.box, entry);
+  }
+  set.Clear();
+}
+
+bool FloatSetAddPlaced(FloatSet& set, const BoxLayoutNode* box, const SubpixelRect& rect) {
+  return set.AddPlaced(box, rect);
+}
+
+const FloatEntry* LastFloat(const FloatSet& set) { return set.Last(); }
+
+namespace {
+
+// How far down from `top` the edges at `top` hold: to the next float bottom below it.
+void HeightToNextFloatBottom(const FloatSet& set, SubpixelLength top, SubpixelLength* remaining) {
+  if (remaining == nullptr) return;
+  const SubpixelLength next = set.PlacementNextFloatBottomBelow(top);
+  if (next > top) *remaining = next - top;
+}
+
+}  // namespace
+
+SubpixelLength LeftOffsetForPositioningFloat(const FloatSet& set, SubpixelLength fixed_offset,
+                                             SubpixelLength top, SubpixelLength* height_remaining) {
+  HeightToNextFloatBottom(set, top, height_remaining);
+  return set.PlacementLeftOffset(fixed_offset, top);
+}
+
+SubpixelLength RightOffsetForPositioningFloat(const FloatSet& set, SubpixelLength fixed_offset,
+                                              SubpixelLength top,
+                                              SubpixelLength* height_remaining) {
+  HeightToNextFloatBottom(set, top, height_remaining);
+  return set.PlacementRightOffset(fixed_offset, top);
+}
+
+SubpixelLength RightOffsetAvoidingFloats(const FloatSet& set, SubpixelLength fixed_offset,
+                                         SubpixelLength top, SubpixelLength height) {
+  return set.LogicalRightOffsetForFloats(fixed_offset, top, height, /*around_shapes=*/false);
+}
+
+FloatEntry CopyFloatEntry(const FloatEntry& entry, runtime_base::SubpixelPoint offset,
+                          bool should_paint, bool is_descendant) {
+  FloatEntry copy;
+  copy.box = entry.box;
+  copy.rect = SubpixelRect{entry.rect.location + offset, entry.rect.size};
+  copy.left = entry.left;
+  copy.shape = entry.shape;
+  copy.placed = entry.placed;
+  copy.should_paint = should_paint;
+  copy.descendant = is_descendant;
+  return copy;
+}
+
+void ShrinkLineWidthForNewFloat(FloatLineWidth* line, const FloatEntry& entry) {
+  if (line == nullptr || !entry.placed) return;
+  // Only a float beside the line's top narrows it; one that starts lower meets a later line.
+  if (entry.rect.y() > line->top || CountedFloatBottom(entry.rect) <= line->top) return;
+  if (entry.left) {
+    line->left = std::max(line->left, entry.rect.MaxX());
+  } else {
+    line->right = std::min(line->right, entry.rect.x());
+  }
+  line->right = std::max(line->right, line->left);
 }
 
 }  // namespace engine

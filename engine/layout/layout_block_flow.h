@@ -15,6 +15,8 @@
 
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/floating_box_list.h"
+#include "engine/layout/hit_test_point.h"
+#include "engine/layout/hit_test_result.h"
 
 namespace engine {
 
@@ -194,6 +196,56 @@ class BlockFlowBox : public BlockContainerBox {
   // A float that stops floating (it leaves the flow or stays in it) leaves the lists of every
   // block it reached into, and those blocks lay out again: their lines flow back where it was.
   static void RemoveFloatFromBlockLists(BoxLayoutNode& float_box);
+  // Marks the following blocks that list this block's floats for layout and empties the list;
+  // the second also empties the lists of the blocks inside, marking each for layout.
+  void RemoveFloats();
+  void RemoveFloatsFromDescendants();
+  // The block's float set (a member: it is there from the start).
+  FloatSet& CreateFloatSet();
+  // Lists `float_box` as met and not yet placed (the entry held already when it is listed).
+  FloatEntry* AddFloat(BoxLayoutNode* float_box);
+  // Places the floats met and not yet placed, one after another, the first at `top` or below
+  // (never above a float placed before); each narrows `line_width` (when given) as it is placed.
+  // False when none was pending.
+  bool PlacePendingFloats(SubpixelLength top, FloatLineWidth* line_width);
+  // Takes the last floats out again, from the last, until `last_float` or a float placed above
+  // `offset` is the last.
+  void RemoveFloatsBelow(const BoxLayoutNode* last_float, SubpixelLength offset);
+  // Places the pending floats at the current height, then moves the height below the floats on
+  // the sides `clear` names.
+  void ClearFloats(uint32_t clear);
+  // Whether `entry` reaches below the block's height.
+  bool IsOverhangingFloat(const FloatEntry& entry) const;
+  // The block's height with its overflow, or lower where its floats reach.
+  SubpixelLength LogicalHeightWithFloats() const;
+  // Where the border box of the float of `entry` starts in the block's space.
+  SubpixelLength FloatXIncludingMargin(const FloatEntry& entry) const;
+  SubpixelLength FloatYIncludingMargin(const FloatEntry& entry) const;
+  // `point` mirrored for a block whose x axis is flipped (vertical-rl), else itself.
+  runtime_base::SubpixelPoint FlipFloatForWritingMode(const FloatEntry& entry,
+                                                      runtime_base::SubpixelPoint point) const;
+  // Moves the job of painting `float_box` to the right block among those that list it: none
+  // for a float in a layer of its own, else the first that does not let it hang out further or
+  // paints in a layer of its own.
+  static void UpdateAncestorFloatPaintFlags(const BoxLayoutNode& float_box);
+  // Tests the floats this block paints, from the last to the first, against `location` (the
+  // block placed at `accumulated_offset` in the location's space); the first whose border box
+  // holds the location is recorded in `result`.
+  bool HitTestFloats(HitTestResult& result, const HitTestPoint& location,
+                     runtime_base::SubpixelPoint accumulated_offset) const;
+  // Gives the block the floats of its children that reach below its height, when its height
+  // came out lower than its content reached (`unconstrained_height`); when none does, only the
+  // lowest child's last float is kept, as not hanging out.
+  void TakeOverhangingFloatsFromChildren(SubpixelLength unconstrained_height);
+  void RecordLowestChildFloat(BoxLayoutNode* child);
+  // The floats of `child` that reach below this block's height so far go into this block's
+  // list (the outermost block they hang out into paints them); with
+  // `make_child_paint_other_floats`, the floats inside the child that nobody paints are the
+  // child's to paint.
+  void CopyOverhangingFloats(BoxLayoutNode* child, bool make_child_paint_other_floats);
+  // The block's overflow after layout, with the floats placed inside it (also those in inline
+  // boxes or hanging out of a child block).
+  void ComputeBoxOverflow(SubpixelLength client_logical_bottom, bool recompute_floats) override;
 
   // --- Block fragmentation (block_fragmentation.cc) ---
   // A forced break value at `offset` moves it to the top of the next page (unless it is one
@@ -337,7 +389,12 @@ class BlockFlowBox : public BlockContainerBox {
   // margin still collapses through the block's top).
   void PlaceFloatAtCurrentHeight(BoxLayoutNode* child, const MarginCollapseState& margins,
                                  uint8_t previous_break_after);
+  // Lists `child` and places it at `top` or below.
   void PositionFloat(BoxLayoutNode* child, SubpixelLength top);
+  // Places the listed, pending float `child` at `top` or below: its margin box goes to
+  // `margin_rect`; returns the margin box's top.
+  SubpixelLength PositionFloat(BoxLayoutNode* child, SubpixelLength top,
+                               runtime_base::SubpixelRect* margin_rect);
   void CopyOverhangingFloats(BoxLayoutNode* child);
   void GrowAroundFloats(SubpixelLength after_edge);
   // A child that avoids floats at `top`: the room beside them (the content edges when there are
@@ -365,6 +422,14 @@ class BlockFlowBox : public BlockContainerBox {
   runtime_base::LineBoxSequence line_boxes_;
   FloatSet floats_;
 };
+
+// The outset on the logical left side: left for a horizontal box, top for a vertical one.
+SubpixelLength OutsetsLogicalLeft(const runtime_base::BoxOutsets& outsets, bool horizontal);
+// Marks the lines of `block` between `logical_top` and `logical_bottom` for layout (a content
+// pass lays out every line of a block, so the block's lines are marked); nothing for an empty
+// range or a block without inline children.
+void DirtyLinesInRange(BlockFlowBox& block, SubpixelLength logical_top,
+                       SubpixelLength logical_bottom, const void* line);
 
 }  // namespace engine
 

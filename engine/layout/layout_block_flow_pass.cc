@@ -196,11 +196,14 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
     // The block sizes itself inside a final state, popped once it is clean.
     final_state = LayoutPassState();
     EnterLayoutPassState(&final_state, *this, width_changed, view);
+    const SubpixelLength unconstrained_height = LogicalHeight();
     UpdateLogicalHeight();
+    // A height lower than the content reached lets the children's floats hang out of it.
+    if (!ChildrenInline()) TakeOverhangingFloatsFromChildren(unconstrained_height);
     // The out-of-flow boxes placed against this block, now that its size is known: all of them
     // again when its width changed, else those that need it or whose place or room changed.
     LayOutOutOfFlowDescendants(relayout_children, kLayOutChangedOutOfFlow);
-    RebuildOverflow();
+    ComputeBoxOverflow(SubpixelLength(), /*recompute_floats=*/false);
     if (!UpdateScrollbarRoomFromOverflow(&scrollbar_axes_changed)) break;
     LeaveLayoutPassState(&final_state, view);
     relayout_children = true;

@@ -48,7 +48,7 @@ bool BlockContainerBox::RefreshOverflowForStyle() {
   if (NeedsLayout()) return false;
   // 4. The overflow from the children, lines and positioned boxes as they are now.
   const SubpixelRect old_ink = InkOverflowForParent();
-  RebuildOverflow();
+  ComputeBoxOverflow(SubpixelLength(), /*recompute_floats=*/true);
   if (!ClipsOverflow()) return true;
   // A clipping block keeps what it holds to its scrollable area, whose offset stays in the new
   // range. Note: what the block itself paints beyond its border box (its own shadow or outline)

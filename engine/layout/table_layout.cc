@@ -697,10 +697,10 @@ void TableBox::LayOutContent(bool relayout_children) {
   }
   // Rows and row groups reach as far as their cells paint, so that the paint and hit-test walks
   // find what overflows a cell.
-  for (BoxLayoutNode* row : rows_) static_cast<BlockContainerBox*>(row)->RebuildOverflow();
+  for (BoxLayoutNode* row : rows_) static_cast<BlockContainerBox*>(row)->ComputeBoxOverflow(SubpixelLength(), false);
   for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (child->IsOfKind(kLayoutKindTableSection)) {
-      static_cast<BlockContainerBox*>(child)->RebuildOverflow();
+      static_cast<BlockContainerBox*>(child)->ComputeBoxOverflow(SubpixelLength(), false);
     }
   }
   // The first row's baseline is the table's.
