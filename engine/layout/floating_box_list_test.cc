@@ -182,6 +182,106 @@ TEST(FloatSetTest, KeptAnswersMatchAWalkOfEveryFloat) {
   }
 }
 
+BoxLayoutNode* FakeBox(uintptr_t n) { return reinterpret_cast<BoxLayoutNode*>(n * 8); }
+
+// Pending floats count in no question of room until they are placed; placing one moves it after
+// the placed ones, and the set's last entry is the last pending one while any waits.
+TEST(FloatSetTest, PendingFloatsWaitOutsideTheRoomUntilPlaced) {
+  FloatSet set;
+  FloatSetAdd(set, {FakeBox(1), SubpixelRect::FromInt(0, 0, 30, 20), true});
+  FloatEntry pending{FakeBox(2), SubpixelRect::FromInt(0, 0, 40, 10), true};
+  pending.placed = false;
+  FloatSetAdd(set, pending);
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_EQ(LastFloat(set)->box, FakeBox(2));
+  EXPECT_EQ(set.RoomAt(Px(0), Px(10), Px(0), Px(100)).left, Px(30));
+  EXPECT_EQ(set.left_count(), 2);
+  // Adding a listed box again hands back the entry held.
+  EXPECT_FALSE(FloatSetAdd(set, {FakeBox(2), SubpixelRect::FromInt(5, 5, 1, 1), true})->placed);
+
+  EXPECT_TRUE(FloatSetAddPlaced(set, FakeBox(2), SubpixelRect::FromInt(30, 0, 40, 10)));
+  EXPECT_FALSE(FloatSetAddPlaced(set, FakeBox(2), SubpixelRect::FromInt(30, 0, 40, 10)));
+  EXPECT_TRUE(set.pending().empty());
+  EXPECT_TRUE(set.Find(FakeBox(2))->placed);
+  EXPECT_EQ(set.RoomAt(Px(0), Px(5), Px(0), Px(100)).left, Px(70));
+
+  FloatEntryMap map;
+  FloatSetMoveToMap(set, &map);
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(set.left_count(), 0);
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.at(FakeBox(2)).rect, SubpixelRect::FromInt(30, 0, 40, 10));
+  EXPECT_FALSE(FloatSetRemove(set, FakeBox(2)));
+}
+
+// The edges a float is placed against at a top, and how far down each holds: to the next float
+// bottom below the top, or (none below) what the caller started with.
+TEST(FloatSetTest, PositioningEdgesHoldDownToTheNextFloatBottom) {
+  FloatSet set;
+  set.Add({FakeBox(1), SubpixelRect::FromInt(0, 0, 30, 20), true});
+  set.Add({FakeBox(2), SubpixelRect::FromInt(60, 0, 40, 50), false});
+  struct Case {
+    int32_t top;
+    int32_t left, right, remaining;
+  } cases[] = {
+      {0, 30, 60, 20},
+      {19, 30, 60, 1},
+      {20, 0, 60, 30},
+      {50, 0, 100, 999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top);
+    SubpixelLength left_remaining = Px(999);
+    SubpixelLength right_remaining = Px(999);
+    EXPECT_EQ(LeftOffsetForPositioningFloat(set, Px(0), Px(c.top), &left_remaining), Px(c.left));
+    EXPECT_EQ(RightOffsetForPositioningFloat(set, Px(100), Px(c.top), &right_remaining),
+              Px(c.right));
+    EXPECT_EQ(left_remaining, Px(c.remaining));
+    EXPECT_EQ(right_remaining, Px(c.remaining));
+  }
+  // A box avoiding floats over [10, 60) ends before the right float.
+  EXPECT_EQ(RightOffsetAvoidingFloats(set, Px(100), Px(10), Px(50)), Px(60));
+  EXPECT_EQ(RightOffsetAvoidingFloats(set, Px(100), Px(50), Px(10)), Px(100));
+}
+
+TEST(FloatSetTest, CopiesMoveTheMarginBoxAndTakeTheirOwnFlags) {
+  FloatEntry entry{FakeBox(1), SubpixelRect::FromInt(10, 20, 30, 40), false, true};
+  entry.should_paint = true;
+  entry.lowest_non_overhanging = true;
+  const FloatEntry copy = CopyFloatEntry(entry, runtime_base::SubpixelPoint::FromInt(-5, 7),
+                                         /*should_paint=*/false, /*is_descendant=*/false);
+  EXPECT_EQ(copy.box, FakeBox(1));
+  EXPECT_EQ(copy.rect, SubpixelRect::FromInt(5, 27, 30, 40));
+  EXPECT_FALSE(copy.left);
+  EXPECT_FALSE(copy.should_paint);
+  EXPECT_FALSE(copy.descendant);
+  EXPECT_FALSE(copy.lowest_non_overhanging);
+  EXPECT_TRUE(copy.placed);
+}
+
+// A float just placed narrows a line only when it lies beside the line's top.
+TEST(FloatSetTest, ANewFloatNarrowsTheLineBesideIt) {
+  struct Case {
+    const char* name;
+    SubpixelRect rect;
+    bool left;
+    int32_t line_left, line_right;
+  } cases[] = {
+      {"left beside", SubpixelRect::FromInt(0, 0, 30, 20), true, 30, 100},
+      {"right beside", SubpixelRect::FromInt(70, 5, 30, 20), false, 0, 70},
+      {"below the top", SubpixelRect::FromInt(0, 11, 30, 20), true, 0, 100},
+      {"above the top", SubpixelRect::FromInt(0, 0, 30, 10), true, 0, 100},
+      {"wider than the line", SubpixelRect::FromInt(0, 0, 130, 20), true, 130, 130},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FloatLineWidth line{Px(10), Px(0), Px(100)};
+    ShrinkLineWidthForNewFloat(&line, {FakeBox(1), c.rect, c.left});
+    EXPECT_EQ(line.left, Px(c.line_left));
+    EXPECT_EQ(line.right, Px(c.line_right));
+  }
+}
+
 TEST(OutOfFlowSetsTest, ABoxSitsInAtMostOneSetAndLeavesItWithItsBlock) {
   auto* a = new BlockFlowBox(nullptr);
   auto* b = new BlockFlowBox(nullptr);

@@ -20,6 +20,9 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/hit_test_point.h"
+#include "engine/layout/hit_test_result.h"
+#include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_statistics.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "gfx2d/bitmap.h"
@@ -51,6 +54,23 @@ class FloatLayoutFrameTest : public LaidOutPageTest {
             << line.rect.width().ToFloat();
     }
     return lines.str();
+  }
+  const BoxLayoutNode* FloatBox(const std::string& id) {
+    return static_cast<const BoxLayoutNode*>(ById(id)->GetLayoutBox());
+  }
+  BlockFlowBox* Block(const std::string& id) {
+    LayoutNode* box = ById(id) != nullptr ? ById(id)->GetLayoutBox() : nullptr;
+    return box != nullptr && box->IsBlockFlow() ? static_cast<BlockFlowBox*>(box) : nullptr;
+  }
+  const FloatEntry* EntryOf(const std::string& block, const std::string& float_id) {
+    return Block(block)->floating_boxes().Find(FloatBox(float_id));
+  }
+  // Whether `block`'s floats take a hit at (x, y) in its own space, and which node.
+  std::string FloatHit(const std::string& block, int32_t x, int32_t y) {
+    HitTestResult result(HitTestPoint::FromLayoutPoint(runtime_base::SubpixelPair::FromInt(x, y)),
+                         0);
+    if (!Block(block)->HitTestFloats(result, result.location(), {})) return "none";
+    return NodeName(result.inner_node());
   }
 };
 
@@ -669,6 +689,85 @@ TEST_F(FloatLayoutFrameTest, FloatsInsideInlineBoxesCountInTheirBlocksOverflow) 
       "<span style='float:left; width:10px; height:120px'></span></div>");
   EXPECT_EQ(Run("scroller.scrollHeight"), "200");
   EXPECT_EQ(Run("direct.scrollHeight"), "120");
+}
+
+// A block whose height is lower than its content takes the floats of its children that hang
+// out of it, so the block after it flows around them.
+TEST_F(FloatLayoutFrameTest, ABlockLowerThanItsContentLetsItsChildrensFloatsHangOut) {
+  Load(
+      "<div style='width:200px'><div id=outer style='height:20px'><div id=child>"
+      "<div id=f style='float:left; width:50px; height:60px'></div>"
+      "<div style='height:80px'></div></div></div>"
+      "<div id=next>x<br>x<br>x<br>x<br>x</div></div>");
+  EXPECT_EQ(Block("outer")->LogicalHeight(), SubpixelLength::FromInt(20));
+  ASSERT_NE(EntryOf("outer", "f"), nullptr);
+  EXPECT_TRUE(EntryOf("outer", "f")->descendant);
+  // The float reaches 40px below the block's bottom: four lines beside it, then the next at the
+  // content edge.
+  EXPECT_EQ(Lines("next"), "50,0,10 50,10,10 50,20,10 50,30,10 0,40,10");
+}
+
+// A float hanging out of a block is listed by the block around it, which paints it and finds it
+// in hit tests, and by the block after it, which only flows around it.
+TEST_F(FloatLayoutFrameTest, AHangingFloatIsPaintedAndHitByTheOutermostBlockItHangsInto) {
+  Load(
+      "<div id=flow style='width:200px'><div id=a style='height:10px'>"
+      "<div id=f style='float:left; width:50px; height:40px'></div></div>"
+      "<div id=b>x</div>"
+      "<div id=c style='height:10px'><div id=g style='float:right; width:20px; height:30px; "
+      "position:relative'></div></div><div style='height:30px'></div></div>");
+  struct Case {
+    const char* block;
+    const char* float_id;
+    bool should_paint;
+    bool descendant;
+  } cases[] = {
+      {"a", "f", false, true},
+      {"flow", "f", true, true},
+      {"b", "f", false, false},
+      // A float in a layer of its own is painted by its layer, never by a block.
+      {"flow", "g", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.block) + " " + c.float_id);
+    const FloatEntry* entry = EntryOf(c.block, c.float_id);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->should_paint, c.should_paint);
+    EXPECT_EQ(entry->descendant, c.descendant);
+  }
+  EXPECT_EQ(Lines("b"), "50,0,10");
+  EXPECT_EQ(FloatHit("flow", 10, 30), "f");
+  EXPECT_EQ(FloatHit("flow", 60, 30), "none");
+  EXPECT_EQ(FloatHit("flow", 190, 35), "none");
+  EXPECT_EQ(FloatHit("a", 10, 5), "none");
+  EXPECT_EQ(FloatHit("b", 10, 5), "none");
+  // Moving the job back: the float's own block paints it once it no longer hangs out of it.
+  Block("a")->SetLogicalHeight(SubpixelLength::FromInt(50));
+  BlockFlowBox::UpdateAncestorFloatPaintFlags(*FloatBox("f"));
+  EXPECT_TRUE(EntryOf("a", "f")->should_paint);
+}
+
+// Clearing floats puts the height below them; taking the last floats out stops at the float
+// named and at a float placed above the offset.
+TEST_F(FloatLayoutFrameTest, ClearingAndRemovingTheLastFloatsOfABlock) {
+  Load(
+      "<div id=c style='width:100px; height:10px'>"
+      "<div id=f1 style='float:left; width:60px; height:20px'></div>"
+      "<div id=f2 style='float:right; width:30px; height:10px'></div>"
+      "<div id=f3 style='float:left; width:60px; height:30px'></div></div>");
+  EXPECT_EQ(Rect("f3"), "0,20 60x30");
+  BlockFlowBox* block = Block("c");
+  block->ClearFloats(kClearRight);
+  EXPECT_EQ(block->LogicalHeight(), SubpixelLength::FromInt(10));
+  block->ClearFloats(kClearBoth);
+  EXPECT_EQ(block->LogicalHeight(), SubpixelLength::FromInt(50));
+  const BoxLayoutNode* f1 = FloatBox("f1");
+  block->RemoveFloatsBelow(f1, SubpixelLength::FromInt(20));
+  EXPECT_EQ(block->floating_boxes().size(), 2u);
+  block->RemoveFloatsBelow(f1, SubpixelLength());
+  EXPECT_EQ(block->floating_boxes().size(), 1u);
+  EXPECT_TRUE(block->ContainsFloat(f1));
+  EXPECT_EQ(block->LogicalHeightWithFloats(), SubpixelLength::FromInt(50));
 }
 
 }  // namespace
