@@ -89,6 +89,20 @@ enum AvailableHeightKind : int32_t {
 };
 
 // The fields a box keeps only when a setter asks for one.
+// What a box's content and painted effects reach beyond its border box, in its own space (from
+// its border box's top-left). Made when something first reaches beyond it.
+struct BoxOverflowRecord {
+  // What scrolling must reach: the client area (OverflowClientRect) at first.
+  SubpixelRect scrollable_overflow;
+  // What the box paints of its own (the border box grown by its shadows and outline): the
+  // border box at first.
+  SubpixelRect self_ink_overflow;
+  // What its in-flow descendants paint: empty while they paint nothing outside it.
+  SubpixelRect contents_ink_overflow;
+  // Where the client area ended in the block direction at the box's last layout (0: unknown).
+  SubpixelLength layout_client_after_edge;
+};
+
 struct BoxExtraData {
   SubpixelLength override_content_logical_width = SubpixelLength::Indefinite();
   SubpixelLength override_content_logical_height = SubpixelLength::Indefinite();
@@ -122,16 +136,8 @@ struct BoxExtraData {
   // How far below the box's top the page boundary it crossed at its last layout lies (0: it
   // crossed none).
   SubpixelLength offset_to_next_page;
-  // What scrolling must reach, in the box's own space (from its border box's top-left), when it
-  // reaches beyond the client area.
-  bool has_scrollable_overflow = false;
-  SubpixelRect scrollable_overflow;
-  // What the box paints beyond its border box, in its own space, once anything does: its own
-  // effects (the border box grown by its shadows and outline) and what its in-flow descendants
-  // paint (empty while they paint nothing outside it).
-  bool has_ink_overflow = false;
-  SubpixelRect self_ink_overflow;
-  SubpixelRect contents_ink_overflow;
+  // How far the box's content and effects reach beyond its border box; null while nothing does.
+  std::unique_ptr<BoxOverflowRecord> overflow;
   // The scroll container the box is a snap area of (null: none), and, for a scroll container,
   // the boxes registered as its snap areas (null while it has none; snap_areas.cc).
   BoxLayoutNode* snap_container = nullptr;
@@ -463,6 +469,10 @@ class BoxLayoutNode : public LayoutNode {
   // away still counts for it, though not for its parent).
   void AddContentsInkOverflow(const SubpixelRect& rect);
   void ClearInkOverflow();
+  // The box's overflow record, null while nothing reaches beyond its border box; the second
+  // makes it (the client area scrollable, the border box painted) when missing.
+  const BoxOverflowRecord* overflow_record() const;
+  BoxOverflowRecord& EnsureOverflowRecord();
   // Everything the box and its in-flow descendants paint, in its own space: its self ink
   // overflow, with what its descendants paint unless it clips them; the border box when nothing
   // reaches beyond it. Positioned descendants paint in layers of their own and are not counted.

@@ -45,10 +45,15 @@ SubpixelRect FromEdges(SubpixelLength left, SubpixelLength top, SubpixelLength r
 }
 
 // The smallest rectangle holding both, an empty one counting for nothing.
-SubpixelRect UniteNonEmpty(const SubpixelRect& a, const SubpixelRect& b) {
+SubpixelRect SubpixelRectUnite(const SubpixelRect& a, const SubpixelRect& b) {
   if (IsEmptyRect(a)) return b;
   if (IsEmptyRect(b)) return a;
   return Unite(a, b);
+}
+
+// The native theme's area for a control of `appearance` drawn in `rect` (whole pixels).
+gfx2d::IntRect ThemeInflateRect(uint32_t appearance, const gfx2d::IntRect& rect) {
+  return runtime_base::NativeTheme::Get().InflateRect(appearance, rect);
 }
 
 SubpixelRect Moved(const SubpixelRect& rect, SubpixelPoint offset) {
@@ -114,31 +119,46 @@ void BoxLayoutNode::AddScrollableOverflowBeyond(const SubpixelRect& rect,
     added = FromEdges(left, top, right, bottom);
     if (IsEmptyRect(added) || Contains(client, added)) return;
   }
+  BoxOverflowRecord& record = EnsureOverflowRecord();
+  // Both edges count even when the record's area is empty (a box of no client area).
+  record.scrollable_overflow = Unite(record.scrollable_overflow, added);
+}
+
+const BoxOverflowRecord* BoxLayoutNode::overflow_record() const {
+  return rare_data() != nullptr ? rare_data()->overflow.get() : nullptr;
+}
+
+BoxOverflowRecord& BoxLayoutNode::EnsureOverflowRecord() {
   BoxExtraData& extra = EnsureRareData();
-  if (!extra.has_scrollable_overflow) {
-    extra.has_scrollable_overflow = true;
-    extra.scrollable_overflow = client;
+  if (extra.overflow == nullptr) {
+    extra.overflow = std::make_unique<BoxOverflowRecord>();
+    extra.overflow->scrollable_overflow = OverflowClientRect();
+    extra.overflow->self_ink_overflow = SubpixelRect{SubpixelPoint(), FrameRect().size};
   }
-  extra.scrollable_overflow = Unite(extra.scrollable_overflow, added);
+  return *extra.overflow;
 }
 
 void BoxLayoutNode::ClearScrollableOverflow() {
-  if (rare_data() != nullptr) rare_data()->has_scrollable_overflow = false;
+  BoxExtraData* extra = rare_data();
+  if (extra == nullptr || extra->overflow == nullptr) return;
+  BoxOverflowRecord& record = *extra->overflow;
+  const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
+  if (Contains(border_box, record.self_ink_overflow) && IsEmptyRect(record.contents_ink_overflow)) {
+    extra->overflow.reset();
+    return;
+  }
+  record.scrollable_overflow = OverflowClientRect();
 }
 
 SubpixelRect BoxLayoutNode::ScrollableOverflowRect() const {
-  if (rare_data() != nullptr && rare_data()->has_scrollable_overflow) {
-    return rare_data()->scrollable_overflow;
-  }
-  return OverflowClientRect();
+  const BoxOverflowRecord* record = overflow_record();
+  return record != nullptr ? record->scrollable_overflow : OverflowClientRect();
 }
 
 SubpixelLength BoxLayoutNode::LogicalHeightWithOverflow() const {
-  if (rare_data() == nullptr || !rare_data()->has_scrollable_overflow || ClipsOverflow()) {
-    return LogicalHeight();
-  }
-  const SubpixelRect& overflow = rare_data()->scrollable_overflow;
-  return IsHorizontal() ? overflow.MaxY() : overflow.MaxX();
+  const BoxOverflowRecord* record = overflow_record();
+  if (record == nullptr || ClipsOverflow()) return LogicalHeight();
+  return IsHorizontal() ? record->scrollable_overflow.MaxY() : record->scrollable_overflow.MaxX();
 }
 
 SubpixelRect BoxLayoutNode::ScrollableOverflowForParent() const {
@@ -150,40 +170,39 @@ SubpixelRect BoxLayoutNode::ScrollableOverflowForParent() const {
 void BoxLayoutNode::AddSelfInkOverflow(const SubpixelRect& rect) {
   const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
   if (IsEmptyRect(rect) || Contains(border_box, rect)) return;
-  BoxExtraData& extra = EnsureRareData();
-  if (!extra.has_ink_overflow) {
-    extra.has_ink_overflow = true;
-    extra.self_ink_overflow = border_box;
-    extra.contents_ink_overflow = SubpixelRect();
-  }
-  extra.self_ink_overflow = UniteNonEmpty(extra.self_ink_overflow, rect);
+  BoxOverflowRecord& record = EnsureOverflowRecord();
+  record.self_ink_overflow = SubpixelRectUnite(record.self_ink_overflow, rect);
 }
 
 void BoxLayoutNode::AddContentsInkOverflow(const SubpixelRect& rect) {
   if (IsEmptyRect(rect)) return;
   const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
   if (!ClipsOverflow() && Contains(border_box, rect)) return;
-  BoxExtraData& extra = EnsureRareData();
-  if (!extra.has_ink_overflow) {
-    extra.has_ink_overflow = true;
-    extra.self_ink_overflow = border_box;
-    extra.contents_ink_overflow = SubpixelRect();
-  }
-  extra.contents_ink_overflow = UniteNonEmpty(extra.contents_ink_overflow, rect);
+  BoxOverflowRecord& record = EnsureOverflowRecord();
+  record.contents_ink_overflow = SubpixelRectUnite(record.contents_ink_overflow, rect);
 }
 
 void BoxLayoutNode::ClearInkOverflow() {
-  if (rare_data() != nullptr) rare_data()->has_ink_overflow = false;
+  BoxExtraData* extra = rare_data();
+  if (extra == nullptr || extra->overflow == nullptr) return;
+  BoxOverflowRecord& record = *extra->overflow;
+  // With nothing scrollable beyond the client area either, the record goes.
+  if (record.scrollable_overflow == OverflowClientRect()) {
+    extra->overflow.reset();
+    return;
+  }
+  record.self_ink_overflow = SubpixelRect{SubpixelPoint(), FrameRect().size};
+  record.contents_ink_overflow = SubpixelRect();
 }
 
 SubpixelRect BoxLayoutNode::InkOverflowRect() const {
   const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
-  const BoxExtraData* extra = rare_data();
-  if (extra == nullptr || !extra->has_ink_overflow) return border_box;
+  const BoxOverflowRecord* record = overflow_record();
+  if (record == nullptr) return border_box;
   // Note: a box as large as the border box keeps it whole even when empty, so its place counts.
-  const SubpixelRect self = Unite(extra->self_ink_overflow, border_box);
+  const SubpixelRect self = Unite(record->self_ink_overflow, border_box);
   if (ClipsOverflow()) return self;
-  return UniteNonEmpty(self, extra->contents_ink_overflow);
+  return SubpixelRectUnite(self, record->contents_ink_overflow);
 }
 
 runtime_base::BoxOutsets BoxLayoutNode::EffectInkOutsets() const {
@@ -252,7 +271,7 @@ void BoxLayoutNode::AddThemeInkOverflow() {
   const SubpixelRect frame = FrameRect();
   const gfx2d::IntRect snapped{0, 0, SnapSizeToPixel(frame.width(), frame.x()),
                                SnapSizeToPixel(frame.height(), frame.y())};
-  const gfx2d::IntRect inflated = runtime_base::NativeTheme::Get().InflateRect(appearance, snapped);
+  const gfx2d::IntRect inflated = ThemeInflateRect(appearance, snapped);
   if (inflated == snapped) return;
   const auto length = [](int64_t pixels) {
     constexpr int64_t kLimit = int64_t{1} << 25;

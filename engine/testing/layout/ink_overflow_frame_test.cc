@@ -89,10 +89,52 @@ TEST_F(InkOverflowFrameTest, BoxesRecordWhatTheyAndTheirInFlowDescendantsPaintOu
   }
   // A box whose descendants all fit keeps no ink record; one with a positioned descendant
   // knows it has one.
-  EXPECT_TRUE(Box("fits")->rare_data() == nullptr || !Box("fits")->rare_data()->has_ink_overflow);
+  EXPECT_EQ(Box("fits")->overflow_record(), nullptr);
   EXPECT_TRUE(Box("fits")->KnownToHoldNoPositionedBox());
   EXPECT_FALSE(Box("relative")->KnownToHoldNoPositionedBox());
   EXPECT_FALSE(Box("body")->KnownToHoldNoPositionedBox());
+}
+
+// A box keeps one overflow record once anything reaches beyond its border box: a shadow alone
+// gives one whose scrollable area is the client area; dropping the scrollable overflow keeps the
+// record while ink remains and frees it otherwise.
+TEST_F(InkOverflowFrameTest, OneRecordHoldsWhatScrollsAndWhatPaintsBeyondTheBox) {
+  Load(
+      "<div id=fits style='width:100px; height:20px'><div style='height:10px'></div></div>"
+      "<div id=shadow style='width:100px; height:20px; border:2px solid; "
+      "box-shadow:4px 6px 0 0 #000'></div>"
+      "<div id=tall style='width:100px; height:20px'><div style='height:50px'></div></div>"
+      "<div id=both style='width:100px; height:20px; box-shadow:0 0 0 3px #000'>"
+      "<div style='height:50px'></div></div>"
+      "<div id=margin style='width:100px; height:20px'>"
+      "<div style='height:20px; margin-bottom:30px'></div></div>");
+  struct Case {
+    const char* id;
+    bool record;
+    const char* scrollable;
+    const char* self_ink;
+    bool record_after_clearing;
+  } cases[] = {
+      {"fits", false, "", "", false},
+      {"shadow", true, "2,2 100x20", "0,0 108x30", true},
+      // The child paints below the box too: that ink keeps the record.
+      {"tall", true, "0,0 100x50", "0,0 100x20", true},
+      {"both", true, "0,0 100x50", "-3,-3 106x26", true},
+      // Only the margin after the child scrolls beyond the box; nothing paints there.
+      {"margin", true, "0,0 100x50", "0,0 100x20", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    BoxLayoutNode* box = Box(c.id);
+    const BoxOverflowRecord* record = box->overflow_record();
+    ASSERT_EQ(record != nullptr, c.record);
+    if (record == nullptr) continue;
+    EXPECT_EQ(RectText(record->scrollable_overflow), c.scrollable);
+    EXPECT_EQ(RectText(record->self_ink_overflow), c.self_ink);
+    box->ClearScrollableOverflow();
+    EXPECT_EQ(box->overflow_record() != nullptr, c.record_after_clearing);
+    EXPECT_EQ(RectText(box->ScrollableOverflowRect()), RectText(box->OverflowClientRect()));
+  }
 }
 
 TEST_F(InkOverflowFrameTest, HitTestsStillFindWhatPaintsOutsideItsParents) {
