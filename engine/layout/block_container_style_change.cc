@@ -134,7 +134,7 @@ void BlockContainerBox::AfterStyleChange(uint32_t difference, const ComputedStyl
       holder->RemoveOutOfFlowDescendants(this, kNewContainingBlock);
     }
     if (IsOutOfFlowPositioned()) {
-      if (BlockContainerBox* container = ContainerForOutOfFlow()) {
+      if (BlockContainerBox* container = ContainerForPositioning()) {
         container->AddOutOfFlowDescendant(this);
       }
     }

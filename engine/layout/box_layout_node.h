@@ -38,6 +38,13 @@ struct SnapAreaSet;
 
 // What the width and height computations give: the border-box extent, the logical position and
 // the two margins along the axis (start and end for widths, before and after for heights).
+// Which size a pass of the out-of-flow equations is for.
+enum LogicalSizeKind : int32_t {
+  kMainLogicalSize = 0,
+  kMinLogicalSize = 1,
+  kMaxLogicalSize = 2,
+};
+
 struct LogicalExtentValues {
   SubpixelLength extent;
   SubpixelLength position;
@@ -668,8 +675,8 @@ class BoxLayoutNode : public LayoutNode {
   // The block an absolutely positioned box is placed against: the nearest positioned ancestor
   // (an inline one answers through its containing block), else the layout view; a fixed box is
   // placed against the layout view. Null for a box outside a view.
-  BlockContainerBox* ContainerForOutOfFlow() const;
-  // While one lives (on the stack of a view's layout), the answers of ContainerForOutOfFlow are
+  BlockContainerBox* ContainerForPositioning() const;
+  // While one lives (on the stack of a view's layout), the answers of ContainerForPositioning are
   // remembered, and a fixed box's walk up stops at a fixed ancestor already answered, whose
   // answer is its own: nested fixed boxes find their containing blocks in linear time. The
   // answers are forgotten when any child list changes (LayoutNodeBase::ChildListVersion) or
@@ -698,6 +705,30 @@ class BoxLayoutNode : public LayoutNode {
   // sizes, `static_position` the static position in the same space.
   void ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width, SubpixelLength static_left,
                                     LogicalExtentValues* values) const;
+  // min(max(the minimum preferred width, `available` + borders and padding), the maximum
+  // preferred width), less the borders and padding: the content width that fits `available`.
+  SubpixelLength FitContentLogicalWidth(SubpixelLength available,
+                                        SubpixelLength borders_padding) const;
+  // One pass of the out-of-flow width equation for the width length `width` (as the main,
+  // minimum or maximum width): the border-box width, the inline margins and the left (in the
+  // containing block's padding box) into `values`. Auto offsets were replaced by the static
+  // position already (OutOfFlowStaticInlineDistance), except in a static rectangle that starts
+  // at `static_left`.
+  void OutOfFlowLogicalWidthFor(LogicalSizeKind kind, const Length& width,
+                                const BlockContainerBox* container, bool container_ltr,
+                                SubpixelLength containing_width, SubpixelLength borders_padding,
+                                const Length& logical_left, const Length& logical_right,
+                                const Length& margin_left, const Length& margin_right,
+                                SubpixelLength static_left, LogicalExtentValues* values) const;
+  // The block-direction twin: the border-box height (`current_height` the content's, borders
+  // and padding included), the before and after margins and the top.
+  void OutOfFlowLogicalHeightFor(LogicalSizeKind kind, const Length& height,
+                                 const BlockContainerBox* container,
+                                 SubpixelLength containing_height, SubpixelLength borders_padding,
+                                 SubpixelLength current_height, const Length& logical_top,
+                                 const Length& logical_bottom, const Length& margin_before,
+                                 const Length& margin_after, SubpixelLength static_top,
+                                 LogicalExtentValues* values) const;
   void ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height, SubpixelLength static_top,
                                      SubpixelLength content_height,
                                      LogicalExtentValues* values) const;
@@ -831,6 +862,23 @@ runtime_base::SubpixelPoint RelativeOffsetIn(const LayoutNode& node, const Block
 // box move with it, without changing the lines they sit on.
 runtime_base::SubpixelPoint InlineAncestorsRelativeOffset(const LayoutNode& node,
                                                           const BlockContainerBox& block);
+
+// The width and height `container` gives its out-of-flow box `box`: its padding box, or the
+// static rectangle it names for the box.
+SubpixelLength OutOfFlowContainingLogicalWidth(const BlockContainerBox& container,
+                                               const BoxLayoutNode& box);
+SubpixelLength OutOfFlowContainingLogicalHeight(const BlockContainerBox& container,
+                                                const BoxLayoutNode& box);
+// With both offsets auto, one becomes the static position (`static_left`, `static_top`: in the
+// containing block's padding box, the boxes between counted): the left one in a left-to-right
+// parent, the right one (as the distance from the right edge) in a right-to-left one, and the
+// top one. Nothing for a box aligned in a static rectangle, which is placed in it.
+void OutOfFlowStaticInlineDistance(Length* logical_left, Length* logical_right,
+                                   const BoxLayoutNode& box, const BlockContainerBox* container,
+                                   SubpixelLength containing_width, SubpixelLength static_left);
+void OutOfFlowStaticBlockDistance(Length* logical_top, Length* logical_bottom,
+                                  const BoxLayoutNode& box, const BlockContainerBox* container,
+                                  SubpixelLength static_top);
 
 }  // namespace engine
 

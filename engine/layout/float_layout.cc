@@ -621,7 +621,7 @@ void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint st
     static_position_moved = true;
   }
   extra.static_position = static_position;
-  BlockContainerBox* container = child->ContainerForOutOfFlow();
+  BlockContainerBox* container = child->ContainerForPositioning();
   if (container == nullptr) {
     // Outside a view: laid out where the flow has it, as before.
     if (child->NeedsLayout()) child->Layout();

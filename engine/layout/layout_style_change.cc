@@ -211,7 +211,7 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
   if (old_style != nullptr && IsOutOfFlowPosition(PositionOf(old_style)) &&
       (!IsOutOfFlowPositioned() || PositionOf(old_style) != PositionOf(style()))) {
     BlockContainerBox* holder = BlockContainerBox::OutOfFlowContainerOf(this);
-    if (holder != nullptr && (!IsOutOfFlowPositioned() || holder != ContainerForOutOfFlow())) {
+    if (holder != nullptr && (!IsOutOfFlowPositioned() || holder != ContainerForPositioning())) {
       BlockContainerBox::RemoveOutOfFlowDescendant(this);
     }
   }

@@ -283,7 +283,7 @@ bool BlockContainerBox::OutOfFlowContainingArea(const BoxLayoutNode&,
   return false;
 }
 
-BlockContainerBox* BoxLayoutNode::ContainerForOutOfFlow() const {
+BlockContainerBox* BoxLayoutNode::ContainerForPositioning() const {
   OutOfFlowContainerMemo* memo = CurrentContainerMemo();
   if (memo != nullptr) {
     if (auto* found = memo->answers.Find(this)) return found->value;
@@ -387,75 +387,122 @@ bool IsSizingKeyword(const Length& length) {
 
 }  // namespace
 
-void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
-                                                 SubpixelLength static_left,
-                                                 LogicalExtentValues* values) const {
-  const runtime_base::BoxData& box = style()->box();
-  // The containing block's direction settles an over-constrained width and negative room
-  // between auto margins; the parent's says which side the static position holds.
-  const BlockContainerBox* cb = ContainerForOutOfFlow();
-  const bool cb_ltr = cb == nullptr || cb->IsLeftToRight();
-  const LayoutNode* parent = Parent();
+namespace {
+
+// The offsets on the logical top and bottom sides of a box of writing mode `writing_mode`: the
+// sides its block direction starts and ends on.
+const Length& LengthQuadLogicalTop(const Length (&quad)[4], uint32_t writing_mode) {
+  return runtime_base::LengthQuadBefore(quad, writing_mode);
+}
+const Length& LengthQuadLogicalBottom(const Length (&quad)[4], uint32_t writing_mode) {
+  return runtime_base::LengthQuadAfter(quad, writing_mode);
+}
+
+// The writing mode the out-of-flow equations read a box's sides in: the layout lays out every
+// box with horizontal lines, so the insets are read as left, right, top and bottom.
+constexpr uint32_t kLaidOutWritingMode = 0;
+
+}  // namespace
+
+SubpixelLength OutOfFlowContainingLogicalWidth(const BlockContainerBox& container,
+                                               const BoxLayoutNode& box) {
+  return ContainingRectFor(container, box).width();
+}
+
+SubpixelLength OutOfFlowContainingLogicalHeight(const BlockContainerBox& container,
+                                                const BoxLayoutNode& box) {
+  return ContainingRectFor(container, box).height();
+}
+
+void OutOfFlowStaticInlineDistance(Length* logical_left, Length* logical_right,
+                                   const BoxLayoutNode& box, const BlockContainerBox* container,
+                                   SubpixelLength containing_width, SubpixelLength static_left) {
+  if (!logical_left->IsAuto() || !logical_right->IsAuto()) return;
+  // A box aligned in a static rectangle (a flex or grid container's) keeps both auto: it is
+  // placed in that rectangle.
+  const BoxExtraData* extra = box.rare_data();
+  if (extra != nullptr && extra->has_static_area) return;
+  // The static position is in the containing block's padding box already (the offsets of the
+  // boxes between, relative offsets included, were added when it was taken). In a right-to-left
+  // parent it stands for the box's right margin edge: the right offset is given.
+  const LayoutNode* parent = box.Parent();
   const bool parent_ltr =
       parent == nullptr || parent->style() == nullptr || !parent->style()->IsRightToLeft();
-  AxisInput in{&box.insets[runtime_base::kLeftSide],
-               &box.insets[runtime_base::kRightSide],
-               &box.margins[runtime_base::kLeftSide],
-               &box.margins[runtime_base::kRightSide],
-               cb_width,
-               static_left,
-               BorderAndPaddingLogicalWidth(),
-               cb_ltr,
-               true};
-  // In a right-to-left parent both auto insets put the box's right margin edge at the static
-  // position (held then as the parent's right content edge): the right inset is given.
+  if (parent_ltr) {
+    *logical_left = Length::Fixed(static_left.ToFloat());
+  } else {
+    *logical_right = Length::Fixed((containing_width - static_left).ToFloat());
+  }
+  (void)container;
+}
+
+void OutOfFlowStaticBlockDistance(Length* logical_top, Length* logical_bottom,
+                                  const BoxLayoutNode& box, const BlockContainerBox* container,
+                                  SubpixelLength static_top) {
+  if (!logical_top->IsAuto() || !logical_bottom->IsAuto()) return;
+  const BoxExtraData* extra = box.rare_data();
+  if (extra != nullptr && extra->has_static_area) return;
+  *logical_top = Length::Fixed(static_top.ToFloat());
+  (void)container;
+}
+
+SubpixelLength BoxLayoutNode::FitContentLogicalWidth(SubpixelLength available,
+                                                     SubpixelLength borders_padding) const {
+  return std::min(std::max(MinPreferredLogicalWidth() - borders_padding, available),
+                  MaxPreferredLogicalWidth() - borders_padding);
+}
+
+void BoxLayoutNode::OutOfFlowLogicalWidthFor(
+    LogicalSizeKind kind, const Length& width, const BlockContainerBox* container,
+    bool container_ltr, SubpixelLength containing_width, SubpixelLength borders_padding,
+    const Length& logical_left, const Length& logical_right, const Length& margin_left,
+    const Length& margin_right, SubpixelLength static_left, LogicalExtentValues* values) const {
+  AxisInput in{&logical_left, &logical_right,  &margin_left,  &margin_right, containing_width,
+               static_left,   borders_padding, container_ltr, true};
   in.shrink_between_insets = AutoWidthFitsContent();
-  Length static_right;
   const BoxExtraData* extra = rare_data();
   if (extra != nullptr && extra->has_static_area) {
     in.static_extent = extra->static_area.first;
     in.static_align = extra->static_align_x;
-  } else if (!parent_ltr && in.start_inset->IsAuto() && in.end_inset->IsAuto()) {
-    static_right = Length::Fixed((cb_width - static_left).ToFloat());
-    in.end_inset = &static_right;
   }
-  auto shrink = [this](SubpixelLength available) { return ShrinkToFitLogicalWidth(available); };
+  // An auto width shrinks to fit the room it is given (border box in, border box out).
+  auto shrink = [&](SubpixelLength available) {
+    return FitContentLogicalWidth(available - borders_padding, borders_padding) + borders_padding;
+  };
   // A fit-content width between two given insets shrinks to fit the room they leave (auto
   // margins counting as 0), where an auto width would fill it; so auto margins can centre the
   // box. With an inset auto it is what an auto width comes to.
   auto fit_content = [&]() {
-    if (in.start_inset->IsAuto() || in.end_inset->IsAuto()) return SubpixelLength::Indefinite();
-    SubpixelLength room = cb_width - LengthMinimumValue(*in.start_inset, cb_width) -
-                          LengthMinimumValue(*in.end_inset, cb_width);
-    for (const Length* margin : {in.start_margin, in.end_margin}) {
-      if (!margin->IsAuto()) room = room - LengthMinimumValue(*margin, cb_width);
+    if (logical_left.IsAuto() || logical_right.IsAuto()) return SubpixelLength::Indefinite();
+    SubpixelLength room = containing_width - LengthMinimumValue(logical_left, containing_width) -
+                          LengthMinimumValue(logical_right, containing_width);
+    for (const Length* margin : {&margin_left, &margin_right}) {
+      if (!margin->IsAuto()) room = room - LengthMinimumValue(*margin, containing_width);
     }
     return shrink(Max0(room));
   };
-  const bool replaced = ShouldSizeAsReplaced();
-  auto width_for = [&](const Length& length) {
+  SubpixelLength extent;
+  if (ShouldSizeAsReplaced() && (width.IsAuto() || IsSizingKeyword(width))) {
     // Replaced content has a width of its own where the style gives none.
-    if (replaced && (length.IsAuto() || IsSizingKeyword(length))) {
-      return IntrinsicLogicalWidth() + BorderAndPaddingLogicalWidth();
-    }
-    if (length.IsAuto()) return SubpixelLength::Indefinite();
-    if (length.type() == runtime_base::LengthType::kFitContent) return fit_content();
-    if (length.type() == runtime_base::LengthType::kMinContent) return MinPreferredLogicalWidth();
-    if (length.type() == runtime_base::LengthType::kMaxContent) return MaxPreferredLogicalWidth();
-    return BorderBoxLogicalWidthForBoxSizing(
-        runtime_base::ResolveLength(length, cb_width).ToFloat());
-  };
-  AxisResult result = SolveAxis(in, width_for(StyleLogicalWidth()), shrink);
-  // The maximum, then the minimum, each solving the axis again at that width.
-  if (!StyleLogicalMaxWidth().IsNone()) {
-    const SubpixelLength max = width_for(StyleLogicalMaxWidth());
-    if (!max.IsIndefinite() && result.extent > max) result = SolveAxis(in, max, shrink);
+    extent = IntrinsicLogicalWidth() + borders_padding;
+  } else if (width.IsAuto()) {
+    // No minimum: the borders and padding alone.
+    extent = kind == kMinLogicalSize ? borders_padding : SubpixelLength::Indefinite();
+  } else if (width.type() == runtime_base::LengthType::kFitContent) {
+    extent = fit_content();
+  } else if (width.type() == runtime_base::LengthType::kMinContent) {
+    extent = MinPreferredLogicalWidth();
+  } else if (width.type() == runtime_base::LengthType::kMaxContent) {
+    extent = MaxPreferredLogicalWidth();
+  } else {
+    extent = BorderBoxLogicalWidthForBoxSizing(
+        runtime_base::ResolveLength(width, containing_width).ToFloat());
   }
-  const SubpixelLength min =
-      StyleLogicalMinWidth().IsAuto()
-          ? BorderAndPaddingLogicalWidth()
-          : std::max(BorderAndPaddingLogicalWidth(), width_for(StyleLogicalMinWidth()));
-  if (!min.IsIndefinite() && result.extent < min) result = SolveAxis(in, min, shrink);
+  if (kind == kMinLogicalSize && !extent.IsIndefinite()) {
+    extent = std::max(extent, borders_padding);
+  }
+  (void)container;
+  const AxisResult result = SolveAxis(in, extent, shrink);
   values->extent = result.extent;
   values->position = result.start;
   const bool ltr = IsLeftToRight();
@@ -463,58 +510,108 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
   values->margin_end = ltr ? result.margin_end : result.margin_start;
 }
 
+void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
+                                                 SubpixelLength static_left,
+                                                 LogicalExtentValues* values) const {
+  const runtime_base::BoxData& box = style()->box();
+  // The containing block's direction settles an over-constrained width and negative room
+  // between auto margins.
+  const BlockContainerBox* container = ContainerForPositioning();
+  const bool container_ltr = container == nullptr || container->IsLeftToRight();
+  const SubpixelLength borders_padding = BorderAndPaddingLogicalWidth();
+  const Length& margin_left = box.margins[runtime_base::kLeftSide];
+  const Length& margin_right = box.margins[runtime_base::kRightSide];
+  Length logical_left = box.insets[runtime_base::kLeftSide];
+  Length logical_right = box.insets[runtime_base::kRightSide];
+  OutOfFlowStaticInlineDistance(&logical_left, &logical_right, *this, container, cb_width,
+                                static_left);
+  const auto pass = [&](LogicalSizeKind kind, const Length& width, LogicalExtentValues* into) {
+    OutOfFlowLogicalWidthFor(kind, width, container, container_ltr, cb_width, borders_padding,
+                             logical_left, logical_right, margin_left, margin_right, static_left,
+                             into);
+  };
+  pass(kMainLogicalSize, StyleLogicalWidth(), values);
+  // The maximum, then the minimum, each solving the equation again at that width: the minimum
+  // wins over the maximum.
+  if (!StyleLogicalMaxWidth().IsNone()) {
+    LogicalExtentValues max_values;
+    pass(kMaxLogicalSize, StyleLogicalMaxWidth(), &max_values);
+    if (max_values.extent < values->extent) *values = max_values;
+  }
+  LogicalExtentValues min_values;
+  pass(kMinLogicalSize, StyleLogicalMinWidth(), &min_values);
+  if (values->extent < min_values.extent) *values = min_values;
+}
+
+void BoxLayoutNode::OutOfFlowLogicalHeightFor(
+    LogicalSizeKind kind, const Length& height, const BlockContainerBox* container,
+    SubpixelLength containing_height, SubpixelLength borders_padding, SubpixelLength current_height,
+    const Length& logical_top, const Length& logical_bottom, const Length& margin_before,
+    const Length& margin_after, SubpixelLength static_top, LogicalExtentValues* values) const {
+  AxisInput in{&logical_top, &logical_bottom, &margin_before, &margin_after, containing_height,
+               static_top,   borders_padding, true,           false};
+  const BoxExtraData* extra = rare_data();
+  if (extra != nullptr && extra->has_static_area) {
+    in.static_extent = extra->static_area.second;
+    in.static_align = extra->static_align_y;
+  }
+  // An auto height is the content's, whatever room is left; replaced content has one of its
+  // own.
+  auto content = [current_height](SubpixelLength) { return current_height; };
+  const bool replaced = ShouldSizeAsReplaced();
+  SubpixelLength extent;
+  if (replaced && kind == kMainLogicalSize && (height.IsAuto() || IsSizingKeyword(height))) {
+    extent = IntrinsicLogicalHeight() + borders_padding;
+  } else if (kind == kMinLogicalSize && height.IsAuto()) {
+    // No minimum: the borders and padding alone.
+    extent = borders_padding;
+  } else if (!replaced && IsSizingKeyword(height) &&
+             height.type() != runtime_base::LengthType::kFillAvailable) {
+    // Across the block axis min-content, max-content and fit-content all come to the content's
+    // height, even between two given insets (which an auto height fills); so auto margins can
+    // centre the box.
+    extent = current_height;
+  } else if (!height.IsFixed() && !height.IsPercent() && !height.IsCalculated()) {
+    extent = SubpixelLength::Indefinite();
+  } else {
+    const SubpixelLength resolved = runtime_base::ResolveLength(height, containing_height);
+    extent =
+        std::max(borders_padding, UsesBorderBoxSizing() ? resolved : resolved + borders_padding);
+  }
+  (void)container;
+  const AxisResult result = SolveAxis(in, extent, content);
+  values->extent = result.extent;
+  values->position = result.start;
+  values->margin_start = result.margin_start;
+  values->margin_end = result.margin_end;
+}
+
 void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
                                                   SubpixelLength static_top,
                                                   SubpixelLength content_height,
                                                   LogicalExtentValues* values) const {
   const runtime_base::BoxData& box = style()->box();
-  AxisInput in{&box.insets[runtime_base::kTopSide],
-               &box.insets[runtime_base::kBottomSide],
-               &box.margins[runtime_base::kTopSide],
-               &box.margins[runtime_base::kBottomSide],
-               cb_height,
-               static_top,
-               BorderAndPaddingLogicalHeight(),
-               true,
-               false};
-  if (rare_data() != nullptr && rare_data()->has_static_area) {
-    in.static_extent = rare_data()->static_area.second;
-    in.static_align = rare_data()->static_align_y;
-  }
-  // An auto height is the content's, whatever room is left; replaced content has one of its
-  // own.
-  auto content = [content_height](SubpixelLength) { return content_height; };
-  const bool replaced = ShouldSizeAsReplaced();
-  auto height_for = [&](const Length& length) {
-    if (replaced && (length.IsAuto() || IsSizingKeyword(length)) &&
-        &length == &StyleLogicalHeight()) {
-      return IntrinsicLogicalHeight() + BorderAndPaddingLogicalHeight();
-    }
-    // Across the block axis min-content, max-content and fit-content all come to the content's
-    // height, even between two given insets (which an auto height fills); so auto margins can
-    // centre the box.
-    if (!replaced && IsSizingKeyword(length) &&
-        length.type() != runtime_base::LengthType::kFillAvailable) {
-      return content_height;
-    }
-    if (!length.IsFixed() && !length.IsPercent() && !length.IsCalculated()) {
-      return SubpixelLength::Indefinite();
-    }
-    const SubpixelLength resolved = runtime_base::ResolveLength(length, cb_height);
-    return std::max(BorderAndPaddingLogicalHeight(),
-                    UsesBorderBoxSizing() ? resolved : resolved + BorderAndPaddingLogicalHeight());
+  const BlockContainerBox* container = ContainerForPositioning();
+  const SubpixelLength borders_padding = BorderAndPaddingLogicalHeight();
+  const Length& margin_before = runtime_base::LengthQuadBefore(box.margins, kLaidOutWritingMode);
+  const Length& margin_after = runtime_base::LengthQuadAfter(box.margins, kLaidOutWritingMode);
+  Length logical_top = LengthQuadLogicalTop(box.insets, kLaidOutWritingMode);
+  Length logical_bottom = LengthQuadLogicalBottom(box.insets, kLaidOutWritingMode);
+  OutOfFlowStaticBlockDistance(&logical_top, &logical_bottom, *this, container, static_top);
+  const auto pass = [&](LogicalSizeKind kind, const Length& height, LogicalExtentValues* into) {
+    OutOfFlowLogicalHeightFor(kind, height, container, cb_height, borders_padding, content_height,
+                              logical_top, logical_bottom, margin_before, margin_after, static_top,
+                              into);
   };
-  AxisResult result = SolveAxis(in, height_for(StyleLogicalHeight()), content);
+  pass(kMainLogicalSize, StyleLogicalHeight(), values);
   if (!StyleLogicalMaxHeight().IsNone()) {
-    const SubpixelLength max = height_for(StyleLogicalMaxHeight());
-    if (!max.IsIndefinite() && result.extent > max) result = SolveAxis(in, max, content);
+    LogicalExtentValues max_values;
+    pass(kMaxLogicalSize, StyleLogicalMaxHeight(), &max_values);
+    if (values->extent > max_values.extent) *values = max_values;
   }
-  const SubpixelLength min = height_for(StyleLogicalMinHeight());
-  if (!min.IsIndefinite() && result.extent < min) result = SolveAxis(in, min, content);
-  values->extent = result.extent;
-  values->position = result.start;
-  values->margin_start = result.margin_start;
-  values->margin_end = result.margin_end;
+  LogicalExtentValues min_values;
+  pass(kMinLogicalSize, StyleLogicalMinHeight(), &min_values);
+  if (values->extent < min_values.extent) *values = min_values;
 }
 
 // --- The sets ---
@@ -605,7 +702,7 @@ void BlockContainerBox::LayOutOutOfFlowDescendants(bool relayout_children, OutOf
     // Note: the containing block found is always an ancestor, so a box that names this block is
     // inside it.
     if (!box->IsOutOfFlowPositioned() || box->style() == nullptr ||
-        box->ContainerForOutOfFlow() != this) {
+        box->ContainerForPositioning() != this) {
       RemoveOutOfFlowDescendant(box);
       continue;
     }
@@ -695,7 +792,8 @@ bool BlockContainerBox::StaticPositionChanged(const BoxLayoutNode& box) const {
   const runtime_base::BoxData& style = box.style()->box();
   const SubpixelPoint static_position =
       StaticPositionInContainer(box, OffsetToAncestor(*box.Parent(), *this));
-  const runtime_base::SubpixelSize room = ContainingRectFor(*this, box).size;
+  const runtime_base::SubpixelSize room{OutOfFlowContainingLogicalWidth(*this, box),
+                                        OutOfFlowContainingLogicalHeight(*this, box)};
   LogicalExtentValues values;
   if (style.insets[runtime_base::kTopSide].IsAuto() &&
       style.insets[runtime_base::kBottomSide].IsAuto()) {

@@ -81,7 +81,7 @@ bool ClampsLines(const LayoutNode* node) {
 // The box a scroll into view goes on to: an out-of-flow box's is the block it is placed
 // against, another box's its containing block.
 BoxLayoutNode* ContainingBoxForScrolling(const BoxLayoutNode& box) {
-  if (box.IsOutOfFlowPositioned()) return box.ContainerForOutOfFlow();
+  if (box.IsOutOfFlowPositioned()) return box.ContainerForPositioning();
   return box.ContainingBlock();
 }
 
@@ -89,7 +89,7 @@ BoxLayoutNode* ContainingBoxForScrolling(const BoxLayoutNode& box) {
 // to: nothing above it needs to move for it.
 bool FixedToViewport(const BoxLayoutNode& box) {
   if (!IsFixedPositioned(box)) return false;
-  const BlockContainerBox* container = box.ContainerForOutOfFlow();
+  const BlockContainerBox* container = box.ContainerForPositioning();
   return container != nullptr && container->IsLayoutView();
 }
 

@@ -68,6 +68,14 @@ TEST_F(PositionedLayoutFrameTest, AbsoluteBoxesSolveTheirWidthsAndHeights) {
       {"left:0; right:0; width:100px; margin:0 auto; height:1px", "150,40 100x1"},
       {"left:0; right:0; width:500px; margin:0 auto; height:1px", "0,40 500x1"},
       {"top:0; bottom:0; height:100px; margin:auto 0; width:1px", "0,100 1x100"},
+      // Insets and width given with auto margins: the margins share what is left.
+      {"left:10px; right:10px; width:100px; margin:0 auto; height:1px", "150,40 100x1"},
+      // An auto height between a given top and bottom fills what they leave; with a height
+      // given as well, the bottom is the one ignored.
+      {"top:10px; bottom:30px; width:1px", "0,10 1x260"},
+      {"top:10px; bottom:10px; height:50px; width:1px", "0,10 1x50"},
+      // Only the bottom given: the content's height, placed up from the bottom.
+      {"bottom:20px; left:0", "0,270 60x10"},
       // Too little room between top and bottom: the two margins share the shortfall.
       {"top:0; bottom:0; height:400px; margin:auto 0; width:1px", "0,-50 1x400"},
       // Intrinsic sizes between two insets shrink to the content, which auto margins centre;
