@@ -38,13 +38,6 @@ struct SnapAreaSet;
 
 // What the width and height computations give: the border-box extent, the logical position and
 // the two margins along the axis (start and end for widths, before and after for heights).
-// Which size a pass of the out-of-flow equations is for.
-enum LogicalSizeKind : int32_t {
-  kMainLogicalSize = 0,
-  kMinLogicalSize = 1,
-  kMaxLogicalSize = 2,
-};
-
 struct LogicalExtentValues {
   SubpixelLength extent;
   SubpixelLength position;
@@ -87,7 +80,7 @@ void SetScrollbarRoomGainedHook(ScrollbarRoomGainedHook hook);
 float UserScrollStep(int32_t granularity, float visible_length, float content_length);
 
 // The kinds of a size property: the size itself, its minimum and its maximum.
-enum SizeKind : int32_t { kMainSize = 0, kMinSize = 1, kMaxSize = 2 };
+enum LogicalSizeKind : int32_t { kMainSize = 0, kMinSize = 1, kMaxSize = 2 };
 
 // Whether an available height counts the box's margins, border and padding.
 enum AvailableHeightKind : int32_t {
@@ -554,7 +547,7 @@ class BoxLayoutNode : public LayoutNode {
   // Resolves the width and inline margins and stores them (the layout view overrides it).
   virtual void UpdateLogicalWidth();
   void ResolveLogicalWidth(LogicalExtentValues* values) const;
-  SubpixelLength ResolveLogicalWidthFor(SizeKind kind, const Length& length,
+  SubpixelLength ResolveLogicalWidthFor(LogicalSizeKind kind, const Length& length,
                                         SubpixelLength available,
                                         const BlockContainerBox* cb) const;
   SubpixelLength ClampLogicalWidthByMinMax(SubpixelLength width, SubpixelLength available,
@@ -578,15 +571,15 @@ class BoxLayoutNode : public LayoutNode {
   void InlineExtentAtLogicalTop(SubpixelLength logical_top, LogicalExtentValues* values);
   void ResolveLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
                             LogicalExtentValues* values) const;
-  SubpixelLength ResolveLogicalHeightFor(SizeKind kind, const Length& length,
+  SubpixelLength ResolveLogicalHeightFor(LogicalSizeKind kind, const Length& length,
                                          SubpixelLength intrinsic_content_height) const;
   SubpixelLength ClampLogicalHeightByMinMax(SubpixelLength height,
                                             SubpixelLength intrinsic_content_height) const;
   SubpixelLength ClampContentHeightByMinMax(SubpixelLength height,
                                             SubpixelLength intrinsic_content_height) const;
-  SubpixelLength ContentHeightForLength(SizeKind kind, const Length& length,
+  SubpixelLength ContentHeightForLength(LogicalSizeKind kind, const Length& length,
                                         SubpixelLength intrinsic_content_height) const;
-  SubpixelLength LogicalHeightFromLength(SizeKind kind, const Length& length,
+  SubpixelLength LogicalHeightFromLength(LogicalSizeKind kind, const Length& length,
                                          SubpixelLength intrinsic_content_height) const;
   // A percentage of the containing block's height (skipping the blocks that give none); the box
   // registers with the block it resolved against.
@@ -612,14 +605,14 @@ class BoxLayoutNode : public LayoutNode {
   // widths are computed, when percentage limits do not bind.
   SubpixelLength ReplacedLogicalWidth(bool computing_preferred = false) const;
   SubpixelLength ReplacedLogicalWidthClamped(SubpixelLength width, bool computing_preferred) const;
-  SubpixelLength ReplacedLogicalWidthFor(SizeKind kind, const Length& length) const;
+  SubpixelLength ReplacedLogicalWidthFor(LogicalSizeKind kind, const Length& length) const;
   // The used content height of replaced content.
   SubpixelLength ReplacedLogicalHeight() const;
   SubpixelLength ReplacedLogicalHeightClamped(SubpixelLength height) const;
-  SubpixelLength ReplacedLogicalHeightFor(SizeKind kind, const Length& length) const;
+  SubpixelLength ReplacedLogicalHeightFor(LogicalSizeKind kind, const Length& length) const;
   // Whether the min-height (kind 1) or max-height (kind 2) limits nothing: it is the initial
   // value, or a percentage of a containing block whose height is automatic.
-  bool LogicalHeightResolvesToNone(SizeKind kind) const;
+  bool LogicalHeightResolvesToNone(LogicalSizeKind kind) const;
 
   // The style's logical sizes (width and height swap in vertical writing modes).
   const Length& StyleLogicalWidth() const;

@@ -271,7 +271,7 @@ void BoxLayoutNode::ResolveLogicalWidth(LogicalExtentValues* values) const {
   }
 }
 
-SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(SizeKind kind, const Length& length,
+SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(LogicalSizeKind kind, const Length& length,
                                                      SubpixelLength available,
                                                      const BlockContainerBox* cb) const {
   if (kind == kMinSize && length.IsAuto()) return BorderBoxLogicalWidthForBoxSizing(0);
@@ -480,7 +480,7 @@ bool BoxLayoutNode::FillsViewportInQuirks() const {
          !IsInlineLevel() && !HasFlagA(kInsideFragmentationFlow);
 }
 
-SubpixelLength BoxLayoutNode::ResolveLogicalHeightFor(SizeKind kind, const Length& length,
+SubpixelLength BoxLayoutNode::ResolveLogicalHeightFor(LogicalSizeKind kind, const Length& length,
                                                       SubpixelLength intrinsic) const {
   SubpixelLength r = LogicalHeightFromLength(kind, length, intrinsic);
   if (r.IsIndefinite()) return r;
@@ -492,7 +492,7 @@ SubpixelLength BoxLayoutNode::ResolveLogicalHeightFor(SizeKind kind, const Lengt
   return r + BorderAndPaddingLogicalHeight();
 }
 
-SubpixelLength BoxLayoutNode::ContentHeightForLength(SizeKind kind, const Length& length,
+SubpixelLength BoxLayoutNode::ContentHeightForLength(LogicalSizeKind kind, const Length& length,
                                                      SubpixelLength intrinsic) const {
   SubpixelLength r = LogicalHeightFromLength(kind, length, intrinsic);
   if (r.IsIndefinite()) return r;
@@ -502,7 +502,7 @@ SubpixelLength BoxLayoutNode::ContentHeightForLength(SizeKind kind, const Length
   return Max0(r - BlockDirectionScrollbar());
 }
 
-SubpixelLength BoxLayoutNode::LogicalHeightFromLength(SizeKind kind, const Length& length,
+SubpixelLength BoxLayoutNode::LogicalHeightFromLength(LogicalSizeKind kind, const Length& length,
                                                       SubpixelLength intrinsic) const {
   switch (length.type()) {
     case LengthType::kAuto:
@@ -648,7 +648,8 @@ SubpixelLength BoxLayoutNode::ReplacedLogicalWidthClamped(SubpixelLength width,
   return std::max(min, std::min(width, max));
 }
 
-SubpixelLength BoxLayoutNode::ReplacedLogicalWidthFor(SizeKind kind, const Length& length) const {
+SubpixelLength BoxLayoutNode::ReplacedLogicalWidthFor(LogicalSizeKind kind,
+                                                      const Length& length) const {
   if (kind == kMinSize && length.IsAuto()) return ContentLogicalWidthForBoxSizing(0);
   switch (length.type()) {
     case LengthType::kAuto:
@@ -704,7 +705,7 @@ SubpixelLength BoxLayoutNode::ReplacedLogicalHeightClamped(SubpixelLength height
   return std::max(min, std::min(height, max));
 }
 
-bool BoxLayoutNode::LogicalHeightResolvesToNone(SizeKind kind) const {
+bool BoxLayoutNode::LogicalHeightResolvesToNone(LogicalSizeKind kind) const {
   const Length& length = kind == kMinSize ? StyleLogicalMinHeight() : StyleLogicalMaxHeight();
   if (kind == kMinSize && length.IsAuto()) return true;
   if (kind == kMaxSize && length.IsNone()) return true;
@@ -713,7 +714,8 @@ bool BoxLayoutNode::LogicalHeightResolvesToNone(SizeKind kind) const {
   return false;
 }
 
-SubpixelLength BoxLayoutNode::ReplacedLogicalHeightFor(SizeKind kind, const Length& length) const {
+SubpixelLength BoxLayoutNode::ReplacedLogicalHeightFor(LogicalSizeKind kind,
+                                                       const Length& length) const {
   if (kind == kMinSize && length.IsAuto()) return ContentLogicalHeightForBoxSizing(0);
   switch (length.type()) {
     case LengthType::kFixed:

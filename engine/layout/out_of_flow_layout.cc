@@ -487,7 +487,7 @@ void BoxLayoutNode::OutOfFlowLogicalWidthFor(
     extent = IntrinsicLogicalWidth() + borders_padding;
   } else if (width.IsAuto()) {
     // No minimum: the borders and padding alone.
-    extent = kind == kMinLogicalSize ? borders_padding : SubpixelLength::Indefinite();
+    extent = kind == kMinSize ? borders_padding : SubpixelLength::Indefinite();
   } else if (width.type() == runtime_base::LengthType::kFitContent) {
     extent = fit_content();
   } else if (width.type() == runtime_base::LengthType::kMinContent) {
@@ -498,7 +498,7 @@ void BoxLayoutNode::OutOfFlowLogicalWidthFor(
     extent = BorderBoxLogicalWidthForBoxSizing(
         runtime_base::ResolveLength(width, containing_width).ToFloat());
   }
-  if (kind == kMinLogicalSize && !extent.IsIndefinite()) {
+  if (kind == kMinSize && !extent.IsIndefinite()) {
     extent = std::max(extent, borders_padding);
   }
   (void)container;
@@ -530,16 +530,16 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
                              logical_left, logical_right, margin_left, margin_right, static_left,
                              into);
   };
-  pass(kMainLogicalSize, StyleLogicalWidth(), values);
+  pass(kMainSize, StyleLogicalWidth(), values);
   // The maximum, then the minimum, each solving the equation again at that width: the minimum
   // wins over the maximum.
   if (!StyleLogicalMaxWidth().IsNone()) {
     LogicalExtentValues max_values;
-    pass(kMaxLogicalSize, StyleLogicalMaxWidth(), &max_values);
+    pass(kMaxSize, StyleLogicalMaxWidth(), &max_values);
     if (max_values.extent < values->extent) *values = max_values;
   }
   LogicalExtentValues min_values;
-  pass(kMinLogicalSize, StyleLogicalMinWidth(), &min_values);
+  pass(kMinSize, StyleLogicalMinWidth(), &min_values);
   if (values->extent < min_values.extent) *values = min_values;
 }
 
@@ -560,9 +560,9 @@ void BoxLayoutNode::OutOfFlowLogicalHeightFor(
   auto content = [current_height](SubpixelLength) { return current_height; };
   const bool replaced = ShouldSizeAsReplaced();
   SubpixelLength extent;
-  if (replaced && kind == kMainLogicalSize && (height.IsAuto() || IsSizingKeyword(height))) {
+  if (replaced && kind == kMainSize && (height.IsAuto() || IsSizingKeyword(height))) {
     extent = IntrinsicLogicalHeight() + borders_padding;
-  } else if (kind == kMinLogicalSize && height.IsAuto()) {
+  } else if (kind == kMinSize && height.IsAuto()) {
     // No minimum: the borders and padding alone.
     extent = borders_padding;
   } else if (!replaced && IsSizingKeyword(height) &&
@@ -603,14 +603,14 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
                               logical_top, logical_bottom, margin_before, margin_after, static_top,
                               into);
   };
-  pass(kMainLogicalSize, StyleLogicalHeight(), values);
+  pass(kMainSize, StyleLogicalHeight(), values);
   if (!StyleLogicalMaxHeight().IsNone()) {
     LogicalExtentValues max_values;
-    pass(kMaxLogicalSize, StyleLogicalMaxHeight(), &max_values);
+    pass(kMaxSize, StyleLogicalMaxHeight(), &max_values);
     if (values->extent > max_values.extent) *values = max_values;
   }
   LogicalExtentValues min_values;
-  pass(kMinLogicalSize, StyleLogicalMinHeight(), &min_values);
+  pass(kMinSize, StyleLogicalMinHeight(), &min_values);
   if (values->extent < min_values.extent) *values = min_values;
 }
 
