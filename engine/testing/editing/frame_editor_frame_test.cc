@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editing_layer.h"
@@ -456,9 +457,8 @@ TEST_F(FrameEditorTest, ADropJoinsTheStepOfItsDrag) {
   ASSERT_TRUE(drag->Apply());
   EXPECT_EQ(Html("e"), "adef");
   CaretAt(TextOf("e"), 3);
-  DisplaySelection target = SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate();
-  ReplaceSelectionEdit* drop = MakeGarbageCollected<ReplaceSelectionEdit>(
-      document, target, FragmentFromPlainText(document, Str("bc")), 0, kInputTypeInsertFromDrop);
+  FragmentInsertionEdit* drop = FragmentInsertionEdit::Create(
+      document, FragmentFromPlainText(document, Str("bc")), 0, kInputTypeInsertFromDrop);
   ASSERT_TRUE(drop->Apply());
   EXPECT_EQ(Html("e"), "adebcf");
   EXPECT_EQ(Log(), "input deleteByDrag null|input insertFromDrop bc");
