@@ -227,7 +227,7 @@ void StylingEdit::ApplyBlockStyle(StyleSnapshot* style, EditAbortFlag* abort) {
         if (*abort != 0) return;
         if (own != nullptr) {
           block = own;
-          if (!paragraph_node->IsConnected() || !paragraph_node->IsDescendantOf(own)) {
+          if (!paragraph_node->IsConnected()) {
             StyleAndLayoutUpdate();
             paragraph_start = Shown(FirstPositionInside(own));
           }
@@ -366,36 +366,47 @@ void StylingEdit::ApplyFontSizeDelta(StyleSnapshot* style, EditAbortFlag* abort)
       element = static_cast<Element*>(node);
     } else if (node->IsTextNode() && node->GetLayoutNode() != nullptr) {
       if (node->parentNode() == last_styled) continue;
-      Element* span = CreateHtmlElementByName(document(), "span");
-      SurroundNodesWithElement(node, node, span, abort);
+      SurroundNodesWithElement(node, node, CreateHtmlElementByName(document(), "span"), abort);
       if (*abort != 0) return;
-      element = span;
+      // The new span may have merged into an identical neighbour: the text's parent is the
+      // element that now holds it.
+      Node* holder = node->parentNode();
+      if (holder == nullptr || !holder->IsHtmlElement()) continue;
+      element = static_cast<Element*>(holder);
     } else {
       continue;
     }
-    last_styled = element;
+    last_styled = node;
     const PropertySet* own = element->InlineStyle();
     MutablePropertySet* properties = own != nullptr ? MutablePropertySet::CreateCopy(*own)
                                                     : MutablePropertySet::Create(1);
     float computed = ComputedFontSize(node);
     const float current = starting_sizes[node];
+    bool changed = false;
     if (properties->GetPropertyValue(kPropertyFontSize) != nullptr) {
-      // Dropped directly: the new size is written with the rest of the attribute below.
+      // The size the element shows without its own is read with the property dropped for a
+      // moment; the attribute is put back as it was before the change is written as a step,
+      // so that undo restores its exact text (the dropping alone would not be undone).
+      const RefString original = element->GetStoredAttribute(GetDomNames().style_attr);
       element->RemoveInlineStyleProperty(kPropertyFontSize);
       properties->RemoveProperty(kPropertyFontSize, nullptr);
       StyleAndLayoutUpdate();
       computed = ComputedFontSize(node);
+      element->SetAttribute(GetDomNames().style_attr, original);
+      changed = true;
     }
     const float desired = std::max(kSmallestDeltaFontSize, current + style->font_size_delta());
     if (desired != computed) {
       char text[48];
       std::snprintf(text, sizeof(text), "%gpx", static_cast<double>(desired));
       properties->ParseAndSetProperty(kPropertyFontSize, Text8(text), false, nullptr);
-      SetAttribute(element, GetDomNames().style_attr, properties->AsText());
+      changed = true;
     }
     if (properties->size() == 0) {
       SetAttribute(element, GetDomNames().style_attr, RefString());
       if (IsUnstyledSpan(element)) unstyled_spans.push_back(element);
+    } else if (changed) {
+      SetAttribute(element, GetDomNames().style_attr, properties->AsText());
     }
   }
   for (Element* span : unstyled_spans) {

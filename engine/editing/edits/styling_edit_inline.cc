@@ -186,7 +186,7 @@ bool StylingEdit::JoinEndWithNextTwin(const Position& start, const Position& end
   Node* node = end.ContainerNode();
   if (node == nullptr) return false;
   if (IsJoinLeaf(node)) {
-    if (end.OffsetInContainer() < LastOffsetForEditing(node) || node->nextSibling() != nullptr) {
+    if (IsOffsetBeforeEndOfNode(end.OffsetInContainer(), node) || node->nextSibling() != nullptr) {
       return false;
     }
     node = node->parentNode();
@@ -243,15 +243,16 @@ Element* StylingEdit::SplitAncestorsForBidi(Node* node, bool before, int32_t all
       if (target == nullptr) return kept;
     }
   }
-  for (Node* current = node; current != nullptr; current = current->parentNode()) {
+  for (Node* current = node; current != nullptr;) {
     Node* parent = current->parentNode();
     if (parent == nullptr || !parent->IsElementNode()) break;
     Node* sibling = before ? current->previousSibling() : current->nextSibling();
     if (sibling != nullptr) {
       // A refused split is left alone: the embedding then stays around more content.
-      SplitElementAt(static_cast<Element*>(parent), before ? current : current->nextSibling());
+      SplitElementAt(static_cast<Element*>(parent), before ? current : sibling);
     }
     if (parent == target) break;
+    current = parent;
   }
   return kept;
 }

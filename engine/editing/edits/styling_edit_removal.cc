@@ -139,13 +139,15 @@ bool IsOffsetBeforeEndOfNode(int32_t offset, const Node* node) {
 
 Node* PushDownBoundary(const Position& position) {
   Node* root = OutermostEditableRoot(position);
-  for (Node* node = position.AnchorNode(); node != nullptr && node != root;
-       node = node->parentNode()) {
-    const LayoutNode* box = node->GetLayoutNode();
-    if (box != nullptr ? box->IsOfKind(kLayoutKindTableCell)
-                       : IsHtmlTag(node, "td") || IsHtmlTag(node, "th")) {
-      return node;
+  for (Node* node = position.AnchorNode(); node != nullptr; node = node->parentNode()) {
+    if (root == nullptr || node->IsEditableByStyle()) {
+      const LayoutNode* box = node->GetLayoutNode();
+      if (box != nullptr ? box->IsOfKind(kLayoutKindTableCell)
+                         : IsHtmlTag(node, "td") || IsHtmlTag(node, "th")) {
+        return node;
+      }
     }
+    if (node == root) break;
   }
   return EditingRootOfPosition(position);
 }
@@ -207,7 +209,11 @@ bool StylingEdit::RemovePresentationalEquivalents(StyleSnapshot* style, Element*
     return *abort == 0;
   }
   std::vector<const InternedString*> names;
-  if (!style->ExtractConflictingAttributes(element, true, extracted, &names, mode)) return false;
+  // A push-down keeps the writing direction where it is: dir is left out then.
+  if (!style->ExtractConflictingAttributes(element, extracted == nullptr, extracted, &names,
+                                           mode)) {
+    return false;
+  }
   for (const InternedString* name : names) {
     QualifiedName* qualified = AttributeName(RefStringToUtf8(name->string()).c_str());
     SetAttribute(element, qualified, RefString());

@@ -18,6 +18,7 @@
 #include "engine/editing/positions/editing_node_offsets.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
+#include "engine/editing/style/style_comparison.h"
 #include "engine/editing/style/style_snapshot.h"
 #include "engine/editing/undo/edit_step.h"
 #include "engine/heap/gc_allocation.h"
@@ -42,11 +43,6 @@ const InternedString& SpanTag() {
 const InternedString& FontTag() {
   static const InternedString& tag = *new InternedString("font");
   return tag;
-}
-
-bool IsBlockNode(const Node* node) {
-  const LayoutNode* box = node->GetLayoutNode();
-  return box != nullptr && !box->IsInlineLevel();
 }
 
 bool IsPlainTextOnlyEditable(const Node* node) {
@@ -96,24 +92,24 @@ void StylingEdit::ApplyInlineStyleToRange(StyleSnapshot* style, const Position& 
                                           const Position& end, EditAbortFlag* abort) {
   Node* start_node = start.AnchorNode();
   if (start_node == nullptr || end.AnchorNode() == nullptr) return;
-  if (OffsetForRangeEnd(start) >= CaretMaxOffsetOf(start_node) &&
-      start.Kind() != AnchorKind::Before && start.Kind() != AnchorKind::BeforeChildren) {
+  if (start.Kind() == AnchorKind::Offset && !start_node->IsTextNode() &&
+      start_node->ChildAt(static_cast<uint32_t>(start.StoredOffset())) != nullptr) {
+    // An offset between children starts at the child after it, not at the container (whose
+    // walk would take in the children before the range).
+    start_node = start_node->ChildAt(static_cast<uint32_t>(start.StoredOffset()));
+  } else if (OffsetForRangeEnd(start) >= CaretMaxOffsetOf(start_node)) {
     start_node = TreeTraversal::Next(start_node);
     if (start_node == nullptr) return;
     if (ComparePositions(end, Position::FirstInNode(start_node)) < 0) return;
-  } else if (start.Kind() == AnchorKind::Offset && !start_node->IsTextNode() &&
-             start_node->ChildAt(static_cast<uint32_t>(start.StoredOffset())) != nullptr) {
-    start_node = start_node->ChildAt(static_cast<uint32_t>(start.StoredOffset()));
   }
 
   Node* past_end = end.AnchorNode();
   if (end.Kind() == AnchorKind::Offset && !past_end->IsTextNode() &&
       past_end->ChildAt(static_cast<uint32_t>(end.StoredOffset())) != nullptr) {
+    // An offset between children ends before the child after it: the container itself would
+    // never be met again by a walk that starts inside it.
     past_end = past_end->ChildAt(static_cast<uint32_t>(end.StoredOffset()));
-  } else if (end.Kind() == AnchorKind::Before || end.Kind() == AnchorKind::BeforeChildren) {
-    // The node itself comes after a range ending before it.
-  } else if (OffsetForRangeEnd(end) >= CaretMaxOffsetOf(past_end) ||
-             end.Kind() == AnchorKind::After || end.Kind() == AnchorKind::AfterChildren) {
+  } else if (OffsetForRangeEnd(end) >= CaretMaxOffsetOf(past_end)) {
     past_end = TreeTraversal::NextSkippingChildrenInScope(past_end);
   }
   if (Position::Equals(start, end) && IsLineBreakTagElement(start.AnchorNode())) {
@@ -132,10 +128,12 @@ bool StylingEdit::RunNeedsStyle(StyleSnapshot* style, Node* start, Node* past_en
   for (Node* node = start; node != nullptr && node != past_end;
        node = TreeTraversal::Next(node)) {
     if (node->IsContainerNode() && node->firstChild() != nullptr) continue;
-    if (ComputedStyleDeclaration* declaration = ComputedDeclarationOfNode(node)) {
-      if (style->TriStateAgainstComputed(*declaration) != 1) return true;
-    } else if (style->properties() != nullptr && style->properties()->size() != 0) {
-      return true;
+    if (style->properties() != nullptr && style->properties()->size() != 0) {
+      ComputedStyleDeclaration* declaration = ComputedDeclarationOfNode(node);
+      if (declaration == nullptr) return true;
+      const MutablePropertySet* missing =
+          PropertiesDifferentFromComputed(*style->properties(), StyleValueSource(declaration));
+      if (missing->size() != 0) return true;
     }
     if (styled_element_ != nullptr) {
       bool inside = false;
@@ -169,7 +167,7 @@ void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* pas
       continue;
     }
     if (IsPlainTextOnlyEditable(node) && node->IsHtmlElement()) {
-      if (past_end != nullptr && node->Contains(past_end)) return;
+      if (past_end != nullptr && node->Contains(past_end)) break;
       Element* element = static_cast<Element*>(node);
       if (style->properties() != nullptr && style->properties()->size() != 0) {
         const PropertySet* own = element->InlineStyle();
@@ -181,7 +179,7 @@ void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* pas
       node = TreeTraversal::NextSkippingChildrenInScope(node);
       continue;
     }
-    if (IsBlockNode(node)) {
+    if (IsEnclosingBlock(node)) {
       node = TreeTraversal::Next(node);
       continue;
     }
@@ -204,7 +202,7 @@ void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* pas
     Node* run_end = node;
     for (Node* sibling = node->nextSibling(); sibling != nullptr; sibling = sibling->nextSibling()) {
       if (sibling == past_end || (past_end != nullptr && sibling->Contains(past_end))) break;
-      if (IsBlockNode(sibling) && !IsLineBreakTagElement(sibling)) break;
+      if (IsEnclosingBlock(sibling) && !IsLineBreakTagElement(sibling)) break;
       if (HasUneditableContent(sibling)) break;
       run_end = sibling;
     }

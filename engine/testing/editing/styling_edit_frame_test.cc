@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/property_set.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
@@ -203,6 +205,55 @@ TEST_F(StylingEditTest, TheElementFormWrapsWithAndRemovesOneElement) {
   Select(1, 0, 1, 2);
   EXPECT_TRUE(StylingEdit::CreateForElement(link, true)->Apply());
   EXPECT_EQ(Html(), "abcd");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A font-size delta rescales the selected text from the size it had, never below the smallest
+// size; an element whose own size goes and whose inherited size is already right loses its
+// style, and an emptied span goes, keeping its children.
+TEST_F(StylingEditTest, FontSizeDeltas) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    int from_text, from, to_text, to;
+    double delta;
+    const char* expected;
+  } cases[] = {
+      {"the middle of a text grows in a span", "abcd", 0, 1, 0, 3, 3,
+       "a<span style=\"font-size: 13px;\">bc</span>d"},
+      {"nothing gets smaller than the smallest size", "abcd", 0, 1, 0, 3, -100,
+       "a<span style=\"font-size: 1px;\">bc</span>d"},
+      {"a selected span's own size is replaced", "ab<span style=\"font-size: 20px\">cd</span>", 0,
+       1, 1, 2, -4,
+       "a<span style=\"font-size: 6px;\">b</span><span style=\"font-size: 16px;\">cd</span>"},
+      {"a span left with nothing to say goes", "x<span style=\"font-size: 12px\">b</span>", 0, 0,
+       1, 1, -2, "<span style=\"font-size: 8px;\">x</span>b"},
+      {"text beside an unstyled span grows with it", "ab<span>cd</span>ef", 0, 1, 2, 1, 3,
+       "a<span style=\"font-size: 13px;\">bcd</span><span style=\"font-size: 13px;\">e</span>f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage(std::string("<div id=e contenteditable style='font-size: 10px'>") + c.markup +
+                 "</div>");
+    const std::string before = Html();
+    Select(c.from_text, c.from, c.to_text, c.to);
+    MutablePropertySet* set = MutablePropertySet::Create(1);
+    PropertySetEntry entry;
+    entry.metadata = static_cast<uint32_t>(kPropertyWebkitFontSizeDelta);
+    entry.value = StyleValuePool::Instance().CreateNumeric(c.delta, kUnitPixels);
+    (void)set->SetEntry(entry);
+    EXPECT_TRUE(StylingEdit::CreateForSelection(frame_->document(),
+                                                StyleSnapshot::FromPropertySet(set), 0, 0)
+                    ->Apply());
+    EXPECT_EQ(Html(), c.expected);
+    EXPECT_TRUE(Editor().Undo());
+    EXPECT_EQ(Html(), before);
+  }
 }
 
 }  // namespace
