@@ -91,10 +91,10 @@ StylingEdit* StylingEdit::CreateForSelection(Document* document, StyleSnapshot* 
   HeapWriteBarrier(edit, edit->style_);
   edit->input_kind_ = input_kind;
   edit->property_level_ = property_level;
-  edit->start_ = ForwardEquivalentPosition(edit->ending_selection().start(),
-                                           BoundaryCrossing::StopAfter);
-  edit->end_ = BackwardEquivalentPosition(edit->ending_selection().end(),
-                                          BoundaryCrossing::StopAfter);
+  edit->start_ =
+      ForwardEquivalentPosition(edit->ending_selection().start(), BoundaryCrossing::StopAfter);
+  edit->end_ =
+      BackwardEquivalentPosition(edit->ending_selection().end(), BoundaryCrossing::StopAfter);
   edit->use_ending_selection_ = 1;
   return edit;
 }
@@ -215,8 +215,8 @@ void StylingEdit::ApplyBlockStyle(StyleSnapshot* style, EditAbortFlag* abort) {
   const int32_t end_index = CharactersBefore(scope, shown_end.position());
 
   DisplayPosition paragraph_start = ParagraphStartOf(shown_start, BoundaryCrossing::Never);
-  DisplayPosition beyond =
-      NextCaretPlace(ParagraphEndOf(shown_end, BoundaryCrossing::Never), BoundaryCrossing::StopAfter);
+  DisplayPosition beyond = NextCaretPlace(ParagraphEndOf(shown_end, BoundaryCrossing::Never),
+                                          BoundaryCrossing::StopAfter);
   while (!paragraph_start.IsNull() && !(paragraph_start == beyond)) {
     const StyleMarkupDelta change = StyleMarkupDelta::Construct(style, paragraph_start.position());
     if (!change.css_text.IsEmpty() || remove_only_ != 0) {
@@ -340,8 +340,7 @@ void StylingEdit::ApplyFontSizeDelta(StyleSnapshot* style, EditAbortFlag* abort)
   if (start.IsNull() || end.IsNull()) return;
 
   Node* beyond = end.RangePastLastNode();
-  Node* start_node =
-      BackwardEquivalentPosition(start, BoundaryCrossing::StopAfter).AnchorNode();
+  Node* start_node = BackwardEquivalentPosition(start, BoundaryCrossing::StopAfter).AnchorNode();
   if (start_node == nullptr || start_node == beyond) return;
   if (start_node->IsTextNode() &&
       BackwardEquivalentPosition(start, BoundaryCrossing::StopAfter).OffsetInContainer() >=
@@ -378,8 +377,8 @@ void StylingEdit::ApplyFontSizeDelta(StyleSnapshot* style, EditAbortFlag* abort)
     }
     last_styled = node;
     const PropertySet* own = element->InlineStyle();
-    MutablePropertySet* properties = own != nullptr ? MutablePropertySet::CreateCopy(*own)
-                                                    : MutablePropertySet::Create(1);
+    MutablePropertySet* properties =
+        own != nullptr ? MutablePropertySet::CreateCopy(*own) : MutablePropertySet::Create(1);
     float computed = ComputedFontSize(node);
     const float current = starting_sizes[node];
     bool changed = false;

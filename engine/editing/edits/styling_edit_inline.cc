@@ -123,7 +123,8 @@ void StylingEdit::SplitTextAtEnd(const Position& start, const Position& end) {
   if (first_half == nullptr) return;
   const Position new_start =
       start_follows ? Position::Make(first_half, start.StoredOffset()) : start;
-  UpdateStartAndEnd(new_start, Position::Make(first_half, static_cast<int32_t>(first_half->length())));
+  UpdateStartAndEnd(new_start,
+                    Position::Make(first_half, static_cast<int32_t>(first_half->length())));
 }
 
 void StylingEdit::SplitTextElementAtStart(const Position& start, const Position& end) {

@@ -71,9 +71,9 @@ Position FirstPlaceInOrBefore(Node* node) {
 
 Position LastPlaceInOrAfter(Node* node) {
   if (IsAtomicForEditing(node) || !node->IsContainerNode()) {
-    return node->IsTextNode() ? Position::Make(node, static_cast<int32_t>(
-                                                         static_cast<Text*>(node)->length()))
-                              : Position::AfterNodeInParent(node);
+    return node->IsTextNode()
+               ? Position::Make(node, static_cast<int32_t>(static_cast<Text*>(node)->length()))
+               : Position::AfterNodeInParent(node);
   }
   return Position::LastInNode(node);
 }
@@ -196,8 +196,7 @@ bool StylingEdit::RemoveStyleFromElement(StyleSnapshot* style, Element* element,
 }
 
 bool StylingEdit::RemovePresentationalEquivalents(StyleSnapshot* style, Element* element,
-                                                  StyleRemovalMode mode,
-                                                  StyleSnapshot* extracted,
+                                                  StyleRemovalMode mode, StyleSnapshot* extracted,
                                                   EditAbortFlag* abort) {
   if (mode == kRemoveInquire) {
     if (style->properties() == nullptr || style->properties()->size() == 0) return false;
@@ -227,8 +226,7 @@ bool StylingEdit::RemovePresentationalEquivalents(StyleSnapshot* style, Element*
 }
 
 bool StylingEdit::RemoveConflictingInlineProperties(StyleSnapshot* style, Element* element,
-                                                    StyleRemovalMode mode,
-                                                    StyleSnapshot* extracted,
+                                                    StyleRemovalMode mode, StyleSnapshot* extracted,
                                                     EditAbortFlag* abort) {
   if (mode == kRemoveInquire) return style->ConflictsWithInlineStyle(element, nullptr, nullptr);
   std::vector<int32_t> conflicting;
@@ -292,10 +290,9 @@ void StylingEdit::RemoveInlineStyle(StyleSnapshot* style, const Position& start,
   if (Node* node = push_down_start.AnchorNode();
       node != nullptr && node->IsTextNode() &&
       !IsOffsetBeforeEndOfNode(push_down_start.OffsetInContainer(), node)) {
-    push_down_start =
-        NextCaretPlace(MakeDisplayPosition({push_down_start, Affinity::kDownstream}),
-                       BoundaryCrossing::StopAfter)
-            .position();
+    push_down_start = NextCaretPlace(MakeDisplayPosition({push_down_start, Affinity::kDownstream}),
+                                     BoundaryCrossing::StopAfter)
+                          .position();
   }
   Position push_down_end = BackwardEquivalentPosition(end, BoundaryCrossing::StopAfter);
   if (Node* node = push_down_end.AnchorNode();
@@ -313,9 +310,8 @@ void StylingEdit::RemoveInlineStyle(StyleSnapshot* style, const Position& start,
     if (*abort != 0) return;
   }
 
-  Position new_start = start.AnchorNode() != nullptr && start.AnchorNode()->IsConnected()
-                           ? start
-                           : push_down_start;
+  Position new_start =
+      start.AnchorNode() != nullptr && start.AnchorNode()->IsConnected() ? start : push_down_start;
   Position new_end =
       end.AnchorNode() != nullptr && end.AnchorNode()->IsConnected() ? end : push_down_end;
   if (new_start.ContainerNode() == nullptr || new_end.ContainerNode() == nullptr) return;
@@ -398,9 +394,8 @@ void StylingEdit::PushStyleDownAround(StyleSnapshot* style, Node* target, EditAb
     for (Node* child = current->firstChild(); child != nullptr; child = child->nextSibling()) {
       children.push_back(child);
     }
-    const bool current_pushed =
-        CanCarryInlineStyle(current) && current->IsElementNode() &&
-        ShouldRemoveElementEntirely(static_cast<Element*>(current));
+    const bool current_pushed = CanCarryInlineStyle(current) && current->IsElementNode() &&
+                                ShouldRemoveElementEntirely(static_cast<Element*>(current));
     if (current_pushed) pushed.push_back(static_cast<Element*>(current));
     StyleSnapshot* extracted = StyleSnapshot::Create();
     if (current->IsHtmlElement()) {
@@ -460,8 +455,8 @@ void StylingEdit::RemoveBidiEmbeddings(Node* node, Node* stop, EditAbortFlag* ab
   if (node == nullptr) return;
   Element* block = EnclosingBlock(node, BoundaryCrossing::Never);
   if (block == nullptr) return;
-  for (Node* current = node->parentNode(); current != nullptr && current != block && current != stop;
-       current = current->parentNode()) {
+  for (Node* current = node->parentNode();
+       current != nullptr && current != block && current != stop; current = current->parentNode()) {
     if (!current->IsElementNode() || !CanCarryInlineStyle(current)) continue;
     const int32_t keyword = ComputedBidiKeyword(current);
     if (keyword == 0 || keyword == kKeywordNormal) continue;
@@ -471,8 +466,8 @@ void StylingEdit::RemoveBidiEmbeddings(Node* node, Node* stop, EditAbortFlag* ab
       continue;
     }
     const PropertySet* own = element->InlineStyle();
-    MutablePropertySet* properties = own != nullptr ? MutablePropertySet::CreateCopy(*own)
-                                                    : MutablePropertySet::Create(1);
+    MutablePropertySet* properties =
+        own != nullptr ? MutablePropertySet::CreateCopy(*own) : MutablePropertySet::Create(1);
     properties->SetIdentifierValue(kPropertyUnicodeBidi, kKeywordNormal, false);
     properties->RemoveProperty(kPropertyDirection, nullptr);
     SetAttribute(element, GetDomNames().style_attr, properties->AsText());

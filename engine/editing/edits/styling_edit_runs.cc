@@ -14,8 +14,8 @@
 #include "engine/dom/rendering/editing_node_predicates.h"
 #include "engine/editing/edits/styling_edit.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
-#include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/editing_node_offsets.h"
+#include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/editing/style/style_comparison.h"
@@ -125,8 +125,7 @@ void StylingEdit::ApplyInlineStyleToRange(StyleSnapshot* style, const Position& 
 }
 
 bool StylingEdit::RunNeedsStyle(StyleSnapshot* style, Node* start, Node* past_end) {
-  for (Node* node = start; node != nullptr && node != past_end;
-       node = TreeTraversal::Next(node)) {
+  for (Node* node = start; node != nullptr && node != past_end; node = TreeTraversal::Next(node)) {
     if (node->IsContainerNode() && node->firstChild() != nullptr) continue;
     if (style->properties() != nullptr && style->properties()->size() != 0) {
       ComputedStyleDeclaration* declaration = ComputedDeclarationOfNode(node);
@@ -171,8 +170,8 @@ void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* pas
       Element* element = static_cast<Element*>(node);
       if (style->properties() != nullptr && style->properties()->size() != 0) {
         const PropertySet* own = element->InlineStyle();
-        MutablePropertySet* merged = own != nullptr ? MutablePropertySet::CreateCopy(*own)
-                                                    : MutablePropertySet::Create(1);
+        MutablePropertySet* merged =
+            own != nullptr ? MutablePropertySet::CreateCopy(*own) : MutablePropertySet::Create(1);
         merged->MergeAndOverride(*style->properties());
         SetAttribute(element, GetDomNames().style_attr, merged->AsText());
       }
@@ -200,7 +199,8 @@ void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* pas
     }
     Node* run_start = node;
     Node* run_end = node;
-    for (Node* sibling = node->nextSibling(); sibling != nullptr; sibling = sibling->nextSibling()) {
+    for (Node* sibling = node->nextSibling(); sibling != nullptr;
+         sibling = sibling->nextSibling()) {
       if (sibling == past_end || (past_end != nullptr && sibling->Contains(past_end))) break;
       if (IsEnclosingBlock(sibling) && !IsLineBreakTagElement(sibling)) break;
       if (HasUneditableContent(sibling)) break;
@@ -283,9 +283,8 @@ void StylingEdit::AddInlineStyleIfNeeded(StyleSnapshot* style, Node* start_node,
 
 // --- The markup
 
-void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node,
-                                   const StyleMarkupDelta& change, bool suppress_styled_element,
-                                   EditAbortFlag* abort) {
+void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node, const StyleMarkupDelta& change,
+                                   bool suppress_styled_element, EditAbortFlag* abort) {
   Element* font_container = nullptr;
   Element* style_container = nullptr;
   Node* start = start_node;
@@ -296,8 +295,7 @@ void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node,
     }
     if (start->IsHtmlElement()) {
       const bool is_span = HasHtmlTag(start, SpanTag());
-      if (is_span ||
-          (start->firstChild() != nullptr && !HasHtmlTag(style_container, SpanTag()))) {
+      if (is_span || (start->firstChild() != nullptr && !HasHtmlTag(style_container, SpanTag()))) {
         style_container = static_cast<Element*>(start);
       }
     }
@@ -306,13 +304,13 @@ void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node,
     end = end->lastChild();
   }
 
-  if (!change.font_colour.IsEmpty() || !change.font_face.IsEmpty() ||
-      !change.font_size.IsEmpty()) {
+  if (!change.font_colour.IsEmpty() || !change.font_face.IsEmpty() || !change.font_size.IsEmpty()) {
     static QualifiedName* const color_attr = AttributeName("color");
     static QualifiedName* const face_attr = AttributeName("face");
     static QualifiedName* const size_attr = AttributeName("size");
     if (font_container != nullptr) {
-      if (!change.font_colour.IsEmpty()) SetAttribute(font_container, color_attr, change.font_colour);
+      if (!change.font_colour.IsEmpty())
+        SetAttribute(font_container, color_attr, change.font_colour);
       if (!change.font_face.IsEmpty()) SetAttribute(font_container, face_attr, change.font_face);
       if (!change.font_size.IsEmpty()) SetAttribute(font_container, size_attr, change.font_size);
     } else {
@@ -351,8 +349,8 @@ void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node,
   };
   for (const Wrapper& wrapper : wrappers) {
     if (wrapper.flag == 0) continue;
-    SurroundNodesWithElement(start_node, end_node,
-                             CreateHtmlElementByName(document(), wrapper.tag), abort);
+    SurroundNodesWithElement(start_node, end_node, CreateHtmlElementByName(document(), wrapper.tag),
+                             abort);
     if (*abort != 0) return;
   }
 
