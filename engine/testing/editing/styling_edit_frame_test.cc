@@ -22,8 +22,12 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/style/style_equivalents.h"
 #include "engine/editing/style/style_snapshot.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
 namespace {
@@ -120,19 +124,30 @@ TEST_F(StylingEditTest, InlineStylesAppliedToRanges) {
   }
 }
 
-// Bold, then bold again over the same word, as a toggling command does with normal weight.
-TEST_F(StylingEditTest, BoldingAWordTwiceRemovesIt) {
-  ShowTextPage("<div id=e contenteditable><p>one two three</p></div>");
-  Select(0, 4, 0, 7);
+// A word selected by a double press is bolded, then set back to normal weight (as toggling bold
+// does); each undo restores the markup before it.
+TEST_F(StylingEditTest, BoldingADoubleClickedWordTwice) {
+  ShowTextPage("<div id=e contenteditable>abc def gh</div><div>below</div>");
+  frame_->page()->focus_controller().SetFocusedFrame(frame_);
+  for (int32_t count = 1; count <= 2; ++count) {
+    auto mouse = [&](int32_t kind) {
+      return runtime_base::MakeNativeMouseInput(kind, 52, 5, 52, 5, runtime_base::kMouseButtonLeft,
+                                                count, runtime_base::kModifierLeftButton, 0);
+    };
+    (void)frame_->event_handler().HandleMousePressEvent(mouse(runtime_base::kInputButtonDown));
+    (void)frame_->event_handler().HandleMouseReleaseEvent(mouse(runtime_base::kInputButtonUp));
+  }
+  ASSERT_EQ(Run("getSelection().toString()"), "def");
   Editor().ApplyStyle(Declarations("font-weight: bold"), 0);
-  EXPECT_EQ(Html(), "<p>one <b>two</b> three</p>");
+  EXPECT_EQ(Html(), "abc <b>def</b> gh");
   // The selection still covers the word.
+  EXPECT_EQ(Run("getSelection().toString()"), "def");
   Editor().ApplyStyle(Declarations("font-weight: normal"), 0);
-  EXPECT_EQ(Html(), "<p>one two three</p>");
+  EXPECT_EQ(Html(), "abc def gh");
   EXPECT_TRUE(Editor().Undo());
-  EXPECT_EQ(Html(), "<p>one <b>two</b> three</p>");
+  EXPECT_EQ(Html(), "abc <b>def</b> gh");
   EXPECT_TRUE(Editor().Undo());
-  EXPECT_EQ(Html(), "<p>one two three</p>");
+  EXPECT_EQ(Html(), "abc def gh");
 }
 
 // Subscript wins when a change asks for both vertical alignments.
