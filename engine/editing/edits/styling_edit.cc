@@ -254,7 +254,6 @@ void StylingEdit::ApplyBlockStyle(StyleSnapshot* style, EditAbortFlag* abort) {
   }
 
   StyleAndLayoutUpdate();
-  if (!scope->IsConnected() && scope != scope->TreeRoot()) return;
   const DisplayPosition new_start = PositionAtCharacter(scope, start_index);
   if (new_start.IsNull()) return;
   const DisplayPosition new_end = PositionAtCharacter(scope, end_index);

@@ -243,41 +243,26 @@ bool StylingEdit::RemoveConflictingInlineProperties(StyleSnapshot* style, Elemen
 
 void StylingEdit::RemoveStyleFromRun(StyleSnapshot* style, Node*& run_start, Node*& run_end,
                                      Node* past_end, EditAbortFlag* abort) {
-  Node* node = run_start;
-  while (node != nullptr && node != past_end) {
+  Node* next = nullptr;
+  for (Node* node = run_start; node != nullptr && node != past_end; node = next) {
     if (!node->IsConnected()) return;
-    Node* next = NextSkippingAtomic(node);
-    if (node->IsHtmlElement()) {
-      Element* element = static_cast<Element*>(node);
-      Node* previous_sibling = element->previousSibling();
-      Node* next_sibling = element->nextSibling();
-      Node* parent = element->parentNode();
-      RemoveStyleFromElement(style, element, abort, kRemoveIfNeeded, nullptr);
-      if (*abort != 0) return;
-      if (!element->IsConnected()) {
-        // Replaced by its children (or by a span): the run's ends move to what took its place.
-        if (run_start == element) {
-          run_start = previous_sibling != nullptr ? previous_sibling->nextSibling()
-                      : parent != nullptr         ? parent->firstChild()
-                                                  : nullptr;
-        }
-        if (run_end == element) {
-          run_end = next_sibling != nullptr ? next_sibling->previousSibling()
-                    : parent != nullptr     ? parent->lastChild()
-                                            : nullptr;
-        }
-        next = previous_sibling != nullptr ? previous_sibling->nextSibling()
-               : parent != nullptr         ? parent->firstChild()
-                                           : nullptr;
-        if (next == next_sibling && next != nullptr && next != past_end) {
-          node = next;
-          continue;
-        }
-        // The children that took the element's place are walked next.
-        if (next == nullptr) return;
-      }
+    // Taken before the removal: an element replaced by its children hands them on in place.
+    next = NextSkippingAtomic(node);
+    if (!node->IsHtmlElement()) continue;
+    Element* element = static_cast<Element*>(node);
+    Node* previous_sibling = element->previousSibling();
+    Node* next_sibling = element->nextSibling();
+    Node* parent = element->parentNode();
+    RemoveStyleFromElement(style, element, abort, kRemoveIfNeeded, nullptr);
+    if (*abort != 0) return;
+    if (element->IsConnected() || parent == nullptr) continue;
+    if (run_start == element) {
+      run_start =
+          previous_sibling != nullptr ? previous_sibling->nextSibling() : parent->firstChild();
     }
-    node = next;
+    if (run_end == element) {
+      run_end = next_sibling != nullptr ? next_sibling->previousSibling() : parent->lastChild();
+    }
   }
 }
 

@@ -252,10 +252,7 @@ void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* pas
 Position StylingEdit::PositionForStyleComputation(Node* node, Element** placeholder,
                                                   EditAbortFlag* abort) {
   *placeholder = nullptr;
-  if (node->IsElementNode()) {
-    return IsAtomicForEditing(node) ? Position::BeforeNodeInParent(node)
-                                    : Position::FirstInNode(node);
-  }
+  if (node->IsElementNode()) return Position::StartOfNode(node);
   Element* span = CreateHtmlElementByName(document(), "span");
   InsertBefore(span, node, abort);
   if (*abort != 0) return Position();
