@@ -49,8 +49,9 @@ bool IsPlainTextOnlyEditable(const Node* node) {
   return node->IsEditableByStyle() && !node->IsRichlyEditableByStyle();
 }
 
-// The node's last caret offset for an anchor kind: the node's end for an after-anchor.
-int32_t OffsetForRangeEnd(const Position& position) {
+// The offset a position stands for in its anchor: 0 before it (or its children), its last
+// editing offset after it (or its children), else the stored offset.
+int32_t EditingOffsetOf(const Position& position) {
   if (position.Kind() == AnchorKind::After || position.Kind() == AnchorKind::AfterChildren) {
     return LastOffsetForEditing(position.AnchorNode());
   }
@@ -92,24 +93,14 @@ void StylingEdit::ApplyInlineStyleToRange(StyleSnapshot* style, const Position& 
                                           const Position& end, EditAbortFlag* abort) {
   Node* start_node = start.AnchorNode();
   if (start_node == nullptr || end.AnchorNode() == nullptr) return;
-  if (start.Kind() == AnchorKind::Offset && !start_node->IsTextNode() &&
-      start_node->ChildAt(static_cast<uint32_t>(start.StoredOffset())) != nullptr) {
-    // An offset between children starts at the child after it, not at the container (whose
-    // walk would take in the children before the range).
-    start_node = start_node->ChildAt(static_cast<uint32_t>(start.StoredOffset()));
-  } else if (OffsetForRangeEnd(start) >= CaretMaxOffsetOf(start_node)) {
+  if (EditingOffsetOf(start) >= CaretMaxOffsetOf(start_node)) {
     start_node = TreeTraversal::Next(start_node);
     if (start_node == nullptr) return;
     if (ComparePositions(end, Position::FirstInNode(start_node)) < 0) return;
   }
 
   Node* past_end = end.AnchorNode();
-  if (end.Kind() == AnchorKind::Offset && !past_end->IsTextNode() &&
-      past_end->ChildAt(static_cast<uint32_t>(end.StoredOffset())) != nullptr) {
-    // An offset between children ends before the child after it: the container itself would
-    // never be met again by a walk that starts inside it.
-    past_end = past_end->ChildAt(static_cast<uint32_t>(end.StoredOffset()));
-  } else if (OffsetForRangeEnd(end) >= CaretMaxOffsetOf(past_end)) {
+  if (EditingOffsetOf(end) >= CaretMaxOffsetOf(past_end)) {
     past_end = TreeTraversal::NextSkippingChildrenInScope(past_end);
   }
   if (Position::Equals(start, end) && IsLineBreakTagElement(start.AnchorNode())) {

@@ -353,5 +353,38 @@ TEST_F(StylingEditTest, BidiEmbeddingsAreCleared) {
   EXPECT_EQ(Html(), "<p><span><span style=\"unicode-bidi: normal;\">x</span></span></p>");
 }
 
+// Ranges given by their ends: container offsets between children style just the children
+// between them, and a collapsed range at a line break styles the line break.
+TEST_F(StylingEditTest, RangesGivenByTheirEnds) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    // Both ends as (child index of e, anchor): offset anchors in e, or before that child.
+    int from, to;
+    bool before_child;
+    const char* expected;
+  } cases[] = {
+      {"offsets between children", "<i>ab</i>cd<i>ef</i>", 1, 2, false,
+       "<i>ab</i><span style=\"letter-spacing: 2px;\">cd</span><i>ef</i>"},
+      {"a collapsed range on the line break of an empty line", "<br>", 0, 0, true,
+       "<span style=\"letter-spacing: 2px;\"><br></span>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage(std::string("<div id=e contenteditable>") + c.markup + "</div>");
+    Node* root = ById("e");
+    Select(0, 0, 0, 0);
+    const Position start = c.before_child ? Position(root->ChildAt(c.from), AnchorKind::Before)
+                                          : Position::Make(root, c.from);
+    const Position end = c.before_child ? Position(root->ChildAt(c.to), AnchorKind::Before)
+                                        : Position::Make(root, c.to);
+    EXPECT_TRUE(StylingEdit::CreateForRange(
+                    frame_->document(),
+                    StyleSnapshot::FromPropertySet(Declarations("letter-spacing: 2px")), start, end)
+                    ->Apply());
+    EXPECT_EQ(Html(), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace engine
