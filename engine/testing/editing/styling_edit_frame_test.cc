@@ -218,6 +218,18 @@ TEST_F(StylingEditTest, TheElementFormWrapsWithAndRemovesOneElement) {
   Select(1, 0, 1, 2);
   EXPECT_TRUE(StylingEdit::CreateForElement(link, true)->Apply());
   EXPECT_EQ(Html(), "abcd");
+
+  // The formatting-removal form takes every presentational element out of the range, keeping
+  // the others.
+  ShowTextPage("<div id=e contenteditable><b>ab</b><span class=k><i>cd</i></span>ef</div>");
+  Select(0, 0, 2, 2);
+  StylingEdit* removal =
+      StylingEdit::CreateForFormattingRemoval(frame_->document(), StyleSnapshot::Create(), 37);
+  EXPECT_EQ(removal->InputKind(), 37);
+  EXPECT_TRUE(removal->Apply());
+  EXPECT_EQ(Html(), "ab<span class=\"k\">cd</span>ef");
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html(), "<b>ab</b><span class=\"k\"><i>cd</i></span>ef");
 }
 
 }  // namespace
