@@ -248,8 +248,8 @@ void StylingEdit::ApplyBlockStyle(StyleSnapshot* style, EditAbortFlag* abort) {
     }
     const DisplayPosition next = NextCaretPlace(
         ParagraphEndOf(paragraph_start, BoundaryCrossing::Never), BoundaryCrossing::StopAfter);
-    // A paragraph that cannot advance ends the walk (the last one of the tree).
-    if (next == paragraph_start) break;
+    // A paragraph that does not advance ends the walk (the last one of the tree).
+    if (next.IsNull() || ComparePositions(next.position(), paragraph_start.position()) <= 0) break;
     paragraph_start = next;
   }
 
