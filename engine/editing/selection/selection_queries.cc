@@ -317,7 +317,7 @@ void SelectionOwner::RevealSelection(ScrollAlignment alignment, int32_t reveal_m
   rect.location = rect.location - origin;
   box->ScrollRectIntoView(rect, alignment, alignment, 1, true);
   if (frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
-  paint_state_.set_pending(true);
+  painted_selection_.set_needs_update(true);
 }
 
 gfx2d::IntRect SelectionOwner::CaretBoundsInDocument() {
