@@ -174,6 +174,13 @@ void PaintedSelection::Commit(LayoutNode* layout_view) {
   if (owner_ == nullptr || layout_view == nullptr) return;
   Document* document = layout_view->GetDocument();
   // 2.
+  // The stored ends are looked at too: the flat-tree form of a selection in removed nodes has
+  // no ends at all, and would otherwise clear the painting.
+  const SelectionEndpoints& stored = owner_->cache().endpoints();
+  for (const Position* end : {&stored.base, &stored.extent}) {
+    Node* node = end->AnchorNode();
+    if (node != nullptr && (!node->IsConnected() || node->document() != document)) return;
+  }
   const FlatDisplaySelection& selection = owner_->cache().RefreshFlatTree();
   if (!IsUsable(selection.start(), document) || !IsUsable(selection.end(), document) ||
       !IsUsable(selection.extent(), document)) {
