@@ -187,8 +187,8 @@ void PaintedSelection::Commit(LayoutNode* layout_view) {
     return;
   }
   // 3.
-  FlatSelectionEndpoints paint = PaintRange(selection);
-  paint.granularity = selection.granularity();
+  // The ends to paint carry granularity 0: they are not widened again.
+  const FlatSelectionEndpoints paint = PaintRange(selection);
   const FlatDisplaySelection shown = FlatDisplaySelection::FromEndpoints(paint);
   if (!shown.IsRange()) {
     Clear();

@@ -140,6 +140,24 @@ TEST_F(PaintedSelectionTest, CollapsingClearsAndARemovedNodeKeepsThePainting) {
   EXPECT_EQ(Painted().end_offset(), 5);
 }
 
+// A selection made by words (a double click) paints its own ends: the commit does not widen
+// them to words again, which would take the space after the word in.
+TEST_F(PaintedSelectionTest, AWordSelectionPaintsTheWordAlone) {
+  ShowTextPage("<p id=p>alpha bravo charlie</p>");
+  SelectionEndpoints endpoints;
+  endpoints.base = Position::Make(TextOf("p"), 7);
+  endpoints.extent = Position::Make(TextOf("p"), 10);
+  endpoints.granularity = kWordGranularity;
+  Owner().SetSelection(endpoints, SelectionOptions::User, 0, kWordGranularity);
+  Relayout();
+  ASSERT_EQ(Owner().DisplaySelectionAfterUpdate().start().OffsetInContainer(), 6);
+  ASSERT_EQ(Owner().DisplaySelectionAfterUpdate().end().OffsetInContainer(), 11);
+  Painted().Commit(View());
+  EXPECT_EQ(States(), "#text(alpha bravo charlie):4");
+  EXPECT_EQ(Painted().start_offset(), 6);
+  EXPECT_EQ(Painted().end_offset(), 11);
+}
+
 // The walk's stop: the end object's child at the end offset, else what follows its subtree.
 TEST_F(PaintedSelectionTest, ObjectAfterOffsetStopsTheWalk) {
   ShowTextPage("<div id=d><p id=a>a</p><p id=b>b</p></div><p id=c>c</p>");
