@@ -1247,8 +1247,8 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
       for (; next_text < texts.size() && texts[next_text].line == line; ++next_text) {
         const TextPaint& text = texts[next_text];
         if (text.owner != owner) continue;
-        DrawSelectionHighlight(*text.box, lines->lines()[static_cast<size_t>(line)],
-                               block_offset, canvas);
+        DrawSelectionHighlight(*text.box, lines->lines()[static_cast<size_t>(line)], block_offset,
+                               canvas);
         DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, false,
                         canvas);
         if (text.blob != nullptr) {
