@@ -10,6 +10,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/commands/selection_commands.h"
+#include "engine/editing/editor/mark_commands.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/selection/display_selection.h"
