@@ -158,19 +158,18 @@ TEST_F(PaintedSelectionTest, AWordSelectionPaintsTheWordAlone) {
   EXPECT_EQ(Painted().end_offset(), 11);
 }
 
-// Layout objects made again under an unchanged selection (the paragraph hidden and shown) get
-// their states at the next commit.
+// Layout objects made again under an unchanged selection (an inline box made an inline block)
+// get their states at the next commit.
 TEST_F(PaintedSelectionTest, RemadeLayoutObjectsAreSelectedAgain) {
   ShowTextPage("<p id=p>alpha <b id=b>bravo</b></p>");
   SelectAndCommit(TextOf("p"), 1, TextOf("b"), 2);
   ASSERT_EQ(States(), "#text(alpha ):1 #text(bravo):3");
-  Run("document.getElementById('p').style.display = 'none'");
-  Relayout();
-  Run("document.getElementById('p').style.display = 'block'");
+  Run("document.getElementById('b').style.display = 'inline-block'");
   Relayout();
   Painted().set_needs_update(true);
   Painted().Commit(View());
-  EXPECT_EQ(States(), "#text(alpha ):1 #text(bravo):3");
+  // The inline block is a leaf painted as selected now, inside the selection.
+  EXPECT_EQ(States(), "#text(alpha ):1 b:2 #text(bravo):3");
 }
 
 // The walk's stop: the end object's child at the end offset, else what follows its subtree.
