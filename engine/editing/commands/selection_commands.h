@@ -7,6 +7,12 @@
 //
 //   if (!ExecuteMoveCharacterRight(frame, nullptr, kCommandOriginUser, RefString())) Beep();
 //
+// The commands that replace the selection as a whole (select the word, sentence, line or
+// paragraph around it, everything, nothing), scroll the frame without touching the selection and
+// hand the frame to the page's embedder are here too; those that need the frame editor (the mark,
+// the block caret, find) are in engine/editing/editor/mark_commands.h. They ignore the event, the
+// source and the value.
+//
 // Main thread; they run script (selectstart listeners).
 
 #ifndef ENGINE_EDITING_COMMANDS_SELECTION_COMMANDS_H_
@@ -45,6 +51,36 @@ bool ExecutePageMove(InProcessFrame& frame, int32_t alter, int32_t vertical_dire
 int32_t PageStepDistance(InProcessFrame& frame);
 // The height of the frame view's visible content rectangle in pixels (0 without a view).
 int32_t VisibleContentHeight(InProcessFrame& frame);
+
+// Grows the current selection to whole units of `granularity` (1 word, 2 sentence, 3 line,
+// 4 paragraph) and selects them; false, leaving the selection alone, when that covers nothing.
+bool SelectByGranularity(InProcessFrame& frame, int32_t granularity);
+
+// The scroll directions and granularities the scroll commands pass (the codes of
+// ScrollInputHandler::ScrollLogicallyWithBubbling).
+struct ScrollCommandParameters {
+  int32_t direction;
+  int32_t granularity;
+};
+// Scrolls from the focused element (else the last mouse press's node) out through the frames
+// that can move; the selection does not change. Whether anything scrolled.
+bool ExecuteScrollCommand(InProcessFrame& frame, const ScrollCommandParameters& parameters);
+
+// The executors of the command table, in its signature.
+bool ExecuteSelectWord(InProcessFrame& frame, Event* event, uint32_t source,
+                       const RefString& value);
+bool ExecuteSelectSentence(InProcessFrame& frame, Event* event, uint32_t source,
+                           const RefString& value);
+bool ExecuteSelectLine(InProcessFrame& frame, Event* event, uint32_t source,
+                       const RefString& value);
+bool ExecuteSelectParagraph(InProcessFrame& frame, Event* event, uint32_t source,
+                            const RefString& value);
+bool ExecuteSelectAll(InProcessFrame& frame, Event* event, uint32_t source, const RefString& value);
+bool ExecuteSelectNone(InProcessFrame& frame, Event* event, uint32_t source,
+                       const RefString& value);
+// Hands the frame to the page's client; its answer, false without a page.
+bool ExecuteRequestFromPageClient(InProcessFrame& frame, Event* event, uint32_t source,
+                                  const RefString& value);
 
 }  // namespace engine
 
