@@ -262,14 +262,14 @@ void SetIndividualTransform(ComputedStyle& style, int32_t id,
 void ResetIndividualTransform(ComputedStyle& style, int32_t id);
 void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value);
-const runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>& ShadowsOf(
+const runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>& ShadowsOf(
     const ComputedStyle& style, int32_t id);
 void SetShadows(ComputedStyle& style, int32_t id,
-                runtime_base::StyleGroupRef<runtime_base::ShadowRecordList> shadows);
+                runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows);
 bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
-                   runtime_base::ShadowRecord* out);
+                   runtime_base::ShadowSpec* out);
 bool ConvertShadowList(StyleResolutionState& state, const StyleValueList& list,
-                       runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>* out);
+                       runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>* out);
 void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* value);
 const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id);
 void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters);
