@@ -28,7 +28,7 @@ bool IsBaselineAligned(uint32_t kind) {
 }
 
 uint32_t AlignOf(const TableCellBox& cell) {
-  return cell.style() != nullptr ? VerticalAlignKindOf(*cell.style()) : 0;
+  return cell.style() != nullptr ? VerticalAlignKind(*cell.style()) : 0;
 }
 
 // Whether a caption goes below the grid (caption-side: bottom).

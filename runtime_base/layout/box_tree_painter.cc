@@ -1713,7 +1713,9 @@ void PaintOutline(const LayoutNodeBase& node, const gfx2d::IntRect& border_box,
   rect.Outset(width + static_cast<int32_t>(std::round(outline.offset)));
   if (rect.IsEmpty()) return;
   SidePaint sides[4];
-  for (SidePaint& side : sides) side = {width, outline.edge.LineStyle(), color};
+  // An auto outline keeps the dotted style beside its flag and draws as a solid line.
+  const uint32_t line_style = outline.LineStyleIsAuto() ? kEdgeStyleSolid : outline.LineStyleKind();
+  for (SidePaint& side : sides) side = {width, line_style, color};
   gfx2d::PictureRecorder recorder;
   DrawFrame(rect, sides, recorder.BeginRecording(rect.ToRect()));
   AppendPicture(&recorder, rect, list);

@@ -21,6 +21,8 @@
 
 #include <stdint.h>
 
+#include <utility>
+
 #include "base/check/check.h"
 #include "runtime_base/style/style_data_group.h"
 #include "runtime_base/style/style_groups.h"
@@ -152,6 +154,27 @@ class ComputedStyle {
   float FontSize() const { return font_->font.computed_size; }
   const FontSelectionSpec& FontDescription() const { return font_->font; }
   float EffectiveZoom() const { return inherited_extra_->effective_zoom; }
+  // The baseline shift of vector-graphics text: kind 0 shifts by the length, 1 is sub, 2 super.
+  uint32_t BaselineShiftKind() const { return paint_->filter_paint->baseline_shift_kind; }
+  const Length& BaselineShiftLength() const { return paint_->filter_paint->baseline_shift; }
+  // The page box: kind 0 auto, 1 landscape, 2 portrait, 3 the explicit size (pixels, unzoomed).
+  int32_t PageSizeKind() const { return extra_->page_size_type; }
+  std::pair<float, float> PageSize() const { return {extra_->page_width, extra_->page_height}; }
+  // text-indent: the length, each-line (the first option) and hanging (the second).
+  const Length& TextIndent() const { return inherited_extra_->text_indent; }
+  bool TextIndentFirstOption() const { return inherited_extra_->text_indent_first_option; }
+  bool TextIndentSecondOption() const { return inherited_extra_->text_indent_second_option; }
+  // This element or an ancestor announced that its contents will change.
+  bool ChangeHintSubtree() const { return inherited_extra_->change_hint_subtree; }
+  // The emphasis marks: the fill (0 filled, 1 open), the mark (0 none, 1 auto, 2 dot .. 6 sesame,
+  // 7 the string) and the string of a custom mark.
+  uint32_t EmphasisFill() const { return inherited_extra_->emphasis_fill; }
+  uint32_t EmphasisMark() const { return inherited_extra_->emphasis_mark; }
+  const std::u16string& EmphasisString() const { return inherited_extra_->emphasis_string; }
+  // The length of a vertical alignment whose kind says "length" (9).
+  const Length& VerticalAlignLength() const { return size_->vertical_align; }
+  // The border image's nine-part record (null while it is none).
+  const StyleGroupRef<NinePartImage>& ImageFrame() const { return box_->edges.image; }
   // The colour `accent-color` asks for (0xAARRGGBB, the current colour resolved) into `color`;
   // false, leaving `color`, while it is auto.
   bool GetAccentColor(uint32_t* color) const;

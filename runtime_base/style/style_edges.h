@@ -136,6 +136,12 @@ class EdgeImageData : public StyleDataGroup<EdgeImageData> {
 // (`mask`) slices of 0 filling the middle, automatic widths and outsets of 0.
 void ResetEdgeImageToInitial(EdgeImageData* image, bool mask);
 
+// Style resolution's names for the same records: the nine-part image that a border or mask box
+// image keeps, one of its widths or outsets (a length or a number) and the box of four of them.
+using NinePartImage = EdgeImageData;
+using ImageLength = ImageSide;
+using ImageLengthBox = ImageSideQuad;
+
 // Sides in the order left, right, top, bottom; corners top-left, top-right, bottom-left,
 // bottom-right, each a (horizontal, vertical) radius pair.
 struct EdgeSet {

@@ -131,9 +131,17 @@ class FlexData : public StyleDataGroup<FlexData> {
 // The outline and its offset: a colour, an edge word (bit 31 set: the style is auto) and the
 // offset in pixels.
 struct OutlineRecord {
+  // Bit 31 of the edge word: the outline style is auto.
+  static constexpr uint32_t kAutoBit = 1u << 31;
+
   uint32_t color = 0;
   EdgeRecord edge;
   float offset = 0;
+
+  // The style is auto: its line style is then the dotted one, and the outline paints solid.
+  bool LineStyleIsAuto() const { return (edge.word & kAutoBit) != 0; }
+  // The line style: 0 none, 1 hidden, 2 inset .. 6 dotted, 7 dashed, 8 solid, 9 double.
+  uint32_t LineStyleKind() const { return edge.LineStyle(); }
   bool operator==(const OutlineRecord& other) const = default;
 };
 
@@ -464,6 +472,8 @@ class FilterPaintData : public StyleDataGroup<FilterPaintData> {
   float flood_opacity = 1;
   uint32_t lighting_color = kWhiteColor;
   Length baseline_shift = Length::Fixed(0);
+  // 0: `baseline_shift` applies; 1 sub; 2 super.
+  uint8_t baseline_shift_kind = 0;
   bool operator==(const FilterPaintData& other) const = default;
 };
 

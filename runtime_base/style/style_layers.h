@@ -106,6 +106,10 @@ class LayerRecord {
   LayerRecord* next_ = nullptr;
 };
 
+// Style resolution calls one layer of the background chain a background layer (a mask layer is
+// the same record with its mask bit set).
+using BackgroundLayer = LayerRecord;
+
 class LayerData : public StyleDataGroup<LayerData> {
  public:
   LayerRecord first;

@@ -35,6 +35,12 @@ class ShadowRecordList : public StyleDataGroup<ShadowRecordList> {
   bool operator==(const ShadowRecordList& other) const = default;
 };
 
+// Style resolution calls one shadow a shadow spec: its converters turn a shadow value into a
+// ShadowSpec and a shadow list into a ShadowSpecList, the very records the style keeps and
+// animations mix.
+using ShadowSpec = ShadowRecord;
+using ShadowSpecList = ShadowRecordList;
+
 }  // namespace runtime_base
 
 #endif  // RUNTIME_BASE_STYLE_STYLE_SHADOW_DATA_H_

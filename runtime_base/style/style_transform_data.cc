@@ -101,14 +101,7 @@ TransformMatrix OperationMatrix(const TransformOperation& op, float width, float
       break;
     case TransformOperationKind::kRotate:
       if (n[4] != 0 || n[5] != 0) {
-        // About a point: move the point to the origin, turn, and move it back.
-        r.m[3][0] = n[4];
-        r.m[3][1] = n[5];
-        r.Multiply(RotationMatrix(n[0], n[1], n[2], n[3]));
-        TransformMatrix back;
-        back.m[3][0] = -n[4];
-        back.m[3][1] = -n[5];
-        r.Multiply(back);
+        RotateAboutPointOperation::From(op).Apply(&r);
         return r;
       }
       return RotationMatrix(n[0], n[1], n[2], n[3]);
@@ -119,23 +112,16 @@ TransformMatrix OperationMatrix(const TransformOperation& op, float width, float
     case TransformOperationKind::kSkewX:
     case TransformOperationKind::kSkewY:
     case TransformOperationKind::kSkew:
-      r.m[1][0] = tan(n[0] * kRadiansPerDegree);
-      r.m[0][1] = tan(n[1] * kRadiansPerDegree);
+      SkewOperation::From(op).Apply(&r);
       break;
     case TransformOperationKind::kMatrix:
-      r.m[0][0] = n[0];
-      r.m[0][1] = n[1];
-      r.m[1][0] = n[2];
-      r.m[1][1] = n[3];
-      r.m[3][0] = n[4];
-      r.m[3][1] = n[5];
+      AffineMatrixOperation::From(op).Apply(&r);
       break;
     case TransformOperationKind::kMatrix3D:
-      for (int i = 0; i < 16; ++i) r.m[i / 4][i % 4] = n[i];
+      MatrixOperation3D::From(op).Apply(&r);
       break;
     case TransformOperationKind::kPerspective:
-      // A distance of zero (or less) puts the viewer nowhere: no perspective.
-      if (n[0] > 0) r.m[2][3] = -1 / n[0];
+      PerspectiveOperation::From(op).Apply(&r);
       break;
   }
   return r;
@@ -213,6 +199,113 @@ bool TransformOperation::operator==(const TransformOperation& other) const {
     if (!(numbers[i] == other.numbers[i])) return false;
   }
   return true;
+}
+
+// --- Operations of their own parameters ---
+
+SkewOperation SkewOperation::From(const TransformOperation& operation) {
+  return SkewOperation(operation.kind, operation.numbers[0], operation.numbers[1]);
+}
+
+void SkewOperation::Apply(TransformMatrix* matrix) const { matrix->Skew(x_angle_, y_angle_); }
+
+TransformOperation SkewOperation::ToOperation() const {
+  return TransformOperation::Skew(kind_, x_angle_, y_angle_);
+}
+
+bool SkewOperation::operator==(const SkewOperation& other) const {
+  return kind_ == other.kind_ && x_angle_ == other.x_angle_ && y_angle_ == other.y_angle_;
+}
+
+AffineMatrixOperation AffineMatrixOperation::From(const TransformOperation& operation) {
+  const double* n = operation.numbers;
+  return AffineMatrixOperation(n[0], n[1], n[2], n[3], n[4], n[5]);
+}
+
+void AffineMatrixOperation::Apply(TransformMatrix* matrix) const {
+  TransformMatrix t;
+  t.m[0][0] = a_;
+  t.m[0][1] = b_;
+  t.m[1][0] = c_;
+  t.m[1][1] = d_;
+  t.m[3][0] = e_;
+  t.m[3][1] = f_;
+  matrix->Multiply(t);
+}
+
+TransformOperation AffineMatrixOperation::ToOperation() const {
+  const double numbers[6] = {a_, b_, c_, d_, e_, f_};
+  return TransformOperation::Matrix(TransformOperationKind::kMatrix, numbers);
+}
+
+bool AffineMatrixOperation::operator==(const AffineMatrixOperation& other) const {
+  return a_ == other.a_ && b_ == other.b_ && c_ == other.c_ && d_ == other.d_ && e_ == other.e_ &&
+         f_ == other.f_;
+}
+
+MatrixOperation3D::MatrixOperation3D(const double* numbers) {
+  for (int i = 0; i < 16; ++i) matrix_.m[i / 4][i % 4] = numbers[i];
+}
+
+MatrixOperation3D::MatrixOperation3D(const TransformMatrix& matrix) : matrix_(matrix) {}
+
+MatrixOperation3D MatrixOperation3D::From(const TransformOperation& operation) {
+  return MatrixOperation3D(operation.numbers);
+}
+
+void MatrixOperation3D::Apply(TransformMatrix* matrix) const { matrix->Multiply(matrix_); }
+
+TransformOperation MatrixOperation3D::ToOperation() const {
+  double numbers[16];
+  for (int i = 0; i < 16; ++i) numbers[i] = matrix_.m[i / 4][i % 4];
+  return TransformOperation::Matrix(TransformOperationKind::kMatrix3D, numbers);
+}
+
+bool MatrixOperation3D::operator==(const MatrixOperation3D& other) const {
+  for (int i = 0; i < 16; ++i) {
+    if (!(matrix_.m[i / 4][i % 4] == other.matrix_.m[i / 4][i % 4])) return false;
+  }
+  return true;
+}
+
+PerspectiveOperation PerspectiveOperation::From(const TransformOperation& operation) {
+  return PerspectiveOperation(operation.numbers[0]);
+}
+
+void PerspectiveOperation::Apply(TransformMatrix* matrix) const {
+  // A distance of zero (or less) puts the viewer nowhere: no perspective.
+  if (!(distance_ > 0)) return;
+  TransformMatrix t;
+  t.m[2][3] = -1 / distance_;
+  matrix->Multiply(t);
+}
+
+TransformOperation PerspectiveOperation::ToOperation() const {
+  return TransformOperation::Perspective(distance_);
+}
+
+bool PerspectiveOperation::operator==(const PerspectiveOperation& other) const {
+  return distance_ == other.distance_;
+}
+
+RotateAboutPointOperation RotateAboutPointOperation::From(const TransformOperation& operation) {
+  return RotateAboutPointOperation(operation.numbers[3], operation.numbers[4],
+                                   operation.numbers[5]);
+}
+
+void RotateAboutPointOperation::Apply(TransformMatrix* matrix) const {
+  // Move the point to the origin, turn, and move it back.
+  matrix->Translate3d(x_, y_, 0);
+  matrix->RotateAxisAngle(0, 0, 1, angle_);
+  matrix->Translate3d(-x_, -y_, 0);
+}
+
+TransformOperation RotateAboutPointOperation::ToOperation() const {
+  return TransformOperation::RotateAboutPoint(angle_, x_, y_);
+}
+
+bool RotateAboutPointOperation::operator==(const RotateAboutPointOperation& other) const {
+  return angle_ == other.angle_ && x_ == other.x_ && y_ == other.y_;
 }
 
 bool TransformOperationsAre3D(const TransformOperationList& operations) {

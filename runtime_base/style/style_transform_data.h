@@ -103,6 +103,109 @@ struct TransformMatrix {
   [[nodiscard]] bool Invert(TransformMatrix* out) const;
 };
 
+// The operations that take no length, each as a record of its own parameters: the transform
+// conversion builds them from a function's arguments and stores them in a list as
+// TransformOperations (ToOperation); composing a list reads them back (From) and multiplies a
+// matrix by each (Apply). Two records are equal when every parameter is (a NaN never is).
+
+// A skew by two angles in degrees (kSkewX, kSkewY or kSkew).
+class SkewOperation {
+ public:
+  SkewOperation(TransformOperationKind kind, double x_angle, double y_angle)
+      : x_angle_(x_angle), y_angle_(y_angle), kind_(kind) {}
+  static SkewOperation From(const TransformOperation& operation);
+
+  TransformOperationKind Kind() const { return kind_; }
+  double x_angle() const { return x_angle_; }
+  double y_angle() const { return y_angle_; }
+  void Apply(TransformMatrix* matrix) const;
+  TransformOperation ToOperation() const;
+  bool operator==(const SkewOperation& other) const;
+
+ private:
+  double x_angle_;
+  double y_angle_;
+  TransformOperationKind kind_;
+};
+
+// A 2D matrix (a, b, c, d, e, f): it multiplies as the 4x4 matrix with rows (a, b, 0, 0),
+// (c, d, 0, 0), (0, 0, 1, 0), (e, f, 0, 1).
+class AffineMatrixOperation {
+ public:
+  AffineMatrixOperation(double a, double b, double c, double d, double e, double f)
+      : a_(a), b_(b), c_(c), d_(d), e_(e), f_(f) {}
+  static AffineMatrixOperation From(const TransformOperation& operation);
+
+  TransformOperationKind Kind() const { return TransformOperationKind::kMatrix; }
+  double a() const { return a_; }
+  double b() const { return b_; }
+  double c() const { return c_; }
+  double d() const { return d_; }
+  double e() const { return e_; }
+  double f() const { return f_; }
+  void Apply(TransformMatrix* matrix) const;
+  TransformOperation ToOperation() const;
+  bool operator==(const AffineMatrixOperation& other) const;
+
+ private:
+  double a_, b_, c_, d_, e_, f_;
+};
+
+// A 4x4 matrix of sixteen numbers in column order; entries start as the identity and the given
+// numbers overwrite them.
+class MatrixOperation3D {
+ public:
+  explicit MatrixOperation3D(const double* numbers);
+  explicit MatrixOperation3D(const TransformMatrix& matrix);
+  static MatrixOperation3D From(const TransformOperation& operation);
+
+  TransformOperationKind Kind() const { return TransformOperationKind::kMatrix3D; }
+  const TransformMatrix& matrix() const { return matrix_; }
+  void Apply(TransformMatrix* matrix) const;
+  TransformOperation ToOperation() const;
+  bool operator==(const MatrixOperation3D& other) const;
+
+ private:
+  TransformMatrix matrix_;
+};
+
+// A viewer at `distance` pixels in front of the plane; a distance of 0 or less puts the viewer
+// nowhere and leaves the matrix as it is.
+class PerspectiveOperation {
+ public:
+  explicit PerspectiveOperation(double distance) : distance_(distance) {}
+  static PerspectiveOperation From(const TransformOperation& operation);
+
+  TransformOperationKind Kind() const { return TransformOperationKind::kPerspective; }
+  double distance() const { return distance_; }
+  void Apply(TransformMatrix* matrix) const;
+  TransformOperation ToOperation() const;
+  bool operator==(const PerspectiveOperation& other) const;
+
+ private:
+  double distance_;
+};
+
+// A rotation in the plane by `angle` degrees about the point (x, y), in pixels from the origin.
+class RotateAboutPointOperation {
+ public:
+  RotateAboutPointOperation(double angle, double x, double y) : angle_(angle), x_(x), y_(y) {}
+  static RotateAboutPointOperation From(const TransformOperation& operation);
+
+  TransformOperationKind Kind() const { return TransformOperationKind::kRotate; }
+  double angle() const { return angle_; }
+  double x() const { return x_; }
+  double y() const { return y_; }
+  void Apply(TransformMatrix* matrix) const;
+  TransformOperation ToOperation() const;
+  bool operator==(const RotateAboutPointOperation& other) const;
+
+ private:
+  double angle_;
+  double x_;
+  double y_;
+};
+
 // Multiplies `matrix` by each operation in order; translations resolve percentages against
 // `width` and `height` (pixels).
 void ApplyTransformOperations(const TransformOperationList& operations, float width, float height,

@@ -831,7 +831,7 @@ SnapshotRef SnapshotFromStyle(const AnimatedPropertyKey& key, const ComputedStyl
     case kPropertyStrokeWidth:
       return SnapshotOfLength(style.paint().stroke->width, 1);
     case kPropertyVerticalAlign: {
-      const uint32_t kind = VerticalAlignKindOf(style);
+      const uint32_t kind = VerticalAlignKind(style);
       if (kind == 9) return SnapshotOfLength(style.size().vertical_align, zoom);
       if (kind > 8) return nullptr;
       return SnapshotOfKeyword(kFirstVerticalAlignKeyword + static_cast<int32_t>(kind));

@@ -181,7 +181,7 @@ bool GetLengthProperty(int32_t property, const ComputedStyle& style, Length* out
     case kPropertyTextIndent:
       return give(style.inherited_extra().text_indent);
     case kPropertyVerticalAlign:
-      if (VerticalAlignKindOf(style) != kVerticalAlignLengthKind) return false;
+      if (VerticalAlignKind(style) != kVerticalAlignLengthKind) return false;
       return give(style.size().vertical_align);
     case kPropertyWebkitBorderHorizontalSpacing:
       return give(FixedInteger(style.font().horizontal_border_spacing));

@@ -399,8 +399,8 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
       return ZIndexIsAuto(a) == ZIndexIsAuto(b) &&
              (ZIndexIsAuto(a) || a.size().z_index == b.size().z_index);
     case kPropertyVerticalAlign:
-      return VerticalAlignKindOf(a) == VerticalAlignKindOf(b) &&
-             (VerticalAlignKindOf(a) != 9 || a.size().vertical_align == b.size().vertical_align);
+      return VerticalAlignKind(a) == VerticalAlignKind(b) &&
+             (VerticalAlignKind(a) != 9 || a.size().vertical_align == b.size().vertical_align);
 
     // Flexible boxes, opacity and the rest of ExtraData.
     case kPropertyFlexBasis:

@@ -585,21 +585,18 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
                              StyleValueFromLength(rect.clip[kLeftSide], style));
     }
     case kPropertyTextIndent: {
-      const runtime_base::InheritedExtraData& inherited = style.inherited_extra();
-      const StyleValue* length = StyleValueFromLength(inherited.text_indent, style);
-      if (!inherited.text_indent_first_option && !inherited.text_indent_second_option) {
-        return length;
-      }
+      const StyleValue* length = StyleValueFromLength(style.TextIndent(), style);
+      if (!style.TextIndentFirstOption() && !style.TextIndentSecondOption()) return length;
       StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
       list->Append(length);
-      if (inherited.text_indent_second_option) list->Append(Keyword(kKeywordHanging));
-      if (inherited.text_indent_first_option) list->Append(Keyword(kKeywordEachLine));
+      if (style.TextIndentSecondOption()) list->Append(Keyword(kKeywordHanging));
+      if (style.TextIndentFirstOption()) list->Append(Keyword(kKeywordEachLine));
       return list;
     }
     case kPropertyZoom:
       return Pool().CreateNumeric(style.rect().zoom, kUnitNumber);
     case kPropertyVerticalAlign: {
-      uint32_t kind = VerticalAlignKindOf(style);
+      uint32_t kind = VerticalAlignKind(style);
       if (kind == 9) return StyleValueFromLength(size.vertical_align, style);
       return kind <= 8 ? Keyword(kKeywordBaseline + static_cast<int32_t>(kind)) : nullptr;
     }
@@ -613,8 +610,8 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     }
     case kPropertyOutlineStyle: {
       const runtime_base::OutlineRecord& outline = style.extra().outline;
-      if (outline.edge.word & (1u << 31)) return Keyword(kKeywordAuto);
-      uint32_t line = outline.edge.LineStyle();
+      if (outline.LineStyleIsAuto()) return Keyword(kKeywordAuto);
+      uint32_t line = outline.LineStyleKind();
       return Keyword(line == 0 ? kKeywordNone : static_cast<int32_t>(line) + 3);
     }
     case kPropertyOutlineWidth:

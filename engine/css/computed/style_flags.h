@@ -84,9 +84,9 @@ inline void SetFloatKind(ComputedStyle* s, uint32_t v) { s->SetBits(2, 15, 2, v)
 // The pseudo-element a style belongs to (word 0 bits 20-24).
 inline uint32_t PseudoKindOf(const ComputedStyle& s) { return s.Bits(0, 20, 5); }
 inline void SetPseudoKind(ComputedStyle* s, uint32_t v) { s->SetBits(0, 20, 5, v); }
-inline uint32_t TextAlignKindOf(const ComputedStyle& s) { return s.Bits(1, 17, 4); }
+inline uint32_t TextAlignKind(const ComputedStyle& s) { return s.Bits(1, 17, 4); }
 inline void SetTextAlignKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 17, 4, v); }
-inline uint32_t VerticalAlignKindOf(const ComputedStyle& s) { return s.Bits(1, 21, 4); }
+inline uint32_t VerticalAlignKind(const ComputedStyle& s) { return s.Bits(1, 21, 4); }
 inline void SetVerticalAlignKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 21, 4, v); }
 
 // The native appearance of a control (ExtraData::bits_a bits 11-16; 0 none) and the two flags

@@ -49,7 +49,7 @@ using FilterListRef = runtime_base::StyleGroupRef<runtime_base::FilterOperationL
 
 // The outline's edge word: bit 0 the colour is the current colour, bits 27-30 the line style,
 // bit 31 the style is auto.
-inline constexpr uint32_t kOutlineAutoBit = 1u << 31;
+inline constexpr uint32_t kOutlineAutoBit = runtime_base::OutlineRecord::kAutoBit;
 
 // Column flags: bit 0 the width is auto, bit 1 the count is auto, bit 2 the gap is normal,
 // bit 3 the fill is auto (else balance).
@@ -116,6 +116,9 @@ ComputedStyle& S(StyleResolutionState& state);
 void SetColorFor(StyleResolutionState& state, uint32_t color);
 void SetBackgroundColor(StyleResolutionState& state, StyleColor color);
 void SetBorderColor(StyleResolutionState& state, int edge, StyleColor color);
+// A border edge's width in px (`edge` left, right, top or bottom) stored in 1/64 px, truncated and
+// capped at the largest width the packed word holds; written only when it differs.
+void SetBorderEdgeWidth(ComputedStyle& style, int edge, float width);
 void SetBorderWidthUnits(StyleResolutionState& state, int edge, uint32_t units);
 StyleColor BorderColorOf(const ComputedStyle& style, int edge);
 runtime_base::FlexData* MutableFlex(ComputedStyle& style);
@@ -182,6 +185,11 @@ void WriteColorScheme(StyleResolutionState& state, uint16_t scheme);
 void ApplyValueAccentColor(StyleResolutionState& state, const StyleValue* value);
 void ApplyValueColorScheme(StyleResolutionState& state, const StyleValue* value);
 void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value);
+void SetBaselineShift(ComputedStyle* style, uint32_t kind, const Length* length);
+void ApplyInitialBaselineShift(StyleResolutionState& state);
+void ApplyInheritBaselineShift(StyleResolutionState& state);
+void ApplyValueBaselineShift(StyleResolutionState& state, const StyleValue* value);
+void ApplyValueRegionKind(StyleResolutionState& state, const StyleValue* value);
 
 // property_appliers_font_size_family.cc
 LengthConversionData FontSizeConversionData(StyleResolutionState& state);
@@ -262,14 +270,14 @@ void SetIndividualTransform(ComputedStyle& style, int32_t id,
 void ResetIndividualTransform(ComputedStyle& style, int32_t id);
 void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void ApplyOffsetRotate(StyleResolutionState& state, const StyleValue* value);
-const runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>& ShadowsOf(
+const runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>& ShadowsOf(
     const ComputedStyle& style, int32_t id);
 void SetShadows(ComputedStyle& style, int32_t id,
-                runtime_base::StyleGroupRef<runtime_base::ShadowRecordList> shadows);
+                runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows);
 bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
-                   runtime_base::ShadowRecord* out);
+                   runtime_base::ShadowSpec* out);
 bool ConvertShadowList(StyleResolutionState& state, const StyleValueList& list,
-                       runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>* out);
+                       runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>* out);
 void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* value);
 const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id);
 void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters);
@@ -387,6 +395,9 @@ void SetDecorationColor(StyleResolutionState& state, StyleColor color);
 void SetColumnField(StyleResolutionState& state, int32_t id, const runtime_base::ColumnData& from);
 runtime_base::ColumnData InitialColumns();
 void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
+void ApplyInitialAutoLineStyle(StyleResolutionState& state);
+void ApplyInheritAutoLineStyle(StyleResolutionState& state);
+void ApplyValueAutoLineStyle(StyleResolutionState& state, const StyleValue* value);
 void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue* value);
 
 // property_appliers_colors_and_layers.cc
@@ -486,6 +497,9 @@ bool SetLayerMaskSourceType(runtime_base::LayerRecord* layer, const StyleValue* 
 // Composite operators: copy 1, source-over 2, ... plus-lighter 11 in keyword order; clear and
 // any other keyword 0.
 uint32_t KeywordKindA(int32_t keyword);
+// Layer boxes: border-box (and any other keyword) 0, padding-box and padding 1, content-box and
+// content 2, text 3.
+uint32_t KeywordKindB(int32_t keyword);
 // Blend modes: multiply 1, screen 2, overlay 3, darken 4 ... luminosity 15 in keyword order;
 // normal and any other keyword 0.
 uint32_t KeywordKindC(int32_t keyword);

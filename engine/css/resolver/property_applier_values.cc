@@ -432,6 +432,15 @@ void SetBorderColor(StyleResolutionState& state, int edge, StyleColor color) {
   }
 }
 
+void SetBorderEdgeWidth(ComputedStyle& style, int edge, float width) {
+  constexpr double kLargestUnits = 0x3FFFFFF;
+  const double units =
+      std::trunc(std::clamp(static_cast<double>(Finite(width)) * 64, 0.0, kLargestUnits));
+  const uint32_t stored = static_cast<uint32_t>(units);
+  if (style.box().edges.edges[edge].WidthUnits() == stored) return;
+  style.MutableBox()->edges.edges[edge].SetWidthUnits(stored);
+}
+
 void SetBorderWidthUnits(StyleResolutionState& state, int edge, uint32_t units) {
   if (S(state).box().edges.edges[edge].WidthUnits() == units) return;
   S(state).MutableBox()->edges.edges[edge].SetWidthUnits(units);

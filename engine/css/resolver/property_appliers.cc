@@ -25,6 +25,8 @@ enum class ApplierKind : uint8_t {
   kTextOrientation,
   kCursor,
   kResize,
+  kRegion,  // -webkit-app-region
+  kBaselineShift,
   kBorderSpacing,  // the legacy horizontal and vertical table border spacings
   kTapHighlightColor,
   kFontAssembly,  // feature and variation settings, size adjust, variants, locale
@@ -257,7 +259,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
         kPropertyDominantBaseline, kPropertyBufferedRendering, kPropertyOverflowAnchor,
         kPropertyScrollBehavior, kPropertyMaskType, kPropertyScrollSnapType,
         kPropertyTransformBox, kPropertyVectorEffect, kPropertyWebkitBoxDecorationBreak,
-        kPropertyWebkitAppRegion, kPropertyWebkitBoxLines, kPropertyWebkitBoxPack,
+        kPropertyWebkitBoxLines, kPropertyWebkitBoxPack,
         kPropertyWebkitMarginTopCollapse, kPropertyWebkitMarginBeforeCollapse,
         kPropertyWebkitMarginBottomCollapse, kPropertyWebkitMarginAfterCollapse,
         kPropertyWebkitUserDrag}) {
@@ -271,6 +273,8 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
         kPropertyWebkitLocale}) {
     table[id] = ApplierKind::kFontAssembly;
   }
+  table[kPropertyWebkitAppRegion] = ApplierKind::kRegion;
+  table[kPropertyBaselineShift] = ApplierKind::kBaselineShift;
   table[kPropertyTextOrientation] = ApplierKind::kTextOrientation;
   table[kPropertyWebkitTextOrientation] = ApplierKind::kTextOrientation;
   table[kPropertyAccentColor] = ApplierKind::kControlScheme;
@@ -347,8 +351,11 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       return SetTapHighlightColor(state, kDefaultTapHighlightColor);
     case ApplierKind::kCursor:
       return ApplyInitialCursor(state);
+    case ApplierKind::kBaselineShift:
+      return ApplyInitialBaselineShift(state);
     case ApplierKind::kKeyword:
     case ApplierKind::kResize:
+    case ApplierKind::kRegion:
     case ApplierKind::kDirection:
     case ApplierKind::kWritingMode:
     case ApplierKind::kTextOrientation:
@@ -496,6 +503,7 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       ApplyZoomFactor(state, 1);
       return;
     case ApplierKind::kOutline: {
+      if (id == kPropertyOutlineStyle) return ApplyInitialAutoLineStyle(state);
       runtime_base::OutlineRecord initial = InitialOutline();
       StyleColor current = StyleColor::CurrentColor();
       SetOutline(state, id, initial, false, &current);
@@ -577,8 +585,11 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return SetTapHighlightColor(state, parent->inherited_extra().tap_highlight_color);
     case ApplierKind::kCursor:
       return ApplyInheritCursor(state);
+    case ApplierKind::kBaselineShift:
+      return ApplyInheritBaselineShift(state);
     case ApplierKind::kKeyword:
     case ApplierKind::kResize:
+    case ApplierKind::kRegion:
     case ApplierKind::kDirection:
     case ApplierKind::kWritingMode:
     case ApplierKind::kTextOrientation:
@@ -701,8 +712,8 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return;
     }
     case ApplierKind::kPageSize:
-      SetPageSize(style, parent->extra().page_size_type, parent->extra().page_width,
-                  parent->extra().page_height);
+      SetPageSize(style, parent->PageSizeKind(), parent->PageSize().first,
+                  parent->PageSize().second);
       return;
     case ApplierKind::kClip:
       return SetClipRect(style, (parent->rect().flags & 1u) != 0 ? nullptr : &parent->rect().clip);
@@ -729,6 +740,7 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       ApplyZoomFactor(state, parent->rect().zoom);
       return;
     case ApplierKind::kOutline:
+      if (id == kPropertyOutlineStyle) return ApplyInheritAutoLineStyle(state);
       SetOutline(state, id, parent->extra().outline, true,
                  &parent->extra().visited_colors[runtime_base::kVisitedOutlineColor]);
       return;
@@ -830,6 +842,10 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return ApplyValueCursor(state, value);
     case ApplierKind::kResize:
       return ApplyValueResizeKind(state, value);
+    case ApplierKind::kRegion:
+      return ApplyValueRegionKind(state, value);
+    case ApplierKind::kBaselineShift:
+      return ApplyValueBaselineShift(state, value);
     case ApplierKind::kDirection:
       return ApplyValueInlineDirection(state, value);
     case ApplierKind::kWritingMode:

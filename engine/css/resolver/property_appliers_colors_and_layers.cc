@@ -256,14 +256,10 @@ bool SetLayerAttachment(runtime_base::LayerRecord* layer, const StyleValue* valu
 bool SetLayerBox(int32_t id, runtime_base::LayerRecord* layer, const StyleValue* value) {
   // The prefixed properties' short box names (border, padding, content) are the boxes'.
   const int32_t keyword = KeywordOf(value);
-  uint32_t stored = 0;
-  if (!KeywordIndex(keyword,
-                    {kKeywordBorderBox, kKeywordPaddingBox, kKeywordContentBox, kKeywordText},
-                    &stored) &&
-      !KeywordIndex(keyword, {kKeywordBorder, kKeywordPadding, kKeywordContent}, &stored)) {
+  if (keyword != kKeywordBorderBox && keyword != kKeywordBorder && KeywordKindB(keyword) == 0) {
     return false;
   }
-  SetLayerBits(layer, LayerBitsOf(id), stored);
+  SetLayerBits(layer, LayerBitsOf(id), KeywordKindB(keyword));
   return true;
 }
 
@@ -273,6 +269,23 @@ uint32_t KeywordKindA(int32_t keyword) {
   return keyword >= kKeywordCopy && keyword <= kKeywordPlusLighter
              ? static_cast<uint32_t>(keyword - kKeywordCopy + 1)
              : 0;
+}
+
+// Note: the padding box is 1 and the content box 2 under either name, so that the two boxes
+// never share a kind.
+uint32_t KeywordKindB(int32_t keyword) {
+  switch (keyword) {
+    case kKeywordText:
+      return 3;
+    case kKeywordContentBox:
+    case kKeywordContent:
+      return 2;
+    case kKeywordPaddingBox:
+    case kKeywordPadding:
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 uint32_t KeywordKindC(int32_t keyword) {

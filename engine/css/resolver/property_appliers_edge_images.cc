@@ -258,7 +258,7 @@ void SetNinePartImageFromValue(StyleResolutionState& state, int32_t id, const St
   for (int side = 0; side < 4; ++side) {
     const ImageSide& width = data->widths[side];
     if (width.kind == 1 || !width.length.IsFixed()) continue;
-    SetBorderWidthUnits(state, side, BorderWidthUnits(width.length.Value()));
+    SetBorderEdgeWidth(S(state), side, width.length.Value());
   }
 }
 

@@ -225,7 +225,7 @@ bool TransformOperationFor(const FunctionStyleValue& function,
       // Note: no style sheet writes a rotation about a point (the grammar takes one angle);
       // values built by the engine may, with the point as two lengths.
       if (kind != Kind::kRotate || count != 3 || !pixels(1, &b) || !pixels(2, &c)) return false;
-      *out = Operation::RotateAboutPoint(a, b, c);
+      *out = runtime_base::RotateAboutPointOperation(a, b, c).ToOperation();
       return true;
     case Kind::kRotate3D:
       if (!number(0, &a) || !number(1, &b) || !number(2, &c) || !degrees(3, &d)) return false;
@@ -234,15 +234,15 @@ bool TransformOperationFor(const FunctionStyleValue& function,
       return true;
     case Kind::kSkew:
       if (!degrees(0, &a) || (count > 1 && !degrees(1, &b))) return false;
-      *out = Operation::Skew(kind, a, b);
+      *out = runtime_base::SkewOperation(kind, a, b).ToOperation();
       return true;
     case Kind::kSkewX:
       if (!degrees(0, &a)) return false;
-      *out = Operation::Skew(kind, a, 0);
+      *out = runtime_base::SkewOperation(kind, a, 0).ToOperation();
       return true;
     case Kind::kSkewY:
       if (!degrees(0, &a)) return false;
-      *out = Operation::Skew(kind, 0, a);
+      *out = runtime_base::SkewOperation(kind, 0, a).ToOperation();
       return true;
     case Kind::kMatrix:
     case Kind::kMatrix3D: {
@@ -257,12 +257,15 @@ bool TransformOperationFor(const FunctionStyleValue& function,
       uint32_t first = flat ? 4 : 12;
       uint32_t end = flat ? 6 : 15;
       for (uint32_t i = first; i < end; ++i) numbers[i] = Finite(numbers[i] * zoom);
-      *out = Operation::Matrix(kind, numbers);
+      *out = flat ? runtime_base::AffineMatrixOperation(numbers[0], numbers[1], numbers[2],
+                                                        numbers[3], numbers[4], numbers[5])
+                        .ToOperation()
+                  : runtime_base::MatrixOperation3D(numbers).ToOperation();
       return true;
     }
     case Kind::kPerspective:
       if (!pixels(0, &a)) return false;
-      *out = Operation::Perspective(a);
+      *out = runtime_base::PerspectiveOperation(a).ToOperation();
       return true;
   }
   return false;
@@ -475,14 +478,14 @@ void ApplyIndividualTransform(StyleResolutionState& state, int32_t id, const Sty
 // --- Shadows ---
 
 // Box shadows live with the box's other rarely set values; text shadows inherit.
-const runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>& ShadowsOf(
+const runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>& ShadowsOf(
     const ComputedStyle& style, int32_t id) {
   return id == kPropertyBoxShadow ? style.extra().box_shadows
                                   : style.inherited_extra().text_shadows;
 }
 
 void SetShadows(ComputedStyle& style, int32_t id,
-                runtime_base::StyleGroupRef<runtime_base::ShadowRecordList> shadows) {
+                runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows) {
   if (ShadowsOf(style, id) == shadows) return;
   if (id == kPropertyBoxShadow) {
     style.MutableExtra()->box_shadows = std::move(shadows);
@@ -494,7 +497,7 @@ void SetShadows(ComputedStyle& style, int32_t id,
 // One shadow: its offsets, blur (never below 0) and spread in zoomed pixels, the inset keyword
 // and a colour that is the current colour when none is given.
 bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
-                   runtime_base::ShadowRecord* out) {
+                   runtime_base::ShadowSpec* out) {
   float* lengths[4] = {&out->x, &out->y, &out->blur, &out->spread};
   for (int i = 0; i < 4; ++i) {
     *lengths[i] = 0;
@@ -520,13 +523,13 @@ bool ConvertShadow(StyleResolutionState& state, const ShadowStyleValue& value,
 
 // A comma list of shadows, in order; false when an item is no shadow or does not convert.
 bool ConvertShadowList(StyleResolutionState& state, const StyleValueList& list,
-                       runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>* out) {
-  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowRecordList>::Create();
-  runtime_base::ShadowRecordList* data = runtime_base::ShadowRecordList::MutableAccess(&shadows);
+                       runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>* out) {
+  auto shadows = runtime_base::StyleGroupRef<runtime_base::ShadowSpecList>::Create();
+  runtime_base::ShadowSpecList* data = runtime_base::ShadowSpecList::MutableAccess(&shadows);
   data->shadows.reserve(list.size());
   for (uint32_t i = 0; i < list.size(); ++i) {
     const StyleValue* item = list.item(i);
-    runtime_base::ShadowRecord shadow;
+    runtime_base::ShadowSpec shadow;
     if (item == nullptr || !item->IsA(StyleValueClass::kShadow) ||
         !ConvertShadow(state, To<ShadowStyleValue>(*item), &shadow)) {
       return false;
@@ -545,7 +548,7 @@ void ApplyShadows(StyleResolutionState& state, int32_t id, const StyleValue* val
   if (value == nullptr || !value->IsA(StyleValueClass::kList)) return;
   const auto& list = To<StyleValueList>(*value);
   if (list.size() == 0) return;
-  runtime_base::StyleGroupRef<runtime_base::ShadowRecordList> shadows;
+  runtime_base::StyleGroupRef<runtime_base::ShadowSpecList> shadows;
   if (!ConvertShadowList(state, list, &shadows)) return;
   SetShadows(style, id, std::move(shadows));
 }

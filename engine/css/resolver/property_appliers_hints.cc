@@ -32,14 +32,13 @@ void SetChangeHintFlags(ComputedStyle& style, uint8_t flags) {
 }
 
 void SetChangeHintSubtree(ComputedStyle& style, bool subtree) {
-  if (style.inherited_extra().change_hint_subtree != subtree) {
+  if (style.ChangeHintSubtree() != subtree) {
     style.MutableInheritedExtra()->change_hint_subtree = subtree;
   }
 }
 
 bool ParentChangeHintSubtree(const StyleResolutionState& state) {
-  return state.parent_style() != nullptr &&
-         state.parent_style()->inherited_extra().change_hint_subtree;
+  return state.parent_style() != nullptr && state.parent_style()->ChangeHintSubtree();
 }
 
 void SetPaintOrder(ComputedStyle& style, uint8_t value) {
@@ -258,7 +257,7 @@ void ApplyInheritChangeHints(StyleResolutionState& state) {
   if (parent == nullptr) return ApplyInitialChangeHints(state);
   SetChangeHintFlags(style, parent->extra().will_change_flags);
   SetChangeHintProperties(style, parent->extra().will_change_properties);
-  SetChangeHintSubtree(style, parent->inherited_extra().change_hint_subtree);
+  SetChangeHintSubtree(style, parent->ChangeHintSubtree());
 }
 
 // will-change: contents and scroll-position as flags, properties by id in their order (a name

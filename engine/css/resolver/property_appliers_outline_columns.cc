@@ -144,17 +144,7 @@ void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue
       break;
     }
     case kPropertyOutlineStyle:
-      if (keyword == kKeywordAuto) {
-        // Auto outlines draw solid.
-        record.edge.SetLineStyle(runtime_base::kEdgeStyleSolid);
-        record.edge.word |= kOutlineAutoBit;
-      } else if (keyword >= kKeywordNone && keyword <= kKeywordDouble) {
-        record.edge.SetLineStyle(keyword == kKeywordNone ? 0 : static_cast<uint32_t>(keyword - 3));
-        record.edge.word &= ~kOutlineAutoBit;
-      } else {
-        return;
-      }
-      break;
+      return ApplyValueAutoLineStyle(state, value);
     default: {
       float pixels = 0;
       if (keyword == kKeywordThin) {
@@ -172,6 +162,30 @@ void ApplyOutlineValue(StyleResolutionState& state, int32_t id, const StyleValue
     }
   }
   SetOutline(state, id, record, false, nullptr);
+}
+
+// outline-style: a line style that may also be auto. The line style is the keyword's place after
+// none (none 0 .. double 9); auto stores the dotted style (6) beside its flag.
+void ApplyInitialAutoLineStyle(StyleResolutionState& state) {
+  SetOutline(state, kPropertyOutlineStyle, InitialOutline(), false, nullptr);
+}
+
+void ApplyInheritAutoLineStyle(StyleResolutionState& state) {
+  SetOutline(state, kPropertyOutlineStyle, state.parent_style()->extra().outline, true, nullptr);
+}
+
+void ApplyValueAutoLineStyle(StyleResolutionState& state, const StyleValue* value) {
+  const int32_t keyword = KeywordOf(value);
+  if (keyword != kKeywordAuto && (keyword < kKeywordNone || keyword > kKeywordDouble)) return;
+  runtime_base::OutlineRecord record = S(state).extra().outline;
+  if (keyword == kKeywordAuto) {
+    record.edge.SetLineStyle(6);
+    record.edge.word |= kOutlineAutoBit;
+  } else {
+    record.edge.SetLineStyle(static_cast<uint32_t>(keyword - kKeywordNone));
+    record.edge.word &= ~kOutlineAutoBit;
+  }
+  SetOutline(state, kPropertyOutlineStyle, record, false, nullptr);
 }
 
 void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue* value) {

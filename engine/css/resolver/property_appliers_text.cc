@@ -14,15 +14,16 @@
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/computed_image.h"
 #include "engine/css/values/document_link_colors.h"
+#include "engine/dom/nodes/document.h"
+#include "runtime_base/style/style_group_access.h"
 
 namespace engine {
 namespace style_appliers {
 
 // Stores the text indent and its two keyword flags, each only when it changes.
 void SetTextIndent(ComputedStyle& style, const Length& length, bool each_line, bool hanging) {
-  const runtime_base::InheritedExtraData& current = style.inherited_extra();
-  if (current.text_indent == length && current.text_indent_first_option == each_line &&
-      current.text_indent_second_option == hanging) {
+  if (style.TextIndent() == length && style.TextIndentFirstOption() == each_line &&
+      style.TextIndentSecondOption() == hanging) {
     return;
   }
   runtime_base::InheritedExtraData* inherited = style.MutableInheritedExtra();
@@ -36,9 +37,9 @@ void ApplyInitialTextIndent(StyleResolutionState& state) {
 }
 
 void ApplyInheritTextIndent(StyleResolutionState& state) {
-  const runtime_base::InheritedExtraData& from = state.parent_style()->inherited_extra();
-  SetTextIndent(S(state), from.text_indent, from.text_indent_first_option,
-                from.text_indent_second_option);
+  const ComputedStyle& parent = *state.parent_style();
+  SetTextIndent(S(state), parent.TextIndent(), parent.TextIndentFirstOption(),
+                parent.TextIndentSecondOption());
 }
 
 // text-indent: a length, or a list of the length and the each-line and hanging keywords. A list
@@ -196,16 +197,16 @@ uint32_t VerticalAlignKindForKeyword(int32_t keyword) {
 }
 
 void SetVerticalAlignLength(ComputedStyle* style, const Length& length) {
-  if (!(style->size().vertical_align == length)) style->MutableSize()->vertical_align = length;
+  if (!(style->VerticalAlignLength() == length)) style->MutableSize()->vertical_align = length;
   SetVerticalAlignKind(style, 9);
 }
 
 void ApplyInheritVerticalAlign(StyleResolutionState& state) {
   const ComputedStyle& parent = *state.parent_style();
-  if (VerticalAlignKindOf(parent) == 9) {
-    return SetVerticalAlignLength(state.style(), parent.size().vertical_align);
+  if (VerticalAlignKind(parent) == 9) {
+    return SetVerticalAlignLength(state.style(), parent.VerticalAlignLength());
   }
-  SetVerticalAlignKind(state.style(), VerticalAlignKindOf(parent));
+  SetVerticalAlignKind(state.style(), VerticalAlignKind(parent));
 }
 
 void ApplyValueVerticalAlign(StyleResolutionState& state, const StyleValue* value) {
@@ -236,19 +237,19 @@ uint32_t EmphasisMarkForKeyword(int32_t keyword) {
 }
 
 bool SetEmphasisFill(ComputedStyle* style, uint32_t fill) {
-  if (style->inherited_extra().emphasis_fill == fill) return false;
+  if (style->EmphasisFill() == fill) return false;
   style->MutableInheritedExtra()->emphasis_fill = static_cast<uint8_t>(fill & 1u);
   return true;
 }
 
 bool SetEmphasisMark(ComputedStyle* style, uint32_t mark) {
-  if (style->inherited_extra().emphasis_mark == mark) return false;
+  if (style->EmphasisMark() == mark) return false;
   style->MutableInheritedExtra()->emphasis_mark = static_cast<uint8_t>(mark & 7u);
   return true;
 }
 
 void SetEmphasisString(ComputedStyle* style, const std::u16string& text) {
-  if (style->inherited_extra().emphasis_string != text) {
+  if (style->EmphasisString() != text) {
     style->MutableInheritedExtra()->emphasis_string = text;
   }
 }
@@ -263,12 +264,11 @@ void ApplyInitialEmphasis(StyleResolutionState& state) {
 // (a dot across horizontal lines, sesame down vertical ones).
 void ApplyInheritEmphasis(StyleResolutionState& state) {
   const ComputedStyle& parent = *state.parent_style();
-  const runtime_base::InheritedExtraData& from = parent.inherited_extra();
-  uint32_t mark = from.emphasis_mark;
+  uint32_t mark = parent.EmphasisMark();
   if (mark == 1) mark = parent.IsHorizontalWritingMode() ? 2 : 6;
-  SetEmphasisFill(state.style(), from.emphasis_fill);
+  SetEmphasisFill(state.style(), parent.EmphasisFill());
   SetEmphasisMark(state.style(), mark);
-  SetEmphasisString(state.style(), from.emphasis_string);
+  SetEmphasisString(state.style(), parent.EmphasisString());
 }
 
 // none, a fill alone (the shape auto), a shape alone (filled), both in a list, or a string.
@@ -323,6 +323,62 @@ void ApplyValueCaretColor(StyleResolutionState& state, const StyleValue* value) 
   WriteTextColor(state, kPropertyCaretColor, current ? AutoColor{1, 0} : AutoColor{2, color});
 }
 
+// Baseline shifts: a length (kind 0), sub (1) or super (2); "baseline" is a zero length.
+void SetBaselineShift(ComputedStyle* style, uint32_t kind, const Length* length) {
+  const runtime_base::FilterPaintData& stored = *style->paint().filter_paint;
+  if (stored.baseline_shift_kind == kind &&
+      (length == nullptr || stored.baseline_shift == *length)) {
+    return;
+  }
+  runtime_base::FilterPaintData* data =
+      runtime_base::StyleDataRef::AccessRecord9d(style->MutablePaint());
+  data->baseline_shift_kind = static_cast<uint8_t>(kind);
+  if (length != nullptr) data->baseline_shift = *length;
+}
+
+void ApplyInitialBaselineShift(StyleResolutionState& state) {
+  const Length zero = Length::Fixed(0);
+  SetBaselineShift(state.style(), 0, &zero);
+}
+
+// The parent's kind, and its length when the length is what applies.
+void ApplyInheritBaselineShift(StyleResolutionState& state) {
+  const ComputedStyle& parent = *state.parent_style();
+  SetBaselineShift(state.style(), parent.BaselineShiftKind(),
+                   parent.BaselineShiftKind() == 0 ? &parent.BaselineShiftLength() : nullptr);
+}
+
+// sub and super keep the length as it was; another keyword changes nothing.
+void ApplyValueBaselineShift(StyleResolutionState& state, const StyleValue* value) {
+  switch (KeywordOf(value)) {
+    case kKeywordBaseline: {
+      const Length zero = Length::Fixed(0);
+      return SetBaselineShift(state.style(), 0, &zero);
+    }
+    case kKeywordSub:
+      return SetBaselineShift(state.style(), 1, nullptr);
+    case kKeywordSuper:
+      return SetBaselineShift(state.style(), 2, nullptr);
+    case 0:
+      break;
+    default:
+      return;
+  }
+  Length length;
+  if (ToLength(state, value, &length)) SetBaselineShift(state.style(), 0, &length);
+}
+
+// An app region: drag (1) or no-drag (2); the document then keeps its regions up to date. none
+// is the initial value (no region).
+void ApplyValueRegionKind(StyleResolutionState& state, const StyleValue* value) {
+  const int32_t keyword = KeywordOf(value);
+  if (keyword == 0) return;
+  const KeywordField& field = *KeywordFieldFor(kPropertyWebkitAppRegion);
+  if (keyword == kKeywordNone) return WriteKeywordField(field, state.style(), field.initial);
+  WriteKeywordField(field, state.style(), keyword == kKeywordDrag ? 1 : 2);
+  if (state.document() != nullptr) state.document()->set_has_app_regions();
+}
+
 // The alignment kinds of the keywords left .. -webkit-center (0-6) and end (8); 7 (start) for
 // every other keyword.
 uint32_t TextAlignKindForKeyword(int32_t keyword) {
@@ -334,7 +390,7 @@ uint32_t TextAlignKindForKeyword(int32_t keyword) {
 
 void ApplyValueTextAlign(StyleResolutionState& state, const StyleValue* value) {
   const ComputedStyle* parent = state.parent_style();
-  uint32_t parent_kind = parent != nullptr ? TextAlignKindOf(*parent) : 7;
+  uint32_t parent_kind = parent != nullptr ? TextAlignKind(*parent) : 7;
   bool parent_ltr = parent == nullptr || !parent->IsRightToLeft();
   int32_t keyword = KeywordOf(value);
   uint32_t kind = 7;

@@ -137,7 +137,7 @@ void AdjustForHtmlElement(ComputedStyle* style, const Element& element) {
   }
   if (IsHtmlTag(element, kTable)) {
     // Tables take no legacy alignment keywords.
-    uint32_t align = TextAlignKindOf(*style);
+    uint32_t align = TextAlignKind(*style);
     if (align >= 4 && align <= 6) SetTextAlignKind(style, kTextAlignStart);
     return;
   }

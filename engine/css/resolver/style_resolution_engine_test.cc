@@ -884,10 +884,10 @@ TEST_F(StyleResolutionTest, TextAlignFollowsTheParent) {
   ComputedStyle* start = ResolveText("text-align: start");
   ComputedStyle* justify = ResolveText("text-align: justify");
   ComputedStyle* rtl_start = ResolveText("direction: rtl; text-align: start");
-  EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -internal-center", start)), 2u);
-  EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -internal-center", justify)), 3u);
-  EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -webkit-match-parent", rtl_start)), 1u);
-  EXPECT_EQ(TextAlignKindOf(*ResolveText("text-align: -webkit-match-parent", start)), 0u);
+  EXPECT_EQ(TextAlignKind(*ResolveText("text-align: -internal-center", start)), 2u);
+  EXPECT_EQ(TextAlignKind(*ResolveText("text-align: -internal-center", justify)), 3u);
+  EXPECT_EQ(TextAlignKind(*ResolveText("text-align: -webkit-match-parent", rtl_start)), 1u);
+  EXPECT_EQ(TextAlignKind(*ResolveText("text-align: -webkit-match-parent", start)), 0u);
 }
 
 // A line height given as a number is kept as a percentage of the font size, so a child with a
@@ -1385,9 +1385,7 @@ TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes)
       // Column spans, image orientation, named pages, text size adjustment, the underline
       // position and the remaining legacy box, font-size, highlight, hyphen and line-clamp
       // properties.
-      117, 168, 236, 294, 296, 339, 348, 349, 350, 352, 397,
-      // Baseline shift, which the parser does not accept alone.
-      59};
+      117, 168, 236, 294, 296, 339, 348, 349, 350, 352, 397};
   for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
     if (!IsPropertyEnabled(id) || IsShorthandProperty(id) || !IsAssignableLonghand(id)) continue;
     int32_t physical = ResolveDirectionAwareProperty(id, 0, 0);

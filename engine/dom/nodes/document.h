@@ -1192,6 +1192,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void ViewportDependentStylesChanged();
   bool has_viewport_units() const { return has_viewport_units_; }
   void set_has_viewport_units() { has_viewport_units_ = true; }
+  // Style resolution gave an element of the document an app region (drag or no-drag): the
+  // window's draggable areas follow the document's boxes from then on.
+  bool has_app_regions() const { return has_app_regions_; }
+  void set_has_app_regions() { has_app_regions_ = true; }
   // The owner element of the document's frame is about to change what it asks of the document:
   // its display (the root is laid out again), its margins (the body's marginwidth and
   // marginheight follow) and its scrolling mode (the view's scrollbars follow).
@@ -1411,6 +1415,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   DocumentEncodingData encoding_data_;
   bool visually_ordered_ = false;
   bool has_viewport_units_ = false;
+  bool has_app_regions_ = false;
   int32_t deferred_load_reason_ = 0;
   std::map<std::string, std::unique_ptr<DocumentLocale>> locale_cache_;
 
