@@ -1,0 +1,7 @@
+#include "engine/editing/edits/create_link_edit.h"
+
+namespace engine {
+
+void CreateLinkEdit::DoApply(EditAbortFlag*) {}
+
+}  // namespace engine
