@@ -20,7 +20,6 @@
 
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/names/scroll_to_options.h"
-#include "engine/editing/commands/edit_command_stand_ins.h"
 #include "engine/editing/edits/applied_edit_editor.h"
 #include "engine/editing/edits/range_deletion_edit.h"
 #include "engine/editing/edits/typing_edit.h"
@@ -42,6 +41,7 @@ namespace engine {
 class Document;
 class DocumentFragment;
 class StyleSnapshot;
+class StylingEdit;
 class Element;
 class Event;
 class HitTestResult;
@@ -273,18 +273,14 @@ class FrameEditor final : public FrameEditing,
 // The command factories: each makes a new command over the current selection of `document`'s
 // frame (the none selection without one); the caller applies it.
 // `level` 0 styles the selected text, 1 its paragraphs.
-ApplyStyleEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
-                                        int32_t input_type, int32_t level);
+StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
+                                     int32_t input_type, int32_t level);
 // Smart deletion, block merging, the expansion for special elements and sanitising go to the
 // range deletion edit with `reference`.
 RangeDeletionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
                                                 bool expand_for_special_elements,
                                                 bool sanitize_markup, int32_t input_type,
                                                 const Position& reference);
-// `options`: 1 select the replacement, 2 word-aware, 4 match style, 8 prevent nesting, 32
-// sanitise the fragment.
-ReplaceSelectionEdit* CreateReplaceSelectionCommand(Document* document, DocumentFragment* fragment,
-                                                    uint32_t options, int32_t input_type);
 
 // Installs the source that makes every new frame's editor (call once at start-up, after
 // InstallFrameSelectionOwners, before frames are made).
