@@ -9,6 +9,7 @@
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/block_wrapping_edit.h"
+#include "engine/editing/edits/compound_edit.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position.h"
@@ -63,12 +64,6 @@ int32_t ListStateOf(InProcessFrame& frame, const char* tag) {
 bool SelectionStartIsEditable(const DisplaySelection& selection) {
   Node* container = selection.start().ToParentAnchored().AnchorNode();
   return container != nullptr && !container->IsDocumentNode() && container->IsEditableByStyle();
-}
-
-bool SelectionStartIsRichlyEditable(const DisplaySelection& selection) {
-  Node* container = selection.start().ContainerNode();
-  if (container != nullptr && DisplaysInsideTable(container)) container = DomParentOf(container);
-  return container != nullptr && container->IsRichlyEditableByStyle();
 }
 
 bool EnabledWithVisibleSelection(InProcessFrame& frame, Event* event, uint32_t) {

@@ -27,18 +27,9 @@ class QualifiedName;
 class SelectionOwner;
 struct EditingCommandRecord;
 
-// The kinds of a selection as the predicates name them (the values of DisplaySelection::kind()).
-enum SelectionKind : int32_t {
-  kSelectionKindNone = 0,
-  kSelectionKindCaret = 1,
-  kSelectionKindRange = 2,
-};
-
 // Whether the parent-anchored container of the selection's start may be edited.
 bool SelectionStartIsEditable(const DisplaySelection& selection);
-// Whether the start's node is editable as rich text (its parent when it is a laid-out table);
-// false for a null start.
-bool SelectionStartIsRichlyEditable(const DisplaySelection& selection);
+// Whether the start is richly editable is SelectionStartIsRichlyEditable (compound_edit.h).
 
 // The selection for the command is a caret with an editable start, or is a range.
 bool EnabledWithVisibleSelection(InProcessFrame& frame, Event* event, uint32_t source);

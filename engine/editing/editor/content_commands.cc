@@ -17,6 +17,7 @@
 #include "engine/editing/editor/command_availability.h"
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/edits/compound_edit.h"
 #include "engine/editing/edits/block_wrapping_edit.h"
 #include "engine/editing/edits/create_link_edit.h"
 #include "engine/editing/edits/fragment_insertion_edit.h"
@@ -45,7 +46,7 @@ constexpr int32_t kTextInputLineBreak = 1;
 // element of its own kind.
 constexpr uint32_t kInsertOptions = FragmentInsertionEdit::kPreventNesting;
 
-RefString Text(const char* text) {
+RefString TextOf(const char* text) {
   RefString result;
   MakeRefString(&result, text);
   return result;
@@ -107,7 +108,7 @@ InProcessFrame& TextInputFrame(InProcessFrame& frame, Event* event) {
 
 bool TextInput(InProcessFrame& frame, Event* event, const char* text, int32_t kind) {
   InProcessFrame& target = TextInputFrame(frame, event);
-  return target.event_handler().HandleTextInput(Text(text), event, kind,
+  return target.event_handler().HandleTextInput(TextOf(text), event, kind,
                                                 /*before_input_sent=*/false);
 }
 
@@ -123,7 +124,7 @@ bool Yank(InProcessFrame& frame, bool select_inserted) {
   if (editor == nullptr || document == nullptr) return false;
   // 1. Note: the kill ring keeps no text on this platform (its bookkeeping is empty), so a yank
   // inserts the empty text.
-  const RefString text = Text("");
+  const RefString text = TextOf("");
   // 2-3. The page may refuse the insertion.
   Node* target = document->KeyboardEventTarget();
   if (BeforeInputEventsEnabled() && target != nullptr) {

@@ -14,6 +14,7 @@
 #include "engine/editing/editor/command_availability.h"
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/edits/compound_edit.h"
 #include "engine/editing/iterators/caret_candidates.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/positions/enclosing_structure.h"
@@ -48,7 +49,7 @@ constexpr char kLeftText[] = "left";
 // A block's writing direction has no input type of its own.
 constexpr int32_t kDirectionInputType = kInputTypeNone;
 
-RefString Text(const char* text) {
+RefString TextOf(const char* text) {
   RefString result;
   MakeRefString(&result, text);
   return result;
@@ -70,7 +71,7 @@ DisplaySelection CurrentSelection(InProcessFrame& frame) {
 
 bool SelectionStartHasStyle(InProcessFrame& frame, int32_t property, const char* text) {
   FrameEditor* editor = FrameEditor::Of(frame);
-  return editor != nullptr && editor->SelectionStartCarriesStyle(property, Text(text));
+  return editor != nullptr && editor->SelectionStartCarriesStyle(property, TextOf(text));
 }
 
 // The style at the selection's start, after the updates; null without one or without a set.
@@ -98,7 +99,7 @@ MutablePropertySet* SetOfProperty(int32_t property, const RefString& text) {
 bool ApplyParagraphAlignment(InProcessFrame& frame, uint32_t source, int32_t input_kind,
                              const char* alignment) {
   if (source != kCommandOriginUser && source != kCommandOriginScript) return false;
-  MutablePropertySet* set = SetOfProperty(kPropertyTextAlign, Text(alignment));
+  MutablePropertySet* set = SetOfProperty(kPropertyTextAlign, TextOf(alignment));
   FrameEditor* editor = FrameEditor::Of(frame);
   if (editor == nullptr) return true;
   if (source == kCommandOriginScript ||
@@ -181,13 +182,13 @@ bool ToggleStyleForBehaviorKind(InProcessFrame& frame, uint32_t source, int32_t 
   // 1. Whether the style is on: the whole selection's under a nonzero kind, else its start's.
   bool is_on = false;
   if (frame.page() != nullptr && behavior_kind != 0) {
-    StyleSnapshot* wanted = StyleSnapshot::FromProperty(property, Text(on));
+    StyleSnapshot* wanted = StyleSnapshot::FromProperty(property, TextOf(on));
     is_on = wanted->TriStateOfSelection(CurrentSelection(frame)) == kCommandStateTrue;
   } else {
     is_on = SelectionStartHasStyle(frame, property, on);
   }
   // 2. The other value (the vertical alignments set the snapshot's flag).
-  StyleSnapshot* style = StyleSnapshot::FromProperty(property, Text(is_on ? off : on));
+  StyleSnapshot* style = StyleSnapshot::FromProperty(property, TextOf(is_on ? off : on));
   // 3.
   return ApplyStyleForSource(frame, source, input_kind, style->properties());
 }
@@ -202,15 +203,15 @@ bool ToggleTextDecorationForSource(InProcessFrame& frame, uint32_t source, int32
       start->properties()->GetPropertyValue(kPropertyWebkitTextDecorationsInEffect);
   const char* toggled = keyword == kKeywordUnderline ? kUnderlineText : kLineThroughText;
   // 2. Note: a single decoration other than the toggled one is kept beside it, not turned off.
-  RefString new_text = Text(kNoDecorationText);
+  RefString new_text = TextOf(kNoDecorationText);
   if (current == nullptr || !current->IsA(StyleValueClass::kList)) {
     const int32_t shown = current != nullptr && current->IsA(StyleValueClass::kIdentifier)
                               ? static_cast<const IdentifierStyleValue*>(current)->keyword()
                               : kKeywordNone;
     if (shown == kKeywordNone) {
-      new_text = Text(toggled);
+      new_text = TextOf(toggled);
     } else if (shown != keyword) {
-      new_text = Text((RefStringToUtf8(current->ToText()) + " " + toggled).c_str());
+      new_text = TextOf((RefStringToUtf8(current->ToText()) + " " + toggled).c_str());
     }
   } else {
     StyleValueList* list = static_cast<const StyleValueList*>(current)->Copy();
@@ -233,7 +234,7 @@ int32_t StyleStateForBehaviorKind(InProcessFrame& frame, int32_t property, const
   UpdateStyleAndLayout(frame);
   // 2. The whole selection: false, true or mixed.
   if (behavior_kind != 0) {
-    StyleSnapshot* wanted = StyleSnapshot::FromProperty(property, Text(text));
+    StyleSnapshot* wanted = StyleSnapshot::FromProperty(property, TextOf(text));
     return wanted->TriStateOfSelection(CurrentSelection(frame));
   }
   // 3. The start only: never mixed.
@@ -334,7 +335,7 @@ bool ExecuteFontSize(InProcessFrame& frame, Event*, uint32_t source, const RefSt
 }
 
 bool ExecuteUnscript(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
-  return ApplyPropertyValueForSource(frame, source, kPropertyVerticalAlign, Text(kBaselineText));
+  return ApplyPropertyValueForSource(frame, source, kPropertyVerticalAlign, TextOf(kBaselineText));
 }
 
 bool ExecuteToggleBold(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
@@ -470,7 +471,7 @@ RefString ValueForeColor(const EditingCommandRecord&, InProcessFrame& frame, Eve
 RefString ValueFontSize(const EditingCommandRecord&, InProcessFrame& frame, Event*) {
   StyleSnapshot* style = SelectionStartStyle(frame, false);
   if (style == nullptr) return RefString();
-  return Text(std::to_string(style->LegacyFontSize(frame.document())).c_str());
+  return TextOf(std::to_string(style->LegacyFontSize(frame.document())).c_str());
 }
 
 }  // namespace engine
