@@ -25,6 +25,11 @@ class Element;
 class Node;
 class QualifiedName;
 class Range;
+struct PositionRange;
+
+// The ends of `selection` moved out of a link or table whose first (last) place they are at, so
+// that a command working paragraph by paragraph takes in the element's whole paragraph.
+PositionRange AdjustSelectionForBlockCommand(const DisplaySelection& selection);
 
 class ListEdit final : public CompoundEdit {
  public:
@@ -57,6 +62,11 @@ class ListEdit final : public CompoundEdit {
   int32_t list_kind() const { return list_kind_; }
 
  private:
+  // Replaces `list`, wholly inside `selected`, by one list of `list_tag` holding all its content,
+  // and puts the caret at the start of that list.
+  void ConvertWholeList(Element* list, QualifiedName* list_tag, Range* selected,
+                        EditAbortFlag* abort);
+
   const int32_t list_kind_;
 };
 
