@@ -63,8 +63,7 @@ int32_t StateInUnorderedList(InProcessFrame& frame, Event* event);
 
 // The local name of the block-format element around an editable selection whose ends are
 // connected; the empty text otherwise.
-RefString ValueFormatBlock(const EditingCommandRecord& record, InProcessFrame& frame,
-                           Event* event);
+RefString ValueFormatBlock(const EditingCommandRecord& record, InProcessFrame& frame, Event* event);
 
 }  // namespace engine
 

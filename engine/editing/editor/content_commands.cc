@@ -17,8 +17,8 @@
 #include "engine/editing/editor/command_availability.h"
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/frame_editor.h"
-#include "engine/editing/edits/compound_edit.h"
 #include "engine/editing/edits/block_wrapping_edit.h"
+#include "engine/editing/edits/compound_edit.h"
 #include "engine/editing/edits/create_link_edit.h"
 #include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/editing/edits/indent_edit.h"
@@ -240,8 +240,8 @@ bool ExecuteInsertLineBreak(InProcessFrame& frame, Event* event, uint32_t source
 
 bool ExecuteInsertNewline(InProcessFrame& frame, Event* event, uint32_t, const RefString&) {
   SelectionOwner* owner = SelectionOwner::Of(frame);
-  const bool rich = owner != nullptr &&
-                    SelectionStartIsRichlyEditable(owner->DisplaySelectionAfterUpdate());
+  const bool rich =
+      owner != nullptr && SelectionStartIsRichlyEditable(owner->DisplaySelectionAfterUpdate());
   return TextInput(frame, event, "\n", rich ? kTextInputTyped : kTextInputLineBreak);
 }
 
@@ -266,8 +266,7 @@ bool ExecuteInsertImage(InProcessFrame& frame, Event*, uint32_t, const RefString
   return InsertNodeAtSelection(frame, image);
 }
 
-bool ExecuteInsertHorizontalRule(InProcessFrame& frame, Event*, uint32_t,
-                                 const RefString& value) {
+bool ExecuteInsertHorizontalRule(InProcessFrame& frame, Event*, uint32_t, const RefString& value) {
   Document* document = frame.document();
   if (document == nullptr) return false;
   Element* rule = document->CreateElement(HtmlTagName("hr"));

@@ -59,8 +59,7 @@ bool ExecuteCreateLink(InProcessFrame& frame, Event* event, uint32_t source,
 bool ExecuteInsertText(InProcessFrame& frame, Event* event, uint32_t source,
                        const RefString& value);
 // A tab character as text input of the frame (the event's target's frame when it has one).
-bool ExecuteInsertTab(InProcessFrame& frame, Event* event, uint32_t source,
-                      const RefString& value);
+bool ExecuteInsertTab(InProcessFrame& frame, Event* event, uint32_t source, const RefString& value);
 // A script's line break goes through the typing edit; the user's as text input.
 bool ExecuteInsertLineBreak(InProcessFrame& frame, Event* event, uint32_t source,
                             const RefString& value);
@@ -102,8 +101,7 @@ bool ExecuteRedo(InProcessFrame& frame, Event* event, uint32_t source, const Ref
 bool ExecuteYank(InProcessFrame& frame, Event* event, uint32_t source, const RefString& value);
 bool ExecuteYankAndSelect(InProcessFrame& frame, Event* event, uint32_t source,
                           const RefString& value);
-bool ExecuteTranspose(InProcessFrame& frame, Event* event, uint32_t source,
-                      const RefString& value);
+bool ExecuteTranspose(InProcessFrame& frame, Event* event, uint32_t source, const RefString& value);
 
 }  // namespace engine
 

@@ -112,7 +112,8 @@ bool ApplyParagraphAlignment(InProcessFrame& frame, uint32_t source, int32_t inp
 bool ApplyDirection(InProcessFrame& frame, int32_t bidi_keyword, int32_t direction_keyword) {
   MutablePropertySet* set = MutablePropertySet::Create(1);
   (void)set->SetIdentifierValue(kPropertyUnicodeBidi, bidi_keyword, false);
-  if (direction_keyword != 0) (void)set->SetIdentifierValue(kPropertyDirection, direction_keyword, false);
+  if (direction_keyword != 0)
+    (void)set->SetIdentifierValue(kPropertyDirection, direction_keyword, false);
   if (FrameEditor* editor = FrameEditor::Of(frame)) editor->ApplyStyle(set, kDirectionInputType);
   return true;
 }
@@ -278,8 +279,7 @@ int32_t SelectionTextDirection(const DisplaySelection& selection, const StyleSna
   // 5. The embeddings from the node up to its block.
   Element* block = EnclosingBlock(node, BoundaryCrossing::Never);
   int32_t result = kSelectionDirectionNatural;
-  for (Node* at = node; at != nullptr && at != block && !at->IsShadowRoot();
-       at = DomParentOf(at)) {
+  for (Node* at = node; at != nullptr && at != block && !at->IsShadowRoot(); at = DomParentOf(at)) {
     if (!IsStyledElement(at)) continue;
     const int32_t bidi = ComputedKeyword(at, kPropertyUnicodeBidi);
     if (bidi == 0 || bidi == kKeywordNormal) continue;
@@ -287,11 +287,12 @@ int32_t SelectionTextDirection(const DisplaySelection& selection, const StyleSna
     const int32_t direction = ComputedKeyword(at, kPropertyDirection);
     if (direction != kKeywordLtr && direction != kKeywordRtl) continue;
     if (result != kSelectionDirectionNatural) return kSelectionDirectionNatural;
-    if (selection.IsRange() && end_node != nullptr && !at->IsShadowIncludingInclusiveAncestorOf(end_node)) {
+    if (selection.IsRange() && end_node != nullptr &&
+        !at->IsShadowIncludingInclusiveAncestorOf(end_node)) {
       return kSelectionDirectionNatural;
     }
-    result = direction == kKeywordLtr ? kSelectionDirectionLeftToRight
-                                      : kSelectionDirectionRightToLeft;
+    result =
+        direction == kKeywordLtr ? kSelectionDirectionLeftToRight : kSelectionDirectionRightToLeft;
   }
   // 6.
   *not_decisive = false;
@@ -317,8 +318,7 @@ bool ExecuteFontName(InProcessFrame& frame, Event*, uint32_t source, const RefSt
   return ApplyPropertyValueForSource(frame, source, kPropertyFontFamily, value);
 }
 
-bool ExecuteFontSizeDelta(InProcessFrame& frame, Event*, uint32_t source,
-                          const RefString& value) {
+bool ExecuteFontSizeDelta(InProcessFrame& frame, Event*, uint32_t source, const RefString& value) {
   return ApplyPropertyValueForSource(frame, source, kPropertyWebkitFontSizeDelta, value);
 }
 
@@ -339,8 +339,8 @@ bool ExecuteUnscript(InProcessFrame& frame, Event*, uint32_t source, const RefSt
 }
 
 bool ExecuteToggleBold(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
-  return ToggleStyleForSource(frame, source, kInputTypeFormatBold, kPropertyFontWeight,
-                              kNormalText, kBoldText);
+  return ToggleStyleForSource(frame, source, kInputTypeFormatBold, kPropertyFontWeight, kNormalText,
+                              kBoldText);
 }
 
 bool ExecuteToggleItalic(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
@@ -362,8 +362,7 @@ bool ExecuteToggleUnderline(InProcessFrame& frame, Event*, uint32_t source, cons
   return ToggleTextDecorationForSource(frame, source, kInputTypeFormatUnderline, kKeywordUnderline);
 }
 
-bool ExecuteToggleStrikethrough(InProcessFrame& frame, Event*, uint32_t source,
-                                const RefString&) {
+bool ExecuteToggleStrikethrough(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
   return ToggleTextDecorationForSource(frame, source, kInputTypeFormatStrikeThrough,
                                        kKeywordLineThrough);
 }
