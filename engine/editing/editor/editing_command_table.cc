@@ -10,11 +10,11 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/commands/selection_commands.h"
+#include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/command_availability.h"
 #include "engine/editing/editor/content_commands.h"
-#include "engine/editing/editor/style_commands.h"
-#include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/editor/style_commands.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -176,8 +176,8 @@ constexpr EditingCommandRecord kStyleAndContentRecords[] = {
      &ValueFontName, 0, 0},
     {9, &ExecuteFontSize, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
      &ValueFontSize, 0, 0},
-    {10, &ExecuteFontSizeDelta, &SupportedEverywhere, &EnabledInRichlyEditableContent,
-     &StateNone, &ValueFontSizeDelta, 0, 0},
+    {10, &ExecuteFontSizeDelta, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &ValueFontSizeDelta, 0, 0},
     {11, &ExecuteDeleteBackward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
      &StateNone, &EmptyCommandValue, 0, 0},
     {12, &ExecuteDeleteBackward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
@@ -186,14 +186,14 @@ constexpr EditingCommandRecord kStyleAndContentRecords[] = {
      0},
     {14, &ExecuteDeleteForward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
      &StateNone, &EmptyCommandValue, 0, 0},
-    {15, &ExecuteDeleteToBeginningOfLine, &SupportedFromMenuOrKeyBinding,
-     &EnabledInEditableContent, &StateNone, &EmptyCommandValue, 0, 0},
+    {15, &ExecuteDeleteToBeginningOfLine, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
     {16, &ExecuteDeleteToBeginningOfParagraph, &SupportedFromMenuOrKeyBinding,
      &EnabledInEditableContent, &StateNone, &EmptyCommandValue, 0, 0},
     {17, &ExecuteDeleteToEndOfLine, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
      &StateNone, &EmptyCommandValue, 0, 0},
-    {18, &ExecuteDeleteToEndOfParagraph, &SupportedFromMenuOrKeyBinding,
-     &EnabledInEditableContent, &StateNone, &EmptyCommandValue, 0, 0},
+    {18, &ExecuteDeleteToEndOfParagraph, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
     {20, &ExecuteDeleteWordBackward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
      &StateNone, &EmptyCommandValue, 0, 0},
     {21, &ExecuteDeleteWordForward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
@@ -212,12 +212,12 @@ constexpr EditingCommandRecord kStyleAndContentRecords[] = {
      &EmptyCommandValue, 0, 0},
     {29, &ExecuteDirectionLeftToRight, &SupportedFromMenuOrKeyBinding,
      &EnabledInRichlyEditableContent, &StateDirectionLeftToRight, &ValueFromState, 0, 0},
-    {30, &ExecuteDirectionNatural, &SupportedFromMenuOrKeyBinding,
-     &EnabledInRichlyEditableContent, &StateDirectionNatural, &ValueFromState, 0, 0},
+    {30, &ExecuteDirectionNatural, &SupportedFromMenuOrKeyBinding, &EnabledInRichlyEditableContent,
+     &StateDirectionNatural, &ValueFromState, 0, 0},
     {31, &ExecuteDirectionRightToLeft, &SupportedFromMenuOrKeyBinding,
      &EnabledInRichlyEditableContent, &StateDirectionRightToLeft, &ValueFromState, 0, 0},
-    {32, &ExecuteInsertTab, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
-     &StateNone, &EmptyCommandValue, 0, 0},
+    {32, &ExecuteInsertTab, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
     {33, &ExecuteOutdent, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
      &EmptyCommandValue, 0, 0},
     {34, &ExecuteInsertHorizontalRule, &SupportedEverywhere, &EnabledInRichlyEditableContent,
@@ -234,14 +234,14 @@ constexpr EditingCommandRecord kStyleAndContentRecords[] = {
      &StateInOrderedList, &ValueFromState, 0, 0},
     {40, &ExecuteInsertParagraph, &SupportedEverywhere, &EnabledInEditableContent, &StateNone,
      &EmptyCommandValue, 0, 0},
-    {41, &ExecuteTranspose, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
-     &StateNone, &EmptyCommandValue, 0, 0},
+    {41, &ExecuteTranspose, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
     {42, &ExecuteInsertText, &SupportedEverywhere, &EnabledInEditableContent, &StateNone,
      &EmptyCommandValue, 0, 0},
     {43, &ExecuteInsertUnorderedList, &SupportedEverywhere, &EnabledInRichlyEditableContent,
      &StateInUnorderedList, &ValueFromState, 0, 0},
-    {44, &ExecuteToggleItalic, &SupportedEverywhere, &EnabledInRichlyEditableContent,
-     &StateItalic, &ValueFromState, 0, 0},
+    {44, &ExecuteToggleItalic, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateItalic,
+     &ValueFromState, 0, 0},
     {107, &ExecuteRedo, &SupportedEverywhere, &EnabledRedo, &StateNone, &EmptyCommandValue, 0, 0},
     {122, &ExecuteToggleStrikethrough, &SupportedEverywhere, &EnabledInRichlyEditableContent,
      &StateStrikethrough, &ValueFromState, 0, 0},
@@ -253,8 +253,8 @@ constexpr EditingCommandRecord kStyleAndContentRecords[] = {
      &StateBold, &ValueFromState, 0, 0},
     {128, &ExecuteToggleItalic, &SupportedFromMenuOrKeyBinding, &EnabledInRichlyEditableContent,
      &StateItalic, &ValueFromState, 0, 0},
-    {129, &ExecuteToggleUnderline, &SupportedFromMenuOrKeyBinding,
-     &EnabledInRichlyEditableContent, &StateUnderline, &ValueFromState, 0, 0},
+    {129, &ExecuteToggleUnderline, &SupportedFromMenuOrKeyBinding, &EnabledInRichlyEditableContent,
+     &StateUnderline, &ValueFromState, 0, 0},
     {131, &ExecuteToggleUnderline, &SupportedEverywhere, &EnabledInRichlyEditableContent,
      &StateUnderline, &ValueFromState, 0, 0},
     {132, &ExecuteUndo, &SupportedEverywhere, &EnabledUndo, &StateNone, &EmptyCommandValue, 0, 0},
