@@ -170,7 +170,7 @@ bool ExecuteForwardDelete(InProcessFrame& frame, Event*, uint32_t source, const 
 bool ExecuteDelete(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
   switch (source) {
     case kCommandOriginUser:
-      if (FrameEditor* editor = FrameEditor::Of(frame)) editor->CutSelectionToKillBuffer();
+      if (FrameEditor* editor = FrameEditor::Of(frame)) editor->DeleteSelectionForKill();
       return true;
     case kCommandOriginScript: {
       SelectionOwner* owner = SelectionOwner::Of(frame);

@@ -287,6 +287,71 @@ const EditingCommandRecord* StyleOrContentRecordOf(uint32_t id) {
   return nullptr;
 }
 
+
+// --- The commands that replace the selection as a whole, work with the mark, scroll, switch the
+// caret's shape, find and ask the page's client (selection_commands.h). Their ids follow on from
+// the other commands' in a block of their own.
+
+bool EnabledAlways(InProcessFrame&, Event*, uint32_t) { return true; }
+bool SupportedAlways(InProcessFrame&) { return true; }
+
+constexpr ScrollCommandParameters kScrollCommands[] = {
+    {kScrollBlockBackward, kScrollByPage},      // ScrollPageBackward (162)
+    {kScrollBlockForward, kScrollByPage},       // ScrollPageForward (163)
+    {kScrollUp, kScrollByLine},                 // ScrollLineUp (164)
+    {kScrollDown, kScrollByLine},               // ScrollLineDown (165)
+    {kScrollBlockBackward, kScrollByDocument},  // ScrollToBeginningOfDocument (166)
+    {kScrollBlockForward, kScrollByDocument},   // ScrollToEndOfDocument (167)
+};
+
+template <size_t kIndex>
+bool ExecuteScrollCommandAt(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  return ExecuteScrollCommand(frame, kScrollCommands[kIndex]);
+}
+
+constexpr uint32_t kFirstSelectionCommandId = 150;
+constexpr EditingCommandRecord kSelectionCommandRecords[] = {
+    {150, &ExecuteSelectWord, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {151, &ExecuteSelectSentence, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {152, &ExecuteSelectLine, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {153, &ExecuteSelectParagraph, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {154, &ExecuteSelectAll, &SupportedAlways, &EnabledAlways, &StateNone, &EmptyCommandValue, 0,
+     0},
+    {155, &ExecuteSelectNone, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {156, &ExecuteSetMark, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {157, &ExecuteSelectToMark, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {158, &ExecuteSwapWithMark, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {159, &ExecuteDeleteToMark, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {160, &ExecuteToggleBlockCaret, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {161, &ExecuteFindString, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {162, &ExecuteScrollCommandAt<0>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {163, &ExecuteScrollCommandAt<1>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {164, &ExecuteScrollCommandAt<2>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {165, &ExecuteScrollCommandAt<3>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {166, &ExecuteScrollCommandAt<4>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {167, &ExecuteScrollCommandAt<5>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {168, &ExecuteRequestFromPageClient, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+};
+constexpr size_t kSelectionCommandCount = std::size(kSelectionCommandRecords);
+
 // The names the user entry points treat before the table.
 constexpr char kKillToParagraphEndName[] = "DeleteToParagraphEndIntoKillRing";
 constexpr char kScrollToStartFallbackName[] = "MoveToDocumentStart";
@@ -323,6 +388,7 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"DeleteToBeginningOfParagraph", 16},
     {"DeleteToEndOfLine", 17},
     {"DeleteToEndOfParagraph", 18},
+    {"DeleteToMark", 159},
     {"DeleteWordBackward", 20},
     {"DeleteWordForward", 21},
     {"ExtendCharacterBackward", 48},
@@ -349,6 +415,7 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"ExtendWordForward", 54},
     {"ExtendWordLeft", 60},
     {"ExtendWordRight", 58},
+    {"FindString", 161},
     {"FontName", 8},
     {"FontSize", 9},
     {"FontSizeDelta", 10},
@@ -403,9 +470,26 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"Outdent", 33},
     {"Redo", 107},
     {"RemoveFormat", 35},
+    {"RequestFromPageClient", 168},
+    {"ScrollLineDown", 165},
+    {"ScrollLineUp", 164},
+    {"ScrollPageBackward", 162},
+    {"ScrollPageForward", 163},
+    {"ScrollToBeginningOfDocument", 166},
+    {"ScrollToEndOfDocument", 167},
+    {"SelectAll", 154},
+    {"SelectLine", 152},
+    {"SelectNone", 155},
+    {"SelectParagraph", 153},
+    {"SelectSentence", 151},
+    {"SelectToMark", 157},
+    {"SelectWord", 150},
+    {"SetMark", 156},
     {"Strikethrough", 122},
     {"Subscript", 124},
     {"Superscript", 125},
+    {"SwapWithMark", 158},
+    {"ToggleBlockCaret", 160},
     {"ToggleBold", 127},
     {"ToggleItalic", 128},
     {"ToggleUnderline", 129},
@@ -418,7 +502,7 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"YankAndSelect", 136},
 };
 const size_t kEditingCommandNameCount = std::size(EditingCommandNameTable);
-const uint32_t kEditingCommandMaxId = 136;
+const uint32_t kEditingCommandMaxId = 168;
 
 int32_t LookupEditingCommandId(std::string_view name) {
   size_t first = 0;
@@ -447,6 +531,9 @@ const EditingCommandRecord* EditingCommandRecordOf(int32_t id) {
   }
   if (key >= kFirstPageMoveId && key < kFirstPageMoveId + kPageCount) {
     return &kPageRecords[key - kFirstPageMoveId];
+  }
+  if (key >= kFirstSelectionCommandId && key < kFirstSelectionCommandId + kSelectionCommandCount) {
+    return &kSelectionCommandRecords[key - kFirstSelectionCommandId];
   }
   return StyleOrContentRecordOf(key);
 }

@@ -536,6 +536,15 @@ void FrameEditor::DeleteSelectionSmartly(bool smart, int32_t input_type,
       CreateDeleteSelectionCommand(document(), smart, true, false, true, input_type, reference));
 }
 
+void FrameEditor::DeleteSelectionForKill() {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr || owner->document() == nullptr) return;
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  if (!shown.IsRange() || !shown.IsContentEditable()) return;
+  const bool smart = UsesSmartDeletion() && owner->granularity() == kWordGranularity;
+  DeleteSelectionSmartly(smart, kInputTypeDeleteContentBackward, Position());
+}
+
 void FrameEditor::CutSelectionToKillBuffer() {
   if (!CanDelete()) return;
   AppendToKillBuffer(selection()->DisplaySelectionAfterUpdate().FirstRange());
