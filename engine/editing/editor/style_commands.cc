@@ -109,7 +109,9 @@ bool ApplyParagraphAlignment(InProcessFrame& frame, uint32_t source, int32_t inp
   return true;
 }
 
-bool ApplyDirection(InProcessFrame& frame, int32_t bidi_keyword, int32_t direction_keyword) {
+bool ApplyDirection(InProcessFrame& frame, uint32_t source, int32_t bidi_keyword,
+                    int32_t direction_keyword) {
+  if (source != kCommandOriginUser && source != kCommandOriginScript) return false;
   MutablePropertySet* set = MutablePropertySet::Create(1);
   (void)set->SetIdentifierValue(kPropertyUnicodeBidi, bidi_keyword, false);
   if (direction_keyword != 0)
@@ -383,16 +385,16 @@ bool ExecuteJustifyRight(InProcessFrame& frame, Event*, uint32_t source, const R
   return ApplyParagraphAlignment(frame, source, kInputTypeFormatJustifyRight, kRightText);
 }
 
-bool ExecuteDirectionLeftToRight(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
-  return ApplyDirection(frame, kKeywordIsolate, kKeywordLtr);
+bool ExecuteDirectionLeftToRight(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
+  return ApplyDirection(frame, source, kKeywordIsolate, kKeywordLtr);
 }
 
-bool ExecuteDirectionNatural(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
-  return ApplyDirection(frame, kKeywordNormal, 0);
+bool ExecuteDirectionNatural(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
+  return ApplyDirection(frame, source, kKeywordNormal, 0);
 }
 
-bool ExecuteDirectionRightToLeft(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
-  return ApplyDirection(frame, kKeywordIsolate, kKeywordRtl);
+bool ExecuteDirectionRightToLeft(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
+  return ApplyDirection(frame, source, kKeywordIsolate, kKeywordRtl);
 }
 
 // --- States

@@ -281,6 +281,52 @@ TEST_F(EditingCommandsTest, DecorationTogglesAtACaretKeepASingleOtherDecoration)
   }
 }
 
+// The writing direction: an embedding around a caret decides; nested embeddings and a range
+// holding an override give no decisive answer, so no direction state is on; a direction command
+// at a caret goes to the typing style, which then decides.
+TEST_F(EditingCommandsTest, WritingDirectionStates) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    int from_text, from, to_text, to;
+    int32_t direction;
+    bool decisive;
+  } cases[] = {
+      {"a caret in plain text", "abc", 0, 1, 0, 1, kSelectionDirectionNatural, true},
+      {"a caret in a right-to-left embedding",
+       "<span style='unicode-bidi:isolate;direction:rtl'>abc</span>", 0, 1, 0, 1,
+       kSelectionDirectionRightToLeft, true},
+      {"a caret in nested embeddings",
+       "<span style='unicode-bidi:isolate;direction:ltr'>a<span "
+       "style='unicode-bidi:isolate;direction:rtl'>bc</span></span>",
+       1, 1, 1, 1, kSelectionDirectionNatural, false},
+      {"a range holding an override",
+       "ab<span style='unicode-bidi:bidi-override;direction:rtl'>cd</span>ef", 0, 1, 2, 1,
+       kSelectionDirectionNatural, false},
+      {"an override around a caret", "<span style='unicode-bidi:bidi-override'>abc</span>", 0, 1, 0,
+       1, kSelectionDirectionNatural, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage(std::string("<p id=e contenteditable>") + c.markup + "</p>");
+    Select(c.from_text, c.from, c.to_text, c.to);
+    bool not_decisive = false;
+    EXPECT_EQ(SelectionTextDirection(Owner().DisplaySelectionAfterUpdate(), nullptr, &not_decisive),
+              c.direction);
+    EXPECT_EQ(!not_decisive, c.decisive);
+    const int32_t states[3] = {StateDirectionNatural(*frame_, nullptr),
+                               StateDirectionLeftToRight(*frame_, nullptr),
+                               StateDirectionRightToLeft(*frame_, nullptr)};
+    for (int32_t d = 0; d < 3; ++d) EXPECT_EQ(states[d], c.decisive && d == c.direction ? 1 : 0);
+  }
+  ShowTextPage("<p id=e contenteditable>abc</p>");
+  Select(0, 1, 0, 1);
+  EXPECT_TRUE(ExecuteDirectionRightToLeft(*frame_, nullptr, kCommandOriginUser, RefString()));
+  EXPECT_EQ(StateDirectionRightToLeft(*frame_, nullptr), 1);
+  EXPECT_EQ(StateDirectionNatural(*frame_, nullptr), 0);
+  EXPECT_FALSE(ExecuteDirectionNatural(*frame_, nullptr, 2, RefString()));
+}
+
 // The user's style commands change nothing in plain-text-only content and still report true;
 // other sources report false.
 TEST_F(EditingCommandsTest, StyleCommandsBySource) {
