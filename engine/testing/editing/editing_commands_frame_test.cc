@@ -34,6 +34,32 @@ RefString Str(const char* text) {
   return out;
 }
 
+// A command's input kind reaches the page as the engine's input type of the same meaning.
+TEST(EditingCommandInputTypesTest, CommandKindsMapToInputTypes) {
+  struct Case {
+    InputKind kind;
+    int32_t input_type;
+  } cases[] = {
+      {0, kInputTypeNone},
+      {1, kInputTypeInsertText},
+      {2, kInputTypeInsertLineBreak},
+      {3, kInputTypeInsertParagraph},
+      {9, kInputTypeInsertFromYank},
+      {19, kInputTypeDeleteContentBackward},
+      {20, kInputTypeDeleteContentForward},
+      {23, kInputTypeHistoryUndo},
+      {25, kInputTypeFormatBold},
+      {30, kInputTypeFormatSubscript},
+      {37, kInputTypeFormatRemove},
+      {38, kInputTypeNone},
+      {-1, kInputTypeNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(InputTypeOfCommandKind(c.kind), c.input_type);
+  }
+}
+
 class EditingCommandsTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
