@@ -6,6 +6,7 @@
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -218,7 +219,7 @@ bool ToggleTextDecorationForSource(InProcessFrame& frame, uint32_t source, int32
     }
   } else {
     StyleValueList* list = static_cast<const StyleValueList*>(current)->Copy();
-    const StyleValue* value = MakeStyleValue<IdentifierStyleValue>(keyword);
+    const StyleValue* value = StyleValuePool::Instance().GetIdentifierStyleValue(keyword);
     if (!list->RemoveAll(*value)) list->Append(value);
     if (list->size() != 0) new_text = list->ToText();
   }
