@@ -768,8 +768,8 @@ void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
 
 // --- The command factories
 
-StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
-                                     int32_t input_type, int32_t level) {
+StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style, int32_t input_type,
+                                     int32_t level) {
   return StylingEdit::CreateForSelection(document, style, input_type, level);
 }
 
