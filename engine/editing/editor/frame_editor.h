@@ -163,6 +163,11 @@ class FrameEditor final : public FrameEditing,
   // an input method deletes around the caret), with no before-input: the caller sent its own.
   // `composition_kind` as for TypingInsertText. False for a caret or outside editable content.
   bool TypingDeleteSelection(int32_t composition_kind, int32_t input_type);
+  // A command's insertion of `text` through the typing edit, with no before-input of its own (the
+  // command sent it); reveals the selection afterwards. False when the selection is not
+  // editable.
+  bool InsertTextFromCommand(const RefString& text, bool select_inserted, Event* event,
+                             int32_t input_type);
   bool InsertLineBreak();
   bool InsertParagraphSeparator();
   // Deletes by `direction` (kDeleteForward, kDeleteBackward) and `granularity` (character only
