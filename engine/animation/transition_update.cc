@@ -180,7 +180,9 @@ void ComputeTransitionChanges(AnimationUpdate& update, int32_t pass, Element* el
       } else if (pass == kCustomPropertyTransitionPass &&
                  entry.kind == TransitionProperty::kCustomName && entry.name.size() >= 2 &&
                  entry.name[0] == '-' && entry.name[1] == '-') {
-        InternedString name(entry.name.c_str());
+        RefString text;
+        MakeRefStringFromUtf8(&text, entry.name.data(), entry.name.size());
+        const InternedString name(text);
         ExamineTransitionForKey(context, AnimatedPropertyKey::ForCustomProperty(name), i);
       }
     }
