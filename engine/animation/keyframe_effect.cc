@@ -19,6 +19,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -153,6 +154,12 @@ void KeyframeEffect::Detach() {
 
 void KeyframeEffect::UpdateChildrenAndEffects() const {
   const_cast<KeyframeEffect*>(this)->RefreshSample();
+}
+
+void KeyframeEffect::SetKeyframeModel(KeyframeModel* model) {
+  model_ = model;
+  HeapWriteBarrier(this, model);
+  MarkNeedsUpdate();
 }
 
 void KeyframeEffect::RefreshSample() {

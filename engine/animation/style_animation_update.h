@@ -71,6 +71,10 @@ struct StyleTransitionParts {
   // The event delegate of a new transition of `key` (may return null).
   EffectEventDelegate* (*create_transition_event_notifier)(
       Element& element, const AnimatedPropertyKey& key) = nullptr;
+  // Writes the value `interpolation` (a transition's) shows now into the first two of a
+  // transition's keyframes, as their value and compositor value; false when it cannot.
+  bool (*set_transition_keyframe_value)(const Interpolation& interpolation, Keyframe* first,
+                                        Keyframe* second) = nullptr;
   // A transition's keyframe model from three keyframes (null easing: none).
   KeyframeModel* (*create_transition_keyframe_model)(
       const std::vector<base::RefPtr<Keyframe>>& keyframes,
