@@ -252,7 +252,7 @@ double KeyframeEffect::TimeUntilChange(bool forwards, double local_time,
       return forwards ? timing.start_delay - local_time : kInfinity;
     case EffectPhase::kActive:
       if (!forwards) return 0;
-      if (event_delegate() != nullptr && event_delegate()->WantsIterationEvents(*this)) {
+      if (event_delegate() != nullptr && event_delegate()->WantsIterationUpdates()) {
         return std::min(time_to_next_iteration, end - local_time);
       }
       return end - local_time;
