@@ -145,9 +145,8 @@ class AnimationUpdate {
   void CopyFrom(const AnimationUpdate& source);
 
   // Appends an animation to start (ignored past kMaxEntries); records the rule's version.
-  void AddAnimationToStart(const InternedString& name, uint64_t name_index,
-                           PendingEffect* effect, const AnimationTiming& timing,
-                           KeyframesRule* keyframes_rule);
+  void AddAnimationToStart(const InternedString& name, uint64_t name_index, PendingEffect* effect,
+                           const AnimationTiming& timing, KeyframesRule* keyframes_rule);
   // Appends a change of the running animation at `index` (ignored past kMaxEntries) and
   // suppresses the animation's current values.
   void AddAnimationChange(uint64_t index, Animation* animation, PendingEffect* effect,

@@ -4,19 +4,20 @@
 #include "engine/animation/document_timeline.h"
 #include "engine/animation/effects/element_effect_stack.h"
 #include "engine/animation/element_animation_data.h"
+#include "engine/animation/interpolation/interpolation_handler_registry.h"
+#include "engine/animation/interpolation/keyframe_pair_interpolation.h"
 #include "engine/animation/interpolation/transition_interpolation.h"
 #include "engine/animation/style_animation_update.h"
 #include "engine/css/computed/style_flags.h"
+#include "engine/css/parser/property_registry.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/resolver/pending_style_resources.h"
-#include "engine/animation/interpolation/interpolation_handler_registry.h"
-#include "engine/animation/interpolation/keyframe_pair_interpolation.h"
-#include "engine/css/parser/property_registry.h"
 #include "engine/css/resolver/style_animation_hooks.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/script_interfaces/element_animate_hook.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 
@@ -138,8 +139,8 @@ bool ApplyUpdateValues(StyleResolutionState& state, Element* element) {
                                        AnimatedPass::kHigh, context);
   state.UpdateFont();
   context.underlying_style = state.style();
-  applied |= ApplyAnimatedDeclarations(state, update.animation_interpolations(),
-                                       AnimatedPass::kLow, context);
+  applied |= ApplyAnimatedDeclarations(state, update.animation_interpolations(), AnimatedPass::kLow,
+                                       context);
   applied |= ApplyAnimatedDeclarations(state, update.standard_transition_interpolations(),
                                        AnimatedPass::kLow, context);
   LoadPendingResources(state);
@@ -167,6 +168,17 @@ void StoreUpdate(StyleResolutionState& state, Element& element) {
   if (data == nullptr) return;
   data->pending_update().Clear();
   data->pending_update().CopyFrom(*update);
+  // The record keeps what the update names from now on.
+  for (const AnimationToStart& entry : update->new_animations()) {
+    HeapWriteBarrier(data, entry.effect);
+    HeapWriteBarrier(data, entry.keyframes_rule);
+  }
+  for (const AnimationChange& entry : update->updated_animations()) {
+    HeapWriteBarrier(data, entry.effect);
+    HeapWriteBarrier(data, entry.keyframes_rule);
+  }
+  update->new_transitions().ForEach(
+      [&](const auto& bucket) { HeapWriteBarrier(data, bucket.value.effect); });
 }
 
 void DestroyUpdate(AnimationUpdate* update) { delete update; }
@@ -181,9 +193,8 @@ bool ApplyValuesHook(StyleResolutionState& state, Element* element) {
   return ApplyUpdateValues(state, element);
 }
 
-const StyleAnimationHooks kStyleHooks = {&BuildUpdate,       &ApplyValuesHook,
-                                         &ApplyCustomValues, &StoreUpdate,
-                                         &DestroyUpdate,     &UpdateFlags};
+const StyleAnimationHooks kStyleHooks = {&BuildUpdate, &ApplyValuesHook, &ApplyCustomValues,
+                                         &StoreUpdate, &DestroyUpdate,   &UpdateFlags};
 
 // What the compositor eligibility code learns of an element's other animations: its record's
 // samples and counted animations.

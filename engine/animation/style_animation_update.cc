@@ -248,7 +248,9 @@ void ComputeStyleAnimationChanges(AnimationUpdate& update, Element* animating_el
         std::min<size_t>(lists->names.size(), static_cast<size_t>(AnimationUpdate::kMaxEntries));
     std::unordered_map<RefStringRecord*, uint64_t> occurrences;
     for (size_t i = 0; i < count; ++i) {
-      InternedString name(lists->names[i].c_str());
+      RefString text;
+      MakeRefStringFromUtf8(&text, lists->names[i].data(), lists->names[i].size());
+      InternedString name(text);
       if (name == NoneName()) continue;
       uint64_t name_index = occurrences[name.record()]++;
       const bool paused =
@@ -261,8 +263,8 @@ void ComputeStyleAnimationChanges(AnimationUpdate& update, Element* animating_el
         return record.name == name && record.name_index == name_index;
       });
       if (found == running.end()) {
-        KeyframeModel* model = BuildKeyframeModelFromKeyframes(rule, &lookup_element,
-                                                               parent_style, easing, i);
+        KeyframeModel* model =
+            BuildKeyframeModelFromKeyframes(rule, &lookup_element, parent_style, easing, i);
         update.AddAnimationToStart(name, name_index,
                                    PendingEffect::Create(model, timing, paused, 0), timing, rule);
         continue;
@@ -272,8 +274,8 @@ void ComputeStyleAnimationChanges(AnimationUpdate& update, Element* animating_el
       Animation* animation = found->animation;
       if (found->keyframes_rule != rule || found->rule_version != KeyframesRuleVersion(rule) ||
           !AnimationTiming::Equals(found->timing, timing)) {
-        KeyframeModel* model = BuildKeyframeModelFromKeyframes(rule, &lookup_element,
-                                                               parent_style, easing, i);
+        KeyframeModel* model =
+            BuildKeyframeModelFromKeyframes(rule, &lookup_element, parent_style, easing, i);
         double current = animation != nullptr ? CurrentTimeOf(*animation) : 0;
         update.AddAnimationChange(position, animation,
                                   PendingEffect::Create(model, timing, paused, current), timing,
@@ -385,8 +387,8 @@ void CommitAnimationChanges(ElementAnimationData& data, Element& element) {
     EffectEventDelegate* notifier = parts.create_animation_event_notifier != nullptr
                                         ? parts.create_animation_event_notifier(element, entry.name)
                                         : nullptr;
-    KeyframeEffect* effect =
-        KeyframeEffect::Create(&element, entry.effect->model(), entry.effect->timing(), 0, notifier);
+    KeyframeEffect* effect = KeyframeEffect::Create(&element, entry.effect->model(),
+                                                    entry.effect->timing(), 0, notifier);
     Animation* animation = CreateAndPlayAnimation(timeline, effect);
     if (animation == nullptr) continue;
     animation->set_id(entry.name.string());
