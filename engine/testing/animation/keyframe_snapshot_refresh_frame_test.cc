@@ -17,6 +17,7 @@
 #include "engine/animation/interpolation/computed_value_snapshots.h"
 #include "engine/animation/keyframe_effect.h"
 #include "engine/animation/keyframe_snapshot_refresh.h"
+#include "engine/animation/style_animation_update.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_ids.h"
@@ -81,8 +82,12 @@ class KeyframeSnapshotRefreshTest : public RenderedFrameTest {
   const ComputedStyle& Resolve(int i, const std::string& css) {
     Element* element = At(i);
     Run("document.getElementById('e" + std::to_string(i) + "').style.cssText = '" + css + "'");
+    // Without the transition parts the resolution takes no snapshots itself.
+    const StyleTransitionParts parts = CurrentStyleTransitionParts();
+    SetStyleTransitionParts({});
     ComputedStyle* style =
         DomServices::Current().style->ResolveStyleFor(*element, element->ParentComputedStyle());
+    SetStyleTransitionParts(parts);
     EXPECT_NE(style, nullptr);
     styles_.push_back(style);
     return *style;

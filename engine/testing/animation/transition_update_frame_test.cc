@@ -17,6 +17,7 @@
 #include "engine/animation/element_animation_data.h"
 #include "engine/animation/interpolation/computed_value_snapshots.h"
 #include "engine/animation/keyframe_effect.h"
+#include "engine/animation/style_animation_update.h"
 #include "engine/animation/transition_update.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/properties/style_ids.h"
@@ -55,11 +56,15 @@ class TransitionUpdateTest : public RenderedFrameTest {
     Run("document.getElementById('box').style.cssText = '" + css + "'");
     view_->RunFullLifecycle();
   }
-  // The style `css` gives the box, resolved without storing it (the box keeps its old style).
+  // The style `css` gives the box, resolved without storing it (the box keeps its old style)
+  // and without the transition parts, so that it shows no transition's values yet.
   const ComputedStyle& Resolve(const std::string& css) {
     Run("document.getElementById('box').style.cssText = '" + css + "'");
+    const StyleTransitionParts parts = CurrentStyleTransitionParts();
+    SetStyleTransitionParts({});
     ComputedStyle* style =
         DomServices::Current().style->ResolveStyleFor(*Box(), Box()->ParentComputedStyle());
+    SetStyleTransitionParts(parts);
     EXPECT_NE(style, nullptr);
     styles_.push_back(style);
     return *style;
@@ -107,6 +112,8 @@ class TransitionUpdateTest : public RenderedFrameTest {
     record.to = SnapshotFromStyle(kOpacity, Resolve("opacity: " + std::to_string(to)));
     record.reversing_adjusted_start = record.from;
     data->running_transitions().Add(kOpacity, std::move(record));
+    // The effect's first sample marked an animation-only change; the next change is the page's.
+    data->set_animation_style_change(false);
     return animation;
   }
 
