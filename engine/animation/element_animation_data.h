@@ -77,6 +77,10 @@ class ElementAnimationData final : public ElementAnimationRecord {
   void ClearPendingAnimationUpdate() override { pending_update_.Clear(); }
   void CommitPendingAnimationUpdate(Element& element, const ComputedStyle* style) override;
   void StopAllStyleAnimations() override;
+  void NoteNewBoxStyle(ComputedStyle* style) override {
+    UpdateBaseStyle(style);
+    UpdateStyleAnimationFlags(style);
+  }
 
   // Sets the style's current-animation bits 20-23 for what the counted animations animate, then
   // brings the compositor bits 24-27 of the set ones up to date.

@@ -38,6 +38,9 @@ class ElementAnimationRecord {
   virtual void ClearPendingAnimationUpdate() = 0;
   virtual void CommitPendingAnimationUpdate(Element& element, const ComputedStyle* style) = 0;
   virtual void StopAllStyleAnimations() = 0;
+  // A style was resolved for the element's box: kept as the base of an animation-only change,
+  // and marked with what the element's animations animate.
+  virtual void NoteNewBoxStyle(ComputedStyle* style) = 0;
 
   // Set while the element's style is recalculated only because its animations changed.
   bool animation_style_change() const { return animation_style_change_; }

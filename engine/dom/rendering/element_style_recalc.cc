@@ -416,17 +416,22 @@ ComputedStyle* Element::StyleForNewBox() {
   // FIXME: the inline-transform flag and the document-element hint for stacking join once
   // transforms exist. (The style adjuster reads the top-layer mark of the element itself; the
   // resolution leaves its animation update in the element's record.)
-  if (HasFlag(kNodeHasOwnStyleHooks)) {
-    if (ComputedStyle* custom = CustomStyleForLayout()) return custom;
+  // The animation update of an earlier resolution never carries into this one.
+  if (ElementAnimationRecord* record = AnimationData()) record->ClearPendingAnimationUpdate();
+  ComputedStyle* style = nullptr;
+  if (HasFlag(kNodeHasOwnStyleHooks)) style = CustomStyleForLayout();
+  if (style == nullptr)
+    style = DomServices::Current().style->ResolveStyleFor(*this, ParentComputedStyle());
+  // The animations note the style they run under.
+  if (ElementAnimationRecord* record = AnimationData(); record != nullptr && style != nullptr) {
+    record->NoteNewBoxStyle(style);
   }
-  return DomServices::Current().style->ResolveStyleFor(*this, ParentComputedStyle());
+  return style;
 }
 
 int32_t Element::RecalculateOwnStyle(int32_t change) {
   DomServices& services = DomServices::Current();
   ComputedStyle* old_style = CurrentComputedStyle();
-  // The animation update of an earlier resolution never carries into this one.
-  if (ElementAnimationRecord* record = AnimationData()) record->ClearPendingAnimationUpdate();
   ComputedStyle* new_style = PropagateInheritedOnly(change);
   if (new_style == nullptr) new_style = StyleForNewBox();
   if (new_style == nullptr) return change;
