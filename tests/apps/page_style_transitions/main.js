@@ -20,7 +20,11 @@ const page = `<!doctype html><style>
 </style><body style="margin: 0">
 <div id=fade></div><div id=slider></div>
 <script>
-const frame = (read) => new Promise((resolve) => requestAnimationFrame(() => resolve(read())));
+// What \`read\` gives in the next animation frame, handed on from a task after it.
+const frame = (read) => new Promise((resolve) => requestAnimationFrame(() => {
+  const value = read();
+  setTimeout(() => resolve(value));
+}));
 const describe = (event) => [event.type, event.propertyName || event.animationName,
                              event.elapsedTime, event.target.id].join(' ');
 
