@@ -7,7 +7,9 @@
 #include "engine/animation/animation.h"
 #include "engine/animation/effects/keyframe_model.h"
 #include "engine/animation/keyframe_effect.h"
+#include "engine/animation/style_animation_update.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/css/rules/style_rule.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/heap/gc_object_header.h"
@@ -85,7 +87,40 @@ void ElementAnimationData::ListAnimations(std::vector<Animation*>* out) const {
 }
 
 bool ElementAnimationData::HasActiveAnimationData() const {
-  return !samples_.empty() || animation_counts_.size() != 0;
+  return !samples_.empty() || !running_style_animations_.empty() ||
+         running_transitions_.size() != 0 || !pending_update_.IsEmpty() ||
+         animation_counts_.size() != 0;
+}
+
+void ElementAnimationData::CommitPendingAnimationUpdate(Element& element,
+                                                        const ComputedStyle* style) {
+  CommitAnimationChanges(*this, element);
+  UpdateBaseStyle(style);
+  set_animation_style_change(false);
+}
+
+void ElementAnimationData::StopAllStyleAnimations() { engine::StopAllStyleAnimations(*this); }
+
+bool ElementAnimationData::IsRunningTransition(const Animation* animation) const {
+  if (animation == nullptr) return false;
+  bool found = false;
+  running_transitions_.ForEach([&](const auto& bucket) {
+    if (bucket.value.animation != nullptr &&
+        bucket.value.animation->sequence_number() == animation->sequence_number()) {
+      found = true;
+    }
+  });
+  return found;
+}
+
+void ElementAnimationData::TraceStyleAnimations(runtime_base::GcTracer* tracer) const {
+  for (const StyleAnimationRecord& record : running_style_animations_) {
+    tracer->TraceMember(record.animation);
+    tracer->TraceMember(record.keyframes_rule);
+  }
+  running_transitions_.ForEach(
+      [&](const auto& bucket) { tracer->TraceMember(bucket.value.animation); });
+  pending_update_.Trace(tracer);
 }
 
 void ElementAnimationData::UpdateStyleAnimationFlags(ComputedStyle* style) {
@@ -189,6 +224,7 @@ void ElementAnimationData::DropDeadAnimations(void*, void* slot) {
 
 void ElementAnimationData::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(animation_);
+  TraceStyleAnimations(tracer);
   for (const base::RefPtr<EffectSample>& sample : samples_) {
     if (sample->owner() != nullptr) sample->owner()->TraceFromSample(tracer);
   }

@@ -8,8 +8,9 @@
 //   data->samples();                                  // read by the element's style resolution
 //   data->UpdateStyleAnimationFlags(style);           // after the element's style is resolved
 //
-// The style-driven animation state (running style animations and transitions and their pending
-// update) joins this record with the style-driven animation code. Collected; main thread.
+// The style-driven part: the running style animations (in creation order), the running
+// transitions (one per property), the pending update of the last style resolution and the
+// animation interpolations of the update applied last. Collected; main thread.
 
 #ifndef ENGINE_ANIMATION_ELEMENT_ANIMATION_DATA_H_
 #define ENGINE_ANIMATION_ELEMENT_ANIMATION_DATA_H_
@@ -18,6 +19,7 @@
 
 #include <vector>
 
+#include "engine/animation/animation_update.h"
 #include "engine/animation/effects/element_effect_stack.h"
 #include "engine/dom/hooks/computed_style_forward.h"
 #include "engine/dom/nodes/element_animation_record.h"
@@ -72,6 +74,13 @@ class ElementAnimationData final : public ElementAnimationRecord {
   void ListAnimations(std::vector<Animation*>* out) const;
 
   bool HasActiveAnimationData() const override;
+  void ClearPendingAnimationUpdate() override { pending_update_.Clear(); }
+  void CommitPendingAnimationUpdate(Element& element, const ComputedStyle* style) override;
+  void StopAllStyleAnimations() override;
+  void NoteNewBoxStyle(ComputedStyle* style) override {
+    UpdateBaseStyle(style);
+    UpdateStyleAnimationFlags(style);
+  }
 
   // Sets the style's current-animation bits 20-23 for what the counted animations animate, then
   // brings the compositor bits 24-27 of the set ones up to date.
@@ -85,6 +94,28 @@ class ElementAnimationData final : public ElementAnimationRecord {
   void ClearBaseStyle();
   const ComputedStyle* base_style() const { return base_style_; }
 
+  // The style-driven part.
+  std::vector<StyleAnimationRecord>& running_style_animations() {
+    return running_style_animations_;
+  }
+  const std::vector<StyleAnimationRecord>& running_style_animations() const {
+    return running_style_animations_;
+  }
+  TransitionRecordMap& running_transitions() { return running_transitions_; }
+  const TransitionRecordMap& running_transitions() const { return running_transitions_; }
+  AnimationUpdate& pending_update() { return pending_update_; }
+  const AnimationUpdate& pending_update() const { return pending_update_; }
+  PropertyInterpolationMap& previous_animation_interpolations() {
+    return previous_animation_interpolations_;
+  }
+  const PropertyInterpolationMap& previous_animation_interpolations() const {
+    return previous_animation_interpolations_;
+  }
+  // Whether `animation` is (by sequence number) the animation of a running transition.
+  bool IsRunningTransition(const Animation* animation) const;
+  // Traces the running animations and transitions and the pending update.
+  void TraceStyleAnimations(runtime_base::GcTracer* tracer) const;
+
   void Trace(runtime_base::GcTracer* tracer) const override;
 
  private:
@@ -96,6 +127,10 @@ class ElementAnimationData final : public ElementAnimationRecord {
   Animation* animation_ = nullptr;
   AnimationCountMap animation_counts_;
   ComputedStyle* base_style_ = nullptr;
+  std::vector<StyleAnimationRecord> running_style_animations_;
+  TransitionRecordMap running_transitions_;
+  AnimationUpdate pending_update_;
+  PropertyInterpolationMap previous_animation_interpolations_;
 };
 
 }  // namespace engine

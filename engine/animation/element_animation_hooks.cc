@@ -6,12 +6,18 @@
 #include "engine/animation/element_animation_data.h"
 #include "engine/animation/interpolation/interpolation_handler_registry.h"
 #include "engine/animation/interpolation/keyframe_pair_interpolation.h"
+#include "engine/animation/interpolation/transition_interpolation.h"
+#include "engine/animation/style_animation_update.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/parser/property_registry.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/resolver/pending_style_resources.h"
 #include "engine/css/resolver/style_animation_hooks.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/script_interfaces/element_animate_hook.h"
+#include "engine/heap/heap_write_barrier.h"
 
 namespace engine {
 
@@ -22,10 +28,160 @@ namespace {
 // Properties below this id are applied before the font is built.
 constexpr int32_t kFirstLowPriorityProperty = 37;
 
-bool IsHighPriority(const AnimatedPropertyKey& key) {
-  return key.kind == AnimatedPropertyKey::kStyleProperty &&
-         key.property_id() < kFirstLowPriorityProperty;
+// Which properties one application pass takes: the font-affecting ones, the rest, or the custom
+// properties.
+enum class AnimatedPass { kHigh, kLow, kCustom };
+
+bool InPass(const AnimatedPropertyKey& key, AnimatedPass pass) {
+  const int32_t id =
+      key.kind == AnimatedPropertyKey::kCustomProperty ? kPropertyVariable : key.property_id();
+  switch (pass) {
+    case AnimatedPass::kHigh:
+      return id >= 15 && id < kFirstLowPriorityProperty;
+    case AnimatedPass::kLow:
+      return id >= kFirstLowPriorityProperty && id <= 421;
+    case AnimatedPass::kCustom:
+      return id == kPropertyVariable;
+  }
+  return false;
 }
+
+// Applies the buckets of `map` that `pass` takes to the style `state` builds; true when any
+// applied.
+bool ApplyAnimatedDeclarations(StyleResolutionState& state, const PropertyInterpolationMap& map,
+                               AnimatedPass pass, InterpolationContext& context) {
+  bool applied = false;
+  map.ForEach([&](const auto& bucket) {
+    if (!InPass(bucket.key, pass) || bucket.value.empty() || !bucket.value.front()) return;
+    const Interpolation& first = *bucket.value.front();
+    if (first.IsKeyframePair()) {
+      for (const base::RefPtr<Interpolation>& interpolation : bucket.value) {
+        if (!interpolation || !interpolation->IsKeyframePair()) return;
+      }
+      KeyframePairInterpolation::ApplyStack(bucket.value, context);
+      applied = true;
+    } else if (const auto* transition = dynamic_cast<const TransitionValueMix*>(&first)) {
+      transition->Apply(state);
+      applied = true;
+    }
+  });
+  return applied;
+}
+
+AnimationUpdate& EnsureUpdate(StyleResolutionState& state) {
+  if (state.animation_update() == nullptr) state.SetAnimationUpdate(new AnimationUpdate());
+  return *state.animation_update();
+}
+
+bool HoldsCustomPropertyKey(const PropertyInterpolationMap& map) {
+  bool found = false;
+  map.ForEach([&](const auto& bucket) { found = found || IsCustomPropertyKey(bucket.key); });
+  return found;
+}
+
+void BuildUpdate(StyleResolutionState& state, Element* element) {
+  AnimationUpdate& update = EnsureUpdate(state);
+  const Element* resolved = state.element() != nullptr ? state.element() : element;
+  if (resolved != nullptr && state.style() != nullptr) {
+    ComputeStyleAnimationChanges(update, element, *resolved, *state.style(), state.parent_style());
+    if (auto* compute = CurrentStyleTransitionParts().compute_transition_changes) {
+      compute(update, 0, element, *state.style());
+    }
+  }
+  state.set_animation_update_computed();
+  if (!state.animating_custom_properties() &&
+      (update.custom_transition_interpolations().size() != 0 ||
+       HoldsCustomPropertyKey(update.animation_interpolations()))) {
+    state.set_animating_custom_properties();
+  }
+}
+
+InterpolationContext ContextFor(StyleResolutionState& state, Element* element,
+                                InterpolationHandlerRegistry& registry) {
+  (void)element;
+  return InterpolationContext{&registry, &state, state.style()};
+}
+
+bool ApplyUpdateValues(StyleResolutionState& state, Element* element) {
+  ComputedStyle* style = state.style();
+  if (style == nullptr) return false;
+  if (style->extra().animations || (element != nullptr && element->HasAnimationRecord())) {
+    if (!state.animation_update_computed()) BuildUpdate(state, element);
+  } else if (!style->extra().transitions) {
+    return false;
+  }
+  AnimationUpdate& update = EnsureUpdate(state);
+  const StyleTransitionParts& parts = CurrentStyleTransitionParts();
+  const Element* resolved = state.element() != nullptr ? state.element() : element;
+  if (resolved != nullptr) {
+    if (parts.collect_keyframe_refreshes != nullptr) {
+      parts.collect_keyframe_refreshes(update, element, *resolved, *style, state.parent_style(),
+                                       false);
+    }
+    if (parts.compute_transition_changes != nullptr) {
+      parts.compute_transition_changes(update, 1, element, *style);
+    }
+    if (parts.refresh_all_keyframe_snapshots != nullptr) {
+      parts.refresh_all_keyframe_snapshots(*resolved, update, *style, state.parent_style());
+    }
+  }
+  if (update.IsEmpty()) return false;
+  const bool regular = state.apply_to_regular();
+  const bool visited = state.apply_to_visited();
+  if (style->LinkState() != 0) state.SetLinkModes(regular, true);
+  InterpolationHandlerRegistry registry(
+      PropertyRegistry::OfDocument(element != nullptr ? element->document() : nullptr));
+  InterpolationContext context = ContextFor(state, element, registry);
+  bool applied = false;
+  applied |= ApplyAnimatedDeclarations(state, update.animation_interpolations(),
+                                       AnimatedPass::kHigh, context);
+  applied |= ApplyAnimatedDeclarations(state, update.standard_transition_interpolations(),
+                                       AnimatedPass::kHigh, context);
+  state.UpdateFont();
+  context.underlying_style = state.style();
+  applied |= ApplyAnimatedDeclarations(state, update.animation_interpolations(), AnimatedPass::kLow,
+                                       context);
+  applied |= ApplyAnimatedDeclarations(state, update.standard_transition_interpolations(),
+                                       AnimatedPass::kLow, context);
+  LoadPendingResources(state);
+  state.SetLinkModes(regular, visited);
+  return applied;
+}
+
+void ApplyCustomValues(StyleResolutionState& state) {
+  AnimationUpdate* update = state.animation_update();
+  if (update == nullptr || state.style() == nullptr) return;
+  Element* element = state.element();
+  InterpolationHandlerRegistry registry(
+      PropertyRegistry::OfDocument(element != nullptr ? element->document() : nullptr));
+  InterpolationContext context = ContextFor(state, element, registry);
+  (void)ApplyAnimatedDeclarations(state, update->animation_interpolations(), AnimatedPass::kCustom,
+                                  context);
+  (void)ApplyAnimatedDeclarations(state, update->custom_transition_interpolations(),
+                                  AnimatedPass::kCustom, context);
+}
+
+void StoreUpdate(StyleResolutionState& state, Element& element) {
+  AnimationUpdate* update = state.animation_update();
+  if (update == nullptr || update->IsEmpty()) return;
+  ElementAnimationData* data = ElementAnimationData::Ensure(element);
+  if (data == nullptr) return;
+  data->pending_update().Clear();
+  data->pending_update().CopyFrom(*update);
+  // The record keeps what the update names from now on.
+  for (const AnimationToStart& entry : update->new_animations()) {
+    HeapWriteBarrier(data, entry.effect);
+    HeapWriteBarrier(data, entry.keyframes_rule);
+  }
+  for (const AnimationChange& entry : update->updated_animations()) {
+    HeapWriteBarrier(data, entry.effect);
+    HeapWriteBarrier(data, entry.keyframes_rule);
+  }
+  update->new_transitions().ForEach(
+      [&](const auto& bucket) { HeapWriteBarrier(data, bucket.value.effect); });
+}
+
+void DestroyUpdate(AnimationUpdate* update) { delete update; }
 
 void UpdateFlags(Element& element, ComputedStyle* style) {
   if (ElementAnimationData* data = ElementAnimationData::From(element)) {
@@ -33,7 +189,12 @@ void UpdateFlags(Element& element, ComputedStyle* style) {
   }
 }
 
-const StyleAnimationHooks kStyleHooks = {&ApplyAnimatedValues, &UpdateFlags};
+bool ApplyValuesHook(StyleResolutionState& state, Element* element) {
+  return ApplyUpdateValues(state, element);
+}
+
+const StyleAnimationHooks kStyleHooks = {&BuildUpdate, &ApplyValuesHook, &ApplyCustomValues,
+                                         &StoreUpdate, &DestroyUpdate,   &UpdateFlags};
 
 // What the compositor eligibility code learns of an element's other animations: its record's
 // samples and counted animations.
@@ -63,32 +224,7 @@ void UpdateOutdatedAnimations(Document& document) {
 }  // namespace
 
 bool ApplyAnimatedValues(StyleResolutionState& state, Element& element) {
-  ElementAnimationData* data = ElementAnimationData::From(element);
-  if (data == nullptr || data->samples().empty()) return false;
-  ElementEffectStack::SortSamples(data->samples());
-  InterpolationStackMap map;
-  for (const base::RefPtr<EffectSample>& sample : data->samples()) {
-    ElementEffectStack::CollectActiveInterpolations(sample->interpolations(), nullptr, &map);
-  }
-  if (map.size() == 0) return false;
-  InterpolationHandlerRegistry registry(PropertyRegistry::OfDocument(element.document()));
-  InterpolationContext context{&registry, &state, state.style()};
-  bool applied = false;
-  auto apply = [&](bool high_priority) {
-    map.ForEach([&](auto& bucket) {
-      if (IsHighPriority(bucket.key) != high_priority) return;
-      for (const base::RefPtr<Interpolation>& interpolation : bucket.value) {
-        if (!interpolation || !interpolation->IsKeyframePair()) return;
-      }
-      if (bucket.value.empty()) return;
-      KeyframePairInterpolation::ApplyStack(bucket.value, context);
-      applied = true;
-    });
-  };
-  apply(true);
-  state.UpdateFont();
-  apply(false);
-  return applied;
+  return ApplyUpdateValues(state, &element);
 }
 
 void InstallElementAnimationHooks() {

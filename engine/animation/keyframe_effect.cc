@@ -19,6 +19,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -155,6 +156,12 @@ void KeyframeEffect::UpdateChildrenAndEffects() const {
   const_cast<KeyframeEffect*>(this)->RefreshSample();
 }
 
+void KeyframeEffect::SetKeyframeModel(KeyframeModel* model) {
+  model_ = model;
+  HeapWriteBarrier(this, model);
+  MarkNeedsUpdate();
+}
+
 void KeyframeEffect::RefreshSample() {
   if (model_ == nullptr) return;
   Animation* animation = FreshOwner();
@@ -245,7 +252,7 @@ double KeyframeEffect::TimeUntilChange(bool forwards, double local_time,
       return forwards ? timing.start_delay - local_time : kInfinity;
     case EffectPhase::kActive:
       if (!forwards) return 0;
-      if (event_delegate() != nullptr && event_delegate()->WantsIterationEvents(*this)) {
+      if (event_delegate() != nullptr && event_delegate()->WantsIterationUpdates()) {
         return std::min(time_to_next_iteration, end - local_time);
       }
       return end - local_time;

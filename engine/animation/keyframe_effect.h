@@ -80,6 +80,9 @@ class KeyframeEffect : public AnimationEffect, public EffectSampleOwner {
   double TimeToEffectChange(bool forwards, double local_time,
                             double time_to_next_iteration) const override;
 
+  // Takes `model` as the effect's keyframes (a style-driven animation whose rule changed); the
+  // next timing update samples it.
+  void SetKeyframeModel(KeyframeModel* model);
   // Samples after a timing update, or drops the sample when the effect is no longer in effect.
   void RefreshSample();
   void SampleIntoTarget();
@@ -110,6 +113,8 @@ class KeyframeEffect : public AnimationEffect, public EffectSampleOwner {
   Animation* owning_animation() const;
   EffectSample* sample() const { return sample_.get(); }
   uint32_t priority() const { return priority_; }
+  // A transition's effect that is no longer tracked sorts with the animations (priority 0).
+  void set_priority(uint32_t priority) { priority_ = priority; }
   const std::vector<uint32_t>& compositor_ids() const { return compositor_ids_; }
   std::vector<uint32_t>& mutable_compositor_ids() { return compositor_ids_; }
 

@@ -15,6 +15,7 @@
 #include "engine/animation/element_animation_hooks.h"
 #include "engine/animation/script_promise_slot.h"
 #include "engine/animation/timelines/page_animation_driver.h"
+#include "engine/animation/transition_update.h"
 #include "engine/bindings/contexts/context_disposal_notifier.h"
 #include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/bindings/contexts/script_context_owner.h"
@@ -595,6 +596,7 @@ void InstallFrameScriptHooks() {
   SetScriptContextOwnerHooks(&owner_hooks);
   SetScriptEngineStartupHooks(&startup_hooks);
   InstallElementAnimationHooks();
+  InstallStyleTransitionParts();
   SetDocumentOriginObserver(&DocumentOriginChanged);
   InstallExecutionContextLifecycleHooks();
   InstallMessagePortSerialization();

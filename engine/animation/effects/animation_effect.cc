@@ -145,7 +145,7 @@ void AnimationEffect::RefreshTiming(double inherited_time, TimingRefreshReason r
 
   if (reason == TimingRefreshReason::kAnimationFrame && event_delegate_ != nullptr &&
       (owner_ == nullptr || hooks.HasStartTime(*owner_) || hooks.IsPausedNotForTesting(*owner_))) {
-    event_delegate_->OnEffectUpdated(const_cast<AnimationEffect&>(*this));
+    event_delegate_->OnTimingUpdate(const_cast<AnimationEffect&>(*this));
   }
 
   if (needs_update) {

@@ -58,13 +58,10 @@ EffectOwnerHooks* SetEffectOwnerHooks(EffectOwnerHooks* hooks);
 class EffectEventDelegate {
  public:
   virtual ~EffectEventDelegate() = default;
-  virtual void OnEffectUpdated(AnimationEffect& effect) = 0;
-  // Whether the delegate reports iteration changes of `effect` (its time to change then stops
-  // at the next iteration).
-  virtual bool WantsIterationEvents(const AnimationEffect& effect) const {
-    (void)effect;
-    return false;
-  }
+  // Whether the delegate reports iteration changes (the effect's time to change then stops at
+  // each iteration boundary, so a frame update reaches the delegate there).
+  virtual bool WantsIterationUpdates() const { return false; }
+  virtual void OnTimingUpdate(AnimationEffect& effect) = 0;
   virtual void Trace(GcTracer*) const {}
 };
 

@@ -226,7 +226,7 @@ class RecordingHooks final : public EffectOwnerHooks {
 
 class CountingDelegate final : public EffectEventDelegate {
  public:
-  void OnEffectUpdated(AnimationEffect&) override { ++calls; }
+  void OnTimingUpdate(AnimationEffect&) override { ++calls; }
   int calls = 0;
 };
 

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -15,6 +18,15 @@ constexpr int32_t kTransformPropertyIds[] = {kPropertyTransform, kPropertyRotate
                                              kPropertyTranslate};
 
 bool SameNumber(double a, double b) { return a == b; }  // NaN never equals
+
+// The properties the compositor can animate, whose keyframes keep compositor snapshots (the same
+// list the compositor eligibility code accepts).
+constexpr int32_t kCompositorPropertyIds[] = {
+    kPropertyOpacity, kPropertyFilter, kPropertyBackdropFilter, kPropertyTransform,
+    kPropertyRotate,  kPropertyScale,  kPropertyTranslate,
+};
+// Counted when snapshots were taken for a model with neutral keyframes.
+constexpr uint16_t kNeutralKeyframeSnapshotFeature = 664;
 
 }  // namespace
 
@@ -107,7 +119,8 @@ void KeyframeModel::PopulateSchedule() {
       if (apply_from == apply_to) continue;
       schedule_.Add({bucket.key, group[from], group[to],
                      TimingFunctionRef::Share(group[from]->easing()), group[from]->offset(),
-                     group[to]->offset(), apply_from, apply_to, nullptr});
+                     group[to]->offset(), apply_from, apply_to,
+                     CreatePairInterpolation(bucket.key, *group[from], *group[to])});
     }
   });
   schedule_.set_populated();
@@ -136,6 +149,46 @@ bool KeyframeModel::Sample(int32_t iteration, double fraction, double duration,
   last_fraction_ = fraction;
   last_duration_ = duration;
   schedule_.CollectActive(fraction, duration, out);
+  return changed;
+}
+
+bool KeyframeModel::ResnapshotUnderlyingAccelerated(Element& element,
+                                                    const ComputedStyle& old_style,
+                                                    const ComputedStyle& new_style,
+                                                    const ComputedStyle* parent_style) {
+  BuildGroups();
+  bool changed = false;
+  for (int32_t id : kCompositorPropertyIds) {
+    if (StylePropertiesEqual(id, old_style, new_style)) continue;
+    const auto* bucket = groups_->Find(AnimatedPropertyKey::ForProperty(id));
+    if (bucket == nullptr) continue;
+    for (const base::RefPtr<PropertyKeyframe>& keyframe : *bucket->value) {
+      if (keyframe->IsNeutral())
+        changed |= keyframe->TakeSnapshot(id, element, new_style, parent_style);
+    }
+  }
+  return changed;
+}
+
+bool KeyframeModel::ResnapshotAllAccelerated(Element& element, const ComputedStyle& style,
+                                             const ComputedStyle* parent_style) {
+  needs_compositor_snapshot_ = false;
+  BuildGroups();
+  bool changed = false;
+  bool neutral = false;
+  for (int32_t id : kCompositorPropertyIds) {
+    const auto* bucket = groups_->Find(AnimatedPropertyKey::ForProperty(id));
+    if (bucket == nullptr) continue;
+    for (const base::RefPtr<PropertyKeyframe>& keyframe : *bucket->value) {
+      changed |= keyframe->TakeSnapshot(id, element, style, parent_style);
+      neutral |= keyframe->IsNeutral();
+    }
+  }
+  if (changed && neutral) {
+    if (Document* document = element.document()) {
+      document->CountFeatureUse(kNeutralKeyframeSnapshotFeature);
+    }
+  }
   return changed;
 }
 

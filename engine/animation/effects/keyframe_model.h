@@ -22,9 +22,12 @@
 #include "engine/animation/effects/interpolation_schedule.h"
 #include "engine/animation/effects/keyframe.h"
 #include "engine/animation/interpolation/animated_property_key.h"
+#include "engine/dom/hooks/computed_style_forward.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
+
+class Element;
 
 using KeyframeVector = std::vector<base::RefPtr<Keyframe>>;
 using PropertyKeyframeVector = std::vector<base::RefPtr<PropertyKeyframe>>;
@@ -62,9 +65,30 @@ class KeyframeModel {
   const PropertyKeyframeVector* GroupFor(const AnimatedPropertyKey& key);
   const InterpolationSchedule& schedule() const { return schedule_; }
   bool has_synthetic_keyframes() const { return has_synthetic_keyframes_; }
+
+  // Compositor snapshots of the properties the compositor can animate. After a style change
+  // from `old_style` to `new_style`, re-takes the snapshots of the neutral keyframes (the
+  // underlying value) of each such property whose value changed; true when any was taken.
+  bool ResnapshotUnderlyingAccelerated(Element& element, const ComputedStyle& old_style,
+                                       const ComputedStyle& new_style,
+                                       const ComputedStyle* parent_style);
+  // Takes the snapshots of every keyframe of those properties against `style` and clears the
+  // snapshot-needed flag; true when any was taken.
+  bool ResnapshotAllAccelerated(Element& element, const ComputedStyle& style,
+                                const ComputedStyle* parent_style);
   bool needs_compositor_snapshot() const { return needs_compositor_snapshot_; }
 
   void Trace(runtime_base::GcTracer*) const {}
+
+ protected:
+  // The interpolation the schedule keeps for the pair (`from`, `to`) of `key`'s group; null (the
+  // default) makes the schedule's own keyframe pair interpolation.
+  virtual base::RefPtr<Interpolation> CreatePairInterpolation(const AnimatedPropertyKey& key,
+                                                              const PropertyKeyframe& from,
+                                                              const PropertyKeyframe& to) const {
+    (void)key, (void)from, (void)to;
+    return {};
+  }
 
  private:
   void PopulateSchedule();

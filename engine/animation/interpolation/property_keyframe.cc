@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/animation/interpolation/computed_value_snapshots.h"
+#include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/values/style_value.h"
 
 namespace engine {
@@ -29,7 +31,18 @@ base::RefPtr<PropertyKeyframe> StylePropertyKeyframe::MakeNeutral(double offset,
 }
 
 base::RefPtr<PropertyKeyframe> StylePropertyKeyframe::CloneWithOffset(double offset) const {
-  return Create(offset, ShareEasing(easing()), value(), composite());
+  auto copy = Create(offset, ShareEasing(easing()), value(), composite());
+  copy->snapshot_ = snapshot_;
+  return copy;
+}
+
+bool StylePropertyKeyframe::TakeSnapshot(int32_t property, Element& element,
+                                         const ComputedStyle& style,
+                                         const ComputedStyle* parent_style) {
+  AppliedStyleValue applied = StyleResolutionEngine::SnapshotAfterApplying(
+      &element, style, const_cast<ComputedStyle*>(parent_style), property, value());
+  snapshot_ = SnapshotFromStyle(AnimatedPropertyKey::ForProperty(property), applied.style());
+  return true;
 }
 
 AttributePropertyKeyframe::AttributePropertyKeyframe(double offset, TimingFunctionRef easing,

@@ -18,11 +18,13 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/animation/interpolation/mix_value.h"
 #include "engine/animation/timing/timing_function.h"
+#include "engine/dom/hooks/computed_style_forward.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
 
+class Element;
 class StyleValue;
 
 enum KeyframeComposite : int32_t { kCompositeReplace = 0, kCompositeAdd = 1 };
@@ -42,6 +44,13 @@ class PropertyKeyframe : public base::RefCountedObject {
   // The computed value the compositor runs for this keyframe, with one more reference; null while
   // none was taken (the keyframe then keeps its animation on the main thread).
   virtual base::RefPtr<ComputedValueSnapshot> CompositorSnapshot() const { return {}; }
+  // Takes the compositor's snapshot of the keyframe's value for `property` in the context of
+  // `element` and the styles; true when it took one (keyframes that take none answer false).
+  virtual bool TakeSnapshot(int32_t property, Element& element, const ComputedStyle& style,
+                            const ComputedStyle* parent_style) {
+    (void)property, (void)element, (void)style, (void)parent_style;
+    return false;
+  }
 
  protected:
   PropertyKeyframe(double offset, TimingFunctionRef easing, int32_t composite)
@@ -64,10 +73,18 @@ class StylePropertyKeyframe final : public PropertyKeyframe {
   bool IsNeutral() const override { return value_.Get() == nullptr; }
   base::RefPtr<PropertyKeyframe> MakeNeutral(double offset,
                                              TimingFunctionRef easing) const override;
+  // The same easing, value, composite mode and snapshot at `offset`.
   base::RefPtr<PropertyKeyframe> CloneWithOffset(double offset) const override;
+  base::RefPtr<ComputedValueSnapshot> CompositorSnapshot() const override { return snapshot_; }
+  // The computed value of `property` once the keyframe's value (a neutral keyframe: none, so the
+  // underlying value) is applied to a copy of `style` under `parent_style`; replaces the stored
+  // snapshot and answers true.
+  bool TakeSnapshot(int32_t property, Element& element, const ComputedStyle& style,
+                    const ComputedStyle* parent_style) override;
 
  private:
   GcRootHandle<StyleValue> value_;
+  base::RefPtr<ComputedValueSnapshot> snapshot_;
 };
 
 class AttributePropertyKeyframe final : public PropertyKeyframe {

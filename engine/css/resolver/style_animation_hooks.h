@@ -1,10 +1,14 @@
-// What style resolution asks of the animation engine, which sits above it: applying the values
-// the element's animations contribute to the style being resolved, and recording on the new
-// style what those animations animate. The animation engine installs the hooks at start-up;
-// without them (or for an element without an animation record) no animation code runs.
+// What style resolution asks of the animation engine, which sits above it: building the
+// resolution's animation update (what the element's style-driven animations and transitions
+// must do, and the values they show in the new style), applying the animated values to the style
+// being resolved, handing a non-empty update to the element's animation record, and recording on
+// the new style what its animations animate. The animation engine installs the hooks at start-up;
+// without them (or for an element with neither animation lists nor an animation record) no
+// animation code runs. The update itself is the animation engine's type: the resolution state
+// only owns it (made by build_animation_update, destroyed by destroy_animation_update).
 //
 //   if (const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks())
-//     if (hooks->apply_animated_values(state, *element)) ...   // adjust the style again
+//     if (hooks->apply_animated_values(state, element)) ...   // adjust the style again
 
 #ifndef ENGINE_CSS_RESOLVER_STYLE_ANIMATION_HOOKS_H_
 #define ENGINE_CSS_RESOLVER_STYLE_ANIMATION_HOOKS_H_
@@ -13,12 +17,24 @@
 
 namespace engine {
 
+class AnimationUpdate;
 class Element;
 class StyleResolutionState;
 
 struct StyleAnimationHooks {
-  // Applies the element's sampled animation values to the state's style; true when any applied.
-  bool (*apply_animated_values)(StyleResolutionState& state, Element& element);
+  // Computes the state's animation update for `element` (null: a pseudo-element without its
+  // node yet) from the state's style; sets the state's update-computed flag and, when the update
+  // animates custom properties, its animating-custom-properties flag.
+  void (*build_animation_update)(StyleResolutionState& state, Element* element);
+  // Applies the values of the state's update (building it first when needed) to the state's
+  // style; true when any applied.
+  bool (*apply_animated_values)(StyleResolutionState& state, Element* element);
+  // Applies the custom-property values of the state's update to the state's style (before the
+  // custom properties' references resolve).
+  void (*apply_animated_custom_properties)(StyleResolutionState& state);
+  // Copies a non-empty update of the state into the element's animation record.
+  void (*store_animation_update)(StyleResolutionState& state, Element& element);
+  void (*destroy_animation_update)(AnimationUpdate* update);
   // Records on `style` the element's current and compositor-run animations.
   void (*update_style_animation_flags)(Element& element, ComputedStyle* style);
 };

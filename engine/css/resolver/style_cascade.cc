@@ -9,6 +9,8 @@
 #include "engine/css/properties/style_tables.h"
 #include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/property_appliers.h"
+#include "engine/css/resolver/style_animation_hooks.h"
+#include "engine/dom/nodes/element.h"
 
 namespace engine {
 
@@ -237,19 +239,33 @@ MatchedStyleCacheInfo LookUpMatchedStyleCache(MatchedStyleCache* cache, StyleRes
 // resolved against the whole set; once more when named property sets brought further custom
 // properties in.
 void ApplyCustomPropertyPasses(Cascade& cascade, StyleResolutionState& state,
-                               const MatchedDeclarationList& list, bool inherited_only) {
+                               const MatchedDeclarationList& list, bool inherited_only,
+                               bool with_animations) {
   MatchedDeclarationRange author = list.AuthorRange();
-  DropNonInheritedRegisteredProperties(state);
-  cascade.ApplyRange(list, author, Group::kCustom, false, inherited_only, true);
-  cascade.ApplyRange(list, author, Group::kCustom, true, inherited_only, false);
-  ResolveCustomPropertyReferences(state);
-  size_t before = state.named_property_sets().size();
-  CollectNamedPropertySets(state, list, author);
-  if (state.named_property_sets().size() != before) {
+  const StyleAnimationHooks* hooks = with_animations ? CurrentStyleAnimationHooks() : nullptr;
+  auto apply_custom = [&] {
     cascade.ApplyRange(list, author, Group::kCustom, false, inherited_only, true);
     cascade.ApplyRange(list, author, Group::kCustom, true, inherited_only, false);
+    // Animated custom properties go over the declared ones before references resolve.
+    if (hooks != nullptr) hooks->apply_animated_custom_properties(state);
     ResolveCustomPropertyReferences(state);
-  }
+  };
+  DropNonInheritedRegisteredProperties(state);
+  apply_custom();
+  size_t before = state.named_property_sets().size();
+  CollectNamedPropertySets(state, list, author);
+  if (state.named_property_sets().size() != before) apply_custom();
+}
+
+// Whether the style resolved for `element` must build an animation update: it lists animations
+// or transitions, or the element's record holds something that animates.
+bool NeedsAnimationUpdate(const StyleResolutionState& state) {
+  const ComputedStyle& style = *state.style();
+  // FIXME: pseudo-elements animate once their nodes take the update of their resolution.
+  if (PseudoKindOf(style) != 0) return false;
+  if (style.extra().animations || style.extra().transitions) return true;
+  Element* element = state.element();
+  return element != nullptr && element->HasAnimationRecord();
 }
 
 // The font and writing properties, the font, then every other property, with the default border
@@ -353,20 +369,30 @@ CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResoluti
   bool inherited_only = info.hit && !info.full_hit;
   MatchedDeclarationRange all{0, list.size()};
   if (!info.full_hit) {
-    ApplyCustomPropertyPasses(cascade, state, list, inherited_only);
+    ApplyCustomPropertyPasses(cascade, state, list, inherited_only, false);
     cascade.ApplyRange(list, all, Group::kFirst, false, inherited_only, true);
     cascade.ApplyRange(list, all, Group::kFirst, true, inherited_only, false);
   }
-  // FIXME: the style now records its animation and transition lists; starting, updating and
-  // cancelling the animations and transitions they describe joins here with the style-driven
-  // animation update. Until then the lists are only kept and read back.
+  // The animation and transition lists are known now: the update of the element's style-driven
+  // animations is built, and animated custom properties send the style through the whole cascade
+  // again with them.
+  const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+  if (hooks != nullptr && NeedsAnimationUpdate(state)) {
+    hooks->build_animation_update(state, state.element());
+    if (state.animating_custom_properties()) {
+      info.hit = false;
+      info.full_hit = false;
+      inherited_only = false;
+      ApplyCustomPropertyPasses(cascade, state, list, false, true);
+    }
+  }
   if (info.full_hit) return CascadeCacheUse::kFullHit;
   ApplyPrioritizedDeclarations(cascade, state, list, info);
   // The images that survived the cascade load now, so that a stored style holds them.
   LoadPendingResources(state);
   if (info.hit) return CascadeCacheUse::kInheritedOnly;
-  if (cache != nullptr && info.entry == nullptr && info.hash != 0 &&
-      MatchedStyleCache::IsCacheable(state)) {
+  if (cache != nullptr && !state.animating_custom_properties() && info.entry == nullptr &&
+      info.hash != 0 && MatchedStyleCache::IsCacheable(state)) {
     cache->Add(*state.style(), *state.parent_style(), info.hash, list);
     return CascadeCacheUse::kStored;
   }

@@ -298,13 +298,17 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   ApplyWatchedSelectorRules(element, style);
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
-  // The values of the element's running animations go over the cascaded ones.
-  if (element != nullptr && element->AnimationData() != nullptr) {
-    if (const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks()) {
-      if (hooks->apply_animated_values(state, *element)) {
+  // The values of the element's animations and transitions go over the cascaded ones; the
+  // update that says what they must do waits in the element's record for the style's store.
+  if (element != nullptr) {
+    const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+    if (hooks != nullptr && (state.animation_update_computed() || style->extra().transitions ||
+                             element->AnimationData() != nullptr)) {
+      if (hooks->apply_animated_values(state, element)) {
         statistics_.Increment(StyleStatistics::kStylesAnimated);
         AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
       }
+      hooks->store_animation_update(state, *element);
       hooks->update_style_animation_flags(*element, style);
     }
   }

@@ -14,7 +14,6 @@
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tables.h"
 #include "engine/css/properties/test/style_dump.h"
-#include "engine/css/resolver/animation_update.h"
 #include "engine/css/resolver/property_applier_groups.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/values/numeric_style_value.h"
@@ -1343,10 +1342,6 @@ TEST(OffscreenFilterTest, FiltersConvertAgainstAFixedContext) {
   const StyleValue* none = Declarations("filter: none")->GetPropertyValue(kPropertyFilter);
   ASSERT_NE(none, nullptr);
   EXPECT_TRUE(ConvertOffscreenFilterOperations(*none)->operations.empty());
-}
-
-TEST(AnimationStandInDeathTest, EnteringAnimationCodeTraps) {
-  EXPECT_DEATH(EnterAnimationCode("style-driven animations are not built"), "");
 }
 
 TEST(PropertyDispatchTest, EveryIdTakesTheCssWideKeywords) {

@@ -1,6 +1,8 @@
 #include "engine/css/resolver/style_resolution_state.h"
 
+#include "base/check/check.h"
 #include "engine/css/resolver/custom_property_resolver.h"
+#include "engine/css/resolver/style_animation_hooks.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -84,10 +86,19 @@ StyleResolutionState::StyleResolutionState(Document* document, const ElementStyl
 }
 
 StyleResolutionState::~StyleResolutionState() {
-  animation_update_.Clear();
+  SetAnimationUpdate(nullptr);
   ComputedStyle::Release(layout_parent_style_);
   ComputedStyle::Release(parent_style_);
   ComputedStyle::Release(style_);
+}
+
+void StyleResolutionState::SetAnimationUpdate(AnimationUpdate* update) {
+  AnimationUpdate* old = animation_update_;
+  animation_update_ = update;
+  if (old == nullptr) return;
+  const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+  KILN_CHECK(hooks != nullptr, "an animation update outlived the animation hooks");
+  hooks->destroy_animation_update(old);
 }
 
 void StyleResolutionState::SetStyle(ComputedStyle* style) {

@@ -21,7 +21,6 @@
 #include <string>
 
 #include "engine/css/computed/font_assembler.h"
-#include "engine/css/resolver/animation_update.h"
 #include "engine/css/resolver/pending_style_resources.h"
 #include "engine/css/values/length_conversion.h"
 #include "engine/css/values/property_set.h"
@@ -29,6 +28,7 @@
 
 namespace engine {
 
+class AnimationUpdate;
 class CustomPropertyResolver;
 class Document;
 class Element;
@@ -98,7 +98,17 @@ class StyleResolutionState {
   // Builds the font from the pending font values, then refreshes the em and root em sizes.
   void UpdateFont();
 
-  AnimationUpdate& animation_update() { return animation_update_; }
+  // The update of the element's style-driven animations and transitions, once built (the
+  // animation engine makes it; the state owns it).
+  AnimationUpdate* animation_update() const { return animation_update_; }
+  // Takes ownership of `update` (destroying an earlier one).
+  void SetAnimationUpdate(AnimationUpdate* update);
+  bool animation_update_computed() const { return animation_update_computed_; }
+  void set_animation_update_computed() { animation_update_computed_ = true; }
+  // The update animates custom properties: the custom properties are applied again with it, and
+  // the style is not cached.
+  bool animating_custom_properties() const { return animating_custom_properties_; }
+  void set_animating_custom_properties() { animating_custom_properties_ = true; }
 
   // The images the cascade left for loading once it is done (LoadPendingResources).
   PendingStyleResources& pending_resources() { return pending_resources_; }
@@ -154,7 +164,9 @@ class StyleResolutionState {
   ViewportSizeForUnits viewport_;
   ComputedStyle* parent_style_ = nullptr;
   ComputedStyle* layout_parent_style_ = nullptr;
-  AnimationUpdate animation_update_;
+  AnimationUpdate* animation_update_ = nullptr;
+  bool animation_update_computed_ = false;
+  bool animating_custom_properties_ = false;
   PendingStyleResources pending_resources_;
   FontAssembler font_assembler_;
   std::map<std::string, const PropertySet*> named_sets_;

@@ -5,9 +5,9 @@
 //   event->InterfaceName();   // "TouchEvent"
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface event DragEvent by the input handling of frames; the document and window events (BeforeUnloadEvent,
-// HashChangeEvent) by the window object and the loaders; the transition event by the animation
-// engine. AnimationEvent, MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
+// interface event DragEvent by the input handling of frames; the document and window events
+// (BeforeUnloadEvent, HashChangeEvent) by the window object and the loaders. AnimationEvent,
+// TransitionEvent, MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
 // MouseEvent, KeyboardEvent, ProgressEvent, TouchEvent, PointerEvent and WheelEvent have headers of
 // their own; InputEvent and TextEvent are the HTML layer's (engine/html/events/).
 // ErrorEvent keeps what its creation must record (the calling script world, the error's message
@@ -34,6 +34,7 @@
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/events/progress_event.h"
 #include "engine/dom/events/touch_event.h"
+#include "engine/dom/events/transition_event.h"
 #include "engine/dom/events/ui_event.h"
 
 namespace engine {
@@ -47,12 +48,10 @@ class EventStandIn final : public Event {
 inline constexpr char kBeforeUnloadEventName[] = "BeforeUnloadEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
 inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
-inline constexpr char kTransitionEventName[] = "TransitionEvent";
 
 using BeforeUnloadEvent = EventStandIn<kBeforeUnloadEventName>;
 using DragEvent = EventStandIn<kDragEventName>;
 using HashChangeEvent = EventStandIn<kHashChangeEventName>;
-using TransitionEvent = EventStandIn<kTransitionEventName>;
 
 class ErrorEvent final : public Event {
  public:

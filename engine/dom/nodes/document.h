@@ -796,6 +796,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The process-wide tree version moves on; this document keeps the new value.
   void IncrementTreeVersion();
   uint32_t connected_node_count() const { return connected_node_count_; }
+  // The transition mode: 0 after construction; in modes 1 and 2 style changes start, cancel and
+  // finish no transitions.
+  int32_t transition_mode() const { return transition_mode_; }
+  void set_transition_mode(int32_t mode) { transition_mode_ = mode; }
   uint16_t listener_types() const { return listener_types_; }
   void AddListenerType(uint16_t type) { listener_types_ |= type; }
   bool HasListenerType(uint16_t type) const { return (listener_types_ & type) != 0; }
@@ -1279,6 +1283,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   uint64_t tree_version_ = 0;
   uint64_t frame_update_request_count_ = 0;
   uint16_t listener_types_ = 0;
+  int32_t transition_mode_ = 0;
   uint8_t mutation_observer_types_ = 0;
   uint32_t text_color_ = 0xFF000000;
   uint32_t link_color_ = 0;

@@ -191,6 +191,9 @@ class Element : public ParentNode {
   // The style a new box of the element gets: the element class's own (node flag 0x2000) when it
   // gives one, else the resolved one (one reference, or null).
   ComputedStyle* StyleForNewBox();
+  // Carries out the animation update of the element's last resolution once `style` (its current
+  // style) is stored.
+  void CommitAnimationUpdate(const ComputedStyle* style);
   // Whether a sibling's style may be handed to this element instead of resolving its own (see
   // the sharing lookup of the style layer, which also compares tags and attributes).
   bool MayShareStyle() const;

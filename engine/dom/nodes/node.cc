@@ -20,6 +20,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/dom_string_map.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_animation_record.h"
 #include "engine/dom/nodes/named_node_map.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_observer_cache.h"
@@ -266,6 +267,12 @@ void Node::OnRemovedFromTree(ParentNode* insertion_point) {
   }
   if (IsInShadowTree() && (scope_ == nullptr || !scope_->root_node()->IsShadowRoot())) {
     ClearFlag(kNodeIsInShadowTree);
+  }
+  // An element leaving the tree ends its style-driven animations.
+  if (IsElementNode()) {
+    if (ElementAnimationRecord* record = static_cast<Element*>(this)->AnimationData()) {
+      record->StopAllStyleAnimations();
+    }
   }
   // Every node of the removed subtree leaves the mirror that assistive clients keep of the tree.
   if (Document* document = this->document()) {

@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_animation_record.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
@@ -65,6 +66,16 @@ void AttachElementLayoutNode(Element* element, const LayoutAttachContext& contex
       static_cast<ElementExtraData*>(element->EnsureExtraData())->SetNonAttachedStyle(style);
     }
   }
+  if (ElementAnimationRecord* record = element->AnimationData()) {
+    if (element->GetLayoutNode() == nullptr && services.layout->BuildsElementBoxes()) {
+      // An element left without a box shows no animation: its style-driven ones all stop.
+      record->StopAllStyleAnimations();
+      record->set_animation_style_change(false);
+    } else if (resolved != nullptr) {
+      // The style just resolved is the box's now: its animation update is carried out.
+      record->CommitPendingAnimationUpdate(*element, resolved);
+    }
+  }
   if (resolved != nullptr) services.style->ReleaseStyle(resolved);
   element->AnnounceWatchedSelectors();
   LayoutAttachContext child_context = context;
@@ -89,6 +100,13 @@ void DetachElementLayoutNode(Element* element, const LayoutAttachContext& contex
                              LayoutWalkList* below) {
   Document* document = element->document();
   element->WithdrawWatchedSelectors();
+  // A box taken away for good (not rebuilt) ends the element's style-driven animations.
+  if (!context.performing_reattach) {
+    if (ElementAnimationRecord* record = element->AnimationData()) {
+      record->StopAllStyleAnimations();
+      record->set_animation_style_change(false);
+    }
+  }
   if (ElementExtraData* extra = element->ElementExtra()) {
     element->DisposePseudoElements();
     if (document == nullptr || document->lifecycle_state() != kLifecycleStyleRecalcRunning) {

@@ -25,6 +25,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/element_animation_record.h"
 #include "engine/dom/nodes/element_attribute_store.h"
 #include "engine/dom/nodes/element_rendering_hooks.h"
 #include "engine/dom/nodes/node_extra_data.h"
@@ -329,8 +330,11 @@ bool Element::MayShareStyle() const {
       if (style.RulesUseId(*document, store->style_id())) return false;
     }
   }
-  // FIXME: the target and full-screen elements and animation work keep an element from sharing
-  // once the document knows them.
+  // An element with animations or transitions (running, pending or counted) styles itself:
+  // its animated values and its animation update are its own.
+  if (HasAnimationRecord()) return false;
+  // FIXME: the target and full-screen elements keep an element from sharing once the document
+  // knows them.
   return true;
 }
 
@@ -390,8 +394,10 @@ void Element::RecalculateStyleAfterChildren(const StyleRecalcState& state) {
 }
 
 ComputedStyle* Element::PropagateInheritedOnly(int32_t change) {
-  // FIXME: pseudo-elements and elements with animation work resolve fully once they exist.
+  // An element with animation work resolves fully: its animation update is built then.
+  // FIXME: pseudo-elements resolve fully once they exist.
   if (change != kRestyleIndependentInherit || StyleChangeType() != 0) return nullptr;
+  if (HasAnimationRecord()) return nullptr;
   ComputedStyle* old_style = CurrentComputedStyle();
   ComputedStyle* parent_style = ParentComputedStyle();
   Document* document = this->document();
@@ -400,14 +406,27 @@ ComputedStyle* Element::PropagateInheritedOnly(int32_t change) {
                                                                      *parent_style);
 }
 
-ComputedStyle* Element::StyleForNewBox() {
-  // FIXME: animation data (its pending update and base style), the inline-transform flag and the
-  // document-element hint for stacking join once animations and transforms exist. (The style
-  // adjuster reads the top-layer mark of the element itself.)
-  if (HasFlag(kNodeHasOwnStyleHooks)) {
-    if (ComputedStyle* custom = CustomStyleForLayout()) return custom;
+void Element::CommitAnimationUpdate(const ComputedStyle* style) {
+  if (ElementAnimationRecord* record = AnimationData()) {
+    record->CommitPendingAnimationUpdate(*this, style);
   }
-  return DomServices::Current().style->ResolveStyleFor(*this, ParentComputedStyle());
+}
+
+ComputedStyle* Element::StyleForNewBox() {
+  // FIXME: the inline-transform flag and the document-element hint for stacking join once
+  // transforms exist. (The style adjuster reads the top-layer mark of the element itself; the
+  // resolution leaves its animation update in the element's record.)
+  // The animation update of an earlier resolution never carries into this one.
+  if (ElementAnimationRecord* record = AnimationData()) record->ClearPendingAnimationUpdate();
+  ComputedStyle* style = nullptr;
+  if (HasFlag(kNodeHasOwnStyleHooks)) style = CustomStyleForLayout();
+  if (style == nullptr)
+    style = DomServices::Current().style->ResolveStyleFor(*this, ParentComputedStyle());
+  // The animations note the style they run under.
+  if (ElementAnimationRecord* record = AnimationData(); record != nullptr && style != nullptr) {
+    record->NoteNewBoxStyle(style);
+  }
+  return style;
 }
 
 int32_t Element::RecalculateOwnStyle(int32_t change) {
@@ -428,6 +447,7 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
     // The new style is kept until the rebuild hands it to the new box.
     if (GetLayoutNode() == nullptr) {
       StoreStyle(*this, new_style, false);
+      CommitAnimationUpdate(CurrentComputedStyle());
     } else {
       services.style->ReleaseStyle(new_style);
       // FIXME: the style recorded for the reattach goes to the document once boxes exist.
@@ -450,6 +470,8 @@ int32_t Element::RecalculateOwnStyle(int32_t change) {
     ReconcileWatchedSelectors(old_style, new_style);
     StoreStyle(*this, new_style, local_change != 0);
   }
+  // With the style in place, the element's style-driven animations start, change or stop.
+  CommitAnimationUpdate(CurrentComputedStyle());
   if (StyleChangeType() >= kNodeSubtreeStyleChange || root_font_changed) return kRestyleForce;
   if (change > kRestyleInherit || local_change > kRestyleInherit) {
     return change > local_change ? change : local_change;

@@ -10,6 +10,7 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/hooks/user_callback_probe.h"
 #include "engine/dom/nodes/document.h"
@@ -76,6 +77,9 @@ void RunFrameCallbacks(ScriptContextState* state) {
     ScopedUserCallback user_callback(owner, "requestAnimationFrame", /*recurring=*/true);
     (void)CallScriptFunctionGuarded(&result, callback.As<v8::Function>(), owner,
                                     v8::Undefined(isolate), 1, &time, isolate);
+    // What the callback queued (a promise it settled) runs before the next callback, as after
+    // any callback: an idle page has no later task whose checkpoint would run it.
+    PerformMicrotaskCheckpoint(isolate);
     if (!state->IsUsable()) return;
   }
 }

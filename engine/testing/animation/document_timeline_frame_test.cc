@@ -20,10 +20,10 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/heap/ref_string_utf8.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -48,7 +48,9 @@ class LoggingEffect final : public AnimationEffect {
 class TargetedEffect final : public AnimationEffect {
  public:
   TargetedEffect(Element* target, KeyframeModel* model)
-      : AnimationEffect(AnimationTiming::DefaultRecord(), nullptr), target_(target), model_(model) {}
+      : AnimationEffect(AnimationTiming::DefaultRecord(), nullptr),
+        target_(target),
+        model_(model) {}
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return nullptr; }
   bool IsKeyframeEffect() const override { return true; }
   Element* EffectTarget() const override { return target_; }
@@ -103,8 +105,8 @@ class DocumentTimelineFrameTest : public RenderedFrameTest {
     runner_->RunUntilIdle();
   }
   Animation* Make(const AnimationTiming& timing, const char* name) {
-    return Animation::CreateOnTimeline(
-        MakeGarbageCollected<LoggingEffect>(timing, name, &log_), &timeline());
+    return Animation::CreateOnTimeline(MakeGarbageCollected<LoggingEffect>(timing, name, &log_),
+                                       &timeline());
   }
   static AnimationTiming Timing(double duration, FillMode fill = FillMode::kNone,
                                 double delay = 0) {
@@ -130,7 +132,7 @@ TEST_F(DocumentTimelineFrameTest, TimeFollowsTheFrameClockAndTheRate) {
   timeline().SetPlaybackRate(0);
   At(3);
   EXPECT_NEAR(timeline().CurrentTime(), 1.5, 1e-6);  // held
-  timeline().SetCurrentTime(0.25);                  // at rate 0 the zero time itself
+  timeline().SetCurrentTime(0.25);                   // at rate 0 the zero time itself
   EXPECT_DOUBLE_EQ(timeline().CurrentTime(), 0.25);
   timeline().SetPlaybackRate(2);
   At(4);
@@ -254,7 +256,8 @@ TEST_F(DocumentTimelineFrameTest, CancelRejectsThePendingReadyPromise) {
       "pendingReady.catch((e) => log.push('ready ' + e.name + ' ' + e.code));"
       "a.cancel(); var next = a.ready;"
       "next.then((v) => log.push('next ' + (v === a)));"
-      "var b = new Animation(); b.play(); b.finished.then((v) => log.push('finished ' + (v === b)));");
+      "var b = new Animation(); b.play(); b.finished.then((v) => log.push('finished ' + (v === "
+      "b)));");
   EXPECT_EQ(Run("next !== pendingReady"), "true");
   Frame(0);
   EXPECT_EQ(Run("log.join()"), "ready AbortError 20,next true,finished true");
@@ -327,10 +330,10 @@ TEST_F(DocumentTimelineFrameTest, KeyframeEffectTargetsAnswerForTheirProperties)
   MakeRefStringFromUtf8(&opacity, "0.5", 3);
   keyframe->SetStyleValueText(kPropertyOpacity, opacity, StyleParserContext::Default());
   KeyframeModel* model = KeyframeModel::Create({keyframe}, TimingFunctionRef());
-  Animation* on_a = Animation::CreateOnTimeline(MakeGarbageCollected<TargetedEffect>(a, model),
-                                                &timeline());
-  Animation* on_b = Animation::CreateOnTimeline(MakeGarbageCollected<TargetedEffect>(b, model),
-                                                &timeline());
+  Animation* on_a =
+      Animation::CreateOnTimeline(MakeGarbageCollected<TargetedEffect>(a, model), &timeline());
+  Animation* on_b =
+      Animation::CreateOnTimeline(MakeGarbageCollected<TargetedEffect>(b, model), &timeline());
   EXPECT_TRUE(on_a->AnimatesProperty(*a, kPropertyOpacity));
   EXPECT_FALSE(on_a->AnimatesProperty(*b, kPropertyOpacity));
   EXPECT_FALSE(on_a->AnimatesProperty(*a, kPropertyLeft));

@@ -143,8 +143,9 @@ TEST_F(KeyframeInputFrameTest, PropertyIndexedFormSpacesValues) {
 // Keyframes of equal offsets keep the order they were made in: properties in member order.
 TEST_F(KeyframeInputFrameTest, EqualOffsetsKeepTheirOrder) {
   std::string source = "{";
-  const char* const names[] = {"opacity", "left", "top", "right", "bottom", "width", "height",
-                               "marginLeft", "marginTop", "paddingLeft", "paddingTop"};
+  const char* const names[] = {"opacity",   "left",        "top",       "right",
+                               "bottom",    "width",       "height",    "marginLeft",
+                               "marginTop", "paddingLeft", "paddingTop"};
   for (const char* name : names) source += std::string(name) + ": ['1px', '2px'],";
   source.back() = '}';
   std::string error;
@@ -170,16 +171,21 @@ TEST_F(KeyframeInputFrameTest, MemberNamesResolveToProperties) {
     const char* name;
     int32_t id;
   } cases[] = {
-      {"--my-size", kPropertyVariable}, {"-webkit-opacity", 0},  {"Opacity", 0},
-      {"background-color", 0},          {"backgroundColor", kPropertyBackgroundColor},
-      {"opacity", kPropertyOpacity},    {"cssFloat", kPropertyFloat},
+      {"--my-size", kPropertyVariable},
+      {"-webkit-opacity", 0},
+      {"Opacity", 0},
+      {"background-color", 0},
+      {"backgroundColor", kPropertyBackgroundColor},
+      {"opacity", kPropertyOpacity},
+      {"cssFloat", kPropertyFloat},
       {"noSuchProperty", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PropertyIdFromKeyframeName(Text(c.name)), c.id) << c.name;
   }
   std::string error;
-  KeyframeModel* model = Convert("[{'--size': '1px', unknownName: 'x'}, {'--size': '2px'}]", &error);
+  KeyframeModel* model =
+      Convert("[{'--size': '1px', unknownName: 'x'}, {'--size': '2px'}]", &error);
   ASSERT_NE(model, nullptr) << error;
   AnimatedPropertyKeySet keys;
   model->Properties(&keys);
