@@ -53,7 +53,8 @@ StylingRequest RequestOf(CompoundEdit* edit) {
     std::string href;
     const RefString value = element->GetAttributeByName(Url("href"));
     for (uint32_t c = 0; c < value.Length(); ++c) href += static_cast<char>(value[c]);
-    const std::string tag = element->HasHtmlTagName(PermanentTagName("a")) ? "a" : "other";
+    static const InternedString& link_tag = PermanentTagName("a");
+    const std::string tag = element->HasHtmlTagName(link_tag) ? "a" : "other";
     return {tag + (href.empty() ? "" : " " + href), styling->remove_only()};
   }
   return {};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/edits/list_edit.h"
@@ -180,6 +181,12 @@ TEST_F(ListEditTest, MergeWithNeighbourListsJoinsIdenticalLists) {
     EXPECT_EQ(ApplyAndUndo(edit), c.after);
     ASSERT_NE(edit->result(), nullptr);
     EXPECT_TRUE(edit->result()->IsConnected());
+    // The list answered is the one that holds the items.
+    Node* first_text = edit->result()->firstChild()->firstChild();
+    ASSERT_TRUE(first_text != nullptr && first_text->IsTextNode());
+    const RefString& data = static_cast<Text*>(first_text)->data();
+    EXPECT_EQ(data.Length(), 1u);
+    EXPECT_EQ(data[0], static_cast<char16_t>(c.result_first_item[0]));
   }
 }
 
