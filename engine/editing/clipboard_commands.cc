@@ -14,7 +14,6 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/editing/before_input_with_transfer.h"
 #include "engine/editing/clipboard_commands.h"
-#include "engine/editing/commands/edit_command_stand_ins.h"
 #include "engine/editing/commands/markup_fragment_stand_in.h"
 #include "engine/editing/data_transfer.h"
 #include "engine/editing/editor/before_input.h"

@@ -19,6 +19,7 @@
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/edits/fragment_insertion_edit.h"
+#include "engine/editing/edits/styling_edit.h"
 #include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
 #include "engine/editing/iterators/range_text_walker.h"
@@ -412,6 +413,14 @@ bool FrameEditor::TypingInsertText(const RefString& text, bool select_inserted,
                              composition_kind == 0);
 }
 
+bool FrameEditor::InsertTextFromCommand(const RefString& text, bool select_inserted,
+                                        Event* event, int32_t input_type) {
+  if (!SelectionForCommand(event).IsContentEditable()) return false;
+  if (!InsertThroughTyping(text, select_inserted, 0, input_type, /*ask_host=*/false)) return false;
+  RevealSelectionAfterEdit();
+  return true;
+}
+
 bool FrameEditor::TypingDeleteSelection(int32_t composition_kind, int32_t input_type) {
   DisplaySelection shown = SelectionForCommand(nullptr);
   if (!shown.IsRange() || !shown.IsContentEditable()) return false;
@@ -525,6 +534,15 @@ void FrameEditor::DeleteSelectionSmartly(bool smart, int32_t input_type,
   if (owner == nullptr || owner->DisplaySelectionAfterUpdate().IsNone()) return;
   RunEdit(
       CreateDeleteSelectionCommand(document(), smart, true, false, true, input_type, reference));
+}
+
+void FrameEditor::DeleteSelectionForKill() {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr || owner->document() == nullptr) return;
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  if (!shown.IsRange() || !shown.IsContentEditable()) return;
+  const bool smart = UsesSmartDeletion() && owner->granularity() == kWordGranularity;
+  DeleteSelectionSmartly(smart, kInputTypeDeleteContentBackward, Position());
 }
 
 void FrameEditor::CutSelectionToKillBuffer() {
@@ -750,20 +768,9 @@ void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
 
 // --- The command factories
 
-namespace {
-
-DisplaySelection CurrentSelectionOf(Document* document) {
-  FrameEditor* editor = FrameEditor::OfDocument(document);
-  SelectionOwner* owner = editor != nullptr ? editor->selection() : nullptr;
-  return owner != nullptr ? owner->DisplaySelectionAfterUpdate() : DisplaySelection();
-}
-
-}  // namespace
-
-ApplyStyleEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
-                                        int32_t input_type, int32_t level) {
-  return MakeGarbageCollected<ApplyStyleEdit>(document, CurrentSelectionOf(document), style, level,
-                                              input_type);
+StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
+                                     int32_t input_type, int32_t level) {
+  return StylingEdit::CreateForSelection(document, style, input_type, level);
 }
 
 RangeDeletionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,
@@ -776,12 +783,6 @@ RangeDeletionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, 
   options.expand_for_special_elements = expand_for_special_elements;
   options.sanitize_markup = sanitize_markup;
   return RangeDeletionEdit::Create(document, options, input_type, reference);
-}
-
-ReplaceSelectionEdit* CreateReplaceSelectionCommand(Document* document, DocumentFragment* fragment,
-                                                    uint32_t options, int32_t input_type) {
-  return MakeGarbageCollected<ReplaceSelectionEdit>(document, CurrentSelectionOf(document),
-                                                    fragment, options, input_type);
 }
 
 // --- The source

@@ -79,6 +79,16 @@ void ClearEditorTypingStyle(Document* document) {
 
 }  // namespace
 
+DocumentFragment* FragmentFromPlainText(Document* document, const RefString& text) {
+  if (document == nullptr) return nullptr;
+  DocumentFragment* fragment = document->CreateDocumentFragment();
+  if (!text.IsEmpty()) {
+    BindingErrorState errors;
+    fragment->AppendChild(document->CreateTextNode(text), &errors);
+  }
+  return fragment;
+}
+
 FragmentInsertionEdit* FragmentInsertionEdit::Create(Document* document, DocumentFragment* fragment,
                                                      uint32_t options, EditInputType input_kind) {
   return MakeGarbageCollected<FragmentInsertionEdit>(document, fragment, options, input_kind);

@@ -69,6 +69,10 @@ const RefString& PlainTextWrapperMarker();
 // Both nodes exist and their node names are equal.
 bool HaveSameTagName(const Node* a, const Node* b);
 
+// A fragment of `document` holding `text` as one text node (an empty fragment for an empty text;
+// null for a null document).
+DocumentFragment* FragmentFromPlainText(Document* document, const RefString& text);
+
 class FragmentInsertionEdit final : public CompoundEdit {
  public:
   static constexpr uint32_t kSelectReplacement = 1;

@@ -12,7 +12,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/clipboard_commands.h"
-#include "engine/editing/commands/edit_command_stand_ins.h"
+#include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/frame_editor.h"

@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editing_layer.h"
@@ -209,7 +210,8 @@ TEST_F(FrameEditorTest, TransposeSwapsTheCharactersAroundTheCaret) {
 // A style applied at a caret waits for the next typed text; a paragraph property goes to the
 // paragraph at once; a range gets the style around its text.
 TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
-  ShowEditablePage("<div id=e contenteditable>abc</div>");
+  // The paragraph has a block of its own, so a paragraph property needs no new block.
+  ShowEditablePage("<div contenteditable><div id=e>abc</div></div>");
   CaretAt(TextOf("e"), 3);
   MutablePropertySet* bold = MutablePropertySet::Create(1);
   bold->ParseAndSetProperty(kPropertyFontWeight, Str("bold"), false, nullptr);
@@ -236,11 +238,11 @@ TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
   Editor().ApplyStyle(MutablePropertySet::Create(1), kInputTypeNone);
   EXPECT_EQ(Editor().typing_style(), nullptr);
 
-  // A range: its text goes into a span of the style, as one undo step.
+  // A range: its text goes into the element that means the style, as one undo step.
   ShowEditablePage("<div id=e contenteditable>abcd</div>");
   Select(TextOf("e"), 1, TextOf("e"), 3);
   Editor().ApplyStyle(bold, kInputTypeNone);
-  EXPECT_EQ(Html("e"), "a<span style=\"font-weight: bold;\">bc</span>d");
+  EXPECT_EQ(Html("e"), "a<b>bc</b>d");
   EXPECT_TRUE(Editor().Undo());
   EXPECT_EQ(Html("e"), "abcd");
 }
@@ -252,15 +254,14 @@ TEST_F(FrameEditorTest, BlockPropertiesOfAStyleGoToTheParagraph) {
   MutablePropertySet* mixed = MutablePropertySet::Create(1);
   mixed->ParseAndSetProperty(kPropertyTextAlign, Str("center"), false, nullptr);
   mixed->ParseAndSetProperty(kPropertyFontWeight, Str("bold"), false, nullptr);
-  ShowEditablePage("<div id=e contenteditable>abcd</div>");
+  ShowEditablePage("<div contenteditable><div id=e>abcd</div></div>");
   Select(TextOf("e"), 1, TextOf("e"), 3);
   Editor().ApplyStyle(mixed, kInputTypeNone);
   EXPECT_EQ(Run("document.getElementById('e').style.textAlign"), "center");
-  EXPECT_EQ(Html("e"), "a<span style=\"font-weight: bold;\">bc</span>d");
+  EXPECT_EQ(Html("e"), "a<b>bc</b>d");
   // One step undoes both.
   EXPECT_TRUE(Editor().Undo());
-  EXPECT_EQ(Run("document.getElementById('e').outerHTML"),
-            "<div id=\"e\" contenteditable=\"\">abcd</div>");
+  EXPECT_EQ(Run("document.getElementById('e').outerHTML"), "<div id=\"e\">abcd</div>");
 
   MutablePropertySet* centred = MutablePropertySet::Create(1);
   centred->ParseAndSetProperty(kPropertyTextAlign, Str("right"), false, nullptr);
@@ -270,6 +271,15 @@ TEST_F(FrameEditorTest, BlockPropertiesOfAStyleGoToTheParagraph) {
   EXPECT_EQ(Editor().typing_style(), nullptr);
   EXPECT_EQ(Html("e"), "abcd");
   EXPECT_EQ(Caret(), "\"abcd\" in e@2");
+
+  // Text straight inside the editable root gets a block of its own to carry the property.
+  ShowEditablePage("<div id=e contenteditable>abcd</div>");
+  CaretAt(TextOf("e"), 2);
+  Editor().ApplyStyle(centred, kInputTypeNone);
+  EXPECT_EQ(Html("e"), "<div style=\"text-align: right;\">abcd</div>");
+  EXPECT_EQ(Run("document.getElementById('e').style.textAlign"), "");
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html("e"), "abcd");
 }
 
 // Whether the selection's start, and the whole selection, show a property's value.
@@ -321,7 +331,7 @@ TEST_F(FrameEditorTest, SelectionCarriesStyle) {
 
 TEST_F(FrameEditorTest, ParagraphDirection) {
   ShowEditablePage(
-      "<div id=e contenteditable>abc</div><div id=t contenteditable=plaintext-only>"
+      "<div contenteditable><p id=e>abc</p></div><div id=t contenteditable=plaintext-only>"
       "def</div>");
   CaretAt(TextOf("e"), 1);
   Editor().SetParagraphWritingDirection(kWritingDirectionRightToLeft);
@@ -456,9 +466,8 @@ TEST_F(FrameEditorTest, ADropJoinsTheStepOfItsDrag) {
   ASSERT_TRUE(drag->Apply());
   EXPECT_EQ(Html("e"), "adef");
   CaretAt(TextOf("e"), 3);
-  DisplaySelection target = SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate();
-  ReplaceSelectionEdit* drop = MakeGarbageCollected<ReplaceSelectionEdit>(
-      document, target, FragmentFromPlainText(document, Str("bc")), 0, kInputTypeInsertFromDrop);
+  FragmentInsertionEdit* drop = FragmentInsertionEdit::Create(
+      document, FragmentFromPlainText(document, Str("bc")), 0, kInputTypeInsertFromDrop);
   ASSERT_TRUE(drop->Apply());
   EXPECT_EQ(Html("e"), "adebcf");
   EXPECT_EQ(Log(), "input deleteByDrag null|input insertFromDrop bc");
