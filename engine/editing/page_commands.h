@@ -1,6 +1,6 @@
 // The page view's editing commands and text searches run on a frame of the page process: the
-// application's selectAll, deselect, cut, copy and paste reach the frame that has the page's
-// focus, and PageTextFinder answers its searches there.
+// application's selectAll, deselect, cut, copy, paste, undo and redo reach the frame that has the
+// page's focus, and PageTextFinder answers its searches there.
 //
 //   engine::InProcessFrame* frame = engine::FrameForPageCommands(*main_frame);
 //   if (!engine::RunPageEditCommand(*frame, runtime_base::PageEditCommand::kCopy)) ...

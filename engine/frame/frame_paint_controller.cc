@@ -483,11 +483,19 @@ void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayLis
   runtime_base::SetEdgeImageSource(&EdgeImageSourceOf);
   InstallControlPaintState();
   g_painting_view = &view;
+  // What the frame's selection shows as selected, brought up to date first.
+  runtime_base::PaintedSelectionEnds selection;
+  InProcessFrame* painted_frame = view.frame();
+  if (painted_frame != nullptr && painted_frame->selection() != nullptr && layout_view != nullptr) {
+    painted_frame->selection()->CommitPaintedSelection(&selection);
+  }
+  runtime_base::SetPaintedSelectionEnds(selection.start != nullptr ? &selection : nullptr);
   runtime_base::PaintLayoutTree(
       layout_view,
       layout_view != nullptr ? CanvasRootsOf(*layout_view) : runtime_base::CanvasRoots(), canvas,
       list, scroll.x, scroll.y);
   g_painting_view = nullptr;
+  runtime_base::SetPaintedSelectionEnds(nullptr);
   // The caret over the document, where the frame's selection shows one.
   if (InProcessFrame* frame = view.frame(); frame != nullptr && frame->selection() != nullptr) {
     frame->selection()->PaintCaret(list, scroll);

@@ -29,6 +29,10 @@ namespace gfx2d {
 class DisplayList;
 }  // namespace gfx2d
 
+namespace runtime_base {
+struct PaintedSelectionEnds;
+}  // namespace runtime_base
+
 namespace engine {
 
 // The modifier bit of a mouse record made up from a touch gesture, as the selection reads it.
@@ -83,6 +87,9 @@ class FrameSelectionHooks {
   // Draws the caret, when one shows, into `list` over the painted document; `scroll` is the
   // view's scroll offset the document was painted moved back by.
   virtual void PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) {}
+  // Brings the painted selection up to date before the document is painted and fills `ends` with
+  // what the paint shows as selected (left empty when nothing is).
+  virtual void CommitPaintedSelection(runtime_base::PaintedSelectionEnds* ends) {}
 };
 
 class FrameSelectionSource {

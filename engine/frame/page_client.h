@@ -94,6 +94,9 @@ class PageClient {
   virtual void SetToolTip(InProcessFrame& frame, const std::u16string& text, int32_t direction) {}
   // A script asked to print `frame` (ignored by default).
   virtual void Print(InProcessFrame& frame) {}
+  // The request-from-page-client editing command hands `frame` to the embedder; the answer is
+  // the command's result (false by default: nothing answered).
+  virtual bool AnswerEditingRequest(InProcessFrame& frame) { return false; }
   // A script closed the page's window: the window is to close once the script's task is over.
   virtual void CloseWindowSoon() {}
   // window.open of a script in `opener` asks for a new top-level window named `name` showing

@@ -823,6 +823,47 @@ void DrawEmphasisMarks(const TextBox& box, SubpixelPair block_offset, const Emph
   }
 }
 
+const PaintedSelectionEnds* g_painted_selection = nullptr;
+
+// The highlight under the selected characters of one text box: from the edge of the first
+// selected character to that after the last, as tall as the line's selection extent.
+void DrawSelectionHighlight(const TextBox& box, const RootLineBox& line, SubpixelPair block_offset,
+                            gfx2d::Canvas* canvas) {
+  if (g_painted_selection == nullptr || box.node == nullptr || box.length == 0) return;
+  if (box.node->selection_state() == 0) return;
+  const LayoutTextRecord* record = box.node->layout_text();
+  if (record == nullptr) return;
+  const CollapsedText& collapsed = record->collapsed();
+  int32_t from = 0;
+  int32_t to = 0;
+  if (!SelectedTextRange(*box.node, collapsed.data_length(), *g_painted_selection, &from, &to)) {
+    return;
+  }
+  // DOM offsets to offsets in the collapsed text the box shows.
+  const int32_t text_from = std::max(collapsed.TextOffsetFor(from), box.start);
+  const int32_t text_to = std::min(collapsed.TextOffsetFor(to), box.start + box.length);
+  if (text_from >= text_to) return;
+  const int32_t first = text_from - box.start;
+  const int32_t last = text_to - box.start;
+  const float width = box.rect.width().ToFloat();
+  const bool measured = box.character_edges.size() == static_cast<size_t>(box.length) + 1;
+  float left = measured ? box.character_edges[static_cast<size_t>(first)].ToFloat()
+                        : width * static_cast<float>(first) / box.length;
+  float right = measured ? box.character_edges[static_cast<size_t>(last)].ToFloat()
+                         : width * static_cast<float>(last) / box.length;
+  if ((box.bidi_level & 1) != 0) {
+    const float mirrored_left = width - right;
+    right = width - left;
+    left = mirrored_left;
+  }
+  const float x = (box.rect.x() + block_offset.first).ToFloat();
+  const float top = (line.selection_top() + block_offset.second).ToFloat();
+  const float bottom = (line.selection_bottom() + block_offset.second).ToFloat();
+  if (!(right > left) || !(bottom > top)) return;
+  canvas->DrawRect(gfx2d::Rect::MakeLTRB(x + left, top, x + right, bottom),
+                   gfx2d::Paint(g_painted_selection->color));
+}
+
 // Where one piece of an inline box lies in the box's strip: the box's pieces on the lines of a
 // block laid side by side in visual order (in line order from left to right, from the last line
 // on the left from right to left), so that a box broken across lines is painted as one box
@@ -1206,6 +1247,8 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
       for (; next_text < texts.size() && texts[next_text].line == line; ++next_text) {
         const TextPaint& text = texts[next_text];
         if (text.owner != owner) continue;
+        DrawSelectionHighlight(*text.box, lines->lines()[static_cast<size_t>(line)], block_offset,
+                               canvas);
         DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, false,
                         canvas);
         if (text.blob != nullptr) {
@@ -2509,6 +2552,37 @@ void DrawCanvasLayers(const LayoutNodeBase& tree_root, const CanvasRoots& roots,
 }
 
 }  // namespace
+
+void SetPaintedSelectionEnds(const PaintedSelectionEnds* ends) { g_painted_selection = ends; }
+
+bool SelectedTextRange(const LayoutNodeBase& node, int32_t length, const PaintedSelectionEnds& ends,
+                       int32_t* from, int32_t* to) {
+  const bool is_start = &node == ends.start;
+  const bool is_end = &node == ends.end;
+  switch (node.selection_state()) {
+    case 2:  // inside
+      *from = 0;
+      *to = length;
+      break;
+    case 1:  // start
+      *from = is_start ? ends.start_offset : 0;
+      *to = length;
+      break;
+    case 3:  // end
+      *from = 0;
+      *to = is_end ? ends.end_offset : length;
+      break;
+    case 4:  // start and end
+      *from = is_start ? ends.start_offset : 0;
+      *to = is_end ? ends.end_offset : length;
+      break;
+    default:
+      return false;
+  }
+  *from = std::clamp(*from, 0, length);
+  *to = std::clamp(*to, 0, length);
+  return *from < *to;
+}
 
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list, int32_t scroll_x,

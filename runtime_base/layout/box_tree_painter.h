@@ -122,6 +122,23 @@ using EdgeImageSource = base::RefPtr<gfx2d::Image> (*)(const LayoutNodeBase& box
                                                        const gfx2d::ISize& area_size);
 void SetEdgeImageSource(EdgeImageSource source);
 
+// The selection the walk paints: its two end objects with their offsets (for text, offsets in
+// the node's DOM text) and the colour laid under selected text. Every other object shows its part
+// from its selection state (LayoutNodeBase::selection_state: 1 start, 2 inside, 3 end, 4 both).
+struct PaintedSelectionEnds {
+  const LayoutNodeBase* start = nullptr;
+  int32_t start_offset = -1;
+  const LayoutNodeBase* end = nullptr;
+  int32_t end_offset = -1;
+  uint32_t color = 0;
+};
+// Sets the selection the next walks paint (null: none; the record must outlive the walks).
+void SetPaintedSelectionEnds(const PaintedSelectionEnds* ends);
+// The DOM text offsets [*from, *to) of text node `node` (of DOM text length `length`) that paint
+// as selected, from its selection state and `ends`; false when none of it does.
+bool SelectedTextRange(const LayoutNodeBase& node, int32_t length, const PaintedSelectionEnds& ends,
+                       int32_t* from, int32_t* to);
+
 // The slant of made-up italic: x moves left by a quarter of y (y down), so glyphs lean right.
 inline constexpr float kSyntheticItalicSkew = -0.25f;
 

@@ -4,9 +4,17 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/positions/position_comparison.h"
+#include "engine/editing/positions/position_range.h"
+#include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/scroll_input_handler.h"
+#include "engine/frame/page.h"
+#include "engine/frame/page_client.h"
 #include "engine/layout/box_layout_node.h"
 
 namespace engine {
@@ -22,8 +30,8 @@ constexpr int32_t kMaximumPageOverlap = 40;
 bool ExecuteSelectionModify(InProcessFrame& frame, const SelectionCommandParameters& parameters) {
   SelectionOwner* owner = SelectionOwner::Of(frame);
   if (owner == nullptr) return false;
-  const bool result = owner->Modify(parameters.alter, parameters.direction,
-                                    parameters.granularity, SelectionOwner::kSetByUser);
+  const bool result = owner->Modify(parameters.alter, parameters.direction, parameters.granularity,
+                                    SelectionOwner::kSetByUser);
   return parameters.reports_result ? result : true;
 }
 
@@ -49,8 +57,8 @@ int32_t PageStepDistance(InProcessFrame& frame) {
   const int32_t client = box->ClientHeight().Raw() / runtime_base::SubpixelLength::kPerPixel;
   const int32_t available = std::min(client, visible);
   // 5.
-  const int32_t by_fraction = static_cast<int32_t>(static_cast<float>(available) *
-                                                   kMinimumPageFraction);
+  const int32_t by_fraction =
+      static_cast<int32_t>(static_cast<float>(available) * kMinimumPageFraction);
   return std::max({by_fraction, available - kMaximumPageOverlap, 1});
 }
 
@@ -60,6 +68,182 @@ bool ExecutePageMove(InProcessFrame& frame, int32_t alter, int32_t vertical_dire
   SelectionOwner* owner = SelectionOwner::Of(frame);
   if (owner == nullptr) return false;
   return owner->ModifyByDistance(alter, distance, vertical_direction);
+}
+
+namespace {
+
+void UpdateStyleAndLayout(InProcessFrame& frame) {
+  Document* document = frame.document();
+  if (document == nullptr) return;
+  document->RunStyleUpdateForPendingSheets();
+  document->RunStyleAndLayoutUpdate();
+}
+
+// The selection brought up to date (style, layout and the cache).
+const DisplaySelection& RefreshedSelection(InProcessFrame& frame, SelectionOwner& owner) {
+  UpdateStyleAndLayout(frame);
+  return owner.cache().Refresh();
+}
+
+bool SamePosition(const Position& a, const Position& b) {
+  if (a.AnchorNode() != b.AnchorNode() || a.Kind() != b.Kind()) return false;
+  return a.Kind() != AnchorKind::Offset || a.StoredOffset() == b.StoredOffset();
+}
+
+// The range select-to-mark and delete-to-mark select: from the earlier of the two starts to the
+// later of the two ends, so that it spans both the mark and the selection. A null selection start
+// gives the mark's range.
+PositionRange SpanOfMarkAndSelection(const PositionRange& mark, const PositionRange& selection) {
+  if (selection.start.IsNull()) return mark;
+  PositionRange span;
+  span.start = ComparePositions(mark.start, selection.start) > 0 ? selection.start : mark.start;
+  span.end = ComparePositions(mark.end, selection.end) > 0 ? mark.end : selection.end;
+  return span;
+}
+
+}  // namespace
+
+bool SelectByGranularity(InProcessFrame& frame, int32_t granularity) {
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  if (owner == nullptr || owner->document() == nullptr) return false;
+  // 1.
+  const DisplaySelection& current = RefreshedSelection(frame, *owner);
+  // 2.
+  SelectionEndpoints endpoints;
+  if (!current.base().IsNull()) {
+    endpoints.base = current.base();
+    endpoints.extent = current.extent();
+  }
+  endpoints.affinity = 1;
+  endpoints.directional = 0;
+  endpoints.trailing_whitespace = 0;
+  endpoints.granularity = granularity;
+  const DisplaySelection widened = DisplaySelection::FromEndpoints(endpoints);
+  // 3.
+  const PositionRange range = SelectionToPositionRange(widened);
+  if (range.start.IsNull() || SamePosition(range.start, range.end)) return false;
+  // 4.
+  return owner->SetSelectionToRange(range, owner->cache().endpoints().affinity,
+                                    SelectionOptions::EndTypingRun);
+}
+
+bool ExecuteScrollCommand(InProcessFrame& frame, const ScrollCommandParameters& parameters) {
+  FrameEventHandler& input = frame.event_handler();
+  return input.scroll().ScrollLogicallyWithBubbling(parameters.direction, parameters.granularity,
+                                                    nullptr, input.mouse().press_node());
+}
+
+bool ExecuteSelectWord(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  return SelectByGranularity(frame, kWordGranularity);
+}
+
+bool ExecuteSelectSentence(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  return SelectByGranularity(frame, 2);
+}
+
+bool ExecuteSelectLine(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  return SelectByGranularity(frame, 3);
+}
+
+bool ExecuteSelectParagraph(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  return SelectByGranularity(frame, 4);
+}
+
+bool ExecuteSelectAll(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  if (SelectionOwner* owner = SelectionOwner::Of(frame)) owner->SelectAll();
+  return true;
+}
+
+bool ExecuteSelectNone(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  if (SelectionOwner* owner = SelectionOwner::Of(frame)) owner->Clear();
+  return true;
+}
+
+bool ExecuteSetMark(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  FrameEditor* editor = FrameEditor::Of(frame);
+  if (owner == nullptr || editor == nullptr) return true;
+  editor->set_mark(RefreshedSelection(frame, *owner));
+  return true;
+}
+
+bool ExecuteSelectToMark(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  FrameEditor* editor = FrameEditor::Of(frame);
+  if (owner == nullptr || editor == nullptr || owner->document() == nullptr) return false;
+  // 1.
+  const PositionRange mark = SelectionToPositionRange(editor->mark());
+  // 2.
+  const PositionRange selection = SelectionToPositionRange(RefreshedSelection(frame, *owner));
+  // 3.
+  if (mark.start.IsNull() || selection.start.IsNull()) return false;
+  // 4. The earlier start and the later end.
+  const PositionRange span = SpanOfMarkAndSelection(mark, selection);
+  // 5.
+  (void)owner->SetSelectionToRange(span, 1, SelectionOptions::EndTypingRun);
+  return true;
+}
+
+bool ExecuteSwapWithMark(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  FrameEditor* editor = FrameEditor::Of(frame);
+  if (owner == nullptr || editor == nullptr || owner->document() == nullptr) return false;
+  // 1.
+  const DisplaySelection& current = RefreshedSelection(frame, *owner);
+  const DisplaySelection mark = editor->mark();
+  if (mark.IsNone() || current.IsNone()) return false;
+  // 2.
+  if (owner->SetSelectionIfChanged(mark.ToEndpoints(), SelectionOptions::Programmatic,
+                                   mark.granularity())) {
+    owner->DidChangeSelection(SelectionOptions::Programmatic, 0);
+  }
+  // 3. The mark holds what the selection now is: the place taken from the mark.
+  editor->set_mark(owner->cache().Refresh());
+  return true;
+}
+
+bool ExecuteDeleteToMark(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  FrameEditor* editor = FrameEditor::Of(frame);
+  if (owner == nullptr || editor == nullptr || owner->document() == nullptr) return false;
+  // 1.
+  const PositionRange mark = SelectionToPositionRange(editor->mark());
+  if (!mark.start.IsNull()) {
+    const PositionRange selection = SelectionToPositionRange(RefreshedSelection(frame, *owner));
+    const PositionRange span = SpanOfMarkAndSelection(mark, selection);
+    if (!owner->SetSelectionToRange(span, 1, SelectionOptions::EndTypingRun)) return false;
+  }
+  // 2.
+  editor->DeleteSelectionForKill();
+  // 3.
+  editor->set_mark(owner->DisplaySelectionAfterUpdate());
+  return true;
+}
+
+bool ExecuteToggleBlockCaret(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  FrameEditor* editor = FrameEditor::Of(frame);
+  SelectionOwner* owner = SelectionOwner::Of(frame);
+  if (editor == nullptr || owner == nullptr) return true;
+  // 1.
+  editor->set_block_caret(!editor->block_caret());
+  // 2. Only the block-caret bit of the caret's phase flags changes.
+  owner->caret().SetBlockCaret(editor->block_caret());
+  // What paints as selected depends on the caret's shape.
+  owner->painted_selection().set_needs_update(true);
+  // 3.
+  if (frame.view() != nullptr) frame.view()->ScheduleVisualUpdate();
+  return true;
+}
+
+bool ExecuteFindString(InProcessFrame& frame, Event*, uint32_t, const RefString& value) {
+  FrameEditor* editor = FrameEditor::Of(frame);
+  return editor != nullptr && editor->FindAndSelectString(value, kFindStringOptions);
+}
+
+bool ExecuteRequestFromPageClient(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  Page* page = frame.page();
+  if (page == nullptr) return false;
+  return page->client().AnswerEditingRequest(frame);
 }
 
 }  // namespace engine

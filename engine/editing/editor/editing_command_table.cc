@@ -11,7 +11,10 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/commands/selection_commands.h"
 #include "engine/editing/editor/before_input.h"
+#include "engine/editing/editor/command_availability.h"
+#include "engine/editing/editor/content_commands.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/editor/style_commands.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
@@ -20,6 +23,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/html/events/input_event.h"
 #include "engine/html/events/static_range.h"
 
 namespace engine {
@@ -149,6 +153,205 @@ constexpr auto kModifyRecords = MakeModifyRecords(std::make_index_sequence<kModi
 constexpr auto kPageRecords = MakePageRecords(std::make_index_sequence<kPageCount>());
 static_assert(kFirstPageMoveId == kFirstSelectionModifyId + kModifyCount);
 
+// Commands scripts may run as well as the user.
+bool SupportedEverywhere(InProcessFrame&) { return true; }
+
+// The style and content-changing commands, in id order.
+constexpr EditingCommandRecord kStyleAndContentRecords[] = {
+    {1, &ExecuteJustifyCenter, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateJustifyCenter, &ValueFromState, 0, 0},
+    {2, &ExecuteJustifyFull, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateJustifyFull, &ValueFromState, 0, 0},
+    {3, &ExecuteJustifyLeft, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateJustifyLeft, &ValueFromState, 0, 0},
+    {4, &ExecuteJustifyRight, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateJustifyRight, &ValueFromState, 0, 0},
+    {5, &ExecuteBackColor, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &ValueBackColor, 0, 0},
+    {6, &ExecuteToggleBold, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateBold,
+     &ValueFromState, 0, 0},
+    {7, &ExecuteCreateLink, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {8, &ExecuteFontName, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &ValueFontName, 0, 0},
+    {9, &ExecuteFontSize, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &ValueFontSize, 0, 0},
+    {10, &ExecuteFontSizeDelta, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &ValueFontSizeDelta, 0, 0},
+    {11, &ExecuteDeleteBackward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {12, &ExecuteDeleteBackward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {13, &ExecuteDelete, &SupportedEverywhere, &EnabledDelete, &StateNone, &EmptyCommandValue, 0,
+     0},
+    {14, &ExecuteDeleteForward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {15, &ExecuteDeleteToBeginningOfLine, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {16, &ExecuteDeleteToBeginningOfParagraph, &SupportedFromMenuOrKeyBinding,
+     &EnabledInEditableContent, &StateNone, &EmptyCommandValue, 0, 0},
+    {17, &ExecuteDeleteToEndOfLine, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {18, &ExecuteDeleteToEndOfParagraph, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {20, &ExecuteDeleteWordBackward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {21, &ExecuteDeleteWordForward, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {23, &ExecuteForeColor, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &ValueForeColor, 0, 0},
+    {24, &ExecuteFormatBlock, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &ValueFormatBlock, 0, 0},
+    {25, &ExecuteForwardDelete, &SupportedEverywhere, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {26, &ExecuteIndent, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {27, &ExecuteInsertMarkup, &SupportedEverywhere, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {28, &ExecuteInsertImage, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {29, &ExecuteDirectionLeftToRight, &SupportedFromMenuOrKeyBinding,
+     &EnabledInRichlyEditableContent, &StateDirectionLeftToRight, &ValueFromState, 0, 0},
+    {30, &ExecuteDirectionNatural, &SupportedFromMenuOrKeyBinding, &EnabledInRichlyEditableContent,
+     &StateDirectionNatural, &ValueFromState, 0, 0},
+    {31, &ExecuteDirectionRightToLeft, &SupportedFromMenuOrKeyBinding,
+     &EnabledInRichlyEditableContent, &StateDirectionRightToLeft, &ValueFromState, 0, 0},
+    {32, &ExecuteInsertTab, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {33, &ExecuteOutdent, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {34, &ExecuteInsertHorizontalRule, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {35, &ExecuteRemoveFormat, &SupportedEverywhere, &EnabledRangeInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {36, &ExecuteInsertLineBreak, &SupportedEverywhere, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {37, &ExecuteInsertNewline, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {38, &ExecuteInsertNewlineInQuotedContent, &SupportedFromMenuOrKeyBinding,
+     &EnabledInRichlyEditableContent, &StateNone, &EmptyCommandValue, 0, 0},
+    {39, &ExecuteInsertOrderedList, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateInOrderedList, &ValueFromState, 0, 0},
+    {40, &ExecuteInsertParagraph, &SupportedEverywhere, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {41, &ExecuteTranspose, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {42, &ExecuteInsertText, &SupportedEverywhere, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {43, &ExecuteInsertUnorderedList, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateInUnorderedList, &ValueFromState, 0, 0},
+    {44, &ExecuteToggleItalic, &SupportedEverywhere, &EnabledInRichlyEditableContent, &StateItalic,
+     &ValueFromState, 0, 0},
+    {107, &ExecuteRedo, &SupportedEverywhere, &EnabledRedo, &StateNone, &EmptyCommandValue, 0, 0},
+    {122, &ExecuteToggleStrikethrough, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateStrikethrough, &ValueFromState, 0, 0},
+    {124, &ExecuteToggleSubscript, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateSubscript, &ValueFromState, 0, 0},
+    {125, &ExecuteToggleSuperscript, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateSuperscript, &ValueFromState, 0, 0},
+    {127, &ExecuteToggleBold, &SupportedFromMenuOrKeyBinding, &EnabledInRichlyEditableContent,
+     &StateBold, &ValueFromState, 0, 0},
+    {128, &ExecuteToggleItalic, &SupportedFromMenuOrKeyBinding, &EnabledInRichlyEditableContent,
+     &StateItalic, &ValueFromState, 0, 0},
+    {129, &ExecuteToggleUnderline, &SupportedFromMenuOrKeyBinding, &EnabledInRichlyEditableContent,
+     &StateUnderline, &ValueFromState, 0, 0},
+    {131, &ExecuteToggleUnderline, &SupportedEverywhere, &EnabledInRichlyEditableContent,
+     &StateUnderline, &ValueFromState, 0, 0},
+    {132, &ExecuteUndo, &SupportedEverywhere, &EnabledUndo, &StateNone, &EmptyCommandValue, 0, 0},
+    {133, &ExecuteUnlink, &SupportedEverywhere, &EnabledRangeInRichlyEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {134, &ExecuteUnscript, &SupportedFromMenuOrKeyBinding, &EnabledInRichlyEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {135, &ExecuteYank, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {136, &ExecuteYankAndSelect, &SupportedFromMenuOrKeyBinding, &EnabledInEditableContent,
+     &StateNone, &EmptyCommandValue, 0, 0},
+};
+
+// The record of a style or content-changing command's id, null for none.
+const EditingCommandRecord* StyleOrContentRecordOf(uint32_t id) {
+  size_t first = 0;
+  size_t count = std::size(kStyleAndContentRecords);
+  while (count > 0) {
+    const size_t half = count / 2;
+    if (kStyleAndContentRecords[first + half].id < id) {
+      first += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  if (first < std::size(kStyleAndContentRecords) && kStyleAndContentRecords[first].id == id) {
+    return &kStyleAndContentRecords[first];
+  }
+  return nullptr;
+}
+
+
+// --- The commands that replace the selection as a whole, work with the mark, scroll, switch the
+// caret's shape, find and ask the page's client (selection_commands.h). Their ids follow on from
+// the other commands' in a block of their own.
+
+bool EnabledAlways(InProcessFrame&, Event*, uint32_t) { return true; }
+bool SupportedAlways(InProcessFrame&) { return true; }
+
+constexpr ScrollCommandParameters kScrollCommands[] = {
+    {kScrollBlockBackward, kScrollByPage},      // ScrollPageBackward (162)
+    {kScrollBlockForward, kScrollByPage},       // ScrollPageForward (163)
+    {kScrollUp, kScrollByLine},                 // ScrollLineUp (164)
+    {kScrollDown, kScrollByLine},               // ScrollLineDown (165)
+    {kScrollBlockBackward, kScrollByDocument},  // ScrollToBeginningOfDocument (166)
+    {kScrollBlockForward, kScrollByDocument},   // ScrollToEndOfDocument (167)
+};
+
+template <size_t kIndex>
+bool ExecuteScrollCommandAt(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
+  return ExecuteScrollCommand(frame, kScrollCommands[kIndex]);
+}
+
+constexpr uint32_t kFirstSelectionCommandId = 150;
+constexpr EditingCommandRecord kSelectionCommandRecords[] = {
+    {150, &ExecuteSelectWord, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {151, &ExecuteSelectSentence, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {152, &ExecuteSelectLine, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {153, &ExecuteSelectParagraph, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection,
+     &StateNone, &EmptyCommandValue, 0, 0},
+    {154, &ExecuteSelectAll, &SupportedAlways, &EnabledAlways, &StateNone, &EmptyCommandValue, 0,
+     0},
+    {155, &ExecuteSelectNone, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {156, &ExecuteSetMark, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {157, &ExecuteSelectToMark, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {158, &ExecuteSwapWithMark, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {159, &ExecuteDeleteToMark, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {160, &ExecuteToggleBlockCaret, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {161, &ExecuteFindString, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {162, &ExecuteScrollCommandAt<0>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {163, &ExecuteScrollCommandAt<1>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {164, &ExecuteScrollCommandAt<2>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {165, &ExecuteScrollCommandAt<3>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {166, &ExecuteScrollCommandAt<4>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {167, &ExecuteScrollCommandAt<5>, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {168, &ExecuteRequestFromPageClient, &SupportedFromMenuOrKeyBinding, &EnabledAlways, &StateNone,
+     &EmptyCommandValue, 0, 0},
+};
+constexpr size_t kSelectionCommandCount = std::size(kSelectionCommandRecords);
+
 // The names the user entry points treat before the table.
 constexpr char kKillToParagraphEndName[] = "DeleteToParagraphEndIntoKillRing";
 constexpr char kScrollToStartFallbackName[] = "MoveToDocumentStart";
@@ -170,6 +373,24 @@ Node* EditingEventTarget(Document* document) {
 }  // namespace
 
 const EditingCommandNameEntry EditingCommandNameTable[] = {
+    {"AlignCenter", 1},
+    {"AlignJustified", 2},
+    {"AlignLeft", 3},
+    {"AlignRight", 4},
+    {"BackColor", 5},
+    {"Bold", 6},
+    {"CreateLink", 7},
+    {"Delete", 13},
+    {"DeleteBackward", 11},
+    {"DeleteCharacterBackward", 12},
+    {"DeleteForward", 14},
+    {"DeleteToBeginningOfLine", 15},
+    {"DeleteToBeginningOfParagraph", 16},
+    {"DeleteToEndOfLine", 17},
+    {"DeleteToEndOfParagraph", 18},
+    {"DeleteToMark", 159},
+    {"DeleteWordBackward", 20},
+    {"DeleteWordForward", 21},
     {"ExtendCharacterBackward", 48},
     {"ExtendCharacterForward", 46},
     {"ExtendCharacterLeft", 52},
@@ -194,6 +415,34 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"ExtendWordForward", 54},
     {"ExtendWordLeft", 60},
     {"ExtendWordRight", 58},
+    {"FindString", 161},
+    {"FontName", 8},
+    {"FontSize", 9},
+    {"FontSizeDelta", 10},
+    {"ForeColor", 23},
+    {"FormatBlock", 24},
+    {"ForwardDelete", 25},
+    {"HiliteColor", 5},
+    {"Indent", 26},
+    {"InsertHorizontalRule", 34},
+    {"InsertHTML", 27},
+    {"InsertImage", 28},
+    {"InsertLineBreak", 36},
+    {"InsertNewline", 37},
+    {"InsertNewlineInQuotedContent", 38},
+    {"InsertOrderedList", 39},
+    {"InsertParagraph", 40},
+    {"InsertTab", 32},
+    {"InsertText", 42},
+    {"InsertUnorderedList", 43},
+    {"Italic", 44},
+    {"JustifyCenter", 1},
+    {"JustifyFull", 2},
+    {"JustifyLeft", 3},
+    {"JustifyRight", 4},
+    {"MakeTextWritingDirectionLeftToRight", 29},
+    {"MakeTextWritingDirectionNatural", 30},
+    {"MakeTextWritingDirectionRightToLeft", 31},
     {"MoveCharacterBackward", 47},
     {"MoveCharacterForward", 45},
     {"MoveCharacterLeft", 51},
@@ -218,9 +467,42 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"MoveWordForward", 53},
     {"MoveWordLeft", 59},
     {"MoveWordRight", 57},
+    {"Outdent", 33},
+    {"Redo", 107},
+    {"RemoveFormat", 35},
+    {"RequestFromPageClient", 168},
+    {"ScrollLineDown", 165},
+    {"ScrollLineUp", 164},
+    {"ScrollPageBackward", 162},
+    {"ScrollPageForward", 163},
+    {"ScrollToBeginningOfDocument", 166},
+    {"ScrollToEndOfDocument", 167},
+    {"SelectAll", 154},
+    {"SelectLine", 152},
+    {"SelectNone", 155},
+    {"SelectParagraph", 153},
+    {"SelectSentence", 151},
+    {"SelectToMark", 157},
+    {"SelectWord", 150},
+    {"SetMark", 156},
+    {"Strikethrough", 122},
+    {"Subscript", 124},
+    {"Superscript", 125},
+    {"SwapWithMark", 158},
+    {"ToggleBlockCaret", 160},
+    {"ToggleBold", 127},
+    {"ToggleItalic", 128},
+    {"ToggleUnderline", 129},
+    {"Transpose", 41},
+    {"Underline", 131},
+    {"Undo", 132},
+    {"Unlink", 133},
+    {"Unscript", 134},
+    {"Yank", 135},
+    {"YankAndSelect", 136},
 };
 const size_t kEditingCommandNameCount = std::size(EditingCommandNameTable);
-const uint32_t kEditingCommandMaxId = 92;
+const uint32_t kEditingCommandMaxId = 168;
 
 int32_t LookupEditingCommandId(std::string_view name) {
   size_t first = 0;
@@ -250,7 +532,10 @@ const EditingCommandRecord* EditingCommandRecordOf(int32_t id) {
   if (key >= kFirstPageMoveId && key < kFirstPageMoveId + kPageCount) {
     return &kPageRecords[key - kFirstPageMoveId];
   }
-  return nullptr;
+  if (key >= kFirstSelectionCommandId && key < kFirstSelectionCommandId + kSelectionCommandCount) {
+    return &kSelectionCommandRecords[key - kFirstSelectionCommandId];
+  }
+  return StyleOrContentRecordOf(key);
 }
 
 bool EditingCommand::SupportedForSource() const {
@@ -293,11 +578,8 @@ bool EditingCommand::Execute(const RefString& value, Event* event) const {
       std::optional<StaticRangeList> ranges = TargetRangesForCommand(*this);
       // Insertions, line breaks and deletions cannot be cancelled.
       const bool cancelable = !((kind >= 1 && kind <= 3) || (kind >= 11 && kind <= 20));
-      // FIXME: the kinds number the input types as this table does, which is not the numbering
-      // of the engine's input events for every kind (the event's inputType text); no command of
-      // the table fires one yet.
       if (target != nullptr &&
-          FireBeforeInputWithData(target, kind, RefString(), cancelable,
+          FireBeforeInputWithData(target, InputTypeOfCommandKind(kind), RefString(), cancelable,
                                   ranges ? &*ranges : nullptr) == kDispatchCanceledByListener) {
         return true;
       }
@@ -349,6 +631,14 @@ bool ExecuteCommand(FrameEditor& editor, std::string_view name, const RefString&
   // FIXME: the spelling panel name comes with the spell checker.
   // 3.
   return CreateCommand(editor, name).Execute(value, nullptr);
+}
+
+int32_t InputTypeOfCommandKind(InputKind kind) {
+  // The command kinds leave out the replacement text, which the engine's input types number 2, and
+  // number a block's text direction 38, which has no input type.
+  if (kind == 1) return kInputTypeInsertText;
+  if (kind >= 2 && kind <= 37) return kind + 1;
+  return kInputTypeNone;
 }
 
 InputKind InputKindForCommand(uint32_t id, InProcessFrame& frame) {

@@ -159,6 +159,11 @@ bool FrameEditor::FindText(const RefString& target, uint32_t options) {
   return engine::FindText(*frame_, target, options);
 }
 
+bool FrameEditor::FindAndSelectString(const RefString& target, uint32_t options) {
+  if (target.IsEmpty()) return false;
+  return engine::FindText(*frame_, target, options);
+}
+
 Range* FrameEditor::FindTextAndReveal(const RefString& target, Range* previous, uint32_t options) {
   return engine::FindTextAndReveal(*frame_, target, previous, options);
 }

@@ -413,6 +413,14 @@ bool FrameEditor::TypingInsertText(const RefString& text, bool select_inserted,
                              composition_kind == 0);
 }
 
+bool FrameEditor::InsertTextFromCommand(const RefString& text, bool select_inserted,
+                                        Event* event, int32_t input_type) {
+  if (!SelectionForCommand(event).IsContentEditable()) return false;
+  if (!InsertThroughTyping(text, select_inserted, 0, input_type, /*ask_host=*/false)) return false;
+  RevealSelectionAfterEdit();
+  return true;
+}
+
 bool FrameEditor::TypingDeleteSelection(int32_t composition_kind, int32_t input_type) {
   DisplaySelection shown = SelectionForCommand(nullptr);
   if (!shown.IsRange() || !shown.IsContentEditable()) return false;
@@ -526,6 +534,15 @@ void FrameEditor::DeleteSelectionSmartly(bool smart, int32_t input_type,
   if (owner == nullptr || owner->DisplaySelectionAfterUpdate().IsNone()) return;
   RunEdit(
       CreateDeleteSelectionCommand(document(), smart, true, false, true, input_type, reference));
+}
+
+void FrameEditor::DeleteSelectionForKill() {
+  SelectionOwner* owner = selection();
+  if (owner == nullptr || owner->document() == nullptr) return;
+  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
+  if (!shown.IsRange() || !shown.IsContentEditable()) return;
+  const bool smart = UsesSmartDeletion() && owner->granularity() == kWordGranularity;
+  DeleteSelectionSmartly(smart, kInputTypeDeleteContentBackward, Position());
 }
 
 void FrameEditor::CutSelectionToKillBuffer() {

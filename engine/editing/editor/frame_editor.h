@@ -82,6 +82,10 @@ class FrameEditor final : public FrameEditing,
   void set_default_paragraph_separator(uint32_t kind) { default_paragraph_separator_ = kind; }
   const DisplaySelection& mark() const { return mark_; }
   void set_mark(const DisplaySelection& mark) { mark_ = mark; }
+  // Whether the caret shows as a block over the character after it (the frame caret's
+  // block-caret bit follows it).
+  bool block_caret() const { return block_caret_ != 0; }
+  void set_block_caret(bool on) { block_caret_ = on ? 1 : 0; }
   // While non-zero, edits do not reveal the selection.
   void SuppressReveal() { ++reveal_suppression_; }
   void AllowReveal() { --reveal_suppression_; }
@@ -159,6 +163,11 @@ class FrameEditor final : public FrameEditing,
   // an input method deletes around the caret), with no before-input: the caller sent its own.
   // `composition_kind` as for TypingInsertText. False for a caret or outside editable content.
   bool TypingDeleteSelection(int32_t composition_kind, int32_t input_type);
+  // A command's insertion of `text` through the typing edit, with no before-input of its own (the
+  // command sent it); reveals the selection afterwards. False when the selection is not
+  // editable.
+  bool InsertTextFromCommand(const RefString& text, bool select_inserted, Event* event,
+                             int32_t input_type);
   bool InsertLineBreak();
   bool InsertParagraphSeparator();
   // Deletes by `direction` (kDeleteForward, kDeleteBackward) and `granularity` (character only
@@ -167,6 +176,10 @@ class FrameEditor final : public FrameEditing,
                          bool typing_action);
   void DeleteSelectionSmartly(bool smart, int32_t input_type, const Position& reference);
   void CutSelectionToKillBuffer();
+  // Deletes a range selection in editable content as a kill deletion does (word-aware when the
+  // frame deletes smartly and the selection was made by words); nothing for a caret or outside
+  // editable content.
+  void DeleteSelectionForKill();
   void ReplaceSelectionByFragment(DocumentFragment* fragment, bool select_replacement,
                                   bool smart_replace, bool match_style, int32_t input_type);
   void ReplaceSelectionByText(const RefString& text, bool select_replacement, bool smart_replace,
@@ -195,6 +208,9 @@ class FrameEditor final : public FrameEditing,
 
   // --- Find (find_text.h holds the searches; these run them in the editor's frame).
   bool FindText(const RefString& target, uint32_t options);
+  // Searches the document for `target` from the current selection with the search `options`;
+  // the match becomes the selection and is revealed. False for an empty target or no match.
+  bool FindAndSelectString(const RefString& target, uint32_t options);
   Range* FindTextAndReveal(const RefString& target, Range* previous, uint32_t options);
 
   // --- Clipboard commands and drag-and-drop editing (engine/editing/clipboard_commands.cc: they
@@ -259,6 +275,7 @@ class FrameEditor final : public FrameEditing,
   bool start_new_kill_sequence_ = false;
   // A remembered selection (none until one is set).
   DisplaySelection mark_;
+  uint8_t block_caret_ = 0;
   bool text_match_highlighting_ = false;
   uint32_t default_paragraph_separator_ = 0;
   StyleSnapshot* typing_style_ = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/editing/edits/character_indices.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
+#include "engine/editing/positions/enclosing_structure.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
@@ -193,13 +194,17 @@ void BlockFormatEdit::FormatEachParagraph(const DisplayPosition& start, const Di
     ParagraphRangeSplittingText(end_of_current, &end_of_last, &paragraph_start_position,
                                 &paragraph_end_position);
     end_of_current = Downstream(paragraph_end_position);
-    Node* noted_block = EnclosingBlockOfPosition(paragraph_start_position);
+    // The block kept for the next paragraph is shared while the paragraphs lie in one editing
+    // root and one table cell: content never moves into another cell or root.
+    Node* noted_root = EditingRootOfPosition(paragraph_start_position);
+    Node* noted_cell = NearestTableCell(paragraph_start_position);
     const DisplayPosition end_of_next = NextParagraphEndSplittingText(
         end_of_current, &end_of_last, &paragraph_start_position, &paragraph_end_position);
     FormatRange(paragraph_start_position, paragraph_end_position, end.position(),
                 &block_for_next_indent, abort);
     if (*abort != 0) return;
-    if (noted_block != nullptr && EnclosingBlockOfPosition(end_of_next.position()) != noted_block) {
+    if (EditingRootOfPosition(end_of_next.position()) != noted_root ||
+        NearestTableCell(end_of_next.position()) != noted_cell) {
       block_for_next_indent = nullptr;
     }
     if (!end_after_selection.IsNull() &&

@@ -41,7 +41,7 @@ class BlockFormatEdit : public CompoundEdit {
                                EditAbortFlag* abort);
   // Formats one paragraph [start, end]; `selection_end` is the end of the whole selection and
   // `*block_for_next_indent` a block the derived command may keep for the next paragraph (the
-  // base forgets it when the next paragraph lies in another block).
+  // base forgets it when the next paragraph lies in another editing root or table cell).
   virtual void FormatRange(const Position& start, const Position& end,
                            const Position& selection_end, Element** block_for_next_indent,
                            EditAbortFlag* abort) = 0;

@@ -23,15 +23,9 @@
 
 namespace engine {
 
-void SelectionPaintState::Reset() {
-  set_pending(false);
-  painted_start = painted_end = nullptr;
-  painted_start_offset = painted_end_offset = -1;
-}
-
 SelectionOwner::SelectionOwner(InProcessFrame* frame)
     : frame_(frame),
-      paint_state_(this),
+      painted_selection_(this),
       cache_(MakeGarbageCollected<SelectionCache>(frame)),
       caret_(MakeGarbageCollected<CaretKeeper>(frame, cache_)),
       pointer_selection_(PointerSelectionController::Create(frame)) {
@@ -113,7 +107,7 @@ void SelectionOwner::DidChangeSelection(uint32_t options, int32_t cursor_alignme
   }
   caret_->StopBlink();
   if (frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
-  paint_state_.set_pending(true);
+  painted_selection_.set_needs_update(true);
   remembered_caret_x_ = kNoCaretX;
   if ((options & SelectionOptions::KeepFocus) == 0) {
     SelectOwnerElementIfAllSelected();
@@ -195,7 +189,7 @@ void SelectionOwner::DocumentGone(Document* document) {
 
 void SelectionOwner::DocumentDestroyed() {
   granularity_ = kCharacterGranularity;
-  paint_state_.Reset();
+  painted_selection_.Reset();
   editor_.ClearTypingStyle();
   document_ = nullptr;
 }
@@ -259,13 +253,13 @@ void SelectionOwner::DidAttachDocument(Document* document) {
   granularity_ = kCharacterGranularity;
   cache_->Clear();
   cache_->SetDocument(document);
-  paint_state_.Reset();
+  painted_selection_.Reset();
 }
 
 void SelectionOwner::DidLayout() {
   // The shown selection follows the new layout at its next read (the document's update counter
   // moved); what is painted is worked out again.
-  if (!cache_->endpoints().base.IsNull()) paint_state_.set_pending(true);
+  if (!cache_->endpoints().base.IsNull()) painted_selection_.set_needs_update(true);
   // The caret blinks on or off and its painter follows it.
   caret_->UpdateDisplay();
 }
@@ -288,8 +282,7 @@ void SelectionOwner::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(cache_);
   tracer->TraceMember(caret_);
   tracer->TraceMember(pointer_selection_);
-  tracer->TraceMember(paint_state_.painted_start);
-  tracer->TraceMember(paint_state_.painted_end);
+  painted_selection_.Trace(tracer);
 }
 
 namespace {

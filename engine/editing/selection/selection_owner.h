@@ -26,10 +26,10 @@
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/extent_update_strategy.h"
 #include "engine/editing/selection/frame_editor_link.h"
+#include "engine/editing/selection/painted_selection.h"
 #include "engine/editing/selection/pointer_selection_controller.h"
 #include "engine/editing/selection/selection_cache.h"
 #include "engine/editing/selection/selection_endpoints.h"
-#include "engine/editing/selection/selection_owner_stand_ins.h"
 #include "engine/editing/selection/text_control_selection_link.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/heap/ref_string.h"
@@ -162,7 +162,7 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
   SelectionCache& cache() { return *cache_; }
   CaretKeeper& caret() { return *caret_; }
   PointerSelectionController& pointer_selection() { return *pointer_selection_; }
-  SelectionPaintState& paint_state() { return paint_state_; }
+  PaintedSelection& painted_selection() { return painted_selection_; }
   FrameEditorLink& editor() { return editor_; }
   // The owner as the text controls reach it through their hooks.
   TextControlSelectionLink& text_control_link() { return text_control_link_; }
@@ -188,6 +188,9 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
   bool HandleGestureLongPress(const MouseEventHitRecord& record) override;
   void HandleGestureLongTap(const MouseEventHitRecord& record) override;
   void PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) override;
+  // Commits the painted selection to the document's layout view; the highlight takes the active
+  // colour while the frame is focused and active, the inactive one otherwise.
+  void CommitPaintedSelection(runtime_base::PaintedSelectionEnds* ends) override;
 
  private:
   static constexpr int32_t kNoCaretX = std::numeric_limits<int32_t>::min();
@@ -203,7 +206,7 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
 
   Document* document_ = nullptr;
   InProcessFrame* frame_;
-  SelectionPaintState paint_state_;
+  PaintedSelection painted_selection_;
   SelectionCache* cache_;
   int32_t granularity_ = kCharacterGranularity;
   int32_t remembered_caret_x_ = kNoCaretX;

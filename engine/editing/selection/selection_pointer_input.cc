@@ -1,6 +1,7 @@
 // SelectionOwner: the mouse input the frame passes to the selection (presses, drags and releases
 // through the pointer selection controller) and the caret's painting over the document.
 
+#include "engine/dom/nodes/document.h"
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/editing/selection/selection_owner.h"
 
@@ -10,6 +11,7 @@
 #include "engine/layout/layout_node.h"
 #include "gfx2d/display_list.h"
 #include "gfx2d/picture.h"
+#include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/layout/geometry_mapping.h"
 
 namespace engine {
@@ -61,6 +63,20 @@ bool SelectionOwner::HandleGestureLongPress(const MouseEventHitRecord& record) {
 void SelectionOwner::HandleGestureLongTap(const MouseEventHitRecord& record) {
   if (document_ == nullptr) return;
   pointer_selection_->HandleLongTap(PointerPressOf(record, *frame_));
+}
+
+void SelectionOwner::CommitPaintedSelection(runtime_base::PaintedSelectionEnds* ends) {
+  if (document_ == nullptr || document_->layout_view() == nullptr) return;
+  painted_selection_.Commit(document_->layout_view());
+  ends->start = painted_selection_.start_object();
+  ends->end = painted_selection_.end_object();
+  if (ends->start == nullptr || ends->end == nullptr) {
+    ends->start = ends->end = nullptr;
+    return;
+  }
+  ends->start_offset = painted_selection_.start_offset();
+  ends->end_offset = painted_selection_.end_offset();
+  ends->color = IsFocusedAndActive() ? kActiveSelectionColor : kInactiveSelectionColor;
 }
 
 void SelectionOwner::PaintCaret(gfx2d::DisplayList* list, IntPoint scroll) {

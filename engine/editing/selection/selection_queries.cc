@@ -317,7 +317,7 @@ void SelectionOwner::RevealSelection(ScrollAlignment alignment, int32_t reveal_m
   rect.location = rect.location - origin;
   box->ScrollRectIntoView(rect, alignment, alignment, 1, true);
   if (frame_->view() != nullptr) frame_->view()->ScheduleVisualUpdate();
-  paint_state_.set_pending(true);
+  painted_selection_.set_needs_update(true);
 }
 
 gfx2d::IntRect SelectionOwner::CaretBoundsInDocument() {
@@ -330,8 +330,13 @@ gfx2d::IntRect SelectionOwner::CaretBoundsInDocument() {
 SubpixelRect SelectionOwner::UnclippedBounds() {
   if (frame_->view() == nullptr || document_ == nullptr || document_->layout_view() == nullptr)
     return {};
-  // The painted selection's bounds: what the range's boxes (or the caret) cover.
-  const FloatRect bounds = SelectionBoundsInDocument(DisplaySelectionAfterUpdate());
+  // A range's bounds are what the painted selection covers; a caret's its rectangle.
+  const DisplaySelection& shown = DisplaySelectionAfterUpdate();
+  if (shown.IsRange()) {
+    painted_selection_.set_needs_update(true);
+    return SubpixelRect::FromIntRect(painted_selection_.AbsoluteBounds());
+  }
+  const FloatRect bounds = SelectionBoundsInDocument(shown);
   return SubpixelRect::FromIntRect(ToGfxRect(RectToEnclosingIntegers(bounds)));
 }
 

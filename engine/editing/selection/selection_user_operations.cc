@@ -280,7 +280,9 @@ void SelectionOwner::OnFocusOrActiveChange() {
   if (document_ != nullptr) {
     if (Element* focused = document_->focused_element()) focused->FocusStateChanged();
     document_->RunStyleUpdate();
-    paint_state_.set_pending(true);
+    painted_selection_.set_needs_update(true);
+    // The selection repaints in the colour of the new state.
+    if (document_->layout_view() != nullptr) painted_selection_.InvalidateSelectedObjects();
   }
   // FIXME: losing the focus tells the spell checker once it exists; the keyboard part of the
   // event handler hears that the caps-lock state may have changed once it tracks that state.
