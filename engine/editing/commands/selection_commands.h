@@ -8,10 +8,10 @@
 //   if (!ExecuteMoveCharacterRight(frame, nullptr, kCommandOriginUser, RefString())) Beep();
 //
 // The commands that replace the selection as a whole (select the word, sentence, line or
-// paragraph around it, everything, nothing, the next occurrence of a text), work with the frame
-// editor's mark (a second, remembered selection), scroll the frame without touching the
-// selection, switch the caret between its thin and block shapes, and hand the frame to the page's
-// embedder are here too. They ignore the event, the source and (but for find) the value.
+// paragraph around it, everything, nothing), scroll the frame without touching the selection and
+// hand the frame to the page's embedder are here too; those that need the frame editor (the mark,
+// the block caret, find) are in engine/editing/editor/mark_commands.h. They ignore the event, the
+// source and the value.
 //
 // Main thread; they run script (selectstart listeners).
 
@@ -78,31 +78,9 @@ bool ExecuteSelectParagraph(InProcessFrame& frame, Event* event, uint32_t source
 bool ExecuteSelectAll(InProcessFrame& frame, Event* event, uint32_t source, const RefString& value);
 bool ExecuteSelectNone(InProcessFrame& frame, Event* event, uint32_t source,
                        const RefString& value);
-// The mark becomes a copy of the current selection.
-bool ExecuteSetMark(InProcessFrame& frame, Event* event, uint32_t source, const RefString& value);
-// Selects from the earlier of the mark's and the selection's starts to the later of their ends;
-// false without a mark or a selection.
-bool ExecuteSelectToMark(InProcessFrame& frame, Event* event, uint32_t source,
-                         const RefString& value);
-// The mark becomes the selection; false when either is none.
-bool ExecuteSwapWithMark(InProcessFrame& frame, Event* event, uint32_t source,
-                         const RefString& value);
-// Selects as select-to-mark does (when there is a mark), deletes the selection as a kill deletion
-// and makes the selection left behind the mark; false when the selection could not be set.
-bool ExecuteDeleteToMark(InProcessFrame& frame, Event* event, uint32_t source,
-                         const RefString& value);
-// Inverts the frame editor's block-caret flag and the caret's block-caret bit with it.
-bool ExecuteToggleBlockCaret(InProcessFrame& frame, Event* event, uint32_t source,
-                             const RefString& value);
-// Finds `value` from the selection (ignoring case, wrapping around) and selects the match.
-bool ExecuteFindString(InProcessFrame& frame, Event* event, uint32_t source,
-                       const RefString& value);
 // Hands the frame to the page's client; its answer, false without a page.
 bool ExecuteRequestFromPageClient(InProcessFrame& frame, Event* event, uint32_t source,
                                   const RefString& value);
-
-// The search options of the find command: ignore case, wrap around, for a script.
-inline constexpr uint32_t kFindStringOptions = 0x91;
 
 }  // namespace engine
 

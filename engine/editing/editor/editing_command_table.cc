@@ -14,6 +14,7 @@
 #include "engine/editing/editor/command_availability.h"
 #include "engine/editing/editor/content_commands.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/editor/mark_commands.h"
 #include "engine/editing/editor/style_commands.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_mover.h"

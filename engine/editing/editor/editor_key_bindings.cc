@@ -34,6 +34,9 @@ constexpr KeyBinding kKeyBindings[] = {
     {"End", {"MoveToLineEnd", "ExtendToLineEnd", "MoveToDocumentEnd", "ExtendToDocumentEnd"}},
     {"PageDown", {"MovePageDown", "ExtendPageDown", nullptr, nullptr}},
     {"PageUp", {"MovePageUp", "ExtendPageUp", nullptr, nullptr}},
+    {"b", {nullptr, nullptr, "ToggleBold", nullptr}},
+    {"i", {nullptr, nullptr, "ToggleItalic", nullptr}},
+    {"u", {nullptr, nullptr, "ToggleUnderline", nullptr}},
 };
 
 }  // namespace

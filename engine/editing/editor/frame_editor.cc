@@ -413,8 +413,8 @@ bool FrameEditor::TypingInsertText(const RefString& text, bool select_inserted,
                              composition_kind == 0);
 }
 
-bool FrameEditor::InsertTextFromCommand(const RefString& text, bool select_inserted,
-                                        Event* event, int32_t input_type) {
+bool FrameEditor::InsertTextFromCommand(const RefString& text, bool select_inserted, Event* event,
+                                        int32_t input_type) {
   if (!SelectionForCommand(event).IsContentEditable()) return false;
   if (!InsertThroughTyping(text, select_inserted, 0, input_type, /*ask_host=*/false)) return false;
   RevealSelectionAfterEdit();
@@ -768,8 +768,8 @@ void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
 
 // --- The command factories
 
-StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
-                                     int32_t input_type, int32_t level) {
+StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style, int32_t input_type,
+                                     int32_t level) {
   return StylingEdit::CreateForSelection(document, style, input_type, level);
 }
 

@@ -285,8 +285,8 @@ class FrameEditor final : public FrameEditing,
 // The command factories: each makes a new command over the current selection of `document`'s
 // frame (the none selection without one); the caller applies it.
 // `level` 0 styles the selected text, 1 its paragraphs.
-StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style,
-                                     int32_t input_type, int32_t level);
+StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style, int32_t input_type,
+                                     int32_t level);
 // Smart deletion, block merging, the expansion for special elements and sanitising go to the
 // range deletion edit with `reference`.
 RangeDeletionEdit* CreateDeleteSelectionCommand(Document* document, bool smart, bool merge_blocks,

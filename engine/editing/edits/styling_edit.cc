@@ -91,10 +91,10 @@ StylingEdit* StylingEdit::CreateForSelection(Document* document, StyleSnapshot* 
   HeapWriteBarrier(edit, edit->style_);
   edit->input_kind_ = input_kind;
   edit->property_level_ = property_level;
-  edit->start_ = ForwardEquivalentPosition(edit->ending_selection().start(),
-                                           BoundaryCrossing::StopAfter);
-  edit->end_ = BackwardEquivalentPosition(edit->ending_selection().end(),
-                                          BoundaryCrossing::StopAfter);
+  edit->start_ =
+      ForwardEquivalentPosition(edit->ending_selection().start(), BoundaryCrossing::StopAfter);
+  edit->end_ =
+      BackwardEquivalentPosition(edit->ending_selection().end(), BoundaryCrossing::StopAfter);
   edit->use_ending_selection_ = 1;
   return edit;
 }
@@ -215,8 +215,8 @@ void StylingEdit::ApplyBlockStyle(StyleSnapshot* style, EditAbortFlag* abort) {
   const int32_t end_index = CharactersBefore(scope, shown_end.position());
 
   DisplayPosition paragraph_start = ParagraphStartOf(shown_start, BoundaryCrossing::Never);
-  DisplayPosition beyond =
-      NextCaretPlace(ParagraphEndOf(shown_end, BoundaryCrossing::Never), BoundaryCrossing::StopAfter);
+  DisplayPosition beyond = NextCaretPlace(ParagraphEndOf(shown_end, BoundaryCrossing::Never),
+                                          BoundaryCrossing::StopAfter);
   while (!paragraph_start.IsNull() && !(paragraph_start == beyond)) {
     const StyleMarkupDelta change = StyleMarkupDelta::Construct(style, paragraph_start.position());
     if (!change.css_text.IsEmpty() || remove_only_ != 0) {
@@ -227,7 +227,7 @@ void StylingEdit::ApplyBlockStyle(StyleSnapshot* style, EditAbortFlag* abort) {
         if (*abort != 0) return;
         if (own != nullptr) {
           block = own;
-          if (!paragraph_node->IsConnected() || !paragraph_node->IsDescendantOf(own)) {
+          if (!paragraph_node->IsConnected()) {
             StyleAndLayoutUpdate();
             paragraph_start = Shown(FirstPositionInside(own));
           }
@@ -248,13 +248,12 @@ void StylingEdit::ApplyBlockStyle(StyleSnapshot* style, EditAbortFlag* abort) {
     }
     const DisplayPosition next = NextCaretPlace(
         ParagraphEndOf(paragraph_start, BoundaryCrossing::Never), BoundaryCrossing::StopAfter);
-    // A paragraph that cannot advance ends the walk (the last one of the tree).
-    if (next == paragraph_start) break;
+    // A paragraph that does not advance ends the walk (the last one of the tree).
+    if (next.IsNull() || ComparePositions(next.position(), paragraph_start.position()) <= 0) break;
     paragraph_start = next;
   }
 
   StyleAndLayoutUpdate();
-  if (!scope->IsConnected() && scope != scope->TreeRoot()) return;
   const DisplayPosition new_start = PositionAtCharacter(scope, start_index);
   if (new_start.IsNull()) return;
   const DisplayPosition new_end = PositionAtCharacter(scope, end_index);
@@ -340,8 +339,7 @@ void StylingEdit::ApplyFontSizeDelta(StyleSnapshot* style, EditAbortFlag* abort)
   if (start.IsNull() || end.IsNull()) return;
 
   Node* beyond = end.RangePastLastNode();
-  Node* start_node =
-      BackwardEquivalentPosition(start, BoundaryCrossing::StopAfter).AnchorNode();
+  Node* start_node = BackwardEquivalentPosition(start, BoundaryCrossing::StopAfter).AnchorNode();
   if (start_node == nullptr || start_node == beyond) return;
   if (start_node->IsTextNode() &&
       BackwardEquivalentPosition(start, BoundaryCrossing::StopAfter).OffsetInContainer() >=
@@ -366,36 +364,47 @@ void StylingEdit::ApplyFontSizeDelta(StyleSnapshot* style, EditAbortFlag* abort)
       element = static_cast<Element*>(node);
     } else if (node->IsTextNode() && node->GetLayoutNode() != nullptr) {
       if (node->parentNode() == last_styled) continue;
-      Element* span = CreateHtmlElementByName(document(), "span");
-      SurroundNodesWithElement(node, node, span, abort);
+      SurroundNodesWithElement(node, node, CreateHtmlElementByName(document(), "span"), abort);
       if (*abort != 0) return;
-      element = span;
+      // The new span may have merged into an identical neighbour: the text's parent is the
+      // element that now holds it.
+      Node* holder = node->parentNode();
+      if (holder == nullptr || !holder->IsHtmlElement()) continue;
+      element = static_cast<Element*>(holder);
     } else {
       continue;
     }
-    last_styled = element;
+    last_styled = node;
     const PropertySet* own = element->InlineStyle();
-    MutablePropertySet* properties = own != nullptr ? MutablePropertySet::CreateCopy(*own)
-                                                    : MutablePropertySet::Create(1);
+    MutablePropertySet* properties =
+        own != nullptr ? MutablePropertySet::CreateCopy(*own) : MutablePropertySet::Create(1);
     float computed = ComputedFontSize(node);
     const float current = starting_sizes[node];
+    bool changed = false;
     if (properties->GetPropertyValue(kPropertyFontSize) != nullptr) {
-      // Dropped directly: the new size is written with the rest of the attribute below.
+      // The size the element shows without its own is read with the property dropped for a
+      // moment; the attribute is put back as it was before the change is written as a step,
+      // so that undo restores its exact text (the dropping alone would not be undone).
+      const RefString original = element->GetStoredAttribute(GetDomNames().style_attr);
       element->RemoveInlineStyleProperty(kPropertyFontSize);
       properties->RemoveProperty(kPropertyFontSize, nullptr);
       StyleAndLayoutUpdate();
       computed = ComputedFontSize(node);
+      element->SetAttribute(GetDomNames().style_attr, original);
+      changed = true;
     }
     const float desired = std::max(kSmallestDeltaFontSize, current + style->font_size_delta());
     if (desired != computed) {
       char text[48];
       std::snprintf(text, sizeof(text), "%gpx", static_cast<double>(desired));
       properties->ParseAndSetProperty(kPropertyFontSize, Text8(text), false, nullptr);
-      SetAttribute(element, GetDomNames().style_attr, properties->AsText());
+      changed = true;
     }
     if (properties->size() == 0) {
       SetAttribute(element, GetDomNames().style_attr, RefString());
       if (IsUnstyledSpan(element)) unstyled_spans.push_back(element);
+    } else if (changed) {
+      SetAttribute(element, GetDomNames().style_attr, properties->AsText());
     }
   }
   for (Element* span : unstyled_spans) {

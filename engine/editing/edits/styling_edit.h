@@ -118,8 +118,8 @@ class StylingEdit final : public CompoundEdit {
   void RemoveInlineStyle(StyleSnapshot* style, const Position& start, const Position& end,
                          EditAbortFlag* abort);
   void PushStyleDownAround(StyleSnapshot* style, Node* target, EditAbortFlag* abort);
-  void RemoveStyleFromRun(StyleSnapshot* style, Node*& run_start, Node*& run_end,
-                          Node* past_end, EditAbortFlag* abort);
+  void RemoveStyleFromRun(StyleSnapshot* style, Node*& run_start, Node*& run_end, Node* past_end,
+                          EditAbortFlag* abort);
   bool RemoveStyleFromElement(StyleSnapshot* style, Element* element, EditAbortFlag* abort,
                               StyleRemovalMode mode, StyleSnapshot* extracted);
   bool ShouldRemoveElementEntirely(const Element* element) const;
@@ -137,8 +137,7 @@ class StylingEdit final : public CompoundEdit {
   // --- Runs of inline content (styling_edit_runs.cc).
   void ApplyInlineStyleToRange(StyleSnapshot* style, const Position& start, const Position& end,
                                EditAbortFlag* abort);
-  void StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* past_end,
-                    EditAbortFlag* abort);
+  void StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* past_end, EditAbortFlag* abort);
   bool RunNeedsStyle(StyleSnapshot* style, Node* start, Node* past_end);
   void AddInlineStyleIfNeeded(StyleSnapshot* style, Node* start_node, Node* end_node,
                               EditAbortFlag* abort);

@@ -123,7 +123,8 @@ void StylingEdit::SplitTextAtEnd(const Position& start, const Position& end) {
   if (first_half == nullptr) return;
   const Position new_start =
       start_follows ? Position::Make(first_half, start.StoredOffset()) : start;
-  UpdateStartAndEnd(new_start, Position::Make(first_half, static_cast<int32_t>(first_half->length())));
+  UpdateStartAndEnd(new_start,
+                    Position::Make(first_half, static_cast<int32_t>(first_half->length())));
 }
 
 void StylingEdit::SplitTextElementAtStart(const Position& start, const Position& end) {
@@ -186,7 +187,7 @@ bool StylingEdit::JoinEndWithNextTwin(const Position& start, const Position& end
   Node* node = end.ContainerNode();
   if (node == nullptr) return false;
   if (IsJoinLeaf(node)) {
-    if (end.OffsetInContainer() < LastOffsetForEditing(node) || node->nextSibling() != nullptr) {
+    if (IsOffsetBeforeEndOfNode(end.OffsetInContainer(), node) || node->nextSibling() != nullptr) {
       return false;
     }
     node = node->parentNode();
@@ -243,15 +244,16 @@ Element* StylingEdit::SplitAncestorsForBidi(Node* node, bool before, int32_t all
       if (target == nullptr) return kept;
     }
   }
-  for (Node* current = node; current != nullptr; current = current->parentNode()) {
+  for (Node* current = node; current != nullptr;) {
     Node* parent = current->parentNode();
     if (parent == nullptr || !parent->IsElementNode()) break;
     Node* sibling = before ? current->previousSibling() : current->nextSibling();
     if (sibling != nullptr) {
       // A refused split is left alone: the embedding then stays around more content.
-      SplitElementAt(static_cast<Element*>(parent), before ? current : current->nextSibling());
+      SplitElementAt(static_cast<Element*>(parent), before ? current : sibling);
     }
     if (parent == target) break;
+    current = parent;
   }
   return kept;
 }

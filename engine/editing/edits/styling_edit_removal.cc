@@ -71,9 +71,9 @@ Position FirstPlaceInOrBefore(Node* node) {
 
 Position LastPlaceInOrAfter(Node* node) {
   if (IsAtomicForEditing(node) || !node->IsContainerNode()) {
-    return node->IsTextNode() ? Position::Make(node, static_cast<int32_t>(
-                                                         static_cast<Text*>(node)->length()))
-                              : Position::AfterNodeInParent(node);
+    return node->IsTextNode()
+               ? Position::Make(node, static_cast<int32_t>(static_cast<Text*>(node)->length()))
+               : Position::AfterNodeInParent(node);
   }
   return Position::LastInNode(node);
 }
@@ -139,13 +139,15 @@ bool IsOffsetBeforeEndOfNode(int32_t offset, const Node* node) {
 
 Node* PushDownBoundary(const Position& position) {
   Node* root = OutermostEditableRoot(position);
-  for (Node* node = position.AnchorNode(); node != nullptr && node != root;
-       node = node->parentNode()) {
-    const LayoutNode* box = node->GetLayoutNode();
-    if (box != nullptr ? box->IsOfKind(kLayoutKindTableCell)
-                       : IsHtmlTag(node, "td") || IsHtmlTag(node, "th")) {
-      return node;
+  for (Node* node = position.AnchorNode(); node != nullptr; node = node->parentNode()) {
+    if (root == nullptr || node->IsEditableByStyle()) {
+      const LayoutNode* box = node->GetLayoutNode();
+      if (box != nullptr ? box->IsOfKind(kLayoutKindTableCell)
+                         : IsHtmlTag(node, "td") || IsHtmlTag(node, "th")) {
+        return node;
+      }
     }
+    if (node == root) break;
   }
   return EditingRootOfPosition(position);
 }
@@ -194,8 +196,7 @@ bool StylingEdit::RemoveStyleFromElement(StyleSnapshot* style, Element* element,
 }
 
 bool StylingEdit::RemovePresentationalEquivalents(StyleSnapshot* style, Element* element,
-                                                  StyleRemovalMode mode,
-                                                  StyleSnapshot* extracted,
+                                                  StyleRemovalMode mode, StyleSnapshot* extracted,
                                                   EditAbortFlag* abort) {
   if (mode == kRemoveInquire) {
     if (style->properties() == nullptr || style->properties()->size() == 0) return false;
@@ -207,7 +208,11 @@ bool StylingEdit::RemovePresentationalEquivalents(StyleSnapshot* style, Element*
     return *abort == 0;
   }
   std::vector<const InternedString*> names;
-  if (!style->ExtractConflictingAttributes(element, true, extracted, &names, mode)) return false;
+  // A push-down keeps the writing direction where it is: dir is left out then.
+  if (!style->ExtractConflictingAttributes(element, extracted == nullptr, extracted, &names,
+                                           mode)) {
+    return false;
+  }
   for (const InternedString* name : names) {
     QualifiedName* qualified = AttributeName(RefStringToUtf8(name->string()).c_str());
     SetAttribute(element, qualified, RefString());
@@ -221,8 +226,7 @@ bool StylingEdit::RemovePresentationalEquivalents(StyleSnapshot* style, Element*
 }
 
 bool StylingEdit::RemoveConflictingInlineProperties(StyleSnapshot* style, Element* element,
-                                                    StyleRemovalMode mode,
-                                                    StyleSnapshot* extracted,
+                                                    StyleRemovalMode mode, StyleSnapshot* extracted,
                                                     EditAbortFlag* abort) {
   if (mode == kRemoveInquire) return style->ConflictsWithInlineStyle(element, nullptr, nullptr);
   std::vector<int32_t> conflicting;
@@ -239,41 +243,26 @@ bool StylingEdit::RemoveConflictingInlineProperties(StyleSnapshot* style, Elemen
 
 void StylingEdit::RemoveStyleFromRun(StyleSnapshot* style, Node*& run_start, Node*& run_end,
                                      Node* past_end, EditAbortFlag* abort) {
-  Node* node = run_start;
-  while (node != nullptr && node != past_end) {
+  Node* next = nullptr;
+  for (Node* node = run_start; node != nullptr && node != past_end; node = next) {
     if (!node->IsConnected()) return;
-    Node* next = NextSkippingAtomic(node);
-    if (node->IsHtmlElement()) {
-      Element* element = static_cast<Element*>(node);
-      Node* previous_sibling = element->previousSibling();
-      Node* next_sibling = element->nextSibling();
-      Node* parent = element->parentNode();
-      RemoveStyleFromElement(style, element, abort, kRemoveIfNeeded, nullptr);
-      if (*abort != 0) return;
-      if (!element->IsConnected()) {
-        // Replaced by its children (or by a span): the run's ends move to what took its place.
-        if (run_start == element) {
-          run_start = previous_sibling != nullptr ? previous_sibling->nextSibling()
-                      : parent != nullptr         ? parent->firstChild()
-                                                  : nullptr;
-        }
-        if (run_end == element) {
-          run_end = next_sibling != nullptr ? next_sibling->previousSibling()
-                    : parent != nullptr     ? parent->lastChild()
-                                            : nullptr;
-        }
-        next = previous_sibling != nullptr ? previous_sibling->nextSibling()
-               : parent != nullptr         ? parent->firstChild()
-                                           : nullptr;
-        if (next == next_sibling && next != nullptr && next != past_end) {
-          node = next;
-          continue;
-        }
-        // The children that took the element's place are walked next.
-        if (next == nullptr) return;
-      }
+    // Taken before the removal: an element replaced by its children hands them on in place.
+    next = NextSkippingAtomic(node);
+    if (!node->IsHtmlElement()) continue;
+    Element* element = static_cast<Element*>(node);
+    Node* previous_sibling = element->previousSibling();
+    Node* next_sibling = element->nextSibling();
+    Node* parent = element->parentNode();
+    RemoveStyleFromElement(style, element, abort, kRemoveIfNeeded, nullptr);
+    if (*abort != 0) return;
+    if (element->IsConnected() || parent == nullptr) continue;
+    if (run_start == element) {
+      run_start =
+          previous_sibling != nullptr ? previous_sibling->nextSibling() : parent->firstChild();
     }
-    node = next;
+    if (run_end == element) {
+      run_end = next_sibling != nullptr ? next_sibling->previousSibling() : parent->lastChild();
+    }
   }
 }
 
@@ -286,10 +275,9 @@ void StylingEdit::RemoveInlineStyle(StyleSnapshot* style, const Position& start,
   if (Node* node = push_down_start.AnchorNode();
       node != nullptr && node->IsTextNode() &&
       !IsOffsetBeforeEndOfNode(push_down_start.OffsetInContainer(), node)) {
-    push_down_start =
-        NextCaretPlace(MakeDisplayPosition({push_down_start, Affinity::kDownstream}),
-                       BoundaryCrossing::StopAfter)
-            .position();
+    push_down_start = NextCaretPlace(MakeDisplayPosition({push_down_start, Affinity::kDownstream}),
+                                     BoundaryCrossing::StopAfter)
+                          .position();
   }
   Position push_down_end = BackwardEquivalentPosition(end, BoundaryCrossing::StopAfter);
   if (Node* node = push_down_end.AnchorNode();
@@ -307,9 +295,8 @@ void StylingEdit::RemoveInlineStyle(StyleSnapshot* style, const Position& start,
     if (*abort != 0) return;
   }
 
-  Position new_start = start.AnchorNode() != nullptr && start.AnchorNode()->IsConnected()
-                           ? start
-                           : push_down_start;
+  Position new_start =
+      start.AnchorNode() != nullptr && start.AnchorNode()->IsConnected() ? start : push_down_start;
   Position new_end =
       end.AnchorNode() != nullptr && end.AnchorNode()->IsConnected() ? end : push_down_end;
   if (new_start.ContainerNode() == nullptr || new_end.ContainerNode() == nullptr) return;
@@ -392,9 +379,8 @@ void StylingEdit::PushStyleDownAround(StyleSnapshot* style, Node* target, EditAb
     for (Node* child = current->firstChild(); child != nullptr; child = child->nextSibling()) {
       children.push_back(child);
     }
-    const bool current_pushed =
-        CanCarryInlineStyle(current) && current->IsElementNode() &&
-        ShouldRemoveElementEntirely(static_cast<Element*>(current));
+    const bool current_pushed = CanCarryInlineStyle(current) && current->IsElementNode() &&
+                                ShouldRemoveElementEntirely(static_cast<Element*>(current));
     if (current_pushed) pushed.push_back(static_cast<Element*>(current));
     StyleSnapshot* extracted = StyleSnapshot::Create();
     if (current->IsHtmlElement()) {
@@ -454,8 +440,8 @@ void StylingEdit::RemoveBidiEmbeddings(Node* node, Node* stop, EditAbortFlag* ab
   if (node == nullptr) return;
   Element* block = EnclosingBlock(node, BoundaryCrossing::Never);
   if (block == nullptr) return;
-  for (Node* current = node->parentNode(); current != nullptr && current != block && current != stop;
-       current = current->parentNode()) {
+  for (Node* current = node->parentNode();
+       current != nullptr && current != block && current != stop; current = current->parentNode()) {
     if (!current->IsElementNode() || !CanCarryInlineStyle(current)) continue;
     const int32_t keyword = ComputedBidiKeyword(current);
     if (keyword == 0 || keyword == kKeywordNormal) continue;
@@ -465,8 +451,8 @@ void StylingEdit::RemoveBidiEmbeddings(Node* node, Node* stop, EditAbortFlag* ab
       continue;
     }
     const PropertySet* own = element->InlineStyle();
-    MutablePropertySet* properties = own != nullptr ? MutablePropertySet::CreateCopy(*own)
-                                                    : MutablePropertySet::Create(1);
+    MutablePropertySet* properties =
+        own != nullptr ? MutablePropertySet::CreateCopy(*own) : MutablePropertySet::Create(1);
     properties->SetIdentifierValue(kPropertyUnicodeBidi, kKeywordNormal, false);
     properties->RemoveProperty(kPropertyDirection, nullptr);
     SetAttribute(element, GetDomNames().style_attr, properties->AsText());

@@ -14,10 +14,11 @@
 #include "engine/dom/rendering/editing_node_predicates.h"
 #include "engine/editing/edits/styling_edit.h"
 #include "engine/editing/iterators/caret_layout_queries.h"
-#include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/editing_node_offsets.h"
+#include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
+#include "engine/editing/style/style_comparison.h"
 #include "engine/editing/style/style_snapshot.h"
 #include "engine/editing/undo/edit_step.h"
 #include "engine/heap/gc_allocation.h"
@@ -44,17 +45,13 @@ const InternedString& FontTag() {
   return tag;
 }
 
-bool IsBlockNode(const Node* node) {
-  const LayoutNode* box = node->GetLayoutNode();
-  return box != nullptr && !box->IsInlineLevel();
-}
-
 bool IsPlainTextOnlyEditable(const Node* node) {
   return node->IsEditableByStyle() && !node->IsRichlyEditableByStyle();
 }
 
-// The node's last caret offset for an anchor kind: the node's end for an after-anchor.
-int32_t OffsetForRangeEnd(const Position& position) {
+// The offset a position stands for in its anchor: 0 before it (or its children), its last
+// editing offset after it (or its children), else the stored offset.
+int32_t EditingOffsetOf(const Position& position) {
   if (position.Kind() == AnchorKind::After || position.Kind() == AnchorKind::AfterChildren) {
     return LastOffsetForEditing(position.AnchorNode());
   }
@@ -96,24 +93,14 @@ void StylingEdit::ApplyInlineStyleToRange(StyleSnapshot* style, const Position& 
                                           const Position& end, EditAbortFlag* abort) {
   Node* start_node = start.AnchorNode();
   if (start_node == nullptr || end.AnchorNode() == nullptr) return;
-  if (OffsetForRangeEnd(start) >= CaretMaxOffsetOf(start_node) &&
-      start.Kind() != AnchorKind::Before && start.Kind() != AnchorKind::BeforeChildren) {
+  if (EditingOffsetOf(start) >= CaretMaxOffsetOf(start_node)) {
     start_node = TreeTraversal::Next(start_node);
     if (start_node == nullptr) return;
     if (ComparePositions(end, Position::FirstInNode(start_node)) < 0) return;
-  } else if (start.Kind() == AnchorKind::Offset && !start_node->IsTextNode() &&
-             start_node->ChildAt(static_cast<uint32_t>(start.StoredOffset())) != nullptr) {
-    start_node = start_node->ChildAt(static_cast<uint32_t>(start.StoredOffset()));
   }
 
   Node* past_end = end.AnchorNode();
-  if (end.Kind() == AnchorKind::Offset && !past_end->IsTextNode() &&
-      past_end->ChildAt(static_cast<uint32_t>(end.StoredOffset())) != nullptr) {
-    past_end = past_end->ChildAt(static_cast<uint32_t>(end.StoredOffset()));
-  } else if (end.Kind() == AnchorKind::Before || end.Kind() == AnchorKind::BeforeChildren) {
-    // The node itself comes after a range ending before it.
-  } else if (OffsetForRangeEnd(end) >= CaretMaxOffsetOf(past_end) ||
-             end.Kind() == AnchorKind::After || end.Kind() == AnchorKind::AfterChildren) {
+  if (EditingOffsetOf(end) >= CaretMaxOffsetOf(past_end)) {
     past_end = TreeTraversal::NextSkippingChildrenInScope(past_end);
   }
   if (Position::Equals(start, end) && IsLineBreakTagElement(start.AnchorNode())) {
@@ -129,13 +116,14 @@ void StylingEdit::ApplyInlineStyleToRange(StyleSnapshot* style, const Position& 
 }
 
 bool StylingEdit::RunNeedsStyle(StyleSnapshot* style, Node* start, Node* past_end) {
-  for (Node* node = start; node != nullptr && node != past_end;
-       node = TreeTraversal::Next(node)) {
+  for (Node* node = start; node != nullptr && node != past_end; node = TreeTraversal::Next(node)) {
     if (node->IsContainerNode() && node->firstChild() != nullptr) continue;
-    if (ComputedStyleDeclaration* declaration = ComputedDeclarationOfNode(node)) {
-      if (style->TriStateAgainstComputed(*declaration) != 1) return true;
-    } else if (style->properties() != nullptr && style->properties()->size() != 0) {
-      return true;
+    if (style->properties() != nullptr && style->properties()->size() != 0) {
+      ComputedStyleDeclaration* declaration = ComputedDeclarationOfNode(node);
+      if (declaration == nullptr) return true;
+      const MutablePropertySet* missing =
+          PropertiesDifferentFromComputed(*style->properties(), StyleValueSource(declaration));
+      if (missing->size() != 0) return true;
     }
     if (styled_element_ != nullptr) {
       bool inside = false;
@@ -169,19 +157,19 @@ void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* pas
       continue;
     }
     if (IsPlainTextOnlyEditable(node) && node->IsHtmlElement()) {
-      if (past_end != nullptr && node->Contains(past_end)) return;
+      if (past_end != nullptr && node->Contains(past_end)) break;
       Element* element = static_cast<Element*>(node);
       if (style->properties() != nullptr && style->properties()->size() != 0) {
         const PropertySet* own = element->InlineStyle();
-        MutablePropertySet* merged = own != nullptr ? MutablePropertySet::CreateCopy(*own)
-                                                    : MutablePropertySet::Create(1);
+        MutablePropertySet* merged =
+            own != nullptr ? MutablePropertySet::CreateCopy(*own) : MutablePropertySet::Create(1);
         merged->MergeAndOverride(*style->properties());
         SetAttribute(element, GetDomNames().style_attr, merged->AsText());
       }
       node = TreeTraversal::NextSkippingChildrenInScope(node);
       continue;
     }
-    if (IsBlockNode(node)) {
+    if (IsEnclosingBlock(node)) {
       node = TreeTraversal::Next(node);
       continue;
     }
@@ -202,9 +190,10 @@ void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* pas
     }
     Node* run_start = node;
     Node* run_end = node;
-    for (Node* sibling = node->nextSibling(); sibling != nullptr; sibling = sibling->nextSibling()) {
+    for (Node* sibling = node->nextSibling(); sibling != nullptr;
+         sibling = sibling->nextSibling()) {
       if (sibling == past_end || (past_end != nullptr && sibling->Contains(past_end))) break;
-      if (IsBlockNode(sibling) && !IsLineBreakTagElement(sibling)) break;
+      if (IsEnclosingBlock(sibling) && !IsLineBreakTagElement(sibling)) break;
       if (HasUneditableContent(sibling)) break;
       run_end = sibling;
     }
@@ -254,10 +243,7 @@ void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* pas
 Position StylingEdit::PositionForStyleComputation(Node* node, Element** placeholder,
                                                   EditAbortFlag* abort) {
   *placeholder = nullptr;
-  if (node->IsElementNode()) {
-    return IsAtomicForEditing(node) ? Position::BeforeNodeInParent(node)
-                                    : Position::FirstInNode(node);
-  }
+  if (node->IsElementNode()) return Position::StartOfNode(node);
   Element* span = CreateHtmlElementByName(document(), "span");
   InsertBefore(span, node, abort);
   if (*abort != 0) return Position();
@@ -285,9 +271,8 @@ void StylingEdit::AddInlineStyleIfNeeded(StyleSnapshot* style, Node* start_node,
 
 // --- The markup
 
-void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node,
-                                   const StyleMarkupDelta& change, bool suppress_styled_element,
-                                   EditAbortFlag* abort) {
+void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node, const StyleMarkupDelta& change,
+                                   bool suppress_styled_element, EditAbortFlag* abort) {
   Element* font_container = nullptr;
   Element* style_container = nullptr;
   Node* start = start_node;
@@ -298,8 +283,7 @@ void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node,
     }
     if (start->IsHtmlElement()) {
       const bool is_span = HasHtmlTag(start, SpanTag());
-      if (is_span ||
-          (start->firstChild() != nullptr && !HasHtmlTag(style_container, SpanTag()))) {
+      if (is_span || (start->firstChild() != nullptr && !HasHtmlTag(style_container, SpanTag()))) {
         style_container = static_cast<Element*>(start);
       }
     }
@@ -308,13 +292,13 @@ void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node,
     end = end->lastChild();
   }
 
-  if (!change.font_colour.IsEmpty() || !change.font_face.IsEmpty() ||
-      !change.font_size.IsEmpty()) {
+  if (!change.font_colour.IsEmpty() || !change.font_face.IsEmpty() || !change.font_size.IsEmpty()) {
     static QualifiedName* const color_attr = AttributeName("color");
     static QualifiedName* const face_attr = AttributeName("face");
     static QualifiedName* const size_attr = AttributeName("size");
     if (font_container != nullptr) {
-      if (!change.font_colour.IsEmpty()) SetAttribute(font_container, color_attr, change.font_colour);
+      if (!change.font_colour.IsEmpty())
+        SetAttribute(font_container, color_attr, change.font_colour);
       if (!change.font_face.IsEmpty()) SetAttribute(font_container, face_attr, change.font_face);
       if (!change.font_size.IsEmpty()) SetAttribute(font_container, size_attr, change.font_size);
     } else {
@@ -353,8 +337,8 @@ void StylingEdit::WriteStyleMarkup(Node* start_node, Node* end_node,
   };
   for (const Wrapper& wrapper : wrappers) {
     if (wrapper.flag == 0) continue;
-    SurroundNodesWithElement(start_node, end_node,
-                             CreateHtmlElementByName(document(), wrapper.tag), abort);
+    SurroundNodesWithElement(start_node, end_node, CreateHtmlElementByName(document(), wrapper.tag),
+                             abort);
     if (*abort != 0) return;
   }
 

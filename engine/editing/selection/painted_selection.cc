@@ -218,8 +218,12 @@ void PaintedSelection::SetSelection(LayoutNode* start, int32_t start_offset, Lay
                                     int32_t end_offset, bool skip_blocks) {
   // 1.
   if ((start == nullptr) != (end == nullptr)) return;
+  // An end object without a state is a layout object made again since the last commit: the
+  // selection is painted anew though its values did not change.
   if (start == start_object() && end == end_object() && start_offset == start_offset_ &&
-      end_offset == end_offset_) {
+      end_offset == end_offset_ &&
+      (start == nullptr || (start->selection_state() != kSelectionStateNone &&
+                            end->selection_state() != kSelectionStateNone))) {
     return;
   }
   LayoutNode* const old_start = start_object();

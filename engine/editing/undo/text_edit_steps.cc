@@ -1,12 +1,13 @@
 #include "engine/editing/undo/text_edit_steps.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/css/cssom/inline_style_declaration.h"
 #include "engine/css/properties/property_predicates.h"
 #include "engine/css/values/property_set.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/css/cssom/inline_style_declaration.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -213,6 +214,7 @@ void RemoveInlineStylePropertyStep::DoApply(EditAbortFlag*) {
   if (style == nullptr) return;
   old_value_ = style->GetPropertyText(property_);
   old_important_ = style->IsImportant(property_) ? 1 : 0;
+  old_attribute_ = element_->GetStoredAttribute(GetDomNames().style_attr);
   if (InlineStyleDeclaration* declaration = InlineStyleDeclaration::For(*element_)) {
     declaration->SetProperty(PropertyNameString(property_), RefString());
   }
@@ -224,6 +226,12 @@ void RemoveInlineStylePropertyStep::Undo() {
   InlineStyleDeclaration* declaration = InlineStyleDeclaration::For(*element_);
   if (declaration == nullptr) return;
   set_undone();
+  // The steps after this one are undone already, so the attribute is as the removal left it:
+  // its old text is exactly what it held before.
+  if (!old_attribute_.IsNull()) {
+    element_->SetAttribute(GetDomNames().style_attr, old_attribute_);
+    return;
+  }
   declaration->SetProperty(PropertyNameString(property_), old_value_,
                            old_important_ != 0 ? ImportantPriority() : RefString());
 }

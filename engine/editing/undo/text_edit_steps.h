@@ -108,7 +108,8 @@ class SetAttributeStep final : public EditStep {
   RefString old_value_;
 };
 
-// Removes one property from the inline style, keeping its text and importance for undo.
+// Removes one property from the inline style, keeping its text and importance for undo; undo
+// puts back the style attribute's whole text as it was, so the declarations keep their order.
 class RemoveInlineStylePropertyStep final : public EditStep {
  public:
   RemoveInlineStylePropertyStep(Document* document, Element* element, int32_t property);
@@ -121,6 +122,7 @@ class RemoveInlineStylePropertyStep final : public EditStep {
   int32_t property_;
   RefString old_value_;
   uint8_t old_important_ = 0;
+  RefString old_attribute_;
 };
 
 }  // namespace engine

@@ -262,8 +262,8 @@ TEST_F(EditingCommandTableTest, PageStepComesFromTheFocusedBox) {
   EXPECT_EQ(PageStepDistance(*frame_), 1);
 }
 
-// The key bindings: arrows move, Shift extends, Control takes the larger unit; Alt and Meta and
-// unbound keys name nothing.
+// The key bindings: arrows move, Shift extends, Control takes the larger unit, Control with B, I
+// or U toggles a style; Alt and Meta and unbound keys name nothing.
 TEST(EditorKeyBindingsTest, KeysNameTheirCommands) {
   struct Case {
     const char* key;
@@ -281,6 +281,11 @@ TEST(EditorKeyBindingsTest, KeysNameTheirCommands) {
       {"PageUp", kModifierControl, nullptr},
       {"ArrowRight", kModifierAlt, nullptr},
       {"a", 0, nullptr},
+      {"b", kModifierControl, "ToggleBold"},
+      {"i", kModifierControl, "ToggleItalic"},
+      {"u", kModifierControl, "ToggleUnderline"},
+      {"b", 0, nullptr},
+      {"b", kModifierControl | kModifierShift, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.modifiers));

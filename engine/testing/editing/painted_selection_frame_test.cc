@@ -158,6 +158,20 @@ TEST_F(PaintedSelectionTest, AWordSelectionPaintsTheWordAlone) {
   EXPECT_EQ(Painted().end_offset(), 11);
 }
 
+// Layout objects made again under an unchanged selection (an inline box made an inline block)
+// get their states at the next commit.
+TEST_F(PaintedSelectionTest, RemadeLayoutObjectsAreSelectedAgain) {
+  ShowTextPage("<p id=p>alpha <b id=b>bravo</b></p>");
+  SelectAndCommit(TextOf("p"), 1, TextOf("b"), 2);
+  ASSERT_EQ(States(), "#text(alpha ):1 #text(bravo):3");
+  Run("document.getElementById('b').style.display = 'inline-block'");
+  Relayout();
+  Painted().set_needs_update(true);
+  Painted().Commit(View());
+  // The inline block is a leaf painted as selected now, inside the selection.
+  EXPECT_EQ(States(), "#text(alpha ):1 b:2 #text(bravo):3");
+}
+
 // The walk's stop: the end object's child at the end offset, else what follows its subtree.
 TEST_F(PaintedSelectionTest, ObjectAfterOffsetStopsTheWalk) {
   ShowTextPage("<div id=d><p id=a>a</p><p id=b>b</p></div><p id=c>c</p>");

@@ -11,6 +11,7 @@
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/editor/mark_commands.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/testing/laid_out_page_fixture.h"
 

@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/values/property_set.h"
+#include "engine/css/values/style_value_pool.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
@@ -20,8 +22,12 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/style/style_equivalents.h"
 #include "engine/editing/style/style_snapshot.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
 namespace {
@@ -83,13 +89,12 @@ TEST_F(StylingEditTest, InlineStylesAppliedToRanges) {
        "font-weight: bold", "<b>abcd</b>"},
       {"bold between two bolds joins all three", "<b>ab</b>cd<b>ef</b>", 1, 0, 1, 2,
        "font-weight: bold", "<b>abcdef</b>"},
-      {"text already bold gets no second wrapper", "<b>abcd</b>", 0, 1, 0, 3,
-       "font-weight: bold", "<b>abcd</b>"},
+      {"text already bold gets no second wrapper", "<b>abcd</b>", 0, 1, 0, 3, "font-weight: bold",
+       "<b>abcd</b>"},
       {"unbolding one word pushes bold down into clones; only the first keeps the id",
        "<b id=x>one two three</b>", 0, 4, 0, 7, "font-weight: normal",
        "<b id=\"x\">one </b>two<b> three</b>"},
-      {"wrappers nest bold, italic, underline, line-through, subscript",
-       "abcd", 0, 1, 0, 3,
+      {"wrappers nest bold, italic, underline, line-through, subscript", "abcd", 0, 1, 0, 3,
        "font-weight: bold; font-style: italic; text-decoration-line: underline line-through; "
        "vertical-align: sub",
        "a<b><i><u><strike><sub>bc</sub></strike></u></i></b>d"},
@@ -99,8 +104,8 @@ TEST_F(StylingEditTest, InlineStylesAppliedToRanges) {
        "a<font color=\"#ff0000\">bc</font>d"},
       {"italic across two paragraphs styles each part", "<p>ab</p><p>cd</p>", 0, 1, 1, 1,
        "font-style: italic", "<p>a<i>b</i></p><p><i>c</i>d</p>"},
-      {"a span holding the run alone takes the declarations", "a<span style=\"color: blue\">bc</span>d",
-       1, 0, 1, 2, "letter-spacing: 2px",
+      {"a span holding the run alone takes the declarations",
+       "a<span style=\"color: blue\">bc</span>d", 1, 0, 1, 2, "letter-spacing: 2px",
        "a<span style=\"color: blue; letter-spacing: 2px;\">bc</span>d"},
   };
   for (const Case& c : cases) {
@@ -119,27 +124,38 @@ TEST_F(StylingEditTest, InlineStylesAppliedToRanges) {
   }
 }
 
-// Bold, then bold again over the same word, as a toggling command does with normal weight.
-TEST_F(StylingEditTest, BoldingAWordTwiceRemovesIt) {
-  ShowTextPage("<div id=e contenteditable><p>one two three</p></div>");
-  Select(0, 4, 0, 7);
+// A word selected by a double press is bolded, then set back to normal weight (as toggling bold
+// does); each undo restores the markup before it.
+TEST_F(StylingEditTest, BoldingADoubleClickedWordTwice) {
+  ShowTextPage("<div id=e contenteditable>abc def gh</div><div>below</div>");
+  frame_->page()->focus_controller().SetFocusedFrame(frame_);
+  for (int32_t count = 1; count <= 2; ++count) {
+    auto mouse = [&](int32_t kind) {
+      return runtime_base::MakeNativeMouseInput(kind, 52, 5, 52, 5, runtime_base::kMouseButtonLeft,
+                                                count, runtime_base::kModifierLeftButton, 0);
+    };
+    (void)frame_->event_handler().HandleMousePressEvent(mouse(runtime_base::kInputButtonDown));
+    (void)frame_->event_handler().HandleMouseReleaseEvent(mouse(runtime_base::kInputButtonUp));
+  }
+  ASSERT_EQ(Run("getSelection().toString()"), "def");
   Editor().ApplyStyle(Declarations("font-weight: bold"), 0);
-  EXPECT_EQ(Html(), "<p>one <b>two</b> three</p>");
+  EXPECT_EQ(Html(), "abc <b>def</b> gh");
   // The selection still covers the word.
+  EXPECT_EQ(Run("getSelection().toString()"), "def");
   Editor().ApplyStyle(Declarations("font-weight: normal"), 0);
-  EXPECT_EQ(Html(), "<p>one two three</p>");
+  EXPECT_EQ(Html(), "abc def gh");
   EXPECT_TRUE(Editor().Undo());
-  EXPECT_EQ(Html(), "<p>one <b>two</b> three</p>");
+  EXPECT_EQ(Html(), "abc <b>def</b> gh");
   EXPECT_TRUE(Editor().Undo());
-  EXPECT_EQ(Html(), "<p>one two three</p>");
+  EXPECT_EQ(Html(), "abc def gh");
 }
 
 // Subscript wins when a change asks for both vertical alignments.
 TEST_F(StylingEditTest, SubscriptWinsOverSuperscript) {
   ShowTextPage("<div id=e contenteditable>abcd</div>");
   Select(0, 1, 0, 3);
-  StylingEdit* edit = StylingEdit::CreateForSelection(frame_->document(), StyleSnapshot::Create(),
-                                                      0, 0);
+  StylingEdit* edit =
+      StylingEdit::CreateForSelection(frame_->document(), StyleSnapshot::Create(), 0, 0);
   StyleMarkupDelta change;
   change.subscript = 1;
   change.superscript = 1;
@@ -154,8 +170,7 @@ TEST_F(StylingEditTest, PlainTextOnlyContentGetsInlineStyleOnly) {
   ShowTextPage("<div id=e contenteditable=plaintext-only><span id=s>abcd</span></div>");
   Select(0, 0, 0, 4);
   StylingEdit* edit = StylingEdit::CreateForSelection(
-      frame_->document(), StyleSnapshot::FromPropertySet(Declarations("font-weight: bold")), 0,
-      0);
+      frame_->document(), StyleSnapshot::FromPropertySet(Declarations("font-weight: bold")), 0, 0);
   EXPECT_TRUE(edit->Apply());
   EXPECT_EQ(Html(), "<span id=\"s\" style=\"font-weight: bold;\">abcd</span>");
 }
@@ -203,6 +218,184 @@ TEST_F(StylingEditTest, TheElementFormWrapsWithAndRemovesOneElement) {
   Select(1, 0, 1, 2);
   EXPECT_TRUE(StylingEdit::CreateForElement(link, true)->Apply());
   EXPECT_EQ(Html(), "abcd");
+
+  // The formatting-removal form takes every presentational element out of the range, keeping
+  // the others.
+  ShowTextPage("<div id=e contenteditable><b>ab</b><span class=k><i>cd</i></span>ef</div>");
+  Select(0, 0, 2, 2);
+  StylingEdit* removal =
+      StylingEdit::CreateForFormattingRemoval(frame_->document(), StyleSnapshot::Create(), 37);
+  EXPECT_EQ(removal->InputKind(), 37);
+  EXPECT_TRUE(removal->Apply());
+  EXPECT_EQ(Html(), "ab<span class=\"k\">cd</span>ef");
+  EXPECT_TRUE(Editor().Undo());
+  EXPECT_EQ(Html(), "<b>ab</b><span class=\"k\"><i>cd</i></span>ef");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A font-size delta rescales the selected text from the size it had, never below the smallest
+// size; an element whose own size goes and whose inherited size is already right loses its
+// style, and an emptied span goes, keeping its children.
+TEST_F(StylingEditTest, FontSizeDeltas) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    int from_text, from, to_text, to;
+    double delta;
+    const char* expected;
+  } cases[] = {
+      {"the middle of a text grows in a span", "abcd", 0, 1, 0, 3, 3,
+       "a<span style=\"font-size: 13px;\">bc</span>d"},
+      {"nothing gets smaller than the smallest size", "abcd", 0, 1, 0, 3, -100,
+       "a<span style=\"font-size: 1px;\">bc</span>d"},
+      {"a selected span's own size is replaced", "ab<span style=\"font-size: 20px\">cd</span>", 0,
+       1, 1, 2, -4,
+       "a<span style=\"font-size: 6px;\">b</span><span style=\"font-size: 16px;\">cd</span>"},
+      {"a span left with nothing to say goes", "x<span style=\"font-size: 12px\">b</span>", 0, 0, 1,
+       1, -2, "<span style=\"font-size: 8px;\">x</span>b"},
+      {"text beside an unstyled span grows with it", "ab<span>cd</span>ef", 0, 1, 2, 1, 3,
+       "a<span style=\"font-size: 13px;\">bcd</span><span style=\"font-size: 13px;\">e</span>f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage(std::string("<div id=e contenteditable style='font-size: 10px'>") + c.markup +
+                 "</div>");
+    const std::string before = Html();
+    Select(c.from_text, c.from, c.to_text, c.to);
+    MutablePropertySet* set = MutablePropertySet::Create(1);
+    PropertySetEntry entry;
+    entry.metadata = static_cast<uint32_t>(kPropertyWebkitFontSizeDelta);
+    entry.value = StyleValuePool::Instance().CreateNumeric(c.delta, kUnitPixels);
+    (void)set->SetEntry(entry);
+    EXPECT_TRUE(StylingEdit::CreateForSelection(frame_->document(),
+                                                StyleSnapshot::FromPropertySet(set), 0, 0)
+                    ->Apply());
+    EXPECT_EQ(Html(), c.expected);
+    EXPECT_TRUE(Editor().Undo());
+    EXPECT_EQ(Html(), before);
+  }
+}
+
+// What conflicts with the style goes from the range: whole elements, attributes or properties,
+// split around the range; a style pushed down never crosses a table cell.
+TEST_F(StylingEditTest, ConflictingStylesLeaveTheRange) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    int from_text, from, to_text, to;
+    const char* style;
+    const char* expected;
+  } cases[] = {
+      {"a presentational element with other attributes becomes a span", "<b class=c>abcd</b>", 0, 1,
+       0, 3, "font-weight: normal",
+       "<b class=\"c\">a</b><span class=\"c\">bc</span><b class=\"c\">d</b>"},
+      {"an empty style attribute counts as none", "<b style=\"\">abcd</b>", 0, 0, 0, 4,
+       "font-weight: normal", "abcd"},
+      {"a bold ancestor above a cell stays; the cell's text is styled",
+       "<b>ab<table><tr><td>cd</td></tr></table>ef</b>", 1, 0, 1, 1, "font-weight: normal",
+       "<b>ab<table><tbody><tr><td><span style=\"font-weight: normal;\">c</span>d</td></tr>"
+       "</tbody></table>ef</b>"},
+      {"a font element's colour is replaced, its size kept around the range",
+       "<font color=red size=5>abcd</font>", 0, 1, 0, 3, "color: rgb(0, 0, 255)",
+       "<font color=\"red\" size=\"5\">a</font><font size=\"5\" color=\"#0000ff\">bc</font>"
+       "<font color=\"red\" size=\"5\">d</font>"},
+      {"an inline property with another value goes",
+       "<span style=\"font-weight: 300; color: green\">abcd</span>", 0, 0, 0, 4,
+       "font-weight: bold", "<b><span style=\"color: green;\">abcd</span></b>"},
+      {"an element embedding the other way is split and loses its embedding in the range",
+       "<span dir=rtl>abcdef</span>", 0, 2, 0, 4, "unicode-bidi: isolate; direction: ltr",
+       "<span dir=\"rtl\">ab</span><span style=\"unicode-bidi: isolate;\">cd</span>"
+       "<span dir=\"rtl\">ef</span>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage(std::string("<div id=e contenteditable>") + c.markup + "</div>");
+    const std::string before = Html();
+    Select(c.from_text, c.from, c.to_text, c.to);
+    Editor().ApplyStyle(Declarations(c.style), 0);
+    EXPECT_EQ(Html(), c.expected);
+    EXPECT_TRUE(Editor().Undo());
+    EXPECT_EQ(Html(), before);
+  }
+}
+
+// The questions and small operations the application is built from.
+TEST_F(StylingEditTest, RemovalQuestionsAndJoins) {
+  ShowTextPage("<div id=e contenteditable><p><b id=b>abc</b></p></div>");
+  Select(0, 0, 0, 3);
+  StylingEdit* edit = StylingEdit::CreateForSelection(
+      frame_->document(), StyleSnapshot::FromPropertySet(Declarations("font-weight: normal")), 0,
+      0);
+  EditAbortFlag abort = 0;
+  // Asking changes nothing.
+  auto* bold = static_cast<Element*>(ById("b"));
+  EXPECT_TRUE(edit->RemoveStyleFromElement(edit->style(), bold, &abort, kRemoveInquire, nullptr));
+  EXPECT_TRUE(edit->ShouldSplitElement(bold, edit->style()));
+  EXPECT_EQ(Html(), "<p><b id=\"b\">abc</b></p>");
+  EXPECT_EQ(edit->HighestAncestorWithConflictingStyle(edit->style(), TextAt(0)), bold);
+
+  // Three adjacent texts become two in one join: a merged text is not merged further.
+  Run("const b = document.getElementById('b'); b.append('de', 'fg');");
+  ASSERT_EQ(ById("b")->ChildAt(2)->nodeValue().Length(), 2u);
+  edit->JoinChildTextNodes(ById("b"), Position::Make(ById("b")->ChildAt(1), 1),
+                           Position::Make(ById("b")->ChildAt(2), 1));
+  EXPECT_EQ(Run("[...document.getElementById('b').childNodes].map(n => n.data).join('|')"),
+            "abcde|fg");
+  EXPECT_EQ(edit->range_start(), Position::Make(ById("b")->firstChild(), 4));
+  EXPECT_EQ(edit->range_end(), Position::Make(ById("b")->ChildAt(1), 1));
+}
+
+// Clearing embeddings: an element with dir loses only the attribute, one without gets the
+// initial embedding value (and an emptied span would go).
+TEST_F(StylingEditTest, BidiEmbeddingsAreCleared) {
+  ShowTextPage(
+      "<div id=e contenteditable><p><span dir=rtl><span style=\"unicode-bidi: embed\">x</span>"
+      "</span></p></div>");
+  Select(0, 0, 0, 1);
+  StylingEdit* edit =
+      StylingEdit::CreateForSelection(frame_->document(), StyleSnapshot::Create(), 0, 0);
+  EditAbortFlag abort = 0;
+  edit->RemoveBidiEmbeddings(TextAt(0), nullptr, &abort);
+  EXPECT_EQ(abort, 0);
+  EXPECT_EQ(Html(), "<p><span><span style=\"unicode-bidi: normal;\">x</span></span></p>");
+}
+
+// Ranges given by their ends: container offsets between children style just the children
+// between them, and a collapsed range at a line break styles the line break.
+TEST_F(StylingEditTest, RangesGivenByTheirEnds) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    // Both ends as (child index of e, anchor): offset anchors in e, or before that child.
+    int from, to;
+    bool before_child;
+    const char* expected;
+  } cases[] = {
+      {"offsets between children", "<i>ab</i>cd<i>ef</i>", 1, 2, false,
+       "<i>ab</i><span style=\"letter-spacing: 2px;\">cd</span><i>ef</i>"},
+      {"a collapsed range on the line break of an empty line", "<br>", 0, 0, true,
+       "<span style=\"letter-spacing: 2px;\"><br></span>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowTextPage(std::string("<div id=e contenteditable>") + c.markup + "</div>");
+    Node* root = ById("e");
+    Select(0, 0, 0, 0);
+    const Position start = c.before_child ? Position(root->ChildAt(c.from), AnchorKind::Before)
+                                          : Position::Make(root, c.from);
+    const Position end = c.before_child ? Position(root->ChildAt(c.to), AnchorKind::Before)
+                                        : Position::Make(root, c.to);
+    EXPECT_TRUE(StylingEdit::CreateForRange(
+                    frame_->document(),
+                    StyleSnapshot::FromPropertySet(Declarations("letter-spacing: 2px")), start, end)
+                    ->Apply());
+    EXPECT_EQ(Html(), c.expected);
+  }
 }
 
 }  // namespace
