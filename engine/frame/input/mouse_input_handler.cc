@@ -222,6 +222,10 @@ InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHi
   Node* click_target = click_element_;
   if (click_element_ != release_target) {
     if (click_element_->document() != release_target->document()) return kInputNotHandled;
+    // The walk reads the flat tree: listeners may have changed slot assignments since the
+    // release's hit test, so both ends bring their distribution up to date first.
+    release_target->UpdateDistribution();
+    click_element_->UpdateDistribution();
     click_target =
         CommonAncestorByParentFunction(release_target, click_element_, &ClickAncestryParent);
   }
@@ -229,8 +233,7 @@ InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHi
   const bool aux = auxiliary && record.event.button != runtime_base::kMouseButtonLeft;
   return DispatchMouseEvent(click_target,
                             aux ? ClickTypes().auxclick.string() : ClickTypes().click.string(),
-                            record.event,
-                            record.result.canvas_region_id(), nullptr,
+                            record.event, record.result.canvas_region_id(), nullptr,
                             /*check_for_listeners=*/false);
 }
 
@@ -262,7 +265,7 @@ InputEventResult MouseInputHandler::HandleMouseReleaseEvent(const MouseEventHitR
   FrameSelectionHooks* selection = frame_->selection();
   if (selection == nullptr || frame_->view() == nullptr) return kInputNotHandled;
   return selection->HandleMouseRelease(record, PressPointInContents()) ? kInputHandledByEngine
-                                                                        : kInputNotHandled;
+                                                                       : kInputNotHandled;
 }
 
 IntPoint MouseInputHandler::PressPointInContents() const {
@@ -363,8 +366,8 @@ InputEventResult MouseInputHandler::FocusOnPress(const HitTestResult& result,
   // host in its place).
   Element* element = nullptr;
   if (Node* start = node_under_mouse_; start != nullptr && start->document() == document) {
-    element = start->IsElementNode() ? static_cast<Element*>(start)
-                                     : start->ParentElementOrShadowHost();
+    element =
+        start->IsElementNode() ? static_cast<Element*>(start) : start->ParentElementOrShadowHost();
   }
   Element* candidate = nullptr;
   for (; element != nullptr; element = element->ParentElementOrShadowHost()) {
