@@ -2,7 +2,7 @@
 // prints what each release left. Once the page says it is done, the frames the window shows are
 // captured until one holds the page's green "done" square; the text's part of it is compared
 // with expected_selection.png (the highlight lies over the three paragraphs) and the result
-// printed, and the application quits. With KILN_DESKTOP_DUMP_DIR set the captured part is also
+// printed; the application quits once the page printed where the focus is after the last press. With KILN_DESKTOP_DUMP_DIR set the captured part is also
 // written there as selection.png (copy it over expected_selection.png to rebaseline). The
 // window's caption becomes "Paragraph selection" at the page's first frame, so the scenario's
 // input waits for the page; run without a scenario, it prints the window's client area and quits.
@@ -32,6 +32,7 @@ app.on('ready', () => {
   let done = false;
   let busy = false;
   let captured = false;
+  let focusPrinted = false;
   const attempt = async () => {
     if (!done || busy || captured) return;
     busy = true;
@@ -50,7 +51,7 @@ app.on('ready', () => {
       const same = fs.existsSync(file) &&
                    shot.toBitmap().equals(images.createFromPath(file).toBitmap());
       console.log(JSON.stringify({ picture: { size: shot.getSize(), same } }));
-      app.quit();
+      if (focusPrinted) app.quit();
     }
     busy = false;
   };
@@ -61,6 +62,10 @@ app.on('ready', () => {
       return;
     }
     console.log(text);
+    if (text.includes('"focused"')) {
+      focusPrinted = true;
+      if (captured) app.quit();
+    }
   });
   page.on('frame-shown', (event, count) => {
     if (count === 1) {
