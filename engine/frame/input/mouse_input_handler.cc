@@ -20,6 +20,8 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 namespace {
@@ -60,6 +62,13 @@ int64_t MicrosecondsFromSeconds(double seconds) {
 // or a slot that distributes.
 bool BarsClick(const Node* node) {
   return node->IsDocumentFragment() || node->IsActiveSlotOrInsertionPoint();
+}
+
+// Whether `node` is an image element (what a shift press may still drag).
+bool IsImageElement(const Node* node) {
+  static const InternedString* const kImg = new InternedString("img");
+  return node != nullptr && node->IsElementNode() &&
+         static_cast<const Element*>(node)->HasHtmlTagName(*kImg);
 }
 
 }  // namespace
@@ -239,26 +248,64 @@ InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHi
 
 InputEventResult MouseInputHandler::HandleMousePressEvent(const MouseEventHitRecord& record) {
   KILN_TRACE_SCOPE("kiln.input", "MouseInputHandler::HandleMousePressEvent");
+  ClearDragState();
   synthetic_move_timer_.Stop();
   if (Document* document = frame_->document()) {
+    document->RunStyleUpdateForPendingSheets();
     document->RunStyleAndLayoutUpdate();
   }
-  bool over_link = record.result.url_element() != nullptr;
-  bool may_start_drag =
-      record.event.click_count <= 1 &&
-      !((record.event.header.modifiers & runtime_base::kModifierAlt) != 0 && over_link);
+  // A press in the view's scroll corner starts nothing.
+  const IntPoint at{FloorToInt(record.event.x), FloorToInt(record.event.y)};
+  if (frame_->view() != nullptr && frame_->view()->IsPointInScrollCorner(at)) {
+    return kInputNotHandled;
+  }
+  // What a move with the button held may drag: nothing after a multiple click or with alt over
+  // a link; with shift only a link or an image.
+  const uint32_t modifiers = record.event.header.modifiers;
+  const bool over_link = record.result.url_element() != nullptr;
+  bool may_start_drag;
+  if (record.event.click_count > 1 ||
+      ((modifiers & runtime_base::kModifierAlt) != 0 && over_link)) {
+    may_start_drag = false;
+  } else if ((modifiers & runtime_base::kModifierShift) != 0) {
+    may_start_drag = over_link || IsImageElement(record.result.InnerNodeOrMappedImage());
+  } else {
+    may_start_drag = true;
+  }
   SetFlags(kMouseMayStartDrag, may_start_drag);
   mouse_down_event_ = record.event;
+  // Panning a zoomable image document with shift would start here; no document the engine
+  // shows can be panned, so a press never sets the pan flag.
+  // FIXME: the page's focus controller hears that the page is focused once it exists.
   set_press_node(record.result.inner_node());
-  mouse_down_layout_position_ = {LayoutOfPixel(FloorToInt(record.event.x)),
-                                 LayoutOfPixel(FloorToInt(record.event.y))};
+  if (Document* document = frame_->document()) {
+    document->SetSequentialFocusNavigationStartingPoint(press_node_);
+  }
+  mouse_down_layout_position_ = {LayoutOfPixel(at.x), LayoutOfPixel(at.y)};
   flags_ |= kMousePressed;
-  // The press selects: a caret, a word, a paragraph or an extended range, by its click count
-  // and modifiers, through the frame's selection.
-  // FIXME: a box that autoscrolls allows it once selection autoscroll comes.
+  // The press selects by its click count and modifiers (a caret, a word, a paragraph or an
+  // extended range) through the frame's selection.
   FrameSelectionHooks* selection = frame_->selection();
-  if (selection != nullptr && frame_->view() != nullptr) selection->HandleMousePress(record);
-  return kInputNotHandled;
+  const bool selected =
+      selection != nullptr && frame_->view() != nullptr && selection->HandleMousePress(record);
+  // A move with the button held may autoscroll when the press may select, or when the pressed
+  // box scrolls by itself.
+  bool may_autoscroll = selection != nullptr && selection->MayStartSelect();
+  if (!may_autoscroll && press_node_ != nullptr) {
+    LayoutNode* node = press_node_->GetLayoutNode();
+    may_autoscroll =
+        node != nullptr && node->IsBox() && BoxLayoutNode::NearestAutoscrollable(node) == node;
+  }
+  SetFlags(kMouseMayStartAutoscroll, may_autoscroll);
+  return selected ? kInputHandledByEngine : kInputNotHandled;
+}
+
+bool MouseInputHandler::HandleSvgPan(bool ending) {
+  if ((flags_ & kMouseSvgPan) == 0) return false;
+  if (ending) flags_ &= ~kMouseSvgPan;
+  // The pan moves the image document's root by the mouse's travel since the press; the flag is
+  // never set while no shown document can be panned.
+  return true;
 }
 
 InputEventResult MouseInputHandler::HandleMouseReleaseEvent(const MouseEventHitRecord& record) {

@@ -93,9 +93,14 @@ class MouseInputHandler final : public TreeChangeObserver {
   // auxiliary-click switch is off (with it on, any button but the left gives auxclick).
   InputEventResult DispatchClickAfterRelease(const MouseEventHitRecord& record,
                                              Element* release_target);
-  // The engine's own press handling after mousedown was not cancelled: the press node and its
-  // layout position remembered, and the press handed to the frame's selection.
+  // The engine's own press handling after mousedown was not cancelled: nothing in the view's
+  // scroll corner; else whether a drag and an autoscroll may start, the press node and its
+  // layout position remembered, and the press handed to the frame's selection, which selects by
+  // the click count. 3 when the selection acted on it, else 0.
   InputEventResult HandleMousePressEvent(const MouseEventHitRecord& record);
+  // A pan of the shown image document under way: continued by a move, finished by a release
+  // (`ending`). False when none is under way.
+  bool HandleSvgPan(bool ending);
   // The engine's own release handling: the frame's selection hears of it (a release at the press
   // point inside a range collapses it); handled by the engine when the selection took it.
   InputEventResult HandleMouseReleaseEvent(const MouseEventHitRecord& record);
