@@ -20,6 +20,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/html/canvas/canvas_hit_regions.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_node.h"
 
@@ -106,6 +107,7 @@ void MouseInputHandler::Clear() {
   drag_source_ = nullptr;
   drag_data_access_ = kDragDataNoAccess;
   node_under_mouse_ = nullptr;
+  node_under_mouse_region_ = RefString();
   last_known_x_ = last_known_y_ = 0;
   last_known_screen_x_ = last_known_screen_y_ = 0;
   press_node_ = nullptr;
@@ -335,45 +337,106 @@ std::vector<Node*> BoundaryChain(Node* node) {
   return chain;
 }
 
+// Whether `node` stands for a hit region inside a canvas: an element below a canvas element
+// that is not a canvas itself.
+bool IsCanvasRegionControl(const Node* node) {
+  if (node == nullptr || !node->IsElementNode()) return false;
+  if (IsHtmlCanvasElement(*static_cast<const Element*>(node))) return false;
+  for (const Node* at = node->ParentOrShadowHostNode(); at != nullptr;
+       at = at->ParentOrShadowHostNode()) {
+    if (at->IsElementNode() && IsHtmlCanvasElement(*static_cast<const Element*>(at))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void MouseInputHandler::SetHoveredNode(Node* node, const RefString& region,
-                                       const runtime_base::NativeMouseInput& event) {
-  Node* old_node = node_under_mouse_;
-  node_under_mouse_ = node;
-  HeapWriteBarrier(frame_, node);
-  frame_->event_handler().NoteHoverChangeInScrollableAreas(old_node, node);
-  if (old_node == node) return;
-  // A node left since the last event (removed, or in a document gone) sends nothing.
-  if (old_node != nullptr && !old_node->IsConnected()) old_node = nullptr;
-  if (node != nullptr && !node->IsConnected()) node = nullptr;
+MouseBoundaryNotifier::MouseBoundaryNotifier(MouseInputHandler* handler,
+                                             const HostMouseEvent& event, Node* exited_node,
+                                             const RefString& exited_region,
+                                             const RefString& region)
+    : handler_(handler),
+      event_(event),
+      exited_node_(exited_node),
+      // The region left goes with out and leave only when the node left stood for one.
+      exited_region_(IsCanvasRegionControl(exited_node) ? exited_region : RefString()),
+      region_(region) {}
 
-  const ClickTypeNames& names = ClickTypes();
-  std::vector<Node*> old_chain = BoundaryChain(old_node);
-  std::vector<Node*> new_chain = BoundaryChain(node);
+const RefString& MouseBoundaryNotifier::LeaveEventType() const {
+  return ClickTypes().mouseleave.string();
+}
+
+const RefString& MouseBoundaryNotifier::EnterEventType() const {
+  return ClickTypes().mouseenter.string();
+}
+
+void MouseBoundaryNotifier::SendOut(EventTarget* target, Node* related_target) {
+  (void)handler_->DispatchMouseEvent(target, ClickTypes().mouseout.string(), event_, exited_region_,
+                                     related_target,
+                                     /*check_for_listeners=*/false);
+}
+
+void MouseBoundaryNotifier::SendOver(EventTarget* target, Node* related_target) {
+  (void)handler_->DispatchMouseEvent(target, ClickTypes().mouseover.string(), event_, region_,
+                                     related_target, /*check_for_listeners=*/false);
+}
+
+void MouseBoundaryNotifier::SendLeave(EventTarget* target, Node* related_target,
+                                      bool check_for_listeners) {
+  (void)handler_->DispatchMouseEvent(target, LeaveEventType(), event_, exited_region_,
+                                     related_target, check_for_listeners);
+}
+
+void MouseBoundaryNotifier::SendEnter(EventTarget* target, Node* related_target,
+                                      bool check_for_listeners) {
+  (void)handler_->DispatchMouseEvent(target, EnterEventType(), event_, region_, related_target,
+                                     check_for_listeners);
+}
+
+void MouseBoundaryNotifier::SendBoundaryEvents(Node* entered_node) {
+  Node* exited = exited_node_;
+  // A node gone from its document since the last event sends nothing.
+  if (exited != nullptr && !exited->IsConnected()) exited = nullptr;
+  if (entered_node != nullptr && !entered_node->IsConnected()) entered_node = nullptr;
+  std::vector<Node*> exited_chain = BoundaryChain(exited);
+  std::vector<Node*> entered_chain = BoundaryChain(entered_node);
   // The ancestors both chains share hear neither leave nor enter.
   size_t shared = 0;
-  while (shared < old_chain.size() && shared < new_chain.size() &&
-         old_chain[old_chain.size() - 1 - shared] == new_chain[new_chain.size() - 1 - shared]) {
+  while (shared < exited_chain.size() && shared < entered_chain.size() &&
+         exited_chain[exited_chain.size() - 1 - shared] ==
+             entered_chain[entered_chain.size() - 1 - shared]) {
     ++shared;
   }
   // The left node's side first: mouseout bubbles from it, then mouseleave at each node of its
   // own part of the chain, innermost first.
-  if (old_node != nullptr) {
-    (void)old_node->DispatchMouseEvent(event, names.mouseout, 0, node, region);
-    for (size_t i = 0; i + shared < old_chain.size(); ++i) {
-      if (!old_chain[i]->IsConnected()) continue;
-      (void)old_chain[i]->DispatchMouseEvent(event, names.mouseleave, 0, node, region);
+  if (exited != nullptr) {
+    SendOut(exited, entered_node);
+    for (size_t i = 0; i + shared < exited_chain.size(); ++i) {
+      if (!exited_chain[i]->IsConnected()) continue;
+      SendLeave(exited_chain[i], entered_node, /*check_for_listeners=*/false);
     }
   }
   // Then the entered side: mouseover, and mouseenter outermost first.
-  if (node != nullptr && node->IsConnected()) {
-    (void)node->DispatchMouseEvent(event, names.mouseover, 0, old_node, region);
-    for (size_t i = new_chain.size() - shared; i > 0; --i) {
-      if (!new_chain[i - 1]->IsConnected()) continue;
-      (void)new_chain[i - 1]->DispatchMouseEvent(event, names.mouseenter, 0, old_node, region);
+  if (entered_node != nullptr && entered_node->IsConnected()) {
+    SendOver(entered_node, exited);
+    for (size_t i = entered_chain.size() - shared; i > 0; --i) {
+      if (!entered_chain[i - 1]->IsConnected()) continue;
+      SendEnter(entered_chain[i - 1], exited, /*check_for_listeners=*/false);
     }
   }
+}
+
+void MouseInputHandler::SetHoveredNode(Node* node, const RefString& region,
+                                       const HostMouseEvent& event) {
+  Node* old_node = node_under_mouse_;
+  const RefString old_region = node_under_mouse_region_;
+  node_under_mouse_ = node;
+  node_under_mouse_region_ = region;
+  HeapWriteBarrier(frame_, node);
+  frame_->event_handler().NoteHoverChangeInScrollableAreas(old_node, node);
+  if (old_node == node) return;
+  MouseBoundaryNotifier notifier(this, event, old_node, old_region, region);
+  notifier.SendBoundaryEvents(node);
 }
 
 void MouseInputHandler::ScheduleSyntheticMove() {
