@@ -3,11 +3,13 @@
 #include <atomic>
 #include <vector>
 
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/security_state.h"
 #include "engine/frame/empty_page_client.h"
 #include "engine/frame/frame_id_registry.h"
 #include "engine/frame/frame_tree_client.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -124,6 +126,10 @@ void CountFeatureForFrame(Frame* frame, uint32_t feature) {
   if (frame != nullptr && frame->page() != nullptr) {
     frame->page()->feature_use_recorder().TestAndSetFeatureBit(feature);
   }
+}
+
+void CountFeatureForDocument(const Document* document, uint32_t feature) {
+  if (document != nullptr) CountFeatureForFrame(document->frame(), feature);
 }
 
 Frame* Frame::FindNavigationTarget(const RefString& name, Frame* accessor) {

@@ -63,8 +63,8 @@ inline constexpr uint32_t kSandboxedFrameTopNavigationWithoutActivationFeature =
 // The sample of each top navigation: 1 when the accessor was activated, plus 2 when allowed.
 inline constexpr char kTopNavigationHistogram[] = "Kiln.Frame.TopNavigation";
 
-// A process-wide switch of the navigation check, set at start-up: when on, a cross-origin frame without the user's activation may not
-// navigate its top frame.
+// A process-wide switch of the navigation check, set at start-up: when on, a cross-origin frame
+// without the user's activation may not navigate its top frame.
 struct TopNavigationBlockingSwitch {
   bool on = false;
   static TopNavigationBlockingSwitch& Current();
@@ -263,6 +263,8 @@ class Frame {
 
 // Counts `feature` on the recorder of the frame's page; nothing without a frame or a page.
 void CountFeatureForFrame(Frame* frame, uint32_t feature);
+// The same through the document's frame; nothing without a document, its frame or a page.
+void CountFeatureForDocument(const Document* document, uint32_t feature);
 
 }  // namespace engine
 

@@ -69,9 +69,11 @@ class FrameSelectionHooks {
   // The pointer's share of mouse input, as the frame's mouse handling passes it on: a press that
   // script let through (`record` holds its click count and what it hit), a move with the button
   // held that started no drag of content (`press_point` is the press in the frame's contents,
-  // whole pixels, and `press_node` what it hit), and the release; the release answers whether
-  // the selection took it.
-  virtual void HandleMousePress(const MouseEventHitRecord& record) {}
+  // whole pixels, and `press_node` what it hit), and the release; the press answers whether it
+  // selected by its click count, the release whether the selection took it.
+  virtual bool HandleMousePress(const MouseEventHitRecord& record) { return false; }
+  // Whether the last press may start selecting (it hit no scrollbar and selectable content).
+  virtual bool MayStartSelect() const { return false; }
   virtual void HandleMouseDrag(const MouseEventHitRecord& record, IntPoint press_point,
                                Node* press_node) {}
   virtual bool HandleMouseRelease(const MouseEventHitRecord& record, IntPoint press_point) {

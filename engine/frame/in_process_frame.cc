@@ -189,8 +189,18 @@ bool InProcessFrame::NavigateWithinDocument(const std::string& url) {
       current.SpecWithoutFragment() != target.SpecWithoutFragment()) {
     return false;
   }
-  if (current.text() == target.text()) return true;
+  // The view scrolls to the element the fragment names and makes it the document's target, also
+  // when the address does not change (a second click on the same link).
+  auto show_fragment = [this, &target] {
+    if (view_ != nullptr && view_->document() == document_) view_->HandleUrlFragment(target.text());
+  };
+  if (current.text() == target.text()) {
+    show_fragment();
+    return true;
+  }
   document_->SetUrl(target.text());
+  show_fragment();
+  if (window_ == nullptr) return true;
   // The window hears of it on a task of its own, as a trusted hashchange that neither bubbles nor
   // can be cancelled.
   GcRootHandle<WindowObject> window(window_);
@@ -222,6 +232,8 @@ void InProcessFrame::NavigateTo(Document* initiator, const std::string& url, boo
 
 void InProcessFrame::NavigateForHyperlink(Document* initiator,
                                           const HyperlinkLoadRequest& request) {
+  // A link to a fragment of the shown document stays in it, whoever loads the frame's documents.
+  if (NavigateWithinDocument(request.request.url)) return;
   if (client_.navigate && client_.navigate(request)) return;
   NavigateTo(initiator, request.request.url, false);
 }

@@ -1,5 +1,5 @@
-// DocumentCommandHooks: what the document's script-facing command queries ask of the editing
-// layer's command table (queryCommandSupported, queryCommandEnabled, queryCommandState,
+// DocumentCommandHooks: what the document's script-facing commands ask of the editing layer's
+// command table (execCommand, queryCommandSupported, queryCommandEnabled, queryCommandState,
 // queryCommandIndeterm, queryCommandValue). Declared here, below the editing layer, and installed
 // by it at start-up.
 //
@@ -36,6 +36,15 @@ class DocumentCommandHooks {
   // query stores its text in `*value` (the null text when there is none).
   virtual bool QueryCommand(Document& document, std::string_view name, int32_t query,
                             RefString* value) = 0;
+  // Runs the command `name` with `value` as a script asked for it on `document`'s frame, after
+  // repairing the document's editing structure; false when it did not run (no editing layer).
+  // Document::ExecCommand has made its checks and holds the deferred events around the call.
+  virtual bool ExecuteCommand(Document& document, std::string_view name, const RefString& value) {
+    (void)document;
+    (void)name;
+    (void)value;
+    return false;
+  }
 };
 
 // Installs the hooks (null: none) and returns the ones they replace.

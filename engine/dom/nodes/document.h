@@ -318,6 +318,17 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool IsHtmlDocument() const { return (class_flags_ & kDocumentClassHtml) != 0; }
   bool IsXmlDocument() const { return (class_flags_ & kDocumentClassXml) != 0; }
 
+  // Script's editing commands (document_commands.cc), run through the editing layer's command
+  // table. Both raise InvalidStateError and answer false in a document that is neither HTML nor
+  // XHTML. ExecCommand runs the command `name` with `value` on the frame's selection, holding
+  // event dispatches back until it returns; a call made while another is running (from one of
+  // its event handlers) only warns on the console and answers false. `show_interface` is not
+  // used. QueryCommandEnabled answers whether script could run the command now.
+  [[nodiscard]] bool ExecCommand(const RefString& name, bool show_interface,
+                                 const RefString& value, BindingErrorState& errors);
+  [[nodiscard]] bool QueryCommandEnabled(const RefString& name, BindingErrorState& errors);
+  bool exec_command_running() const { return exec_command_running_; }
+
   // The DOM Standard's pre-insertion rules for a document parent: at most one element and one
   // document type, in their order, no text. `next` is the node an insertion goes before (null:
   // appending); `old_child` the node a replacement replaces. Failures report a hierarchy error.
@@ -1429,6 +1440,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t ignore_destructive_write_count_ = 0;
   int32_t throw_on_dynamic_markup_insertion_count_ = 0;
   int32_t write_nesting_depth_ = 0;
+  // Set while ExecCommand runs a command.
+  bool exec_command_running_ = false;
   bool write_recursion_exceeded_ = false;
   int32_t parser_sync_policy_ = 0;
   bool well_formed_ = false;

@@ -563,7 +563,38 @@ void QueryCommandSupportedMethod(const v8::FunctionCallbackInfo<v8::Value>& info
   CommandQuery(info, "queryCommandSupported", kCommandQuerySupported);
 }
 void QueryCommandEnabledMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  CommandQuery(info, "queryCommandEnabled", kCommandQueryEnabled);
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Document", "queryCommandEnabled");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, info.Length()));
+    return;
+  }
+  RefString name = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  const bool enabled = HolderDocument(info)->QueryCommandEnabled(name, errors);
+  if (errors.HadError()) return;
+  info.GetReturnValue().Set(enabled);
+}
+
+// execCommand(commandId, showUI = false, value = ""): the command run on the frame's selection.
+void ExecCommandMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  BindingErrorState errors(isolate, kOperationContext, "Document", "execCommand");
+  if (info.Length() < 1) {
+    errors.ThrowTypeError(BuildArgumentCountMessage(1, info.Length()));
+    return;
+  }
+  RefString name = ConvertToRefString(isolate, info[0], errors);
+  if (errors.HadError()) return;
+  const bool show_interface = info.Length() > 1 && info[1]->BooleanValue(isolate);
+  RefString value = InternedString("").string();
+  if (info.Length() > 2 && !info[2]->IsUndefined()) {
+    value = ConvertToRefString(isolate, info[2], errors);
+    if (errors.HadError()) return;
+  }
+  const bool result = HolderDocument(info)->ExecCommand(name, show_interface, value, errors);
+  if (errors.HadError()) return;
+  info.GetReturnValue().Set(result);
 }
 void QueryCommandStateMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   CommandQuery(info, "queryCommandState", kCommandQueryState);
@@ -606,6 +637,7 @@ const MethodEntry kDocumentMethods[] = {
     {"createNodeIterator", &CreateNodeIteratorMethod, 1, kMethod},
     {"createRange", &CreateRangeMethod, 0, kMethod},
     {"getSelection", &DocumentGetSelectionMethod, 0, kMethod},
+    {"execCommand", &ExecCommandMethod, 1, kMethod},
     {"queryCommandSupported", &QueryCommandSupportedMethod, 1, kMethod},
     {"queryCommandEnabled", &QueryCommandEnabledMethod, 1, kMethod},
     {"queryCommandState", &QueryCommandStateMethod, 1, kMethod},

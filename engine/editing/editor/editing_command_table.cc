@@ -740,14 +740,37 @@ EditingCommand CreateScriptCommand(Document& document, std::string_view name) {
                         kCommandOriginScript, frame);
 }
 
+EditingCommand CommandForName(Document& document, std::string_view name) {
+  InProcessFrame* frame = document.frame();
+  if (frame == nullptr || frame->document() != &document) return EditingCommand();
+  document.RunStyleUpdate();
+  return EditingCommand(EditingCommandRecordOf(LookupEditingCommandId(name)),
+                        kCommandOriginScript, frame);
+}
+
 namespace {
 
-// The document's command queries, all with no event and the script source.
+base::HistogramRoot* ScriptCommandHistogram() {
+  static base::HistogramRoot* const histogram =
+      base::SparseHistogram::FactoryGet("Editing.ScriptCommand", base::kReportingFlag);
+  return histogram;
+}
+
+// The document's script commands, all with no event and the script source.
 class CommandQueryHooks final : public DocumentCommandHooks {
  public:
+  bool ExecuteCommand(Document& document, std::string_view name,
+                      const RefString& value) override {
+    FrameEditor::RepairRootStructure(document);
+    const EditingCommand command = CommandForName(document, name);
+    ScriptCommandHistogram()->Add(command.IsSupported() ? static_cast<int32_t>(command.record()->id)
+                                                        : 0);
+    return command.Execute(value, nullptr);
+  }
+
   bool QueryCommand(Document& document, std::string_view name, int32_t query,
                     RefString* value) override {
-    const EditingCommand command = CreateScriptCommand(document, name);
+    const EditingCommand command = CommandForName(document, name);
     const bool supported = command.IsSupported();
     switch (query) {
       case kCommandQuerySupported: return supported;
@@ -772,6 +795,12 @@ void InstallDocumentCommandQueries() { SetDocumentCommandHooks(&g_command_query_
 void UninstallDocumentCommandQueries() {
   DocumentCommandHooks* before = SetDocumentCommandHooks(nullptr);
   if (before != &g_command_query_hooks) SetDocumentCommandHooks(before);
+}
+
+uint64_t ScriptCommandUseCount(uint32_t id) {
+  const std::unique_ptr<base::SampleStore> samples = ScriptCommandHistogram()->CopySamples();
+  return samples != nullptr ? static_cast<uint64_t>(samples->GetCount(static_cast<int32_t>(id)))
+                            : 0;
 }
 
 uint64_t EditingCommandUseCount(uint32_t id) {

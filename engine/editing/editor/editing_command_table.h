@@ -113,6 +113,13 @@ EditingCommand CreateCommand(FrameEditor& editor, std::string_view name);
 // A script-source handle for `name` on `document`'s frame: none unless the document is still its
 // frame's current document.
 EditingCommand CreateScriptCommand(Document& document, std::string_view name);
+// The handle script's execCommand runs: the script source on `document`'s frame after the
+// document's style update; none (no record, no frame) unless the document is its frame's current
+// document. A name that is no command gives a handle without a record.
+EditingCommand CommandForName(Document& document, std::string_view name);
+// The samples of script-run commands: the command's id, 0 for a name that is no command or a
+// command scripts may not use.
+uint64_t ScriptCommandUseCount(uint32_t id);
 // The document's script-facing command queries through the table (call once at start-up).
 void InstallDocumentCommandQueries();
 void UninstallDocumentCommandQueries();

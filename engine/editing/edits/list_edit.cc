@@ -54,6 +54,28 @@ SelectionEndpoints Endpoints(const Position& base, const Position& extent, Affin
   return endpoints;
 }
 
+// A paragraph block that a new list made from its only paragraph replaces: a plain block of text
+// (p, div, a heading, pre, address) inside the editable root, holding nothing but the list.
+bool IsBlockReplacedByItsList(const Node* block, const Node* list) {
+  static const InternedString& p = PermanentTagName("p");
+  static const InternedString& div = PermanentTagName("div");
+  static const InternedString& h1 = PermanentTagName("h1");
+  static const InternedString& h2 = PermanentTagName("h2");
+  static const InternedString& h3 = PermanentTagName("h3");
+  static const InternedString& h4 = PermanentTagName("h4");
+  static const InternedString& h5 = PermanentTagName("h5");
+  static const InternedString& h6 = PermanentTagName("h6");
+  static const InternedString& pre = PermanentTagName("pre");
+  static const InternedString& address = PermanentTagName("address");
+  if (block == nullptr || list == nullptr || list->parentNode() != block) return false;
+  if (block->firstChild() != list || block->lastChild() != list) return false;
+  if (!IsHtmlElementWithAnyTag(block, {&p, &div, &h1, &h2, &h3, &h4, &h5, &h6, &pre, &address})) {
+    return false;
+  }
+  const Node* parent = block->parentNode();
+  return parent != nullptr && parent->IsEditableByStyle() && block->EditingRoot() != block;
+}
+
 // The tags of the two list kinds, kept for the process's life.
 QualifiedName* OrderedListTag() {
   static QualifiedName* const name = HtmlTagName("ol");
@@ -347,18 +369,44 @@ void ListEdit::TakeParagraphOutOfList(const DisplayPosition& start, Element* lis
     placeholder = item;
   }
 
-  // 3.
+  // 3. A list nested inside an item of the outer list places the new item beside that item, not
+  // inside it: an item never holds an item directly.
+  Element* holder_item = nullptr;
+  if (placeholder != line_break && IsListItemTagElement(list->parentNode())) {
+    holder_item = static_cast<Element*>(list->parentNode());
+  }
   if (following != nullptr && preceding != nullptr) {
     // A middle item: the list splits and the placeholder goes between the halves.
     SplitElementAt(list, SplitAncestorsUpTo(following, list, false));
-    InsertBefore(placeholder, list, abort);
+    if (holder_item != nullptr) {
+      // The first half stays in the holder; the second goes into a new item after it.
+      SplitElementAt(holder_item, list);
+      InsertBefore(placeholder, list->parentNode(), abort);
+    } else {
+      InsertBefore(placeholder, list, abort);
+    }
   } else if (following == nullptr && list_child->parentNode() == list) {
-    InsertAfter(placeholder, list, abort);
+    if (holder_item != nullptr) {
+      if (Node* after_list = list->nextSibling()) {
+        // What follows the list in the holder stays in the holder, after the new item.
+        SplitElementAt(holder_item, after_list);
+        InsertBefore(placeholder, holder_item, abort);
+      } else {
+        InsertAfter(placeholder, holder_item, abort);
+      }
+    } else {
+      InsertAfter(placeholder, list, abort);
+    }
   } else {
     if (list_child->parentNode() != list) {
       SplitElementAt(list, SplitAncestorsUpTo(list_child, list, false));
     }
-    InsertBefore(placeholder, list, abort);
+    if (holder_item != nullptr) {
+      SplitElementAt(holder_item, list);
+      InsertBefore(placeholder, list->parentNode(), abort);
+    } else {
+      InsertBefore(placeholder, list, abort);
+    }
   }
   if (*abort != 0) return;
 
@@ -437,6 +485,13 @@ void ListEdit::PutParagraphInList(const DisplayPosition& start, QualifiedName* l
   }
   MoveParagraphIntoItem(move_start, item, abort);
   if (*abort != 0) return;
+  // The paragraph's own block, now holding only the list, gives its place to the list: the list
+  // is not left inside a paragraph.
+  Node* block = list->parentNode();
+  if (IsBlockReplacedByItsList(block, list)) {
+    RemoveKeepingChildren(block, abort);
+    if (*abort != 0) return;
+  }
   (void)MergeWithNeighbourLists(this, list, abort);
 }
 
@@ -460,6 +515,13 @@ void ListEdit::MoveParagraphIntoItem(const DisplayPosition& start, Element* item
   StyleAndLayoutUpdate();
   MoveParagraphRange(ParagraphStartOf(start, kSkipOver), ParagraphEndOf(start, kSkipOver),
                      Shown(Position::BeforeNodeInParent(line_break)), abort, 0, 0, nullptr);
+  if (*abort != 0) return;
+  // The line break only held the item open for the move: after moved text it adds nothing (an
+  // empty paragraph keeps it).
+  if (line_break->IsConnected() && line_break->parentNode() == item &&
+      line_break->previousSibling() != nullptr && !item->TextContent().IsEmpty()) {
+    RemoveNode(line_break, abort);
+  }
 }
 
 }  // namespace engine

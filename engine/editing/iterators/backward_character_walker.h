@@ -24,12 +24,15 @@ class BasicBackwardCharacterWalker {
  public:
   using PositionType = typename Walk::PositionType;
 
-  static BasicBackwardCharacterWalker Construct(const PositionType& start,
-                                                const PositionType& end,
+  static BasicBackwardCharacterWalker Construct(const PositionType& start, const PositionType& end,
                                                 uint16_t behaviour_flags);
 
   // Moves `count` characters back; beyond the start the walker ends with at break set.
   void Advance(int32_t count);
+  // Moves past the runs without text at the walk's current place.
+  void SkipEmptyRuns() {
+    while (!walker_.AtEnd() && walker_.run_length() == 0) walker_.Advance();
+  }
   bool AtEnd() const { return walker_.AtEnd(); }
   // Characters passed since the end of the walk.
   int32_t total() const { return count_.total; }

@@ -179,7 +179,8 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
   // placed it: options 7, the handle-visible flag set.
   void PlaceCaretAtPoint(IntPoint contents_point) override;
   // The pointer selection controller's share of mouse input, and the caret's painting.
-  void HandleMousePress(const MouseEventHitRecord& record) override;
+  bool HandleMousePress(const MouseEventHitRecord& record) override;
+  bool MayStartSelect() const override;
   void HandleMouseDrag(const MouseEventHitRecord& record, IntPoint press_point,
                        Node* press_node) override;
   bool HandleMouseRelease(const MouseEventHitRecord& record, IntPoint press_point) override;

@@ -24,13 +24,17 @@ bool SelectionOwner::SelectedRangeContains(Node* node) {
   return RangeContainsNode(PositionRange::Make(ends.Start(), ends.End()), node);
 }
 
-void SelectionOwner::HandleMousePress(const MouseEventHitRecord& record) {
-  if (document_ == nullptr) return;
+bool SelectionOwner::HandleMousePress(const MouseEventHitRecord& record) {
+  if (document_ == nullptr) return false;
   const PointerPress press = PointerPressOf(record, *frame_);
   // The caret stays shown while the button is down.
   if (!press.FromTouch()) caret_->SetKeepShown(true);
   pointer_selection_->PrepareForPress(press);
-  (void)pointer_selection_->HandlePress(press);
+  return pointer_selection_->HandlePress(press);
+}
+
+bool SelectionOwner::MayStartSelect() const {
+  return document_ != nullptr && pointer_selection_->may_start_select();
 }
 
 void SelectionOwner::HandleMouseDrag(const MouseEventHitRecord& record, IntPoint press_point,

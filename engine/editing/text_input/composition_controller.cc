@@ -276,8 +276,7 @@ void CompositionController::MarkCompositionText(const PositionRange& range,
 void CompositionController::AddCompositionSpans(const std::vector<CompositionSpan>& spans,
                                                 Node* base_element, uint64_t base_offset) {
   for (const CompositionSpan& span : spans) {
-    TextOffsetRange offsets{base_offset + static_cast<uint64_t>(static_cast<int64_t>(span.start)),
-                            base_offset + static_cast<uint64_t>(static_cast<int64_t>(span.end))};
+    TextOffsetRange offsets{base_offset + span.start, base_offset + span.end};
     PositionRange range = TextOffsetRange::CreateRange(offsets, base_element);
     if (range.start.IsNull()) continue;
     MarkCompositionText(range, span.underline_color, span.thick, span.background_color);

@@ -40,8 +40,21 @@ class SelectionOwner;
 // One underline span of a composition, as the input method sends it: offsets in characters from
 // the composition's start, the underline's colour and thickness and the colour behind it.
 struct CompositionSpan {
-  int32_t start = 0;
-  int32_t end = 0;
+  // A span from the input method's values: an empty or inverted span covers the one character
+  // at its start (the start kept below the largest offset so that the end fits).
+  static CompositionSpan Construct(uint32_t start, uint32_t end, uint32_t underline_color,
+                                   uint8_t thick, uint32_t background_color) {
+    CompositionSpan span;
+    span.start = start < 4294967294u ? start : 4294967294u;
+    span.end = end > span.start + 1 ? end : span.start + 1;
+    span.underline_color = underline_color;
+    span.thick = thick;
+    span.background_color = background_color;
+    return span;
+  }
+
+  uint32_t start = 0;
+  uint32_t end = 0;
   uint32_t underline_color = 0xFF000000u;  // ARGB
   uint8_t thick = 0;
   uint32_t background_color = 0;  // ARGB

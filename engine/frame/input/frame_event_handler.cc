@@ -249,6 +249,7 @@ InputEventResult FrameEventHandler::HandleMouseReleaseEvent(
       false);
   if (event.button == runtime_base::kMouseButtonNone) return kInputHandledSuppressed;
   mouse_.RememberMousePosition(event);
+  (void)mouse_.HandleSvgPan(/*ending=*/true);
 
   // A move/release capture takes the mouseup without a hit test.
   if (move_release_capture_node_ != nullptr) {
@@ -291,6 +292,8 @@ InputEventResult FrameEventHandler::HandleMouseReleaseEvent(
   InputEventResult click = release_target != nullptr
                                ? mouse_.DispatchClickAfterRelease(record, release_target)
                                : kInputNotHandled;
+  // The release ends a resize of a box by its corner.
+  scroll_.EndResize();
   if (result == kInputNotHandled) result = mouse_.HandleMouseReleaseEvent(record);
   mouse_.InvalidateClick();
   return std::max(click, result);
@@ -320,6 +323,7 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
   hover_timer_.Stop();
   cursor_timer_.Stop();
   mouse_.StopSyntheticMoveTimer();
+  (void)mouse_.HandleSvgPan(/*ending=*/false);
 
   if (move_release_capture_node_ != nullptr) {
     return DispatchMouseEventToCaptureOrTarget(MouseTypeName(2), move_release_capture_node_,

@@ -26,9 +26,13 @@ class Element;
 class InProcessFrame;
 class Node;
 
+// A mouse record as the frame's input handling takes it from the embedder (the platform's own
+// record: kind, modifiers, time stamp, button, click count, root-frame and screen positions).
+using HostMouseEvent = runtime_base::NativeMouseInput;
+
 // A mouse record with what the hit test at its position found.
 struct MouseEventHitRecord {
-  runtime_base::NativeMouseInput event;
+  HostMouseEvent event;
   HitTestResult result;
 };
 

@@ -20,6 +20,9 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/html/canvas/canvas_hit_regions.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 namespace {
@@ -62,6 +65,13 @@ bool BarsClick(const Node* node) {
   return node->IsDocumentFragment() || node->IsActiveSlotOrInsertionPoint();
 }
 
+// Whether `node` is an image element (what a shift press may still drag).
+bool IsImageElement(const Node* node) {
+  static const InternedString* const kImg = new InternedString("img");
+  return node != nullptr && node->IsElementNode() &&
+         static_cast<const Element*>(node)->HasHtmlTagName(*kImg);
+}
+
 }  // namespace
 
 InputEventResult InputEventResultOfDispatch(int32_t dispatch_result) {
@@ -97,6 +107,7 @@ void MouseInputHandler::Clear() {
   drag_source_ = nullptr;
   drag_data_access_ = kDragDataNoAccess;
   node_under_mouse_ = nullptr;
+  node_under_mouse_region_ = RefString();
   last_known_x_ = last_known_y_ = 0;
   last_known_screen_x_ = last_known_screen_y_ = 0;
   press_node_ = nullptr;
@@ -222,6 +233,10 @@ InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHi
   Node* click_target = click_element_;
   if (click_element_ != release_target) {
     if (click_element_->document() != release_target->document()) return kInputNotHandled;
+    // The walk reads the flat tree: listeners may have changed slot assignments since the
+    // release's hit test, so both ends bring their distribution up to date first.
+    release_target->UpdateDistribution();
+    click_element_->UpdateDistribution();
     click_target =
         CommonAncestorByParentFunction(release_target, click_element_, &ClickAncestryParent);
   }
@@ -229,40 +244,77 @@ InputEventResult MouseInputHandler::DispatchClickAfterRelease(const MouseEventHi
   const bool aux = auxiliary && record.event.button != runtime_base::kMouseButtonLeft;
   return DispatchMouseEvent(click_target,
                             aux ? ClickTypes().auxclick.string() : ClickTypes().click.string(),
-                            record.event,
-                            record.result.canvas_region_id(), nullptr,
+                            record.event, record.result.canvas_region_id(), nullptr,
                             /*check_for_listeners=*/false);
 }
 
 InputEventResult MouseInputHandler::HandleMousePressEvent(const MouseEventHitRecord& record) {
   KILN_TRACE_SCOPE("kiln.input", "MouseInputHandler::HandleMousePressEvent");
+  ClearDragState();
   synthetic_move_timer_.Stop();
   if (Document* document = frame_->document()) {
+    document->RunStyleUpdateForPendingSheets();
     document->RunStyleAndLayoutUpdate();
   }
-  bool over_link = record.result.url_element() != nullptr;
-  bool may_start_drag =
-      record.event.click_count <= 1 &&
-      !((record.event.header.modifiers & runtime_base::kModifierAlt) != 0 && over_link);
+  // A press in the view's scroll corner starts nothing.
+  const IntPoint at{FloorToInt(record.event.x), FloorToInt(record.event.y)};
+  if (frame_->view() != nullptr && frame_->view()->IsPointInScrollCorner(at)) {
+    return kInputNotHandled;
+  }
+  // What a move with the button held may drag: nothing after a multiple click or with alt over
+  // a link; with shift only a link or an image.
+  const uint32_t modifiers = record.event.header.modifiers;
+  const bool over_link = record.result.url_element() != nullptr;
+  bool may_start_drag;
+  if (record.event.click_count > 1 ||
+      ((modifiers & runtime_base::kModifierAlt) != 0 && over_link)) {
+    may_start_drag = false;
+  } else if ((modifiers & runtime_base::kModifierShift) != 0) {
+    may_start_drag = over_link || IsImageElement(record.result.InnerNodeOrMappedImage());
+  } else {
+    may_start_drag = true;
+  }
   SetFlags(kMouseMayStartDrag, may_start_drag);
   mouse_down_event_ = record.event;
+  // Panning a zoomable image document with shift would start here; no document the engine
+  // shows can be panned, so a press never sets the pan flag.
+  // FIXME: the page's focus controller hears that the page is focused once it exists.
   set_press_node(record.result.inner_node());
-  mouse_down_layout_position_ = {LayoutOfPixel(FloorToInt(record.event.x)),
-                                 LayoutOfPixel(FloorToInt(record.event.y))};
+  if (Document* document = frame_->document()) {
+    document->SetSequentialFocusNavigationStartingPoint(press_node_);
+  }
+  mouse_down_layout_position_ = {LayoutOfPixel(at.x), LayoutOfPixel(at.y)};
   flags_ |= kMousePressed;
-  // The press selects: a caret, a word, a paragraph or an extended range, by its click count
-  // and modifiers, through the frame's selection.
-  // FIXME: a box that autoscrolls allows it once selection autoscroll comes.
+  // The press selects by its click count and modifiers (a caret, a word, a paragraph or an
+  // extended range) through the frame's selection.
   FrameSelectionHooks* selection = frame_->selection();
-  if (selection != nullptr && frame_->view() != nullptr) selection->HandleMousePress(record);
-  return kInputNotHandled;
+  const bool selected =
+      selection != nullptr && frame_->view() != nullptr && selection->HandleMousePress(record);
+  // A move with the button held may autoscroll when the press may select, or when the pressed
+  // box scrolls by itself.
+  bool may_autoscroll = selection != nullptr && selection->MayStartSelect();
+  if (!may_autoscroll && press_node_ != nullptr) {
+    LayoutNode* node = press_node_->GetLayoutNode();
+    may_autoscroll =
+        node != nullptr && node->IsBox() && BoxLayoutNode::NearestAutoscrollable(node) == node;
+  }
+  SetFlags(kMouseMayStartAutoscroll, may_autoscroll);
+  return selected ? kInputHandledByEngine : kInputNotHandled;
+}
+
+bool MouseInputHandler::HandleSvgPan(bool ending) {
+  if ((flags_ & kMouseSvgPan) == 0) return false;
+  if (ending) flags_ &= ~kMouseSvgPan;
+  // The pan moves the image document's root by the mouse's travel since the press; the flag is
+  // never set while no shown document can be panned.
+  return true;
 }
 
 InputEventResult MouseInputHandler::HandleMouseReleaseEvent(const MouseEventHitRecord& record) {
   FrameSelectionHooks* selection = frame_->selection();
   if (selection == nullptr || frame_->view() == nullptr) return kInputNotHandled;
   return selection->HandleMouseRelease(record, PressPointInContents()) ? kInputHandledByEngine
-                                                                        : kInputNotHandled;
+                                                                       : kInputNotHandled;
 }
 
 IntPoint MouseInputHandler::PressPointInContents() const {
@@ -285,45 +337,106 @@ std::vector<Node*> BoundaryChain(Node* node) {
   return chain;
 }
 
+// Whether `node` stands for a hit region inside a canvas: an element below a canvas element
+// that is not a canvas itself.
+bool IsCanvasRegionControl(const Node* node) {
+  if (node == nullptr || !node->IsElementNode()) return false;
+  if (IsHtmlCanvasElement(*static_cast<const Element*>(node))) return false;
+  for (const Node* at = node->ParentOrShadowHostNode(); at != nullptr;
+       at = at->ParentOrShadowHostNode()) {
+    if (at->IsElementNode() && IsHtmlCanvasElement(*static_cast<const Element*>(at))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void MouseInputHandler::SetHoveredNode(Node* node, const RefString& region,
-                                       const runtime_base::NativeMouseInput& event) {
-  Node* old_node = node_under_mouse_;
-  node_under_mouse_ = node;
-  HeapWriteBarrier(frame_, node);
-  frame_->event_handler().NoteHoverChangeInScrollableAreas(old_node, node);
-  if (old_node == node) return;
-  // A node left since the last event (removed, or in a document gone) sends nothing.
-  if (old_node != nullptr && !old_node->IsConnected()) old_node = nullptr;
-  if (node != nullptr && !node->IsConnected()) node = nullptr;
+MouseBoundaryNotifier::MouseBoundaryNotifier(MouseInputHandler* handler,
+                                             const HostMouseEvent& event, Node* exited_node,
+                                             const RefString& exited_region,
+                                             const RefString& region)
+    : handler_(handler),
+      event_(event),
+      exited_node_(exited_node),
+      // The region left goes with out and leave only when the node left stood for one.
+      exited_region_(IsCanvasRegionControl(exited_node) ? exited_region : RefString()),
+      region_(region) {}
 
-  const ClickTypeNames& names = ClickTypes();
-  std::vector<Node*> old_chain = BoundaryChain(old_node);
-  std::vector<Node*> new_chain = BoundaryChain(node);
+const RefString& MouseBoundaryNotifier::LeaveEventType() const {
+  return ClickTypes().mouseleave.string();
+}
+
+const RefString& MouseBoundaryNotifier::EnterEventType() const {
+  return ClickTypes().mouseenter.string();
+}
+
+void MouseBoundaryNotifier::SendOut(EventTarget* target, Node* related_target) {
+  (void)handler_->DispatchMouseEvent(target, ClickTypes().mouseout.string(), event_, exited_region_,
+                                     related_target,
+                                     /*check_for_listeners=*/false);
+}
+
+void MouseBoundaryNotifier::SendOver(EventTarget* target, Node* related_target) {
+  (void)handler_->DispatchMouseEvent(target, ClickTypes().mouseover.string(), event_, region_,
+                                     related_target, /*check_for_listeners=*/false);
+}
+
+void MouseBoundaryNotifier::SendLeave(EventTarget* target, Node* related_target,
+                                      bool check_for_listeners) {
+  (void)handler_->DispatchMouseEvent(target, LeaveEventType(), event_, exited_region_,
+                                     related_target, check_for_listeners);
+}
+
+void MouseBoundaryNotifier::SendEnter(EventTarget* target, Node* related_target,
+                                      bool check_for_listeners) {
+  (void)handler_->DispatchMouseEvent(target, EnterEventType(), event_, region_, related_target,
+                                     check_for_listeners);
+}
+
+void MouseBoundaryNotifier::SendBoundaryEvents(Node* entered_node) {
+  Node* exited = exited_node_;
+  // A node gone from its document since the last event sends nothing.
+  if (exited != nullptr && !exited->IsConnected()) exited = nullptr;
+  if (entered_node != nullptr && !entered_node->IsConnected()) entered_node = nullptr;
+  std::vector<Node*> exited_chain = BoundaryChain(exited);
+  std::vector<Node*> entered_chain = BoundaryChain(entered_node);
   // The ancestors both chains share hear neither leave nor enter.
   size_t shared = 0;
-  while (shared < old_chain.size() && shared < new_chain.size() &&
-         old_chain[old_chain.size() - 1 - shared] == new_chain[new_chain.size() - 1 - shared]) {
+  while (shared < exited_chain.size() && shared < entered_chain.size() &&
+         exited_chain[exited_chain.size() - 1 - shared] ==
+             entered_chain[entered_chain.size() - 1 - shared]) {
     ++shared;
   }
   // The left node's side first: mouseout bubbles from it, then mouseleave at each node of its
   // own part of the chain, innermost first.
-  if (old_node != nullptr) {
-    (void)old_node->DispatchMouseEvent(event, names.mouseout, 0, node, region);
-    for (size_t i = 0; i + shared < old_chain.size(); ++i) {
-      if (!old_chain[i]->IsConnected()) continue;
-      (void)old_chain[i]->DispatchMouseEvent(event, names.mouseleave, 0, node, region);
+  if (exited != nullptr) {
+    SendOut(exited, entered_node);
+    for (size_t i = 0; i + shared < exited_chain.size(); ++i) {
+      if (!exited_chain[i]->IsConnected()) continue;
+      SendLeave(exited_chain[i], entered_node, /*check_for_listeners=*/false);
     }
   }
   // Then the entered side: mouseover, and mouseenter outermost first.
-  if (node != nullptr && node->IsConnected()) {
-    (void)node->DispatchMouseEvent(event, names.mouseover, 0, old_node, region);
-    for (size_t i = new_chain.size() - shared; i > 0; --i) {
-      if (!new_chain[i - 1]->IsConnected()) continue;
-      (void)new_chain[i - 1]->DispatchMouseEvent(event, names.mouseenter, 0, old_node, region);
+  if (entered_node != nullptr && entered_node->IsConnected()) {
+    SendOver(entered_node, exited);
+    for (size_t i = entered_chain.size() - shared; i > 0; --i) {
+      if (!entered_chain[i - 1]->IsConnected()) continue;
+      SendEnter(entered_chain[i - 1], exited, /*check_for_listeners=*/false);
     }
   }
+}
+
+void MouseInputHandler::SetHoveredNode(Node* node, const RefString& region,
+                                       const HostMouseEvent& event) {
+  Node* old_node = node_under_mouse_;
+  const RefString old_region = node_under_mouse_region_;
+  node_under_mouse_ = node;
+  node_under_mouse_region_ = region;
+  HeapWriteBarrier(frame_, node);
+  frame_->event_handler().NoteHoverChangeInScrollableAreas(old_node, node);
+  if (old_node == node) return;
+  MouseBoundaryNotifier notifier(this, event, old_node, old_region, region);
+  notifier.SendBoundaryEvents(node);
 }
 
 void MouseInputHandler::ScheduleSyntheticMove() {
@@ -363,8 +476,8 @@ InputEventResult MouseInputHandler::FocusOnPress(const HitTestResult& result,
   // host in its place).
   Element* element = nullptr;
   if (Node* start = node_under_mouse_; start != nullptr && start->document() == document) {
-    element = start->IsElementNode() ? static_cast<Element*>(start)
-                                     : start->ParentElementOrShadowHost();
+    element =
+        start->IsElementNode() ? static_cast<Element*>(start) : start->ParentElementOrShadowHost();
   }
   Element* candidate = nullptr;
   for (; element != nullptr; element = element->ParentElementOrShadowHost()) {

@@ -49,6 +49,35 @@ enum InputEventResult : int32_t {
 // The input result of an event target's dispatch result (0, 1, 2, 3 give 0, 2, 3, 1).
 InputEventResult InputEventResultOfDispatch(int32_t dispatch_result);
 
+class MouseInputHandler;
+
+// The boundary events of one change of the node under the mouse, from the node left to the node
+// entered: mouseout and mouseleave on the left side (with the canvas region the left node stood
+// for, when it was a region's control inside a canvas), mouseover and mouseenter on the entered
+// side (with the region given). Made for the one change and dropped.
+class MouseBoundaryNotifier {
+ public:
+  MouseBoundaryNotifier(MouseInputHandler* handler, const HostMouseEvent& event, Node* exited_node,
+                        const RefString& exited_region, const RefString& region);
+  // The whole change: out at the left node, leave at each of its flat-tree ancestors the
+  // entered node does not share (innermost first), over at the entered node and enter at each
+  // of its own ancestors (outermost first). Nodes no longer in a document hear nothing.
+  void SendBoundaryEvents(Node* entered_node);
+  void SendOut(EventTarget* target, Node* related_target);
+  void SendOver(EventTarget* target, Node* related_target);
+  void SendLeave(EventTarget* target, Node* related_target, bool check_for_listeners);
+  void SendEnter(EventTarget* target, Node* related_target, bool check_for_listeners);
+  const RefString& LeaveEventType() const;
+  const RefString& EnterEventType() const;
+
+ private:
+  MouseInputHandler* handler_;
+  const HostMouseEvent& event_;
+  Node* exited_node_;
+  RefString exited_region_;
+  RefString region_;
+};
+
 class MouseInputHandler final : public TreeChangeObserver {
  public:
   explicit MouseInputHandler(InProcessFrame* frame);
@@ -93,9 +122,14 @@ class MouseInputHandler final : public TreeChangeObserver {
   // auxiliary-click switch is off (with it on, any button but the left gives auxclick).
   InputEventResult DispatchClickAfterRelease(const MouseEventHitRecord& record,
                                              Element* release_target);
-  // The engine's own press handling after mousedown was not cancelled: the press node and its
-  // layout position remembered, and the press handed to the frame's selection.
+  // The engine's own press handling after mousedown was not cancelled: nothing in the view's
+  // scroll corner; else whether a drag and an autoscroll may start, the press node and its
+  // layout position remembered, and the press handed to the frame's selection, which selects by
+  // the click count. 3 when the selection acted on it, else 0.
   InputEventResult HandleMousePressEvent(const MouseEventHitRecord& record);
+  // A pan of the shown image document under way: continued by a move, finished by a release
+  // (`ending`). False when none is under way.
+  bool HandleSvgPan(bool ending);
   // The engine's own release handling: the frame's selection hears of it (a release at the press
   // point inside a range collapses it); handled by the engine when the selection took it.
   InputEventResult HandleMouseReleaseEvent(const MouseEventHitRecord& record);
@@ -140,8 +174,7 @@ class MouseInputHandler final : public TreeChangeObserver {
   // mouseleave on the old side and mouseover and mouseenter on the new one (the enter and leave
   // events at each flat-tree ancestor the two do not share, the leaves innermost first and the
   // enters outermost first). A node of another document is left or entered as a whole chain.
-  void SetHoveredNode(Node* node, const RefString& region,
-                      const runtime_base::NativeMouseInput& event);
+  void SetHoveredNode(Node* node, const RefString& region, const HostMouseEvent& event);
   // A mouse move at the last known position after content moved under a still mouse: its timer
   // starts unless no position is known yet or a button is pressed (a running timer is kept).
   void ScheduleSyntheticMove();
@@ -161,6 +194,8 @@ class MouseInputHandler final : public TreeChangeObserver {
   bool DelegateFocusToShadowHost(Element* element);
 
  private:
+  // The canvas region the node under the mouse was entered with (null: none).
+  RefString node_under_mouse_region_;
   DocumentTimer synthetic_move_timer_;
   // --- Drags of draggable content (mouse_drag.cc) ---
  public:

@@ -120,6 +120,11 @@ class ScrollInputHandler {
   // records, and moves without a pressed button, change nothing.
   void ResizeOnMouseMove(const runtime_base::NativeMouseInput& event);
   bool in_resize_mode() const { return resize_element_ != nullptr && in_resize_mode_; }
+  // The release of the button ends a resize: no target is kept.
+  void EndResize() {
+    in_resize_mode_ = false;
+    resize_element_ = nullptr;
+  }
 
   // --- Gesture scrolling ---
   // One scroll gesture (begin, update or end): targets it (hit test at a begin, or while no

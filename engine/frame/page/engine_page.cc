@@ -933,9 +933,10 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
       (frame_view_ == nullptr || frame_view_->document() != frame_->document())) {
     show(frame_->document());
   }
-  // The address's fragment names the element the view scrolls to and the document's target.
+  // The address's fragment names the element the view scrolls to and the document's target: the
+  // address the document has now, which a script of the parser may have moved to another fragment.
   if (frame_view_ != nullptr && frame_view_->document() == frame_->document()) {
-    frame_view_->HandleUrlFragment(commit.url);
+    frame_view_->HandleUrlFragment(frame_->document()->url());
   }
   // The new document is still to be shown.
   view_->NotifyFrameWanted();

@@ -10,12 +10,12 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/cross_origin_access.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/frame/cross_origin_access.h"
 #include "engine/html/bar_prop.h"
 #include "engine/html/location.h"
 #include "engine/html/navigator.h"
@@ -74,6 +74,61 @@ TEST_F(EnginePageLocationTest, AChangedFragmentStaysInTheDocumentAndFiresHashcha
   EXPECT_EQ(Run("[location.hash, location.pathname, location.protocol, location.host].join()"),
             "#a%20b,/,https:,a.example");
   EXPECT_FALSE(Fetched("https://a.example/"));
+}
+
+// A link or a location change to a fragment of the shown document makes the element it names the
+// document's target, which :target styles match, without fetching the document again; a fragment
+// that names nothing leaves no target.
+TEST_F(EnginePageLocationTest, AFragmentNavigationMakesTheNamedElementTheTarget) {
+  Commit(
+      "<style>:target { color: rgb(0, 128, 0) }</style>"
+      "<a id=to-b href='#b'>b</a><a id=to-none href='#none'>none</a>"
+      "<p id=a>a</p><p id=b>b</p><p id=c>c</p>"
+      "<script>var hashes = 0; onhashchange = () => ++hashes;"
+      "function target() { const t = document.querySelector(':target'); return t ? t.id : '-'; }"
+      "function colour(id) { return getComputedStyle(document.getElementById(id)).color; }"
+      "</script>");
+  Document* document = MainInProcessFrame()->document();
+  ASSERT_NE(MainInProcessFrame()->view(), nullptr);
+  struct Case {
+    const char* script;
+    const char* url;
+    const char* target;
+    const char* hashes;
+  } cases[] = {
+      {"document.getElementById('to-b').click()", "https://a.example/#b", "b", "1"},
+      // The same link again keeps the target and fires no hashchange.
+      {"document.getElementById('to-b').click()", "https://a.example/#b", "b", "1"},
+      {"location.hash = 'c'", "https://a.example/#c", "c", "2"},
+      {"document.getElementById('to-none').click()", "https://a.example/#none", "-", "3"},
+      {"location.hash = 'a'", "https://a.example/#a", "a", "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Run(c.script);
+    runner_->RunUntilIdle();
+    EXPECT_EQ(Url(), c.url);
+    EXPECT_EQ(Run("target()"), c.target);
+    EXPECT_EQ(Run("hashes"), c.hashes);
+    EXPECT_EQ(MainInProcessFrame()->document(), document);
+  }
+  // Only the element the address names is styled as the target.
+  EXPECT_EQ(Run("[colour('a'), colour('b'), colour('c')].join(' / ')"),
+            "rgb(0, 128, 0) / rgb(0, 0, 0) / rgb(0, 0, 0)");
+  EXPECT_FALSE(Fetched("https://a.example/"));
+}
+
+// A script the parser runs may follow a link to a fragment before the document is complete: the
+// target it gets stays once the commit ends, as the document's address names it.
+TEST_F(EnginePageLocationTest, AFragmentFollowedWhileParsingKeepsItsTarget) {
+  Commit(
+      "<a id=to-b href='#b'>b</a><p id=b>b</p>"
+      "<script>document.getElementById('to-b').click();</script><p>after");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Url(), "https://a.example/#b");
+  EXPECT_EQ(
+      Run("String(document.querySelector(':target') && document.querySelector(':target').id)"),
+      "b");
 }
 
 TEST_F(EnginePageLocationTest, ChangesNavigateThroughTheFramesClient) {
@@ -144,8 +199,9 @@ TEST_F(EnginePageLocationTest, AncestorOriginsListTheFramesAboveNearestFirst) {
             "0,true");
   InProcessFrame* inner = MainInProcessFrame()->first_child()->first_child();
   ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(RunInFrame(inner, "const o = location.ancestorOrigins; "
-                              "[o.length, o[0], o.item(1), o.item(2), o.contains(o[0])].join()"),
+  EXPECT_EQ(RunInFrame(inner,
+                       "const o = location.ancestorOrigins; "
+                       "[o.length, o[0], o.item(1), o.item(2), o.contains(o[0])].join()"),
             "2,https://a.example,https://a.example,,true");
 }
 
@@ -194,19 +250,21 @@ TEST_F(EnginePageLocationTest, AcceptLanguagesAreSplitStrippedAndWrittenAsTags) 
 TEST_F(EnginePageLocationTest, TheVisualViewportIsThePagesOrTheFramesOwn) {
   Commit("<iframe srcdoc='<p>child'></iframe>");
   runner_->RunUntilIdle();
-  EXPECT_EQ(Run("[visualViewport.scale, visualViewport.width === innerWidth, innerWidth > 0,"
-                " visualViewport === visualViewport, visualViewport instanceof EventTarget].join()"),
-            "1,true,true,true,true");
+  EXPECT_EQ(
+      Run("[visualViewport.scale, visualViewport.width === innerWidth, innerWidth > 0,"
+          " visualViewport === visualViewport, visualViewport instanceof EventTarget].join()"),
+      "1,true,true,true,true");
   ScaledViewport& page_viewport = MainInProcessFrame()->page()->scaled_viewport();
   page_viewport.SetSize(640, 480);
   ASSERT_EQ(page_viewport.scale(), 1.0f);
-  EXPECT_EQ(Run("[visualViewport.width, visualViewport.height].join()"),
-            FormatNumber(page_viewport.ScriptWidth()) + "," +
-                FormatNumber(page_viewport.ScriptHeight()));
+  EXPECT_EQ(
+      Run("[visualViewport.width, visualViewport.height].join()"),
+      FormatNumber(page_viewport.ScriptWidth()) + "," + FormatNumber(page_viewport.ScriptHeight()));
   InProcessFrame* child = MainInProcessFrame()->first_child();
   ASSERT_NE(child, nullptr);
-  EXPECT_EQ(RunInFrame(child, "const v = visualViewport; [v.scale, v.width === innerWidth,"
-                              " v.height === innerHeight, v.width > 0, v.scrollX].join()"),
+  EXPECT_EQ(RunInFrame(child,
+                       "const v = visualViewport; [v.scale, v.width === innerWidth,"
+                       " v.height === innerHeight, v.width > 0, v.scrollX].join()"),
             "1,true,true,true,0");
 }
 

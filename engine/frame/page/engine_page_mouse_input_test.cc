@@ -6,16 +6,18 @@
 
 #include <string>
 
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/frame/control_paint_state.h"
-#include "engine/layout/layout_node.h"
-#include "engine/frame/page/engine_page.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 namespace {
@@ -103,12 +105,49 @@ TEST_F(EnginePageMouseInputTest, ThePressedElementTakenOutBeforeTheReleaseIsNotC
   }
 }
 
+// A mouseup listener that moves the pressed element to another insertion point of its host's
+// shadow tree changes where the click goes: the common ancestor of the press and the release is
+// found in the flat tree as the listener left it, so the click lands on the container both now
+// share, not on the host that held them apart.
+TEST_F(EnginePageMouseInputTest, TheClickFollowsADistributionChangeMadeByTheReleaseListener) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } span, div { display: block; width: 100px;"
+      " min-height: 40px }</style><div id=host><span id=a class=a></span><span id=b></span></div>"
+      "<script>var log = []; document.addEventListener('click', e => log.push("
+      "e.composedPath().map(n => n.id || n.nodeName).slice(0, 2).join(' ')));"
+      " b.addEventListener('mouseup', () => { a.className = ''; });</script>");
+  Document* document = MainInProcessFrame()->document();
+  Element* host = document->GetElementById(InternedString("host"));
+  ASSERT_NE(host, nullptr);
+  BindingErrorState errors;
+  ShadowRoot* root = host->CreateLegacyShadowRoot(&errors);
+  ASSERT_NE(root, nullptr);
+  auto str = [](const char* text) {
+    RefString string;
+    MakeRefString(&string, text);
+    return string;
+  };
+  for (const char* side : {"left", "right"}) {
+    Element* box = document->CreateElement(str("div"), &errors);
+    box->SetAttribute(GetDomNames().id_attr, str(side));
+    Element* point = document->CreateElement(str("content"), &errors);
+    if (std::string(side) == "left") point->SetAttribute(AttributeName("select"), str(".a"));
+    box->AppendChild(point, &errors);
+    root->AppendChild(box, &errors);
+  }
+  // a is shown in the left box (y 0 to 40), b in the right one (40 to 80).
+  Mouse(runtime_base::kInputButtonDown, 10, 10);
+  Mouse(runtime_base::kInputButtonUp, 10, 50);
+  EXPECT_EQ(Run("log.join(' | ')"), "right #document-fragment");
+}
+
 // A number field's spin buttons light up by half under the mouse, and the half a press holds
 // shows pressed (and steps the value) until the release; leaving the field clears both.
 TEST_F(EnginePageMouseInputTest, SpinButtonsShowTheHalfUnderTheMouseAndTheOneHeld) {
   // The field's 2px border leaves its buttons x 83..98, the up one above y 10.
-  Commit("<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
-         " padding: 0 }</style><input id=n type=number value=5>");
+  Commit(
+      "<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
+      " padding: 0 }</style><input id=n type=number value=5>");
   Element* field = MainInProcessFrame()->document()->GetElementById(InternedString("n"));
   ASSERT_NE(field, nullptr);
   const auto spin = [&](int32_t* hovered, int32_t* pressed) {
@@ -149,9 +188,10 @@ TEST_F(EnginePageMouseInputTest, SpinButtonsShowTheHalfUnderTheMouseAndTheOneHel
 // slider-vertical, down from the top in a vertical writing mode.
 TEST_F(EnginePageMouseInputTest, APressOnAVerticalRangeMovesItsValueAlongIt) {
   // Each range is 16 x 129 (the thumb's centre travels 8..121 down it), side by side.
-  Commit("<style>body { margin: 0 } input { float: left; margin: 0 }</style>"
-         "<input id=up type=range style='-webkit-appearance: slider-vertical'>"
-         "<input id=down type=range style='writing-mode: vertical-lr'>");
+  Commit(
+      "<style>body { margin: 0 } input { float: left; margin: 0 }</style>"
+      "<input id=up type=range style='-webkit-appearance: slider-vertical'>"
+      "<input id=down type=range style='writing-mode: vertical-lr'>");
   const std::string kSizes =
       "[...document.querySelectorAll('input')].map(e => { const r = e.getBoundingClientRect();"
       " return r.left + ',' + r.width + 'x' + r.height; }).join(' ')";
@@ -174,9 +214,10 @@ TEST_F(EnginePageMouseInputTest, APressOnAVerticalRangeMovesItsValueAlongIt) {
 // page's timers (the test's clock); with the pointer off the held button the press waits, and the
 // release, or leaving the field, ends it. Each step is the user's: an input event each.
 TEST_F(EnginePageMouseInputTest, HoldingASpinButtonRepeatsItsStepUntilTheRelease) {
-  Commit("<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
-         " padding: 0 }</style><input id=n type=number value=5><script>var inputs = 0;"
-         " document.getElementById('n').oninput = () => ++inputs;</script>");
+  Commit(
+      "<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
+      " padding: 0 }</style><input id=n type=number value=5><script>var inputs = 0;"
+      " document.getElementById('n').oninput = () => ++inputs;</script>");
   const base::Duration kDelay = HoldRepeatTimer::kInitialDelay;
   const base::Duration kRate = HoldRepeatTimer::kRepeatInterval;
   const base::Duration kTick = base::Duration::FromMilliseconds(1);
@@ -199,8 +240,8 @@ TEST_F(EnginePageMouseInputTest, HoldingASpinButtonRepeatsItsStepUntilTheRelease
       {runtime_base::kInputPointerMove, 300, 300, kDelay * 2, "9"},  // out of the field
   };
   for (const Step& step : steps) {
-    SCOPED_TRACE(testing::Message() << step.kind << " at " << step.x << ", " << step.y
-                                    << " then " << step.wait.ToMicroseconds() << " us");
+    SCOPED_TRACE(testing::Message() << step.kind << " at " << step.x << ", " << step.y << " then "
+                                    << step.wait.ToMicroseconds() << " us");
     if (step.kind >= 0) Mouse(step.kind, step.x, step.y);
     runner_->AdvanceBy(step.wait);
     EXPECT_EQ(Run("document.getElementById('n').value"), step.value);
@@ -217,8 +258,8 @@ TEST_F(EnginePageMouseInputTest, HoldingASpinButtonRepeatsItsStepUntilTheRelease
 
 // Two iframes side by side, each 100 x 100 at the top; each child document logs its events.
 std::string TwoFrames() {
-  std::string child = std::string("<body style=margin:0><div id=inside style=height:100px></div>") +
-                      kLogger;
+  std::string child =
+      std::string("<body style=margin:0><div id=inside style=height:100px></div>") + kLogger;
   std::string quoted;
   for (char c : child) quoted += c == '"' ? std::string("&quot;") : std::string(1, c);
   const std::string frame = "<iframe srcdoc=\"" + quoted + "\"></iframe>";
@@ -267,8 +308,8 @@ TEST_F(EnginePageMouseInputTest, MovingIntoASiblingIframeLeavesTheFirstOne) {
             "mouseover inside | mouseenter HTML | mouseenter BODY | mouseenter inside");
   EXPECT_EQ(MainInProcessFrame()->event_handler().last_subframe_under_mouse(), second);
   // A hit test asked of the child is answered from the local root at the same place.
-  HitTestResult in_child = second->event_handler().HitTestAtPoint(SubpixelPair::FromInt(10, 10),
-                                                                   kHitTestReadOnly, {});
+  HitTestResult in_child =
+      second->event_handler().HitTestAtPoint(SubpixelPair::FromInt(10, 10), kHitTestReadOnly, {});
   HitTestResult in_root = MainInProcessFrame()->event_handler().HitTestAtPoint(
       SubpixelPair::FromInt(110, 10), kHitTestReadOnly, {});
   EXPECT_EQ(in_child.inner_node(), in_root.inner_node());
@@ -276,9 +317,10 @@ TEST_F(EnginePageMouseInputTest, MovingIntoASiblingIframeLeavesTheFirstOne) {
 }
 
 TEST_F(EnginePageMouseInputTest, AFocusedElementThatCanNoLongerTakeFocusIsBlurred) {
-  Commit("<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
-         " border: 0 }</style><input id=a><script>var blurs = 0;"
-         " document.getElementById('a').addEventListener('blur', () => ++blurs)</script>");
+  Commit(
+      "<style>body { margin: 0 } input { display: block; width: 100px; height: 20px;"
+      " border: 0 }</style><input id=a><script>var blurs = 0;"
+      " document.getElementById('a').addEventListener('blur', () => ++blurs)</script>");
   Mouse(runtime_base::kInputButtonDown, 10, 10);
   Mouse(runtime_base::kInputButtonUp, 10, 10);
   ASSERT_EQ(Run("document.activeElement.id"), "a");

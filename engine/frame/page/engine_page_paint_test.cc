@@ -16,6 +16,7 @@
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/frame/frame.h"
 #include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/page.h"
@@ -379,6 +380,23 @@ TEST_F(EnginePageTest, TheFeaturesADocumentUsesAreCountedOnItsPageForTheLoad) {
   EXPECT_EQ(frame->document()->FeatureUseCount(40000), 1);
   Commit("<p>two</p>");
   EXPECT_FALSE(MainInProcessFrame()->page()->feature_use_recorder().IsCounted(1426));
+}
+
+// Code that holds a document or a frame counts through it on the page's recorder; without a
+// document or frame nothing is counted and nothing fails.
+TEST_F(EnginePageTest, FeaturesCountedForADocumentOrAFrameReachThePage) {
+  Commit("<p>one</p>");
+  InProcessFrame* frame = MainInProcessFrame();
+  FeatureUseRecorder& recorder = frame->page()->feature_use_recorder();
+  CountFeatureForDocument(nullptr, 1427);
+  CountFeatureForFrame(nullptr, 1427);
+  EXPECT_FALSE(recorder.IsCounted(1427));
+  CountFeatureForDocument(frame->document(), 1427);
+  EXPECT_TRUE(recorder.IsCounted(1427));
+  CountFeatureForFrame(frame, 1428);
+  EXPECT_TRUE(recorder.IsCounted(1428));
+  // The per-document tally is not the page's: counting for the document leaves it alone.
+  EXPECT_EQ(frame->document()->FeatureUseCount(1427), 0);
 }
 
 // Media queries see the view's layout size, and a resize across a query's bound restyles.

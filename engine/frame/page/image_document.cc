@@ -186,8 +186,8 @@ void ImageDocument::CountUse() {
   // runs for the frame's load; the fit decisions are taken again then for the same reason.
   if (use_counted_ || frame() == nullptr) return;
   use_counted_ = true;
-  CountFeatureOnPage(kImageDocumentFeature);
-  if (!frame()->IsMainFrame()) CountFeatureOnPage(kImageDocumentInSubframeFeature);
+  CountFeatureForDocument(this, kImageDocumentFeature);
+  if (!frame()->IsMainFrame()) CountFeatureForDocument(this, kImageDocumentInSubframeFeature);
   if (image_element_ == nullptr) {
     should_shrink_ = ShouldShrinkToFit();
     PageSettings* settings = SettingsOf(*this);

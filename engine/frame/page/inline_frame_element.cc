@@ -81,20 +81,20 @@ void InlineFrameElement::ParseAttributeValue(const AttributeChange& change) {
     if (changed && ContentFrame() != nullptr) DidChangeOwnerProperties();
   } else if (IsAttribute(change, "sandbox")) {
     sandbox_->DidUpdateValue(change.new_value);
-    if (owner != nullptr) owner->CountFeatureOnPage(kIframeSandboxFeature);
+    CountFeatureForDocument(owner, kIframeSandboxFeature);
   } else if (IsAttribute(change, "referrerpolicy")) {
     referrer_policy_ = 1;
     if (!change.new_value.IsNull()) {
       uint8_t policy = 0;
       if (ParseReferrerPolicyKeyword(change.new_value, &policy)) referrer_policy_ = policy;
-      if (owner != nullptr) owner->CountFeatureOnPage(kIframeReferrerPolicyFeature);
+      CountFeatureForDocument(owner, kIframeReferrerPolicyFeature);
     }
   } else if (IsAttribute(change, "allowfullscreen")) {
     const bool allow = !change.new_value.IsNull();
     if (allow != allow_fullscreen_) {
       allow_fullscreen_ = allow;
       if (allow && ContentFrame() != nullptr && owner != nullptr) {
-        owner->CountFeatureOnPage(kIframeAllowFullscreenFeature);
+        CountFeatureForDocument(owner, kIframeAllowFullscreenFeature);
       }
       DidChangeOwnerProperties();
     }

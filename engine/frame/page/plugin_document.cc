@@ -59,8 +59,9 @@ PluginDocumentParser* PluginDocument::CreateParser() {
   // made for the frame's load.
   if (!use_counted_ && frame() != nullptr && frame()->page() != nullptr) {
     use_counted_ = true;
-    CountFeatureOnPage(kPluginDocumentFeature);
-    if (frame()->Parent() != nullptr) CountFeatureOnPage(kPluginDocumentInSubframeFeature);
+    CountFeatureForDocument(this, kPluginDocumentFeature);
+    if (frame()->Parent() != nullptr)
+      CountFeatureForDocument(this, kPluginDocumentInSubframeFeature);
   }
   return MakeGarbageCollected<PluginDocumentParser>(this);
 }

@@ -495,6 +495,30 @@ TEST_F(ScrollInputHandlerTest, TheMouseResizesOnlyWhileAButtonIsPressed) {
   }
 }
 
+// A press in a box's resize corner, moves with the button held and the release: the release
+// ends the resize, so later moves with no button neither resize the box nor keep the cursor.
+TEST_F(ScrollInputHandlerTest, TheReleaseEndsAResizeByTheCorner) {
+  Show(
+      "<div id=r style='resize: both; overflow: auto; width: 100px; height: 100px'>"
+      "</div>");
+  auto mouse = [&](int32_t kind, float x, float y) {
+    const bool button = kind != runtime_base::kInputPointerMove;
+    return view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        kind, x, y, x, y, button ? runtime_base::kMouseButtonLeft : runtime_base::kMouseButtonNone,
+        button ? 1 : 0,
+        kind == runtime_base::kInputButtonDown ? runtime_base::kModifierLeftButton : 0, 1000.0));
+  };
+  ASSERT_EQ(mouse(runtime_base::kInputButtonDown, 97, 97), kInputHandledByEngine);
+  ASSERT_TRUE(Scroll(Main()).in_resize_mode());
+  (void)mouse(runtime_base::kInputPointerMove, 147, 127);
+  (void)mouse(runtime_base::kInputButtonUp, 147, 127);
+  EXPECT_FALSE(Scroll(Main()).in_resize_mode());
+  Main()->view()->UpdateLifecycleToState(kLifecyclePaintClean);
+  const std::string size = Run("r.style.width + ' ' + r.style.height");
+  (void)mouse(runtime_base::kInputPointerMove, 300, 300);
+  EXPECT_EQ(Run("r.style.width + ' ' + r.style.height"), size);
+}
+
 TEST_F(ScrollInputHandlerTest, ClearForgetsTheSequenceAndThePagesOverscroll) {
   Show("<div style='height: 3000px'>text</div>");
   const int32_t pad = runtime_base::kGestureSourceTouchpad;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/values/property_set.h"
@@ -22,6 +25,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/events/static_range.h"
 #include "engine/html/events/text_event.h"
@@ -245,6 +249,55 @@ TEST_F(FrameEditorTest, TypingStyleAppliesToTheNextTypedText) {
   EXPECT_EQ(Html("e"), "a<b>bc</b>d");
   EXPECT_TRUE(Editor().Undo());
   EXPECT_EQ(Html("e"), "abcd");
+}
+
+// Styles applied one after another at a caret: each overrides the stored typing style property by
+// property, and what the text at the caret already shows drops out (in plain text a normal
+// weight, in bold text bold itself).
+TEST_F(FrameEditorTest, TypingStyleOverridesPropertyByProperty) {
+  struct Step {
+    const char* property_text;
+    int32_t id;
+    const char* value;
+    const char* typing_style;  // null for none
+  };
+  struct Case {
+    const char* in;  // the id of the element whose text holds the caret
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"e",
+       {{"bold", kPropertyFontWeight, "bold", "font-weight: bold;"},
+        {"italic", kPropertyFontStyle, "italic", "font-weight: bold; font-style: italic;"},
+        // A later value of a stored property replaces it; the normal weight is what the text
+        // shows, so it leaves the typing style.
+        {"normal", kPropertyFontWeight, "normal", "font-style: italic;"},
+        {"upright", kPropertyFontStyle, "normal", nullptr}}},
+      {"b",
+       {{"bold", kPropertyFontWeight, "bold", nullptr},
+        {"normal", kPropertyFontWeight, "normal", "font-weight: normal;"},
+        {"bold again", kPropertyFontWeight, "bold", nullptr}}},
+  };
+  for (const Case& c : cases) {
+    ShowEditablePage("<div contenteditable><div id=e>abc<b id=b>def</b></div></div>");
+    CaretAt(TextOf(c.in), 1);
+    for (const Step& step : c.steps) {
+      MutablePropertySet* set = MutablePropertySet::Create(1);
+      set->ParseAndSetProperty(step.id, Str(step.value), false, nullptr);
+      Editor().ApplyStyle(set, kInputTypeNone);
+      StyleSnapshot* typing = Editor().typing_style();
+      if (step.typing_style == nullptr) {
+        EXPECT_EQ(typing, nullptr) << c.in << " " << step.property_text;
+      } else {
+        ASSERT_NE(typing, nullptr) << c.in << " " << step.property_text;
+        EXPECT_EQ(RefStringToUtf8(typing->AsText()), step.typing_style)
+            << c.in << " " << step.property_text;
+      }
+    }
+    // Nothing was applied to the document: a caret's inline style waits for typing.
+    EXPECT_FALSE(Editor().CanUndo()) << c.in;
+    EXPECT_EQ(Html("e"), "abc<b id=\"b\">def</b>") << c.in;
+  }
 }
 
 // Applied to a range, a style's block-level properties go to the paragraph and only the rest

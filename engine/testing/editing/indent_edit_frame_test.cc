@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node.h"
 #include "engine/editing/edits/indent_edit.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/testing/editing/paragraph_edit_fixture.h"
@@ -95,6 +97,22 @@ TEST_F(IndentEditTest, InputKindsAndTheQuotingStyle) {
   EXPECT_EQ(MakeGarbageCollected<IndentEdit>(document(), IndentEdit::kIndent)->InputKind(), 35);
   EXPECT_EQ(MakeGarbageCollected<IndentEdit>(document(), IndentEdit::kOutdent)->InputKind(), 36);
   EXPECT_EQ(IndentBlockStyleText().Length(), 47u);
+}
+
+TEST_F(IndentEditTest, IndentedContainersAreListsAndQuotingBlocksLaidOutAsBlocks) {
+  Show(
+      "<ol id=o><li>a</li></ol><ul id=u><li>b</li></ul><blockquote id=q>c</blockquote>"
+      "<blockquote id=i style=display:inline>d</blockquote><div id=d>e</div>"
+      "<ul id=n style=display:none><li>f</li></ul>");
+  struct Case {
+    const char* id;
+    bool expected;
+  } cases[] = {{"o", true}, {"u", true}, {"q", true}, {"i", false}, {"d", false}, {"n", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsIndentedContainer(ById(c.id)), c.expected) << c.id;
+  }
+  EXPECT_FALSE(IsIndentedContainer(nullptr));
+  EXPECT_FALSE(IsIndentedContainer(ById("q")->firstChild()));
 }
 
 }  // namespace

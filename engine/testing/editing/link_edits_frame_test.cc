@@ -53,7 +53,8 @@ StylingRequest RequestOf(CompoundEdit* edit) {
     std::string href;
     const RefString value = element->GetAttributeByName(Url("href"));
     for (uint32_t c = 0; c < value.Length(); ++c) href += static_cast<char>(value[c]);
-    const std::string tag = element->HasHtmlTagName(PermanentTagName("a")) ? "a" : "other";
+    static const InternedString& link_tag = PermanentTagName("a");
+    const std::string tag = element->HasHtmlTagName(link_tag) ? "a" : "other";
     return {tag + (href.empty() ? "" : " " + href), styling->remove_only()};
   }
   return {};
@@ -71,6 +72,33 @@ TEST_F(LinkEditsTest, ARangeIsStyledWithTheLinkElement) {
   ASSERT_TRUE(unlink->Apply());
   EXPECT_EQ(RequestOf(unlink).element, "a");
   EXPECT_TRUE(RequestOf(unlink).remove_only);
+}
+
+// The markup a range gets: the link wraps exactly the selected text (across other inline
+// elements too), and unlink takes links out of the selected text only, leaving the parts outside
+// it linked.
+TEST_F(LinkEditsTest, RangesLinkedAndUnlinkedInTheMarkup) {
+  struct Case {
+    const char* inside;
+    bool create;
+    const char* after;
+  } cases[] = {
+      {"a|bc|d", true, "a<a href=\"https://x.example/\">bc</a>d"},
+      {"|abcd|", true, "<a href=\"https://x.example/\">abcd</a>"},
+      {"a|b<b>c|d</b>", true,
+       "a<a href=\"https://x.example/\">b</a><b><a href=\"https://x.example/\">c</a>d</b>"},
+      {"<a href=\"u\">a|bc|d</a>", false, "<a href=\"u\">a</a>bc<a href=\"u\">d</a>"},
+      {"<a href=\"u\">|abcd|</a>", false, "abcd"},
+      {"x|y<a href=\"u\">ab|cd</a>", false, "xyab<a href=\"u\">cd</a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inside);
+    Show(c.inside);
+    CompoundEdit* edit = c.create ? static_cast<CompoundEdit*>(MakeGarbageCollected<CreateLinkEdit>(
+                                        document(), Url("https://x.example/")))
+                                  : MakeGarbageCollected<UnlinkEdit>(document());
+    EXPECT_EQ(ApplyAndUndo(edit), c.after);
+  }
 }
 
 TEST_F(LinkEditsTest, UnlinkOnACaretDoesNothing) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/edits/list_edit.h"
@@ -32,9 +33,12 @@ TEST_F(ListEditTest, ACaretTogglesItsParagraph) {
     const char* after;
   } cases[] = {
       {"a paragraph becomes the only item of a new list", "<p>a|b</p>", kUnordered,
-       "<p><ul><li>ab<br></li></ul></p>"},
-      {"a line of the root", "a|b", kOrdered, "<ol><li>ab<br></li></ol>"},
-      {"an empty paragraph", "<p><br></p>", kUnordered, "<p><ul><li><br></li></ul></p>"},
+       "<ul><li>ab</li></ul>"},
+      {"a line of the root", "a|b", kOrdered, "<ol><li>ab</li></ol>"},
+      // FIXME: the moved line break comes wrapped in a span that resets the text decoration.
+      {"an empty paragraph", "<p><br></p>", kUnordered,
+       "<ul><li><span style=\"text-decoration-style: initial; text-decoration-color: initial;\">"
+       "<br></span></li></ul>"},
       {"a middle item leaves and splits its list", "<ul><li>a</li><li>b|</li><li>c</li></ul>",
        kUnordered, "<ul><li>a</li></ul>b<br><ul><li>c</li></ul>"},
       {"a first item goes before its list", "<ul><li>|a</li><li>b</li></ul>", kUnordered,
@@ -43,18 +47,29 @@ TEST_F(ListEditTest, ACaretTogglesItsParagraph) {
        "<ul><li>a</li></ul>b<br>"},
       {"an item of the other kind joins a list of this kind",
        "<ol><li>a</li><li>b|</li><li>c</li></ol>", kUnordered,
-       "<ol><li>a</li></ol><ul><li>b<br></li></ul><ol><li>c</li></ol>"},
+       "<ol><li>a</li></ol><ul><li>b</li></ul><ol><li>c</li></ol>"},
       {"a paragraph after a list joins it", "<ul><li>a</li></ul><p>b|</p>", kUnordered,
-       "<ul><li>a</li><li>b<br></li></ul>"},
+       "<ul><li>a</li><li>b</li></ul>"},
       {"a paragraph before a list joins it", "<p>|a</p><ul><li>b</li></ul>", kUnordered,
-       "<ul><li>a<br></li><li>b</li></ul>"},
+       "<ul><li>a</li><li>b</li></ul>"},
       {"a paragraph between two lists joins them",
        "<ul><li>a</li></ul><p>b|</p><ul><li>c</li></ul>", kUnordered,
-       "<ul><li>a</li><li>b<br></li><li>c</li></ul>"},
+       "<ul><li>a</li><li>b</li><li>c</li></ul>"},
       {"a list of the other kind beside it is left alone", "<ol><li>a</li></ol><p>b|</p>",
-       kUnordered, "<ol><li>a</li></ol><p><ul><li>b<br></li></ul></p>"},
+       kUnordered, "<ol><li>a</li></ol><ul><li>b</li></ul>"},
       {"a nested item lands in an item of the outer list",
        "<ul><li>a</li><ul><li>b|</li></ul></ul>", kUnordered, "<ul><li>a</li><li>b<br></li></ul>"},
+      // A list nested inside an outer item: the new item goes beside that item, never inside it.
+      {"the last item of a list nested in an item", "<ul><li>a<ul><li>b|</li></ul></li></ul>",
+       kUnordered, "<ul><li>a</li><li>b<br></li></ul>"},
+      {"the first item of a list nested in an item",
+       "<ul><li>a<ul><li>b|</li><li>c</li></ul></li></ul>", kUnordered,
+       "<ul><li>a</li><li>b<br></li><li><ul><li>c</li></ul></li></ul>"},
+      {"a middle item of a list nested in an item",
+       "<ul><li>a<ul><li>b</li><li>c|</li><li>d</li></ul></li></ul>", kUnordered,
+       "<ul><li>a<ul><li>b</li></ul></li><li>c<br></li><li><ul><li>d</li></ul></li></ul>"},
+      {"a nested last item with text after its list", "<ul><li>a<ul><li>b|</li></ul>z</li></ul>",
+       kUnordered, "<ul><li>a</li><li>b<br></li><li>z</li></ul>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,14 +90,14 @@ TEST_F(ListEditTest, ARangeTogglesEachParagraph) {
        "<ul><li>a</li><li>b</li><li>c</li></ul>"},
       {"paragraphs and a list of the kind end up in one list",
        "<p>|a</p><ul><li>b</li></ul><p>c|</p>", kUnordered,
-       "<ul><li>a<br></li><li>b</li><li>c<br></li></ul>"},
+       "<ul><li>a</li><li>b</li><li>c</li></ul>"},
       {"items all in lists of the kind leave them", "<ul><li>|a</li><li>b|</li></ul>", kUnordered,
        "a<br>b<br>"},
       // An item already in a list of the kind stays when another paragraph is not in one.
       {"the last paragraph counts", "<ul><li>|a</li></ul><ol><li>b|</li><li>c</li></ol>",
-       kUnordered, "<ul><li>a</li><li>b<br></li></ul><ol><li>c</li></ol>"},
+       kUnordered, "<ul><li>a</li><li>b</li></ul><ol><li>c</li></ol>"},
       {"a selection ending at a paragraph's start leaves that paragraph", "<p>|a</p><p>|b</p>",
-       kOrdered, "<p><ol><li>a<br></li></ol></p><p>b</p>"},
+       kOrdered, "<ol><li>a</li></ol><p>b</p>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,6 +195,12 @@ TEST_F(ListEditTest, MergeWithNeighbourListsJoinsIdenticalLists) {
     EXPECT_EQ(ApplyAndUndo(edit), c.after);
     ASSERT_NE(edit->result(), nullptr);
     EXPECT_TRUE(edit->result()->IsConnected());
+    // The list answered is the one that holds the items.
+    Node* first_text = edit->result()->firstChild()->firstChild();
+    ASSERT_TRUE(first_text != nullptr && first_text->IsTextNode());
+    const RefString& data = static_cast<Text*>(first_text)->data();
+    EXPECT_EQ(data.Length(), 1u);
+    EXPECT_EQ(data[0], static_cast<char16_t>(c.result_first_item[0]));
   }
 }
 

@@ -1,10 +1,9 @@
 // A page whose editable paragraph the desktop scenario double-clicks: the page runs the bold
 // command twice over the selected word and prints the markup each time, then asks for undo,
 // which this application gives through the page view's undo() twice; the page prints the markup
-// after each. A page that finds no bold command prints a skip line, and the run ends there. An
-// undo that changes nothing within two seconds is printed as such and ends the run. The window's
-// caption becomes "Styling bold" at the page's first frame, so the scenario's input waits for the
-// page.
+// after each. An undo that changes nothing within two seconds is printed as such and ends the
+// run. The window's caption becomes "Styling bold" at the page's first frame, so the scenario's
+// input waits for the page.
 'use strict';
 const path = require('path');
 const { app } = process._linkedBinding('application');
@@ -32,7 +31,6 @@ app.on('ready', () => {
     }
     if (text !== 'undo') {
       console.log(text);
-      if (text.startsWith('{"skip"')) app.quit();
       return;
     }
     if (undos === 2) {
