@@ -324,8 +324,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // event dispatches back until it returns; a call made while another is running (from one of
   // its event handlers) only warns on the console and answers false. `show_interface` is not
   // used. QueryCommandEnabled answers whether script could run the command now.
-  [[nodiscard]] bool ExecCommand(const RefString& name, bool show_interface,
-                                 const RefString& value, BindingErrorState& errors);
+  [[nodiscard]] bool ExecCommand(const RefString& name, bool show_interface, const RefString& value,
+                                 BindingErrorState& errors);
   [[nodiscard]] bool QueryCommandEnabled(const RefString& name, BindingErrorState& errors);
   bool exec_command_running() const { return exec_command_running_; }
 

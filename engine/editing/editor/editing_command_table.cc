@@ -744,8 +744,8 @@ EditingCommand CommandForName(Document& document, std::string_view name) {
   InProcessFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document) return EditingCommand();
   document.RunStyleUpdate();
-  return EditingCommand(EditingCommandRecordOf(LookupEditingCommandId(name)),
-                        kCommandOriginScript, frame);
+  return EditingCommand(EditingCommandRecordOf(LookupEditingCommandId(name)), kCommandOriginScript,
+                        frame);
 }
 
 namespace {
@@ -759,8 +759,7 @@ base::HistogramRoot* ScriptCommandHistogram() {
 // The document's script commands, all with no event and the script source.
 class CommandQueryHooks final : public DocumentCommandHooks {
  public:
-  bool ExecuteCommand(Document& document, std::string_view name,
-                      const RefString& value) override {
+  bool ExecuteCommand(Document& document, std::string_view name, const RefString& value) override {
     FrameEditor::RepairRootStructure(document);
     const EditingCommand command = CommandForName(document, name);
     ScriptCommandHistogram()->Add(command.IsSupported() ? static_cast<int32_t>(command.record()->id)
