@@ -33,15 +33,16 @@
 
 #include "engine/css/cssom/document_font_selector.h"
 #include "engine/dom/hooks/computed_style_forward.h"
+#include "engine/dom/names/float_quad.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/frame/document_layout_tree.h"
 #include "engine/frame/frame_layout_tree.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_view_parts.h"
+#include "engine/frame/layout_root_list.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/frame/scrolling/scrolling_layer.h"
-#include "engine/frame/layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
 #include "engine/frame/view_timer.h"
 #include "engine/heap/buffer_vector.h"
@@ -58,6 +59,7 @@ class ValueList;
 
 namespace engine {
 
+class BoxLayoutNode;
 class FrameAutoSizer;
 class Document;
 class Element;
@@ -692,6 +694,15 @@ class FrameView {
   IntPoint UnscaledViewportToContents(FloatPoint point) const;
   IntPoint ContentsToViewport(IntPoint point) const { return ContentsToRootFrame(point); }
   IntRect ContentsRectToViewport(IntRect rect) const { return ContentsRectToRootFrame(rect); }
+  // A quad in `box`'s own space (its border box's origin) in this view's frame: placed in the
+  // document where layout put the box, less the scroll offset. Unchanged before the document has a
+  // layout tree. Boxes carry no transforms, so the placement is a move.
+  FloatQuad MapQuadToViewFrame(const BoxLayoutNode& box, FloatQuad quad) const;
+  // The offset and scale an embedder gives the input events it forwards to this view; the scale
+  // input sees is the page's visual viewport scale times the view's own.
+  void SetInputOffsetAndScale(IntPoint offset, float scale);
+  IntPoint InputOffset() const { return input_offset_; }
+  float InputScale() const;
 
   // --- Visibility and render throttling (frame_view_throttling.cc) ---
   // A view is throttled while it is forced to be (a child frame before its document may render,
@@ -970,6 +981,8 @@ class FrameView {
   ViewSize size_at_last_layout_;
   float zoom_at_last_layout_ = 1.0f;
   float scroll_offset_x_ = 0.0f;
+  IntPoint input_offset_{0, 0};
+  float input_scale_ = 1.0f;
   float scroll_offset_y_ = 0.0f;
   float pending_scroll_delta_x_ = 0.0f;
   float pending_scroll_delta_y_ = 0.0f;

@@ -5,6 +5,11 @@
 #include <stdint.h>
 
 #include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/scaled_viewport.h"
+#include "engine/layout/box_layout_node.h"
+#include "engine/layout/layout_geometry.h"
 
 namespace engine {
 namespace {
@@ -133,6 +138,27 @@ IntRect FrameView::ViewportRectToContents(IntRect rect) const {
 
 IntPoint FrameView::UnscaledViewportToContents(FloatPoint point) const {
   return RootFrameToContents(IntPoint{SaturatedFloor(point.x), SaturatedFloor(point.y)});
+}
+
+void FrameView::SetInputOffsetAndScale(IntPoint offset, float scale) {
+  input_offset_ = offset;
+  input_scale_ = scale;
+}
+
+float FrameView::InputScale() const {
+  Page* page = frame_ != nullptr ? frame_->page() : nullptr;
+  const float page_scale = page != nullptr ? page->scaled_viewport().scale() : 1.0f;
+  return page_scale * input_scale_;
+}
+
+FloatQuad FrameView::MapQuadToViewFrame(const BoxLayoutNode& box, FloatQuad quad) const {
+  if (DocumentLayoutView() == nullptr) return quad;
+  quad.MoveByLayoutSize(AbsoluteBorderBox(box).location);
+  for (FloatPoint* point : {&quad.p1, &quad.p2, &quad.p3, &quad.p4}) {
+    point->x -= scroll_offset_x_;
+    point->y -= scroll_offset_y_;
+  }
+  return quad;
 }
 
 FloatPoint FrameView::RootFrameToContentsFloat(FloatPoint point) const {

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/scaled_viewport.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
 namespace engine {
@@ -55,6 +58,25 @@ TEST_F(FrameViewCoordinatesTest, TheFlooredScrollOffsetSeparatesContentsAndFrame
   EXPECT_EQ(root_->ViewportRectToContents(IntRect{10, 17, 5, 6}), (IntRect{20, 20, 5, 6}));
   EXPECT_EQ(root_->VisibleContentRect(false), (IntRect{10, 3, 785, 585}));
   EXPECT_EQ(root_->VisibleContentRect(true), (IntRect{10, 3, 800, 600}));
+}
+
+// The input scale is the view's own times the page's visual viewport scale; the offset is kept
+// as given.
+TEST_F(FrameViewCoordinatesTest, TheInputScaleFollowsThePageScale) {
+  EXPECT_EQ(root_->InputOffset(), (IntPoint{0, 0}));
+  EXPECT_FLOAT_EQ(root_->InputScale(), 1.0f);
+  root_->SetInputOffsetAndScale({3, -4}, 2.0f);
+  EXPECT_EQ(root_->InputOffset(), (IntPoint{3, -4}));
+  ASSERT_NE(root_->frame()->page(), nullptr);
+  struct Case {
+    float page_scale;
+    float input_scale;
+  } cases[] = {{1.0f, 2.0f}, {1.5f, 3.0f}, {4.0f, 8.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page_scale);
+    root_->frame()->page()->scaled_viewport().SetScale(c.page_scale);
+    EXPECT_FLOAT_EQ(root_->InputScale(), c.input_scale);
+  }
 }
 
 TEST_F(FrameViewCoordinatesTest, AChildViewsPointsPassThroughItsScrolledParent) {

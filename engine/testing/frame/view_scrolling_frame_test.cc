@@ -17,6 +17,7 @@
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/page_client.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/layout/box_layout_node.h"
 #include "engine/layout/hit_test_result.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/bitmap.h"
@@ -394,6 +395,30 @@ TEST_F(ViewScrollingFrameTest, AFragmentScrollsItsElementIntoViewAndMakesItTheTa
   EXPECT_EQ(view_->scroll_offset_y(), 100);
   view_->HandleUrlFragment("https://a.example/#%70art");
   EXPECT_EQ(frame_->document()->target_element(), ById("part"));
+}
+
+// A quad of a box's own space lands in the view's frame where the box is laid out, less the
+// scroll offset, fraction and all.
+TEST_F(ViewScrollingFrameTest, AQuadOfABoxMapsToTheViewFrameLessTheScrollOffset) {
+  Load(kBands);
+  LayoutNode* node = ById("b5")->GetLayoutNode();
+  ASSERT_TRUE(node != nullptr && node->IsBox());
+  const auto& box = *static_cast<BoxLayoutNode*>(node);
+  const FloatQuad corner{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  struct Case {
+    float scroll_y;
+    float top;  // the quad's top in the view's frame
+  } cases[] = {{0, 500}, {120, 380}, {120.5f, 379.5f}, {400, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scroll_y);
+    view_->SetScrollOffset(0, c.scroll_y);
+    ASSERT_EQ(view_->scroll_offset_y(), c.scroll_y);
+    const FloatQuad mapped = view_->MapQuadToViewFrame(box, corner);
+    EXPECT_EQ(mapped.p1.x, 0.0f);
+    EXPECT_EQ(mapped.p1.y, c.top);
+    EXPECT_EQ(mapped.p3.x, 10.0f);
+    EXPECT_EQ(mapped.p3.y, c.top + 10);
+  }
 }
 
 TEST_F(ViewScrollingFrameTest, TheAnchorIsKeptInViewAfterEachLayoutUntilTheDocumentLoads) {
