@@ -116,7 +116,7 @@ bool ApplyUpdateValues(StyleResolutionState& state, Element* element) {
   if (resolved != nullptr) {
     if (parts.collect_keyframe_refreshes != nullptr) {
       parts.collect_keyframe_refreshes(update, element, *resolved, *style, state.parent_style(),
-                                       false);
+                                       state.viewport_resized());
     }
     if (parts.compute_transition_changes != nullptr) {
       parts.compute_transition_changes(update, 1, element, *style);

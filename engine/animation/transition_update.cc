@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animation_event_notifiers.h"
@@ -373,6 +375,24 @@ void CollectTransitionInterpolations(AnimationUpdate& update, int32_t pass, Elem
   }
 }
 
+bool SetTransitionKeyframeValue(const Interpolation& interpolation, Keyframe* first,
+                                Keyframe* second) {
+  const auto* mix = dynamic_cast<const TransitionValueMix*>(&interpolation);
+  auto* start = dynamic_cast<TransitionEndpoint*>(first);
+  auto* held = dynamic_cast<TransitionEndpoint*>(second);
+  if (mix == nullptr || start == nullptr || held == nullptr) return false;
+  // Only the replaced transition's own property may be carried over.
+  if (!(start->key() == mix->key()) || !(held->key() == mix->key())) return false;
+  std::unique_ptr<TypedConvertedValue> value = mix->CurrentTypedValue();
+  if (value == nullptr) return false;
+  SnapshotRef snapshot = mix->CurrentCompositorValue();
+  held->SetValue(value->Clone());
+  start->SetValue(std::move(value));
+  held->SetAcceleratedValue(snapshot);
+  start->SetAcceleratedValue(std::move(snapshot));
+  return true;
+}
+
 void InstallStyleTransitionParts() {
   StyleTransitionParts parts;
   parts.compute_transition_changes = &ComputeTransitionChanges;
@@ -380,6 +400,7 @@ void InstallStyleTransitionParts() {
   parts.refresh_all_keyframe_snapshots = &RefreshAllKeyframeSnapshots;
   parts.create_animation_event_notifier = &MakeAnimationEventNotifier;
   parts.create_transition_event_notifier = &MakeTransitionEventNotifier;
+  parts.set_transition_keyframe_value = &SetTransitionKeyframeValue;
   parts.create_transition_keyframe_model = &CreateTransitionKeyframeModel;
   SetStyleTransitionParts(parts);
 }

@@ -35,6 +35,7 @@ namespace engine {
 class Element;
 class ElementAnimationData;
 class InterpolatorRegistry;
+class Keyframe;
 
 // The two passes.
 inline constexpr int32_t kCustomPropertyTransitionPass = 0;
@@ -80,6 +81,12 @@ bool IsCustomPropertyTransitionKey(const AnimatedPropertyKey& key);
 // The properties `all` stands for: every animatable id from 3 to 420 in ascending order but the
 // five the list leaves out. Built once; never freed.
 const std::vector<int32_t>& AllAnimatableProperties();
+
+// Writes the value `interpolation` (a transition's value mix, sampled) shows now into `first`
+// and `second` (transition endpoints of the same property), as their value and compositor value;
+// false, changing nothing, for anything else or when the mix has no value.
+bool SetTransitionKeyframeValue(const Interpolation& interpolation, Keyframe* first,
+                                Keyframe* second);
 
 // Lets the style-driven animation update reach the transitions, the keyframe refreshes, the
 // event notifiers and the transition keyframe models (once, at start-up).

@@ -346,6 +346,8 @@ void StyleDomHooks::EndStyleRecalcWalk(Document& document) {
   // What the document's style resolution did so far goes to the trace while its category records.
   static const CachedTraceCategory kStyleTrace(kStyleRecalcTraceCategory);
   if (StyleResolutionEngine* engine = ResolutionEngineOf(document)) {
+    // The elements restyled after a viewport change have now seen it.
+    engine->ClearViewportResized();
     EmitTraceEventWithValue(
         kStyleTrace, "StyleRecalcStatistics",
         [engine](base::TracedValue* value) { engine->statistics().WriteTracedValue(value); });

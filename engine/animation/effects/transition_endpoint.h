@@ -11,6 +11,7 @@
 #define ENGINE_ANIMATION_EFFECTS_TRANSITION_ENDPOINT_H_
 
 #include <memory>
+#include <utility>
 
 #include "engine/animation/effects/keyframe.h"
 #include "engine/animation/interpolation/transition_interpolation.h"
@@ -30,6 +31,10 @@ class TransitionEndpoint final : public Keyframe {
   const AnimatedPropertyKey& key() const { return key_; }
   const TypedConvertedValue* value() const { return value_.get(); }
   const ComputedValueSnapshot* snapshot() const { return snapshot_.get(); }
+  // Replace the value (moved in; the previous one is destroyed) and the compositor snapshot, as
+  // a transition that takes over from one running on the compositor starts from its value.
+  void SetValue(std::unique_ptr<TypedConvertedValue> value) { value_ = std::move(value); }
+  void SetAcceleratedValue(SnapshotRef snapshot) { snapshot_ = std::move(snapshot); }
 
   // The keyframe's single property.
   void Properties(AnimatedPropertyKeySet* out) const override;

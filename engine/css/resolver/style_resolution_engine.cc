@@ -149,7 +149,10 @@ void StyleResolutionEngine::FollowFramesViewport() {
 void StyleResolutionEngine::SetViewport(const ViewportSizeForUnits& viewport) {
   bool changed = viewport.width != viewport_.width || viewport.height != viewport_.height;
   viewport_ = viewport;
-  if (changed) cache_.ClearViewportDependent();
+  if (changed) {
+    cache_.ClearViewportDependent();
+    viewport_resized_ = true;
+  }
 }
 
 ComputedStyle* StyleResolutionEngine::PlaceholderStyle() {
@@ -240,6 +243,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   StyleResolutionState state(document_, context, parent_style, nullptr);
   FollowFramesViewport();
   state.SetViewport(viewport_);
+  state.set_viewport_resized(viewport_resized_);
   if (options.auto_direction) state.SetAutoDirection();
   if (state.parent_style() != nullptr) {
     state.SetStyle(CreateInheritingStyle(*state.parent_style()));
@@ -373,6 +377,7 @@ ComputedStyle* StyleResolutionEngine::ResolvePseudoStyle(Element* element,
   StyleResolutionState state(document_, context, parent_style, nullptr);
   FollowFramesViewport();
   state.SetViewport(viewport_);
+  state.set_viewport_resized(viewport_resized_);
   (void)ResolvePseudoStyleInto(element, request, list, state, options);
   return state.TakeStyle();
 }

@@ -132,6 +132,11 @@ class StyleResolutionEngine {
   void SetViewport(const ViewportSizeForUnits& viewport);
   void FollowFramesViewport();
   const ViewportSizeForUnits& viewport() const { return viewport_; }
+  // Set when a resolution finds the viewport's size changed; stays set until the style
+  // recalculation walk that follows it ends, so that every element restyled in it learns of
+  // the change.
+  bool viewport_resized() const { return viewport_resized_; }
+  void ClearViewportResized() { viewport_resized_ = false; }
 
   // The element's style from `list` (one new reference). `parent_style` may be null (the root).
   ComputedStyle* ResolveElementStyle(Element* element, const MatchedDeclarationList& list,
@@ -227,6 +232,7 @@ class StyleResolutionEngine {
   uint32_t sharing_depth_ = 0;
   bool has_placeholder_styles_ = false;
   bool has_viewport_units_ = false;
+  bool viewport_resized_ = false;
   bool uses_root_font_units_ = false;
 };
 

@@ -93,6 +93,10 @@ class StyleResolutionState {
   const LengthConversionData& conversion_data() const { return conversion_; }
   // The viewport the viewport units convert against (default 0 x 0).
   void SetViewport(const ViewportSizeForUnits& viewport);
+  // Whether the viewport's size changed since the document's last style recalculation (the
+  // compositor snapshots of keyframes in viewport units are then stale).
+  bool viewport_resized() const { return viewport_resized_; }
+  void set_viewport_resized(bool resized) { viewport_resized_ = resized; }
 
   FontAssembler& font_assembler() { return font_assembler_; }
   // Builds the font from the pending font values, then refreshes the em and root em sizes.
@@ -162,6 +166,7 @@ class StyleResolutionState {
   ComputedStyle* style_ = nullptr;
   LengthConversionData conversion_;
   ViewportSizeForUnits viewport_;
+  bool viewport_resized_ = false;
   ComputedStyle* parent_style_ = nullptr;
   ComputedStyle* layout_parent_style_ = nullptr;
   AnimationUpdate* animation_update_ = nullptr;

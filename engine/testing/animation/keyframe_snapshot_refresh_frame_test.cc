@@ -205,5 +205,49 @@ TEST_F(KeyframeSnapshotRefreshTest, ModelsTakeTheirFirstSnapshotsOnce) {
   EXPECT_EQ(KeyframeModelOfAnimation(nullptr), nullptr);
 }
 
+TEST_F(KeyframeSnapshotRefreshTest, AViewportResizeReSnapshotsThroughTheResolver) {
+  struct Case {
+    const char* what;
+    bool resize;
+    // A recalculation restyles the element between the resize and the resolution.
+    bool restyled_since;
+    bool refreshed;
+  } cases[] = {
+      {"a resize since the last recalculation", true, false, true},
+      {"no resize", false, false, false},
+      {"a resize an earlier recalculation restyled the element after", true, true, false},
+  };
+  std::vector<Animation*> animations;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    animations.push_back(
+        Start(At(int(i)), Model(kPropertyTransform, {"translateX(10px)", "translateX(20px)"})));
+  }
+  view_->RunFullLifecycle();
+  int width = 800;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    Element* element = At(int(i));
+    const std::string id = "document.getElementById('e" + std::to_string(i) + "')";
+    view_->RunFullLifecycle();
+    if (c.resize) view_->Resize(ViewSize{width += 50, 600});
+    if (c.restyled_since) {
+      Run(id + ".style.width = '11px'");
+      view_->RunFullLifecycle();
+    }
+    // The element's style resolved as the recalculation resolves it, with every part of the
+    // animation update in place.
+    Run(id + ".style.height = '12px'");
+    ComputedStyle* style =
+        DomServices::Current().style->ResolveStyleFor(*element, element->ParentComputedStyle());
+    ASSERT_NE(style, nullptr);
+    styles_.push_back(style);
+    ElementAnimationData* data = ElementAnimationData::From(*element);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->pending_update().keyframe_refreshes(),
+              c.refreshed ? std::vector<Animation*>{animations[i]} : std::vector<Animation*>{});
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -10,9 +10,11 @@
 
 #include "engine/animation/animation.h"
 #include "engine/animation/animation_update.h"
+#include "engine/animation/compositor/test/compositor_test_support.h"
 #include "engine/animation/document_timeline.h"
 #include "engine/animation/effects/detached_effect.h"
 #include "engine/animation/effects/keyframe_model.h"
+#include "engine/animation/effects/transition_endpoint.h"
 #include "engine/animation/effects/transition_keyframe_model.h"
 #include "engine/animation/element_animation_data.h"
 #include "engine/animation/interpolation/computed_value_snapshots.h"
@@ -263,6 +265,142 @@ TEST_F(TransitionUpdateTest, TransitionModesOneAndTwoDoNothing) {
     EXPECT_EQ(update.cancelled_transitions().Contains(kOpacity), mode == 0);
   }
   document().set_transition_mode(0);
+}
+
+// The opacity a transition endpoint holds: its converted value and its compositor snapshot (NaN
+// where either is missing or not a number).
+struct EndpointOpacity {
+  double value;
+  double snapshot;
+};
+EndpointOpacity OpacityOf(const Keyframe& keyframe) {
+  const auto* endpoint = dynamic_cast<const TransitionEndpoint*>(&keyframe);
+  EndpointOpacity result{NAN, NAN};
+  if (endpoint == nullptr) return result;
+  if (endpoint->value() != nullptr && endpoint->value()->value().mix != nullptr &&
+      endpoint->value()->value().mix->IsNumber()) {
+    result.value = static_cast<const MixNumber&>(*endpoint->value()->value().mix).value();
+  }
+  if (endpoint->snapshot() != nullptr && endpoint->snapshot()->Kind() == kSnapshotNumber) {
+    result.snapshot = static_cast<const SnapshotNumber&>(*endpoint->snapshot()).value();
+  }
+  return result;
+}
+
+TEST_F(TransitionUpdateTest, AReplacedCompositorTransitionHandsOnWhatTheCompositorShows) {
+  struct Case {
+    const char* what;
+    bool on_compositor;
+    // How far into its 10 s the replaced transition is when the new one starts.
+    double elapsed;
+    // The compositor's value then, which the new transition starts from (NaN: it starts from
+    // the value the update computed).
+    double carried;
+  } cases[] = {
+      {"running on the compositor", true, 4, 0.4},
+      {"running on the compositor, nearly done", true, 9, 0.9},
+      {"running on the main thread only", false, 4, NAN},
+      {"past its end on the compositor", true, 12, NAN},
+  };
+  compositor_test::ScopedCompositor compositor(false);
+  PlatformCompositor::Get().set_runs_on_compositor_thread_for_testing(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run("document.body.innerHTML = \"<div id=box style='width: 10px; height: 10px'></div>\"");
+    Show("opacity: 0; transition: opacity 10s linear");
+    Show("opacity: 1; transition: opacity 10s linear");
+    ElementAnimationData* data = ElementAnimationData::From(*Box());
+    ASSERT_NE(data, nullptr);
+    const auto* running = data->running_transitions().Find(kOpacity);
+    ASSERT_NE(running, nullptr);
+    Animation* replaced = running->value.animation;
+    ASSERT_NE(replaced, nullptr);
+    if (c.on_compositor) {
+      compositor.layout.elements.push_back(Box());
+      replaced->EnsureCompositorLink();
+      ASSERT_TRUE(static_cast<KeyframeEffect*>(replaced->effect())->LaunchOnCompositor(2, 0, 0, 1));
+    }
+
+    AnimationUpdate update;
+    Change(update, "opacity: 0.5; transition: opacity 10s linear");
+    ASSERT_TRUE(update.cancelled_transitions().Contains(kOpacity));
+    ASSERT_TRUE(update.new_transitions().Contains(kOpacity));
+    const KeyframeModel* computed = update.new_transitions().Find(kOpacity)->value.effect->model();
+    ASSERT_EQ(computed->keyframes().size(), 3u);
+    const EndpointOpacity computed_start = OpacityOf(*computed->keyframes()[0]);
+
+    // The compositor has run on since the update was computed.
+    DocumentTimeline* timeline = DocumentTimeline::Of(document());
+    const double now = timeline->CurrentTime();
+    ASSERT_FALSE(std::isnan(now));
+    replaced->SetStartTime((now - c.elapsed) * 1000);
+    data->pending_update().Clear();
+    data->pending_update().CopyFrom(update);
+    CommitAnimationChanges(*data, *Box());
+
+    const auto* started = data->running_transitions().Find(kOpacity);
+    ASSERT_NE(started, nullptr);
+    ASSERT_NE(started->value.animation, replaced);
+    const KeyframeModel* model = started->value.animation->effect()->EffectKeyframeModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->keyframes().size(), 3u);
+    if (std::isnan(c.carried)) {
+      EXPECT_EQ(model, computed);
+    } else {
+      EXPECT_NE(model, computed);
+    }
+    const double expected = std::isnan(c.carried) ? computed_start.snapshot : c.carried;
+    for (size_t i = 0; i < 2; ++i) {
+      const EndpointOpacity start = OpacityOf(*model->keyframes()[i]);
+      EXPECT_NEAR(start.value, std::isnan(c.carried) ? computed_start.value : c.carried, 1e-6)
+          << "keyframe " << i;
+      EXPECT_NEAR(start.snapshot, expected, 1e-6) << "keyframe " << i;
+    }
+    // The update's own keyframes are left as they were, and the end stays the new value.
+    EXPECT_DOUBLE_EQ(OpacityOf(*computed->keyframes()[0]).snapshot, computed_start.snapshot);
+    EXPECT_NEAR(OpacityOf(*model->keyframes()[2]).value, 0.5, 1e-6);
+    EXPECT_NEAR(OpacityOf(*model->keyframes()[2]).snapshot, 0.5, 1e-6);
+    if (c.on_compositor) compositor.layout.elements.clear();
+  }
+}
+
+TEST_F(TransitionUpdateTest, OnlyATransitionMixOfTheEndpointsPropertyIsHandedOn) {
+  Show("opacity: 0");
+  AnimationUpdate update;
+  Change(update, "opacity: 1; transition: opacity 10s linear");
+  ASSERT_TRUE(update.new_transitions().Contains(kOpacity));
+  const KeyframeModel* model = update.new_transitions().Find(kOpacity)->value.effect->model();
+  InterpolationVector sample;
+  DetachedEffect* effect = DetachedEffect::Create(
+      const_cast<KeyframeModel*>(model),
+      update.new_transitions().Find(kOpacity)->value.effect->timing(), false, 2.5);
+  effect->Sample(&sample);
+  ASSERT_EQ(sample.size(), 1u);
+  const Interpolation& mix = *sample[0];
+
+  auto fresh = [&]() {
+    KeyframeVector copies;
+    for (const auto& keyframe : model->keyframes()) copies.push_back(keyframe->Clone());
+    return copies;
+  };
+  // The opacity mix a quarter of the way: both endpoints take 0.25.
+  KeyframeVector opacity = fresh();
+  ASSERT_TRUE(SetTransitionKeyframeValue(mix, opacity[0].get(), opacity[1].get()));
+  EXPECT_NEAR(OpacityOf(*opacity[0]).snapshot, 0.25, 1e-6);
+  EXPECT_NEAR(OpacityOf(*opacity[1]).value, 0.25, 1e-6);
+
+  // Endpoints of another property, or keyframes that are not endpoints, are refused untouched.
+  const AnimatedPropertyKey width = AnimatedPropertyKey::ForProperty(kPropertyWidth);
+  auto other = TransitionEndpoint::Create(width, nullptr, SnapshotRef());
+  auto other_held = TransitionEndpoint::Create(width, nullptr, SnapshotRef());
+  EXPECT_FALSE(SetTransitionKeyframeValue(mix, other.get(), other_held.get()));
+  EXPECT_EQ(other->value(), nullptr);
+  auto plain = base::MakeRefCounted<compositor_test::SnapshotKeyframe>();
+  KeyframeVector kept = fresh();
+  EXPECT_FALSE(SetTransitionKeyframeValue(mix, plain.get(), kept[1].get()));
+  EXPECT_NEAR(OpacityOf(*kept[1]).snapshot, 0, 1e-6);
+  EXPECT_FALSE(SetTransitionKeyframeValue(mix, kept[0].get(), nullptr));
+  EXPECT_NEAR(OpacityOf(*kept[0]).snapshot, 0, 1e-6);
 }
 
 }  // namespace
