@@ -612,7 +612,7 @@ TEST_F(StyleRecalculationTest, AQueryForAPseudoKindDescendsToItsPseudoElement) {
   // and no pseudo-element is made.
   runtime_base::ComputedStyle* inherited = div->ComputedStyleForQuery(kPseudoBefore);
   ASSERT_NE(inherited, nullptr);
-  EXPECT_EQ(PseudoKindOf(*inherited), static_cast<uint32_t>(kPseudoBefore));
+  EXPECT_EQ(PseudoKind(*inherited), static_cast<uint32_t>(kPseudoBefore));
   EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), nullptr);
   PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
   before->InsertedInto(div);
