@@ -123,10 +123,13 @@ void PendingStyleInvalidations::KeepDescendantSet(Node& node, InvalidationSet* s
   MarkPath(node);
 }
 
-void PendingStyleInvalidations::ScheduleInvalidationSetsForNode(const InvalidationLists& lists,
+void PendingStyleInvalidations::ScheduleInvalidationSetsForNode(const InvalidationBundle& lists,
                                                                 Node& node) {
-  if (IsSubtreeMarked(node)) return;
-  for (InvalidationSet* set : lists.descendants) KeepDescendantSet(node, set);
+  // A node whose subtree is restyled whole needs no descendant sets; its later siblings are
+  // outside that subtree, so its sibling sets are kept all the same.
+  if (!IsSubtreeMarked(node)) {
+    for (InvalidationSet* set : lists.descendants) KeepDescendantSet(node, set);
+  }
   if (lists.siblings.size() == 0) return;
   Entry& entry = EnsureEntry(node);
   for (InvalidationSet* set : lists.siblings) {
@@ -140,7 +143,7 @@ void PendingStyleInvalidations::ScheduleInvalidationSetsForNode(const Invalidati
 }
 
 void PendingStyleInvalidations::ScheduleSiblingInvalidationsAsDescendants(
-    const InvalidationLists& lists, Node& parent) {
+    const InvalidationBundle& lists, Node& parent) {
   if (IsSubtreeMarked(parent)) return;
   for (InvalidationSet* set : lists.siblings) {
     // A sibling set without names reaches every sibling: the parent's subtree is restyled.

@@ -35,7 +35,7 @@ class Document;
 class Element;
 class InvalidationSet;
 class Node;
-struct InvalidationLists;
+struct InvalidationBundle;
 
 class PendingStyleInvalidations {
  public:
@@ -46,10 +46,10 @@ class PendingStyleInvalidations {
 
   // Keeps `lists`' descendant sets for `node`'s subtree (and the node itself) and its sibling
   // sets for `node`'s later siblings. `node` is an element, a shadow root or the document.
-  void ScheduleInvalidationSetsForNode(const InvalidationLists& lists, Node& node);
+  void ScheduleInvalidationSetsForNode(const InvalidationBundle& lists, Node& node);
   // A child of `parent` came or went: the sibling sets act on the whole of `parent`'s subtree
   // as descendant sets (with their sibling-descendants sets), since the positions moved.
-  void ScheduleSiblingInvalidationsAsDescendants(const InvalidationLists& lists, Node& parent);
+  void ScheduleSiblingInvalidationsAsDescendants(const InvalidationBundle& lists, Node& parent);
   // Applies every pending set to `document`'s tree, clears the invalidation marks and forgets the
   // sets.
   void Invalidate(Document& document);

@@ -360,7 +360,7 @@ ComputedStyle* StyleDomHooks::TextStyleFor(Document& document, ComputedStyle* pa
 }
 
 int32_t StyleDomHooks::PseudoKindOfStyle(const ComputedStyle* style) {
-  return style != nullptr ? static_cast<int32_t>(PseudoKindOf(*style)) : 0;
+  return style != nullptr ? static_cast<int32_t>(PseudoKind(*style)) : 0;
 }
 
 void StyleDomHooks::SetPseudoKindOfStyle(ComputedStyle* style, int32_t kind) {
@@ -373,7 +373,7 @@ ComputedStyle* StyleDomHooks::CachedPseudoStyleOf(const ComputedStyle* style, in
   if (derived == nullptr) return nullptr;
   for (uint32_t i = 0; i < derived->size(); ++i) {
     ComputedStyle* entry = derived->at(i);
-    if (entry != nullptr && static_cast<int32_t>(PseudoKindOf(*entry)) == kind) return entry;
+    if (entry != nullptr && static_cast<int32_t>(PseudoKind(*entry)) == kind) return entry;
   }
   return nullptr;
 }
@@ -386,7 +386,7 @@ void StyleDomHooks::RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) 
   runtime_base::DerivedStyleList* derived = style->EnsureDerivedStyles();
   for (uint32_t i = 0; i < derived->size(); ++i) {
     ComputedStyle* entry = derived->at(i);
-    if (entry != nullptr && static_cast<int32_t>(PseudoKindOf(*entry)) == kind) {
+    if (entry != nullptr && static_cast<int32_t>(PseudoKind(*entry)) == kind) {
       derived->RemoveAt(i);
       return;
     }

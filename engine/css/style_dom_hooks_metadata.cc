@@ -43,13 +43,7 @@ bool StyleDomHooks::ParseColorText(Document& document, const RefString& text, ui
 }
 
 void StyleDomHooks::ViewportUnitsChanged(Document& document) {
-  for (Element* element = TreeTraversal::FirstElementWithin(&document); element != nullptr;
-       element = TreeTraversal::NextElementWithin(element, &document)) {
-    const ComputedStyle* style = element->CurrentComputedStyle();
-    if (style != nullptr && style->UsesViewportUnits()) {
-      element->MarkForStyleRecalc(kNodeLocalStyleChange, "viewport units");
-    }
-  }
+  document.MarkViewportUnitStylesDirty();
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // The style state's invalidation scheduling: what a change of a class, an id, an attribute, a
 // pseudo-class state, the siblings around an element or the rule sets of a scope reaches, looked
 // up in the rule features and handed to the pending invalidations. Each operation fills one
-// InvalidationLists, schedules it and lets it release its references.
+// InvalidationBundle, schedules it and lets it release its references.
 
 #include <algorithm>
 #include <vector>
@@ -115,7 +115,7 @@ void StyleEngineState::ScheduleInvalidationForPseudoState(uint32_t key, Element&
   if (ShouldSkipInvalidation(element)) return;
   const InvalidationFeatureSet& features = RuleFeatures();
   KILN_CHECK(features.IsValid(), "invalidation scheduled from destroyed rule features");
-  InvalidationLists lists;
+  InvalidationBundle lists;
   features.CollectInvalidationSetsForKey(&lists, element, key);
   pending_invalidations_.ScheduleInvalidationSetsForNode(lists, element);
 }
@@ -125,7 +125,7 @@ void StyleEngineState::ScheduleInvalidationsForClassList(const SharedTokenSet* c
   if (ShouldSkipInvalidation(element) || classes == nullptr) return;
   const InvalidationFeatureSet& features = RuleFeatures();
   KILN_CHECK(features.IsValid(), "invalidation scheduled from destroyed rule features");
-  InvalidationLists lists;
+  InvalidationBundle lists;
   for (uint32_t i = 0; i < classes->size(); ++i) {
     features.CollectForClass(&lists, element, (*classes)[i]);
   }
@@ -141,7 +141,7 @@ void StyleEngineState::ScheduleInvalidationsForClassChange(const SharedTokenSet*
   if (ShouldSkipInvalidation(element)) return;
   const InvalidationFeatureSet& features = RuleFeatures();
   KILN_CHECK(features.IsValid(), "invalidation scheduled from destroyed rule features");
-  InvalidationLists lists;
+  InvalidationBundle lists;
   // Classes in both lists change nothing: an added class is looked up, then every removed one.
   SeenBits seen(old_classes->size());
   uint32_t new_count = new_classes != nullptr ? new_classes->size() : 0;
@@ -166,7 +166,7 @@ void StyleEngineState::ScheduleInvalidationsForAttribute(const QualifiedName& na
   if (ShouldSkipInvalidation(element)) return;
   const InvalidationFeatureSet& features = RuleFeatures();
   KILN_CHECK(features.IsValid(), "invalidation scheduled from destroyed rule features");
-  InvalidationLists lists;
+  InvalidationBundle lists;
   features.CollectForAttribute(&lists, element, name);
   pending_invalidations_.ScheduleInvalidationSetsForNode(lists, element);
 }
@@ -177,7 +177,7 @@ void StyleEngineState::ScheduleInvalidationsForIdChange(const InternedString& ol
   if (ShouldSkipInvalidation(element)) return;
   const InvalidationFeatureSet& features = RuleFeatures();
   KILN_CHECK(features.IsValid(), "invalidation scheduled from destroyed rule features");
-  InvalidationLists lists;
+  InvalidationBundle lists;
   if (!old_id.IsNull() && !old_id.string().IsEmpty())
     features.CollectForId(&lists, element, old_id);
   if (!new_id.IsNull() && !new_id.string().IsEmpty())
@@ -188,7 +188,7 @@ void StyleEngineState::ScheduleInvalidationsForIdChange(const InternedString& ol
 void StyleEngineState::ScheduleSiblingInvalidationsForElement(Element& element, Node& parent,
                                                               uint32_t distance) {
   const InvalidationFeatureSet& features = RuleFeatures();
-  InvalidationLists lists;
+  InvalidationBundle lists;
   InternedString id = StyleIdOf(element);
   if (!id.IsNull() && !id.string().IsEmpty()) {
     features.CollectSiblingForId(&lists, element, id, distance);
@@ -269,7 +269,7 @@ void StyleEngineState::ScheduleNthInvalidations(Node& parent) {
   KILN_CHECK(features.IsValid(), "invalidation scheduled from destroyed rule features");
   const InvalidationSet* position = features.position_set();
   if (position == nullptr) return;
-  InvalidationLists lists;
+  InvalidationBundle lists;
   auto* set = const_cast<InvalidationSet*>(position);
   set->AddRef();
   lists.descendants.Append(set);
@@ -278,7 +278,7 @@ void StyleEngineState::ScheduleNthInvalidations(Node& parent) {
 
 void StyleEngineState::ScheduleTypeRuleInvalidations(Node& root,
                                                      const std::vector<RuleIndex*>& rule_sets) {
-  InvalidationLists lists;
+  InvalidationBundle lists;
   for (RuleIndex* rules : rule_sets) {
     const InvalidationSet* type_rules = rules->features().sheet_invalidation_set();
     if (type_rules == nullptr) continue;
@@ -292,7 +292,7 @@ void StyleEngineState::ScheduleTypeRuleInvalidations(Node& root,
 
 void StyleEngineState::ScheduleInvalidationsForRuleSets(Element& element,
                                                         const std::vector<RuleIndex*>& rule_sets) {
-  InvalidationLists lists;
+  InvalidationBundle lists;
   InternedString id = StyleIdOf(element);
   const SharedTokenSet* classes = ClassesOf(element);
   AttributeSpan attributes = element.AttributeEntries();

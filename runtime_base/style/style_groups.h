@@ -66,6 +66,9 @@ class SizeData : public StyleDataGroup<SizeData> {
   bool operator==(const SizeData& other) const = default;
 };
 
+// The zoom of a style that sets none (compared exactly: only such styles are cached).
+inline constexpr float kInitialZoom = 1.0f;
+
 // The clip rectangle, with the decoration lines and the zoom that share its record.
 class ClipData : public StyleDataGroup<ClipData> {
  public:
@@ -75,7 +78,7 @@ class ClipData : public StyleDataGroup<ClipData> {
   uint8_t flags = 1;
   // Bits 0-3: the text decoration lines.
   uint32_t decoration_lines = 0;
-  float zoom = 1;
+  float zoom = kInitialZoom;
   bool operator==(const ClipData& other) const = default;
 };
 

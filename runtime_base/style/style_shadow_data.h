@@ -35,8 +35,8 @@ class ShadowRecordList : public StyleDataGroup<ShadowRecordList> {
   bool operator==(const ShadowRecordList& other) const = default;
 };
 
-// Style resolution calls one shadow a shadow spec: its converters turn a shadow value into a
-// ShadowSpec and a shadow list into a ShadowSpecList, the very records the style keeps and
+// Style resolution's name for one shadow record is ShadowSpec: its converters turn a shadow value
+// into a ShadowSpec and a shadow list into a ShadowSpecList, the very records the style keeps and
 // animations mix.
 using ShadowSpec = ShadowRecord;
 using ShadowSpecList = ShadowRecordList;

@@ -1685,7 +1685,7 @@ const StyleValue* ContentListValue(const ComputedStyle& style) {
   const runtime_base::ContentList* content = style.extra().content.get();
   // On the content-generating pseudo-elements (before and after) normal content is none.
   if (content == nullptr) {
-    const uint32_t kind = PseudoKindOf(style);
+    const uint32_t kind = PseudoKind(style);
     return Keyword(kind == 3 || kind == 4 ? kKeywordNone : kKeywordNormal);
   }
   if (content->items.empty()) return Keyword(kKeywordNone);

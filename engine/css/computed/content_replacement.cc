@@ -9,7 +9,7 @@ namespace engine {
 
 const ComputedImage* ContentReplacementImage(const runtime_base::ComputedStyle& style) {
   // A pseudo-element's images are items of its generated content.
-  if (PseudoKindOf(style) != 0) return nullptr;
+  if (PseudoKind(style) != 0) return nullptr;
   const runtime_base::ContentList* content = style.extra().content.get();
   if (content == nullptr || content->items.size() != 1) return nullptr;
   const runtime_base::ContentItem& item = content->items.front();

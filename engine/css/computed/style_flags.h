@@ -48,6 +48,23 @@ inline void SetStyleFlag(ComputedStyle* style, uint32_t flag, bool on) {
   }
 }
 
+// Named readers of the flags the matched style cache decides by: the style may not be shared
+// (UniqueFlag), may be stored at all (CacheAllowedFlag), its children may not be (a running
+// animation of the element reads the parent, ChildrenUncacheableFlag), a child inherited a
+// non-inherited property explicitly (ExplicitInheritanceFlag), and the style used viewport units
+// (HasViewportUnitsFlag, bit 13, kept by the style itself).
+inline bool UniqueFlag(const ComputedStyle& s) { return HasStyleFlag(s, kUniqueStyleFlag); }
+inline bool CacheAllowedFlag(const ComputedStyle& s) { return HasStyleFlag(s, kCacheAllowedFlag); }
+inline bool ChildrenUncacheableFlag(const ComputedStyle& s) {
+  return HasStyleFlag(s, kChildrenUncacheableFlag);
+}
+inline bool ExplicitInheritanceFlag(const ComputedStyle& s) {
+  return HasStyleFlag(s, kExplicitInheritanceFlag);
+}
+inline bool HasViewportUnitsFlag(const ComputedStyle& s) { return s.UsesViewportUnits(); }
+// The writing mode (word 2 bits 27-28; 0 horizontal).
+inline uint32_t WritingModeKind(const ComputedStyle& s) { return s.GetWritingMode(); }
+
 // Display kinds (word 0 bits 26-30).
 inline constexpr uint32_t kDisplayInline = 0;
 inline constexpr uint32_t kDisplayBlock = 1;
@@ -82,7 +99,7 @@ inline void SetPositionKind(ComputedStyle* s, uint32_t v) { s->SetBits(2, 0, 3, 
 inline uint32_t FloatKindOf(const ComputedStyle& s) { return s.Bits(2, 15, 2); }
 inline void SetFloatKind(ComputedStyle* s, uint32_t v) { s->SetBits(2, 15, 2, v); }
 // The pseudo-element a style belongs to (word 0 bits 20-24).
-inline uint32_t PseudoKindOf(const ComputedStyle& s) { return s.Bits(0, 20, 5); }
+inline uint32_t PseudoKind(const ComputedStyle& s) { return s.Bits(0, 20, 5); }
 inline void SetPseudoKind(ComputedStyle* s, uint32_t v) { s->SetBits(0, 20, 5, v); }
 inline uint32_t TextAlignKind(const ComputedStyle& s) { return s.Bits(1, 17, 4); }
 inline void SetTextAlignKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 17, 4, v); }

@@ -9,15 +9,15 @@ bool MatchedStyleCache::IsCacheable(const StyleResolutionState& state) {
   const ComputedStyle* style = state.style();
   const ComputedStyle* parent = state.parent_style();
   if (style == nullptr || parent == nullptr) return false;
-  if (HasStyleFlag(*style, kUniqueStyleFlag)) return false;
-  if (PseudoKindOf(*style) != 0 && HasStyleFlag(*parent, kUniqueStyleFlag)) return false;
+  if (UniqueFlag(*style)) return false;
+  if (PseudoKind(*style) != 0 && UniqueFlag(*parent)) return false;
   // The zoom must be exactly the initial one (NaN compares unequal).
-  if (!(style->rect().zoom == 1.0f)) return false;
-  if (style->GetWritingMode() != runtime_base::kHorizontalWritingMode) return false;
-  if (!HasStyleFlag(*style, kCacheAllowedFlag)) return false;
+  if (!(style->rect().zoom == runtime_base::kInitialZoom)) return false;
+  if (WritingModeKind(*style) != runtime_base::kHorizontalWritingMode) return false;
+  if (!CacheAllowedFlag(*style)) return false;
   if (!state.HasParentNode()) return false;
-  if (HasStyleFlag(*parent, kChildrenUncacheableFlag)) return false;
-  if (HasStyleFlag(*style, kExplicitInheritanceFlag)) return false;
+  if (ChildrenUncacheableFlag(*parent)) return false;
+  if (ExplicitInheritanceFlag(*style)) return false;
   return true;
 }
 
@@ -60,7 +60,7 @@ void MatchedStyleCache::Clear() {
 }
 
 void MatchedStyleCache::ClearViewportDependent() {
-  ClearWhere([](const ComputedStyle& style) { return style.UsesViewportUnits(); });
+  ClearWhere([](const ComputedStyle& style) { return HasViewportUnitsFlag(style); });
 }
 
 void MatchedStyleCache::ClearRootFontDependent() {

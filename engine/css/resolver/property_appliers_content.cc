@@ -52,7 +52,7 @@ int32_t CounterListStyleOf(const CounterStyleValue& counter) {
 std::u16string AttributeText(StyleResolutionState& state, const FunctionStyleValue& function) {
   KILN_CHECK(function.size() != 0, "attr() keeps its attribute name");
   ComputedStyle& style = S(state);
-  ComputedStyle* owner = PseudoKindOf(style) != 0 ? state.parent_style() : &style;
+  ComputedStyle* owner = PseudoKind(style) != 0 ? state.parent_style() : &style;
   if (owner != nullptr) SetStyleFlag(owner, kUniqueStyleFlag, true);
   Element* element = state.element();
   const StyleValue* name = function.item(0);

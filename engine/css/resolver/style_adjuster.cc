@@ -57,7 +57,7 @@ void AdjustForLayoutParent(ComputedStyle* style, const ComputedStyle* layout_par
   uint32_t d = DisplayKindOf(*style);
   if ((d == kDisplayBlock && FloatKindOf(*style) == 0) || d == kDisplayContents) return;
   if (layout_parent == nullptr) return;
-  if (d == kDisplayInline && PseudoKindOf(*style) == 0 &&
+  if (d == kDisplayInline && PseudoKind(*style) == 0 &&
       style->GetWritingMode() != layout_parent->GetWritingMode()) {
     SetDisplayKind(style, kDisplayInlineBlock);
   }
@@ -256,7 +256,7 @@ void AdjustMaskLayers(ComputedStyle* style) {
 void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style,
                          const ComputedStyle* layout_parent_style, const Element* element) {
   if (DisplayKindOf(*style) == kDisplayNone) {
-    if (PseudoKindOf(*style) == kPseudoFirstLetter) {
+    if (PseudoKind(*style) == kPseudoFirstLetter) {
       SetDisplayKind(style, FloatKindOf(*style) != 0 ? kDisplayBlock : kDisplayInline);
       SetPositionKind(style, kPositionStatic);
     }
@@ -265,7 +265,7 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
     // A backdrop and an element of the top layer are laid out in the top layer, against the
     // viewport: never in flow.
     const bool top_layer =
-        PseudoKindOf(*style) == kPseudoBackdrop || (element != nullptr && IsInTopLayer(element));
+        PseudoKind(*style) == kPseudoBackdrop || (element != nullptr && IsInTopLayer(element));
     if (top_layer && (PositionKindOf(*style) == kPositionStatic ||
                       PositionKindOf(*style) == kPositionRelative)) {
       SetPositionKind(style, kPositionAbsolute);
@@ -279,7 +279,7 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
         element->document()->documentElement() == element) {
       Blockify(style);
     }
-    if (PseudoKindOf(*style) == kPseudoFirstLetter) {
+    if (PseudoKind(*style) == kPseudoFirstLetter) {
       SetDisplayKind(style, FloatKindOf(*style) != 0 ? kDisplayBlock : kDisplayInline);
       SetPositionKind(style, kPositionStatic);
     }

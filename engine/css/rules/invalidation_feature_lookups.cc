@@ -73,7 +73,7 @@ void InvalidationFeatureSet::AppendFound(BufferVector<InvalidationSet*>* list, I
   list->Append(set);
 }
 
-void InvalidationFeatureSet::CollectPlain(InvalidationLists* lists, const InvalidationSet* found,
+void InvalidationFeatureSet::CollectPlain(InvalidationBundle* lists, const InvalidationSet* found,
                                           Element& element, int32_t code, const RefString& name) {
   if (found == nullptr) return;
   KILN_CHECK(found->IsAlive(), "a destroyed invalidation set was found");
@@ -88,7 +88,7 @@ void InvalidationFeatureSet::CollectPlain(InvalidationLists* lists, const Invali
   AppendFound(&lists->siblings, set, element, code, name);
 }
 
-void InvalidationFeatureSet::CollectSibling(InvalidationLists* lists, const InvalidationSet* found,
+void InvalidationFeatureSet::CollectSibling(InvalidationBundle* lists, const InvalidationSet* found,
                                             Element& element, int32_t code, const RefString& name,
                                             uint32_t distance) {
   if (found == nullptr) return;
@@ -99,18 +99,18 @@ void InvalidationFeatureSet::CollectSibling(InvalidationLists* lists, const Inva
   AppendFound(&lists->siblings, const_cast<InvalidationSet*>(found), element, code, name);
 }
 
-void InvalidationFeatureSet::CollectForClass(InvalidationLists* lists, Element& element,
+void InvalidationFeatureSet::CollectForClass(InvalidationBundle* lists, Element& element,
                                              const InternedString& class_name) const {
   CollectPlain(lists, FindIn(classes_, class_name), element, Code(kClassChange, kClassKey),
                class_name.string());
 }
 
-void InvalidationFeatureSet::CollectForId(InvalidationLists* lists, Element& element,
+void InvalidationFeatureSet::CollectForId(InvalidationBundle* lists, Element& element,
                                           const InternedString& id) const {
   CollectPlain(lists, FindIn(ids_, id), element, Code(kIdChange, kIdKey), id.string());
 }
 
-void InvalidationFeatureSet::CollectForAttribute(InvalidationLists* lists, Element& element,
+void InvalidationFeatureSet::CollectForAttribute(InvalidationBundle* lists, Element& element,
                                                  const QualifiedName& attribute) const {
   const InvalidationSet* found = FindIn(attributes_, attribute.local_name());
   if (found == nullptr) return;
@@ -118,7 +118,7 @@ void InvalidationFeatureSet::CollectForAttribute(InvalidationLists* lists, Eleme
                attribute.ToString());
 }
 
-void InvalidationFeatureSet::CollectInvalidationSetsForKey(InvalidationLists* lists,
+void InvalidationFeatureSet::CollectInvalidationSetsForKey(InvalidationBundle* lists,
                                                            Element& element,
                                                            uint32_t pseudo_type) const {
   const InvalidationSet* found = PseudoSet(pseudo_type);
@@ -130,20 +130,20 @@ void InvalidationFeatureSet::CollectInvalidationSetsForKey(InvalidationLists* li
                InternedString(number.c_str()).string());
 }
 
-void InvalidationFeatureSet::CollectSiblingForClass(InvalidationLists* lists, Element& element,
+void InvalidationFeatureSet::CollectSiblingForClass(InvalidationBundle* lists, Element& element,
                                                     const InternedString& class_name,
                                                     uint32_t distance) const {
   CollectSibling(lists, FindIn(classes_, class_name), element, Code(kClassChange, kClassKey),
                  class_name.string(), distance);
 }
 
-void InvalidationFeatureSet::CollectSiblingForId(InvalidationLists* lists, Element& element,
+void InvalidationFeatureSet::CollectSiblingForId(InvalidationBundle* lists, Element& element,
                                                  const InternedString& id,
                                                  uint32_t distance) const {
   CollectSibling(lists, FindIn(ids_, id), element, Code(kIdChange, kIdKey), id.string(), distance);
 }
 
-void InvalidationFeatureSet::CollectSiblingForAttribute(InvalidationLists* lists, Element& element,
+void InvalidationFeatureSet::CollectSiblingForAttribute(InvalidationBundle* lists, Element& element,
                                                         const QualifiedName& attribute,
                                                         uint32_t distance) const {
   const InvalidationSet* found = FindIn(attributes_, attribute.local_name());

@@ -170,9 +170,9 @@ struct InvalidationFeatureSet::SelectorMetadata {
   uint32_t max_direct_adjacent = 0;
 };
 
-InvalidationLists::~InvalidationLists() {
-  for (InvalidationSet* set : descendants) set->Release();
-  for (InvalidationSet* set : siblings) set->Release();
+InvalidationBundle::~InvalidationBundle() {
+  InvalidationSet::ReleaseRange(descendants.begin(), descendants.end());
+  InvalidationSet::ReleaseRange(siblings.begin(), siblings.end());
 }
 
 InvalidationFeatureSet::~InvalidationFeatureSet() {

@@ -8,13 +8,13 @@
 //
 //   InvalidationFeatureSet features;                      // valid from construction
 //   if (!features.AddRule(indexed_rule)) ...              // refused: the rule is not indexed
-//   InvalidationLists lists;
+//   InvalidationBundle lists;
 //   features.CollectForClass(&lists, element, InternedString("item"));
 //   ... schedule lists.descendants and lists.siblings ...
 //
 // A rule index's set grows while its rules are added and is then read; a merged set (document or
 // scope) is refilled with Reset and MergeFrom. The set owns one reference to each of its
-// InvalidationSets; InvalidationLists own one reference to each set they hold. The rule
+// InvalidationSets; an InvalidationBundle owns one reference to each set it holds. The rule
 // references point into the collected heap and are traced by the owner (Trace). AddRule,
 // MergeFrom, Reset and Destroy trap on a destroyed set; merging a set into itself, null or empty
 // names, and a dead set met by any lookup trap too. Main thread only.
@@ -51,12 +51,13 @@ struct RuleReference {
   uint8_t flags = 0;
 };
 
-// The sets a lookup found, each holding one reference released with the lists.
-struct InvalidationLists {
-  InvalidationLists() = default;
-  InvalidationLists(const InvalidationLists&) = delete;
-  InvalidationLists& operator=(const InvalidationLists&) = delete;
-  ~InvalidationLists();
+// The sets a lookup found (descendant sets, then sibling sets), each holding one reference
+// released with the bundle.
+struct InvalidationBundle {
+  InvalidationBundle() = default;
+  InvalidationBundle(const InvalidationBundle&) = delete;
+  InvalidationBundle& operator=(const InvalidationBundle&) = delete;
+  ~InvalidationBundle();
 
   BufferVector<InvalidationSet*> descendants;
   BufferVector<InvalidationSet*> siblings;
@@ -87,20 +88,20 @@ class InvalidationFeatureSet {
 
   // What changes of one feature of `element` invalidate. A sibling set found by a plain lookup
   // goes to the sibling list, its own-descendants set (when present) to the descendant list.
-  void CollectForClass(InvalidationLists* lists, Element& element,
+  void CollectForClass(InvalidationBundle* lists, Element& element,
                        const InternedString& class_name) const;
-  void CollectForId(InvalidationLists* lists, Element& element, const InternedString& id) const;
+  void CollectForId(InvalidationBundle* lists, Element& element, const InternedString& id) const;
   // Found by the attribute's local name, whatever its prefix and namespace.
-  void CollectForAttribute(InvalidationLists* lists, Element& element,
+  void CollectForAttribute(InvalidationBundle* lists, Element& element,
                            const QualifiedName& attribute) const;
-  void CollectInvalidationSetsForKey(InvalidationLists* lists, Element& element,
+  void CollectInvalidationSetsForKey(InvalidationBundle* lists, Element& element,
                                      uint32_t pseudo_type) const;
   // The sibling sets that reach `distance` siblings (an unbounded set reaches every one).
-  void CollectSiblingForClass(InvalidationLists* lists, Element& element,
+  void CollectSiblingForClass(InvalidationBundle* lists, Element& element,
                               const InternedString& class_name, uint32_t distance) const;
-  void CollectSiblingForId(InvalidationLists* lists, Element& element, const InternedString& id,
+  void CollectSiblingForId(InvalidationBundle* lists, Element& element, const InternedString& id,
                            uint32_t distance) const;
-  void CollectSiblingForAttribute(InvalidationLists* lists, Element& element,
+  void CollectSiblingForAttribute(InvalidationBundle* lists, Element& element,
                                   const QualifiedName& attribute, uint32_t distance) const;
 
   // Read access (null when absent).
@@ -184,10 +185,11 @@ class InvalidationFeatureSet {
   // Lookup workers.
   static void AppendFound(BufferVector<InvalidationSet*>* list, InvalidationSet* set,
                           Element& element, int32_t reason, const RefString& name);
-  static void CollectPlain(InvalidationLists* lists, const InvalidationSet* set, Element& element,
+  static void CollectPlain(InvalidationBundle* lists, const InvalidationSet* set, Element& element,
                            int32_t reason, const RefString& name);
-  static void CollectSibling(InvalidationLists* lists, const InvalidationSet* set, Element& element,
-                             int32_t reason, const RefString& name, uint32_t distance);
+  static void CollectSibling(InvalidationBundle* lists, const InvalidationSet* set,
+                             Element& element, int32_t reason, const RefString& name,
+                             uint32_t distance);
 
   bool uses_first_line_ = false;
   bool uses_window_inactive_ = false;

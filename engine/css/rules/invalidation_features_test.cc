@@ -239,7 +239,7 @@ TEST_F(InvalidationLookupTest, PlainLookupsSplitSiblingSetsFromTheirOwnDescendan
   const InvalidationFeatureSet& features = Features(".x {} .x + .y {} .z + .w {} #i .d {}");
   Element* element = NewElement("div");
   {
-    InvalidationLists lists;
+    InvalidationBundle lists;
     features.CollectForClass(&lists, *element, Name("x"));
     ASSERT_EQ(lists.descendants.size(), 1u);
     ASSERT_EQ(lists.siblings.size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(InvalidationLookupTest, PlainLookupsSplitSiblingSetsFromTheirOwnDescendan
   }
   EXPECT_EQ(features.ClassSet(Name("x"))->count(), 1);
   {
-    InvalidationLists lists;
+    InvalidationBundle lists;
     features.CollectForClass(&lists, *element, Name("z"));
     EXPECT_EQ(lists.descendants.size(), 0u);
     EXPECT_EQ(lists.siblings.size(), 1u);
@@ -295,7 +295,7 @@ TEST_F(InvalidationLookupTest, SiblingLookupsHonourTheDistance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.distance));
-    InvalidationLists lists;
+    InvalidationBundle lists;
     features.CollectSiblingForClass(&lists, *element, Name(c.name), c.distance);
     EXPECT_EQ(lists.siblings.size(), c.found);
     EXPECT_EQ(lists.descendants.size(), 0u);
@@ -309,7 +309,7 @@ TEST_F(InvalidationLookupTest, AttributesAreFoundByLocalNameAndLookupsAreTraced)
   Element* element = NewElement("span");
   TraceReader trace;
   trace.Start(InvalidationSet::kTraceCategory);
-  InvalidationLists lists;
+  InvalidationBundle lists;
   features.CollectForAttribute(&lists, *element, *prefixed.get());
   features.CollectSiblingForAttribute(&lists, *element, *prefixed.get(), 1);
   features.CollectInvalidationSetsForKey(&lists, *element, kPseudoHover);
@@ -322,7 +322,7 @@ TEST_F(InvalidationLookupTest, AttributesAreFoundByLocalNameAndLookupsAreTraced)
 }
 
 TEST_F(InvalidationLookupTest, DeadSetsTrapOnEveryLookup) {
-  using Lookup = std::function<void(const InvalidationFeatureSet&, InvalidationLists*, Element&)>;
+  using Lookup = std::function<void(const InvalidationFeatureSet&, InvalidationBundle*, Element&)>;
   QualifiedNameRef attribute = QualifiedNameRef::Adopt(QualifiedName::Create("", "k", ""));
   const Lookup lookups[] = {
       [](auto& f, auto* l, auto& e) { f.CollectForClass(l, e, Name("c")); },
@@ -345,7 +345,7 @@ TEST_F(InvalidationLookupTest, DeadSetsTrapOnEveryLookup) {
                 features.AttributeSet(Name("k")), features.PseudoSet(kPseudoHover)}) {
             const_cast<InvalidationSet*>(set)->DestroyContents();
           }
-          InvalidationLists lists;
+          InvalidationBundle lists;
           lookup(features, &lists, *NewElement("a"));
         },
         "destroyed invalidation set");

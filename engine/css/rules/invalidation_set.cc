@@ -105,6 +105,12 @@ void InvalidationSet::Assign(InvalidationSet** slot, InvalidationSet* set) {
 
 void InvalidationSet::Reset(InvalidationSet** slot) { Assign(slot, nullptr); }
 
+void InvalidationSet::ReleaseRange(InvalidationSet* const* begin, InvalidationSet* const* end) {
+  for (InvalidationSet* const* it = begin; it != end; ++it) {
+    if (*it != nullptr) (*it)->Release();
+  }
+}
+
 void InvalidationSet::Release() {
   if (--count_ != 0) return;
   if (IsSibling()) {

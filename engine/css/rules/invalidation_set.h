@@ -64,6 +64,8 @@ class InvalidationSet {
 
   void AddRef() { ++count_; }
   void Release();
+  // Releases one reference of each set in [begin, end) (null entries are passed over).
+  static void ReleaseRange(InvalidationSet* const* begin, InvalidationSet* const* end);
   // Drops the names and clears the alive bit (Release does this at the last reference); a set
   // that is no longer alive traps.
   void DestroyContents();

@@ -8,6 +8,7 @@
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -18,6 +19,7 @@
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_accumulator.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
@@ -287,6 +289,28 @@ Node* ParentElementOrShadowRoot(const Node* node) {
   Node* parent = node->ParentOrShadowHostNode();
   if (parent == nullptr) return nullptr;
   return parent->IsElementNode() || parent->IsShadowRoot() ? parent : nullptr;
+}
+
+void NodeScope::MarkViewportUnitStylesDirty() {
+  // The shadow trees wait on a list rather than on the stack, however deep they nest.
+  std::vector<NodeScope*> scopes = {this};
+  while (!scopes.empty()) {
+    NodeScope* scope = scopes.back();
+    scopes.pop_back();
+    Node* root = scope->root_node();
+    if (root == nullptr) continue;
+    for (Element* element = NextElementInScopeOrder(root, root); element != nullptr;
+         element = NextElementInScopeOrder(element, root)) {
+      for (ShadowRoot* shadow = element->FirstShadowRoot(); shadow != nullptr;
+           shadow = shadow->OlderShadowRoot()) {
+        scopes.push_back(shadow);
+      }
+      const runtime_base::ComputedStyle* style = element->CurrentComputedStyle();
+      if (style != nullptr && style->UsesViewportUnits()) {
+        element->MarkForStyleRecalc(kNodeLocalStyleChange, "viewport units");
+      }
+    }
+  }
 }
 
 Element* NextElementInScopeOrder(const Node* node, const Node* root) {

@@ -105,6 +105,10 @@ class NodeScope {
   // `key` (lower-cased by the caller), or null; the empty key finds nothing.
   Element* ElementForAccessKey(const RefString& key) const;
 
+  // Marks for a local restyle every element of the scope, and of the shadow trees below it,
+  // whose current style used viewport units (the viewport's size changed).
+  void MarkViewportUnitStylesDirty();
+
   // The nearest scope both are in, or null when their outermost scopes differ.
   static NodeScope* CommonAncestorScope(NodeScope* a, NodeScope* b);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,42 @@ TEST_F(StyleInvalidationTest, SiblingRulesReachTheLaterSiblingsTheyName) {
   Update();
   EXPECT_EQ(Color(t), "rgb(255, 0, 0)");
   EXPECT_EQ(Color(u), "rgb(0, 0, 255)");
+}
+
+// An element whose own subtree is already restyled needs no descendant sets, but its later
+// siblings still depend on it: the sibling sets of its change are kept.
+TEST_F(StyleInvalidationTest, AnElementRestyledWholeStillReachesItsLaterSiblings) {
+  AddStyle(head_, ".a + .t { color: red } .h:hover ~ .u { color: blue }");
+  Element* a = Add(body_, "div");
+  Element* t = Add(body_, "div", "t");
+  Element* h = Add(body_, "div", "h");
+  Element* u = Add(body_, "div", "u");
+  struct Case {
+    const char* what;
+    Element* subject;
+    Element* sibling;
+    std::function<void()> change;
+    const char* color;
+  } cases[] = {
+      {"a class change", a, t, [&] { SetAttr(a, "class", "a"); }, "rgb(255, 0, 0)"},
+      // The hover state's own key (19), as the state setters schedule it.
+      {"a pseudo-class change", h, u,
+       [&] {
+         h->SetHovered(true);
+         state()->ScheduleInvalidationForPseudoState(19, *h);
+       },
+       "rgb(0, 0, 255)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Update();
+    c.subject->MarkForStyleRecalc(kNodeSubtreeStyleChange, "test");
+    c.change();
+    ApplyPending();
+    EXPECT_TRUE(Marked(c.sibling));
+    Update();
+    EXPECT_EQ(Color(c.sibling), c.color);
+  }
 }
 
 TEST_F(StyleInvalidationTest, NothingIsScheduledWhereARestyleCoversTheElementAnyway) {

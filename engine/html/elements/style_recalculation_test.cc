@@ -476,6 +476,33 @@ TEST_F(StyleRecalculationTest, ElementsOfAShadowTreeAreStyledFromTheirHost) {
   EXPECT_FALSE(root->HasFlag(kNodeChildNeedsStyleRecalc | kNodeStyleChangeMask));
 }
 
+// A change of the viewport's size restyles the elements whose styles used viewport units, in
+// shadow trees as in the document's own tree, and no others.
+TEST_F(StyleRecalculationTest, AViewportChangeRestylesViewportUnitStylesInShadowTreesToo) {
+  Element* outer = Add(body_, "div");
+  SetAttr(outer, "style", "width: 10vw");
+  Element* fixed = Add(body_, "div");
+  SetAttr(fixed, "style", "width: 10px");
+  Element* host = Add(body_, "div");
+  ShadowRoot* root = host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(root, nullptr);
+  Element* inner = Add(root, "span");
+  SetAttr(inner, "style", "height: 5vh");
+  Element* nested_host = Add(root, "div");
+  ShadowRoot* nested = nested_host->AttachShadow(Str("open"), false, false, &errors_);
+  ASSERT_NE(nested, nullptr);
+  Element* deep = Add(nested, "span");
+  SetAttr(deep, "style", "width: 1vmin");
+  Update();
+  ASSERT_TRUE(inner->CurrentComputedStyle()->UsesViewportUnits());
+  document()->ViewportDependentStylesChanged();
+  for (Element* element : {outer, inner, deep}) {
+    EXPECT_EQ(element->StyleChangeType(), kNodeLocalStyleChange);
+  }
+  EXPECT_EQ(fixed->StyleChangeType(), 0u);
+  EXPECT_EQ(host->StyleChangeType(), 0u);
+}
+
 // A child of a display: contents element is laid out by the element's own parent box, so it is
 // adjusted against that box's style: a flex container's grandchild through such an element is a
 // flex item and blockified, and a plain block's grandchild keeps its inline display.
@@ -612,7 +639,7 @@ TEST_F(StyleRecalculationTest, AQueryForAPseudoKindDescendsToItsPseudoElement) {
   // and no pseudo-element is made.
   runtime_base::ComputedStyle* inherited = div->ComputedStyleForQuery(kPseudoBefore);
   ASSERT_NE(inherited, nullptr);
-  EXPECT_EQ(PseudoKindOf(*inherited), static_cast<uint32_t>(kPseudoBefore));
+  EXPECT_EQ(PseudoKind(*inherited), static_cast<uint32_t>(kPseudoBefore));
   EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), nullptr);
   PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
   before->InsertedInto(div);
