@@ -89,6 +89,7 @@ void BlockContainerBox::InsertChildBeforeNested(LayoutNode* child, LayoutNode* d
 
 LayoutNode* BlockContainerBox::SplitAnonymousWrappersAt(LayoutNode* descendant) {
   bool split = false;
+  BlockContainerBox* branch_top = nullptr;
   LayoutNode* node = descendant;
   while (node->Parent() != this) {
     LayoutNode* parent = node->Parent();
@@ -103,12 +104,18 @@ LayoutNode* BlockContainerBox::SplitAnonymousWrappersAt(LayoutNode* descendant) 
       MarkForRelayoutAfterSplit(parent);
       MarkForRelayoutAfterSplit(post);
       split = true;
+      branch_top = post;
       node = post;
     } else {
       node = parent;
     }
   }
-  if (split) MarkForRelayoutAfterSplit(this);
+  if (split) {
+    // The moved boxes may be registered with a wrapper they no longer sit in as the base of their
+    // percentage heights; the next layout registers them again where they are now.
+    branch_top->UnregisterPercentHeightSubtree();
+    MarkForRelayoutAfterSplit(this);
+  }
   return node;
 }
 
