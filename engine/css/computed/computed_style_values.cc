@@ -2391,6 +2391,7 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyBorderWidth:
     case kPropertyMargin:
     case kPropertyPadding:
+    case kPropertyInset:
       return BoxShorthandValue(property, style, context);
     case kPropertyBorder:
       return BorderShorthandValue(style, context);
