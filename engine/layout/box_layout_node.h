@@ -699,6 +699,11 @@ class BoxLayoutNode : public LayoutNode {
   // (visibility other than visible), nor, unless the request ignores pointer-events (0x400),
   // when its pointer-events is none.
   bool VisibleToHitTest(uint32_t request_flags) const;
+  // Whether `point` (in the space the box's parent is placed in, the box's parent sitting at
+  // `offset`) lies outside the box's border box as its corner radii round it, snapped as it is
+  // painted; a box without radii answers for its plain border box.
+  bool IsOutsideRoundedBorder(runtime_base::SubpixelPoint point,
+                              runtime_base::SubpixelPoint offset) const;
 
   // --- Out-of-flow and relative positioning (out_of_flow_layout.cc) ---
   // The block an absolutely positioned box is placed against: the nearest positioned ancestor

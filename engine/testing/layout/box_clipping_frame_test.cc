@@ -315,5 +315,32 @@ TEST_F(BoxClippingFrameTest, ABoxListsItsPaddingContentOutlineAndVisualRectangle
   EXPECT_FALSE(box->ClipsToControl());
 }
 
+// A point is outside a box's border box as its radii round it: the corner a radius cuts off
+// is outside, the middle of an edge inside; a box without radii has square corners.
+TEST_F(BoxClippingFrameTest, ACornerTheRadiiCutOffIsOutsideTheRoundedBorder) {
+  Load(
+      "<div id=round style='margin:10px 0 0 20px; width:100px; height:60px;"
+      " border-radius:30px'></div>"
+      "<div id=square style='width:100px; height:60px'></div>");
+  struct Case {
+    const char* id;
+    int32_t x, y;  // in the body's space
+    bool outside;
+  } cases[] = {
+      {"round", 21, 11, true},    // the top-left corner, cut off
+      {"round", 50, 11, false},   // the top edge past the radius
+      {"round", 70, 40, false},   // the middle
+      {"round", 119, 69, true},   // the bottom-right corner
+      {"round", 19, 40, true},    // left of the box
+      {"square", 0, 70, false},   // its top-left corner is square
+      {"square", 100, 70, true},  // just past its right edge
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(Box(c.id)->IsOutsideRoundedBorder(SubpixelPoint::FromInt(c.x, c.y), SubpixelPoint()),
+              c.outside);
+  }
+}
+
 }  // namespace
 }  // namespace engine
