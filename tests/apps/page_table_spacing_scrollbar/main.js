@@ -4,7 +4,8 @@
 // reads both. The inset shorthand places an absolutely positioned box in a 200 x 100 box (10px
 // 20px: at (20, 10), 160 x 80; 5px: at (5, 5), 190 x 90) and reads back, computed and inline.
 // A 100 x 50 overflow: auto box whose content is too tall gives 15px of its width to the bar;
-// one whose content is too wide gives 15px of its height.
+// one whose content is too wide gives 15px of its height. Enumerating a computed and an inline
+// declaration lists every property, the last-added ones (inset, accentColor, colorScheme) too.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -25,6 +26,11 @@ td { padding: 0; }
 requestAnimationFrame(() => setTimeout(() => {
   const byId = (id) => document.getElementById(id);
   const cs = (id) => getComputedStyle(byId(id));
+  const enumerated = (declaration) => {
+    const seen = new Set();
+    for (const name in declaration) seen.add(name);
+    return ['marginTop', 'inset', 'accentColor', 'colorScheme'].map((name) => seen.has(name));
+  };
   const answers = {
     spacing: cs('t').borderSpacing,
     spacingLonghands: [cs('t').webkitBorderHorizontalSpacing, cs('t').webkitBorderVerticalSpacing],
@@ -37,6 +43,7 @@ requestAnimationFrame(() => setTimeout(() => {
     insetInline: byId('ins').style.inset,
     client: [byId('sc').clientWidth, byId('sc').clientHeight, byId('sc').offsetWidth],
     clientH: [byId('sch').clientWidth, byId('sch').clientHeight],
+    enumerated: [enumerated(cs('ins')), enumerated(byId('ins').style)],
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }));
