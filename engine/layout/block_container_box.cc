@@ -11,6 +11,7 @@
 #include "engine/html/html_names.h"
 #include "engine/layout/flex_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
+#include "engine/layout/layout_view.h"
 #include "engine/layout/subpixel_division.h"
 #include "runtime_base/layout/native_theme.h"
 #include "runtime_base/layout/text_style.h"
@@ -88,6 +89,7 @@ void BlockContainerBox::InsertChildBeforeNested(LayoutNode* child, LayoutNode* d
 
 LayoutNode* BlockContainerBox::SplitAnonymousWrappersAt(LayoutNode* descendant) {
   bool split = false;
+  BlockContainerBox* branch_top = nullptr;
   LayoutNode* node = descendant;
   while (node->Parent() != this) {
     LayoutNode* parent = node->Parent();
@@ -102,12 +104,18 @@ LayoutNode* BlockContainerBox::SplitAnonymousWrappersAt(LayoutNode* descendant) 
       MarkForRelayoutAfterSplit(parent);
       MarkForRelayoutAfterSplit(post);
       split = true;
+      branch_top = post;
       node = post;
     } else {
       node = parent;
     }
   }
-  if (split) MarkForRelayoutAfterSplit(this);
+  if (split) {
+    // The moved boxes may be registered with a wrapper they no longer sit in as the base of their
+    // percentage heights; the next layout registers them again where they are now.
+    branch_top->UnregisterPercentHeightSubtree();
+    MarkForRelayoutAfterSplit(this);
+  }
   return node;
 }
 
@@ -335,7 +343,20 @@ bool BlockContainerBox::UpdateLogicalWidthReportingChange() {
 bool BlockContainerBox::TakeWidthAvailabilityChange() {
   bool changed = width_availability_changed_;
   width_availability_changed_ = false;
-  return changed;
+  if (changed || !UsesBorderBoxSizing()) return changed;
+  // A border-box block's content width follows its containing block's width even when its own
+  // border box comes out the same (a percentage width less fixed borders and padding moves its
+  // content box); its preferred widths are computed again on every relayout, as the children's
+  // are. The pass state around this block's width update is the one of the block laying it out;
+  // a state of this block's own is skipped.
+  const Document* document = GetDocument();
+  const LayoutNode* root = document != nullptr ? document->layout_view() : nullptr;
+  const LayoutPassState* state =
+      root != nullptr && root->IsLayoutView()
+          ? static_cast<const LayoutView*>(root)->current_layout_pass_state()
+          : nullptr;
+  while (state != nullptr && state->box == this) state = state->previous;
+  return state != nullptr && state->logical_width_changed;
 }
 
 bool BlockContainerBox::SimplifiedLayoutPass() {

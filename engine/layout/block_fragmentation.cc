@@ -14,14 +14,8 @@
 namespace engine {
 namespace {
 
-const LayoutView* ViewOf(const LayoutNode& node) {
-  Document* document = node.GetDocument();
-  LayoutNode* view = document != nullptr ? document->layout_view() : nullptr;
-  return view != nullptr && view->IsLayoutView() ? static_cast<const LayoutView*>(view) : nullptr;
-}
-
 SubpixelLength PageHeightOf(const LayoutNode& node) {
-  const LayoutView* view = ViewOf(node);
+  const LayoutView* view = LayoutViewOf(node);
   return view != nullptr ? view->page_logical_height() : SubpixelLength();
 }
 
@@ -109,7 +103,7 @@ int32_t BoxLayoutNode::BreakabilityInFlow() const {
 
 bool BoxLayoutNode::IsUnsplittableScroller() const {
   if (!(IsHorizontal() ? ScrollsVertically() : ScrollsHorizontally())) return false;
-  const LayoutView* view = ViewOf(*this);
+  const LayoutView* view = LayoutViewOf(*this);
   if (view != nullptr && view->has_printing_logical_size()) return false;
   const auto intrinsic_or_auto = [](const Length& length) {
     switch (length.type()) {

@@ -51,14 +51,28 @@ bool BoxLayoutNode::HasClipRect() const {
   return style() != nullptr && runtime_base::StyleHasClipRect(*style());
 }
 
+int32_t BoxLayoutNode::ScrollbarWidthForPolicy(int32_t overlay_policy) const {
+  // Note: overlay scrollbars take no room whatever the policy; no scrollbar of ours is one.
+  (void)overlay_policy;
+  return VerticalScrollbarWidth();
+}
+
+int32_t BoxLayoutNode::ScrollbarHeightForPolicy(int32_t overlay_policy) const {
+  (void)overlay_policy;
+  return HorizontalScrollbarHeight();
+}
+
+SubpixelRect BoxLayoutNode::ControlClipRect(SubpixelPoint location) const {
+  return SubpixelRect{location, FrameRect().size};
+}
+
 SubpixelRect BoxLayoutNode::ExcludeScrollbars(const SubpixelRect& rect,
                                               int32_t overlay_policy) const {
   if (!HasScrollableArea()) return rect;
-  // Note: overlay scrollbars take no room whatever the policy; no scrollbar does yet.
-  (void)overlay_policy;
   SubpixelRect result = rect;
-  const SubpixelLength vertical = SubpixelLength::FromInt(VerticalScrollbarWidth());
-  const SubpixelLength horizontal = SubpixelLength::FromInt(HorizontalScrollbarHeight());
+  const SubpixelLength vertical = SubpixelLength::FromInt(ScrollbarWidthForPolicy(overlay_policy));
+  const SubpixelLength horizontal =
+      SubpixelLength::FromInt(ScrollbarHeightForPolicy(overlay_policy));
   if (VerticalScrollbarOnLeft()) result.location.first = result.x() + vertical;
   result.size.first = std::max(SubpixelLength(), result.width() - vertical);
   result.size.second = std::max(SubpixelLength(), result.height() - horizontal);
@@ -70,6 +84,7 @@ SubpixelRect BoxLayoutNode::OverflowClipArea(SubpixelPoint location, int32_t ove
                     {FrameRect().width() - (BorderRight() + BorderLeft()),
                      FrameRect().height() - (BorderBottom() + BorderTop())}};
   if (ClipsOverflow()) area = ExcludeScrollbars(area, overlay_policy);
+  if (ClipsToControl()) area = Intersection(area, ControlClipRect(location));
   return area;
 }
 
@@ -81,7 +96,7 @@ SubpixelRect BoxLayoutNode::ClipRect(SubpixelPoint location) const {
 
 SubpixelRect BoxLayoutNode::ClippingRect() const {
   SubpixelRect clip = InfiniteRect();
-  if (ClipsOverflow() && !IsLayoutView()) clip = OverflowClipArea({}, 0);
+  if (ShouldClipOverflow()) clip = OverflowClipArea({}, 0);
   if (IsOutOfFlowPositioned() && HasClipRect()) clip = Intersection(clip, ClipRect({}));
   return clip;
 }

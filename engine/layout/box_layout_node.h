@@ -516,6 +516,42 @@ class BoxLayoutNode : public LayoutNode {
   // Whether anything the box shows lies in the visible part of the outermost frame's viewport,
   // through the frames around it (each clipping to its own viewport).
   bool IntersectsVisibleViewport() const;
+  // Whether the box clips what it holds to its overflow clip area: a box that clips its
+  // overflow, except the layout view (its frame view scrolls and clips it).
+  bool ShouldClipOverflow() const { return ClipsOverflow() && !IsLayoutView(); }
+  // The whole pixels the vertical (horizontal) scrollbar takes for `overlay_policy` (whether
+  // overlay scrollbars count); the box's bars always take room, so the policy changes nothing.
+  int32_t ScrollbarWidthForPolicy(int32_t overlay_policy) const;
+  int32_t ScrollbarHeightForPolicy(int32_t overlay_policy) const;
+  // Whether the box clips its contents to a rectangle of its control's own (a form control
+  // keeping its content inside its frame), and that rectangle for the box placed at `location`
+  // (the border box unless a control says otherwise).
+  virtual bool ClipsToControl() const { return false; }
+  virtual SubpixelRect ControlClipRect(runtime_base::SubpixelPoint location) const;
+
+  // --- Visual rectangles (box_visual_rects.cc) ---
+  // The padding box in the box's own space: inside the left and top borders, as wide and tall
+  // as the client area.
+  SubpixelRect PaddingBoxRect() const;
+  // The content box in the box's own space: inside the borders and paddings.
+  SubpixelRect ContentBoxRect() const;
+  // The border box from the box's own origin, in pixels.
+  gfx2d::FloatRect LocalBoundingBox() const;
+  // Appends the border box placed at `offset` to `rects`; with `only_non_empty`, only when it
+  // is both wide and tall.
+  void CollectOutlineRects(std::vector<SubpixelRect>* rects, runtime_base::SubpixelPoint offset,
+                           bool only_non_empty = false) const;
+  // What the box paints, in its own space: everything its ink overflow reaches (the border box
+  // when nothing reaches beyond it); nothing while it is not visible.
+  SubpixelRect VisualOverflowArea() const { return InkOverflowRect(); }
+  SubpixelRect OwnVisualRect() const;
+  // The content box in the document, its size snapped to whole pixels and placed at the
+  // document position of the box's origin (whole pixels, truncated).
+  gfx2d::IntRect ContentBoxInDocument() const;
+  // Whether what the box paints, in the document, shows any of its content box (or holds it
+  // whole when the content box is empty); `area` gets how many whole square pixels of the
+  // content box it covers (0 when it does not show it or the content box is empty).
+  bool VisibleAreaInContentBox(int32_t* area) const;
 
   // --- Size changes (size_change_repaint.cc) ---
   // Whether a change of the box's width (height) must repaint its mask, background or border
@@ -663,6 +699,11 @@ class BoxLayoutNode : public LayoutNode {
   // (visibility other than visible), nor, unless the request ignores pointer-events (0x400),
   // when its pointer-events is none.
   bool VisibleToHitTest(uint32_t request_flags) const;
+  // Whether `point` (in the space the box's parent is placed in, the box's parent sitting at
+  // `offset`) lies outside the box's border box as its corner radii round it, snapped as it is
+  // painted; a box without radii answers for its plain border box.
+  bool IsOutsideRoundedBorder(runtime_base::SubpixelPoint point,
+                              runtime_base::SubpixelPoint offset) const;
 
   // --- Out-of-flow and relative positioning (out_of_flow_layout.cc) ---
   // The block an absolutely positioned box is placed against: the nearest positioned ancestor

@@ -22,17 +22,9 @@ int32_t g_nested_relayout_count = 0;
 // How many block layouts are running on this thread, one inside the other.
 thread_local int32_t g_block_layout_depth = 0;
 
-// The view of `box`'s document (the box itself when it is one), or null.
-LayoutView* ViewOf(const BoxLayoutNode& box) {
-  if (box.IsLayoutView()) return static_cast<LayoutView*>(const_cast<BoxLayoutNode*>(&box));
-  Document* document = box.GetDocument();
-  LayoutNode* view = document != nullptr ? document->layout_view() : nullptr;
-  return view != nullptr && view->IsLayoutView() ? static_cast<LayoutView*>(view) : nullptr;
-}
-
 // The statistics counters of the view of `box`'s document, when its frame view keeps them.
 LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
-  LayoutView* view = ViewOf(box);
+  LayoutView* view = LayoutViewOf(box);
   return view != nullptr ? view->layout_statistics() : nullptr;
 }
 
@@ -140,7 +132,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   if (!relayout_children && SimplifiedLayoutPass()) return;
   // What the statistics count of this pass: its kind on the way in, its size change on the way out.
   // The view is found once for the pass's statistics and the layout states it pushes.
-  LayoutView* view = ViewOf(*this);
+  LayoutView* view = LayoutViewOf(*this);
   LayoutStatisticsCounters* statistics = view != nullptr ? view->layout_statistics() : nullptr;
   const BlockSizeSnapshot snapshot{this, FrameRect().width().Raw(), FrameRect().height().Raw()};
   CountLayoutNodeKinds(statistics, *this);

@@ -181,6 +181,38 @@ TEST_F(BlockFlowBoxTest, BlocksInsertedInsideAnAnonymousBlockSplitIt) {
   EXPECT_EQ(c->NextSibling(), b);
 }
 
+// The boxes moved into the second half of a split wrapper no longer sit in the wrapper their
+// percentage heights were resolved against: they leave its set (and their record of it) until
+// the next layout registers them again, however deep they sit; a box left before the split
+// point keeps its registration.
+TEST_F(BlockFlowBoxTest, SplittingAWrapperTakesTheMovedBoxesOutOfItsPercentHeightSet) {
+  root_->AddChild(Block());
+  BlockFlowBox* kept = Block(kDisplayInlineBlock);
+  BlockFlowBox* moved = Block(kDisplayInlineBlock);
+  BlockFlowBox* inner = Block();
+  moved->AddChild(inner);
+  TextLayoutNode* b = Text(u"b");
+  root_->AddChild(kept);
+  root_->AddChild(moved);
+  root_->AddChild(b);
+  auto* wrapper = static_cast<BlockContainerBox*>(kept->Parent());
+  ASSERT_EQ(moved->Parent(), wrapper);
+  wrapper->RegisterPercentHeightBox(kept);
+  wrapper->RegisterPercentHeightBox(moved);
+  wrapper->RegisterPercentHeightBox(inner);
+  LayoutNode* before = root_->SplitAnonymousWrappersAt(moved);
+  ASSERT_EQ(before->Parent(), root_);
+  EXPECT_EQ(moved->Parent(), before);
+  EXPECT_EQ(b->Parent(), before);
+  EXPECT_EQ(kept->Parent(), wrapper);
+  ASSERT_NE(wrapper->PercentHeightDescendants(), nullptr);
+  EXPECT_EQ(wrapper->PercentHeightDescendants()->size(), 1u);
+  EXPECT_EQ(kept->rare_data()->percent_height_container, wrapper);
+  EXPECT_EQ(moved->rare_data()->percent_height_container, nullptr);
+  EXPECT_EQ(inner->rare_data()->percent_height_container, nullptr);
+  EXPECT_TRUE(root_->NeedsLayout());
+}
+
 TEST_F(BlockFlowBoxTest, DissolvingAWrapperMovesItsChildrenUp) {
   root_->AddChild(Block());
   TextLayoutNode* a = Text(u"a");

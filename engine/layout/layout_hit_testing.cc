@@ -441,6 +441,19 @@ void RecordHitForPoint(HitTestResult& result, const LayoutNode& layout, const Su
   RecordHitTestResult(result, layout, HitTestPoint::FromLayoutPoint(point), at);
 }
 
+bool BoxLayoutNode::IsOutsideRoundedBorder(runtime_base::SubpixelPoint point,
+                                           runtime_base::SubpixelPoint offset) const {
+  const SubpixelRect border_box{offset + FrameRect().location, FrameRect().size};
+  const gfx2d::Rect snapped = runtime_base::PixelSnappedRect(border_box).ToRect();
+  if (style() == nullptr || !runtime_base::HasRoundedCorners(*style())) {
+    const float x = point.x().ToFloat();
+    const float y = point.y().ToFloat();
+    return !(x >= snapped.left && x < snapped.right && y >= snapped.top && y < snapped.bottom);
+  }
+  const gfx2d::RoundedRectangle shape = runtime_base::BorderBoxRounding(*style(), snapped);
+  return !shape.Contains(point.x().ToFloat(), point.y().ToFloat());
+}
+
 bool BoxLayoutNode::VisibleToHitTest(uint32_t request_flags) const {
   return StyleVisibleToHitTest(style(), request_flags);
 }

@@ -30,6 +30,7 @@ class BoxLayoutNode;
 class Document;
 struct FirstLineStyleRecord;
 class InProcessFrame;
+class LayoutView;
 class Node;
 using runtime_base::ComputedStyle;
 
@@ -182,8 +183,8 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // --- Predicates the frame view asks ---
   // Whether the node may be taken as a root for a separate layout: never while its document
   // rebuilds its layout tree (state 5), else when it is the layout view or in a tree, and a block
-  // container that is not inline-level and not a table cell, caption, row, row group or column (whose sizes their table
-  // decides).
+  // container that is not inline-level and not a table cell, caption, row, row group or column
+  // (whose sizes their table decides).
   bool IsLayoutRootCandidate() const;
   // The DOM node the box was made for: its node, the owner element for a pseudo-element's box,
   // null for an anonymous box.
@@ -214,6 +215,10 @@ bool HasPaintOrLayoutContainment(const ComputedStyle& style);
 
 // Whether `holder`'s layout node is a grid container (kind 22); false for a null node.
 bool IsKind22(const LayoutNode* holder);
+
+// The layout view of `node`'s document (the node itself when it is a layout view), or null when
+// the document has none.
+LayoutView* LayoutViewOf(const LayoutNode& node);
 
 }  // namespace engine
 

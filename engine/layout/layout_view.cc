@@ -6,24 +6,20 @@
 
 namespace engine {
 
-namespace {
-
-LayoutView* ViewOf(const BoxLayoutNode& box) {
-  if (box.IsLayoutView()) return static_cast<LayoutView*>(const_cast<BoxLayoutNode*>(&box));
-  Document* document = box.GetDocument();
+LayoutView* LayoutViewOf(const LayoutNode& node) {
+  if (node.IsLayoutView()) return static_cast<LayoutView*>(const_cast<LayoutNode*>(&node));
+  Document* document = node.GetDocument();
   LayoutNode* view = document != nullptr ? document->layout_view() : nullptr;
   return view != nullptr && view->IsLayoutView() ? static_cast<LayoutView*>(view) : nullptr;
 }
 
-}  // namespace
-
 void EnterLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box,
                           bool logical_width_changed) {
-  EnterLayoutPassState(state, box, logical_width_changed, ViewOf(box));
+  EnterLayoutPassState(state, box, logical_width_changed, LayoutViewOf(box));
 }
 
 void LeaveLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box) {
-  LeaveLayoutPassState(state, ViewOf(box));
+  LeaveLayoutPassState(state, LayoutViewOf(box));
 }
 
 void EnterLayoutPassState(LayoutPassState* state, const BoxLayoutNode& box,

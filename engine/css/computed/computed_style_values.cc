@@ -2388,6 +2388,7 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyBorderWidth:
     case kPropertyMargin:
     case kPropertyPadding:
+    case kPropertyInset:
       return BoxShorthandValue(property, style, context);
     case kPropertyBorder:
       return BorderShorthandValue(style, context);

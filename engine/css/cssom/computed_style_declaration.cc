@@ -164,6 +164,7 @@ bool IsLayoutDependentProperty(int32_t property, const ComputedStyle* style,
   switch (property) {
     case kPropertyBottom:
     case kPropertyHeight:
+    case kPropertyInset:
     case kPropertyLeft:
     case kPropertyPerspectiveOrigin:
     case kPropertyRight:

@@ -1318,6 +1318,7 @@ bool StylePropertyParser::ParseShorthandValue(int32_t full_id, bool important) {
     case kPropertyBorderWidth:
     case kPropertyMargin:
     case kPropertyPadding:
+    case kPropertyInset:
       return ParseFourSidesShorthand(id, important);
     case kPropertyBorderSpacing:
     case kPropertyPlaceContent:

@@ -60,7 +60,8 @@ TEST(StylePropertyParserTest, AutoAfterAValueIsTheNextSide) {
   } cases[] = {
       {kPropertyMargin, "10px auto", "-a-a"}, {kPropertyMargin, "0 auto 5px", "-a-a"},
       {kPropertyMargin, "auto 1px", "a-a-"},  {kPropertyMargin, "1px 2px 3px auto", "---a"},
-      {kPropertyMargin, "auto", "aaaa"},
+      {kPropertyMargin, "auto", "aaaa"},      {kPropertyInset, "auto 10%", "a-a-"},
+      {kPropertyInset, "-4px auto", "-a-a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -74,6 +75,42 @@ TEST(StylePropertyParserTest, AutoAfterAValueIsTheNextSide) {
       autos += is_auto ? 'a' : '-';
     }
     EXPECT_EQ(autos, c.autos);
+  }
+}
+
+// The inset shorthand sets top, right, bottom and left in that order, one to four values spread
+// as the margin's are; it takes what the four offsets take and nothing else.
+TEST(StylePropertyParserTest, InsetSetsTheFourOffsets) {
+  struct Case {
+    const char* text;
+    bool parses;
+    const char* sides;  // the text of each side's value, in top, right, bottom, left order
+  } cases[] = {
+      {"5px", true, "5px 5px 5px 5px"},
+      {"1px 2px", true, "1px 2px 1px 2px"},
+      {"1px 2px 3px", true, "1px 2px 3px 2px"},
+      {"1px 2px 3px 4%", true, "1px 2px 3px 4%"},
+      {"-1px auto", true, "-1px auto -1px auto"},
+      {"1px 2px 3px 4px 5px", false, ""},
+      {"red", false, ""},
+      {"1px /", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PropertySetEntryVector parsed;
+    ASSERT_EQ(Parses(kPropertyInset, c.text, &parsed), c.parses);
+    if (!c.parses) continue;
+    ASSERT_EQ(parsed.size(), 4u);
+    const int32_t order[4] = {kPropertyTop, kPropertyRight, kPropertyBottom, kPropertyLeft};
+    std::string sides;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(parsed[i].id(), order[i]);
+      EXPECT_TRUE(parsed[i].from_shorthand());
+      if (i > 0) sides += ' ';
+      sides += RefStringToUtf8(parsed[i].value->ToText());
+    }
+    EXPECT_EQ(sides, c.sides);
   }
 }
 

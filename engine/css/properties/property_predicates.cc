@@ -69,7 +69,7 @@ RefString PropertyScriptName(int32_t id) {
 }
 
 const RefString& PropertyNameString(int32_t id) {
-  // One slot per id 3..935, filled on first request and kept.
+  // One slot per id 3..936, filled on first request and kept.
   static std::vector<RefString>* const cache = new std::vector<RefString>(kAliasBit + kLastId + 1);
   KILN_CHECK(id >= kFirstId && id <= kAliasBit + kLastId, "property id out of range");
   RefString& slot = (*cache)[id];

@@ -1,7 +1,7 @@
 // The fixed facts about property ids that the engine outside the parser consults: whether a
 // property animates, which properties the runtime switches enabled when the engine started, the
 // script-facing (camel-cased) name of a property and a shared string of its name, and the test of
-// one bit of the 421-bit property sets the style engine keeps.
+// one bit of the 422-bit property sets the style engine keeps.
 //
 //   EnabledPropertySet::Build();                        // once, at start-up
 //   if (EnabledPropertySet::IsEnabled(id) && IsAnimatableProperty(id)) ...
@@ -22,12 +22,12 @@
 
 namespace engine {
 
-// 421 bits in seven words; bit b stands for property id b + 3.
+// 422 bits in seven words; bit b stands for property id b + 3.
 struct PropertyBitSet {
-  static constexpr int32_t kBitCount = 421;
+  static constexpr int32_t kBitCount = 422;
   uint64_t words[7] = {};
 
-  // The bit at `position`; a position of 421 or more is a fatal trap.
+  // The bit at `position`; a position of 422 or more is a fatal trap.
   static bool Test(const PropertyBitSet& bits, int32_t position);
   void Set(int32_t position);
 };
@@ -37,7 +37,7 @@ class EnabledPropertySet {
   // Takes the set from the runtime switches, when not done yet.
   static void Build();
   // Id 2 (a custom property) always; ids below 2 while the switch of the named-set reference is
-  // on; an id of 3..423 (or its alias) when its bit is set. Ids 424..514, and past 935, are a
+  // on; an id of 3..424 (or its alias) when its bit is set. Ids 425..514, and past 936, are a
   // caller's fault and trap.
   static bool IsEnabled(int32_t id);
 };

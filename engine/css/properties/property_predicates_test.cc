@@ -58,10 +58,13 @@ TEST(PropertyPredicatesTest, TheEnabledSetIsTakenOnceAndAliasesFollowTheirProper
   }
   EXPECT_DEATH(EnabledPropertySet::IsEnabled(kLastPropertyId + 1), "out of range");
   PropertyBitSet bits;
-  bits.Set(420);
-  EXPECT_TRUE(PropertyBitSet::Test(bits, 420));
-  EXPECT_FALSE(PropertyBitSet::Test(bits, 419));
-  EXPECT_DEATH(PropertyBitSet::Test(bits, 421), "out of range");
+  // One bit per property: the last property's bit is the last one.
+  const int32_t last = kLastPropertyId - kFirstPropertyId;
+  ASSERT_EQ(PropertyBitSet::kBitCount, last + 1);
+  bits.Set(last);
+  EXPECT_TRUE(PropertyBitSet::Test(bits, last));
+  EXPECT_FALSE(PropertyBitSet::Test(bits, last - 1));
+  EXPECT_DEATH(PropertyBitSet::Test(bits, last + 1), "out of range");
 }
 
 std::string Text(const RefString& text) {

@@ -97,8 +97,9 @@ uint32_t ScriptNameMemoSize() { return static_cast<uint32_t>(NameMemo().size());
 const std::vector<RefString>& DeclarationPropertyScriptNames() {
   static const std::vector<RefString>* names = [] {
     auto* list = new std::vector<RefString>();
-    list->reserve(418);
-    for (int32_t id = 3; id <= 421; ++id) {
+    // Every property id has a script name; the list follows the id table as it grows.
+    list->reserve(static_cast<size_t>(kLastPropertyId - kFirstPropertyId + 1));
+    for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
       if (IsPropertyEnabled(id)) list->push_back(PropertyScriptName(id));
     }
     std::sort(list->begin(), list->end(), CodeUnitLess);

@@ -38,8 +38,8 @@ int32_t CachedScriptNameToPropertyId(const RefString& name);
 // How many names the memo holds (for tests of what it keeps).
 uint32_t ScriptNameMemoSize();
 
-// The script names of the enabled properties 3..421, sorted by code unit (a prefix sorts first).
-// Built on first use and never rebuilt.
+// The script names of the enabled properties (every id of the table), sorted by code unit (a prefix
+// sorts first). Built on first use and never rebuilt.
 const std::vector<RefString>& DeclarationPropertyScriptNames();
 
 }  // namespace engine

@@ -81,7 +81,9 @@ TEST(ScriptPropertyNamesTest, UnknownNamesDoNotGrowTheMemo) {
 TEST(ScriptPropertyNamesTest, EnumeratedNamesAreEnabledAndSortedByCodeUnit) {
   const std::vector<RefString>& names = DeclarationPropertyScriptNames();
   uint32_t enabled = 0;
-  for (int32_t id = 3; id <= 421; ++id) enabled += IsPropertyEnabled(id) ? 1 : 0;
+  for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+    enabled += IsPropertyEnabled(id) ? 1 : 0;
+  }
   ASSERT_EQ(names.size(), enabled);
   auto text = [](const RefString& s) {
     std::u16string out;
@@ -94,6 +96,43 @@ TEST(ScriptPropertyNamesTest, EnumeratedNamesAreEnabledAndSortedByCodeUnit) {
   EXPECT_TRUE(has_margin_top);
   // Built once: the same list on every call.
   EXPECT_EQ(&names, &DeclarationPropertyScriptNames());
+}
+
+// The last ids of the table (added after the rest) are listed like every other property, and the
+// first and a middle one stay listed.
+TEST(ScriptPropertyNamesTest, EnumerationReachesEveryPropertyId) {
+  const std::vector<RefString>& names = DeclarationPropertyScriptNames();
+  auto listed = [&names](const char* script_name) {
+    for (const RefString& name : names) {
+      if (name.EqualsCString(script_name)) return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* script_name;
+    int32_t id;
+  };
+  const Case cases[] = {
+      {"animationDelay", kPropertyAnimationDelay},
+      {"widows", kPropertyWidows},
+      {"accentColor", kPropertyAccentColor},
+      {"colorScheme", kPropertyColorScheme},
+      {"inset", kPropertyInset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script_name);
+    ASSERT_TRUE(IsPropertyEnabled(c.id));
+    EXPECT_TRUE(PropertyScriptName(c.id).EqualsCString(c.script_name));
+    EXPECT_TRUE(listed(c.script_name));
+  }
+  // Each enabled id appears once.
+  for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
+    if (!IsPropertyEnabled(id)) continue;
+    RefString script_name = PropertyScriptName(id);
+    size_t count = 0;
+    for (const RefString& name : names) count += name == script_name ? 1 : 0;
+    EXPECT_EQ(count, 1u) << id;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace engine {
 
 inline constexpr int32_t kFirstPropertyId = 3;
-inline constexpr int32_t kLastPropertyId = 423;
+inline constexpr int32_t kLastPropertyId = 424;
 inline constexpr int32_t kPropertyIdAliasBit = 0x200;
 // Custom properties (a name of two hyphen-minus and more) and the apply entry.
 inline constexpr int32_t kPropertyVariable = 2;
@@ -438,6 +438,7 @@ inline constexpr int32_t kPropertyY = 420;
 inline constexpr int32_t kPropertyZIndex = 421;
 inline constexpr int32_t kPropertyAccentColor = 422;
 inline constexpr int32_t kPropertyColorScheme = 423;
+inline constexpr int32_t kPropertyInset = 424;
 
 inline constexpr int32_t kKeywordInherit = 1;
 inline constexpr int32_t kKeywordInitial = 2;

@@ -55,7 +55,7 @@ struct StyleNameText {
 };
 // The lower-case name of keyword 1..833 (traps outside that range).
 StyleNameText KeywordNameText(int32_t keyword);
-// The name of property 3..421, or of an alias id (with bit 0x200); empty for other ids.
+// The name of property 3..424, or of an alias id (with bit 0x200); empty for other ids.
 StyleNameText PropertyNameText(int32_t property);
 
 // --- Property attributes (ids without the alias bit unless said otherwise) ---

@@ -166,8 +166,8 @@ TEST(StyleTablesTest, ShorthandLists) {
     if (ShorthandLonghands(id).count != 0) ++shorthands;
     if (id <= 406 && MatchingShorthandsForLonghand(id).count != 0) ++longhands_with_shorthands;
   }
-  EXPECT_EQ(shorthands, 58);
-  EXPECT_EQ(longhands_with_shorthands, 143);
+  EXPECT_EQ(shorthands, 59);
+  EXPECT_EQ(longhands_with_shorthands, 147);
 }
 
 TEST(StyleTablesTest, ShorthandsOfALonghandInTheirFixedOrder) {

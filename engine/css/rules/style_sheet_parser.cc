@@ -230,7 +230,7 @@ uint32_t StyleSheetParser::CollectSurvivors(PropertySetEntry* out) const {
         if (name != nullptr && !first_of_name(name->record())) continue;
       } else if (id != kPropertyApplyAtRule) {
         uint32_t bit = static_cast<uint32_t>(id - kFirstPropertyId);
-        KILN_CHECK(id >= kFirstPropertyId && bit <= 420, "property id out of range");
+        KILN_CHECK(id >= kFirstPropertyId && bit <= 421, "property id out of range");
         if ((seen[bit / 64] >> (bit % 64)) & 1) continue;
         seen[bit / 64] |= uint64_t{1} << (bit % 64);
       }
@@ -273,7 +273,7 @@ bool StyleSheetParser::EveryParsedPropertySurvives(bool* any_important) const {
       listed_names[listed_count++] = name->record();
     } else if (id != kPropertyApplyAtRule) {
       uint32_t bit = static_cast<uint32_t>(id - kFirstPropertyId);
-      KILN_CHECK(id >= kFirstPropertyId && bit <= 420, "property id out of range");
+      KILN_CHECK(id >= kFirstPropertyId && bit <= 421, "property id out of range");
       if ((seen[bit / 64] >> (bit % 64)) & 1) return false;
       seen[bit / 64] |= uint64_t{1} << (bit % 64);
     }

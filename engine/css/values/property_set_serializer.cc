@@ -452,6 +452,7 @@ RefString PropertySetSerializer::GetShorthandValue(int32_t shorthand) const {
     case 93:
     case 184:
     case 231:
+    case kPropertyInset:
       return FourSidesValue(longhands);
     case 85:
       return PairValue(longhands);

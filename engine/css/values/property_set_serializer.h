@@ -10,7 +10,7 @@
 //
 // The 'all' declaration: while nothing after it overrides it, the longhands it resets are left out
 // (its own declaration speaks for them). When a later entry overrides it, the walk switches to
-// expanded mode: every non-shorthand property from id 3 to 423 in id order, each reset property
+// expanded mode: every non-shorthand property from id 3 to 424 in id order, each reset property
 // carrying the 'all' value unless the set has its own entry, folded into shorthands where
 // possible; the set's custom properties and named declarations follow in set order.
 //
@@ -40,10 +40,10 @@ struct SerializedProperty {
   }
 };
 
-// Properties from id 3 to 423, one bit each (bit id - 3).
+// Properties from id 3 to 424, one bit each (bit id - 3).
 class PropertyIdBits {
  public:
-  static constexpr uint32_t kCount = 421;
+  static constexpr uint32_t kCount = 422;
   bool Has(uint32_t bit) const;
   void Add(uint32_t bit);
 
@@ -59,7 +59,7 @@ class PropertySetSerializer {
 
   RefString AsText() const;
 
-  // Positions: in expanded mode 0..420 for ids 3..423, otherwise the set's entry indices.
+  // Positions: in expanded mode 0..421 for ids 3..424, otherwise the set's entry indices.
   bool ShouldWritePropertyAt(uint32_t k) const;
   SerializedProperty PropertyAt(uint32_t k) const;
   // The position of `id`, -1 when the set has no value for it.

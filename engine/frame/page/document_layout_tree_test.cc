@@ -22,8 +22,8 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/elements/html_style_element.h"
@@ -446,6 +446,48 @@ TEST_F(DocumentLayoutTreeTest, EachContentPassRunsInsideAStateOfItsBlock) {
   LeaveLayoutPassState(&inner, *Box(body_));
   LeaveLayoutPassState(&outer, *view);
   EXPECT_EQ(view->current_layout_pass_state(), nullptr);
+}
+
+// A border-box block's content width moves with its containing block's width even when nothing
+// set its own availability flag: the state of the block laying it out says whether that width
+// changed. A content-box block, or no change around it, answers from its flag alone.
+TEST_F(DocumentLayoutTreeTest, ABorderBoxBlockSeesItsContainingBlocksWidthChange) {
+  Lay();
+  struct Case {
+    const char* what;
+    bool border_box;
+    bool outer_width_changed;
+    bool expected;
+  } cases[] = {
+      {"border-box, containing block widened", true, true, true},
+      {"border-box, containing block kept its width", true, false, false},
+      {"content-box, containing block widened", false, true, false},
+  };
+  auto* view = static_cast<LayoutView*>(document()->layout_view());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* block = new BlockFlowBox(nullptr);
+    block->SetAnonymousDocument(document());
+    ComputedStyle* style = ComputedStyle::CreateCopy(*Box(body_)->style());
+    if (c.border_box) style->MutableSize()->flags |= 2;
+    block->SetStyle(style);
+    ComputedStyle::Release(style);
+    Box(body_)->AddChild(block);
+    block->TakeWidthAvailabilityChange();
+    LayoutPassState outer;
+    EnterLayoutPassState(&outer, *Box(body_), c.outer_width_changed);
+    EXPECT_EQ(block->TakeWidthAvailabilityChange(), c.expected);
+    // The block's own state does not stand for its containing block's.
+    LayoutPassState own;
+    EnterLayoutPassState(&own, *block, false);
+    EXPECT_EQ(block->TakeWidthAvailabilityChange(), c.expected);
+    LeaveLayoutPassState(&own, *block);
+    LeaveLayoutPassState(&outer, *Box(body_));
+    // Outside any layout there is no state to read.
+    EXPECT_FALSE(block->TakeWidthAvailabilityChange());
+    EXPECT_EQ(view->current_layout_pass_state(), nullptr);
+    LayoutNode::Destroy(Box(body_)->RemoveChild(block));
+  }
 }
 
 TEST_F(DocumentLayoutTreeTest, LayingOutOutsideTheLayoutStateTraps) {

@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -259,6 +260,86 @@ TEST_F(BoxClippingFrameTest, APointOutsideAClipPathMissesTheBoxAndWhatItHolds) {
   }
   // Without the clip path the whole box takes hits again.
   EXPECT_EQ(Run("circle.style.clipPath = 'none'; document.elementFromPoint(95, 5).id"), "inner");
+}
+
+// A box's own rectangles: its padding and content boxes, its bounding and outline rectangles
+// (an empty box adds none to the non-empty list), what it paints (nothing while hidden, its
+// shadow included otherwise), its content box in the document, and how much of it shows.
+TEST_F(BoxClippingFrameTest, ABoxListsItsPaddingContentOutlineAndVisualRectangles) {
+  Load(
+      "<div style='height:30px'></div>"
+      "<div id=box style='margin-left:11px; width:50px; height:20px; border:2px solid;"
+      " padding:3px 4px; box-shadow: 10px 0 0 red'></div>"
+      "<div id=hidden style='visibility:hidden; width:10px; height:10px'></div>"
+      "<div id=empty style='width:10px'></div>"
+      "<div id=scroller style='overflow:scroll; width:60px; height:40px; border:1px solid'>"
+      "</div>");
+  BoxLayoutNode* box = Box("box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Text(box->PaddingBoxRect()), "2,2 58x26");
+  EXPECT_EQ(Text(box->ContentBoxRect()), "6,5 50x20");
+  const gfx2d::FloatRect bounds = box->LocalBoundingBox();
+  EXPECT_EQ(bounds.x, 0);
+  EXPECT_EQ(bounds.width, 62);
+  EXPECT_EQ(bounds.height, 30);
+  std::vector<SubpixelRect> rects;
+  box->CollectOutlineRects(&rects, SubpixelPoint::FromInt(5, 6));
+  Box("empty")->CollectOutlineRects(&rects, SubpixelPoint(), true);
+  Box("empty")->CollectOutlineRects(&rects, SubpixelPoint());
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(Text(rects[0]), "5,6 62x30");
+  EXPECT_EQ(Text(rects[1]), "0,0 10x0");
+  // The shadow reaches 10px to the right of the border box.
+  EXPECT_EQ(Text(box->OwnVisualRect()), "0,0 72x30");
+  EXPECT_TRUE(Box("hidden")->OwnVisualRect().IsEmpty());
+  const gfx2d::IntRect content = box->ContentBoxInDocument();
+  EXPECT_EQ(content.x, 11 + 6);
+  EXPECT_EQ(content.y, 30 + 5);
+  EXPECT_EQ(content.width, 50);
+  EXPECT_EQ(content.height, 20);
+  int32_t area = -1;
+  EXPECT_TRUE(box->VisibleAreaInContentBox(&area));
+  EXPECT_EQ(area, 50 * 20);
+  EXPECT_FALSE(Box("hidden")->VisibleAreaInContentBox(&area));
+  EXPECT_EQ(area, 0);
+  // A box that always shows its bars gives them room out of its padding box; the layout view
+  // clips through its frame view, not as a box.
+  BoxLayoutNode* scroller = Box("scroller");
+  EXPECT_EQ(scroller->ScrollbarWidthForPolicy(0), 15);
+  EXPECT_EQ(scroller->ScrollbarHeightForPolicy(1), 15);
+  EXPECT_EQ(Text(scroller->OverflowClipArea(SubpixelPoint(), 0)), "1,1 45x25");
+  EXPECT_TRUE(scroller->ShouldClipOverflow());
+  EXPECT_FALSE(box->ShouldClipOverflow());
+  EXPECT_FALSE(
+      static_cast<BoxLayoutNode*>(frame_->document()->layout_view())->ShouldClipOverflow());
+  EXPECT_FALSE(box->ClipsToControl());
+}
+
+// A point is outside a box's border box as its radii round it: the corner a radius cuts off
+// is outside, the middle of an edge inside; a box without radii has square corners.
+TEST_F(BoxClippingFrameTest, ACornerTheRadiiCutOffIsOutsideTheRoundedBorder) {
+  Load(
+      "<div id=round style='margin:10px 0 0 20px; width:100px; height:60px;"
+      " border-radius:30px'></div>"
+      "<div id=square style='width:100px; height:60px'></div>");
+  struct Case {
+    const char* id;
+    int32_t x, y;  // in the body's space
+    bool outside;
+  } cases[] = {
+      {"round", 21, 11, true},    // the top-left corner, cut off
+      {"round", 50, 11, false},   // the top edge past the radius
+      {"round", 70, 40, false},   // the middle
+      {"round", 119, 69, true},   // the bottom-right corner
+      {"round", 19, 40, true},    // left of the box
+      {"square", 0, 70, false},   // its top-left corner is square
+      {"square", 100, 70, true},  // just past its right edge
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(Box(c.id)->IsOutsideRoundedBorder(SubpixelPoint::FromInt(c.x, c.y), SubpixelPoint()),
+              c.outside);
+  }
 }
 
 }  // namespace
