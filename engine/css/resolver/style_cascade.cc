@@ -262,7 +262,7 @@ void ApplyCustomPropertyPasses(Cascade& cascade, StyleResolutionState& state,
 bool NeedsAnimationUpdate(const StyleResolutionState& state) {
   const ComputedStyle& style = *state.style();
   // FIXME: pseudo-elements animate once their nodes take the update of their resolution.
-  if (PseudoKindOf(style) != 0) return false;
+  if (PseudoKind(style) != 0) return false;
   if (style.extra().animations || style.extra().transitions) return true;
   Element* element = state.element();
   return element != nullptr && element->HasAnimationRecord();

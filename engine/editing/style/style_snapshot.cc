@@ -398,7 +398,7 @@ void StyleSnapshot::InitFromNode(Node* node, int32_t mode) {
     }
     if (const StyleValue* decorations =
             declaration->GetPropertyValue(kPropertyWebkitTextDecorationsInEffect)) {
-      SetProperty(kPropertyTextDecoration, decorations->ToText(), false);
+      SetProperty(TextDecorationPropertyId(), decorations->ToText(), false);
     }
   }
 

@@ -35,10 +35,9 @@ TEST_F(ListEditTest, ACaretTogglesItsParagraph) {
       {"a paragraph becomes the only item of a new list", "<p>a|b</p>", kUnordered,
        "<ul><li>ab</li></ul>"},
       {"a line of the root", "a|b", kOrdered, "<ol><li>ab</li></ol>"},
-      // FIXME: the moved line break comes wrapped in a span that resets the text decoration.
-      {"an empty paragraph", "<p><br></p>", kUnordered,
-       "<ul><li><span style=\"text-decoration-style: initial; text-decoration-color: initial;\">"
-       "<br></span></li></ul>"},
+      // The moved line break keeps no style of its own: the decorations in effect are the
+      // list's as well.
+      {"an empty paragraph", "<p><br></p>", kUnordered, "<ul><li><br></li></ul>"},
       {"a middle item leaves and splits its list", "<ul><li>a</li><li>b|</li><li>c</li></ul>",
        kUnordered, "<ul><li>a</li></ul>b<br><ul><li>c</li></ul>"},
       {"a first item goes before its list", "<ul><li>|a</li><li>b</li></ul>", kUnordered,
