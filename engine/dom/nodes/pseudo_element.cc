@@ -74,12 +74,14 @@ void PseudoElement::AttachLayoutNode(const LayoutAttachContext& context, LayoutW
   DomServices& services = DomServices::Current();
   auto* style = static_cast<ComputedStyle*>(const_cast<void*>(context.style));
   ComputedStyle* resolved = nullptr;
-  if (style == nullptr) style = resolved = StyleForLayout();
+  if (style == nullptr) style = resolved = StyleForNewBox();
   if (GetLayoutNode() == nullptr && NeedsLayoutNode(style)) {
     if (LayoutNode* layout_node = services.layout->CreateLayoutNodeFor(*this, style)) {
       SetLayoutNode(layout_node);
     }
   }
+  // The style just resolved is the box's: the animation update of its resolution is carried out.
+  if (resolved != nullptr && GetLayoutNode() != nullptr) CommitAnimationUpdate(resolved);
   // The box holds the style it was made with; the content items read it from the box.
   if (resolved != nullptr) services.style->ReleaseStyle(resolved);
   ParentNode::AttachLayoutNode(context, below);
@@ -249,6 +251,8 @@ PseudoElement* Element::GetPseudoElement(int32_t kind) const {
   PseudoElementSlots* slots = extra != nullptr ? extra->pseudo_elements() : nullptr;
   return slots != nullptr ? slots->Get(kind) : nullptr;
 }
+
+Element* Element::PseudoElementNodeOf(int32_t kind) const { return GetPseudoElement(kind); }
 
 void Element::SetPseudoElement(int32_t kind, PseudoElement* pseudo) {
   ElementExtraData* extra = ElementExtra();
