@@ -8,6 +8,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element_animation_record.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
@@ -74,14 +75,17 @@ void PseudoElement::AttachLayoutNode(const LayoutAttachContext& context, LayoutW
   DomServices& services = DomServices::Current();
   auto* style = static_cast<ComputedStyle*>(const_cast<void*>(context.style));
   ComputedStyle* resolved = nullptr;
-  if (style == nullptr) style = resolved = StyleForNewBox();
+  if (style == nullptr) style = resolved = StyleForLayout();
   if (GetLayoutNode() == nullptr && NeedsLayoutNode(style)) {
     if (LayoutNode* layout_node = services.layout->CreateLayoutNodeFor(*this, style)) {
       SetLayoutNode(layout_node);
     }
   }
   // The style just resolved is the box's: the animation update of its resolution is carried out.
-  if (resolved != nullptr && GetLayoutNode() != nullptr) CommitAnimationUpdate(resolved);
+  if (ElementAnimationRecord* record = AnimationData();
+      record != nullptr && resolved != nullptr && GetLayoutNode() != nullptr) {
+    record->CommitPendingAnimationUpdate(*this, resolved);
+  }
   // The box holds the style it was made with; the content items read it from the box.
   if (resolved != nullptr) services.style->ReleaseStyle(resolved);
   ParentNode::AttachLayoutNode(context, below);
