@@ -257,15 +257,15 @@ void ApplyCustomPropertyPasses(Cascade& cascade, StyleResolutionState& state,
   if (state.named_property_sets().size() != before) apply_custom();
 }
 
-// Whether the style resolved for `element` must build an animation update: it lists animations
-// or transitions, or the element's record holds something that animates.
+// Whether the style resolved for the animating element (an element, or a pseudo-element's node)
+// must build an animation update: it lists animations or transitions, or the element's record
+// holds something that animates. A pseudo style resolved without its node animates nothing.
 bool NeedsAnimationUpdate(const StyleResolutionState& state) {
+  Element* element = state.animating_element();
+  if (element == nullptr) return false;
   const ComputedStyle& style = *state.style();
-  // FIXME: pseudo-elements animate once their nodes take the update of their resolution.
-  if (PseudoKind(style) != 0) return false;
   if (style.extra().animations || style.extra().transitions) return true;
-  Element* element = state.element();
-  return element != nullptr && element->HasAnimationRecord();
+  return element->HasAnimationRecord();
 }
 
 // The font and writing properties, the font, then every other property, with the default border
@@ -378,7 +378,7 @@ CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResoluti
   // again with them.
   const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
   if (hooks != nullptr && NeedsAnimationUpdate(state)) {
-    hooks->build_animation_update(state, state.element());
+    hooks->build_animation_update(state, state.animating_element());
     if (state.animating_custom_properties()) {
       info.hit = false;
       info.full_hit = false;

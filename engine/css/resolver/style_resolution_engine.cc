@@ -18,6 +18,7 @@
 #include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
@@ -302,20 +303,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   ApplyWatchedSelectorRules(element, style);
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
-  // The values of the element's animations and transitions go over the cascaded ones; the
-  // update that says what they must do waits in the element's record for the style's store.
-  if (element != nullptr) {
-    const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
-    if (hooks != nullptr && (state.animation_update_computed() || style->extra().transitions ||
-                             element->AnimationData() != nullptr)) {
-      if (hooks->apply_animated_values(state, element)) {
-        statistics_.Increment(StyleStatistics::kStylesAnimated);
-        AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
-      }
-      hooks->store_animation_update(state, *element);
-      hooks->update_style_animation_flags(*element, style);
-    }
-  }
+  if (element != nullptr) ApplyStyleAnimations(state, element);
   if (style->UsesViewportUnits()) {
     has_viewport_units_ = true;
     // The document restyles such elements when its viewport changes.
@@ -352,6 +340,10 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
   statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
+  // A pseudo-element's node animates like an element: its values go over the cascaded ones.
+  if (Element* pseudo = state.animating_element(); pseudo != nullptr && pseudo != element) {
+    ApplyStyleAnimations(state, nullptr);
+  }
   statistics_.Increment(StyleStatistics::kElementsStyled);
   statistics_.Increment(StyleStatistics::kPseudoElementsStyled);
   if (style->UsesViewportUnits()) {
@@ -375,11 +367,32 @@ ComputedStyle* StyleResolutionEngine::ResolvePseudoStyle(Element* element,
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
+  // Only the node's own resolution runs its animations; other pseudo styles animate nothing.
+  state.SetAnimatingElement(request.purpose == kPseudoStyleForNode
+                                ? element->PseudoElementNodeOf(request.kind)
+                                : nullptr);
   FollowFramesViewport();
   state.SetViewport(viewport_);
   state.set_viewport_resized(viewport_resized_);
   (void)ResolvePseudoStyleInto(element, request, list, state, options);
   return state.TakeStyle();
+}
+
+void StyleResolutionEngine::ApplyStyleAnimations(StyleResolutionState& state, Element* adjust_for) {
+  Element* animating = state.animating_element();
+  ComputedStyle* style = state.style();
+  const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+  if (animating == nullptr || style == nullptr || hooks == nullptr) return;
+  if (!state.animation_update_computed() && !style->extra().transitions &&
+      animating->AnimationData() == nullptr) {
+    return;
+  }
+  if (hooks->apply_animated_values(state, animating)) {
+    statistics_.Increment(StyleStatistics::kStylesAnimated);
+    AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), adjust_for);
+  }
+  hooks->store_animation_update(state, *animating);
+  hooks->update_style_animation_flags(*animating, style);
 }
 
 void StyleResolutionEngine::ReportMatchedRules(const std::vector<MatchedRuleRecord>* records) {

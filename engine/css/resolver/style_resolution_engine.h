@@ -219,6 +219,11 @@ class StyleResolutionEngine {
   // Lists on `style` the texts of the document's watched selectors that match `element` (in
   // cascade order), replacing what it listed; an empty list without watched selectors.
   void ApplyWatchedSelectorRules(Element* element, ComputedStyle* style);
+  // The values of the state's animating element's animations and transitions go over the
+  // cascaded ones (the style is adjusted again, for `adjust_for`, when any applied); the update
+  // that says what they must do waits in that element's record for the style's store. Nothing
+  // without an animating element or anything that animates.
+  void ApplyStyleAnimations(StyleResolutionState& state, Element* adjust_for);
   // Reports each record to the matched rule recorder, in order; nothing without a recorder.
   void ReportMatchedRules(const std::vector<MatchedRuleRecord>* records);
 

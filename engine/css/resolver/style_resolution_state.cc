@@ -64,6 +64,7 @@ StyleResolutionState::StyleResolutionState(Document* document, const ElementStyl
                                            ComputedStyle* layout_parent_style)
     : context_(context),
       document_(document),
+      animating_element_(context.element),
       pending_resources_(document, DeviceScaleFactorOf(document)),
       font_assembler_(document) {
   if (parent_style != nullptr) {

@@ -72,6 +72,11 @@ class StyleResolutionState {
 
   const ElementStyleContext& context() const { return context_; }
   Element* element() const { return context_.element; }
+  // The element whose animations this resolution updates: the element itself, the node of the
+  // pseudo-element a pseudo style is resolved for, or null when nothing animates (a pseudo style
+  // resolved without its node).
+  Element* animating_element() const { return animating_element_; }
+  void SetAnimatingElement(Element* element) { animating_element_ = element; }
   Document* document() const { return document_; }
   bool HasParentNode() const { return context_.parent_node != nullptr || has_parent_override_; }
   // Treats the state as having a parent node (styles built for a given parent style).
@@ -163,6 +168,7 @@ class StyleResolutionState {
 
   ElementStyleContext context_;
   Document* document_;
+  Element* animating_element_ = nullptr;
   ComputedStyle* style_ = nullptr;
   LengthConversionData conversion_;
   ViewportSizeForUnits viewport_;

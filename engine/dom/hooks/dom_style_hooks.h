@@ -43,6 +43,9 @@ using runtime_base::GcTracer;
 
 // The purpose of a pseudo style asked for by a computed-style query (0: for the layout tree).
 inline constexpr int32_t kPseudoStyleForQuery = 1;
+// The purpose of the style a pseudo-element node resolves for itself: its animations and
+// transitions run from it, and their update waits in the node's record for the style's store.
+inline constexpr int32_t kPseudoStyleForNode = 2;
 
 class DomStyleHooks {
  public:
@@ -189,7 +192,8 @@ class DomStyleHooks {
   // Pseudo-element styles (the base: no style layer, so no pseudo style and no rules for one).
   // Kinds: 2 first letter, 3 before, 4 after, 5 backdrop, 7 a style from the element's own rules.
   // The pseudo style of `kind` for `element` under `parent_style`: a new reference, or null.
-  // `purpose` 0 asks for the layout tree (null when no rule matched); any other value asks for a
+  // `purpose` 0 asks for the layout tree (null when no rule matched); kPseudoStyleForNode asks
+  // the same for the pseudo-element node's own style; kPseudoStyleForQuery asks for a
   // computed-style query, which gets the inherited style carrying the kind when no rule matched.
   virtual ComputedStyle* ResolvePseudoStyleFor(Element& element, int32_t kind,
                                                ComputedStyle* parent_style, int32_t purpose = 0) {

@@ -228,6 +228,8 @@ class Element : public ParentNode {
   // rendering/element_pseudo_elements.cc). Kinds: 2 first letter, 3 before, 4 after, 5 backdrop.
   // The kept one of a kind, or null; keeping another disposes the previous one.
   PseudoElement* GetPseudoElement(int32_t kind) const;
+  // The same node seen as an element (for code that knows no pseudo-element class).
+  Element* PseudoElementNodeOf(int32_t kind) const;
   void SetPseudoElement(int32_t kind, PseudoElement* pseudo);
   // The style walk's step for one kind under `change`: an existing one that needs it is
   // recalculated (with 5 for change 2) and kept only while it can be generated and its style

@@ -8,6 +8,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element_animation_record.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
@@ -79,6 +80,11 @@ void PseudoElement::AttachLayoutNode(const LayoutAttachContext& context, LayoutW
     if (LayoutNode* layout_node = services.layout->CreateLayoutNodeFor(*this, style)) {
       SetLayoutNode(layout_node);
     }
+  }
+  // The style just resolved is the box's: the animation update of its resolution is carried out.
+  if (ElementAnimationRecord* record = AnimationData();
+      record != nullptr && resolved != nullptr && GetLayoutNode() != nullptr) {
+    record->CommitPendingAnimationUpdate(*this, resolved);
   }
   // The box holds the style it was made with; the content items read it from the box.
   if (resolved != nullptr) services.style->ReleaseStyle(resolved);
@@ -249,6 +255,8 @@ PseudoElement* Element::GetPseudoElement(int32_t kind) const {
   PseudoElementSlots* slots = extra != nullptr ? extra->pseudo_elements() : nullptr;
   return slots != nullptr ? slots->Get(kind) : nullptr;
 }
+
+Element* Element::PseudoElementNodeOf(int32_t kind) const { return GetPseudoElement(kind); }
 
 void Element::SetPseudoElement(int32_t kind, PseudoElement* pseudo) {
   ElementExtraData* extra = ElementExtra();

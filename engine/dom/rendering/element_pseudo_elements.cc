@@ -122,9 +122,11 @@ void Element::EnsurePseudoElementNode(int32_t kind) {
   if (kind == kPseudoBackdrop && document() != nullptr) document()->AddToTopLayer(pseudo, this);
   pseudo->set_text_source(text_source);
   pseudo->InsertedInto(this);
+  // The node is in its slot before its first style is resolved: that resolution starts the
+  // node's animations.
+  SetPseudoElement(kind, pseudo);
   pseudo->AttachLayoutTree(LayoutAttachContext{});
   DomServices::Current().probes->PseudoElementCreated(pseudo);
-  SetPseudoElement(kind, pseudo);
 }
 
 ComputedStyle* Element::CachedPseudoStyle(const PseudoStyleRequest& request,
@@ -169,7 +171,7 @@ ComputedStyle* StyleForPseudoElementOf(Element* element, int32_t kind) {
   ComputedStyle* style = element->CurrentComputedStyle();
   if (style == nullptr) return nullptr;
   return DomServices::Current().style->ResolvePseudoStyleFor(
-      *element, kind, FirstLineParentFor(*element, kind, style));
+      *element, kind, FirstLineParentFor(*element, kind, style), kPseudoStyleForNode);
 }
 
 }  // namespace engine

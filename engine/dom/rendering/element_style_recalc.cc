@@ -394,10 +394,10 @@ void Element::RecalculateStyleAfterChildren(const StyleRecalcState& state) {
 }
 
 ComputedStyle* Element::PropagateInheritedOnly(int32_t change) {
-  // An element with animation work resolves fully: its animation update is built then.
-  // FIXME: pseudo-elements resolve fully once they exist.
+  // An element with animation work, or a pseudo-element (whose style comes from its parent's
+  // rules), resolves fully: its animation update is built then.
   if (change != kRestyleIndependentInherit || StyleChangeType() != 0) return nullptr;
-  if (HasAnimationRecord()) return nullptr;
+  if (PseudoElementKind() != 0 || HasAnimationRecord()) return nullptr;
   ComputedStyle* old_style = CurrentComputedStyle();
   ComputedStyle* parent_style = ParentComputedStyle();
   Document* document = this->document();

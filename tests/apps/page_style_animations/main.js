@@ -2,8 +2,10 @@
 // sheet: `@keyframes slide` moves `left` from 0 to 200px and the box's rule says
 // `animation: slide 1s linear`. In two animation frames the page reads the box's computed left
 // and offsetLeft (both move, and agree); a paused second box never moves. Once the animation has
-// run its second, the page reports the events it saw and the box's left (its own 0 again). The
-// page posts each record and the application prints them.
+// run its second, the page reports the events it saw and the box's left (its own 0 again). A
+// paragraph's ::before runs the same animation from its own rule: its computed left, read with
+// getComputedStyle(p, '::before'), changes between the frames too. The page posts each record and
+// the application prints them.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -17,14 +19,16 @@ const page = `<!doctype html><head><style>
        animation: slide 1s linear }
 #held { position: absolute; left: 5px; top: 40px; width: 20px; height: 20px;
         animation: slide 1s linear paused }
+#tag::before { content: 'x'; position: relative; animation: slide 1s linear }
 </style></head><body style="margin: 0">
-<div id=box></div><div id=held></div>
+<div id=box></div><div id=held></div><p id=tag style="margin-top: 80px">tag</p>
 <script>
 const events = [];
 for (const type of ['animationstart', 'animationiteration', 'animationend']) {
   box.addEventListener(type, (event) => events.push(event.type + ' ' + event.animationName));
 }
 const sample = () => ({
+  beforeLeft: parseFloat(getComputedStyle(tag, '::before').left),
   computedLeft: parseFloat(getComputedStyle(box).left),
   heldLeft: parseFloat(getComputedStyle(held).left),
   left: box.offsetLeft,
@@ -41,6 +45,8 @@ addEventListener('load', async () => {
     if (second.computedLeft >= 200) break;
   }
   pageChannel.post('record', {
+    beforeChanges: second.beforeLeft !== first.beforeLeft,
+    beforeInBetween: second.beforeLeft > 0 && second.beforeLeft < 200,
     boxMoves: second.left > first.left,
     heldStays: first.heldLeft === 0 && second.heldLeft === 0,
     inBetween: second.computedLeft > 0 && second.computedLeft < 200,
