@@ -91,12 +91,7 @@ PendingStyleInvalidations::Entry& PendingStyleInvalidations::EnsureEntry(Node& n
 
 void PendingStyleInvalidations::MarkPath(Node& node) {
   node.SetFlag(kNodeNeedsStyleInvalidation);
-  // The parent field crosses from a shadow root to its host.
-  for (Node* up = node.ParentOrShadowHostNode();
-       up != nullptr && !up->HasFlag(kNodeChildNeedsStyleInvalidation);
-       up = up->ParentOrShadowHostNode()) {
-    up->SetFlag(kNodeChildNeedsStyleInvalidation);
-  }
+  node.MarkAncestorsChildNeedsStyleInvalidation();
   if (Document* document = node.document()) document->ScheduleLayoutTreeUpdateIfNeeded();
 }
 

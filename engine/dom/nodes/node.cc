@@ -374,6 +374,15 @@ void Node::MarkAncestorsChildNeedsStyleRecalc() {
   ScheduleUpdateAfterMarking();
 }
 
+void Node::MarkAncestorsChildNeedsStyleInvalidation() {
+  ScriptForbiddenSection forbid;
+  for (Node* node = parent_; node != nullptr && !node->HasFlag(kNodeChildNeedsStyleInvalidation);
+       node = node->parent_) {
+    node->SetFlag(kNodeChildNeedsStyleInvalidation);
+  }
+  ScheduleUpdateAfterMarking();
+}
+
 namespace {
 
 void TraceStyleRecalcReason(const Node& node, const StyleChangeReason& reason) {
@@ -402,6 +411,14 @@ void Node::MarkForStyleRecalc(uint32_t change, const StyleChangeReason& reason) 
   uint32_t old = StyleChangeType();
   if (change > old) flags_ = (flags_ & ~kNodeStyleChangeMask) | (change & kNodeStyleChangeMask);
   if (old == 0) MarkAncestorsChildNeedsStyleRecalc();
+  // Any other cause of a restyle makes the coming one more than an animation's: the element's
+  // animation record forgets that only its animations changed (an animation's own mark sets it
+  // again after this).
+  if (IsElementNode()) {
+    if (ElementAnimationRecord* record = static_cast<Element*>(this)->AnimationData()) {
+      record->set_animation_style_change(false);
+    }
+  }
 }
 
 void Node::MarkAncestorsForDistribution() {

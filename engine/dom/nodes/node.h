@@ -435,6 +435,9 @@ class Node : public EventTarget {
   // Style and distribution marks on the way to the document, each followed by the schedule check
   // (a frame update when the document is active and needs one).
   void MarkAncestorsChildNeedsStyleRecalc();
+  // The same walk for the mark of a pending style invalidation below (kNodeChildNeedsStyleInvalidation),
+  // with script forbidden while it runs.
+  void MarkAncestorsChildNeedsStyleInvalidation();
   // Raises the node's style change to `change` (kNodeLocalStyleChange, kNodeSubtreeStyleChange or
   // kNodeReattachStyleChange; a lower change never lowers it) and, for a node that had none,
   // marks the ancestors. Nothing outside an active document. `reason` names the cause and goes to

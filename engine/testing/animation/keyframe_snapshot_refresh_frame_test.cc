@@ -93,12 +93,18 @@ class KeyframeSnapshotRefreshTest : public RenderedFrameTest {
     return *style;
   }
   // The animations of `element` CollectKeyframeRefreshes lists for its change to `css`.
-  std::vector<Animation*> Refreshes(int i, const std::string& css, bool viewport_changed = false) {
+  // With `animation_only`, the restyle counts as one only the element's animations asked for
+  // (marked after the page's change, as an animation's own mark comes).
+  std::vector<Animation*> Refreshes(int i, const std::string& css, bool viewport_changed = false,
+                                    bool animation_only = false) {
     Element* element = At(i);
     const ComputedStyle& style = Resolve(i, css);
+    ElementAnimationData* data = ElementAnimationData::From(*element);
+    if (animation_only && data != nullptr) data->set_animation_style_change(true);
     AnimationUpdate update;
     CollectKeyframeRefreshes(update, element, *element, style, element->ParentComputedStyle(),
                              viewport_changed);
+    if (animation_only && data != nullptr) data->set_animation_style_change(false);
     return update.keyframe_refreshes();
   }
 
@@ -175,9 +181,7 @@ TEST_F(KeyframeSnapshotRefreshTest, NothingDuringAnAnimationOnlyChangeOrWithoutA
   view_->RunFullLifecycle();
   ElementAnimationData* data = ElementAnimationData::From(*element);
   ASSERT_NE(data, nullptr);
-  data->set_animation_style_change(true);
-  EXPECT_TRUE(Refreshes(0, "zoom: 2", true).empty());
-  data->set_animation_style_change(false);
+  EXPECT_TRUE(Refreshes(0, "zoom: 2", true, /*animation_only=*/true).empty());
   EXPECT_EQ(Refreshes(0, "zoom: 2", true).size(), 1u);
   EXPECT_TRUE(Refreshes(1, "display: none; zoom: 2", true).empty());
 }

@@ -55,8 +55,11 @@ class StyleAnimationUpdateTest : public RenderedFrameTest {
   }
   // The update a change of the box to `css` computes against its running animations (the box
   // keeps its style).
-  std::unique_ptr<AnimationUpdate> Compute(const std::string& css) {
+  // With `animation_only`, the restyle counts as one only the box's animations asked for (marked
+  // after the page's change, as an animation's own mark comes).
+  std::unique_ptr<AnimationUpdate> Compute(const std::string& css, bool animation_only = false) {
     Run("box.style.cssText = 'position: absolute; width: 10px; height: 10px; " + css + "'");
+    if (animation_only && Data() != nullptr) Data()->set_animation_style_change(true);
     ComputedStyle* style =
         DomServices::Current().style->ResolveStyleFor(*Box(), Box()->ParentComputedStyle());
     EXPECT_NE(style, nullptr);
@@ -200,8 +203,7 @@ TEST_F(StyleAnimationUpdateTest, DisplayNoneCancelsEveryAnimation) {
 
 TEST_F(StyleAnimationUpdateTest, AnAnimationOnlyChangeExaminesNoList) {
   Show("animation: a 1s linear");
-  Data()->set_animation_style_change(true);
-  std::unique_ptr<AnimationUpdate> update = Compute("animation: none");
+  std::unique_ptr<AnimationUpdate> update = Compute("animation: none", /*animation_only=*/true);
   EXPECT_TRUE(update->cancelled_animations().empty());
   EXPECT_TRUE(update->new_animations().empty());
   // The running animation's values still reach the style.
@@ -209,6 +211,17 @@ TEST_F(StyleAnimationUpdateTest, AnAnimationOnlyChangeExaminesNoList) {
       update->animation_interpolations().Find(AnimatedPropertyKey::ForProperty(kPropertyLeft)),
       nullptr);
   Data()->set_animation_style_change(false);
+}
+
+TEST_F(StyleAnimationUpdateTest, APageChangeAfterAnAnimationsMarkIsNoLongerAnimationOnly) {
+  Show("animation: a 1s linear");
+  // The animation's tick marks the box first; the page then changes its lists before the frame.
+  Box()->SetNeedsAnimationStyleRecalc();
+  ASSERT_TRUE(Data()->animation_style_change());
+  std::unique_ptr<AnimationUpdate> update = Compute("animation: b 1s");
+  EXPECT_FALSE(Data()->animation_style_change());
+  EXPECT_EQ(update->new_animations().size(), 1u);
+  EXPECT_EQ(update->cancelled_animations().size(), 1u);
 }
 
 TEST_F(StyleAnimationUpdateTest, CancellingTheSecondAndFourthKeepsTheFirstAndThird) {
