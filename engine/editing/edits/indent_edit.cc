@@ -14,9 +14,14 @@
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/elements/html_element_classes.h"
+#include "engine/html/events/input_event.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
+
+EditInputType IndentEdit::InputKind() const {
+  return kind_ == kIndent ? kInputTypeFormatIndent : kInputTypeFormatOutdent;
+}
 namespace {
 
 constexpr BoundaryCrossing kNever = BoundaryCrossing::Never;

@@ -31,8 +31,8 @@ class IndentEdit final : public BlockFormatEdit {
   // `kind`: kIndent or kOutdent.
   IndentEdit(Document* document, int32_t kind);
 
-  // 35 for indent, 36 for outdent.
-  EditInputType InputKind() const override { return kind_ == kIndent ? 35 : 36; }
+  // The input events' formatIndent or formatOutdent.
+  EditInputType InputKind() const override;
 
   // Outdent walks the paragraphs itself; indent uses the base walk.
   void FormatSelection(const DisplayPosition& start, const DisplayPosition& end,

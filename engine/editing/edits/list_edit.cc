@@ -19,8 +19,13 @@
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/editing/positions/position_range.h"
 #include "engine/html/elements/html_element_classes.h"
+#include "engine/html/events/input_event.h"
 
 namespace engine {
+
+EditInputType ListEdit::InputKind() const {
+  return list_kind_ == 0 ? kInputTypeInsertOrderedList : kInputTypeInsertUnorderedList;
+}
 namespace {
 
 constexpr BoundaryCrossing kSkipOver = BoundaryCrossing::SkipOver;

@@ -36,8 +36,8 @@ class ListEdit final : public CompoundEdit {
   // `list_kind` 0 makes ordered lists, any other value unordered ones.
   ListEdit(Document* document, int32_t list_kind) : CompoundEdit(document), list_kind_(list_kind) {}
 
-  // 4 for ordered lists, 5 for unordered ones.
-  EditInputType InputKind() const override { return list_kind_ == 0 ? 4 : 5; }
+  // The input events' insertOrderedList or insertUnorderedList.
+  EditInputType InputKind() const override;
   void DoApply(EditAbortFlag* abort) override;
 
   // Handles the paragraph holding the start of the ending selection: with `switch_only` a

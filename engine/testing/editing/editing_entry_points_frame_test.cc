@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/dom/collections/range.h"
@@ -48,6 +49,24 @@ TEST_F(EditingEntryPointsTest, ExecCommandRunsTheNamedCommandOnTheSelection) {
     Show(c.markup);
     EXPECT_EQ(Run("String(" + std::string(c.script) + ")"), c.result);
     EXPECT_EQ(Html(), c.html);
+  }
+}
+
+// The input events of the paragraph commands name what they did.
+TEST_F(EditingEntryPointsTest, ParagraphCommandsReportTheirInputTypes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"insertOrderedList", "insertOrderedList"},
+      {"insertUnorderedList", "insertUnorderedList"},
+      {"indent", "formatIndent"},
+  };
+  for (const auto& [command, input_type] : cases) {
+    SCOPED_TRACE(command);
+    Show("<p>a|b</p>");
+    EXPECT_EQ(Run("(() => { const types = [];"
+                  " document.body.addEventListener('input', e => types.push(e.inputType));"
+                  " document.execCommand('" +
+                  std::string(command) + "'); return types.join(); })()"),
+              input_type);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/edits/indent_edit.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/events/input_event.h"
 #include "engine/testing/editing/paragraph_edit_fixture.h"
 
 namespace engine {
@@ -94,8 +95,10 @@ TEST_F(IndentEditTest, OutdentUndoesTheNearestIndentation) {
 
 TEST_F(IndentEditTest, InputKindsAndTheQuotingStyle) {
   Show("a");
-  EXPECT_EQ(MakeGarbageCollected<IndentEdit>(document(), IndentEdit::kIndent)->InputKind(), 35);
-  EXPECT_EQ(MakeGarbageCollected<IndentEdit>(document(), IndentEdit::kOutdent)->InputKind(), 36);
+  EXPECT_EQ(MakeGarbageCollected<IndentEdit>(document(), IndentEdit::kIndent)->InputKind(),
+            kInputTypeFormatIndent);
+  EXPECT_EQ(MakeGarbageCollected<IndentEdit>(document(), IndentEdit::kOutdent)->InputKind(),
+            kInputTypeFormatOutdent);
   EXPECT_EQ(IndentBlockStyleText().Length(), 47u);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/editing/edits/list_operations.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/events/input_event.h"
 #include "engine/testing/editing/paragraph_edit_fixture.h"
 
 namespace engine {
@@ -116,9 +117,12 @@ TEST_F(ListEditTest, AConvertedListKeepsTheSelectedCharacters) {
 
 TEST_F(ListEditTest, TheInputKindFollowsTheListKind) {
   Show("a");
-  EXPECT_EQ(MakeGarbageCollected<ListEdit>(document(), kOrdered)->InputKind(), 4);
-  EXPECT_EQ(MakeGarbageCollected<ListEdit>(document(), kUnordered)->InputKind(), 5);
-  EXPECT_EQ(MakeGarbageCollected<ListEdit>(document(), 7)->InputKind(), 5);
+  EXPECT_EQ(MakeGarbageCollected<ListEdit>(document(), kOrdered)->InputKind(),
+            kInputTypeInsertOrderedList);
+  EXPECT_EQ(MakeGarbageCollected<ListEdit>(document(), kUnordered)->InputKind(),
+            kInputTypeInsertUnorderedList);
+  EXPECT_EQ(MakeGarbageCollected<ListEdit>(document(), 7)->InputKind(),
+            kInputTypeInsertUnorderedList);
 }
 
 // Every paragraph from the start's through the end's must be in a list of the tag; the end's
