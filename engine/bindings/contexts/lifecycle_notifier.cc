@@ -81,6 +81,22 @@ void LifecycleNotifier::DetachObservers() {
 void LifecycleNotifier::SetPaused(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
+  if (paused) {
+    NotifyPaused();
+  } else {
+    NotifyUnpaused();
+  }
+}
+
+void LifecycleNotifier::NotifyPaused() {
+  NotifyEach([](LifecycleObserver* observer) { observer->OnContextPaused(); });
+}
+
+void LifecycleNotifier::NotifyUnpaused() {
+  NotifyEach([](LifecycleObserver* observer) { observer->OnContextResumed(); });
+}
+
+void LifecycleNotifier::NotifyEach(void (*tell)(LifecycleObserver* observer)) {
   const uint32_t saved_state = iteration_state_;
   iteration_state_ = kLifecycleNotifierNotifying;
   // Note: no slot moves while observers are told (the list is compacted only when idle), so the
@@ -90,11 +106,7 @@ void LifecycleNotifier::SetPaused(bool paused) {
   for (size_t i = 0; i < end && i < observers_.size(); ++i) {
     LifecycleObserver* observer = observers_[i];
     if (observer == nullptr) continue;
-    if (paused) {
-      observer->OnContextPaused();
-    } else {
-      observer->OnContextResumed();
-    }
+    tell(observer);
   }
   iteration_state_ = saved_state;
   CompactIfSparse();

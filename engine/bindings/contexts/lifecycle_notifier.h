@@ -107,6 +107,11 @@ class LifecycleNotifier {
   // When idle and at least half of the list's slots are empty, drops the empty ones, keeping the
   // order of the others and telling each its new slot.
   void CompactIfSparse();
+  // Tell each observer registered now that the context was paused (OnContextPaused) or runs
+  // again (OnContextResumed), with the notifier marked as notifying meanwhile.
+  void NotifyPaused();
+  void NotifyUnpaused();
+  void NotifyEach(void (*tell)(LifecycleObserver* observer));
 
   base::RefPtr<base::TaskRunner> task_runner_;
   // The observers in the order they registered; an observer that left has left a null slot.

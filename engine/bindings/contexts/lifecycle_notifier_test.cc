@@ -168,6 +168,45 @@ TEST_F(LifecycleNotifierTest, ObserversRemovedWhileOthersAreToldAreSkipped) {
   }
 }
 
+// Logs which change it was told of: 'P' for a pause, 'R' for a resumption.
+class ChangeLog final : public LifecycleObserver {
+ public:
+  void OnContextPaused() override { log += 'P'; }
+  void OnContextResumed() override { log += 'R'; }
+  std::string log;
+};
+
+TEST_F(LifecycleNotifierTest, EachChangeOfThePauseTellsItsOwnOperationOnce) {
+  struct Case {
+    std::vector<bool> states;  // SetPaused arguments, in order
+    const char* told;
+  };
+  const Case cases[] = {
+      {{true}, "P"},
+      {{false}, ""},
+      {{true, false}, "PR"},
+      {{true, true, false, false}, "PR"},
+      {{false, true, false, true}, "PRP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    context_ = std::make_unique<FakeContext>();
+    ChangeLog first;
+    ChangeLog second;
+    first.SetContext(context());
+    second.SetContext(context());
+    for (bool paused : c.states) {
+      notifier().SetPaused(paused);
+      EXPECT_EQ(notifier().paused(), paused);
+      EXPECT_EQ(notifier().iteration_state(), kLifecycleNotifierIdle);
+    }
+    EXPECT_EQ(first.log, c.told);
+    EXPECT_EQ(second.log, c.told);
+    first.SetContext(nullptr);
+    second.SetContext(nullptr);
+  }
+}
+
 TEST_F(LifecycleNotifierTest, AnObserverAddedDuringAPauseIsToldFromTheNextChangeOn) {
   MakeObservers(2);
   auto late = std::make_unique<NamedObserver>(7, &told_);

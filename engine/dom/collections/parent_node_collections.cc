@@ -1,5 +1,5 @@
 // The live lists and collections of a node: made on first request, cached in the node's
-// NodeListCaches and registered with the document, which tells them when what they found may
+// NodeListsRecord and registered with the document, which tells them when what they found may
 // have gone stale.
 
 #include "base/check/check.h"
@@ -53,7 +53,7 @@ LiveListBase* CreateCollection(ParentNode* root, uint32_t type, const InternedSt
   return creator(root, type, name);
 }
 
-NodeListCaches* EnsureCaches(Node* node) { return node->EnsureExtraData()->EnsureNodeLists(); }
+NodeListsRecord* EnsureCaches(Node* node) { return node->EnsureExtraData()->EnsureNodeLists(); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ NodeSequence* Node::ChildNodes() {
   if (IsContainerNode()) {
     if (EnsureCaches(this)->child_node_list() == nullptr) {
       auto* list = MakeGarbageCollected<ChildrenNodeList>(static_cast<ParentNode*>(this));
-      NodeListCaches* caches = EnsureCaches(this);
+      NodeListsRecord* caches = EnsureCaches(this);
       caches->set_child_node_list(list);
       HeapWriteBarrier(caches, list);
     }
@@ -79,7 +79,7 @@ NodeSequence* Node::ChildNodes() {
   }
   if (EnsureCaches(this)->empty_list() == nullptr) {
     StaticNodeList* list = StaticNodeList::Adopt({});
-    NodeListCaches* caches = EnsureCaches(this);
+    NodeListsRecord* caches = EnsureCaches(this);
     caches->set_empty_list(list);
     HeapWriteBarrier(caches, list);
   }

@@ -8,7 +8,7 @@
 //
 // Reads walk from the cached node, from the first child or back from the last child, whichever
 // is nearest; a change of the parent's children drops the cached node and count
-// (NodeListCaches::ChildrenChanged). Lives on the collected heap, cached in the parent's node
+// (NodeListsRecord::ChildrenChanged). Lives on the collected heap, cached in the parent's node
 // lists; main thread only.
 
 #ifndef ENGINE_DOM_NODES_CHILD_NODE_LIST_H_

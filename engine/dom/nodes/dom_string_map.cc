@@ -172,10 +172,13 @@ bool DOMStringMap::DeleteItem(const RefString& name) const {
   return true;
 }
 
+DOMStringMap* ElementExtraData::EnsureDataset(Element* element) {
+  if (dataset_ == nullptr) set_dataset(MakeGarbageCollected<DOMStringMap>(element));
+  return dataset_;
+}
+
 DOMStringMap* Element::Dataset() {
-  auto* extra = static_cast<ElementExtraData*>(EnsureExtraData());
-  if (extra->dataset() == nullptr) extra->set_dataset(MakeGarbageCollected<DOMStringMap>(this));
-  return extra->dataset();
+  return static_cast<ElementExtraData*>(EnsureExtraData())->EnsureDataset(this);
 }
 
 // The wrapper type record; the bindings fill in its operations

@@ -7,6 +7,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -87,6 +88,11 @@ TEST_F(DOMStringMapTest, TheMapReadsAndWritesTheDataAttributes) {
   Element* element = NewElement("div");
   DOMStringMap* dataset = element->Dataset();
   EXPECT_EQ(element->Dataset(), dataset);
+  // The map is the one the element's side record keeps, and it reads this element.
+  auto* extra = static_cast<ElementExtraData*>(element->EnsureExtraData());
+  EXPECT_EQ(extra->dataset(), dataset);
+  EXPECT_EQ(extra->EnsureDataset(element), dataset);
+  EXPECT_EQ(dataset->element(), element);
   element->SetAttributeByName(Str("data-foo-bar"), Str("1"), &errors_);
   element->SetAttributeByName(Str("title"), Str("t"), &errors_);
   element->SetAttributeByName(Str("data-x"), Str("2"), &errors_);

@@ -37,7 +37,7 @@ Attr* Element::GetOrCreateAttrNode(uint32_t index) {
   Attr* attr = Attr::CreateForElement(this, name);
   if (attr->scope() != scope()) MoveNodeToNodeScope(scope(), attr);
   auto* extra = static_cast<ElementExtraData*>(EnsureExtraData());
-  extra->attr_nodes().push_back(attr);
+  extra->EnsureAttributeNodeList().push_back(attr);
   HeapWriteBarrier(extra, attr);
   return attr;
 }
@@ -97,7 +97,7 @@ Attr* Element::SetAttributeNode(Attr* attr, BindingErrorState* errors) {
   attr->AttachToElement(this, attached_local_name);
   if (attr->scope() != scope()) MoveNodeToNodeScope(scope(), attr);
   auto* extra = static_cast<ElementExtraData*>(EnsureExtraData());
-  extra->attr_nodes().push_back(attr);
+  extra->EnsureAttributeNodeList().push_back(attr);
   HeapWriteBarrier(extra, attr);
   return old_attr;
 }

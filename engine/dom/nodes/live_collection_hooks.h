@@ -2,7 +2,7 @@
 // about the live ranges, node iterators, live lists and class lists a document or a node keeps:
 // the steps each of them takes when the tree or its text changes, when a node moves to another
 // document or scope, and when an attribute a list follows changes. The node tree keeps the
-// records of these objects (the document's weak sets, a node's NodeListCaches) and walks them
+// records of these objects (the document's weak sets, a node's NodeListsRecord) and walks them
 // itself; each object's own step is passed here. The collections folder fills its fields in as
 // the program starts, in the units that make the objects they work on (range.cc,
 // node_iterator.cc, live_node_list.cc, element_collection.cc, dom_token_list.cc,
@@ -68,7 +68,7 @@ struct LiveCollectionHooks {
                                  Document* new_document) = nullptr;
   void (*tag_list_moved_to_document)(TagNameCollection* list, Document* old_document,
                                      Document* new_document) = nullptr;
-  // Traces a list (or a tag-name collection) a node's NodeListCaches holds.
+  // Traces a list (or a tag-name collection) a node's NodeListsRecord holds.
   void (*trace_list)(const LiveListBase* list, runtime_base::GcTracer* tracer) = nullptr;
   void (*trace_tag_list)(const TagNameCollection* list, runtime_base::GcTracer* tracer) = nullptr;
   // Document::ShouldInvalidateNodeListCaches: whether a list of `document` follows attribute

@@ -1,5 +1,5 @@
-#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/accessible_element_properties.h"
 
 #include <memory>
@@ -503,9 +503,9 @@ void NodeExtraData::Trace(GcTracer* tracer) const {
   TraceDeclaredMember(tracer, mutation_observer_data_);
 }
 
-NodeListCaches* NodeExtraData::EnsureNodeLists() {
+NodeListsRecord* NodeExtraData::EnsureNodeLists() {
   if (node_lists_ == nullptr) {
-    node_lists_ = MakeGarbageCollected<NodeListCaches>();
+    node_lists_ = MakeGarbageCollected<NodeListsRecord>();
     HeapWriteBarrier(this, node_lists_);
   }
   return node_lists_;
@@ -575,12 +575,13 @@ void ElementExtraData::SetNonAttachedStyle(ComputedStyle* style) {
   if (old != nullptr) DomServices::Current().style->ReleaseStyle(old);
 }
 
-void NodeListCaches::ChildrenChanged() {
+void NodeListsRecord::ChildrenChanged() {
   if (child_node_list_ != nullptr) child_node_list_->cache().Invalidate();
 }
 
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord Node::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Node", kWrapperClassIdNode << 1};
+constinit WrapperTypeRecord Node::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Node", kWrapperClassIdNode << 1};
 
 }  // namespace engine

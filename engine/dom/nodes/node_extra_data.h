@@ -1,9 +1,9 @@
 // NodeExtraData and ElementExtraData: a node's side record, made the first time the node needs
 // more than its record holds (node lists, element side data, frame counts) and kept for the
-// node's life; and NodeListCaches, the node's cache of live lists.
+// node's life; and NodeListsRecord, the node's cache of live lists.
 //
 //   engine::NodeExtraData* extra = node->EnsureExtraData();      // once; later calls return it
-//   engine::NodeListCaches* lists = extra->EnsureNodeLists();
+//   engine::NodeListsRecord* lists = extra->EnsureNodeLists();
 //
 // The record takes over the node's layout data (its first field is never null). Its flag word:
 // bits 0-9 the count of connected child frames below the node, bits 10-17 the element-flag group
@@ -37,7 +37,7 @@ namespace engine {
 class Attr;
 class ChildrenNodeList;
 class LiveListBase;
-class MutationObserverData;
+class NodeMutationObserverRegistry;
 class NodeSequence;
 class QualifiedName;
 class TagNameCollection;
@@ -57,7 +57,7 @@ KILN_DECLARE_DECLARED_MEMBER_TRACE(DomTokenList);
 KILN_DECLARE_DECLARED_MEMBER_TRACE(ElementShadow);
 
 // The observer records are the observers folder's classes; it defines their traces.
-KILN_DECLARE_DECLARED_MEMBER_TRACE(MutationObserverData);
+KILN_DECLARE_DECLARED_MEMBER_TRACE(NodeMutationObserverRegistry);
 KILN_DECLARE_DECLARED_MEMBER_TRACE(ResizeObserverMap);
 KILN_DECLARE_DECLARED_MEMBER_TRACE(IntersectionNodeRecords);
 
@@ -91,11 +91,13 @@ inline constexpr uint32_t kExtraIsElementExtraData = 0x80000000;
 // always-empty list), the collections keyed by (collection type, interned name; the null name for
 // types that take none) and the tag-name collections keyed by qualified name, whose records the
 // cache holds a reference on. Each list is made once and kept for the node's life.
-class NodeListCaches {
+class NodeListsRecord {
  public:
-  NodeListCaches() = default;
-  ~NodeListCaches();
+  NodeListsRecord() = default;
+  ~NodeListsRecord();
   void Trace(GcTracer* tracer) const;
+  // Traces the collections keyed by (type, name) (part of Trace).
+  void TraceNameCache(GcTracer* tracer) const;
   // The node's child-node list, null until asked for.
   ChildrenNodeList* child_node_list() const { return child_node_list_; }
   void set_child_node_list(ChildrenNodeList* list) { child_node_list_ = list; }
@@ -145,11 +147,11 @@ class NodeExtraData {
   void set_layout_data(NodeLayoutData* data) { layout_data_ = data; }
   // The node's list record, null until the first list; a collection that finds it holding no
   // list drops it (EnsureNodeLists makes a new one when asked again).
-  NodeListCaches* node_lists() const { return node_lists_; }
-  NodeListCaches* EnsureNodeLists();
+  NodeListsRecord* node_lists() const { return node_lists_; }
+  NodeListsRecord* EnsureNodeLists();
   // The node's mutation-observer registrations, null until the first.
-  MutationObserverData* mutation_observer_data() const { return mutation_observer_data_; }
-  MutationObserverData* EnsureMutationObserverData();
+  NodeMutationObserverRegistry* mutation_observer_data() const { return mutation_observer_data_; }
+  NodeMutationObserverRegistry* EnsureMutationObserverData();
   uint32_t flags() const { return flags_; }
   bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
   void SetFlag(uint32_t flag) { flags_ |= flag; }
@@ -165,8 +167,8 @@ class NodeExtraData {
  private:
   NodeLayoutData* layout_data_;
   // Mutable: tracing drops a record that holds no list.
-  mutable NodeListCaches* node_lists_ = nullptr;
-  MutationObserverData* mutation_observer_data_ = nullptr;
+  mutable NodeListsRecord* node_lists_ = nullptr;
+  NodeMutationObserverRegistry* mutation_observer_data_ = nullptr;
   uint32_t flags_;
 };
 
@@ -215,6 +217,9 @@ class ElementExtraData final : public NodeExtraData {
   IntersectionNodeRecords* EnsureIntersectionRecords();
   // The attribute nodes script was handed for the element's attributes, in the order made.
   std::vector<Attr*>& attr_nodes() { return attr_nodes_; }
+  // The list a new attribute node joins: it starts empty, and an element that releases its last
+  // attribute node gives its storage back.
+  std::vector<Attr*>& EnsureAttributeNodeList() { return attr_nodes_; }
   const std::vector<Attr*>& attr_nodes() const { return attr_nodes_; }
   // The accessibility properties scripts set, null until first asked for.
   AccessibleElementProperties* accessible_properties() const { return accessible_properties_; }
@@ -224,6 +229,8 @@ class ElementExtraData final : public NodeExtraData {
   void set_attribute_map(NamedNodeMap* map);
   // The element's dataset map, null until first asked for.
   DOMStringMap* dataset() const { return dataset_; }
+  // The dataset map of `element` (whose record this is), made on first use and kept after.
+  DOMStringMap* EnsureDataset(Element* element);
   void set_dataset(DOMStringMap* map);
 
   // The element's animation record, null until the first animation (element_animation.cc).

@@ -1,4 +1,4 @@
-// The live lists a node caches (see NodeListCaches in node_extra_data.h), and the walk that drops
+// The live lists a node caches (see NodeListsRecord in node_extra_data.h), and the walk that drops
 // what the lists of a node and its ancestors found when a change reaches them. What each list
 // does then is the collections folder's (live_collection_hooks.h).
 
@@ -12,36 +12,41 @@
 
 namespace engine {
 
-NodeListCaches::~NodeListCaches() {
+NodeListsRecord::~NodeListsRecord() {
   for (auto& [name, list] : tag_collections_) QualifiedName::Release(name);
 }
 
-void NodeListCaches::Trace(GcTracer* tracer) const {
+void NodeListsRecord::Trace(GcTracer* tracer) const {
   tracer->TraceMember(child_node_list_);
   tracer->TraceMember(empty_list_);
+  TraceNameCache(tracer);
   const LiveCollectionHooks& hooks = GetLiveCollectionHooks();
-  for (const auto& [key, entry] : collections_) hooks.trace_list(entry.list, tracer);
   for (const auto& [name, list] : tag_collections_) hooks.trace_tag_list(list, tracer);
 }
 
-LiveListBase* NodeListCaches::FindCollection(uint32_t type, const InternedString& name) const {
+void NodeListsRecord::TraceNameCache(GcTracer* tracer) const {
+  const LiveCollectionHooks& hooks = GetLiveCollectionHooks();
+  for (const auto& [key, entry] : collections_) hooks.trace_list(entry.list, tracer);
+}
+
+LiveListBase* NodeListsRecord::FindCollection(uint32_t type, const InternedString& name) const {
   auto found = collections_.find({type, name.record()});
   return found != collections_.end() ? found->second.list : nullptr;
 }
 
-void NodeListCaches::AddCollection(uint32_t type, const InternedString& name, LiveListBase* list) {
+void NodeListsRecord::AddCollection(uint32_t type, const InternedString& name, LiveListBase* list) {
   KeyedEntry& entry = collections_[{type, name.record()}];
   entry.name = name;
   entry.list = list;
   HeapWriteBarrier(this, list);
 }
 
-TagNameCollection* NodeListCaches::FindTagNameCollection(QualifiedName* name) const {
+TagNameCollection* NodeListsRecord::FindTagNameCollection(QualifiedName* name) const {
   auto found = tag_collections_.find(name);
   return found != tag_collections_.end() ? found->second : nullptr;
 }
 
-void NodeListCaches::AddTagNameCollection(QualifiedName* name, TagNameCollection* list) {
+void NodeListsRecord::AddTagNameCollection(QualifiedName* name, TagNameCollection* list) {
   auto [slot, added] = tag_collections_.emplace(name, list);
   if (added) {
     QualifiedName::AddReference(name);
@@ -51,7 +56,7 @@ void NodeListCaches::AddTagNameCollection(QualifiedName* name, TagNameCollection
   HeapWriteBarrier(this, list);
 }
 
-void NodeListCaches::InvalidateCaches(const QualifiedName* name) {
+void NodeListsRecord::InvalidateCaches(const QualifiedName* name) {
   // The child-node list depends on no attribute; each collection decides by its invalidation type.
   const LiveCollectionHooks& hooks = GetLiveCollectionHooks();
   for (auto& [key, entry] : collections_) hooks.list_invalidate_for_attribute(entry.list, name);
@@ -60,7 +65,7 @@ void NodeListCaches::InvalidateCaches(const QualifiedName* name) {
   }
 }
 
-void NodeListCaches::AdoptScope() {
+void NodeListsRecord::AdoptScope() {
   const LiveCollectionHooks& hooks = GetLiveCollectionHooks();
   for (auto& [key, entry] : collections_) hooks.list_invalidate_for_attribute(entry.list, nullptr);
   for (auto& [qualified, list] : tag_collections_) {
@@ -68,7 +73,7 @@ void NodeListCaches::AdoptScope() {
   }
 }
 
-void NodeListCaches::AdoptDocument(Document* old_document, Document* new_document) {
+void NodeListsRecord::AdoptDocument(Document* old_document, Document* new_document) {
   const LiveCollectionHooks& hooks = GetLiveCollectionHooks();
   for (auto& [key, entry] : collections_) {
     hooks.list_moved_to_document(entry.list, old_document, new_document);

@@ -166,7 +166,7 @@ TEST_F(NodeRecordTest, AnEmptyListRecordIsDroppedAtCollection) {
   document()->documentElement()->AppendChild(listed, &errors_);
   empty->EnsureExtraData()->EnsureNodeLists();
   NodeSequence* children = listed->ChildNodes();
-  NodeListCaches* kept = listed->ExtraData()->node_lists();
+  NodeListsRecord* kept = listed->ExtraData()->node_lists();
   ASSERT_NE(kept, nullptr);
   CollectGarbageNow();
   EXPECT_EQ(empty->ExtraData()->node_lists(), nullptr);

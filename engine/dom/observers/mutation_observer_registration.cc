@@ -70,7 +70,7 @@ void MutationObserverRegistration::Dispose() {
   observer_ = nullptr;
 }
 
-void MutationObserverData::Trace(runtime_base::GcTracer* tracer) const {
+void NodeMutationObserverRegistry::Trace(runtime_base::GcTracer* tracer) const {
   for (MutationObserverRegistration* registration : registrations_) {
     tracer->TraceMember(registration);
   }

@@ -1,6 +1,6 @@
 // MutationObserverRegistration: one observer's registration on one node, with its options and
 // attribute filter and the transient registrations it made on nodes that left its subtree;
-// MutationObserverData, a node's registrations; and MutationObserver, what a registration
+// NodeMutationObserverRegistry, a node's registrations; and MutationObserver, what a registration
 // observes for.
 //
 //   node->RegisterMutationObserver(observer, kObserveAttributes | kObserveSubtree, {});
@@ -79,7 +79,7 @@ class MutationObserverRegistration {
 };
 
 // A node's registrations: its own, in order, and the transient ones others put on it.
-class MutationObserverData {
+class NodeMutationObserverRegistry {
  public:
   void Trace(runtime_base::GcTracer* tracer) const;
   std::vector<MutationObserverRegistration*>& registrations() { return registrations_; }

@@ -15,7 +15,7 @@
 namespace engine {
 namespace {
 
-MutationObserverData* DataOf(const Node& node) {
+NodeMutationObserverRegistry* DataOf(const Node& node) {
   NodeExtraData* extra = node.ExtraData();
   return extra != nullptr ? extra->mutation_observer_data() : nullptr;
 }
@@ -41,9 +41,9 @@ void CollectInterested(MutationObserverInterests* interests,
 
 }  // namespace
 
-MutationObserverData* NodeExtraData::EnsureMutationObserverData() {
+NodeMutationObserverRegistry* NodeExtraData::EnsureMutationObserverData() {
   if (mutation_observer_data_ == nullptr) {
-    mutation_observer_data_ = MakeGarbageCollected<MutationObserverData>();
+    mutation_observer_data_ = MakeGarbageCollected<NodeMutationObserverRegistry>();
     HeapWriteBarrier(this, mutation_observer_data_);
   }
   return mutation_observer_data_;
@@ -52,7 +52,7 @@ MutationObserverData* NodeExtraData::EnsureMutationObserverData() {
 MutationObserverRegistration* Node::RegisterMutationObserver(MutationObserver* observer,
                                                              uint32_t options,
                                                              std::vector<InternedString> filter) {
-  MutationObserverData* data = EnsureExtraData()->EnsureMutationObserverData();
+  NodeMutationObserverRegistry* data = EnsureExtraData()->EnsureMutationObserverData();
   MutationObserverRegistration* result = nullptr;
   for (MutationObserverRegistration* registration : data->registrations()) {
     if (registration->observer() == observer) {
@@ -73,7 +73,7 @@ MutationObserverRegistration* Node::RegisterMutationObserver(MutationObserver* o
 }
 
 void Node::UnregisterMutationObserver(MutationObserverRegistration* registration) {
-  MutationObserverData* data = DataOf(*this);
+  NodeMutationObserverRegistry* data = DataOf(*this);
   if (data == nullptr) return;
   registration->Dispose();
   auto& registrations = data->registrations();
@@ -82,7 +82,7 @@ void Node::UnregisterMutationObserver(MutationObserverRegistration* registration
 }
 
 void Node::RegisterTransientMutationObserver(MutationObserverRegistration* registration) {
-  MutationObserverData* data = EnsureExtraData()->EnsureMutationObserverData();
+  NodeMutationObserverRegistry* data = EnsureExtraData()->EnsureMutationObserverData();
   auto& transient = data->transient_registrations();
   if (std::find(transient.begin(), transient.end(), registration) != transient.end()) return;
   transient.push_back(registration);
@@ -90,7 +90,7 @@ void Node::RegisterTransientMutationObserver(MutationObserverRegistration* regis
 }
 
 void Node::UnregisterTransientMutationObserver(MutationObserverRegistration* registration) {
-  MutationObserverData* data = DataOf(*this);
+  NodeMutationObserverRegistry* data = DataOf(*this);
   if (data == nullptr) return;
   auto& transient = data->transient_registrations();
   auto found = std::find(transient.begin(), transient.end(), registration);
@@ -99,7 +99,7 @@ void Node::UnregisterTransientMutationObserver(MutationObserverRegistration* reg
 
 void Node::GetRegisteredMutationObserversOfType(MutationObserverInterests* interests, uint32_t type,
                                                 const QualifiedName* name) {
-  if (MutationObserverData* data = DataOf(*this)) {
+  if (NodeMutationObserverRegistry* data = DataOf(*this)) {
     CollectInterested(interests, data->registrations(), this, type, name);
     CollectInterested(interests, data->transient_registrations(), this, type, name);
   }
@@ -107,7 +107,7 @@ void Node::GetRegisteredMutationObserversOfType(MutationObserverInterests* inter
   // A shadow root's parent field holds its host, which hears nothing of the shadow tree.
   for (Node* node = IsShadowRoot() ? nullptr : ParentOrShadowHostNode(); node != nullptr;
        node = node->IsShadowRoot() ? nullptr : node->ParentOrShadowHostNode()) {
-    if (MutationObserverData* data = DataOf(*node)) {
+    if (NodeMutationObserverRegistry* data = DataOf(*node)) {
       CollectInterested(interests, data->registrations(), this, type, name);
       CollectInterested(interests, data->transient_registrations(), this, type, name);
     }
@@ -118,7 +118,7 @@ void Node::GetRegisteredMutationObserversOfType(MutationObserverInterests* inter
 namespace {
 
 void AddObservedMutationTypes(const Node& node, Document* document) {
-  MutationObserverData* data = DataOf(node);
+  NodeMutationObserverRegistry* data = DataOf(node);
   if (data == nullptr) return;
   uint8_t types_observed = 0;
   for (MutationObserverRegistration* registration : data->registrations()) {
@@ -133,7 +133,7 @@ void AddObservedMutationTypes(const Node& node, Document* document) {
 void NodeWillDetachFromObservedSubtrees(Node& detaching) {
   ScriptForbiddenCounter::Enter();
   for (Node* node = detaching.parentNode(); node != nullptr; node = node->parentNode()) {
-    if (MutationObserverData* data = DataOf(*node)) {
+    if (NodeMutationObserverRegistry* data = DataOf(*node)) {
       // Copies: adding a transient registration to this node may not disturb the walk.
       std::vector<MutationObserverRegistration*> own = data->registrations();
       for (MutationObserverRegistration* registration : own) {
