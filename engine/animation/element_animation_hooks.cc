@@ -79,7 +79,7 @@ bool HoldsCustomPropertyKey(const PropertyInterpolationMap& map) {
   return found;
 }
 
-void BuildUpdate(StyleResolutionState& state, Element* element) {
+void BuildAnimationUpdate(StyleResolutionState& state, Element* element) {
   AnimationUpdate& update = EnsureUpdate(state);
   const Element* resolved = state.element() != nullptr ? state.element() : element;
   if (resolved != nullptr && state.style() != nullptr) {
@@ -106,7 +106,7 @@ bool ApplyUpdateValues(StyleResolutionState& state, Element* element) {
   ComputedStyle* style = state.style();
   if (style == nullptr) return false;
   if (style->extra().animations || (element != nullptr && element->HasAnimationRecord())) {
-    if (!state.animation_update_computed()) BuildUpdate(state, element);
+    if (!state.animation_update_computed()) BuildAnimationUpdate(state, element);
   } else if (!style->extra().transitions) {
     return false;
   }
@@ -193,8 +193,9 @@ bool ApplyValuesHook(StyleResolutionState& state, Element* element) {
   return ApplyUpdateValues(state, element);
 }
 
-const StyleAnimationHooks kStyleHooks = {&BuildUpdate, &ApplyValuesHook, &ApplyCustomValues,
-                                         &StoreUpdate, &DestroyUpdate,   &UpdateFlags};
+const StyleAnimationHooks kStyleHooks = {&BuildAnimationUpdate, &ApplyValuesHook,
+                                         &ApplyCustomValues,    &StoreUpdate,
+                                         &DestroyUpdate,        &UpdateFlags};
 
 // What the compositor eligibility code learns of an element's other animations: its record's
 // samples and counted animations.

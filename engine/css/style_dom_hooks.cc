@@ -14,6 +14,7 @@
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/property_predicates.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
@@ -25,6 +26,7 @@
 #include "engine/css/shadow_style_sheet_collection.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/values/numeric_style_value.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
@@ -391,6 +393,12 @@ void StyleDomHooks::RemoveCachedPseudoStyle(ComputedStyle* style, int32_t kind) 
       return;
     }
   }
+}
+
+void StyleDomHooks::UpdateInlineTransformFlag(Element& element, ComputedStyle* style) {
+  const PropertySet* inline_style = element.InlineStyle();
+  if (style == nullptr || inline_style == nullptr || !HasTransformData(*style)) return;
+  SetExtraFlag(style, kHasInlineTransformFlag, inline_style->FindIndex(kPropertyTransform) >= 0);
 }
 
 int32_t StyleDomHooks::CompareStyles(const ComputedStyle* old_style,

@@ -70,6 +70,7 @@ class StyleDomHooks : public DomStyleHooks {
   int32_t VisibilityOf(const ComputedStyle* style) override;
   void SetOverflowOf(ComputedStyle* style, bool vertical, int32_t overflow) override;
   ComputedStyle* ResolveStyleFor(Element& element, ComputedStyle* parent_style) override;
+  void UpdateInlineTransformFlag(Element& element, ComputedStyle* style) override;
   int32_t CompareStyles(const ComputedStyle* old_style, const ComputedStyle* new_style) override;
   void OfferSharingCandidate(Element& element) override;
   void SetSharingDepth(Document& document, uint32_t depth) override;

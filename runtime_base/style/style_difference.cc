@@ -50,6 +50,9 @@ uint32_t BoxDifference(const BoxData& a, const BoxData& b) {
 // decoration line style of the first, the blend mode and the isolation of the second.
 constexpr uint32_t kPaintedBitsA = (1u << 3) | (7u << 17);
 constexpr uint32_t kPaintedBitsB = 31u | (1u << 14);
+// Bit 24 of the second word notes where the box's transform was declared (the element's inline
+// style or a rule): it neither lays out nor paints anything itself, the transform data does.
+constexpr uint32_t kNotedBitsB = 1u << 24;
 
 uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
   if (a == b) return 0;
@@ -61,10 +64,10 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
       a.shape_margin == b.shape_margin && a.shape_outside == b.shape_outside &&
       a.shape_image_threshold == b.shape_image_threshold &&
       (a.bits_a & ~kPaintedBitsA) == (b.bits_a & ~kPaintedBitsA) &&
-      (a.bits_b & ~kPaintedBitsB) == (b.bits_b & ~kPaintedBitsB) && a.grid == b.grid &&
-      a.app_region == b.app_region &&
-      a.content == b.content && a.counters == b.counters &&
-      a.pseudo_rule_kinds == b.pseudo_rule_kinds && a.contain == b.contain;
+      (a.bits_b & ~(kPaintedBitsB | kNotedBitsB)) == (b.bits_b & ~(kPaintedBitsB | kNotedBitsB)) &&
+      a.grid == b.grid && a.app_region == b.app_region && a.content == b.content &&
+      a.counters == b.counters && a.pseudo_rule_kinds == b.pseudo_rule_kinds &&
+      a.contain == b.contain;
   if (!same_layout) return kStyleDifferenceFullLayout;
   for (int i = 0; i < 6; ++i) {
     if (a.alignment_words[i] != b.alignment_words[i]) return kStyleDifferenceFullLayout;
@@ -89,7 +92,8 @@ uint32_t ExtraDifference(const ExtraData& a, const ExtraData& b) {
   }
   // The blend mode, isolation and back face change how the box and what it holds are drawn;
   // the decoration style changes the lines its text and its inline descendants draw.
-  if (((a.bits_a ^ b.bits_a) & kPaintedBitsA) != 0 || ((a.bits_b ^ b.bits_b) & kPaintedBitsB) != 0) {
+  if (((a.bits_a ^ b.bits_a) & kPaintedBitsA) != 0 ||
+      ((a.bits_b ^ b.bits_b) & kPaintedBitsB) != 0) {
     difference |= kStyleDifferenceRepaintSubtree;
   }
   // Shadows, and an outline's width, style and offset, decide how far the box paints beyond its

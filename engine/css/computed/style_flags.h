@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "runtime_base/style/computed_style.h"
+#include "runtime_base/style/style_transform_data.h"
 
 namespace engine {
 
@@ -119,6 +120,18 @@ inline void SetExtraFlag(ComputedStyle* s, uint32_t flag, bool on) {
   if (HasExtraFlag(*s, flag) == on) return;
   uint32_t& bits = s->MutableExtra()->bits_b;
   bits = on ? bits | flag : bits & ~flag;
+}
+
+// The element's inline style declares the transform its box carries (ExtraData::bits_b bit 24),
+// set on a new box's style that has transform data; a change of that inline declaration alone
+// can then be told from one of the matched rules.
+inline constexpr uint32_t kHasInlineTransformFlag = 1u << 24;
+// The style has transform data: a list of transform functions or an individual translation,
+// rotation or scale.
+inline bool HasTransformData(const ComputedStyle& s) {
+  const runtime_base::TransformData& transform = *s.extra().transform;
+  return !transform.operations.empty() || transform.translate.has_value() ||
+         transform.rotate.has_value() || transform.scale.has_value();
 }
 
 // z-index: SizeData flags bit 0 is "auto".

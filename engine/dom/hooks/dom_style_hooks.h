@@ -151,6 +151,9 @@ class DomStyleHooks {
   virtual ComputedStyle* ResolveStyleFor(Element& element, ComputedStyle* parent_style) {
     return nullptr;
   }
+  // A new box's style: when it carries transform data and the element has an inline style, the
+  // style notes whether that inline style declares the transform (the base: nothing is noted).
+  virtual void UpdateInlineTransformFlag(Element& element, ComputedStyle* style) {}
   // The comparison of an element's old and new style on the walk's scale: 0 unchanged ... 6 the
   // box must be rebuilt. The base answers 0 for the same style and 5 otherwise.
   virtual int32_t CompareStyles(const ComputedStyle* old_style, const ComputedStyle* new_style) {

@@ -413,9 +413,11 @@ void Element::CommitAnimationUpdate(const ComputedStyle* style) {
 }
 
 ComputedStyle* Element::StyleForNewBox() {
-  // FIXME: the inline-transform flag and the document-element hint for stacking join once
-  // transforms exist. (The style adjuster reads the top-layer mark of the element itself; the
-  // resolution leaves its animation update in the element's record.)
+  // Whether a box stacks apart is decided while the style is adjusted, which reads the
+  // element's top-layer mark and whether it is the document element itself (the document's own
+  // style is a stacking context from the start), and by the paint layers, which paint the top
+  // layer's boxes apart; nothing is handed to the style here for it. The resolution leaves its
+  // animation update in the element's record.
   // The animation update of an earlier resolution never carries into this one.
   if (ElementAnimationRecord* record = AnimationData()) record->ClearPendingAnimationUpdate();
   ComputedStyle* style = nullptr;
@@ -425,6 +427,9 @@ ComputedStyle* Element::StyleForNewBox() {
   // The animations note the style they run under.
   if (ElementAnimationRecord* record = AnimationData(); record != nullptr && style != nullptr) {
     record->NoteNewBoxStyle(style);
+  }
+  if (style != nullptr && InlineStyle() != nullptr) {
+    DomServices::Current().style->UpdateInlineTransformFlag(*this, style);
   }
   return style;
 }
