@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/css/cssom/document_font_selector.h"
+#include "engine/css/values/length_conversion.h"
 #include "engine/dom/hooks/computed_style_forward.h"
 #include "engine/dom/names/float_quad.h"
 #include "engine/dom/nodes/document_lifecycle.h"
@@ -245,6 +246,24 @@ class FrameView {
   // The visible rectangle in contents coordinates: at the floored scroll offset, the frame size
   // with the scrollbars, the visible size without.
   IntRect VisibleContentRect(bool include_scrollbars) const;
+  // Where the view shows in its parent's document: the smallest whole-pixel rectangle around
+  // the owner element's content box, or the frame rectangle while the owner shows no box.
+  IntRect BoundingBoxInOwner() const;
+  // The size viewport-relative lengths take a hundredth of, in CSS pixels (the page zoom taken
+  // out; no zoom while printing): the layout size, or the laid-out page of a printing local
+  // root. With a top bar that resizes the viewport and may show, a main frame's height also
+  // counts the bar at the scale the page is shown at. (0, 0) without a layout root.
+  ViewportSizeForUnits ViewportUnitSize() const;
+  // Hands the visible rectangle (the floored scroll offset and the visible size), or the page
+  // client's replacement of it, to `target`, while the page settings ask views to report it.
+  class VisibleRectTarget {
+   public:
+    virtual void SetVisibleRect(const FloatRect& rect) = 0;
+
+   protected:
+    virtual ~VisibleRectTarget() = default;
+  };
+  void ReportVisibleRect(VisibleRectTarget& target) const;
   float scroll_offset_x() const { return scroll_offset_x_; }
   float scroll_offset_y() const { return scroll_offset_y_; }
   // Scrolls to (x, y), each clamped into the scroll range (MinimumScrollPosition through

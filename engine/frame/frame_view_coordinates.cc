@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -159,6 +160,20 @@ FloatQuad FrameView::MapQuadToViewFrame(const BoxLayoutNode& box, FloatQuad quad
     point->y -= scroll_offset_y_;
   }
   return quad;
+}
+
+IntRect FrameView::BoundingBoxInOwner() const {
+  Element* owner = frame_ != nullptr ? frame_->OwnerElement() : nullptr;
+  LayoutNode* node = owner != nullptr ? owner->GetLayoutNode() : nullptr;
+  if (node == nullptr || !node->IsBox()) return {frame_x_, frame_y_, size_.width, size_.height};
+  const auto& box = *static_cast<const BoxLayoutNode*>(node);
+  runtime_base::SubpixelRect content = box.ContentBoxRect();
+  content.location.SaturatingAdd(AbsoluteBorderBox(box).location);
+  const int32_t x = SaturatedFloor(content.x().ToFloat());
+  const int32_t y = SaturatedFloor(content.y().ToFloat());
+  const int32_t max_x = SaturatedFloor(ceilf(content.MaxX().ToFloat()));
+  const int32_t max_y = SaturatedFloor(ceilf(content.MaxY().ToFloat()));
+  return {x, y, Subtract(max_x, x), Subtract(max_y, y)};
 }
 
 FloatPoint FrameView::RootFrameToContentsFloat(FloatPoint point) const {

@@ -103,5 +103,20 @@ TEST_F(FrameViewCoordinatesTest, ConversionsSaturateAtTheEndsOfTheRange) {
             (IntPoint{INT32_MIN, INT32_MAX - 3}));
 }
 
+// A view whose owner shows no box is placed in its owner by its frame rectangle, which scrolling
+// either view does not move.
+TEST_F(FrameViewCoordinatesTest, WithoutAnOwnerBoxTheBoundingBoxIsTheFrameRectangle) {
+  FrameView& child = Child();
+  EXPECT_EQ(root_->BoundingBoxInOwner(), (IntRect{0, 0, 800, 600}));
+  EXPECT_EQ(child.BoundingBoxInOwner(), (IntRect{100, 200, 300, 150}));
+  root_->SetScrollOffset(30, 40);
+  child.SetScrollOffset(5, 5);
+  EXPECT_EQ(child.BoundingBoxInOwner(), (IntRect{100, 200, 300, 150}));
+  // Without a layout root there is nothing for viewport units to measure.
+  const ViewportSizeForUnits units = child.ViewportUnitSize();
+  EXPECT_EQ(units.width, 0.0f);
+  EXPECT_EQ(units.height, 0.0f);
+}
+
 }  // namespace
 }  // namespace engine

@@ -13,6 +13,8 @@
 #include "engine/frame/frame_view_parts.h"
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/scaled_viewport.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_invalidation.h"
 #include "engine/layout/layout_node.h"
@@ -219,6 +221,49 @@ void FrameView::ServiceScrollableAreas() {
       area->ServiceScroll();
     }
   }
+}
+
+// Viewport units and the visible rectangle. -----------------------------------------------------
+
+ViewportSizeForUnits FrameView::ViewportUnitSize() const {
+  LayoutView* root = LayoutRootView();
+  if (root == nullptr) return {};
+  // A printed document is measured unzoomed; its page zoom is left to the printed pages.
+  const bool printing = frame_->printing_state() == 1;
+  const float zoom = printing ? 1.0f : frame_->page_zoom_factor();
+  float width = static_cast<float>(layout_size_.width);
+  float height = static_cast<float>(layout_size_.height);
+  if (printing && frame_->IsLocalRoot()) {
+    // The laid-out page, in whole pixels.
+    width = static_cast<float>(root->FrameRect().width().Raw() / 64);
+    height = static_cast<float>(root->FrameRect().height().Raw() / 64);
+  }
+  ViewportSizeForUnits size{width / zoom, height / zoom};
+  // A top bar that may show takes its height from the viewport: the units count it back, at the
+  // scale the layout width is shown at (the scaled viewport's width over the layout width).
+  Page* page = frame_->page();
+  if (FrameRuntimeSwitches::Current().top_bar_resizes_viewport && page != nullptr &&
+      top_bar_.permitted_state() != kTopBarHidden && frame_->IsMainFrame()) {
+    const int32_t shown_width = page->scaled_viewport().width();
+    if (shown_width != 0 && size.width != 0) {
+      size.height += top_bar_.height() / (static_cast<float>(shown_width) / size.width);
+    }
+  }
+  return size;
+}
+
+void FrameView::ReportVisibleRect(VisibleRectTarget& target) const {
+  Page* page = frame_ != nullptr ? frame_->page() : nullptr;
+  if (page == nullptr || !page->settings().ReportsVisibleRect()) return;
+  const IntPoint offset = FlooredScrollOffset();
+  const ViewSize visible = VisibleContentSize();
+  IntRect rect{offset.x, offset.y, visible.width, visible.height};
+  if (page_client_ != nullptr) {
+    IntRect replacement = rect;
+    if (page_client_->OverrideVisibleRect(*this, &replacement)) rect = replacement;
+  }
+  target.SetVisibleRect({static_cast<float>(rect.x), static_cast<float>(rect.y),
+                         static_cast<float>(rect.width), static_cast<float>(rect.height)});
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/frame/cursor_choice.h"
 #include "engine/html/html_frame_hooks.h"
 #include "runtime_base/page/host_window_rect.h"
@@ -64,6 +65,9 @@ class PageClient {
   // The user or the compositor scrolled `frame`'s view; and the main frame's view scrolled.
   virtual void ScrollOffsetChanged(InProcessFrame* frame) {}
   virtual void MainFrameScrolled() {}
+  // `view` reports its visible rectangle (contents coordinates): the client may put another in
+  // `rect` and answer true (by default it keeps the view's).
+  virtual bool OverrideVisibleRect(const FrameView& view, IntRect* rect) { return false; }
   // The main frame's view left forced throttling: its document may render from now on.
   virtual void MainFrameLeftForcedThrottling() {}
   // The page's scale (its scaled viewport's) changed; and the scale the page may take when

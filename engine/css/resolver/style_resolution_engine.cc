@@ -143,7 +143,7 @@ void StyleResolutionEngine::FollowFramesViewport() {
   FrameView* view = frames->ViewOf(document_->frame());
   double width = 0;
   double height = 0;
-  if (view == nullptr || !frames->ViewportSize(view, &width, &height)) return;
+  if (view == nullptr || !frames->ViewportUnitSize(view, &width, &height)) return;
   SetViewport(ViewportSizeForUnits{static_cast<float>(width), static_cast<float>(height)});
 }
 

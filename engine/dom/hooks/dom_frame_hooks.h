@@ -142,6 +142,11 @@ class DomFrameHooks {
   // The view's layout viewport in CSS pixels; false when the view cannot tell (media queries
   // then see a 0 x 0 viewport).
   virtual bool ViewportSize(FrameView* view, double* width, double* height) { return false; }
+  // The size viewport-relative lengths are a hundredth of, in CSS pixels with the page zoom
+  // taken out; false when the view cannot tell. The base answers the layout viewport's size.
+  virtual bool ViewportUnitSize(FrameView* view, double* width, double* height) {
+    return ViewportSize(view, width, height);
+  }
   // The frame's document loader while the frame shows `document`: the value of a header field
   // of the request that loaded it (`response` false) or of its response (empty when absent).
   // False without a loader showing `document`: the base knows no loaders.

@@ -442,6 +442,12 @@ class FrameDomHooks final : public DomFrameHooks {
     *height = size.height;
     return true;
   }
+  bool ViewportUnitSize(FrameView* view, double* width, double* height) override {
+    const ViewportSizeForUnits size = view->ViewportUnitSize();
+    *width = size.width;
+    *height = size.height;
+    return true;
+  }
 
   // Full-screen mode: the frame tree in tree order, and the page client of the frame's view.
   InProcessFrame* NextFrameInTree(InProcessFrame* frame, InProcessFrame* stay_within) override {

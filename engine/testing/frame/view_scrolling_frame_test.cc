@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/page.h"
 #include "engine/frame/page_client.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/box_layout_node.h"
@@ -467,6 +470,101 @@ TEST_F(ViewScrollingFrameTest, PrintingAndBackRestoresTheMediaType) {
   EXPECT_EQ(Run("getComputedStyle(document.body).color"), "rgb(1, 2, 3)");
   frame_->SetPrinting(false, {}, {}, 0);
   EXPECT_EQ(RefStringToUtf8(view_->MediaType()), "screen");
+}
+
+// Viewport-relative lengths follow the view's size and leave the page zoom out of the size
+// they measure: a 50vw box is half the layout width at any zoom.
+TEST_F(ViewScrollingFrameTest, ViewportUnitsFollowTheViewsSizeWithoutThePageZoom) {
+  Load(
+      "<!doctype html><style>body { margin: 0 } div { width: 50vw; height: 10vh }</style>"
+      "<div id=half></div>");
+  struct Case {
+    ViewSize size;
+    float zoom;
+    float unit_width, unit_height;  // ViewportUnitSize
+    int32_t box_width, box_height;  // the box, in whole device pixels
+  } cases[] = {
+      {{800, 600}, 1, 800, 600, 400, 60},
+      {{400, 300}, 1, 400, 300, 200, 30},
+      {{800, 600}, 2, 400, 300, 400, 60},
+      {{500, 200}, 0.5f, 1000, 400, 250, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height << " at " << c.zoom);
+    ASSERT_TRUE(frame_->SetPageZoomFactor(c.zoom));
+    view_->Resize(c.size);
+    view_->RunFullLifecycle();
+    const ViewportSizeForUnits units = view_->ViewportUnitSize();
+    EXPECT_FLOAT_EQ(units.width, c.unit_width);
+    EXPECT_FLOAT_EQ(units.height, c.unit_height);
+    LayoutNode* node = ById("half")->GetLayoutNode();
+    ASSERT_TRUE(node != nullptr && node->IsBox());
+    const auto& box = *static_cast<BoxLayoutNode*>(node);
+    EXPECT_EQ(box.FrameRect().width().Raw() / 64, c.box_width);
+    EXPECT_EQ(box.FrameRect().height().Raw() / 64, c.box_height);
+  }
+}
+
+class VisibleRectClient final : public PageClient {
+ public:
+  bool OverrideVisibleRect(const FrameView&, IntRect* rect) override {
+    seen.push_back(*rect);
+    if (!replace) return false;
+    *rect = replacement;
+    return true;
+  }
+  std::vector<IntRect> seen;
+  bool replace = false;
+  IntRect replacement;
+};
+
+class RecordingTarget final : public FrameView::VisibleRectTarget {
+ public:
+  void SetVisibleRect(const FloatRect& rect) override { rects.push_back(rect); }
+  std::vector<FloatRect> rects;
+};
+
+// After a scroll the view reports the rectangle it shows (floored offset, the visible size beside
+// the scrollbar) to its page client, which may replace it, and hands it on as floats; with the
+// setting off nothing is reported.
+TEST_F(ViewScrollingFrameTest, TheVisibleRectIsReportedThroughThePageClientAfterAScroll) {
+  Load(kBands);
+  VisibleRectClient client;
+  view_->set_page_client(&client);
+  struct Case {
+    bool reports;
+    bool replace;
+    float scroll_y;
+    bool expect_report;
+    float x, y, width, height;  // what the target gets
+  } cases[] = {
+      {true, false, 0, true, 0, 0, 785, 600},
+      {true, false, 120.7f, true, 0, 120, 785, 600},
+      {true, true, 250, true, 5, 6, 7, 8},
+      {false, false, 300, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scroll_y);
+    frame_->page()->settings().SetReportsVisibleRect(c.reports);
+    client.replace = c.replace;
+    client.replacement = IntRect{5, 6, 7, 8};
+    client.seen.clear();
+    view_->SetScrollOffset(0, c.scroll_y);
+    RecordingTarget target;
+    view_->ReportVisibleRect(target);
+    if (!c.expect_report) {
+      EXPECT_TRUE(client.seen.empty());
+      EXPECT_TRUE(target.rects.empty());
+      continue;
+    }
+    ASSERT_EQ(client.seen.size(), 1u);
+    EXPECT_EQ(client.seen[0], (IntRect{0, static_cast<int32_t>(c.scroll_y), 785, 600}));
+    ASSERT_EQ(target.rects.size(), 1u);
+    EXPECT_EQ(target.rects[0].x, c.x);
+    EXPECT_EQ(target.rects[0].y, c.y);
+    EXPECT_EQ(target.rects[0].width, c.width);
+    EXPECT_EQ(target.rects[0].height, c.height);
+  }
 }
 
 }  // namespace
