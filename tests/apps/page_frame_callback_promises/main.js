@@ -14,7 +14,8 @@ const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
 addEventListener('load', async () => {
   const first = await frame();
   const second = await frame();
-  pageChannel.post('record', { continued: true, later: second > first });
+  // Frame times never go back; two frames close together may share one.
+  pageChannel.post('record', { continued: true, later: second >= first });
 });
 </script>`;
 
