@@ -5,7 +5,8 @@
 // at a node there. The style agent serves its domain and names nodes by the node-tree agent's ids;
 // the console feed agent relays the page's console messages and its violation reports; the
 // frame-tree agent lists the page's frames and serves each document's source from the commit that
-// showed it; the traffic agent reports the page's fetches and keeps their bodies. Other domains are
+// showed it; the traffic agent reports the page's fetches and keeps their bodies; the offline cache
+// agent answers for the page's frames, none of which keeps an offline cache. Other domains are
 // answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
@@ -35,6 +36,7 @@
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/node_tree_agent.h"
+#include "engine/inspector/offline_cache_agent.h"
 #include "engine/inspector/page_highlight_overlay.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/protocol_value.h"
@@ -223,6 +225,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&console_feed_agent_);
     connection_.AddAgent(&frame_tree_agent_);
     connection_.AddAgent(&traffic_agent_);
+    connection_.AddAgent(&offline_cache_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -294,6 +297,8 @@ class FrameInspectionSession final : public PageInspectionSession,
   // The page's fetches reach it through the probes; its link is the page's loading side.
   PageTrafficLink traffic_link_{&cascade_agent_};
   ResourceTrafficAgent traffic_agent_{&frames_, &traffic_link_};
+  // The page's loaders keep no offline caches: every frame answers as one without a cache.
+  OfflineCacheAgent offline_cache_agent_{&frames_};
 };
 
 }  // namespace

@@ -34,8 +34,9 @@ enum class AgentKind : int32_t {
   kConsoleRelay = 2,
   kFrameTree = 3,
   kTraffic = 4,
+  kOfflineCache = 5,
 };
-inline constexpr int32_t kAgentKindCount = 5;
+inline constexpr int32_t kAgentKindCount = 6;
 
 class InstrumentingAgents {
  public:
