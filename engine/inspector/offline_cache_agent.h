@@ -57,7 +57,8 @@ class OfflineCacheAgent final : public ProtocolAgent, public OfflineCacheBackend
   ResponseStatus ListFramesWithManifest(
       std::unique_ptr<std::vector<std::unique_ptr<OfflineCacheFrame>>>* out_frames) override;
   ResponseStatus Enable() override;
-  ResponseStatus GetManifestAddress(const RefString& frame_id, RefString* out_manifest_url) override;
+  ResponseStatus GetManifestAddress(const RefString& frame_id,
+                                    RefString* out_manifest_url) override;
   ResponseStatus GetCacheForFrame(const RefString& frame_id,
                                   std::unique_ptr<OfflineCacheRecord>* out_cache) override;
   ResponseStatus Disable() override;

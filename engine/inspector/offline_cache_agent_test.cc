@@ -170,8 +170,8 @@ TEST_F(OfflineCacheAgentTest, ListsOnlyFramesWithAManifestRootFirst) {
 
   EXPECT_EQ(Reply(R"({"id":1,"method":"OfflineCache.listFramesWithManifest"})"),
             R"({"id":1,"result":{"frames":[{"frameId":")" + IdOf(root_) +
-                R"(","manifestURL":"https://a.example/m","status":0},{"frameId":")" +
-                IdOf(cached) + R"(","manifestURL":"https://c.example/app.manifest","status":3}]}})");
+                R"(","manifestURL":"https://a.example/m","status":0},{"frameId":")" + IdOf(cached) +
+                R"(","manifestURL":"https://c.example/app.manifest","status":3}]}})");
 
   // A page without caches answers an empty list, the member present.
   hosts_.clear();
@@ -266,8 +266,9 @@ TEST_F(OfflineCacheAgentTest, FrameIdentifiersThatNameNoFrameAreRefused) {
   }
   // A frame of another page is not one of the agent's.
   InProcessFrame* other = NewFrame("https", "z.example");
-  EXPECT_EQ(ForFrame("getManifestAddress", other),
-            R"({"error":{"code":-32000,"message":"no inspected frame has that identifier"},"id":1})");
+  EXPECT_EQ(
+      ForFrame("getManifestAddress", other),
+      R"({"error":{"code":-32000,"message":"no inspected frame has that identifier"},"id":1})");
 }
 
 TEST_F(OfflineCacheAgentTest, StatusChangesReachOnlyAnEnabledAgent) {
