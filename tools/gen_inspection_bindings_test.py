@@ -82,6 +82,46 @@ class GeneratorRulesTest(unittest.TestCase):
         removed["params"] = list(changed["params"])
         check(domain)
 
+    def test_imported_records_need_the_conversion_their_use_calls_for(self):
+        # Imported records keep (file, written, read); a parameter needs a reader there.
+        known = {"NodeTreeNodeRecord": ("node_tree", True, False),
+                 "NodeTreeRectangle": ("node_tree", True, True)}
+        domain = {"name": "Other", "file": "other", "imports": list(known),
+                  "commands": [{"name": "Take", "params": ["clip NodeTreeRectangle"]}]}
+        gen.Domain(copy.deepcopy(domain), known).check()
+        domain["commands"][0]["params"] = ["node NodeTreeNodeRecord"]
+        with self.assertRaises(gen.DescriptionError) as caught:
+            gen.Domain(copy.deepcopy(domain), known).check()
+        self.assertIn("has no reader", str(caught.exception))
+
+    def test_lists_of_lists_and_embedded_json_are_for_what_is_only_written(self):
+        domain = {"name": "Other", "file": "other",
+                  "records": [{"name": "OtherThing", "read": False, "write": True,
+                               "fields": ["stack? json"]}],
+                  "commands": [{"name": "Time", "results": ["timings number[][]"]}]}
+        check(copy.deepcopy(domain))
+        refused = copy.deepcopy(domain)
+        refused["commands"][0]["params"] = ["timings number[][]"]
+        refused["commands"][0]["results"] = []
+        self.refused(refused, "lists of lists")
+        refused = copy.deepcopy(domain)
+        refused["records"][0]["read"] = True
+        self.refused(refused, "unknown type 'json'")
+
+    def test_record_names_take_the_domain_prefix_and_operations_no_command_name(self):
+        domain = {"name": "OtherLayer", "file": "other",
+                  "records": [{"name": "OtherTile", "read": True, "write": True,
+                               "fields": ["x number"]}]}
+        self.refused(copy.deepcopy(domain), "names start with the domain's")
+        domain["prefix"] = "Other"
+        check(copy.deepcopy(domain))
+        domain["prefix"] = "Layer"
+        self.refused(copy.deepcopy(domain), "does not begin the domain's name")
+        domain["prefix"] = "Other"
+        domain["commands"] = [{"name": "Enable"}]
+        domain["operations"] = [{"name": "Enable"}]
+        self.refused(domain, "no command's name")
+
 
 if __name__ == "__main__":
     unittest.main()
