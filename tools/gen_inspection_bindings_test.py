@@ -122,6 +122,22 @@ class GeneratorRulesTest(unittest.TestCase):
         domain["operations"] = [{"name": "Enable"}]
         self.refused(domain, "no command's name")
 
+    def test_roles_shared_across_domains_keep_one_text(self):
+        domains, known = {}, {}
+        for d in copy.deepcopy(DESCRIPTION["domains"]):
+            domain = gen.Domain(d, known)
+            for name in domain.record_order:
+                known[name] = (domain.file, domain.records[name]["write"],
+                               domain.records[name]["read"])
+            domains[domain.name] = domain
+        gen.check_cross_domain_links(DESCRIPTION["links"], domains)
+        with self.assertRaises(gen.DescriptionError) as caught:
+            gen.check_cross_domain_links([["DomBreakpoint param SetRequestBreakpoint 1",
+                                           "MessageLog record MessageLogEntry 6"]], domains)
+        self.assertIn("across domains", str(caught.exception))
+        with self.assertRaises(gen.DescriptionError):
+            gen.check_cross_domain_links([["Missing param X 1"]], domains)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -196,9 +196,7 @@ ResponseStatus ConsoleRelayAgent::StartViolationReports(
       return ResponseStatus::ServerError(kBadThresholdMessage);
     }
   }
-  auto stored = std::make_unique<ProtocolArray>();
-  for (const auto& entry : *config) stored->Append(entry->ToObject());
-  SetAgentStateValue(kThresholdsKey, std::move(stored));
+  SetAgentStateValue(kThresholdsKey, ViolationThreshold::ToArray(*config));
   if (monitor_ == nullptr) return ResponseStatus::ServerError(kNoMonitorMessage);
   monitor_->UnsubscribeAll(client_.Get());
   for (const auto& entry : *config) {
@@ -220,16 +218,11 @@ void ConsoleRelayAgent::Restore() {
   if (state() == nullptr || !GetAgentStateBoolean(kEnabledKey)) return;
   (void)Enable();
   const ProtocolValue* stored = state()->Get(kThresholdsKey);
-  const ProtocolArray* list = stored != nullptr ? stored->AsArray() : nullptr;
-  if (list == nullptr) return;
+  if (stored == nullptr) return;
   // A stored list that does not read back cleanly starts nothing.
   ProtocolErrorCollector errors;
-  auto config = std::make_unique<std::vector<std::unique_ptr<ViolationThreshold>>>();
-  for (uint32_t i = 0; i < list->size(); ++i) {
-    std::unique_ptr<ViolationThreshold> entry = ViolationThreshold::Parse(list->at(i), &errors);
-    if (entry == nullptr || errors.HasErrors()) return;
-    config->push_back(std::move(entry));
-  }
+  auto config = ViolationThreshold::ParseArray(stored, &errors);
+  if (config == nullptr) return;
   (void)StartViolationReports(std::move(config));
 }
 
