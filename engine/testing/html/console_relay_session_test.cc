@@ -164,8 +164,9 @@ TEST_F(ConsoleRelaySessionTest, RelaysKeptAndNewMessagesAndResumesFromItsState) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
     sent_.clear();
-    session_->DispatchMessage(std::string(R"({"id":4,"method":"MessageLog.startViolationReports",)") +
-                              R"("params":{"config":)" + c.config + "}}");
+    session_->DispatchMessage(
+        std::string(R"({"id":4,"method":"MessageLog.startViolationReports",)") +
+        R"("params":{"config":)" + c.config + "}}");
     ASSERT_FALSE(sent_.empty());
     EXPECT_EQ(Contains(sent_.back(), R"("result":{})"), c.accepted) << sent_.back();
   }
