@@ -282,7 +282,8 @@ void FrameEditor::Cut(int32_t source) {
   UpdateStyleAndLayout();
   const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
   if (!CanDeleteRange(shown.IsRange() ? shown.FirstRange() : PositionRange())) return;
-  // FIXME: the spell checker hears that the words around the cut change once it exists.
+  // The words around the cut change: their spelling markers go.
+  if (spell_checker() != nullptr) spell_checker()->UpdateMarkersAroundEdit(true);
   if (IsInTextControl(shown.start())) {
     WritePlainTextToClipboard(internal::WideTextOf(owner->SelectedTextForClipboard()));
   } else {
@@ -320,8 +321,9 @@ void FrameEditor::Paste(int32_t source) {
   if (TryPasteEvent(0) || !CanPaste()) return;
   Document* started_in = document();
   if (started_in == nullptr) return;
-  // FIXME: the spell checker hears of the paste, and the document's resource fetcher stops
-  // revalidating cached resources while it runs, once both exist.
+  if (spell_checker() != nullptr) spell_checker()->UpdateMarkersAroundEdit(false);
+  // FIXME: the document's resource fetcher stops revalidating cached resources while the paste
+  // runs once the fetcher has that switch.
   const bool rich = CanEditRichly();
   if (source == kCommandFromMenu) {
     auto* transfer = MakeGarbageCollected<DataTransfer>(

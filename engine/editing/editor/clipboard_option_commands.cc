@@ -7,9 +7,9 @@
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/editor/style_commands.h"
-#include "engine/editing/markers/document_markers.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/frame/editor_client.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -98,25 +98,6 @@ void PasteAsPlainText(FrameEditor& editor, int32_t buffer) {
   SetCurrentClipboardBuffer(before);
 }
 
-void IgnoreSpellingInSelection(InProcessFrame& frame) {
-  // FIXME: the frame's spell checker does this once it exists (its ignore-spelling operation);
-  // until then its markers are removed here.
-  SelectionOwner* owner = SelectionOwner::Of(frame);
-  Document* document = frame.document();
-  if (owner == nullptr || document == nullptr) return;
-  const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
-  if (shown.IsNone()) return;
-  DocumentMarkers* markers = DocumentMarkers::Of(*document);
-  if (markers == nullptr) return;
-  markers->ClearMarkersInRange(shown.FirstRange(), MarkerTypes::kSpelling);
-}
-
-void UpdateSpellingAroundEdit(InProcessFrame& frame) {
-  // FIXME: the frame's spell checker hears that the words around the selection change (its
-  // update of the markers around an edit) once it exists; nothing checks spelling until then.
-  (void)frame;
-}
-
 // --- Executors.
 
 bool ExecuteCopy(InProcessFrame& frame, Event*, uint32_t source, const RefString&) {
@@ -162,7 +143,8 @@ bool ExecutePasteAsPlainText(InProcessFrame& frame, Event*, uint32_t, const RefS
   FrameEditor* editor = FrameEditor::Of(frame);
   if (editor == nullptr) return true;
   if (!DispatchPasteEvent(*editor, 1) && editor->CanEdit()) {
-    UpdateSpellingAroundEdit(frame);
+    // The words around the selection change; the pasted text need not start with white space.
+    if (SpellChecker* checker = SpellChecker::Of(frame)) checker->UpdateMarkersAroundEdit(false);
     PasteAsPlainText(*editor, CurrentClipboardBuffer());
   }
   return true;
@@ -195,7 +177,7 @@ bool ExecuteDefaultParagraphSeparator(InProcessFrame& frame, Event*, uint32_t,
 }
 
 bool ExecuteIgnoreSpelling(InProcessFrame& frame, Event*, uint32_t, const RefString&) {
-  IgnoreSpellingInSelection(frame);
+  if (SpellChecker* checker = SpellChecker::Of(frame)) checker->IgnoreSpelling();
   return true;
 }
 

@@ -82,12 +82,6 @@ bool DispatchPasteEvent(FrameEditor& editor, int32_t paste_mode);
 // `buffer` meanwhile).
 void PasteAsPlainText(FrameEditor& editor, int32_t buffer);
 
-// --- Spelling. Removes the spelling markers in the current selection's range (nothing without
-// a selection or markers).
-void IgnoreSpellingInSelection(InProcessFrame& frame);
-// Tells the frame's spelling checks that the words around the selection are about to change.
-void UpdateSpellingAroundEdit(InProcessFrame& frame);
-
 // --- Executors (the table's execute signature; the event is ignored).
 bool ExecuteCopy(InProcessFrame& frame, Event* event, uint32_t source, const RefString& value);
 bool ExecuteCut(InProcessFrame& frame, Event* event, uint32_t source, const RefString& value);
@@ -106,6 +100,7 @@ bool ExecuteUseCss(InProcessFrame& frame, Event* event, uint32_t source, const R
 // value leaves the separator as it is. True in every case.
 bool ExecuteDefaultParagraphSeparator(InProcessFrame& frame, Event* event, uint32_t source,
                                       const RefString& value);
+// The frame spell checker's ignore spelling: the spelling markers the selection covers go.
 bool ExecuteIgnoreSpelling(InProcessFrame& frame, Event* event, uint32_t source,
                            const RefString& value);
 
