@@ -268,6 +268,16 @@ TEST_F(ClipboardOptionCommandsTest, StyleWithCssIsClearedOnlyByFalse) {
   }
 }
 
+// The flag decides whether the style commands write tags or inline style.
+TEST_F(ClipboardOptionCommandsTest, StyleWithCssMakesBoldInlineStyle) {
+  Show("a|b|c");
+  Run("document.execCommand('styleWithCSS', false, 'true'); document.execCommand('bold')");
+  EXPECT_EQ(Html(), "a<span style=\"font-weight: bold;\">b</span>c");
+  Show("a|b|c");
+  Run("document.execCommand('styleWithCSS', false, 'false'); document.execCommand('bold')");
+  EXPECT_EQ(Html(), "a<b>b</b>c");
+}
+
 // Ignore spelling removes the spelling markers the selection covers and keeps the others.
 TEST_F(ClipboardOptionCommandsTest, IgnoreSpellingRemovesTheSelectedSpellingMarkers) {
   Show("<span id=s>wrnog tset</span>");
