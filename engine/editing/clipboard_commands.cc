@@ -507,7 +507,9 @@ const EditorClipboardOperations kEditorClipboardOperations = {
 
 }  // namespace
 
-void InstallEditorClipboardOperations() { SetEditorClipboardOperations(&kEditorClipboardOperations); }
+void InstallEditorClipboardOperations() {
+  SetEditorClipboardOperations(&kEditorClipboardOperations);
+}
 
 void UninstallEditorClipboardOperations() { SetEditorClipboardOperations(nullptr); }
 

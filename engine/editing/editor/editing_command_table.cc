@@ -10,23 +10,23 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/commands/selection_commands.h"
-#include "engine/editing/editor/clipboard_option_commands.h"
 #include "engine/editing/editor/before_input.h"
+#include "engine/editing/editor/clipboard_option_commands.h"
 #include "engine/editing/editor/command_availability.h"
 #include "engine/editing/editor/content_commands.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/editor/mark_commands.h"
 #include "engine/editing/editor/style_commands.h"
+#include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/positions/editing_roots.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
-#include "engine/layout/box_layout_node.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/events/static_range.h"
+#include "engine/layout/box_layout_node.h"
 
 namespace engine {
 namespace {
@@ -361,8 +361,7 @@ constexpr uint32_t kFirstClipboardCommandId = 169;
 constexpr EditingCommandRecord kClipboardCommandRecords[] = {
     {169, &ExecuteCopy, &SupportedEverywhere, &EnabledCopy, &StateNone, &EmptyCommandValue, 0, 0},
     {170, &ExecuteCut, &SupportedEverywhere, &EnabledCut, &StateNone, &EmptyCommandValue, 0, 0},
-    {171, &ExecutePaste, &SupportedEverywhere, &EnabledPaste, &StateNone, &EmptyCommandValue, 0,
-     0},
+    {171, &ExecutePaste, &SupportedEverywhere, &EnabledPaste, &StateNone, &EmptyCommandValue, 0, 0},
     {172, &ExecutePasteSelectionBuffer, &SupportedFromMenuOrKeyBinding, &EnabledPaste, &StateNone,
      &EmptyCommandValue, 0, 0},
     {173, &ExecutePasteAsPlainText, &SupportedFromMenuOrKeyBinding, &EnabledPaste, &StateNone,
@@ -373,8 +372,8 @@ constexpr EditingCommandRecord kClipboardCommandRecords[] = {
      &EmptyCommandValue, 0, 0},
     {176, &ExecuteDefaultParagraphSeparator, &SupportedEverywhere, &EnabledOptionCommand,
      &StateNone, &ValueDefaultParagraphSeparator, 0, 0},
-    {177, &ExecuteIgnoreSpelling, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection,
-     &StateNone, &EmptyCommandValue, 0, 0},
+    {177, &ExecuteIgnoreSpelling, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
 };
 constexpr size_t kClipboardCommandCount = std::size(kClipboardCommandRecords);
 static_assert(kFirstClipboardCommandId == kFirstSelectionCommandId + kSelectionCommandCount);
