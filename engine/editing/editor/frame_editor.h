@@ -27,6 +27,7 @@
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_endpoints.h"
+#include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/editing/undo/undo_history.h"
 #include "engine/frame/frame_editor_source.h"
 #include "engine/heap/ref_string.h"
@@ -74,12 +75,17 @@ class FrameEditor final : public FrameEditing,
   SelectionOwner* selection() const;
   CompoundEdit* last_command() const { return last_command_; }
   UndoHistory& undo_history() { return *undo_history_; }
+  // The frame's spell checker, made with the editor.
+  SpellChecker* spell_checker() const { return spell_checker_; }
   StyleSnapshot* typing_style() const { return typing_style_; }
   bool text_match_highlighting() const { return text_match_highlighting_; }
   bool start_new_kill_sequence() const { return start_new_kill_sequence_; }
   // The element a new paragraph is made of: 0 a division, 1 a paragraph element.
   uint32_t default_paragraph_separator() const { return default_paragraph_separator_; }
   void set_default_paragraph_separator(uint32_t kind) { default_paragraph_separator_ = kind; }
+  // Whether style commands write inline style rather than presentational elements.
+  bool style_with_css() const { return style_with_css_ != 0; }
+  void set_style_with_css(bool on) { style_with_css_ = on ? 1 : 0; }
   const DisplaySelection& mark() const { return mark_; }
   void set_mark(const DisplaySelection& mark) { mark_ = mark; }
   // Whether the caret shows as a block over the character after it (the frame caret's
@@ -125,6 +131,7 @@ class FrameEditor final : public FrameEditing,
   void SetTypingStyle(StyleSnapshot* style) override;
   // Overwrite mode: typed text replaces the characters after the caret.
   bool IsOverwriteMode() const override { return overwrite_mode_; }
+  bool StyleWithCss() const override { return style_with_css_ != 0; }
   void SetOverwriteMode(bool on) { overwrite_mode_ = on; }
   void SetTextMatchHighlighting(bool flag);
   // Puts a document whose root element is not an html element under a new html and body element
@@ -269,6 +276,7 @@ class FrameEditor final : public FrameEditing,
   DisplaySelection CorrectedSelection(const DisplaySelection& selection) const;
 
   InProcessFrame* frame_;
+  SpellChecker* spell_checker_;
   CompoundEdit* last_command_ = nullptr;
   UndoHistory* undo_history_;
   int32_t reveal_suppression_ = 0;
@@ -278,6 +286,7 @@ class FrameEditor final : public FrameEditing,
   uint8_t block_caret_ = 0;
   bool text_match_highlighting_ = false;
   uint32_t default_paragraph_separator_ = 0;
+  uint8_t style_with_css_ = 0;
   StyleSnapshot* typing_style_ = nullptr;
   bool overwrite_mode_ = false;
 };
