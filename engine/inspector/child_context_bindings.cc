@@ -135,7 +135,7 @@ RefString ChildContextIdParams::ToJsonText() const {
 std::unique_ptr<ProtocolObject> ChildContextMessageParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("childId", MakeProtocolString(child_id));
-  object->Put("message", MakeProtocolString(message));
+  object->Put("text", MakeProtocolString(text));
   return object;
 }
 
@@ -148,9 +148,9 @@ void ChildContextMessageParams::WriteJson(StringAccumulator* out) const {
     ProtocolValue::WriteJsonQuoted(child_id, out);
   }
   {
-    ProtocolValue::WriteJsonKey("message", first, out);
+    ProtocolValue::WriteJsonKey("text", first, out);
     first = false;
-    ProtocolValue::WriteJsonQuoted(message, out);
+    ProtocolValue::WriteJsonQuoted(text, out);
   }
   (void)first;
   out->AppendByte('}');
@@ -171,9 +171,9 @@ ResponseStatus ChildContextBackend::SetEnabled(bool enabled, bool hold_new_child
   return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
-ResponseStatus ChildContextBackend::SendMessage(const RefString& child_id, const RefString& message) {
+ResponseStatus ChildContextBackend::SendMessage(const RefString& child_id, const RefString& text) {
   (void)child_id;
-  (void)message;
+  (void)text;
   return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
@@ -202,17 +202,17 @@ DispatchOutcome HandleSendMessage(DomainDispatcher* dispatcher, int32_t call_id,
     std::unique_ptr<ProtocolObject> message, ProtocolErrorCollector* errors) {
   const ProtocolObject* params = CommandParameters(*message);
   RefString child_id;
-  RefString message;
+  RefString text;
   errors->PushPath();
   errors->SetPathSegment("childId");
   child_id = ReadProtocolString(CommandMember(params, "childId"), errors);
-  errors->SetPathSegment("message");
-  message = ReadProtocolString(CommandMember(params, "message"), errors);
+  errors->SetPathSegment("text");
+  text = ReadProtocolString(CommandMember(params, "text"), errors);
   errors->PopPath();
   if (AnswerParameterErrors(dispatcher, call_id, *errors)) return DispatchOutcome::kError;
   std::unique_ptr<DispatcherWeakCell> guard = DispatcherWeakCell::Create(dispatcher);
   ResponseStatus status = static_cast<ChildContextBackend*>(dispatcher->backend())
-      ->SendMessage(child_id, message);
+      ->SendMessage(child_id, text);
   auto result = std::make_unique<ProtocolObject>();
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
@@ -252,11 +252,11 @@ void ChildContextNotifier::Detached(const RefString& child_id) {
       0, MakeProtocolText("ChildContext.detached"), std::move(params)));
 }
 
-void ChildContextNotifier::MessageReceived(const RefString& child_id, const RefString& message) {
+void ChildContextNotifier::MessageReceived(const RefString& child_id, const RefString& text) {
   if (channel_ == nullptr) return;
   auto params = std::make_unique<ChildContextMessageParams>();
   params->child_id = child_id;
-  params->message = message;
+  params->text = text;
   channel_->SendNotification(std::make_unique<ProtocolOutgoingMessage>(
       0, MakeProtocolText("ChildContext.messageReceived"), std::move(params)));
 }

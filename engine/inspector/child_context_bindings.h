@@ -75,7 +75,7 @@ class ChildContextMessageParams final : public ProtocolSerializable {
   RefString ToJsonText() const override;
 
   RefString child_id;
-  RefString message;
+  RefString text;
 };
 
 class ChildContextBackend {
@@ -85,7 +85,7 @@ class ChildContextBackend {
   // ChildContext.setEnabled (slot 1)
   virtual ResponseStatus SetEnabled(bool enabled, bool hold_new_children);
   // ChildContext.sendMessage (slot 2)
-  virtual ResponseStatus SendMessage(const RefString& child_id, const RefString& message);
+  virtual ResponseStatus SendMessage(const RefString& child_id, const RefString& text);
 };
 
 class ChildContextDispatcher final : public DomainDispatcher {
@@ -107,7 +107,7 @@ class ChildContextNotifier {
 
   void Attached(std::unique_ptr<ChildContextDescriptor> descriptor, bool held);
   void Detached(const RefString& child_id);
-  void MessageReceived(const RefString& child_id, const RefString& message);
+  void MessageReceived(const RefString& child_id, const RefString& text);
 
  private:
   ProtocolMessageChannel* channel_;

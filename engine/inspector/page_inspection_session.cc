@@ -5,7 +5,8 @@
 // at a node there. The style agent serves its domain and names nodes by the node-tree agent's ids;
 // the console feed agent relays the page's console messages and its violation reports; the
 // frame-tree agent lists the page's frames and serves each document's source from the commit that
-// showed it; the traffic agent reports the page's fetches and keeps their bodies. Other domains are
+// showed it; the traffic agent reports the page's fetches and keeps their bodies; the animation agent lists
+// the page's animations and controls them through clones. Other domains are
 // answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
@@ -26,6 +27,7 @@
 #include "engine/frame/page/engine_page.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/window_object.h"
+#include "engine/inspector/animation_inspection_agent.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/content_load_barrier.h"
@@ -223,6 +225,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&console_feed_agent_);
     connection_.AddAgent(&frame_tree_agent_);
     connection_.AddAgent(&traffic_agent_);
+    connection_.AddAgent(&animation_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -294,6 +297,9 @@ class FrameInspectionSession final : public PageInspectionSession,
   // The page's fetches reach it through the probes; its link is the page's loading side.
   PageTrafficLink traffic_link_{&cascade_agent_};
   ResourceTrafficAgent traffic_agent_{&frames_, &traffic_link_};
+  // The page's animations reach it through the play-state routing while the session lives.
+  ScopedAnimationPlayStateRouting animation_routing_;
+  AnimationInspectionAgent animation_agent_{&frames_, connection_.script_debugger()};
 };
 
 }  // namespace

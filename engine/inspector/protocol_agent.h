@@ -34,8 +34,10 @@ enum class AgentKind : int32_t {
   kConsoleRelay = 2,
   kFrameTree = 3,
   kTraffic = 4,
+  kAnimation = 5,
+  kTraceCapture = 6,
 };
-inline constexpr int32_t kAgentKindCount = 5;
+inline constexpr int32_t kAgentKindCount = 7;
 
 class InstrumentingAgents {
  public:
