@@ -152,8 +152,9 @@ void AnimationInspectionAgent::WireDomain(ProtocolRouter* router) {
 bool AnimationInspectionAgent::IsEnabled() const {
   return state() != nullptr && GetAgentStateBoolean(kEnabledKey) &&
          instrumenting_agents() != nullptr &&
-         instrumenting_agents()->AgentsOf(AgentKind::kAnimation).Contains(
-             static_cast<ProtocolAgent*>(const_cast<AnimationInspectionAgent*>(this)));
+         instrumenting_agents()
+             ->AgentsOf(AgentKind::kAnimation)
+             .Contains(static_cast<ProtocolAgent*>(const_cast<AnimationInspectionAgent*>(this)));
 }
 
 std::string AnimationInspectionAgent::IdOf(const Animation* animation) {
@@ -470,13 +471,29 @@ ResponseStatus AnimationInspectionAgent::SetAnimationTiming(const RefString& ani
   if (!std::isfinite(duration) || !std::isfinite(delay) || !(duration + delay > 0)) {
     return ResponseStatus::ServerError(kBadTimingMessage);
   }
+  auto* page_effect = dynamic_cast<KeyframeEffect*>(animation->effect());
+  if (page_effect == nullptr) return ResponseStatus::ServerError(kTimingRefusedMessage);
+  auto type = types_.find(RefStringToUtf8(animation_id));
+  const bool transition = type != types_.end() && type->second == kStyleTransitionType;
+  KeyframeModel* page_model = page_effect->EffectKeyframeModel();
+  if (transition && (page_model == nullptr || page_model->keyframes().size() < 3)) {
+    return ResponseStatus::ServerError(kTimingRefusedMessage);
+  }
+  // The new timing is checked before anything is cloned: a refused one changes nothing.
+  AnimationTiming timing = page_effect->timing();
+  BindingErrorState errors;
+  if (!AnimationTiming::SetDuration(timing, transition ? duration + delay : duration, &errors)) {
+    return ResponseStatus::ServerError(kTimingRefusedMessage);
+  }
   Animation* clone = CloneFor(animation);
   auto* effect = clone != nullptr ? dynamic_cast<KeyframeEffect*>(clone->effect()) : nullptr;
-  if (effect == nullptr) return ResponseStatus::ServerError(kNoAnimationMessage);
-  AnimationTiming timing = effect->timing();
-  BindingErrorState errors;
-  auto type = types_.find(RefStringToUtf8(animation_id));
-  if (type != types_.end() && type->second == kStyleTransitionType) {
+  if (effect == nullptr) return ResponseStatus::ServerError(kTimingRefusedMessage);
+  // The clone's own timing, with the new times.
+  const double new_duration = timing.iteration_duration;
+  timing = effect->timing();
+  timing.iteration_duration = new_duration;
+  if (transition) {
+    // A transition keeps its delay as a hold keyframe: the hold ends at delay / total.
     KeyframeModel* model = effect->EffectKeyframeModel();
     if (model == nullptr || model->keyframes().size() < 3) {
       return ResponseStatus::ServerError(kTimingRefusedMessage);
@@ -485,13 +502,7 @@ ResponseStatus AnimationInspectionAgent::SetAnimationTiming(const RefString& ani
     for (size_t i = 0; i < 3; ++i) copies.push_back(model->keyframes()[i]->Clone());
     copies[1]->set_offset(delay / (duration + delay));
     effect->SetKeyframeModel(CreateTransitionKeyframeModel(copies, TimingFunctionRef()));
-    if (!AnimationTiming::SetDuration(timing, duration + delay, &errors)) {
-      return ResponseStatus::ServerError(kTimingRefusedMessage);
-    }
   } else {
-    if (!AnimationTiming::SetDuration(timing, duration, &errors)) {
-      return ResponseStatus::ServerError(kTimingRefusedMessage);
-    }
     timing.start_delay = delay / 1000;
   }
   effect->UpdateTiming(timing);
@@ -555,8 +566,7 @@ class PlayStateRouter final : public AnimationPlayStateWatcher {
         document != nullptr ? InstrumentingAgentsForNode(document) : nullptr;
     if (agents == nullptr || !agents->HasAgents(AgentKind::kAnimation)) return;
     for (void* agent : agents->AgentList(AgentKind::kAnimation)) {
-      auto* inspector =
-          static_cast<AnimationInspectionAgent*>(static_cast<ProtocolAgent*>(agent));
+      auto* inspector = static_cast<AnimationInspectionAgent*>(static_cast<ProtocolAgent*>(agent));
       // A clone being made reports nothing of its own.
       if (inspector->cloning()) continue;
       inspector->OnPlayStateChanged(&animation, old_state, new_state);

@@ -5,9 +5,9 @@
 // at a node there. The style agent serves its domain and names nodes by the node-tree agent's ids;
 // the console feed agent relays the page's console messages and its violation reports; the
 // frame-tree agent lists the page's frames and serves each document's source from the commit that
-// showed it; the traffic agent reports the page's fetches and keeps their bodies; the animation agent lists
-// the page's animations and controls them through clones. Other domains are
-// answered as the router answers an unknown one.
+// showed it; the traffic agent reports the page's fetches and keeps their bodies; the animation
+// agent lists the page's animations and controls them through clones. Other domains are answered as
+// the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
