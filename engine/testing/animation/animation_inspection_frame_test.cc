@@ -300,6 +300,21 @@ TEST_F(AnimationInspectionFrameTest, TransitionTimingAndRefusedTotals) {
   EXPECT_DOUBLE_EQ(effect->timing().iteration_duration, 0.4);
 }
 
+// A new document in the root frame: the animations reported for the last one are forgotten, and
+// the new document's timeline takes the rate the client set.
+TEST_F(AnimationInspectionFrameTest, ANewDocumentForgetsAnimationsAndKeepsTheRate) {
+  Send("enable");
+  const std::string id = StartSlide();
+  Send("setTimelineRate", R"({"playbackRate":0.5})");
+  ShowPage("<!doctype html><body><div id=box></div>");
+  At(0);
+  EXPECT_EQ(DocumentTimeline::Of(document())->playback_rate(), 0.5);
+  std::string reply = Send("getAnimationCurrentTime", R"({"id":")" + id + R"("})");
+  EXPECT_TRUE(Contains(reply, R"("code":-32000)")) << reply;
+  Send("disable");
+  EXPECT_EQ(DocumentTimeline::Of(document())->playback_rate(), 1);
+}
+
 // Commands naming unknown animations fail with the domain's error; lists stop at the first one.
 TEST_F(AnimationInspectionFrameTest, UnknownIdsAndBadLists) {
   Send("enable");
