@@ -35,8 +35,10 @@ enum class AgentKind : int32_t {
   kFrameTree = 3,
   kTraffic = 4,
   kOfflineCache = 5,
+  kAnimation = 6,
+  kTraceCapture = 7,
 };
-inline constexpr int32_t kAgentKindCount = 6;
+inline constexpr int32_t kAgentKindCount = 8;
 
 class InstrumentingAgents {
  public:
