@@ -814,8 +814,8 @@ class EditorSpellingHooks final : public SpellCheckEditHooks {
     if (!BeforeInputEventsEnabled() || target == nullptr) return false;
     std::vector<StaticRange*> ranges = InputEventTargetRanges(target);
     return FireBeforeInputWithData(target, kInputTypeInsertReplacementText, text,
-                                   /*cancelable=*/true, ranges.empty() ? nullptr : &ranges) !=
-           kDispatchNotCanceled;
+                                   /*cancelable=*/true,
+                                   ranges.empty() ? nullptr : &ranges) != kDispatchNotCanceled;
   }
   void ReplaceSelectionWithText(InProcessFrame& frame, const RefString& text) override {
     if (FrameEditor* editor = FrameEditor::Of(frame)) {
