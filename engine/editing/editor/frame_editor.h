@@ -109,6 +109,7 @@ class FrameEditor final : public FrameEditing,
   uint32_t DefaultParagraphSeparator() const override { return default_paragraph_separator_; }
   CompoundEdit* LastEdit() const override { return last_command_; }
   void AddToKillRing(const PositionRange& range) override;
+  UndoHistory* EditUndoHistory() const override { return undo_history_; }
   // EditHistoryEditor: the sequence after an entry was undone (redone): editable-content-changed
   // and history input events at its roots, its starting (ending) selection shown when its ends
   // are still connected, else none, and the entry on the redo (undo) list.

@@ -96,7 +96,7 @@ class CheckedRootList final {
 
   SpellCheckRequestQueue* queue() const { return queue_; }
   bool Contains(const Element* root) const;
-  void Append(Element* root) { roots_.Append(root); }
+  void Append(Element* root);
   uint32_t size() const { return roots_.size(); }
 
   void Trace(runtime_base::GcTracer* tracer) const;
