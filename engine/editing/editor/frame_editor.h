@@ -45,6 +45,7 @@ class StylingEdit;
 class Element;
 class Event;
 class HitTestResult;
+class IdleSpellCheckScheduler;
 class Node;
 class InProcessFrame;
 class MutablePropertySet;
@@ -118,6 +119,8 @@ class FrameEditor final : public FrameEditing,
   // Sets the selection after an edit; nothing for none endpoints.
   void SelectAfterEdit(const SelectionEndpoints& endpoints, uint32_t options);
   void OnContentsChanged(const Position& position);
+  // The frame's idle spell-check scheduler (made on first use; null without a spell checker).
+  IdleSpellCheckScheduler* IdleSpellChecking();
   // SelectionChangeListener.
   void OnSelectionChanged(const Position& old_start, uint32_t options) override;
   void EndTypingRun() override;
@@ -281,6 +284,7 @@ class FrameEditor final : public FrameEditing,
   uint32_t default_paragraph_separator_ = 0;
   StyleSnapshot* typing_style_ = nullptr;
   bool overwrite_mode_ = false;
+  IdleSpellCheckScheduler* idle_spell_check_scheduler_ = nullptr;
 };
 
 // The command factories: each makes a new command over the current selection of `document`'s

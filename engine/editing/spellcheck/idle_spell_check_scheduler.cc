@@ -171,6 +171,21 @@ void IdleSpellCheckScheduler::HotModeInvocation(IdleDeadline* deadline) {
   }
 }
 
+IdleSpellCheckScheduler* EnsureIdleSpellCheckScheduler(InProcessFrame& frame) {
+  SpellChecker* checker = SpellChecker::Of(frame);
+  if (checker == nullptr) return nullptr;
+  if (IdleSpellCheckScheduler* scheduler = checker->idle_scheduler()) return scheduler;
+  // The queue is the only kind of request target there is.
+  auto* queue = static_cast<SpellCheckRequestQueue*>(checker->request_target());
+  if (queue == nullptr) {
+    queue = SpellCheckRequestQueue::Create(&frame);
+    checker->set_request_target(queue);
+  }
+  IdleSpellCheckScheduler* scheduler = IdleSpellCheckScheduler::Create(&frame, queue);
+  checker->set_idle_scheduler(scheduler);
+  return scheduler;
+}
+
 void IdleSpellCheckScheduler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(frame_);
   tracer->TraceMember(queue_);

@@ -96,6 +96,11 @@ class IdleSpellCheckScheduler final : public IdleRequestCallback, public Lifecyc
   SpellCheckTimer<IdleSpellCheckScheduler> cold_mode_timer_;
 };
 
+// The frame's scheduler: made on first use, with the frame's request queue, and plugged into the
+// frame's spell checker; one the checker already holds is answered as it is. Null when the frame
+// has no spell checker. The caller (the frame's editor) keeps the answer alive by tracing it.
+IdleSpellCheckScheduler* EnsureIdleSpellCheckScheduler(InProcessFrame& frame);
+
 }  // namespace engine
 
 #endif  // ENGINE_EDITING_SPELLCHECK_IDLE_SPELL_CHECK_SCHEDULER_H_
