@@ -54,7 +54,10 @@ bool IsSpaceText(const RefString& text) { return text.Length() == 1 && text[0] =
 }  // namespace
 
 FrameEditor::FrameEditor(InProcessFrame* frame)
-    : frame_(frame), undo_history_(UndoHistory::Create()) {
+    : frame_(frame),
+      spell_checker_(SpellChecker::Create(frame)),
+      undo_history_(UndoHistory::Create()) {
+  HeapWriteBarrier(this, spell_checker_);
   HeapWriteBarrier(this, undo_history_);
   if (SelectionOwner* owner = SelectionOwner::Of(*frame)) owner->editor().listener = this;
 }
@@ -84,6 +87,7 @@ void FrameEditor::UpdateStyleAndLayout() {
 
 void FrameEditor::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(frame_);
+  tracer->TraceMember(spell_checker_);
   tracer->TraceMember(last_command_);
   tracer->TraceMember(undo_history_);
   mark_.Trace(tracer);
@@ -134,7 +138,7 @@ void FrameEditor::AfterEditApplied(CompoundEdit* command) {
   // A command of the document the frame showed before cannot go into this document's history.
   if (command == nullptr || command->document() != document()) return;
   DeferredEventScope hold_events;
-  // FIXME: the spell checker hears of the applied command once it exists.
+  spell_checker_->RespondToAppliedEdit(command);
   EditHistoryEntry* step = command->EnsureHistoryEntry();
   const bool composing =
       command->IsTypingEdit() && static_cast<TypingEdit*>(command)->insertion_mode() != 0;
@@ -817,13 +821,45 @@ class EditorsSource final : public FrameEditorSource {
   }
 };
 
+SpellChecker* SpellCheckerOfFrame(InProcessFrame& frame) {
+  FrameEditor* editor = FrameEditor::Of(frame);
+  return editor != nullptr ? editor->spell_checker() : nullptr;
+}
+
+// Replacing a misspelling: the page hears of it first and may refuse.
+class EditorSpellingHooks final : public SpellCheckEditHooks {
+ public:
+  bool DispatchReplacementBeforeInput(InProcessFrame& frame, const RefString& text) override {
+    Document* document = frame.document();
+    Node* target = document != nullptr ? document->KeyboardEventTarget() : nullptr;
+    if (!BeforeInputEventsEnabled() || target == nullptr) return false;
+    std::vector<StaticRange*> ranges = InputEventTargetRanges(target);
+    return FireBeforeInputWithData(target, kInputTypeInsertReplacementText, text,
+                                   /*cancelable=*/true, ranges.empty() ? nullptr : &ranges) !=
+           kDispatchNotCanceled;
+  }
+  void ReplaceSelectionWithText(InProcessFrame& frame, const RefString& text) override {
+    if (FrameEditor* editor = FrameEditor::Of(frame)) {
+      editor->ReplaceSelectionByText(text, /*select_replacement=*/false, /*smart_replace=*/false,
+                                     kInputTypeInsertReplacementText);
+    }
+  }
+};
+
 }  // namespace
 
 void InstallFrameEditors() {
   static EditorsSource source;
+  static EditorSpellingHooks spelling_hooks;
   FrameEditorSource::Install(&source);
+  SetSpellCheckerLookup(&SpellCheckerOfFrame);
+  SetSpellCheckEditHooks(&spelling_hooks);
 }
 
-void UninstallFrameEditors() { FrameEditorSource::Install(nullptr); }
+void UninstallFrameEditors() {
+  FrameEditorSource::Install(nullptr);
+  SetSpellCheckerLookup(nullptr);
+  SetSpellCheckEditHooks(nullptr);
+}
 
 }  // namespace engine

@@ -27,6 +27,7 @@
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_endpoints.h"
+#include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/editing/undo/undo_history.h"
 #include "engine/frame/frame_editor_source.h"
 #include "engine/heap/ref_string.h"
@@ -75,6 +76,8 @@ class FrameEditor final : public FrameEditing,
   SelectionOwner* selection() const;
   CompoundEdit* last_command() const { return last_command_; }
   UndoHistory& undo_history() { return *undo_history_; }
+  // The frame's spell checker, made with the editor.
+  SpellChecker* spell_checker() const { return spell_checker_; }
   StyleSnapshot* typing_style() const { return typing_style_; }
   bool text_match_highlighting() const { return text_match_highlighting_; }
   bool start_new_kill_sequence() const { return start_new_kill_sequence_; }
@@ -273,6 +276,7 @@ class FrameEditor final : public FrameEditing,
   DisplaySelection CorrectedSelection(const DisplaySelection& selection) const;
 
   InProcessFrame* frame_;
+  SpellChecker* spell_checker_;
   CompoundEdit* last_command_ = nullptr;
   UndoHistory* undo_history_;
   int32_t reveal_suppression_ = 0;

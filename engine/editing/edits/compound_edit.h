@@ -62,6 +62,10 @@ class CompoundEdit : public EditOperation {
   // --- What the editor asks of an applied command.
   // The typing edit tells the editor itself after each of its operations; Apply does not.
   virtual bool IsTypingEdit() const { return false; }
+  // Whether this is the edit that replaces the selection with a fragment.
+  virtual bool IsReplaceSelectionEdit() const { return false; }
+  // The content the edit inserted; false when it recorded none.
+  virtual bool InsertedRange(Position* start, Position* end) const { return false; }
   // Whether a following command of the joining input kinds folds into this one's entry.
   virtual bool AcceptsCoalescing() const { return false; }
   // False: the editor drops its typing style after the command.

@@ -88,6 +88,13 @@ class FragmentInsertionEdit final : public CompoundEdit {
                         EditInputType input_kind);
 
   EditInputType InputKind() const override { return input_kind_; }
+  bool IsReplaceSelectionEdit() const override { return true; }
+  bool InsertedRange(Position* start, Position* end) const override {
+    if (start_of_inserted_range_.IsNull()) return false;
+    *start = start_of_inserted_range_;
+    *end = end_of_inserted_range_;
+    return true;
+  }
   // The inserted text, when the replacement was one text.
   RefString TextForInputEvent() const override { return inserted_text_; }
   uint32_t options() const { return options_; }

@@ -442,6 +442,15 @@ std::vector<TextMarker*> DocumentMarkers::AllMarkers() const {
 std::vector<TextMarker*> DocumentMarkers::MarkersInRange(const PositionRange& range,
                                                          uint32_t types) const {
   std::vector<TextMarker*> result;
+  for (const auto& [node, marker] : MarkersWithNodesInRange(range, types)) {
+    result.push_back(marker);
+  }
+  return result;
+}
+
+std::vector<std::pair<Node*, TextMarker*>> DocumentMarkers::MarkersWithNodesInRange(
+    const PositionRange& range, uint32_t types) const {
+  std::vector<std::pair<Node*, TextMarker*>> result;
   if ((types & possibly_present_) == 0 || range.start.IsNull() || range.end.IsNull()) {
     return result;
   }
@@ -454,7 +463,7 @@ std::vector<TextMarker*> DocumentMarkers::MarkersInRange(const PositionRange& ra
       if ((types & Bit(marker->type())) == 0) continue;
       if (node == start_container && start_offset >= marker->end()) continue;
       if (node == end_container && marker->start() >= end_offset) continue;
-      result.push_back(marker);
+      result.emplace_back(node, marker);
     }
   });
   return result;

@@ -24,6 +24,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/dom/names/geometry_conversions.h"
@@ -135,6 +136,9 @@ class DocumentMarkers final : public TreeChangeObserver {
 
   // --- Removing ---
   void ClearMarkersInRange(const PositionRange& range, uint32_t types);
+  void RemoveMarkersInRange(const PositionRange& range, uint32_t types) {
+    ClearMarkersInRange(range, types);
+  }
   // Removes every marker of `types` in `node` that meets [start, start + length): a marker that
   // overlaps the stretch only in part goes whole.
   void RemoveMarkers(Node* node, uint32_t start, int32_t length, uint32_t types);
@@ -155,6 +159,9 @@ class DocumentMarkers final : public TreeChangeObserver {
   std::vector<TextMarker*> MarkersFor(const Node* node, uint32_t types) const;
   std::vector<TextMarker*> AllMarkers() const;
   std::vector<TextMarker*> MarkersInRange(const PositionRange& range, uint32_t types) const;
+  // The same, each with the node whose offsets it counts in.
+  std::vector<std::pair<Node*, TextMarker*>> MarkersWithNodesInRange(const PositionRange& range,
+                                                                     uint32_t types) const;
   // The rectangles of the text matches of connected nodes, in document coordinates.
   std::vector<FloatRect> TextMatchRects();
   void RepaintMarkersOfNode(Node* node);

@@ -60,6 +60,28 @@ class SpellCheckRequestTarget {
   virtual void CancelInFlight() = 0;
 };
 
+class SpellChecker;
+
+// How SpellChecker::Of finds a frame's checker: the editor, which holds it, installs the lookup.
+using SpellCheckerLookup = SpellChecker* (*)(InProcessFrame& frame);
+void SetSpellCheckerLookup(SpellCheckerLookup lookup);
+
+// What replacing a misspelling needs of the frame's editor, which installs it.
+class SpellCheckEditHooks {
+ public:
+  virtual ~SpellCheckEditHooks() = default;
+  // Fires the before-input event of a replacement with `text` at the editor's target; true when
+  // a listener canceled it.
+  virtual bool DispatchReplacementBeforeInput(InProcessFrame& frame, const RefString& text) = 0;
+  // Replaces the frame's selection with `text` as a replacement edit.
+  virtual void ReplaceSelectionWithText(InProcessFrame& frame, const RefString& text) = 0;
+};
+void SetSpellCheckEditHooks(SpellCheckEditHooks* hooks);
+
+// Asks the idle scheduler for a pass; the scheduler installs it.
+using IdleInvocationHook = void (*)(IdleSpellCheckScheduler* scheduler);
+void SetIdleInvocationHook(IdleInvocationHook hook);
+
 class SpellChecker final {
  public:
   static SpellChecker* Create(InProcessFrame* frame);
