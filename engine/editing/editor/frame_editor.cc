@@ -60,6 +60,9 @@ FrameEditor::FrameEditor(InProcessFrame* frame)
   HeapWriteBarrier(this, spell_checker_);
   HeapWriteBarrier(this, undo_history_);
   if (SelectionOwner* owner = SelectionOwner::Of(*frame)) owner->editor().listener = this;
+  // The checker's request queue and idle scheduler, plugged into it; this editor keeps them.
+  idle_spell_check_scheduler_ = AttachIdleSpellCheckScheduler(frame, spell_checker_);
+  HeapWriteBarrier(this, idle_spell_check_scheduler_);
 }
 
 FrameEditor::~FrameEditor() = default;
@@ -108,13 +111,7 @@ void FrameEditor::DidAttachDocument(Document*) {
   }
 }
 
-IdleSpellCheckScheduler* FrameEditor::IdleSpellChecking() {
-  if (idle_spell_check_scheduler_ == nullptr) {
-    idle_spell_check_scheduler_ = EnsureIdleSpellCheckScheduler(*frame_);
-    HeapWriteBarrier(this, idle_spell_check_scheduler_);
-  }
-  return idle_spell_check_scheduler_;
-}
+IdleSpellCheckScheduler* FrameEditor::IdleSpellChecking() { return idle_spell_check_scheduler_; }
 
 // --- The applied-edit cycle
 
@@ -835,8 +832,8 @@ class EditorSpellingHooks final : public SpellCheckEditHooks {
     if (!BeforeInputEventsEnabled() || target == nullptr) return false;
     std::vector<StaticRange*> ranges = InputEventTargetRanges(target);
     return FireBeforeInputWithData(target, kInputTypeInsertReplacementText, text,
-                                   /*cancelable=*/true, ranges.empty() ? nullptr : &ranges) !=
-           kDispatchNotCanceled;
+                                   /*cancelable=*/true,
+                                   ranges.empty() ? nullptr : &ranges) != kDispatchNotCanceled;
   }
   void ReplaceSelectionWithText(InProcessFrame& frame, const RefString& text) override {
     if (FrameEditor* editor = FrameEditor::Of(frame)) {

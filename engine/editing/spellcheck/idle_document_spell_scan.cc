@@ -38,10 +38,16 @@ PositionRange RootRange(Element* root) {
 bool IsCheckableRoot(Node* node) {
   if (!node->IsElementNode()) return false;
   Position first = Position::FirstInNode(node);
-  return IsEditablePosition(first) && SpellChecker::IsSpellCheckingEnabledAt(first);
+  return IsEditablePosition(first) && SpellCheckAllowedAt(first);
 }
 
 }  // namespace
+
+bool SpellCheckAllowedAt(const Position& position) {
+  Element* element = position.ElementOrParentElement();
+  if (element == nullptr || !element->IsSpellcheckLikeAttributeOn()) return false;
+  return SpellChecker::IsSpellCheckingEnabledAt(position);
+}
 
 // --- IdleDocumentSpellScan ---
 
@@ -159,7 +165,7 @@ void RecentEditSpellScan(CheckedRootList& handled_roots, const Position& positio
   if (root == nullptr || !root->IsConnected()) return;
   if (handled_roots.Contains(root)) return;
   handled_roots.Append(root);
-  if (!root->IsSpellcheckLikeAttributeOn() && !SpellChecker::IsSpellCheckingEnabledAt(position)) {
+  if (!root->IsSpellcheckLikeAttributeOn() && !SpellCheckAllowedAt(position)) {
     return;
   }
   IntRect bounds = root->VisibleBoundsInRootFrame();

@@ -118,6 +118,9 @@ PositionRange RecentEditCheckRange(Element* root, const Position& position);
 // The word being typed in `root`: from its start to the caret, while the frame's editor has an
 // open typing command whose ending selection is the current caret in `root`; else empty.
 PositionRange TypingWordRange(Element* root);
+// Whether spell checking is on at `position`: the spellcheck attribute state of its element, and
+// a place the frame's spell checker checks at all.
+bool SpellCheckAllowedAt(const Position& position);
 // The characters `root`'s text walk gives from its first to its last position.
 int32_t CountRootCharacters(Element* root);
 // The chunk from `start` covering up to `max_length` characters of `root`'s text.

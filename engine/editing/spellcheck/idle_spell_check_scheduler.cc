@@ -91,11 +91,12 @@ void IdleSpellCheckScheduler::SetNeedsInvocation() {
 }
 
 void IdleSpellCheckScheduler::SetNeedsColdModeInvocation() {
+  // A new document of the frame: its destruction stops the scheduler.
+  ObserveCurrentDocument();
   if (!IsSpellCheckingEnabled()) {
     Deactivate();
     return;
   }
-  ObserveCurrentDocument();
   if (state_ != kInactive && state_ != kInHotModeInvocation && state_ != kInColdModeInvocation) {
     return;
   }
@@ -171,17 +172,24 @@ void IdleSpellCheckScheduler::HotModeInvocation(IdleDeadline* deadline) {
   }
 }
 
-IdleSpellCheckScheduler* EnsureIdleSpellCheckScheduler(InProcessFrame& frame) {
-  SpellChecker* checker = SpellChecker::Of(frame);
+namespace {
+
+void RequestHotMode(IdleSpellCheckScheduler* scheduler) { scheduler->SetNeedsInvocation(); }
+
+}  // namespace
+
+IdleSpellCheckScheduler* AttachIdleSpellCheckScheduler(InProcessFrame* frame,
+                                                       SpellChecker* checker) {
   if (checker == nullptr) return nullptr;
+  SetIdleInvocationHook(&RequestHotMode);
   if (IdleSpellCheckScheduler* scheduler = checker->idle_scheduler()) return scheduler;
   // The queue is the only kind of request target there is.
   auto* queue = static_cast<SpellCheckRequestQueue*>(checker->request_target());
   if (queue == nullptr) {
-    queue = SpellCheckRequestQueue::Create(&frame);
+    queue = SpellCheckRequestQueue::Create(frame);
     checker->set_request_target(queue);
   }
-  IdleSpellCheckScheduler* scheduler = IdleSpellCheckScheduler::Create(&frame, queue);
+  IdleSpellCheckScheduler* scheduler = IdleSpellCheckScheduler::Create(frame, queue);
   checker->set_idle_scheduler(scheduler);
   return scheduler;
 }

@@ -32,6 +32,7 @@ class Document;
 class IdleDocumentSpellScan;
 class InProcessFrame;
 class SpellCheckRequestQueue;
+class SpellChecker;
 
 // The idle time-out of a hot-mode request, and the cold-mode timer's two delays.
 inline constexpr uint32_t kHotModeIdleTimeoutMs = 200;
@@ -96,10 +97,12 @@ class IdleSpellCheckScheduler final : public IdleRequestCallback, public Lifecyc
   SpellCheckTimer<IdleSpellCheckScheduler> cold_mode_timer_;
 };
 
-// The frame's scheduler: made on first use, with the frame's request queue, and plugged into the
-// frame's spell checker; one the checker already holds is answered as it is. Null when the frame
-// has no spell checker. The caller (the frame's editor) keeps the answer alive by tracing it.
-IdleSpellCheckScheduler* EnsureIdleSpellCheckScheduler(InProcessFrame& frame);
+// Makes `frame`'s request queue and idle scheduler and plugs both into `checker` (the frame's spell
+// checker, made with its editor); a queue or scheduler the checker already holds is kept. Answers
+// the scheduler, which holds the queue: the caller (the frame's editor) keeps it alive by tracing
+// it. Null for a null checker. Also installs the checker's way of asking a scheduler for hot mode.
+IdleSpellCheckScheduler* AttachIdleSpellCheckScheduler(InProcessFrame* frame,
+                                                       SpellChecker* checker);
 
 }  // namespace engine
 
