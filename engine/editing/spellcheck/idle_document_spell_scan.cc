@@ -176,7 +176,7 @@ void RecentEditSpellScan(CheckedRootList& handled_roots, const Position& positio
     // the typing stops.
     Document* document = root->document();
     if (DocumentMarkers* markers = document ? DocumentMarkers::Of(*document) : nullptr) {
-      markers->ClearMarkersInRange(typing_word, kCheckingResultMarkerTypes);
+      markers->RemoveMarkersInRange(typing_word, kCheckingResultMarkerTypes);
     }
     return;
   }

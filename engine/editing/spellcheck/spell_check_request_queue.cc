@@ -174,7 +174,7 @@ void SpellCheckRequestQueue::DidCheckSucceed(int32_t request_id,
         in_flight_->root_->IsConnected()) {
       Document* document = start_container->document();
       if (DocumentMarkers* markers = document ? DocumentMarkers::Of(*document) : nullptr) {
-        markers->ClearMarkersInRange(PositionRange::FromRange(range), kCheckingResultMarkerTypes);
+        markers->RemoveMarkersInRange(PositionRange::FromRange(range), kCheckingResultMarkerTypes);
       }
     }
   }
