@@ -26,6 +26,8 @@
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/spellcheck/idle_spell_check_scheduler.h"
+#include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -58,6 +60,9 @@ FrameEditor::FrameEditor(InProcessFrame* frame)
   HeapWriteBarrier(this, spell_checker_);
   HeapWriteBarrier(this, undo_history_);
   if (SelectionOwner* owner = SelectionOwner::Of(*frame)) owner->editor().listener = this;
+  // The checker's request queue and idle scheduler, plugged into it; this editor keeps them.
+  idle_spell_check_scheduler_ = AttachIdleSpellCheckScheduler(frame, spell_checker_);
+  HeapWriteBarrier(this, idle_spell_check_scheduler_);
 }
 
 FrameEditor::~FrameEditor() = default;
@@ -90,6 +95,7 @@ void FrameEditor::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(undo_history_);
   mark_.Trace(tracer);
   tracer->TraceMember(typing_style_);
+  tracer->TraceMember(idle_spell_check_scheduler_);
 }
 
 void FrameEditor::DidAttachDocument(Document*) {
@@ -97,7 +103,15 @@ void FrameEditor::DidAttachDocument(Document*) {
   last_command_ = nullptr;
   undo_history_->Clear();
   typing_style_ = nullptr;
+  // Text the new document brings is checked in idle time, once the page has gone quiet.
+  if (IdleTimeSpellCheckingFlag::IsEnabled()) {
+    if (IdleSpellCheckScheduler* scheduler = IdleSpellChecking()) {
+      scheduler->SetNeedsColdModeInvocation();
+    }
+  }
 }
+
+IdleSpellCheckScheduler* FrameEditor::IdleSpellChecking() { return idle_spell_check_scheduler_; }
 
 // --- The applied-edit cycle
 
@@ -150,6 +164,10 @@ void FrameEditor::AfterEditApplied(CompoundEdit* command) {
     }
   }
   OnContentsChanged(corrected.start());
+  // With idle-time checking on, the text around the edit is checked in the next idle period.
+  if (IdleTimeSpellCheckingFlag::IsEnabled() && command->document() == document()) {
+    if (IdleSpellCheckScheduler* scheduler = IdleSpellChecking()) scheduler->SetNeedsInvocation();
+  }
 }
 
 void FrameEditor::AfterUndo(EditHistoryEntry* step) {
