@@ -338,7 +338,9 @@ void SpellChecker::RespondToAppliedEdit(CompoundEdit* command) {
       Position to = word_end.IsNull() ? word_start : word_end;
       if (!from.IsNull()) CheckParagraphsOfSelection(SelectionOfRange({from, to}));
     } else if (!word_start.IsNull() &&
-               !(WordStart(Downstream(word_start), WordSide::Before) == word_start)) {
+               ComparePositions(WordStart(caret, WordSide::Before), word_start) != 0) {
+      // The caret left the word before it (a space or punctuation was typed): that word is
+      // complete. While the caret is still in the word being typed, nothing is checked.
       CheckWordAtPosition(word_start);
     }
     return;

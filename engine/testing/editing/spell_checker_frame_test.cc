@@ -305,15 +305,29 @@ TEST_F(SpellCheckerTest, LongParagraphsGoInChunks) {
   }
 }
 
-TEST_F(SpellCheckerTest, TypingASpaceAfterAWordChecksTheWord) {
-  ShowTextPage("<div id=e contenteditable>a wrng</div>");
-  ById("e")->Focus();
-  CaretAt(TextOf("e"), 6);
-  FrameEditor* editor = FrameEditor::Of(*frame_);
-  ASSERT_TRUE(editor->InsertTextSilently(Str(" "), false, nullptr, kInputTypeInsertText));
-  ASSERT_FALSE(target_.requests.empty());
-  EXPECT_NE(target_.requests.back().find("wrng"), std::string::npos);
-  EXPECT_GE(target_.cancels, 1);
+TEST_F(SpellCheckerTest, TypingChecksAWordOnceTheCaretLeftIt) {
+  struct Case {
+    const char* typed;
+    bool checked;
+  };
+  // A space or punctuation ends the word; a letter continues the word still being typed.
+  const Case cases[] = {{" ", true}, {",", true}, {"x", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ShowTextPage("<div id=e contenteditable>a wrng</div>");
+    ById("e")->Focus();
+    CaretAt(TextOf("e"), 6);
+    target_.requests.clear();
+    FrameEditor* editor = FrameEditor::Of(*frame_);
+    ASSERT_TRUE(editor->InsertTextSilently(Str(c.typed), false, nullptr, kInputTypeInsertText));
+    if (c.checked) {
+      ASSERT_FALSE(target_.requests.empty());
+      EXPECT_NE(target_.requests.back().find("wrng"), std::string::npos);
+    } else {
+      EXPECT_TRUE(target_.requests.empty());
+    }
+  }
+  EXPECT_GE(target_.cancels, 3);
 }
 
 TEST_F(SpellCheckerTest, IdleTimeCheckingStopsTheTypingTrigger) {
