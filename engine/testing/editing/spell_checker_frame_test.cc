@@ -28,6 +28,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/input_event.h"
+#include "engine/html/forms/text_control_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -423,6 +424,22 @@ TEST_F(SpellCheckerTest, ReplacingSelectsInTheMarkersNode) {
   Select(TextOf("a"), 1, TextOf("c"), 0);
   Checker().ReplaceMisspelledRange(Str("wrong"));
   EXPECT_EQ(Run("document.getElementById('e').textContent"), "xy wrong z");
+}
+
+TEST_F(SpellCheckerTest, LeavingATextFieldClearsItsMarkers) {
+  ShowTextPage("<input id=i value='ab wrng'><input id=j>");
+  auto* field = static_cast<TextControlElement*>(ById("i"));
+  ASSERT_NE(field->InnerEditorElement(), nullptr);
+  Node* text = field->InnerEditorElement()->firstChild();
+  ASSERT_NE(text, nullptr);
+  field->Focus();
+  Markers().AddMarkerWithDescription(Position::Make(text, 3), Position::Make(text, 7),
+                                     MarkerType::Spelling, RefString());
+  EXPECT_EQ(MarkersOf(text), "(3,7)");
+  target_.cancels = 0;
+  ById("j")->Focus();  // the field's editing ends
+  EXPECT_EQ(MarkersOf(text), "");
+  EXPECT_EQ(target_.cancels, 1);
 }
 
 }  // namespace
