@@ -26,6 +26,9 @@
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/selection/text_control_selection_link.h"
+#include "engine/editing/spellcheck/idle_spell_check_scheduler.h"
+#include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -58,6 +61,9 @@ FrameEditor::FrameEditor(InProcessFrame* frame)
   HeapWriteBarrier(this, spell_checker_);
   HeapWriteBarrier(this, undo_history_);
   if (SelectionOwner* owner = SelectionOwner::Of(*frame)) owner->editor().listener = this;
+  // The checker's request queue and idle scheduler, plugged into it; this editor keeps them.
+  idle_spell_check_scheduler_ = AttachIdleSpellCheckScheduler(frame, spell_checker_);
+  HeapWriteBarrier(this, idle_spell_check_scheduler_);
 }
 
 FrameEditor::~FrameEditor() = default;
@@ -90,6 +96,7 @@ void FrameEditor::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(undo_history_);
   mark_.Trace(tracer);
   tracer->TraceMember(typing_style_);
+  tracer->TraceMember(idle_spell_check_scheduler_);
 }
 
 void FrameEditor::DidAttachDocument(Document*) {
@@ -97,7 +104,15 @@ void FrameEditor::DidAttachDocument(Document*) {
   last_command_ = nullptr;
   undo_history_->Clear();
   typing_style_ = nullptr;
+  // Text the new document brings is checked in idle time, once the page has gone quiet.
+  if (IdleTimeSpellCheckingFlag::IsEnabled()) {
+    if (IdleSpellCheckScheduler* scheduler = IdleSpellChecking()) {
+      scheduler->SetNeedsColdModeInvocation();
+    }
+  }
 }
+
+IdleSpellCheckScheduler* FrameEditor::IdleSpellChecking() { return idle_spell_check_scheduler_; }
 
 // --- The applied-edit cycle
 
@@ -150,6 +165,10 @@ void FrameEditor::AfterEditApplied(CompoundEdit* command) {
     }
   }
   OnContentsChanged(corrected.start());
+  // With idle-time checking on, the text around the edit is checked in the next idle period.
+  if (IdleTimeSpellCheckingFlag::IsEnabled() && command->document() == document()) {
+    if (IdleSpellCheckScheduler* scheduler = IdleSpellChecking()) scheduler->SetNeedsInvocation();
+  }
 }
 
 void FrameEditor::AfterUndo(EditHistoryEntry* step) {
@@ -805,6 +824,13 @@ SpellChecker* SpellCheckerOfFrame(InProcessFrame& frame) {
   return editor != nullptr ? editor->spell_checker() : nullptr;
 }
 
+// The text controls' notices go to the spell checker of the frame that shows their document.
+editing_hooks::SpellCheckController* SpellCheckControllerOfDocument(Document& document) {
+  InProcessFrame* frame = document.frame();
+  if (frame == nullptr || frame->document() != &document) return nullptr;
+  return SpellCheckerOfFrame(*frame);
+}
+
 // Replacing a misspelling: the page hears of it first and may refuse.
 class EditorSpellingHooks final : public SpellCheckEditHooks {
  public:
@@ -814,8 +840,8 @@ class EditorSpellingHooks final : public SpellCheckEditHooks {
     if (!BeforeInputEventsEnabled() || target == nullptr) return false;
     std::vector<StaticRange*> ranges = InputEventTargetRanges(target);
     return FireBeforeInputWithData(target, kInputTypeInsertReplacementText, text,
-                                   /*cancelable=*/true, ranges.empty() ? nullptr : &ranges) !=
-           kDispatchNotCanceled;
+                                   /*cancelable=*/true,
+                                   ranges.empty() ? nullptr : &ranges) != kDispatchNotCanceled;
   }
   void ReplaceSelectionWithText(InProcessFrame& frame, const RefString& text) override {
     if (FrameEditor* editor = FrameEditor::Of(frame)) {
@@ -833,12 +859,14 @@ void InstallFrameEditors() {
   FrameEditorSource::Install(&source);
   SetSpellCheckerLookup(&SpellCheckerOfFrame);
   SetSpellCheckEditHooks(&spelling_hooks);
+  SetTextControlSpellCheckControllerLookup(&SpellCheckControllerOfDocument);
 }
 
 void UninstallFrameEditors() {
   FrameEditorSource::Install(nullptr);
   SetSpellCheckerLookup(nullptr);
   SetSpellCheckEditHooks(nullptr);
+  SetTextControlSpellCheckControllerLookup(nullptr);
 }
 
 }  // namespace engine

@@ -46,6 +46,7 @@ class StylingEdit;
 class Element;
 class Event;
 class HitTestResult;
+class IdleSpellCheckScheduler;
 class Node;
 class InProcessFrame;
 class MutablePropertySet;
@@ -115,6 +116,7 @@ class FrameEditor final : public FrameEditing,
   uint32_t DefaultParagraphSeparator() const override { return default_paragraph_separator_; }
   CompoundEdit* LastEdit() const override { return last_command_; }
   void AddToKillRing(const PositionRange& range) override;
+  UndoHistory* EditUndoHistory() const override { return undo_history_; }
   // EditHistoryEditor: the sequence after an entry was undone (redone): editable-content-changed
   // and history input events at its roots, its starting (ending) selection shown when its ends
   // are still connected, else none, and the entry on the redo (undo) list.
@@ -123,6 +125,8 @@ class FrameEditor final : public FrameEditing,
   // Sets the selection after an edit; nothing for none endpoints.
   void SelectAfterEdit(const SelectionEndpoints& endpoints, uint32_t options);
   void OnContentsChanged(const Position& position);
+  // The frame's idle spell-check scheduler (made on first use; null without a spell checker).
+  IdleSpellCheckScheduler* IdleSpellChecking();
   // SelectionChangeListener.
   void OnSelectionChanged(const Position& old_start, uint32_t options) override;
   void EndTypingRun() override;
@@ -289,6 +293,7 @@ class FrameEditor final : public FrameEditing,
   uint8_t style_with_css_ = 0;
   StyleSnapshot* typing_style_ = nullptr;
   bool overwrite_mode_ = false;
+  IdleSpellCheckScheduler* idle_spell_check_scheduler_ = nullptr;
 };
 
 // The command factories: each makes a new command over the current selection of `document`'s

@@ -18,6 +18,7 @@ namespace engine {
 class CompoundEdit;
 struct PositionRange;
 class InProcessFrame;
+class UndoHistory;
 
 class AppliedEditEditor {
  public:
@@ -30,6 +31,8 @@ class AppliedEditEditor {
   virtual CompoundEdit* LastEdit() const { return nullptr; }
   // A range deleted with the kill ring on.
   virtual void AddToKillRing(const PositionRange&) {}
+  // The editor's undo history (the idle spell checker reads its newest entries); null for none.
+  virtual UndoHistory* EditUndoHistory() const { return nullptr; }
 
  protected:
   virtual ~AppliedEditEditor() = default;

@@ -2,6 +2,7 @@
 
 #include <unicode/ubrk.h>
 
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/rendering/editing_node_predicates.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
@@ -30,7 +32,6 @@
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/events/input_event.h"
@@ -146,6 +147,15 @@ void InstallTextChecker(InProcessFrame* frame, TextChecker* checker) {
 TextChecker* TextCheckerOf(InProcessFrame* frame) {
   auto found = FrameCheckers().find(frame);
   return found == FrameCheckers().end() ? nullptr : found->second;
+}
+
+void UninstallSpellingEverywhere(const SpellCheckClient* client, const TextChecker* checker) {
+  for (auto it = PageClients().begin(); it != PageClients().end();) {
+    it = client != nullptr && it->second == client ? PageClients().erase(it) : std::next(it);
+  }
+  for (auto it = FrameCheckers().begin(); it != FrameCheckers().end();) {
+    it = checker != nullptr && it->second == checker ? FrameCheckers().erase(it) : std::next(it);
+  }
 }
 
 bool IdleTimeSpellCheckingFlag::IsEnabled() { return g_idle_time_checking; }
@@ -293,6 +303,7 @@ void SpellChecker::RequestCheckingOfParagraph(CheckingParagraph& paragraph) {
     if (rest.start.IsNull() || ComparePositions(rest.start, rest.end) >= 0) return;
     if (CountCharactersBetween(rest.start, rest.end, CheckingFlags()) <= 0) return;
     PositionRange chunk = CharacterSubrangeOfRange(rest, 0, kMaxCheckingChunkLength);
+    if (chunk.start.IsNull() || chunk.end.IsNull()) return;
     chunk = sequence == 0 ? WidenRangeToSentence(chunk) : WidenEndToSentence(chunk);
     request_target_->RequestChecking(chunk, sequence);
     // The next chunk starts where this one ends; a chunk that could not move on ends the walk.
@@ -314,21 +325,23 @@ void SpellChecker::RespondToAppliedEdit(CompoundEdit* command) {
     Position word_start;
     DisplayPosition previous = PreviousCaretPlace(caret, BoundaryCrossing::Never);
     if (!previous.IsNull() && !(previous == caret)) {
-      word_start = Downstream(FindTextBoundaryBackward(previous.position(), WordStartRule))
-                       .position();
+      word_start =
+          Downstream(FindTextBoundaryBackward(previous.position(), WordStartRule)).position();
     }
     if (static_cast<TypingEdit*>(command)->kind() == TypingEdit::kInsertParagraphSeparatorKind) {
       Position word_end;
       Position forward = FindTextBoundaryForward(caret.position(), WordEndRule);
-      if (!forward.IsNull() && EditingRootOfPosition(forward) ==
-                                   EditingRootOfPosition(caret.position())) {
+      if (!forward.IsNull() &&
+          EditingRootOfPosition(forward) == EditingRootOfPosition(caret.position())) {
         word_end = WordEnd(Downstream(forward), WordSide::After);
       }
       Position from = word_start.IsNull() ? word_end : word_start;
       Position to = word_end.IsNull() ? word_start : word_end;
       if (!from.IsNull()) CheckParagraphsOfSelection(SelectionOfRange({from, to}));
     } else if (!word_start.IsNull() &&
-               !(WordStart(Downstream(word_start), WordSide::Before) == word_start)) {
+               ComparePositions(WordStart(caret, WordSide::Before), word_start) != 0) {
+      // The caret left the word before it (a space or punctuation was typed): that word is
+      // complete. While the caret is still in the word being typed, nothing is checked.
       CheckWordAtPosition(word_start);
     }
     return;
@@ -373,7 +386,8 @@ void SpellChecker::CheckWordAtPositionIfChanged(const Position& position,
 
 void SpellChecker::RespondToChangedSelection(const Position& old_caret, uint32_t options) {
   if (IdleTimeSpellCheckingFlag::IsEnabled()) {
-    if (idle_scheduler_ != nullptr && g_idle_invocation != nullptr) g_idle_invocation(idle_scheduler_);
+    if (idle_scheduler_ != nullptr && g_idle_invocation != nullptr)
+      g_idle_invocation(idle_scheduler_);
     return;
   }
   if (!IsSpellCheckingEnabledFor(old_caret)) return;
@@ -414,9 +428,9 @@ void SpellChecker::UpdateMarkersAroundEdit(bool starts_with_white_space) {
   const DisplaySelection& selection = owner->DisplaySelectionAfterUpdate();
   if (selection.IsNone() || !IsSpellCheckingEnabledFor(selection.start())) return;
   const bool range = selection.IsRange();
-  DisplayPosition start = MakeDisplayPosition(PositionWithAffinity{
-      selection.start(),
-      range ? Affinity::kDownstream : static_cast<Affinity>(selection.affinity())});
+  DisplayPosition start = MakeDisplayPosition(
+      PositionWithAffinity{selection.start(), range ? Affinity::kDownstream
+                                                    : static_cast<Affinity>(selection.affinity())});
   DisplayPosition end = MakeDisplayPosition(PositionWithAffinity{
       selection.end(), range ? Affinity::kUpstream : static_cast<Affinity>(selection.affinity())});
   // The words that the edit at the selection's ends changes.
@@ -461,6 +475,13 @@ void SpellChecker::DidEndEditingOnTextField(Element* text_control) {
   if (!text_control->IsTextControl()) return;
   RemoveMarkersInSubtree(static_cast<TextControlElement*>(text_control)->InnerEditorElement(),
                          false);
+}
+
+void SpellChecker::ElementNotification(Element& control) {
+  if (NodeExtraData* extra = control.ExtraData()) extra->ClearFlag(kCheckedOnFocusFlag);
+  if (control.IsTextControl()) {
+    RemoveMarkersInSubtree(static_cast<TextControlElement&>(control).InnerEditorElement(), false);
+  }
 }
 
 // Answers. ----------------------------------------------------------------------------------------
@@ -535,9 +556,9 @@ std::vector<CheckingFinding> SpellChecker::CheckWordsSynchronously(const RefStri
   if (checker == nullptr || text.IsEmpty()) return findings;
   std::u16string characters = ToUtf16(text);
   UErrorCode status = U_ZERO_ERROR;
-  UBreakIterator* words = ubrk_open(UBRK_WORD, nullptr, reinterpret_cast<const UChar*>(
-                                                            characters.data()),
-                                    static_cast<int32_t>(characters.size()), &status);
+  UBreakIterator* words =
+      ubrk_open(UBRK_WORD, nullptr, reinterpret_cast<const UChar*>(characters.data()),
+                static_cast<int32_t>(characters.size()), &status);
   if (U_FAILURE(status)) return findings;
   int32_t start = ubrk_first(words);
   for (int32_t end = ubrk_next(words); end != UBRK_DONE; start = end, end = ubrk_next(words)) {
@@ -611,8 +632,7 @@ void SpellChecker::AdvanceToNextMisspelling(bool start_from_selection) {
     if (start_from_selection) {
       DisplayPosition start = Downstream(selection.start());
       DisplayPosition before = PreviousCaretPlace(start, BoundaryCrossing::Never);
-      search_start =
-          before.IsNull() || before == start ? selection.start() : before.position();
+      search_start = before.IsNull() || before == start ? selection.start() : before.position();
     } else {
       search_start = selection.end();
     }
@@ -629,8 +649,9 @@ void SpellChecker::AdvanceToNextMisspelling(bool start_from_selection) {
     for (Element* above = root; above != nullptr;) {
       root = above;
       Node* parent = above->ParentOrShadowHostNode();
-      above = parent != nullptr && parent->IsEditableByStyle() ? EditingRootOfNearestEditable(parent)
-                                                             : nullptr;
+      above = parent != nullptr && parent->IsEditableByStyle()
+                  ? EditingRootOfNearestEditable(parent)
+                  : nullptr;
       if (above == root) break;
     }
     root_node = root;
@@ -683,7 +704,8 @@ PositionRange SelectionRangeForMarkers(InProcessFrame* frame) {
   const DisplaySelection& selection = owner->DisplaySelectionAfterUpdate();
   if (selection.IsNone()) return {};
   if (selection.IsCaret()) {
-    Position caret = BackwardEquivalentPosition(selection.start(), BoundaryCrossing::StopAfter).ToParentAnchored();
+    Position caret = BackwardEquivalentPosition(selection.start(), BoundaryCrossing::StopAfter)
+                         .ToParentAnchored();
     return {caret, caret};
   }
   return NormalizeRange(SelectionToPositionRange(selection));
@@ -712,8 +734,8 @@ void SpellChecker::ReplaceMisspelledRange(const RefString& text) {
   const TextMarker* marker = found.front().second;
   if (marker->start() >= marker->end()) return;
   // The marker's offsets count in its own node, whatever the range's containers are.
-  const int32_t length = LastOffsetForEditing(node);
-  if (marker->end() > static_cast<uint32_t>(length)) return;
+  const int64_t length = node->OffsetLength();
+  if (marker->end() > length) return;
   PositionRange span{Position::Make(node, static_cast<int32_t>(marker->start())),
                      Position::Make(node, static_cast<int32_t>(marker->end()))};
   SelectionOwner* owner = SelectionOwner::Of(*frame_);
