@@ -16,6 +16,7 @@
 #include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/inspector/animation_inspection_agent.h"
 #include "engine/inspector/cascade_agent.h"
+#include "engine/inspector/child_context_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/node_tree_agent.h"
@@ -111,6 +112,14 @@ class InspectionProbes final : public DomProbes {
     ForEachAnimationAgent(
         InstrumentingAgentsForNode(document),
         [frame](AnimationInspectionAgent* agent) { agent->ForgetAnimationsForFrame(frame); });
+    // The children the page's last document started are gone with it.
+    InstrumentingAgents* agents = InstrumentingAgentsForNode(document);
+    if (frame->IsMainFrame() && agents != nullptr && agents->HasAgents(AgentKind::kChildContext)) {
+      for (void* agent : agents->AgentList(AgentKind::kChildContext)) {
+        static_cast<ChildContextAgent*>(static_cast<ProtocolAgent*>(agent))
+            ->OnRootDocumentCommitted();
+      }
+    }
   }
   void DidInsertNode(Node* node) override {
     ForEachNodeTreeAgent(node, [node](NodeTreeAgent* agent) { agent->OnNodeInserted(node); });

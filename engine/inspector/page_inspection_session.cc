@@ -232,6 +232,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&offline_cache_agent_);
     connection_.AddAgent(&animation_agent_);
     connection_.AddAgent(&trace_capture_agent_);
+    connection_.AddAgent(&child_context_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -308,8 +309,9 @@ class FrameInspectionSession final : public PageInspectionSession,
   // The page's animations reach it through the play-state routing while the session lives.
   ScopedAnimationPlayStateRouting animation_routing_;
   AnimationInspectionAgent animation_agent_{&frames_, connection_.script_debugger()};
-  // Trace captures are named and announced; the host records nothing for them yet.
+  // The page's child contexts (its dedicated workers) and the trace capture they record under.
   ChildContextAgent child_context_agent_;
+  // Trace captures are named and announced; the host records nothing for them yet.
   TraceCaptureAgent trace_capture_agent_{/*client=*/nullptr, &child_context_agent_, &frames_};
 };
 

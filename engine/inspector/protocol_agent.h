@@ -37,8 +37,9 @@ enum class AgentKind : int32_t {
   kOfflineCache = 5,
   kAnimation = 6,
   kTraceCapture = 7,
+  kChildContext = 8,
 };
-inline constexpr int32_t kAgentKindCount = 8;
+inline constexpr int32_t kAgentKindCount = 9;
 
 class InstrumentingAgents {
  public:
