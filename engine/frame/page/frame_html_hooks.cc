@@ -308,6 +308,22 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     InProcessFrame* frame = window.frame();
     return frame != nullptr ? frame->client().back_forward_length : 0;
   }
+  SessionHistory* SessionHistoryOf(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
+    if (frame == nullptr || frame->window() != &window) return nullptr;
+    return &frame->session_history();
+  }
+  void TraverseToOtherDocument(WindowObject& window, int32_t index) override {
+    InProcessFrame* frame = window.frame();
+    if (frame != nullptr && frame->window() == &window) frame->TraverseToOtherDocument(index);
+  }
+  void ReloadFrameOf(WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
+    if (frame != nullptr && frame->window() == &window) frame->Reload();
+  }
+  void CurrentHistoryEntryChanged(WindowObject& window) override {
+    if (InProcessFrame* frame = window.frame()) ++frame->client().history_entry_change_notices;
+  }
   bool ScriptsMayCloseAnyWindow(const WindowObject& window) override {
     // FIXME: answers from the page's settings once they hold the switch.
     return false;
