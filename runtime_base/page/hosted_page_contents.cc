@@ -1259,7 +1259,8 @@ void HostedPageContents::OnKeyInputHandled(const HostMessage& message) {
   if (keys_sent_to_ != process_.get() || keys_awaiting_answer_.empty() ||
       keys_awaiting_answer_.front().header.kind != kind ||
       keys_awaiting_answer_.front().key_code != key_code) {
-    KILN_LOG(base::kLogError) << (process_ != nullptr ? process_->Describe() : std::string("a page"))
+    KILN_LOG(base::kLogError) << (process_ != nullptr ? process_->Describe()
+                                                      : std::string("a page"))
                               << " answered a key it was not sent; dropped";
     return;
   }

@@ -11,8 +11,8 @@
 #include "engine/html/canvas/canvas_context.h"
 #include "engine/html/canvas/canvas_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
-#include "runtime_base/media/data_url.h"
 #include "gfx2d/png_codec.h"
+#include "runtime_base/media/data_url.h"
 
 namespace engine {
 namespace {
@@ -181,7 +181,8 @@ TEST_F(CanvasElementFrameTest, ScriptsMakePointsMatricesQuadsAndPixelData) {
       {"try { new DOMMatrix([1, 2, 3]); 'made' } catch (e) { e.name }", "TypeError"},
       {"DOMMatrixReadOnly.fromFloat64Array(new Float64Array([1, 0, 0, 1, 7, 8])).f", "8"},
       {"new DOMMatrix().scale(2).toFloat32Array()[5]", "2"},
-      {"const s = new DOMMatrix(); s.m43 = 2; [s.is2D, s.m43, s.translateSelf(1, 2) === s, s.f].join()",
+      {"const s = new DOMMatrix(); s.m43 = 2; [s.is2D, s.m43, s.translateSelf(1, 2) === s, "
+       "s.f].join()",
        "false,2,true,2"},
       {"const v = new DOMMatrix(); v.e = 3; [v.is2D, v.invertSelf().e].join()", "true,-3"},
       {"try { new DOMMatrixReadOnly().a = 5; 'kept' } catch (e) { e.name }", "kept"},
