@@ -10,9 +10,7 @@ namespace engine {
 
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord DomRectReadOnly::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "DOMRectReadOnly",
-    kWrapperClassIdOther << 1};
+constinit WrapperTypeRecord DomRectReadOnly::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "DOMRectReadOnly", kWrapperClassIdOther << 1};
 
 v8::Local<v8::Object> DomRectReadOnly::ToJson(v8::Isolate* isolate) const {
   v8::EscapableHandleScope scope(isolate);

@@ -218,15 +218,12 @@ v8::Local<v8::FunctionTemplate> DomRectReadOnlyTemplate(v8::Isolate* isolate,
 }  // namespace
 
 extern const WrapperTypeRecordBinding kResizeObserverRecordBinding;
-const WrapperTypeRecordBinding kResizeObserverRecordBinding(ResizeObserver::kWrapperTypeRecord,
-                                                            &ResizeObserverTemplate);
+const WrapperTypeRecordBinding kResizeObserverRecordBinding(ResizeObserver::kWrapperTypeRecord, &ResizeObserverTemplate);
 
 extern const WrapperTypeRecordBinding kResizeObserverEntryRecordBinding;
-const WrapperTypeRecordBinding kResizeObserverEntryRecordBinding(
-    ResizeObserverEntry::kWrapperTypeRecord, &ResizeObserverEntryTemplate);
+const WrapperTypeRecordBinding kResizeObserverEntryRecordBinding(ResizeObserverEntry::kWrapperTypeRecord, &ResizeObserverEntryTemplate);
 
 extern const WrapperTypeRecordBinding kDomRectReadOnlyRecordBinding;
-const WrapperTypeRecordBinding kDomRectReadOnlyRecordBinding(DomRectReadOnly::kWrapperTypeRecord,
-                                                             &DomRectReadOnlyTemplate);
+const WrapperTypeRecordBinding kDomRectReadOnlyRecordBinding(DomRectReadOnly::kWrapperTypeRecord, &DomRectReadOnlyTemplate);
 
 }  // namespace engine
