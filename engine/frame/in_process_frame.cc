@@ -257,8 +257,9 @@ void InProcessFrame::TraverseToOtherDocument(int32_t index) {
 void InProcessFrame::Reload() {
   if (document_ == nullptr) return;
   const std::string url = document_->url();
-  replace_next_commit_ = true;
-  session_history_.set_pending_traversal(-1);
+  // The current entry takes the new document and keeps its state.
+  replace_next_commit_ = false;
+  session_history_.set_pending_traversal(session_history_.current_index());
   if (client_.navigate) {
     HyperlinkLoadRequest request;
     request.request.url = url;

@@ -128,7 +128,8 @@ TEST_F(HistoryFrameTest, GoZeroReloadsAndOtherDocumentsAreLoadedAgain) {
   runner_->RunUntilIdle();
   EXPECT_NE(frame_->document(), before);
   EXPECT_EQ(frame_->document()->url(), "https://a.example/#one");
-  EXPECT_EQ(Run("[history.length, history.state].join()"), "2,");
+  // The entry stays, with its state.
+  EXPECT_EQ(Run("[history.length, history.state.n].join()"), "2,1");
 
   // A second document adds its own entry; going back loads the first one's URL again.
   frame_->LoadHtml("https://a.example/second",
