@@ -50,6 +50,8 @@ inline constexpr uint8_t kOrdinalNotInList = 1 << 2;
 
 class ListItemElement final : public HtmlElement {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   static ListItemElement* Create(Document& document);
   explicit ListItemElement(Document* document);
 
@@ -88,6 +90,8 @@ class ListItemElement final : public HtmlElement {
 // numbering starts renumbers its items (those without a value of their own) at the next layout.
 class OrderedListElement final : public HtmlElement {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   static OrderedListElement* Create(Document& document);
   explicit OrderedListElement(Document* document);
   bool IsPresentationAttribute(const QualifiedName* name) const override;
@@ -123,6 +127,8 @@ class OrderedListElement final : public HtmlElement {
 // The ul element: its type attribute (disc, circle, square or none, ASCII case ignored).
 class UnorderedListElement final : public HtmlElement {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   static UnorderedListElement* Create(Document& document);
   explicit UnorderedListElement(Document* document);
   bool IsPresentationAttribute(const QualifiedName* name) const override;

@@ -57,5 +57,25 @@ TEST_F(ListElementsFrameTest, OnlyAChangedStartRenumbersTheItems) {
   EXPECT_EQ(Run("getComputedStyle(o).listStyleType"), "lower-roman");
 }
 
+TEST_F(ListElementsFrameTest, ScriptsSeeTheListInterfaces) {
+  ShowPage("<!doctype html><ol id=o start=x><li id=a value=7>a</ol><ul id=u type=disc></ul>");
+  const struct {
+    const char* script;
+    const char* answer;
+  } cases[] = {
+      {"[o instanceof HTMLOListElement, u instanceof HTMLUListElement,"
+       " a instanceof HTMLLIElement, o instanceof HTMLElement].join()",
+       "true,true,true,true"},
+      {"[o.start, o.reversed, a.value, u.type].join()", "1,false,7,disc"},
+      {"o.start = 5; o.reversed = true; [o.getAttribute('start'), o.hasAttribute('reversed')]"
+       ".join()",
+       "5,true"},
+      {"o.reversed = false; a.value = -3; [o.reversed, a.getAttribute('value')].join()",
+       "false,-3"},
+      {"o.type = 'A'; o.getAttribute('type')", "A"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.script), c.answer) << c.script;
+}
+
 }  // namespace
 }  // namespace engine
