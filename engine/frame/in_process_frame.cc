@@ -180,7 +180,7 @@ uint32_t InProcessFrame::CreationSandboxFlags() const {
   return flags;
 }
 
-bool InProcessFrame::NavigateWithinDocument(const std::string& url) {
+bool InProcessFrame::NavigateWithinDocument(const std::string& url, bool replace) {
   if (document_ == nullptr || window_ == nullptr) return false;
   runtime_base::ParsedUrl current(document_->url());
   runtime_base::ParsedUrl target(url);
@@ -199,6 +199,13 @@ bool InProcessFrame::NavigateWithinDocument(const std::string& url) {
     return true;
   }
   document_->SetUrl(target.text());
+  SessionHistoryEntry entry;
+  entry.url = target.text();
+  if (replace) {
+    session_history_.Replace(std::move(entry));
+  } else {
+    session_history_.Push(std::move(entry));
+  }
   show_fragment();
   if (window_ == nullptr) return true;
   // The window hears of it on a task of its own, as a trusted hashchange that neither bubbles nor
@@ -216,7 +223,8 @@ bool InProcessFrame::NavigateWithinDocument(const std::string& url) {
 }
 
 void InProcessFrame::NavigateTo(Document* initiator, const std::string& url, bool replace) {
-  if (NavigateWithinDocument(url)) return;
+  if (NavigateWithinDocument(url, replace)) return;
+  replace_next_commit_ = replace;
   // A frame shown by a page's owner loads the URL through it.
   if (client_.navigate) {
     HyperlinkLoadRequest request;
@@ -228,6 +236,36 @@ void InProcessFrame::NavigateTo(Document* initiator, const std::string& url, boo
   (void)initiator;
   (void)replace;
   Navigate(url, runtime_base::SecurityOrigin::CreateUnique());
+}
+
+void InProcessFrame::TraverseToOtherDocument(int32_t index) {
+  const SessionHistoryEntry* entry = session_history_.EntryAt(index);
+  if (entry == nullptr) return;
+  const std::string url = entry->url;
+  session_history_.set_pending_traversal(index);
+  replace_next_commit_ = false;
+  if (client_.navigate) {
+    HyperlinkLoadRequest request;
+    request.request.url = url;
+    if (client_.navigate(request)) return;
+  }
+  // FIXME: the document comes from the loader (and its cache) once it exists; until then the
+  // entry's URL is shown again as a new document, with an origin of its own.
+  Navigate(url, runtime_base::SecurityOrigin::CreateUnique());
+}
+
+void InProcessFrame::Reload() {
+  if (document_ == nullptr) return;
+  const std::string url = document_->url();
+  // The current entry takes the new document and keeps its state.
+  replace_next_commit_ = false;
+  session_history_.set_pending_traversal(session_history_.current_index());
+  if (client_.navigate) {
+    HyperlinkLoadRequest request;
+    request.request.url = url;
+    if (client_.navigate(request)) return;
+  }
+  Navigate(url, document_->origin_ref());
 }
 
 void InProcessFrame::NavigateForHyperlink(Document* initiator,
@@ -246,6 +284,10 @@ void InProcessFrame::DidCommitDocumentForPage() {
 }
 
 void InProcessFrame::ResetForNewDocument() {
+  session_history_.CommitDocument(document_->url(),
+                                  replace_next_commit_ || documents_committed_ == 1);
+  replace_next_commit_ = false;
+  ++documents_committed_;
   if (selection_ != nullptr) selection_->DidAttachDocument(document_);
   if (text_input_ != nullptr) text_input_->DidAttachDocument(document_);
   if (editing_ != nullptr) editing_->DidAttachDocument(document_);

@@ -34,6 +34,7 @@
 #include "engine/frame/frame_scheduler.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/html_frame_hooks.h"
+#include "engine/html/session_history.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -86,6 +87,9 @@ struct FrameClientRecord {
   int32_t view_focus_count = 0;
   // Times the loader client heard that the timing marks of the frame's document changed.
   int32_t timing_change_notices = 0;
+  // Times the client heard that the current session entry changed in place (its scroll
+  // restoration mode).
+  int32_t history_entry_change_notices = 0;
   // Told when the main world's context of a document is made, before any script runs in it.
   std::function<void(v8::Local<v8::Context>)> main_world_context_created;
   // Told when an isolated world's context of a document is made, before a script runs in it.
@@ -139,7 +143,8 @@ class InProcessFrame : public Frame {
   // A URL that differs from the document's only in its fragment moves the document to it (a
   // hashchange follows on a task; the same URL changes nothing) and answers true; any other URL
   // answers false.
-  bool NavigateWithinDocument(const std::string& url);
+  // A new URL adds a session entry, or replaces the current one when `replace` is true.
+  bool NavigateWithinDocument(const std::string& url, bool replace = false);
   // Follows a hyperlink of `initiator` into this frame: the embedder's loader when it takes it,
   // else NavigateTo. The triggering event is not kept past the call.
   void NavigateForHyperlink(Document* initiator, const HyperlinkLoadRequest& request);
@@ -246,6 +251,12 @@ class InProcessFrame : public Frame {
   FrameInput* input() const { return event_handler_.get(); }
   FrameLoaderRecord& loader() { return loader_; }
   FrameClientRecord& client() { return client_; }
+  // The entries the frame has shown (see engine/html/session_history.h).
+  SessionHistory& session_history() { return session_history_; }
+  // Loads the document of the session entry at `index`, which becomes current when it is shown.
+  void TraverseToOtherDocument(int32_t index);
+  // Loads the frame's document again, in the place of the current entry.
+  void Reload();
   // The popup controller when the frame's page is a page popup (the page client's answer), else
   // null.
   PagePopupController* page_popup_controller() const { return page_popup_controller_; }
@@ -397,6 +408,11 @@ class InProcessFrame : public Frame {
   std::unique_ptr<FrameInput> event_handler_;
   FrameLoaderRecord loader_;
   FrameClientRecord client_;
+  SessionHistory session_history_;
+  // The next document shown takes the place of the current session entry.
+  bool replace_next_commit_ = false;
+  // Documents shown so far (the first, the initial one, is replaced by the next).
+  int32_t documents_committed_ = 0;
   WindowEmbedder* window_embedder_ = nullptr;
   ScriptFetcher script_fetcher_;
   ScriptResponseFetcher script_response_fetcher_;

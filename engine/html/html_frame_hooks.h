@@ -33,6 +33,7 @@ class Event;
 class LinkElement;
 class LinkResource;
 class WindowObject;
+class SessionHistory;
 class StreamedScript;
 class StreamingPendingScript;
 
@@ -163,6 +164,16 @@ class HtmlFrameHooks {
   // the main frame's loading stops and the page client is asked to close the window. False
   // (nothing done) when the frame refused.
   virtual bool ClosePageSoon(WindowObject& window) { return false; }
+  // The session history of `window`'s frame; null without a frame (or while the window is not
+  // the frame's).
+  virtual SessionHistory* SessionHistoryOf(const WindowObject& window) { return nullptr; }
+  // Loads the document of the entry at `index` of the frame's session history into `window`'s
+  // frame; that entry becomes current when the document is shown.
+  virtual void TraverseToOtherDocument(WindowObject& window, int32_t index) {}
+  // Loads the frame's document again, in the place of the current entry.
+  virtual void ReloadFrameOf(WindowObject& window) {}
+  // Tells the frame's client that the current entry of the session history changed in place.
+  virtual void CurrentHistoryEntryChanged(WindowObject& window) {}
   // Makes the frame forget the frame that opened its page.
   virtual void ForgetOpenerOf(WindowObject& window) {}
   // The user's activation reached the frame that shows `document` (Frame::NotifyUserActivation);

@@ -50,7 +50,7 @@ void StateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Local<v8::Value> wrapper = WrapNative(history, holder, isolate);
     if (wrapper.IsEmpty() || !wrapper->IsObject()) return;
     v8::Local<v8::Object> history_object = wrapper.As<v8::Object>();
-    if (!history->StateChanged()) {
+    if (!history->IsStateChanged()) {
       v8::Local<v8::Value> kept =
           PrivatePropertyKey(HistoryStateKey(isolate), isolate).GetFrom(history_object);
       if (!kept.IsEmpty()) {

@@ -165,7 +165,7 @@ VisualViewport* WindowObject::visual_viewport() {
 
 History* WindowObject::GetHistory() {
   if (history_ == nullptr) {
-    history_ = MakeGarbageCollected<History>();
+    history_ = History::Construct(this);
     HeapWriteBarrier(this, history_);
   }
   return history_;

@@ -1082,9 +1082,11 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
   const uint64_t id = ++next_fetch_id_;
   LoadOptions options;
   options.user_agent = user_agent_override_;
-  // A CORS-mode request for another origin's resource says whose document asks.
+  // A CORS-mode request for another origin's resource says whose document asks; an anonymous
+  // one carries no cookies there (and keeps none it is sent back).
   if (mode != FetchCorsMode::kNoCors && !IsSameOriginFetch(fetch.document, url)) {
     options.extra_headers = "Origin: " + SerializedOriginOf(fetch.document);
+    if (mode == FetchCorsMode::kAnonymous) options.load_flags |= kLoadDoNotSendCookies;
   }
   base::RefPtr<DocumentFetch> started =
       DocumentFetch::Start(getter_, url, options, record,
@@ -1257,7 +1259,8 @@ void HostedPageContents::OnKeyInputHandled(const HostMessage& message) {
   if (keys_sent_to_ != process_.get() || keys_awaiting_answer_.empty() ||
       keys_awaiting_answer_.front().header.kind != kind ||
       keys_awaiting_answer_.front().key_code != key_code) {
-    KILN_LOG(base::kLogError) << (process_ != nullptr ? process_->Describe() : std::string("a page"))
+    KILN_LOG(base::kLogError) << (process_ != nullptr ? process_->Describe()
+                                                      : std::string("a page"))
                               << " answered a key it was not sent; dropped";
     return;
   }

@@ -1,5 +1,6 @@
 // DomRectReadOnly: a rectangle handed to scripts (x, y, width and height as doubles, with the
-// derived top, right, bottom and left), made by the engine and never changed afterwards.
+// derived top, right, bottom and left, and their toJSON form), made by the engine and never
+// changed afterwards.
 //
 //   auto* rect = engine::DomRectReadOnly::Create(8, 8, 100, 20);
 //   rect->right();   // 108
@@ -9,7 +10,7 @@
 #ifndef ENGINE_DOM_NAMES_DOM_RECT_READ_ONLY_H_
 #define ENGINE_DOM_NAMES_DOM_RECT_READ_ONLY_H_
 
-#include <algorithm>
+#include <v8.h>
 
 #include "engine/bindings/core/wrappable_object.h"
 
@@ -27,11 +28,17 @@ class DomRectReadOnly final : public WrappableObject {
   double y() const { return y_; }
   double width() const { return width_; }
   double height() const { return height_; }
-  // The edges: a negative width or height puts the origin on the far side.
-  double top() const { return std::min(y_, y_ + height_); }
-  double right() const { return std::max(x_, x_ + width_); }
-  double bottom() const { return std::max(y_, y_ + height_); }
-  double left() const { return std::min(x_, x_ + width_); }
+  // The edges: a negative width or height puts the origin on the far side. Each edge compares
+  // the origin with the far side and is the far side unless the comparison holds, so a NaN
+  // width or height makes the edges that use it NaN.
+  double top() const { return y_ <= y_ + height_ ? y_ : y_ + height_; }
+  double right() const { return x_ >= x_ + width_ ? x_ : x_ + width_; }
+  double bottom() const { return y_ >= y_ + height_ ? y_ : y_ + height_; }
+  double left() const { return x_ <= x_ + width_ ? x_ : x_ + width_; }
+
+  // A plain object of the script state's context with x, y, width, height, top, right, bottom
+  // and left, in that order; empty when a property could not be made.
+  v8::Local<v8::Object> ToJson(v8::Isolate* isolate) const;
 
  private:
   double x_;

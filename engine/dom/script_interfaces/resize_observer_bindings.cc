@@ -179,12 +179,22 @@ void InstallResizeObserverEntry(v8::Isolate* isolate, const ScriptWorld& world,
                   kEntryAccessors, std::size(kEntryAccessors));
 }
 
+void RectToJson(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* rect = static_cast<DomRectReadOnly*>(NativeOfWrapper(info.Holder()));
+  v8::Local<v8::Object> json = rect->ToJson(info.GetIsolate());
+  if (!json.IsEmpty()) info.GetReturnValue().Set(json);
+}
+
+const MethodEntry kRectMethods[] = {{"toJSON", &RectToJson, 0, kMethod}};
+
 void InstallDomRectReadOnly(v8::Isolate* isolate, const ScriptWorld& world,
                             v8::Local<v8::FunctionTemplate> t) {
   SetUpInterfaceTemplate(isolate, t, "DOMRectReadOnly", {}, 2);
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kRectAccessors, std::size(kRectAccessors));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
+                kRectMethods, std::size(kRectMethods));
 }
 
 v8::Local<v8::FunctionTemplate> ResizeObserverTemplate(v8::Isolate* isolate,

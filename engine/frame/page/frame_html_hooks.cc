@@ -29,8 +29,8 @@
 #include "engine/frame/page/frame_font_hooks.h"
 #include "engine/frame/page/frame_media_values.h"
 #include "engine/frame/page/frame_style_images.h"
-#include "engine/frame/page/standalone_document_classes.h"
 #include "engine/frame/page/frame_style_sheets.h"
+#include "engine/frame/page/standalone_document_classes.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/proxy_frame.h"
 #include "engine/frame/scaled_viewport.h"
@@ -307,6 +307,22 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
   int32_t BackForwardLengthOf(const WindowObject& window) override {
     InProcessFrame* frame = window.frame();
     return frame != nullptr ? frame->client().back_forward_length : 0;
+  }
+  SessionHistory* SessionHistoryOf(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
+    if (frame == nullptr || frame->window() != &window) return nullptr;
+    return &frame->session_history();
+  }
+  void TraverseToOtherDocument(WindowObject& window, int32_t index) override {
+    InProcessFrame* frame = window.frame();
+    if (frame != nullptr && frame->window() == &window) frame->TraverseToOtherDocument(index);
+  }
+  void ReloadFrameOf(WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
+    if (frame != nullptr && frame->window() == &window) frame->Reload();
+  }
+  void CurrentHistoryEntryChanged(WindowObject& window) override {
+    if (InProcessFrame* frame = window.frame()) ++frame->client().history_entry_change_notices;
   }
   bool ScriptsMayCloseAnyWindow(const WindowObject& window) override {
     // FIXME: answers from the page's settings once they hold the switch.

@@ -312,14 +312,20 @@ void FromTypedArrayMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   double values[16];
+  float floats[16];
   if (kFloat32) {
-    float floats[16];
     array->CopyContents(floats, length * sizeof(float));
     for (size_t i = 0; i < length; ++i) values[i] = floats[i];
   } else {
     array->CopyContents(values, length * sizeof(double));
   }
-  ReturnAs<kReadOnly>(info, DOMMatrixReadOnly::CreateFromDoubles(values, length, &errors));
+  if (kReadOnly) {
+    ReturnAs<kReadOnly>(info, DOMMatrixReadOnly::CreateFromDoubles(values, length, &errors));
+  } else if (kFloat32) {
+    Return(info, DOMMatrix::FromFloat32Array(floats, length, &errors));
+  } else {
+    Return(info, DOMMatrix::FromFloat64Array(values, length, &errors));
+  }
 }
 
 template <int kOperation>
@@ -640,9 +646,7 @@ void MatrixSelfOperation(const v8::FunctionCallbackInfo<v8::Value>& info) {
     case 4: {
       DOMMatrixInit init;
       if (info.Length() > 0 && !ReadMatrixInit(info.GetIsolate(), info[0], errors, &init)) return;
-      DOMMatrixReadOnly* other = DOMMatrixReadOnly::FromMatrix(&init, &errors);
-      if (other == nullptr) return;
-      m->MultiplySelf(*other);
+      if (m->MultiplySelf(&init, &errors) == nullptr) return;
       break;
     }
   }

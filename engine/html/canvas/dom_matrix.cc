@@ -398,6 +398,47 @@ DOMMatrix* DOMMatrix::CopyOf(const DOMMatrixReadOnly& other) {
   return Create(other.matrix(), other.is_2d());
 }
 
+namespace {
+
+DOMMatrix* WritableCopy(DOMMatrixReadOnly* matrix) {
+  return matrix != nullptr ? DOMMatrix::CopyOf(*matrix) : nullptr;
+}
+
+}  // namespace
+
+DOMMatrix* DOMMatrix::CreateFromSequence(const std::vector<double>& values,
+                                         BindingErrorState* errors) {
+  return WritableCopy(DOMMatrixReadOnly::CreateFromSequence(values, errors));
+}
+
+DOMMatrix* DOMMatrix::FromFloat32Array(const float* values, size_t count,
+                                       BindingErrorState* errors) {
+  return WritableCopy(DOMMatrixReadOnly::CreateFromFloats(values, count, errors));
+}
+
+DOMMatrix* DOMMatrix::FromFloat64Array(const double* values, size_t count,
+                                       BindingErrorState* errors) {
+  return WritableCopy(DOMMatrixReadOnly::CreateFromDoubles(values, count, errors));
+}
+
+DOMMatrix* DOMMatrix::FromMatrix(DOMMatrixInit* init, BindingErrorState* errors) {
+  return WritableCopy(DOMMatrixReadOnly::FromMatrix(init, errors));
+}
+
+DOMMatrix* DOMMatrix::MultiplySelf(DOMMatrixInit* other, BindingErrorState* errors) {
+  DOMMatrix* other_matrix = FromMatrix(other, errors);
+  if (other_matrix == nullptr) return nullptr;
+  return MultiplySelf(*other_matrix);
+}
+
+TransformMatrix ConvertFloatMatrix(const float (&matrix)[4][4]) {
+  TransformMatrix converted;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) converted.m[i][j] = matrix[i][j];
+  }
+  return converted;
+}
+
 DOMMatrix* DOMMatrix::TranslateSelf(double tx, double ty, double tz) {
   // NaN counts as not 0.
   if (!(tz == 0)) is_2d_ = false;

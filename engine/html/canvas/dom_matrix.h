@@ -46,8 +46,7 @@ struct DOMMatrixInit {
   bool has_m11 = false, has_m12 = false, has_m21 = false, has_m22 = false, has_m41 = false,
        has_m42 = false;
   double m11 = 0, m12 = 0, m21 = 0, m22 = 0, m41 = 0, m42 = 0;
-  double m13 = 0, m14 = 0, m23 = 0, m24 = 0, m31 = 0, m32 = 0, m33 = 1, m34 = 0, m43 = 0,
-         m44 = 1;
+  double m13 = 0, m14 = 0, m23 = 0, m24 = 0, m31 = 0, m32 = 0, m33 = 1, m34 = 0, m43 = 0, m44 = 1;
   bool has_is_2d = false;
   bool is_2d = false;
 };
@@ -182,6 +181,13 @@ class DOMMatrix final : public DOMMatrixReadOnly {
   using DOMMatrixReadOnly::DOMMatrixReadOnly;
   static DOMMatrix* Create(const runtime_base::TransformMatrix& matrix, bool is_2d);
   static DOMMatrix* CopyOf(const DOMMatrixReadOnly& other);
+  // The creations of the read-only matrix, as writable matrices: 6 values make a 2D matrix, 16 a
+  // 3D one, any other count a type error (null).
+  static DOMMatrix* CreateFromSequence(const std::vector<double>& values,
+                                       BindingErrorState* errors);
+  static DOMMatrix* FromFloat32Array(const float* values, size_t count, BindingErrorState* errors);
+  static DOMMatrix* FromFloat64Array(const double* values, size_t count, BindingErrorState* errors);
+  static DOMMatrix* FromMatrix(DOMMatrixInit* init, BindingErrorState* errors);
 
   // Scales about (ox, oy, oz); a scale of 1, 1, 1 changes nothing; sz other than 1 or oz other
   // than 0 makes the matrix 3D.
@@ -193,10 +199,19 @@ class DOMMatrix final : public DOMMatrixReadOnly {
   DOMMatrix* InvertSelf();
   DOMMatrix* TranslateSelf(double tx, double ty, double tz);
   DOMMatrix* MultiplySelf(const DOMMatrixReadOnly& other);
+  // The same with the matrix `other` describes; null (nothing changed) after its type error.
+  DOMMatrix* MultiplySelf(DOMMatrixInit* other, BindingErrorState* errors);
+  // While the matrix is 2D, `flag` becomes its is-2D flag: it can clear the flag, never set it.
+  void ClearIs2DIfSet(bool flag) {
+    if (is_2d_) is_2d_ = flag;
+  }
 
   void SetEntry(int row, int column, double value);
   void set_is_2d(bool is_2d) { is_2d_ = is_2d; }
 };
+
+// A float 4 x 4 matrix (a canvas transform) as the doubles of a matrix record, entry for entry.
+runtime_base::TransformMatrix ConvertFloatMatrix(const float (&matrix)[4][4]);
 
 }  // namespace engine
 

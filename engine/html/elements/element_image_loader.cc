@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_trace_traits.h"
 #include "engine/html/elements/image_element.h"
+#include "engine/html/elements/list_elements.h"
 #include "engine/html/elements/streamed_image_content.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
@@ -165,10 +166,15 @@ void ElementImageLoader::UpdateFromElement(int32_t behavior, uint8_t) {
     request.url = text;
     request.initiator = InternedString("img");
     static QualifiedName* const crossorigin_attr = AttributeName("crossorigin");
-    RefString cors = element().GetStoredAttribute(crossorigin_attr);
-    if (!cors.IsNull()) {
-      request.cross_origin =
-          Utf8Text(cors) == "use-credentials" ? kCrossOriginUseCredentials : kCrossOriginAnonymous;
+    switch (GetCorsSettingsMode(element().GetStoredAttribute(crossorigin_attr))) {
+      case kCorsSettingsNoCors:
+        break;
+      case kCorsSettingsAnonymous:
+        request.cross_origin = kCrossOriginAnonymous;
+        break;
+      case kCorsSettingsUseCredentials:
+        request.cross_origin = kCrossOriginUseCredentials;
+        break;
     }
     content = fetcher->FetchImage(*document, request);
   }

@@ -236,76 +236,6 @@ bool IsUrlParameterName(const RefString& name) {
 }
 SpanElement::SpanElement(Document* document) : HtmlElement(GetHtmlNames().span_tag, document) {}
 
-ListItemElement* ListItemElement::Create(Document& document) {
-  return MakeNode<ListItemElement>(&document);
-}
-ListItemElement::ListItemElement(Document* document)
-    : HtmlElement(GetHtmlNames().li_tag, document) {}
-
-namespace {
-
-// The list items' boxes among `list`'s children number themselves again at the next layout.
-void RenumberItemsOf(Node& list) {
-  for (Node* child = list.firstChild(); child != nullptr; child = child->nextSibling()) {
-    if (LayoutNode* box = child->GetLayoutNode()) {
-      DomServices::Current().layout->ListItemNumberingChanged(box);
-    }
-  }
-}
-
-}  // namespace
-
-void ListItemElement::OnAttributeChanged(const AttributeChange& change) {
-  HtmlElement::OnAttributeChanged(change);
-  static QualifiedName* const value_attr = AttributeName("value");
-  if (change.name != value_attr) return;
-  if (LayoutNode* box = GetLayoutNode()) {
-    DomServices::Current().layout->ListItemNumberingChanged(box);
-  }
-}
-
-OrderedListElement* OrderedListElement::Create(Document& document) {
-  return MakeNode<OrderedListElement>(&document);
-}
-OrderedListElement::OrderedListElement(Document* document)
-    : HtmlElement(HtmlTagName("ol"), document) {}
-
-bool OrderedListElement::IsPresentationAttribute(const QualifiedName* name) const {
-  static QualifiedName* const type_attr = AttributeName("type");
-  return name == type_attr || HtmlElement::IsPresentationAttribute(name);
-}
-
-void OrderedListElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
-                                                         const RefString& value,
-                                                         MutablePropertySet* style) {
-  static QualifiedName* const type_attr = AttributeName("type");
-  if (name != type_attr) {
-    HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
-    return;
-  }
-  static constexpr struct {
-    const char* value;
-    int32_t keyword;
-  } kTypes[] = {{"a", kKeywordLowerAlpha},
-                {"A", kKeywordUpperAlpha},
-                {"i", kKeywordLowerRoman},
-                {"I", kKeywordUpperRoman},
-                {"1", kKeywordDecimal}};
-  for (const auto& type : kTypes) {
-    if (value.EqualsCString(type.value)) {
-      SetKeyword(style, kPropertyListStyleType, type.keyword);
-      return;
-    }
-  }
-}
-
-void OrderedListElement::OnAttributeChanged(const AttributeChange& change) {
-  HtmlElement::OnAttributeChanged(change);
-  static QualifiedName* const start_attr = AttributeName("start");
-  static QualifiedName* const reversed_attr = AttributeName("reversed");
-  if (change.name == start_attr || change.name == reversed_attr) RenumberItemsOf(*this);
-}
-
 HeadElement* HeadElement::Create(Document& document) { return MakeNode<HeadElement>(&document); }
 HeadElement::HeadElement(Document* document) : HtmlElement(GetHtmlNames().head_tag, document) {}
 
@@ -505,6 +435,8 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (tag == names.li_tag) return ListItemElement::Create(document);
   static QualifiedName* const ol_tag = HtmlTagName("ol");
   if (tag == ol_tag) return OrderedListElement::Create(document);
+  static QualifiedName* const ul_tag = HtmlTagName("ul");
+  if (tag == ul_tag) return UnorderedListElement::Create(document);
   if (tag == names.head_tag) return HeadElement::Create(document);
   static QualifiedName* const param_tag = HtmlTagName("param");
   if (tag == param_tag) return ParamElement::Create(document);

@@ -20,6 +20,7 @@
 
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/html/elements/list_elements.h"
 
 namespace engine {
 
@@ -82,27 +83,6 @@ class LineBreakElement final : public HtmlElement {
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                        MutablePropertySet* style) override;
-};
-
-class ListItemElement final : public HtmlElement {
- public:
-  static ListItemElement* Create(Document& document);
-  explicit ListItemElement(Document* document);
-  // A new value attribute renumbers the item (and those after it) at the next layout.
-  void OnAttributeChanged(const AttributeChange& change) override;
-};
-
-// The ol element: its type attribute maps to the list-style-type of its items' markers (a, A,
-// i, I and 1, compared exactly), and a change of start or reversed renumbers its items at the
-// next layout (the layout layer reads both when it numbers them).
-class OrderedListElement final : public HtmlElement {
- public:
-  static OrderedListElement* Create(Document& document);
-  explicit OrderedListElement(Document* document);
-  bool IsPresentationAttribute(const QualifiedName* name) const override;
-  void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
-                                       MutablePropertySet* style) override;
-  void OnAttributeChanged(const AttributeChange& change) override;
 };
 
 // The param element: a named parameter of its object element. Its value is a URL when its name

@@ -63,12 +63,14 @@ class TestImageFetcher final : public StyleImageFetcher {
  public:
   StyleImageContent* FetchImage(Document&, const StyleImageRequest& request) override {
     requests.push_back(request.url);
+    cross_origins.push_back(request.cross_origin);
     if (request.url == refused) return nullptr;
     auto* content = MakeGarbageCollected<TestImageContent>();
     contents[request.url] = content;
     return content;
   }
   std::vector<std::string> requests;
+  std::vector<int32_t> cross_origins;
   std::map<std::string, TestImageContent*> contents;
   std::string refused;
 };
@@ -215,6 +217,29 @@ TEST_F(ImageElementTest, ALoadFiresLoadAndReportsCompleteAndCurrentSrc) {
   EXPECT_EQ(fetcher_.requests.size(), 1u);
   image->ForceReload();
   EXPECT_EQ(fetcher_.requests.size(), 2u);
+}
+
+// The crossorigin attribute's state reaches the fetch: use-credentials in any case, anonymous for
+// any other value.
+TEST_F(ImageElementTest, TheCrossOriginAttributeGivesTheFetchItsMode) {
+  const struct {
+    const char* value;  // null: no attribute
+    int32_t mode;
+  } cases[] = {{nullptr, kNoCrossOrigin},
+               {"", kCrossOriginAnonymous},
+               {"anonymous", kCrossOriginAnonymous},
+               {"bogus", kCrossOriginAnonymous},
+               {"use-credentials", kCrossOriginUseCredentials},
+               {"USE-Credentials", kCrossOriginUseCredentials}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value != nullptr ? c.value : "(none)");
+    ImageElement* image = NewImage();
+    if (c.value != nullptr) Set(image, "crossorigin", c.value);
+    Set(image, "src", ("c" + std::to_string(n++) + ".png").c_str());
+    ASSERT_FALSE(fetcher_.cross_origins.empty());
+    EXPECT_EQ(fetcher_.cross_origins.back(), c.mode);
+  }
 }
 
 // However a load under way ends, the document gets its load-event delay back: the content loads

@@ -11,8 +11,8 @@
 #include "engine/html/canvas/canvas_context.h"
 #include "engine/html/canvas/canvas_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
-#include "runtime_base/media/data_url.h"
 #include "gfx2d/png_codec.h"
+#include "runtime_base/media/data_url.h"
 
 namespace engine {
 namespace {
@@ -181,10 +181,39 @@ TEST_F(CanvasElementFrameTest, ScriptsMakePointsMatricesQuadsAndPixelData) {
       {"try { new DOMMatrix([1, 2, 3]); 'made' } catch (e) { e.name }", "TypeError"},
       {"DOMMatrixReadOnly.fromFloat64Array(new Float64Array([1, 0, 0, 1, 7, 8])).f", "8"},
       {"new DOMMatrix().scale(2).toFloat32Array()[5]", "2"},
-      {"const s = new DOMMatrix(); s.m43 = 2; [s.is2D, s.m43, s.translateSelf(1, 2) === s, s.f].join()",
+      {"const s = new DOMMatrix(); s.m43 = 2; [s.is2D, s.m43, s.translateSelf(1, 2) === s, "
+       "s.f].join()",
        "false,2,true,2"},
       {"const v = new DOMMatrix(); v.e = 3; [v.is2D, v.invertSelf().e].join()", "true,-3"},
       {"try { new DOMMatrixReadOnly().a = 5; 'kept' } catch (e) { e.name }", "kept"},
+      {"new DOMMatrix([1, 2, 3, 4, 5, 6]).is2D", "true"},
+      {"try { new DOMMatrix([1, 2, 3, 4, 5]); 'made' } catch (e) { e.name }", "TypeError"},
+      {"try { new DOMMatrix(new Array(12).fill(1)); 'made' } catch (e) { e.name }", "TypeError"},
+      {"const r = new DOMMatrix(); [r.rotateSelf(0, 30) === r, r.is2D].join()", "true,false"},
+      {"[new DOMMatrix().rotateSelf(90).is2D, new DOMMatrix().rotateSelf(0, 0, 90).is2D,"
+       " new DOMMatrix().rotateSelf(10, 0, 0).is2D].join()",
+       "true,true,false"},
+      {"const n = new DOMMatrix([2, 0, 0, 0, 5, 5]).invertSelf();"
+       "[n.is2D, n.toFloat64Array().every(Number.isNaN)].join()",
+       "false,true"},
+      {"const k = new DOMMatrix().scaleSelf(1, 1, 1, 0, 0, 5); [k.is2D, k.isIdentity].join()",
+       "false,true"},
+      {"new DOMMatrix().scaleSelf(2, 2, 1, 0, 0, 0).is2D", "true"},
+      {"[new DOMMatrix().multiplySelf({m33: 2}).is2D, new DOMMatrix().multiplySelf({e: 3}).e]"
+       ".join()",
+       "false,3"},
+      {"try { new DOMMatrix().multiplySelf({a: 1, m11: 2}); 'made' } catch (e) { e.name }",
+       "TypeError"},
+      {"const w = DOMMatrix.fromFloat32Array(new Float32Array([2, 0, 0, 2, 1, 1]));"
+       "w.e = 4; [w instanceof DOMMatrix, w.is2D, w.e, w.a].join()",
+       "true,true,4,2"},
+      {"const z = DOMMatrix.fromFloat64Array(new Float64Array(16)); z.m11 = 5; [z.is2D, z.m11]"
+       ".join()",
+       "false,5"},
+      {"try { DOMMatrix.fromFloat64Array(new Float64Array(5)); 'made' } catch (e) { e.name }",
+       "TypeError"},
+      {"const b = document.body.getBoundingClientRect().toJSON(); Object.keys(b).join()",
+       "x,y,width,height,top,right,bottom,left"},
       {"const q = DOMQuad.fromRect({x: 1, y: 2, width: 3, height: 4});"
        "[q.left, q.right, q.top, q.bottom, q.p3.x].join()",
        "1,4,2,6,4"},
