@@ -290,19 +290,8 @@ void MarqueeElement::ContinueAnimation() {
   }
 
   MarqueeAnimationParameters parameters = GetAnimationParameters();
-  int32_t delay = 0;
-  if (!ReadInteger(GetStoredAttribute(names.scrolldelay), &delay) || delay < 0) {
-    delay = kMarqueeDefaultScrollDelay;
-  }
-  int32_t amount = 0;
-  if (!ReadInteger(GetStoredAttribute(names.scrollamount), &amount) || amount < 0) {
-    amount = kMarqueeDefaultScrollAmount;
-  }
-  // A marquee faster than the minimum delay is slowed to the default, unless it asks for its
-  // true speed.
-  if (delay < kMarqueeMinimumScrollDelay && !HasAttribute(names.truespeed)) {
-    delay = kMarqueeDefaultScrollDelay;
-  }
+  const int32_t delay = EffectiveScrollDelay();
+  const int32_t amount = EffectiveScrollAmount();
   if (amount == 0) return;
   const double duration =
       static_cast<double>(delay) * parameters.distance / static_cast<double>(amount);
@@ -329,6 +318,29 @@ void MarqueeElement::ContinueAnimation() {
   animation->SetAttributeListener(FinishEventType(),
                                   MakeGarbageCollected<MarqueeFinishListener>(this));
   player_ = animation;
+}
+
+int32_t MarqueeElement::EffectiveScrollDelay() const {
+  const MarqueeNames& names = Names();
+  int32_t delay = 0;
+  if (!ReadInteger(GetStoredAttribute(names.scrolldelay), &delay) || delay < 0) {
+    delay = kMarqueeDefaultScrollDelay;
+  }
+  // A marquee faster than the minimum delay is slowed to the default, unless it asks for its
+  // true speed.
+  if (delay < kMarqueeMinimumScrollDelay &&
+      GetStoredAttribute(names.truespeed).IsNull()) {
+    delay = kMarqueeDefaultScrollDelay;
+  }
+  return delay;
+}
+
+int32_t MarqueeElement::EffectiveScrollAmount() const {
+  int32_t amount = 0;
+  if (!ReadInteger(GetStoredAttribute(Names().scrollamount), &amount) || amount < 0) {
+    amount = kMarqueeDefaultScrollAmount;
+  }
+  return amount;
 }
 
 MarqueeMetrics MarqueeElement::GetMetrics() {

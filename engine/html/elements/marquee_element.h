@@ -86,6 +86,12 @@ class MarqueeElement final : public HtmlElement {
   void SetScrollDelay(int32_t value, BindingErrorState* errors);
   void SetLoop(int32_t value, BindingErrorState* errors);
 
+  // The delay and amount a pass runs with: the attributes read as integers, with the defaults
+  // for a missing, non-integer or negative value, and a delay below the minimum slowed to the
+  // default unless the truespeed attribute is present.
+  int32_t EffectiveScrollDelay() const;
+  int32_t EffectiveScrollAmount() const;
+
   // start(): requests a frame callback unless one is pending. stop(): cancels a pending request,
   // or else pauses the running pass.
   void Start();
