@@ -5,7 +5,6 @@
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/names/dom_names.h"
-#include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/event_dispatcher.h"
@@ -218,14 +217,30 @@ void SetRulePixels(MutablePropertySet* style, int32_t property, double pixels) {
   SetRuleValue(style, property, StyleValuePool::Instance().CreateNumeric(pixels, kUnitPixels));
 }
 
+// The whole text as a decimal integer (white space around it and a sign allowed); "0%" and
+// "5px" are not integers.
 bool RuleInteger(const RefString& value, int32_t* number) {
-  if (value.IsNull() || value.IsEmpty()) return false;
-  if (value.Is8Bit()) {
-    const uint8_t* first = value.record()->Characters8();
-    return ParseHtmlInteger(first, first + value.Length(), number);
+  const uint32_t length = value.Length();
+  uint32_t i = 0;
+  auto space = [&](uint32_t at) {
+    const char16_t c = value[at];
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+  };
+  while (i < length && space(i)) ++i;
+  uint32_t end = length;
+  while (end > i && space(end - 1)) --end;
+  bool negative = false;
+  if (i < end && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  if (i >= end) return false;
+  int64_t result = 0;
+  for (; i < end; ++i) {
+    const char16_t c = value[i];
+    if (c < '0' || c > '9') return false;
+    result = result * 10 + (c - '0');
+    if (result > INT32_MAX) return false;
   }
-  const char16_t* first = value.record()->Characters16();
-  return ParseHtmlInteger(first, first + value.Length(), number);
+  *number = static_cast<int32_t>(negative ? -result : result);
+  return true;
 }
 
 // The grey of a rule drawn without shading.

@@ -78,7 +78,9 @@ void OutputElement::ChildrenChanged(const ChildrenChangeRecord& change) {
 
 void OutputElement::ResetImpl() {
   if (SameText(TextContent(), default_value_)) return;
-  SetTextContent(default_value_);
+  // A copy: replacing the children updates the default while it is in default-value mode.
+  const RefString text = default_value_;
+  SetTextContent(text);
   is_default_value_mode_ = true;
 }
 
@@ -93,7 +95,9 @@ void OutputElement::SetValue(const RefString& value) {
 void OutputElement::SetDefaultValue(const RefString& value) {
   if (SameText(default_value_, value)) return;
   default_value_ = value.IsNull() ? EmptyText() : value;
-  if (is_default_value_mode_) SetTextContent(default_value_);
+  // A copy: replacing the children sets the default from the text as it goes.
+  const RefString text = default_value_;
+  if (is_default_value_mode_) SetTextContent(text);
 }
 
 void OutputElement::TokenListChanged() { SetAttributeInternal(ForAttribute(), html_for_->Value()); }
