@@ -1,6 +1,5 @@
-// The script interfaces of the horizontal rule and font elements: HTMLHRElement (align, color,
-// noShade, size, width) and HTMLFontElement (color, face, size), each a reflection of its
-// attributes. Main thread only.
+// The script interface of the horizontal rule element, HTMLHRElement (align, color, noShade,
+// size, width), a reflection of its attributes. Main thread only.
 
 #include <v8.h>
 
@@ -10,7 +9,6 @@
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/html/element_binding_helpers.h"
-#include "engine/html/elements/font_element.h"
 #include "engine/html/forms/option_group_element.h"
 
 namespace engine {
@@ -22,16 +20,13 @@ using element_bindings::TraceNodeWrappersOf;
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
 
 constexpr char kRule[] = "HTMLHRElement";
-constexpr char kFont[] = "HTMLFontElement";
 constexpr char kAlign[] = "align";
 constexpr char kColor[] = "color";
 constexpr char kSize[] = "size";
 constexpr char kWidth[] = "width";
-constexpr char kFace[] = "face";
 constexpr char kNoShade[] = "noshade";
 
 using RuleReflected = element_bindings::ReflectedAttributes<HorizontalRuleElement, kRule>;
-using FontReflected = element_bindings::ReflectedAttributes<FontElement, kFont>;
 
 void NoShadeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (auto* rule = HolderOf<HorizontalRuleElement>(info)) {
@@ -62,32 +57,15 @@ const MemberEntry kRuleAccessors[] = {
     {"width", &RuleReflected::Get<kWidth>, &RuleReflected::Set<kWidth>, nullptr, nullptr, kReader},
 };
 
-const MemberEntry kFontAccessors[] = {
-    {"color", &FontReflected::Get<kColor>, &FontReflected::Set<kColor>, nullptr, nullptr, kReader},
-    {"face", &FontReflected::Get<kFace>, &FontReflected::Set<kFace>, nullptr, nullptr, kReader},
-    {"size", &FontReflected::Get<kSize>, &FontReflected::Set<kSize>, nullptr, nullptr, kReader},
-};
-
 void InstallRule(v8::Isolate* isolate, const ScriptWorld& world,
                  v8::Local<v8::FunctionTemplate> t) {
   element_bindings::SetUpHtmlElementInterface(isolate, world, t, kRule, kRuleAccessors,
                                               std::size(kRuleAccessors), nullptr, 0);
 }
 
-void InstallFont(v8::Isolate* isolate, const ScriptWorld& world,
-                 v8::Local<v8::FunctionTemplate> t) {
-  element_bindings::SetUpHtmlElementInterface(isolate, world, t, kFont, kFontAccessors,
-                                              std::size(kFontAccessors), nullptr, 0);
-}
-
 v8::Local<v8::FunctionTemplate> RuleTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
   return FindOrCreateInterfaceTemplate(isolate, world, &HorizontalRuleElement::kWrapperTypeRecord,
                                        &InstallRule);
-}
-
-v8::Local<v8::FunctionTemplate> FontTemplate(v8::Isolate* isolate, const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &FontElement::kWrapperTypeRecord,
-                                       &InstallFont);
 }
 
 }  // namespace
@@ -101,14 +79,5 @@ const WrapperTypeRecord HorizontalRuleElement::kWrapperTypeRecord = {
     "HTMLHRElement",
     kWrapperClassIdNode << 1,
     &HtmlElement::kWrapperTypeRecord};
-
-const WrapperTypeRecord FontElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
-                                                           &FontTemplate,
-                                                           nullptr,
-                                                           &TraceNodeWrappersOf,
-                                                           nullptr,
-                                                           "HTMLFontElement",
-                                                           kWrapperClassIdNode << 1,
-                                                           &HtmlElement::kWrapperTypeRecord};
 
 }  // namespace engine
