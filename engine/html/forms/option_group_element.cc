@@ -172,18 +172,37 @@ HorizontalRuleElement* HorizontalRuleElement::Create(Document& document) {
 HorizontalRuleElement::HorizontalRuleElement(Document* document)
     : HtmlElement(GetSelectNames().hr_tag, document) {}
 
+namespace {
+
+bool IsOptionGroup(const Node* node) {
+  return node != nullptr && node->IsElementNode() &&
+         static_cast<const Element*>(node)->HasHtmlTagName(GetSelectNames().optgroup);
+}
+
+}  // namespace
+
 int32_t HorizontalRuleElement::InsertedInto(ParentNode* insertion_point) {
   int32_t result = HtmlElement::InsertedInto(insertion_point);
-  if (insertion_point == parentNode()) {
-    if (SelectElement* select = ListOwnerOf(insertion_point)) select->ListItemsChangedByHr();
+  // The select that owns the rule (its parent, or its option group's parent) is told when the
+  // rule came in with it as the insertion point, or with an option group of it.
+  if (SelectElement* select = ListOwnerOf(parentNode())) {
+    if (insertion_point == select ||
+        (IsOptionGroup(insertion_point) && insertion_point->parentNode() == select)) {
+      select->OnSeparatorChanged();
+    }
   }
   return result;
 }
 
 void HorizontalRuleElement::RemovedFrom(ParentNode* insertion_point) {
-  // Leaving a select, or an option group of one, changes that select's list.
-  if (parentNode() == nullptr) {
-    if (SelectElement* select = ListOwnerOf(insertion_point)) select->ListItemsChangedByHr();
+  // Leaving a select (by itself or inside an option group), or an option group of one, changes
+  // that select's list.
+  if (SelectElement* select = ToSelectElement(insertion_point)) {
+    if (parentNode() == nullptr || IsOptionGroup(parentNode())) select->OnSeparatorChanged();
+  } else if (IsOptionGroup(insertion_point)) {
+    if (SelectElement* owner = ToSelectElement(insertion_point->parentNode())) {
+      owner->OnSeparatorChanged();
+    }
   }
   HtmlElement::RemovedFrom(insertion_point);
 }

@@ -155,6 +155,27 @@ TEST_F(HorizontalRuleTest, NoShadeGivesGreyOnlyWithoutAColour) {
   EXPECT_TRUE(red->CanHoldRangeBoundary());
 }
 
+TEST_F(HorizontalRuleTest, ASelectSeesRulesComeAndGo) {
+  SelectElement* select = SelectElement::Create(*document());
+  Append(select, OptionElement::Create(*document()));
+  EXPECT_EQ(select->ListItems().size(), 1u);
+  HorizontalRuleElement* rule = Append(select, HorizontalRuleElement::Create(*document()));
+  EXPECT_EQ(select->ListItems().size(), 2u);
+  select->RemoveChild(rule, &errors_);
+  EXPECT_EQ(select->ListItems().size(), 1u);
+  // In an option group of the select.
+  OptionGroupElement* group = Append(select, OptionGroupElement::Create(*document()));
+  (void)select->ListItems();
+  Append(group, rule);
+  EXPECT_EQ(select->ListItems().size(), 3u);
+  group->RemoveChild(rule, &errors_);
+  EXPECT_EQ(select->ListItems().size(), 2u);
+  // An option group outside any select tells nobody, and the list stays right.
+  OptionGroupElement* loose = OptionGroupElement::Create(*document());
+  Append(loose, rule);
+  EXPECT_EQ(select->ListItems().size(), 2u);
+}
+
 class OptionListIteratorTest : public FormTest {
  protected:
   // "<select>" markup's children built from `shape`: o option, g( ) optgroup, d( ) division.

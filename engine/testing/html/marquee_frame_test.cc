@@ -29,8 +29,7 @@ class MarqueeFrameTest : public EnginePageTest {
   MarqueeElement* Marquee(const char* attributes) {
     Commit(std::string("<!doctype html><style>body { margin: 0 }</style>"
                        "<marquee id=m style='display: block; width: 200px; height: 30px' ") +
-           attributes +
-           "><div style='width: 50px; height: 10px'></div></marquee>");
+           attributes + "><div style='width: 50px; height: 10px'></div></marquee>");
     NextFrame();
     RefString id;
     MakeRefString(&id, "m");
