@@ -164,7 +164,10 @@ void FontElement::ApplyPresentationAttributeStyle(const QualifiedName* name, con
       return;
     }
     if (const StyleValue* family = FontFamilyValueCache::ForCurrentThread().Get(value)) {
-      (void)style->SetExpandingShorthand(kPropertyFontFamily, family, false);
+      // The cached value itself, not important, with the entry's inherited-property bit
+      // (font-family is inherited).
+      (void)style->SetEntry(PropertySetEntry{
+          static_cast<uint32_t>(kPropertyFontFamily) | kMetadataInherited, family});
     }
   } else {
     HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
