@@ -231,10 +231,10 @@ void MarqueeElement::PassFinished() {
 }
 
 int32_t MarqueeElement::InsertedInto(ParentNode* insertion_point) {
-  int32_t result = HtmlElement::InsertedInto(insertion_point);
+  // The element's own insertion step asks for no later one (0), and neither does the marquee.
+  const int32_t result = HtmlElement::InsertedInto(insertion_point);
   if (IsConnected()) Start();
-  (void)result;
-  return 0;
+  return result;
 }
 
 void MarqueeElement::RemovedFrom(ParentNode* insertion_point) {
