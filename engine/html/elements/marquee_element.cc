@@ -328,8 +328,7 @@ int32_t MarqueeElement::EffectiveScrollDelay() const {
   }
   // A marquee faster than the minimum delay is slowed to the default, unless it asks for its
   // true speed.
-  if (delay < kMarqueeMinimumScrollDelay &&
-      GetStoredAttribute(names.truespeed).IsNull()) {
+  if (delay < kMarqueeMinimumScrollDelay && GetStoredAttribute(names.truespeed).IsNull()) {
     delay = kMarqueeDefaultScrollDelay;
   }
   return delay;

@@ -104,5 +104,36 @@ TEST_F(MarqueeFrameTest, APassAnimatesTheMoverAndStopPausesIt) {
   EXPECT_EQ(still->player(), nullptr);
 }
 
+TEST_F(MarqueeFrameTest, TheLoopLimitEndsThePasses) {
+  struct Case {
+    const char* attributes;
+    int32_t passes_started;  // of three finished passes
+  };
+  const Case cases[] = {
+      {"loop=1", 1},
+      {"loop=2", 2},
+      {"", 4},
+      {"loop=0", 4},
+      {"loop=-1", 4},
+      {"behavior=slide", 1},
+      {"behavior=slide loop=3", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    MarqueeElement* marquee = Marquee(c.attributes);
+    ASSERT_NE(marquee, nullptr);
+    ASSERT_NE(marquee->player(), nullptr);
+    int32_t started = 1;
+    for (int32_t pass = 0; pass < 3; ++pass) {
+      Animation* before = marquee->player();
+      marquee->PassFinished();
+      NextFrame();
+      if (marquee->player() != before) ++started;
+    }
+    EXPECT_EQ(marquee->loop_count(), 3);
+    EXPECT_EQ(started, c.passes_started);
+  }
+}
+
 }  // namespace
 }  // namespace engine
