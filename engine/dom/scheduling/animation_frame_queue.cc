@@ -15,6 +15,7 @@ void AnimationFrameQueue::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(document_);
   for (Event* event : events_) tracer->TraceMember(event);
   for (MediaQueryChangeListener* listener : media_query_listeners_) tracer->TraceMember(listener);
+  for (const auto& [id, callback] : frame_callbacks_) tracer->TraceMember(callback);
 }
 
 void AnimationFrameQueue::Resume() {
@@ -34,6 +35,20 @@ void AnimationFrameQueue::QueueFrameTask(std::function<void()> task) {
 void AnimationFrameQueue::QueueFrameCallbackRun(std::function<void()> run) {
   frame_callback_runs_.push_back(std::move(run));
   AskForFrame();
+}
+
+uint32_t AnimationFrameQueue::RegisterFrameCallback(FrameRequestCallback* callback) {
+  // Ids wrap past the largest but never give 0, which callers keep for "none pending".
+  if (++last_frame_callback_id_ == 0) last_frame_callback_id_ = 1;
+  frame_callbacks_.push_back({last_frame_callback_id_, callback});
+  AskForFrame();
+  return last_frame_callback_id_;
+}
+
+void AnimationFrameQueue::CancelFrameCallback(uint32_t id) {
+  auto found = std::find_if(frame_callbacks_.begin(), frame_callbacks_.end(),
+                            [id](const auto& entry) { return entry.first == id; });
+  if (found != frame_callbacks_.end()) frame_callbacks_.erase(found);
 }
 
 void AnimationFrameQueue::EnqueueEvent(Event* event) {
@@ -105,7 +120,12 @@ void AnimationFrameQueue::RunQueuedTasks() {
 }
 
 void AnimationFrameQueue::ExecuteFrameCallbacks() {
-  // Callbacks requested while these run wait for the next frame.
+  // Callbacks requested while these run wait for the next frame. The engine's own run first,
+  // rooted: the queue no longer holds them, and what they start may collect.
+  std::vector<GcRootHandle<FrameRequestCallback>> callbacks;
+  for (const auto& [id, callback] : frame_callbacks_) callbacks.emplace_back(callback);
+  frame_callbacks_.clear();
+  for (const GcRootHandle<FrameRequestCallback>& callback : callbacks) callback->HandleFrame();
   std::vector<std::function<void()>> runs = std::move(frame_callback_runs_);
   frame_callback_runs_.clear();
   for (auto& run : runs) run();

@@ -48,6 +48,16 @@ class MediaQueryChangeListener {
   virtual void Trace(runtime_base::GcTracer* tracer) const {}
 };
 
+// An engine-side frame callback (a marquee's), registered with the queue under an id and
+// cancellable by it; run once at the next frame, before the scripts' frame callbacks. Collected;
+// its Trace is virtual.
+class FrameRequestCallback {
+ public:
+  virtual ~FrameRequestCallback() = default;
+  virtual void HandleFrame() = 0;
+  virtual void Trace(runtime_base::GcTracer* tracer) const {}
+};
+
 class AnimationFrameQueue {
  public:
   AnimationFrameQueue(Document* document, int32_t suspension_count)
@@ -59,7 +69,7 @@ class AnimationFrameQueue {
   void Resume();
   bool HasScheduledWork() const {
     return !tasks_.empty() || !frame_callback_runs_.empty() || !events_.empty() ||
-           !media_query_listeners_.empty();
+           !media_query_listeners_.empty() || !frame_callbacks_.empty();
   }
   size_t event_count() const { return events_.size(); }
   size_t media_query_listener_count() const { return media_query_listeners_.size(); }
@@ -67,6 +77,11 @@ class AnimationFrameQueue {
   void QueueFrameTask(std::function<void()> task);
   // Queues a run of a window's frame callbacks: the last step of the next frame, after its tasks.
   void QueueFrameCallbackRun(std::function<void()> run);
+  // Registers `callback` for the next frame; its id (from 1, never 0) cancels it.
+  uint32_t RegisterFrameCallback(FrameRequestCallback* callback);
+  // Forgets the callback of `id` when it has not run yet (an unknown id does nothing).
+  void CancelFrameCallback(uint32_t id);
+  size_t frame_callback_count() const { return frame_callbacks_.size(); }
   void EnqueueEvent(Event* event);
   // Queues the event unless one of the same target and type waits already (then it is dropped).
   void QueueEventOncePerFrame(Event* event);
@@ -93,6 +108,8 @@ class AnimationFrameQueue {
   int32_t suspension_count_;
   std::vector<std::function<void()>> tasks_;
   std::vector<std::function<void()>> frame_callback_runs_;
+  std::vector<std::pair<uint32_t, FrameRequestCallback*>> frame_callbacks_;
+  uint32_t last_frame_callback_id_ = 0;
   std::vector<Event*> events_;
   std::set<PerFrameKey> per_frame_;
   std::vector<MediaQueryChangeListener*> media_query_listeners_;

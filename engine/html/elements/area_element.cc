@@ -9,8 +9,8 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/map_element.h"
+#include "engine/html/html_names.h"
 
 namespace engine {
 namespace {
@@ -140,6 +140,13 @@ gfx2d::Path AreaElement::GetPath(const AreaContainer* container) {
   if (container->zoom != 1)
     path.Transform(gfx2d::Matrix::MakeScale(container->zoom, container->zoom));
   return path;
+}
+
+gfx2d::IntRect AreaElement::AbsoluteRect(const AreaContainer* container) {
+  if (container == nullptr) return gfx2d::IntRect();
+  gfx2d::Path path = GetPath(container);
+  path.Transform(gfx2d::Matrix::MakeTranslate(container->absolute_x, container->absolute_y));
+  return gfx2d::IntRect::Enclosing(path.GetBounds());
 }
 
 MapElement* AreaElement::FindMapAncestor() const {

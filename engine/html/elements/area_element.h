@@ -37,6 +37,9 @@ struct AreaContainer {
   float width = 0;
   float height = 0;
   float zoom = 1;
+  // The box's local origin in absolute (page) coordinates.
+  float absolute_x = 0;
+  float absolute_y = 0;
 };
 
 // The HTML Standard's rules for parsing a list of floating-point numbers: numbers separated by
@@ -54,6 +57,9 @@ class AreaElement final : public HtmlElement {
   const std::vector<double>& coordinates() const { return coordinates_; }
   // The area's path in `container`'s coordinates; empty without a container.
   gfx2d::Path GetPath(const AreaContainer* container);
+  // The smallest integer rectangle around the path moved to absolute coordinates; empty
+  // without a container.
+  gfx2d::IntRect AbsoluteRect(const AreaContainer* container);
   // The map element above the area (not past a shadow root), and its image.
   MapElement* FindMapAncestor() const;
   Element* ImageElement() const;

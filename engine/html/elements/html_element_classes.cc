@@ -58,6 +58,7 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/presentation_attribute_cache.h"
+#include "engine/html/elements/font_element.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/markup/html_element_factory.h"
@@ -712,6 +713,8 @@ void InstallHtmlElementClasses() {
   UpgradeOrderSorter::SetLinkingElementLookup(&LinkingElementOfImport);
   // A dialog shown modally makes the rest of its document inert.
   InstallDialogElementClass();
+  // Marquees and font elements, made by tag.
+  InstallPresentationalElementClasses();
 }
 
 }  // namespace engine

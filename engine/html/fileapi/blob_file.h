@@ -94,6 +94,9 @@ class FileList final : public WrappableObject {
   // the forms folder fills in its interface template at start-up (form_bindings.cc).
   static WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  // The same record, for the code that names the interface without a list at hand (the
+  // cloned-value readers and writers).
+  static const WrapperTypeRecord* WrapperTypeRecordOf() { return &kWrapperTypeRecord; }
 
   void Trace(runtime_base::GcTracer* tracer) const override {
     for (BlobFile* file : files_) tracer->TraceMember(file);

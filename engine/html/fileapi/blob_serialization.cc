@@ -256,7 +256,7 @@ void InstallBlobSerialization() {
   RegisterHostObjectWriter(&FileBlob::kWrapperTypeRecord, &WriteFile);
   RegisterHostObjectReader(kFileTag, &ReadFile);
   RegisterHostObjectReader(kFileIndexTag, &ReadFileIndexTag);
-  RegisterHostObjectWriter(&FileList::kWrapperTypeRecord, &WriteFileList);
+  RegisterHostObjectWriter(FileList::WrapperTypeRecordOf(), &WriteFileList);
   RegisterHostObjectReader(kFileListTag, &ReadFileList);
   RegisterHostObjectReader(kFileListIndexTag, &ReadFileList);
 }

@@ -2,19 +2,20 @@
 
 #include <string>
 
+#include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/html/elements/dialog_element.h"
-#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/button_element.h"
 #include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/form_control_element.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/form_controls_collection.h"
 #include "engine/html/forms/form_element.h"
-#include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/option_element.h"
 #include "engine/html/forms/option_group_element.h"
+#include "engine/html/forms/output_element.h"
 #include "engine/html/forms/select_collections.h"
 #include "engine/html/forms/select_element.h"
 #include "engine/html/forms/text_area_element.h"
@@ -43,6 +44,10 @@ void* MakeOptionGroupElement(void*, void* document, int32_t) {
   return OptionGroupElement::Create(*static_cast<Document*>(document));
 }
 
+void* MakeOutputElement(void*, void* document, int32_t) {
+  return OutputElement::Create(*static_cast<Document*>(document));
+}
+
 void* MakeHorizontalRuleElement(void*, void* document, int32_t) {
   return HorizontalRuleElement::Create(*static_cast<Document*>(document));
 }
@@ -68,6 +73,7 @@ void InstallFormElementClasses() {
   Register(u"option", &MakeOptionElement);
   Register(u"optgroup", &MakeOptionGroupElement);
   Register(u"hr", &MakeHorizontalRuleElement);
+  Register(u"output", &MakeOutputElement);
   InstallFieldSetElementClasses();
   InstallButtonAndLabelElementClasses();
   InstallTextAreaElementClass();

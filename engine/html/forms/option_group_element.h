@@ -64,9 +64,19 @@ class HorizontalRuleElement final : public HtmlElement {
   static HorizontalRuleElement* Create(Document& document);
   explicit HorizontalRuleElement(Document* document);
 
+  // HTMLHRElement (select_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
   int32_t InsertedInto(ParentNode* insertion_point) override;
   void RemovedFrom(ParentNode* insertion_point) override;
   Element* CreateBareClone() override;
+  // align, width, color, noshade and size become the rule's margins, width, colours and height.
+  bool IsPresentationAttribute(const QualifiedName* name) const override;
+  void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
+                                       MutablePropertySet* style) override;
+  // Editing may place a range boundary inside the rule only when it has a child.
+  bool CanHoldRangeBoundary() const { return firstChild() != nullptr; }
 };
 
 }  // namespace engine

@@ -136,7 +136,7 @@ class SelectElement final : public StatefulFormControlElement {
   void OptionInserted(OptionElement* option, bool selected);
   void OptionRemoved(OptionElement* option);
   void OptGroupInsertedOrRemoved();
-  void ListItemsChangedByHr();
+  void OnSeparatorChanged();
   void OptionElementChildrenChanged(const OptionElement& option);
 
   // Form reset.

@@ -359,7 +359,7 @@ void SelectElement::OptGroupInsertedOrRemoved() {
   last_on_change_selection_.clear();
 }
 
-void SelectElement::ListItemsChangedByHr() {
+void SelectElement::OnSeparatorChanged() {
   SetRecalcListItems();
   last_on_change_selection_.clear();
 }
