@@ -178,6 +178,11 @@ void RequestHotMode(IdleSpellCheckScheduler* scheduler) { scheduler->SetNeedsInv
 
 }  // namespace
 
+void ApplyIdleTimeSpellCheckingFeature() {
+  IdleTimeSpellCheckingFlag::SetEnabled(
+      base::FeatureSwitchboard::IsEnabled(kIdleTimeSpellCheckingFeature));
+}
+
 IdleSpellCheckScheduler* AttachIdleSpellCheckScheduler(InProcessFrame* frame,
                                                        SpellChecker* checker) {
   if (checker == nullptr) return nullptr;
