@@ -14,7 +14,7 @@
 
 #include "app/api/page/spell_check_client.h"
 #include "bench/engine_bench_instance.h"
-#include "runtime_base/page/text_check_client.h"
+#include "engine/editing/spellcheck/spelling_clients.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void BM_SpellCheckClient(benchmark::State& state) {
           .ToLocalChecked();
   provider->Set(context, v8::String::NewFromUtf8Literal(isolate, "checkWords"), accept_all).Check();
   app::SpellCheckClient client(u"en-US", isolate, provider);
-  std::vector<runtime_base::TextCheckResult> results;
+  std::vector<engine::CheckingFinding> results;
   for (auto _ : state) {
     results.clear();
     client.CollectMisspellings(Text(), false, &results);

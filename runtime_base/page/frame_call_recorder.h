@@ -90,6 +90,7 @@ class FrameCallRecorder {
   void ExecuteScriptInIsolatedWorld(int32_t world_id, std::vector<std::u16string> sources);
   // The engine's frame the world operations go to (null: recorded only). Not owned.
   void set_engine_frame(EngineFrame* frame) { engine_frame_ = frame; }
+  EngineFrame* engine_frame() const { return engine_frame_; }
 
   FrameCallRecorder* main_frame() { return main_frame_ != nullptr ? main_frame_ : this; }
   bool is_main_frame() const { return main_frame_ == nullptr; }

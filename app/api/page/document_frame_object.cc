@@ -21,6 +21,9 @@
 #include "base/callback/bind.h"
 #include "base/memory/memory_pressure_registry.h"
 #include "base/text/utf_conversion.h"
+#include "engine/editing/spellcheck/spelling_clients.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/engine_page.h"
 #include "runtime_base/page/document_page.h"
 #include "runtime_base/page/engine_caches.h"
 #include "runtime_base/page/zoom_service.h"
@@ -100,6 +103,7 @@ DocumentFrameObject::~DocumentFrameObject() {
 
 void DocumentFrameObject::DetachClient(SpellCheckClient* client) {
   if (client == nullptr) return;
+  engine::UninstallSpellingEverywhere(client, client);
   runtime_base::FrameCallRecorder::ForEachLive([client](runtime_base::FrameCallRecorder* frame) {
     if (frame->text_check_client() == client) frame->SetTextCheckClient(nullptr);
     if (frame->spell_check_client() == client) frame->SetSpellCheckClient(nullptr);
@@ -210,7 +214,16 @@ void DocumentFrameObject::UseSpellChecker(v8::Isolate* isolate, const std::strin
   runtime_base::FrameCallRecorder* main_frame = frame->main_frame();
   SpellCheckClient* installed = client.get();
   runtime_base::FrameCallRecorder::ForEachLive([main_frame, installed](auto* each) {
-    if (each->main_frame() == main_frame) each->SetTextCheckClient(installed);
+    if (each->main_frame() != main_frame) return;
+    each->SetTextCheckClient(installed);
+    // The engine's frames showing the page ask the checker through the engine's interfaces.
+    if (engine::EnginePageFrame* shown =
+            engine::EnginePageFrame::FromEngineFrame(each->engine_frame())) {
+      if (engine::InProcessFrame* frame = shown->in_process_frame()) {
+        engine::InstallTextChecker(frame, installed);
+        engine::InstallSpellCheckClient(frame->page(), installed);
+      }
+    }
   });
   std::swap(spell_check_client_, client);
   frame->SetSpellCheckClient(installed);

@@ -7,6 +7,7 @@
 #include <v8-primitive.h>
 
 #include <string>
+#include <utility>
 
 #include "base/process/logging.h"
 #include "base/text/code_point_reader.h"
@@ -56,30 +57,54 @@ SpellCheckClient::~SpellCheckClient() {
   provider_.Reset();
 }
 
-void SpellCheckClient::FindFirstMisspelling(const runtime_base::RefStringRecord* text,
-                                            int32_t* location, int32_t* length) {
-  std::vector<runtime_base::TextCheckResult> results;
-  CollectMisspellings(runtime_base::RefStringRecordToUtf16(text), true, &results);
+namespace {
+
+std::u16string ToUtf16(const engine::RefString& text) {
+  std::u16string out(text.Length(), u'\0');
+  for (uint32_t i = 0; i < text.Length(); ++i) out[i] = text[i];
+  return out;
+}
+
+}  // namespace
+
+void SpellCheckClient::CheckSpelling(const engine::RefString& word, int32_t* location,
+                                     int32_t* length) {
+  *location = 0;
+  *length = 0;
+  v8::HandleScope scope(isolate_);
+  v8::Local<v8::Context> context;
+  if (!provider_.Get(isolate_)->GetCreationContext().ToLocal(&context)) return;
+  v8::Context::Scope in_context(context);
+  std::vector<engine::CheckingFinding> results;
+  CollectMisspellings(ToUtf16(word), true, &results);
   if (results.size() != 1) return;
   *location = results[0].location;
   *length = results[0].length;
 }
 
-void SpellCheckClient::RequestTextCheck(
-    const runtime_base::RefStringRecord* text,
-    std::unique_ptr<runtime_base::TextCheckCompletion> completion) {
-  const std::u16string units = runtime_base::RefStringRecordToUtf16(text);
+void SpellCheckClient::RequestCheckingOfString(
+    const engine::RefString& text, std::unique_ptr<engine::TextCheckingCompletion> completion) {
+  const std::u16string units = ToUtf16(text);
   if (!HasScriptCharacter(units)) {
-    completion->DidCancelCheckingText();
+    completion->DidCancel();
     return;
   }
-  std::vector<runtime_base::TextCheckResult> results;
-  CollectMisspellings(units, false, &results);
-  completion->DidFinishCheckingText(results);
+  std::vector<engine::CheckingFinding> results;
+  {
+    v8::HandleScope scope(isolate_);
+    v8::Local<v8::Context> context;
+    if (!provider_.Get(isolate_)->GetCreationContext().ToLocal(&context)) {
+      completion->DidCancel();
+      return;
+    }
+    v8::Context::Scope in_context(context);
+    CollectMisspellings(units, false, &results);
+  }
+  completion->DidSucceed(results);
 }
 
 void SpellCheckClient::CollectMisspellings(const std::u16string& text, bool stop_after_first,
-                                           std::vector<runtime_base::TextCheckResult>* results) {
+                                           std::vector<engine::CheckingFinding>* results) {
   if (text.empty() || check_function_.IsEmpty()) return;
   if (text_words_ == nullptr) {
     auto words = std::make_unique<DictionaryWordIterator>();
@@ -95,7 +120,11 @@ void SpellCheckClient::CollectMisspellings(const std::u16string& text, bool stop
   int32_t length = 0;
   while (text_words_->NextWord(&word, &start, &length)) {
     if (IsWordAccepted(word) || ArePartsAccepted(word)) continue;
-    results->push_back({runtime_base::kTextCheckMisspelling, start, length, nullptr});
+    engine::CheckingFinding finding;
+    finding.kind = engine::kCheckingFindingSpelling;
+    finding.location = start;
+    finding.length = length;
+    results->push_back(std::move(finding));
     if (stop_after_first) return;
   }
 }

@@ -7,31 +7,28 @@
 #include <gtest/gtest.h>
 
 #include "app/test/script_engine_fixture.h"
-#include "runtime_base/strings/string_storage.h"
+#include "engine/heap/ref_string.h"
 
 namespace app {
 namespace {
 
-// The record of `text`, freed with the holder.
-struct TextRecord {
-  explicit TextRecord(const std::u16string& text)
-      : record(runtime_base::MakeStringRecord16(text.data(), static_cast<uint32_t>(text.size()))) {}
-  ~TextRecord() { runtime_base::FreeStringRecord(record); }
-  runtime_base::RefStringRecord* record;
-};
+// The engine's string of `text`.
+engine::RefString Text(const std::u16string& text) {
+  return engine::MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
+}
 
 // What a check answered: "cancelled", or the misspellings as "location+length" items.
-class RecordingCompletion final : public runtime_base::TextCheckCompletion {
+class RecordingCompletion final : public engine::TextCheckingCompletion {
  public:
   explicit RecordingCompletion(std::string* out) : out_(out) {}
-  void DidFinishCheckingText(const std::vector<runtime_base::TextCheckResult>& results) override {
+  void DidSucceed(const std::vector<engine::CheckingFinding>& results) override {
     *out_ = "finished";
     for (const auto& result : results) {
       *out_ += " " + std::to_string(result.kind) + "@" + std::to_string(result.location) + "+" +
                std::to_string(result.length);
     }
   }
-  void DidCancelCheckingText() override { *out_ = "cancelled"; }
+  void DidCancel() override { *out_ = "cancelled"; }
 
  private:
   std::string* out_;
@@ -53,8 +50,7 @@ class SpellCheckClientTest : public ScriptEngineTest {
   }
   std::string Check(SpellCheckClient* client, const std::u16string& text) {
     std::string answer = "unanswered";
-    TextRecord record(text);
-    client->RequestTextCheck(record.record, std::make_unique<RecordingCompletion>(&answer));
+    client->RequestCheckingOfString(Text(text), std::make_unique<RecordingCompletion>(&answer));
     return answer;
   }
 };
@@ -93,21 +89,30 @@ TEST_F(SpellCheckClientTest, AContractionWhosePartsAreAcceptedIsNotReported) {
   EXPECT_EQ(Asked(), "can't,can,t,zzq's,zzq");
 }
 
-TEST_F(SpellCheckClientTest, FindFirstMisspellingReportsOnlyTheFirst) {
+TEST_F(SpellCheckClientTest, CheckSpellingReportsOnlyTheFirst) {
   auto client = MakeClient("{checkWords(word) { asked.push(word); return word.length < 5; }}");
-  TextRecord record(u"one wrongg two badlyy");
   int32_t location = -1;
   int32_t length = -1;
-  client->FindFirstMisspelling(record.record, &location, &length);
+  client->CheckSpelling(Text(u"one wrongg two badlyy"), &location, &length);
   EXPECT_EQ(location, 4);
   EXPECT_EQ(length, 6);
   EXPECT_EQ(Asked(), "one,wrongg,wrongg") << "stops at the first misspelling";
 
-  // No misspelling leaves the outputs alone.
-  TextRecord fine(u"all ok");
+  // No misspelling answers length 0.
   location = 99;
-  client->FindFirstMisspelling(fine.record, &location, &length);
-  EXPECT_EQ(location, 99);
+  length = 99;
+  client->CheckSpelling(Text(u"all ok"), &location, &length);
+  EXPECT_EQ(length, 0);
+}
+
+TEST_F(SpellCheckClientTest, TheSpellingServiceTogglesAndHasNoPanel) {
+  auto client = MakeClient("{checkWords(word) { return true; }}");
+  engine::SpellCheckClient* service = client.get();
+  EXPECT_TRUE(service->IsEnabled());
+  service->ToggleEnabled();
+  EXPECT_FALSE(service->IsEnabled());
+  service->ShowSpellingPanel(true);
+  EXPECT_FALSE(service->SpellingPanelIsShowing());
 }
 
 TEST_F(SpellCheckClientTest, AProviderWithoutCheckWordsAcceptsEverything) {

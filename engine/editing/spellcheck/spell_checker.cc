@@ -2,6 +2,7 @@
 
 #include <unicode/ubrk.h>
 
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/rendering/editing_node_predicates.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
@@ -30,7 +32,6 @@
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/editing/selection/selection_endpoints.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/dom/nodes/tree_traversal.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/events/input_event.h"
@@ -146,6 +147,15 @@ void InstallTextChecker(InProcessFrame* frame, TextChecker* checker) {
 TextChecker* TextCheckerOf(InProcessFrame* frame) {
   auto found = FrameCheckers().find(frame);
   return found == FrameCheckers().end() ? nullptr : found->second;
+}
+
+void UninstallSpellingEverywhere(const SpellCheckClient* client, const TextChecker* checker) {
+  for (auto it = PageClients().begin(); it != PageClients().end();) {
+    it = client != nullptr && it->second == client ? PageClients().erase(it) : std::next(it);
+  }
+  for (auto it = FrameCheckers().begin(); it != FrameCheckers().end();) {
+    it = checker != nullptr && it->second == checker ? FrameCheckers().erase(it) : std::next(it);
+  }
 }
 
 bool IdleTimeSpellCheckingFlag::IsEnabled() { return g_idle_time_checking; }
@@ -314,14 +324,14 @@ void SpellChecker::RespondToAppliedEdit(CompoundEdit* command) {
     Position word_start;
     DisplayPosition previous = PreviousCaretPlace(caret, BoundaryCrossing::Never);
     if (!previous.IsNull() && !(previous == caret)) {
-      word_start = Downstream(FindTextBoundaryBackward(previous.position(), WordStartRule))
-                       .position();
+      word_start =
+          Downstream(FindTextBoundaryBackward(previous.position(), WordStartRule)).position();
     }
     if (static_cast<TypingEdit*>(command)->kind() == TypingEdit::kInsertParagraphSeparatorKind) {
       Position word_end;
       Position forward = FindTextBoundaryForward(caret.position(), WordEndRule);
-      if (!forward.IsNull() && EditingRootOfPosition(forward) ==
-                                   EditingRootOfPosition(caret.position())) {
+      if (!forward.IsNull() &&
+          EditingRootOfPosition(forward) == EditingRootOfPosition(caret.position())) {
         word_end = WordEnd(Downstream(forward), WordSide::After);
       }
       Position from = word_start.IsNull() ? word_end : word_start;
@@ -373,7 +383,8 @@ void SpellChecker::CheckWordAtPositionIfChanged(const Position& position,
 
 void SpellChecker::RespondToChangedSelection(const Position& old_caret, uint32_t options) {
   if (IdleTimeSpellCheckingFlag::IsEnabled()) {
-    if (idle_scheduler_ != nullptr && g_idle_invocation != nullptr) g_idle_invocation(idle_scheduler_);
+    if (idle_scheduler_ != nullptr && g_idle_invocation != nullptr)
+      g_idle_invocation(idle_scheduler_);
     return;
   }
   if (!IsSpellCheckingEnabledFor(old_caret)) return;
@@ -414,9 +425,9 @@ void SpellChecker::UpdateMarkersAroundEdit(bool starts_with_white_space) {
   const DisplaySelection& selection = owner->DisplaySelectionAfterUpdate();
   if (selection.IsNone() || !IsSpellCheckingEnabledFor(selection.start())) return;
   const bool range = selection.IsRange();
-  DisplayPosition start = MakeDisplayPosition(PositionWithAffinity{
-      selection.start(),
-      range ? Affinity::kDownstream : static_cast<Affinity>(selection.affinity())});
+  DisplayPosition start = MakeDisplayPosition(
+      PositionWithAffinity{selection.start(), range ? Affinity::kDownstream
+                                                    : static_cast<Affinity>(selection.affinity())});
   DisplayPosition end = MakeDisplayPosition(PositionWithAffinity{
       selection.end(), range ? Affinity::kUpstream : static_cast<Affinity>(selection.affinity())});
   // The words that the edit at the selection's ends changes.
@@ -535,9 +546,9 @@ std::vector<CheckingFinding> SpellChecker::CheckWordsSynchronously(const RefStri
   if (checker == nullptr || text.IsEmpty()) return findings;
   std::u16string characters = ToUtf16(text);
   UErrorCode status = U_ZERO_ERROR;
-  UBreakIterator* words = ubrk_open(UBRK_WORD, nullptr, reinterpret_cast<const UChar*>(
-                                                            characters.data()),
-                                    static_cast<int32_t>(characters.size()), &status);
+  UBreakIterator* words =
+      ubrk_open(UBRK_WORD, nullptr, reinterpret_cast<const UChar*>(characters.data()),
+                static_cast<int32_t>(characters.size()), &status);
   if (U_FAILURE(status)) return findings;
   int32_t start = ubrk_first(words);
   for (int32_t end = ubrk_next(words); end != UBRK_DONE; start = end, end = ubrk_next(words)) {
@@ -611,8 +622,7 @@ void SpellChecker::AdvanceToNextMisspelling(bool start_from_selection) {
     if (start_from_selection) {
       DisplayPosition start = Downstream(selection.start());
       DisplayPosition before = PreviousCaretPlace(start, BoundaryCrossing::Never);
-      search_start =
-          before.IsNull() || before == start ? selection.start() : before.position();
+      search_start = before.IsNull() || before == start ? selection.start() : before.position();
     } else {
       search_start = selection.end();
     }
@@ -629,8 +639,9 @@ void SpellChecker::AdvanceToNextMisspelling(bool start_from_selection) {
     for (Element* above = root; above != nullptr;) {
       root = above;
       Node* parent = above->ParentOrShadowHostNode();
-      above = parent != nullptr && parent->IsEditableByStyle() ? EditingRootOfNearestEditable(parent)
-                                                             : nullptr;
+      above = parent != nullptr && parent->IsEditableByStyle()
+                  ? EditingRootOfNearestEditable(parent)
+                  : nullptr;
       if (above == root) break;
     }
     root_node = root;
@@ -683,7 +694,8 @@ PositionRange SelectionRangeForMarkers(InProcessFrame* frame) {
   const DisplaySelection& selection = owner->DisplaySelectionAfterUpdate();
   if (selection.IsNone()) return {};
   if (selection.IsCaret()) {
-    Position caret = BackwardEquivalentPosition(selection.start(), BoundaryCrossing::StopAfter).ToParentAnchored();
+    Position caret = BackwardEquivalentPosition(selection.start(), BoundaryCrossing::StopAfter)
+                         .ToParentAnchored();
     return {caret, caret};
   }
   return NormalizeRange(SelectionToPositionRange(selection));

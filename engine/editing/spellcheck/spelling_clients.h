@@ -97,6 +97,9 @@ SpellCheckClient* SpellCheckClientOf(Page* page);
 void InstallTextChecker(InProcessFrame* frame, TextChecker* checker);
 // The frame's checker; null when none is installed.
 TextChecker* TextCheckerOf(InProcessFrame* frame);
+// Takes `client` and `checker` off every page and frame they are installed on (either may be
+// null), as their owner does before deleting them.
+void UninstallSpellingEverywhere(const SpellCheckClient* client, const TextChecker* checker);
 
 }  // namespace engine
 

@@ -660,6 +660,14 @@ EnginePageFrame* EnginePageFrame::FromInProcessFrame(const InProcessFrame* frame
   return found == PageFrames().end() ? nullptr : found->second;
 }
 
+EnginePageFrame* EnginePageFrame::FromEngineFrame(const runtime_base::EngineFrame* frame) {
+  if (frame == nullptr) return nullptr;
+  for (const auto& [in_process, page_frame] : PageFrames()) {
+    if (static_cast<const runtime_base::EngineFrame*>(page_frame) == frame) return page_frame;
+  }
+  return nullptr;
+}
+
 runtime_base::EngineFrame* EnginePageFrame::first_child() {
   return children_.empty() ? nullptr : children_.front().get();
 }

@@ -161,6 +161,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
 
   // The page frame of `frame`, or null.
   static EnginePageFrame* FromInProcessFrame(const InProcessFrame* frame);
+  // The page frame that is `frame`, or null when `frame` is none of the live page frames.
+  static EnginePageFrame* FromEngineFrame(const runtime_base::EngineFrame* frame);
 
   runtime_base::EngineView* view() override { return view_; }
   EnginePageView* page_view() const { return view_; }

@@ -153,8 +153,7 @@ TEST_F(SpellCheckerTest, CheckingParagraphOffsetsIndexTheCheckedText) {
     const char* checked;
   };
   const Case cases[] = {
-      {"<div id=e contenteditable>one two. three</div><p>next</p>", 4, 7, "one two. three",
-       "two"},
+      {"<div id=e contenteditable>one two. three</div><p>next</p>", 4, 7, "one two. three", "two"},
       {"<div contenteditable><p>before</p><p id=e>alpha beta</p></div>", 0, 5, "alpha beta",
        "alpha"},
       {"<div contenteditable><p id=e>last word</p></div>", 5, 9, "last word", "word"},
@@ -177,8 +176,8 @@ TEST_F(SpellCheckerTest, CheckingParagraphOffsetsIndexTheCheckedText) {
 TEST_F(SpellCheckerTest, ExpandingKeepsARangeEndOutsideItsParagraph) {
   ShowTextPage("<div id=e contenteditable><p id=a>first</p><p id=b>second</p></div>");
   // A range from inside the first paragraph to inside the second covers both paragraphs whole.
-  PositionRange expanded = ExpandRangeToParagraphs(
-      {Position::Make(TextOf("a"), 2), Position::Make(TextOf("b"), 3)});
+  PositionRange expanded =
+      ExpandRangeToParagraphs({Position::Make(TextOf("a"), 2), Position::Make(TextOf("b"), 3)});
   EXPECT_EQ(Utf8(PlainTextOfRange(expanded, RangeTextWalkerFlags(0x20))), "first\n\nsecond");
   // A range that starts before its paragraph's start (at the root) keeps its own start.
   Position root_start = Position::Make(ById("e"), 0);
@@ -244,9 +243,8 @@ TEST_F(SpellCheckerTest, AnswersOutsideTheCheckedTextAreDropped) {
   };
   // Each bad finding goes with a good one (the second word), which must still be marked.
   const Case cases[] = {
-      {"negative location", -2, 4},        {"negative length", 2, -1},
-      {"past the end", 8, 10},             {"overflowing sum", kMax, kMax},
-      {"largest location", kMax, 1},       {"largest length", 1, kMax},
+      {"negative location", -2, 4},    {"negative length", 2, -1},    {"past the end", 8, 10},
+      {"overflowing sum", kMax, kMax}, {"largest location", kMax, 1}, {"largest length", 1, kMax},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -402,7 +400,8 @@ TEST_F(SpellCheckerTest, MarkersAroundAnEditGo) {
 }
 
 TEST_F(SpellCheckerTest, ReplacingSelectsInTheMarkersNode) {
-  ShowTextPage("<div id=e contenteditable><span id=a>xy</span> <b id=b>wrng</b> <i id=c>z</i></div>");
+  ShowTextPage(
+      "<div id=e contenteditable><span id=a>xy</span> <b id=b>wrng</b> <i id=c>z</i></div>");
   Node* word = TextOf("b");
   Markers().AddMarkerWithDescription(Position::Make(word, 0), Position::Make(word, 4),
                                      MarkerType::Spelling, RefString());
