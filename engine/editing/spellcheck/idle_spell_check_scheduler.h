@@ -98,6 +98,9 @@ class IdleSpellCheckScheduler final : public IdleRequestCallback, public Lifecyc
 
   State state_ = kInactive;
   int32_t idle_callback_id_ = kNoIdleCallback;
+  // The document whose window's controller holds the registration: an id is only cancelled there,
+  // never in the controller of a document the frame shows later.
+  Document* idle_callback_document_ = nullptr;
   InProcessFrame* frame_;
   SpellCheckRequestQueue* queue_;
   uint64_t last_hot_mode_undo_sequence_ = 0;

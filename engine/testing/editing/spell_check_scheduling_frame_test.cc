@@ -446,6 +446,19 @@ TEST_F(SpellCheckSchedulingTest, DisabledSpellCheckingDeactivatesAtTheNextEvent)
   EXPECT_EQ(Scheduler()->idle_callback_id(), IdleSpellCheckScheduler::kNoIdleCallback);
 }
 
+// A registration made in the window of a page shown before is never cancelled in the window of
+// the page shown now, where its id may name a script's callback.
+TEST_F(SpellCheckSchedulingTest, AnOldPagesRegistrationIsNotCancelledInTheNewWindow) {
+  Show("<div id=e contenteditable>one</div>");
+  Scheduler()->SetNeedsInvocation();
+  int32_t old_id = Scheduler()->idle_callback_id();
+  Show("<div id=e contenteditable>two</div>");
+  uint32_t script_id = uint32_t(std::stoul(Run("requestIdleCallback(() => {})")));
+  ASSERT_EQ(script_id, uint32_t(old_id)) << "the two windows hand out the same first id";
+  Scheduler()->Deactivate();
+  EXPECT_TRUE(IdleCallbacks().IsRegistered(script_id));
+}
+
 // A hot pass looks at each undo entry once; a pass without time left stops the undo walk.
 TEST_F(SpellCheckSchedulingTest, HotPassesLookAtEachUndoEntryOnce) {
   IdleTimeSpellCheckingFlag::SetEnabled(true);
