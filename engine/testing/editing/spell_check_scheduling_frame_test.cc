@@ -390,6 +390,42 @@ TEST_F(SpellCheckSchedulingTest, HotModeKeepsOneIdleRegistration) {
   EXPECT_FALSE(Scheduler()->cold_mode_timer_active());
 }
 
+// Cold mode asked for while hot mode waits, the cold timer runs or a cold idle callback waits
+// changes nothing: no second timer, no second registration.
+TEST_F(SpellCheckSchedulingTest, AskingForColdModeWhileSomethingWaitsDoesNothing) {
+  using S = IdleSpellCheckScheduler;
+  struct Case {
+    const char* name;
+    void (*reach)(S*);
+    S::State state;
+  } cases[] = {
+      {"hot requested", [](S* s) { s->SetNeedsInvocation(); }, S::kHotModeRequested},
+      {"cold timer", [](S* s) { s->SetNeedsColdModeInvocation(); }, S::kColdModeTimerStarted},
+      {"cold requested",
+       [](S* s) {
+         s->SetNeedsColdModeInvocation();
+         s->ColdModeTimerFired();
+       },
+       S::kColdModeRequested},
+  };
+  Show("<div id=e contenteditable>one</div>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scheduler()->Deactivate();
+    c.reach(Scheduler());
+    ASSERT_EQ(Scheduler()->state(), c.state);
+    int32_t id = Scheduler()->idle_callback_id();
+    uint32_t registered = IdleCallbacks().registered_count();
+    base::Duration next = runner_->NextDelay();
+    Scheduler()->SetNeedsColdModeInvocation();
+    EXPECT_EQ(Scheduler()->state(), c.state);
+    EXPECT_EQ(Scheduler()->idle_callback_id(), id);
+    EXPECT_EQ(IdleCallbacks().registered_count(), registered);
+    EXPECT_EQ(runner_->NextDelay(), next);
+  }
+  Scheduler()->Deactivate();
+}
+
 TEST_F(SpellCheckSchedulingTest, AHotPassChecksTheSelectionsRootThenWaitsForColdMode) {
   Show("<div id=e contenteditable>one two</div>");
   CaretAt(TextOf("e"), 2);
