@@ -82,6 +82,62 @@ class GeneratorRulesTest(unittest.TestCase):
         removed["params"] = list(changed["params"])
         check(domain)
 
+    def test_imported_records_need_the_conversion_their_use_calls_for(self):
+        # Imported records keep (file, written, read); a parameter needs a reader there.
+        known = {"NodeTreeNodeRecord": ("node_tree", True, False),
+                 "NodeTreeRectangle": ("node_tree", True, True)}
+        domain = {"name": "Other", "file": "other", "imports": list(known),
+                  "commands": [{"name": "Take", "params": ["clip NodeTreeRectangle"]}]}
+        gen.Domain(copy.deepcopy(domain), known).check()
+        domain["commands"][0]["params"] = ["node NodeTreeNodeRecord"]
+        with self.assertRaises(gen.DescriptionError) as caught:
+            gen.Domain(copy.deepcopy(domain), known).check()
+        self.assertIn("has no reader", str(caught.exception))
+
+    def test_lists_of_lists_and_embedded_json_are_for_what_is_only_written(self):
+        domain = {"name": "Other", "file": "other",
+                  "records": [{"name": "OtherThing", "read": False, "write": True,
+                               "fields": ["stack? json"]}],
+                  "commands": [{"name": "Time", "results": ["timings number[][]"]}]}
+        check(copy.deepcopy(domain))
+        refused = copy.deepcopy(domain)
+        refused["commands"][0]["params"] = ["timings number[][]"]
+        refused["commands"][0]["results"] = []
+        self.refused(refused, "lists of lists")
+        refused = copy.deepcopy(domain)
+        refused["records"][0]["read"] = True
+        self.refused(refused, "unknown type 'json'")
+
+    def test_record_names_take_the_domain_prefix_and_operations_no_command_name(self):
+        domain = {"name": "OtherLayer", "file": "other",
+                  "records": [{"name": "OtherTile", "read": True, "write": True,
+                               "fields": ["x number"]}]}
+        self.refused(copy.deepcopy(domain), "names start with the domain's")
+        domain["prefix"] = "Other"
+        check(copy.deepcopy(domain))
+        domain["prefix"] = "Layer"
+        self.refused(copy.deepcopy(domain), "does not begin the domain's name")
+        domain["prefix"] = "Other"
+        domain["commands"] = [{"name": "Enable"}]
+        domain["operations"] = [{"name": "Enable"}]
+        self.refused(domain, "no command's name")
+
+    def test_roles_shared_across_domains_keep_one_text(self):
+        domains, known = {}, {}
+        for d in copy.deepcopy(DESCRIPTION["domains"]):
+            domain = gen.Domain(d, known)
+            for name in domain.record_order:
+                known[name] = (domain.file, domain.records[name]["write"],
+                               domain.records[name]["read"])
+            domains[domain.name] = domain
+        gen.check_cross_domain_links(DESCRIPTION["links"], domains)
+        with self.assertRaises(gen.DescriptionError) as caught:
+            gen.check_cross_domain_links([["DomBreakpoint param SetRequestBreakpoint 1",
+                                           "MessageLog record MessageLogEntry 6"]], domains)
+        self.assertIn("across domains", str(caught.exception))
+        with self.assertRaises(gen.DescriptionError):
+            gen.check_cross_domain_links([["Missing param X 1"]], domains)
+
 
 if __name__ == "__main__":
     unittest.main()

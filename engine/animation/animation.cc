@@ -115,6 +115,16 @@ PlayStateScope::PlayStateScope(Animation* animation, TimingRefreshReason reason,
   animation_->UpdateFinishedState(reason);
 }
 
+namespace {
+thread_local AnimationPlayStateWatcher* g_play_state_watcher = nullptr;
+}  // namespace
+
+void SetAnimationPlayStateWatcher(AnimationPlayStateWatcher* watcher) {
+  g_play_state_watcher = watcher;
+}
+
+AnimationPlayStateWatcher* CurrentAnimationPlayStateWatcher() { return g_play_state_watcher; }
+
 PlayStateScope::~PlayStateScope() {
   Animation* animation = animation_;
   AnimationPlayState old_state = old_state_;
@@ -157,6 +167,10 @@ PlayStateScope::~PlayStateScope() {
     animation->RequestCompositorSync(change_ == kRequestSyncEffectChanged);
   }
   animation->state_being_updated_ = was_updating_;
+  // Watchers hear of the outermost scope's change only, once the animation settled.
+  if (changed && !was_updating_ && g_play_state_watcher != nullptr) {
+    g_play_state_watcher->OnPlayStateChanged(*animation, old_state, new_state);
+  }
 }
 
 Animation* Animation::CreateOnTimeline(AnimationEffect* effect, AnimationTimeline* timeline) {
@@ -685,6 +699,17 @@ bool Animation::StartCompositorCopy(const CompositedElementIdSet* ids) {
   }
   return effect_->LaunchOnCompositor(compositor_group_, start, offset, playback_rate_);
 }
+
+void Animation::SetEffectSuppressed(bool suppressed) {
+  if (effect_suppressed_ == suppressed) return;
+  effect_suppressed_ = suppressed;
+  // The next timing update applies the effect again or takes its sample away.
+  if (effect_ != nullptr) effect_->SetTiming(AnimationTiming(effect_->timing()));
+  MarkStale();
+  RequestTimelineFrame();
+}
+
+void Animation::DetachFromCompositor() { CancelCompositorCopy(); }
 
 void Animation::CancelCompositorCopy() {
   if (HasCompositorCopy()) effect_->WithdrawFromCompositor();

@@ -57,6 +57,19 @@ enum class AnimationPlayState : int32_t {
 // The keywords script sees for the play states (the unset state reads as "").
 const char* PlayStateKeyword(AnimationPlayState state);
 
+class Animation;
+
+// Told of every change of an animation's stored play state, after the change settled. The
+// inspection layer installs one per thread; null (the default) tells nobody.
+class AnimationPlayStateWatcher {
+ public:
+  virtual ~AnimationPlayStateWatcher() = default;
+  virtual void OnPlayStateChanged(Animation& animation, AnimationPlayState old_state,
+                                  AnimationPlayState new_state) = 0;
+};
+void SetAnimationPlayStateWatcher(AnimationPlayStateWatcher* watcher);
+AnimationPlayStateWatcher* CurrentAnimationPlayStateWatcher();
+
 // What was handed to the compositor at the last commit that started a compositor copy, so that
 // the next commit can tell whether the copy still matches the animation.
 struct CompositorSyncRecord {
@@ -195,6 +208,11 @@ class Animation : public EventTargetWithStore,
   bool finished_flag() const { return finished_; }
   bool current_time_pending() const { return current_time_pending_; }
   bool effect_suppressed() const { return effect_suppressed_; }
+  // Marks the animation as replaced by another one standing in for it (or clears the mark): a
+  // replaced animation's effect is neither applied to its target nor run on the compositor.
+  void SetEffectSuppressed(bool suppressed);
+  // Takes the animation's effect off the compositor and drops its compositor link.
+  void DetachFromCompositor();
   bool paused_for_testing() const { return paused_for_testing_; }
   // The timeline serviced the animation.
   void ClearOutdated() { outdated_ = false; }

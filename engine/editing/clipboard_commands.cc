@@ -17,6 +17,7 @@
 #include "engine/editing/commands/markup_fragment_stand_in.h"
 #include "engine/editing/data_transfer.h"
 #include "engine/editing/editor/before_input.h"
+#include "engine/editing/editor/clipboard_option_commands.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/editing/internal/script_text.h"
@@ -46,17 +47,9 @@ using runtime_base::Clipboard;
 // Document class flag of a document that shows one image.
 constexpr uint8_t kDocumentClassImageViewer = 0x4;
 
-// The process-wide clipboard record: which buffer the editing commands use.
-struct GeneralClipboard {
-  uint32_t buffer = 0;
-};
-
-const GeneralClipboard& TheGeneralClipboard() {
-  static const GeneralClipboard kClipboard;
-  return kClipboard;
-}
-
-int32_t CommandBuffer() { return static_cast<int32_t>(TheGeneralClipboard().buffer); }
+// The buffer the editing commands use: the standard clipboard, or the selection buffer while a
+// paste from it runs.
+int32_t CommandBuffer() { return CurrentClipboardBuffer(); }
 
 // The clipboard format that marks content copied with word-aware (smart) selection.
 uint32_t SmartPasteFormat() {
@@ -289,7 +282,8 @@ void FrameEditor::Cut(int32_t source) {
   UpdateStyleAndLayout();
   const DisplaySelection& shown = owner->DisplaySelectionAfterUpdate();
   if (!CanDeleteRange(shown.IsRange() ? shown.FirstRange() : PositionRange())) return;
-  // FIXME: the spell checker hears that the words around the cut change once it exists.
+  // The words around the cut change: their spelling markers go.
+  if (spell_checker() != nullptr) spell_checker()->UpdateMarkersAroundEdit(true);
   if (IsInTextControl(shown.start())) {
     WritePlainTextToClipboard(internal::WideTextOf(owner->SelectedTextForClipboard()));
   } else {
@@ -327,8 +321,9 @@ void FrameEditor::Paste(int32_t source) {
   if (TryPasteEvent(0) || !CanPaste()) return;
   Document* started_in = document();
   if (started_in == nullptr) return;
-  // FIXME: the spell checker hears of the paste, and the document's resource fetcher stops
-  // revalidating cached resources while it runs, once both exist.
+  if (spell_checker() != nullptr) spell_checker()->UpdateMarkersAroundEdit(false);
+  // FIXME: the document's resource fetcher stops revalidating cached resources while the paste
+  // runs once the fetcher has that switch.
   const bool rich = CanEditRichly();
   if (source == kCommandFromMenu) {
     auto* transfer = MakeGarbageCollected<DataTransfer>(
@@ -495,5 +490,27 @@ bool FrameEditor::InsertDroppedContent(Node* target, const win::DesktopDrag& dra
   }
   return true;
 }
+
+namespace {
+
+// The editor's clipboard work as the command table reaches it from the folder below.
+const EditorClipboardOperations kEditorClipboardOperations = {
+    [](FrameEditor& editor) { editor.Copy(); },
+    [](FrameEditor& editor, int32_t source) { editor.Cut(source); },
+    [](FrameEditor& editor, int32_t source) { editor.Paste(source); },
+    [](FrameEditor& editor) { editor.PasteAsPlainTextFromClipboard(); },
+    [](FrameEditor& editor) { return editor.CanCopy(); },
+    [](FrameEditor& editor) { return editor.AskBeforeCopy(); },
+    [](FrameEditor& editor) { return editor.AskBeforeCut(); },
+    [](FrameEditor& editor, int32_t paste_mode) { return editor.TryPasteEvent(paste_mode); },
+};
+
+}  // namespace
+
+void InstallEditorClipboardOperations() {
+  SetEditorClipboardOperations(&kEditorClipboardOperations);
+}
+
+void UninstallEditorClipboardOperations() { SetEditorClipboardOperations(nullptr); }
 
 }  // namespace engine

@@ -31,6 +31,11 @@ Node* EventTargetForSelection(InProcessFrame& frame);
 // and `title`) to the clipboard; nothing when the node shows no decoded image.
 void CopyImageNodeToClipboard(Node* node, const RefString& title);
 
+// Gives the command table's clipboard commands (engine/editing/editor/clipboard_option_commands.h)
+// the frame editor's clipboard work; part of installing the editing layer.
+void InstallEditorClipboardOperations();
+void UninstallEditorClipboardOperations();
+
 }  // namespace engine
 
 #endif  // ENGINE_EDITING_CLIPBOARD_COMMANDS_H_

@@ -4,6 +4,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/clipboard_commands.h"
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/editor_key_bindings.h"
 #include "engine/editing/editor/frame_editor.h"
@@ -44,9 +45,11 @@ void InstallEditingLayer() {
   InstallFrameCompositionControllers();
   InstallEditorKeyBindings();
   InstallDocumentCommandQueries();
+  InstallEditorClipboardOperations();
 }
 
 void UninstallEditingLayer() {
+  UninstallEditorClipboardOperations();
   UninstallDocumentCommandQueries();
   UninstallEditorKeyBindings();
   SetMisspellingMarkerSource(nullptr);

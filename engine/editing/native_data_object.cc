@@ -2,6 +2,7 @@
 
 #include "base/text/utf_conversion.h"
 #include "base/time/time_values.h"
+#include "engine/editing/editor/clipboard_option_commands.h"
 #include "engine/heap/gc_allocation.h"
 #include "gfx2d/bitmap.h"
 #include "runtime_base/loader/mime_types.h"
@@ -14,7 +15,6 @@ namespace {
 using Item = NativeDataObjectItem;
 using runtime_base::Clipboard;
 
-int32_t g_clipboard_buffer = runtime_base::kClipboardBufferStandard;
 void (*g_drop_preparation_hook)(NativeDataObject*) = nullptr;
 void (*g_transfer_data_created_hook)(NativeDataObject*) = nullptr;
 
@@ -43,9 +43,6 @@ double NowInMilliseconds() {
 }
 
 }  // namespace
-
-int32_t CurrentClipboardBuffer() { return g_clipboard_buffer; }
-void SetCurrentClipboardBuffer(int32_t buffer) { g_clipboard_buffer = buffer; }
 
 PlainRefPointer<Item> Item::CreateFromString(const std::u16string& type,
                                              const std::u16string& data) {

@@ -46,9 +46,8 @@ inline constexpr char16_t kFilesType[] = u"Files";
 // Paste modes of CreateFromClipboard.
 enum PasteMode { kPastePlainTextOnly, kPasteAll };
 
-// The clipboard buffer clipboard reads use (the standard one unless changed).
-int32_t CurrentClipboardBuffer();
-void SetCurrentClipboardBuffer(int32_t buffer);
+// The clipboard buffer clipboard reads use is CurrentClipboardBuffer
+// (engine/editing/editor/clipboard_option_commands.h), shared with the editing commands.
 
 class NativeDataObjectItem {
  public:

@@ -30,6 +30,7 @@
 
 namespace engine {
 
+class EditorClient;
 class Frame;
 class PageClient;
 class RootViewport;
@@ -48,6 +49,9 @@ class Page final : public SettingsClient {
   void set_client(PageClient* client) { client_ = client; }
   // The settings that scripts, style and the parser read.
   PageSettings& settings() { return settings_; }
+  // The embedder's say on script clipboard access (editor_client.h); null when it gave none.
+  EditorClient* editor_client() const { return editor_client_; }
+  void set_editor_client(EditorClient* client) { editor_client_ = client; }
   // What the page's documents used of the platform's features.
   FeatureUseRecorder& feature_use_recorder() { return feature_use_recorder_; }
   // The per-site usage reports of the page's documents, sent when the page goes.
@@ -101,6 +105,7 @@ class Page final : public SettingsClient {
 
  private:
   PageClient* client_;
+  EditorClient* editor_client_ = nullptr;
   bool opened_by_script_ = false;
   bool closing_ = false;
   PageSettings settings_;

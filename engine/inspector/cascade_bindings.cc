@@ -17,7 +17,8 @@ namespace engine {
 namespace {
 
 // The member `key` of an object that may be absent.
-const ProtocolValue* CommandMember(const ProtocolObject* object, const char* key) {
+[[maybe_unused]] const ProtocolValue* CommandMember(const ProtocolObject* object,
+                                                    const char* key) {
   return object == nullptr ? nullptr : object->Get(key);
 }
 
@@ -43,6 +44,16 @@ std::unique_ptr<CascadeSourceRange> CascadeSourceRange::Parse(const ProtocolValu
   errors->PopPath();
   if (errors->HasErrors()) return nullptr;
   return record;
+}
+
+std::unique_ptr<std::vector<std::unique_ptr<CascadeSourceRange>>> CascadeSourceRange::ParseArray(
+    const ProtocolValue* value, ProtocolErrorCollector* errors) {
+  return ReadProtocolRecordArray<CascadeSourceRange>(value, errors, &CascadeSourceRange::Parse);
+}
+
+std::unique_ptr<ProtocolArray> CascadeSourceRange::ToArray(
+    const std::vector<std::unique_ptr<CascadeSourceRange>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> CascadeSourceRange::ToObject() const {
@@ -90,6 +101,11 @@ RefString CascadeSourceRange::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeTextSpan::ToArray(
+    const std::vector<std::unique_ptr<CascadeTextSpan>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeTextSpan::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("text", MakeProtocolString(text));
@@ -123,9 +139,14 @@ RefString CascadeTextSpan::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeSelectorList::ToArray(
+    const std::vector<std::unique_ptr<CascadeSelectorList>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeSelectorList::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
-  object->Put("selectors", selectors ? WriteProtocolRecordArray(*selectors) : std::make_unique<ProtocolValue>());
+  object->Put("selectors", selectors ? CascadeTextSpan::ToArray(*selectors) : std::make_unique<ProtocolValue>());
   object->Put("text", MakeProtocolString(text));
   return object;
 }
@@ -163,6 +184,11 @@ RefString CascadeSelectorList::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> CascadeSheetHeader::ToArray(
+    const std::vector<std::unique_ptr<CascadeSheetHeader>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> CascadeSheetHeader::ToObject() const {
@@ -264,6 +290,11 @@ RefString CascadeSheetHeader::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeProperty::ToArray(
+    const std::vector<std::unique_ptr<CascadeProperty>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeProperty::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("name", MakeProtocolString(name));
@@ -333,6 +364,11 @@ RefString CascadeProperty::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeShorthandEntry::ToArray(
+    const std::vector<std::unique_ptr<CascadeShorthandEntry>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeShorthandEntry::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("name", MakeProtocolString(name));
@@ -372,11 +408,16 @@ RefString CascadeShorthandEntry::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeDeclaration::ToArray(
+    const std::vector<std::unique_ptr<CascadeDeclaration>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeDeclaration::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   if (sheet_id) object->Put("sheetId", MakeProtocolString(*sheet_id));
-  object->Put("properties", properties ? WriteProtocolRecordArray(*properties) : std::make_unique<ProtocolValue>());
-  object->Put("shorthandEntries", shorthand_entries ? WriteProtocolRecordArray(*shorthand_entries) : std::make_unique<ProtocolValue>());
+  object->Put("properties", properties ? CascadeProperty::ToArray(*properties) : std::make_unique<ProtocolValue>());
+  object->Put("shorthandEntries", shorthand_entries ? CascadeShorthandEntry::ToArray(*shorthand_entries) : std::make_unique<ProtocolValue>());
   if (text) object->Put("text", MakeProtocolString(*text));
   if (range) object->Put("range", range->ToObject());
   return object;
@@ -441,6 +482,11 @@ RefString CascadeDeclaration::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeMediaExpression::ToArray(
+    const std::vector<std::unique_ptr<CascadeMediaExpression>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeMediaExpression::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("value", MakeProtocolDouble(value));
@@ -492,9 +538,14 @@ RefString CascadeMediaExpression::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeMediaQuery::ToArray(
+    const std::vector<std::unique_ptr<CascadeMediaQuery>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeMediaQuery::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
-  object->Put("expressions", expressions ? WriteProtocolRecordArray(*expressions) : std::make_unique<ProtocolValue>());
+  object->Put("expressions", expressions ? CascadeMediaExpression::ToArray(*expressions) : std::make_unique<ProtocolValue>());
   object->Put("active", MakeProtocolBoolean(active));
   return object;
 }
@@ -534,6 +585,11 @@ RefString CascadeMediaQuery::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeMediaEntry::ToArray(
+    const std::vector<std::unique_ptr<CascadeMediaEntry>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeMediaEntry::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("text", MakeProtocolString(text));
@@ -541,7 +597,7 @@ std::unique_ptr<ProtocolObject> CascadeMediaEntry::ToObject() const {
   if (source_url) object->Put("sourceURL", MakeProtocolString(*source_url));
   if (range) object->Put("range", range->ToObject());
   if (sheet_id) object->Put("sheetId", MakeProtocolString(*sheet_id));
-  if (media_queries) object->Put("mediaQueries", WriteProtocolRecordArray(*media_queries));
+  if (media_queries) object->Put("mediaQueries", CascadeMediaQuery::ToArray(*media_queries));
   return object;
 }
 
@@ -596,13 +652,18 @@ RefString CascadeMediaEntry::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeRule::ToArray(
+    const std::vector<std::unique_ptr<CascadeRule>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeRule::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   if (sheet_id) object->Put("sheetId", MakeProtocolString(*sheet_id));
   object->Put("selectorList", selector_list ? selector_list->ToObject() : std::make_unique<ProtocolValue>());
   object->Put("origin", MakeProtocolString(origin));
   object->Put("declaration", declaration ? declaration->ToObject() : std::make_unique<ProtocolValue>());
-  if (media) object->Put("media", WriteProtocolRecordArray(*media));
+  if (media) object->Put("media", CascadeMediaEntry::ToArray(*media));
   return object;
 }
 
@@ -660,6 +721,11 @@ RefString CascadeRule::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeRuleMatch::ToArray(
+    const std::vector<std::unique_ptr<CascadeRuleMatch>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeRuleMatch::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("rule", rule ? rule->ToObject() : std::make_unique<ProtocolValue>());
@@ -706,10 +772,15 @@ RefString CascadeRuleMatch::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadePseudoElementMatches::ToArray(
+    const std::vector<std::unique_ptr<CascadePseudoElementMatches>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadePseudoElementMatches::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("pseudoKind", MakeProtocolString(pseudo_kind));
-  object->Put("matches", matches ? WriteProtocolRecordArray(*matches) : std::make_unique<ProtocolValue>());
+  object->Put("matches", matches ? CascadeRuleMatch::ToArray(*matches) : std::make_unique<ProtocolValue>());
   return object;
 }
 
@@ -748,10 +819,15 @@ RefString CascadePseudoElementMatches::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeInheritedEntry::ToArray(
+    const std::vector<std::unique_ptr<CascadeInheritedEntry>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeInheritedEntry::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   if (inline_declaration) object->Put("inlineDeclaration", inline_declaration->ToObject());
-  object->Put("matchedRules", matched_rules ? WriteProtocolRecordArray(*matched_rules) : std::make_unique<ProtocolValue>());
+  object->Put("matchedRules", matched_rules ? CascadeRuleMatch::ToArray(*matched_rules) : std::make_unique<ProtocolValue>());
   return object;
 }
 
@@ -788,6 +864,11 @@ RefString CascadeInheritedEntry::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> CascadeKeyframe::ToArray(
+    const std::vector<std::unique_ptr<CascadeKeyframe>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> CascadeKeyframe::ToObject() const {
@@ -843,10 +924,15 @@ RefString CascadeKeyframe::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeKeyframesRule::ToArray(
+    const std::vector<std::unique_ptr<CascadeKeyframesRule>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeKeyframesRule::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("animationName", animation_name ? animation_name->ToObject() : std::make_unique<ProtocolValue>());
-  object->Put("keyframes", keyframes ? WriteProtocolRecordArray(*keyframes) : std::make_unique<ProtocolValue>());
+  object->Put("keyframes", keyframes ? CascadeKeyframe::ToArray(*keyframes) : std::make_unique<ProtocolValue>());
   return object;
 }
 
@@ -909,6 +995,16 @@ std::unique_ptr<CascadeTextEdit> CascadeTextEdit::Parse(const ProtocolValue* val
   return record;
 }
 
+std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> CascadeTextEdit::ParseArray(
+    const ProtocolValue* value, ProtocolErrorCollector* errors) {
+  return ReadProtocolRecordArray<CascadeTextEdit>(value, errors, &CascadeTextEdit::Parse);
+}
+
+std::unique_ptr<ProtocolArray> CascadeTextEdit::ToArray(
+    const std::vector<std::unique_ptr<CascadeTextEdit>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeTextEdit::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("sheetId", MakeProtocolString(sheet_id));
@@ -952,6 +1048,11 @@ RefString CascadeTextEdit::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeNameValue::ToArray(
+    const std::vector<std::unique_ptr<CascadeNameValue>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeNameValue::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("name", MakeProtocolString(name));
@@ -985,9 +1086,14 @@ RefString CascadeNameValue::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeComputedStyle::ToArray(
+    const std::vector<std::unique_ptr<CascadeComputedStyle>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeComputedStyle::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
-  object->Put("values", values ? WriteProtocolRecordArray(*values) : std::make_unique<ProtocolValue>());
+  object->Put("values", values ? CascadeNameValue::ToArray(*values) : std::make_unique<ProtocolValue>());
   return object;
 }
 
@@ -1019,6 +1125,11 @@ RefString CascadeComputedStyle::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> CascadeFontUsage::ToArray(
+    const std::vector<std::unique_ptr<CascadeFontUsage>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> CascadeFontUsage::ToObject() const {
@@ -1058,6 +1169,11 @@ RefString CascadeFontUsage::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> CascadeRuleUsage::ToArray(
+    const std::vector<std::unique_ptr<CascadeRuleUsage>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> CascadeRuleUsage::ToObject() const {
@@ -1105,6 +1221,11 @@ RefString CascadeRuleUsage::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeInlineTextBox::ToArray(
+    const std::vector<std::unique_ptr<CascadeInlineTextBox>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeInlineTextBox::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("boundingBox", bounding_box ? bounding_box->ToObject() : std::make_unique<ProtocolValue>());
@@ -1148,12 +1269,17 @@ RefString CascadeInlineTextBox::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> CascadeLayoutEntry::ToArray(
+    const std::vector<std::unique_ptr<CascadeLayoutEntry>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> CascadeLayoutEntry::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("nodeId", MakeProtocolInteger(node_id));
   object->Put("boundingBox", bounding_box ? bounding_box->ToObject() : std::make_unique<ProtocolValue>());
   if (layout_text) object->Put("layoutText", MakeProtocolString(*layout_text));
-  if (inline_text_boxes) object->Put("inlineTextBoxes", WriteProtocolRecordArray(*inline_text_boxes));
+  if (inline_text_boxes) object->Put("inlineTextBoxes", CascadeInlineTextBox::ToArray(*inline_text_boxes));
   if (style_index) object->Put("styleIndex", MakeProtocolInteger(*style_index));
   return object;
 }
@@ -1496,10 +1622,10 @@ DispatchOutcome HandleCollectNodeMatches(DomainDispatcher* dispatcher, int32_t c
   if (status.IsSuccess()) {
     if (out_inline_declaration) result->Put("inlineDeclaration", out_inline_declaration->ToObject());
     if (out_attribute_declaration) result->Put("attributeDeclaration", out_attribute_declaration->ToObject());
-    if (out_matched_rules) result->Put("matchedRules", WriteProtocolRecordArray(*out_matched_rules));
-    if (out_pseudo_element_matches) result->Put("pseudoElementMatches", WriteProtocolRecordArray(*out_pseudo_element_matches));
-    if (out_inherited) result->Put("inherited", WriteProtocolRecordArray(*out_inherited));
-    if (out_keyframes_rules) result->Put("keyframesRules", WriteProtocolRecordArray(*out_keyframes_rules));
+    if (out_matched_rules) result->Put("matchedRules", CascadeRuleMatch::ToArray(*out_matched_rules));
+    if (out_pseudo_element_matches) result->Put("pseudoElementMatches", CascadePseudoElementMatches::ToArray(*out_pseudo_element_matches));
+    if (out_inherited) result->Put("inherited", CascadeInheritedEntry::ToArray(*out_inherited));
+    if (out_keyframes_rules) result->Put("keyframesRules", CascadeKeyframesRule::ToArray(*out_keyframes_rules));
   }
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
@@ -1541,7 +1667,7 @@ DispatchOutcome HandleListNodeComputedValues(DomainDispatcher* dispatcher, int32
       ->ListNodeComputedValues(node_id, &out_computed_values);
   auto result = std::make_unique<ProtocolObject>();
   if (status.IsSuccess()) {
-    result->Put("computedValues", out_computed_values ? WriteProtocolRecordArray(*out_computed_values) : std::make_unique<ProtocolValue>());
+    result->Put("computedValues", out_computed_values ? CascadeNameValue::ToArray(*out_computed_values) : std::make_unique<ProtocolValue>());
   }
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
@@ -1561,7 +1687,7 @@ DispatchOutcome HandleListNodeFontUsage(DomainDispatcher* dispatcher, int32_t ca
       ->ListNodeFontUsage(node_id, &out_fonts);
   auto result = std::make_unique<ProtocolObject>();
   if (status.IsSuccess()) {
-    result->Put("fonts", out_fonts ? WriteProtocolRecordArray(*out_fonts) : std::make_unique<ProtocolValue>());
+    result->Put("fonts", out_fonts ? CascadeFontUsage::ToArray(*out_fonts) : std::make_unique<ProtocolValue>());
   }
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
@@ -1687,7 +1813,7 @@ DispatchOutcome HandleEditDeclarationTexts(DomainDispatcher* dispatcher, int32_t
   std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> edits;
   errors->PushPath();
   errors->SetPathSegment("edits");
-  edits = ReadProtocolRecordArray<CascadeTextEdit>(CommandMember(params, "edits"), errors, &CascadeTextEdit::Parse);
+  edits = CascadeTextEdit::ParseArray(CommandMember(params, "edits"), errors);
   errors->PopPath();
   if (AnswerParameterErrors(dispatcher, call_id, *errors)) return DispatchOutcome::kError;
   std::unique_ptr<std::vector<std::unique_ptr<CascadeDeclaration>>> out_declarations;
@@ -1696,7 +1822,7 @@ DispatchOutcome HandleEditDeclarationTexts(DomainDispatcher* dispatcher, int32_t
       ->EditDeclarationTexts(std::move(edits), &out_declarations);
   auto result = std::make_unique<ProtocolObject>();
   if (status.IsSuccess()) {
-    result->Put("declarations", out_declarations ? WriteProtocolRecordArray(*out_declarations) : std::make_unique<ProtocolValue>());
+    result->Put("declarations", out_declarations ? CascadeDeclaration::ToArray(*out_declarations) : std::make_unique<ProtocolValue>());
   }
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
@@ -1802,7 +1928,7 @@ DispatchOutcome HandleListMediaEntries(DomainDispatcher* dispatcher, int32_t cal
       ->ListMediaEntries(&out_media_entries);
   auto result = std::make_unique<ProtocolObject>();
   if (status.IsSuccess()) {
-    result->Put("mediaEntries", out_media_entries ? WriteProtocolRecordArray(*out_media_entries) : std::make_unique<ProtocolValue>());
+    result->Put("mediaEntries", out_media_entries ? CascadeMediaEntry::ToArray(*out_media_entries) : std::make_unique<ProtocolValue>());
   }
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
@@ -1865,8 +1991,8 @@ DispatchOutcome HandleCaptureLayoutSnapshot(DomainDispatcher* dispatcher, int32_
       ->CaptureLayoutSnapshot(std::move(property_names), &out_layout_entries, &out_computed_styles);
   auto result = std::make_unique<ProtocolObject>();
   if (status.IsSuccess()) {
-    result->Put("layoutEntries", out_layout_entries ? WriteProtocolRecordArray(*out_layout_entries) : std::make_unique<ProtocolValue>());
-    result->Put("computedStyles", out_computed_styles ? WriteProtocolRecordArray(*out_computed_styles) : std::make_unique<ProtocolValue>());
+    result->Put("layoutEntries", out_layout_entries ? CascadeLayoutEntry::ToArray(*out_layout_entries) : std::make_unique<ProtocolValue>());
+    result->Put("computedStyles", out_computed_styles ? CascadeComputedStyle::ToArray(*out_computed_styles) : std::make_unique<ProtocolValue>());
   }
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
@@ -1892,7 +2018,7 @@ DispatchOutcome HandleStopRuleUsageTracking(DomainDispatcher* dispatcher, int32_
       ->StopRuleUsageTracking(&out_rule_usage);
   auto result = std::make_unique<ProtocolObject>();
   if (status.IsSuccess()) {
-    result->Put("ruleUsage", out_rule_usage ? WriteProtocolRecordArray(*out_rule_usage) : std::make_unique<ProtocolValue>());
+    result->Put("ruleUsage", out_rule_usage ? CascadeRuleUsage::ToArray(*out_rule_usage) : std::make_unique<ProtocolValue>());
   }
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
@@ -1907,7 +2033,7 @@ DispatchOutcome HandleTakeRuleUsage(DomainDispatcher* dispatcher, int32_t call_i
       ->TakeRuleUsage(&out_usage_since_last_take);
   auto result = std::make_unique<ProtocolObject>();
   if (status.IsSuccess()) {
-    result->Put("usageSinceLastTake", out_usage_since_last_take ? WriteProtocolRecordArray(*out_usage_since_last_take) : std::make_unique<ProtocolValue>());
+    result->Put("usageSinceLastTake", out_usage_since_last_take ? CascadeRuleUsage::ToArray(*out_usage_since_last_take) : std::make_unique<ProtocolValue>());
   }
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }

@@ -82,6 +82,11 @@ class CascadeSourceRange final : public ProtocolSerializable {
   // Null when the value is not an object or any error is recorded.
   static std::unique_ptr<CascadeSourceRange> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
+  // A list of records, each read under its index; null on any error.
+  static std::unique_ptr<std::vector<std::unique_ptr<CascadeSourceRange>>> ParseArray(
+      const ProtocolValue* value, ProtocolErrorCollector* errors);
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeSourceRange>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -95,6 +100,8 @@ class CascadeSourceRange final : public ProtocolSerializable {
 
 class CascadeTextSpan final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeTextSpan>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -106,6 +113,8 @@ class CascadeTextSpan final : public ProtocolSerializable {
 
 class CascadeSelectorList final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeSelectorList>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -117,6 +126,8 @@ class CascadeSelectorList final : public ProtocolSerializable {
 
 class CascadeSheetHeader final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeSheetHeader>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -139,6 +150,8 @@ class CascadeSheetHeader final : public ProtocolSerializable {
 
 class CascadeProperty final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeProperty>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -156,6 +169,8 @@ class CascadeProperty final : public ProtocolSerializable {
 
 class CascadeShorthandEntry final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeShorthandEntry>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -168,6 +183,8 @@ class CascadeShorthandEntry final : public ProtocolSerializable {
 
 class CascadeDeclaration final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeDeclaration>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -182,6 +199,8 @@ class CascadeDeclaration final : public ProtocolSerializable {
 
 class CascadeMediaExpression final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeMediaExpression>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -196,6 +215,8 @@ class CascadeMediaExpression final : public ProtocolSerializable {
 
 class CascadeMediaQuery final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeMediaQuery>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -207,6 +228,8 @@ class CascadeMediaQuery final : public ProtocolSerializable {
 
 class CascadeMediaEntry final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeMediaEntry>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -222,6 +245,8 @@ class CascadeMediaEntry final : public ProtocolSerializable {
 
 class CascadeRule final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeRule>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -236,6 +261,8 @@ class CascadeRule final : public ProtocolSerializable {
 
 class CascadeRuleMatch final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeRuleMatch>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -247,6 +274,8 @@ class CascadeRuleMatch final : public ProtocolSerializable {
 
 class CascadePseudoElementMatches final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadePseudoElementMatches>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -258,6 +287,8 @@ class CascadePseudoElementMatches final : public ProtocolSerializable {
 
 class CascadeInheritedEntry final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeInheritedEntry>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -269,6 +300,8 @@ class CascadeInheritedEntry final : public ProtocolSerializable {
 
 class CascadeKeyframe final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeKeyframe>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -282,6 +315,8 @@ class CascadeKeyframe final : public ProtocolSerializable {
 
 class CascadeKeyframesRule final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeKeyframesRule>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -296,6 +331,11 @@ class CascadeTextEdit final : public ProtocolSerializable {
   // Null when the value is not an object or any error is recorded.
   static std::unique_ptr<CascadeTextEdit> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
+  // A list of records, each read under its index; null on any error.
+  static std::unique_ptr<std::vector<std::unique_ptr<CascadeTextEdit>>> ParseArray(
+      const ProtocolValue* value, ProtocolErrorCollector* errors);
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeTextEdit>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -308,6 +348,8 @@ class CascadeTextEdit final : public ProtocolSerializable {
 
 class CascadeNameValue final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeNameValue>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -319,6 +361,8 @@ class CascadeNameValue final : public ProtocolSerializable {
 
 class CascadeComputedStyle final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeComputedStyle>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -329,6 +373,8 @@ class CascadeComputedStyle final : public ProtocolSerializable {
 
 class CascadeFontUsage final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeFontUsage>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -341,6 +387,8 @@ class CascadeFontUsage final : public ProtocolSerializable {
 
 class CascadeRuleUsage final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeRuleUsage>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -354,6 +402,8 @@ class CascadeRuleUsage final : public ProtocolSerializable {
 
 class CascadeInlineTextBox final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeInlineTextBox>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -366,6 +416,8 @@ class CascadeInlineTextBox final : public ProtocolSerializable {
 
 class CascadeLayoutEntry final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<CascadeLayoutEntry>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;

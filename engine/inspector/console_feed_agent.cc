@@ -11,6 +11,7 @@
 #include "engine/html/console/console_message_backlog.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/inspector/examined_frames.h"
+#include "engine/inspector/protocol_readers.h"
 #include "engine/inspector/protocol_value.h"
 
 namespace engine {
@@ -161,7 +162,7 @@ ResponseStatus ConsoleRelayAgent::Enable() {
     entry->text =
         MakeProtocolTextFromUtf8(std::to_string(store->dropped_count()) + kDroppedMessagesText);
     entry->timestamp = 0;
-    notifier_->MessageAdded(std::move(entry));
+    notifier_->EntryAdded(std::move(entry));
     channel()->FlushNotifications();
   }
   // Copied: relaying sends, and a message kept meanwhile reaches the tool through the probe.
@@ -173,18 +174,18 @@ ResponseStatus ConsoleRelayAgent::Enable() {
 ResponseStatus ConsoleRelayAgent::Disable() {
   if (!enabled_) return ResponseStatus::Success();
   MarkDisabled(kEnabledKey);
-  (void)EndViolationWatch();
+  (void)StopViolationReports();
   enabled_ = false;
   return ResponseStatus::Success();
 }
 
-ResponseStatus ConsoleRelayAgent::ClearMessages() {
+ResponseStatus ConsoleRelayAgent::Clear() {
   ConsoleMessageBacklog* store = store_ ? store_() : nullptr;
   if (store != nullptr) store->Clear();
   return ResponseStatus::Success();
 }
 
-ResponseStatus ConsoleRelayAgent::BeginViolationWatch(
+ResponseStatus ConsoleRelayAgent::StartViolationReports(
     std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> config) {
   if (!enabled_) return ResponseStatus::ServerError(kNotEnabledMessage);
   // Note: a negative or NaN threshold is below every duration, so a timed kind would report
@@ -195,9 +196,7 @@ ResponseStatus ConsoleRelayAgent::BeginViolationWatch(
       return ResponseStatus::ServerError(kBadThresholdMessage);
     }
   }
-  auto stored = std::make_unique<ProtocolArray>();
-  for (const auto& entry : *config) stored->Append(entry->ToObject());
-  SetAgentStateValue(kThresholdsKey, std::move(stored));
+  SetAgentStateValue(kThresholdsKey, ViolationThreshold::ToArray(*config));
   if (monitor_ == nullptr) return ResponseStatus::ServerError(kNoMonitorMessage);
   monitor_->UnsubscribeAll(client_.Get());
   for (const auto& entry : *config) {
@@ -208,7 +207,7 @@ ResponseStatus ConsoleRelayAgent::BeginViolationWatch(
   return ResponseStatus::Success();
 }
 
-ResponseStatus ConsoleRelayAgent::EndViolationWatch() {
+ResponseStatus ConsoleRelayAgent::StopViolationReports() {
   if (state() != nullptr) (void)state()->Remove(kThresholdsKey);
   if (monitor_ == nullptr) return ResponseStatus::ServerError(kNoMonitorMessage);
   monitor_->UnsubscribeAll(client_.Get());
@@ -219,17 +218,12 @@ void ConsoleRelayAgent::Restore() {
   if (state() == nullptr || !GetAgentStateBoolean(kEnabledKey)) return;
   (void)Enable();
   const ProtocolValue* stored = state()->Get(kThresholdsKey);
-  const ProtocolArray* list = stored != nullptr ? stored->AsArray() : nullptr;
-  if (list == nullptr) return;
+  if (stored == nullptr) return;
   // A stored list that does not read back cleanly starts nothing.
   ProtocolErrorCollector errors;
-  auto config = std::make_unique<std::vector<std::unique_ptr<ViolationThreshold>>>();
-  for (uint32_t i = 0; i < list->size(); ++i) {
-    std::unique_ptr<ViolationThreshold> entry = ViolationThreshold::Parse(list->at(i), &errors);
-    if (entry == nullptr || errors.HasErrors()) return;
-    config->push_back(std::move(entry));
-  }
-  (void)BeginViolationWatch(std::move(config));
+  auto config = ViolationThreshold::ParseArray(stored, &errors);
+  if (config == nullptr) return;
+  (void)StartViolationReports(std::move(config));
 }
 
 void ConsoleRelayAgent::RelayMessage(const ConsoleMessage& message) {
@@ -241,14 +235,18 @@ void ConsoleRelayAgent::RelayMessage(const ConsoleMessage& message) {
   entry->timestamp = message.timestamp;
   if (!message.url.empty()) entry->url = MakeProtocolTextFromUtf8(message.url);
   if (message.line >= 0) entry->line = message.line;
-  if (!message.stack.empty()) entry->stack = MakeProtocolTextFromUtf8(message.stack);
+  // The entry embeds its stack as JSON: the console keeps the stack as one text, sent as a
+  // JSON string.
+  if (!message.stack.empty()) {
+    entry->stack = MakeProtocolString(MakeProtocolTextFromUtf8(message.stack))->ToJsonText();
+  }
   if (message.source == kConsoleSourceNetwork && message.request_identifier != 0) {
     entry->network_request_id = MakeProtocolIdentifier(message.request_identifier);
   }
   if (message.source == kConsoleSourceWorker && !message.worker_id.empty()) {
     entry->worker_id = MakeProtocolTextFromUtf8(message.worker_id);
   }
-  notifier_->MessageAdded(std::move(entry));
+  notifier_->EntryAdded(std::move(entry));
   channel()->FlushNotifications();
 }
 

@@ -8,7 +8,7 @@
 //
 //   engine::ConsoleRelayAgent agent(window->console_ring(), frame->violation_monitor());
 //   connection.AddAgent(&agent);
-//   // MessageLog.enable; MessageLog.beginViolationWatch {"config": [{"name": "longTask",
+//   // MessageLog.enable; MessageLog.startViolationReports {"config": [{"name": "longTask",
 //   //                                                               "threshold": 50}]}
 //
 // Thresholds travel in milliseconds and go to the monitor in seconds; a report reaches the tool
@@ -64,10 +64,10 @@ class ConsoleRelayAgent final : public ProtocolAgent, public MessageLogBackend {
   // MessageLogBackend.
   ResponseStatus Enable() override;
   ResponseStatus Disable() override;
-  ResponseStatus ClearMessages() override;
-  ResponseStatus BeginViolationWatch(
+  ResponseStatus Clear() override;
+  ResponseStatus StartViolationReports(
       std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> config) override;
-  ResponseStatus EndViolationWatch() override;
+  ResponseStatus StopViolationReports() override;
 
   // Sends `message` to the tool (when attached) and flushes the connection.
   void RelayMessage(const ConsoleMessage& message);

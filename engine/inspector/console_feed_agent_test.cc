@@ -63,7 +63,7 @@ TEST_F(ConsoleRelayAgentTest, MessagesInTheirProtocolForm) {
     ASSERT_EQ(channel_.notifications.size(), 1u);
     EXPECT_EQ(
         channel_.notifications[0],
-        std::string(R"({"method":"MessageLog.messageAdded","params":{"message":)") + c.sent + "}}");
+        std::string(R"({"method":"MessageLog.entryAdded","params":{"message":)") + c.sent + "}}");
     EXPECT_EQ(channel_.flushes, flushes + 1);
   }
 }
@@ -78,7 +78,7 @@ TEST_F(ConsoleRelayAgentTest, ThresholdsInMillisecondsStrictlyBelow) {
   config->push_back(std::make_unique<ViolationThreshold>());
   config->back()->name = MakeProtocolText("longTask");
   config->back()->threshold = 50;
-  ASSERT_TRUE(agent_->BeginViolationWatch(std::move(config)).IsSuccess());
+  ASSERT_TRUE(agent_->StartViolationReports(std::move(config)).IsSuccess());
   EXPECT_EQ(monitor_->threshold(kViolationLongTask), 0.05);
   channel_.notifications.clear();
   monitor_->WillProcessTask(0);
@@ -96,12 +96,12 @@ TEST_F(ConsoleRelayAgentTest, ThresholdsInMillisecondsStrictlyBelow) {
       << channel_.notifications[1];
 
   // Ending the watch leaves the monitor without the agent; a disabled agent cannot begin one.
-  ASSERT_TRUE(agent_->EndViolationWatch().IsSuccess());
+  ASSERT_TRUE(agent_->StopViolationReports().IsSuccess());
   EXPECT_FALSE(monitor_->enabled());
   ASSERT_TRUE(agent_->Disable().IsSuccess());
   ASSERT_TRUE(agent_->Disable().IsSuccess());
   auto later = std::make_unique<std::vector<std::unique_ptr<ViolationThreshold>>>();
-  EXPECT_FALSE(agent_->BeginViolationWatch(std::move(later)).IsSuccess());
+  EXPECT_FALSE(agent_->StartViolationReports(std::move(later)).IsSuccess());
 }
 
 TEST(ViolationKindFromNameTest, NamesGiveTheMonitorsKinds) {

@@ -15,7 +15,7 @@
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/inspector/auxiliary_control_names.h"
+#include "engine/inspector/auxiliary_control_bindings.h"
 #include "engine/inspector/domain_dispatcher.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
@@ -108,21 +108,15 @@ InspectedResource Resource(int32_t kind, const std::string& url, const std::stri
   return resource;
 }
 
-// Serves the auxiliary-control command the frame tree's old overlay-message name leads to, and
-// records what reached it.
-class AuxiliaryControlRecorder final : public DomainDispatcher {
+// The auxiliary-control domain's outside backend, recording what reached it.
+class AuxiliaryControlRecorder final : public AuxiliaryControlBackend {
  public:
-  explicit AuxiliaryControlRecorder(ProtocolMessageChannel* channel)
-      : DomainDispatcher(channel, nullptr, false) {
-    RegisterHandler(kAuxiliaryControlSetFlagWithOptionalText, &Handle);
+  ResponseStatus SetFlagWithOptionalText(bool flag, std::optional<RefString> text) override {
+    calls.push_back(std::string("flag=") + (flag ? "1" : "0") +
+                    " text=" + (text ? RefStringToUtf8(*text) : std::string("(none)")));
+    return ResponseStatus::Success();
   }
-  static DispatchOutcome Handle(DomainDispatcher* dispatcher, int32_t call_id,
-                                std::unique_ptr<ProtocolObject> message, ProtocolErrorCollector*) {
-    calls.push_back(RefStringToUtf8(message->ToJsonText()));
-    SendProtocolResponse(dispatcher->channel(), call_id, ResponseStatus::Success(), nullptr);
-    return DispatchOutcome::kSuccess;
-  }
-  static inline std::vector<std::string> calls;
+  std::vector<std::string> calls;
 };
 
 class FrameTreeAgentTest : public FrameTest {
@@ -224,14 +218,12 @@ TEST_F(FrameTreeAgentTest, LoaderIdsCountUpOnceAndAZeroEntryIsMissing) {
 }
 
 TEST_F(FrameTreeAgentTest, OldOverlayMessageNameReachesTheAuxiliaryControlDomain) {
-  router_->InstallDispatcher(kAuxiliaryControlDomain,
-                             std::make_unique<AuxiliaryControlRecorder>(&channel_));
-  AuxiliaryControlRecorder::calls.clear();
+  AuxiliaryControlRecorder recorder;
+  WireAuxiliaryControlDispatcher(router_.get(), &recorder);
   std::string reply = Reply(
       R"({"id":4,"method":"FrameTree.setOverlayMessage","params":{"flag":true,"text":"hi"}})");
   EXPECT_EQ(reply, R"({"id":4,"result":{}})");
-  ASSERT_EQ(AuxiliaryControlRecorder::calls.size(), 1u);
-  EXPECT_TRUE(Contains(AuxiliaryControlRecorder::calls[0], R"("text":"hi")"));
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{"flag=1 text=hi"});
 }
 
 TEST_F(FrameTreeAgentTest, StoredScriptsTakeFreshIdentifiersAndRunInOrder) {

@@ -17,11 +17,17 @@ namespace engine {
 namespace {
 
 // The member `key` of an object that may be absent.
-const ProtocolValue* CommandMember(const ProtocolObject* object, const char* key) {
+[[maybe_unused]] const ProtocolValue* CommandMember(const ProtocolObject* object,
+                                                    const char* key) {
   return object == nullptr ? nullptr : object->Get(key);
 }
 
 }  // namespace
+
+std::unique_ptr<ProtocolArray> FrameTreeFrameRecord::ToArray(
+    const std::vector<std::unique_ptr<FrameTreeFrameRecord>>& records) {
+  return WriteProtocolRecordArray(records);
+}
 
 std::unique_ptr<ProtocolObject> FrameTreeFrameRecord::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
@@ -84,6 +90,11 @@ RefString FrameTreeFrameRecord::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> FrameTreeResourceRecord::ToArray(
+    const std::vector<std::unique_ptr<FrameTreeResourceRecord>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> FrameTreeResourceRecord::ToObject() const {
@@ -149,11 +160,16 @@ RefString FrameTreeResourceRecord::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> FrameTreeResourceNode::ToArray(
+    const std::vector<std::unique_ptr<FrameTreeResourceNode>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> FrameTreeResourceNode::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("frame", frame ? frame->ToObject() : std::make_unique<ProtocolValue>());
-  if (child_frames) object->Put("childFrames", WriteProtocolRecordArray(*child_frames));
-  object->Put("resources", resources ? WriteProtocolRecordArray(*resources) : std::make_unique<ProtocolValue>());
+  if (child_frames) object->Put("childFrames", FrameTreeResourceNode::ToArray(*child_frames));
+  object->Put("resources", resources ? FrameTreeResourceRecord::ToArray(*resources) : std::make_unique<ProtocolValue>());
   return object;
 }
 
@@ -206,6 +222,11 @@ RefString FrameTreeResourceNode::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> FrameTreeLayoutArea::ToArray(
+    const std::vector<std::unique_ptr<FrameTreeLayoutArea>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> FrameTreeLayoutArea::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("x", MakeProtocolInteger(x));
@@ -249,6 +270,11 @@ RefString FrameTreeLayoutArea::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> FrameTreeVisibleArea::ToArray(
+    const std::vector<std::unique_ptr<FrameTreeVisibleArea>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> FrameTreeVisibleArea::ToObject() const {

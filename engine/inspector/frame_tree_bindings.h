@@ -54,6 +54,8 @@ class FrameTreeVisibleArea;
 
 class FrameTreeFrameRecord final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<FrameTreeFrameRecord>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -70,6 +72,8 @@ class FrameTreeFrameRecord final : public ProtocolSerializable {
 
 class FrameTreeResourceRecord final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<FrameTreeResourceRecord>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -86,6 +90,8 @@ class FrameTreeResourceRecord final : public ProtocolSerializable {
 
 class FrameTreeResourceNode final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<FrameTreeResourceNode>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -98,6 +104,8 @@ class FrameTreeResourceNode final : public ProtocolSerializable {
 
 class FrameTreeLayoutArea final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<FrameTreeLayoutArea>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -111,6 +119,8 @@ class FrameTreeLayoutArea final : public ProtocolSerializable {
 
 class FrameTreeVisibleArea final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<FrameTreeVisibleArea>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;

@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/frame_fetch_observer.h"
+#include "engine/inspector/animation_inspection_agent.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/frame_tree_agent.h"
@@ -63,11 +64,24 @@ void ForEachFrameTreeAgent(InstrumentingAgents* agents, Visit&& visit) {
   }
 }
 
-// A frame of an inspected page was made below its parent: the page's frame-tree agents hear of it.
+// Calls `visit` on each enabled animation agent of the page `agents` records (may be null).
+template <typename Visit>
+void ForEachAnimationAgent(InstrumentingAgents* agents, Visit&& visit) {
+  if (agents == nullptr || !agents->HasAgents(AgentKind::kAnimation)) return;
+  for (void* agent : agents->AgentList(AgentKind::kAnimation)) {
+    visit(static_cast<AnimationInspectionAgent*>(static_cast<ProtocolAgent*>(agent)));
+  }
+}
+
+// A frame of an inspected page was made below its parent: the page's frame-tree agents hear of it,
+// and its timeline follows the rate the animation agents gave the page.
 void DidCreateFrame(InProcessFrame* frame) {
   if (State().pages.empty() || frame == nullptr || frame->Parent() == nullptr) return;
   ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
                         [frame](FrameTreeAgent* agent) { agent->OnFrameAdded(frame); });
+  ForEachAnimationAgent(
+      InstrumentingAgentsForFrame(frame),
+      [frame](AnimationInspectionAgent* agent) { agent->ApplyRateToFrame(frame); });
 }
 
 // The style agents of the page `document` belongs to (those of the hook set are enabled).
@@ -92,6 +106,11 @@ class InspectionProbes final : public DomProbes {
       agent->OnLoaderCommitted(frame, document);
       agent->RunStoredScripts(frame);
     });
+    // The animations of the root frame's last document are forgotten; the new document's timeline
+    // takes the page's rate.
+    ForEachAnimationAgent(
+        InstrumentingAgentsForNode(document),
+        [frame](AnimationInspectionAgent* agent) { agent->ForgetAnimationsForFrame(frame); });
   }
   void DidInsertNode(Node* node) override {
     ForEachNodeTreeAgent(node, [node](NodeTreeAgent* agent) { agent->OnNodeInserted(node); });

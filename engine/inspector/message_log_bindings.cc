@@ -17,11 +17,17 @@ namespace engine {
 namespace {
 
 // The member `key` of an object that may be absent.
-const ProtocolValue* CommandMember(const ProtocolObject* object, const char* key) {
+[[maybe_unused]] const ProtocolValue* CommandMember(const ProtocolObject* object,
+                                                    const char* key) {
   return object == nullptr ? nullptr : object->Get(key);
 }
 
 }  // namespace
+
+std::unique_ptr<ProtocolArray> MessageLogEntry::ToArray(
+    const std::vector<std::unique_ptr<MessageLogEntry>>& records) {
+  return WriteProtocolRecordArray(records);
+}
 
 std::unique_ptr<ProtocolObject> MessageLogEntry::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
@@ -31,7 +37,7 @@ std::unique_ptr<ProtocolObject> MessageLogEntry::ToObject() const {
   object->Put("timestamp", MakeProtocolDouble(timestamp));
   if (url) object->Put("url", MakeProtocolString(*url));
   if (line) object->Put("line", MakeProtocolInteger(*line));
-  if (stack) object->Put("stack", MakeProtocolString(*stack));
+  if (stack) object->Put("stack", MakeProtocolJsonText(*stack));
   if (network_request_id) object->Put("networkRequestId", MakeProtocolString(*network_request_id));
   if (worker_id) object->Put("workerId", MakeProtocolString(*worker_id));
   return object;
@@ -73,7 +79,7 @@ void MessageLogEntry::WriteJson(StringAccumulator* out) const {
   if (stack) {
     ProtocolValue::WriteJsonKey("stack", first, out);
     first = false;
-    ProtocolValue::WriteJsonQuoted(*stack, out);
+    if ((*stack).IsNull()) out->AppendCString("null"); else out->AppendSpan(RefStringSpan::FromRefString(*stack));
   }
   if (network_request_id) {
     ProtocolValue::WriteJsonKey("networkRequestId", first, out);
@@ -116,6 +122,16 @@ std::unique_ptr<MessageLogViolationThreshold> MessageLogViolationThreshold::Pars
   return record;
 }
 
+std::unique_ptr<std::vector<std::unique_ptr<MessageLogViolationThreshold>>> MessageLogViolationThreshold::ParseArray(
+    const ProtocolValue* value, ProtocolErrorCollector* errors) {
+  return ReadProtocolRecordArray<MessageLogViolationThreshold>(value, errors, &MessageLogViolationThreshold::Parse);
+}
+
+std::unique_ptr<ProtocolArray> MessageLogViolationThreshold::ToArray(
+    const std::vector<std::unique_ptr<MessageLogViolationThreshold>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> MessageLogViolationThreshold::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("name", MakeProtocolString(name));
@@ -149,13 +165,13 @@ RefString MessageLogViolationThreshold::ToJsonText() const {
   return text;
 }
 
-std::unique_ptr<ProtocolObject> MessageLogMessageAddedParams::ToObject() const {
+std::unique_ptr<ProtocolObject> MessageLogEntryAddedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("message", message ? message->ToObject() : std::make_unique<ProtocolValue>());
   return object;
 }
 
-void MessageLogMessageAddedParams::WriteJson(StringAccumulator* out) const {
+void MessageLogEntryAddedParams::WriteJson(StringAccumulator* out) const {
   bool first = true;
   out->AppendByte('{');
   {
@@ -171,7 +187,7 @@ void MessageLogMessageAddedParams::WriteJson(StringAccumulator* out) const {
   out->AppendByte('}');
 }
 
-RefString MessageLogMessageAddedParams::ToJsonText() const {
+RefString MessageLogEntryAddedParams::ToJsonText() const {
   StringAccumulator out;
   out.EnsureBuffer8(512);
   WriteJson(&out);
@@ -188,16 +204,16 @@ ResponseStatus MessageLogBackend::Disable() {
   return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
-ResponseStatus MessageLogBackend::ClearMessages() {
+ResponseStatus MessageLogBackend::Clear() {
   return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
-ResponseStatus MessageLogBackend::BeginViolationWatch(std::unique_ptr<std::vector<std::unique_ptr<MessageLogViolationThreshold>>> config) {
+ResponseStatus MessageLogBackend::StartViolationReports(std::unique_ptr<std::vector<std::unique_ptr<MessageLogViolationThreshold>>> config) {
   (void)config;
   return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
-ResponseStatus MessageLogBackend::EndViolationWatch() {
+ResponseStatus MessageLogBackend::StopViolationReports() {
   return ResponseStatus::ServerError(kNotAvailableMessage);
 }
 
@@ -225,40 +241,40 @@ DispatchOutcome HandleDisable(DomainDispatcher* dispatcher, int32_t call_id,
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
 
-DispatchOutcome HandleClearMessages(DomainDispatcher* dispatcher, int32_t call_id,
+DispatchOutcome HandleClear(DomainDispatcher* dispatcher, int32_t call_id,
     std::unique_ptr<ProtocolObject> message, ProtocolErrorCollector* errors) {
   (void)message;
   (void)errors;
   std::unique_ptr<DispatcherWeakCell> guard = DispatcherWeakCell::Create(dispatcher);
   ResponseStatus status = static_cast<MessageLogBackend*>(dispatcher->backend())
-      ->ClearMessages();
+      ->Clear();
   auto result = std::make_unique<ProtocolObject>();
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
 
-DispatchOutcome HandleBeginViolationWatch(DomainDispatcher* dispatcher, int32_t call_id,
+DispatchOutcome HandleStartViolationReports(DomainDispatcher* dispatcher, int32_t call_id,
     std::unique_ptr<ProtocolObject> message, ProtocolErrorCollector* errors) {
   const ProtocolObject* params = CommandParameters(*message);
   std::unique_ptr<std::vector<std::unique_ptr<MessageLogViolationThreshold>>> config;
   errors->PushPath();
   errors->SetPathSegment("config");
-  config = ReadProtocolRecordArray<MessageLogViolationThreshold>(CommandMember(params, "config"), errors, &MessageLogViolationThreshold::Parse);
+  config = MessageLogViolationThreshold::ParseArray(CommandMember(params, "config"), errors);
   errors->PopPath();
   if (AnswerParameterErrors(dispatcher, call_id, *errors)) return DispatchOutcome::kError;
   std::unique_ptr<DispatcherWeakCell> guard = DispatcherWeakCell::Create(dispatcher);
   ResponseStatus status = static_cast<MessageLogBackend*>(dispatcher->backend())
-      ->BeginViolationWatch(std::move(config));
+      ->StartViolationReports(std::move(config));
   auto result = std::make_unique<ProtocolObject>();
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
 
-DispatchOutcome HandleEndViolationWatch(DomainDispatcher* dispatcher, int32_t call_id,
+DispatchOutcome HandleStopViolationReports(DomainDispatcher* dispatcher, int32_t call_id,
     std::unique_ptr<ProtocolObject> message, ProtocolErrorCollector* errors) {
   (void)message;
   (void)errors;
   std::unique_ptr<DispatcherWeakCell> guard = DispatcherWeakCell::Create(dispatcher);
   ResponseStatus status = static_cast<MessageLogBackend*>(dispatcher->backend())
-      ->EndViolationWatch();
+      ->StopViolationReports();
   auto result = std::make_unique<ProtocolObject>();
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }
@@ -270,9 +286,9 @@ MessageLogDispatcher::MessageLogDispatcher(ProtocolMessageChannel* channel,
     : DomainDispatcher(channel, backend, fall_through_unknown) {
   RegisterHandler("MessageLog.enable", &HandleEnable);
   RegisterHandler("MessageLog.disable", &HandleDisable);
-  RegisterHandler("MessageLog.clearMessages", &HandleClearMessages);
-  RegisterHandler("MessageLog.beginViolationWatch", &HandleBeginViolationWatch);
-  RegisterHandler("MessageLog.endViolationWatch", &HandleEndViolationWatch);
+  RegisterHandler("MessageLog.clear", &HandleClear);
+  RegisterHandler("MessageLog.startViolationReports", &HandleStartViolationReports);
+  RegisterHandler("MessageLog.stopViolationReports", &HandleStopViolationReports);
 }
 
 void WireMessageLogDispatcher(ProtocolRouter* router, MessageLogBackend* backend) {
@@ -284,12 +300,12 @@ void MessageLogDispatcher::Wire(ProtocolRouter* router, MessageLogBackend* backe
   WireMessageLogDispatcher(router, backend);
 }
 
-void MessageLogNotifier::MessageAdded(std::unique_ptr<MessageLogEntry> message) {
+void MessageLogNotifier::EntryAdded(std::unique_ptr<MessageLogEntry> message) {
   if (channel_ == nullptr) return;
-  auto params = std::make_unique<MessageLogMessageAddedParams>();
+  auto params = std::make_unique<MessageLogEntryAddedParams>();
   params->message = std::move(message);
   channel_->SendNotification(std::make_unique<ProtocolOutgoingMessage>(
-      0, MakeProtocolText("MessageLog.messageAdded"), std::move(params)));
+      0, MakeProtocolText("MessageLog.entryAdded"), std::move(params)));
 }
 
 }  // namespace engine

@@ -29,9 +29,9 @@ inline constexpr char kMessageLogDomain[] = "MessageLog";
 inline constexpr const char* kMessageLogCommands[] = {
     "MessageLog.enable",
     "MessageLog.disable",
-    "MessageLog.clearMessages",
-    "MessageLog.beginViolationWatch",
-    "MessageLog.endViolationWatch",
+    "MessageLog.clear",
+    "MessageLog.startViolationReports",
+    "MessageLog.stopViolationReports",
 };
 
 class MessageLogEntry;
@@ -39,6 +39,8 @@ class MessageLogViolationThreshold;
 
 class MessageLogEntry final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<MessageLogEntry>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -60,6 +62,11 @@ class MessageLogViolationThreshold final : public ProtocolSerializable {
   // Null when the value is not an object or any error is recorded.
   static std::unique_ptr<MessageLogViolationThreshold> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
+  // A list of records, each read under its index; null on any error.
+  static std::unique_ptr<std::vector<std::unique_ptr<MessageLogViolationThreshold>>> ParseArray(
+      const ProtocolValue* value, ProtocolErrorCollector* errors);
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<MessageLogViolationThreshold>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -69,7 +76,7 @@ class MessageLogViolationThreshold final : public ProtocolSerializable {
   double threshold = 0;
 };
 
-class MessageLogMessageAddedParams final : public ProtocolSerializable {
+class MessageLogEntryAddedParams final : public ProtocolSerializable {
  public:
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
@@ -87,12 +94,12 @@ class MessageLogBackend {
   virtual ResponseStatus Enable();
   // MessageLog.disable (slot 2)
   virtual ResponseStatus Disable();
-  // MessageLog.clearMessages (slot 3)
-  virtual ResponseStatus ClearMessages();
-  // MessageLog.beginViolationWatch (slot 4)
-  virtual ResponseStatus BeginViolationWatch(std::unique_ptr<std::vector<std::unique_ptr<MessageLogViolationThreshold>>> config);
-  // MessageLog.endViolationWatch (slot 5)
-  virtual ResponseStatus EndViolationWatch();
+  // MessageLog.clear (slot 3)
+  virtual ResponseStatus Clear();
+  // MessageLog.startViolationReports (slot 4)
+  virtual ResponseStatus StartViolationReports(std::unique_ptr<std::vector<std::unique_ptr<MessageLogViolationThreshold>>> config);
+  // MessageLog.stopViolationReports (slot 5)
+  virtual ResponseStatus StopViolationReports();
 };
 
 class MessageLogDispatcher final : public DomainDispatcher {
@@ -112,7 +119,7 @@ class MessageLogNotifier {
   explicit MessageLogNotifier(ProtocolMessageChannel* channel) : channel_(channel) {}
   ProtocolMessageChannel* channel() const { return channel_; }
 
-  void MessageAdded(std::unique_ptr<MessageLogEntry> message);
+  void EntryAdded(std::unique_ptr<MessageLogEntry> message);
 
  private:
   ProtocolMessageChannel* channel_;

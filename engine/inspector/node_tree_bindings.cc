@@ -17,11 +17,17 @@ namespace engine {
 namespace {
 
 // The member `key` of an object that may be absent.
-const ProtocolValue* CommandMember(const ProtocolObject* object, const char* key) {
+[[maybe_unused]] const ProtocolValue* CommandMember(const ProtocolObject* object,
+                                                    const char* key) {
   return object == nullptr ? nullptr : object->Get(key);
 }
 
 }  // namespace
+
+std::unique_ptr<ProtocolArray> NodeTreeStableNodeRecord::ToArray(
+    const std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>& records) {
+  return WriteProtocolRecordArray(records);
+}
 
 std::unique_ptr<ProtocolObject> NodeTreeStableNodeRecord::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
@@ -62,6 +68,11 @@ RefString NodeTreeStableNodeRecord::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> NodeTreeNodeRecord::ToArray(
+    const std::vector<std::unique_ptr<NodeTreeNodeRecord>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeNodeRecord::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("nodeId", MakeProtocolInteger(node_id));
@@ -72,7 +83,7 @@ std::unique_ptr<ProtocolObject> NodeTreeNodeRecord::ToObject() const {
   object->Put("localName", MakeProtocolString(local_name));
   object->Put("nodeValue", MakeProtocolString(node_value));
   if (child_node_count) object->Put("childNodeCount", MakeProtocolInteger(*child_node_count));
-  if (children) object->Put("children", WriteProtocolRecordArray(*children));
+  if (children) object->Put("children", NodeTreeNodeRecord::ToArray(*children));
   if (attributes) object->Put("attributes", WriteProtocolStringArray(*attributes));
   if (document_url) object->Put("documentURL", MakeProtocolString(*document_url));
   if (base_url) object->Put("baseURL", MakeProtocolString(*base_url));
@@ -86,11 +97,11 @@ std::unique_ptr<ProtocolObject> NodeTreeNodeRecord::ToObject() const {
   if (shadow_root_type) object->Put("shadowRootType", MakeProtocolString(*shadow_root_type));
   if (frame_id) object->Put("frameId", MakeProtocolString(*frame_id));
   if (content_document) object->Put("contentDocument", content_document->ToObject());
-  if (shadow_roots) object->Put("shadowRoots", WriteProtocolRecordArray(*shadow_roots));
+  if (shadow_roots) object->Put("shadowRoots", NodeTreeNodeRecord::ToArray(*shadow_roots));
   if (template_content) object->Put("templateContent", template_content->ToObject());
-  if (pseudo_elements) object->Put("pseudoElements", WriteProtocolRecordArray(*pseudo_elements));
+  if (pseudo_elements) object->Put("pseudoElements", NodeTreeNodeRecord::ToArray(*pseudo_elements));
   if (imported_document) object->Put("importedDocument", imported_document->ToObject());
-  if (distributed_nodes) object->Put("distributedNodes", WriteProtocolRecordArray(*distributed_nodes));
+  if (distributed_nodes) object->Put("distributedNodes", NodeTreeStableNodeRecord::ToArray(*distributed_nodes));
   if (is_svg) object->Put("isSVG", MakeProtocolBoolean(*is_svg));
   return object;
 }
@@ -300,6 +311,16 @@ std::unique_ptr<NodeTreeComponentRecord> NodeTreeComponentRecord::Parse(const Pr
   return record;
 }
 
+std::unique_ptr<std::vector<std::unique_ptr<NodeTreeComponentRecord>>> NodeTreeComponentRecord::ParseArray(
+    const ProtocolValue* value, ProtocolErrorCollector* errors) {
+  return ReadProtocolRecordArray<NodeTreeComponentRecord>(value, errors, &NodeTreeComponentRecord::Parse);
+}
+
+std::unique_ptr<ProtocolArray> NodeTreeComponentRecord::ToArray(
+    const std::vector<std::unique_ptr<NodeTreeComponentRecord>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeComponentRecord::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("r", MakeProtocolInteger(r));
@@ -367,6 +388,16 @@ std::unique_ptr<NodeTreeRectangle> NodeTreeRectangle::Parse(const ProtocolValue*
   return record;
 }
 
+std::unique_ptr<std::vector<std::unique_ptr<NodeTreeRectangle>>> NodeTreeRectangle::ParseArray(
+    const ProtocolValue* value, ProtocolErrorCollector* errors) {
+  return ReadProtocolRecordArray<NodeTreeRectangle>(value, errors, &NodeTreeRectangle::Parse);
+}
+
+std::unique_ptr<ProtocolArray> NodeTreeRectangle::ToArray(
+    const std::vector<std::unique_ptr<NodeTreeRectangle>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeRectangle::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("x", MakeProtocolDouble(x));
@@ -410,6 +441,11 @@ RefString NodeTreeRectangle::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> NodeTreeBoxShapeRecord::ToArray(
+    const std::vector<std::unique_ptr<NodeTreeBoxShapeRecord>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> NodeTreeBoxShapeRecord::ToObject() const {
@@ -476,6 +512,11 @@ RefString NodeTreeBoxShapeRecord::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> NodeTreeBoxModelRecord::ToArray(
+    const std::vector<std::unique_ptr<NodeTreeBoxModelRecord>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> NodeTreeBoxModelRecord::ToObject() const {
@@ -639,6 +680,16 @@ std::unique_ptr<NodeTreeHighlightRecord> NodeTreeHighlightRecord::Parse(const Pr
   return record;
 }
 
+std::unique_ptr<std::vector<std::unique_ptr<NodeTreeHighlightRecord>>> NodeTreeHighlightRecord::ParseArray(
+    const ProtocolValue* value, ProtocolErrorCollector* errors) {
+  return ReadProtocolRecordArray<NodeTreeHighlightRecord>(value, errors, &NodeTreeHighlightRecord::Parse);
+}
+
+std::unique_ptr<ProtocolArray> NodeTreeHighlightRecord::ToArray(
+    const std::vector<std::unique_ptr<NodeTreeHighlightRecord>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> NodeTreeHighlightRecord::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   if (show_info) object->Put("showInfo", MakeProtocolBoolean(*show_info));
@@ -762,7 +813,7 @@ RefString NodeTreeRevealRequestedParams::ToJsonText() const {
 std::unique_ptr<ProtocolObject> NodeTreeSetChildrenParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("parentId", MakeProtocolInteger(parent_id));
-  object->Put("nodes", nodes ? WriteProtocolRecordArray(*nodes) : std::make_unique<ProtocolValue>());
+  object->Put("nodes", nodes ? NodeTreeNodeRecord::ToArray(*nodes) : std::make_unique<ProtocolValue>());
   return object;
 }
 
@@ -1161,7 +1212,7 @@ RefString NodeTreePseudoElementRemovedParams::ToJsonText() const {
 std::unique_ptr<ProtocolObject> NodeTreeDistributionChangedParams::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("insertionPointId", MakeProtocolInteger(insertion_point_id));
-  object->Put("distributedNodes", distributed_nodes ? WriteProtocolRecordArray(*distributed_nodes) : std::make_unique<ProtocolValue>());
+  object->Put("distributedNodes", distributed_nodes ? NodeTreeStableNodeRecord::ToArray(*distributed_nodes) : std::make_unique<ProtocolValue>());
   return object;
 }
 
@@ -1563,7 +1614,7 @@ DispatchOutcome HandleListAllNodes(DomainDispatcher* dispatcher, int32_t call_id
       ->ListAllNodes(std::move(depth), std::move(pierce), &out_nodes);
   auto result = std::make_unique<ProtocolObject>();
   if (status.IsSuccess()) {
-    result->Put("nodes", out_nodes ? WriteProtocolRecordArray(*out_nodes) : std::make_unique<ProtocolValue>());
+    result->Put("nodes", out_nodes ? NodeTreeNodeRecord::ToArray(*out_nodes) : std::make_unique<ProtocolValue>());
   }
   return FinishSynchronousCommand(*guard, call_id, status, std::move(result));
 }

@@ -81,6 +81,8 @@ class NodeTreeHighlightRecord;
 
 class NodeTreeStableNodeRecord final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<NodeTreeStableNodeRecord>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -93,6 +95,8 @@ class NodeTreeStableNodeRecord final : public ProtocolSerializable {
 
 class NodeTreeNodeRecord final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<NodeTreeNodeRecord>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -133,6 +137,11 @@ class NodeTreeComponentRecord final : public ProtocolSerializable {
   // Null when the value is not an object or any error is recorded.
   static std::unique_ptr<NodeTreeComponentRecord> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
+  // A list of records, each read under its index; null on any error.
+  static std::unique_ptr<std::vector<std::unique_ptr<NodeTreeComponentRecord>>> ParseArray(
+      const ProtocolValue* value, ProtocolErrorCollector* errors);
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<NodeTreeComponentRecord>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -149,6 +158,11 @@ class NodeTreeRectangle final : public ProtocolSerializable {
   // Null when the value is not an object or any error is recorded.
   static std::unique_ptr<NodeTreeRectangle> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
+  // A list of records, each read under its index; null on any error.
+  static std::unique_ptr<std::vector<std::unique_ptr<NodeTreeRectangle>>> ParseArray(
+      const ProtocolValue* value, ProtocolErrorCollector* errors);
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<NodeTreeRectangle>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -162,6 +176,8 @@ class NodeTreeRectangle final : public ProtocolSerializable {
 
 class NodeTreeBoxShapeRecord final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<NodeTreeBoxShapeRecord>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -174,6 +190,8 @@ class NodeTreeBoxShapeRecord final : public ProtocolSerializable {
 
 class NodeTreeBoxModelRecord final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<NodeTreeBoxModelRecord>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -193,6 +211,11 @@ class NodeTreeHighlightRecord final : public ProtocolSerializable {
   // Null when the value is not an object or any error is recorded.
   static std::unique_ptr<NodeTreeHighlightRecord> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
+  // A list of records, each read under its index; null on any error.
+  static std::unique_ptr<std::vector<std::unique_ptr<NodeTreeHighlightRecord>>> ParseArray(
+      const ProtocolValue* value, ProtocolErrorCollector* errors);
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<NodeTreeHighlightRecord>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;

@@ -5,8 +5,10 @@
 // at a node there. The style agent serves its domain and names nodes by the node-tree agent's ids;
 // the console feed agent relays the page's console messages and its violation reports; the
 // frame-tree agent lists the page's frames and serves each document's source from the commit that
-// showed it; the traffic agent reports the page's fetches and keeps their bodies. Other domains are
-// answered as the router answers an unknown one.
+// showed it; the traffic agent reports the page's fetches and keeps their bodies; the offline cache
+// agent answers for the page's frames, none of which keeps an offline cache; the animation agent
+// lists the page's animations and controls them through clones; the trace capture agent names and
+// announces captures. Other domains are answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
@@ -26,7 +28,9 @@
 #include "engine/frame/page/engine_page.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/window_object.h"
+#include "engine/inspector/animation_inspection_agent.h"
 #include "engine/inspector/cascade_agent.h"
+#include "engine/inspector/child_context_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/content_load_barrier.h"
 #include "engine/inspector/examined_frames.h"
@@ -35,11 +39,13 @@
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/node_tree_agent.h"
+#include "engine/inspector/offline_cache_agent.h"
 #include "engine/inspector/page_highlight_overlay.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/protocol_value.h"
 #include "engine/inspector/resource_traffic_agent.h"
 #include "engine/inspector/script_debugger.h"
+#include "engine/inspector/trace_capture_agent.h"
 
 namespace engine {
 namespace {
@@ -223,6 +229,9 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&console_feed_agent_);
     connection_.AddAgent(&frame_tree_agent_);
     connection_.AddAgent(&traffic_agent_);
+    connection_.AddAgent(&offline_cache_agent_);
+    connection_.AddAgent(&animation_agent_);
+    connection_.AddAgent(&trace_capture_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -294,6 +303,14 @@ class FrameInspectionSession final : public PageInspectionSession,
   // The page's fetches reach it through the probes; its link is the page's loading side.
   PageTrafficLink traffic_link_{&cascade_agent_};
   ResourceTrafficAgent traffic_agent_{&frames_, &traffic_link_};
+  // The page's loaders keep no offline caches: every frame answers as one without a cache.
+  OfflineCacheAgent offline_cache_agent_{&frames_};
+  // The page's animations reach it through the play-state routing while the session lives.
+  ScopedAnimationPlayStateRouting animation_routing_;
+  AnimationInspectionAgent animation_agent_{&frames_, connection_.script_debugger()};
+  // Trace captures are named and announced; the host records nothing for them yet.
+  ChildContextAgent child_context_agent_;
+  TraceCaptureAgent trace_capture_agent_{/*client=*/nullptr, &child_context_agent_, &frames_};
 };
 
 }  // namespace

@@ -34,8 +34,11 @@ enum class AgentKind : int32_t {
   kConsoleRelay = 2,
   kFrameTree = 3,
   kTraffic = 4,
+  kOfflineCache = 5,
+  kAnimation = 6,
+  kTraceCapture = 7,
 };
-inline constexpr int32_t kAgentKindCount = 5;
+inline constexpr int32_t kAgentKindCount = 8;
 
 class InstrumentingAgents {
  public:

@@ -125,6 +125,14 @@ std::unique_ptr<ProtocolArray> WriteProtocolDoubleArray(const std::vector<double
   return array;
 }
 
+std::unique_ptr<ProtocolArray> WriteProtocolDoubleArrays(
+    const std::vector<std::vector<double>>& lists) {
+  auto array = std::make_unique<ProtocolArray>();
+  array->Reserve(static_cast<uint32_t>(lists.size()));
+  for (const std::vector<double>& list : lists) array->Append(WriteProtocolDoubleArray(list));
+  return array;
+}
+
 std::unique_ptr<ProtocolArray> WriteProtocolStringArray(const std::vector<RefString>& values) {
   auto array = std::make_unique<ProtocolArray>();
   array->Reserve(static_cast<uint32_t>(values.size()));

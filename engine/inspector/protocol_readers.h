@@ -75,6 +75,9 @@ std::unique_ptr<ProtocolValue> MakeProtocolJsonText(RefString json);
 
 std::unique_ptr<ProtocolArray> WriteProtocolIntegerArray(const std::vector<int32_t>& values);
 std::unique_ptr<ProtocolArray> WriteProtocolDoubleArray(const std::vector<double>& values);
+// An array of arrays of numbers, both in list order.
+std::unique_ptr<ProtocolArray> WriteProtocolDoubleArrays(
+    const std::vector<std::vector<double>>& lists);
 std::unique_ptr<ProtocolArray> WriteProtocolStringArray(const std::vector<RefString>& values);
 std::unique_ptr<ProtocolArray> WriteProtocolValueArray(
     const std::vector<std::unique_ptr<ProtocolValue>>& values);

@@ -17,11 +17,17 @@ namespace engine {
 namespace {
 
 // The member `key` of an object that may be absent.
-const ProtocolValue* CommandMember(const ProtocolObject* object, const char* key) {
+[[maybe_unused]] const ProtocolValue* CommandMember(const ProtocolObject* object,
+                                                    const char* key) {
   return object == nullptr ? nullptr : object->Get(key);
 }
 
 }  // namespace
+
+std::unique_ptr<ProtocolArray> ResourceTrafficTiming::ToArray(
+    const std::vector<std::unique_ptr<ResourceTrafficTiming>>& records) {
+  return WriteProtocolRecordArray(records);
+}
 
 std::unique_ptr<ProtocolObject> ResourceTrafficTiming::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
@@ -140,6 +146,11 @@ RefString ResourceTrafficTiming::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> ResourceTrafficRequest::ToArray(
+    const std::vector<std::unique_ptr<ResourceTrafficRequest>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> ResourceTrafficRequest::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("url", MakeProtocolString(url));
@@ -213,6 +224,11 @@ RefString ResourceTrafficRequest::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> ResourceTrafficSecurityStamp::ToArray(
+    const std::vector<std::unique_ptr<ResourceTrafficSecurityStamp>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> ResourceTrafficSecurityStamp::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("status", MakeProtocolString(status));
@@ -282,6 +298,11 @@ RefString ResourceTrafficSecurityStamp::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> ResourceTrafficSecurityDetails::ToArray(
+    const std::vector<std::unique_ptr<ResourceTrafficSecurityDetails>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> ResourceTrafficSecurityDetails::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("protocol", MakeProtocolString(protocol));
@@ -295,7 +316,7 @@ std::unique_ptr<ProtocolObject> ResourceTrafficSecurityDetails::ToObject() const
   object->Put("issuer", MakeProtocolString(issuer));
   object->Put("validFrom", MakeProtocolDouble(valid_from));
   object->Put("validTo", MakeProtocolDouble(valid_to));
-  object->Put("stampList", stamp_list ? WriteProtocolRecordArray(*stamp_list) : std::make_unique<ProtocolValue>());
+  object->Put("stampList", stamp_list ? ResourceTrafficSecurityStamp::ToArray(*stamp_list) : std::make_unique<ProtocolValue>());
   return object;
 }
 
@@ -391,6 +412,11 @@ RefString ResourceTrafficSecurityDetails::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> ResourceTrafficResponse::ToArray(
+    const std::vector<std::unique_ptr<ResourceTrafficResponse>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> ResourceTrafficResponse::ToObject() const {
@@ -532,6 +558,11 @@ RefString ResourceTrafficResponse::ToJsonText() const {
   return text;
 }
 
+std::unique_ptr<ProtocolArray> ResourceTrafficSocketRequest::ToArray(
+    const std::vector<std::unique_ptr<ResourceTrafficSocketRequest>>& records) {
+  return WriteProtocolRecordArray(records);
+}
+
 std::unique_ptr<ProtocolObject> ResourceTrafficSocketRequest::ToObject() const {
   auto object = std::make_unique<ProtocolObject>();
   object->Put("headers", headers ? headers->Clone() : std::make_unique<ProtocolValue>());
@@ -561,6 +592,11 @@ RefString ResourceTrafficSocketRequest::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> ResourceTrafficSocketResponse::ToArray(
+    const std::vector<std::unique_ptr<ResourceTrafficSocketResponse>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> ResourceTrafficSocketResponse::ToObject() const {
@@ -622,6 +658,11 @@ RefString ResourceTrafficSocketResponse::ToJsonText() const {
   RefString text;
   out.ToString(&text);
   return text;
+}
+
+std::unique_ptr<ProtocolArray> ResourceTrafficSocketFrame::ToArray(
+    const std::vector<std::unique_ptr<ResourceTrafficSocketFrame>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> ResourceTrafficSocketFrame::ToObject() const {
@@ -689,6 +730,16 @@ std::unique_ptr<ResourceTrafficInitiator> ResourceTrafficInitiator::Parse(const 
   errors->PopPath();
   if (errors->HasErrors()) return nullptr;
   return record;
+}
+
+std::unique_ptr<std::vector<std::unique_ptr<ResourceTrafficInitiator>>> ResourceTrafficInitiator::ParseArray(
+    const ProtocolValue* value, ProtocolErrorCollector* errors) {
+  return ReadProtocolRecordArray<ResourceTrafficInitiator>(value, errors, &ResourceTrafficInitiator::Parse);
+}
+
+std::unique_ptr<ProtocolArray> ResourceTrafficInitiator::ToArray(
+    const std::vector<std::unique_ptr<ResourceTrafficInitiator>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> ResourceTrafficInitiator::ToObject() const {

@@ -56,6 +56,8 @@ class ResourceTrafficInitiator;
 
 class ResourceTrafficTiming final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<ResourceTrafficTiming>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -81,6 +83,8 @@ class ResourceTrafficTiming final : public ProtocolSerializable {
 
 class ResourceTrafficRequest final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<ResourceTrafficRequest>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -98,6 +102,8 @@ class ResourceTrafficRequest final : public ProtocolSerializable {
 
 class ResourceTrafficSecurityStamp final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<ResourceTrafficSecurityStamp>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -115,6 +121,8 @@ class ResourceTrafficSecurityStamp final : public ProtocolSerializable {
 
 class ResourceTrafficSecurityDetails final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<ResourceTrafficSecurityDetails>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -136,6 +144,8 @@ class ResourceTrafficSecurityDetails final : public ProtocolSerializable {
 
 class ResourceTrafficResponse final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<ResourceTrafficResponse>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -164,6 +174,8 @@ class ResourceTrafficResponse final : public ProtocolSerializable {
 
 class ResourceTrafficSocketRequest final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<ResourceTrafficSocketRequest>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -174,6 +186,8 @@ class ResourceTrafficSocketRequest final : public ProtocolSerializable {
 
 class ResourceTrafficSocketResponse final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<ResourceTrafficSocketResponse>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -189,6 +203,8 @@ class ResourceTrafficSocketResponse final : public ProtocolSerializable {
 
 class ResourceTrafficSocketFrame final : public ProtocolSerializable {
  public:
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<ResourceTrafficSocketFrame>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;
@@ -204,6 +220,11 @@ class ResourceTrafficInitiator final : public ProtocolSerializable {
   // Null when the value is not an object or any error is recorded.
   static std::unique_ptr<ResourceTrafficInitiator> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
+  // A list of records, each read under its index; null on any error.
+  static std::unique_ptr<std::vector<std::unique_ptr<ResourceTrafficInitiator>>> ParseArray(
+      const ProtocolValue* value, ProtocolErrorCollector* errors);
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<ResourceTrafficInitiator>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;

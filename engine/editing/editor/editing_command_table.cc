@@ -11,21 +11,22 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/editing/commands/selection_commands.h"
 #include "engine/editing/editor/before_input.h"
+#include "engine/editing/editor/clipboard_option_commands.h"
 #include "engine/editing/editor/command_availability.h"
 #include "engine/editing/editor/content_commands.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/editor/mark_commands.h"
 #include "engine/editing/editor/style_commands.h"
+#include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/positions/editing_roots.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
-#include "engine/layout/box_layout_node.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/events/static_range.h"
+#include "engine/layout/box_layout_node.h"
 
 namespace engine {
 namespace {
@@ -353,6 +354,37 @@ constexpr EditingCommandRecord kSelectionCommandRecords[] = {
 };
 constexpr size_t kSelectionCommandCount = std::size(kSelectionCommandRecords);
 
+// --- The clipboard and option commands (clipboard_option_commands.h), in a block of their own
+// after the others. Pasting as plain text has no access gate of its own, so scripts may not use
+// it (their paste goes through the paste command's gate).
+constexpr uint32_t kFirstClipboardCommandId = 169;
+constexpr EditingCommandRecord kClipboardCommandRecords[] = {
+    {169, &ExecuteCopy, &SupportedEverywhere, &EnabledCopy, &StateNone, &EmptyCommandValue, 0, 0},
+    {170, &ExecuteCut, &SupportedEverywhere, &EnabledCut, &StateNone, &EmptyCommandValue, 0, 0},
+    {171, &ExecutePaste, &SupportedEverywhere, &EnabledPaste, &StateNone, &EmptyCommandValue, 0, 0},
+    {172, &ExecutePasteSelectionBuffer, &SupportedFromMenuOrKeyBinding, &EnabledPaste, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {173, &ExecutePasteAsPlainText, &SupportedFromMenuOrKeyBinding, &EnabledPaste, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {174, &ExecuteStyleWithCss, &SupportedEverywhere, &EnabledOptionCommand, &StateStyleWithCss,
+     &ValueFromState, 0, 0},
+    {175, &ExecuteUseCss, &SupportedEverywhere, &EnabledOptionCommand, &StateNone,
+     &EmptyCommandValue, 0, 0},
+    {176, &ExecuteDefaultParagraphSeparator, &SupportedEverywhere, &EnabledOptionCommand,
+     &StateNone, &ValueDefaultParagraphSeparator, 0, 0},
+    {177, &ExecuteIgnoreSpelling, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone,
+     &EmptyCommandValue, 0, 0},
+};
+constexpr size_t kClipboardCommandCount = std::size(kClipboardCommandRecords);
+static_assert(kFirstClipboardCommandId == kFirstSelectionCommandId + kSelectionCommandCount);
+constexpr bool ClipboardRecordsAreInIdOrder() {
+  for (size_t i = 0; i < kClipboardCommandCount; ++i) {
+    if (kClipboardCommandRecords[i].id != kFirstClipboardCommandId + i) return false;
+  }
+  return true;
+}
+static_assert(ClipboardRecordsAreInIdOrder());
+
 // The names the user entry points treat before the table.
 constexpr char kKillToParagraphEndName[] = "DeleteToParagraphEndIntoKillRing";
 constexpr char kScrollToStartFallbackName[] = "MoveToDocumentStart";
@@ -380,7 +412,10 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"AlignRight", 4},
     {"BackColor", 5},
     {"Bold", 6},
+    {"Copy", 169},
     {"CreateLink", 7},
+    {"Cut", 170},
+    {"DefaultParagraphSeparator", 176},
     {"Delete", 13},
     {"DeleteBackward", 11},
     {"DeleteCharacterBackward", 12},
@@ -424,6 +459,7 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"FormatBlock", 24},
     {"ForwardDelete", 25},
     {"HiliteColor", 5},
+    {"IgnoreSpelling", 177},
     {"Indent", 26},
     {"InsertHorizontalRule", 34},
     {"InsertHTML", 27},
@@ -469,6 +505,9 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"MoveWordLeft", 59},
     {"MoveWordRight", 57},
     {"Outdent", 33},
+    {"Paste", 171},
+    {"PasteAsPlainText", 173},
+    {"PasteSelectionBuffer", 172},
     {"Redo", 107},
     {"RemoveFormat", 35},
     {"RequestFromPageClient", 168},
@@ -487,6 +526,7 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"SelectWord", 150},
     {"SetMark", 156},
     {"Strikethrough", 122},
+    {"StyleWithCSS", 174},
     {"Subscript", 124},
     {"Superscript", 125},
     {"SwapWithMark", 158},
@@ -499,11 +539,12 @@ const EditingCommandNameEntry EditingCommandNameTable[] = {
     {"Undo", 132},
     {"Unlink", 133},
     {"Unscript", 134},
+    {"UseCSS", 175},
     {"Yank", 135},
     {"YankAndSelect", 136},
 };
 const size_t kEditingCommandNameCount = std::size(EditingCommandNameTable);
-const uint32_t kEditingCommandMaxId = 168;
+const uint32_t kEditingCommandMaxId = 177;
 
 int32_t LookupEditingCommandId(std::string_view name) {
   size_t first = 0;
@@ -535,6 +576,9 @@ const EditingCommandRecord* EditingCommandRecordOf(int32_t id) {
   }
   if (key >= kFirstSelectionCommandId && key < kFirstSelectionCommandId + kSelectionCommandCount) {
     return &kSelectionCommandRecords[key - kFirstSelectionCommandId];
+  }
+  if (key >= kFirstClipboardCommandId && key < kFirstClipboardCommandId + kClipboardCommandCount) {
+    return &kClipboardCommandRecords[key - kFirstClipboardCommandId];
   }
   return StyleOrContentRecordOf(key);
 }

@@ -1,5 +1,6 @@
 #include "engine/editing/editor/editor_key_bindings.h"
 
+#include <string_view>
 #include <vector>
 
 #include "engine/dom/events/keyboard_event.h"
@@ -37,7 +38,17 @@ constexpr KeyBinding kKeyBindings[] = {
     {"b", {nullptr, nullptr, "ToggleBold", nullptr}},
     {"i", {nullptr, nullptr, "ToggleItalic", nullptr}},
     {"u", {nullptr, nullptr, "ToggleUnderline", nullptr}},
+    {"c", {nullptr, nullptr, "Copy", nullptr}},
+    {"x", {nullptr, nullptr, "Cut", nullptr}},
+    {"v", {nullptr, nullptr, "Paste", nullptr}},
+    // With Shift held the key is the capital letter.
+    {"V", {nullptr, nullptr, nullptr, "PasteAsPlainText"}},
 };
+
+// A command that acts on any selection, editable or not.
+bool ActsOutsideEditableContent(const char* name) {
+  return name != nullptr && std::string_view(name) == "Copy";
+}
 
 }  // namespace
 
@@ -65,8 +76,11 @@ bool HandleEditorKeyDown(InProcessFrame& frame, KeyboardEvent& event) {
   FrameEditor* editor = FrameEditor::Of(frame);
   SelectionOwner* owner = SelectionOwner::Of(frame);
   if (editor == nullptr || owner == nullptr || owner->document() == nullptr) return false;
-  // Outside editable content the keys scroll the page (their default action).
-  if (!owner->DisplaySelectionAfterUpdate().IsContentEditable()) return false;
+  // Outside editable content the keys scroll the page (their default action); a selection
+  // there can still be copied.
+  if (!owner->DisplaySelectionAfterUpdate().IsContentEditable()) {
+    return ActsOutsideEditableContent(name) && ExecuteCommand(*editor, name);
+  }
   if (deletion) {
     const int32_t direction = event.key() == "Backspace" ? kDeleteBackward : kDeleteForward;
     const int32_t granularity =

@@ -1,10 +1,11 @@
 // The editor's key bindings: the key downs that name an editing command (arrows, Home, End, Page
 // Up and Page Down, with Shift to extend and Control for the larger unit; Enter for a new paragraph
-// and Shift+Enter for a new line; Control with B, I or U toggles bold, italic or underline), and
-// the key handler the
-// frame's key handling asks before a key's default action. A bound key runs its command through
-// the command table as the user's, when the frame's selection lies in editable content; a command
-// that did not handle the key (a move that could not move) leaves it to its default action.
+// and Shift+Enter for a new line; Control with B, I or U toggles bold, italic or underline;
+// Control with C, X or V copies, cuts or pastes, Control+Shift+V pastes plain text), and the key
+// handler the frame's key handling asks before a key's default action. A bound key runs its
+// command through the command table as the user's, when the frame's selection lies in editable
+// content (copy runs on any selection); a command that did not handle the key (a move that could
+// not move) leaves it to its default action.
 //
 //   const char* name = engine::EditingCommandNameForKey("ArrowRight", engine::kModifierShift);
 //

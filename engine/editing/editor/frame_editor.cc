@@ -26,6 +26,7 @@
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/selection/text_control_selection_link.h"
 #include "engine/editing/spellcheck/idle_spell_check_scheduler.h"
 #include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/editing/style/style_snapshot.h"
@@ -823,6 +824,13 @@ SpellChecker* SpellCheckerOfFrame(InProcessFrame& frame) {
   return editor != nullptr ? editor->spell_checker() : nullptr;
 }
 
+// The text controls' notices go to the spell checker of the frame that shows their document.
+editing_hooks::SpellCheckController* SpellCheckControllerOfDocument(Document& document) {
+  InProcessFrame* frame = document.frame();
+  if (frame == nullptr || frame->document() != &document) return nullptr;
+  return SpellCheckerOfFrame(*frame);
+}
+
 // Replacing a misspelling: the page hears of it first and may refuse.
 class EditorSpellingHooks final : public SpellCheckEditHooks {
  public:
@@ -851,12 +859,14 @@ void InstallFrameEditors() {
   FrameEditorSource::Install(&source);
   SetSpellCheckerLookup(&SpellCheckerOfFrame);
   SetSpellCheckEditHooks(&spelling_hooks);
+  SetTextControlSpellCheckControllerLookup(&SpellCheckControllerOfDocument);
 }
 
 void UninstallFrameEditors() {
   FrameEditorSource::Install(nullptr);
   SetSpellCheckerLookup(nullptr);
   SetSpellCheckEditHooks(nullptr);
+  SetTextControlSpellCheckControllerLookup(nullptr);
 }
 
 }  // namespace engine

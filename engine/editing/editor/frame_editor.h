@@ -84,6 +84,9 @@ class FrameEditor final : public FrameEditing,
   // The element a new paragraph is made of: 0 a division, 1 a paragraph element.
   uint32_t default_paragraph_separator() const { return default_paragraph_separator_; }
   void set_default_paragraph_separator(uint32_t kind) { default_paragraph_separator_ = kind; }
+  // Whether style commands write inline style rather than presentational elements.
+  bool style_with_css() const { return style_with_css_ != 0; }
+  void set_style_with_css(bool on) { style_with_css_ = on ? 1 : 0; }
   const DisplaySelection& mark() const { return mark_; }
   void set_mark(const DisplaySelection& mark) { mark_ = mark; }
   // Whether the caret shows as a block over the character after it (the frame caret's
@@ -132,6 +135,7 @@ class FrameEditor final : public FrameEditing,
   void SetTypingStyle(StyleSnapshot* style) override;
   // Overwrite mode: typed text replaces the characters after the caret.
   bool IsOverwriteMode() const override { return overwrite_mode_; }
+  bool StyleWithCss() const override { return style_with_css_ != 0; }
   void SetOverwriteMode(bool on) { overwrite_mode_ = on; }
   void SetTextMatchHighlighting(bool flag);
   // Puts a document whose root element is not an html element under a new html and body element
@@ -286,6 +290,7 @@ class FrameEditor final : public FrameEditing,
   uint8_t block_caret_ = 0;
   bool text_match_highlighting_ = false;
   uint32_t default_paragraph_separator_ = 0;
+  uint8_t style_with_css_ = 0;
   StyleSnapshot* typing_style_ = nullptr;
   bool overwrite_mode_ = false;
   IdleSpellCheckScheduler* idle_spell_check_scheduler_ = nullptr;

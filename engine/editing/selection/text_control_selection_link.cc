@@ -95,8 +95,14 @@ editing_hooks::Position TextControlSelectionLink::VisibleEnd() {
 
 namespace {
 
+SpellCheckControllerLookup g_spell_check_controller_lookup = nullptr;
+
 class TextControlSelectionHooks final : public editing_hooks::HtmlEditingHooks {
  public:
+  editing_hooks::SpellCheckController* SpellCheckControllerOf(Document& document) override {
+    return g_spell_check_controller_lookup != nullptr ? g_spell_check_controller_lookup(document)
+                                                      : nullptr;
+  }
   editing_hooks::SelectionOwner* SelectionOwnerOf(Document& document) override {
     InProcessFrame* frame = document.frame();
     SelectionOwner* owner = frame != nullptr ? SelectionOwner::Of(*frame) : nullptr;
@@ -113,6 +119,10 @@ class TextControlSelectionHooks final : public editing_hooks::HtmlEditingHooks {
 TextControlSelectionHooks g_text_control_selection_hooks;
 
 }  // namespace
+
+void SetTextControlSpellCheckControllerLookup(SpellCheckControllerLookup lookup) {
+  g_spell_check_controller_lookup = lookup;
+}
 
 void InstallTextControlSelectionHooks() {
   editing_hooks::SetHtmlEditingHooks(&g_text_control_selection_hooks);

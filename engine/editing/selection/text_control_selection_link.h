@@ -61,6 +61,10 @@ Position FromControlPosition(const editing_hooks::Position& position);
 // editing behaviour; null removes them. InstallFrameSelectionOwners and its uninstall call these.
 void InstallTextControlSelectionHooks();
 void UninstallTextControlSelectionHooks();
+// How those hooks find the spell checker of a document's frame (null: the controls' notices go
+// nowhere); the editing layer above, which makes the checkers, installs it.
+using SpellCheckControllerLookup = editing_hooks::SpellCheckController* (*)(Document& document);
+void SetTextControlSpellCheckControllerLookup(SpellCheckControllerLookup lookup);
 
 }  // namespace engine
 

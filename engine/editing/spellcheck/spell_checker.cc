@@ -303,6 +303,7 @@ void SpellChecker::RequestCheckingOfParagraph(CheckingParagraph& paragraph) {
     if (rest.start.IsNull() || ComparePositions(rest.start, rest.end) >= 0) return;
     if (CountCharactersBetween(rest.start, rest.end, CheckingFlags()) <= 0) return;
     PositionRange chunk = CharacterSubrangeOfRange(rest, 0, kMaxCheckingChunkLength);
+    if (chunk.start.IsNull() || chunk.end.IsNull()) return;
     chunk = sequence == 0 ? WidenRangeToSentence(chunk) : WidenEndToSentence(chunk);
     request_target_->RequestChecking(chunk, sequence);
     // The next chunk starts where this one ends; a chunk that could not move on ends the walk.
@@ -338,7 +339,9 @@ void SpellChecker::RespondToAppliedEdit(CompoundEdit* command) {
       Position to = word_end.IsNull() ? word_start : word_end;
       if (!from.IsNull()) CheckParagraphsOfSelection(SelectionOfRange({from, to}));
     } else if (!word_start.IsNull() &&
-               !(WordStart(Downstream(word_start), WordSide::Before) == word_start)) {
+               ComparePositions(WordStart(caret, WordSide::Before), word_start) != 0) {
+      // The caret left the word before it (a space or punctuation was typed): that word is
+      // complete. While the caret is still in the word being typed, nothing is checked.
       CheckWordAtPosition(word_start);
     }
     return;
@@ -472,6 +475,13 @@ void SpellChecker::DidEndEditingOnTextField(Element* text_control) {
   if (!text_control->IsTextControl()) return;
   RemoveMarkersInSubtree(static_cast<TextControlElement*>(text_control)->InnerEditorElement(),
                          false);
+}
+
+void SpellChecker::ElementNotification(Element& control) {
+  if (NodeExtraData* extra = control.ExtraData()) extra->ClearFlag(kCheckedOnFocusFlag);
+  if (control.IsTextControl()) {
+    RemoveMarkersInSubtree(static_cast<TextControlElement&>(control).InnerEditorElement(), false);
+  }
 }
 
 // Answers. ----------------------------------------------------------------------------------------
@@ -724,8 +734,8 @@ void SpellChecker::ReplaceMisspelledRange(const RefString& text) {
   const TextMarker* marker = found.front().second;
   if (marker->start() >= marker->end()) return;
   // The marker's offsets count in its own node, whatever the range's containers are.
-  const int32_t length = LastOffsetForEditing(node);
-  if (marker->end() > static_cast<uint32_t>(length)) return;
+  const int64_t length = node->OffsetLength();
+  if (marker->end() > length) return;
   PositionRange span{Position::Make(node, static_cast<int32_t>(marker->start())),
                      Position::Make(node, static_cast<int32_t>(marker->end()))};
   SelectionOwner* owner = SelectionOwner::Of(*frame_);

@@ -26,6 +26,7 @@
 #include "engine/editing/spellcheck/checking_paragraph.h"
 #include "engine/editing/spellcheck/spelling_clients.h"
 #include "engine/heap/ref_string.h"
+#include "engine/html/html_editing_hooks.h"
 #include "runtime_base/heap/gc_tracer.h"
 
 namespace engine {
@@ -82,7 +83,7 @@ void SetSpellCheckEditHooks(SpellCheckEditHooks* hooks);
 using IdleInvocationHook = void (*)(IdleSpellCheckScheduler* scheduler);
 void SetIdleInvocationHook(IdleInvocationHook hook);
 
-class SpellChecker final {
+class SpellChecker final : public editing_hooks::SpellCheckController {
  public:
   static SpellChecker* Create(InProcessFrame* frame);
   explicit SpellChecker(InProcessFrame* frame);
@@ -116,6 +117,11 @@ class SpellChecker final {
   void UpdateMarkersAroundEdit(bool starts_with_white_space);
   void CheckSelection(const DisplaySelection& selection);
   void DidEndEditingOnTextField(Element* text_control);
+
+  // What the text controls tell the checker: a control whose text was replaced as a whole loses
+  // its markers and is checked again on its next focus; a field the user left ends its editing.
+  void ElementNotification(Element& control) override;
+  void DidEndEditingOnTextField(Element& field) override { DidEndEditingOnTextField(&field); }
 
   // Checks.
   void CheckParagraphsOfSelection(const DisplaySelection& selection);

@@ -17,7 +17,8 @@ namespace engine {
 namespace {
 
 // The member `key` of an object that may be absent.
-const ProtocolValue* CommandMember(const ProtocolObject* object, const char* key) {
+[[maybe_unused]] const ProtocolValue* CommandMember(const ProtocolObject* object,
+                                                    const char* key) {
   return object == nullptr ? nullptr : object->Get(key);
 }
 
@@ -41,6 +42,16 @@ std::unique_ptr<SampleItem> SampleItem::Parse(const ProtocolValue* value,
   errors->PopPath();
   if (errors->HasErrors()) return nullptr;
   return record;
+}
+
+std::unique_ptr<std::vector<std::unique_ptr<SampleItem>>> SampleItem::ParseArray(
+    const ProtocolValue* value, ProtocolErrorCollector* errors) {
+  return ReadProtocolRecordArray<SampleItem>(value, errors, &SampleItem::Parse);
+}
+
+std::unique_ptr<ProtocolArray> SampleItem::ToArray(
+    const std::vector<std::unique_ptr<SampleItem>>& records) {
+  return WriteProtocolRecordArray(records);
 }
 
 std::unique_ptr<ProtocolObject> SampleItem::ToObject() const {
@@ -138,7 +149,7 @@ DispatchOutcome HandleRun(DomainDispatcher* dispatcher, int32_t call_id,
   name = ReadProtocolString(CommandMember(params, "name"), errors);
   if (const ProtocolValue* value = CommandMember(params, "items")) {
     errors->SetPathSegment("items");
-    items = ReadProtocolRecordArray<SampleItem>(value, errors, &SampleItem::Parse);
+    items = SampleItem::ParseArray(value, errors);
   }
   errors->PopPath();
   if (AnswerParameterErrors(dispatcher, call_id, *errors)) return DispatchOutcome::kError;

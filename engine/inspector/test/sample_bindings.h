@@ -38,6 +38,11 @@ class SampleItem final : public ProtocolSerializable {
   // Null when the value is not an object or any error is recorded.
   static std::unique_ptr<SampleItem> Parse(const ProtocolValue* value,
                                      ProtocolErrorCollector* errors);
+  // A list of records, each read under its index; null on any error.
+  static std::unique_ptr<std::vector<std::unique_ptr<SampleItem>>> ParseArray(
+      const ProtocolValue* value, ProtocolErrorCollector* errors);
+  static std::unique_ptr<ProtocolArray> ToArray(
+      const std::vector<std::unique_ptr<SampleItem>>& records);
   std::unique_ptr<ProtocolObject> ToObject() const;
   // The text of ToObject's object, written without building it.
   void WriteJson(StringAccumulator* out) const;

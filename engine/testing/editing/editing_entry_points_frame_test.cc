@@ -139,6 +139,36 @@ TEST_F(EditingEntryPointsTest, ACommandRunFromAnotherCommandsEventsOnlyWarns) {
   EXPECT_EQ(Run("String(document.execCommand('italic'))"), "true");
 }
 
+// One nested call gives exactly one warning, whatever command it names, and the outer command
+// still runs.
+TEST_F(EditingEntryPointsTest, EachNestedExecCommandWarnsOnce) {
+  for (const char* nested : {"italic", "noSuchCommand", "insertText"}) {
+    SCOPED_TRACE(nested);
+    Show("a|b|c");
+    auto warnings = [&] {
+      size_t count = 0;
+      for (const ConsoleMessage& message : frame_->window()->console_messages()) {
+        if (message.level == kConsoleLevelWarning && message.source == kConsoleSourceScript) {
+          ++count;
+        }
+      }
+      return count;
+    };
+    const size_t before = warnings();
+    EXPECT_EQ(Run("(() => { const e = document.getElementById('e'); let inner = null;"
+                  " const once = () => {"
+                  "   e.removeEventListener('input', once);"
+                  "   inner = document.execCommand('" +
+                  std::string(nested) +
+                  "', false, 'x'); };"
+                  " e.addEventListener('input', once);"
+                  " return document.execCommand('bold') + ':' + inner; })()"),
+              "true:false");
+    EXPECT_EQ(warnings(), before + 1);
+    EXPECT_EQ(Html(), "a<b>b</b>c");
+  }
+}
+
 // The text around a range in "abcdefgh", the range given by its two offsets.
 TEST_F(EditingEntryPointsTest, TextAroundARangeTakesHalfBeforeAndTheRestAfter) {
   struct Case {

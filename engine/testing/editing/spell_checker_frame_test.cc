@@ -28,6 +28,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/input_event.h"
+#include "engine/html/forms/text_control_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -305,15 +306,29 @@ TEST_F(SpellCheckerTest, LongParagraphsGoInChunks) {
   }
 }
 
-TEST_F(SpellCheckerTest, TypingASpaceAfterAWordChecksTheWord) {
-  ShowTextPage("<div id=e contenteditable>a wrng</div>");
-  ById("e")->Focus();
-  CaretAt(TextOf("e"), 6);
-  FrameEditor* editor = FrameEditor::Of(*frame_);
-  ASSERT_TRUE(editor->InsertTextSilently(Str(" "), false, nullptr, kInputTypeInsertText));
-  ASSERT_FALSE(target_.requests.empty());
-  EXPECT_NE(target_.requests.back().find("wrng"), std::string::npos);
-  EXPECT_GE(target_.cancels, 1);
+TEST_F(SpellCheckerTest, TypingChecksAWordOnceTheCaretLeftIt) {
+  struct Case {
+    const char* typed;
+    bool checked;
+  };
+  // A space or punctuation ends the word; a letter continues the word still being typed.
+  const Case cases[] = {{" ", true}, {",", true}, {"x", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ShowTextPage("<div id=e contenteditable>a wrng</div>");
+    ById("e")->Focus();
+    CaretAt(TextOf("e"), 6);
+    target_.requests.clear();
+    FrameEditor* editor = FrameEditor::Of(*frame_);
+    ASSERT_TRUE(editor->InsertTextSilently(Str(c.typed), false, nullptr, kInputTypeInsertText));
+    if (c.checked) {
+      ASSERT_FALSE(target_.requests.empty());
+      EXPECT_NE(target_.requests.back().find("wrng"), std::string::npos);
+    } else {
+      EXPECT_TRUE(target_.requests.empty());
+    }
+  }
+  EXPECT_GE(target_.cancels, 3);
 }
 
 TEST_F(SpellCheckerTest, IdleTimeCheckingStopsTheTypingTrigger) {
@@ -409,6 +424,22 @@ TEST_F(SpellCheckerTest, ReplacingSelectsInTheMarkersNode) {
   Select(TextOf("a"), 1, TextOf("c"), 0);
   Checker().ReplaceMisspelledRange(Str("wrong"));
   EXPECT_EQ(Run("document.getElementById('e').textContent"), "xy wrong z");
+}
+
+TEST_F(SpellCheckerTest, LeavingATextFieldClearsItsMarkers) {
+  ShowTextPage("<input id=i value='ab wrng'><input id=j>");
+  auto* field = static_cast<TextControlElement*>(ById("i"));
+  ASSERT_NE(field->InnerEditorElement(), nullptr);
+  Node* text = field->InnerEditorElement()->firstChild();
+  ASSERT_NE(text, nullptr);
+  field->Focus();
+  Markers().AddMarkerWithDescription(Position::Make(text, 3), Position::Make(text, 7),
+                                     MarkerType::Spelling, RefString());
+  EXPECT_EQ(MarkersOf(text), "(3,7)");
+  target_.cancels = 0;
+  ById("j")->Focus();  // the field's editing ends
+  EXPECT_EQ(MarkersOf(text), "");
+  EXPECT_EQ(target_.cancels, 1);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class ConsoleRelaySessionTest : public RenderedFrameTest {
   std::vector<std::string> TakeMessages() {
     std::vector<std::string> messages;
     for (const std::string& text : sent_) {
-      if (Contains(text, R"("method":"MessageLog.messageAdded")")) messages.push_back(text);
+      if (Contains(text, R"("method":"MessageLog.entryAdded")")) messages.push_back(text);
     }
     sent_.clear();
     return messages;
@@ -77,7 +77,7 @@ TEST_F(ConsoleRelaySessionTest, ASlowWheelListenerReachesTheToolAsAViolation) {
   EXPECT_TRUE(TakeMessages().empty());
 
   session_->DispatchMessage(
-      R"({"id":2,"method":"MessageLog.beginViolationWatch","params":{"config":[)"
+      R"({"id":2,"method":"MessageLog.startViolationReports","params":{"config":[)"
       R"({"name":"delayedInput","threshold":50},{"name":"noSuchKind","threshold":1}]}})");
   ASSERT_FALSE(sent_.empty());
   EXPECT_EQ(sent_.back(), R"({"id":2,"result":{}})");
@@ -146,7 +146,7 @@ TEST_F(ConsoleRelaySessionTest, RelaysKeptAndNewMessagesAndResumesFromItsState) 
   messages = TakeMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_TRUE(Contains(messages[0], R"("source":"deprecation","level":"warning","text":"new")"));
-  session_->DispatchMessage(R"({"id":3,"method":"MessageLog.clearMessages"})");
+  session_->DispatchMessage(R"({"id":3,"method":"MessageLog.clear"})");
   EXPECT_TRUE(ring->messages().empty());
   EXPECT_EQ(ring->dropped_count(), 0u);
 
@@ -164,8 +164,9 @@ TEST_F(ConsoleRelaySessionTest, RelaysKeptAndNewMessagesAndResumesFromItsState) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
     sent_.clear();
-    session_->DispatchMessage(std::string(R"({"id":4,"method":"MessageLog.beginViolationWatch",)") +
-                              R"("params":{"config":)" + c.config + "}}");
+    session_->DispatchMessage(
+        std::string(R"({"id":4,"method":"MessageLog.startViolationReports",)") +
+        R"("params":{"config":)" + c.config + "}}");
     ASSERT_FALSE(sent_.empty());
     EXPECT_EQ(Contains(sent_.back(), R"("result":{})"), c.accepted) << sent_.back();
   }
