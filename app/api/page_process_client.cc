@@ -14,6 +14,7 @@
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
 #include "engine/editing/editing_layer.h"
+#include "engine/editing/spellcheck/idle_spell_check_scheduler.h"
 #include "engine/frame/page/page_document_engine.h"
 #include "engine/media/cues/media_resource_text_track.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -105,6 +106,8 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     // Every frame made from now on owns its selection, its editor and its composition, and
     // every document its editing record.
     engine::InstallEditingLayer();
+    // Spell checking in idle time when the process runs with that feature.
+    engine::ApplyIdleTimeSpellCheckingFeature();
     // Media elements made from now on get their audio and video track lists.
     engine::InstallMediaCueSupport();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());

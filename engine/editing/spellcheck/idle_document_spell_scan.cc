@@ -77,6 +77,7 @@ void IdleDocumentSpellScan::Invoke(SpellCheckRequestQueue* queue, IdleDeadline* 
     document->RunStyleAndLayoutUpdate();
     // A changed tree may have moved, removed or added roots: start again from the body.
     if (document->tree_version() != seen_version_) Reset();
+    const uint64_t version = document->tree_version();
     while (walk_node_ != nullptr && deadline->TimeRemaining() > 0) {
       if (current_root_ == nullptr) {
         SearchStep();
@@ -85,8 +86,13 @@ void IdleDocumentSpellScan::Invoke(SpellCheckRequestQueue* queue, IdleDeadline* 
       } else {
         CheckStep(queue);
       }
-      // The requests may have run script that changed the tree: the next pass starts over.
+      // Note: a checker that answers at once may run page script that changes the tree. The walk
+      // then stops here, and the next pass, still seeing the old version, starts over.
       if (frame_->document() != document) return;
+      if (document->tree_version() != version) {
+        run_again_ = 1;
+        return;
+      }
     }
     if (walk_node_ != nullptr) run_again_ = 1;
   }

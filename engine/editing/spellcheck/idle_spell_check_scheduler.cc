@@ -57,14 +57,19 @@ void IdleSpellCheckScheduler::RegisterIdleCallback(uint32_t timeout_ms) {
   idle_callback_id_ = controller != nullptr
                           ? static_cast<int32_t>(controller->RegisterCallback(this, timeout_ms))
                           : kNoIdleCallback;
+  idle_callback_document_ = controller != nullptr ? frame_->document() : nullptr;
 }
 
 void IdleSpellCheckScheduler::CancelIdleCallback() {
   if (idle_callback_id_ == kNoIdleCallback) return;
-  if (IdleCallbackController* controller = Controller()) {
-    controller->CancelCallback(static_cast<uint32_t>(idle_callback_id_));
+  // A registration with the window of a document the frame no longer shows goes with that window.
+  if (idle_callback_document_ != nullptr && idle_callback_document_ == frame_->document()) {
+    if (IdleCallbackController* controller = Controller()) {
+      controller->CancelCallback(static_cast<uint32_t>(idle_callback_id_));
+    }
   }
   idle_callback_id_ = kNoIdleCallback;
+  idle_callback_document_ = nullptr;
 }
 
 void IdleSpellCheckScheduler::Deactivate() {
@@ -116,6 +121,7 @@ void IdleSpellCheckScheduler::ColdModeTimerFired() {
 
 void IdleSpellCheckScheduler::Invoke(IdleDeadline* deadline) {
   idle_callback_id_ = kNoIdleCallback;
+  idle_callback_document_ = nullptr;
   if (!IsSpellCheckingEnabled()) {
     Deactivate();
     return;
@@ -178,6 +184,11 @@ void RequestHotMode(IdleSpellCheckScheduler* scheduler) { scheduler->SetNeedsInv
 
 }  // namespace
 
+void ApplyIdleTimeSpellCheckingFeature() {
+  IdleTimeSpellCheckingFlag::SetEnabled(
+      base::FeatureSwitchboard::IsEnabled(kIdleTimeSpellCheckingFeature));
+}
+
 IdleSpellCheckScheduler* AttachIdleSpellCheckScheduler(InProcessFrame* frame,
                                                        SpellChecker* checker) {
   if (checker == nullptr) return nullptr;
@@ -198,6 +209,7 @@ void IdleSpellCheckScheduler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(frame_);
   tracer->TraceMember(queue_);
   tracer->TraceMember(cold_mode_checker_);
+  tracer->TraceMember(idle_callback_document_);
 }
 
 }  // namespace engine

@@ -21,6 +21,7 @@
 
 #include <stdint.h>
 
+#include "base/trials/feature_switchboard.h"
 #include "engine/bindings/contexts/lifecycle_notifier.h"
 #include "engine/dom/scheduling/idle_callback_controller.h"
 #include "engine/editing/spellcheck/spell_check_timer.h"
@@ -33,6 +34,13 @@ class IdleDocumentSpellScan;
 class InProcessFrame;
 class SpellCheckRequestQueue;
 class SpellChecker;
+
+// The process feature that hands spell checking to idle time (off unless the process runs with
+// --enable-features=IdleTimeSpellChecking; page processes take their parent's features).
+inline constexpr base::FeatureDefinition kIdleTimeSpellCheckingFeature = {
+    "IdleTimeSpellChecking", base::kFeatureDisabledByDefault};
+// Sets the process-wide idle-time checking switch from that feature (the page process, at start).
+void ApplyIdleTimeSpellCheckingFeature();
 
 // The idle time-out of a hot-mode request, and the cold-mode timer's two delays.
 inline constexpr uint32_t kHotModeIdleTimeoutMs = 200;
@@ -90,6 +98,9 @@ class IdleSpellCheckScheduler final : public IdleRequestCallback, public Lifecyc
 
   State state_ = kInactive;
   int32_t idle_callback_id_ = kNoIdleCallback;
+  // The document whose window's controller holds the registration: an id is only cancelled there,
+  // never in the controller of a document the frame shows later.
+  Document* idle_callback_document_ = nullptr;
   InProcessFrame* frame_;
   SpellCheckRequestQueue* queue_;
   uint64_t last_hot_mode_undo_sequence_ = 0;

@@ -390,6 +390,42 @@ TEST_F(SpellCheckSchedulingTest, HotModeKeepsOneIdleRegistration) {
   EXPECT_FALSE(Scheduler()->cold_mode_timer_active());
 }
 
+// Cold mode asked for while hot mode waits, the cold timer runs or a cold idle callback waits
+// changes nothing: no second timer, no second registration.
+TEST_F(SpellCheckSchedulingTest, AskingForColdModeWhileSomethingWaitsDoesNothing) {
+  using S = IdleSpellCheckScheduler;
+  struct Case {
+    const char* name;
+    void (*reach)(S*);
+    S::State state;
+  } cases[] = {
+      {"hot requested", [](S* s) { s->SetNeedsInvocation(); }, S::kHotModeRequested},
+      {"cold timer", [](S* s) { s->SetNeedsColdModeInvocation(); }, S::kColdModeTimerStarted},
+      {"cold requested",
+       [](S* s) {
+         s->SetNeedsColdModeInvocation();
+         s->ColdModeTimerFired();
+       },
+       S::kColdModeRequested},
+  };
+  Show("<div id=e contenteditable>one</div>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scheduler()->Deactivate();
+    c.reach(Scheduler());
+    ASSERT_EQ(Scheduler()->state(), c.state);
+    int32_t id = Scheduler()->idle_callback_id();
+    uint32_t registered = IdleCallbacks().registered_count();
+    base::Duration next = runner_->NextDelay();
+    Scheduler()->SetNeedsColdModeInvocation();
+    EXPECT_EQ(Scheduler()->state(), c.state);
+    EXPECT_EQ(Scheduler()->idle_callback_id(), id);
+    EXPECT_EQ(IdleCallbacks().registered_count(), registered);
+    EXPECT_EQ(runner_->NextDelay(), next);
+  }
+  Scheduler()->Deactivate();
+}
+
 TEST_F(SpellCheckSchedulingTest, AHotPassChecksTheSelectionsRootThenWaitsForColdMode) {
   Show("<div id=e contenteditable>one two</div>");
   CaretAt(TextOf("e"), 2);
@@ -444,6 +480,19 @@ TEST_F(SpellCheckSchedulingTest, DisabledSpellCheckingDeactivatesAtTheNextEvent)
   runner_->AdvanceBy(base::Duration::FromMilliseconds(1000));
   EXPECT_EQ(Scheduler()->state(), IdleSpellCheckScheduler::kInactive);
   EXPECT_EQ(Scheduler()->idle_callback_id(), IdleSpellCheckScheduler::kNoIdleCallback);
+}
+
+// A registration made in the window of a page shown before is never cancelled in the window of
+// the page shown now, where its id may name a script's callback.
+TEST_F(SpellCheckSchedulingTest, AnOldPagesRegistrationIsNotCancelledInTheNewWindow) {
+  Show("<div id=e contenteditable>one</div>");
+  Scheduler()->SetNeedsInvocation();
+  int32_t old_id = Scheduler()->idle_callback_id();
+  Show("<div id=e contenteditable>two</div>");
+  uint32_t script_id = uint32_t(std::stoul(Run("requestIdleCallback(() => {})")));
+  ASSERT_EQ(script_id, uint32_t(old_id)) << "the two windows hand out the same first id";
+  Scheduler()->Deactivate();
+  EXPECT_TRUE(IdleCallbacks().IsRegistered(script_id));
 }
 
 // A hot pass looks at each undo entry once; a pass without time left stops the undo walk.
