@@ -12,7 +12,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/editing/commands/markup_fragment_stand_in.h"
+#include "engine/editing/edits/markup_fragment.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/command_availability.h"
 #include "engine/editing/editor/editing_command_table.h"

@@ -31,7 +31,7 @@ static_assert(sizeof(kWrapperOpen) - 1 == 12 && sizeof(kWrapperOpenClose) - 1 ==
 constexpr char kStyleAttributeOpen[] = " style=\"";
 static_assert(sizeof(kStyleAttributeOpen) - 1 == 8);
 // The marker of a line end at the edge of the range.
-constexpr char kLineEndMarker[] = "<br class=\"kiln-line-end\">";
+constexpr char kLineEndMarker[] = "<br class=\"kiln-interchange-newline\">";
 // One no-break space as markup.
 constexpr char kNoBreakSpace[] = "&nbsp;";
 

@@ -41,9 +41,6 @@ Node* HighestNodeToSerializeInFlatTree(const FlatPosition& start, const FlatPosi
 // A table cell answers for its table (null when none is found before a shadow root or the
 // top); any other node for itself when it is a structural element.
 Element* StructuralElementOrEnclosingTable(Node* node);
-// Element kinds whose markup carries the structure of what is copied: lists and list items,
-// tables and their parts, quotation blocks, preformatted blocks, headings.
-bool IsStructuralElement(const Node* node);
 // Whether `set` is given and either lacks property `id` or holds the keyword 3 there.
 bool PropertyIsAbsentOrKeyword3(const PropertySet* set, int32_t id);
 

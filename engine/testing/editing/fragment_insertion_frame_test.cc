@@ -17,7 +17,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/editing/commands/markup_fragment_stand_in.h"
+#include "engine/editing/edits/markup_fragment.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/fragment_insertion_edit.h"
