@@ -69,8 +69,9 @@ RefString DeclarationTextOf(const PropertySet* properties) {
 }  // namespace
 
 MarkupWriter::MarkupWriter(Document* document, int32_t mode, const Position& start,
-                           const Position& end)
-    : MarkupSerializer({.url_resolution = 0, .serialization_kind = mode == kXmlStartTags ? 1 : 0}),
+                           const Position& end, int32_t url_resolution)
+    : MarkupSerializer(
+          {.url_resolution = url_resolution, .serialization_kind = mode == kXmlStartTags ? 1 : 0}),
       mode_(mode),
       start_container_(ContainerOf(start)),
       start_offset_(start.IsNull() ? 0 : start.OffsetInContainer()),

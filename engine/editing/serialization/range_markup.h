@@ -41,8 +41,6 @@ Node* HighestNodeToSerializeInFlatTree(const FlatPosition& start, const FlatPosi
 // A table cell answers for its table (null when none is found before a shadow root or the
 // top); any other node for itself when it is a structural element.
 Element* StructuralElementOrEnclosingTable(Node* node);
-// Whether `set` is given and either lacks property `id` or holds the keyword 3 there.
-bool PropertyIsAbsentOrKeyword3(const PropertySet* set, int32_t id);
 
 // The markup of `node` (its children only when `children_only`); the empty text for null.
 RefString SerializeNodeToMarkup(Node* node, bool children_only, int32_t url_resolution);

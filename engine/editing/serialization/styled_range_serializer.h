@@ -70,6 +70,9 @@ class StyledMarkupBuffer : public MarkupWriter {
 
   bool annotating() const { return annotate_ == kAnnotateForInterchange; }
   bool converting_blocks() const { return convert_blocks_ == kConvertBlocksToInlines; }
+  // The text boundaries the range cuts at (null when that end is not in a text node).
+  const Position& start_position() const { return start_; }
+  const Position& end_position() const { return end_; }
 
   // The escaped part of `text` inside the range.
   void AppendTextInRange(const Text& text);
@@ -94,6 +97,8 @@ class StyledMarkupBuffer : public MarkupWriter {
   RefString TakeResult() { return MarkupWriter::TakeResult(); }
 
  private:
+  Position start_;
+  Position end_;
   int32_t annotate_;
   int32_t convert_blocks_;
 };
@@ -104,6 +109,8 @@ struct RangeWalkContext {
   StyledMarkupBuffer* buffer = nullptr;
   Node* highest_node = nullptr;
   StyleSnapshot* wrapping_style = nullptr;
+  // The walk follows the flat tree.
+  bool flat_tree = false;
 };
 
 RefString SerializeRangeToMarkup(const RangeSerialisationOptions& options);
@@ -127,6 +134,8 @@ bool NeedsInterchangeNewlineAfter(const DisplayPosition& position);
 bool NeedsInterchangeNewlineAfter(const FlatDisplayPosition& position);
 bool NeedsInterchangeNewlineAtEnd(const DisplayPosition& position);
 bool NeedsInterchangeNewlineAtEnd(const FlatDisplayPosition& position);
+// Whether `set` is given and either lacks property `id` or holds the keyword 3 there.
+bool PropertyIsAbsentOrKeyword3(const PropertySet* set, int32_t id);
 // The body's own look (its matched rules under its inline style), for the division standing in
 // for it.
 StyleSnapshot* StyleOfFullySelectedBody(Element* body);
