@@ -11,6 +11,7 @@
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/serialization/range_markup.h"
 #include "engine/editing/text_input/composition_controller.h"
 
 namespace engine {
@@ -24,8 +25,8 @@ std::vector<MisspellingMarker> MisspellingMarkersAt(const Position& position) {
   DocumentMarkers* markers = document != nullptr ? DocumentMarkers::Of(*document) : nullptr;
   if (markers == nullptr) return found;
   const int32_t offset = position.OffsetInContainer();
-  for (TextMarker* marker : markers->MarkersFor(container, MarkerTypes::kSpelling |
-                                                               MarkerTypes::kGrammar)) {
+  for (TextMarker* marker :
+       markers->MarkersFor(container, MarkerTypes::kSpelling | MarkerTypes::kGrammar)) {
     const int32_t start = static_cast<int32_t>(marker->start());
     const int32_t end = static_cast<int32_t>(marker->end());
     if (start <= offset && offset <= end) found.push_back({container, start, end});
@@ -44,9 +45,11 @@ void InstallEditingLayer() {
   InstallFrameCompositionControllers();
   InstallEditorKeyBindings();
   InstallDocumentCommandQueries();
+  SetSelectedMarkupSerializer(&CreateMarkupForFlatTreeRange);
 }
 
 void UninstallEditingLayer() {
+  SetSelectedMarkupSerializer(nullptr);
   UninstallDocumentCommandQueries();
   UninstallEditorKeyBindings();
   SetMisspellingMarkerSource(nullptr);

@@ -192,6 +192,9 @@ DocumentFragment* ParseXmlFragment(Document*, Element*, const RefString&) { retu
 
 // UrlAttributeFixupList.
 
+UrlAttributeFixupList::UrlAttributeFixupList(uint32_t max_count)
+    : max_count_(std::min(max_count, kMaxCount)) {}
+
 UrlAttributeFixupList::~UrlAttributeFixupList() {
   for (uint32_t i = 0; i < size_; ++i) records_[i].~UrlAttributeFixup();
   ::operator delete(records_);
@@ -206,8 +209,8 @@ uint32_t UrlAttributeFixupList::GrownCapacity(uint32_t capacity, uint32_t wanted
 
 bool UrlAttributeFixupList::Reserve(uint32_t wanted) {
   if (wanted <= capacity_) return true;
-  if (wanted > kMaxCount) return false;
-  const uint32_t capacity = GrownCapacity(capacity_, wanted);
+  if (wanted > max_count_) return false;
+  const uint32_t capacity = std::min(GrownCapacity(capacity_, wanted), max_count_);
   auto* records =
       static_cast<UrlAttributeFixup*>(::operator new(sizeof(UrlAttributeFixup) * capacity));
   for (uint32_t i = 0; i < size_; ++i) {
@@ -222,7 +225,7 @@ bool UrlAttributeFixupList::Reserve(uint32_t wanted) {
 
 bool UrlAttributeFixupList::Append(Element* element, const QualifiedNameRef& name,
                                    const RefString& value) {
-  if (size_ >= kMaxCount || !Reserve(size_ + 1)) return false;
+  if (size_ >= max_count_ || !Reserve(size_ + 1)) return false;
   new (&records_[size_]) UrlAttributeFixup{element, name, value};
   ++size_;
   return true;

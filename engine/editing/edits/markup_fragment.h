@@ -49,12 +49,13 @@ class UrlAttributeFixupList {
  public:
   static constexpr uint32_t kMaxCount = 5592405;
 
-  UrlAttributeFixupList() = default;
+  // `max_count` (at most kMaxCount) lowers the limit.
+  explicit UrlAttributeFixupList(uint32_t max_count = kMaxCount);
   ~UrlAttributeFixupList();
   UrlAttributeFixupList(const UrlAttributeFixupList&) = delete;
   UrlAttributeFixupList& operator=(const UrlAttributeFixupList&) = delete;
 
-  // False, with the list unchanged, when it already holds kMaxCount records.
+  // False, with the list unchanged, when it already holds its largest number of records.
   [[nodiscard]] bool Append(Element* element, const QualifiedNameRef& name, const RefString& value);
   uint32_t size() const { return size_; }
   uint32_t capacity() const { return capacity_; }
@@ -70,6 +71,7 @@ class UrlAttributeFixupList {
   UrlAttributeFixup* records_ = nullptr;
   uint32_t capacity_ = 0;
   uint32_t size_ = 0;
+  uint32_t max_count_ = kMaxCount;
 };
 
 // Rewrites the non-empty URL attributes of the elements below `root` against `base_url`. False
