@@ -44,7 +44,10 @@ bool MakeClipboardWriteRequest(const std::map<uint32_t, std::string>& content,
     uint32_t start = 0;
     uint32_t end = 0;
     if (runtime_base::DecodeClipboardHtml(html->second, &markup, &source, &start, &end)) {
-      add(kClipboardFormatHtml, base::ConvertWideToUtf8(markup.substr(start, end - start)));
+      std::string utf8 = base::ConvertWideToUtf8(markup.substr(start, end - start));
+      // Markup beyond what the main side takes for one item stays behind, so that the text of
+      // a large copy still reaches the clipboard.
+      if (utf8.size() <= kMaximumClipboardItemSize) add(kClipboardFormatHtml, std::move(utf8));
     }
   }
   if (auto rtf = content.find(Clipboard::RtfFormat()); rtf != content.end()) {

@@ -84,6 +84,7 @@ TEST(PageClipboardForwarderTest, OnlyTheHtmlFragmentAndTheWideTextGoToTheMainSid
   };
   const std::u16string wide = u"wide";
   const std::string wide_bytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+  const std::u16string huge(kMaximumClipboardItemSize + 1, u'x');
   const Case kCases[] = {
       {"wide text before narrow text",
        {{Clipboard::UnicodeTextFormat(), wide_bytes}, {Clipboard::PlainTextFormat(), "narrow"}},
@@ -101,6 +102,13 @@ TEST(PageClipboardForwarderTest, OnlyTheHtmlFragmentAndTheWideTextGoToTheMainSid
        {kClipboardFormatHtml},
        {"ab"}},
       {"an HTML record that does not read", {{Clipboard::HtmlFormat(), "xy"}}, false, {}, {}},
+      {"markup larger than the main side takes, with its text",
+       {{Clipboard::UnicodeTextFormat(), wide_bytes},
+        {Clipboard::HtmlFormat(),
+         runtime_base::EncodeClipboardHtml(huge, "", 0, static_cast<uint32_t>(huge.size()))}},
+       true,
+       {kClipboardFormatText},
+       {"wide"}},
       {"an image only", {{Clipboard::PngFormat(), "\x89PNG"}}, false, {}, {}},
       {"nothing: a clear", {}, true, {}, {}},
   };

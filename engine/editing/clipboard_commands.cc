@@ -14,12 +14,12 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/editing/before_input_with_transfer.h"
 #include "engine/editing/clipboard_commands.h"
-#include "engine/editing/commands/markup_fragment_stand_in.h"
 #include "engine/editing/data_transfer.h"
 #include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/clipboard_option_commands.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/fragment_insertion_edit.h"
+#include "engine/editing/edits/markup_fragment.h"
 #include "engine/editing/internal/script_text.h"
 #include "engine/editing/native_data_object.h"
 #include "engine/editing/pasted_markup_sanitizer.h"
@@ -27,6 +27,7 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/clipboard_event.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/events/static_range.h"
@@ -370,9 +371,11 @@ void FrameEditor::PasteFromClipboard() {
     uint32_t start = 0;
     uint32_t end = 0;
     if (Clipboard::ReadHtml(buffer, &markup, &source_url, &start, &end) && end > start) {
-      const std::u16string piece = markup.substr(start, end - start);
-      fragment = CreateFragmentFromMarkup(
-          document, MakeRefString16(piece.data(), static_cast<uint32_t>(piece.size())));
+      RefString source;
+      MakeRefStringFromUtf8(&source, source_url.data(), source_url.size());
+      fragment = CreateFragmentFromMarkupWithContext(
+          document, MakeRefString16(markup.data(), static_cast<uint32_t>(markup.size())), start,
+          end, source);
       if (fragment != nullptr) RemoveActiveContent(fragment);
     }
   }

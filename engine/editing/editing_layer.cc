@@ -12,6 +12,7 @@
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/serialization/range_markup.h"
 #include "engine/editing/text_input/composition_controller.h"
 
 namespace engine {
@@ -25,8 +26,8 @@ std::vector<MisspellingMarker> MisspellingMarkersAt(const Position& position) {
   DocumentMarkers* markers = document != nullptr ? DocumentMarkers::Of(*document) : nullptr;
   if (markers == nullptr) return found;
   const int32_t offset = position.OffsetInContainer();
-  for (TextMarker* marker : markers->MarkersFor(container, MarkerTypes::kSpelling |
-                                                               MarkerTypes::kGrammar)) {
+  for (TextMarker* marker :
+       markers->MarkersFor(container, MarkerTypes::kSpelling | MarkerTypes::kGrammar)) {
     const int32_t start = static_cast<int32_t>(marker->start());
     const int32_t end = static_cast<int32_t>(marker->end());
     if (start <= offset && offset <= end) found.push_back({container, start, end});
@@ -46,9 +47,11 @@ void InstallEditingLayer() {
   InstallEditorKeyBindings();
   InstallDocumentCommandQueries();
   InstallEditorClipboardOperations();
+  SetSelectedMarkupSerializer(&CreateMarkupForFlatTreeRange);
 }
 
 void UninstallEditingLayer() {
+  SetSelectedMarkupSerializer(nullptr);
   UninstallEditorClipboardOperations();
   UninstallDocumentCommandQueries();
   UninstallEditorKeyBindings();

@@ -60,15 +60,6 @@ bool IsRenderedAsBlockBox(const Node* node) {
   return node != nullptr && node->IsElementNode() && IsEnclosingBlock(node);
 }
 
-// The eleven block tags (no table cells) whose identical nested copies carry nothing.
-bool IsStructuralElement(const Node* node) {
-  return IsHtmlElementWithAnyTag(
-      node, {&InternedNameOf("p"), &InternedNameOf("div"), &InternedNameOf("blockquote"),
-             &InternedNameOf("pre"), &InternedNameOf("ul"), &InternedNameOf("ol"),
-             &InternedNameOf("li"), &InternedNameOf("dl"), &InternedNameOf("dd"),
-             &InternedNameOf("dt"), &InternedNameOf("address")});
-}
-
 // A span with no attribute but style (or none at all).
 bool IsSpanWithOnlyStyleAttribute(const Node* node) {
   if (!IsSpanTagElement(node)) return false;

@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/editing/edits/applied_edit_editor.h"
+#include "engine/editing/edits/markup_fragment.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/positions/editing_roots.h"
@@ -26,8 +27,8 @@
 #include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/html/elements/html_element_classes.h"
-#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_names.h"
+#include "engine/html/forms/text_insertion_event.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
@@ -63,14 +64,12 @@ Element* CreateDefaultParagraph(Document& document) {
   return DivElement::Create(document);
 }
 
-// A fragment holding `text` for insertion: one text node (none for an empty text).
-DocumentFragment* FragmentFromText(Document* document, const RefString& text) {
-  DocumentFragment* fragment = document->CreateDocumentFragment();
-  if (!text.IsEmpty()) {
-    SilentBindingErrorState errors(nullptr);
-    fragment->AppendChild(document->CreateTextNode(text), &errors);
-  }
-  return fragment;
+// A fragment holding `text` for insertion at `selection` (paragraphs in rich content, one text
+// node otherwise); an empty fragment for the empty text.
+DocumentFragment* FragmentFromText(Document* document, const DisplaySelection& selection,
+                                   const RefString& text) {
+  DocumentFragment* fragment = CreateFragmentFromText(selection.FirstRange(), text);
+  return fragment != nullptr ? fragment : document->CreateDocumentFragment();
 }
 
 bool IsTextOnlyFragment(const DocumentFragment* fragment) {
@@ -297,7 +296,7 @@ void PreparedFragment::Construct(const DisplaySelection& selection) {
     const RefString text = fragment_->TextContent();
     const RefString seen = DispatchTextInsertion(root, text);
     if (!(seen == text)) {
-      fragment_ = FragmentFromText(document_, seen);
+      fragment_ = FragmentFromText(document_, selection, seen);
       RemoveInterchangeNewlines(fragment_);
     }
     return;
@@ -323,7 +322,7 @@ void PreparedFragment::Construct(const DisplaySelection& selection) {
     RestoreFromHolder(holder);
     document_->RunStyleUpdateForPendingSheets();
     document_->RunStyleAndLayoutUpdate();
-    fragment_ = FragmentFromText(document_, seen);
+    fragment_ = FragmentFromText(document_, selection, seen);
     if (fragment_->firstChild() != nullptr) {
       holder = RenderInHolder(root);
       CleanAndRestore(holder);

@@ -49,7 +49,8 @@ LayoutNode* LayoutOf(const Node* node) { return node != nullptr ? node->GetLayou
 
 }  // namespace
 
-#define KILN_EDITING_TAG(variable, text) static const InternedString& variable = PermanentTagName(text)
+#define KILN_EDITING_TAG(variable, text) \
+  static const InternedString& variable = PermanentTagName(text)
 
 bool IsListItemTagElement(const Node* node) {
   KILN_EDITING_TAG(li, "li");
@@ -135,7 +136,24 @@ bool IsBlockElementOtherThanCell(const Node* node) {
   KILN_EDITING_TAG(pre, "pre");
   KILN_EDITING_TAG(table, "table");
   KILN_EDITING_TAG(ul, "ul");
-  return IsHtmlElementWithAnyTag(node, {&address, &blockquote, &dd, &div, &dl, &dt, &ol, &p, &pre, &table, &ul});
+  return IsHtmlElementWithAnyTag(
+      node, {&address, &blockquote, &dd, &div, &dl, &dt, &ol, &p, &pre, &table, &ul});
+}
+
+bool IsStructuralElement(const Node* node) {
+  KILN_EDITING_TAG(p, "p");
+  KILN_EDITING_TAG(div, "div");
+  KILN_EDITING_TAG(blockquote, "blockquote");
+  KILN_EDITING_TAG(pre, "pre");
+  KILN_EDITING_TAG(ul, "ul");
+  KILN_EDITING_TAG(ol, "ol");
+  KILN_EDITING_TAG(li, "li");
+  KILN_EDITING_TAG(dl, "dl");
+  KILN_EDITING_TAG(dd, "dd");
+  KILN_EDITING_TAG(dt, "dt");
+  KILN_EDITING_TAG(address, "address");
+  return IsHtmlElementWithAnyTag(
+      node, {&p, &div, &blockquote, &pre, &ul, &ol, &li, &dl, &dd, &dt, &address});
 }
 
 bool IsQuotationBlock(const Node* node) {

@@ -47,6 +47,9 @@ bool IsPresentationalElement(const Node* node);
 // The block tags that are not table cells: address, blockquote, dd, div, dl, dt, ol, p, pre,
 // table, ul.
 bool IsBlockElementOtherThanCell(const Node* node);
+// The eleven block tags that give content its structure (no table cells): p, div, blockquote,
+// pre, ul, ol, li, dl, dd, dt, address.
+bool IsStructuralElement(const Node* node);
 // A blockquote whose type attribute is "cite".
 bool IsQuotationBlock(const Node* node);
 // A span whose first child is character data holding a tab.

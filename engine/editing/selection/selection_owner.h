@@ -233,6 +233,11 @@ Node* TopmostNodeBelowShadowRoot(Node* node);
 // layer's selection queries from it, and the text controls' hooks that reach the owners (call
 // once at start-up, before frames are made).
 void InstallFrameSelectionOwners();
+
+// The styled serializer the selected markup is written with: it sits above the selection in the
+// editing layer, which installs it (null: the plain walk of the selected nodes).
+using SelectedMarkupSerializer = RefString (*)(const FlatPosition& start, const FlatPosition& end);
+void SetSelectedMarkupSerializer(SelectedMarkupSerializer serializer);
 // The stand-in again (for tests that installed the owners).
 void UninstallFrameSelectionOwners();
 

@@ -265,8 +265,8 @@ FormElement* FindFormNear(Node* start) {
 }
 
 // The markup of a flat-tree range for the clipboard.
-// FIXME: the composite editing commands' serialiser replaces this with the full one; until then
-// the range's node-tree ends are serialised by the walk above.
+// The range's node-tree ends are serialised by the walk above when no styled serializer is
+// installed.
 std::u16string SerializeFlatRangeAsMarkup(const FlatPositionRange& range) {
   if (range.start.IsNull() || range.IsCollapsed()) return std::u16string();
   // The node-tree places of the flat range's ends (the same nodes outside shadow trees).
@@ -395,8 +395,22 @@ RefString SelectionOwner::SelectedTextForClipboard() {
   return SelectedText(RangeTextWalkerFlags());
 }
 
+namespace {
+SelectedMarkupSerializer g_selected_markup_serializer = nullptr;
+}  // namespace
+
+void SetSelectedMarkupSerializer(SelectedMarkupSerializer serializer) {
+  g_selected_markup_serializer = serializer;
+}
+
 RefString SelectionOwner::SelectedMarkupForClipboard() {
   if (document_ == nullptr) return RefString();
+  if (g_selected_markup_serializer != nullptr) {
+    const FlatPositionRange range = SelectedFlatRange();
+    if (range.start.IsNull() || range.IsCollapsed()) return RefString();
+    UpdateStyleAndLayout();
+    return g_selected_markup_serializer(range.start, range.end);
+  }
   std::u16string markup = SerializeFlatRangeAsMarkup(SelectedFlatRange());
   return MakeRefString16(markup.data(), static_cast<uint32_t>(markup.size()));
 }

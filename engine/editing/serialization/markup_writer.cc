@@ -31,7 +31,7 @@ static_assert(sizeof(kWrapperOpen) - 1 == 12 && sizeof(kWrapperOpenClose) - 1 ==
 constexpr char kStyleAttributeOpen[] = " style=\"";
 static_assert(sizeof(kStyleAttributeOpen) - 1 == 8);
 // The marker of a line end at the edge of the range.
-constexpr char kLineEndMarker[] = "<br class=\"kiln-line-end\">";
+constexpr char kLineEndMarker[] = "<br class=\"kiln-interchange-newline\">";
 // One no-break space as markup.
 constexpr char kNoBreakSpace[] = "&nbsp;";
 
@@ -69,8 +69,9 @@ RefString DeclarationTextOf(const PropertySet* properties) {
 }  // namespace
 
 MarkupWriter::MarkupWriter(Document* document, int32_t mode, const Position& start,
-                           const Position& end)
-    : MarkupSerializer({.url_resolution = 0, .serialization_kind = mode == kXmlStartTags ? 1 : 0}),
+                           const Position& end, int32_t url_resolution)
+    : MarkupSerializer(
+          {.url_resolution = url_resolution, .serialization_kind = mode == kXmlStartTags ? 1 : 0}),
       mode_(mode),
       start_container_(ContainerOf(start)),
       start_offset_(start.IsNull() ? 0 : start.OffsetInContainer()),

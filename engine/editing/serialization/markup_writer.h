@@ -42,7 +42,9 @@ class MarkupWriter : public MarkupSerializer {
 
   // The range [start, end] is what is written; a text node that is a boundary container is cut
   // at its offset. `document` must outlive the writer.
-  MarkupWriter(Document* document, int32_t mode, const Position& start, const Position& end);
+  // `url_resolution` is the serializer's setting for URL attribute values.
+  MarkupWriter(Document* document, int32_t mode, const Position& start, const Position& end,
+               int32_t url_resolution = 0);
 
   // The part of `text` inside the range, escaped as the text's place asks.
   void AppendTextOfNode(const Text& text);
@@ -66,6 +68,10 @@ class MarkupWriter : public MarkupSerializer {
   int32_t mode() const { return mode_; }
   Document* document() const { return document_; }
   const std::vector<RefString>& prefix_pieces() const { return prefix_pieces_; }
+
+ protected:
+  // A piece that goes in front of everything written so far (the last added first).
+  void AddPrefixPiece(const RefString& piece) { prefix_pieces_.push_back(piece); }
 
  private:
   bool IsHtmlDocument() const;

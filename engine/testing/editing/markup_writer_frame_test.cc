@@ -142,7 +142,7 @@ TEST_F(MarkupWriterTest, WrappersGoBeforeTheBodyLastFirst) {
   writer.WrapWithStyleContainer(ById("b")->InlineStyle());
   EXPECT_EQ(Utf8(writer.TakeResult()),
             "<div style=\"margin: 0px;\"><div style=\"color: red;\">xy</div>"
-            "<br class=\"kiln-line-end\"></div>");
+            "<br class=\"kiln-interchange-newline\"></div>");
   EXPECT_EQ(Utf8(writer.TakeResult()), "");
 }
 

@@ -113,8 +113,9 @@ TEST_F(PageCommandsTest, UndoAndRedoReplayTheFramesEdits) {
   EXPECT_EQ(Run(read), "aXYb");
 }
 
-// Paste takes the clipboard's markup without what would run script; paste without format takes
-// its text only, through the same paste edit.
+// Paste takes the clipboard's markup without what would run script, its relative URLs completed
+// against the page it came from; paste without format takes its text only, through the same
+// paste edit.
 TEST_F(PageCommandsTest, PasteTakesMarkupAndPasteWithoutFormatItsText) {
   ShowTextPage("<div id=host contenteditable>ab</div>");
   const std::string read = "document.getElementById('host').innerHTML";
@@ -123,7 +124,8 @@ TEST_F(PageCommandsTest, PasteTakesMarkupAndPasteWithoutFormatItsText) {
     PageEditCommand command;
     const char* after;
   } cases[] = {
-      {"paste", PageEditCommand::kPaste, "a<b>X</b><a>Y</a><img src=\"no.png\">b"},
+      {"paste", PageEditCommand::kPaste,
+       "a<b>X</b><a>Y</a><img src=\"https://other.example/no.png\">b"},
       {"paste without format", PageEditCommand::kPasteWithoutFormat, "aXYb"},
   };
   for (const Case& c : cases) {

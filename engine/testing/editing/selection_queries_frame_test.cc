@@ -86,6 +86,9 @@ TEST_F(SelectionQueriesTest, SelectedTextDropsNulCharacters) {
 // The clipboard forms reach data transfer: text with CR LF line ends and plain spaces, markup
 // with the document's address.
 TEST_F(SelectionQueriesTest, WriteSelectionTakesTheClipboardForms) {
+  // The plain walk of the selected nodes, as written where no styled serializer is installed
+  // (the styled one has tests of its own).
+  SetSelectedMarkupSerializer(nullptr);
   ShowTextPage("<div id=d><p>a</p><p class=x>b</p></div><div id=t>a<br>b<br>c&nbsp;d</div>");
   SelectContents("d");
   EXPECT_EQ(Text(Owner().SelectedMarkupForClipboard()), "<p>a</p><p class=\"x\">b</p>");
@@ -120,6 +123,9 @@ TEST_F(SelectionQueriesTest, WriteSelectionTakesTheClipboardForms) {
 // after the end is left out at every level between them and their common ancestor, partly
 // selected elements keep their tags, wholly selected ones come whole.
 TEST_F(SelectionQueriesTest, CopiedMarkupLeavesOutWhatLiesOutsideTheEndsAtEveryDepth) {
+  // The plain walk of the selected nodes, as written where no styled serializer is installed
+  // (the styled one has tests of its own).
+  SetSelectedMarkupSerializer(nullptr);
   ShowTextPage(
       "<div id=n><p id=p1>ab<b id=b>cd<i id=i>ef</i>gh</b>ij</p>"
       "<p id=p2>kl<u id=u>mn</u>qr</p><p id=p3>op</p></div>");
