@@ -90,7 +90,7 @@ ResponseStatus ChildContextAgent::SetEnabled(bool enabled, bool hold_new_childre
 
 ResponseStatus ChildContextAgent::SendMessage(const RefString& child_id, const RefString& text) {
   ChildContext* child = FindAttached(child_id);
-  if (child == nullptr) return ResponseStatus::ServerError("No child context has that id");
+  if (child == nullptr) return ResponseStatus::ServerError(kNoChildContextMessage);
   // A child that can take nothing more still answers success; the message is dropped.
   if (child->target != nullptr) child->target->PostInspectionMessage(text);
   return ResponseStatus::Success();

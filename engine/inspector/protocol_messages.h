@@ -113,6 +113,9 @@ inline constexpr char kInvalidQuadMessage[] = "a quadrilateral is given by exact
 inline constexpr char kStableIdUnknownMessage[] = "no node has that stable id";
 inline constexpr char kNoNodeGivenMessage[] = "no node id, stable id or script object id was given";
 
+// The child-context agent's answers (kServerErrorCode).
+inline constexpr char kNoChildContextMessage[] = "no child context has that id";
+
 // kMethodNotFoundPrefix, the method, kMethodNotFoundSuffix.
 RefString MethodNotFoundMessage(const RefString& method);
 
