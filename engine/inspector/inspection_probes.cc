@@ -16,12 +16,12 @@
 #include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/inspector/animation_inspection_agent.h"
 #include "engine/inspector/cascade_agent.h"
-#include "engine/inspector/child_context_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/resource_traffic_agent.h"
+#include "engine/inspector/worker_session_agent.h"
 
 namespace engine {
 namespace {
@@ -74,6 +74,15 @@ void ForEachAnimationAgent(InstrumentingAgents* agents, Visit&& visit) {
   }
 }
 
+// The worker session agents of a page's record (those of the hook set have auto-connect on).
+template <typename Visit>
+void ForEachWorkerSessionAgent(InstrumentingAgents* agents, Visit&& visit) {
+  if (agents == nullptr || !agents->HasAgents(AgentKind::kWorkerSession)) return;
+  for (void* agent : agents->AgentList(AgentKind::kWorkerSession)) {
+    visit(static_cast<WorkerSessionAgent*>(static_cast<ProtocolAgent*>(agent)));
+  }
+}
+
 // A frame of an inspected page was made below its parent: the page's frame-tree agents hear of it,
 // and its timeline follows the rate the animation agents gave the page.
 void DidCreateFrame(InProcessFrame* frame) {
@@ -112,14 +121,28 @@ class InspectionProbes final : public DomProbes {
     ForEachAnimationAgent(
         InstrumentingAgentsForNode(document),
         [frame](AnimationInspectionAgent* agent) { agent->ForgetAnimationsForFrame(frame); });
-    // The children the page's last document started are gone with it.
-    InstrumentingAgents* agents = InstrumentingAgentsForNode(document);
-    if (frame->IsMainFrame() && agents != nullptr && agents->HasAgents(AgentKind::kChildContext)) {
-      for (void* agent : agents->AgentList(AgentKind::kChildContext)) {
-        static_cast<ChildContextAgent*>(static_cast<ProtocolAgent*>(agent))
-            ->OnRootDocumentCommitted();
-      }
-    }
+    // The workers the root frame's last document started are reported gone with it.
+    ForEachWorkerSessionAgent(
+        InstrumentingAgentsForNode(document),
+        [frame](WorkerSessionAgent* agent) { agent->FrameCommittedLoad(frame); });
+  }
+  void ShouldHoldWorkerAtStart(Document* document, bool* hold) override {
+    ForEachWorkerSessionAgent(
+        InstrumentingAgentsForNode(document),
+        [hold](WorkerSessionAgent* agent) { agent->ShouldHoldWorkerAtStart(hold); });
+  }
+  void DidStartWorker(WorkerDebugProxy* proxy, bool held) override {
+    ForEachWorkerSessionAgent(InstrumentingAgentsForNode(proxy->document()),
+                              [&](WorkerSessionAgent* agent) {
+                                agent->ConnectToWorker(proxy, held);
+                                if (!agent->trace_session_id().IsEmpty()) {
+                                  proxy->WriteTimelineStarted(agent->trace_session_id());
+                                }
+                              });
+  }
+  void WorkerEnded(WorkerDebugProxy* proxy) override {
+    ForEachWorkerSessionAgent(InstrumentingAgentsForNode(proxy->document()),
+                              [proxy](WorkerSessionAgent* agent) { agent->WorkerEnded(proxy); });
   }
   void DidInsertNode(Node* node) override {
     ForEachNodeTreeAgent(node, [node](NodeTreeAgent* agent) { agent->OnNodeInserted(node); });

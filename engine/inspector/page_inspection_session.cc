@@ -30,7 +30,6 @@
 #include "engine/html/window_object.h"
 #include "engine/inspector/animation_inspection_agent.h"
 #include "engine/inspector/cascade_agent.h"
-#include "engine/inspector/child_context_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/content_load_barrier.h"
 #include "engine/inspector/examined_frames.h"
@@ -46,6 +45,7 @@
 #include "engine/inspector/resource_traffic_agent.h"
 #include "engine/inspector/script_debugger.h"
 #include "engine/inspector/trace_capture_agent.h"
+#include "engine/inspector/worker_session_agent.h"
 
 namespace engine {
 namespace {
@@ -232,7 +232,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&offline_cache_agent_);
     connection_.AddAgent(&animation_agent_);
     connection_.AddAgent(&trace_capture_agent_);
-    connection_.AddAgent(&child_context_agent_);
+    connection_.AddAgent(&worker_session_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -310,9 +310,9 @@ class FrameInspectionSession final : public PageInspectionSession,
   ScopedAnimationPlayStateRouting animation_routing_;
   AnimationInspectionAgent animation_agent_{&frames_, connection_.script_debugger()};
   // The page's child contexts (its dedicated workers) and the trace capture they record under.
-  ChildContextAgent child_context_agent_;
+  WorkerSessionAgent worker_session_agent_{&frames_};
   // Trace captures are named and announced; the host records nothing for them yet.
-  TraceCaptureAgent trace_capture_agent_{/*client=*/nullptr, &child_context_agent_, &frames_};
+  TraceCaptureAgent trace_capture_agent_{/*client=*/nullptr, &worker_session_agent_, &frames_};
 };
 
 }  // namespace

@@ -37,7 +37,7 @@ enum class AgentKind : int32_t {
   kOfflineCache = 5,
   kAnimation = 6,
   kTraceCapture = 7,
-  kChildContext = 8,
+  kWorkerSession = 8,
 };
 inline constexpr int32_t kAgentKindCount = 9;
 

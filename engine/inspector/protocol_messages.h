@@ -79,7 +79,8 @@ inline constexpr char kNoInlineStyleMessage[] = "the element takes no inline sty
 inline constexpr char kNoBoxGeometryMessage[] = "the node shows no box in a frame view";
 inline constexpr char kScriptNotStoredMessage[] = "no stored script has that identifier";
 inline constexpr char kNoFrameWithIdMessage[] = "no inspected frame has that identifier";
-inline constexpr char kNoResourceWithUrlMessage[] = "the frame has no resource content for that URL";
+inline constexpr char kNoResourceWithUrlMessage[] =
+    "the frame has no resource content for that URL";
 inline constexpr char kFrameHasNoDocumentMessage[] = "the frame has no document";
 // The node-tree agent's edits, searches and highlights.
 inline constexpr char kNotATextNodeMessage[] = "the node is not a text node";
@@ -113,8 +114,8 @@ inline constexpr char kInvalidQuadMessage[] = "a quadrilateral is given by exact
 inline constexpr char kStableIdUnknownMessage[] = "no node has that stable id";
 inline constexpr char kNoNodeGivenMessage[] = "no node id, stable id or script object id was given";
 
-// The child-context agent's answers (kServerErrorCode).
-inline constexpr char kNoChildContextMessage[] = "no child context has that id";
+// The worker session agent's answers (kServerErrorCode).
+inline constexpr char kNoWorkerSessionMessage[] = "no worker session has that id";
 
 // kMethodNotFoundPrefix, the method, kMethodNotFoundSuffix.
 RefString MethodNotFoundMessage(const RefString& method);

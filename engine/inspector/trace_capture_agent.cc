@@ -15,9 +15,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/inspector/child_context_agent.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/protocol_router.h"
+#include "engine/inspector/worker_session_agent.h"
 
 namespace engine {
 namespace {
@@ -79,7 +79,7 @@ std::unique_ptr<base::TracedValue> BuildCaptureStartedTraceArgs(const RefString&
 
 }  // namespace
 
-TraceCaptureAgent::TraceCaptureAgent(TraceCaptureClient* client, ChildContextAgent* children,
+TraceCaptureAgent::TraceCaptureAgent(TraceCaptureClient* client, WorkerSessionAgent* children,
                                      InspectedFrames* frames)
     : ProtocolAgent(AgentKind::kTraceCapture, kAgentStateKey),
       client_(client),
@@ -131,7 +131,7 @@ void TraceCaptureAgent::StopCapture() {
     agents->RemoveAgent(AgentKind::kTraceCapture, static_cast<ProtocolAgent*>(this));
   }
   if (state() != nullptr) (void)state()->Remove(kCaptureIdKey);
-  if (children_ != nullptr) children_->SetCaptureId(RefString());
+  if (children_ != nullptr) children_->SetTraceSessionId(RefString());
 }
 
 RefString TraceCaptureAgent::CaptureId() const {
@@ -148,7 +148,7 @@ void TraceCaptureAgent::AnnounceCapture() {
                           BuildCaptureStartedTraceArgs(CaptureId(), frames_));
   }
   if (host_id_ != 0) SetHostId(host_id_);
-  if (children_ != nullptr) children_->SetCaptureId(CaptureId());
+  if (children_ != nullptr) children_->SetTraceSessionId(CaptureId());
 }
 
 void TraceCaptureAgent::SetHostId(int32_t host_id) {

@@ -1,9 +1,9 @@
 // TraceCaptureAgent: serves the TraceCapture domain. A client asks it to begin and to end a trace
 // capture of the inspected page; the agent records nothing itself. It hands the capture's filter to
 // the host's TraceCaptureClient, names the capture with a protocol identifier, writes trace events
-// that tie the identifier to the inspected frames and to the host's integer, and tells the child
-// contexts' agent the identifier so that they join the capture. The identifier is kept in the
-// agent's state, so a reconnected client finds the capture announced again.
+// that tie the identifier to the inspected frames and to the host's integer, and tells the worker
+// session agent the identifier so that the page's workers join the capture. The identifier is kept
+// in the agent's state, so a reconnected client finds the capture announced again.
 //
 //   TraceCaptureAgent agent(&client, &children, &frames);
 //   connection.AddAgent(&agent);
@@ -24,7 +24,7 @@
 
 namespace engine {
 
-class ChildContextAgent;
+class WorkerSessionAgent;
 class InspectedFrames;
 
 // The trace category of the agent's events.
@@ -47,7 +47,7 @@ class TraceCaptureClient {
 class TraceCaptureAgent final : public ProtocolAgent, public TraceCaptureBackend {
  public:
   // `client` (may be null: nothing records) and `children` (may be null) are not owned.
-  TraceCaptureAgent(TraceCaptureClient* client, ChildContextAgent* children,
+  TraceCaptureAgent(TraceCaptureClient* client, WorkerSessionAgent* children,
                     InspectedFrames* frames);
   ~TraceCaptureAgent() override;
 
@@ -80,7 +80,7 @@ class TraceCaptureAgent final : public ProtocolAgent, public TraceCaptureBackend
 
   int32_t host_id_ = 0;
   TraceCaptureClient* client_;
-  ChildContextAgent* children_;
+  WorkerSessionAgent* children_;
   InspectedFrames* frames_;
 };
 

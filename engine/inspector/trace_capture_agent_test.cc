@@ -15,11 +15,11 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/inspector/child_context_agent.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/protocol_json_reader.h"
 #include "engine/inspector/protocol_router.h"
 #include "engine/inspector/test/recording_channel.h"
+#include "engine/inspector/worker_session_agent.h"
 
 namespace engine {
 namespace {
@@ -38,11 +38,12 @@ class RecordingCaptureClient final : public TraceCaptureClient {
   std::vector<std::string> calls;
 };
 
-class RecordingChildren final : public ChildContextAgent {
+class RecordingChildren final : public WorkerSessionAgent {
  public:
-  void SetCaptureId(const RefString& id) override {
+  RecordingChildren() : WorkerSessionAgent(nullptr) {}
+  void SetTraceSessionId(const RefString& id) override {
     ids.push_back(id.IsNull() ? "null" : RefStringToUtf8(id));
-    ChildContextAgent::SetCaptureId(id);
+    WorkerSessionAgent::SetTraceSessionId(id);
   }
   std::vector<std::string> ids;
 };

@@ -1,9 +1,10 @@
 // DomProbes: the instrumentation points of child-list changes (a coming insertion, an inserted
 // node, a coming removal), of attribute changes (a coming change, a done change or addition, a
 // removal), of shadow roots, character data, pseudo-elements, arriving imported style sheets, the
-// content-loaded event and of frames (dialogs, detaching, loading, the main frame's view size),
-// which the inspection side observes. The node tree reads nothing back, but a probe may run code
-// that changes the tree again: callers hold what they need across the call.
+// content-loaded event, of dedicated workers starting and ending, and of frames (dialogs,
+// detaching, loading, the main frame's view size), which the inspection side observes. The node
+// tree reads nothing back, but a probe may run code that changes the tree again: callers hold what
+// they need across the call.
 //
 //   engine::DomServices::Current().probes->DidInsertNode(child);
 //
@@ -24,6 +25,7 @@ struct ConsoleMessage;
 class InProcessFrame;
 class Node;
 class ShadowRoot;
+class WorkerDebugProxy;
 class QualifiedName;
 class RefString;
 
@@ -66,6 +68,12 @@ class DomProbes {
   virtual void DidLoadWebFont(Document* /*document*/) {}
   // After the content-loaded event of the document `frame` shows was dispatched.
   virtual void DomContentLoadedEventFired(InProcessFrame* /*frame*/) {}
+  // A dedicated worker of `document` is about to run its script: a probe sets `*hold` (never clears
+  // it) to keep the worker waiting for a debugger.
+  virtual void ShouldHoldWorkerAtStart(Document* /*document*/, bool* /*hold*/) {}
+  // The worker started (waiting for a debugger when `held`), and it ended.
+  virtual void DidStartWorker(WorkerDebugProxy* /*proxy*/, bool /*held*/) {}
+  virtual void WorkerEnded(WorkerDebugProxy* /*proxy*/) {}
   // After a pseudo-element was made, inserted and attached; before one is disposed.
   virtual void PseudoElementCreated(Element* /*pseudo_element*/) {}
   virtual void PseudoElementDestroyed(Element* /*pseudo_element*/) {}
