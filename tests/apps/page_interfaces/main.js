@@ -29,6 +29,15 @@ const checks = {
     return property !== undefined && typeof property.value === 'function' && !property.get;
   }),
   messagePort: () => new MessageChannel().port1 instanceof EventTarget,
+  // An element's inline style and its computed style are one interface's declarations.
+  styleDeclarations: () => {
+    const inline = document.body.style;
+    const computed = getComputedStyle(document.body);
+    return inline instanceof CSSStyleDeclaration && computed instanceof CSSStyleDeclaration &&
+        Object.getPrototypeOf(inline) === Object.getPrototypeOf(computed);
+  },
+  nodeLists: () => document.body.childNodes instanceof NodeList &&
+      document.querySelectorAll('script') instanceof NodeList,
 };
 const answers = Object.entries(checks).map(([name, check]) => name + ':' + check());
 console.log(answers.join(' '));
