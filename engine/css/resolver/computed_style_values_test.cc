@@ -658,7 +658,9 @@ TEST_F(ComputedValuesTest, OriginsPositionsContentAndThresholdsReadBack) {
   const TextCase cases[] = {
       {kPropertyShapeImageThreshold, "", "0"},
       {kPropertyShapeImageThreshold, "shape-image-threshold: 0.25", "0.25"},
-      {kPropertyShapeImageThreshold, "shape-image-threshold: 40%", "0.4"},
+      // The grammar is a plain number: a percentage is refused and leaves the value alone.
+      {kPropertyShapeImageThreshold, "shape-image-threshold: 0.5; shape-image-threshold: 40%",
+       "0.5"},
       {kPropertyShapeImageThreshold, "shape-image-threshold: 7", "1"},
       {kPropertyShapeImageThreshold, "shape-image-threshold: -2", "0"},
       {kPropertyTransformOrigin, "transform-origin: 10px 20px", "10px 20px"},
