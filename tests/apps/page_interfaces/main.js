@@ -36,6 +36,11 @@ const checks = {
     return inline instanceof CSSStyleDeclaration && computed instanceof CSSStyleDeclaration &&
         Object.getPrototypeOf(inline) === Object.getPrototypeOf(computed);
   },
+  // A computed value every property has, this one among the last to get it.
+  threshold: () => {
+    document.body.style.shapeImageThreshold = '0.25';
+    return getComputedStyle(document.body).shapeImageThreshold === '0.25';
+  },
   nodeLists: () => document.body.childNodes instanceof NodeList &&
       document.querySelectorAll('script') instanceof NodeList,
 };
