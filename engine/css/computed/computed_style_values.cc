@@ -2308,6 +2308,8 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return ClipPathValue(style);
     case kPropertyShapeOutside:
       return ShapeOutsideValue(style);
+    case kPropertyShapeImageThreshold:
+      return Pool().CreateNumeric(style.extra().shape_image_threshold, kUnitNumber);
     case kPropertyWebkitBoxReflect:
       return BoxReflectValue(style);
     case kPropertyBackdropFilter:

@@ -1,6 +1,7 @@
-// The script interface of a computed style declaration (CSSStyleDeclaration, read-only):
+// The script members of a computed style declaration (CSSStyleDeclaration, read-only):
 // getPropertyValue, getPropertyPriority, item, cssText, length, indexed and named reads; every
-// write throws the no-modification error.
+// write throws the no-modification error. The interface itself is the one every declaration
+// shares (property_set_declaration_bindings.cc), which calls these for computed holders.
 
 #include <v8.h>
 
@@ -11,6 +12,7 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/css/cssom/computed_style_declaration.h"
+#include "engine/css/cssom/computed_style_declaration_members.h"
 #include "engine/css/properties/script_property_names.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/selectors/selector.h"
@@ -21,8 +23,6 @@
 namespace engine {
 namespace {
 
-constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
-constexpr uint32_t kMethod = kMemberOnPrototype | kMethodMainWorld | kMethodOtherWorlds;
 constexpr char kInterfaceName[] = "CSSStyleDeclaration";
 
 ComputedStyleDeclaration* Holder(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -50,6 +50,23 @@ bool TextArgument(const v8::FunctionCallbackInfo<v8::Value>& info, int index,
   return !errors->HadError();
 }
 
+template <typename T>
+ComputedStyleDeclaration* PropertyHolder(const v8::PropertyCallbackInfo<T>& info) {
+  return static_cast<ComputedStyleDeclaration*>(NativeOfWrapper(info.Holder()));
+}
+
+int32_t PropertyIdOfScriptName(v8::Isolate* isolate, v8::Local<v8::Name> name) {
+  if (!name->IsString()) return 0;
+  BindingErrorState ignored(isolate, kGetterContext, kInterfaceName, "property");
+  RefString text = ConvertToRefString(isolate, name, ignored);
+  if (ignored.HadError() || text.IsNull()) return 0;
+  return CachedScriptNameToPropertyId(text);
+}
+
+}  // namespace
+
+namespace computed_declaration_members {
+
 void GetPropertyValueMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
                            "getPropertyValue");
@@ -67,6 +84,22 @@ void GetPropertyPriorityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) 
   RefString name;
   if (!TextArgument(info, 0, &errors, &name)) return;
   ReturnText(info, Holder(info)->GetPropertyPriority(name));
+}
+
+void GetPropertyShorthandMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
+                           "getPropertyShorthand");
+  RefString name;
+  if (!TextArgument(info, 0, &errors, &name)) return;
+  info.GetReturnValue().SetEmptyString();
+}
+
+void IsPropertyImplicitMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  BindingErrorState errors(info.GetIsolate(), kOperationContext, kInterfaceName,
+                           "isPropertyImplicit");
+  RefString name;
+  if (!TextArgument(info, 0, &errors, &name)) return;
+  info.GetReturnValue().Set(false);
 }
 
 void ItemMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -109,19 +142,6 @@ void CssTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void LengthGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(Holder(info)->Length());
-}
-
-template <typename T>
-ComputedStyleDeclaration* PropertyHolder(const v8::PropertyCallbackInfo<T>& info) {
-  return static_cast<ComputedStyleDeclaration*>(NativeOfWrapper(info.Holder()));
-}
-
-int32_t PropertyIdOfScriptName(v8::Isolate* isolate, v8::Local<v8::Name> name) {
-  if (!name->IsString()) return 0;
-  BindingErrorState ignored(isolate, kGetterContext, kInterfaceName, "property");
-  RefString text = ConvertToRefString(isolate, name, ignored);
-  if (ignored.HadError() || text.IsNull()) return 0;
-  return CachedScriptNameToPropertyId(text);
 }
 
 // Named reads (getComputedStyle(e).marginTop): the value's text, null when its text is null,
@@ -170,42 +190,7 @@ void IndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& in
   ReturnText(info, declaration->Item(index));
 }
 
-const MemberEntry kAccessors[] = {
-    {"cssText", &CssTextGetter, &CssTextSetter, nullptr, nullptr, kReader},
-    {"length", &LengthGetter, nullptr, nullptr, nullptr, kReader},
-};
-
-const MethodEntry kMethods[] = {
-    {"getPropertyValue", &GetPropertyValueMethod, 1, kMethod},
-    {"getPropertyPriority", &GetPropertyPriorityMethod, 1, kMethod},
-    {"item", &ItemMethod, 1, kMethod},
-    {"setProperty", &SetPropertyMethod, 2, kMethod},
-    {"removeProperty", &RemovePropertyMethod, 1, kMethod},
-};
-
-void Install(v8::Isolate* isolate, const ScriptWorld& world, v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, kInterfaceName, {}, 2);
-  v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
-  DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                  kAccessors, std::size(kAccessors));
-  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
-                kMethods, std::size(kMethods));
-  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&IndexedGetter));
-  InstallListIteration(isolate, t, ListIteration::kIteratorOnly);
-  t->InstanceTemplate()->SetHandler(v8::NamedPropertyHandlerConfiguration(
-      &NamedGetter, &NamedSetter, &NamedQuery, nullptr, &NamedEnumerator, {},
-      static_cast<v8::PropertyHandlerFlags>(
-          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings) |
-          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking))));
-}
-
-v8::Local<v8::FunctionTemplate> DeclarationTemplate(v8::Isolate* isolate,
-                                                    const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world,
-                                       &ComputedStyleDeclaration::kWrapperTypeRecord, &Install);
-}
-
-}  // namespace
+}  // namespace computed_declaration_members
 
 // Note: made here, beside the script interface, because the pseudo-element names of selectors
 // and the pseudo-element kinds of the node tree share their short names.
@@ -217,7 +202,7 @@ ComputedStyleDeclaration* ComputedStyleDeclaration::Construct(Node* node, bool a
 }
 
 const WrapperTypeRecord ComputedStyleDeclaration::kWrapperTypeRecord = {
-    kEngineOwnedWrapperTag, &DeclarationTemplate,     nullptr, nullptr, nullptr,
+    kEngineOwnedWrapperTag, &StyleDeclarationInterfaceTemplate, nullptr, nullptr, nullptr,
     "CSSStyleDeclaration",  kWrapperClassIdOther << 1};
 
 }  // namespace engine

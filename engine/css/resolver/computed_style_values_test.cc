@@ -233,7 +233,8 @@ TEST_F(ComputedValuesTest, HintsReadBackAsTheirKeywords) {
   EXPECT_TRUE(contents->inherited_extra().change_hint_subtree);
   EXPECT_TRUE(below->inherited_extra().change_hint_subtree);
   EXPECT_FALSE(parent->inherited_extra().change_hint_subtree);
-  EXPECT_FALSE(Resolve("will-change: scroll-position", parent)->inherited_extra().change_hint_subtree);
+  EXPECT_FALSE(
+      Resolve("will-change: scroll-position", parent)->inherited_extra().change_hint_subtree);
 }
 
 // Double-tap zoom alone has no word of its own.
@@ -645,6 +646,34 @@ TEST_F(ComputedValuesTest, PerspectiveIsADistanceOrNone) {
       {kPropertyPerspective, "perspective: 100px; perspective: none", "none"},
       // Zero and negative distances are refused by the parser and leave the value alone.
       {kPropertyPerspective, "perspective: 5px; perspective: 0px", "5px"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+// Values whose records hold several parts read back whole (origins, individual transforms,
+// generated content and its counters, cursor lists, positions) and a threshold as its number.
+TEST_F(ComputedValuesTest, OriginsPositionsContentAndThresholdsReadBack) {
+  const TextCase cases[] = {
+      {kPropertyShapeImageThreshold, "", "0"},
+      {kPropertyShapeImageThreshold, "shape-image-threshold: 0.25", "0.25"},
+      // The grammar is a plain number: a percentage is refused and leaves the value alone.
+      {kPropertyShapeImageThreshold, "shape-image-threshold: 0.5; shape-image-threshold: 40%",
+       "0.5"},
+      {kPropertyShapeImageThreshold, "shape-image-threshold: 7", "1"},
+      {kPropertyShapeImageThreshold, "shape-image-threshold: -2", "0"},
+      {kPropertyTransformOrigin, "transform-origin: 10px 20px", "10px 20px"},
+      {kPropertyTranslate, "translate: 10px 5px", "10px 5px"},
+      {kPropertyRotate, "rotate: 45deg", "45deg"},
+      {kPropertyScale, "scale: 2 3", "2 3"},
+      {kPropertyContent, "content: 'a' counter(x)", "\"a\" counter(x)"},
+      {kPropertyCounterIncrement, "counter-increment: x 2", "x 2"},
+      {kPropertyCounterReset, "counter-reset: x", "x 0"},
+      {kPropertyQuotes, "quotes: '<' '>'", "\"<\" \">\""},
+      {kPropertyCursor, "cursor: pointer", "pointer"},
+      {kPropertyObjectPosition, "object-position: 10px 30%", "10px 30%"},
+      {kPropertyPerspectiveOrigin, "perspective-origin: 5px 6px", "5px 6px"},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;

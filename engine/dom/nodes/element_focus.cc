@@ -59,13 +59,7 @@ bool Element::BoxAllowsFocus() const {
   NodeExtraData* extra = ExtraData();
   if (extra != nullptr && extra->HasFlag(kExtraInCanvasFallbackContent)) {
     // Fallback content takes focus as its canvas does.
-    static const InternedString* const kCanvas = new InternedString("canvas");
-    for (Node* node = const_cast<Element*>(this); node != nullptr; node = node->parentNode()) {
-      if (node->IsElementNode() && static_cast<Element*>(node)->HasHtmlTagName(*kCanvas)) {
-        decider = static_cast<Element*>(node);
-        break;
-      }
-    }
+    if (Element* canvas = NearestAncestorWithTag()) decider = canvas;
   }
   LayoutNode* layout_node = decider->GetLayoutNode();
   if (layout_node == nullptr) return false;

@@ -104,6 +104,17 @@ Node* Node::TreeRoot() const {
   return const_cast<Node*>(node);
 }
 
+Element* Node::NearestAncestorWithTag() const {
+  static const InternedString* const kCanvas = new InternedString("canvas");
+  for (const Node* node = this; node != nullptr && !node->IsShadowRoot();
+       node = node->ParentOrShadowHostNode()) {
+    if (node->IsElementNode() && static_cast<const Element*>(node)->HasHtmlTagName(*kCanvas)) {
+      return const_cast<Element*>(static_cast<const Element*>(node));
+    }
+  }
+  return nullptr;
+}
+
 bool Node::IsDescendantOf(const Node* other) const {
   if (other == nullptr || !other->hasChildren()) return false;
   for (const Node* node = parentNode(); node != nullptr; node = node->parentNode()) {

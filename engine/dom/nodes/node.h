@@ -230,6 +230,10 @@ class Node : public EventTarget {
   Document* document() const { return scope_ != nullptr ? scope_->document() : nullptr; }
   // The topmost node reached through parent nodes (a shadow tree's root for its nodes).
   Node* TreeRoot() const;
+  // The nearest HTML `canvas` element among this node and its ancestors in its own tree: the walk
+  // ends with null at a shadow root (a shadow root itself has none) or at the top. Canvas fallback
+  // content takes focus as that canvas does.
+  Element* NearestAncestorWithTag() const;
   // Whether this node is a proper descendant of `other` in its tree (shadow roots not crossed).
   bool IsDescendantOf(const Node* other) const;
   // Whether `node` is this node or a descendant of it, crossing from shadow roots to hosts.
@@ -435,8 +439,8 @@ class Node : public EventTarget {
   // Style and distribution marks on the way to the document, each followed by the schedule check
   // (a frame update when the document is active and needs one).
   void MarkAncestorsChildNeedsStyleRecalc();
-  // The same walk for the mark of a pending style invalidation below (kNodeChildNeedsStyleInvalidation),
-  // with script forbidden while it runs.
+  // The same walk for the mark of a pending style invalidation below
+  // (kNodeChildNeedsStyleInvalidation), with script forbidden while it runs.
   void MarkAncestorsChildNeedsStyleInvalidation();
   // Raises the node's style change to `change` (kNodeLocalStyleChange, kNodeSubtreeStyleChange or
   // kNodeReattachStyleChange; a lower change never lowers it) and, for a node that had none,

@@ -68,6 +68,49 @@ TEST_F(NodeRecordTest, AShadowRootHangsOffItsHostWithoutBeingItsChild) {
   EXPECT_EQ(root->parent_scope(), host->scope());
 }
 
+// The canvas lookup: the node itself counts, only HTML canvases match, and the walk stops at
+// the shadow root of the node's tree.
+TEST_F(NodeRecordTest, TheNearestCanvasIsFoundInTheNodesOwnTree) {
+  QualifiedNameRef svg_canvas = QualifiedNameRef::Adopt(QualifiedName::Create(
+      InternedString(), InternedString("canvas"), GetDomNames().svg_namespace));
+  Element* outer = NewElement("canvas");
+  Element* inner = NewElement("div");
+  Element* deep = NewElement("span");
+  Text* text = NewText("t");
+  outer->AppendChild(inner, &errors_);
+  inner->AppendChild(deep, &errors_);
+  deep->AppendChild(text, &errors_);
+  Element* foreign = document()->CreateElement(svg_canvas.get());
+  Element* under_foreign = NewElement("b");
+  foreign->AppendChild(under_foreign, &errors_);
+  Element* host = NewElement("div");
+  outer->AppendChild(host, &errors_);
+  ShadowRoot* root = ShadowRoot::Create(host, kShadowRootOpen);
+  Element* shadowed = NewElement("i");
+  root->AppendChild(shadowed, &errors_);
+  Element* lone = NewElement("p");
+  struct Case {
+    const char* what;
+    const Node* node;
+    const Element* expected;
+  } cases[] = {
+      {"the canvas itself", outer, outer},
+      {"a child", inner, outer},
+      {"a text two levels down", text, outer},
+      {"under a canvas of another namespace", under_foreign, nullptr},
+      {"the foreign canvas itself", foreign, nullptr},
+      {"inside a shadow tree of a descendant", shadowed, nullptr},
+      {"the shadow root", root, nullptr},
+      {"the host", host, outer},
+      {"a detached element", lone, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.node->NearestAncestorWithTag(), c.expected);
+  }
+  EXPECT_FALSE(errors_.HadError());
+}
+
 struct SizedProbe {
   static constexpr const char* kNodeClassName = "SizedProbe";
   void Trace(GcTracer*) const {}

@@ -2,6 +2,8 @@
 
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/startup/script_engine_startup.h"
+#include "engine/dom/names/node_sequence.h"
+#include "engine/dom/script_interfaces/node_list_readers.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -27,40 +29,12 @@ v8::Local<v8::Value> WrapperOrNull(WrappableObject* element, v8::Local<v8::Objec
   return WrapNative(element, holder, isolate);
 }
 
-void ListLength(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  if (auto* list = NativeOf<FixedElementList>(info.Holder())) {
-    info.GetReturnValue().Set(list->length());
-  }
+uint32_t FixedListLength(WrappableObject& list) {
+  return static_cast<FixedElementList&>(list).length();
 }
 
-void ListItem(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto* list = NativeOf<FixedElementList>(info.Holder());
-  if (list == nullptr) return;
-  uint32_t index = 0;
-  if (info.Length() > 0 &&
-      !info[0]->Uint32Value(info.GetIsolate()->GetCurrentContext()).To(&index)) {
-    return;
-  }
-  v8::Local<v8::Value> item = WrapperOrNull(list->Item(index), info.Holder(), info.GetIsolate());
-  if (!item.IsEmpty()) info.GetReturnValue().Set(item);
-}
-
-void ListIndexedGetter(uint32_t index, const v8::PropertyCallbackInfo<v8::Value>& info) {
-  auto* list = NativeOf<FixedElementList>(info.Holder());
-  if (list == nullptr || list->Item(index) == nullptr) return;
-  v8::Local<v8::Value> item = WrapNative(list->Item(index), info.Holder(), info.GetIsolate());
-  if (!item.IsEmpty()) info.GetReturnValue().Set(item);
-}
-
-void InstallFixedElementList(v8::Isolate* isolate, const ScriptWorld&,
-                             v8::Local<v8::FunctionTemplate> t) {
-  SetUpInterfaceTemplate(isolate, t, "NodeList", {}, 2);
-  v8::Local<v8::ObjectTemplate> instance = t->InstanceTemplate();
-  instance->SetAccessor(MemberName(isolate, "length"), &ListLength, nullptr, {}, v8::DEFAULT,
-                        v8::ReadOnly);
-  instance->Set(MemberName(isolate, "item"), v8::FunctionTemplate::New(isolate, &ListItem));
-  instance->SetHandler(v8::IndexedPropertyHandlerConfiguration(&ListIndexedGetter));
-  InstallListIteration(isolate, t, ListIteration::kValueIterable);
+WrappableObject* FixedListItem(WrappableObject& list, uint32_t index) {
+  return static_cast<FixedElementList&>(list).Item(index);
 }
 
 void CollectionLength(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
@@ -87,6 +61,12 @@ const WrapperTypeRecord FixedElementList::kWrapperTypeRecord = {
 const WrapperTypeRecord AllElementsCollection::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &AllElementsCollectionTemplate, nullptr, nullptr, nullptr,
     "HTMLAllCollection",    kWrapperClassIdOther << 1};
+
+namespace {
+const NodeListReader kFixedListReader = {&FixedElementList::kWrapperTypeRecord, &FixedListLength,
+                                         &FixedListItem};
+const NodeListReaderRegistration kFixedListRegistration(&kFixedListReader);
+}  // namespace
 
 FixedElementList* FixedElementList::Adopt(std::vector<WrappableObject*>* elements) {
   auto* list = MakeGarbageCollected<FixedElementList>();
@@ -116,10 +96,11 @@ std::vector<WrappableObject*> AllElementsCollection::NamedItems(const std::strin
   return items;
 }
 
+// The lists are NodeLists to script: their wrappers share the node tree's NodeList interface,
+// which reads them through the reader registered below.
 v8::Local<v8::FunctionTemplate> FixedElementListTemplate(v8::Isolate* isolate,
                                                          const ScriptWorld& world) {
-  return FindOrCreateInterfaceTemplate(isolate, world, &FixedElementList::kWrapperTypeRecord,
-                                       &InstallFixedElementList);
+  return NodeListWrapperRecord().template_getter(isolate, world);
 }
 
 v8::Local<v8::FunctionTemplate> AllElementsCollectionTemplate(v8::Isolate* isolate,

@@ -70,6 +70,30 @@ TEST_F(AllElementsCollectionTest, CallsFindByIndexOrByName) {
   }
 }
 
+// A list of elements of one name is a NodeList like the node tree's lists: one interface object
+// and prototype whose members read either kind of list.
+TEST_F(AllElementsCollectionTest, ListsOfANameShareTheNodeListInterface) {
+  struct Case {
+    const char* call;
+    const char* result;
+  } cases[] = {
+      {"const l = all('pair'); const c = document.childNodes;"
+       "[l instanceof NodeList, c instanceof NodeList,"
+       " Object.getPrototypeOf(l) === Object.getPrototypeOf(c)].join()",
+       "true,true,true"},
+      {"const item = NodeList.prototype.item;"
+       "[item.call(l, 1) === e2, item.call(l, 2), item.call(c, 0) === (document.firstChild || "
+       "null),"
+       " Object.getOwnPropertyDescriptor(NodeList.prototype, 'length').get.call(l)].join()",
+       "true,,true,2"},
+      {"[...l].every((e, i) => e === [e1, e2][i]) && l.length === 2", "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(RunInFrame(frame_, c.call), c.result);
+  }
+}
+
 TEST_F(AllElementsCollectionTest, CallsCountTheirKind) {
   RunInFrame(frame_, "all(); all(1); all('2'); all('first'); all('pair', 0)");
   EXPECT_EQ(Count(kAllCallWithoutArguments), 1);

@@ -29,6 +29,20 @@ const checks = {
     return property !== undefined && typeof property.value === 'function' && !property.get;
   }),
   messagePort: () => new MessageChannel().port1 instanceof EventTarget,
+  // An element's inline style and its computed style are one interface's declarations.
+  styleDeclarations: () => {
+    const inline = document.body.style;
+    const computed = getComputedStyle(document.body);
+    return inline instanceof CSSStyleDeclaration && computed instanceof CSSStyleDeclaration &&
+        Object.getPrototypeOf(inline) === Object.getPrototypeOf(computed);
+  },
+  // A computed value every property has, this one among the last to get it.
+  threshold: () => {
+    document.body.style.shapeImageThreshold = '0.25';
+    return getComputedStyle(document.body).shapeImageThreshold === '0.25';
+  },
+  nodeLists: () => document.body.childNodes instanceof NodeList &&
+      document.querySelectorAll('script') instanceof NodeList,
 };
 const answers = Object.entries(checks).map(([name, check]) => name + ':' + check());
 console.log(answers.join(' '));
