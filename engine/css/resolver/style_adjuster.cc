@@ -106,8 +106,8 @@ uint32_t DecorationFallback(StyleColor decoration, float stroke_width, StyleColo
   return fill.IsCurrentColor() ? color : fill.color;
 }
 
-// The colour of the parent's decorations: a visited parent takes the red, green and blue of its
-// visited chain with the alpha of the unvisited one.
+}  // namespace
+
 uint32_t ParentDecorationColor(const ComputedStyle& parent) {
   const float width = TextStrokeWidth(parent);
   uint32_t c = DecorationFallback(DecorationColor(parent), width, TextStrokeColor(parent),
@@ -118,6 +118,8 @@ uint32_t ParentDecorationColor(const ComputedStyle& parent) {
                          VisitedTextFillColor(parent), VisitedColor(parent));
   return (c & 0xFF000000u) | (v & 0x00FFFFFFu);
 }
+
+namespace {
 
 // The decoration application: the element's own lines join `decorations` (the ones it took
 // from its ancestors) in its decoration style and colour. With `override_colors` (elements that

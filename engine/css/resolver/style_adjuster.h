@@ -58,6 +58,11 @@ bool DoesNotInheritDecorations(const ComputedStyle& style, const Element* elemen
 // list changes.
 void ApplyPropagatedDecorations(ComputedStyle* style, const ComputedStyle& parent_style,
                                 const Element* element);
+// The colour of `parent`'s text decorations: its decoration colour, or when that is the current
+// colour its stroke colour (while the stroke has a width and the colour is visible), else its
+// fill colour, else its colour. A visited parent takes the red, green and blue of the same chain
+// of its visited colours and the alpha of the unvisited chain.
+uint32_t ParentDecorationColor(const ComputedStyle& parent);
 // Plain-text editing keeps white space: normal and pre-line become pre-wrap, nowrap pre.
 void AdjustWhiteSpaceForPlainTextEditing(ComputedStyle* style);
 // Auto alignments take the layout parent's: justify-items its legacy value, justify-self its
