@@ -177,15 +177,14 @@ inline void SetAdjustmentFlag(ComputedStyle* s, uint8_t flag, bool on) {
 }
 
 // The text decorations drawn on the style's text, its own and those taken from its ancestors
-// (PropagatedDecorations), and the flag beside them that says the list holds any
-// (PropagatedDecorationFlag, word 3 bit 11).
-inline constexpr uint32_t kPropagatedDecorationFlag = 1u << 11;
-inline bool PropagatedDecorationFlag(const ComputedStyle& s) {
-  return HasStyleFlag(s, kPropagatedDecorationFlag);
-}
+// (PropagatedDecorations), and whether there are any (PropagatedDecorationFlag: read from the
+// list, so that it is copied and cleared with it and no word of the style changes).
 inline const std::vector<runtime_base::AppliedTextDecoration>& PropagatedDecorations(
     const ComputedStyle& s) {
   return s.inherited_extra().propagated_decorations;
+}
+inline bool PropagatedDecorationFlag(const ComputedStyle& s) {
+  return !PropagatedDecorations(s).empty();
 }
 
 // The colours a parent's text decorations fall back through: the decoration colour, the text

@@ -284,21 +284,15 @@ bool DoesNotInheritDecorations(const ComputedStyle& style, const Element* elemen
 void ApplyPropagatedDecorations(ComputedStyle* style, const ComputedStyle& parent_style,
                                 const Element* element) {
   // The lines taken from the ancestors: none for an element that starts afresh, else the
-  // parent's, with the parent's flag.
+  // parent's (the flag that says there are any goes with the list).
   std::vector<runtime_base::AppliedTextDecoration> decorations;
-  bool flag = false;
-  if (!DoesNotInheritDecorations(*style, element)) {
+  if (!DoesNotInheritDecorations(*style, element) && PropagatedDecorationFlag(parent_style)) {
     decorations = PropagatedDecorations(parent_style);
-    flag = PropagatedDecorationFlag(parent_style);
   }
   // The font and anchor elements set the colour of their content, lines included.
   const bool override_colors = element != nullptr && element->IsHtmlElement() &&
                                (IsHtmlTag(*element, kFont) || IsHtmlTag(*element, kAnchor));
   ApplyTextDecorations(*style, ParentDecorationColor(parent_style), override_colors, &decorations);
-  flag = flag || !decorations.empty();
-  if (PropagatedDecorationFlag(*style) != flag) {
-    SetStyleFlag(style, kPropagatedDecorationFlag, flag);
-  }
   if (decorations != PropagatedDecorations(*style)) {
     style->MutableInheritedExtra()->propagated_decorations = std::move(decorations);
   }

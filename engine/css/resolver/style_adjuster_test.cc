@@ -242,7 +242,6 @@ TEST_F(StyleAdjusterTest, DecorationsFromTheParent) {
   parent->MutableFont()->color = 0xFF000000;
   parent->MutableInheritedExtra()->propagated_decorations = {{1, 0, 0xFF000000},
                                                              {4, 0, 0xFF00FF00}};
-  SetStyleFlag(parent, kPropagatedDecorationFlag, true);
   parent_ = parent;
 
   ComputedStyle* inherits = NewStyle();
@@ -252,7 +251,6 @@ TEST_F(StyleAdjusterTest, DecorationsFromTheParent) {
 
   ComputedStyle* floated = NewStyle();
   SetFloatKind(floated, 1);
-  SetStyleFlag(floated, kPropagatedDecorationFlag, true);
   floated->MutableInheritedExtra()->propagated_decorations = {{2, 0, 1}};
   Adjusted(floated);
   EXPECT_TRUE(PropagatedDecorations(*floated).empty());
