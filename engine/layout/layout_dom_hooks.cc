@@ -211,9 +211,10 @@ bool IsFirstLetterBox(const LayoutNode& node) {
   return owner != nullptr && owner->PseudoElementKind() == kFirstLetterKind;
 }
 
-// The first letter of a text's layout node: the letter goes into `letter_box` (the first-letter
-// pseudo-element's box, placed just before the text), the text keeps the rest.
-void SplitFirstLetter(LayoutNode* letter_box, TextLayoutNode* text, ComputedStyle* style) {
+// The fragments of a text's layout node that a first letter cuts: the letter goes into
+// `letter_box` (the first-letter pseudo-element's box, placed just before the text) as a text of
+// its own with the letter's style, the text keeps the rest.
+void AttachFragments(LayoutNode* letter_box, TextLayoutNode* text, ComputedStyle* style) {
   Node* text_node = text->GetNode();
   std::u16string whole = text_node != nullptr && text_node->IsTextNode()
                              ? TextOf(*static_cast<Text*>(text_node))
@@ -224,6 +225,18 @@ void SplitFirstLetter(LayoutNode* letter_box, TextLayoutNode* text, ComputedStyl
   letter_box->AddChild(letter);
   text->SetText(whole.substr(taken));
   text->set_first_letter_taken(taken);
+}
+
+// A text cut by a first letter is cut again after its data changed: the remaining text takes
+// what follows the new letter, and the letter box's text the letter.
+void UpdateTextFragments(LayoutNode* letter_box, TextLayoutNode* remaining,
+                         const std::u16string& whole) {
+  uint32_t taken = FirstLetterLength(whole);
+  remaining->SetText(whole.substr(taken));
+  remaining->set_first_letter_taken(taken);
+  if (LayoutNode* letter = letter_box->FirstChild(); letter != nullptr && letter->IsTextNode()) {
+    static_cast<TextLayoutNode*>(letter)->SetText(whole.substr(0, taken));
+  }
 }
 
 // A letter box going away gives its text back, except while the document is torn down.
@@ -311,7 +324,7 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
                           : new BlockFlowBox(&element);
     box->SetStyle(style);
     source->Parent()->AddChild(box, source);
-    SplitFirstLetter(box, static_cast<TextLayoutNode*>(source), style);
+    AttachFragments(box, static_cast<TextLayoutNode*>(source), style);
     return box;
   }
   // A collapsed image leaves no box.
@@ -453,18 +466,11 @@ void LayoutDomHooks::TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& te
     node->SetText(TextOf(text));
     return;
   }
-  // A text cut by a first letter is cut again: the letter box shows the new letter.
-  std::u16string whole = TextOf(text);
-  uint32_t taken = FirstLetterLength(whole);
-  node->SetText(whole.substr(taken));
-  node->set_first_letter_taken(taken);
-  if (LayoutNode* letter = letter_box->FirstChild(); letter != nullptr && letter->IsTextNode()) {
-    static_cast<TextLayoutNode*>(letter)->SetText(whole.substr(0, taken));
-  }
+  UpdateTextFragments(letter_box, node, TextOf(text));
 }
 
 LayoutNode* LayoutDomHooks::FirstLetterTextSource(Element& element) {
-  return FirstLetterTextNodeOf(element.GetLayoutNode());
+  return FirstLetterTextLayoutNode(element.GetLayoutNode());
 }
 
 ComputedStyle* LayoutDomHooks::StyleOfLayoutNode(LayoutNode* layout_node) {
