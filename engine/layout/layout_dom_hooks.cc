@@ -196,8 +196,14 @@ bool TakesChildBox(LayoutNode* parent, const Node& node) {
   return tree_parent != nullptr && tree_parent->IsShadowRoot();
 }
 
-// The layout node to insert before: the next sibling's box, when it sits below `parent`.
-LayoutNode* InsertionPointIn(LayoutNode* parent, const Node& node) {
+// The layout node to insert before: the next sibling's box, when it sits below `parent`. The
+// children of a node being reattached attach in order after its box was made again, so theirs
+// are appended.
+LayoutNode* NextLayoutNode(LayoutNode* parent, const Node& node) {
+  if (const Node* owner = parent->GetNode(); !parent->IsAnonymous() && owner != nullptr &&
+                                             owner->StyleChangeType() == kNodeReattachStyleChange) {
+    return nullptr;
+  }
   int32_t limit = kLayoutSiblingVisitLimit;
   LayoutNode* before = LayoutTreeNextSiblingLayoutNode(&node, &limit);
   if (before == nullptr || before == parent || !before->IsDescendantOf(parent)) return nullptr;
@@ -311,7 +317,7 @@ void LayoutDomHooks::DestroyLayoutView(Document& document, LayoutNode* view) {
   LayoutNode::Destroy(view);
 }
 
-LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle* style) {
+LayoutNode* LayoutDomHooks::CreateElementLayoutNode(Element& element, ComputedStyle* style) {
   if (style == nullptr) return nullptr;
   uint32_t display = DisplayKindOf(*style);
   if (display == kDisplayNone || display == kDisplayContents) return nullptr;
@@ -366,7 +372,7 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
     box->SetStyle(style);
   }
   LayoutNode* before =
-      top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element);
+      top_layer ? NextTopLayerLayoutNode(&element) : NextLayoutNode(parent, element);
   // A table part outside a table goes into an anonymous one.
   if (!AddTablePartToParent(parent, box, before)) parent->AddChild(box, before);
   // The items after a new list item number themselves again.
@@ -436,7 +442,7 @@ bool TextNeedsLayoutNodeUnder(Text& text, LayoutNode* parent) {
 
 }  // namespace
 
-LayoutNode* LayoutDomHooks::CreateTextLayoutNodeFor(Text& text) {
+LayoutNode* LayoutDomHooks::CreateTextLayoutNode(Text& text) {
   LayoutNode* parent = LayoutTreeParentLayoutNode(&text);
   Document* document = text.document();
   if (document == nullptr || !TextNeedsLayoutNodeUnder(text, parent)) return nullptr;
@@ -449,7 +455,7 @@ LayoutNode* LayoutDomHooks::CreateTextLayoutNodeFor(Text& text) {
   } else {
     node->SetStyle(parent->style());
   }
-  parent->AddChild(node, InsertionPointIn(parent, text));
+  parent->AddChild(node, NextLayoutNode(parent, text));
   return node;
 }
 

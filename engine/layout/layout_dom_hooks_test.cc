@@ -366,10 +366,37 @@ TEST_F(LayoutDomHooksTest, TheNextTopLayerBoxSkipsEntriesWithoutOne) {
   ASSERT_NE(last->GetLayoutNode(), nullptr);
   ASSERT_EQ(boxless->GetLayoutNode(), nullptr);
   for (Element* element : {first, boxless, last}) document()->AddToTopLayer(element);
-  EXPECT_EQ(LayoutTreeNextInTopLayer(first), last->GetLayoutNode());
-  EXPECT_EQ(LayoutTreeNextInTopLayer(last), nullptr);
-  EXPECT_EQ(LayoutTreeNextInTopLayer(outside), nullptr);
+  EXPECT_EQ(NextTopLayerLayoutNode(first), last->GetLayoutNode());
+  EXPECT_EQ(NextTopLayerLayoutNode(last), nullptr);
+  EXPECT_EQ(NextTopLayerLayoutNode(outside), nullptr);
   for (Element* element : {first, boxless, last}) document()->RemoveFromTopLayer(element);
+}
+
+// A new box goes before the box of the next sibling that has one, unless its parent's node is
+// being reattached: then the children attach in order and their boxes are appended.
+TEST_F(LayoutDomHooksTest, BoxesUnderAReattachedParentAreAppended) {
+  Element* parent = Add(body_, "div");
+  Add(parent, "span");
+  Element* last = Add(parent, "span");
+  Update();
+  LayoutNode* parent_box = parent->GetLayoutNode();
+  ASSERT_NE(parent_box, nullptr);
+  Text* middle = document()->CreateTextNode(Str("m"));
+  parent->InsertBefore(middle, last, &errors_);
+  LayoutNode* box = GetLayoutDomHooks()->CreateTextLayoutNode(*middle);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->NextSibling(), last->GetLayoutNode());
+  box->Parent()->RemoveChild(box);
+  LayoutNode::Destroy(box);
+
+  parent->SetFlag(kNodeReattachStyleChange);
+  box = GetLayoutDomHooks()->CreateTextLayoutNode(*middle);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->NextSibling(), nullptr);
+  EXPECT_EQ(parent_box->LastChild(), box);
+  box->Parent()->RemoveChild(box);
+  LayoutNode::Destroy(box);
+  parent->ClearFlag(kNodeStyleChangeMask);
 }
 
 // A top-layer element's box hangs from the layout view, after the boxes there, in top-layer
