@@ -196,14 +196,10 @@ bool TakesChildBox(LayoutNode* parent, const Node& node) {
   return tree_parent != nullptr && tree_parent->IsShadowRoot();
 }
 
-// The layout node to insert before: the next sibling's box, when it sits below `parent`. The
-// children of a node being reattached attach in order after its box was made again, so theirs
-// are appended.
+// The layout node to insert before: the next sibling's box, when it sits below `parent`.
+// Note: children of a parent being reattached are not simply appended: the attach walk takes
+// light children in tree order, and slotted ones sit at their slots in another order.
 LayoutNode* NextLayoutNode(LayoutNode* parent, const Node& node) {
-  if (const Node* owner = parent->GetNode(); !parent->IsAnonymous() && owner != nullptr &&
-                                             owner->StyleChangeType() == kNodeReattachStyleChange) {
-    return nullptr;
-  }
   int32_t limit = kLayoutSiblingVisitLimit;
   LayoutNode* before = LayoutTreeNextSiblingLayoutNode(&node, &limit);
   if (before == nullptr || before == parent || !before->IsDescendantOf(parent)) return nullptr;

@@ -32,13 +32,13 @@
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/html/elements/html_element_classes.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/input_types.h"
 #include "engine/html/forms/text_area_element.h"
 #include "engine/html/forms/text_field_parts.h"
-#include "engine/html/elements/html_element_classes.h"
-#include "engine/html/elements/html_style_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
 #include "engine/layout/layout_view.h"
@@ -372,15 +372,12 @@ TEST_F(LayoutDomHooksTest, TheNextTopLayerBoxSkipsEntriesWithoutOne) {
   for (Element* element : {first, boxless, last}) document()->RemoveFromTopLayer(element);
 }
 
-// A new box goes before the box of the next sibling that has one, unless its parent's node is
-// being reattached: then the children attach in order and their boxes are appended.
-TEST_F(LayoutDomHooksTest, BoxesUnderAReattachedParentAreAppended) {
+// A new box goes before the box of the next sibling that has one.
+TEST_F(LayoutDomHooksTest, ANewTextBoxGoesBeforeTheNextSiblingsBox) {
   Element* parent = Add(body_, "div");
   Add(parent, "span");
   Element* last = Add(parent, "span");
   Update();
-  LayoutNode* parent_box = parent->GetLayoutNode();
-  ASSERT_NE(parent_box, nullptr);
   Text* middle = document()->CreateTextNode(Str("m"));
   parent->InsertBefore(middle, last, &errors_);
   LayoutNode* box = GetLayoutDomHooks()->CreateTextLayoutNode(*middle);
@@ -388,15 +385,6 @@ TEST_F(LayoutDomHooksTest, BoxesUnderAReattachedParentAreAppended) {
   EXPECT_EQ(box->NextSibling(), last->GetLayoutNode());
   box->Parent()->RemoveChild(box);
   LayoutNode::Destroy(box);
-
-  parent->SetFlag(kNodeReattachStyleChange);
-  box = GetLayoutDomHooks()->CreateTextLayoutNode(*middle);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->NextSibling(), nullptr);
-  EXPECT_EQ(parent_box->LastChild(), box);
-  box->Parent()->RemoveChild(box);
-  LayoutNode::Destroy(box);
-  parent->ClearFlag(kNodeStyleChangeMask);
 }
 
 // A top-layer element's box hangs from the layout view, after the boxes there, in top-layer
@@ -422,8 +410,7 @@ TEST_F(LayoutDomHooksTest, FormControlPartsGetTheirOwnBoxes) {
   auto add_input = [&](const char* type) {
     InputElement* input = InputElement::Create(*document());
     input->SetAttributeByName(Str("type"), Str(type), &errors_);
-    input->SetAttributeByName(Str("style"), Str("display:block;-webkit-appearance:none"),
-                              &errors_);
+    input->SetAttributeByName(Str("style"), Str("display:block;-webkit-appearance:none"), &errors_);
     body_->AppendChild(input, &errors_);
     return input;
   };
