@@ -18,11 +18,13 @@
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/resolver/scoped_rule_data.h"
 #include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/resolver/style_statistics.h"
 #include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/rule_index.h"
 #include "engine/css/rules/style_rule.h"
 #include "engine/css/shadow_style_sheet_collection.h"
+#include "engine/css/style_sheet_collection.h"
 #include "engine/css/values/property_set.h"
 #include "engine/dom/hooks/dom_probes.h"
 #include "engine/dom/hooks/dom_services.h"
@@ -38,6 +40,7 @@
 #include "engine/dom/rendering/selector_watch.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "runtime_base/fonts/font_cache_purge.h"
 
 namespace engine {
 namespace {
@@ -126,7 +129,7 @@ bool StyleEngineState::IsDocumentScope(const NodeScope* scope) const {
 
 // --- Pending sheets ---
 
-void StyleEngineState::AddPendingSheet(uint8_t* flag) {
+void StyleEngineState::AddPendingSheet(PendingSheetFlag* flag) {
   ++pending_sheets_;
   if ((*flag & kPendingSheetRenderBlocking) == 0 && BodyOf(*document_) == nullptr) {
     *flag |= kPendingSheetRenderBlocking;
@@ -142,7 +145,7 @@ void StyleEngineState::AddPendingSheet(uint8_t* flag) {
   if (MarkupDocumentParser* parser = document_->parser()) parser->DidAddPendingStylesheetInBody();
 }
 
-void StyleEngineState::RemovePendingSheet(Node* owner, uint8_t flag) {
+void StyleEngineState::RemovePendingSheet(Node* owner, PendingSheetFlag flag) {
   if (owner != nullptr && owner->IsConnected() &&
       (InUpdateRange(document_->lifecycle_state()) || !IsMaster())) {
     MarkNodeScopeDirty(owner->scope());
@@ -608,11 +611,56 @@ void StyleEngineState::SetPreferredSheetSetName(const RefString& name) {
 
 void StyleEngineState::ShadowRootRemoved(NodeScope* scope) {
   if (IsDocumentScope(scope)) return;
+  // The record holds the scope's rule data: reset it before the record goes.
+  ResetScopedRules(scope);
   scope_records_.erase(scope);
   active_scopes_.erase(scope);
   dirty_scopes_.erase(scope);
   scopes_removed_ = true;
+  // The merged features of every scope's rules no longer hold the removed scope's.
   global_rules_dirty_ = true;
+}
+
+void StyleEngineState::ResetScopedRules(NodeScope* scope) {
+  // The boundary-crossing scopes are found from the records' rule data, so the scope leaves that
+  // list with its rule data.
+  ScopeStyleRecord* record =
+      IsDocumentScope(scope) ? document_record_.get() : FindScopeStyleRecord(scope);
+  if (record == nullptr || record->rule_data_ == nullptr) return;
+  global_rules_dirty_ = true;
+  rule_features_dirty_ = true;
+  if (IsDocumentScope(scope)) {
+    // The emptied data is filled again from the first active sheet at the next update.
+    record->rule_data_->Clear();
+    record->active_.clear();
+    if (!record->candidates_.empty()) document_scope_dirty_ = true;
+  } else {
+    record->rule_data_ = nullptr;
+  }
+}
+
+void StyleEngineState::ForceDocumentRulesRebuild() {
+  StyleEngineState* master = MasterDocument().style_engine();
+  if (master == nullptr) master = this;
+  ScopedRuleData* rules = master->document_record_->rule_data_;
+  if (rules == nullptr) return;
+  master->MarkDocumentScopeDirty();
+  rules->set_full_rebuild(true);
+  master->document().MarkForStyleRecalc(kNodeSubtreeStyleChange, "document rules rebuilt");
+}
+
+void StyleEngineState::MarkMediaDependentScopesDirty(const std::vector<NodeScope*>& scopes) {
+  for (NodeScope* scope : scopes) {
+    ScopeStyleRecord* record =
+        IsDocumentScope(scope) ? document_record_.get() : FindScopeStyleRecord(scope);
+    if (record == nullptr || !record->HasMediaDependentSheets(*this)) continue;
+    if (InUpdateRange(document_->lifecycle_state()) || !IsMaster()) MarkNodeScopeDirty(scope);
+  }
+}
+
+bool ScopeStyleRecord::HasMediaDependentSheets(StyleEngineState& state) const {
+  return StyleSheetCollection(active_.data(), static_cast<uint32_t>(active_.size()), state)
+      .ResetFlaggedRuleData();
 }
 
 // --- Resolution and media ---
@@ -673,6 +721,26 @@ void StyleEngineState::Detach() {
     font_selector_ = nullptr;
   }
   rule_faces_.clear();
+}
+
+void StyleEngineState::FontSettingsChanged() {
+  // The selector's clients (the frame view) find every font again; styles matched before keep
+  // fonts chosen with the old settings, so none is taken from the cache.
+  if (font_selector_ != nullptr) font_selector_->FontFacesInvalidated();
+  if (resolution_engine_ != nullptr) resolution_engine_->matched_style_cache().Clear();
+  (void)runtime_base::PurgeFontCache();
+}
+
+void StyleEngineState::SetStatisticsEnabled(bool on) {
+  if (!on) {
+    statistics_.reset();
+    return;
+  }
+  if (statistics_ != nullptr) {
+    statistics_->Reset();
+  } else {
+    statistics_ = std::make_unique<StyleStatistics>();
+  }
 }
 
 const MediaEvaluator& StyleEngineState::EnsureMediaQueryEvaluator() {

@@ -70,6 +70,8 @@ class MatchedRuleRecorder;
 class StyleResolutionEngine;
 class StyleSheet;
 class StyleSheetList;
+class StyleStatistics;
+class StyleEngineState;
 
 // Bit 0 of a pending sheet's flag byte: the load blocks rendering (it started before the body).
 inline constexpr uint8_t kPendingSheetRenderBlocking = 0x01;
@@ -88,6 +90,13 @@ struct StyleResolutionEngineHooks {
 };
 void SetStyleResolutionEngineHooks(const StyleResolutionEngineHooks* hooks);
 
+// The load flag of a pending sheet: bit 0 set when the load blocks rendering. The caller keeps
+// the byte AddPendingSheet gave it and hands it back to RemovePendingSheet.
+using PendingSheetFlag = uint8_t;
+
+// The nodes of a scope that can own a style sheet, in tree order.
+using CandidateNodeSet = std::vector<Node*>;
+
 // One tree scope's style owners and sheets.
 class ScopeStyleRecord {
  public:
@@ -95,7 +104,10 @@ class ScopeStyleRecord {
 
   NodeScope* scope() const { return scope_; }
   // The scope's owner nodes (in tree order after SortCandidates).
-  const std::vector<Node*>& candidates() const { return candidates_; }
+  const CandidateNodeSet& candidates() const { return candidates_; }
+  // Whether an active sheet's owner gives it a media list; the compiled rules of the active
+  // sheets whose rules depend on media are dropped on the way (StyleSheetCollection).
+  bool HasMediaDependentSheets(StyleEngineState& state) const;
   // Every owner's sheet, and the enabled ones with their rule sets.
   const std::vector<ParsedStyleSheet*>& sheets() const { return sheets_; }
   const std::vector<ActiveSheetEntry>& active_sheets() const { return active_; }
@@ -107,7 +119,7 @@ class ScopeStyleRecord {
  private:
   friend class StyleEngineState;
   NodeScope* scope_;
-  std::vector<Node*> candidates_;
+  CandidateNodeSet candidates_;
   std::vector<ParsedStyleSheet*> sheets_;
   std::vector<ActiveSheetEntry> active_;
   ScopedRuleData* rule_data_ = nullptr;
@@ -132,11 +144,11 @@ class StyleEngineState final : public DocumentRulesState,
   // byte and hands it back to RemovePendingSheet. A load that starts once the body exists is an
   // in-body load: the page counts the feature, and the document's parser hears of every one
   // (it waits for them before it goes on).
-  void AddPendingSheet(uint8_t* flag);
+  void AddPendingSheet(PendingSheetFlag* flag);
   // Ends a load counted with `flag`; the parser hears when the last in-body load ended. A removal
   // without its addition is a caller's fault: a trap in debug builds, otherwise logged and the
   // counter stays at 0.
-  void RemovePendingSheet(Node* owner, uint8_t flag);
+  void RemovePendingSheet(Node* owner, PendingSheetFlag flag);
   int32_t pending_sheets() const { return pending_sheets_; }
   int32_t pending_render_blocking_sheets() const { return pending_render_blocking_; }
   int32_t pending_in_body_sheets() const { return pending_in_body_; }
@@ -264,8 +276,18 @@ class StyleEngineState final : public DocumentRulesState,
   void SetPreferredSheetSetName(const RefString& name);
   const RefString& preferred_sheet_set_name() const { return preferred_sheet_set_name_; }
   const RefString& selected_sheet_set_name() const { return selected_sheet_set_name_; }
-  // A shadow root's scope goes: its record and rule data are dropped.
+  // A shadow root's scope goes: its record is dropped and its rules reset (ResetScopedRules).
   void ShadowRootRemoved(NodeScope* scope);
+  // The scope's rule data is emptied in place (the document's scope) or let go (a shadow
+  // scope's); the global rules are then dirty. Nothing for a scope without rule data.
+  void ResetScopedRules(NodeScope* scope);
+  // The document's own rules are rebuilt whole at the next update: on the master document of an
+  // import tree, when its scope has rule data, the scope is marked dirty, its rule data flagged
+  // for a full rebuild and the document marked for a restyle of its whole tree.
+  void ForceDocumentRulesRebuild();
+  // Each of `scopes` whose active sheets have an owner media list is marked dirty (while the
+  // document is in lifecycle states 2 to 18, or always for an imported document's state).
+  void MarkMediaDependentScopesDirty(const std::vector<NodeScope*>& scopes);
 
   // --- Inline sheets ---
   // The sheet object of a style element's text, counted as a pending sheet with `flag` (see
@@ -315,6 +337,14 @@ class StyleEngineState final : public DocumentRulesState,
   // global rules dirty.
   void Detach();
   const MediaEvaluator& EnsureMediaQueryEvaluator() override;
+  // The page's font settings changed: the document's font selector tells its clients that fonts
+  // must be found again, the matched style cache is emptied and the process's font cache drops
+  // the fonts nobody holds.
+  void FontSettingsChanged();
+  // Counting style statistics: on zeroes the record (made when missing), off frees it.
+  void SetStatisticsEnabled(bool on);
+  // The record while counting is on, else null.
+  StyleStatistics* statistics() const { return statistics_.get(); }
 
   // --- Media-dependent rule sets ---
   // Whether a media expression recorded while the active sheets were found (their owners' media
@@ -436,6 +466,7 @@ class StyleEngineState final : public DocumentRulesState,
   PropertyRegistry* property_registry_ = nullptr;
   DocumentFontSelector* font_selector_ = nullptr;
   FontFaceSet* font_face_set_ = nullptr;
+  std::unique_ptr<StyleStatistics> statistics_;
   std::unique_ptr<PaintTimingRecord> paint_timing_;
   std::unique_ptr<StyleTimingRecord> style_timing_;
   InvalidationFeatureSet rule_features_;

@@ -66,6 +66,10 @@ void Page::SettingChanged(SettingChangeKind kind) {
             document->style_engine() != nullptr) {
           document->style_engine()->MediaEnvironmentReplaced();
         }
+        // Style settings include the font families and sizes: fonts are found again.
+        if (kind == kStyleSettingChange && document->style_engine() != nullptr) {
+          document->style_engine()->FontSettingsChanged();
+        }
         document->MediaQueryAffectingValueChanged();
         if (frame.view() != nullptr) frame.view()->ScheduleVisualUpdate();
       });

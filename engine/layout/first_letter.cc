@@ -48,6 +48,12 @@ bool FirstLetterContainerTest(const LayoutNode& box) {
   return display <= 21 && ((0x20300Eu >> display) & 1u) != 0;
 }
 
+// Whether the search for the letter ends at `child` without a letter: a replaced or atomic
+// inline-level box, or a box that holds no children, comes before any letter.
+bool FirstLetterStopTest(const LayoutNode& child) {
+  return child.HasFlagA(LayoutNode::kAtomicInlineLevel) || !child.CanHaveChildren();
+}
+
 }  // namespace
 
 bool IsSpaceForFirstLetter(char16_t c) {
@@ -66,7 +72,7 @@ uint32_t FirstLetterLength(std::u16string_view text) {
   return static_cast<uint32_t>(i);
 }
 
-LayoutNode* FirstLetterTextNodeOf(LayoutNode* box) {
+LayoutNode* FirstLetterTextLayoutNode(LayoutNode* box) {
   if (box == nullptr || !HasFirstLetterRules(*box) || !FirstLetterContainerTest(*box)) {
     return nullptr;
   }
@@ -85,8 +91,7 @@ LayoutNode* FirstLetterTextNodeOf(LayoutNode* box) {
       if (FirstLetterLength(static_cast<TextLayoutNode*>(child)->text()) != 0) return child;
     } else if (child->IsFloating() || child->IsOutOfFlowPositioned()) {
       // Boxes out of the flow are not on the first line.
-    } else if (child->HasFlagA(LayoutNode::kAtomicInlineLevel) || !child->CanHaveChildren()) {
-      // A replaced or atomic box comes before any letter.
+    } else if (FirstLetterStopTest(*child)) {
       return nullptr;
     } else if (!child->IsInlineBox() && HasFirstLetterRules(*child)) {
       // A nested block with a first letter of its own takes the letter.

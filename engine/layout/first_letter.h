@@ -26,7 +26,7 @@ uint32_t FirstLetterLength(std::u16string_view text);
 // first letter is taken from: the first text with a letter, walking into inline boxes and blocks
 // in order; null when there is none, when a nested block has first-letter rules of its own (it
 // takes the letter), or when a replaced or atomic box comes first.
-LayoutNode* FirstLetterTextNodeOf(LayoutNode* box);
+LayoutNode* FirstLetterTextLayoutNode(LayoutNode* box);
 
 }  // namespace engine
 

@@ -197,7 +197,9 @@ bool TakesChildBox(LayoutNode* parent, const Node& node) {
 }
 
 // The layout node to insert before: the next sibling's box, when it sits below `parent`.
-LayoutNode* InsertionPointIn(LayoutNode* parent, const Node& node) {
+// Note: children of a parent being reattached are not simply appended: the attach walk takes
+// light children in tree order, and slotted ones sit at their slots in another order.
+LayoutNode* NextLayoutNode(LayoutNode* parent, const Node& node) {
   int32_t limit = kLayoutSiblingVisitLimit;
   LayoutNode* before = LayoutTreeNextSiblingLayoutNode(&node, &limit);
   if (before == nullptr || before == parent || !before->IsDescendantOf(parent)) return nullptr;
@@ -211,9 +213,10 @@ bool IsFirstLetterBox(const LayoutNode& node) {
   return owner != nullptr && owner->PseudoElementKind() == kFirstLetterKind;
 }
 
-// The first letter of a text's layout node: the letter goes into `letter_box` (the first-letter
-// pseudo-element's box, placed just before the text), the text keeps the rest.
-void SplitFirstLetter(LayoutNode* letter_box, TextLayoutNode* text, ComputedStyle* style) {
+// The fragments of a text's layout node that a first letter cuts: the letter goes into
+// `letter_box` (the first-letter pseudo-element's box, placed just before the text) as a text of
+// its own with the letter's style, the text keeps the rest.
+void AttachFragments(LayoutNode* letter_box, TextLayoutNode* text, ComputedStyle* style) {
   Node* text_node = text->GetNode();
   std::u16string whole = text_node != nullptr && text_node->IsTextNode()
                              ? TextOf(*static_cast<Text*>(text_node))
@@ -224,6 +227,18 @@ void SplitFirstLetter(LayoutNode* letter_box, TextLayoutNode* text, ComputedStyl
   letter_box->AddChild(letter);
   text->SetText(whole.substr(taken));
   text->set_first_letter_taken(taken);
+}
+
+// A text cut by a first letter is cut again after its data changed: the remaining text takes
+// what follows the new letter, and the letter box's text the letter.
+void UpdateTextFragments(LayoutNode* letter_box, TextLayoutNode* remaining,
+                         const std::u16string& whole) {
+  uint32_t taken = FirstLetterLength(whole);
+  remaining->SetText(whole.substr(taken));
+  remaining->set_first_letter_taken(taken);
+  if (LayoutNode* letter = letter_box->FirstChild(); letter != nullptr && letter->IsTextNode()) {
+    static_cast<TextLayoutNode*>(letter)->SetText(whole.substr(0, taken));
+  }
 }
 
 // A letter box going away gives its text back, except while the document is torn down.
@@ -298,7 +313,7 @@ void LayoutDomHooks::DestroyLayoutView(Document& document, LayoutNode* view) {
   LayoutNode::Destroy(view);
 }
 
-LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle* style) {
+LayoutNode* LayoutDomHooks::CreateElementLayoutNode(Element& element, ComputedStyle* style) {
   if (style == nullptr) return nullptr;
   uint32_t display = DisplayKindOf(*style);
   if (display == kDisplayNone || display == kDisplayContents) return nullptr;
@@ -311,7 +326,7 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
                           : new BlockFlowBox(&element);
     box->SetStyle(style);
     source->Parent()->AddChild(box, source);
-    SplitFirstLetter(box, static_cast<TextLayoutNode*>(source), style);
+    AttachFragments(box, static_cast<TextLayoutNode*>(source), style);
     return box;
   }
   // A collapsed image leaves no box.
@@ -353,7 +368,7 @@ LayoutNode* LayoutDomHooks::CreateLayoutNodeFor(Element& element, ComputedStyle*
     box->SetStyle(style);
   }
   LayoutNode* before =
-      top_layer ? LayoutTreeNextInTopLayer(&element) : InsertionPointIn(parent, element);
+      top_layer ? NextTopLayerLayoutNode(&element) : NextLayoutNode(parent, element);
   // A table part outside a table goes into an anonymous one.
   if (!AddTablePartToParent(parent, box, before)) parent->AddChild(box, before);
   // The items after a new list item number themselves again.
@@ -423,7 +438,7 @@ bool TextNeedsLayoutNodeUnder(Text& text, LayoutNode* parent) {
 
 }  // namespace
 
-LayoutNode* LayoutDomHooks::CreateTextLayoutNodeFor(Text& text) {
+LayoutNode* LayoutDomHooks::CreateTextLayoutNode(Text& text) {
   LayoutNode* parent = LayoutTreeParentLayoutNode(&text);
   Document* document = text.document();
   if (document == nullptr || !TextNeedsLayoutNodeUnder(text, parent)) return nullptr;
@@ -436,7 +451,7 @@ LayoutNode* LayoutDomHooks::CreateTextLayoutNodeFor(Text& text) {
   } else {
     node->SetStyle(parent->style());
   }
-  parent->AddChild(node, InsertionPointIn(parent, text));
+  parent->AddChild(node, NextLayoutNode(parent, text));
   return node;
 }
 
@@ -453,18 +468,11 @@ void LayoutDomHooks::TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& te
     node->SetText(TextOf(text));
     return;
   }
-  // A text cut by a first letter is cut again: the letter box shows the new letter.
-  std::u16string whole = TextOf(text);
-  uint32_t taken = FirstLetterLength(whole);
-  node->SetText(whole.substr(taken));
-  node->set_first_letter_taken(taken);
-  if (LayoutNode* letter = letter_box->FirstChild(); letter != nullptr && letter->IsTextNode()) {
-    static_cast<TextLayoutNode*>(letter)->SetText(whole.substr(0, taken));
-  }
+  UpdateTextFragments(letter_box, node, TextOf(text));
 }
 
 LayoutNode* LayoutDomHooks::FirstLetterTextSource(Element& element) {
-  return FirstLetterTextNodeOf(element.GetLayoutNode());
+  return FirstLetterTextLayoutNode(element.GetLayoutNode());
 }
 
 ComputedStyle* LayoutDomHooks::StyleOfLayoutNode(LayoutNode* layout_node) {

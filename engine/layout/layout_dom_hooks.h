@@ -27,8 +27,8 @@ class LayoutDomHooks final : public DomLayoutHooks {
   bool NeedsLayout(LayoutNode* view) override;
   void DestroyLayoutNode(LayoutNode* layout_node) override;
   void DestroyLayoutView(Document& document, LayoutNode* view) override;
-  LayoutNode* CreateLayoutNodeFor(Element& element, ComputedStyle* style) override;
-  LayoutNode* CreateTextLayoutNodeFor(Text& text) override;
+  LayoutNode* CreateElementLayoutNode(Element& element, ComputedStyle* style) override;
+  LayoutNode* CreateTextLayoutNode(Text& text) override;
   void TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& text) override;
   bool TextStillNeedsLayoutNode(Text& text) override;
   ComputedStyle* StyleOfLayoutNode(LayoutNode* layout_node) override;

@@ -32,13 +32,13 @@
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/html/elements/html_element_classes.h"
+#include "engine/html/elements/html_style_element.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/input_types.h"
 #include "engine/html/forms/text_area_element.h"
 #include "engine/html/forms/text_field_parts.h"
-#include "engine/html/elements/html_element_classes.h"
-#include "engine/html/elements/html_style_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
 #include "engine/layout/layout_view.h"
@@ -366,10 +366,25 @@ TEST_F(LayoutDomHooksTest, TheNextTopLayerBoxSkipsEntriesWithoutOne) {
   ASSERT_NE(last->GetLayoutNode(), nullptr);
   ASSERT_EQ(boxless->GetLayoutNode(), nullptr);
   for (Element* element : {first, boxless, last}) document()->AddToTopLayer(element);
-  EXPECT_EQ(LayoutTreeNextInTopLayer(first), last->GetLayoutNode());
-  EXPECT_EQ(LayoutTreeNextInTopLayer(last), nullptr);
-  EXPECT_EQ(LayoutTreeNextInTopLayer(outside), nullptr);
+  EXPECT_EQ(NextTopLayerLayoutNode(first), last->GetLayoutNode());
+  EXPECT_EQ(NextTopLayerLayoutNode(last), nullptr);
+  EXPECT_EQ(NextTopLayerLayoutNode(outside), nullptr);
   for (Element* element : {first, boxless, last}) document()->RemoveFromTopLayer(element);
+}
+
+// A new box goes before the box of the next sibling that has one.
+TEST_F(LayoutDomHooksTest, ANewTextBoxGoesBeforeTheNextSiblingsBox) {
+  Element* parent = Add(body_, "div");
+  Add(parent, "span");
+  Element* last = Add(parent, "span");
+  Update();
+  Text* middle = document()->CreateTextNode(Str("m"));
+  parent->InsertBefore(middle, last, &errors_);
+  LayoutNode* box = GetLayoutDomHooks()->CreateTextLayoutNode(*middle);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->NextSibling(), last->GetLayoutNode());
+  box->Parent()->RemoveChild(box);
+  LayoutNode::Destroy(box);
 }
 
 // A top-layer element's box hangs from the layout view, after the boxes there, in top-layer
@@ -395,8 +410,7 @@ TEST_F(LayoutDomHooksTest, FormControlPartsGetTheirOwnBoxes) {
   auto add_input = [&](const char* type) {
     InputElement* input = InputElement::Create(*document());
     input->SetAttributeByName(Str("type"), Str(type), &errors_);
-    input->SetAttributeByName(Str("style"), Str("display:block;-webkit-appearance:none"),
-                              &errors_);
+    input->SetAttributeByName(Str("style"), Str("display:block;-webkit-appearance:none"), &errors_);
     body_->AppendChild(input, &errors_);
     return input;
   };

@@ -239,6 +239,10 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   StyleGroupRef<CounterDirectiveList> counters;
   // The pseudo-element kinds (bit n for kind n, 1-8) some rule gives the element a style for.
   uint32_t pseudo_rule_kinds = 0;
+  // Flags the adjustment of a finished style writes (engine/css/computed/style_flags.h names
+  // them): bit 0 an inline box of this style is laid out as a block, bit 1 the element keeps
+  // a side object the compositor reads.
+  uint8_t adjustment_flags = 0;
   // The texts (UTF-8) of the embedder's watched selectors that matched the element, in match
   // order; the element reports changes of this list to its document's selector watch.
   std::vector<std::string> callback_selectors;

@@ -200,6 +200,28 @@ bool LayerRecord::ShorterListsRepeated() const {
   return true;
 }
 
+bool LayerRecord::HasEmptyLayers() const {
+  for (const LayerRecord* layer = next_; layer != nullptr; layer = layer->next_) {
+    if (layer->is_set == 0) return true;
+  }
+  return false;
+}
+
+void LayerRecord::RemoveEmptyLayers() {
+  LayerRecord* previous = this;
+  while (LayerRecord* layer = previous->next_) {
+    if (layer->is_set != 0) {
+      previous = layer;
+      continue;
+    }
+    // Unlink the record before freeing it, so that its destructor frees nothing behind it.
+    previous->next_ = layer->next_;
+    layer->next_ = nullptr;
+    layer->~LayerRecord();
+    PartitionedAllocator::Free(layer);
+  }
+}
+
 bool LayerRecord::FieldsEqual(const LayerRecord& other) const {
   return image == other.image && x_position == other.x_position && y_position == other.y_position &&
          width == other.width && height == other.height && bits == other.bits &&

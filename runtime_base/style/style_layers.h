@@ -78,6 +78,10 @@ class LayerRecord {
   void RepeatShorterLists();
   // Whether RepeatShorterLists would change nothing.
   bool ShorterListsRepeated() const;
+  // Whether a record behind this one was reached by no list; RemoveEmptyLayers unlinks and frees
+  // those records (this one always stays).
+  bool HasEmptyLayers() const;
+  void RemoveEmptyLayers();
 
   // Null: no image.
   StyleImage* image = nullptr;

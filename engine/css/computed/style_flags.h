@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "runtime_base/style/computed_style.h"
 #include "runtime_base/style/style_transform_data.h"
 
@@ -134,8 +136,115 @@ inline bool HasTransformData(const ComputedStyle& s) {
          transform.rotate.has_value() || transform.scale.has_value();
 }
 
-// z-index: SizeData flags bit 0 is "auto".
+// z-index: SizeData flags bit 0 is "auto"; the value used while it is not.
 inline bool ZIndexIsAuto(const ComputedStyle& s) { return (s.size().flags & 1) != 0; }
+inline int32_t UsedZIndex(const ComputedStyle& s) { return s.size().z_index; }
+inline bool StackingContextFlag(const ComputedStyle& s) {
+  return HasStyleFlag(s, kStackingContextFlag);
+}
+
+// Overflow kinds (word 1 bits 25-27 and 28-30): 0 visible, 1 hidden, 3 auto.
+inline uint32_t OverflowXKind(const ComputedStyle& s) { return s.Bits(1, 25, 3); }
+inline uint32_t OverflowYKind(const ComputedStyle& s) { return s.Bits(1, 28, 3); }
+inline void SetOverflowXKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 25, 3, v); }
+inline void SetOverflowYKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 28, 3, v); }
+// White-space kinds (word 2 bits 6-8): 0 normal, 1 pre, 2 pre-wrap, 3 pre-line, 4 nowrap, 5 the
+// legacy nowrap of table cells.
+inline uint32_t WhiteSpaceKind(const ComputedStyle& s) { return s.Bits(2, 6, 3); }
+inline void SetWhiteSpaceKind(ComputedStyle* s, uint32_t v) { s->SetBits(2, 6, 3, v); }
+// Editability (InheritedExtraData::bits_a bits 12-13): 0 read-only, 1 read-write, 2 plain text
+// only.
+inline uint32_t EditabilityKind(const ComputedStyle& s) {
+  return (s.inherited_extra().bits_a >> 12) & 3;
+}
+
+// Flags of ExtraData::adjustment_flags: an inline box of the style is laid out as a block
+// (BlockifyInlineFlag); the element keeps a side object the compositor reads, its proxied
+// property counts (SideObjectFlag).
+inline constexpr uint8_t kBlockifyInlineFlag = 1u << 0;
+inline constexpr uint8_t kSideObjectFlag = 1u << 1;
+inline bool BlockifyInlineFlag(const ComputedStyle& s) {
+  return (s.extra().adjustment_flags & kBlockifyInlineFlag) != 0;
+}
+inline bool SideObjectFlag(const ComputedStyle& s) {
+  return (s.extra().adjustment_flags & kSideObjectFlag) != 0;
+}
+// Sets or clears an adjustment flag; the group is copied only when the flag changes.
+inline void SetAdjustmentFlag(ComputedStyle* s, uint8_t flag, bool on) {
+  if (((s->extra().adjustment_flags & flag) != 0) == on) return;
+  uint8_t& bits = s->MutableExtra()->adjustment_flags;
+  bits = static_cast<uint8_t>(on ? bits | flag : bits & ~flag);
+}
+
+// The text decorations drawn on the style's text, its own and those taken from its ancestors
+// (PropagatedDecorations), and whether there are any (PropagatedDecorationFlag: read from the
+// list, so that it is copied and cleared with it and no word of the style changes).
+inline const std::vector<runtime_base::AppliedTextDecoration>& PropagatedDecorations(
+    const ComputedStyle& s) {
+  return s.inherited_extra().propagated_decorations;
+}
+inline bool PropagatedDecorationFlag(const ComputedStyle& s) {
+  return !PropagatedDecorations(s).empty();
+}
+
+// The colours a parent's text decorations fall back through: the decoration colour, the text
+// stroke (when it has a width) and fill colours, and the colour, each with its visited twin. The
+// fill colour keeps no visited twin: both states read the one colour.
+inline runtime_base::StyleColor DecorationColor(const ComputedStyle& s) {
+  return s.extra().text_decoration_color;
+}
+inline runtime_base::StyleColor VisitedDecorationColor(const ComputedStyle& s) {
+  return s.extra().visited_colors[runtime_base::kVisitedDecorationColor];
+}
+inline float TextStrokeWidth(const ComputedStyle& s) {
+  return s.inherited_extra().text_stroke_width;
+}
+inline runtime_base::StyleColor InheritedTextColor(const ComputedStyle& s, uint32_t color,
+                                                   uint32_t current_bit) {
+  return (s.inherited_extra().bits_a & current_bit) != 0
+             ? runtime_base::StyleColor::CurrentColor()
+             : runtime_base::StyleColor::FromArgb(color);
+}
+inline runtime_base::StyleColor TextStrokeColor(const ComputedStyle& s) {
+  return InheritedTextColor(s, s.inherited_extra().text_stroke_color,
+                            runtime_base::InheritedExtraData::kStrokeColorIsCurrent);
+}
+inline runtime_base::StyleColor TextFillColor(const ComputedStyle& s) {
+  return InheritedTextColor(s, s.inherited_extra().text_fill_color,
+                            runtime_base::InheritedExtraData::kFillColorIsCurrent);
+}
+inline runtime_base::StyleColor VisitedTextStrokeColor(const ComputedStyle& s) {
+  return InheritedTextColor(s, s.inherited_extra().visited_text_stroke_color,
+                            runtime_base::InheritedExtraData::kVisitedStrokeColorIsCurrent);
+}
+inline runtime_base::StyleColor VisitedTextFillColor(const ComputedStyle& s) {
+  return TextFillColor(s);
+}
+inline uint32_t VisitedColor(const ComputedStyle& s) { return s.font().visited_color; }
+
+// The alignment records of ExtraData::alignment_words (bits 0-3 the position, 0 auto; bit 4
+// legacy; bits 5-6 the overflow kind): align-items and align-self along the block axis,
+// justify-items and justify-self along the inline axis.
+inline uint32_t BlockItemsAlignment(const ComputedStyle& s) { return s.extra().alignment_words[1]; }
+inline uint32_t BlockSelfAlignment(const ComputedStyle& s) { return s.extra().alignment_words[2]; }
+inline uint32_t InlineItemsAlignment(const ComputedStyle& s) {
+  return s.extra().alignment_words[4];
+}
+inline uint32_t InlineSelfAlignment(const ComputedStyle& s) { return s.extra().alignment_words[5]; }
+
+// The style's animation and transition lists (null: none), and its background and mask layers.
+inline const runtime_base::AnimationDataList* AnimationListGroup(const ComputedStyle& s) {
+  return s.extra().animations.get();
+}
+inline const runtime_base::TransitionDataList* TransitionListGroup(const ComputedStyle& s) {
+  return s.extra().transitions.get();
+}
+inline const runtime_base::LayerRecord& BackgroundLayers(const ComputedStyle& s) {
+  return s.layers().first;
+}
+inline const runtime_base::LayerRecord& MaskLayers(const ComputedStyle& s) {
+  return s.extra().mask_layers;
+}
 
 }  // namespace engine
 

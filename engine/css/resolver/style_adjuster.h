@@ -4,11 +4,15 @@
 // (which then form stacking contexts), a visible overflow paired with a non-visible one becomes
 // auto, backdrops and elements of the top layer are never in flow (static and relative
 // positions become absolute), the pseudo-element styles of first letters are inline or floated
-// blocks, some HTML elements keep fixed layouts, and plain-text editing keeps its white space.
+// blocks, text decorations are taken from the parent, some HTML and vector-graphics elements
+// keep fixed layouts, plain-text editing keeps its white space, and auto alignments take the
+// layout parent's.
 //
 //   AdjustComputedStyle(style, parent_style, layout_parent_style, element);
 //
-// `element` may be null (a style built for no element). Main thread only.
+// `parent_style` and `layout_parent_style` are never null; `element` may be (a pseudo-element's
+// style). The steps rewrite the style in place, copying a shared group only when a value in it
+// changes. Main thread only.
 
 #ifndef ENGINE_CSS_RESOLVER_STYLE_ADJUSTER_H_
 #define ENGINE_CSS_RESOLVER_STYLE_ADJUSTER_H_
@@ -19,6 +23,7 @@
 
 namespace engine {
 
+class Document;
 class Element;
 using runtime_base::ComputedStyle;
 
@@ -33,18 +38,40 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
 // nowrap, tables with legacy alignment, frames and framesets, ruby text, legends, marquees and
 // text areas.
 void AdjustForHtmlElement(ComputedStyle* style, const Element& element);
+// The fixes a style takes from the box it is laid out in: a writing mode other than the
+// parent's makes an inline box atomic, table parts lose relative and sticky positions and take
+// the table's writing mode, and flex and grid items lose their float and become block-level
+// (`document`, when given, counts their block-axis margins and paddings that are percentages or
+// calculations).
+void AdjustForLayoutParent(ComputedStyle* style, const ComputedStyle& layout_parent,
+                           Document* document);
+// Overflow on both axes: tables only clip (and both axes agree), elsewhere a visible overflow
+// paired with another becomes auto; a control whose appearance never scrolls keeps both visible.
+void AdjustOverflowPair(ComputedStyle* style);
 // Whether the element starts its text decorations afresh: inline-level atomic boxes, floats,
-// absolutely positioned boxes, shadow tree tops and ruby text.
+// absolutely positioned boxes, shadow tree tops, embedded drawings and ruby text.
 bool DoesNotInheritDecorations(const ComputedStyle& style, const Element* element);
 // The decorations on the element's text: the parent's (unless the element starts afresh), then
-// the element's own lines with its decoration style and colour.
-void ApplyPropagatedDecorations(ComputedStyle* style, const ComputedStyle* parent_style,
+// the element's own lines with its decoration style and colour. A font or anchor element
+// recolours the inherited lines drawn in the parent's decoration colour with its own (a visited
+// parent's colour keeps the alpha of its unvisited chain). The group is written only when the
+// list changes.
+void ApplyPropagatedDecorations(ComputedStyle* style, const ComputedStyle& parent_style,
                                 const Element* element);
+// The colour of `parent`'s text decorations: its decoration colour, or when that is the current
+// colour its stroke colour (while the stroke has a width and the colour is visible), else its
+// fill colour, else its colour. A visited parent takes the red, green and blue of the same chain
+// of its visited colours and the alpha of the unvisited chain.
+uint32_t ParentDecorationColor(const ComputedStyle& parent);
 // Plain-text editing keeps white space: normal and pre-line become pre-wrap, nowrap pre.
 void AdjustWhiteSpaceForPlainTextEditing(ComputedStyle* style);
+// Auto alignments take the layout parent's: justify-items its legacy value, justify-self its
+// justify-items, align-self its align-items unless that is the initial one.
+void AdjustAlignmentFromParent(ComputedStyle* style, const ComputedStyle& layout_parent);
 
-// A background (or mask) list shorter than the chain of layers repeats over the layers it did not
-// reach; the layer group is copied only when that changes something.
+// A background (or mask) chain of more than one layer drops the layers no list reached, then each
+// list shorter than the chain repeats over the layers it did not reach; the layer group is copied
+// only when that changes something.
 void AdjustBackgroundLayers(ComputedStyle* style);
 void AdjustMaskLayers(ComputedStyle* style);
 

@@ -112,7 +112,7 @@ class BoxLayout final : public DomLayoutHooks {
     box->parent = nullptr;
   }
   void DestroyLayoutView(Document&, LayoutNode*) override {}
-  LayoutNode* CreateLayoutNodeFor(Element& element, ComputedStyle* style) override {
+  LayoutNode* CreateElementLayoutNode(Element& element, ComputedStyle* style) override {
     Node* parent =
         element.PseudoElementKind() != 0 ? element.ParentOrShadowHostNode() : element.parentNode();
     LayoutNode* parent_box = parent != nullptr ? parent->GetLayoutNode() : nullptr;

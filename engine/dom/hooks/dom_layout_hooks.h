@@ -99,12 +99,12 @@ class DomLayoutHooks {
   virtual void DestroyLayoutView(Document& document, LayoutNode* view) = 0;
   // The layout node of `element` for `style` when the element needs one there, inserted into
   // the layout tree; null when it needs none. The base makes none.
-  virtual LayoutNode* CreateLayoutNodeFor(Element& element, ComputedStyle* style) {
+  virtual LayoutNode* CreateElementLayoutNode(Element& element, ComputedStyle* style) {
     return nullptr;
   }
   // The layout node of text node `text`, inserted into the layout tree; null when the text needs
   // none there (no layout parent, or white space that makes no box). The base makes none.
-  virtual LayoutNode* CreateTextLayoutNodeFor(Text& text) { return nullptr; }
+  virtual LayoutNode* CreateTextLayoutNode(Text& text) { return nullptr; }
   // The text of a text node's layout node changed with its data.
   virtual void TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& text) {}
   // Whether text node `text`, which has a layout node, still needs one where it stands with its

@@ -77,7 +77,7 @@ void PseudoElement::AttachLayoutNode(const LayoutAttachContext& context, LayoutW
   ComputedStyle* resolved = nullptr;
   if (style == nullptr) style = resolved = StyleForLayout();
   if (GetLayoutNode() == nullptr && NeedsLayoutNode(style)) {
-    if (LayoutNode* layout_node = services.layout->CreateLayoutNodeFor(*this, style)) {
+    if (LayoutNode* layout_node = services.layout->CreateElementLayoutNode(*this, style)) {
       SetLayoutNode(layout_node);
     }
   }

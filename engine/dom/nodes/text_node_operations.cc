@@ -183,7 +183,7 @@ void Text::UpdateLayoutNodeText(uint32_t offset, uint32_t length) {
 
 void Text::AttachLayoutNode(const LayoutAttachContext&, LayoutWalkList*) {
   if (GetLayoutNode() == nullptr) {
-    if (LayoutNode* layout_node = DomServices::Current().layout->CreateTextLayoutNodeFor(*this)) {
+    if (LayoutNode* layout_node = DomServices::Current().layout->CreateTextLayoutNode(*this)) {
       SetLayoutNode(layout_node);
     }
   }

@@ -59,7 +59,7 @@ void AttachElementLayoutNode(Element* element, const LayoutAttachContext& contex
     style = resolved;
   }
   if (style != nullptr && element->GetLayoutNode() == nullptr) {
-    if (LayoutNode* layout_node = services.layout->CreateLayoutNodeFor(*element, style)) {
+    if (LayoutNode* layout_node = services.layout->CreateElementLayoutNode(*element, style)) {
       element->SetLayoutNode(layout_node);
     } else if (services.style->DisplayOf(style) == kDisplayKeptWithoutBox) {
       services.style->RetainStyle(style);

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/dom/nodes/document_fragment.h"
 
 namespace engine {
 namespace {
@@ -73,7 +73,7 @@ bool IsInTopLayer(const Node* node) {
   return extra != nullptr && extra->HasFlag(kExtraInTopLayer);
 }
 
-LayoutNode* LayoutTreeNextInTopLayer(const Element* element) {
+LayoutNode* NextTopLayerLayoutNode(const Element* element) {
   if (!IsInTopLayer(element) || element->document() == nullptr) return nullptr;
   const std::vector<Element*>& layer = element->document()->top_layer();
   auto at = std::find(layer.begin(), layer.end(), element);

@@ -58,7 +58,7 @@ LayoutNode* LayoutTreeNextSiblingLayoutNode(const Node* node, int32_t* limit);
 LayoutNode* LayoutTreePreviousSiblingLayoutNode(const Node* node);
 // The layout node of the first element after `element` in its document's top layer that has
 // one; null when `element` is not in the top layer or none after it has a box.
-LayoutNode* LayoutTreeNextInTopLayer(const Element* element);
+LayoutNode* NextTopLayerLayoutNode(const Element* element);
 
 }  // namespace engine
 

@@ -12,6 +12,7 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
 #include "engine/css/computed/style_flags.h"
+#include "engine/css/cssom/document_font_selector.h"
 #include "engine/css/cssom/style_sheet.h"
 #include "engine/css/cssom/style_sheet_list.h"
 #include "engine/css/media/parsed_media_query_list.h"
@@ -23,6 +24,7 @@
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/scoped_rule_data.h"
 #include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/resolver/style_statistics.h"
 #include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/rule_index.h"
@@ -1185,6 +1187,132 @@ TEST_F(StyleEngineStateTest, OnlyTheDocumentsOwnStyleElementsOfferTheirTitle) {
   body->AppendChild(named, &errors_);
   EXPECT_EQ(Text(named->sheet_object()->title()), "outer");
   EXPECT_EQ(Text(state()->preferred_sheet_set_name()), "outer");
+}
+
+// Resetting a scope's rules: a shadow scope lets its rule data go, the document's scope empties
+// its data and builds it again at the next update; both leave the global rules dirty.
+TEST_F(StyleEngineStateTest, ResettingScopedRulesDropsOrEmptiesTheRuleData) {
+  SetStyleSheetObjectQuery(&SheetObjectUnlessHidden);
+  Element* body = AddBody();
+  AddStyle(body, "p { color: red }");
+  Element* host = NewElement("div");
+  body->AppendChild(host, &errors_);
+  ShadowRoot* root = host->CreateShadowRootOfKind(kShadowRootOpen, &errors_);
+  ASSERT_NE(root, nullptr);
+  auto* shadow_style = static_cast<StyleElement*>(NewElement("style"));
+  shadow_style->AppendChild(document()->CreateTextNode(Str("b { color: blue }")), &errors_);
+  root->AppendChild(shadow_style, &errors_);
+  state()->UpdateActiveStyle();
+  ASSERT_NE(state()->RuleDataForScope(root->scope()), nullptr);
+  ASSERT_NE(state()->RuleDataForScope(document()), nullptr);
+
+  state()->clear_global_rules_dirty();
+  state()->ResetScopedRules(root->scope());
+  EXPECT_EQ(state()->RuleDataForScope(root->scope()), nullptr);
+  EXPECT_TRUE(state()->global_rules_dirty());
+
+  state()->clear_global_rules_dirty();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  state()->ResetScopedRules(document());
+  EXPECT_EQ(state()->RuleDataForScope(document()), data);
+  EXPECT_EQ(data->sheet_count(), 0u);
+  EXPECT_TRUE(state()->global_rules_dirty());
+  state()->UpdateActiveStyle();
+  ASSERT_NE(state()->RuleDataForScope(document()), nullptr);
+  EXPECT_EQ(state()->RuleDataForScope(document())->sheet_count(), 1u);
+
+  // A scope without rule data changes nothing.
+  state()->clear_global_rules_dirty();
+  state()->ResetScopedRules(root->scope());
+  EXPECT_FALSE(state()->global_rules_dirty());
+  SetStyleSheetObjectQuery(nullptr);
+}
+
+TEST_F(StyleEngineStateTest, ForcingADocumentRulesRebuildNeedsRuleData) {
+  state()->UpdateActiveStyle();
+  ASSERT_EQ(state()->RuleDataForScope(document()), nullptr);
+  state()->ForceDocumentRulesRebuild();
+  EXPECT_FALSE(state()->document_scope_dirty());
+
+  AddStyle(AddBody(), "p { color: red }");
+  state()->UpdateActiveStyle();
+  ScopedRuleData* data = state()->RuleDataForScope(document());
+  ASSERT_NE(data, nullptr);
+  ASSERT_FALSE(state()->document_scope_dirty());
+  document()->ClearFlag(kNodeStyleChangeMask | kNodeChildNeedsStyleRecalc);
+  state()->ForceDocumentRulesRebuild();
+  EXPECT_TRUE(state()->document_scope_dirty());
+  EXPECT_TRUE(data->full_rebuild());
+  EXPECT_EQ(document()->StyleChangeType(), kNodeSubtreeStyleChange);
+}
+
+// Only scopes whose active sheets have an owner media list are marked, and only in the states
+// that allow it.
+TEST_F(StyleEngineStateTest, MediaDependentScopesAreMarkedDirty) {
+  SetStyleSheetObjectQuery(&SheetObjectUnlessHidden);
+  Element* body = AddBody();
+  AddStyle(body, "p { color: red }");
+  state()->UpdateActiveStyle();
+  const std::vector<NodeScope*> scopes = {document()};
+  document()->SetLifecycleState(kLifecycleStyleClean);
+  state()->MarkMediaDependentScopesDirty(scopes);
+  EXPECT_FALSE(state()->document_scope_dirty());
+
+  StyleElement* media_style = AddStyle(body, "b { color: blue }");
+  media_style->sheet_object()->SetMediaQueries(ParsedMediaQueryList::ParseText(Str("screen")));
+  state()->MarkDocumentScopeDirty();
+  state()->UpdateActiveStyle();
+  ASSERT_FALSE(state()->document_scope_dirty());
+  document()->SetLifecycleState(kLifecycleTeardownRunning);
+  state()->MarkMediaDependentScopesDirty(scopes);
+  EXPECT_FALSE(state()->document_scope_dirty());
+  document()->SetLifecycleState(kLifecycleStyleClean);
+  state()->MarkMediaDependentScopesDirty(scopes);
+  EXPECT_TRUE(state()->document_scope_dirty());
+  SetStyleSheetObjectQuery(nullptr);
+}
+
+TEST_F(StyleEngineStateTest, StatisticsAreZeroedWhenEnabledAndFreedWhenDisabled) {
+  EXPECT_EQ(state()->statistics(), nullptr);
+  state()->SetStatisticsEnabled(true);
+  ASSERT_NE(state()->statistics(), nullptr);
+  StyleStatistics* statistics = state()->statistics();
+  statistics->Increment(StyleStatistics::kElementsStyled, 3);
+  state()->SetStatisticsEnabled(true);
+  EXPECT_EQ(state()->statistics(), statistics);
+  EXPECT_EQ(statistics->Get(StyleStatistics::kElementsStyled), 0u);
+  state()->SetStatisticsEnabled(false);
+  EXPECT_EQ(state()->statistics(), nullptr);
+  state()->SetStatisticsEnabled(false);
+  EXPECT_EQ(state()->statistics(), nullptr);
+}
+
+// A change of the font settings tells the font selector's clients and empties the matched
+// style cache.
+TEST_F(StyleEngineStateTest, FontSettingChangesReachTheSelectorsClientsAndTheCache) {
+  struct CountingClient : FontSelectorClient {
+    void FontsNeedUpdate(DocumentFontSelector*) override { ++updates; }
+    int updates = 0;
+  } client;
+  InstallStyleResolutionEngineHooks();
+  // Without a selector or an engine nothing is there to tell.
+  state()->FontSettingsChanged();
+  auto link = std::make_shared<FontSelectorClientLink>();
+  link->client = &client;
+  state()->EnsureFontSelector()->RegisterClient(link);
+  Element* body = AddBody();
+  AddStyle(body, "p { color: red }");
+  body->AppendChild(NewElement("p"), &errors_);
+  body->AppendChild(NewElement("p"), &errors_);
+  document()->RunStyleUpdate();
+  StyleResolutionEngine* engine = state()->EnsureStyleResolutionEngine();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_GT(engine->matched_style_cache().size(), 0u);
+  state()->FontSettingsChanged();
+  EXPECT_EQ(client.updates, 1);
+  EXPECT_EQ(engine->matched_style_cache().size(), 0u);
+  link->client = nullptr;
+  SetStyleResolutionEngineHooks(nullptr);
 }
 
 }  // namespace
