@@ -243,7 +243,11 @@ class BoxLayoutNode : public LayoutNode {
   virtual SubpixelLength PaddingEnd() const;
   SubpixelLength BorderAndPaddingBefore() const;
   SubpixelLength BorderAndPaddingAfter() const;
+  // 0 at once for a style without borders or padding (no padding getter is asked), else the
+  // before and after sides.
   SubpixelLength BorderAndPaddingLogicalHeight() const;
+  // The physical sum: bottom and top borders, then top and bottom paddings.
+  SubpixelLength BorderAndPaddingHeight() const;
   SubpixelLength BorderAndPaddingLogicalWidth() const;
   SubpixelLength PaddingLogicalHeight() const;
   // Border and padding from the style alone (not through the virtual padding getters).
@@ -803,6 +807,41 @@ class BoxLayoutNode : public LayoutNode {
   // For an atomic inline-level box with a node: a point before or above it gives the first
   // position in its node, one past or below it the last; null inside it and for other boxes.
   AffinityPosition EdgePositionOutsideAtomic(runtime_base::SubpixelPoint point) const;
+
+  // --- Style change and tree hooks (box_tree_hooks.cc) ---
+  // Whether the box paints what it holds as a group: not fully opaque, masked, filtered,
+  // reflected or blended.
+  bool CreatesGroup() const;
+  // How far the sizing of an out-of-flow box moves its logical left (inline) or top (block) past
+  // what its offsets give, while those offsets are not auto; kept beside the box (0 unless set)
+  // until cleared or the box goes.
+  void SetInlineOffsetAdjustment(SubpixelLength value);
+  void SetBlockOffsetAdjustment(SubpixelLength value);
+  SubpixelLength InlineOffsetAdjustment() const;
+  SubpixelLength BlockOffsetAdjustment() const;
+  void ClearOffsetAdjustments();
+  // A floating box leaves the float lists of the blocks it reached into (their lines around it
+  // lay out again); an out-of-flow box leaves the set of the block it is placed against. Nothing
+  // while the document is torn down.
+  void RemoveFromFloatLists();
+  // After a style change: a changed shape-outside (its value, margin or image threshold) drops
+  // the shape laid out for the float and relays the lines around it.
+  void UpdateShapeOutsideAfterStyleChange(const ComputedStyle* style,
+                                          const ComputedStyle* old_style);
+  // After a style change of a grid item: a changed placement or order (or a change between in
+  // flow and out of it) lays the grid out again; nothing for a box out of flow in both styles.
+  void UpdateGridPlacementAfterStyleChange(const ComputedStyle* old_style);
+  // After a style change, as the box joins a tree (no old style) and before it leaves one (no
+  // new style): a box snaps in its nearest snap container while its style gives it snap
+  // coordinates, else in none.
+  void UpdateScrollSnapAfterStyleChange(const ComputedStyle* style,
+                                        const ComputedStyle* old_style);
+  void InsertedIntoTree() override;
+  void BeforeRemovalFromTree() override;
+  // The box's last steps before it is deleted: its override sizes reset, its offset
+  // adjustments, its place among its container's out-of-flow boxes, its percentage-height
+  // registration, its snap registrations and its shape record dropped.
+  void PrepareForTeardown();
 
   // --- Style changes (layout_style_change.cc) ---
   // Before: a full layout marks the containing chain (or, for a box about to leave the flow, the

@@ -106,9 +106,21 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // places replaced content at the start).
   virtual int32_t DefaultChildSelfAlignment(const LayoutNode& child) const { return 2; }
 
+  // Whether the node is the containing block of fixed-position descendants (flag word A).
+  bool CanContainFixedPosition() const { return HasFlagA(kCanContainFixedPosition); }
+  // Whether the node's document is being torn down (its lifecycle is past painting): the hooks
+  // that keep side tables in step then do nothing, the whole tree going at once.
+  bool DocumentBeingDestroyed() const;
+  // Whether the node has a mask (its style masks it).
+  bool HasMask() const;
+
   // --- Children ---
   // Whether the node can hold children at all.
   virtual bool CanHaveChildren() const { return false; }
+  // Told as the node is linked into a parent (after the link), and before it is unlinked from
+  // one: the base does nothing; boxes register and unregister what they keep beside the tree.
+  virtual void InsertedIntoTree() {}
+  virtual void BeforeRemovalFromTree() {}
   // Inserts `child` before `before` (null appends); the base inserts it directly.
   virtual void AddChild(LayoutNode* child, LayoutNode* before = nullptr);
   // Unlinks `child` and returns it; its needs-layout marks reach this node. Block flows also
@@ -132,6 +144,12 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // floating, positioning and, for boxes, whether a transform-related property is set. Block
   // containers add whether they clip their overflow.
   virtual void ApplyStyleFlags();
+  // Told by a box inside this fragmentation flow around each change of its style (before: the box
+  // has its old style; after: its new one). Flows that keep per-box state override them.
+  virtual void BeforeFragmentationDescendantStyleChange(LayoutNode* box, uint32_t difference,
+                                                        const ComputedStyle* new_style) {}
+  virtual void AfterFragmentationDescendantStyleChange(LayoutNode* box, uint32_t difference,
+                                                       const ComputedStyle* old_style) {}
   // The style of the node's content on its block's first formatted line (first_line_style.cc):
   // for a block with ::first-line rules, its ::first-line style; for the blocks that begin such
   // a line and the inline boxes and text on it, their styles inheriting from the line's; the
@@ -163,6 +181,9 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // wrapper): its marks may predate the move, so the new ancestors are marked either way.
   void MarkNeedsLayoutInNewPlace(const char* reason);
   void ClearNeedsLayout() { SetFlagA(kNeedsLayoutMask, false); }
+  // Stores `flag` as the node's layout-request flag; a true flag also marks the node as needing
+  // layout (for a style change) and asks for a full repaint of it.
+  void SetNeedsLayoutWithFlag27(bool flag);
   // Marks the preferred widths of the containers dirty, up to the first that already is or the
   // first out-of-flow positioned one (its size does not reach further up).
   void MarkContainerChainPreferredWidthsDirty();
