@@ -33,9 +33,7 @@ bool WillChangeNames(const ExtraData& extra, std::initializer_list<int32_t> prop
 }
 
 // preserve-3d: extra word A bit 20.
-bool AsksPreserve3D(const ComputedStyle& style) {
-  return ((style.extra().bits_a >> 20) & 1u) != 0;
-}
+bool AsksPreserve3D(const ComputedStyle& style) { return ((style.extra().bits_a >> 20) & 1u) != 0; }
 
 }  // namespace
 
@@ -89,9 +87,8 @@ bool HasVisualOverflowEffect(const ComputedStyle& style) {
 }
 
 bool HasPercentageInlinePadding(const ComputedStyle& style) {
-  const Length& start =
-      runtime_base::LengthQuadStart(style.box().paddings, style.GetWritingMode(),
-                                    !style.IsRightToLeft());
+  const Length& start = runtime_base::LengthQuadStart(style.box().paddings, style.GetWritingMode(),
+                                                      !style.IsRightToLeft());
   const Length& end = runtime_base::LengthQuadEnd(style.box().paddings, style.GetWritingMode(),
                                                   !style.IsRightToLeft());
   return start.IsPercent() || start.IsCalculated() || end.IsPercent() || end.IsCalculated();
@@ -125,9 +122,9 @@ bool HasTransformEffect(const ComputedStyle& style) {
   }
   if (UsedPreserves3D(style)) return true;
   if (extra.perspective > 0) return true;
-  return WillChangeNames(extra, {kPropertyOffsetPath, kPropertyOffsetPosition, kPropertyPerspective,
-                                 kPropertyRotate, kPropertyScale, kPropertyTransform,
-                                 kPropertyTranslate});
+  return WillChangeNames(
+      extra, {kPropertyOffsetPath, kPropertyOffsetPosition, kPropertyPerspective, kPropertyRotate,
+              kPropertyScale, kPropertyTransform, kPropertyTranslate});
 }
 
 bool HasMask(const ComputedStyle& style) {

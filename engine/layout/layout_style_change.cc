@@ -253,9 +253,8 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
     const runtime_base::SubpixelPoint offset = ScrollOffset();
     if (offset.x() != SubpixelLength() || offset.y() != SubpixelLength()) {
       const float scale = style()->EffectiveZoom() / old_style->EffectiveZoom();
-      (void)StoreScrollOffset(
-          {SubpixelLength::FromFloat(offset.x().ToFloat() * scale),
-           SubpixelLength::FromFloat(offset.y().ToFloat() * scale)});
+      (void)StoreScrollOffset({SubpixelLength::FromFloat(offset.x().ToFloat() * scale),
+                               SubpixelLength::FromFloat(offset.y().ToFloat() * scale)});
     }
   }
   UpdateShapeOutsideAfterStyleChange(style(), old_style);
