@@ -533,6 +533,32 @@ class BoxLayoutNode : public LayoutNode {
   virtual bool ClipsToControl() const { return false; }
   virtual SubpixelRect ControlClipRect(runtime_base::SubpixelPoint location) const;
 
+  // --- Visual rectangles up the tree (box_visual_mapping.cc) ---
+  // The offset of the box's own space from `container`'s before `container` scrolls (the
+  // container being the box the box is placed in: its nearest box above, or, out of flow, the
+  // block it is placed against; the view for a fixed box, the view's scroll counted).
+  runtime_base::SubpixelPoint OffsetFromContainer(const LayoutNode& container) const;
+  // The box mapping steps `VisualRectInAncestor` takes, each answering false when nothing of
+  // `rect` is left: into `container`'s space from the box's own placed at `offset` (through the
+  // box's transform), then, unless `container` is `ancestor`, into the container's own space
+  // (MapScrollingContentsToBoxSpace: less its scroll offset, then ApplyBoxClips: cut by its
+  // ClippingRect).
+  bool MapVisualRectToContainer(const BoxLayoutNode& container, runtime_base::SubpixelPoint offset,
+                                const LayoutNode* ancestor, SubpixelRect* rect,
+                                uint32_t flags) const;
+  bool MapScrollingContentsToBoxSpace(SubpixelRect* rect, uint32_t flags) const;
+  bool ApplyBoxClips(SubpixelRect* rect, uint32_t flags) const;
+  // Grows `rect` (the box's own space) by what the box's filter spreads it (and by its
+  // reflection); nothing without a filter.
+  void InflateForFilter(SubpixelRect* rect) const;
+  // For a box placed in a container that is not its parent: grows `rect` by the filters of the
+  // boxes between (from the parent up, not the container), stopping after `stop`.
+  void InflateForFiltersUpTo(SubpixelRect* rect, const BoxLayoutNode& container,
+                             const LayoutNode* stop) const;
+  // Where `rect` (the box's own space) shows in `ancestor`'s space (null: the root's): true while
+  // something of it is still visible.
+  bool VisualRectInAncestor(const LayoutNode* ancestor, SubpixelRect* rect, uint32_t flags) const;
+
   // --- Visual rectangles (box_visual_rects.cc) ---
   // The padding box in the box's own space: inside the left and top borders, as wide and tall
   // as the client area.

@@ -167,6 +167,29 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   virtual void RectsInDocument(std::vector<runtime_base::SubpixelRect>* rects) const;
   virtual void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const;
 
+  // --- Mapping to ancestors (box_visual_mapping.cc) ---
+  // Moves `state`, in the node's own space, into `ancestor`'s (its border box's top-left, before
+  // it scrolls; null: the document): through the frame locations and the scroll offsets of the
+  // boxes between, which an out-of-flow box follows only from the block it is placed against up.
+  // `mode` bit 0 says that what is mapped is fixed to the viewport; each box on the way sets it
+  // or clears it for itself (kMapFixed). MapFromAncestor is the reverse move; nothing when the
+  // node is the ancestor.
+  virtual void MapToAncestor(const LayoutNode* ancestor, runtime_base::GeometryMappingState* state,
+                             uint32_t mode) const;
+  void MapFromAncestor(const LayoutNode* ancestor, runtime_base::GeometryMappingState* state,
+                       uint32_t mode) const;
+  // The offset of the node's own space from `ancestor`'s (null: the document).
+  runtime_base::SubpixelPoint OffsetFromAncestor(const LayoutNode* ancestor) const;
+  // Maps `rect` (in the node's own space) to where it shows in `ancestor`'s space (null: the
+  // root's), through the transforms, scroll offsets, clips and filters of the boxes between;
+  // false when a clip leaves nothing of it. A node that is not a box lies in the scrolled
+  // contents of the nearest box above it. `flags` bit 0 (kEdgeInclusiveVisualRect): a rectangle
+  // that only touches a clip still counts, shrunk to the touching edge.
+  bool MapRectToAncestorVisual(const LayoutNode* ancestor, runtime_base::SubpixelRect* rect,
+                               uint32_t flags) const;
+  static constexpr uint32_t kMapFixed = 1;
+  static constexpr uint32_t kEdgeInclusiveVisualRect = 1;
+
   // The frame showing the node's document (null when the document has none or there is none).
   InProcessFrame* GetFrame() const;
 
