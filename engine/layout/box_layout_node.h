@@ -860,8 +860,7 @@ class BoxLayoutNode : public LayoutNode {
   // After a style change, as the box joins a tree (no old style) and before it leaves one (no
   // new style): a box snaps in its nearest snap container while its style gives it snap
   // coordinates, else in none.
-  void UpdateScrollSnapAfterStyleChange(const ComputedStyle* style,
-                                        const ComputedStyle* old_style);
+  void UpdateScrollSnapAfterStyleChange(const ComputedStyle* style, const ComputedStyle* old_style);
   void InsertedIntoTree() override;
   void BeforeRemovalFromTree() override;
   // The box's last steps before it is deleted: its override sizes reset, its offset

@@ -41,10 +41,14 @@ const BoxLayoutNode* ContainerBoxOf(const BoxLayoutNode& box) {
 
 SubpixelRect FromFloatEdges(float left, float top, float right, float bottom) {
   // Rounded outwards to the subpixel grid, so that nothing painted falls outside.
-  const auto floor64 = [](float v) { return SubpixelLength::FromRaw(static_cast<int32_t>(
-                                         std::clamp(floorf(v * 64), -2147483648.0f, 2147483520.0f))); };
-  const auto ceil64 = [](float v) { return SubpixelLength::FromRaw(static_cast<int32_t>(
-                                        std::clamp(ceilf(v * 64), -2147483648.0f, 2147483520.0f))); };
+  const auto floor64 = [](float v) {
+    return SubpixelLength::FromRaw(
+        static_cast<int32_t>(std::clamp(floorf(v * 64), -2147483648.0f, 2147483520.0f)));
+  };
+  const auto ceil64 = [](float v) {
+    return SubpixelLength::FromRaw(
+        static_cast<int32_t>(std::clamp(ceilf(v * 64), -2147483648.0f, 2147483520.0f)));
+  };
   const SubpixelLength x = floor64(left);
   const SubpixelLength y = floor64(top);
   return SubpixelRect{{x, y}, {ceil64(right) - x, ceil64(bottom) - y}};
@@ -57,7 +61,8 @@ bool ClipTo(SubpixelRect* rect, const SubpixelRect& clip, bool inclusive) {
   const SubpixelLength top = std::max(rect->y(), clip.y());
   const SubpixelLength right = std::min(rect->MaxX(), clip.MaxX());
   const SubpixelLength bottom = std::min(rect->MaxY(), clip.MaxY());
-  const bool visible = inclusive ? (left <= right && top <= bottom) : (left < right && top < bottom);
+  const bool visible =
+      inclusive ? (left <= right && top <= bottom) : (left < right && top < bottom);
   if (!visible) {
     *rect = SubpixelRect{{left, top}, {}};
     return false;
@@ -80,10 +85,9 @@ SubpixelPoint LayoutNode::OffsetFromAncestor(const LayoutNode* ancestor) const {
     const bool follows_scroll = [&] {
       for (const LayoutNode* n = this; n != nullptr && n != ancestor; n = n->Parent()) {
         if (!n->IsBox() || !n->IsOutOfFlowPositioned()) continue;
-        const BlockContainerBox* container = static_cast<const BoxLayoutNode*>(n)
-                                                 ->ContainerForPositioning();
-        if (container != nullptr && container != ancestor &&
-            ancestor->IsDescendantOf(container)) {
+        const BlockContainerBox* container =
+            static_cast<const BoxLayoutNode*>(n)->ContainerForPositioning();
+        if (container != nullptr && container != ancestor && ancestor->IsDescendantOf(container)) {
           return false;
         }
       }
@@ -100,8 +104,8 @@ void LayoutNode::MapToAncestor(const LayoutNode* ancestor, GeometryMappingState*
   if (IsBox()) {
     // A box fixed to the viewport maps as such; a box that contains fixed descendants (and is
     // not fixed itself) ends their being fixed.
-    const bool fixed = style() != nullptr && IsOutOfFlowPositioned() &&
-                       PositionKindOf(*style()) == kPositionFixed;
+    const bool fixed =
+        style() != nullptr && IsOutOfFlowPositioned() && PositionKindOf(*style()) == kPositionFixed;
     if (CanContainFixedPosition() && !fixed) mode &= ~kMapFixed;
     if (fixed) mode |= kMapFixed;
   }
@@ -125,8 +129,8 @@ SubpixelPoint BoxLayoutNode::OffsetFromContainer(const LayoutNode& container) co
 
 bool LayoutNode::MapRectToAncestorVisual(const LayoutNode* ancestor, SubpixelRect* rect,
                                          uint32_t flags) const {
-  if (IsBox()) return static_cast<const BoxLayoutNode*>(this)->VisualRectInAncestor(ancestor, rect,
-                                                                                   flags);
+  if (IsBox())
+    return static_cast<const BoxLayoutNode*>(this)->VisualRectInAncestor(ancestor, rect, flags);
   const BoxLayoutNode* box = NearestBoxAbove(*this);
   if (box == nullptr || box == ancestor) return true;
   // Text and inline boxes lie in the scrolled contents of their box.
@@ -156,9 +160,9 @@ bool BoxLayoutNode::MapVisualRectToContainer(const BoxLayoutNode& container, Sub
         *rect = SubpixelRect();
         return false;
       case runtime_base::TransformUse::kApplies: {
-        const gfx2d::Rect mapped = matrix.MapRect(
-            gfx2d::Rect{rect->x().ToFloat(), rect->y().ToFloat(), rect->MaxX().ToFloat(),
-                        rect->MaxY().ToFloat()});
+        const gfx2d::Rect mapped =
+            matrix.MapRect(gfx2d::Rect{rect->x().ToFloat(), rect->y().ToFloat(),
+                                       rect->MaxX().ToFloat(), rect->MaxY().ToFloat()});
         *rect = FromFloatEdges(mapped.left, mapped.top, mapped.right, mapped.bottom);
         break;
       }
@@ -173,7 +177,8 @@ bool BoxLayoutNode::MapVisualRectToContainer(const BoxLayoutNode& container, Sub
 
 void BoxLayoutNode::InflateForFilter(SubpixelRect* rect) const {
   if (style() == nullptr) return;
-  const std::vector<gfx2d::FilterOperation> operations = runtime_base::BoxFilterOperations(*style());
+  const std::vector<gfx2d::FilterOperation> operations =
+      runtime_base::BoxFilterOperations(*style());
   if (!operations.empty()) {
     const float reach = ceilf(runtime_base::FilterReach(operations));
     if (reach > 0) {
@@ -234,13 +239,13 @@ bool BoxLayoutNode::VisualRectInAncestor(const LayoutNode* ancestor, SubpixelRec
     // The ancestor lies between the box and the block it is placed against: the rectangle
     // stops there, carried by the offset between the two.
     const bool skips_ancestor = ancestor != nullptr && ancestor != container &&
-                                box->IsDescendantOf(ancestor) && ancestor->IsDescendantOf(container);
+                                box->IsDescendantOf(ancestor) &&
+                                ancestor->IsDescendantOf(container);
     if (box->Parent() != container) box->InflateForFiltersUpTo(rect, *container, ancestor);
     if (skips_ancestor) {
       const SubpixelPoint offset = box->OffsetFromAncestor(ancestor);
-      const BoxLayoutNode* ancestor_box = ancestor->IsBox()
-                                              ? static_cast<const BoxLayoutNode*>(ancestor)
-                                              : nullptr;
+      const BoxLayoutNode* ancestor_box =
+          ancestor->IsBox() ? static_cast<const BoxLayoutNode*>(ancestor) : nullptr;
       if (ancestor_box == nullptr) {
         rect->location = rect->location + offset;
         return true;
