@@ -559,6 +559,38 @@ class BoxLayoutNode : public LayoutNode {
   // something of it is still visible.
   bool VisualRectInAncestor(const LayoutNode* ancestor, SubpixelRect* rect, uint32_t flags) const;
 
+  // --- Whether a box's background is hidden (box_background_obscured.cc) ---
+  // Background rectangle kinds: where the background layers paint, and where they are known to
+  // paint opaque.
+  static constexpr int32_t kBackgroundClipRect = 0;
+  static constexpr int32_t kBackgroundKnownOpaqueRect = 1;
+  // The largest box the background layers reach (border, padding, content; the text clip and
+  // no layer give an empty one), in the box's own space; for the known-opaque kind only layers
+  // that paint opaque count: normal blending over what is below, and the last layer's colour
+  // fully opaque (images are not known to be).
+  SubpixelRect BackgroundRect(int32_t kind) const;
+  // What the box's background paints over, in its own space: the border box while a colour or
+  // more than one layer paints it; false when that cannot be told (a lone image layer, whose
+  // tiles depend on the image, or one fixed to the viewport).
+  bool PaintedBackgroundRect(SubpixelRect* rect) const;
+  // Whether the box's background is known to cover `rect` (its own space) opaquely: never for the
+  // document's root, a background the viewport paints, a native appearance, rounded corners, a
+  // clip path or a blend mode.
+  bool BackgroundOpaqueInRect(const SubpixelRect& rect) const;
+  // Whether the box's children (down to `depth` levels) cover `rect` opaquely.
+  bool ForegroundOpaqueInRect(const SubpixelRect& rect, int32_t depth) const;
+  // Whether `child` may be trusted to paint where it lies for the test above: visible, in flow
+  // or placed against this box, not empty, without a shape, a composited or transformed or
+  // transparent layer, a filter, or a rounded clip.
+  bool IsOpacityTestCandidate(const BoxLayoutNode& child) const;
+  // Not fully opaque, masked or blended.
+  bool IsTransparentForOpacityTest() const;
+  // Whether what the box holds hides its whole painted background: never for a box that scrolls,
+  // the view, a box without a background or with a box shadow; else its children, four levels
+  // deep, must cover it. The answer is what the background-obscured state caches (1 obscured,
+  // 2 not).
+  bool ComputeBackgroundObscured() const;
+
   // --- Visual rectangles (box_visual_rects.cc) ---
   // The padding box in the box's own space: inside the left and top borders, as wide and tall
   // as the client area.
