@@ -169,6 +169,15 @@ bool BoxLayoutNode::ForegroundOpaqueInRect(const SubpixelRect& rect, int32_t dep
   return false;
 }
 
+bool BoxLayoutNode::PaintsNothingRegardlessOfSize() const {
+  if (VerticalScrollbarWidth() != 0 || HorizontalScrollbarHeight() != 0) return false;
+  if (selection_state() != 0 || HasFlagB(kHasBoxDecorationBackground)) return false;
+  if (style() == nullptr) return true;
+  if (HasBoxDecorations(*style()) || HasVisualOverflowEffect(*style()) || HasMask()) return false;
+  if (style()->extra().clip_path.get() != nullptr) return false;
+  return !(ShouldClipOverflow() || (IsOutOfFlowPositioned() && HasClipRect()));
+}
+
 bool BoxLayoutNode::ComputeBackgroundObscured() const {
   if (style() == nullptr || IsLayoutView()) return false;
   if (ClipsOverflow() && (ScrollsHorizontally() || ScrollsVertically())) return false;

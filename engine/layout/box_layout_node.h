@@ -534,6 +534,18 @@ class BoxLayoutNode : public LayoutNode {
   virtual SubpixelRect ControlClipRect(runtime_base::SubpixelPoint location) const;
 
   // --- Visual rectangles up the tree (box_visual_mapping.cc) ---
+  // `point` in the box's own space as its flipped blocks read it: mirrored across the box in the
+  // block direction for a vertical-rl style (x' = width - x), as it is in every other mode.
+  runtime_base::SubpixelPoint FlipPointForWritingMode(runtime_base::SubpixelPoint point) const;
+  // Where `child` (placed in this box) lies as a physical location: its frame location, mirrored
+  // across this box for a vertical-rl style (x' = width - child's width - x).
+  runtime_base::SubpixelPoint FlipChildPointForWritingMode(const BoxLayoutNode& child) const;
+  // The content box as a quad in the document, carried through the transforms of the box and
+  // the boxes above it.
+  runtime_base::LayoutQuad ContentQuadInDocument() const;
+  // Whether the box paints nothing whatever its size: no scrollbar, selection, decorations,
+  // effects that reach outside it, mask, clip path or CSS clip.
+  bool PaintsNothingRegardlessOfSize() const;
   // The offset of the box's own space from `container`'s before `container` scrolls (the
   // container being the box the box is placed in: its nearest box above, or, out of flow, the
   // block it is placed against; the view for a fixed box, the view's scroll counted).

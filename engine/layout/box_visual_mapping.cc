@@ -125,6 +125,28 @@ SubpixelPoint BoxLayoutNode::OffsetFromContainer(const LayoutNode& container) co
   return OffsetFromAncestor(&container);
 }
 
+const BoxLayoutNode* LayoutNode::LocationBox() const { return NearestBoxAbove(*this); }
+
+SubpixelPoint BoxLayoutNode::FlipPointForWritingMode(SubpixelPoint point) const {
+  if (WritingModeOf() != runtime_base::kVerticalRightToLeftWritingMode) return point;
+  if (IsHorizontal()) return {point.x(), FrameRect().height() - point.y()};
+  return {FrameRect().width() - point.x(), point.y()};
+}
+
+SubpixelPoint BoxLayoutNode::FlipChildPointForWritingMode(const BoxLayoutNode& child) const {
+  const SubpixelPoint location = child.FrameRect().location;
+  if (WritingModeOf() != runtime_base::kVerticalRightToLeftWritingMode) return location;
+  return {FrameRect().width() - child.FrameRect().width() - location.x(), location.y()};
+}
+
+runtime_base::LayoutQuad BoxLayoutNode::ContentQuadInDocument() const {
+  SubpixelRect content = ContentBoxRect();
+  content.location = content.location + DocumentOriginOf(*this);
+  runtime_base::LayoutQuad quad = runtime_base::LayoutQuad::FromRect(content);
+  runtime_base::MapQuadThroughTransforms(*this, &quad);
+  return quad;
+}
+
 // --- Visual rectangles ---
 
 bool LayoutNode::MapRectToAncestorVisual(const LayoutNode* ancestor, SubpixelRect* rect,

@@ -188,6 +188,8 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   bool MapRectToAncestorVisual(const LayoutNode* ancestor, runtime_base::SubpixelRect* rect,
                                uint32_t flags) const;
   static constexpr uint32_t kMapFixed = 1;
+  // The box whose space holds the node's location: the nearest box above it (null at the root).
+  const BoxLayoutNode* LocationBox() const;
   static constexpr uint32_t kEdgeInclusiveVisualRect = 1;
 
   // The frame showing the node's document (null when the document has none or there is none).

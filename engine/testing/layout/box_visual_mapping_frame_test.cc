@@ -153,5 +153,46 @@ TEST_F(BoxVisualMappingFrameTest, MappingToAndFromAnAncestorAreInverse) {
   EXPECT_EQ(Text(self.offset()), "0,0");
 }
 
+TEST_F(BoxVisualMappingFrameTest, FlippedBlocksMirrorPointsAndChildren) {
+  Load(
+      "<div id=rl style='writing-mode:vertical-rl; width:100px; height:60px; padding-right:4px'>"
+      "<div id=c style='width:30px'></div></div>"
+      "<div id=tb style='width:100px; height:10px'><div id=d style='width:30px'></div></div>");
+  BoxLayoutNode* rl = Box("rl");
+  // 100 px wide (border-box sizing). The child's location is kept as flipped blocks lay it
+  // out, its block offset (the 4 px of padding on the right) as x; physically it lies at
+  // 100 - 30 - 4 from the left.
+  EXPECT_EQ(Text(rl->FlipPointForWritingMode(SubpixelPoint::FromInt(10, 7))), "90,7");
+  EXPECT_EQ(Text(Box("c")->FrameRect().location), "4,0");
+  EXPECT_EQ(Text(rl->FlipChildPointForWritingMode(*Box("c"))), "66,0");
+  BoxLayoutNode* tb = Box("tb");
+  EXPECT_EQ(Text(tb->FlipPointForWritingMode(SubpixelPoint::FromInt(10, 7))), "10,7");
+  EXPECT_EQ(Text(tb->FlipChildPointForWritingMode(*Box("d"))), "0,0");
+  EXPECT_EQ(Box("c")->LocationBox(), rl);
+}
+
+TEST_F(BoxVisualMappingFrameTest, ContentQuadsFollowTransforms) {
+  Load(
+      "<div style='margin:5px; transform:translateX(20px)'>"
+      "<div id=q style='width:40px; height:10px; padding:2px; border:1px solid'></div></div>");
+  const runtime_base::LayoutQuad quad = Box("q")->ContentQuadInDocument();
+  const gfx2d::FloatRect box = quad.BoundingBox();
+  EXPECT_FLOAT_EQ(box.x, 5 + 20 + 3);
+  EXPECT_FLOAT_EQ(box.y, 5 + 3);
+  EXPECT_FLOAT_EQ(box.width, 34);
+  EXPECT_FLOAT_EQ(box.height, 4);
+}
+
+TEST_F(BoxVisualMappingFrameTest, BoxesThatPaintNothingWhateverTheirSize) {
+  Load(
+      "<div id=plain></div><div id=bordered style='border:1px solid'></div>"
+      "<div id=outlined style='outline:2px solid'></div>"
+      "<div id=clipping style='overflow:hidden'></div>");
+  EXPECT_TRUE(Box("plain")->PaintsNothingRegardlessOfSize());
+  EXPECT_FALSE(Box("bordered")->PaintsNothingRegardlessOfSize());
+  EXPECT_FALSE(Box("outlined")->PaintsNothingRegardlessOfSize());
+  EXPECT_FALSE(Box("clipping")->PaintsNothingRegardlessOfSize());
+}
+
 }  // namespace
 }  // namespace engine
