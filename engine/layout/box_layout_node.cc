@@ -9,14 +9,7 @@ namespace engine {
 
 BoxLayoutNode::BoxLayoutNode(Node* node) : LayoutNode(node) { SetFlagA(kIsBox); }
 
-BoxLayoutNode::~BoxLayoutNode() {
-  BlockContainerBox::RemoveOutOfFlowDescendant(this);
-  FloatShapeRecord::Forget(this);
-  ForgetSnapRegistrations();
-  if (rare_data() != nullptr && rare_data()->percent_height_container != nullptr) {
-    rare_data()->percent_height_container->UnregisterPercentHeightBox(this);
-  }
-}
+BoxLayoutNode::~BoxLayoutNode() { PrepareForTeardown(); }
 
 BoxExtraData& BoxLayoutNode::EnsureRareData() {
   if (rare_data_ == nullptr) rare_data_ = std::make_unique<BoxExtraData>();

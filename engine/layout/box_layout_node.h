@@ -243,7 +243,11 @@ class BoxLayoutNode : public LayoutNode {
   virtual SubpixelLength PaddingEnd() const;
   SubpixelLength BorderAndPaddingBefore() const;
   SubpixelLength BorderAndPaddingAfter() const;
+  // 0 at once for a style without borders or padding (no padding getter is asked), else the
+  // before and after sides.
   SubpixelLength BorderAndPaddingLogicalHeight() const;
+  // The physical sum: bottom and top borders, then top and bottom paddings.
+  SubpixelLength BorderAndPaddingHeight() const;
   SubpixelLength BorderAndPaddingLogicalWidth() const;
   SubpixelLength PaddingLogicalHeight() const;
   // Border and padding from the style alone (not through the virtual padding getters).
@@ -529,6 +533,76 @@ class BoxLayoutNode : public LayoutNode {
   virtual bool ClipsToControl() const { return false; }
   virtual SubpixelRect ControlClipRect(runtime_base::SubpixelPoint location) const;
 
+  // --- Visual rectangles up the tree (box_visual_mapping.cc) ---
+  // `point` in the box's own space as its flipped blocks read it: mirrored across the box in the
+  // block direction for a vertical-rl style (x' = width - x), as it is in every other mode.
+  runtime_base::SubpixelPoint FlipPointForWritingMode(runtime_base::SubpixelPoint point) const;
+  // Where `child` (placed in this box) lies as a physical location: its frame location, mirrored
+  // across this box for a vertical-rl style (x' = width - child's width - x).
+  runtime_base::SubpixelPoint FlipChildPointForWritingMode(const BoxLayoutNode& child) const;
+  // The content box as a quad in the document, carried through the transforms of the box and
+  // the boxes above it.
+  runtime_base::LayoutQuad ContentQuadInDocument() const;
+  // Whether the box paints nothing whatever its size: no scrollbar, selection, decorations,
+  // effects that reach outside it, mask, clip path or CSS clip.
+  bool PaintsNothingRegardlessOfSize() const;
+  // The offset of the box's own space from `container`'s before `container` scrolls (the
+  // container being the box the box is placed in: its nearest box above, or, out of flow, the
+  // block it is placed against; the view for a fixed box, the view's scroll counted).
+  runtime_base::SubpixelPoint OffsetFromContainer(const LayoutNode& container) const;
+  // The box mapping steps `VisualRectInAncestor` takes, each answering false when nothing of
+  // `rect` is left: into `container`'s space from the box's own placed at `offset` (through the
+  // box's transform), then, unless `container` is `ancestor`, into the container's own space
+  // (MapScrollingContentsToBoxSpace: less its scroll offset, then ApplyBoxClips: cut by its
+  // ClippingRect).
+  bool MapVisualRectToContainer(const BoxLayoutNode& container, runtime_base::SubpixelPoint offset,
+                                const LayoutNode* ancestor, SubpixelRect* rect,
+                                uint32_t flags) const;
+  bool MapScrollingContentsToBoxSpace(SubpixelRect* rect, uint32_t flags) const;
+  bool ApplyBoxClips(SubpixelRect* rect, uint32_t flags) const;
+  // Grows `rect` (the box's own space) by what the box's filter spreads it (and by its
+  // reflection); nothing without a filter.
+  void InflateForFilter(SubpixelRect* rect) const;
+  // For a box placed in a container that is not its parent: grows `rect` by the filters of the
+  // boxes between (from the parent up, not the container), stopping after `stop`.
+  void InflateForFiltersUpTo(SubpixelRect* rect, const BoxLayoutNode& container,
+                             const LayoutNode* stop) const;
+  // Where `rect` (the box's own space) shows in `ancestor`'s space (null: the root's): true while
+  // something of it is still visible.
+  bool VisualRectInAncestor(const LayoutNode* ancestor, SubpixelRect* rect, uint32_t flags) const;
+
+  // --- Whether a box's background is hidden (box_background_obscured.cc) ---
+  // Background rectangle kinds: where the background layers paint, and where they are known to
+  // paint opaque.
+  static constexpr int32_t kBackgroundClipRect = 0;
+  static constexpr int32_t kBackgroundKnownOpaqueRect = 1;
+  // The largest box the background layers reach (border, padding, content; the text clip and
+  // no layer give an empty one), in the box's own space; for the known-opaque kind only layers
+  // that paint opaque count: normal blending over what is below, and the last layer's colour
+  // fully opaque (images are not known to be).
+  SubpixelRect BackgroundRect(int32_t kind) const;
+  // What the box's background paints over, in its own space: the border box while a colour or
+  // more than one layer paints it; false when that cannot be told (a lone image layer, whose
+  // tiles depend on the image, or one fixed to the viewport).
+  bool PaintedBackgroundRect(SubpixelRect* rect) const;
+  // Whether the box's background is known to cover `rect` (its own space) opaquely: never for the
+  // document's root, a background the viewport paints, a native appearance, rounded corners, a
+  // clip path or a blend mode.
+  bool BackgroundOpaqueInRect(const SubpixelRect& rect) const;
+  // Whether the box's children (down to `depth` levels) cover `rect` opaquely.
+  bool ForegroundOpaqueInRect(const SubpixelRect& rect, int32_t depth) const;
+  // Whether `child` may be trusted to paint where it lies for the test above: visible, in flow
+  // or placed against this box, not empty, without a shape, a composited or transformed or
+  // transparent layer, a filter, or a rounded clip.
+  bool IsOpacityTestCandidate(const BoxLayoutNode& child) const;
+  // Not fully opaque, masked or blended.
+  bool IsTransparentForOpacityTest() const;
+  // Whether what the box holds hides its whole painted background: never for a box that scrolls,
+  // the view, a box without a background or with a box shadow; else its children, four levels
+  // deep, must cover it. The answer is what the background-obscured state caches (1 obscured,
+  // 2 not).
+  bool ComputeBackgroundObscured() const;
+
   // --- Visual rectangles (box_visual_rects.cc) ---
   // The padding box in the box's own space: inside the left and top borders, as wide and tall
   // as the client area.
@@ -803,6 +877,40 @@ class BoxLayoutNode : public LayoutNode {
   // For an atomic inline-level box with a node: a point before or above it gives the first
   // position in its node, one past or below it the last; null inside it and for other boxes.
   AffinityPosition EdgePositionOutsideAtomic(runtime_base::SubpixelPoint point) const;
+
+  // --- Style change and tree hooks (box_tree_hooks.cc) ---
+  // Whether the box paints what it holds as a group: not fully opaque, masked, filtered,
+  // reflected or blended.
+  bool CreatesGroup() const;
+  // How far the sizing of an out-of-flow box moves its logical left (inline) or top (block) past
+  // what its offsets give, while those offsets are not auto; kept beside the box (0 unless set)
+  // until cleared or the box goes.
+  void SetInlineOffsetAdjustment(SubpixelLength value);
+  void SetBlockOffsetAdjustment(SubpixelLength value);
+  SubpixelLength InlineOffsetAdjustment() const;
+  SubpixelLength BlockOffsetAdjustment() const;
+  void ClearOffsetAdjustments();
+  // A floating box leaves the float lists of the blocks it reached into (their lines around it
+  // lay out again); an out-of-flow box leaves the set of the block it is placed against. Nothing
+  // while the document is torn down.
+  void RemoveFromFloatLists();
+  // After a style change: a changed shape-outside (its value, margin or image threshold) drops
+  // the shape laid out for the float and relays the lines around it.
+  void UpdateShapeOutsideAfterStyleChange(const ComputedStyle* style,
+                                          const ComputedStyle* old_style);
+  // After a style change of a grid item: a changed placement or order (or a change between in
+  // flow and out of it) lays the grid out again; nothing for a box out of flow in both styles.
+  void UpdateGridPlacementAfterStyleChange(const ComputedStyle* old_style);
+  // After a style change, as the box joins a tree (no old style) and before it leaves one (no
+  // new style): a box snaps in its nearest snap container while its style gives it snap
+  // coordinates, else in none.
+  void UpdateScrollSnapAfterStyleChange(const ComputedStyle* style, const ComputedStyle* old_style);
+  void InsertedIntoTree() override;
+  void BeforeRemovalFromTree() override;
+  // The box's last steps before it is deleted: its override sizes reset, its offset
+  // adjustments, its place among its container's out-of-flow boxes, its percentage-height
+  // registration, its snap registrations and its shape record dropped.
+  void PrepareForTeardown();
 
   // --- Style changes (layout_style_change.cc) ---
   // Before: a full layout marks the containing chain (or, for a box about to leave the flow, the

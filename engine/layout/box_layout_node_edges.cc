@@ -169,6 +169,10 @@ SubpixelLength BoxLayoutNode::BorderAndPaddingBefore() const {
 SubpixelLength BoxLayoutNode::BorderAndPaddingAfter() const {
   return PaddingAfter() + BorderAfter();
 }
+SubpixelLength BoxLayoutNode::BorderAndPaddingHeight() const {
+  return BorderBottom() + BorderTop() + PaddingTop() + PaddingBottom();
+}
+
 SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalHeight() const {
   // Most boxes have neither: answer without asking the padding getters.
   if (!HasBorder() &&

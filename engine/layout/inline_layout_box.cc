@@ -32,4 +32,35 @@ const runtime_base::RootLineBox* InlineLayoutBox::FirstLineBoxIncludingCulled() 
   return nullptr;
 }
 
+namespace {
+
+// The drawn width of `side` of `part`'s style, when the part holds the box's edge on its logical
+// left (`left`) or right side.
+runtime_base::SubpixelLength PartBorder(const runtime_base::InlineBoxFragment& part,
+                                        bool first_line, bool left) {
+  if (part.node == nullptr) return {};
+  const runtime_base::ComputedStyle* style =
+      first_line ? part.node->FirstLineStyle() : part.node->style();
+  if (style == nullptr) return {};
+  const bool ltr = !style->IsRightToLeft();
+  const bool holds_edge = left == ltr ? part.first : part.last;
+  if (!holds_edge) return {};
+  const bool horizontal = style->IsHorizontalWritingMode();
+  const int side = horizontal ? (left ? runtime_base::kLeftSide : runtime_base::kRightSide)
+                              : (left ? runtime_base::kTopSide : runtime_base::kBottomSide);
+  return runtime_base::SubpixelLength::FromFloat(style->box().edges.edges[side].UsedWidth());
+}
+
+}  // namespace
+
+runtime_base::SubpixelLength BorderLogicalLeft(const runtime_base::InlineBoxFragment& part,
+                                               bool first_line) {
+  return PartBorder(part, first_line, true);
+}
+
+runtime_base::SubpixelLength BorderLogicalRight(const runtime_base::InlineBoxFragment& part,
+                                                bool first_line) {
+  return PartBorder(part, first_line, false);
+}
+
 }  // namespace engine

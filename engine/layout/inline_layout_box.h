@@ -30,6 +30,16 @@ class InlineLayoutBox final : public LayoutNode {
   const runtime_base::RootLineBox* FirstLineBoxIncludingCulled() const;
 };
 
+// The drawn width of the border on the logical left (right) side of one part of an inline box on a
+// line: 0 unless the part holds the box's edge on that side (its start edge on the left from left
+// to right, its end edge there from right to left); the left (right) border when the box's lines
+// are horizontal, the top (bottom) one when vertical. `first_line`: the part lies on the block's
+// first formatted line, whose style (FirstLineStyle) it then takes.
+runtime_base::SubpixelLength BorderLogicalLeft(const runtime_base::InlineBoxFragment& part,
+                                               bool first_line);
+runtime_base::SubpixelLength BorderLogicalRight(const runtime_base::InlineBoxFragment& part,
+                                                bool first_line);
+
 // The layout node of a line-break element: an empty inline that ends its line.
 class LineBreakLayoutBox final : public LayoutNode {
  public:

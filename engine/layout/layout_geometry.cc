@@ -109,6 +109,8 @@ const LayoutNode* PreviousBackwards(const LayoutNode* node, const LayoutNode* ro
 
 }  // namespace
 
+SubpixelPoint DocumentOriginOf(const LayoutNode& node) { return AbsoluteOrigin(node); }
+
 SubpixelRect AbsoluteBorderBox(const BoxLayoutNode& box) {
   return SubpixelRect{AbsoluteOrigin(box), box.FrameRect().size};
 }

@@ -26,6 +26,11 @@ class LayoutView;
 
 // The border box of `box` in the coordinates of its layout view.
 runtime_base::SubpixelRect AbsoluteBorderBox(const BoxLayoutNode& box);
+
+// Where `node`'s own space (a box's border box's top-left) lies in the document: the frame
+// locations and followed scroll offsets up to the root, and, for what is fixed to the viewport,
+// the view's scroll offset.
+runtime_base::SubpixelPoint DocumentOriginOf(const LayoutNode& node);
 // The rectangles a layout node shows in document coordinates: a box its border box, a text node
 // the parts of its lines, an inline box its border box's pieces on its block's lines (or, where
 // no line holds it, the rectangles of the text and atomic boxes inside it).

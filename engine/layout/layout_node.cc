@@ -8,6 +8,7 @@
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/box_style_predicates.h"
 #include "engine/layout/first_line_style.h"
 
 namespace engine {
@@ -74,12 +75,11 @@ LayoutNode* LayoutNode::EnclosingFragmentationFlow() const {
 void LayoutNode::AddChild(LayoutNode* child, LayoutNode* before) {
   ChildListInsert(child, before);
   child->MarkNeedsLayoutInNewPlace(layout_reason::kChildAdded);
-  if (child->IsBox()) static_cast<BoxLayoutNode*>(child)->UpdateSnapRegistration();
+  child->InsertedIntoTree();
 }
 
 LayoutNode* LayoutNode::RemoveChild(LayoutNode* child) {
-  // Out of the tree, a box snaps in no container.
-  if (child->IsBox()) static_cast<BoxLayoutNode*>(child)->MoveToSnapContainer(nullptr);
+  child->BeforeRemovalFromTree();
   ChildListRemove(child);
   MarkNeedsLayout(layout_reason::kChildRemoved);
   return child;
@@ -128,6 +128,20 @@ void LayoutNode::MarkContainerChainPreferredWidthsDirty() {
 void LayoutNode::InvalidatePaint(uint32_t reason) {
   (void)reason;  // the base's check does not depend on why it is asked for
   MarkForPaintCheck();
+}
+
+bool LayoutNode::HasMask() const { return style() != nullptr && engine::HasMask(*style()); }
+
+bool LayoutNode::DocumentBeingDestroyed() const {
+  const Document* document = GetDocument();
+  return document != nullptr && document->lifecycle_state() > kLifecyclePaintClean;
+}
+
+void LayoutNode::SetNeedsLayoutWithFlag27(bool flag) {
+  SetFlagA(kLayoutRequestFlag, flag);
+  if (!flag) return;
+  MarkNeedsLayout(layout_reason::kStyleChange);
+  RequestPaintInvalidationWithoutGeometryChange(runtime_base::kPaintInvalidationForFlowChange);
 }
 
 bool LayoutNode::IsLayoutRootCandidate() const {

@@ -106,9 +106,21 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // places replaced content at the start).
   virtual int32_t DefaultChildSelfAlignment(const LayoutNode& child) const { return 2; }
 
+  // Whether the node is the containing block of fixed-position descendants (flag word A).
+  bool CanContainFixedPosition() const { return HasFlagA(kCanContainFixedPosition); }
+  // Whether the node's document is being torn down (its lifecycle is past painting): the hooks
+  // that keep side tables in step then do nothing, the whole tree going at once.
+  bool DocumentBeingDestroyed() const;
+  // Whether the node has a mask (its style masks it).
+  bool HasMask() const;
+
   // --- Children ---
   // Whether the node can hold children at all.
   virtual bool CanHaveChildren() const { return false; }
+  // Told as the node is linked into a parent (after the link), and before it is unlinked from
+  // one: the base does nothing; boxes register and unregister what they keep beside the tree.
+  virtual void InsertedIntoTree() {}
+  virtual void BeforeRemovalFromTree() {}
   // Inserts `child` before `before` (null appends); the base inserts it directly.
   virtual void AddChild(LayoutNode* child, LayoutNode* before = nullptr);
   // Unlinks `child` and returns it; its needs-layout marks reach this node. Block flows also
@@ -132,6 +144,12 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // floating, positioning and, for boxes, whether a transform-related property is set. Block
   // containers add whether they clip their overflow.
   virtual void ApplyStyleFlags();
+  // Told by a box inside this fragmentation flow around each change of its style (before: the box
+  // has its old style; after: its new one). Flows that keep per-box state override them.
+  virtual void BeforeFragmentationDescendantStyleChange(LayoutNode* box, uint32_t difference,
+                                                        const ComputedStyle* new_style) {}
+  virtual void AfterFragmentationDescendantStyleChange(LayoutNode* box, uint32_t difference,
+                                                       const ComputedStyle* old_style) {}
   // The style of the node's content on its block's first formatted line (first_line_style.cc):
   // for a block with ::first-line rules, its ::first-line style; for the blocks that begin such
   // a line and the inline boxes and text on it, their styles inheriting from the line's; the
@@ -149,6 +167,31 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   virtual void RectsInDocument(std::vector<runtime_base::SubpixelRect>* rects) const;
   virtual void QuadsInDocument(std::vector<runtime_base::LayoutQuad>* quads) const;
 
+  // --- Mapping to ancestors (box_visual_mapping.cc) ---
+  // Moves `state`, in the node's own space, into `ancestor`'s (its border box's top-left, before
+  // it scrolls; null: the document): through the frame locations and the scroll offsets of the
+  // boxes between, which an out-of-flow box follows only from the block it is placed against up.
+  // `mode` bit 0 says that what is mapped is fixed to the viewport; each box on the way sets it
+  // or clears it for itself (kMapFixed). MapFromAncestor is the reverse move; nothing when the
+  // node is the ancestor.
+  virtual void MapToAncestor(const LayoutNode* ancestor, runtime_base::GeometryMappingState* state,
+                             uint32_t mode) const;
+  void MapFromAncestor(const LayoutNode* ancestor, runtime_base::GeometryMappingState* state,
+                       uint32_t mode) const;
+  // The offset of the node's own space from `ancestor`'s (null: the document).
+  runtime_base::SubpixelPoint OffsetFromAncestor(const LayoutNode* ancestor) const;
+  // Maps `rect` (in the node's own space) to where it shows in `ancestor`'s space (null: the
+  // root's), through the transforms, scroll offsets, clips and filters of the boxes between;
+  // false when a clip leaves nothing of it. A node that is not a box lies in the scrolled
+  // contents of the nearest box above it. `flags` bit 0 (kEdgeInclusiveVisualRect): a rectangle
+  // that only touches a clip still counts, shrunk to the touching edge.
+  bool MapRectToAncestorVisual(const LayoutNode* ancestor, runtime_base::SubpixelRect* rect,
+                               uint32_t flags) const;
+  static constexpr uint32_t kMapFixed = 1;
+  // The box whose space holds the node's location: the nearest box above it (null at the root).
+  const BoxLayoutNode* LocationBox() const;
+  static constexpr uint32_t kEdgeInclusiveVisualRect = 1;
+
   // The frame showing the node's document (null when the document has none or there is none).
   InProcessFrame* GetFrame() const;
 
@@ -163,6 +206,9 @@ class LayoutNode : public runtime_base::LayoutNodeBase {
   // wrapper): its marks may predate the move, so the new ancestors are marked either way.
   void MarkNeedsLayoutInNewPlace(const char* reason);
   void ClearNeedsLayout() { SetFlagA(kNeedsLayoutMask, false); }
+  // Stores `flag` as the node's layout-request flag; a true flag also marks the node as needing
+  // layout (for a style change) and asks for a full repaint of it.
+  void SetNeedsLayoutWithFlag27(bool flag);
   // Marks the preferred widths of the containers dirty, up to the first that already is or the
   // first out-of-flow positioned one (its size does not reach further up).
   void MarkContainerChainPreferredWidthsDirty();

@@ -8,6 +8,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/box_style_predicates.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
@@ -166,6 +167,11 @@ void BoxLayoutNode::BeforeStyleChange(uint32_t difference, const ComputedStyle* 
   const ComputedStyle* old_style = style();
   LayoutNode* view = ViewRootOf(*this);
   if (old_style != nullptr) {
+    // A flow that keeps state for the boxes inside it hears of the change first.
+    LayoutNode* flow = EnclosingFragmentationFlow();
+    if (flow != nullptr && flow != this) {
+      flow->BeforeFragmentationDescendantStyleChange(this, difference, new_style);
+    }
     // The root's and the body's backgrounds paint the whole canvas.
     if ((StyleDifferenceNeedsPaintInvalidation(difference) ||
          StyleDifferenceNeedsLayout(difference)) &&
@@ -193,7 +199,7 @@ void BoxLayoutNode::BeforeStyleChange(uint32_t difference, const ComputedStyle* 
       // it reached into, so that their lines flow back where it was.
       if (IsFloating() && new_style != nullptr &&
           (becomes_out_of_flow || FloatKindOf(*new_style) == 0)) {
-        BlockFlowBox::RemoveFloatFromBlockLists(*this);
+        RemoveFromFloatLists();
       }
     }
   } else if (view != nullptr && IsBodyElementBox(*this)) {
@@ -240,9 +246,38 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
       n->SetBackgroundObscuredState(0);
     }
   }
+  // A box that scrolls keeps showing the same content when its zoom changes: its offset scales
+  // with it.
+  if (ClipsOverflow() && old_style != nullptr && style() != nullptr &&
+      old_style->EffectiveZoom() != style()->EffectiveZoom() && old_style->EffectiveZoom() > 0) {
+    const runtime_base::SubpixelPoint offset = ScrollOffset();
+    if (offset.x() != SubpixelLength() || offset.y() != SubpixelLength()) {
+      const float scale = style()->EffectiveZoom() / old_style->EffectiveZoom();
+      (void)StoreScrollOffset({SubpixelLength::FromFloat(offset.x().ToFloat() * scale),
+                               SubpixelLength::FromFloat(offset.y().ToFloat() * scale)});
+    }
+  }
+  UpdateShapeOutsideAfterStyleChange(style(), old_style);
+  UpdateGridPlacementAfterStyleChange(old_style);
+  if (old_style != nullptr) {
+    LayoutNode* flow = EnclosingFragmentationFlow();
+    if (flow != nullptr && flow != this) {
+      flow->AfterFragmentationDescendantStyleChange(this, difference, old_style);
+    }
+  }
   // A box given snap coordinates is a snap area of the scroll container it snaps in; one that
   // loses them is an area of none.
-  UpdateSnapRegistration();
+  UpdateScrollSnapAfterStyleChange(style(), old_style);
+  // The clip a clipping box gives its contents follows its inner border edge: new drawn border
+  // widths or corner radii move it.
+  if (old_style != nullptr && style() != nullptr && ShouldClipOverflow() &&
+      (!DrawnWidthsEqual(*old_style, *style()) ||
+       !(old_style->box().edges.corners[0] == style()->box().edges.corners[0] &&
+         old_style->box().edges.corners[1] == style()->box().edges.corners[1] &&
+         old_style->box().edges.corners[2] == style()->box().edges.corners[2] &&
+         old_style->box().edges.corners[3] == style()->box().edges.corners[3]))) {
+    SetPaintPropertiesNeedUpdate();
+  }
   // An out-of-flow child of a flexible or grid container is not sized by it.
   if (IsOutOfFlowPositioned() && Parent() != nullptr && rare_data() != nullptr) {
     const uint32_t parent_display = Parent()->Display();

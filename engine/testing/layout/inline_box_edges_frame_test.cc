@@ -8,7 +8,10 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
+#include "engine/layout/inline_layout_box.h"
+#include "engine/layout/layout_node.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -164,6 +167,38 @@ TEST_F(InlineBoxEdgesFrameTest, AutoWidthsMadeToFitTheirContentCountTheEdges) {
       "<div id=f style='float: left'>ab <a style='padding: 0 20px'>link</a></div>"
       "<div id=i style='display: inline-block'><span style='margin-left: 15px'>x</span></div>");
   EXPECT_EQ(Run("[f.offsetWidth, i.offsetWidth].join()"), "110,25");
+}
+
+// The borders on the logical left and right of each part of a link broken across two lines: the
+// start edge's border on the first part, the end edge's on the last, on the left and right sides
+// from left to right and the other way round from right to left.
+TEST_F(InlineBoxEdgesFrameTest, EachPartOfABrokenLinkHasTheBorderOfTheEdgeItHolds) {
+  struct Case {
+    const char* direction;
+    int first_left, first_right, last_left, last_right;
+  } cases[] = {
+      {"ltr", 3, 0, 0, 5},
+      {"rtl", 0, 5, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    Load(std::string("<p id=p dir=") + c.direction +
+         " style='width:60px'><a style='border-left:3px solid; border-right:5px solid'>"
+         "aaa bbb</a></p>");
+    Element* p = frame_->document()->GetElementById(InternedString("p"));
+    ASSERT_NE(p, nullptr);
+    const runtime_base::LineBoxSequence* lines = p->GetLayoutBox()->line_boxes();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->lines().size(), 2u);
+    const auto& first = lines->lines()[0].inline_boxes;
+    const auto& last = lines->lines()[1].inline_boxes;
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(BorderLogicalLeft(first[0], false).ToInt(), c.first_left);
+    EXPECT_EQ(BorderLogicalRight(first[0], false).ToInt(), c.first_right);
+    EXPECT_EQ(BorderLogicalLeft(last[0], false).ToInt(), c.last_left);
+    EXPECT_EQ(BorderLogicalRight(last[0], false).ToInt(), c.last_right);
+  }
 }
 
 }  // namespace
