@@ -286,7 +286,7 @@ SubpixelLength BlockFlowBox::NegativeAfterMargin() const {
   return extra_ ? extra_->negative_margin_after : Negative(BoxLayoutNode::CollapsedMarginAfter());
 }
 
-void BlockFlowBox::SetMarginBeforeValues(SubpixelLength positive, SubpixelLength negative) {
+void BlockFlowBox::SetBeforeMarginValues(SubpixelLength positive, SubpixelLength negative) {
   if (extra_ == nullptr && positive == PositiveBeforeMargin() &&
       negative == NegativeBeforeMargin()) {
     return;
@@ -296,7 +296,7 @@ void BlockFlowBox::SetMarginBeforeValues(SubpixelLength positive, SubpixelLength
   extra.negative_margin_before = negative;
 }
 
-void BlockFlowBox::SetMarginAfterValues(SubpixelLength positive, SubpixelLength negative) {
+void BlockFlowBox::SetAfterMarginValues(SubpixelLength positive, SubpixelLength negative) {
   if (extra_ == nullptr && positive == PositiveAfterMargin() && negative == NegativeAfterMargin()) {
     return;
   }

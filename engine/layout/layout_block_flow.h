@@ -80,13 +80,19 @@ class BlockFlowBox : public BlockContainerBox {
   // its children-inline state, and destroys it.
   void UnwrapAnonymousBlockChild(BlockFlowBox* child);
 
+  // The margins of `child` on this block's before, after and start sides: a child whose
+  // writing mode differs has them on other physical sides than its own before and after.
+  SubpixelLength ChildBeforeMargin(const BoxLayoutNode& child) const;
+  SubpixelLength ChildAfterMargin(const BoxLayoutNode& child) const;
+  SubpixelLength ChildStartMargin(const BoxLayoutNode& child) const;
+
   // --- Margin collapsing values (defaults from the box's own margins) ---
   SubpixelLength PositiveBeforeMargin() const;
   SubpixelLength NegativeBeforeMargin() const;
   SubpixelLength PositiveAfterMargin() const;
   SubpixelLength NegativeAfterMargin() const;
-  void SetMarginBeforeValues(SubpixelLength positive, SubpixelLength negative);
-  void SetMarginAfterValues(SubpixelLength positive, SubpixelLength negative);
+  void SetBeforeMarginValues(SubpixelLength positive, SubpixelLength negative);
+  void SetAfterMarginValues(SubpixelLength positive, SubpixelLength negative);
   SubpixelLength CollapsedMarginBefore() const override;
   SubpixelLength CollapsedMarginAfter() const override;
   void SetChildPaginationStrut(SubpixelLength strut);
@@ -277,9 +283,14 @@ class BlockFlowBox : public BlockContainerBox {
   // (after) hand up while it is laid out into pages.
   uint8_t BreakBefore() const override;
   uint8_t BreakAfter() const override;
-  // Stores the break values handed up from the children (auto where the block may not honour
-  // them).
-  void SetPropagatedBreakValues(uint8_t before, uint8_t after);
+  // Store a break value handed up from the first (before) or last (after) child, auto where the
+  // block may not honour it; the other value stays. An auto value on a block without extra data
+  // makes none.
+  void SetBreakBefore(uint8_t value);
+  void SetBreakAfter(uint8_t value);
+  // The block offset of the first forced break inside the block; 0 on a block without extra
+  // data makes none.
+  void SetFirstForcedBreakOffset(SubpixelLength offset);
   // Forgets what the last layout into pages handed up: the strut, the first forced break and
   // the children's break values.
   void ResetPaginationState();
@@ -309,6 +320,11 @@ class BlockFlowBox : public BlockContainerBox {
   void TakeWidowBreak();
   // Whether the margins collapse through the block, as the last layout left it.
   bool ComputeSelfCollapsing() const;
+  // The box of a dialog shown modally: when its position is absolute or fixed and both its top
+  // and bottom are auto, it goes to the middle of the viewport (or to the top of what is shown
+  // when it is taller), and keeps that top through later layouts while it stays open; with
+  // another style the dialog is not centred by layout.
+  void CentreDialogBox();
   // Whether the block's before and after margins come from quirky lengths (set for each content
   // pass from the style).
   bool HasMarginBeforeQuirk() const { return margin_before_quirk_; }
@@ -335,7 +351,7 @@ class BlockFlowBox : public BlockContainerBox {
  private:
   friend class MarginCollapseState;
   friend class InlineOutOfFlowBoxes;
-  struct ChildrenPass;
+  struct BlockChildrenPass;
 
   void PrepareForContentPass();
   void LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge);
@@ -345,30 +361,33 @@ class BlockFlowBox : public BlockContainerBox {
   // The block children (layout_block_flow_children.cc).
   void RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
                        SubpixelLength after_edge);
-  void ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass);
+  void ChildLayoutStep(BoxLayoutNode* child, BlockChildrenPass& pass);
   // Registers an out-of-flow block child where it would have been in the flow: below the
   // pending margin, and in the inline direction at the content edge, or beside the floats there
   // when it was inline-level before it left the flow.
-  void SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass& pass);
+  void SetOutOfFlowStaticPosition(BoxLayoutNode* child, BlockChildrenPass& pass);
   // `aligned`: the box's static-position rectangle was just recorded; else it has none.
   void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position,
                               bool aligned);
   // A forced break between the previous child and `child` moves `child` to the next page.
-  void ApplyBreakBeforeChild(BoxLayoutNode* child, ChildrenPass& pass);
+  void ApplyBreakBeforeChild(BoxLayoutNode* child, BlockChildrenPass& pass);
   // Moves `child` (laid out at `top`) down by the strut its content or its unsplittable height
   // asks for, or hands the strut to this block; returns its new top.
-  SubpixelLength PaginateBlockChild(SubpixelLength top, BoxLayoutNode* child, ChildrenPass& pass,
-                                    bool at_before_side);
-  bool PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top, ChildrenPass& pass);
+  SubpixelLength PaginateBlockChild(SubpixelLength top, BoxLayoutNode* child,
+                                    BlockChildrenPass& pass, bool at_before_side);
+  bool PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top, BlockChildrenPass& pass);
   // Marks the block child for layout when at `new_top` the floats around it may meet its content
   // elsewhere: it moved with floats inside it, or floats of this block or of the children before
   // it (`previous_float_bottom`) reach below its top.
   void MarkFloatDescendantsIfMoved(BlockFlowBox* child, SubpixelLength new_top,
                                    SubpixelLength previous_float_bottom);
+  // The child's logical top or left in this block's writing mode; a child that moves while it
+  // needs no layout is marked for repaint, as its layout will not do it.
   void SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top);
+  void SetChildLogicalLeft(BoxLayoutNode* child, SubpixelLength left);
   void PlaceChildInline(BoxLayoutNode* child);
   void FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength before_edge,
-                       SubpixelLength after_edge, ChildrenPass& pass);
+                       SubpixelLength after_edge, BlockChildrenPass& pass);
   BlockFlowExtraData& EnsureExtraData();
   // Floats (float_layout.cc): lists again, before a content pass, the floats of the parent
   // that reach into this block (the floats of earlier siblings that hang out of them are the

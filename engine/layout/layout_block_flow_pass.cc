@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/html/elements/dialog_element.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/layout/inline_children_layout.h"
@@ -202,6 +204,10 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   }
   SetFlagA(kSelfNeedsOverflowRecalc, false);
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
+  // A dialog shown modally that its style leaves free to sit anywhere is centred by layout.
+  if (GetNode() != nullptr && IsDialogElement(*GetNode()) && IsOutOfFlowPositioned()) {
+    CentreDialogBox();
+  }
   // What the layout moved or resized is repainted.
   SetFlagA(kEverHadLayout);
   MarkForPaintInvalidation();
@@ -596,6 +602,48 @@ void BlockFlowBox::MoveRelativelyPositionedText() {
       fragment.rect.location = fragment.rect.location + offset;
     }
   }
+}
+
+void BlockFlowBox::CentreDialogBox() {
+  auto* dialog = static_cast<DialogElement*>(GetNode());
+  const int32_t mode = dialog->centering_mode();
+  if (mode == kDialogNotCentered || style() == nullptr) return;
+  const uint32_t position = PositionKindOf(*style());
+  const Length(&insets)[4] = style()->box().insets;
+  // Only a box whose insets leave its top free can be moved there.
+  const bool centrable = (position == kPositionAbsolute || position == kPositionFixed) &&
+                         insets[runtime_base::kTopSide].IsAuto() &&
+                         insets[runtime_base::kBottomSide].IsAuto();
+  auto move_to = [this](SubpixelLength top) {
+    if (FrameRect().y() == top) return;
+    geometry().frame_rect.location = {FrameRect().x(), top};
+    if (!NeedsLayout()) MarkForPaintInvalidation();
+  };
+  if (mode == kDialogCentered) {
+    // Centred once already: it keeps that place through later layouts.
+    if (centrable) move_to(SubpixelLength::FromRaw(dialog->centred_top()));
+    return;
+  }
+  if (!centrable) {
+    dialog->set_centering_mode(kDialogNotCentered);
+    return;
+  }
+  LayoutView* view = LayoutViewOf(*this);
+  // A fixed box sits against the viewport itself; an absolute one against the document, which
+  // may be scrolled.
+  SubpixelLength top;
+  if (position != kPositionFixed && view != nullptr) {
+    top = SubpixelLength::FromInt(view->ScrollTop().ToInt());
+  }
+  const SubpixelLength visible =
+      SubpixelLength::FromInt(view != nullptr ? view->viewport_height() : 0);
+  // Taller than the viewport, it starts at the top of what is shown, never above it.
+  if (FrameRect().height() < visible) {
+    top = top + SubpixelLength::FromRaw((visible - FrameRect().height()).Raw() / 2);
+  }
+  move_to(top);
+  dialog->set_centred_top(top.Raw());
+  dialog->set_centering_mode(kDialogCentered);
 }
 
 bool BlockFlowBox::ComputeSelfCollapsing() const {

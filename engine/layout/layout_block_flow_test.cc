@@ -55,9 +55,9 @@ TEST_F(BlockFlowBoxTest, AFreshBlockLaysOutLinesAndHoldsNoComputedSizes) {
   }
   // Setters store extra data only for a value other than the default.
   root_->SetChildPaginationStrut(SubpixelLength::FromInt(-5));
-  root_->SetMarginBeforeValues(SubpixelLength(), SubpixelLength());
+  root_->SetBeforeMarginValues(SubpixelLength(), SubpixelLength());
   EXPECT_EQ(root_->extra_data(), nullptr);
-  root_->SetMarginBeforeValues(SubpixelLength::FromInt(30), SubpixelLength::FromInt(10));
+  root_->SetBeforeMarginValues(SubpixelLength::FromInt(30), SubpixelLength::FromInt(10));
   ASSERT_NE(root_->extra_data(), nullptr);
   EXPECT_EQ(root_->CollapsedMarginBefore(), SubpixelLength::FromInt(20));
   // A self-collapsing answer waits for layout.

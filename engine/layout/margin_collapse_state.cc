@@ -127,7 +127,7 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
   if (CanCollapseWithMarginBefore()) {
     if (!discard_before && !discard_margin_) {
       if (!(quirks && quirk_container_ && top_quirk)) {
-        box_->SetMarginBeforeValues(std::max(pos_top, box_->PositiveBeforeMargin()),
+        box_->SetBeforeMarginValues(std::max(pos_top, box_->PositiveBeforeMargin()),
                                     std::max(neg_top, box_->NegativeBeforeMargin()));
       }
       if (!determined_margin_before_quirk_) {
@@ -177,7 +177,7 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
   } else {
     if (ChildKeepsBeforeMarginSeparate(*child)) {
       SubpixelLength pending = CanCollapseWithMarginBefore() ? SubpixelLength() : Margin();
-      box_->SetLogicalHeight(box_->LogicalHeight() + pending + child->MarginBefore());
+      box_->SetLogicalHeight(box_->LogicalHeight() + pending + box_->ChildBeforeMargin(*child));
       top = box_->LogicalHeight();
     } else if (!discard_before) {
       if (!at_before_side_ || (!can_collapse_before_with_children_ &&
@@ -256,7 +256,7 @@ SubpixelLength MarginCollapseState::ApplyClearance(BoxLayoutNode* child,
     box_->SetLogicalHeight(box_->LogicalHeight() + increase);
   }
   if (CanCollapseWithMarginBefore()) {
-    box_->SetMarginBeforeValues(old_positive_before, old_negative_before);
+    box_->SetBeforeMarginValues(old_positive_before, old_negative_before);
     at_before_side_ = false;
     // No style selects the discard mode of the before edge yet.
     box_->SetDiscardMarginBefore(false);
@@ -370,7 +370,7 @@ void MarginCollapseState::StoreCollapsedMarginAfter() {
     box_->SetDiscardMarginAfter(true);
     return;
   }
-  box_->SetMarginAfterValues(std::max(box_->PositiveAfterMargin(), positive_margin_),
+  box_->SetAfterMarginValues(std::max(box_->PositiveAfterMargin(), positive_margin_),
                              std::max(box_->NegativeAfterMargin(), negative_margin_));
   if (!has_margin_after_quirk_) {
     box_->SetHasMarginAfterQuirk(false);
