@@ -10,6 +10,8 @@
 
 #include "base/check/check.h"
 #include "engine/css/computed/style_flags.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/html/elements/dialog_element.h"
@@ -28,6 +30,21 @@ thread_local int32_t g_block_layout_depth = 0;
 LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
   LayoutView* view = LayoutViewOf(box);
   return view != nullptr ? view->layout_statistics() : nullptr;
+}
+
+// The vertical scroll offset of the frame view showing `node`'s document, in whole pixels
+// (rounded down); 0 without one.
+int32_t FrameVerticalScrollOffset(const LayoutNode& node) {
+  Document* document = node.GetDocument();
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  DomFrameHooks* frames = DomServices::Current().frame;
+  FrameView* view = frame != nullptr && frames != nullptr ? frames->ViewOf(frame) : nullptr;
+  if (view == nullptr) return 0;
+  float x = 0;
+  float y = 0;
+  frames->ViewScrollOffset(view, &x, &y);
+  if (!(y > 0)) return 0;
+  return y >= 33554432.0f ? 33554432 : static_cast<int32_t>(y);
 }
 
 bool InLayoutState(const LayoutNode& node) {
@@ -632,9 +649,7 @@ void BlockFlowBox::CentreDialogBox() {
   // A fixed box sits against the viewport itself; an absolute one against the document, which
   // may be scrolled.
   SubpixelLength top;
-  if (position != kPositionFixed && view != nullptr) {
-    top = SubpixelLength::FromInt(view->ScrollTop().ToInt());
-  }
+  if (position != kPositionFixed) top = SubpixelLength::FromInt(FrameVerticalScrollOffset(*this));
   const SubpixelLength visible =
       SubpixelLength::FromInt(view != nullptr ? view->viewport_height() : 0);
   // Taller than the viewport, it starts at the top of what is shown, never above it.

@@ -67,6 +67,32 @@ TEST_F(BlockFlowBoxTest, AFreshBlockLaysOutLinesAndHoldsNoComputedSizes) {
   EXPECT_TRUE(root_->IsSelfCollapsing());
 }
 
+// The defaults come from the box's margins with saturating arithmetic: the most negative margin
+// is the largest negative part, and the collapsed margin saturates instead of wrapping.
+TEST_F(BlockFlowBoxTest, MarginDefaultsSaturateAtTheExtremes) {
+  struct Case {
+    SubpixelLength before;
+    SubpixelLength positive;
+    SubpixelLength negative;
+    SubpixelLength collapsed;
+  } cases[] = {
+      {SubpixelLength::Min(), SubpixelLength(), SubpixelLength::Max(), -SubpixelLength::Max()},
+      {SubpixelLength::Max(), SubpixelLength::Max(), SubpixelLength(), SubpixelLength::Max()},
+      {SubpixelLength::FromInt(-7), SubpixelLength(), SubpixelLength::FromInt(7),
+       SubpixelLength::FromInt(-7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before.Raw());
+    root_->geometry().margins.top = c.before;
+    EXPECT_EQ(root_->PositiveBeforeMargin(), c.positive);
+    EXPECT_EQ(root_->NegativeBeforeMargin(), c.negative);
+    EXPECT_EQ(root_->CollapsedMarginBefore(), c.collapsed);
+    // The defaults stored again make no record.
+    root_->SetBeforeMarginValues(c.positive, c.negative);
+    EXPECT_EQ(root_->extra_data(), nullptr);
+  }
+}
+
 TEST_F(BlockFlowBoxTest, InlinesBesideBlocksGoIntoAnonymousBlocks) {
   root_->AddChild(Text(u"a"));
   EXPECT_TRUE(root_->ChildrenInline());
