@@ -143,6 +143,15 @@ class BlockFlowBox : public BlockContainerBox {
   // Drops the lines first when the children are inline: they point at the children that move.
   void MoveChildrenTo(BlockContainerBox* target, LayoutNode* start, LayoutNode* end,
                       LayoutNode* before) override;
+  // Moves every child to the end of `target`, and lists there (moved into its space) the floats
+  // this block lists that `target` does not.
+  void MoveChildrenAndFloatsTo(BlockFlowBox* target);
+  // Forgets the lines of the last inline layout (they name boxes that may be gone).
+  void DropLineBoxes();
+  // `child`, among this block's inline content, changed what its line holds: the lines around
+  // it lay out again (with the containers above when `mark_container_chain` holds). Nothing for
+  // a block with block children.
+  void InvalidateLinesAroundChild(const LayoutNode& child, bool mark_container_chain);
 
   // --- Geometry (layout_geometry.cc) ---
   // The block's own border box; what it shows is that box alone until blocks continue inline
@@ -441,6 +450,10 @@ class BlockFlowBox : public BlockContainerBox {
   runtime_base::LineBoxSequence line_boxes_;
   FloatSet floats_;
 };
+
+// A copy of `entry` for another block's list, its margin box moved by `shift` into that block's
+// space; the copy paints nothing until that block's layout says so.
+FloatEntry CloneFloatEntry(const FloatEntry& entry, runtime_base::SubpixelPoint shift);
 
 // The outset on the logical left side: left for a horizontal box, top for a vertical one.
 SubpixelLength OutsetsLogicalLeft(const runtime_base::BoxOutsets& outsets, bool horizontal);

@@ -291,6 +291,65 @@ TEST_F(BlockFlowBoxTest, RemovingABlockMergesTheWrappersBesideIt) {
             "  TextLayoutNode \"c\"\n");
 }
 
+// Wrappers merged after a block between them goes take the floats the later one listed, moved
+// into the earlier one's space; a float listed already is not listed twice.
+TEST_F(BlockFlowBoxTest, MergedWrappersKeepTheFloatsTheyListed) {
+  TextLayoutNode* a = Text(u"a");
+  BlockFlowBox* first = Block();
+  BlockFlowBox* floating = Float();
+  root_->AddChild(a);
+  root_->AddChild(first);
+  root_->AddChild(Text(u"b"));
+  root_->AddChild(floating);
+  root_->AddChild(Block());  // keeps the merged wrapper from dissolving into the root
+  auto* before = static_cast<BlockFlowBox*>(a->Parent());
+  auto* after = static_cast<BlockFlowBox*>(floating->Parent());
+  ASSERT_NE(before, after);
+  ASSERT_TRUE(after->IsAnonymousBlock());
+  after->geometry().frame_rect.location = {SubpixelLength(), SubpixelLength::FromInt(40)};
+  FloatEntry entry;
+  entry.box = floating;
+  entry.rect = {{SubpixelLength::FromInt(5), SubpixelLength::FromInt(2)},
+                {SubpixelLength::FromInt(10), SubpixelLength::FromInt(10)}};
+  entry.descendant = true;
+  entry.should_paint = true;
+  after->CreateFloatSet().Add(entry);
+  LayoutNode::Destroy(root_->RemoveChild(first));
+  ASSERT_EQ(floating->Parent(), before);
+  ASSERT_TRUE(before->ContainsFloat(floating));
+  const FloatEntry& moved = before->floating_boxes().records().front();
+  EXPECT_EQ(moved.rect.y(), SubpixelLength::FromInt(42));
+  EXPECT_EQ(moved.rect.x(), SubpixelLength::FromInt(5));
+  EXPECT_FALSE(moved.should_paint);
+  EXPECT_EQ(before->floating_boxes().size(), 1u);
+}
+
+// Lines are laid out whole, so a change among the inline content marks the block (and, when
+// asked, the containers above it); a block of block children has no lines to mark.
+TEST_F(BlockFlowBoxTest, InvalidatingLinesAroundAChildMarksTheBlock) {
+  BlockFlowBox* inner = Block();
+  root_->AddChild(inner);
+  TextLayoutNode* text = Text(u"a");
+  inner->AddChild(text);
+  struct Case {
+    bool chain;
+    bool inner_marked;
+    bool root_marked;
+  } cases[] = {{false, true, false}, {true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chain);
+    root_->ClearNeedsLayout();
+    inner->ClearNeedsLayout();
+    inner->InvalidateLinesAroundChild(*text, c.chain);
+    EXPECT_EQ(inner->NeedsLayout(), c.inner_marked);
+    EXPECT_EQ(root_->NeedsLayout(), c.root_marked);
+  }
+  root_->ClearNeedsLayout();
+  inner->ClearNeedsLayout();
+  root_->InvalidateLinesAroundChild(*inner, true);
+  EXPECT_FALSE(root_->NeedsLayout());
+}
+
 TEST_F(BlockFlowBoxTest, RemovingTheLastInlineChildDropsTheLines) {
   TextLayoutNode* a = Text(u"a");
   TextLayoutNode* b = Text(u"b");
