@@ -157,10 +157,8 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   CountLayoutNodeKinds(statistics, *this);
   if (statistics != nullptr) ++statistics->values[kLayoutStatDepth];
   KILN_CHECK(InLayoutState(*this), "a block is laid out only while its document is in layout");
-  SubpixelLength old_height = LogicalHeight();
-  SubpixelLength old_left = LogicalLeft();
-  (void)old_height;
-  (void)old_left;
+  const SubpixelLength old_height = LogicalHeight();
+  const SubpixelLength old_left = LogicalLeft();
   // Bars the style keeps always (or an auto axis kept from the last layout) narrow the content
   // box the children are laid out in.
   if (UpdateScrollbarRoomFromStyle()) relayout_children = true;
@@ -212,8 +210,16 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
     // A height lower than the content reached lets the children's floats hang out of it.
     if (!ChildrenInline()) TakeOverhangingFloatsFromChildren(unconstrained_height);
     // The out-of-flow boxes placed against this block, now that its size is known: all of them
-    // again when its width changed, else those that need it or whose place or room changed.
-    LayOutOutOfFlowDescendants(relayout_children, kLayOutChangedOutOfFlow);
+    // again when its width or height changed (or it is the root element's box), every one from
+    // its start when the block moved sideways, else those that need it or whose place or room
+    // changed.
+    Node* node = GetNode();
+    const bool relayout_positioned = relayout_children || LogicalHeight() != old_height ||
+                                     (node != nullptr && node->document() != nullptr &&
+                                      node == node->document()->documentElement());
+    LayOutOutOfFlowDescendants(relayout_positioned, LogicalLeft() != old_left
+                                                        ? kLayOutAllAfterMove
+                                                        : kLayOutChangedOutOfFlow);
     ComputeBoxOverflow(SubpixelLength(), /*recompute_floats=*/false);
     if (!UpdateScrollbarRoomFromOverflow(&scrollbar_axes_changed)) break;
     LeaveLayoutPassState(&final_state, view);
