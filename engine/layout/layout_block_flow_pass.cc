@@ -206,6 +206,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
     final_state = LayoutPassState();
     EnterLayoutPassState(&final_state, *this, width_changed, view);
     const SubpixelLength unconstrained_height = LogicalHeight();
+    const SubpixelLength client_logical_bottom = ClientAreaLogicalBottom();
     UpdateLogicalHeight();
     // A height lower than the content reached lets the children's floats hang out of it.
     if (!ChildrenInline()) TakeOverhangingFloatsFromChildren(unconstrained_height);
@@ -220,7 +221,7 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
     LayOutOutOfFlowDescendants(relayout_positioned, LogicalLeft() != old_left
                                                         ? kLayOutAllAfterMove
                                                         : kLayOutChangedOutOfFlow);
-    ComputeBoxOverflow(SubpixelLength(), /*recompute_floats=*/false);
+    ComputeBoxOverflow(client_logical_bottom, /*recompute_floats=*/false);
     if (!UpdateScrollbarRoomFromOverflow(&scrollbar_axes_changed)) break;
     LeaveLayoutPassState(&final_state, view);
     relayout_children = true;
