@@ -259,15 +259,18 @@ void BlockFlowBox::WrapInlineChildren(LayoutNode* insertion_point) {
   }
 }
 
+void BlockFlowExtraData::Init(SubpixelLength margin_before, SubpixelLength margin_after) {
+  *this = BlockFlowExtraData();
+  positive_margin_before = Positive(margin_before);
+  negative_margin_before = Negative(margin_before);
+  positive_margin_after = Positive(margin_after);
+  negative_margin_after = Negative(margin_after);
+}
+
 BlockFlowExtraData& BlockFlowBox::EnsureExtraData() {
   if (extra_ == nullptr) {
     extra_ = std::make_unique<BlockFlowExtraData>();
-    SubpixelLength before = BoxLayoutNode::CollapsedMarginBefore();
-    SubpixelLength after = BoxLayoutNode::CollapsedMarginAfter();
-    extra_->positive_margin_before = Positive(before);
-    extra_->negative_margin_before = Negative(before);
-    extra_->positive_margin_after = Positive(after);
-    extra_->negative_margin_after = Negative(after);
+    extra_->Init(BoxLayoutNode::CollapsedMarginBefore(), BoxLayoutNode::CollapsedMarginAfter());
   }
   return *extra_;
 }

@@ -25,6 +25,10 @@ class MarginCollapseState;
 
 // The collapsing margins and break values of a block that has non-default ones.
 struct BlockFlowExtraData {
+  // The defaults: the margin values from the box's own before and after margins, everything
+  // else cleared (no widow break line).
+  void Init(SubpixelLength margin_before, SubpixelLength margin_after);
+
   SubpixelLength positive_margin_before;
   SubpixelLength negative_margin_before;
   SubpixelLength positive_margin_after;
@@ -168,6 +172,9 @@ class BlockFlowBox : public BlockContainerBox {
   SubpixelLength LineRightEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
   SubpixelLength LineWidthAvailable(SubpixelLength position, bool indent,
                                     SubpixelLength height) const;
+  // `offset`, a line's left edge, moved by the text indent in left-to-right direction (from
+  // right to left the indent moves the right edge instead).
+  SubpixelLength ApplyLineLeftAdjustment(SubpixelLength offset) const;
   // The same edges measured from the start side: the offset of the line's start from the
   // block's start edge, and of its end from the block's end edge. The text indent never moves
   // the end.
@@ -340,10 +347,10 @@ class BlockFlowBox : public BlockContainerBox {
   bool HasMarginAfterQuirk() const { return margin_after_quirk_; }
   void SetHasMarginBeforeQuirk(bool on) { margin_before_quirk_ = on; }
   void SetHasMarginAfterQuirk(bool on) { margin_after_quirk_ = on; }
-  bool DiscardsMarginBefore() const { return extra_ != nullptr && extra_->discard_margin_before; }
-  bool DiscardsMarginAfter() const { return extra_ != nullptr && extra_->discard_margin_after; }
-  void SetDiscardMarginBefore(bool on);
-  void SetDiscardMarginAfter(bool on);
+  bool DiscardsBeforeMargin() const { return extra_ != nullptr && extra_->discard_margin_before; }
+  bool DiscardsAfterMargin() const { return extra_ != nullptr && extra_->discard_margin_after; }
+  void SetDiscardBeforeMargin(bool on);
+  void SetDiscardAfterMargin(bool on);
 
  protected:
   // One pass over the content: lines for inline children, else the block children.

@@ -87,12 +87,12 @@ void BlockFlowBox::TakeWidowBreak() {
   extra.widow_break_taken = true;
 }
 
-void BlockFlowBox::SetDiscardMarginBefore(bool on) {
+void BlockFlowBox::SetDiscardBeforeMargin(bool on) {
   if (!on && extra_ == nullptr) return;
   EnsureExtraData().discard_margin_before = on;
 }
 
-void BlockFlowBox::SetDiscardMarginAfter(bool on) {
+void BlockFlowBox::SetDiscardAfterMargin(bool on) {
   if (!on && extra_ == nullptr) return;
   EnsureExtraData().discard_margin_after = on;
 }
@@ -117,8 +117,11 @@ SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
                                           SubpixelLength height) const {
   SubpixelLength left = floats_.LogicalLeftOffsetForFloats(PassContentLeft(), position, height,
                                                            /*around_shapes=*/true);
-  if (indent && IsLeftToRight()) left += TextIndentOf(*this);
-  return left;
+  return indent ? ApplyLineLeftAdjustment(left) : left;
+}
+
+SubpixelLength BlockFlowBox::ApplyLineLeftAdjustment(SubpixelLength offset) const {
+  return IsLeftToRight() ? offset + TextIndentOf(*this) : offset;
 }
 
 SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,

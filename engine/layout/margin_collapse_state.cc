@@ -41,7 +41,7 @@ MarginCollapseState::MarginCollapseState(BlockFlowBox* box, SubpixelLength befor
   paginated_ = box->PageHeightIsKnown();
   Document* document = box->GetDocument();
   in_quirks_mode_ = document != nullptr && document->InQuirksMode();
-  discard_margin_ = can_collapse_before_with_children_ && box->DiscardsMarginBefore();
+  discard_margin_ = can_collapse_before_with_children_ && box->DiscardsBeforeMargin();
   if (can_collapse_before_with_children_ && !discard_margin_) {
     positive_margin_ = box->PositiveBeforeMargin();
     negative_margin_ = box->NegativeBeforeMargin();
@@ -89,18 +89,18 @@ CollapsedMarginSet MarginCollapseState::ChildCollapsedMarginSet(const BoxLayoutN
 bool MarginCollapseState::ChildDiscardsBeforeMargin(const BoxLayoutNode& child) const {
   // No style field selects the discard mode yet; a block's stored flag still counts.
   if (!IsWritingModeRoot(child)) {
-    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginBefore();
+    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsBeforeMargin();
   }
   if (child.IsHorizontal() != box_->IsHorizontal()) return false;
-  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginAfter();
+  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsAfterMargin();
 }
 
 bool MarginCollapseState::ChildDiscardsAfterMargin(const BoxLayoutNode& child) const {
   if (!IsWritingModeRoot(child)) {
-    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginAfter();
+    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsAfterMargin();
   }
   if (child.IsHorizontal() != box_->IsHorizontal()) return false;
-  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginBefore();
+  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsBeforeMargin();
 }
 
 // Styles carry no margin-collapse mode yet, so no margin is kept separate.
@@ -139,7 +139,7 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
         }
       }
     } else {
-      box_->SetDiscardMarginBefore(true);
+      box_->SetDiscardBeforeMargin(true);
     }
   }
   if (discard_before) {
@@ -259,7 +259,7 @@ SubpixelLength MarginCollapseState::ApplyClearance(BoxLayoutNode* child,
     box_->SetBeforeMarginValues(old_positive_before, old_negative_before);
     at_before_side_ = false;
     // No style selects the discard mode of the before edge yet.
-    box_->SetDiscardMarginBefore(false);
+    box_->SetDiscardBeforeMargin(false);
   }
   return top + increase;
 }
@@ -279,7 +279,7 @@ void MarginCollapseState::EstimateChildBeforeMargin(const BlockFlowBox& box, Box
         (container->IsOfKind(kLayoutKindTableCell) || IsBodyElementBox(*container))) {
       return;
     }
-    if (child->IsBlockFlow() && static_cast<const BlockFlowBox*>(child)->DiscardsMarginBefore()) {
+    if (child->IsBlockFlow() && static_cast<const BlockFlowBox*>(child)->DiscardsBeforeMargin()) {
       *positive = *negative = SubpixelLength();
       *discard = true;
       return;
@@ -367,7 +367,7 @@ SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child,
 void MarginCollapseState::StoreCollapsedMarginAfter() {
   if (!CanCollapseWithMarginAfter() || CanCollapseWithMarginBefore()) return;
   if (discard_margin_) {
-    box_->SetDiscardMarginAfter(true);
+    box_->SetDiscardAfterMargin(true);
     return;
   }
   box_->SetAfterMarginValues(std::max(box_->PositiveAfterMargin(), positive_margin_),
