@@ -199,6 +199,8 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
       LeaveLayoutPassState(&state, view);
       if (HasWidowBreakLine() && !widow_retry_done) {
         widow_retry_done = true;
+        // The pass again is a layout of a block laid out once already.
+        SetFlagA(kEverHadLayout);
         continue;
       }
       break;
