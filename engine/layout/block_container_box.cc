@@ -392,7 +392,7 @@ bool BlockContainerBox::SimplifiedLayoutPass() {
     }
     LayOutOutOfFlowDescendants(false, mode);
   }
-  ComputeBoxOverflow(SubpixelLength(), /*recompute_floats=*/false);
+  ComputeBoxOverflow(ClientAreaLogicalBottom(), /*recompute_floats=*/true);
   SetFlagA(kSelfNeedsOverflowRecalc, false);
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
   MarkLaidOut();

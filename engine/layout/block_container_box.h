@@ -71,6 +71,11 @@ class BlockContainerBox : public BoxLayoutNode {
   // whose subtrees hold such boxes, then the out-of-flow boxes placed against this block. True
   // when that was enough; an out-of-flow child no block has taken yet needs the full pass.
   bool SimplifiedLayoutPass();
+  // Where the client area ends in the block direction: the before border plus the client
+  // height (its width in vertical modes).
+  SubpixelLength ClientAreaLogicalBottom() const {
+    return BorderBefore() + (IsHorizontal() ? ClientHeight() : ClientWidth());
+  }
   // For a block that only moved (needs positioned-movement layout): stores the width, left,
   // height and top it gets at its new place without laying it out. False, the block unchanged
   // but for its left, when that is not enough: its width at the new place differs (a

@@ -204,12 +204,21 @@ uint8_t BlockFlowBox::BreakAfter() const {
                          extra_ != nullptr ? extra_->break_after : uint8_t{kBreakAuto});
 }
 
-void BlockFlowBox::SetPropagatedBreakValues(uint8_t before, uint8_t after) {
-  if (!BreakBetweenIsControllable(before)) before = kBreakAuto;
-  if (!BreakBetweenIsControllable(after)) after = kBreakAuto;
-  if (extra_ == nullptr && before == kBreakAuto && after == kBreakAuto) return;
-  EnsureExtraData().break_before = before;
-  extra_->break_after = after;
+void BlockFlowBox::SetBreakBefore(uint8_t value) {
+  if (value != kBreakAuto && !BreakBetweenIsControllable(value)) value = kBreakAuto;
+  if (extra_ == nullptr && value == kBreakAuto) return;
+  EnsureExtraData().break_before = value & 0xf;
+}
+
+void BlockFlowBox::SetBreakAfter(uint8_t value) {
+  if (value != kBreakAuto && !BreakBetweenIsControllable(value)) value = kBreakAuto;
+  if (extra_ == nullptr && value == kBreakAuto) return;
+  EnsureExtraData().break_after = value & 0xf;
+}
+
+void BlockFlowBox::SetFirstForcedBreakOffset(SubpixelLength offset) {
+  if (extra_ == nullptr && offset == SubpixelLength()) return;
+  EnsureExtraData().first_forced_break_offset = offset;
 }
 
 void BlockFlowBox::ResetPaginationState() {
@@ -225,7 +234,7 @@ SubpixelLength BlockFlowBox::HonourForcedBreak(SubpixelLength offset, uint8_t va
   const SubpixelLength remaining = RemainingPageHeightAt(offset, kBoundaryOnLatterPage);
   if (remaining == PageHeightAt(offset)) return offset;
   if (FirstForcedBreakOffset() == SubpixelLength()) {
-    EnsureExtraData().first_forced_break_offset = offset;
+    SetFirstForcedBreakOffset(offset);
   }
   return offset + remaining;
 }

@@ -108,6 +108,28 @@ TEST_F(BreakControllabilityTest, AFloatNeverHonoursABreakAfter) {
   EXPECT_FALSE(box_->BreakBetweenIsControllable(kBreakColumn));
 }
 
+// A break value handed up to a block is stored only where the block honours it, and each
+// setter replaces its own value alone.
+TEST_F(BreakControllabilityTest, PropagatedBreakValuesKeepOnlyHonouredValues) {
+  Build(Flow::kColumns);
+  box_->SetBreakBefore(kBreakAuto);
+  box_->SetBreakAfter(kBreakAuto);
+  EXPECT_EQ(box_->extra_data(), nullptr);
+  // A page break inside columns is not honoured: stored as auto, no record made for it.
+  box_->SetBreakBefore(kBreakPage);
+  EXPECT_EQ(box_->extra_data(), nullptr);
+  box_->SetBreakAfter(kBreakColumn);
+  ASSERT_NE(box_->extra_data(), nullptr);
+  EXPECT_EQ(box_->extra_data()->break_after, kBreakColumn);
+  box_->SetBreakBefore(kBreakColumn);
+  box_->SetBreakBefore(kBreakPage);
+  EXPECT_EQ(box_->extra_data()->break_before, kBreakAuto);
+  EXPECT_EQ(box_->extra_data()->break_after, kBreakColumn);
+  box_->SetBreakAfter(kBreakAuto);
+  EXPECT_EQ(box_->extra_data()->break_after, kBreakAuto);
+  EXPECT_EQ(box_->BreakAfter(), kBreakAuto);
+}
+
 TEST_F(BreakControllabilityTest, BreakInsideFollowsTheEnclosingFlow) {
   struct Case {
     Flow flow;

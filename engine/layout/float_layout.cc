@@ -202,7 +202,7 @@ void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatSet::Room&
   const SubpixelLength moved =
       std::max(position, keep_margin ? room_start + margin_start : room_start);
   if (moved == position) return;
-  child->SetLogicalLeft(ltr ? moved : total - moved - child->LogicalWidth());
+  SetChildLogicalLeft(child, ltr ? moved : total - moved - child->LogicalWidth());
 }
 
 SubpixelLength OutsetsLogicalLeft(const runtime_base::BoxOutsets& outsets, bool horizontal) {

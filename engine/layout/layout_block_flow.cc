@@ -112,7 +112,7 @@ LayoutNode* BlockFlowBox::RemoveChild(LayoutNode* child) {
   if (ChildrenInline()) {
     LayoutNode::RemoveChild(child);
     // With nothing left to show, the lines of the last layout name only boxes that are gone.
-    if (FirstChild() == nullptr) line_boxes_.Clear();
+    if (FirstChild() == nullptr) DropLineBoxes();
     return child;
   }
   const bool left_flow_or_wrapper =
@@ -163,9 +163,8 @@ bool BlockFlowBox::MergeAdjacentAnonymousBlocks(BlockFlowBox* next) {
       next->WrapInlineChildren(nullptr);
     }
   }
-  if (next->FirstChild() != nullptr) {
-    next->MoveChildrenTo(this, next->FirstChild(), nullptr, nullptr);
-  }
+  next->MoveChildrenAndFloatsTo(this);
+  next->DropLineBoxes();
   if (LayoutNode* parent = next->Parent()) parent->ChildListRemove(next);
   LayoutNode::Destroy(next);
   return true;
@@ -191,8 +190,8 @@ void BlockFlowBox::UnwrapAnonymousBlockChild(BlockFlowBox* child) {
   KILN_CHECK(child->Parent() == this, "only a child of this block is unwrapped into it");
   const bool children_inline = child->ChildrenInline();
   // Its lines name the boxes that move; this block's lines, if any, name none of them.
-  child->line_boxes_.Clear();
-  line_boxes_.Clear();
+  child->DropLineBoxes();
+  DropLineBoxes();
   DissolveAnonymousChild(child);
   SetChildrenInline(children_inline);
   MarkNeedsLayout(layout_reason::kAnonymousBlockChange);
@@ -224,7 +223,7 @@ void BlockFlowBox::WrapInlineChildren(LayoutNode* insertion_point) {
   // The lines of the last inline layout name text boxes that may be gone by now; a block with
   // block children has none.
   // Note: they go even when no child is left, as the text they name may just have been removed.
-  line_boxes_.Clear();
+  DropLineBoxes();
   SetChildrenInline(false);
   // A run is a stretch of inline-level, floating and out-of-flow children, ended before the
   // insertion point. A run with inline-level content goes into an anonymous block; a run of
@@ -260,15 +259,18 @@ void BlockFlowBox::WrapInlineChildren(LayoutNode* insertion_point) {
   }
 }
 
+void BlockFlowExtraData::Init(SubpixelLength margin_before, SubpixelLength margin_after) {
+  *this = BlockFlowExtraData();
+  positive_margin_before = Positive(margin_before);
+  negative_margin_before = Negative(margin_before);
+  positive_margin_after = Positive(margin_after);
+  negative_margin_after = Negative(margin_after);
+}
+
 BlockFlowExtraData& BlockFlowBox::EnsureExtraData() {
   if (extra_ == nullptr) {
     extra_ = std::make_unique<BlockFlowExtraData>();
-    SubpixelLength before = BoxLayoutNode::CollapsedMarginBefore();
-    SubpixelLength after = BoxLayoutNode::CollapsedMarginAfter();
-    extra_->positive_margin_before = Positive(before);
-    extra_->negative_margin_before = Negative(before);
-    extra_->positive_margin_after = Positive(after);
-    extra_->negative_margin_after = Negative(after);
+    extra_->Init(BoxLayoutNode::CollapsedMarginBefore(), BoxLayoutNode::CollapsedMarginAfter());
   }
   return *extra_;
 }
@@ -286,7 +288,7 @@ SubpixelLength BlockFlowBox::NegativeAfterMargin() const {
   return extra_ ? extra_->negative_margin_after : Negative(BoxLayoutNode::CollapsedMarginAfter());
 }
 
-void BlockFlowBox::SetMarginBeforeValues(SubpixelLength positive, SubpixelLength negative) {
+void BlockFlowBox::SetBeforeMarginValues(SubpixelLength positive, SubpixelLength negative) {
   if (extra_ == nullptr && positive == PositiveBeforeMargin() &&
       negative == NegativeBeforeMargin()) {
     return;
@@ -296,7 +298,7 @@ void BlockFlowBox::SetMarginBeforeValues(SubpixelLength positive, SubpixelLength
   extra.negative_margin_before = negative;
 }
 
-void BlockFlowBox::SetMarginAfterValues(SubpixelLength positive, SubpixelLength negative) {
+void BlockFlowBox::SetAfterMarginValues(SubpixelLength positive, SubpixelLength negative) {
   if (extra_ == nullptr && positive == PositiveAfterMargin() && negative == NegativeAfterMargin()) {
     return;
   }
@@ -336,8 +338,39 @@ void BlockFlowBox::ResetRareMarginValues() {
 
 void BlockFlowBox::MoveChildrenTo(BlockContainerBox* target, LayoutNode* start, LayoutNode* end,
                                   LayoutNode* before) {
-  if (ChildrenInline()) line_boxes_.Clear();
+  if (ChildrenInline()) DropLineBoxes();
   BlockContainerBox::MoveChildrenTo(target, start, end, before);
+}
+
+void BlockFlowBox::MoveChildrenAndFloatsTo(BlockFlowBox* target) {
+  // The floats this block lists go to the target's list (those it does not list already), in
+  // its space, so that it knows of them until its next layout lists them again.
+  if (!floats_.empty()) {
+    const runtime_base::SubpixelPoint shift = FrameRect().location - target->FrameRect().location;
+    for (const FloatEntry& entry : floats_.records()) {
+      if (target->floats_.Find(entry.box) != nullptr) continue;
+      target->floats_.Add(CloneFloatEntry(entry, shift));
+    }
+  }
+  if (FirstChild() != nullptr) MoveChildrenTo(target, FirstChild(), nullptr, nullptr);
+}
+
+void BlockFlowBox::DropLineBoxes() { line_boxes_.Clear(); }
+
+void BlockFlowBox::InvalidateLinesAroundChild(const LayoutNode& child, bool mark_container_chain) {
+  if (!ChildrenInline() || child.Parent() == nullptr) return;
+  // A content pass lays every line out again: the lines around the child are this block's.
+  SetFlagA(kNormalChildNeedsLayout);
+  if (mark_container_chain) MarkAncestorsForLayout();
+}
+
+FloatEntry CloneFloatEntry(const FloatEntry& entry, runtime_base::SubpixelPoint shift) {
+  FloatEntry copy = entry;
+  copy.rect.location = entry.rect.location + shift;
+  // The block the copy goes to decides again, at its layout, which block paints the float.
+  copy.should_paint = false;
+  copy.lowest_non_overhanging = false;
+  return copy;
 }
 
 SubpixelLength BlockFlowBox::SelectionGapLeftEdge(const BlockContainerBox& root_block,

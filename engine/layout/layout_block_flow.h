@@ -25,6 +25,10 @@ class MarginCollapseState;
 
 // The collapsing margins and break values of a block that has non-default ones.
 struct BlockFlowExtraData {
+  // The defaults: the margin values from the box's own before and after margins, everything
+  // else cleared (no widow break line).
+  void Init(SubpixelLength margin_before, SubpixelLength margin_after);
+
   SubpixelLength positive_margin_before;
   SubpixelLength negative_margin_before;
   SubpixelLength positive_margin_after;
@@ -80,13 +84,19 @@ class BlockFlowBox : public BlockContainerBox {
   // its children-inline state, and destroys it.
   void UnwrapAnonymousBlockChild(BlockFlowBox* child);
 
+  // The margins of `child` on this block's before, after and start sides: a child whose
+  // writing mode differs has them on other physical sides than its own before and after.
+  SubpixelLength ChildBeforeMargin(const BoxLayoutNode& child) const;
+  SubpixelLength ChildAfterMargin(const BoxLayoutNode& child) const;
+  SubpixelLength ChildStartMargin(const BoxLayoutNode& child) const;
+
   // --- Margin collapsing values (defaults from the box's own margins) ---
   SubpixelLength PositiveBeforeMargin() const;
   SubpixelLength NegativeBeforeMargin() const;
   SubpixelLength PositiveAfterMargin() const;
   SubpixelLength NegativeAfterMargin() const;
-  void SetMarginBeforeValues(SubpixelLength positive, SubpixelLength negative);
-  void SetMarginAfterValues(SubpixelLength positive, SubpixelLength negative);
+  void SetBeforeMarginValues(SubpixelLength positive, SubpixelLength negative);
+  void SetAfterMarginValues(SubpixelLength positive, SubpixelLength negative);
   SubpixelLength CollapsedMarginBefore() const override;
   SubpixelLength CollapsedMarginAfter() const override;
   void SetChildPaginationStrut(SubpixelLength strut);
@@ -137,6 +147,15 @@ class BlockFlowBox : public BlockContainerBox {
   // Drops the lines first when the children are inline: they point at the children that move.
   void MoveChildrenTo(BlockContainerBox* target, LayoutNode* start, LayoutNode* end,
                       LayoutNode* before) override;
+  // Moves every child to the end of `target`, and lists there (moved into its space) the floats
+  // this block lists that `target` does not.
+  void MoveChildrenAndFloatsTo(BlockFlowBox* target);
+  // Forgets the lines of the last inline layout (they name boxes that may be gone).
+  void DropLineBoxes();
+  // `child`, among this block's inline content, changed what its line holds: the lines around
+  // it lay out again (with the containers above when `mark_container_chain` holds). Nothing for
+  // a block with block children.
+  void InvalidateLinesAroundChild(const LayoutNode& child, bool mark_container_chain);
 
   // --- Geometry (layout_geometry.cc) ---
   // The block's own border box; what it shows is that box alone until blocks continue inline
@@ -153,6 +172,9 @@ class BlockFlowBox : public BlockContainerBox {
   SubpixelLength LineRightEdge(SubpixelLength position, bool indent, SubpixelLength height) const;
   SubpixelLength LineWidthAvailable(SubpixelLength position, bool indent,
                                     SubpixelLength height) const;
+  // `offset`, a line's left edge, moved by the text indent in left-to-right direction (from
+  // right to left the indent moves the right edge instead).
+  SubpixelLength ApplyLineLeftAdjustment(SubpixelLength offset) const;
   // The same edges measured from the start side: the offset of the line's start from the
   // block's start edge, and of its end from the block's end edge. The text indent never moves
   // the end.
@@ -277,9 +299,14 @@ class BlockFlowBox : public BlockContainerBox {
   // (after) hand up while it is laid out into pages.
   uint8_t BreakBefore() const override;
   uint8_t BreakAfter() const override;
-  // Stores the break values handed up from the children (auto where the block may not honour
-  // them).
-  void SetPropagatedBreakValues(uint8_t before, uint8_t after);
+  // Store a break value handed up from the first (before) or last (after) child, auto where the
+  // block may not honour it; the other value stays. An auto value on a block without extra data
+  // makes none.
+  void SetBreakBefore(uint8_t value);
+  void SetBreakAfter(uint8_t value);
+  // The block offset of the first forced break inside the block; 0 on a block without extra
+  // data makes none.
+  void SetFirstForcedBreakOffset(SubpixelLength offset);
   // Forgets what the last layout into pages handed up: the strut, the first forced break and
   // the children's break values.
   void ResetPaginationState();
@@ -309,16 +336,21 @@ class BlockFlowBox : public BlockContainerBox {
   void TakeWidowBreak();
   // Whether the margins collapse through the block, as the last layout left it.
   bool ComputeSelfCollapsing() const;
+  // The box of a dialog shown modally: when its position is absolute or fixed and both its top
+  // and bottom are auto, it goes to the middle of the viewport (or to the top of what is shown
+  // when it is taller), and keeps that top through later layouts while it stays open; with
+  // another style the dialog is not centred by layout.
+  void CentreDialogBox();
   // Whether the block's before and after margins come from quirky lengths (set for each content
   // pass from the style).
   bool HasMarginBeforeQuirk() const { return margin_before_quirk_; }
   bool HasMarginAfterQuirk() const { return margin_after_quirk_; }
   void SetHasMarginBeforeQuirk(bool on) { margin_before_quirk_ = on; }
   void SetHasMarginAfterQuirk(bool on) { margin_after_quirk_ = on; }
-  bool DiscardsMarginBefore() const { return extra_ != nullptr && extra_->discard_margin_before; }
-  bool DiscardsMarginAfter() const { return extra_ != nullptr && extra_->discard_margin_after; }
-  void SetDiscardMarginBefore(bool on);
-  void SetDiscardMarginAfter(bool on);
+  bool DiscardsBeforeMargin() const { return extra_ != nullptr && extra_->discard_margin_before; }
+  bool DiscardsAfterMargin() const { return extra_ != nullptr && extra_->discard_margin_after; }
+  void SetDiscardBeforeMargin(bool on);
+  void SetDiscardAfterMargin(bool on);
 
  protected:
   // One pass over the content: lines for inline children, else the block children.
@@ -335,7 +367,7 @@ class BlockFlowBox : public BlockContainerBox {
  private:
   friend class MarginCollapseState;
   friend class InlineOutOfFlowBoxes;
-  struct ChildrenPass;
+  struct BlockChildrenPass;
 
   void PrepareForContentPass();
   void LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge);
@@ -345,30 +377,33 @@ class BlockFlowBox : public BlockContainerBox {
   // The block children (layout_block_flow_children.cc).
   void RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
                        SubpixelLength after_edge);
-  void ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass);
+  void ChildLayoutStep(BoxLayoutNode* child, BlockChildrenPass& pass);
   // Registers an out-of-flow block child where it would have been in the flow: below the
   // pending margin, and in the inline direction at the content edge, or beside the floats there
   // when it was inline-level before it left the flow.
-  void SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass& pass);
+  void SetOutOfFlowStaticPosition(BoxLayoutNode* child, BlockChildrenPass& pass);
   // `aligned`: the box's static-position rectangle was just recorded; else it has none.
   void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position,
                               bool aligned);
   // A forced break between the previous child and `child` moves `child` to the next page.
-  void ApplyBreakBeforeChild(BoxLayoutNode* child, ChildrenPass& pass);
+  void ApplyBreakBeforeChild(BoxLayoutNode* child, BlockChildrenPass& pass);
   // Moves `child` (laid out at `top`) down by the strut its content or its unsplittable height
   // asks for, or hands the strut to this block; returns its new top.
-  SubpixelLength PaginateBlockChild(SubpixelLength top, BoxLayoutNode* child, ChildrenPass& pass,
-                                    bool at_before_side);
-  bool PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top, ChildrenPass& pass);
+  SubpixelLength PaginateBlockChild(SubpixelLength top, BoxLayoutNode* child,
+                                    BlockChildrenPass& pass, bool at_before_side);
+  bool PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top, BlockChildrenPass& pass);
   // Marks the block child for layout when at `new_top` the floats around it may meet its content
   // elsewhere: it moved with floats inside it, or floats of this block or of the children before
   // it (`previous_float_bottom`) reach below its top.
   void MarkFloatDescendantsIfMoved(BlockFlowBox* child, SubpixelLength new_top,
                                    SubpixelLength previous_float_bottom);
+  // The child's logical top or left in this block's writing mode; a child that moves while it
+  // needs no layout is marked for repaint, as its layout will not do it.
   void SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top);
+  void SetChildLogicalLeft(BoxLayoutNode* child, SubpixelLength left);
   void PlaceChildInline(BoxLayoutNode* child);
   void FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength before_edge,
-                       SubpixelLength after_edge, ChildrenPass& pass);
+                       SubpixelLength after_edge, BlockChildrenPass& pass);
   BlockFlowExtraData& EnsureExtraData();
   // Floats (float_layout.cc): lists again, before a content pass, the floats of the parent
   // that reach into this block (the floats of earlier siblings that hang out of them are the
@@ -422,6 +457,10 @@ class BlockFlowBox : public BlockContainerBox {
   runtime_base::LineBoxSequence line_boxes_;
   FloatSet floats_;
 };
+
+// A copy of `entry` for another block's list, its margin box moved by `shift` into that block's
+// space; the copy paints nothing until that block's layout says so.
+FloatEntry CloneFloatEntry(const FloatEntry& entry, runtime_base::SubpixelPoint shift);
 
 // The outset on the logical left side: left for a horizontal box, top for a vertical one.
 SubpixelLength OutsetsLogicalLeft(const runtime_base::BoxOutsets& outsets, bool horizontal);

@@ -50,7 +50,7 @@ bool IsWritingModeRootChild(const BoxLayoutNode& child) {
 
 }  // namespace
 
-struct BlockFlowBox::ChildrenPass {
+struct BlockFlowBox::BlockChildrenPass {
   MarginCollapseState margins;
   // The lowest bottom of the floats inside the block children so far, in this block's space.
   SubpixelLength previous_float_bottom = SubpixelLength();
@@ -61,7 +61,7 @@ struct BlockFlowBox::ChildrenPass {
 
 void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
                                    SubpixelLength after_edge) {
-  ChildrenPass pass{MarginCollapseState(this, before_edge, after_edge)};
+  BlockChildrenPass pass{MarginCollapseState(this, before_edge, after_edge)};
   BoxLayoutNode* last_normal_flow_child = nullptr;
   LayoutNode* next = FirstChild();
   while (next != nullptr) {
@@ -91,7 +91,7 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
   FinishAfterEdge(last_normal_flow_child, before_edge, after_edge, pass);
 }
 
-void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
+void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, BlockChildrenPass& pass) {
   MarginCollapseState& margins = pass.margins;
   ComputeChildBlockMargins(child);
   const bool paginated = margins.paginated();
@@ -151,14 +151,14 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   ShiftBesideFloats(child, room);
   SetLogicalHeight(LogicalHeight() + child->LogicalHeight());
   if (margins.ChildKeepsAfterMarginSeparate(*child)) {
-    SetLogicalHeight(LogicalHeight() + child->MarginAfter());
+    SetLogicalHeight(LogicalHeight() + ChildAfterMargin(*child));
     margins.ClearMargin();
   }
   CopyOverhangingFloats(child);
   if (paginated) UpdateChildFragmentationInfo(*child);
   if (paginated && child->IsBlockFlow()) {
     const SubpixelLength forced = static_cast<BlockFlowBox*>(child)->FirstForcedBreakOffset();
-    if (forced != SubpixelLength()) EnsureExtraData().first_forced_break_offset = new_top + forced;
+    if (forced != SubpixelLength()) SetFirstForcedBreakOffset(new_top + forced);
   }
   // A relatively positioned child moves from where the flow put it; what follows does not.
   const runtime_base::SubpixelPoint offset = child->RelativeOffset();
@@ -167,11 +167,10 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, ChildrenPass& pass) {
   }
 }
 
-void BlockFlowBox::ApplyBreakBeforeChild(BoxLayoutNode* child, ChildrenPass& pass) {
+void BlockFlowBox::ApplyBreakBeforeChild(BoxLayoutNode* child, BlockChildrenPass& pass) {
   if (pass.at_first_in_flow_child) {
     // The first child's break-before belongs to the block.
-    SetPropagatedBreakValues(JoinBreakValues(BreakBefore(), child->BreakBefore()),
-                             extra_ != nullptr ? extra_->break_after : uint8_t{kBreakAuto});
+    SetBreakBefore(JoinBreakValues(BreakBefore(), child->BreakBefore()));
     return;
   }
   const uint8_t between = JoinBreakValues(pass.previous_break_after, child->BreakBefore());
@@ -184,7 +183,7 @@ void BlockFlowBox::ApplyBreakBeforeChild(BoxLayoutNode* child, ChildrenPass& pas
 }
 
 SubpixelLength BlockFlowBox::PaginateBlockChild(SubpixelLength top, BoxLayoutNode* child,
-                                                ChildrenPass& pass, bool at_before_side) {
+                                                BlockChildrenPass& pass, bool at_before_side) {
   const SubpixelLength content_strut =
       child->IsBlockFlow() ? static_cast<BlockFlowBox*>(child)->ChildPaginationStrut()
                            : SubpixelLength();
@@ -215,7 +214,7 @@ SubpixelLength BlockFlowBox::PaginateBlockChild(SubpixelLength top, BoxLayoutNod
   return new_top;
 }
 
-void BlockFlowBox::SetOutOfFlowStaticPosition(BoxLayoutNode* child, ChildrenPass& pass) {
+void BlockFlowBox::SetOutOfFlowStaticPosition(BoxLayoutNode* child, BlockChildrenPass& pass) {
   // Laid out into pages, a forced break after the child before it puts it on the next page.
   const SubpixelLength top = PageHeightIsKnown()
                                  ? HonourForcedBreak(LogicalHeight(), pass.previous_break_after)
@@ -244,7 +243,7 @@ void BlockFlowBox::PlaceFloatAtCurrentHeight(BoxLayoutNode* child,
 }
 
 bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top,
-                                       ChildrenPass& pass) {
+                                       BlockChildrenPass& pass) {
   if (child->IsBlockFlow()) {
     auto* block = static_cast<BlockFlowBox*>(child);
     if (!block->floats_.empty() || !floats_.empty()) {
@@ -299,19 +298,39 @@ void BlockFlowBox::MarkFloatDescendantsIfMoved(BlockFlowBox* child, SubpixelLeng
 }
 
 void BlockFlowBox::SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top) {
+  const bool moves = child->LogicalTop() != top;
   child->SetLogicalTop(top);
+  if (moves && !child->NeedsLayout()) child->MarkForPaintInvalidation();
+}
+
+void BlockFlowBox::SetChildLogicalLeft(BoxLayoutNode* child, SubpixelLength left) {
+  const bool moves = child->LogicalLeft() != left;
+  child->SetLogicalLeft(left);
+  if (moves && !child->NeedsLayout()) child->MarkForPaintInvalidation();
+}
+
+SubpixelLength BlockFlowBox::ChildBeforeMargin(const BoxLayoutNode& child) const {
+  return runtime_base::OutsetsLogicalBefore(child.geometry().margins, WritingModeOf());
+}
+
+SubpixelLength BlockFlowBox::ChildAfterMargin(const BoxLayoutNode& child) const {
+  return runtime_base::OutsetsLogicalAfter(child.geometry().margins, WritingModeOf());
+}
+
+SubpixelLength BlockFlowBox::ChildStartMargin(const BoxLayoutNode& child) const {
+  return child.MarginStartFor(*this);
 }
 
 void BlockFlowBox::PlaceChildInline(BoxLayoutNode* child) {
   SubpixelLength start = PassContentStart();
   SubpixelLength total_available = PassBorderBoxLogicalWidth();
-  SubpixelLength position = start + child->MarginStartFor(*this);
+  SubpixelLength position = start + ChildStartMargin(*child);
   if (!IsLeftToRight()) position = total_available - position - child->LogicalWidth();
-  child->SetLogicalLeft(position);
+  SetChildLogicalLeft(child, position);
 }
 
 void BlockFlowBox::FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength before_edge,
-                                   SubpixelLength after_edge, ChildrenPass& pass) {
+                                   SubpixelLength after_edge, BlockChildrenPass& pass) {
   MarginCollapseState& margins = pass.margins;
   margins.set_at_after_side(true);
   if (last_child != nullptr && margins.last_child_self_collapsing_with_clearance()) {
@@ -332,8 +351,7 @@ void BlockFlowBox::FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength bef
   margins.StoreCollapsedMarginAfter();
   // The last child's break-after applies after this block too.
   if (last_child != nullptr && PageHeightIsKnown()) {
-    SetPropagatedBreakValues(extra_ != nullptr ? extra_->break_before : uint8_t{kBreakAuto},
-                             JoinBreakValues(BreakAfter(), last_child->BreakAfter()));
+    SetBreakAfter(JoinBreakValues(BreakAfter(), last_child->BreakAfter()));
   }
 }
 

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "engine/css/computed/style_flags.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/html/elements/dialog_element.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/layout/inline_children_layout.h"
@@ -26,6 +30,21 @@ thread_local int32_t g_block_layout_depth = 0;
 LayoutStatisticsCounters* StatisticsOf(const BoxLayoutNode& box) {
   LayoutView* view = LayoutViewOf(box);
   return view != nullptr ? view->layout_statistics() : nullptr;
+}
+
+// The vertical scroll offset of the frame view showing `node`'s document, in whole pixels
+// (rounded down); 0 without one.
+int32_t FrameVerticalScrollOffset(const LayoutNode& node) {
+  Document* document = node.GetDocument();
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  DomFrameHooks* frames = DomServices::Current().frame;
+  FrameView* view = frame != nullptr && frames != nullptr ? frames->ViewOf(frame) : nullptr;
+  if (view == nullptr) return 0;
+  float x = 0;
+  float y = 0;
+  frames->ViewScrollOffset(view, &x, &y);
+  if (!(y > 0)) return 0;
+  return y >= 33554432.0f ? 33554432 : static_cast<int32_t>(y);
 }
 
 bool InLayoutState(const LayoutNode& node) {
@@ -68,12 +87,12 @@ void BlockFlowBox::TakeWidowBreak() {
   extra.widow_break_taken = true;
 }
 
-void BlockFlowBox::SetDiscardMarginBefore(bool on) {
+void BlockFlowBox::SetDiscardBeforeMargin(bool on) {
   if (!on && extra_ == nullptr) return;
   EnsureExtraData().discard_margin_before = on;
 }
 
-void BlockFlowBox::SetDiscardMarginAfter(bool on) {
+void BlockFlowBox::SetDiscardAfterMargin(bool on) {
   if (!on && extra_ == nullptr) return;
   EnsureExtraData().discard_margin_after = on;
 }
@@ -98,8 +117,11 @@ SubpixelLength BlockFlowBox::LineLeftEdge(SubpixelLength position, bool indent,
                                           SubpixelLength height) const {
   SubpixelLength left = floats_.LogicalLeftOffsetForFloats(PassContentLeft(), position, height,
                                                            /*around_shapes=*/true);
-  if (indent && IsLeftToRight()) left += TextIndentOf(*this);
-  return left;
+  return indent ? ApplyLineLeftAdjustment(left) : left;
+}
+
+SubpixelLength BlockFlowBox::ApplyLineLeftAdjustment(SubpixelLength offset) const {
+  return IsLeftToRight() ? offset + TextIndentOf(*this) : offset;
 }
 
 SubpixelLength BlockFlowBox::LineRightEdge(SubpixelLength position, bool indent,
@@ -138,10 +160,8 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
   CountLayoutNodeKinds(statistics, *this);
   if (statistics != nullptr) ++statistics->values[kLayoutStatDepth];
   KILN_CHECK(InLayoutState(*this), "a block is laid out only while its document is in layout");
-  SubpixelLength old_height = LogicalHeight();
-  SubpixelLength old_left = LogicalLeft();
-  (void)old_height;
-  (void)old_left;
+  const SubpixelLength old_height = LogicalHeight();
+  const SubpixelLength old_left = LogicalLeft();
   // Bars the style keeps always (or an auto axis kept from the last layout) narrow the content
   // box the children are laid out in.
   if (UpdateScrollbarRoomFromStyle()) relayout_children = true;
@@ -179,6 +199,8 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
       LeaveLayoutPassState(&state, view);
       if (HasWidowBreakLine() && !widow_retry_done) {
         widow_retry_done = true;
+        // The pass again is a layout of a block laid out once already.
+        SetFlagA(kEverHadLayout);
         continue;
       }
       break;
@@ -189,19 +211,32 @@ void BlockFlowBox::BlockLayoutPass(bool relayout_children) {
     final_state = LayoutPassState();
     EnterLayoutPassState(&final_state, *this, width_changed, view);
     const SubpixelLength unconstrained_height = LogicalHeight();
+    const SubpixelLength client_logical_bottom = ClientAreaLogicalBottom();
     UpdateLogicalHeight();
     // A height lower than the content reached lets the children's floats hang out of it.
     if (!ChildrenInline()) TakeOverhangingFloatsFromChildren(unconstrained_height);
     // The out-of-flow boxes placed against this block, now that its size is known: all of them
-    // again when its width changed, else those that need it or whose place or room changed.
-    LayOutOutOfFlowDescendants(relayout_children, kLayOutChangedOutOfFlow);
-    ComputeBoxOverflow(SubpixelLength(), /*recompute_floats=*/false);
+    // again when its width or height changed (or it is the root element's box), every one from
+    // its start when the block moved sideways, else those that need it or whose place or room
+    // changed.
+    Node* node = GetNode();
+    const bool relayout_positioned = relayout_children || LogicalHeight() != old_height ||
+                                     (node != nullptr && node->document() != nullptr &&
+                                      node == node->document()->documentElement());
+    LayOutOutOfFlowDescendants(relayout_positioned, LogicalLeft() != old_left
+                                                        ? kLayOutAllAfterMove
+                                                        : kLayOutChangedOutOfFlow);
+    ComputeBoxOverflow(client_logical_bottom, /*recompute_floats=*/false);
     if (!UpdateScrollbarRoomFromOverflow(&scrollbar_axes_changed)) break;
     LeaveLayoutPassState(&final_state, view);
     relayout_children = true;
   }
   SetFlagA(kSelfNeedsOverflowRecalc, false);
   if (ClipsOverflow()) UpdateScrollableAreaAfterLayout();
+  // A dialog shown modally that its style leaves free to sit anywhere is centred by layout.
+  if (GetNode() != nullptr && IsDialogElement(*GetNode()) && IsOutOfFlowPositioned()) {
+    CentreDialogBox();
+  }
   // What the layout moved or resized is repainted.
   SetFlagA(kEverHadLayout);
   MarkForPaintInvalidation();
@@ -596,6 +631,46 @@ void BlockFlowBox::MoveRelativelyPositionedText() {
       fragment.rect.location = fragment.rect.location + offset;
     }
   }
+}
+
+void BlockFlowBox::CentreDialogBox() {
+  auto* dialog = static_cast<DialogElement*>(GetNode());
+  const int32_t mode = dialog->centering_mode();
+  if (mode == kDialogNotCentered || style() == nullptr) return;
+  const uint32_t position = PositionKindOf(*style());
+  const Length(&insets)[4] = style()->box().insets;
+  // Only a box whose insets leave its top free can be moved there.
+  const bool centrable = (position == kPositionAbsolute || position == kPositionFixed) &&
+                         insets[runtime_base::kTopSide].IsAuto() &&
+                         insets[runtime_base::kBottomSide].IsAuto();
+  auto move_to = [this](SubpixelLength top) {
+    if (FrameRect().y() == top) return;
+    geometry().frame_rect.location = {FrameRect().x(), top};
+    if (!NeedsLayout()) MarkForPaintInvalidation();
+  };
+  if (mode == kDialogCentered) {
+    // Centred once already: it keeps that place through later layouts.
+    if (centrable) move_to(SubpixelLength::FromRaw(dialog->centred_top()));
+    return;
+  }
+  if (!centrable) {
+    dialog->set_centering_mode(kDialogNotCentered);
+    return;
+  }
+  LayoutView* view = LayoutViewOf(*this);
+  // A fixed box sits against the viewport itself; an absolute one against the document, which
+  // may be scrolled.
+  SubpixelLength top;
+  if (position != kPositionFixed) top = SubpixelLength::FromInt(FrameVerticalScrollOffset(*this));
+  const SubpixelLength visible =
+      SubpixelLength::FromInt(view != nullptr ? view->viewport_height() : 0);
+  // Taller than the viewport, it starts at the top of what is shown, never above it.
+  if (FrameRect().height() < visible) {
+    top = top + SubpixelLength::FromRaw((visible - FrameRect().height()).Raw() / 2);
+  }
+  move_to(top);
+  dialog->set_centred_top(top.Raw());
+  dialog->set_centering_mode(kDialogCentered);
 }
 
 bool BlockFlowBox::ComputeSelfCollapsing() const {

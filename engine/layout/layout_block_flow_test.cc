@@ -55,9 +55,9 @@ TEST_F(BlockFlowBoxTest, AFreshBlockLaysOutLinesAndHoldsNoComputedSizes) {
   }
   // Setters store extra data only for a value other than the default.
   root_->SetChildPaginationStrut(SubpixelLength::FromInt(-5));
-  root_->SetMarginBeforeValues(SubpixelLength(), SubpixelLength());
+  root_->SetBeforeMarginValues(SubpixelLength(), SubpixelLength());
   EXPECT_EQ(root_->extra_data(), nullptr);
-  root_->SetMarginBeforeValues(SubpixelLength::FromInt(30), SubpixelLength::FromInt(10));
+  root_->SetBeforeMarginValues(SubpixelLength::FromInt(30), SubpixelLength::FromInt(10));
   ASSERT_NE(root_->extra_data(), nullptr);
   EXPECT_EQ(root_->CollapsedMarginBefore(), SubpixelLength::FromInt(20));
   // A self-collapsing answer waits for layout.
@@ -65,6 +65,32 @@ TEST_F(BlockFlowBoxTest, AFreshBlockLaysOutLinesAndHoldsNoComputedSizes) {
   EXPECT_FALSE(root_->IsSelfCollapsing());
   root_->ClearNeedsLayout();
   EXPECT_TRUE(root_->IsSelfCollapsing());
+}
+
+// The defaults come from the box's margins with saturating arithmetic: the most negative margin
+// is the largest negative part, and the collapsed margin saturates instead of wrapping.
+TEST_F(BlockFlowBoxTest, MarginDefaultsSaturateAtTheExtremes) {
+  struct Case {
+    SubpixelLength before;
+    SubpixelLength positive;
+    SubpixelLength negative;
+    SubpixelLength collapsed;
+  } cases[] = {
+      {SubpixelLength::Min(), SubpixelLength(), SubpixelLength::Max(), -SubpixelLength::Max()},
+      {SubpixelLength::Max(), SubpixelLength::Max(), SubpixelLength(), SubpixelLength::Max()},
+      {SubpixelLength::FromInt(-7), SubpixelLength(), SubpixelLength::FromInt(7),
+       SubpixelLength::FromInt(-7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before.Raw());
+    root_->geometry().margins.top = c.before;
+    EXPECT_EQ(root_->PositiveBeforeMargin(), c.positive);
+    EXPECT_EQ(root_->NegativeBeforeMargin(), c.negative);
+    EXPECT_EQ(root_->CollapsedMarginBefore(), c.collapsed);
+    // The defaults stored again make no record.
+    root_->SetBeforeMarginValues(c.positive, c.negative);
+    EXPECT_EQ(root_->extra_data(), nullptr);
+  }
 }
 
 TEST_F(BlockFlowBoxTest, InlinesBesideBlocksGoIntoAnonymousBlocks) {
@@ -263,6 +289,65 @@ TEST_F(BlockFlowBoxTest, RemovingABlockMergesTheWrappersBesideIt) {
             "  TextLayoutNode \"a\"\n"
             "  TextLayoutNode \"b\"\n"
             "  TextLayoutNode \"c\"\n");
+}
+
+// Wrappers merged after a block between them goes take the floats the later one listed, moved
+// into the earlier one's space; a float listed already is not listed twice.
+TEST_F(BlockFlowBoxTest, MergedWrappersKeepTheFloatsTheyListed) {
+  TextLayoutNode* a = Text(u"a");
+  BlockFlowBox* first = Block();
+  BlockFlowBox* floating = Float();
+  root_->AddChild(a);
+  root_->AddChild(first);
+  root_->AddChild(Text(u"b"));
+  root_->AddChild(floating);
+  root_->AddChild(Block());  // keeps the merged wrapper from dissolving into the root
+  auto* before = static_cast<BlockFlowBox*>(a->Parent());
+  auto* after = static_cast<BlockFlowBox*>(floating->Parent());
+  ASSERT_NE(before, after);
+  ASSERT_TRUE(after->IsAnonymousBlock());
+  after->geometry().frame_rect.location = {SubpixelLength(), SubpixelLength::FromInt(40)};
+  FloatEntry entry;
+  entry.box = floating;
+  entry.rect = {{SubpixelLength::FromInt(5), SubpixelLength::FromInt(2)},
+                {SubpixelLength::FromInt(10), SubpixelLength::FromInt(10)}};
+  entry.descendant = true;
+  entry.should_paint = true;
+  after->CreateFloatSet().Add(entry);
+  LayoutNode::Destroy(root_->RemoveChild(first));
+  ASSERT_EQ(floating->Parent(), before);
+  ASSERT_TRUE(before->ContainsFloat(floating));
+  const FloatEntry& moved = before->floating_boxes().records().front();
+  EXPECT_EQ(moved.rect.y(), SubpixelLength::FromInt(42));
+  EXPECT_EQ(moved.rect.x(), SubpixelLength::FromInt(5));
+  EXPECT_FALSE(moved.should_paint);
+  EXPECT_EQ(before->floating_boxes().size(), 1u);
+}
+
+// Lines are laid out whole, so a change among the inline content marks the block (and, when
+// asked, the containers above it); a block of block children has no lines to mark.
+TEST_F(BlockFlowBoxTest, InvalidatingLinesAroundAChildMarksTheBlock) {
+  BlockFlowBox* inner = Block();
+  root_->AddChild(inner);
+  TextLayoutNode* text = Text(u"a");
+  inner->AddChild(text);
+  struct Case {
+    bool chain;
+    bool inner_marked;
+    bool root_marked;
+  } cases[] = {{false, true, false}, {true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chain);
+    root_->ClearNeedsLayout();
+    inner->ClearNeedsLayout();
+    inner->InvalidateLinesAroundChild(*text, c.chain);
+    EXPECT_EQ(inner->NeedsLayout(), c.inner_marked);
+    EXPECT_EQ(root_->NeedsLayout(), c.root_marked);
+  }
+  root_->ClearNeedsLayout();
+  inner->ClearNeedsLayout();
+  root_->InvalidateLinesAroundChild(*inner, true);
+  EXPECT_FALSE(root_->NeedsLayout());
 }
 
 TEST_F(BlockFlowBoxTest, RemovingTheLastInlineChildDropsTheLines) {

@@ -41,7 +41,7 @@ MarginCollapseState::MarginCollapseState(BlockFlowBox* box, SubpixelLength befor
   paginated_ = box->PageHeightIsKnown();
   Document* document = box->GetDocument();
   in_quirks_mode_ = document != nullptr && document->InQuirksMode();
-  discard_margin_ = can_collapse_before_with_children_ && box->DiscardsMarginBefore();
+  discard_margin_ = can_collapse_before_with_children_ && box->DiscardsBeforeMargin();
   if (can_collapse_before_with_children_ && !discard_margin_) {
     positive_margin_ = box->PositiveBeforeMargin();
     negative_margin_ = box->NegativeBeforeMargin();
@@ -89,18 +89,18 @@ CollapsedMarginSet MarginCollapseState::ChildCollapsedMarginSet(const BoxLayoutN
 bool MarginCollapseState::ChildDiscardsBeforeMargin(const BoxLayoutNode& child) const {
   // No style field selects the discard mode yet; a block's stored flag still counts.
   if (!IsWritingModeRoot(child)) {
-    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginBefore();
+    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsBeforeMargin();
   }
   if (child.IsHorizontal() != box_->IsHorizontal()) return false;
-  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginAfter();
+  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsAfterMargin();
 }
 
 bool MarginCollapseState::ChildDiscardsAfterMargin(const BoxLayoutNode& child) const {
   if (!IsWritingModeRoot(child)) {
-    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginAfter();
+    return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsAfterMargin();
   }
   if (child.IsHorizontal() != box_->IsHorizontal()) return false;
-  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsMarginBefore();
+  return child.IsBlockFlow() && static_cast<const BlockFlowBox&>(child).DiscardsBeforeMargin();
 }
 
 // Styles carry no margin-collapse mode yet, so no margin is kept separate.
@@ -127,7 +127,7 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
   if (CanCollapseWithMarginBefore()) {
     if (!discard_before && !discard_margin_) {
       if (!(quirks && quirk_container_ && top_quirk)) {
-        box_->SetMarginBeforeValues(std::max(pos_top, box_->PositiveBeforeMargin()),
+        box_->SetBeforeMarginValues(std::max(pos_top, box_->PositiveBeforeMargin()),
                                     std::max(neg_top, box_->NegativeBeforeMargin()));
       }
       if (!determined_margin_before_quirk_) {
@@ -139,7 +139,7 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
         }
       }
     } else {
-      box_->SetDiscardMarginBefore(true);
+      box_->SetDiscardBeforeMargin(true);
     }
   }
   if (discard_before) {
@@ -177,7 +177,7 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
   } else {
     if (ChildKeepsBeforeMarginSeparate(*child)) {
       SubpixelLength pending = CanCollapseWithMarginBefore() ? SubpixelLength() : Margin();
-      box_->SetLogicalHeight(box_->LogicalHeight() + pending + child->MarginBefore());
+      box_->SetLogicalHeight(box_->LogicalHeight() + pending + box_->ChildBeforeMargin(*child));
       top = box_->LogicalHeight();
     } else if (!discard_before) {
       if (!at_before_side_ || (!can_collapse_before_with_children_ &&
@@ -256,10 +256,10 @@ SubpixelLength MarginCollapseState::ApplyClearance(BoxLayoutNode* child,
     box_->SetLogicalHeight(box_->LogicalHeight() + increase);
   }
   if (CanCollapseWithMarginBefore()) {
-    box_->SetMarginBeforeValues(old_positive_before, old_negative_before);
+    box_->SetBeforeMarginValues(old_positive_before, old_negative_before);
     at_before_side_ = false;
     // No style selects the discard mode of the before edge yet.
-    box_->SetDiscardMarginBefore(false);
+    box_->SetDiscardBeforeMargin(false);
   }
   return top + increase;
 }
@@ -279,7 +279,7 @@ void MarginCollapseState::EstimateChildBeforeMargin(const BlockFlowBox& box, Box
         (container->IsOfKind(kLayoutKindTableCell) || IsBodyElementBox(*container))) {
       return;
     }
-    if (child->IsBlockFlow() && static_cast<const BlockFlowBox*>(child)->DiscardsMarginBefore()) {
+    if (child->IsBlockFlow() && static_cast<const BlockFlowBox*>(child)->DiscardsBeforeMargin()) {
       *positive = *negative = SubpixelLength();
       *discard = true;
       return;
@@ -367,10 +367,10 @@ SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child,
 void MarginCollapseState::StoreCollapsedMarginAfter() {
   if (!CanCollapseWithMarginAfter() || CanCollapseWithMarginBefore()) return;
   if (discard_margin_) {
-    box_->SetDiscardMarginAfter(true);
+    box_->SetDiscardAfterMargin(true);
     return;
   }
-  box_->SetMarginAfterValues(std::max(box_->PositiveAfterMargin(), positive_margin_),
+  box_->SetAfterMarginValues(std::max(box_->PositiveAfterMargin(), positive_margin_),
                              std::max(box_->NegativeAfterMargin(), negative_margin_));
   if (!has_margin_after_quirk_) {
     box_->SetHasMarginAfterQuirk(false);

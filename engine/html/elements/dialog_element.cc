@@ -97,8 +97,9 @@ void DialogElement::ShowModal(BindingErrorState* errors) {
   InertSubtreesChanged();
   // Layout may take up the mode while it asks for centring; a mode layout did not take up is
   // dropped. Note: the default style sheet's rules for modal dialogs centre the dialog in the
-  // viewport (fixed, auto margins, fit-content sizes), so it stays centred as the viewport and
-  // its contents change; layout leaves the mode alone.
+  // viewport (fixed, insets 0, auto margins, fit-content sizes), so it stays centred as the
+  // viewport and its contents change; only a page style that frees its top and bottom (both
+  // auto) has layout centre it, once, at the top it keeps while open.
   centering_mode_ = kDialogNeedsCentering;
   owner.RunStyleAndLayoutUpdateForPendingSheets(0);
   if (centering_mode_ == kDialogNeedsCentering) centering_mode_ = kDialogNotCentered;

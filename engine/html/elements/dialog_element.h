@@ -30,6 +30,7 @@ class BindingErrorState;
 inline constexpr uint16_t kDialogElementFeature = 481;
 // Centring modes.
 inline constexpr int32_t kDialogNotCentered = 0;
+inline constexpr int32_t kDialogCentered = 1;
 inline constexpr int32_t kDialogNeedsCentering = 2;
 
 class DialogElement final : public HtmlElement {
@@ -53,6 +54,9 @@ class DialogElement final : public HtmlElement {
   int32_t centering_mode() const { return centering_mode_; }
   // Layout tells the dialog it has been centred (or not) while it needed centring.
   void set_centering_mode(int32_t mode) { centering_mode_ = mode; }
+  // The top layout centred the dialog at (in 1/64 pixels), kept while it stays centred.
+  int32_t centred_top() const { return centred_top_; }
+  void set_centred_top(int32_t top) { centred_top_ = top; }
   bool IsOpen() const;
 
   // A cancel event closes the dialog; other events go the HTML element's way.
@@ -74,6 +78,7 @@ class DialogElement final : public HtmlElement {
   void ScheduleCloseEvent();
 
   int32_t centering_mode_ = kDialogNotCentered;
+  int32_t centred_top_ = 0;
   RefString return_value_;
 };
 

@@ -103,6 +103,35 @@ TEST_F(DialogTopLayerFrameTest, AModalDialogIsCentredInTheViewport) {
   EXPECT_EQ(Run("document.querySelectorAll(':modal').length"), "0");
 }
 
+// A page style that frees a modal dialog's top and bottom (both auto) leaves the centring to
+// layout: the dialog goes to the middle of the viewport when shown and keeps that top while it
+// stays open, however its content changes; shown again it is centred again. An absolute one is
+// centred in what the document shows when it is shown and scrolls with the document.
+TEST_F(DialogTopLayerFrameTest, LayoutCentresAModalDialogWhoseTopAndBottomAreAuto) {
+  Load(
+      "<style>dialog { font-size: 10px } dialog:modal { top: auto; bottom: auto }"
+      " #a:modal { position: absolute }</style>"
+      "<div style='height:2000px'>page</div>"
+      "<dialog id=d><div id=inner style='width:100px; height:50px'></div></dialog>"
+      "<dialog id=a><div style='width:100px; height:50px'></div></dialog>");
+  Run("d.showModal()");
+  // 126 x 76 with the default padding and border: (600 - 76) / 2 from the top.
+  EXPECT_EQ(ClientRect("d"), "329.5,262 126x76");
+  Run("inner.style.height = '150px'");
+  EXPECT_EQ(ClientRect("d"), "329.5,262 126x176");
+  Run("d.close(); d.showModal()");
+  EXPECT_EQ(ClientRect("d"), "329.5,212 126x176");
+  // Taller than the viewport (its max-height lifted), it starts at the viewport's top.
+  Run("d.close(); inner.style.height = '900px'; d.style.maxHeight = 'none'; d.showModal()");
+  EXPECT_EQ(ClientRect("d"), "329.5,0 126x926");
+  Run("d.close()");
+
+  Run("scrollTo(0, 500); a.showModal()");
+  EXPECT_EQ(ClientRect("a"), "329.5,262 126x76");
+  Run("scrollTo(0, 600)");
+  EXPECT_EQ(ClientRect("a"), "329.5,162 126x76");
+}
+
 // Rules that reach past a :modal dialog, to what it holds and to its sibling, follow it into and
 // out of the top layer.
 TEST_F(DialogTopLayerFrameTest, ModalRulesReachTheDialogsContentsAndSiblings) {
