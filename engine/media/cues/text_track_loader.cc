@@ -82,8 +82,8 @@ void TextTrackLoader::ParseAndReport(std::string_view bytes) {
   const VttParsedFile file = ParseVttFile(bytes);
   if (!file.has_signature) return Complete(/*failed=*/true);
   for (const VttParsedCue& parsed : file.cues) {
-    VttCue* cue = VttCue::Create(document_, parsed.start_time, parsed.end_time,
-                                 FromUtf8(parsed.text));
+    VttCue* cue =
+        VttCue::Create(document_, parsed.start_time, parsed.end_time, FromUtf8(parsed.text));
     if (!parsed.id.empty()) cue->SetId(InternedString(FromUtf8(parsed.id)));
     VttCue::ParseSettings(cue, nullptr, FromUtf8(parsed.settings));
     new_cues_.Append(cue);

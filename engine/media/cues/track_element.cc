@@ -40,9 +40,7 @@ void* MakeTrackElement(void*, void* document, int32_t) {
 
 }  // namespace
 
-TrackElement* TrackElement::Create(Document& document) {
-  return MakeNode<TrackElement>(&document);
-}
+TrackElement* TrackElement::Create(Document& document) { return MakeNode<TrackElement>(&document); }
 
 TrackElement::TrackElement(Document* document) : HtmlElement(HtmlTagName("track"), document) {
   load_timer_.Bind([this] { OnLoadTimer(); },
@@ -83,7 +81,8 @@ void TrackElement::OnAttributeChanged(const AttributeChange& change) {
       track_->RemoveAllCues();
     }
   } else if (change.name == names.kind) {
-    const RefString kind = change.new_value.IsNull() ? RefString() : AsciiLowerCase(change.new_value);
+    const RefString kind =
+        change.new_value.IsNull() ? RefString() : AsciiLowerCase(change.new_value);
     EnsureTrack()->set_kind(kind.IsNull()                ? TextTrackKeyword::Subtitles()
                             : IsValidTextTrackKind(kind) ? InternedString(kind)
                                                          : TextTrackKeyword::Metadata());
@@ -105,9 +104,7 @@ TextTrack* TrackElement::EnsureTrack() {
   return track_;
 }
 
-engine::MediaElement* TrackElement::MediaElement() const {
-  return ToMediaElement(parentNode());
-}
+engine::MediaElement* TrackElement::MediaElement() const { return ToMediaElement(parentNode()); }
 
 bool TrackElement::IsDefault() const {
   return !GetStoredAttribute(Names().default_attribute).IsNull();
