@@ -34,8 +34,7 @@ class MediaElementTextTracksTest : public RenderedFrameTest {
   // Adds `markup` to the body, logs the text-track list's events of the video `v` in `log` and
   // runs the queued tasks.
   MediaElement* Add(const std::string& markup) {
-    Run("document.body.insertAdjacentHTML('beforeend', '" + markup +
-        "');"
+    Run("document.body.insertAdjacentHTML('beforeend', '" + markup + "');"
         "var log = []; for (const type of ['addtrack', 'removetrack', 'change'])"
         " v.textTracks.addEventListener(type, e => log.push(e.type)); 0");
     runner_->RunUntilIdle();
@@ -47,9 +46,8 @@ class MediaElementTextTracksTest : public RenderedFrameTest {
   }
   // "kind:mode" of every text track, in list order.
   std::string Tracks() {
-    return Run(
-        "[...Array(v.textTracks.length).keys()].map(i => v.textTracks[i].kind + ':' +"
-        " v.textTracks[i].mode).join()");
+    return Run("[...Array(v.textTracks.length).keys()].map(i => v.textTracks[i].kind + ':' +"
+               " v.textTracks[i].mode).join()");
   }
   TextTrack* TrackAt(MediaElement* media, uint32_t index) {
     return media->TextTracks()->Item(index);
@@ -61,9 +59,9 @@ class MediaElementTextTracksTest : public RenderedFrameTest {
 };
 
 TEST_F(MediaElementTextTracksTest, TrackElementsScriptTracksAndInbandTracksListInThatOrder) {
-  MediaElement* video =
-      Add("<video id=v src=v.webm><track kind=captions srclang=en label=E><track kind=bogus>"
-          "</video>");
+  MediaElement* video = Add(
+      "<video id=v src=v.webm><track kind=captions srclang=en label=E><track kind=bogus>"
+      "</video>");
   EXPECT_EQ(Tracks(), "captions:disabled,metadata:disabled");
   PlayerTextTrack inband(/*kind_code=*/0, Text("In"), Text("de"), Text("7"));
   EXPECT_NE(video->AddInbandTextTrack(inband), nullptr);
@@ -144,8 +142,8 @@ TEST_F(MediaElementTextTracksTest, SelectionWaitsForTheEndOfParsingAndShowsTheDe
 }
 
 TEST_F(MediaElementTextTracksTest, ChangedCaptionPreferencesChooseAgainAmongUnchosenTracks) {
-  MediaElement* video =
-      Add("<video id=v><track kind=captions default><track kind=subtitles></video>");
+  MediaElement* video = Add(
+      "<video id=v><track kind=captions default><track kind=subtitles></video>");
   EXPECT_EQ(Tracks(), "captions:showing,subtitles:disabled");
   EXPECT_TRUE(TrackAt(video, 0)->mode_was_set());
   GetMediaElementSettings().text_track_kind_preference = 2;
@@ -184,9 +182,8 @@ TEST_F(MediaElementTextTracksTest, ClosedCaptionsNeedASubtitlesOrCaptionsTrackTh
 }
 
 TEST_F(MediaElementTextTracksTest, ALoadingTrackHoldsTheReadyStateUntilItLoadsOrLeaves) {
-  MediaElement* video =
-      Add("<video id=v><track id=a kind=captions default>"
-          "<track id=b kind=subtitles default></video>");
+  MediaElement* video = Add("<video id=v><track id=a kind=captions default>"
+                            "<track id=b kind=subtitles default></video>");
   // The second default track stays disabled: only the enabled one is waited for.
   EXPECT_EQ(Tracks(), "captions:showing,subtitles:disabled");
   TrackAt(video, 0)->set_readiness(kTrackLoading);
