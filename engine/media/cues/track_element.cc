@@ -2,6 +2,8 @@
 
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
@@ -197,6 +199,9 @@ void TrackElement::DidCompleteLoad(bool failed) {
   Event* event = Event::CreateWithCurrentTime(InternedString(failed ? "error" : "load").string(),
                                               /*bubbles=*/false, /*cancelable=*/false);
   (void)DispatchTrustedEvent(event);
+  // The outcome is delivered from a task of its own (the load timer's or the fetch answer's): the
+  // reactions its listeners queued (a promise resolved in a load handler) run before the next.
+  if (v8::Isolate* isolate = MainEngineInstance()) PerformMicrotaskCheckpoint(isolate);
 }
 
 int32_t TrackElement::InsertedInto(ParentNode* insertion_point) {

@@ -97,7 +97,14 @@ class TrackElementTest : public RenderedFrameTest {
 };
 
 TEST_F(TrackElementTest, AShownTrackLoadsItsCueFile) {
-  Show("<video id=v><track id=t src=c.vtt kind=captions default></video>");
+  Show(
+      "<video id=v><track id=t src=c.vtt kind=captions default></video>"
+      "<script>var settled = false; document.getElementById('t').addEventListener('load',"
+      " () => Promise.resolve().then(() => { settled = true; }));</script>");
+  runner_->RunUntilIdle();
+  // The reactions queued by the load listener ran in the task that delivered the event (the
+  // script reading `settled` runs them only after it read it).
+  EXPECT_EQ(Run("settled"), "true");
   EXPECT_EQ(Log(), "load");
   EXPECT_EQ(Track()->ReadyState(), TrackElement::kLoaded);
   EXPECT_EQ(requests_, std::vector<std::string>{"https://a.example/c.vtt"});
