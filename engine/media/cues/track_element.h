@@ -2,7 +2,7 @@
 // need), keeps the track's kind, label, language and id in step with its attributes, and loads the
 // track's cues from its src through a TextTrackLoader once its parent media element shows or
 // hides the track, reporting the outcome with load and error events and the track's readiness
-// (0 none, 1 loading, 2 loaded, 3 error).
+// (0 none, 1 loading, 2 loaded, 3 error). Its script interface is HTMLTrackElement.
 //
 //   <video src=v.webm><track src=cues.vtt kind=captions srclang=en default></video>
 //   // the video's automatic selection shows the track; its cues load; the track fires load
@@ -36,6 +36,8 @@ class TrackElement final : public HtmlElement,
                            public MediaTrackElement,
                            public TrackElementForTracks {
  public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+
   // The readiness values the element reports.
   static constexpr int32_t kNone = kTrackNotLoaded;
   static constexpr int32_t kLoading = kTrackLoading;
@@ -45,6 +47,8 @@ class TrackElement final : public HtmlElement,
   static TrackElement* Create(Document& document);
   explicit TrackElement(Document* document);
   void Trace(GcTracer* tracer) const override;
+  // The script interface, HTMLTrackElement.
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   void OnAttributeChanged(const AttributeChange& change) override;
   int32_t InsertedInto(ParentNode* insertion_point) override;

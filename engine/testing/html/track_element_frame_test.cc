@@ -249,5 +249,37 @@ TEST_F(TrackElementTest, SettingTheModeOfANeverLoadedTrackLoadsIt) {
   EXPECT_EQ(Run("v.textTracks[0].cues.length"), "2");
 }
 
+TEST_F(TrackElementTest, TheScriptInterfaceReflectsAndReportsTheReadyState) {
+  // The cue file's answer waits: the track is loading meanwhile.
+  hold_answers_ = true;
+  Show("<video id=v><track id=t src=c.vtt default></video>");
+  const struct {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"[t instanceof HTMLTrackElement, t instanceof HTMLElement, String(t)].join()",
+       "true,true,[object HTMLTrackElement]"},
+      {"[HTMLTrackElement.NONE, HTMLTrackElement.LOADING, t.LOADED, t.ERROR].join()", "0,1,2,3"},
+      {"t.readyState", "1"},
+      {"[t.src, t.kind, t.srclang, t.label, t.default].join()",
+       "https://a.example/c.vtt,subtitles,,,true"},
+      {"t.kind = 'Captions'; [t.kind, t.getAttribute('kind')].join()", "captions,Captions"},
+      {"t.kind = 'x'; t.kind", "metadata"},
+      {"t.default = false; [t.default, t.hasAttribute('default')].join()", "false,false"},
+      {"t.srclang = 'de'; t.label = 'L'; [t.track.language, t.track.label].join()", "de,L"},
+      {"t.track === v.textTracks[0]", "true"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.script), c.result) << c.script;
+  ASSERT_EQ(held_.size(), 1u);
+  hold_answers_ = false;
+  held_[0]();
+  held_.clear();
+  EXPECT_EQ(Log(), "load");
+  EXPECT_EQ(Run("t.readyState"), "2");
+  Run("t.src = 'gone.vtt'; 0");
+  EXPECT_EQ(Log(), "error");
+  EXPECT_EQ(Run("t.readyState"), "3");
+}
+
 }  // namespace
 }  // namespace engine
