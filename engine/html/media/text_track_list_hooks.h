@@ -157,8 +157,7 @@ void SetTextTrackListHooks(const TextTrackListHooks* hooks);
 const TextTrackListHooks* GetTextTrackListHooks();
 
 // What a media element asks of a track element child: its text track, made on demand. The track
-// element class implements it (TrackElementStandIn in the track layer, until the track element
-// with its cue loading replaces it).
+// element class implements it (TrackElement in the cue layer).
 class MediaTrackElement {
  public:
   virtual ~MediaTrackElement() = default;

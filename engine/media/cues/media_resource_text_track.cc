@@ -3,6 +3,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/media/media_element_for_tracks.h"
 #include "engine/media/cues/cue_display_box_element.h"
+#include "engine/media/cues/track_element.h"
 #include "engine/media/cues/vtt_cue.h"
 #include "engine/media/tracks/media_track_list.h"
 
@@ -61,6 +62,7 @@ void MediaResourceTextTrack::SetTrackList(TextTrackList* list) {
 void InstallMediaCueSupport() {
   InstallMediaTrackLists();
   InstallCueDisplayBoxes();
+  InstallTrackElement();
   SetMediaResourceTrackMaker(
       [](PlayerTextTrack& source) -> TextTrack* { return MediaResourceTextTrack::Create(source); });
 }

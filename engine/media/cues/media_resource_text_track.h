@@ -43,7 +43,7 @@ class MediaResourceTextTrack final : public TextTrack, public PlayerTextTrackCli
 };
 
 // Installs what media pages need of media support: the track lists and text tracks, the cue
-// boxes' layout objects and the media-resource text tracks (at start-up, once per thread).
+// boxes' layout objects, track elements with their cue loading and the media-resource text tracks (at start-up, once per thread).
 void InstallMediaCueSupport();
 
 }  // namespace engine

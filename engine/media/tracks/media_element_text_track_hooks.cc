@@ -10,7 +10,6 @@
 #include "engine/media/tracks/media_track_list.h"
 #include "engine/media/tracks/text_track.h"
 #include "engine/media/tracks/text_track_selection.h"
-#include "engine/media/tracks/track_element_stand_in.h"
 
 namespace engine {
 namespace {
@@ -95,7 +94,6 @@ void SetMediaResourceTrackMaker(MediaResourceTrackMaker maker) {
 void InstallMediaTextTracks() {
   SetTextTrackListHooks(&kTextTrackHooks);
   SetMediaTextTrackHooks(&kReadinessHooks);
-  InstallTrackElementStandIn();
 }
 
 }  // namespace engine

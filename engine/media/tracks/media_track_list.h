@@ -77,9 +77,10 @@ class MediaTrackList final : public EventTargetWithStore {
 };
 
 // Gives every media element made from now on its audio and video track lists and its text
-// tracks (InstallMediaTextTracks), and makes track elements for the "track" tag.
+// tracks (InstallMediaTextTracks). Track elements come with the cue layer
+// (InstallMediaCueSupport).
 void InstallMediaTrackLists();
-// The text-track hooks of media elements and the track element stand-in.
+// The text-track hooks of media elements.
 void InstallMediaTextTracks();
 // What makes the text track of a track the media resource carries (the cue layer installs it,
 // as the track makes WebVTT cues); without one such tracks are not kept.

@@ -165,7 +165,11 @@ TEST_F(MediaElementTextTracksTest, ClosedCaptionsNeedASubtitlesOrCaptionsTrackTh
   const Case cases[] = {
       {"", false},
       {"<track kind=descriptions><track kind=metadata>", false},
-      {"<track kind=captions src=c.vtt>", false},  // nothing is fetched: it failed
+      // A disabled track never loads, so it has not failed; a shown one whose file cannot be
+      // fetched (this page has no loader) or that names none failed.
+      {"<track kind=captions src=c.vtt>", true},
+      {"<track kind=captions src=c.vtt default>", false},
+      {"<track kind=captions default>", false},
       {"<track kind=chapters><track kind=subtitles>", true},
       {"<track kind=captions>", true},
   };
