@@ -163,8 +163,8 @@ class SelectElement final : public StatefulFormControlElement {
 
   // Form participation.
   void AppendToFormData(FormData* form_data) const;
-  FormControlState SaveFormControlState() const override;
-  void RestoreFormControlState(const FormControlState& state) override;
+  SavedControlState SaveFormControlState() const override;
+  void RestoreFormControlState(const SavedControlState& state) override;
   int32_t SearchOptionsForValue(const RefString& value, uint32_t from, uint32_t to) const;
 
   // Input. -------------------------------------------------------------------------------------
