@@ -269,8 +269,8 @@ TEST_F(NodeTreeAgentTest, RecordFields) {
   Node* shown = host->AppendChild(Text::Create(document, MakeProtocolText("shown")), &errors);
   host->AppendChild(Text::Create(document, MakeProtocolText(" ")), &errors);
   ShadowRoot* legacy = host->CreateLegacyShadowRoot(&errors);
-  Element* point = ContentInsertionPoint::Create(
-      *document, QualifiedNameRef::Adopt(HtmlTagName("content")).get());
+  Element* point =
+      ContentElement::Create(*document, QualifiedNameRef::Adopt(HtmlTagName("content")).get());
   legacy->AppendChild(point, &errors);
   ASSERT_TRUE(point->HasFlag(kNodeIsInsertionPoint));
   document->UpdateDistribution();
@@ -408,7 +408,7 @@ TEST_F(NodeTreeAgentTest, ADistributionChangeReachesTheClientForKnownInsertionPo
   BindingErrorState errors;
   ShadowRoot* root = host->CreateLegacyShadowRoot(&errors);
   QualifiedNameRef tag = QualifiedNameRef::Adopt(HtmlTagName("content"));
-  Element* point = ContentInsertionPoint::Create(*frame_->document(), tag.get());
+  Element* point = ContentElement::Create(*frame_->document(), tag.get());
   root->AppendChild(point, &errors);
   ASSERT_FALSE(errors.HadError());
   host->UpdateDistribution();

@@ -410,6 +410,10 @@ void LayoutDomHooks::TableCellSpanChanged(LayoutNode* layout_node) {
   }
 }
 
+void LayoutDomHooks::MarkForLayoutWithReason(LayoutNode* layout_node, const char* reason) {
+  if (layout_node != nullptr) layout_node->MarkNeedsLayout(reason);
+}
+
 void LayoutDomHooks::InvalidateControlState(LayoutNode* layout_node) {
   if (auto* upload = dynamic_cast<UploadControlBox*>(layout_node)) upload->UpdateFromElement();
   // A text area's rows or cols changed: its size does, whatever its style says.

@@ -37,6 +37,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
   // A control's box takes its element's changed control state (a file control's drop
   // acceptance).
   void InvalidateControlState(LayoutNode* layout_node) override;
+  void MarkForLayoutWithReason(LayoutNode* layout_node, const char* reason) override;
   void TableCellSpanChanged(LayoutNode* layout_node) override;
   void ListItemNumberingChanged(LayoutNode* layout_node) override;
   void RequestFullPaintInvalidation(LayoutNode* layout_node, uint32_t reason) override;

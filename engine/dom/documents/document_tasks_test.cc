@@ -6,6 +6,7 @@
 
 #include "base/callback/code_location.h"
 #include "base/tasks/task_loop.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/parser_timing_record.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_timer.h"
@@ -184,6 +185,24 @@ TEST_F(DocumentTasksTest, PostedTasksGetTheContextOrNullOnceTheDocumentDied) {
   EXPECT_EQ(second, nullptr);
 }
 
+// The first element that asks for the focus on load is the document's autofocus element; later
+// ones change nothing, also once the autofocus task let it go (without focusing it: it is not in
+// the document).
+TEST_F(DocumentTasksTest, OnlyTheFirstAutofocusElementIsKept) {
+  GcRootHandle<Document> document(
+      HtmlDocument::Create(DocumentInit::Create("https://b.test/", nullptr)));
+  Element* first = document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("input")).get());
+  Element* second = document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("input")).get());
+  document->SetAutofocusElement(first);
+  document->SetAutofocusElement(second);
+  EXPECT_EQ(document->autofocus_element(), first);
+  RunUntilIdle();
+  EXPECT_EQ(document->autofocus_element(), nullptr);
+  EXPECT_EQ(document->focused_element(), nullptr);
+  document->SetAutofocusElement(second);
+  EXPECT_EQ(document->autofocus_element(), nullptr);
+}
+
 // Without a loop on the thread, a posted task is not run inside the call that posted it (the
 // poster may be in the middle of a step the task would re-enter, as the parser is when a sheet
 // completes during its text step); a styled document still parses whole.
@@ -195,7 +214,8 @@ TEST(DocumentTasksWithoutALoopTest, APostedTaskNeverRunsInsideThePostingCall) {
   GcRootHandle<Document> document(
       HtmlDocument::Create(DocumentInit::Create("https://b.test/", nullptr)));
   bool ran = false;
-  document->PostTask(0, KILN_FROM_HERE, [&](ExecutionContext*) { ran = true; }, RefString());
+  document->PostTask(
+      0, KILN_FROM_HERE, [&](ExecutionContext*) { ran = true; }, RefString());
   EXPECT_FALSE(ran);
   MarkupDocumentParser* parser = document->ImplicitOpen();
   const std::string markup = "<style>p { color: red }</style><p>one</p><p>two</p>";

@@ -148,6 +148,9 @@ class DomLayoutHooks {
   // A themed control's box after one of its element's user-action states changed: its control
   // states are cleared and it is invalidated for paint. Whether the theme shows hover on it.
   virtual void InvalidateControlState(LayoutNode* layout_node) {}
+  // The layout node lays out again, and measures its preferred widths anew, for `reason` (a
+  // static text): what the element shows inside it changed without a style change.
+  virtual void MarkForLayoutWithReason(LayoutNode* layout_node, const char* reason) {}
   // A table cell's column or row span changed: its table builds its grid again and lays out.
   virtual void TableCellSpanChanged(LayoutNode* layout_node) {}
   // A list item's number may have changed (its value, or its list's start or direction): it

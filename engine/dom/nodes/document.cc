@@ -1,5 +1,5 @@
-#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 
 #include <inttypes.h>
 #include <stdio.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "base/callback/code_location.h"
 #include "base/check/check.h"
 #include "base/time/time_values.h"
 #include "base/trace/trace_argument.h"
@@ -573,6 +574,31 @@ void Document::set_autofocus_element(Element* element) {
   HeapWriteBarrier(this, element);
 }
 
+void Document::SetAutofocusElement(Element* element) {
+  if (element == nullptr) {
+    set_autofocus_element(nullptr);
+    return;
+  }
+  if (has_autofocused_) return;
+  has_autofocused_ = true;
+  set_autofocus_element(element);
+  // The DOM manipulation task source (0); the task reaches the document only while it lives.
+  PostTask(
+      0, KILN_FROM_HERE,
+      [](ExecutionContext* context) {
+        if (context == nullptr || !context->IsDocument()) return;
+        auto* document = static_cast<Document*>(context);
+        Element* candidate = document->autofocus_element();
+        document->set_autofocus_element(nullptr);
+        if (candidate == nullptr || !candidate->IsConnected() ||
+            candidate->document() != document || document->focused_element() != nullptr) {
+          return;
+        }
+        candidate->Focus();
+      },
+      RefString());
+}
+
 void Document::RemoveFocusedElementOfSubtree(Node* node, bool among_children_only) {
   ClearFocusIfInsideRemovedSubtree(node, among_children_only);
 }
@@ -773,6 +799,8 @@ void SetDocumentOriginObserver(DocumentOriginObserver observer) { g_origin_obser
 
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord Document::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Document", kWrapperClassIdNode << 1};
+constinit WrapperTypeRecord Document::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,  nullptr, nullptr, nullptr, nullptr, "Document",
+    kWrapperClassIdNode << 1};
 
 }  // namespace engine

@@ -415,6 +415,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void set_active_element(Element* element);
   Element* autofocus_element() const { return autofocus_element_; }
   void set_autofocus_element(Element* element);
+  // The element that asked for the focus on load: null clears it. The first element asked for
+  // is kept (later ones change nothing, even after a clear) and takes the focus on a later task,
+  // unless it left the document or something else has the focus by then.
+  void SetAutofocusElement(Element* element);
   // The hover and active chains (document_hover.cc), kept in step with the element under the
   // pointer by the frame's mouse hit tests. The request flags are those of the hit test: 0x2
   // read-only, 0x4 a button is down, 0x8 a move, 0x80 touch. The active chain (the element
@@ -1228,6 +1232,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // on a later task (asking again while one is pending asks nothing more); the layout timer's
   // task brings style and layout up to date.
   void SchedulePageClientNotification();
+  // A form, or a form control without a form owner, joined the document, or a control took a
+  // connected owner: the page client hears that the document's forms changed
+  // (SchedulePageClientNotification).
+  void DidAssociateFormControl();
   DocumentTimer& page_client_notification_timer() { return page_client_notification_timer_; }
   DocumentTimer& layout_timer() { return layout_timer_; }
   // The focus-clearing timer: started by a style update that left the focused element unable to
@@ -1290,6 +1298,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   Element* target_element_ = nullptr;
   Element* active_element_ = nullptr;
   Element* autofocus_element_ = nullptr;
+  // An element was made the autofocus element once (SetAutofocusElement).
+  bool has_autofocused_ = false;
   Element* document_element_ = nullptr;
   uint64_t tree_version_ = 0;
   uint64_t frame_update_request_count_ = 0;

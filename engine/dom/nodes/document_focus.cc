@@ -48,7 +48,7 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
   if (old_element != nullptr) {
     old_element->SetFocusedState(false, request.focus_type);
     if (PageIsFocused()) {
-      old_element->FireBlurEvent(new_element, request.source_capabilities);
+      old_element->DispatchBlurEvent(new_element, request.focus_type, request.source_capabilities);
       if (focused_element_ != nullptr) {
         // A blur handler moved the focus: the focus-out events name no new element.
         blocked = true;
@@ -78,7 +78,8 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
       // FIXME: the pending focus-appearance update is stopped here once document timers exist.
       if (!blocked) new_element->ShowFocusAfterFocusing(request.selection_behavior);
       if (!blocked && PageIsFocused()) {
-        new_element->FireFocusEvent(old_element, request.source_capabilities);
+        new_element->DispatchFocusEvent(old_element, request.focus_type,
+                                        request.source_capabilities);
         blocked = focused_element_ != new_element;
         if (!blocked) {
           new_element->FireFocusTransitionEvent("focusin", old_element,

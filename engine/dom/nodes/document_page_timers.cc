@@ -14,6 +14,8 @@ void Document::SchedulePageClientNotification() {
   page_client_notification_timer_.Start(base::Duration(), KILN_FROM_HERE);
 }
 
+void Document::DidAssociateFormControl() { SchedulePageClientNotification(); }
+
 void Document::PageClientNotificationTimerFired() {
   if (frame_ == nullptr) return;
   DomFrameHooks& frames = *DomServices::Current().frame;

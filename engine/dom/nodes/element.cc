@@ -1,21 +1,21 @@
-#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 
 #include <string.h>
 
 #include "base/check/check.h"
 #include "engine/dom/events/mutation_event.h"
-#include "engine/dom/nodes/element_observer.h"
 #include "engine/dom/hooks/attribute_record_sink.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_probes.h"
-#include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/custom_element_name.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element_observer.h"
 #include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_extra_data.h"
@@ -662,7 +662,9 @@ void HtmlElement::ChildrenChanged(const ChildrenChangeRecord& change) {
   DomServices::Current().html->HtmlChildrenChanged(*this);
 }
 
-int32_t HtmlElement::TabIndex() const { return SupportsFocus() ? Element::TabIndex() : -1; }
+int32_t HtmlElement::TabIndex() const {
+  return SupportsFocus() ? ParseFlaggedIntegerAttribute() : -1;
+}
 
 bool HtmlElement::IsPresentationAttribute(const QualifiedName* name) const {
   return DomServices::Current().html->IsSharedPresentationAttribute(*this, name);
@@ -675,8 +677,8 @@ void HtmlElement::ApplyPresentationAttributeStyle(const QualifiedName* name, con
 
 bool HtmlElement::HasEndTag() const {
   static constexpr const char* kVoidTags[] = {
-      "area", "base",  "basefont", "bgsound", "br",    "col",    "embed", "frame", "hr",
-      "img",  "input", "keygen",   "link",    "meta",  "param",  "source", "track", "wbr"};
+      "area", "base",  "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr",
+      "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
   const RefString& local = TagQName()->local_name().string();
   for (const char* tag : kVoidTags) {
     if (local.EqualsCString(tag)) return false;
@@ -706,7 +708,16 @@ Element* SvgElement::CreateBareClone() {
 
 // The wrapper type records of the classes defined here; their bindings fill in the operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord Element::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "Element", kWrapperClassIdNode << 1};
-constinit WrapperTypeRecord HtmlElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "HTMLElement", kWrapperClassIdNode << 1, &Element::kWrapperTypeRecord};
+constinit WrapperTypeRecord Element::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,  nullptr, nullptr, nullptr, nullptr, "Element",
+    kWrapperClassIdNode << 1};
+constinit WrapperTypeRecord HtmlElement::kWrapperTypeRecord = {kEngineOwnedWrapperTag,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr,
+                                                               "HTMLElement",
+                                                               kWrapperClassIdNode << 1,
+                                                               &Element::kWrapperTypeRecord};
 
 }  // namespace engine

@@ -548,6 +548,9 @@ class Element : public ParentNode {
   // True for the focus-type codes 1, 3, 4, 7 and 8; element classes may answer otherwise.
   virtual bool IsFocusTypePredicate(int32_t code) const;
   virtual int32_t TabIndex() const;
+  // The element-level tab index: 0 unless a tabindex attribute was set, else its value by the
+  // HTML integer rules (0 when it does not parse or does not fit). TabIndex answers it.
+  int32_t ParseFlaggedIntegerAttribute() const;
   // Connected, supports focus, not inert and its box focusable.
   bool CanReceiveFocus() const;
   // Whether a press on the element, or a selection placed in its editable region, may focus the
@@ -589,8 +592,10 @@ class Element : public ParentNode {
   // The focus events of a focus change (not bubbling) and the focus-transition ones (bubbling,
   // dispatched as scoped events): focus events whose view is the document's window, whose
   // related target is `related` and whose source is `capabilities` (null for none).
-  virtual void FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities = nullptr);
-  virtual void FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities = nullptr);
+  virtual void DispatchFocusEvent(Element* related, int32_t focus_type,
+                                  InputDeviceCapabilities* capabilities = nullptr);
+  virtual void DispatchBlurEvent(Element* related, int32_t focus_type,
+                                 InputDeviceCapabilities* capabilities = nullptr);
   virtual void FireFocusTransitionEvent(const char* type, Element* related,
                                         InputDeviceCapabilities* capabilities = nullptr);
 

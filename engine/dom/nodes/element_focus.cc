@@ -71,7 +71,9 @@ bool Element::IsFocusTypePredicate(int32_t code) const {
   return code == 1 || code == 3 || code == 4 || code == 7 || code == 8;
 }
 
-int32_t Element::TabIndex() const {
+int32_t Element::TabIndex() const { return ParseFlaggedIntegerAttribute(); }
+
+int32_t Element::ParseFlaggedIntegerAttribute() const {
   NodeExtraData* extra = ExtraData();
   if (extra == nullptr || !extra->HasFlag(kExtraHasExplicitTabIndex)) return 0;
   RefString value = GetStoredAttribute(GetDomNames().tabindex_attr);
@@ -217,14 +219,16 @@ EventTarget* FocusEventView(const Element& element) {
 
 }  // namespace
 
-void Element::FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities) {
+void Element::DispatchFocusEvent(Element* related, int32_t focus_type,
+                                 InputDeviceCapabilities* capabilities) {
   FocusEvent* event = FocusEvent::Create(EventTypeName("focus"), /*bubbles=*/false,
                                          FocusEventView(*this), related, capabilities);
   event->SetTrusted();
   (void)DispatchTrustedEvent(event);
 }
 
-void Element::FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) {
+void Element::DispatchBlurEvent(Element* related, int32_t focus_type,
+                                InputDeviceCapabilities* capabilities) {
   FocusEvent* event = FocusEvent::Create(EventTypeName("blur"), /*bubbles=*/false,
                                          FocusEventView(*this), related, capabilities);
   event->SetTrusted();

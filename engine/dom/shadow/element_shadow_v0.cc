@@ -215,7 +215,7 @@ void ElementShadowV0::CollectSelectFeatureSetFrom(ShadowRoot* root) {
     }
     InsertionPoint* point = InsertionPoint::From(element);
     if (point == nullptr || !point->IsContentInsertionPoint()) continue;
-    auto* content = static_cast<ContentInsertionPoint*>(point);
+    auto* content = static_cast<ContentElement*>(point);
     RefString text = content->select_text();
     if (text.IsNull() || text.IsEmpty()) continue;
     Document* document = content->document();
@@ -260,8 +260,7 @@ void DistributionPool::Populate(Node* parent) {
 
 void DistributionPool::DistributeTo(InsertionPoint* point, ElementShadowV0* record) {
   DistributedNodeList list;
-  auto* content =
-      point->IsContentInsertionPoint() ? static_cast<ContentInsertionPoint*>(point) : nullptr;
+  auto* content = point->IsContentInsertionPoint() ? static_cast<ContentElement*>(point) : nullptr;
   for (size_t i = 0; i < nodes_.size(); ++i) {
     if (distributed_[i] != 0) continue;
     if (content != nullptr && !content->CanSelectNode(nodes_, i)) continue;
@@ -319,8 +318,7 @@ void DestinationInsertionPoints(const Node* node, std::vector<Element*>* out) {
   while (record != nullptr) {
     ShadowRoot* active = record->YoungestShadowRoot();
     if (active == nullptr || active->kind() == kShadowRootOpen ||
-        active->kind() == kShadowRootClosed || record == previous ||
-        record->legacy() == nullptr) {
+        active->kind() == kShadowRootClosed || record == previous || record->legacy() == nullptr) {
       return;
     }
     const std::vector<Element*>* shown_at = record->legacy()->DestinationsOf(node);

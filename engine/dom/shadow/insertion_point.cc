@@ -168,18 +168,16 @@ void InsertionPoint::RemovedFrom(ParentNode* insertion_point) {
   distributed_.Clear();
 }
 
-ContentInsertionPoint* ContentInsertionPoint::Create(Document& document, QualifiedName* tag) {
-  return MakeNode<ContentInsertionPoint>(tag, &document);
+ContentElement* ContentElement::Create(Document& document, QualifiedName* tag) {
+  return MakeNode<ContentElement>(tag, &document);
 }
 
-ContentInsertionPoint::ContentInsertionPoint(QualifiedName* tag, Document* document)
+ContentElement::ContentElement(QualifiedName* tag, Document* document)
     : InsertionPoint(tag, document) {}
 
-RefString ContentInsertionPoint::select_text() const {
-  return GetStoredAttribute(SelectAttribute());
-}
+RefString ContentElement::select_text() const { return GetStoredAttribute(SelectAttribute()); }
 
-void ContentInsertionPoint::OnAttributeChanged(const AttributeChange& change) {
+void ContentElement::OnAttributeChanged(const AttributeChange& change) {
   InsertionPoint::OnAttributeChanged(change);
   if (change.name != SelectAttribute()) return;
   needs_parsing_ = true;
@@ -190,13 +188,13 @@ void ContentInsertionPoint::OnAttributeChanged(const AttributeChange& change) {
   if (root != nullptr && IsBuiltInOrLegacy(root)) MarkHostDistributionDirty(root);
 }
 
-void ContentInsertionPoint::ParseSelect() {
+void ContentElement::ParseSelect() {
   if (!needs_parsing_) return;
   needs_parsing_ = false;
   valid_select_ = ValidateSelect();
 }
 
-bool ContentInsertionPoint::ValidateSelect() const {
+bool ContentElement::ValidateSelect() const {
   RefString text = select_text();
   Document* document = this->document();
   if (text.IsNull() || text.IsEmpty() || document == nullptr) return true;
@@ -207,13 +205,13 @@ bool ContentInsertionPoint::ValidateSelect() const {
                                                                  &ignored);
 }
 
-bool ContentInsertionPoint::MatchesSelectList(Element& element) {
+bool ContentElement::MatchesSelectList(Element& element) {
   SilentBindingErrorState errors(nullptr);
   return DomServices::Current().style->MatchesSelector(element, InternedString(select_text()),
                                                        &errors);
 }
 
-bool ContentInsertionPoint::CanSelectNode(const std::vector<Node*>& nodes, size_t index) {
+bool ContentElement::CanSelectNode(const std::vector<Node*>& nodes, size_t index) {
   if (filter_ != nullptr) return filter_->CanSelect(nodes, index);
   RefString text = select_text();
   if (text.IsNull() || text.IsEmpty()) return true;
@@ -233,7 +231,7 @@ ShadowInsertionPoint::ShadowInsertionPoint(QualifiedName* tag, Document* documen
 
 Element* CreateInsertionPointElement(QualifiedName* tag, Document& document) {
   const RefString name = tag->local_name().string();
-  if (name.EqualsCString("content")) return ContentInsertionPoint::Create(document, tag);
+  if (name.EqualsCString("content")) return ContentElement::Create(document, tag);
   if (name.EqualsCString("shadow")) return ShadowInsertionPoint::Create(document, tag);
   return nullptr;
 }

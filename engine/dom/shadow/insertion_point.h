@@ -3,7 +3,7 @@
 // shows what the younger trees left, or the next older legacy tree. Each keeps the nodes it was
 // last given as a DistributedNodeList; the host's ElementShadowV0 computes them.
 //
-//   auto* point = engine::ContentInsertionPoint::Create(*document, tag);
+//   auto* point = engine::ContentElement::Create(*document, tag);
 //   point->setAttribute("select", ".item");      // only host children of class item
 //   root->AppendChild(point, &errors);           // into a legacy root of the host
 //   host->UpdateDistribution();
@@ -87,10 +87,10 @@ class ContentSelectFilter {
   virtual bool CanSelect(const std::vector<Node*>& nodes, size_t index) const = 0;
 };
 
-class ContentInsertionPoint final : public InsertionPoint {
+class ContentElement final : public InsertionPoint {
  public:
-  static ContentInsertionPoint* Create(Document& document, QualifiedName* tag);
-  ContentInsertionPoint(QualifiedName* tag, Document* document);
+  static ContentElement* Create(Document& document, QualifiedName* tag);
+  ContentElement(QualifiedName* tag, Document* document);
 
   bool IsContentInsertionPoint() const override { return true; }
   void OnAttributeChanged(const AttributeChange& change) override;

@@ -25,9 +25,7 @@ class InsertionPointTest : public DomTest {
     html_ = NewElement("html");
     document()->AppendChild(html_, &errors_);
   }
-  ContentInsertionPoint* NewContent() {
-    return ContentInsertionPoint::Create(*document(), content_tag_.get());
-  }
+  ContentElement* NewContent() { return ContentElement::Create(*document(), content_tag_.get()); }
 
   Element* html_ = nullptr;
   QualifiedNameRef content_tag_ = QualifiedNameRef::Adopt(HtmlTagName("content"));
@@ -60,7 +58,7 @@ TEST_F(InsertionPointTest, ReplacingTheDistributedNodesMarksEveryNodeThatChanged
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
-    ContentInsertionPoint* point = NewContent();
+    ContentElement* point = NewContent();
     DistributedNodeList* first = list_of(c.before);
     point->SetDistributedNodes(*first);
     for (Element* node : nodes) node->ClearFlag(kNodeStyleChangeMask);
@@ -85,7 +83,7 @@ TEST_F(InsertionPointTest, AddedFallbackContentIsDistributedOnTheNextQuery) {
   Element* host = NewElement("div");
   html_->AppendChild(host, &errors_);
   ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
-  ContentInsertionPoint* point = NewContent();
+  ContentElement* point = NewContent();
   root->AppendChild(point, &errors_);
   ASSERT_FALSE(errors_.HadError());
   EXPECT_EQ(point->GetDistributedNodes()->Length(), 0u);
@@ -102,7 +100,7 @@ TEST_F(InsertionPointTest, ANewHostChildJoinsTheDistribution) {
   Element* host = NewElement("div");
   html_->AppendChild(host, &errors_);
   ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
-  ContentInsertionPoint* point = NewContent();
+  ContentElement* point = NewContent();
   root->AppendChild(point, &errors_);
   Element* first = NewElement("a");
   host->AppendChild(first, &errors_);
@@ -124,7 +122,7 @@ TEST_F(InsertionPointTest, LayoutAndStyleChangesReachTheDistributedNodes) {
   Element* host = NewElement("div");
   html_->AppendChild(host, &errors_);
   ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
-  ContentInsertionPoint* point = NewContent();
+  ContentElement* point = NewContent();
   root->AppendChild(point, &errors_);
   Element* shown = NewElement("a");
   host->AppendChild(shown, &errors_);
@@ -171,10 +169,10 @@ TEST_F(InsertionPointTest, DestinationInsertionPointsFollowNestedHosts) {
   ShadowRoot* root = host->CreateLegacyShadowRoot(&errors_);
   Element* inner_host = NewElement("div");
   root->AppendChild(inner_host, &errors_);
-  ContentInsertionPoint* outer_point = NewContent();
+  ContentElement* outer_point = NewContent();
   inner_host->AppendChild(outer_point, &errors_);
   ShadowRoot* inner_root = inner_host->CreateLegacyShadowRoot(&errors_);
-  ContentInsertionPoint* inner_point = NewContent();
+  ContentElement* inner_point = NewContent();
   inner_root->AppendChild(inner_point, &errors_);
   Text* shown = NewText("shown");
   host->AppendChild(shown, &errors_);

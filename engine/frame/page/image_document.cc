@@ -239,7 +239,7 @@ void ImageDocument::CreateDocumentStructure() {
     SetStyleAttribute(*body, kFittingBodyStyle);
     division_element_ = DivElement::Create(*this);
     SetStyleAttribute(*division_element_, kContainerStyle);
-    AppendTo(division_element_, ContentInsertionPoint::Create(*this, HtmlTagName("content")));
+    AppendTo(division_element_, ContentElement::Create(*this, HtmlTagName("content")));
     AppendTo(body->EnsureBuiltInShadowRoot(), division_element_);
   } else {
     SetStyleAttribute(*body, kPlainBodyStyle);

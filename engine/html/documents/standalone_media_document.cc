@@ -209,7 +209,7 @@ void StandaloneMediaDocumentParser::BuildMediaTree() {
   // 7. The insertion point shows the body's children (the video) inside the centring box.
   Element* centre = NewElement(document, "div");
   centre->SetAttribute(Attribute("style"), MakeText(kCentreStyle));
-  Append(centre, ContentInsertionPoint::Create(document, HtmlTagName("content")));
+  Append(centre, ContentElement::Create(document, HtmlTagName("content")));
   // 8.
   const MediaElementSettings& settings = GetMediaElementSettings();
   if (document.frame() != nullptr && settings.play_in_media_documents &&

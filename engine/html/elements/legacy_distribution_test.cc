@@ -67,10 +67,10 @@ class LegacyDistributionTest : public DomTest {
     if (classes != nullptr) element->SetAttribute(GetDomNames().class_attr, Str(classes));
     return Append(host_, element);
   }
-  ContentInsertionPoint* Content(ParentNode* parent, const char* select) {
+  ContentElement* Content(ParentNode* parent, const char* select) {
     Element* point = NewElement("content");
     if (select != nullptr) point->SetAttribute(AttributeName("select"), Str(select));
-    return static_cast<ContentInsertionPoint*>(Append(parent, point));
+    return static_cast<ContentElement*>(Append(parent, point));
   }
   std::vector<Node*> FlatChildren(const Node* node) {
     host_->UpdateDistribution();
@@ -112,11 +112,11 @@ TEST_F(LegacyDistributionTest, SelectListsTakeTheirNodesAndTheRestGoesOn) {
   Element* two = Child("p", "b");
   Element* three = Child("span", "a b");
   ShadowRoot* root = host_->CreateLegacyShadowRoot(&errors_);
-  ContentInsertionPoint* invalid = Content(root, "p > span");
+  ContentElement* invalid = Content(root, "p > span");
   Element* fallback = Append(invalid, NewElement("i"));
-  ContentInsertionPoint* by_class = Content(root, ".a");
+  ContentElement* by_class = Content(root, ".a");
   Element* between = Append(root, NewElement("hr"));
-  ContentInsertionPoint* rest = Content(root, nullptr);
+  ContentElement* rest = Content(root, nullptr);
 
   EXPECT_EQ(FlatChildren(host_), std::vector<Node*>({fallback, one, three, between, two}));
   EXPECT_FALSE(invalid->has_valid_select());
@@ -139,16 +139,23 @@ TEST_F(LegacyDistributionTest, SelectListsOfCompoundsWithoutPseudoClasses) {
   Element* a = Child("p", "a");
   Child("span", nullptr);
   ShadowRoot* root = host_->CreateLegacyShadowRoot(&errors_);
-  ContentInsertionPoint* point = Content(root, nullptr);
+  ContentElement* point = Content(root, nullptr);
   struct Case {
     const char* select;
     bool valid;
     size_t taken;
   } cases[] = {
-      {"p.a", true, 1},          {"p, .a", true, 1},         {":not(span)", true, 1},
-      {":not(.x)", true, 2},     {"p:first-child", false, 0}, {":not(:first-child)", false, 0},
-      {"div p", false, 0},       {"div > p", false, 0},       {"  ", false, 0},
-      {"p !", false, 0},         {"", true, 2},
+      {"p.a", true, 1},
+      {"p, .a", true, 1},
+      {":not(span)", true, 1},
+      {":not(.x)", true, 2},
+      {"p:first-child", false, 0},
+      {":not(:first-child)", false, 0},
+      {"div p", false, 0},
+      {"div > p", false, 0},
+      {"  ", false, 0},
+      {"p !", false, 0},
+      {"", true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.select);
@@ -165,7 +172,7 @@ TEST_F(LegacyDistributionTest, SelectListsOfCompoundsWithoutPseudoClasses) {
   // In an open root the select text is kept but nothing is distributed again.
   Element* open_host = Append(host_, NewElement("div"));
   ShadowRoot* open = open_host->AttachShadow(Str("open"), false, false, &errors_);
-  ContentInsertionPoint* inert = Content(open, nullptr);
+  ContentElement* inert = Content(open, nullptr);
   open_host->Shadow()->ClearNeedsDistributionRecalc();
   inert->SetAttribute(AttributeName("select"), Str(".a"));
   EXPECT_FALSE(open_host->Shadow()->needs_distribution_recalc());
@@ -179,7 +186,7 @@ TEST_F(LegacyDistributionTest, AShadowPointShowsTheOlderRootWithWhatTheYoungerLe
   Element* left = Child("p", nullptr);
   ShadowRoot* older = host_->CreateLegacyShadowRoot(&errors_);
   Element* older_head = Append(older, NewElement("h1"));
-  ContentInsertionPoint* older_content = Content(older, nullptr);
+  ContentElement* older_content = Content(older, nullptr);
   ShadowRoot* younger = host_->CreateLegacyShadowRoot(&errors_);
   Content(younger, ".a");
   Element* shadow = Append(younger, NewElement("shadow"));
@@ -237,10 +244,10 @@ TEST_F(LegacyDistributionTest, AnEventPathGoesOnAtTheInsertionPointThatShowsTheN
   Element* picked = Child("p", "a");
   Element* left = Child("p", nullptr);
   ShadowRoot* older = host_->CreateLegacyShadowRoot(&errors_);
-  ContentInsertionPoint* older_content = Content(older, nullptr);
+  ContentElement* older_content = Content(older, nullptr);
   ShadowRoot* younger = host_->CreateLegacyShadowRoot(&errors_);
   Element* wrapper = Append(younger, NewElement("div"));
-  ContentInsertionPoint* younger_content = Content(wrapper, ".a");
+  ContentElement* younger_content = Content(wrapper, ".a");
   Element* shadow = Append(younger, NewElement("shadow"));
   ASSERT_FALSE(errors_.HadError());
   auto path_of = [](Node* node) {
@@ -251,8 +258,8 @@ TEST_F(LegacyDistributionTest, AnEventPathGoesOnAtTheInsertionPointThatShowsTheN
     return std::make_pair(nodes, path);
   };
   auto [picked_nodes, picked_path] = path_of(picked);
-  EXPECT_EQ(picked_nodes, std::vector<Node*>({picked, younger_content, wrapper, younger, host_,
-                                              document()}));
+  EXPECT_EQ(picked_nodes,
+            std::vector<Node*>({picked, younger_content, wrapper, younger, host_, document()}));
   // The younger tree's context hangs under one for the older tree, not under the document's.
   EventScopeContext* younger_context = picked_path->at(1).scope_context;
   bool older_context_is_parent = false;
@@ -270,8 +277,8 @@ TEST_F(LegacyDistributionTest, AnEventPathGoesOnAtTheInsertionPointThatShowsTheN
   std::vector<Element*> destinations;
   DestinationInsertionPoints(left, &destinations);
   EXPECT_EQ(destinations, std::vector<Element*>({older_content, shadow}));
-  EXPECT_EQ(left_nodes, std::vector<Node*>({left, older_content, older, shadow, younger, host_,
-                                            document()}));
+  EXPECT_EQ(left_nodes,
+            std::vector<Node*>({left, older_content, older, shadow, younger, host_, document()}));
 }
 
 }  // namespace

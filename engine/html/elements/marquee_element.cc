@@ -152,7 +152,7 @@ void MarqueeElement::BuildShadowTree(ShadowRoot* root) {
   {
     // No select: every child of the marquee shows inside the mover.
     BindingErrorState errors;
-    mover->AppendChild(ContentInsertionPoint::Create(*document, HtmlTagName("content")), &errors);
+    mover->AppendChild(ContentElement::Create(*document, HtmlTagName("content")), &errors);
   }
   mover_ = mover;
 }

@@ -82,8 +82,10 @@ TEST_F(MarqueeElementTest, BehaviorAndDirectionIgnoreCaseAndFallBack) {
     const char* text;
     MarqueeDirection expected;
   };
-  const DirectionCase directions[] = {{"DOWN", kMarqueeDown},  {"up", kMarqueeUp},
-                                      {"Right", kMarqueeRight}, {"left", kMarqueeLeft},
+  const DirectionCase directions[] = {{"DOWN", kMarqueeDown},
+                                      {"up", kMarqueeUp},
+                                      {"Right", kMarqueeRight},
+                                      {"left", kMarqueeLeft},
                                       {"sideways", kMarqueeLeft}};
   for (const DirectionCase& c : directions) {
     marquee->SetAttribute(direction, Str(c.text));
@@ -99,10 +101,14 @@ TEST_F(MarqueeElementTest, SettersRefuseValuesTheMarqueeCannotTake) {
     const char* attribute;
   };
   const Case cases[] = {
-      {"scrollamount", -1, true, nullptr}, {"scrollamount", 0, false, "0"},
-      {"scrollamount", 12, false, "12"},   {"scrolldelay", -1, true, nullptr},
-      {"scrolldelay", 0, false, "0"},      {"loop", 0, true, nullptr},
-      {"loop", -2, true, nullptr},         {"loop", -1, false, "-1"},
+      {"scrollamount", -1, true, nullptr},
+      {"scrollamount", 0, false, "0"},
+      {"scrollamount", 12, false, "12"},
+      {"scrolldelay", -1, true, nullptr},
+      {"scrolldelay", 0, false, "0"},
+      {"loop", 0, true, nullptr},
+      {"loop", -2, true, nullptr},
+      {"loop", -1, false, "-1"},
       {"loop", 3, false, "3"},
   };
   for (const Case& c : cases) {
@@ -133,7 +139,7 @@ TEST_F(MarqueeElementTest, DelayAndAmountFallBackAndSlowDownWithoutTrueSpeed) {
     int32_t expected_amount;
   };
   const Case cases[] = {
-      {nullptr, nullptr, false, 85, 6}, {"59", "3", false, 85, 3}, {"59", "3", true, 59, 3},
+      {nullptr, nullptr, false, 85, 6}, {"59", "3", false, 85, 3},  {"59", "3", true, 59, 3},
       {"60", "0", false, 60, 0},        {"-5", "-2", false, 85, 6}, {"-5", "-2", true, 85, 6},
       {"fast", "lots", false, 85, 6},   {"10", "1", true, 10, 1},   {"200", "7", false, 200, 7},
   };
@@ -162,7 +168,7 @@ TEST_F(MarqueeElementTest, ShadowTreeHoldsStyleAndMoverWithAContentPoint) {
   EXPECT_EQ(marquee->mover()->nextSibling(), nullptr);
   Node* point = marquee->mover()->firstChild();
   ASSERT_NE(point, nullptr);
-  EXPECT_NE(dynamic_cast<ContentInsertionPoint*>(point), nullptr);
+  EXPECT_NE(dynamic_cast<ContentElement*>(point), nullptr);
 }
 
 TEST_F(MarqueeElementTest, StartRequestsOneFrameAndStopCancelsIt) {

@@ -196,7 +196,7 @@ void MeterElement::DidAddBuiltInShadowRoot(ShadowRoot* root) {
   inner->AppendChild(bar, &errors);
   // The meter's own children show through the fallback part.
   DivElement* fallback = DivElement::Create(*document);
-  fallback->AppendChild(ContentInsertionPoint::Create(*document, HtmlTagName("content")), &errors);
+  fallback->AppendChild(ContentElement::Create(*document, HtmlTagName("content")), &errors);
   fallback->SetShadowPartName(parts.meter_fallback.string());
   root->AppendChild(fallback, &errors);
 }

@@ -187,8 +187,8 @@ void FileInputBehavior::AddToFormData(FormData& data) {
   for (BlobFile* file : files_->files()) data.AppendFile(name, file);
 }
 
-FormControlState FileInputBehavior::SaveState() {
-  FormControlState state;
+SavedControlState FileInputBehavior::SaveState() {
+  SavedControlState state;
   for (BlobFile* file : files_->files()) {
     if (!file->has_backing_file()) continue;
     state.Append(Text16(file->path()));
@@ -198,7 +198,7 @@ FormControlState FileInputBehavior::SaveState() {
 }
 
 std::vector<ChosenFileInfo> FileInputBehavior::FilesFromControlState(
-    const FormControlState& state) {
+    const SavedControlState& state) {
   // Saved state comes from outside the page: only paths the user gave a page of this profile
   // come back, and no more than kMaxRestoredFiles of them.
   std::vector<ChosenFileInfo> records;
@@ -211,7 +211,7 @@ std::vector<ChosenFileInfo> FileInputBehavior::FilesFromControlState(
   return records;
 }
 
-std::vector<RefString> FileInputBehavior::PathsFromControlState(const FormControlState& state) {
+std::vector<RefString> FileInputBehavior::PathsFromControlState(const SavedControlState& state) {
   std::vector<RefString> paths;
   // The same test as RestoreControlState: a state that restores nothing references nothing.
   if (state.value_count() % 2 != 0) return paths;
@@ -221,7 +221,7 @@ std::vector<RefString> FileInputBehavior::PathsFromControlState(const FormContro
   return paths;
 }
 
-void FileInputBehavior::RestoreState(const FormControlState& state) {
+void FileInputBehavior::RestoreState(const SavedControlState& state) {
   if (state.value_count() % 2 != 0) return;
   SetFiles(CreateFileList(FilesFromControlState(state), IsDirectoryMode()));
 }

@@ -137,13 +137,13 @@ class FileInputBehavior final : public InputBehavior {
   RefString FilenameModeValue() override;
   bool AcceptsValue(const RefString& value) override { return value.IsEmpty(); }
   void StoreValue(const RefString& value, bool value_changed,
-                ValueChangeEventBehavior events) override;
+                  ValueChangeEventBehavior events) override;
   bool IsValueMissing(const RefString& value) override;
   RefString ValueMissingMessage() override;
   RefString DefaultToolTip() override;
   void AddToFormData(FormData& data) override;
-  FormControlState SaveState() override;
-  void RestoreState(const FormControlState& state) override;
+  SavedControlState SaveState() override;
+  void RestoreState(const SavedControlState& state) override;
 
   void BuildShadowTree() override;
   void DisabledAttributeChanged() override;
@@ -167,9 +167,9 @@ class FileInputBehavior final : public InputBehavior {
   static FileList* CreateFileList(const std::vector<ChosenFileInfo>& records, bool directory,
                                   base::PathRules rules = base::kHostPathRules);
   // The records of a saved state's (path, name) pairs, only for paths the user granted.
-  static std::vector<ChosenFileInfo> FilesFromControlState(const FormControlState& state);
+  static std::vector<ChosenFileInfo> FilesFromControlState(const SavedControlState& state);
   // The paths of those records: what a saved state references (the form controller's reader).
-  static std::vector<RefString> PathsFromControlState(const FormControlState& state);
+  static std::vector<RefString> PathsFromControlState(const SavedControlState& state);
   // Replaces the list (a null list is ignored) and dispatches a change event when the files
   // differ.
   void SetFiles(FileList* list);

@@ -220,9 +220,9 @@ TEST_F(FileInputBehaviorTest, FormDataSubmitsAnEmptyFileWithoutFiles) {
 
 TEST_F(FileInputBehaviorTest, RestoredStateBringsBackOnlyGrantedPaths) {
   InputElement* input = NewFileInput();
-  EXPECT_EQ(input->behavior()->SaveState().type(), FormControlState::Type::kSkip);
+  EXPECT_EQ(input->behavior()->SaveState().type(), SavedControlState::Type::kSkip);
   Files(input)->FilesChosen({ChosenFileInfo::ForPath(u"/granted/a.txt", u"a.txt")});
-  FormControlState saved = input->behavior()->SaveState();
+  SavedControlState saved = input->behavior()->SaveState();
   ASSERT_EQ(saved.value_count(), 2u);
   EXPECT_EQ(Utf8Of(saved.values()[0]), "/granted/a.txt");
   EXPECT_EQ(Utf8Of(saved.values()[1]), "a.txt");
@@ -241,7 +241,7 @@ TEST_F(FileInputBehaviorTest, RestoredStateBringsBackOnlyGrantedPaths) {
   int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(index++);
-    FormControlState state;
+    SavedControlState state;
     for (const char* value : c.values) state.Append(Str(value));
     Files(restored)->SetFiles(MakeGarbageCollected<FileList>());
     restored->behavior()->RestoreState(state);
@@ -249,7 +249,7 @@ TEST_F(FileInputBehaviorTest, RestoredStateBringsBackOnlyGrantedPaths) {
   }
 
   // The count is bounded.
-  FormControlState many;
+  SavedControlState many;
   for (uint32_t i = 0; i < kMaxRestoredFiles + 5; ++i) {
     many.Append(Str("/granted/a.txt"));
     many.Append(Str("a.txt"));

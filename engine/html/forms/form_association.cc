@@ -103,7 +103,7 @@ void FormAssociation::FormOwnerChanged() {
   // with a connected owner tells the page that the document's forms changed, on a later task.
   if (set_by_parser_ != 0 || form_owner_ == nullptr || !form_owner_->IsConnected()) return;
   if (Document* document = AssociatedElement().document()) {
-    document->SchedulePageClientNotification();
+    document->DidAssociateFormControl();
   }
 }
 

@@ -219,14 +219,15 @@ TEST_F(FormOwnerNoticeTest, ThePageHearsOfConnectedOwnersTheParserDidNotSet) {
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(Notices(), kNotified);
 
-  // Losing the owner tells nothing.
+  // Losing the owner in the document: the control joined it without one, which is news too.
   Append(root_, first);
   ASSERT_EQ(first->form_owner(), nullptr);
-  EXPECT_TRUE(Notices().empty());
+  EXPECT_EQ(Notices(), kNotified);
 
   // The parser's association is reported with the parsed document, not here.
   InputElement* parsed = InputElement::Create(*document_);
   Append(root_, parsed);
+  (void)Notices();
   parsed->AssociateByParser(form);
   ASSERT_EQ(parsed->form_owner(), form);
   EXPECT_TRUE(Notices().empty());
@@ -245,6 +246,34 @@ TEST_F(FormOwnerNoticeTest, ThePageHearsOfConnectedOwnersTheParserDidNotSet) {
   Append(form, InputElement::Create(*document_));
   frames_.pageless = false;
   EXPECT_TRUE(Notices().empty());
+}
+
+// Controls that join the document without a form owner: the page hears of those that reach the
+// document, once per task, and of none outside it or without a page.
+TEST_F(FormOwnerNoticeTest, ThePageHearsOfOwnerlessControlsJoiningTheDocument) {
+  const DomLog kNotified = {"a: page notified"};
+  struct Case {
+    const char* name;
+    bool into_document;
+    bool pageless;
+    DomLog expected;
+  } cases[] = {
+      {"into the document", true, false, kNotified},
+      {"into a detached subtree", false, false, {}},
+      {"into the document of a frame without a page", true, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)Notices();
+    Element* detached = document_->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("div")).get());
+    frames_.pageless = c.pageless;
+    InputElement* input = InputElement::Create(*document_);
+    Append(c.into_document ? root_ : detached, input);
+    Append(c.into_document ? root_ : detached, InputElement::Create(*document_));
+    ASSERT_EQ(input->form_owner(), nullptr);
+    frames_.pageless = false;
+    EXPECT_EQ(Notices(), c.expected);
+  }
 }
 
 }  // namespace

@@ -33,8 +33,6 @@ inline constexpr uint32_t kControlStatePaintReason = 18;
 // Focus types of the focus controller: by a mouse press, and by the page itself.
 inline constexpr int32_t kFocusTypeMouse = 7;
 inline constexpr int32_t kFocusTypePage = 8;
-// The task type the autofocus step runs on (the document's DOM manipulation tasks).
-inline constexpr int32_t kAutofocusTaskType = 0;
 
 bool AttributePresent(const Element& element, QualifiedName* name) {
   return !element.GetStoredAttribute(name).IsNull();
@@ -212,8 +210,7 @@ void FormControlElement::UpdateAncestorDisabledState() const {
   for (Node* node = start; node != nullptr; node = node->parentNode()) {
     if (IsHtmlElementWithTag(node, names.legend_tag)) {
       highest_legend = static_cast<Element*>(node);
-    } else if (IsHtmlElementWithTag(node, names.fieldset_tag) &&
-               node->IsDisabledFormControl()) {
+    } else if (IsHtmlElementWithTag(node, names.fieldset_tag) && node->IsDisabledFormControl()) {
       disabled_field_set = static_cast<Element*>(node);
     }
     // A control above whose own state is known met every ancestor above it: the highest ones
@@ -224,16 +221,17 @@ void FormControlElement::UpdateAncestorDisabledState() const {
         control->ancestors_walked_for_disabled_state_) {
       if (control->highest_disabled_field_set_above_ != nullptr)
         disabled_field_set = control->highest_disabled_field_set_above_;
-      if (control->highest_legend_above_ != nullptr) highest_legend = control->highest_legend_above_;
+      if (control->highest_legend_above_ != nullptr)
+        highest_legend = control->highest_legend_above_;
       break;
     }
   }
   highest_disabled_field_set_above_ = disabled_field_set;
   highest_legend_above_ = highest_legend;
   ancestors_walked_for_disabled_state_ = start != nullptr;
-  bool disabled = disabled_field_set != nullptr &&
-                  (highest_legend == nullptr ||
-                   FirstLegendChild(*disabled_field_set) != highest_legend);
+  bool disabled =
+      disabled_field_set != nullptr &&
+      (highest_legend == nullptr || FirstLegendChild(*disabled_field_set) != highest_legend);
   ancestor_disabled_state_ = disabled ? kDisabledByAncestor : kNotDisabledByAncestor;
 }
 
@@ -514,6 +512,10 @@ int32_t FormControlElement::InsertedInto(ParentNode* insertion_point) {
   int32_t result = HtmlElement::InsertedInto(insertion_point);
   InsertedIntoTree(insertion_point);
   FieldSetAncestorsSetNeedsValidityCheck(insertion_point);
+  // A control that joined the document without a form owner changes the document's forms too.
+  if (form_owner() == nullptr && insertion_point->IsConnected()) {
+    if (Document* document = this->document()) document->DidAssociateFormControl();
+  }
   return result;
 }
 
@@ -549,34 +551,22 @@ void FormControlElement::FinishLayoutAttachment(const LayoutAttachContext& conte
     document->AddConsoleMessage(std::move(message));
     return;
   }
-  // The first autofocus candidate of the document wins; it takes the focus on a later task
-  // (outside the layout update that found it) unless something else has the focus by then.
-  if (document->autofocus_element() != nullptr) return;
-  document->set_autofocus_element(this);
-  document->PostTask(
-      kAutofocusTaskType, KILN_FROM_HERE,
-      [](ExecutionContext* context) {
-        if (context == nullptr || !context->IsDocument()) return;
-        auto* document = static_cast<Document*>(context);
-        Element* candidate = document->autofocus_element();
-        if (candidate == nullptr || !candidate->IsConnected() ||
-            document->focused_element() != nullptr) {
-          return;
-        }
-        candidate->Focus();
-      },
-      RefString());
+  document->SetAutofocusElement(this);
 }
 
-void FormControlElement::SetFocusedState(bool received, int32_t focus_type) {
+void FormControlElement::DispatchFocusEvent(Element* related, int32_t focus_type,
+                                            InputDeviceCapabilities* capabilities) {
+  // A focus the page itself moves (a page focus) keeps how the control was focused before.
   if (focus_type != kFocusTypePage) {
-    SetControlFlag(kFocusedByMouseFlag, received && focus_type == kFocusTypeMouse);
+    SetControlFlag(kFocusedByMouseFlag, focus_type == kFocusTypeMouse);
   }
-  HtmlElement::SetFocusedState(received, focus_type);
+  HtmlElement::DispatchFocusEvent(related, focus_type, capabilities);
 }
 
-void FormControlElement::FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) {
-  HtmlElement::FireBlurEvent(related, capabilities);
+void FormControlElement::DispatchBlurEvent(Element* related, int32_t focus_type,
+                                           InputDeviceCapabilities* capabilities) {
+  if (focus_type != kFocusTypePage) SetControlFlag(kFocusedByMouseFlag, false);
+  HtmlElement::DispatchBlurEvent(related, focus_type, capabilities);
   HideVisibleValidationMessage();
 }
 
@@ -586,7 +576,8 @@ bool FormControlElement::ShouldHaveFocusAppearance() const {
 
 void FormControlElement::WillCallDefaultEventHandler(Event* event) {
   if ((flags_ & kFocusedByMouseFlag) == 0) return;
-  if (dynamic_cast<KeyboardEvent*>(event) == nullptr || !(event->interned_type() == GetFormStateNames().keydown_event))
+  if (dynamic_cast<KeyboardEvent*>(event) == nullptr ||
+      !(event->interned_type() == GetFormStateNames().keydown_event))
     return;
   bool had_appearance = ShouldHaveFocusAppearance();
   SetControlFlag(kFocusedByMouseFlag, false);

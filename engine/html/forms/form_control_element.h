@@ -46,7 +46,6 @@ inline constexpr uint16_t kAutofocusAttributeFeature = 21;
 inline constexpr uint16_t kFormAttributeFeature = 24;
 inline constexpr uint16_t kRequiredAttributeFeature = 49;
 
-
 // How CheckValidity treats an invalid control.
 enum CheckValidityEventBehavior : int32_t {
   kCheckValidityDispatchNoEvent = 0,
@@ -171,8 +170,14 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   void DidMoveToNewDocument(Document* old_document) override;
   void FinishLayoutAttachment(const LayoutAttachContext& context) override;
   void OnAttributeChanged(const AttributeChange& change) override;
-  void SetFocusedState(bool received, int32_t focus_type) override;
-  void FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities = nullptr) override;
+  // The tab index as written, whether or not the control can take the focus now (a disabled
+  // control keeps its tabIndex).
+  int32_t TabIndex() const override { return ParseFlaggedIntegerAttribute(); }
+  // Focus and blur remember whether the mouse gave the focus (the focus appearance follows).
+  void DispatchFocusEvent(Element* related, int32_t focus_type,
+                          InputDeviceCapabilities* capabilities = nullptr) override;
+  void DispatchBlurEvent(Element* related, int32_t focus_type,
+                         InputDeviceCapabilities* capabilities = nullptr) override;
   // Whether the control shows its focus ring on a focus by the mouse.
   virtual bool ShouldShowFocusRingOnMouseFocus() const { return false; }
   // False after a mouse focus of a control that shows no focus ring for it.

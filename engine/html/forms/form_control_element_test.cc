@@ -24,8 +24,7 @@ namespace {
 // The real style hooks, with a log of the pseudo-class invalidations scheduled.
 class PseudoStateLog final : public StyleDomHooks {
  public:
-  void ScheduleInvalidationForPseudoState(Document&, int32_t pseudo_id,
-                                          Element& element) override {
+  void ScheduleInvalidationForPseudoState(Document&, int32_t pseudo_id, Element& element) override {
     entries.push_back({pseudo_id, &element});
   }
   int Count(int32_t pseudo_id, const Element* element) const {
@@ -67,8 +66,11 @@ TEST_F(FormControlElementTest, ADisabledFieldSetSparesOnlyItsFirstLegend) {
     const char* where;
     bool disabled;
   } cases[] = {
-      {"directly", true},      {"first legend", false}, {"second legend", true},
-      {"div in first legend", false}, {"inner enabled field set", true},
+      {"directly", true},
+      {"first legend", false},
+      {"second legend", true},
+      {"div in first legend", false},
+      {"inner enabled field set", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -195,7 +197,7 @@ TEST_F(FormControlElementTest, FormActionResolvesAgainstTheDocument) {
 TEST_F(FormControlElementTest, TheFirstKeydownAfterAMouseFocusRestoresTheFocusAppearance) {
   constexpr int32_t kMouse = 7;
   InputElement* input = Append(Root(), NewInput());
-  input->SetFocusedState(true, kMouse);
+  input->DispatchFocusEvent(nullptr, kMouse);
   EXPECT_FALSE(input->ShouldHaveFocusAppearance());
   input->WillCallDefaultEventHandler(MakeGarbageCollected<KeyboardEvent>(Str("keyup"), nullptr, 0));
   input->WillCallDefaultEventHandler(
@@ -204,9 +206,66 @@ TEST_F(FormControlElementTest, TheFirstKeydownAfterAMouseFocusRestoresTheFocusAp
   input->WillCallDefaultEventHandler(
       MakeGarbageCollected<KeyboardEvent>(Str("keydown"), nullptr, 0));
   EXPECT_TRUE(input->ShouldHaveFocusAppearance());
-  input->SetFocusedState(false, kMouse);
-  input->SetFocusedState(true, kFocusTypeForward);
+  input->DispatchBlurEvent(nullptr, kMouse);
+  input->DispatchFocusEvent(nullptr, kFocusTypeForward);
   EXPECT_TRUE(input->ShouldHaveFocusAppearance());
+}
+
+// A control's tab index is the one written whether or not it can take the focus now; other HTML
+// elements answer -1 while they cannot.
+TEST_F(FormControlElementTest, AControlKeepsItsTabIndexWhileDisabled) {
+  struct Case {
+    const char* name;
+    bool control;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    int32_t tab_index;
+  } cases[] = {
+      {"disabled control with a tab index", true, {{"tabindex", "3"}, {"disabled", ""}}, 3},
+      {"disabled control without one", true, {{"disabled", ""}}, 0},
+      {"enabled control, negative", true, {{"tabindex", "-2"}}, -2},
+      {"control, unparsable", true, {{"tabindex", "x"}}, 0},
+      {"span without a tab index", false, {}, -1},
+      {"span with one", false, {{"tabindex", "4"}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Element* element =
+        c.control ? static_cast<Element*>(NewInput())
+                  : document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("span")).get());
+    for (const auto& [name, value] : c.attributes) SetAttr(element, name.c_str(), value.c_str());
+    Append(Root(), element);
+    EXPECT_EQ(element->TabIndex(), c.tab_index);
+  }
+}
+
+// How the focus came decides the focus appearance; a focus or blur the page itself moves
+// (a page focus) keeps what the last focus by the user decided.
+TEST_F(FormControlElementTest, FocusAndBlurRememberAMouseFocusExceptForPageFocus) {
+  constexpr int32_t kMouse = 7;
+  constexpr int32_t kFocusTypePage = 8;
+  struct Case {
+    const char* name;
+    bool blur;
+    int32_t second_type;
+    bool appearance;
+  } cases[] = {
+      {"a later page focus keeps the mouse focus", false, kFocusTypePage, false},
+      {"a later forward focus replaces it", false, kFocusTypeForward, true},
+      {"a page blur keeps it", true, kFocusTypePage, false},
+      {"a mouse blur clears it", true, kMouse, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputElement* input = Append(Root(), NewInput());
+    input->DispatchFocusEvent(nullptr, kMouse);
+    ASSERT_FALSE(input->ShouldHaveFocusAppearance());
+    if (c.blur) {
+      input->DispatchBlurEvent(nullptr, c.second_type);
+    } else {
+      input->DispatchFocusEvent(nullptr, c.second_type);
+    }
+    EXPECT_EQ(input->ShouldHaveFocusAppearance(), c.appearance);
+  }
 }
 
 }  // namespace

@@ -83,24 +83,24 @@ const InternedString& FileSelectionControlType() {
   return *type;
 }
 
-void FormControlState::Serialize(FormStateVector* vector) const {
+void SavedControlState::Serialize(FormStateVector* vector) const {
   vector->push_back(Decimal(values_.size()));
   for (const RefString& value : values_) {
     vector->push_back(value.IsNull() ? SharedEmptyString() : value);
   }
 }
 
-FormControlState FormControlState::Deserialize(const FormStateVector& vector, uint32_t* index) {
+SavedControlState SavedControlState::Deserialize(const FormStateVector& vector, uint32_t* index) {
   uint32_t size = static_cast<uint32_t>(vector.size());
   if (*index >= size) return Failure();
   uint32_t count = ToUnsigned(vector[*index]);
   *index += 1;
-  if (count == 0) return FormControlState();
+  if (count == 0) return SavedControlState();
   // Compared against what is left, so a huge count cannot wrap past the end of the vector.
   if (count > size - *index) return Failure();
   std::vector<RefString> values(vector.begin() + *index, vector.begin() + *index + count);
   *index += count;
-  return FormControlState(std::move(values));
+  return SavedControlState(std::move(values));
 }
 
 size_t SavedFormState::ControlKeyHash::operator()(const ControlKey& key) const {
@@ -110,16 +110,16 @@ size_t SavedFormState::ControlKeyHash::operator()(const ControlKey& key) const {
 }
 
 void SavedFormState::AppendControlState(const InternedString& name, const InternedString& type,
-                                        FormControlState state) {
+                                        SavedControlState state) {
   states_[ControlKey{name, type}].push_back(std::move(state));
   ++control_state_count_;
 }
 
-FormControlState SavedFormState::TakeControlState(const InternedString& name,
-                                                  const InternedString& type) {
+SavedControlState SavedFormState::TakeControlState(const InternedString& name,
+                                                   const InternedString& type) {
   auto found = states_.find(ControlKey{name, type});
-  if (found == states_.end()) return FormControlState();
-  FormControlState state = std::move(found->second.front());
+  if (found == states_.end()) return SavedControlState();
+  SavedControlState state = std::move(found->second.front());
   found->second.pop_front();
   --control_state_count_;
   if (found->second.empty()) states_.erase(found);
@@ -129,7 +129,7 @@ FormControlState SavedFormState::TakeControlState(const InternedString& name,
 void SavedFormState::Serialize(FormStateVector* vector) const {
   vector->push_back(Decimal(control_state_count_));
   for (const auto& [key, ring] : states_) {
-    for (const FormControlState& state : ring) {
+    for (const SavedControlState& state : ring) {
       vector->push_back(key.name.string());
       vector->push_back(key.type.string());
       state.Serialize(vector);
@@ -150,7 +150,7 @@ std::unique_ptr<SavedFormState> SavedFormState::Deserialize(const FormStateVecto
     const RefString& name = vector[*index];
     const RefString& type = vector[*index + 1];
     *index += 2;
-    FormControlState state = FormControlState::Deserialize(vector, index);
+    SavedControlState state = SavedControlState::Deserialize(vector, index);
     if (!IsValidTypeText(type) || state.IsFailure()) return nullptr;
     saved->AppendControlState(InternedString(name), InternedString(type), std::move(state));
   }
@@ -173,7 +173,7 @@ void SavedFormState::ReferencedFilePaths(std::vector<RefString>* result) const {
   if (g_file_selection_path_reader == nullptr) return;
   for (const auto& [key, ring] : states_) {
     if (!(key.type == FileSelectionControlType())) continue;
-    for (const FormControlState& state : ring) {
+    for (const SavedControlState& state : ring) {
       std::vector<RefString> paths = g_file_selection_path_reader(state);
       result->insert(result->end(), paths.begin(), paths.end());
     }
@@ -291,13 +291,13 @@ void FormStateController::ParseStateVector(const FormStateVector& vector, SavedF
   if (index != size) map->Clear();
 }
 
-FormControlState FormStateController::TakeSavedState(const StatefulFormControl& control) {
-  if (saved_.IsEmpty()) return FormControlState();
+SavedControlState FormStateController::TakeSavedState(const StatefulFormControl& control) {
+  if (saved_.IsEmpty()) return SavedControlState();
   if (key_generator_ == nullptr) key_generator_ = std::make_unique<FormKeyGenerator>();
   InternedString key = key_generator_->FormKey(control);
   SavedFormState* saved = saved_.Find(key);
-  if (saved == nullptr) return FormControlState();
-  FormControlState state =
+  if (saved == nullptr) return SavedControlState();
+  SavedControlState state =
       saved->TakeControlState(InternedString(control.Name()), control.FormControlType());
   if (saved->IsEmpty()) saved_.Remove(key);
   return state;
@@ -314,7 +314,7 @@ void FormStateController::RestoreControlStatesIn(const StatefulForm& form) {
     if (!control->SupportsStateRestore()) continue;
     if (!control->ShouldSaveAndRestoreFormControlState()) continue;
     if (CountingFormOwner(*control) != &form) continue;
-    FormControlState state = TakeSavedState(*control);
+    SavedControlState state = TakeSavedState(*control);
     if (state.value_count() > 0) control->RestoreFormControlState(state);
   }
 }

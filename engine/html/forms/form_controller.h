@@ -1,5 +1,5 @@
-// FormStateController: saves the states of a document's stateful form controls into a flat vector of
-// strings kept with the history entry, and hands each control its saved state back when the
+// FormStateController: saves the states of a document's stateful form controls into a flat vector
+// of strings kept with the history entry, and hands each control its saved state back when the
 // document is parsed again after a back or forward navigation.
 //
 //   std::vector<RefString> saved = controller.FormElementsState();
@@ -37,13 +37,13 @@ namespace engine {
 
 using FormStateVector = std::vector<RefString>;
 
-class FormControlState {
+class SavedControlState {
  public:
   enum class Type : uint32_t { kSkip = 0, kRestore = 1, kFailure = 2 };
 
-  FormControlState() = default;
-  static FormControlState Failure() { return FormControlState(Type::kFailure); }
-  explicit FormControlState(std::vector<RefString> values)
+  SavedControlState() = default;
+  static SavedControlState Failure() { return SavedControlState(Type::kFailure); }
+  explicit SavedControlState(std::vector<RefString> values)
       : type_(Type::kRestore), values_(std::move(values)) {}
 
   Type type() const { return type_; }
@@ -59,10 +59,10 @@ class FormControlState {
   void Serialize(FormStateVector* vector) const;
   // Reads a state at `*index`: a skip state for a count of 0, a failure for a missing count or a
   // count running past the end of the vector.
-  static FormControlState Deserialize(const FormStateVector& vector, uint32_t* index);
+  static SavedControlState Deserialize(const FormStateVector& vector, uint32_t* index);
 
  private:
-  explicit FormControlState(Type type) : type_(type) {}
+  explicit SavedControlState(Type type) : type_(type) {}
   Type type_ = Type::kSkip;
   std::vector<RefString> values_;
 };
@@ -81,8 +81,8 @@ class StatefulFormControl {
   virtual InternedString FormControlType() const = 0;
   virtual StatefulForm* FormOwner() const = 0;
   virtual bool HasFormAttribute() const = 0;
-  virtual FormControlState SaveFormControlState() const = 0;
-  virtual void RestoreFormControlState(const FormControlState& state) = 0;
+  virtual SavedControlState SaveFormControlState() const = 0;
+  virtual void RestoreFormControlState(const SavedControlState& state) = 0;
 };
 
 // What the controller needs of a form element.
@@ -108,7 +108,7 @@ const InternedString& FileSelectionControlType();
 // restore from it, in order. The form-control layer installs its reader at start-up (null: none);
 // installing answers the previous reader. A saved state comes from outside the page, so without a
 // reader it names no file at all.
-using FileSelectionPathReader = std::vector<RefString> (*)(const FormControlState& state);
+using FileSelectionPathReader = std::vector<RefString> (*)(const SavedControlState& state);
 FileSelectionPathReader SetFileSelectionPathReader(FileSelectionPathReader reader);
 
 // The action URL without its query, then the names of the first two named controls.
@@ -117,9 +117,9 @@ RefString FormSignature(const StatefulForm& form);
 class SavedFormState {
  public:
   void AppendControlState(const InternedString& name, const InternedString& type,
-                          FormControlState state);
+                          SavedControlState state);
   // The front state saved for (name, type), or a skip state.
-  FormControlState TakeControlState(const InternedString& name, const InternedString& type);
+  SavedControlState TakeControlState(const InternedString& name, const InternedString& type);
   void Serialize(FormStateVector* vector) const;
   // Null for any malformed entry.
   static std::unique_ptr<SavedFormState> Deserialize(const FormStateVector& vector,
@@ -141,7 +141,7 @@ class SavedFormState {
   struct ControlKeyHash {
     size_t operator()(const ControlKey& key) const;
   };
-  std::unordered_map<ControlKey, std::deque<FormControlState>, ControlKeyHash> states_;
+  std::unordered_map<ControlKey, std::deque<SavedControlState>, ControlKeyHash> states_;
   uint32_t control_state_count_ = 0;
 };
 
@@ -196,7 +196,7 @@ class FormStateController final : public DocumentFormState {
   void SetStateToRestore(const FormStateVector& vector) { ParseStateVector(vector, &saved_); }
   const SavedFormStateMap& saved_state() const { return saved_; }
 
-  FormControlState TakeSavedState(const StatefulFormControl& control);
+  SavedControlState TakeSavedState(const StatefulFormControl& control);
   void RestoreControlStatesIn(const StatefulForm& form);
 
   static void ParseStateVector(const FormStateVector& vector, SavedFormStateMap* map);

@@ -29,12 +29,12 @@ class TestControl : public StatefulFormControl {
   InternedString FormControlType() const override { return type_; }
   StatefulForm* FormOwner() const override;
   bool HasFormAttribute() const override { return has_form_attribute; }
-  FormControlState SaveFormControlState() const override {
-    FormControlState state;
+  SavedControlState SaveFormControlState() const override {
+    SavedControlState state;
     if (!value.empty()) state.Append(Text(value.c_str()));
     return state;
   }
-  void RestoreFormControlState(const FormControlState& state) override {
+  void RestoreFormControlState(const SavedControlState& state) override {
     value = Utf8(state.values()[0]);
     ++restores;
     restore_event_depth = DeferredEventQueue::Get()->depth();
@@ -157,7 +157,7 @@ TEST_F(FormControllerTest, SavedStatesComeBackToTheirControlsInDocumentOrder) {
   // A control saved with no values is handed a skip state and left alone.
   EXPECT_EQ(empty.restores, 0);
   EXPECT_TRUE(restored.saved_state().IsEmpty());
-  EXPECT_EQ(restored.TakeSavedState(first).type(), FormControlState::Type::kSkip);
+  EXPECT_EQ(restored.TakeSavedState(first).type(), SavedControlState::Type::kSkip);
 }
 
 TEST_F(FormControllerTest, NothingToSaveGivesAnEmptyVector) {
@@ -211,16 +211,16 @@ TEST_F(FormControllerTest, EveryMalformedVectorRestoresNothing) {
 TEST_F(FormControllerTest, HugeValueCountReadsAsFailure) {
   FormStateVector vector = Vector({"4294967295", "v"}, false);
   uint32_t index = 0;
-  EXPECT_TRUE(FormControlState::Deserialize(vector, &index).IsFailure());
+  EXPECT_TRUE(SavedControlState::Deserialize(vector, &index).IsFailure());
   index = 0;
   vector = Vector({"1", "v"}, false);
-  FormControlState state = FormControlState::Deserialize(vector, &index);
-  EXPECT_EQ(state.type(), FormControlState::Type::kRestore);
+  SavedControlState state = SavedControlState::Deserialize(vector, &index);
+  EXPECT_EQ(state.type(), SavedControlState::Type::kRestore);
   EXPECT_EQ(index, 2u);
 }
 
 // Reads a file-selection state as (path, display name) pairs, as the file control does.
-std::vector<RefString> PathsOfPairs(const FormControlState& state) {
+std::vector<RefString> PathsOfPairs(const SavedControlState& state) {
   std::vector<RefString> paths;
   for (size_t i = 0; i + 1 < state.values().size(); i += 2) paths.push_back(state.values()[i]);
   return paths;

@@ -86,7 +86,8 @@ Node* FormElement::AssociatedElementsWalkStart() const {
 
 void FormElement::CollectAssociatedElements(Node* start, std::vector<Element*>* out) const {
   out->clear();
-  for (Node* node = NextElementInTreeOrder(start); node != nullptr; node = NextElementInTreeOrder(node)) {
+  for (Node* node = NextElementInTreeOrder(start); node != nullptr;
+       node = NextElementInTreeOrder(node)) {
     // Every form-associated element counts, the object element too (it is no form control).
     auto* associated = dynamic_cast<FormAssociation*>(node);
     if (associated != nullptr && associated->form_owner() == this) {
@@ -155,7 +156,9 @@ runtime_base::ParsedUrl FormElement::ResolveUrl(const RefString& text) const {
 
 // Named access. -----------------------------------------------------------------------------------
 
-LiveListBase* FormElement::Elements() { return EnsureCachedCollectionOfType(kFormControlsCollection); }
+LiveListBase* FormElement::Elements() {
+  return EnsureCachedCollectionOfType(kFormControlsCollection);
+}
 
 void FormElement::GetNamedElements(const InternedString& name, std::vector<Element*>* out) {
   out->clear();
@@ -190,8 +193,8 @@ FormNamedItem FormElement::NamedItem(const InternedString& name) {
     }
   }
   if (found.size() == 1) return {found.front(), nullptr};
-  return {nullptr, EnsureCachedCollection(image_first ? kRadioImageNodeListType : kRadioNodeListType,
-                                          name)};
+  return {nullptr,
+          EnsureCachedCollection(image_first ? kRadioImageNodeListType : kRadioNodeListType, name)};
 }
 
 void FormElement::AddToPastNamesMap(Element* element, const RefString& name) {
@@ -241,7 +244,8 @@ void FormElement::InvalidateDefaultButtonStyle() {
 int32_t FormElement::ValidityPseudoClassState() const {
   for (Element* element : const_cast<FormElement*>(this)->AssociatedElements()) {
     auto* control = dynamic_cast<FormControlElement*>(element);
-    if (control != nullptr && control->WillValidate() && !control->IsValidElement()) return kInvalidPseudoClass;
+    if (control != nullptr && control->WillValidate() && !control->IsValidElement())
+      return kInvalidPseudoClass;
   }
   return kValidPseudoClass;
 }
@@ -281,7 +285,7 @@ int32_t FormElement::InsertedInto(ParentNode* insertion_point) {
   // A connected form changes the document's forms: the page client hears of it on a later task
   // (nothing while the document is still being parsed).
   if (IsConnected()) {
-    if (Document* document = this->document()) document->SchedulePageClientNotification();
+    if (Document* document = this->document()) document->DidAssociateFormControl();
   }
   return result;
 }
@@ -299,7 +303,8 @@ void FormElement::RemovedFrom(ParentNode* insertion_point) {
     }
     for (Element* element : controls) {
       if (TopOfTree(element) == new_root) continue;
-      if (auto* associated = dynamic_cast<FormAssociation*>(element)) associated->RecomputeFormOwner();
+      if (auto* associated = dynamic_cast<FormAssociation*>(element))
+        associated->RecomputeFormOwner();
     }
     std::vector<ImageElement*> images;
     if (HasStateBit(kImageListDirty)) {

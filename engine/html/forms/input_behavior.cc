@@ -13,10 +13,10 @@
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/nodes/node_observer_cache.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/form_data.h"
@@ -100,9 +100,7 @@ bool InputBehavior::UsesAlignAttribute() const { return TypeIsOneOf(*this, {"ima
 
 bool InputBehavior::IsSubmitterKind() const { return TypeIsOneOf(*this, {"submit", "image"}); }
 
-bool InputBehavior::FiresChangeOnCheck() const {
-  return TypeIsOneOf(*this, {"checkbox", "radio"});
-}
+bool InputBehavior::FiresChangeOnCheck() const { return TypeIsOneOf(*this, {"checkbox", "radio"}); }
 
 bool InputBehavior::HonoursRequired() const {
   return !TypeIsOneOf(*this, {"hidden", "range", "color", "submit", "reset", "button", "image"});
@@ -118,8 +116,8 @@ bool InputBehavior::HasSelectionApi() const {
 }
 
 bool InputBehavior::SupportsDataList() const {
-  return !TypeIsOneOf(*this, {"hidden", "password", "checkbox", "radio", "file", "submit",
-                              "reset", "button", "image"});
+  return !TypeIsOneOf(*this, {"hidden", "password", "checkbox", "radio", "file", "submit", "reset",
+                              "button", "image"});
 }
 
 bool InputBehavior::NeedsLayoutObject() const { return !TypeIsOneOf(*this, {"hidden"}); }
@@ -190,7 +188,7 @@ void InputBehavior::SetValueAsDecimal(const DecimalNumber& value, ValueChangeEve
 }
 
 void InputBehavior::StoreValue(const RefString& sanitized, bool value_changed,
-                             ValueChangeEventBehavior events) {
+                               ValueChangeEventBehavior events) {
   // Step 1: store the value: a type whose value is the attribute sets the attribute; others
   // store it directly or as a user edit.
   InputElement& input = element();
@@ -531,7 +529,7 @@ void InputBehavior::AddWarningToConsole(const char* message_template, const RefS
   document->AddConsoleMessage(std::move(message));
 }
 
-FormControlState InputBehavior::SaveState() { return FormControlState(); }
+SavedControlState InputBehavior::SaveState() { return SavedControlState(); }
 
 bool InputBehavior::SubmitsImplicitly(Event* event) const {
   static const InternedString* const kKeyDown = new InternedString("keydown");

@@ -31,7 +31,7 @@ namespace engine {
 class BindingErrorState;
 class Event;
 class FormData;
-class FormControlState;
+class SavedControlState;
 class InputElement;
 class LayoutNode;
 class QualifiedName;
@@ -149,7 +149,7 @@ class InputBehavior {
   virtual bool AcceptsValue(const RefString&) { return true; }
   // Stores an already sanitised value and dispatches what `events` asks for when it changed.
   virtual void StoreValue(const RefString& sanitized, bool value_changed,
-                        ValueChangeEventBehavior events);
+                          ValueChangeEventBehavior events);
   // The value in the filename value mode (file controls); the null string for other types.
   virtual bool UsesFilenameValueMode() const { return false; }
   // Whether the value is the value attribute, or "on" without one (checkboxes, radio buttons).
@@ -267,8 +267,8 @@ class InputBehavior {
   virtual std::unique_ptr<ClickDispatchState> BeforeClickDispatch(Event*) { return nullptr; }
   virtual void AfterClickDispatch(Event*, ClickDispatchState&) {}
   virtual void CopyStateFrom(InputElement&) {}
-  virtual FormControlState SaveState();
-  virtual void RestoreState(const FormControlState&) {}
+  virtual SavedControlState SaveState();
+  virtual void RestoreState(const SavedControlState&) {}
   // Told before every read of the checked state.
   virtual void CheckednessHook() {}
   // Whether the type adjusts the style its element resolves to before the element is boxed, and

@@ -28,7 +28,6 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
-#include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/form_names.h"
@@ -36,8 +35,8 @@
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/input_behavior_registry.h"
 #include "engine/html/forms/input_types.h"
-#include "engine/html/forms/list_target_observer.h"
 #include "engine/html/forms/labels_node_list.h"
+#include "engine/html/forms/list_target_observer.h"
 #include "engine/html/forms/radio_group.h"
 #include "engine/html/html_editing_hooks.h"
 #include "runtime_base/layout/native_theme.h"
@@ -384,13 +383,13 @@ void InputElement::SpinRepeatFired() {
   // The press ends when the field no longer takes it (moved out of the document, another type,
   // disabled or read-only meanwhile); the held button steps again only while the pointer is on
   // it, and goes on when the pointer comes back.
-  if (!IsConnected() || !type_keyword_.string().EqualsCString("number") ||
-      IsDisabledOrReadOnly()) {
+  if (!IsConnected() || !type_keyword_.string().EqualsCString("number") || IsDisabledOrReadOnly()) {
     SetSpinButtonStates(0, 0);
     return;
   }
   if (pressed_spin_button_ == 0 || hovered_spin_button_ != pressed_spin_button_) return;
-  behavior_->StepUpFromSpinControl(pressed_spin_button_, ValueChangeEventBehavior::kInputThenChange);
+  behavior_->StepUpFromSpinControl(pressed_spin_button_,
+                                   ValueChangeEventBehavior::kInputThenChange);
 }
 
 void InputElement::DefaultEventHandler(Event* event) {
@@ -473,7 +472,8 @@ bool InputElement::RouteEventToView(Event* event) {
   const bool key = event->GetWrapperTypeRecord() == &KeyboardEvent::kWrapperTypeRecord;
   const bool mouse = event->IsMouseEvent();
   auto handled = [event] { return event->HasFlag(kEventDefaultHandled); };
-  if (mouse && type == GetEventTypeNames().click && static_cast<MouseEvent*>(event)->button() == 0) {
+  if (mouse && type == GetEventTypeNames().click &&
+      static_cast<MouseEvent*>(event)->button() == 0) {
     behavior_->OnClick(event);
     if (handled()) return true;
   }
@@ -620,7 +620,9 @@ bool InputElement::checked() const {
   return checked_;
 }
 
-void InputElement::SetChecked(bool checked) { SetChecked(checked, ValueChangeEventBehavior::kNone); }
+void InputElement::SetChecked(bool checked) {
+  SetChecked(checked, ValueChangeEventBehavior::kNone);
+}
 
 void InputElement::SetChecked(bool checked, ValueChangeEventBehavior events) {
   // Every set marks the checkedness dirty, a set to the same state included.
@@ -727,8 +729,8 @@ bool InputElement::IsTextControl() const {
 }
 
 bool InputElement::MatchesReadWritePseudoClass() const {
-  return behavior_->HonoursReadOnly() && GetStoredAttribute(GetFormNames().readonly_attr).IsNull() &&
-         !IsDisabledFormControl();
+  return behavior_->HonoursReadOnly() &&
+         GetStoredAttribute(GetFormNames().readonly_attr).IsNull() && !IsDisabledFormControl();
 }
 
 bool InputElement::IsReadOnlyControl() const {
@@ -925,9 +927,9 @@ RefString InputElement::ValidationMessageText() const {
   return behavior_->ValidationMessages().first;
 }
 
-FormControlState InputElement::SaveFormControlState() const { return behavior_->SaveState(); }
+SavedControlState InputElement::SaveFormControlState() const { return behavior_->SaveState(); }
 
-void InputElement::RestoreFormControlState(const FormControlState& state) {
+void InputElement::RestoreFormControlState(const SavedControlState& state) {
   behavior_->RestoreState(state);
   state_restored_ = true;
 }

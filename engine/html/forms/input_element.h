@@ -392,8 +392,8 @@ class InputElement : public TextControlElement,
 
   // Saved state: the type keyword is the control type; the type keeps the state.
   InternedString FormControlType() const override { return type_keyword_; }
-  FormControlState SaveFormControlState() const override;
-  void RestoreFormControlState(const FormControlState& state) override;
+  SavedControlState SaveFormControlState() const override;
+  void RestoreFormControlState(const SavedControlState& state) override;
 
   // Group membership follows insertion, removal and the form owner.
   int32_t InsertedInto(ParentNode* insertion_point) override;

@@ -25,11 +25,11 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/forms/form_controller.h"
-#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/shadow_part_names.h"
 #include "engine/html/forms/text_field_parts.h"
+#include "engine/html/forms/text_insertion_event.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -621,13 +621,13 @@ bool CheckableInputBehavior::ContributesToFormData() {
   return element().checked() && InputBehavior::ContributesToFormData();
 }
 
-FormControlState CheckableInputBehavior::SaveState() {
+SavedControlState CheckableInputBehavior::SaveState() {
   RefString state;
   MakeRefString(&state, element().checked() ? "on" : "off");
-  return FormControlState({state});
+  return SavedControlState({state});
 }
 
-void CheckableInputBehavior::RestoreState(const FormControlState& state) {
+void CheckableInputBehavior::RestoreState(const SavedControlState& state) {
   if (state.value_count() == 0) return;
   element().SetChecked(state.values()[0].EqualsCString("on"));
 }

@@ -17,8 +17,8 @@
 #ifndef ENGINE_HTML_FORMS_INPUT_TYPES_H_
 #define ENGINE_HTML_FORMS_INPUT_TYPES_H_
 
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/html/forms/input_behavior.h"
@@ -183,8 +183,8 @@ class CheckableInputBehavior final : public InputBehavior {
   // Only a checked box or button has an entry.
   bool ContributesToFormData() override;
   // The checked state: "on" or "off".
-  FormControlState SaveState() override;
-  void RestoreState(const FormControlState& state) override;
+  SavedControlState SaveState() override;
+  void RestoreState(const SavedControlState& state) override;
   // A click on an enabled check box toggles it (and clears its indeterminate state), one on a
   // radio button checks it, before the click's listeners run; a listener that cancels the click
   // puts the states back, else input and change events follow.

@@ -95,7 +95,7 @@ int32_t ListTypeSearch::HandleEvent(const Event& event, uint32_t flags) {
     int64_t start = selected < 0 ? offset : int64_t{selected} + offset;
     for (int32_t i = 0; i < count; ++i) {
       int32_t index = static_cast<int32_t>((start + i) % count);
-      std::u16string text = Folded(StripLeadingWhiteSpace(Units(source_->OptionText(index))));
+      std::u16string text = Folded(StripLeadingWhiteSpace(Units(source_->OptionTextAt(index))));
       if (text.compare(0, folded_prefix.size(), folded_prefix) == 0) return index;
     }
   }

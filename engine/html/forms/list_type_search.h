@@ -31,7 +31,7 @@ class ListTypeSearchSource {
   // The selected option's index, negative when none is selected.
   virtual int32_t SelectedOptionIndex() const = 0;
   virtual int32_t OptionCount() const = 0;
-  virtual RefString OptionText(int32_t index) const = 0;
+  virtual RefString OptionTextAt(int32_t index) const = 0;
 };
 
 // Flags of HandleEvent, combined with `|` into its unsigned flags word.

@@ -17,7 +17,7 @@ class TestList final : public ListTypeSearchSource {
   explicit TestList(std::vector<std::u16string> options) : options_(std::move(options)) {}
   int32_t SelectedOptionIndex() const override { return selected; }
   int32_t OptionCount() const override { return static_cast<int32_t>(options_.size()); }
-  RefString OptionText(int32_t index) const override {
+  RefString OptionTextAt(int32_t index) const override {
     const std::u16string& text = options_[static_cast<size_t>(index)];
     return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));
   }

@@ -62,7 +62,7 @@ void OptionGroupElement::BuildShadowTree(ShadowRoot* root) {
   label_->SetAttribute(names.style_attr, MakeText(kGroupLabelStyle));
   label_->SetAttribute(GetDomNames().id_attr, MakeText(kGroupLabelId));
   root->AppendChild(label_, &errors);
-  ContentInsertionPoint* point = ContentInsertionPoint::Create(*document, names.content_tag);
+  ContentElement* point = ContentElement::Create(*document, names.content_tag);
   point->SetAttribute(names.select_attr, MakeText(kGroupOptionsSelector));
   root->AppendChild(point, &errors);
   UpdateGroupLabel();

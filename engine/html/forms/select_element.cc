@@ -20,6 +20,7 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/dom/shadow/insertion_point.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/option_element.h"
 #include "engine/html/forms/option_group_element.h"
@@ -27,7 +28,6 @@
 #include "engine/html/forms/select_names.h"
 #include "engine/html/forms/select_popup.h"
 #include "engine/html/forms/select_popup_updater.h"
-#include "engine/html/elements/html_element_classes.h"
 
 namespace engine {
 namespace {
@@ -38,6 +38,8 @@ inline constexpr char kListItemsSelector[] = "option,optgroup,hr";
 inline constexpr uint32_t kDefaultListBoxRows = 4;
 // A list-box row's height, in ems of the select's font.
 inline constexpr double kListBoxRowEms = 1.25;
+// Why the menu list's box lays out again when its items change.
+inline constexpr char kListChangedReason[] = "select's items changed";
 inline constexpr int32_t kActiveLifecycleFirst = 2;
 inline constexpr int32_t kActiveLifecycleLast = 18;
 
@@ -132,7 +134,7 @@ void SelectElement::BuildShadowTree() {
   label_ = DivElement::Create(*document);
   root->AppendChild(label_, &errors);
   list_part_ = DivElement::Create(*document);
-  ContentInsertionPoint* point = ContentInsertionPoint::Create(*document, names.content_tag);
+  ContentElement* point = ContentElement::Create(*document, names.content_tag);
   point->SetAttribute(names.select_attr, MakeText(kListItemsSelector));
   list_part_->AppendChild(point, &errors);
   root->AppendChild(list_part_, &errors);
@@ -264,9 +266,11 @@ void SelectElement::ListItemsChanged(bool update_label) {
 }
 
 void SelectElement::UpdateListOnLayoutObject() {
-  // The menu list's width follows its longest item; the label part is laid out again with its
-  // text when the selection moves, so nothing more is needed here.
-  if (GetLayoutNode() != nullptr && UsesMenuList()) UpdateFromElement();
+  // The menu list's width follows its longest item: its box is laid out again and its preferred
+  // widths are measured anew; the label part takes the selected text.
+  if (GetLayoutNode() == nullptr || !UsesMenuList()) return;
+  DomServices::Current().layout->MarkForLayoutWithReason(GetLayoutNode(), kListChangedReason);
+  UpdateFromElement();
 }
 
 ElementCollection* SelectElement::OptionsCollection() {
@@ -342,7 +346,7 @@ int32_t SelectElement::TypeAheadSource::OptionCount() const {
   return static_cast<int32_t>(select_->ListItems().size());
 }
 
-RefString SelectElement::TypeAheadSource::OptionText(int32_t index) const {
+RefString SelectElement::TypeAheadSource::OptionTextAt(int32_t index) const {
   OptionElement* option = select_->OptionAtListIndex(index);
   if (option == nullptr || option->IsDisabled()) return RefString();
   return select_->ItemText(*option);
@@ -423,19 +427,21 @@ void SelectElement::FinishParsingChildren() {
   }
 }
 
-void SelectElement::FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities) {
+void SelectElement::DispatchFocusEvent(Element* related, int32_t focus_type,
+                                       InputDeviceCapabilities* capabilities) {
   if (UsesMenuList()) SaveLastSelection();
-  StatefulFormControlElement::FireFocusEvent(related, capabilities);
+  StatefulFormControlElement::DispatchFocusEvent(related, focus_type, capabilities);
 }
 
-void SelectElement::FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) {
+void SelectElement::DispatchBlurEvent(Element* related, int32_t focus_type,
+                                      InputDeviceCapabilities* capabilities) {
   // A search typed before the blur does not go on after the focus comes back.
   type_ahead_ = ListTypeSearch(&type_ahead_source_);
   last_type_ahead_time_ = 0;
   if (UsesMenuList()) MenuListOnChange();
   last_on_change_selection_.clear();
   if (popup_is_visible_) HidePopup();
-  StatefulFormControlElement::FireBlurEvent(related, capabilities);
+  StatefulFormControlElement::DispatchBlurEvent(related, focus_type, capabilities);
 }
 
 void SelectElement::DidRecalcStyle(int32_t change) {

@@ -30,7 +30,7 @@
 namespace engine {
 
 class BindingErrorState;
-class ContentInsertionPoint;
+class ContentElement;
 class ElementCollection;
 class FormData;
 class KeyboardEvent;
@@ -163,8 +163,8 @@ class SelectElement final : public StatefulFormControlElement {
 
   // Form participation.
   void AppendToFormData(FormData* form_data) const;
-  FormControlState SaveFormControlState() const override;
-  void RestoreFormControlState(const FormControlState& state) override;
+  SavedControlState SaveFormControlState() const override;
+  void RestoreFormControlState(const SavedControlState& state) override;
   int32_t SearchOptionsForValue(const RefString& value, uint32_t from, uint32_t to) const;
 
   // Input. -------------------------------------------------------------------------------------
@@ -206,7 +206,7 @@ class SelectElement final : public StatefulFormControlElement {
     explicit TypeAheadSource(const SelectElement* select) : select_(select) {}
     int32_t SelectedOptionIndex() const override { return select_->SelectedListIndex(); }
     int32_t OptionCount() const override;
-    RefString OptionText(int32_t index) const override;
+    RefString OptionTextAt(int32_t index) const override;
 
    private:
     const SelectElement* select_;
@@ -217,8 +217,10 @@ class SelectElement final : public StatefulFormControlElement {
   void OnAttributeChanged(const AttributeChange& change) override;
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   void FinishParsingChildren() override;
-  void FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities) override;
-  void FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) override;
+  void DispatchFocusEvent(Element* related, int32_t focus_type,
+                          InputDeviceCapabilities* capabilities) override;
+  void DispatchBlurEvent(Element* related, int32_t focus_type,
+                         InputDeviceCapabilities* capabilities) override;
   void DidRecalcStyle(int32_t change) override;
   void DetachLayoutNode(const LayoutAttachContext& context, LayoutWalkList* below) override;
   bool IsDisabledFormControl() const override;

@@ -225,9 +225,8 @@ void SelectElement::SetLength(uint32_t length, BindingErrorState* errors) {
   uint32_t options = OptionCount();
   uint64_t items = ListItems().size();
   // The list may not grow past the limits; the request is refused with a warning.
-  if (length > options &&
-      (length > kMaxOptionsGrownByScript ||
-       static_cast<uint64_t>(length) - options + items > kMaxListItems)) {
+  if (length > options && (length > kMaxOptionsGrownByScript ||
+                           static_cast<uint64_t>(length) - options + items > kMaxListItems)) {
     WarnOnConsole(document(), kSelectSetLengthWarning, length);
     return;
   }
@@ -253,9 +252,8 @@ void SelectElement::SetItem(uint32_t index, OptionElement* option, BindingErrorS
   uint32_t options = OptionCount();
   uint64_t items = ListItems().size();
   // An option set at or past the end grows the list to index + 1 options.
-  if (index >= options &&
-      (index >= kMaxOptionsGrownByScript ||
-       items + 1 + (static_cast<uint64_t>(index) - options) > kMaxListItems)) {
+  if (index >= options && (index >= kMaxOptionsGrownByScript ||
+                           items + 1 + (static_cast<uint64_t>(index) - options) > kMaxListItems)) {
     WarnOnConsole(document(), kSelectLengthLimitWarning, index);
     return;
   }
@@ -562,8 +560,8 @@ void SelectElement::AppendToFormData(FormData* form_data) const {
   }
 }
 
-FormControlState SelectElement::SaveFormControlState() const {
-  FormControlState state;
+SavedControlState SelectElement::SaveFormControlState() const {
+  SavedControlState state;
   const std::vector<HtmlElement*>& items = ListItems();
   for (size_t i = 0; i < items.size(); ++i) {
     OptionElement* option = ToOptionElement(items[i]);
@@ -586,7 +584,7 @@ int32_t SelectElement::SearchOptionsForValue(const RefString& value, uint32_t fr
   return -1;
 }
 
-void SelectElement::RestoreFormControlState(const FormControlState& state) {
+void SelectElement::RestoreFormControlState(const SavedControlState& state) {
   RecalcListItems();
   const std::vector<HtmlElement*>& items = ListItems();
   uint32_t count = static_cast<uint32_t>(items.size());

@@ -109,8 +109,8 @@ TEST_F(SelectElementTest, TheKeptListFollowsInsertionsAndRemovals) {
   };
   const Step steps[] = {
       {"appended", [&] { a = AddOption(select, "a"), AddOption(select, "b"); }, "a,b", 0},
-      {"appended to the last group",
-       [&] { group = AddGroup(select, "g"), AddOption(group, "c"); }, "a,b,optgroup,c", 0},
+      {"appended to the last group", [&] { group = AddGroup(select, "g"), AddOption(group, "c"); },
+       "a,b,optgroup,c", 0},
       {"appended after the group", [&] { AddOption(select, "d"); }, "a,b,optgroup,c,d", 0},
       {"appended to a group that items follow", [&] { AddOption(group, "e"); },
        "a,b,optgroup,c,e,d", 0},
@@ -122,14 +122,19 @@ TEST_F(SelectElementTest, TheKeptListFollowsInsertionsAndRemovals) {
        },
        "f,a,b,optgroup,c,e,d", 1},
       {"a selected option appended takes the choice",
-       [&] { g = AddOption(select, "g", {{"selected", ""}}); }, "f,a,b,optgroup,c,e,d,g", 6},
+       [&] {
+         g = AddOption(select, "g", {{"selected", ""}});
+       },
+       "f,a,b,optgroup,c,e,d,g", 6},
       {"appended after a text", [&] { Append(select, NewText(" ")), AddOption(select, "h"); },
        "f,a,b,optgroup,c,e,d,g,h", 6},
       {"the chosen option removed: the first enabled one is chosen",
        [&] { parent->RemoveChild(g, &errors_); }, "f,a,b,optgroup,c,e,d,h", 0},
       {"moved to the end", [&] { parent->AppendChild(a, &errors_); }, "f,b,optgroup,c,e,d,h,a", 0},
       {"an option in a div is no item, one after the div is",
-       [&] { div = Append(select, NewElement("div")), AddOption(div, "x"), AddOption(select, "i"); },
+       [&] {
+         div = Append(select, NewElement("div")), AddOption(div, "x"), AddOption(select, "i");
+       },
        "f,b,optgroup,c,e,d,h,a,i", 0},
       {"a group arriving with its options",
        [&] {
@@ -517,7 +522,7 @@ TEST_F(SelectElementTest, FormDataAndSavedStatesHoldTheSelectedOptions) {
   EXPECT_EQ(Utf8Of(data.entries()[0].value), "tea");
   EXPECT_EQ(Utf8Of(data.entries()[1].value), "c");
 
-  FormControlState state = select->SaveFormControlState();
+  SavedControlState state = select->SaveFormControlState();
   ASSERT_EQ(state.value_count(), 6u);
   EXPECT_EQ(Utf8Of(state.values()[4]), "c");
   EXPECT_EQ(Utf8Of(state.values()[5]), "2");
@@ -534,7 +539,7 @@ TEST_F(SelectElementTest, FormDataAndSavedStatesHoldTheSelectedOptions) {
   SelectElement* single = NewSelect();
   AddOption(single, "tea");
   AddOption(single, "c");
-  single->RestoreFormControlState(FormControlState({Str("c"), Str("1"), Str("tea")}));
+  single->RestoreFormControlState(SavedControlState({Str("c"), Str("1"), Str("tea")}));
   EXPECT_EQ(Selected(single), "c");
 }
 

@@ -44,7 +44,7 @@ void StatefulFormControlElement::FinishParsingChildren() {
   if (!HasFormAttribute() && form_owner() != nullptr) return;
   FormStateController* controller = document() != nullptr ? FormControllerOf(*document()) : nullptr;
   if (controller == nullptr) return;
-  FormControlState state = controller->TakeSavedState(*this);
+  SavedControlState state = controller->TakeSavedState(*this);
   if (state.value_count() > 0) RestoreFormControlState(state);
 }
 

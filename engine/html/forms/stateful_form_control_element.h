@@ -7,16 +7,16 @@
 // their form when it finishes parsing.
 //
 //   class TextAreaElement : public StatefulFormControlElement { ... };
-//   FormControlState SaveFormControlState() const override;     // the strings to keep
-//   void RestoreFormControlState(const FormControlState&) override;
+//   SavedControlState SaveFormControlState() const override;     // the strings to keep
+//   void RestoreFormControlState(const SavedControlState&) override;
 //
 // Main thread only.
 
 #ifndef ENGINE_HTML_FORMS_STATEFUL_FORM_CONTROL_ELEMENT_H_
 #define ENGINE_HTML_FORMS_STATEFUL_FORM_CONTROL_ELEMENT_H_
 
-#include "engine/html/forms/form_controller.h"
 #include "engine/html/forms/form_control_element.h"
+#include "engine/html/forms/form_controller.h"
 
 namespace engine {
 
@@ -41,8 +41,8 @@ class StatefulFormControlElement : public FormControlElement, public StatefulFor
   StatefulForm* FormOwner() const override;
   bool HasFormAttribute() const override;
   // The empty state unless the class keeps one.
-  FormControlState SaveFormControlState() const override { return FormControlState(); }
-  void RestoreFormControlState(const FormControlState&) override {}
+  SavedControlState SaveFormControlState() const override { return SavedControlState(); }
+  void RestoreFormControlState(const SavedControlState&) override {}
 
  private:
   bool finished_parsing_children_ = false;

@@ -17,10 +17,10 @@ namespace {
 class SavingTextBehavior final : public InputBehavior {
  public:
   using InputBehavior::InputBehavior;
-  FormControlState SaveState() override {
-    return FormControlState(std::vector<RefString>{element().Value()});
+  SavedControlState SaveState() override {
+    return SavedControlState(std::vector<RefString>{element().Value()});
   }
-  void RestoreState(const FormControlState& state) override {
+  void RestoreState(const SavedControlState& state) override {
     element().SetValue(state.values()[0], ValueChangeEventBehavior::kNone);
   }
 };

@@ -22,11 +22,11 @@
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/directionality.h"
-#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/text_field_parts.h"
+#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/html_editing_hooks.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/text/locale_messages.h"
@@ -397,14 +397,14 @@ void TextAreaElement::ResetImpl() {
   is_dirty_ = false;
 }
 
-FormControlState TextAreaElement::SaveFormControlState() const {
-  if (!is_dirty_) return FormControlState();
+SavedControlState TextAreaElement::SaveFormControlState() const {
+  if (!is_dirty_) return SavedControlState();
   RefString value = value_;
   if (value.IsNull()) MakeRefString(&value, "");
-  return FormControlState({value});
+  return SavedControlState({value});
 }
 
-void TextAreaElement::RestoreFormControlState(const FormControlState& state) {
+void TextAreaElement::RestoreFormControlState(const SavedControlState& state) {
   if (state.value_count() == 0) return;
   SetValueCommon(state.values()[0], ValueChangeEventBehavior::kNone,
                  TextFieldSelectionBehavior::kSetSelectionToEnd);

@@ -120,8 +120,8 @@ class TextAreaElement final : public TextControlElement {
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
   void FinishParsingChildren() override;
   void ResetImpl() override;
-  FormControlState SaveFormControlState() const override;
-  void RestoreFormControlState(const FormControlState& state) override;
+  SavedControlState SaveFormControlState() const override;
+  void RestoreFormControlState(const SavedControlState& state) override;
   void CopyNonAttributeProperties(TextAreaElement& source);
   void CopyNonAttributeState(Element* source) override;
   Element* CreateBareClone() override;

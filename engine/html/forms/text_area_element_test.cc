@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/dom/nodes/character_data.h"
-#include "engine/html/forms/text_insertion_event.h"
 #include "engine/html/forms/form_data.h"
 #include "engine/html/forms/input_behavior.h"
 #include "engine/html/forms/test/form_test_support.h"
+#include "engine/html/forms/text_insertion_event.h"
 
 namespace engine {
 namespace {
@@ -94,7 +94,7 @@ TEST_F(TextAreaElementTest, DefaultValueFollowsChildrenUntilDirty) {
   EXPECT_FALSE(area->is_dirty());
   EXPECT_TRUE(area->SaveFormControlState().values().empty());
 
-  FormControlState saved({Str("kept")});
+  SavedControlState saved({Str("kept")});
   area->RestoreFormControlState(saved);
   EXPECT_EQ(Utf8Of(area->Value()), "kept");
   EXPECT_TRUE(area->is_dirty());

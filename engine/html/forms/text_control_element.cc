@@ -20,9 +20,9 @@
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/html/directionality.h"
+#include "engine/html/elements/html_element_classes.h"
 #include "engine/html/forms/form_names.h"
 #include "engine/html/forms/shadow_part_names.h"
-#include "engine/html/elements/html_element_classes.h"
 #include "engine/html/html_names.h"
 
 namespace engine {
@@ -330,16 +330,18 @@ void TextControlElement::SetFocusedState(bool received, int32_t focus_type) {
   if (!received) DispatchFormControlChangeEvent();
 }
 
-void TextControlElement::FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities) {
+void TextControlElement::DispatchFocusEvent(Element* related, int32_t focus_type,
+                                            InputDeviceCapabilities* capabilities) {
   if (SupportsPlaceholder()) UpdatePlaceholderVisibility();
-  HandleFocusEvent(related, 0);
-  StatefulFormControlElement::FireFocusEvent(related, capabilities);
+  HandleFocusEvent(related, focus_type);
+  StatefulFormControlElement::DispatchFocusEvent(related, focus_type, capabilities);
 }
 
-void TextControlElement::FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities) {
+void TextControlElement::DispatchBlurEvent(Element* related, int32_t focus_type,
+                                           InputDeviceCapabilities* capabilities) {
   if (SupportsPlaceholder()) UpdatePlaceholderVisibility();
   HandleBlurEvent();
-  StatefulFormControlElement::FireBlurEvent(related, capabilities);
+  StatefulFormControlElement::DispatchBlurEvent(related, focus_type, capabilities);
 }
 
 void TextControlElement::DefaultEventHandler(Event* event) {

@@ -124,8 +124,10 @@ class TextControlElement : public StatefulFormControlElement {
   // Element hooks: focus loss dispatches the change event; focus and blur update the
   // placeholder and run the subclass hooks; edits reach SubtreeHasChanged.
   void SetFocusedState(bool received, int32_t focus_type) override;
-  void FireFocusEvent(Element* related, InputDeviceCapabilities* capabilities = nullptr) override;
-  void FireBlurEvent(Element* related, InputDeviceCapabilities* capabilities = nullptr) override;
+  void DispatchFocusEvent(Element* related, int32_t focus_type,
+                          InputDeviceCapabilities* capabilities = nullptr) override;
+  void DispatchBlurEvent(Element* related, int32_t focus_type,
+                         InputDeviceCapabilities* capabilities = nullptr) override;
   void DefaultEventHandler(Event* event) override;
   void OnAttributeChanged(const AttributeChange& change) override;
   void CopyNonAttributeState(Element* source) override;

@@ -15,21 +15,20 @@
 #include <utility>
 
 #include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/callbacks/pending_promise.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_collection.h"
-#include "engine/dom/names/dom_names.h"
-#include "engine/dom/names/node_flags.h"
-#include "engine/bindings/callbacks/pending_promise.h"
 #include "engine/html/elements/source_element.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/media/audio_element.h"
-#include "engine/html/media/video_element.h"
 #include "engine/html/media/autoplay_metrics_recorder.h"
 #include "engine/html/media/element_visibility_observer.h"
 #include "engine/html/media/fake_media_player.h"
@@ -38,6 +37,7 @@
 #include "engine/html/media/media_track.h"
 #include "engine/html/media/media_track_list_hooks.h"
 #include "engine/html/media/time_range_list.h"
+#include "engine/html/media/video_element.h"
 #include "engine/html/media/video_element_for_overlays.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/markup/html_element_factory.h"
@@ -77,13 +77,13 @@ void* MakeVideoElement(void*, void* document, int32_t) {
 
 void SourceInserted(Element& parent, Element& source) {
   if (MediaElement* media = ToMediaElement(&parent)) {
-    media->OnSourceChildInserted(static_cast<SourceElement*>(&source));
+    media->SourceWasAdded(static_cast<SourceElement*>(&source));
   }
 }
 
 void SourceRemoved(Element& parent, Element& source) {
   if (MediaElement* media = ToMediaElement(&parent)) {
-    media->OnSourceChildRemoved(static_cast<SourceElement*>(&source));
+    media->SourceWasRemoved(static_cast<SourceElement*>(&source));
   }
 }
 
@@ -488,8 +488,7 @@ bool MediaElement::HasPendingActivity() const {
 bool IsMediaElement(const Node* node) {
   if (node == nullptr || !node->IsElementNode()) return false;
   const WrapperTypeRecord* record = static_cast<const Element*>(node)->GetWrapperTypeRecord();
-  return record == &MediaElement::kWrapperTypeRecord ||
-         record == &kVideoElementRecord ||
+  return record == &MediaElement::kWrapperTypeRecord || record == &kVideoElementRecord ||
          record == &kAudioElementRecord;
 }
 

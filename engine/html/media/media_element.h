@@ -253,8 +253,8 @@ class MediaElement : public HtmlElement,
   std::string SelectNextSourceChild(std::string* content_type, bool report);
   bool HasNextSourceChild();
   void ScheduleNextSourceChild();
-  void OnSourceChildInserted(SourceElement* child);
-  void OnSourceChildRemoved(SourceElement* child);
+  void SourceWasAdded(SourceElement* child);
+  void SourceWasRemoved(SourceElement* child);
   bool IsSafeToLoadUrl(const std::string& address, bool report);
   bool IsContentTypePlayable(const std::string& address, const std::string& content_type) const;
   static int32_t SupportsSourceType(const std::string& type_text);
@@ -479,9 +479,7 @@ class MediaElement : public HtmlElement,
   }
   Document* DocumentOfElement() const override { return document(); }
   void AudioTrackChanged(AudioTrack* track) override { OnAudioTrackEnabledChanged(track); }
-  void SelectedVideoTrackChanged(VideoTrack* track) override {
-    OnVideoTrackSelectedChanged(track);
-  }
+  void SelectedVideoTrackChanged(VideoTrack* track) override { OnVideoTrackSelectedChanged(track); }
   void TraceElement(runtime_base::GcTracer* tracer) const override;
 
   // The monotonic clock the element reads (seconds); tests replace it.

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/csp/content_security_policy.h"
 #include "engine/html/elements/source_element.h"
-#include "engine/dom/names/dom_names.h"
 #include "engine/html/html_names.h"
 #include "engine/html/media/media_element.h"
 #include "engine/html/media/media_error.h"
@@ -157,7 +157,8 @@ void MediaElement::RunLoadAlgorithm() {
       SetBit(kPausedFlag, true);
       for (PendingPromise* promise : pending_play_promises_) promises_to_reject_.push_back(promise);
       pending_play_promises_.clear();
-      RejectPlayPromises(kMediaAbortError, "The media element began loading again before playback could start.");
+      RejectPlayPromises(kMediaAbortError,
+                         "The media element began loading again before playback could start.");
     }
     SetBit(kSeekingFlag, false);
     SetOfficialPlaybackPosition(0);
@@ -345,7 +346,7 @@ void MediaElement::ScheduleNextSourceChild() {
   load_timer_.StartOneShot(base::Duration(), KILN_FROM_HERE);
 }
 
-void MediaElement::OnSourceChildInserted(SourceElement* child) {
+void MediaElement::SourceWasAdded(SourceElement* child) {
   static QualifiedName* const src = AttributeName("src");
   if (child == nullptr || !GetStoredAttribute(src).IsNull()) return;
   if (network_state_ == kNetworkEmpty) {
@@ -372,7 +373,7 @@ void MediaElement::OnSourceChildInserted(SourceElement* child) {
   }
 }
 
-void MediaElement::OnSourceChildRemoved(SourceElement* child) {
+void MediaElement::SourceWasRemoved(SourceElement* child) {
   if (child == nullptr) return;
   if (child == next_source_child_) {
     if (current_source_child_ != nullptr) {
@@ -393,9 +394,10 @@ bool MediaElement::IsSafeToLoadUrl(const std::string& address_text, bool report)
   const runtime_base::ParsedUrl document_url(document->url());
   if (address.SchemeIs(kSecondScheme) && !document_url.SchemeIs(kSecondScheme)) {
     if (report) {
-      document->AddConsoleMessage({.source = kConsoleSourceSecurity,
-                                   .level = kConsoleLevelError,
-                                   .text = "A page from the network may not load the local file " + address.text()});
+      document->AddConsoleMessage(
+          {.source = kConsoleSourceSecurity,
+           .level = kConsoleLevelError,
+           .text = "A page from the network may not load the local file " + address.text()});
     }
     return false;
   }
@@ -434,7 +436,8 @@ void MediaElement::LoadResource(const std::string& address, bool from_source_obj
   Document* document = this->document();
   // 1.
   if (document == nullptr || document->frame() == nullptr) {
-    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("the document has no frame to load the resource in"));
+    OnLoadFailure(kPlayerNetworkFormatError,
+                  BuildErrorMessage("the document has no frame to load the resource in"));
     return;
   }
   // 2.
@@ -461,7 +464,8 @@ void MediaElement::LoadResource(const std::string& address, bool from_source_obj
   }
   // 4.-5.
   if (!from_source_object && !IsContentTypePlayable(address, content_type)) {
-    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("the resource's type cannot be played"));
+    OnLoadFailure(kPlayerNetworkFormatError,
+                  BuildErrorMessage("the resource's type cannot be played"));
     return;
   }
   // 6.-7.
@@ -496,7 +500,8 @@ void MediaElement::StartPlayerLoad(const std::string& address) {
   // 2.
   Document* document = this->document();
   if (document == nullptr || document->frame() == nullptr) {
-    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("the document has no frame to play in"));
+    OnLoadFailure(kPlayerNetworkFormatError,
+                  BuildErrorMessage("the document has no frame to play in"));
     return;
   }
   // 3. A new player replaces the old one.
@@ -507,7 +512,8 @@ void MediaElement::StartPlayerLoad(const std::string& address) {
   DestroyPlayer();
   player_ = std::move(player);
   if (player_ == nullptr) {
-    OnLoadFailure(kPlayerNetworkFormatError, BuildErrorMessage("no player could be made for the resource"));
+    OnLoadFailure(kPlayerNetworkFormatError,
+                  BuildErrorMessage("no player could be made for the resource"));
     return;
   }
   // 4.
@@ -646,7 +652,8 @@ void MediaElement::OnLoadFailure(int32_t code, const std::string& message) {
     } else if (code == kPlayerNetworkFormatError) {
       FailWithSourceNotSupported(BuildErrorMessage("Format error"));
     } else {
-      FailWithSourceNotSupported(BuildErrorMessage("the network failed before the resource's metadata arrived"));
+      FailWithSourceNotSupported(
+          BuildErrorMessage("the network failed before the resource's metadata arrived"));
     }
   }
   // 5.
