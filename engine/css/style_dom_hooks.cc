@@ -215,6 +215,15 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
       return shared;
     }
   }
+  Element* root = document->documentElement();
+  if (root != nullptr && root != &element)
+    options.root_element_style = root->CurrentComputedStyle();
+  // Only the element's animations changed: its resolution starts from the style kept before
+  // their values applied, which already carries what the rules gave it.
+  if (!placeholder && HasUsableAnimationBaseStyle(element, parent_style)) {
+    ++state->element_style_count;
+    return engine->ResolveElementStyle(&element, MatchedDeclarationList(), parent_style, options);
+  }
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
   collector.set_records_matched_rules(engine->matched_rule_recorder() != nullptr);
@@ -231,9 +240,6 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   state->filter_rejections += collector.rejected_by_filter();
   options.auto_direction = collector.auto_direction;
   options.matched_rules = &collector.matched_rules();
-  Element* root = document->documentElement();
-  if (root != nullptr && root != &element)
-    options.root_element_style = root->CurrentComputedStyle();
   ++state->element_style_count;
   ComputedStyle* style = engine->ResolveElementStyle(&element, list, parent_style, options);
   // A style matched by more than the element's tag, attributes and ancestors is never handed to

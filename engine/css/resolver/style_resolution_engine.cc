@@ -36,6 +36,53 @@ void SetStyleAnimationHooks(const StyleAnimationHooks* hooks) { g_style_animatio
 
 namespace {
 
+// The parent style a kept base style is tied to: none for a root, whose parent style is a clone
+// of the initial style made by each resolution.
+const ComputedStyle* BaseParentOf(const StyleResolutionState& state) {
+  return state.parent_style_is_initial_clone() ? nullptr : state.parent_style();
+}
+
+}  // namespace
+
+const ComputedStyle* AnimationBaseStyleFor(StyleResolutionState& state, const Element& element) {
+  const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+  if (hooks == nullptr || hooks->animation_base_style_for == nullptr ||
+      element.AnimationData() == nullptr) {
+    return nullptr;
+  }
+  bool animates_custom_properties = false;
+  const ComputedStyle* base =
+      hooks->animation_base_style_for(element, BaseParentOf(state), &animates_custom_properties);
+  if (animates_custom_properties) {
+    state.set_animating_custom_properties();
+    return nullptr;
+  }
+  return base;
+}
+
+bool HasUsableAnimationBaseStyle(const Element& element, const ComputedStyle* parent_style) {
+  const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+  if (hooks == nullptr || hooks->animation_base_style_for == nullptr ||
+      element.AnimationData() == nullptr) {
+    return false;
+  }
+  bool animates_custom_properties = false;
+  return hooks->animation_base_style_for(element, parent_style, &animates_custom_properties) !=
+         nullptr;
+}
+
+void UpdateAnimationBaseStyle(StyleResolutionState& state, Element& element) {
+  const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+  if (hooks == nullptr || hooks->update_animation_base_style == nullptr ||
+      element.AnimationData() == nullptr) {
+    return;
+  }
+  hooks->update_animation_base_style(element, state.style(), BaseParentOf(state),
+                                     !state.animating_custom_properties());
+}
+
+namespace {
+
 // The zoom range of computed styles (the range length conversion clamps to).
 constexpr float kMaximumZoom = 1e6f;
 
@@ -246,7 +293,21 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   state.SetViewport(viewport_);
   state.set_viewport_resized(viewport_resized_);
   if (options.auto_direction) state.SetAutoDirection();
-  if (state.parent_style() != nullptr) {
+  // An element whose animations alone changed starts from the style kept before its animated
+  // values applied: no rule is collected and nothing cascades again.
+  const ComputedStyle* base = element != nullptr ? AnimationBaseStyleFor(state, *element) : nullptr;
+  if (base != nullptr) {
+    state.SetStyle(ComputedStyle::CreateCopy(*base));
+    if (state.parent_style() != nullptr) {
+      state.SetHasParentNode(true);
+    } else {
+      ComputedStyle* initial = CreateInitialElementStyle(FramePageZoom());
+      state.SetParentStyle(initial);
+      initial->Retain();
+      state.SetLayoutParentStyle(initial);
+      state.set_parent_style_is_initial_clone();
+    }
+  } else if (state.parent_style() != nullptr) {
     state.SetStyle(CreateInheritingStyle(*state.parent_style()));
     state.SetHasParentNode(true);
   } else {
@@ -260,12 +321,36 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     state.SetParentStyle(clone);
     clone->Retain();
     state.SetLayoutParentStyle(clone);
+    state.set_parent_style_is_initial_clone();
   }
   ComputedStyle* style = state.style();
   if (element != nullptr && element->HasFlag(kNodeIsLink)) {
     SetStyleFlag(style, kIsLinkFlag, true);
     style->SetLinkState(static_cast<uint32_t>(context.link_state));
   }
+  if (base != nullptr) {
+    statistics_.Increment(StyleStatistics::kBaseStylesUsed);
+  } else {
+    CascadeElementStyle(state, element, list);
+  }
+  if (element != nullptr) ApplyStyleAnimations(state, element);
+  if (style->UsesViewportUnits()) {
+    has_viewport_units_ = true;
+    // The document restyles such elements when its viewport changes.
+    if (element != nullptr && element->document() != nullptr) {
+      element->document()->set_has_viewport_units();
+    }
+  }
+  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  if (element != nullptr && element->document() != nullptr && IsBodyLikeElement(*element)) {
+    element->document()->SetTextColor(style->font().color);
+  }
+  return state.TakeStyle();
+}
+
+void StyleResolutionEngine::CascadeElementStyle(StyleResolutionState& state, Element* element,
+                                                const MatchedDeclarationList& list) {
+  ComputedStyle* style = state.style();
   // The text autosizer's multiplier outlives a restyle; a style carrying one is the element's
   // alone.
   if (const ComputedStyle* current = element != nullptr ? element->CurrentComputedStyle() : nullptr;
@@ -303,19 +388,8 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   ApplyWatchedSelectorRules(element, style);
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
-  if (element != nullptr) ApplyStyleAnimations(state, element);
-  if (style->UsesViewportUnits()) {
-    has_viewport_units_ = true;
-    // The document restyles such elements when its viewport changes.
-    if (element != nullptr && element->document() != nullptr) {
-      element->document()->set_has_viewport_units();
-    }
-  }
-  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
-  if (element != nullptr && element->document() != nullptr && IsBodyLikeElement(*element)) {
-    element->document()->SetTextColor(style->font().color);
-  }
-  return state.TakeStyle();
+  // The style before animated values is what an animation-only change starts from next.
+  if (element != nullptr) UpdateAnimationBaseStyle(state, *element);
 }
 
 bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,

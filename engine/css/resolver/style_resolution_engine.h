@@ -105,6 +105,10 @@ class AppliedStyleValue {
   ComputedStyle* style_;
 };
 
+// Whether the element's next resolution under `parent_style` (null for a root) starts from its
+// animation record's kept base style, so that no rule needs collecting for it.
+bool HasUsableAnimationBaseStyle(const Element& element, const ComputedStyle* parent_style);
+
 // Whether `element` is the HTML body element, whose colour the document takes as its default
 // text colour (editing and the frame view ask it too).
 bool IsBodyLikeElement(const Element& element);
@@ -224,6 +228,11 @@ class StyleResolutionEngine {
   // that says what they must do waits in that element's record for the style's store. Nothing
   // without an animating element or anything that animates.
   void ApplyStyleAnimations(StyleResolutionState& state, Element* adjust_for);
+  // The cascade of an element's style: the kept text size multiplier and direction flag, the
+  // matched declarations, the watched selectors, the cascaded display and the adjustment; then
+  // the element's animation record keeps the result as its base style.
+  void CascadeElementStyle(StyleResolutionState& state, Element* element,
+                           const MatchedDeclarationList& list);
   // Reports each record to the matched rule recorder, in order; nothing without a recorder.
   void ReportMatchedRules(const std::vector<MatchedRuleRecord>* records);
 
