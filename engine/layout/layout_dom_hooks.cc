@@ -463,6 +463,10 @@ void LayoutDomHooks::TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& te
   }
 }
 
+bool LayoutDomHooks::AllowsGeneratedContent(LayoutNode* layout_node) {
+  return layout_node != nullptr && LayoutAllowsGeneratedContent(*layout_node);
+}
+
 LayoutNode* LayoutDomHooks::FirstLetterTextSource(Element& element) {
   return FirstLetterTextNodeOf(element.GetLayoutNode());
 }
