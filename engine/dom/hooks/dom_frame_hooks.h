@@ -63,7 +63,8 @@ struct FrameOwnerSettings {
 
 // What style building reads of a frame's page settings and the frame itself: the font sizes
 // (pixels, each already at its usual value where the page gives none), the face of the standard
-// family ("" for the text layer's default) and the frame's text zoom factor.
+// family ("" for the text layer's default), the frame's text zoom factor, and whether any of the
+// page's cue text settings (colours, font family, style, variant, shadow, size) is given.
 struct StyleBuildingSettings {
   int32_t minimum_font_size = 0;
   int32_t minimum_logical_font_size = 0;
@@ -71,6 +72,7 @@ struct StyleBuildingSettings {
   int32_t default_fixed_font_size = 13;
   std::string standard_font_family;
   float text_zoom_factor = 1;
+  bool text_track_style_overridden = false;
 };
 
 class DomFrameHooks {
