@@ -285,7 +285,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     return PlaceholderStyle();
   }
   statistics_.Increment(StyleStatistics::kElementsStyled);
-  ReportMatchedRules(options.matched_rules);
+  ReportMatchedRulesToTracker(options.matched_rules);
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
@@ -408,7 +408,7 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
   // The kind is known before the declarations apply: generated content reads it.
   SetPseudoKind(style, static_cast<uint32_t>(request.kind));
   if (list.empty()) return false;
-  ReportMatchedRules(options.matched_rules);
+  ReportMatchedRulesToTracker(options.matched_rules);
   (void)ApplyMatchedDeclarations(&cache_, state, list);
   if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
   statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
@@ -469,7 +469,8 @@ void StyleResolutionEngine::ApplyStyleAnimations(StyleResolutionState& state, El
   hooks->update_style_animation_flags(*animating, style);
 }
 
-void StyleResolutionEngine::ReportMatchedRules(const std::vector<MatchedRuleRecord>* records) {
+void StyleResolutionEngine::ReportMatchedRulesToTracker(
+    const std::vector<MatchedRuleRecord>* records) {
   if (matched_rule_recorder_ == nullptr || records == nullptr) return;
   for (const MatchedRuleRecord& record : *records) {
     matched_rule_recorder_->Track(record.sheet, record.rule);

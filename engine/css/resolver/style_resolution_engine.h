@@ -234,7 +234,7 @@ class StyleResolutionEngine {
   void CascadeElementStyle(StyleResolutionState& state, Element* element,
                            const MatchedDeclarationList& list);
   // Reports each record to the matched rule recorder, in order; nothing without a recorder.
-  void ReportMatchedRules(const std::vector<MatchedRuleRecord>* records);
+  void ReportMatchedRulesToTracker(const std::vector<MatchedRuleRecord>* records);
 
   Document* document_;
   MatchedRuleRecorder* matched_rule_recorder_ = nullptr;
