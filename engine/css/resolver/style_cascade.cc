@@ -10,6 +10,7 @@
 #include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_animation_hooks.h"
+#include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
@@ -254,7 +255,13 @@ MatchedStyleCacheInfo LookUpMatchedStyleCache(MatchedStyleCache* cache, StyleRes
   info.entry = entry;
   ComputedStyle* style = state.style();
   style->CopyNonInheritedFrom(*entry->style, InheritedWordBits());
-  if (state.parent_style() != nullptr &&
+  // At a shadow boundary, or for a slotted element that took its own parent's editability, the
+  // inherited part differs from a plain inheritance of the parent's: only the non-inherited part
+  // is reused.
+  const Element* element = state.element();
+  const bool boundary = element != nullptr && HasShadowRootParent(*element);
+  const bool own_editability = state.context().distributed && EditabilityKindOf(*style) != 0;
+  if (state.parent_style() != nullptr && !boundary && !own_editability &&
       InheritedPartsEqual(*state.parent_style(), *entry->parent_style)) {
     uint32_t link_state = style->LinkState();
     style->InheritFrom(*entry->style, InheritedWordBits());

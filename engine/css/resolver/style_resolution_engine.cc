@@ -90,6 +90,20 @@ ComputedStyle* g_placeholder_style = nullptr;
 
 }  // namespace
 
+bool HasShadowRootParent(const Element& element) {
+  const Node* parent = element.parentNode();
+  return parent != nullptr && parent->IsShadowRoot() && !element.IsShadowRoot();
+}
+
+uint32_t EditabilityKindOf(const ComputedStyle& style) {
+  return ReadKeywordField(*KeywordFieldFor(kPropertyWebkitUserModify), style);
+}
+
+void SetEditabilityKind(ComputedStyle* style, uint32_t value) {
+  const KeywordField& editability = *KeywordFieldFor(kPropertyWebkitUserModify);
+  if (ReadKeywordField(editability, *style) != value) WriteKeywordField(editability, style, value);
+}
+
 bool IsBodyLikeElement(const Element& element) {
   static const InternedString* const kBody = new InternedString("body");
   return element.HasHtmlTagName(*kBody);
@@ -252,10 +266,7 @@ ComputedStyle* StyleResolutionEngine::CreateDocumentStyle() {
   runtime_base::SizeData* size = style->MutableSize();
   size->z_index = 0;
   size->flags &= static_cast<uint8_t>(~1u);
-  if (document_ != nullptr && document_->InDesignMode()) {
-    const KeywordField& editability = *KeywordFieldFor(kPropertyWebkitUserModify);
-    WriteKeywordField(editability, style, 1);
-  }
+  if (document_ != nullptr && document_->InDesignMode()) SetEditabilityKind(style, 1);
   // A document of a visually ordered encoding keeps its text as stored.
   if (document_ != nullptr && document_->visually_ordered()) {
     SetStyleFlag(style, kVisualOrderFlag, true);
@@ -310,6 +321,9 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   } else if (state.parent_style() != nullptr) {
     state.SetStyle(CreateInheritingStyle(*state.parent_style()));
     state.SetHasParentNode(true);
+    // A shadow tree acts as one unit: the editability of the content around its host does not
+    // flow into it.
+    if (element != nullptr && HasShadowRootParent(*element)) SetEditabilityKind(state.style(), 0);
   } else {
     // The root inherits from a clone of the initial style, at the frame's page zoom, with the
     // document's text ordering (which the document's own style carries).
@@ -324,6 +338,14 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     state.set_parent_style_is_initial_clone();
   }
   ComputedStyle* style = state.style();
+  // An element shown through a slot takes the editability of its own parent, not the slot's.
+  if (element != nullptr && context.distributed && !element->IsShadowRoot()) {
+    Node* parent = element->parentNode();
+    const ComputedStyle* parent_style = parent != nullptr && parent->IsElementNode()
+                                            ? static_cast<Element*>(parent)->CurrentComputedStyle()
+                                            : nullptr;
+    if (parent_style != nullptr) SetEditabilityKind(style, EditabilityKindOf(*parent_style));
+  }
   if (element != nullptr && element->HasFlag(kNodeIsLink)) {
     SetStyleFlag(style, kIsLinkFlag, true);
     style->SetLinkState(static_cast<uint32_t>(context.link_state));

@@ -109,6 +109,14 @@ class AppliedStyleValue {
 // animation record's kept base style, so that no rule needs collecting for it.
 bool HasUsableAnimationBaseStyle(const Element& element, const ComputedStyle* parent_style);
 
+// Whether the element's parent roots a shadow tree (the element is not such a root itself): the
+// element stands at a shadow boundary, where the editability of what lies outside stops.
+bool HasShadowRootParent(const Element& element);
+// The style's editability (0 read-only, 1 read-write, 2 read-write in plain text only), written
+// only when it differs.
+uint32_t EditabilityKindOf(const ComputedStyle& style);
+void SetEditabilityKind(ComputedStyle* style, uint32_t value);
+
 // Whether `element` is the HTML body element, whose colour the document takes as its default
 // text colour (editing and the frame view ask it too).
 bool IsBodyLikeElement(const Element& element);
