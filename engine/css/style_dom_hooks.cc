@@ -268,7 +268,10 @@ ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t ki
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
   collector.set_records_matched_rules(engine->matched_rule_recorder() != nullptr);
-  {
+  // A pseudo-element node whose animations alone changed starts from its kept base style: its
+  // rules need no matching.
+  Element* node = purpose == kPseudoStyleForNode ? element.PseudoElementNodeOf(kind) : nullptr;
+  if (node == nullptr || !HasUsableAnimationBaseStyle(*node, parent_style)) {
     ScopedLinkStateMatching link_states;
     ScopedPseudoElementMatching pseudo(pseudo_type);
     CollectDefaultDeclarations(&collector);

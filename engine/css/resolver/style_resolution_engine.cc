@@ -419,8 +419,16 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
                                                    const MatchedDeclarationList& list,
                                                    StyleResolutionState& state,
                                                    const StyleResolveOptions& options) {
+  // The pseudo-element's node, when this resolution is its own, may keep the style of an
+  // animation-only change: that is the start, and nothing cascades again.
+  Element* node = state.animating_element();
+  if (node == element) node = nullptr;
+  const ComputedStyle* base = node != nullptr ? AnimationBaseStyleFor(state, *node) : nullptr;
   // The starting style inherits from the parent style (or is the initial one without it).
-  if (state.parent_style() != nullptr) {
+  if (base != nullptr) {
+    state.SetStyle(ComputedStyle::CreateCopy(*base));
+    if (state.parent_style() != nullptr) state.SetHasParentNode(true);
+  } else if (state.parent_style() != nullptr) {
     state.SetStyle(CreateInheritingStyle(*state.parent_style()));
     state.SetHasParentNode(true);
   } else {
@@ -429,13 +437,18 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
   ComputedStyle* style = state.style();
   // The kind is known before the declarations apply: generated content reads it.
   SetPseudoKind(style, static_cast<uint32_t>(request.kind));
-  if (list.empty()) return false;
-  ReportMatchedRulesToTracker(options.matched_rules);
-  (void)ApplyMatchedDeclarations(&cache_, state, list);
-  if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
-  statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
-  SetCascadedDisplayKind(style, DisplayKindOf(*style));
-  AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
+  if (base != nullptr) {
+    statistics_.Increment(StyleStatistics::kBaseStylesUsed);
+  } else {
+    if (list.empty()) return false;
+    ReportMatchedRulesToTracker(options.matched_rules);
+    (void)ApplyMatchedDeclarations(&cache_, state, list);
+    if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
+    statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
+    SetCascadedDisplayKind(style, DisplayKindOf(*style));
+    AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
+    if (node != nullptr) UpdateAnimationBaseStyle(state, *node);
+  }
   // A pseudo-element's node animates like an element: its values go over the cascaded ones.
   if (Element* pseudo = state.animating_element(); pseudo != nullptr && pseudo != element) {
     ApplyStyleAnimations(state, nullptr);

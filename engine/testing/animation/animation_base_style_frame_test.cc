@@ -34,13 +34,19 @@ class AnimationBaseStyleTest : public RenderedFrameTest {
         "@keyframes a { from { left: 10px } to { left: 110px } }"
         "#box { position: absolute; width: 10px; height: 10px;"
         "       animation: a 1s linear -0.5s paused }"
+        "#other::before { content: 'x'; position: absolute;"
+        "               animation: a 1s linear -0.25s paused }"
         "</style><body style='margin: 0; color: rgb(1, 2, 3)'>"
-        "<div id=box></div>");
+        "<div id=box></div><div id=other></div>");
   }
 
   Document& document() { return *frame_->document(); }
   Element* Box() { return document().GetElementById(InternedString("box")); }
   ElementAnimationData* Data() { return ElementAnimationData::From(*Box()); }
+  // The ::before node of the other element (kind 3 in the node tree's numbering).
+  Element* Before() {
+    return document().GetElementById(InternedString("other"))->PseudoElementNodeOf(3);
+  }
   uint32_t Statistic(StyleStatistics::Counter counter) {
     return document().style_engine()->resolution_engine()->statistics().Get(counter);
   }
@@ -101,6 +107,26 @@ TEST_F(AnimationBaseStyleTest, AParentRestyledInTheSameFrameIsInheritedFrom) {
   view_->RunFullLifecycle();
   EXPECT_EQ(Run("getComputedStyle(box).color"), "rgb(4, 5, 6)");
   EXPECT_EQ(Run("getComputedStyle(box).left"), "60px");
+}
+
+TEST_F(AnimationBaseStyleTest, APseudoElementNodeKeepsAndUsesItsOwnBase) {
+  ASSERT_NE(Before(), nullptr);
+  ElementAnimationData* data = ElementAnimationData::From(*Before());
+  ASSERT_NE(data, nullptr);
+  auto animation_only_frame = [&] {
+    Before()->SetNeedsAnimationStyleRecalc();
+    view_->RunFullLifecycle();
+  };
+  animation_only_frame();
+  ASSERT_NE(data->base_style(), nullptr);
+  EXPECT_EQ(ValueText(data->base_style(), kPropertyLeft), "auto");
+  const uint32_t used = Statistic(StyleStatistics::kBaseStylesUsed);
+  animation_only_frame();
+  EXPECT_EQ(Statistic(StyleStatistics::kBaseStylesUsed), used + 1);
+  // A quarter of the way: 10px + 25px.
+  ASSERT_NE(Before()->CurrentComputedStyle(), nullptr);
+  EXPECT_EQ(ValueText(Before()->CurrentComputedStyle(), kPropertyLeft), "35px");
+  EXPECT_EQ(ValueText(Before()->CurrentComputedStyle(), kPropertyContent), "\"x\"");
 }
 
 }  // namespace
