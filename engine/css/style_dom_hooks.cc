@@ -228,6 +228,8 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
   collector.set_records_matched_rules(engine->matched_rule_recorder() != nullptr);
+  engine->UpdatePrintMediaFlag();
+  collector.print_media = engine->print_media();
   uint32_t checks = SelectorMatcher::ContextDependentChecks();
   uint32_t pseudo_rule_kinds = 0;
   {
@@ -268,6 +270,8 @@ ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t ki
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
   collector.set_records_matched_rules(engine->matched_rule_recorder() != nullptr);
+  engine->UpdatePrintMediaFlag();
+  collector.print_media = engine->print_media();
   // A pseudo-element node whose animations alone changed starts from its kept base style: its
   // rules need no matching.
   Element* node = purpose == kPseudoStyleForNode ? element.PseudoElementNodeOf(kind) : nullptr;

@@ -38,11 +38,10 @@ void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules)
 
 void CollectDefaultDeclarations(DeclarationCollector* collector) {
   collector->matching_default_rules = true;
-  // FIXME: printing uses the printed-output sheet and compatibility mode adds its sheet once
-  // they exist; the screen sheet serves every document until then.
-  if (const RuleIndex* rules = DefaultStyleSheets::Get().HtmlRules()) {
-    CollectFromRuleSet(collector, *rules);
-  }
+  // FIXME: compatibility mode adds its sheet once it exists.
+  const DefaultStyleSheets& sheets = DefaultStyleSheets::Get();
+  const RuleIndex* rules = collector->print_media ? sheets.PrintRules() : sheets.HtmlRules();
+  if (rules != nullptr) CollectFromRuleSet(collector, *rules);
   collector->list()->SetAuthorStartIndex();
   collector->matching_default_rules = false;
 }

@@ -180,7 +180,21 @@ void SharingRing::Trace(GcTracer* tracer) const {
   for (uint32_t i = 0; i < size_; ++i) tracer->TraceMember(at(i));
 }
 
-StyleResolutionEngine::StyleResolutionEngine(Document* document) : document_(document) {}
+StyleResolutionEngine::StyleResolutionEngine(Document* document) : document_(document) {
+  UpdatePrintMediaFlag();
+}
+
+void StyleResolutionEngine::UpdatePrintMediaFlag() {
+  if (document_ == nullptr || document_->frame() == nullptr) return;
+  DomFrameHooks* frames = DomServices::Current().frame;
+  FrameView* view = frames != nullptr ? frames->ViewOf(document_->frame()) : nullptr;
+  RefString type;
+  if (view == nullptr || !frames->ViewMediaType(view, &type)) return;
+  const bool print = EqualsIgnoringAsciiCase(type, "print");
+  if (print == print_media_) return;
+  print_media_ = print;
+  cache_.ClearViewportDependent();
+}
 
 SharingRing& StyleResolutionEngine::SharingRingForDepth() {
   uint32_t index = std::max(std::min(sharing_depth_, kSharingRingCount), 1u) - 1;
@@ -196,6 +210,7 @@ void StyleResolutionEngine::AddSharingCandidate(Element* element) {
 StyleResolutionEngine::~StyleResolutionEngine() = default;
 
 void StyleResolutionEngine::FollowFramesViewport() {
+  UpdatePrintMediaFlag();
   // A document shown in a frame converts viewport units against its view's size, as its frame
   // answers it; without a view (or an answer) the viewport last set stays.
   if (document_ == nullptr || document_->frame() == nullptr) return;

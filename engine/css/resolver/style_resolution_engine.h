@@ -139,6 +139,12 @@ class StyleResolutionEngine {
   }
   MatchedRuleRecorder* matched_rule_recorder() const { return matched_rule_recorder_; }
 
+  // Whether the document's view shows printed output (its media type is the print type): the
+  // default origin then takes the printed-output rules. A change drops the cached styles that
+  // depend on the viewport. Each resolution first brings it up to date.
+  bool print_media() const { return print_media_; }
+  void UpdatePrintMediaFlag();
+
   // The viewport viewport units convert against (0 x 0 without a view). Each element's
   // resolution first takes the size of the document's view from its frame when it has one.
   void SetViewport(const ViewportSizeForUnits& viewport);
@@ -256,6 +262,7 @@ class StyleResolutionEngine {
   bool has_viewport_units_ = false;
   bool viewport_resized_ = false;
   bool uses_root_font_units_ = false;
+  bool print_media_ = false;
 };
 
 // Sets the style's zoom and multiplies its effective zoom by it (clamped, never NaN); false

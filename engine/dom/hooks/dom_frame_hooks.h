@@ -149,6 +149,9 @@ class DomFrameHooks {
   virtual bool ViewportUnitSize(FrameView* view, double* width, double* height) {
     return ViewportSize(view, width, height);
   }
+  // The media type style resolution sees in the view (the settings' override when one is set);
+  // false when the view cannot tell.
+  virtual bool ViewMediaType(FrameView* view, RefString* type) { return false; }
   // The frame's document loader while the frame shows `document`: the value of a header field
   // of the request that loaded it (`response` false) or of its response (empty when absent).
   // False without a loader showing `document`: the base knows no loaders.

@@ -449,6 +449,11 @@ class FrameDomHooks final : public DomFrameHooks {
     *height = size.height;
     return true;
   }
+  bool ViewMediaType(FrameView* view, RefString* type) override {
+    if (view == nullptr) return false;
+    *type = view->MediaType();
+    return true;
+  }
   bool ViewportUnitSize(FrameView* view, double* width, double* height) override {
     const ViewportSizeForUnits size = view->ViewportUnitSize();
     *width = size.width;
