@@ -95,7 +95,11 @@ bool ElementAnimationData::HasActiveAnimationData() const {
 void ElementAnimationData::CommitPendingAnimationUpdate(Element& element,
                                                         const ComputedStyle* style) {
   CommitAnimationChanges(*this, element);
-  UpdateBaseStyle(style);
+  // The resolution kept the style before animated values as the base; only a change that was
+  // not animation-only drops it here (the committed style carries the animated values and would
+  // be a wrong base).
+  (void)style;
+  if (!animation_style_change()) ClearBaseStyle();
   set_animation_style_change(false);
 }
 
@@ -194,21 +198,25 @@ bool ElementAnimationData::IsAnimationOnlyChange() const {
   return animation_style_change();
 }
 
-void ElementAnimationData::UpdateBaseStyle(const ComputedStyle* style) {
+void ElementAnimationData::UpdateBaseStyle(const ComputedStyle* style,
+                                           const ComputedStyle* parent_style) {
   if (!animation_style_change() || style == nullptr) {
     ClearBaseStyle();
     return;
   }
   ComputedStyle* copy = ComputedStyle::CreateCopy(*style);
+  ComputedStyle* parent = const_cast<ComputedStyle*>(parent_style);
+  if (parent != nullptr) parent->Retain();
   ClearBaseStyle();
   base_style_ = copy;
+  base_parent_style_ = parent;
 }
 
 void ElementAnimationData::ClearBaseStyle() {
-  if (base_style_ == nullptr) return;
-  ComputedStyle* style = base_style_;
-  base_style_ = nullptr;
-  ComputedStyle::Release(style);
+  ComputedStyle* style = std::exchange(base_style_, nullptr);
+  ComputedStyle* parent = std::exchange(base_parent_style_, nullptr);
+  if (style != nullptr) ComputedStyle::Release(style);
+  if (parent != nullptr) ComputedStyle::Release(parent);
 }
 
 void ElementAnimationData::DropDeadAnimations(void*, void* slot) {

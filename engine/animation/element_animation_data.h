@@ -77,8 +77,10 @@ class ElementAnimationData final : public ElementAnimationRecord {
   void ClearPendingAnimationUpdate() override { pending_update_.Clear(); }
   void CommitPendingAnimationUpdate(Element& element, const ComputedStyle* style) override;
   void StopAllStyleAnimations() override;
+  // The resolution kept the base style before its animated values applied; a change that was
+  // not animation-only drops it here too (a style made without the resolver keeps none).
   void NoteNewBoxStyle(ComputedStyle* style) override {
-    UpdateBaseStyle(style);
+    if (!animation_style_change()) ClearBaseStyle();
     UpdateStyleAnimationFlags(style);
   }
 
@@ -90,9 +92,13 @@ class ElementAnimationData final : public ElementAnimationRecord {
   // The change flag is set and the base style (if any) still has valid font data.
   bool IsAnimationOnlyChange() const;
   // Keeps a copy of `style` as the base style during an animation-only change, else drops it.
-  void UpdateBaseStyle(const ComputedStyle* style);
+  // `parent_style` (one reference kept) is the style it inherited from: the base serves only
+  // while the parent's style is still that object, since a restyled parent may change what the
+  // element inherits.
+  void UpdateBaseStyle(const ComputedStyle* style, const ComputedStyle* parent_style = nullptr);
   void ClearBaseStyle();
   const ComputedStyle* base_style() const { return base_style_; }
+  const ComputedStyle* base_parent_style() const { return base_parent_style_; }
 
   // The style-driven part.
   std::vector<StyleAnimationRecord>& running_style_animations() {
@@ -127,6 +133,7 @@ class ElementAnimationData final : public ElementAnimationRecord {
   Animation* animation_ = nullptr;
   AnimationCountMap animation_counts_;
   ComputedStyle* base_style_ = nullptr;
+  ComputedStyle* base_parent_style_ = nullptr;
   std::vector<StyleAnimationRecord> running_style_animations_;
   TransitionRecordMap running_transitions_;
   AnimationUpdate pending_update_;

@@ -193,9 +193,34 @@ bool ApplyValuesHook(StyleResolutionState& state, Element* element) {
   return ApplyUpdateValues(state, element);
 }
 
-const StyleAnimationHooks kStyleHooks = {&BuildAnimationUpdate, &ApplyValuesHook,
-                                         &ApplyCustomValues,    &StoreUpdate,
-                                         &DestroyUpdate,        &UpdateFlags};
+const ComputedStyle* BaseStyleOf(const Element& element, const ComputedStyle* parent_style,
+                                 bool* animates_custom_properties) {
+  const ElementAnimationData* data = ElementAnimationData::From(element);
+  if (data == nullptr) return nullptr;
+  if (ElementEffectStack::AffectsCustomProperties(data->samples())) {
+    *animates_custom_properties = true;
+    return nullptr;
+  }
+  if (!data->IsAnimationOnlyChange() || data->base_style() == nullptr) return nullptr;
+  // A parent restyled since the base was kept may have changed what the element inherits.
+  if (data->base_parent_style() != parent_style) return nullptr;
+  return data->base_style();
+}
+
+void KeepBaseStyle(Element& element, const ComputedStyle* style, const ComputedStyle* parent_style,
+                   bool keep) {
+  ElementAnimationData* data = ElementAnimationData::From(element);
+  if (data == nullptr) return;
+  if (keep) {
+    data->UpdateBaseStyle(style, parent_style);
+  } else {
+    data->ClearBaseStyle();
+  }
+}
+
+const StyleAnimationHooks kStyleHooks = {
+    &BuildAnimationUpdate, &ApplyValuesHook, &ApplyCustomValues, &StoreUpdate,
+    &DestroyUpdate,        &UpdateFlags,     &BaseStyleOf,       &KeepBaseStyle};
 
 // What the compositor eligibility code learns of an element's other animations: its record's
 // samples and counted animations.

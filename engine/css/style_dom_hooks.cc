@@ -215,9 +215,21 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
       return shared;
     }
   }
+  Element* root = document->documentElement();
+  if (root != nullptr && root != &element)
+    options.root_element_style = root->CurrentComputedStyle();
+  // Only the element's animations changed: its resolution starts from the style kept before
+  // their values applied, which already carries what the rules gave it.
+  if (!placeholder && HasUsableAnimationBaseStyle(element, parent_style)) {
+    ++state->element_style_count;
+    return engine->ResolveElementStyle(&element, MatchedDeclarationList(), parent_style, options);
+  }
+  EnsureAncestorFilterPushed();
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
   collector.set_records_matched_rules(engine->matched_rule_recorder() != nullptr);
+  engine->UpdatePrintMediaFlag();
+  collector.print_media = engine->print_media();
   uint32_t checks = SelectorMatcher::ContextDependentChecks();
   uint32_t pseudo_rule_kinds = 0;
   {
@@ -231,9 +243,6 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   state->filter_rejections += collector.rejected_by_filter();
   options.auto_direction = collector.auto_direction;
   options.matched_rules = &collector.matched_rules();
-  Element* root = document->documentElement();
-  if (root != nullptr && root != &element)
-    options.root_element_style = root->CurrentComputedStyle();
   ++state->element_style_count;
   ComputedStyle* style = engine->ResolveElementStyle(&element, list, parent_style, options);
   // A style matched by more than the element's tag, attributes and ancestors is never handed to
@@ -257,10 +266,16 @@ ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t ki
   if (pseudo_type == 0 || parent_style == nullptr || state == nullptr) return nullptr;
   StyleResolutionEngine* engine = state->EnsureStyleResolutionEngine();
   if (engine == nullptr) return nullptr;
+  EnsureAncestorFilterPushed();
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);
   collector.set_records_matched_rules(engine->matched_rule_recorder() != nullptr);
-  {
+  engine->UpdatePrintMediaFlag();
+  collector.print_media = engine->print_media();
+  // A pseudo-element node whose animations alone changed starts from its kept base style: its
+  // rules need no matching.
+  Element* node = purpose == kPseudoStyleForNode ? element.PseudoElementNodeOf(kind) : nullptr;
+  if (node == nullptr || !HasUsableAnimationBaseStyle(*node, parent_style)) {
     ScopedLinkStateMatching link_states;
     ScopedPseudoElementMatching pseudo(pseudo_type);
     CollectDefaultDeclarations(&collector);
@@ -307,27 +322,42 @@ const AncestorFilter* StyleDomHooks::FilterFor(const Element& element) const {
 }
 
 void StyleDomHooks::EnterStyleFilterScope(Element& parent) {
-  if (filter_.IsEmpty()) {
-    // The first scope brings in the whole path, so the filter describes every ancestor of the
-    // elements below it whichever element the walk starts at.
-    std::vector<Element*> path;
-    for (Element* e = &parent; e != nullptr; e = e->ParentElementOrShadowHost()) path.push_back(e);
-    for (auto it = path.rbegin(); it != path.rend(); ++it) filter_.PushParent(*it);
-    pushed_.push_back(static_cast<uint32_t>(filter_.Depth()));
-    return;
-  }
-  if (filter_.InnermostParent() == parent.ParentElementOrShadowHost()) {
-    filter_.PushParent(&parent);
-    pushed_.push_back(1);
-  } else {
-    pushed_.push_back(0);
+  // Linked only: the element goes onto the filter once an element below it is resolved.
+  filter_scopes_.push_back(AncestorFilterScope{&parent, false, 0});
+}
+
+void StyleDomHooks::EnsureAncestorFilterPushed() {
+  if (filter_scopes_.empty() || filter_scopes_.back().pushed) return;
+  // The pushed scopes are a prefix of the stack: push the rest, outermost first.
+  size_t first = filter_scopes_.size();
+  while (first > 0 && !filter_scopes_[first - 1].pushed) --first;
+  for (size_t i = first; i < filter_scopes_.size(); ++i) {
+    AncestorFilterScope& scope = filter_scopes_[i];
+    Element& parent = *scope.element;
+    scope.pushed = true;
+    if (filter_.IsEmpty()) {
+      // The first scope brings in the whole path, so the filter describes every ancestor of the
+      // elements below it whichever element the walk starts at.
+      std::vector<Element*> path;
+      for (Element* e = &parent; e != nullptr; e = e->ParentElementOrShadowHost()) {
+        path.push_back(e);
+      }
+      for (auto it = path.rbegin(); it != path.rend(); ++it) filter_.PushParent(*it);
+      scope.count = static_cast<uint32_t>(filter_.Depth());
+      filter_pushes_ += scope.count;
+    } else if (filter_.InnermostParent() == parent.ParentElementOrShadowHost()) {
+      filter_.PushParent(&parent);
+      scope.count = 1;
+      ++filter_pushes_;
+    }
   }
 }
 
 void StyleDomHooks::LeaveStyleFilterScope(Element& parent) {
-  KILN_CHECK(!pushed_.empty(), "style filter scopes are nested");
-  for (uint32_t i = pushed_.back(); i > 0; --i) filter_.PopParent();
-  pushed_.pop_back();
+  KILN_CHECK(!filter_scopes_.empty() && filter_scopes_.back().element == &parent,
+             "style filter scopes are nested");
+  for (uint32_t i = filter_scopes_.back().count; i > 0; --i) filter_.PopParent();
+  filter_scopes_.pop_back();
 }
 
 void StyleDomHooks::BeginStyleRecalcWalk(Document& document) {

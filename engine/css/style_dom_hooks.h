@@ -162,12 +162,26 @@ class StyleDomHooks : public DomStyleHooks {
 
   // The filter, when it describes every ancestor of `element` (else null).
   const AncestorFilter* FilterFor(const Element& element) const;
+  // Pushes the elements of the entered scopes not pushed yet onto the filter, outermost first;
+  // a resolution runs it before matching, so a walk that resolves nothing below an element
+  // never pushes it.
+  void EnsureAncestorFilterPushed();
+  // How many elements were pushed onto the filter (for tests).
+  uint64_t filter_pushes() const { return filter_pushes_; }
 
  private:
-  AncestorFilter filter_;
-  // Per entered scope, how many elements it pushed (0: the element was not a child of the
+  // One element the recalculation walk entered before restyling its children: whether it was
+  // pushed yet, and how many elements its push put on the filter (0: it was not a child of the
   // innermost one, so the filter did not follow it).
-  std::vector<uint32_t> pushed_;
+  struct AncestorFilterScope {
+    Element* element;
+    bool pushed;
+    uint32_t count;
+  };
+
+  AncestorFilter filter_;
+  std::vector<AncestorFilterScope> filter_scopes_;
+  uint64_t filter_pushes_ = 0;
   // One sibling-position cache per running recalculation walk, innermost last: the tree does not
   // change while a walk runs, so the structural pseudo-classes of all its elements share one.
   std::vector<std::unique_ptr<SiblingPositionCache::Scope>> walk_positions_;

@@ -475,6 +475,10 @@ void LayoutDomHooks::TextLayoutNodeDataChanged(LayoutNode* layout_node, Text& te
   UpdateTextFragments(letter_box, node, TextOf(text));
 }
 
+bool LayoutDomHooks::AllowsGeneratedContent(LayoutNode* layout_node) {
+  return layout_node != nullptr && LayoutAllowsGeneratedContent(*layout_node);
+}
+
 LayoutNode* LayoutDomHooks::FirstLetterTextSource(Element& element) {
   return FirstLetterTextLayoutNode(element.GetLayoutNode());
 }

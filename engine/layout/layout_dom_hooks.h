@@ -86,6 +86,7 @@ class LayoutDomHooks final : public DomLayoutHooks {
                                           uint32_t index) override;
   void PropagateGeneratedContentStyle(LayoutNode* pseudo_layout_node) override;
   LayoutNode* FirstLetterTextSource(Element& element) override;
+  bool AllowsGeneratedContent(LayoutNode* layout_node) override;
 };
 
 LayoutDomHooks* GetLayoutDomHooks();

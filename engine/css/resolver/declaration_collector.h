@@ -88,6 +88,8 @@ class DeclarationCollector {
 
   // Set while the default origin is collected.
   bool matching_default_rules = false;
+  // The element is styled for printed output: the default origin takes the printed-output rules.
+  bool print_media = false;
   // Set when the element's direction comes from its content (dir=auto).
   bool auto_direction = false;
   // How many rules the filter skipped and how many ran the matcher (for tests and statistics).

@@ -6,7 +6,10 @@
 #include "engine/css/resolver/document_resolution_state.h"
 #include "engine/css/resolver/scoped_rule_data.h"
 #include "engine/css/rules/default_style_sheets.h"
+#include "engine/css/rules/matched_rule_recorder.h"
 #include "engine/css/rules/rule_index.h"
+#include "engine/css/rules/style_rule.h"
+#include "engine/css/selectors/selector_matcher.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/nodes/document.h"
@@ -35,11 +38,10 @@ void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules)
 
 void CollectDefaultDeclarations(DeclarationCollector* collector) {
   collector->matching_default_rules = true;
-  // FIXME: printing uses the printed-output sheet and compatibility mode adds its sheet once
-  // they exist; the screen sheet serves every document until then.
-  if (const RuleIndex* rules = DefaultStyleSheets::Get().HtmlRules()) {
-    CollectFromRuleSet(collector, *rules);
-  }
+  // FIXME: compatibility mode adds its sheet once it exists.
+  const DefaultStyleSheets& sheets = DefaultStyleSheets::Get();
+  const RuleIndex* rules = collector->print_media ? sheets.PrintRules() : sheets.HtmlRules();
+  if (rules != nullptr) CollectFromRuleSet(collector, *rules);
   collector->list()->SetAuthorStartIndex();
   collector->matching_default_rules = false;
 }
@@ -337,6 +339,57 @@ std::vector<std::string> MatchWatchedSelectors(DocumentResolutionState* state,
     texts.push_back(RefStringToUtf8(rule->selectors().ToText()));
   }
   return texts;
+}
+
+namespace {
+
+std::vector<MatchedRuleRecord> CollectMatchedRules(DocumentResolutionState* state, Element& element,
+                                                   uint32_t origins) {
+  MatchedDeclarationList list;
+  DeclarationCollector collector(element, nullptr, &list);
+  collector.set_records_matched_rules(true);
+  if ((origins & kMatchedRulesDefaultOrigin) != 0) CollectDefaultDeclarations(&collector);
+  if ((origins & kMatchedRulesAuthorOrigin) != 0) {
+    CollectAuthorDeclarations(state, nullptr, &collector);
+  }
+  std::vector<MatchedRuleRecord> records;
+  for (const MatchedRuleRecord& record : collector.matched_rules()) {
+    if ((origins & kMatchedRulesIncludeEmpty) == 0) {
+      const PropertySet* properties = record.rule != nullptr ? record.rule->properties() : nullptr;
+      if (properties == nullptr || properties->size() == 0) continue;
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+}  // namespace
+
+std::vector<MatchedRuleRecord> MatchedRulesForElement(DocumentResolutionState* state,
+                                                      Element* element, uint32_t origins) {
+  if (element == nullptr) return {};
+  return CollectMatchedRules(state, *element, origins);
+}
+
+std::vector<MatchedRuleRecord> MatchedRuleObjectsForPseudo(DocumentResolutionState* state,
+                                                           Element* element, int32_t pseudo_kind,
+                                                           uint32_t origins,
+                                                           MatchedRuleRecorder* recorder) {
+  if (element == nullptr) return {};
+  uint32_t pseudo_type = 0;
+  if (pseudo_kind != 0) {
+    pseudo_type = SelectorTypeForPseudoKind(pseudo_kind);
+    if (pseudo_type == 0) return {};
+  }
+  std::vector<MatchedRuleRecord> records;
+  {
+    ScopedPseudoElementMatching matching(pseudo_type);
+    records = CollectMatchedRules(state, *element, origins);
+  }
+  if (recorder != nullptr) {
+    for (const MatchedRuleRecord& record : records) recorder->Track(record.sheet, record.rule);
+  }
+  return records;
 }
 
 }  // namespace engine

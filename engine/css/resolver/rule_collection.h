@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/resolver/declaration_collector.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ namespace engine {
 class DeclarationCollector;
 class DocumentResolutionState;
 class Element;
+class MatchedRuleRecorder;
 class NodeScope;
 class PropertySet;
 class RuleIndex;
@@ -101,6 +103,26 @@ std::vector<std::string> MatchWatchedSelectors(DocumentResolutionState* state,
 // marks every searched scope's data so that a rule added later restyles it.
 StyleRule* LookupKeyframesRule(DocumentResolutionState* state, const Element& element,
                                const InternedString& name);
+
+// Which rules MatchedRulesForElement and MatchedRuleObjectsForPseudo list.
+inline constexpr uint32_t kMatchedRulesDefaultOrigin = 2;  // the default sheet's rules
+inline constexpr uint32_t kMatchedRulesAuthorOrigin = 4;   // the author sheets' rules
+inline constexpr uint32_t kMatchedRulesIncludeEmpty = 8;   // rules without declarations too
+// Rules of sheets read from another origin too. Every sheet the documents hold here is readable
+// by the page, so the flag changes nothing yet.
+inline constexpr uint32_t kMatchedRulesIncludeCrossOrigin = 16;
+
+// The style rules that match `element` (null: none) from the origins `origins` names, in cascade
+// order, each with the sheet object it came from; the inline style is no rule and is not listed.
+std::vector<MatchedRuleRecord> MatchedRulesForElement(DocumentResolutionState* state,
+                                                      Element* element, uint32_t origins);
+// The same for the element's pseudo-element of `pseudo_kind` (the rules whose selectors target
+// it); each listed rule is also reported to `recorder` when one is given. Empty for a kind no
+// selector names.
+std::vector<MatchedRuleRecord> MatchedRuleObjectsForPseudo(DocumentResolutionState* state,
+                                                           Element* element, int32_t pseudo_kind,
+                                                           uint32_t origins,
+                                                           MatchedRuleRecorder* recorder);
 
 }  // namespace engine
 

@@ -37,7 +37,27 @@ struct StyleAnimationHooks {
   void (*destroy_animation_update)(AnimationUpdate* update);
   // Records on `style` the element's current and compositor-run animations.
   void (*update_style_animation_flags)(Element& element, ComputedStyle* style);
+  // The style kept by the element's animation record as the start of an animation-only change
+  // (the style before animated values applied), or null: also null when it was made under
+  // another parent style than `parent_style`. Sets `*animates_custom_properties` and answers null
+  // when the element's sampled effects animate a custom property: such a value may change any
+  // declaration that refers to it, so the cascade runs again.
+  const ComputedStyle* (*animation_base_style_for)(const Element& element,
+                                                   const ComputedStyle* parent_style,
+                                                   bool* animates_custom_properties);
+  // Lets the element's record keep `style` (the cascaded and adjusted style, before animated
+  // values, made under `parent_style`) as its base style, or drop its base style when `keep` is
+  // false.
+  void (*update_animation_base_style)(Element& element, const ComputedStyle* style,
+                                      const ComputedStyle* parent_style, bool keep);
 };
+
+// The element's kept animation base style (null: none, or the record animates custom properties,
+// which then sets the state's animating-custom-properties flag). Nothing without the hooks.
+const ComputedStyle* AnimationBaseStyleFor(StyleResolutionState& state, const Element& element);
+// After the cascade: the element's record keeps the state's style as its base style, or drops
+// it when the state animates custom properties.
+void UpdateAnimationBaseStyle(StyleResolutionState& state, Element& element);
 
 // The installed hooks, or null.
 const StyleAnimationHooks* CurrentStyleAnimationHooks();

@@ -10,6 +10,10 @@
 #include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/css/resolver/style_animation_hooks.h"
+#include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 
 namespace engine {
@@ -67,13 +71,28 @@ bool RestrictedSetTwoContains(int32_t id) {
   return false;
 }
 
+}  // namespace
+
+bool SettingsOverrideRestrictedStyles(const Document* document) {
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  DomFrameHooks* frames = DomServices::Current().frame;
+  StyleBuildingSettings settings;
+  if (frame == nullptr || frames == nullptr ||
+      !frames->GetStyleBuildingSettings(frame, &settings)) {
+    return false;
+  }
+  return settings.text_track_style_overridden;
+}
+
+namespace {
+
 class Cascade {
  public:
   Cascade(StyleResolutionState& state, DeclaredFlags* declared)
       : state_(state), declared_(declared) {}
 
-  void ApplyRange(const MatchedDeclarationList& list, MatchedDeclarationRange range, Group group,
-                  bool important, bool inherited_only, bool recording) {
+  void ApplyDeclarationRange(const MatchedDeclarationList& list, MatchedDeclarationRange range,
+                             Group group, bool important, bool inherited_only, bool recording) {
     if (!recording && !declared_->Seen(group, important)) return;
     bool linked = state_.style()->LinkState() != 0;
     for (uint32_t i = range.begin; i < range.end; ++i) {
@@ -82,20 +101,20 @@ class Cascade {
         state_.SetLinkModes((entry.link_match_kind() & kLinkMatchUnvisited) != 0,
                             (entry.link_match_kind() & kLinkMatchVisited) != 0);
       }
-      ApplySet(*entry.properties, group, important, inherited_only, recording,
-               entry.allowed_kind());
+      ApplyDeclarations(*entry.properties, group, important, inherited_only, recording,
+                        entry.allowed_kind());
     }
     if (linked) state_.SetLinkModes(true, false);
   }
 
-  void ApplySet(const PropertySet& set, Group group, bool important, bool inherited_only,
-                bool recording, uint32_t allowed_kind) {
+  void ApplyDeclarations(const PropertySet& set, Group group, bool important, bool inherited_only,
+                         bool recording, uint32_t allowed_kind) {
     uint32_t count = set.size();
     for (uint32_t i = 0; i < count; ++i) {
       PropertySetEntry declaration = set.EntryAt(i);
       int32_t id = declaration.id();
       if (id == kPropertyApplyAtRule) {
-        ApplyNamedSet(declaration.value, group, important, recording, allowed_kind);
+        ApplyNamedPropertySet(declaration.value, group, important, recording, allowed_kind);
         continue;
       }
       if (id == kPropertyAll && declaration.important() == important) {
@@ -105,7 +124,7 @@ class Cascade {
           declared_->Mark(Group::kLow, important);
         }
         if (group != Group::kCustom)
-          ApplyAll(group, declaration.value, inherited_only, allowed_kind);
+          ApplyAllShorthand(group, declaration.value, inherited_only, allowed_kind);
         continue;
       }
       if (recording) declared_->Mark(GroupOf(id), declaration.important());
@@ -126,13 +145,24 @@ class Cascade {
            (id >= kFirstPropertyId && id <= kLastPropertyId && IsInheritedProperty(id));
   }
 
-  static bool Allowed(int32_t id, uint32_t allowed_kind) {
-    if (allowed_kind == kAllowedFirstLineProperties) return RestrictedSetOneContains(id);
+  bool Allowed(int32_t id, uint32_t allowed_kind) {
+    if (allowed_kind == kAllowedFirstLineProperties) {
+      return RestrictedSetOneContains(id) && !SettingsOverride();
+    }
     if (allowed_kind == kAllowedCueProperties) return RestrictedSetTwoContains(id);
     return true;
   }
 
-  void ApplyAll(Group group, const StyleValue* value, bool inherited_only, uint32_t allowed_kind) {
+  // Asked once per cascade, and only when a restricted set of the first kind is met.
+  bool SettingsOverride() {
+    if (settings_override_ < 0) {
+      settings_override_ = SettingsOverrideRestrictedStyles(state_.document()) ? 1 : 0;
+    }
+    return settings_override_ == 1;
+  }
+
+  void ApplyAllShorthand(Group group, const StyleValue* value, bool inherited_only,
+                         uint32_t allowed_kind) {
     int32_t low = group == Group::kFirst ? 3 : group == Group::kHigh ? 15 : 37;
     int32_t high = group == Group::kFirst ? 14 : group == Group::kHigh ? 36 : kLastPropertyId;
     for (int32_t id = low; id <= high; ++id) {
@@ -149,8 +179,8 @@ class Cascade {
   // A named-set reference applies the declaration block stored under its custom property name.
   // A block that names itself or a block it is nested in, and nesting deeper than
   // kMaximumNamedSetDepth, apply nothing.
-  void ApplyNamedSet(const StyleValue* reference, Group group, bool important, bool recording,
-                     uint32_t allowed_kind) {
+  void ApplyNamedPropertySet(const StyleValue* reference, Group group, bool important,
+                             bool recording, uint32_t allowed_kind) {
     SetStyleFlag(state_.style(), kUsesNamedPropertySetsFlag, true);
     if (reference == nullptr || !reference->IsA(StyleValueClass::kCustomIdent)) return;
     std::string name = StyleTextUtf8(To<CustomIdentStyleValue>(*reference).text().string());
@@ -161,13 +191,15 @@ class Cascade {
       if (open == name) return;
     }
     named_stack_.push_back(name);
-    ApplySet(*it->second, group, important, /*inherited_only=*/false, recording, allowed_kind);
+    ApplyDeclarations(*it->second, group, important, /*inherited_only=*/false, recording,
+                      allowed_kind);
     named_stack_.pop_back();
   }
 
   StyleResolutionState& state_;
   DeclaredFlags* declared_;
   std::vector<std::string> named_stack_;
+  int8_t settings_override_ = -1;  // not asked yet
 };
 
 // Parses the custom properties named by named-set references into declaration blocks.
@@ -223,7 +255,13 @@ MatchedStyleCacheInfo LookUpMatchedStyleCache(MatchedStyleCache* cache, StyleRes
   info.entry = entry;
   ComputedStyle* style = state.style();
   style->CopyNonInheritedFrom(*entry->style, InheritedWordBits());
-  if (state.parent_style() != nullptr &&
+  // At a shadow boundary, or for a slotted element that took its own parent's editability, the
+  // inherited part differs from a plain inheritance of the parent's: only the non-inherited part
+  // is reused.
+  const Element* element = state.element();
+  const bool boundary = element != nullptr && HasShadowRootParent(*element);
+  const bool own_editability = state.context().distributed && EditabilityKindOf(*style) != 0;
+  if (state.parent_style() != nullptr && !boundary && !own_editability &&
       InheritedPartsEqual(*state.parent_style(), *entry->parent_style)) {
     uint32_t link_state = style->LinkState();
     style->InheritFrom(*entry->style, InheritedWordBits());
@@ -244,8 +282,8 @@ void ApplyCustomPropertyPasses(Cascade& cascade, StyleResolutionState& state,
   MatchedDeclarationRange author = list.AuthorRange();
   const StyleAnimationHooks* hooks = with_animations ? CurrentStyleAnimationHooks() : nullptr;
   auto apply_custom = [&] {
-    cascade.ApplyRange(list, author, Group::kCustom, false, inherited_only, true);
-    cascade.ApplyRange(list, author, Group::kCustom, true, inherited_only, false);
+    cascade.ApplyDeclarationRange(list, author, Group::kCustom, false, inherited_only, true);
+    cascade.ApplyDeclarationRange(list, author, Group::kCustom, true, inherited_only, false);
     // Animated custom properties go over the declared ones before references resolve.
     if (hooks != nullptr) hooks->apply_animated_custom_properties(state);
     ResolveCustomPropertyReferences(state);
@@ -278,11 +316,12 @@ void ApplyPrioritizedDeclarations(Cascade& cascade, StyleResolutionState& state,
   MatchedDeclarationRange defaults = list.DefaultRange();
   MatchedDeclarationRange author = list.AuthorRange();
   uint32_t scopes = list.AuthorScopeCount();
-  cascade.ApplyRange(list, all, Group::kHigh, false, inherited_only, true);
+  cascade.ApplyDeclarationRange(list, all, Group::kHigh, false, inherited_only, true);
   for (uint32_t s = scopes; s-- > 0;) {
-    cascade.ApplyRange(list, list.AuthorScope(s), Group::kHigh, true, inherited_only, false);
+    cascade.ApplyDeclarationRange(list, list.AuthorScope(s), Group::kHigh, true, inherited_only,
+                                  false);
   }
-  cascade.ApplyRange(list, defaults, Group::kHigh, true, inherited_only, false);
+  cascade.ApplyDeclarationRange(list, defaults, Group::kHigh, true, inherited_only, false);
   if (info.entry != nullptr &&
       info.entry->style->EffectiveZoom() != state.style()->EffectiveZoom()) {
     state.font_assembler().RaiseFlag(FontAssembler::kZoomChanged);
@@ -294,13 +333,14 @@ void ApplyPrioritizedDeclarations(Cascade& cascade, StyleResolutionState& state,
     inherited_only = false;
   }
   ComputeRegisteredCustomPropertyValues(state);
-  cascade.ApplyRange(list, defaults, Group::kLow, false, inherited_only, true);
+  cascade.ApplyDeclarationRange(list, defaults, Group::kLow, false, inherited_only, true);
   SnapshotDefaultBorderAndBackground(state);
-  cascade.ApplyRange(list, author, Group::kLow, false, inherited_only, true);
+  cascade.ApplyDeclarationRange(list, author, Group::kLow, false, inherited_only, true);
   for (uint32_t s = scopes; s-- > 0;) {
-    cascade.ApplyRange(list, list.AuthorScope(s), Group::kLow, true, inherited_only, false);
+    cascade.ApplyDeclarationRange(list, list.AuthorScope(s), Group::kLow, true, inherited_only,
+                                  false);
   }
-  cascade.ApplyRange(list, defaults, Group::kLow, true, inherited_only, false);
+  cascade.ApplyDeclarationRange(list, defaults, Group::kLow, true, inherited_only, false);
   ComputedStyle* style = state.style();
   if (AppearanceKindOf(*style) != 0 && !inherited_only) {
     SetExtraFlag(style, kHasAuthorBackgroundFlag, BackgroundDiffersFromDefault(state));
@@ -370,8 +410,8 @@ CascadeCacheUse ApplyMatchedDeclarations(MatchedStyleCache* cache, StyleResoluti
   MatchedDeclarationRange all{0, list.size()};
   if (!info.full_hit) {
     ApplyCustomPropertyPasses(cascade, state, list, inherited_only, false);
-    cascade.ApplyRange(list, all, Group::kFirst, false, inherited_only, true);
-    cascade.ApplyRange(list, all, Group::kFirst, true, inherited_only, false);
+    cascade.ApplyDeclarationRange(list, all, Group::kFirst, false, inherited_only, true);
+    cascade.ApplyDeclarationRange(list, all, Group::kFirst, true, inherited_only, false);
   }
   // The animation and transition lists are known now: the update of the element's style-driven
   // animations is built, and animated custom properties send the style through the whole cascade
@@ -403,10 +443,10 @@ void ApplyPageDeclarations(StyleResolutionState& state, const MatchedDeclaration
   DeclaredFlags declared;
   Cascade cascade(state, &declared);
   MatchedDeclarationRange all{0, list.size()};
-  cascade.ApplyRange(list, all, Group::kFirst, false, false, true);
-  cascade.ApplyRange(list, all, Group::kHigh, false, false, true);
+  cascade.ApplyDeclarationRange(list, all, Group::kFirst, false, false, true);
+  cascade.ApplyDeclarationRange(list, all, Group::kHigh, false, false, true);
   state.UpdateFont();
-  cascade.ApplyRange(list, all, Group::kLow, false, false, true);
+  cascade.ApplyDeclarationRange(list, all, Group::kLow, false, false, true);
   LoadPendingResources(state);
 }
 

@@ -26,6 +26,8 @@
 
 namespace engine {
 
+class Document;
+
 struct MatchedStyleCacheInfo {
   bool full_hit = false;
   bool hit = false;
@@ -56,6 +58,11 @@ bool BorderDataEquals(const runtime_base::EdgeSet& a, const runtime_base::EdgeSe
 bool BorderRadiiEqual(const runtime_base::EdgeSet& a, const runtime_base::EdgeSet& b);
 // A copy that holds the image and the calculated lengths of `border` again.
 runtime_base::EdgeSet CopyBorderData(const runtime_base::EdgeSet& border);
+
+// Whether the page's settings give the displayed cue text its own colours, font or shadow:
+// declarations of the first restricted kind are then not applied at all. False without a frame
+// or settings.
+bool SettingsOverrideRestrictedStyles(const Document* document);
 
 // The deepest nesting of named property sets applied inside one another.
 inline constexpr int kMaximumNamedSetDepth = 8;

@@ -36,12 +36,73 @@ void SetStyleAnimationHooks(const StyleAnimationHooks* hooks) { g_style_animatio
 
 namespace {
 
+// The parent style a kept base style is tied to: none for a root, whose parent style is a clone
+// of the initial style made by each resolution.
+const ComputedStyle* BaseParentOf(const StyleResolutionState& state) {
+  return state.parent_style_is_initial_clone() ? nullptr : state.parent_style();
+}
+
+}  // namespace
+
+const ComputedStyle* AnimationBaseStyleFor(StyleResolutionState& state, const Element& element) {
+  const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+  if (hooks == nullptr || hooks->animation_base_style_for == nullptr ||
+      element.AnimationData() == nullptr) {
+    return nullptr;
+  }
+  bool animates_custom_properties = false;
+  const ComputedStyle* base =
+      hooks->animation_base_style_for(element, BaseParentOf(state), &animates_custom_properties);
+  if (animates_custom_properties) {
+    state.set_animating_custom_properties();
+    return nullptr;
+  }
+  return base;
+}
+
+bool HasUsableAnimationBaseStyle(const Element& element, const ComputedStyle* parent_style) {
+  const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+  if (hooks == nullptr || hooks->animation_base_style_for == nullptr ||
+      element.AnimationData() == nullptr) {
+    return false;
+  }
+  bool animates_custom_properties = false;
+  return hooks->animation_base_style_for(element, parent_style, &animates_custom_properties) !=
+         nullptr;
+}
+
+void UpdateAnimationBaseStyle(StyleResolutionState& state, Element& element) {
+  const StyleAnimationHooks* hooks = CurrentStyleAnimationHooks();
+  if (hooks == nullptr || hooks->update_animation_base_style == nullptr ||
+      element.AnimationData() == nullptr) {
+    return;
+  }
+  hooks->update_animation_base_style(element, state.style(), BaseParentOf(state),
+                                     !state.animating_custom_properties());
+}
+
+namespace {
+
 // The zoom range of computed styles (the range length conversion clamps to).
 constexpr float kMaximumZoom = 1e6f;
 
 ComputedStyle* g_placeholder_style = nullptr;
 
 }  // namespace
+
+bool HasShadowRootParent(const Element& element) {
+  const Node* parent = element.parentNode();
+  return parent != nullptr && parent->IsShadowRoot() && !element.IsShadowRoot();
+}
+
+uint32_t EditabilityKindOf(const ComputedStyle& style) {
+  return ReadKeywordField(*KeywordFieldFor(kPropertyWebkitUserModify), style);
+}
+
+void SetEditabilityKind(ComputedStyle* style, uint32_t value) {
+  const KeywordField& editability = *KeywordFieldFor(kPropertyWebkitUserModify);
+  if (ReadKeywordField(editability, *style) != value) WriteKeywordField(editability, style, value);
+}
 
 bool IsBodyLikeElement(const Element& element) {
   static const InternedString* const kBody = new InternedString("body");
@@ -119,7 +180,21 @@ void SharingRing::Trace(GcTracer* tracer) const {
   for (uint32_t i = 0; i < size_; ++i) tracer->TraceMember(at(i));
 }
 
-StyleResolutionEngine::StyleResolutionEngine(Document* document) : document_(document) {}
+StyleResolutionEngine::StyleResolutionEngine(Document* document) : document_(document) {
+  UpdatePrintMediaFlag();
+}
+
+void StyleResolutionEngine::UpdatePrintMediaFlag() {
+  if (document_ == nullptr || document_->frame() == nullptr) return;
+  DomFrameHooks* frames = DomServices::Current().frame;
+  FrameView* view = frames != nullptr ? frames->ViewOf(document_->frame()) : nullptr;
+  RefString type;
+  if (view == nullptr || !frames->ViewMediaType(view, &type)) return;
+  const bool print = EqualsIgnoringAsciiCase(type, "print");
+  if (print == print_media_) return;
+  print_media_ = print;
+  cache_.ClearViewportDependent();
+}
 
 SharingRing& StyleResolutionEngine::SharingRingForDepth() {
   uint32_t index = std::max(std::min(sharing_depth_, kSharingRingCount), 1u) - 1;
@@ -135,6 +210,7 @@ void StyleResolutionEngine::AddSharingCandidate(Element* element) {
 StyleResolutionEngine::~StyleResolutionEngine() = default;
 
 void StyleResolutionEngine::FollowFramesViewport() {
+  UpdatePrintMediaFlag();
   // A document shown in a frame converts viewport units against its view's size, as its frame
   // answers it; without a view (or an answer) the viewport last set stays.
   if (document_ == nullptr || document_->frame() == nullptr) return;
@@ -205,10 +281,7 @@ ComputedStyle* StyleResolutionEngine::CreateDocumentStyle() {
   runtime_base::SizeData* size = style->MutableSize();
   size->z_index = 0;
   size->flags &= static_cast<uint8_t>(~1u);
-  if (document_ != nullptr && document_->InDesignMode()) {
-    const KeywordField& editability = *KeywordFieldFor(kPropertyWebkitUserModify);
-    WriteKeywordField(editability, style, 1);
-  }
+  if (document_ != nullptr && document_->InDesignMode()) SetEditabilityKind(style, 1);
   // A document of a visually ordered encoding keeps its text as stored.
   if (document_ != nullptr && document_->visually_ordered()) {
     SetStyleFlag(style, kVisualOrderFlag, true);
@@ -238,7 +311,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     return PlaceholderStyle();
   }
   statistics_.Increment(StyleStatistics::kElementsStyled);
-  ReportMatchedRules(options.matched_rules);
+  ReportMatchedRulesToTracker(options.matched_rules);
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
   StyleResolutionState state(document_, context, parent_style, nullptr);
@@ -246,9 +319,26 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   state.SetViewport(viewport_);
   state.set_viewport_resized(viewport_resized_);
   if (options.auto_direction) state.SetAutoDirection();
-  if (state.parent_style() != nullptr) {
+  // An element whose animations alone changed starts from the style kept before its animated
+  // values applied: no rule is collected and nothing cascades again.
+  const ComputedStyle* base = element != nullptr ? AnimationBaseStyleFor(state, *element) : nullptr;
+  if (base != nullptr) {
+    state.SetStyle(ComputedStyle::CreateCopy(*base));
+    if (state.parent_style() != nullptr) {
+      state.SetHasParentNode(true);
+    } else {
+      ComputedStyle* initial = CreateInitialElementStyle(FramePageZoom());
+      state.SetParentStyle(initial);
+      initial->Retain();
+      state.SetLayoutParentStyle(initial);
+      state.set_parent_style_is_initial_clone();
+    }
+  } else if (state.parent_style() != nullptr) {
     state.SetStyle(CreateInheritingStyle(*state.parent_style()));
     state.SetHasParentNode(true);
+    // A shadow tree acts as one unit: the editability of the content around its host does not
+    // flow into it.
+    if (element != nullptr && HasShadowRootParent(*element)) SetEditabilityKind(state.style(), 0);
   } else {
     // The root inherits from a clone of the initial style, at the frame's page zoom, with the
     // document's text ordering (which the document's own style carries).
@@ -260,12 +350,44 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     state.SetParentStyle(clone);
     clone->Retain();
     state.SetLayoutParentStyle(clone);
+    state.set_parent_style_is_initial_clone();
   }
   ComputedStyle* style = state.style();
+  // An element shown through a slot takes the editability of its own parent, not the slot's.
+  if (element != nullptr && context.distributed && !element->IsShadowRoot()) {
+    Node* parent = element->parentNode();
+    const ComputedStyle* parent_style = parent != nullptr && parent->IsElementNode()
+                                            ? static_cast<Element*>(parent)->CurrentComputedStyle()
+                                            : nullptr;
+    if (parent_style != nullptr) SetEditabilityKind(style, EditabilityKindOf(*parent_style));
+  }
   if (element != nullptr && element->HasFlag(kNodeIsLink)) {
     SetStyleFlag(style, kIsLinkFlag, true);
     style->SetLinkState(static_cast<uint32_t>(context.link_state));
   }
+  if (base != nullptr) {
+    statistics_.Increment(StyleStatistics::kBaseStylesUsed);
+  } else {
+    CascadeElementStyle(state, element, list);
+  }
+  if (element != nullptr) ApplyStyleAnimations(state, element);
+  if (style->UsesViewportUnits()) {
+    has_viewport_units_ = true;
+    // The document restyles such elements when its viewport changes.
+    if (element != nullptr && element->document() != nullptr) {
+      element->document()->set_has_viewport_units();
+    }
+  }
+  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  if (element != nullptr && element->document() != nullptr && IsBodyLikeElement(*element)) {
+    element->document()->SetTextColor(style->font().color);
+  }
+  return state.TakeStyle();
+}
+
+void StyleResolutionEngine::CascadeElementStyle(StyleResolutionState& state, Element* element,
+                                                const MatchedDeclarationList& list) {
+  ComputedStyle* style = state.style();
   // The text autosizer's multiplier outlives a restyle; a style carrying one is the element's
   // alone.
   if (const ComputedStyle* current = element != nullptr ? element->CurrentComputedStyle() : nullptr;
@@ -303,19 +425,8 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   ApplyWatchedSelectorRules(element, style);
   SetCascadedDisplayKind(style, DisplayKindOf(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
-  if (element != nullptr) ApplyStyleAnimations(state, element);
-  if (style->UsesViewportUnits()) {
-    has_viewport_units_ = true;
-    // The document restyles such elements when its viewport changes.
-    if (element != nullptr && element->document() != nullptr) {
-      element->document()->set_has_viewport_units();
-    }
-  }
-  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
-  if (element != nullptr && element->document() != nullptr && IsBodyLikeElement(*element)) {
-    element->document()->SetTextColor(style->font().color);
-  }
-  return state.TakeStyle();
+  // The style before animated values is what an animation-only change starts from next.
+  if (element != nullptr) UpdateAnimationBaseStyle(state, *element);
 }
 
 bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
@@ -323,8 +434,16 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
                                                    const MatchedDeclarationList& list,
                                                    StyleResolutionState& state,
                                                    const StyleResolveOptions& options) {
+  // The pseudo-element's node, when this resolution is its own, may keep the style of an
+  // animation-only change: that is the start, and nothing cascades again.
+  Element* node = state.animating_element();
+  if (node == element) node = nullptr;
+  const ComputedStyle* base = node != nullptr ? AnimationBaseStyleFor(state, *node) : nullptr;
   // The starting style inherits from the parent style (or is the initial one without it).
-  if (state.parent_style() != nullptr) {
+  if (base != nullptr) {
+    state.SetStyle(ComputedStyle::CreateCopy(*base));
+    if (state.parent_style() != nullptr) state.SetHasParentNode(true);
+  } else if (state.parent_style() != nullptr) {
     state.SetStyle(CreateInheritingStyle(*state.parent_style()));
     state.SetHasParentNode(true);
   } else {
@@ -333,13 +452,18 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
   ComputedStyle* style = state.style();
   // The kind is known before the declarations apply: generated content reads it.
   SetPseudoKind(style, static_cast<uint32_t>(request.kind));
-  if (list.empty()) return false;
-  ReportMatchedRules(options.matched_rules);
-  (void)ApplyMatchedDeclarations(&cache_, state, list);
-  if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
-  statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
-  SetCascadedDisplayKind(style, DisplayKindOf(*style));
-  AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
+  if (base != nullptr) {
+    statistics_.Increment(StyleStatistics::kBaseStylesUsed);
+  } else {
+    if (list.empty()) return false;
+    ReportMatchedRulesToTracker(options.matched_rules);
+    (void)ApplyMatchedDeclarations(&cache_, state, list);
+    if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
+    statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
+    SetCascadedDisplayKind(style, DisplayKindOf(*style));
+    AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
+    if (node != nullptr) UpdateAnimationBaseStyle(state, *node);
+  }
   // A pseudo-element's node animates like an element: its values go over the cascaded ones.
   if (Element* pseudo = state.animating_element(); pseudo != nullptr && pseudo != element) {
     ApplyStyleAnimations(state, nullptr);
@@ -395,7 +519,8 @@ void StyleResolutionEngine::ApplyStyleAnimations(StyleResolutionState& state, El
   hooks->update_style_animation_flags(*animating, style);
 }
 
-void StyleResolutionEngine::ReportMatchedRules(const std::vector<MatchedRuleRecord>* records) {
+void StyleResolutionEngine::ReportMatchedRulesToTracker(
+    const std::vector<MatchedRuleRecord>* records) {
   if (matched_rule_recorder_ == nullptr || records == nullptr) return;
   for (const MatchedRuleRecord& record : *records) {
     matched_rule_recorder_->Track(record.sheet, record.rule);

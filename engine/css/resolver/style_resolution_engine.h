@@ -105,6 +105,18 @@ class AppliedStyleValue {
   ComputedStyle* style_;
 };
 
+// Whether the element's next resolution under `parent_style` (null for a root) starts from its
+// animation record's kept base style, so that no rule needs collecting for it.
+bool HasUsableAnimationBaseStyle(const Element& element, const ComputedStyle* parent_style);
+
+// Whether the element's parent roots a shadow tree (the element is not such a root itself): the
+// element stands at a shadow boundary, where the editability of what lies outside stops.
+bool HasShadowRootParent(const Element& element);
+// The style's editability (0 read-only, 1 read-write, 2 read-write in plain text only), written
+// only when it differs.
+uint32_t EditabilityKindOf(const ComputedStyle& style);
+void SetEditabilityKind(ComputedStyle* style, uint32_t value);
+
 // Whether `element` is the HTML body element, whose colour the document takes as its default
 // text colour (editing and the frame view ask it too).
 bool IsBodyLikeElement(const Element& element);
@@ -126,6 +138,12 @@ class StyleResolutionEngine {
     matched_rule_recorder_ = recorder;
   }
   MatchedRuleRecorder* matched_rule_recorder() const { return matched_rule_recorder_; }
+
+  // Whether the document's view shows printed output (its media type is the print type): the
+  // default origin then takes the printed-output rules. A change drops the cached styles that
+  // depend on the viewport. Each resolution first brings it up to date.
+  bool print_media() const { return print_media_; }
+  void UpdatePrintMediaFlag();
 
   // The viewport viewport units convert against (0 x 0 without a view). Each element's
   // resolution first takes the size of the document's view from its frame when it has one.
@@ -224,8 +242,13 @@ class StyleResolutionEngine {
   // that says what they must do waits in that element's record for the style's store. Nothing
   // without an animating element or anything that animates.
   void ApplyStyleAnimations(StyleResolutionState& state, Element* adjust_for);
+  // The cascade of an element's style: the kept text size multiplier and direction flag, the
+  // matched declarations, the watched selectors, the cascaded display and the adjustment; then
+  // the element's animation record keeps the result as its base style.
+  void CascadeElementStyle(StyleResolutionState& state, Element* element,
+                           const MatchedDeclarationList& list);
   // Reports each record to the matched rule recorder, in order; nothing without a recorder.
-  void ReportMatchedRules(const std::vector<MatchedRuleRecord>* records);
+  void ReportMatchedRulesToTracker(const std::vector<MatchedRuleRecord>* records);
 
   Document* document_;
   MatchedRuleRecorder* matched_rule_recorder_ = nullptr;
@@ -239,6 +262,7 @@ class StyleResolutionEngine {
   bool has_viewport_units_ = false;
   bool viewport_resized_ = false;
   bool uses_root_font_units_ = false;
+  bool print_media_ = false;
 };
 
 // Sets the style's zoom and multiplies its effective zoom by it (clamped, never NaN); false

@@ -91,6 +91,10 @@ class StyleResolutionState {
   void SetStyle(ComputedStyle* style);
   // Replaces the parent style (the reference moves in).
   void SetParentStyle(ComputedStyle* style);
+  // The parent style is a clone of the initial style made for a root (no parent style was
+  // given): a style kept from this resolution was made under no parent's style.
+  bool parent_style_is_initial_clone() const { return parent_style_is_initial_clone_; }
+  void set_parent_style_is_initial_clone() { parent_style_is_initial_clone_ = true; }
   void SetLayoutParentStyle(ComputedStyle* style);
   // Hands the built style to the caller (its reference moves out).
   ComputedStyle* TakeStyle();
@@ -178,6 +182,7 @@ class StyleResolutionState {
   AnimationUpdate* animation_update_ = nullptr;
   bool animation_update_computed_ = false;
   bool animating_custom_properties_ = false;
+  bool parent_style_is_initial_clone_ = false;
   PendingStyleResources pending_resources_;
   FontAssembler font_assembler_;
   std::map<std::string, const PropertySet*> named_sets_;

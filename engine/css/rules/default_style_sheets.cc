@@ -20,6 +20,17 @@ class EveryMedium final : public MediaQueryEvaluator {
   }
 };
 
+// Printed output: the media blocks that hold for the print media type.
+class PrintMedium final : public MediaQueryEvaluator {
+ public:
+  bool Evaluate(const ParsedMediaQueryList& list, BufferVector<MediaQueryResult>* viewport,
+                BufferVector<MediaQueryResult>* device) const override {
+    RefString type;
+    MakeRefString(&type, "print");
+    return list.Evaluate(MediaEvaluator(type, nullptr), viewport, device);
+  }
+};
+
 }  // namespace
 
 DefaultStyleSheets& DefaultStyleSheets::Get() {
@@ -51,8 +62,12 @@ void DefaultStyleSheets::Load(std::string_view text) {
   RuleIndex* rules = RuleIndex::Create();
   rules->AddRulesFromSheet(*sheet, EveryMedium(), 0);
   rules->CompactRules();
+  RuleIndex* print_rules = RuleIndex::Create();
+  print_rules->AddRulesFromSheet(*sheet, PrintMedium(), 0);
+  print_rules->CompactRules();
   html_sheet_ = GcRootHandle<ParsedStyleSheet>(sheet);
   html_rules_ = GcRootHandle<RuleIndex>(rules);
+  print_rules_ = GcRootHandle<RuleIndex>(print_rules);
 }
 
 }  // namespace engine

@@ -33,6 +33,9 @@ class DefaultStyleSheets {
 
   const ParsedStyleSheet* HtmlSheet() const { return html_sheet_.Get(); }
   const RuleIndex* HtmlRules() const { return html_rules_.Get(); }
+  // The same sheet's rules for printed output: its media blocks are evaluated for the print
+  // media type (HtmlRules applies them all).
+  const RuleIndex* PrintRules() const { return print_rules_.Get(); }
   // Whether the sheet's text was found in the resource store.
   bool loaded() const { return loaded_; }
 
@@ -45,6 +48,7 @@ class DefaultStyleSheets {
 
   GcRootHandle<ParsedStyleSheet> html_sheet_;
   GcRootHandle<RuleIndex> html_rules_;
+  GcRootHandle<RuleIndex> print_rules_;
   bool loaded_ = false;
 };
 

@@ -63,7 +63,8 @@ struct FrameOwnerSettings {
 
 // What style building reads of a frame's page settings and the frame itself: the font sizes
 // (pixels, each already at its usual value where the page gives none), the face of the standard
-// family ("" for the text layer's default) and the frame's text zoom factor.
+// family ("" for the text layer's default), the frame's text zoom factor, and whether any of the
+// page's cue text settings (colours, font family, style, variant, shadow, size) is given.
 struct StyleBuildingSettings {
   int32_t minimum_font_size = 0;
   int32_t minimum_logical_font_size = 0;
@@ -71,6 +72,7 @@ struct StyleBuildingSettings {
   int32_t default_fixed_font_size = 13;
   std::string standard_font_family;
   float text_zoom_factor = 1;
+  bool text_track_style_overridden = false;
 };
 
 class DomFrameHooks {
@@ -147,6 +149,9 @@ class DomFrameHooks {
   virtual bool ViewportUnitSize(FrameView* view, double* width, double* height) {
     return ViewportSize(view, width, height);
   }
+  // The media type style resolution sees in the view (the settings' override when one is set);
+  // false when the view cannot tell.
+  virtual bool ViewMediaType(FrameView* view, RefString* type) { return false; }
   // The frame's document loader while the frame shows `document`: the value of a header field
   // of the request that loaded it (`response` false) or of its response (empty when absent).
   // False without a loader showing `document`: the base knows no loaders.

@@ -140,6 +140,9 @@ class DomLayoutHooks {
   virtual void AddChild(LayoutNode* parent, LayoutNode* child) {}
   // The text layout node the first letter of `element` is taken from (null: none).
   virtual LayoutNode* FirstLetterTextSource(Element& element) { return nullptr; }
+  // Whether boxes generated for ::before and the like may hang from `layout_node` (a replaced
+  // or childless box takes none).
+  virtual bool AllowsGeneratedContent(LayoutNode* layout_node) { return layout_node != nullptr; }
   // A quote joins the quote depth bookkeeping.
   virtual void RegisterQuote(LayoutNode* quote) {}
   // The generated content below a pseudo-element's layout node (text, quotes and images) takes

@@ -110,6 +110,14 @@ void Element::EnsurePseudoElementNode(int32_t kind) {
   if (PseudoElementKind() != 0 || !MayHavePseudoElement(kind)) return;
   // Only an element of the top layer has a backdrop.
   if (kind == kPseudoBackdrop && !IsInTopLayer(this)) return;
+  // The box the pseudo-element's box would hang from (an element kept without a box lends its
+  // layout parent's) must take generated boxes: a replaced element or a list marker makes no
+  // pseudo-element node at all. A backdrop hangs from the layout view instead.
+  if (kind != kPseudoBackdrop) {
+    LayoutNode* holder = GetLayoutNode();
+    if (holder == nullptr) holder = LayoutTreeParentLayoutNode(this);
+    if (!DomServices::Current().layout->AllowsGeneratedContent(holder)) return;
+  }
   if (!PseudoStyleGeneratesBox(CachedPseudoStyle({.kind = kind}, CurrentComputedStyle()))) return;
   // A first letter is taken from a text box: without one there is nothing to attach.
   LayoutNode* text_source = nullptr;

@@ -366,6 +366,13 @@ class FrameDomHooks final : public DomFrameHooks {
     }
     out->standard_font_family = RefStringToUtf8(settings->StandardFontFamily());
     out->text_zoom_factor = frame->text_zoom_factor();
+    for (const RefString* text :
+         {&settings->TextTrackBackgroundColor(), &settings->TextTrackFontFamily(),
+          &settings->TextTrackFontStyle(), &settings->TextTrackFontVariant(),
+          &settings->TextTrackTextColor(), &settings->TextTrackTextShadow(),
+          &settings->TextTrackTextSize()}) {
+      if (!text->IsEmpty()) out->text_track_style_overridden = true;
+    }
     return true;
   }
   Node* HitTestDocumentPoint(Document& document, double x, double y,
@@ -440,6 +447,11 @@ class FrameDomHooks final : public DomFrameHooks {
     ViewSize size = view->layout_size();
     *width = size.width;
     *height = size.height;
+    return true;
+  }
+  bool ViewMediaType(FrameView* view, RefString* type) override {
+    if (view == nullptr) return false;
+    *type = view->MediaType();
     return true;
   }
   bool ViewportUnitSize(FrameView* view, double* width, double* height) override {

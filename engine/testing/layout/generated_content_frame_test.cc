@@ -611,6 +611,22 @@ TEST_F(GeneratedContentFrameTest, OnlyATopLayerElementHasABackdrop) {
   EXPECT_EQ(b->GetPseudoElement(kPseudoBackdrop), nullptr);
 }
 
+// A box that takes no generated boxes (a canvas) makes no pseudo-element node either, while its
+// neighbours in the same page do.
+TEST_F(GeneratedContentFrameTest, OnlyBoxesThatTakeGeneratedContentMakePseudoElements) {
+  Show("#d::before, #c::before, canvas::before{content:'x'} #c{display:contents}",
+       "<div id=d></div><div id=c></div><canvas id=v width=4 height=4></canvas>");
+  struct Case {
+    const char* id;
+    bool made;
+  };
+  for (const Case& c : {Case{"d", true}, Case{"c", true}, Case{"v", false}}) {
+    Element* element = ById(c.id);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetPseudoElement(kPseudoBefore) != nullptr, c.made) << c.id << Dump(c.id);
+  }
+}
+
 // A first letter that goes gives its letter back to the text it was cut from, except while the
 // document is torn down: the text's box is about to go too.
 TEST_F(GeneratedContentFrameTest, ALetterGoesBackToItsTextExceptInTeardown) {

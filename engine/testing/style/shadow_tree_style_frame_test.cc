@@ -343,5 +343,29 @@ TEST_F(ShadowTreeStyleFrameTest, AfterALegacyTreeOuterCrossingRulesFollowTheOwnS
   EXPECT_EQ(DeclaredIn(list, 1, kPropertyColor), "rgb(1, 0, 0)");
 }
 
+// A shadow tree acts as one unit: an editable host's editability does not flow into its tree,
+// while an element shown through one of its slots keeps its own parent's.
+TEST_F(ShadowTreeStyleFrameTest, EditabilityStopsAtTheShadowBoundaryButFollowsSlottedElements) {
+  Show("", "<div id=h contenteditable><b id=l>light</b></div><div id=p><i id=q>x</i></div>",
+       AttachTreeTo("root", "document.getElementById('h')", "",
+                    "<span id=s>inner</span><slot></slot>") +
+           AttachTreeTo("other", "document.getElementById('p')", "", "<slot></slot>"));
+  struct Case {
+    const char* expression;
+    const char* editability;
+  };
+  const Case cases[] = {
+      {"document.getElementById('h')", "read-write"},
+      {"root.getElementById('s')", "read-only"},
+      {"document.getElementById('l')", "read-write"},
+      {"document.getElementById('q')", "read-only"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run("getComputedStyle(" + std::string(c.expression) + ").webkitUserModify"),
+              c.editability)
+        << c.expression;
+  }
+}
+
 }  // namespace
 }  // namespace engine
