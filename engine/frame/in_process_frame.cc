@@ -138,7 +138,6 @@ void InProcessFrame::set_opener(InProcessFrame* opener) {
 }
 
 void InProcessFrame::Trace(GcTracer* tracer) const {
-  Frame::Trace(tracer);
   tracer->TraceMember(document_);
   tracer->TraceMember(window_);
   tracer->TraceMember(page_popup_controller_);
@@ -147,6 +146,13 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(text_input_);
   tracer->TraceMember(editing_);
   if (event_handler_ != nullptr) event_handler_->Trace(tracer);
+  TraceBase(tracer);
+}
+
+WindowProxy* InProcessFrame::WindowProxyForWorld(ScriptWorld& world) {
+  WindowProxy* proxy = script_->window_proxies().ForWorld(world);
+  (void)proxy->InitializeIfNeeded();
+  return proxy;
 }
 
 const SecurityState* InProcessFrame::GetSecurityContext() const {

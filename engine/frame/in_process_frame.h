@@ -150,6 +150,7 @@ class InProcessFrame : public Frame {
   void NavigateForHyperlink(Document* initiator, const HyperlinkLoadRequest& request);
   void Detach(FrameDetachType type) override;
   const SecurityState* GetSecurityContext() const override;
+  WindowProxy* WindowProxyForWorld(ScriptWorld& world) override;
   void ReportNavigationError(Frame* target, const std::string& reason) override;
   void ReportNavigationWarning(const std::string& text) override;
 
