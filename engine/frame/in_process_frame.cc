@@ -571,10 +571,13 @@ void InProcessFrame::DispatchUnloadEvent() {
   if (window_ == nullptr || document_ == nullptr || document_->frame() != this) return;
   // Note: only where script may run; a detach inside a forbidding section unloads silently.
   if (ScriptForbiddenCounter::IsScriptForbidden()) return;
-  RefString type;
-  MakeRefString(&type, "unload");
-  (void)window_->DispatchEventWithTarget(Event::CreateWithCurrentTime(type, false, false),
-                                         document_);
+  // The page hides, the document becomes hidden, then it unloads: the window's events name the
+  // document as their target.
+  WindowObject* window = window_;
+  Document* document = document_;
+  GcRootHandle<Document> keep(document);
+  document->DispatchUnloadEvents(
+      [window, document](Event* event) { (void)window->DispatchEventWithTarget(event, document); });
 }
 
 void InProcessFrame::DetachScriptSide(FrameDetachType type) {

@@ -122,6 +122,25 @@ TEST_F(EnginePageFramesTest, RemovingASubtreeUnloadsAndDetachesTheFramesBelowIt)
   EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(NodeOf("document")), 0);
 }
 
+// A removed frame's document hides its page, becomes hidden and unloads, in that order, each
+// event naming the document as its target; removing it again fires nothing more.
+TEST_F(EnginePageFramesTest, ARemovedFramesDocumentHidesThenUnloads) {
+  Commit("<script>var log = [];</script><iframe id=f srcdoc='<p>x'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  EXPECT_EQ(
+      RunInFrame(MainInProcessFrame(),
+                 "const w = frames[0]; const d = w.document;"
+                 "const note = (e) => log.push(e.type + ':' + (e.target === d) + ':' +"
+                 "    d.visibilityState + (e.persisted === undefined ? '' : ':' + e.persisted));"
+                 "w.addEventListener('pagehide', note);"
+                 "d.addEventListener('visibilitychange', note);"
+                 "w.addEventListener('unload', note);"
+                 "const f = document.getElementById('f'); f.remove(); log.join()"),
+      "pagehide:true:visible:false,visibilitychange:true:hidden,unload:true:hidden");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "document.body.append(f); f.remove(); log.length"),
+            "3");
+}
+
 // The client of a frame whose element goes hears once that its frame left the tree, and so do
 // the clients of the frames below it; a frame the client itself removes, and the main frame,
 // tell nothing.
