@@ -248,6 +248,9 @@ class InProcessFrame : public Frame {
   // point, then the character after it (else the one before it), given only when the point lies
   // inside that character's first box; null otherwise (no document, no layout, no text there).
   Range* RangeForPoint(IntPoint point);
+  // A new live range over the frame's selection as shown (collapsed for a caret); null without a
+  // selection or without the editing layer.
+  Range* SelectionAsRange();
   FrameScriptController& script() const { return *script_; }
   // Where the frame's mouse input enters the engine (made with the frame, cleared at detach;
   // defined with the handler, in engine/frame/input/frame_event_handler.h).

@@ -130,6 +130,10 @@ Document* InProcessFrame::DocumentAtPoint(IntPoint point) {
   return inner != nullptr ? inner->document() : nullptr;
 }
 
+Range* InProcessFrame::SelectionAsRange() {
+  return selection_ != nullptr ? selection_->SelectionAsRange() : nullptr;
+}
+
 Range* InProcessFrame::RangeForPoint(IntPoint point) {
   Document* frame_document = document();
   if (frame_document == nullptr || frame_document->layout_view() == nullptr) return nullptr;
