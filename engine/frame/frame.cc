@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/security_state.h"
@@ -12,6 +13,8 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/layout/layout_node.h"
 
 namespace engine {
 namespace {
@@ -62,7 +65,9 @@ Frame::~Frame() {
 
 int32_t Frame::LiveFrameCount() { return g_live_frame_count.load(std::memory_order_relaxed); }
 
-void Frame::Trace(GcTracer* tracer) const {
+void Frame::Trace(GcTracer* tracer) const { TraceBase(tracer); }
+
+void Frame::TraceBase(GcTracer* tracer) const {
   if (owned_client_ != nullptr) owned_client_->Trace(tracer);
   // An owner element lives on the collected heap; other owners are kept by their makers.
   if (Element* element = OwnerElement()) tracer->TraceMember(element);
@@ -114,6 +119,128 @@ void Frame::NotifyUserActivation() {
 Element* Frame::OwnerElement() const {
   if (owner_ == nullptr || !owner_->IsElement()) return nullptr;
   return owner_->OwnerElement();
+}
+
+LayoutNode* Frame::OwnerLayoutNode() const {
+  Element* element = OwnerElement();
+  if (element == nullptr) return nullptr;
+  LayoutNode* node = element->GetLayoutNode();
+  // Frame owners are laid out as ordinary boxes; only a box can show the nested document.
+  return node != nullptr && !node->IsTextNode() ? node : nullptr;
+}
+
+const char* PolicyFeatureName(int32_t feature) {
+  return feature == kFullScreenPolicyFeature ? "fullscreen" : nullptr;
+}
+
+namespace {
+
+bool IsPolicySpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+char AsciiLowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLowerChar(a[i]) != AsciiLowerChar(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string_view> SplitPolicyWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsPolicySpace(text[i])) ++i;
+    size_t begin = i;
+    while (i < text.size() && !IsPolicySpace(text[i])) ++i;
+    if (i > begin) words.push_back(text.substr(begin, i - begin));
+  }
+  return words;
+}
+
+// Whether two origins are one (a unique origin is only itself; a domain script set counts not).
+bool SameOrigin(const runtime_base::SecurityOrigin& a, const runtime_base::SecurityOrigin& b) {
+  return a.IsSameSchemeHostPort(b);
+}
+
+// The allowlist of `feature`'s directive in an allow attribute ("name allowlist; ..."): true
+// with the list (maybe empty) when a directive names the feature, the first one counting.
+bool FindPolicyDirective(std::string_view attribute, std::string_view feature,
+                         std::string_view* allowlist) {
+  while (true) {
+    size_t end = attribute.find(';');
+    std::string_view directive = attribute.substr(0, end);
+    std::vector<std::string_view> words = SplitPolicyWords(directive);
+    if (!words.empty() && EqualsIgnoringAsciiCase(words[0], feature)) {
+      size_t name_end = static_cast<size_t>(words[0].data() + words[0].size() - directive.data());
+      *allowlist = directive.substr(name_end);
+      return true;
+    }
+    if (end == std::string_view::npos) return false;
+    attribute = attribute.substr(end + 1);
+  }
+}
+
+}  // namespace
+
+bool AllowlistMatches(std::string_view allowlist, const runtime_base::SecurityOrigin& frame_origin,
+                      const runtime_base::SecurityOrigin& owner_origin,
+                      const runtime_base::SecurityOrigin* src_origin) {
+  std::vector<std::string_view> words = SplitPolicyWords(allowlist);
+  // An empty allowlist means the frame's own source.
+  if (words.empty()) return src_origin != nullptr && SameOrigin(*src_origin, frame_origin);
+  for (std::string_view word : words) {
+    if (EqualsIgnoringAsciiCase(word, "'none'")) return false;
+  }
+  for (std::string_view word : words) {
+    if (word == "*") return true;
+    if (EqualsIgnoringAsciiCase(word, "'self'")) {
+      if (SameOrigin(owner_origin, frame_origin)) return true;
+      continue;
+    }
+    if (EqualsIgnoringAsciiCase(word, "'src'")) {
+      if (src_origin != nullptr && SameOrigin(*src_origin, frame_origin)) return true;
+      continue;
+    }
+    runtime_base::ParsedUrl url{std::string(word)};
+    if (!url.is_valid()) continue;
+    base::RefPtr<runtime_base::SecurityOrigin> listed = runtime_base::SecurityOrigin::ForUrl(url);
+    if (listed != nullptr && SameOrigin(*listed, frame_origin)) return true;
+  }
+  return false;
+}
+
+bool Frame::IsPolicyFeatureEnabled(int32_t feature) const {
+  const char* name = PolicyFeatureName(feature);
+  if (name == nullptr || client_ == nullptr) return false;
+  const SecurityState* state = GetSecurityContext();
+  if (state == nullptr || state->security_origin() == nullptr) return false;
+  Frame* parent = Parent();
+  if (parent == nullptr) return true;
+  if (!parent->IsPolicyFeatureEnabled(feature)) return false;
+  Element* owner = OwnerElement();
+  if (owner == nullptr || owner->document() == nullptr) return false;
+  Document& owner_document = *owner->document();
+  RefString allow_name;
+  MakeRefString(&allow_name, "allow");
+  if (!owner->HasAttributeByName(allow_name)) return false;
+  const std::string allow = RefStringToUtf8(owner->GetAttributeByName(allow_name));
+  std::string_view allowlist;
+  if (!FindPolicyDirective(allow, name, &allowlist)) return false;
+  const runtime_base::SecurityOrigin& owner_origin = owner_document.origin();
+  // The origin the owner declares for its frame: a srcdoc document and a frame without source
+  // (the blank document) are its owner's document's; else its source address's.
+  base::RefPtr<runtime_base::SecurityOrigin> src_origin = owner_document.origin_ref();
+  RefString srcdoc_name;
+  MakeRefString(&srcdoc_name, "srcdoc");
+  RefString src_name;
+  MakeRefString(&src_name, "src");
+  if (!owner->HasAttributeByName(srcdoc_name) && owner->HasAttributeByName(src_name)) {
+    runtime_base::ParsedUrl src = owner_document.CompleteUrl(owner->GetAttributeByName(src_name));
+    src_origin = src.is_valid() ? runtime_base::SecurityOrigin::ForUrl(src) : nullptr;
+  }
+  return AllowlistMatches(allowlist, *state->security_origin(), owner_origin, src_origin.get());
 }
 
 PageClient& Frame::GetPageClient() const {

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/memory/ref_counted_object.h"
 #include "engine/heap/gc_allocation.h"
@@ -34,13 +35,16 @@ class Frame;
 class FrameOwner;
 class FrameView;
 class LinkElement;
+class LayoutNode;
 class LinkResource;
 class Page;
 class PageClient;
 class PageSettings;
 class OutOfProcessFrameView;
+class ScriptWorld;
 class SecurityState;
 class WindowObject;
+class WindowProxy;
 
 // Why a frame detaches: 0 it is removed from its tree, 1 it is swapped for a frame of another
 // kind.
@@ -203,6 +207,22 @@ class Frame {
   void NotifyUserActivation();
   // The owner's element when the owner is one, else null.
   Element* OwnerElement() const;
+  // The box that shows the frame in its parent's document: the owner element's layout node when
+  // it can hold embedded content (a box, not a run of text); null for an owner that is not an
+  // element, one without layout, and a frame without owner. OwnerLayoutNodeInto writes the same
+  // into `out`.
+  LayoutNode* OwnerLayoutNode() const;
+  void OwnerLayoutNodeInto(LayoutNode** out) const { *out = OwnerLayoutNode(); }
+  // Whether the frame's document may use the policy-controlled `feature` (kFullScreenPolicyFeature
+  // of engine/dom/documents/document_full_screen.h): a main frame's document may use every feature
+  // it names; a nested frame's only when its parent's may and its owner element's allow attribute
+  // lists the feature with an allowlist that matches the frame's document (see AllowlistMatches). A
+  // frame without document, a detached one and an unknown feature are refused.
+  bool IsPolicyFeatureEnabled(int32_t feature) const;
+  // The frame's window proxy in `world`, its context made first when it has none or its global
+  // was detached (a proxy whose frame is gone stays as it is); null for a frame with no proxies
+  // of its own (one hosted elsewhere).
+  virtual WindowProxy* WindowProxyForWorld(ScriptWorld& world) { return nullptr; }
   // The page's client, or the process's empty page client when the frame has no page.
   PageClient& GetPageClient() const;
   // The page's settings, null without page.
@@ -243,6 +263,9 @@ class Frame {
   // The base part of detaching: the opener goes, the owner forgets this frame when it still
   // shows it, the client hears of it, and client and page are dropped.
   void DetachBase(FrameDetachType type);
+  // Marks what the base part holds (the client's tree links and an owner element); every frame
+  // kind's Trace ends with it.
+  void TraceBase(GcTracer* tracer) const;
   void set_detach_state(FrameDetachState state) { detach_state_ = state; }
   void set_page(Page* page) { page_ = page; }
   void set_owner(FrameOwner* owner) { owner_ = owner; }
@@ -260,6 +283,17 @@ class Frame {
   // The client this frame made for itself (its tree links), kept after detach for tracing.
   std::unique_ptr<FrameClient> owned_client_;
 };
+
+// The name of a policy feature in an allow attribute; null for an unknown feature.
+const char* PolicyFeatureName(int32_t feature);
+// Whether the allowlist text of an allow attribute's directive ("*", "'self'", "'src'",
+// "'none'", origins, separated by white space; empty means 'src') takes the nested document of
+// origin `frame_origin`, shown by an owner of a document of origin `owner_origin` that declares
+// the origin `src_origin` for its frame (its source address's; its own document's for a srcdoc
+// frame or one without source; null when the source address is not valid).
+bool AllowlistMatches(std::string_view allowlist, const runtime_base::SecurityOrigin& frame_origin,
+                      const runtime_base::SecurityOrigin& owner_origin,
+                      const runtime_base::SecurityOrigin* src_origin);
 
 // Counts `feature` on the recorder of the frame's page; nothing without a frame or a page.
 void CountFeatureForFrame(Frame* frame, uint32_t feature);

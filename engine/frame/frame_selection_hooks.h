@@ -21,6 +21,7 @@ namespace engine {
 class Document;
 class InProcessFrame;
 class Node;
+class Range;
 struct MouseEventHitRecord;
 
 }  // namespace engine
@@ -65,6 +66,8 @@ class FrameSelectionHooks {
   virtual void SetFocused(bool focused) {}
   // Whether the selection is a range that wholly contains `node`.
   virtual bool SelectedRangeContains(Node* node) { return false; }
+  // A new live range over the selection as shown (collapsed for a caret); null without one.
+  virtual Range* SelectionAsRange() { return nullptr; }
 
   // The pointer's share of mouse input, as the frame's mouse handling passes it on: a press that
   // script let through (`record` holds its click count and what it hit), a move with the button

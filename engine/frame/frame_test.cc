@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/dom/documents/document_full_screen.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/empty_page_client.h"
 #include "engine/frame/frame_tree_client.h"
 #include "engine/frame/out_of_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/frame/window_proxy.h"
 #include "engine/heap/gc_collection.h"
 
 namespace engine {
@@ -185,6 +187,74 @@ TEST_F(FrameTreeTest, LiveFramesAreCountedFromConstruction) {
   int32_t before = Frame::LiveFrameCount();
   NewFrame("https", "a.example");
   EXPECT_EQ(Frame::LiveFrameCount(), before + 1);
+}
+
+TEST(FramePolicyTest, AllowlistsMatchTheNestedDocumentsOrigin) {
+  auto a = runtime_base::SecurityOrigin::Create("https", "a.example", 0);
+  auto a_again = runtime_base::SecurityOrigin::Create("https", "a.example", 0);
+  auto b = runtime_base::SecurityOrigin::Create("https", "b.example", 0);
+  auto unique = runtime_base::SecurityOrigin::CreateUnique();
+  struct Case {
+    const char* allowlist;
+    const runtime_base::SecurityOrigin* frame;
+    const runtime_base::SecurityOrigin* src;
+    bool matches;
+  };
+  // The owner's document is always of a.example.
+  const Case cases[] = {
+      {"", a_again.get(), a.get(), true},  // empty: the declared source, same origin
+      {"", b.get(), a.get(), false},       // the frame went elsewhere than its source
+      {"", b.get(), nullptr, false},       // no valid source address
+      {"*", b.get(), nullptr, true},       // anyone
+      {"'self'", a_again.get(), b.get(), true},
+      {"'SELF'", b.get(), b.get(), false},  // 'self' is the owner's origin, case-blind keyword
+      {"'src'", b.get(), b.get(), true},
+      {"  https://b.example  ", b.get(), a.get(), true},
+      {"https://b.example:8443", b.get(), b.get(), false},  // another port is another origin
+      {"https://c.example https://b.example/path", b.get(), a.get(), true},
+      {"* 'none'", b.get(), b.get(), false},  // 'none' wins wherever it stands
+      {"not a url", b.get(), a.get(), false},
+      {"'self'", unique.get(), a.get(), false},  // a unique origin is only itself
+      {"'src'", unique.get(), unique.get(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowlist);
+    EXPECT_EQ(AllowlistMatches(c.allowlist, *c.frame, *a, c.src), c.matches);
+  }
+  EXPECT_STREQ(PolicyFeatureName(kFullScreenPolicyFeature), "fullscreen");
+  EXPECT_EQ(PolicyFeatureName(kFullScreenPolicyFeature + 1), nullptr);
+}
+
+TEST_F(FrameTreeTest, AFrameWithoutElementOwnerHasNoOwnerLayoutNodeNorPolicy) {
+  InProcessFrame* main = NewFrame("https", "a.example");
+  EXPECT_TRUE(main->IsPolicyFeatureEnabled(kFullScreenPolicyFeature));
+  EXPECT_FALSE(main->IsPolicyFeatureEnabled(kFullScreenPolicyFeature + 1));
+  RecordingOwner owner;
+  auto* child = Keep(MakeGarbageCollected<InProcessFrame>(isolate(), main, main->page(), &owner));
+  child->Navigate("https://a.example/",
+                  runtime_base::SecurityOrigin::Create("https", "a.example", 0));
+  EXPECT_EQ(child->OwnerLayoutNode(), nullptr);
+  LayoutNode* into = reinterpret_cast<LayoutNode*>(&owner);
+  child->OwnerLayoutNodeInto(&into);
+  EXPECT_EQ(into, nullptr);
+  // An owner that is no element has no allow attribute to give a feature with.
+  EXPECT_FALSE(child->IsPolicyFeatureEnabled(kFullScreenPolicyFeature));
+  child->Detach(FrameDetachType::kRemoval);
+  EXPECT_FALSE(child->IsPolicyFeatureEnabled(kFullScreenPolicyFeature));
+}
+
+TEST_F(FrameTreeTest, WindowProxyForWorldMakesTheContextOnce) {
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  WindowProxy* proxy = frame->WindowProxyForWorld(MainScriptWorld());
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->lifecycle(), kContextInitialized);
+  v8::HandleScope scope(isolate());
+  v8::Local<v8::Object> global = proxy->GlobalProxy();
+  EXPECT_EQ(frame->WindowProxyForWorld(MainScriptWorld()), proxy);
+  EXPECT_TRUE(proxy->GlobalProxy() == global);
+  // A detached frame's proxy is handed back as it stands, without a new context.
+  frame->Detach(FrameDetachType::kRemoval);
+  EXPECT_EQ(frame->WindowProxyForWorld(MainScriptWorld())->lifecycle(), kFrameIsDetached);
 }
 
 }  // namespace

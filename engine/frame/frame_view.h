@@ -700,6 +700,10 @@ class FrameView {
   IntRect MapOwnerRectToParent(IntRect rect) const;
   IntPoint MapParentPointToOwner(IntPoint point) const;
   IntRect MapParentRectToOwner(IntRect rect) const;
+  // Asks the owner's box to repaint where `rect` (this view's frame coordinates) shows in it:
+  // the rectangle moved by the owner's content-box offset, in layout units (saturated). Returns
+  // that rectangle; an empty one, and no repaint, for an empty `rect` and without an owner box.
+  runtime_base::SubpixelRect InvalidateRectInOwner(IntRect rect);
   IntPoint ConvertToRootFrame(IntPoint point) const;
   IntPoint ConvertFromRootFrame(IntPoint point) const;
   IntPoint ContentsToRootFrame(IntPoint point) const;

@@ -10,6 +10,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/hit_test_point.h"
 #include "engine/layout/layout_geometry.h"
 
 namespace engine {
@@ -89,6 +90,20 @@ IntPoint FrameView::MapParentPointToOwner(IntPoint point) const {
 
 IntRect FrameView::MapParentRectToOwner(IntRect rect) const {
   return Moved(rect, MapParentPointToOwner(IntPoint{rect.x, rect.y}));
+}
+
+runtime_base::SubpixelRect FrameView::InvalidateRectInOwner(IntRect rect) {
+  LayoutNode* owner = frame_ != nullptr ? frame_->OwnerLayoutNode() : nullptr;
+  if (owner == nullptr || !owner->IsBox() || rect.width <= 0 || rect.height <= 0) return {};
+  const auto& box = *static_cast<const BoxLayoutNode*>(owner);
+  runtime_base::SubpixelRect dirty;
+  dirty.location = {LayoutOfPixel(rect.x), LayoutOfPixel(rect.y)};
+  dirty.size = {LayoutOfPixel(rect.width), LayoutOfPixel(rect.height)};
+  const runtime_base::SubpixelPair offset = box.ContentBoxRect().location;
+  dirty.location.SaturatingAdd(offset.first, offset.second);
+  // Layout nodes keep no dirty rectangles: the owner's box repaints whole, which covers it.
+  owner->RequestPaintInvalidationWithoutGeometryChange(kPaintInvalidationForEmbeddedContent);
+  return dirty;
 }
 
 IntPoint FrameView::ConvertPointToContainingView(IntPoint point) const {

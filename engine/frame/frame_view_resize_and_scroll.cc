@@ -29,12 +29,6 @@ namespace {
 constexpr uint32_t kRepaintForViewportResize = 3;
 constexpr uint32_t kRepaintForScroll = 18;
 
-// The layout node of the element that shows `frame` in its parent's document, or null.
-LayoutNode* OwnerLayoutNode(InProcessFrame* frame) {
-  Element* owner = frame->OwnerElement();
-  return owner != nullptr ? owner->GetLayoutNode() : nullptr;
-}
-
 // The node is repainted whole for `reason` alone, whatever it was marked for before.
 void RepaintFor(LayoutNode& node, uint32_t reason) {
   node.SetFullPaintInvalidationReason(0);
@@ -86,7 +80,7 @@ void FrameView::SetFrameRect(const gfx2d::IntRect& rect) {
   services.ReregisterScrollArea(*this);
   if (InPropertyMode() && !FrameRuntimeSwitches::Current().root_layer_scrolling) {
     needs_paint_property_update_ = true;
-    if (LayoutNode* owner = OwnerLayoutNode(frame_)) {
+    if (LayoutNode* owner = frame_->OwnerLayoutNode()) {
       owner->SetPaintPropertiesNeedUpdate();
       owner->MarkForPaintCheck();
     }
@@ -176,7 +170,7 @@ void FrameView::InvalidateContentForScroll() {
   }
   // Note: without layers of its own the frame is painted in its parent's document as part of its
   // owner's box, which is repainted with it.
-  if (LayoutNode* owner = OwnerLayoutNode(frame_)) {
+  if (LayoutNode* owner = frame_->OwnerLayoutNode()) {
     owner->RequestPaintInvalidationWithoutGeometryChange(kRepaintForScroll);
   }
 }

@@ -41,12 +41,6 @@ int32_t LoaderStateOf(InProcessFrame* frame) {
   return frame->loader().showing_initial_empty_document ? 1 : kLoaderCommittedRealLoad;
 }
 
-// The layout node of the element that shows `frame` in its parent's document, or null.
-LayoutNode* OwnerLayoutNodeOf(InProcessFrame* frame) {
-  Element* owner = frame->OwnerElement();
-  return owner != nullptr ? owner->GetLayoutNode() : nullptr;
-}
-
 // The node's paint properties are built again, and the paint walk is led to it.
 void MarkForPaintPropertyUpdate(LayoutNode* node) {
   if (node == nullptr) return;
@@ -131,7 +125,7 @@ void FrameView::RefreshThrottling(bool hidden, bool subtree_throttled, bool forc
     needs_paint_property_update_ = true;
     const bool root_layer_scrolling = FrameRuntimeSwitches::Current().root_layer_scrolling;
     MarkForPaintPropertyUpdate(root_layer_scrolling && root != nullptr ? root
-                                                                       : OwnerLayoutNodeOf(frame_));
+                                                                       : frame_->OwnerLayoutNode());
     if (root != nullptr) {
       // Nothing under the root was painted while throttled.
       root->RequestPaintInvalidationWithoutGeometryChange(
@@ -168,7 +162,7 @@ void FrameView::Show() {
   FrameViewServices::Current().ReregisterScrollArea(*this);
   if (PaintPropertySwitchOn() && !FrameRuntimeSwitches::Current().root_layer_scrolling) {
     needs_paint_property_update_ = true;
-    MarkForPaintPropertyUpdate(OwnerLayoutNodeOf(frame_));
+    MarkForPaintPropertyUpdate(frame_->OwnerLayoutNode());
   }
   if (!parent_visible_) return;
   for (FrameView* child : std::vector<FrameView*>(child_views_)) child->SetParentVisible(true);
@@ -197,7 +191,7 @@ void FrameView::Hide() {
   }
   if (PaintPropertySwitchOn() && !FrameRuntimeSwitches::Current().root_layer_scrolling) {
     needs_paint_property_update_ = true;
-    MarkForPaintPropertyUpdate(OwnerLayoutNodeOf(frame_));
+    MarkForPaintPropertyUpdate(frame_->OwnerLayoutNode());
   }
 }
 
@@ -208,7 +202,7 @@ void FrameView::EndForcedThrottling() {
   if (LoaderStateOf(frame_) < kLoaderCommittedRealLoad) return;
   forced_throttling_ = false;
   // The owner's box shows what the view paints from now on.
-  MarkForPaintPropertyUpdate(OwnerLayoutNodeOf(frame_));
+  MarkForPaintPropertyUpdate(frame_->OwnerLayoutNode());
   CreateOwnerObserver();
   RefreshThrottling(hidden_for_throttling_, subtree_throttled_, false, true);
   if (frame_->Parent() == nullptr && page_client_ != nullptr) {
@@ -293,7 +287,7 @@ void FrameView::RaiseDocumentVisibilityLevel() {
   if (document == nullptr || document->frame() != frame_ || !frame_->IsCrossOriginToTop()) return;
   FrameView* parent = parent_view_;
   if (parent == nullptr) {
-    if (OwnerLayoutNodeOf(frame_) == nullptr) {
+    if (frame_->OwnerLayoutNode() == nullptr) {
       document->RecordDeferredLoadReason(kVisibilityLevelNoParent);
     }
     return;

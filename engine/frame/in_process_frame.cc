@@ -138,7 +138,6 @@ void InProcessFrame::set_opener(InProcessFrame* opener) {
 }
 
 void InProcessFrame::Trace(GcTracer* tracer) const {
-  Frame::Trace(tracer);
   tracer->TraceMember(document_);
   tracer->TraceMember(window_);
   tracer->TraceMember(page_popup_controller_);
@@ -147,6 +146,13 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(text_input_);
   tracer->TraceMember(editing_);
   if (event_handler_ != nullptr) event_handler_->Trace(tracer);
+  TraceBase(tracer);
+}
+
+WindowProxy* InProcessFrame::WindowProxyForWorld(ScriptWorld& world) {
+  WindowProxy* proxy = script_->window_proxies().ForWorld(world);
+  (void)proxy->InitializeIfNeeded();
+  return proxy;
 }
 
 const SecurityState* InProcessFrame::GetSecurityContext() const {
@@ -565,10 +571,13 @@ void InProcessFrame::DispatchUnloadEvent() {
   if (window_ == nullptr || document_ == nullptr || document_->frame() != this) return;
   // Note: only where script may run; a detach inside a forbidding section unloads silently.
   if (ScriptForbiddenCounter::IsScriptForbidden()) return;
-  RefString type;
-  MakeRefString(&type, "unload");
-  (void)window_->DispatchEventWithTarget(Event::CreateWithCurrentTime(type, false, false),
-                                         document_);
+  // The page hides, the document becomes hidden, then it unloads: the window's events name the
+  // document as their target.
+  WindowObject* window = window_;
+  Document* document = document_;
+  GcRootHandle<Document> keep(document);
+  document->DispatchUnloadEvents(
+      [window, document](Event* event) { (void)window->DispatchEventWithTarget(event, document); });
 }
 
 void InProcessFrame::DetachScriptSide(FrameDetachType type) {

@@ -50,6 +50,7 @@ class FrameSelectionHooks;
 class FrameTextInput;
 class FrameView;
 class LayoutNode;
+class Range;
 class WindowObject;
 class MarkupDocumentParser;
 class Node;
@@ -150,6 +151,7 @@ class InProcessFrame : public Frame {
   void NavigateForHyperlink(Document* initiator, const HyperlinkLoadRequest& request);
   void Detach(FrameDetachType type) override;
   const SecurityState* GetSecurityContext() const override;
+  WindowProxy* WindowProxyForWorld(ScriptWorld& world) override;
   void ReportNavigationError(Frame* target, const std::string& reason) override;
   void ReportNavigationWarning(const std::string& text) override;
 
@@ -242,6 +244,13 @@ class InProcessFrame : public Frame {
   std::unique_ptr<DragImage> NodeImage(Node& node);
   std::unique_ptr<DragImage> SelectionImage(float opacity);
   Document* DocumentAtPoint(IntPoint point);
+  // The range of the one character at `point` (viewport coordinates): the caret place under the
+  // point, then the character after it (else the one before it), given only when the point lies
+  // inside that character's first box; null otherwise (no document, no layout, no text there).
+  Range* RangeForPoint(IntPoint point);
+  // A new live range over the frame's selection as shown (collapsed for a caret); null without a
+  // selection or without the editing layer.
+  Range* SelectionAsRange();
   FrameScriptController& script() const { return *script_; }
   // Where the frame's mouse input enters the engine (made with the frame, cleared at detach;
   // defined with the handler, in engine/frame/input/frame_event_handler.h).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/dom/collections/range.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node.h"
@@ -123,10 +125,58 @@ Document* InProcessFrame::DocumentAtPoint(IntPoint point) {
   const SubpixelPair content{LayoutOfPixel(saturate(int64_t{point.x} + scroll.x)),
                              LayoutOfPixel(saturate(int64_t{point.y} + scroll.y))};
   if (input() == nullptr) return nullptr;
-  HitTestResult result =
-      input()->HitTestAtContentPoint(content, kHitTestReadOnly | kHitTestActive);
+  HitTestResult result = input()->HitTestAtContentPoint(content, kHitTestReadOnly | kHitTestActive);
   Node* inner = result.inner_node();
   return inner != nullptr ? inner->document() : nullptr;
+}
+
+Range* InProcessFrame::SelectionAsRange() {
+  return selection_ != nullptr ? selection_->SelectionAsRange() : nullptr;
+}
+
+Range* InProcessFrame::RangeForPoint(IntPoint point) {
+  Document* frame_document = document();
+  if (frame_document == nullptr || frame_document->layout_view() == nullptr) return nullptr;
+  Range* caret = frame_document->CaretRangeFromPoint(point.x, point.y);
+  if (caret == nullptr) return nullptr;
+  Node* container = caret->start().container();
+  int32_t offset = caret->start().Offset();
+  if (container == nullptr || offset < 0) return nullptr;
+  // A place between children stands at the edge of the text beside it: the start of the text
+  // after it, else the end of the text before it.
+  if (!container->IsTextNode()) {
+    Node* after = container->ChildAt(static_cast<uint32_t>(offset));
+    Node* before = offset > 0 ? container->ChildAt(static_cast<uint32_t>(offset - 1)) : nullptr;
+    if (after != nullptr && after->IsTextNode()) {
+      container = after;
+      offset = 0;
+    } else if (before != nullptr && before->IsTextNode()) {
+      container = before;
+      offset = static_cast<int32_t>(static_cast<CharacterData*>(before)->length());
+    } else {
+      return nullptr;
+    }
+  }
+  const uint32_t length = static_cast<CharacterData*>(container)->length();
+  const uint32_t at = static_cast<uint32_t>(offset);
+  uint32_t start = 0;
+  if (at < length) {
+    start = at;
+  } else if (at > 0 && at <= length) {
+    start = at - 1;
+  } else {
+    return nullptr;
+  }
+  Range* range = Range::Create(frame_document);
+  range->SetStart(container, start);
+  range->SetEnd(container, start + 1);
+  const std::vector<FloatRect> boxes = range->GetClientRects();
+  if (boxes.empty()) return nullptr;
+  const FloatRect& box = boxes.front();
+  const float x = static_cast<float>(point.x);
+  const float y = static_cast<float>(point.y);
+  if (x < box.x || y < box.y || x >= box.x + box.width || y >= box.y + box.height) return nullptr;
+  return range;
 }
 
 }  // namespace engine

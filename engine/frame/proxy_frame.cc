@@ -171,7 +171,7 @@ ProxyFrame::~ProxyFrame() = default;
 void ProxyFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(view_);
   tracer->TraceMember(security_state_);
-  Frame::Trace(tracer);
+  TraceBase(tracer);
 }
 
 const SecurityState* ProxyFrame::GetSecurityContext() const { return security_state_; }

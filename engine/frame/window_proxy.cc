@@ -504,8 +504,8 @@ void DocumentNamedItemGetter(v8::Local<v8::Name> name,
 v8::Local<v8::Value> FrameGlobalProxyForWorld(InProcessFrame* frame, v8::Isolate* isolate) {
   if (frame == nullptr) return v8::Null(isolate);
   ScriptContextState* current = ScriptContextState::FromContext(isolate->GetCurrentContext());
-  WindowProxy* proxy = frame->script().window_proxies().ForWorld(current->world());
-  if (!proxy->InitializeIfNeeded()) return v8::Null(isolate);
+  WindowProxy* proxy = frame->WindowProxyForWorld(current->world());
+  if (proxy->lifecycle() != kContextInitialized) return v8::Null(isolate);
   return proxy->GlobalProxy();
 }
 

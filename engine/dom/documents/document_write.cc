@@ -289,27 +289,29 @@ bool Document::DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload
   return false;
 }
 
-void Document::DispatchUnloadEvents() {
+void Document::DispatchUnloadEvents(const std::function<void(Event*)>& dispatch_at_window) {
   ++ignore_opens_during_unload_count_;
   if (parser_ != nullptr) parser()->StopParsing();
   EventTarget* window = DomServices::Current().html->WindowOf(*this);
+  auto dispatch = [&](Event* event) {
+    if (window == nullptr) return;
+    if (dispatch_at_window) {
+      dispatch_at_window(event);
+    } else {
+      (void)window->DispatchTrustedEvent(event);
+    }
+  };
   if (load_event_progress_ <= 7) {
     if (load_event_progress_ < 5) {
       load_event_progress_ = 5;
-      if (window != nullptr) {
-        (void)window->DispatchTrustedEvent(
-            CreatePageTransitionEvent(EventType("pagehide"), /*persisted=*/false));
-      }
+      dispatch(CreatePageTransitionEvent(EventType("pagehide"), /*persisted=*/false));
     }
     if (frame_ != nullptr) {
       int32_t visibility = PageVisibilityState();
       load_event_progress_ = 6;
       if (visibility != kPageVisibilityHidden) DidChangeVisibilityState();
       load_event_progress_ = 7;
-      if (window != nullptr) {
-        (void)window->DispatchTrustedEvent(
-            Event::CreateWithCurrentTime(EventType("unload"), false, false));
-      }
+      dispatch(Event::CreateWithCurrentTime(EventType("unload"), false, false));
     }
     load_event_progress_ = 8;
   }

@@ -634,8 +634,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // the user was asked in this navigation; a second request is refused.
   bool DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload)>& confirm, bool is_reload,
                                  bool* did_ask);
-  // Page-hide, visibility change and unload at the window; the progress ends at 8.
-  void DispatchUnloadEvents();
+  // Page-hide, visibility change and unload at the window; the progress ends at 8. With
+  // `dispatch_at_window`, the window's events go through it (a window that reports the document
+  // as their target) in place of a plain dispatch at the window.
+  void DispatchUnloadEvents(const std::function<void(Event*)>& dispatch_at_window = nullptr);
   // 1 before-unload, 2 page-hide, 3 visibility change, 4 unload under way; 0 otherwise.
   int32_t PageDismissalType() const;
   // Runs the parser's scripts that waited for style sheets once nothing blocks them.

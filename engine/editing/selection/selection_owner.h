@@ -48,6 +48,7 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
  public:
   explicit SelectionOwner(InProcessFrame* frame);
   bool SelectedRangeContains(Node* node) override;
+  Range* SelectionAsRange() override;
   ~SelectionOwner() override;
 
   // The owner of `frame`, null when the frame was made without one.

@@ -24,6 +24,12 @@ bool SelectionOwner::SelectedRangeContains(Node* node) {
   return RangeContainsNode(PositionRange::Make(ends.Start(), ends.End()), node);
 }
 
+Range* SelectionOwner::SelectionAsRange() {
+  const DisplaySelection& shown = DisplaySelectionAfterUpdate();
+  if (shown.IsNone()) return nullptr;
+  return SelectionToPositionRange(shown).ToRange();
+}
+
 bool SelectionOwner::HandleMousePress(const MouseEventHitRecord& record) {
   if (document_ == nullptr) return false;
   const PointerPress press = PointerPressOf(record, *frame_);

@@ -12,11 +12,11 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_observer_cache.h"
-#include "engine/frame/page/engine_page.h"
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/inline_frame_element.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/layout/layout_node.h"
@@ -120,6 +120,25 @@ TEST_F(EnginePageFramesTest, RemovingASubtreeUnloadsAndDetachesTheFramesBelowIt)
             "deep,outer true,shadowed |  |  | 0");
   EXPECT_EQ(MainInProcessFrame()->page()->subframe_count(), 0);
   EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(NodeOf("document")), 0);
+}
+
+// A removed frame's document hides its page, becomes hidden and unloads, in that order, each
+// event naming the document as its target; removing it again fires nothing more.
+TEST_F(EnginePageFramesTest, ARemovedFramesDocumentHidesThenUnloads) {
+  Commit("<script>var log = [];</script><iframe id=f srcdoc='<p>x'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  EXPECT_EQ(
+      RunInFrame(MainInProcessFrame(),
+                 "const w = frames[0]; const d = w.document;"
+                 "const note = (e) => log.push(e.type + ':' + (e.target === d) + ':' +"
+                 "    d.visibilityState + (e.persisted === undefined ? '' : ':' + e.persisted));"
+                 "w.addEventListener('pagehide', note);"
+                 "d.addEventListener('visibilitychange', note);"
+                 "w.addEventListener('unload', note);"
+                 "const f = document.getElementById('f'); f.remove(); log.join()"),
+      "pagehide:true:visible:false,visibilitychange:true:hidden,unload:true:hidden");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "document.body.append(f); f.remove(); log.length"),
+            "3");
 }
 
 // The client of a frame whose element goes hears once that its frame left the tree, and so do
@@ -235,8 +254,8 @@ TEST_F(EnginePageFramesTest, AScrollingAttributeSetByScriptReachesTheChildView) 
   // Each step starts from the one before: turning scrolling on again gives automatic modes, and
   // a value that is no scrolling keyword keeps the mode there is.
   const Case kCases[] = {
-      {"no", false, 1},  {"auto", true, 0}, {"NO", false, 1},     {" Off ", false, 1},
-      {"yes", true, 0},  {"scroll", true, 0}, {" no ", true, 0},
+      {"no", false, 1}, {"auto", true, 0},   {"NO", false, 1},  {" Off ", false, 1},
+      {"yes", true, 0}, {"scroll", true, 0}, {" no ", true, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);
@@ -440,6 +459,39 @@ TEST_F(EnginePageFramesTest, AnEmbeddedViewGoesUnderTheViewOfTheOwnersDocument) 
   EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
   EXPECT_FALSE(child_view->disposed());
   EXPECT_EQ(CountingNodeObserverCache::Heard(), std::vector<LayoutNode*>({node, node}));
+}
+
+TEST_F(EnginePageFramesTest, AChildViewsRectangleRepaintsItsOwnersBoxAtItsContentBox) {
+  Commit(
+      "<body style='margin:0'><iframe id=f srcdoc='one' "
+      "style='border:3px solid;padding:4px 6px;display:block'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  auto* owner = static_cast<FrameOwnerElement*>(NodeOf("f"));
+  LayoutNode* node = owner->GetLayoutNode();
+  ASSERT_NE(node, nullptr);
+  InProcessFrame* child =
+      static_cast<EnginePageFrame*>(main_.children[0]->frame)->in_process_frame();
+  EXPECT_EQ(child->OwnerLayoutNode(), node);
+  EXPECT_EQ(MainInProcessFrame()->OwnerLayoutNode(), nullptr);
+  FrameView* child_view = static_cast<EnginePageFrame*>(main_.children[0]->frame)->frame_view();
+  ASSERT_NE(child_view, nullptr);
+
+  // An empty rectangle asks for nothing.
+  node->SetFullPaintInvalidationReason(0);
+  EXPECT_EQ(child_view->InvalidateRectInOwner({5, 5, 0, 10}).size.first.ToInt(), 0);
+  EXPECT_EQ(node->full_paint_invalidation_reason(), 0u);
+  // The rectangle lands inside the border and padding of the owner's box.
+  runtime_base::SubpixelRect dirty = child_view->InvalidateRectInOwner({10, 20, 30, 40});
+  EXPECT_EQ(dirty.x().ToInt(), 10 + 3 + 6);
+  EXPECT_EQ(dirty.y().ToInt(), 20 + 3 + 4);
+  EXPECT_EQ(dirty.width().ToInt(), 30);
+  EXPECT_EQ(dirty.height().ToInt(), 40);
+  EXPECT_EQ(node->full_paint_invalidation_reason(), kPaintInvalidationForEmbeddedContent);
+  // Far coordinates saturate instead of wrapping.
+  dirty = child_view->InvalidateRectInOwner({INT32_MAX - 1, 0, 1, 1});
+  EXPECT_GT(dirty.x().ToInt(), 0);
 }
 
 TEST(FrameElementBaseTest, OwnerAttributesParse) {

@@ -44,50 +44,6 @@ std::vector<std::string> Utf8Texts(const std::vector<RefString>& texts) {
   return out;
 }
 
-// The owner element's attribute `name` as UTF-8 text; false when it has none.
-bool OwnerAttribute(Element& owner, const char* name, std::string* value) {
-  RefString attribute;
-  MakeRefString(&attribute, name);
-  if (!owner.HasAttributeByName(attribute)) return false;
-  *value = RefStringToUtf8(owner.GetAttributeByName(attribute));
-  return true;
-}
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-std::string_view TrimSpace(std::string_view text) {
-  const char* kSpace = " \t\n\f\r";
-  size_t begin = text.find_first_not_of(kSpace);
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
-}
-
-// Whether the owner's allow attribute ("feature allowlist; ...") lets its frame use full-screen
-// mode: a fullscreen directive whose allowlist is not "'none'".
-// FIXME: the origins an allowlist names are not matched against the frame's document yet.
-bool AllowAttributeEnablesFullScreen(Element& owner) {
-  std::string text;
-  if (!OwnerAttribute(owner, "allow", &text)) return false;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    size_t end = rest.find(';');
-    std::string directive = AsciiLower(std::string(TrimSpace(rest.substr(0, end))));
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    std::string_view words = directive;
-    size_t space = words.find_first_of(" \t\n\f\r");
-    if (words.substr(0, space) != "fullscreen") continue;
-    std::string_view allowlist =
-        space == std::string_view::npos ? std::string_view() : TrimSpace(words.substr(space));
-    return allowlist.empty() || allowlist.find("'none'") == std::string_view::npos;
-  }
-  return false;
-}
-
 // The content point of a client point of the frame: scaled by the frame's page zoom, then moved
 // by the view's scroll offset (whole pixels). Out-of-range and NaN coordinates saturate.
 SubpixelPair ContentPointOfClientPoint(const InProcessFrame& frame, double x, double y) {
@@ -200,15 +156,9 @@ class FrameDomHooks final : public DomFrameHooks {
     if (page_frame == nullptr || page_frame->client() == nullptr) return;
     page_frame->client()->DidChangeFormState();
   }
-  // The frame's feature policy: full-screen mode is the main frame's document's own to use
-  // (its allowlist is the document's origin), and a child frame's when its owner's allow
-  // attribute gives it and its parent's policy has it. Other features are not enabled.
+  // The frame's feature policy (Frame::IsPolicyFeatureEnabled).
   bool FeaturePolicyEnables(InProcessFrame* frame, int32_t feature) override {
-    if (frame == nullptr || feature != kFullScreenPolicyFeature) return false;
-    if (frame->parent() == nullptr) return true;
-    Element* owner = frame->OwnerElement();
-    return owner != nullptr && AllowAttributeEnablesFullScreen(*owner) &&
-           FeaturePolicyEnables(frame->parent(), feature);
+    return frame != nullptr && frame->IsPolicyFeatureEnabled(feature);
   }
   void FrameDidAttachDocument(InProcessFrame*) override {}
   void ScheduleHoverStateUpdate(InProcessFrame* frame) override {

@@ -231,5 +231,25 @@ TEST_F(CaretRangeFromPointFrameTest, AnEditingBehaviourThatMovesToBoundariesTake
   EXPECT_EQ(p.offset, 1);
 }
 
+TEST_F(CaretRangeFromPointFrameTest, TheFramesRangeForAPointIsTheCharacterUnderIt) {
+  ShowTextPage("<p style='margin:0'>abcd</p><p style='margin:0'>efgh</p><div>x<b></b></div>");
+  struct Case {
+    int x, y;
+    const char* text;  // the range's text, or "none"
+  } cases[] = {
+      {21, 5, "c"},       // the caret falls before c, whose box holds the point
+      {2, 15, "e"},       // the start of a line: the character after
+      {38, 15, "h"},      // the end of a line: the character before
+      {19, 5, "none"},    // the caret falls before c, but the point lies in b's box
+      {12, 300, "none"},  // below every line: the place is on the last line, the point is not
+      {-5, 5, "none"},    // left of the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    Range* range = frame_->RangeForPoint({c.x, c.y});
+    EXPECT_EQ(range == nullptr ? std::string("none") : RefStringToUtf8(range->ToString()), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/dom/collections/range.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
@@ -116,6 +117,27 @@ TEST_F(PointerSelectionTest, ClickCountsSelectCaretWordAndParagraph) {
   }
 }
 
+// The frame hands its selection out as a new live range: none before a press, collapsed for a
+// caret, the word after a double press; a later change of the selection leaves it alone.
+TEST_F(PointerSelectionTest, TheFramesSelectionAsARange) {
+  Show("<div id=p contenteditable>abc def gh</div>");
+  EXPECT_EQ(frame_->SelectionAsRange(), nullptr);
+  Click(22, 5);
+  Range* caret = frame_->SelectionAsRange();
+  ASSERT_NE(caret, nullptr);
+  EXPECT_TRUE(caret->IsCollapsed());
+  EXPECT_EQ(caret->start().Offset(), 2);
+  Click(52, 5, 1);
+  Click(52, 5, 2);
+  Range* word = frame_->SelectionAsRange();
+  ASSERT_NE(word, nullptr);
+  EXPECT_NE(word, caret);
+  EXPECT_EQ(RefStringToUtf8(word->ToString()), "def");
+  Click(22, 5);
+  EXPECT_EQ(RefStringToUtf8(word->ToString()), "def");
+  EXPECT_TRUE(caret->IsCollapsed());
+}
+
 // An extending press keeps the far end as the base; a press inside the range keeps it until the
 // release at the same point collapses it (to a caret where it is editable, to nothing where not).
 TEST_F(PointerSelectionTest, ExtendingAndPressingInsideARange) {
@@ -147,10 +169,11 @@ TEST_F(PointerSelectionTest, ExtendingAndPressingInsideARange) {
 // selected range holds the pressed element whole; without the range the press focuses it.
 TEST_F(PointerSelectionTest, APressInsideASelectedRangeKeepsTheEnclosingFocus) {
   Show("<div id=outer tabindex=0><span id=inner tabindex=0>abcde</span> fgh</div>");
-  ASSERT_EQ(RunInFrame(frame_, "const outer = document.getElementById('outer'); outer.focus();"
-                               "const range = document.createRange(); range.selectNodeContents(outer);"
-                               "getSelection().addRange(range);"
-                               "document.activeElement.id + ' ' + getSelection().isCollapsed"),
+  ASSERT_EQ(RunInFrame(frame_,
+                       "const outer = document.getElementById('outer'); outer.focus();"
+                       "const range = document.createRange(); range.selectNodeContents(outer);"
+                       "getSelection().addRange(range);"
+                       "document.activeElement.id + ' ' + getSelection().isCollapsed"),
             "outer false");
   Press(22, 5);
   EXPECT_EQ(RunInFrame(frame_, "document.activeElement.id"), "outer");
@@ -180,8 +203,9 @@ TEST_F(PointerSelectionTest, DragsExtendFromThePress) {
 
 // A page that cancels selectstart keeps every press and drag from selecting.
 TEST_F(PointerSelectionTest, CancelledSelectStartPreventsPressSelections) {
-  Show("<div id=p contenteditable>abc def</div>"
-       "<script>document.addEventListener('selectstart', e => e.preventDefault())</script>");
+  Show(
+      "<div id=p contenteditable>abc def</div>"
+      "<script>document.addEventListener('selectstart', e => e.preventDefault())</script>");
   Click(22, 5);
   EXPECT_EQ(Shown(), "0 null null");
   Click(52, 5, 1);

@@ -1,7 +1,7 @@
 // A page (index.html, 3000 px in a view of 800 x 600) observes a target 1000 px down with an
 // intersection observer, scrolls it half into view, wholly into view and out again, each step
 // after the observer reported the one before; then it removes a subtree holding an iframe, whose
-// frame goes (its document unloads first). This prints every report of the page as one JSON line
+// frame goes (its document hides its page, becomes hidden and unloads first). This prints every report of the page as one JSON line
 // and quits once the page is done.
 'use strict';
 const path = require('path');
