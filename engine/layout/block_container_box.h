@@ -124,6 +124,11 @@ class BlockContainerBox : public BoxLayoutNode {
   // keeps whether it can contain fixed-position boxes, and records whether the width or height
   // available to its children changed.
   void AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) override;
+  // The anonymous blocks directly inside this block (wrappers of its inline content and of the
+  // blocks split from inline boxes) take a style inheriting from its present one: they keep
+  // their display and the one non-inherited field a wrapper takes from its parent. `difference`
+  // is this block's own style change, which is what their inherited values can have changed.
+  void RestyleAnonymousChildren(uint32_t difference);
   // The base flags, then whether the block clips its overflow: overflow-x other than visible,
   // unless the block's overflow is the viewport's (MayClipOverflow).
   void ApplyStyleFlags() override;
