@@ -102,7 +102,7 @@ runtime_base::SubpixelSize PaddingBoxSizeFor(const BlockContainerBox& cb) {
 const LayoutNode* PositionedInlineBetween(const BlockContainerBox& cb, const BoxLayoutNode& box) {
   if (IsFixedPositioned(box)) return nullptr;
   for (const LayoutNode* n = box.Parent(); n != nullptr && n != &cb; n = n->Parent()) {
-    if (n->IsInlineBox() && n->positioning() != kStaticPositioning) return n;
+    if (n->IsInlineBox() && n->positioning() != LayoutNode::kStaticPositioning) return n;
   }
   return nullptr;
 }
