@@ -129,6 +129,11 @@ class BlockContainerBox : public BoxLayoutNode {
   // keeps whether it can contain fixed-position boxes, and records whether the width or height
   // available to its children changed.
   void AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) override;
+  // The anonymous blocks directly inside this block (wrappers of its inline content and of the
+  // blocks split from inline boxes) take a style inheriting from its present one: they keep
+  // their display and the one non-inherited field a wrapper takes from its parent. `difference`
+  // is this block's own style change, which is what their inherited values can have changed.
+  void RestyleAnonymousChildren(uint32_t difference);
   // The base flags, then whether the block clips its overflow: overflow-x other than visible,
   // unless the block's overflow is the viewport's (MayClipOverflow).
   void ApplyStyleFlags() override;
@@ -222,6 +227,9 @@ class BlockContainerBox : public BoxLayoutNode {
   // floats placed inside it. `client_logical_bottom` is where the client area ended before the
   // layout; `recompute_floats` asks for the floats' overflow again after a style change.
   virtual void ComputeBoxOverflow(SubpixelLength client_logical_bottom, bool recompute_floats);
+  // Where the client area ends in the block direction: the border before it plus the client
+  // area's logical height (padding included, scrollbars excluded).
+  SubpixelLength ClientAreaLogicalBottom() const;
   // The parts of that rebuild, each with the block's OverflowClientRect() as `client`: the
   // children (the boxes in the flow, then the lines), the child boxes alone, the lines alone,
   // and the out-of-flow boxes placed against this block, wherever they sit below it.

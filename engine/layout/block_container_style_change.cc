@@ -5,6 +5,7 @@
 
 #include "base/check/check.h"
 #include "engine/css/computed/style_flags.h"
+#include "engine/css/resolver/property_appliers.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/block_container_box.h"
@@ -140,6 +141,10 @@ void BlockContainerBox::AfterStyleChange(uint32_t difference, const ComputedStyl
     }
   }
   ForgetOutOfFlowContainers();
+  // What the wrappers inherit (text alignment, fonts, line height, direction) follows the block.
+  if (old_style != nullptr && new_style != nullptr && old_style != new_style) {
+    RestyleAnonymousChildren(difference);
+  }
   SetFlagA(kCanContainFixedPosition, IsLayoutView() || IsOfKind(61) || IsOfKind(44) ||
                                          (new_style != nullptr && ContainsFixed(*new_style)));
   // The root's overflow decides whether the body's belongs to the viewport.
@@ -159,6 +164,25 @@ void BlockContainerBox::AfterStyleChange(uint32_t difference, const ComputedStyl
   MarkAvailableSizesChanged(full_layout || width_edges, full_layout && height_edges);
   // New borders or padding give the boxes placed against this block a new padding box.
   if (width_edges || height_edges) MarkOutOfFlowDescendantsForLayout();
+}
+
+void BlockContainerBox::RestyleAnonymousChildren(uint32_t difference) {
+  const ComputedStyle* parent_style = style();
+  if (parent_style == nullptr) return;
+  for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (!child->IsAnonymous() || !child->IsBlockContainer() || child->IsFragmentationFlow() ||
+        child->style() == nullptr) {
+      continue;
+    }
+    // Only the plain wrappers: anonymous table parts and generated boxes keep styles of their own.
+    const uint32_t display = child->Display();
+    if (display != kDisplayBlock && display != kDisplayFlex) continue;
+    ComputedStyle* restyled = CreateInheritingStyle(*parent_style);
+    restyled->SetBits(1, 3, 3, parent_style->Bits(1, 3, 3));
+    SetDisplayKind(restyled, display);
+    child->SetStyleWithDifference(restyled, difference);
+    ComputedStyle::Release(restyled);
+  }
 }
 
 void BlockContainerBox::ApplyStyleFlags() {

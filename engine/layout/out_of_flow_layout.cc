@@ -97,11 +97,74 @@ runtime_base::SubpixelSize PaddingBoxSizeFor(const BlockContainerBox& cb) {
   return {cb.ClientWidth(), cb.ClientHeight()};
 }
 
-// The rectangle `cb` places its out-of-flow box `box` in, in its padding box: the padding box,
-// or the area the block names for it.
+// The positioned inline box between absolutely positioned `box` and `cb`, the block whose lines
+// hold it; null when there is none. Fixed boxes are placed against the blocks and views above.
+const LayoutNode* PositionedInlineBetween(const BlockContainerBox& cb, const BoxLayoutNode& box) {
+  if (IsFixedPositioned(box)) return nullptr;
+  for (const LayoutNode* n = box.Parent(); n != nullptr && n != &cb; n = n->Parent()) {
+    if (n->IsInlineBox() && n->positioning() != LayoutNode::kStaticPositioning) return n;
+  }
+  return nullptr;
+}
+
+// The area positioned inline box `inline_box` gives the boxes placed against it, in `cb`'s
+// padding box. Across the line it runs from the padding edge of its first part to that of its
+// last (the first part is the start one: the leftmost from left to right); when the last part
+// ends before the first begins the area has no width. Down the lines it covers every part, inside
+// their top and bottom borders. False when `cb`'s lines show no part of the box.
+bool InlineContainerArea(const BlockContainerBox& cb, const LayoutNode& inline_box,
+                         runtime_base::SubpixelRect* area) {
+  const runtime_base::LineBoxSequence* lines = const_cast<BlockContainerBox&>(cb).line_boxes();
+  if (lines == nullptr || inline_box.style() == nullptr) return false;
+  const runtime_base::InlineBoxFragment* first = nullptr;
+  const runtime_base::InlineBoxFragment* last = nullptr;
+  bool first_on_first_line = false;
+  bool last_on_first_line = false;
+  SubpixelLength top;
+  SubpixelLength bottom;
+  bool on_first_line = true;
+  for (const runtime_base::RootLineBox& line : lines->lines()) {
+    for (const runtime_base::InlineBoxFragment& part : line.inline_boxes) {
+      if (part.node != &inline_box) continue;
+      if (first == nullptr) {
+        first = &part;
+        first_on_first_line = on_first_line;
+        top = part.rect.y();
+        bottom = part.rect.MaxY();
+      }
+      last = &part;
+      last_on_first_line = on_first_line;
+      top = std::min(top, part.rect.y());
+      bottom = std::max(bottom, part.rect.MaxY());
+    }
+    on_first_line = false;
+  }
+  if (first == nullptr) return false;
+  const runtime_base::EdgeSet& edges = inline_box.style()->box().edges;
+  top = top + SubpixelLength::FromFloat(edges.edges[runtime_base::kTopSide].UsedWidth());
+  bottom = bottom - SubpixelLength::FromFloat(edges.edges[runtime_base::kBottomSide].UsedWidth());
+  const bool ltr = !inline_box.style()->IsRightToLeft();
+  const runtime_base::InlineBoxFragment& left_part = ltr ? *first : *last;
+  const runtime_base::InlineBoxFragment& right_part = ltr ? *last : *first;
+  const SubpixelLength left =
+      left_part.rect.x() +
+      BorderLogicalLeft(left_part, ltr ? first_on_first_line : last_on_first_line);
+  const SubpixelLength right =
+      right_part.rect.MaxX() -
+      BorderLogicalRight(right_part, ltr ? last_on_first_line : first_on_first_line);
+  *area = {{left - cb.BorderLeft(), top - cb.BorderTop()},
+           {std::max(SubpixelLength(), right - left), std::max(SubpixelLength(), bottom - top)}};
+  return true;
+}
+
+// The rectangle `cb` places its out-of-flow box `box` in, in its padding box: the area of the
+// positioned inline box holding it, the area the block names for it, or the padding box.
 runtime_base::SubpixelRect ContainingRectFor(const BlockContainerBox& cb,
                                              const BoxLayoutNode& box) {
   runtime_base::SubpixelRect area;
+  if (const LayoutNode* inline_box = PositionedInlineBetween(cb, box)) {
+    if (InlineContainerArea(cb, *inline_box, &area)) return area;
+  }
   if (cb.OutOfFlowContainingArea(box, &area)) return area;
   return {SubpixelPoint(), PaddingBoxSizeFor(cb)};
 }

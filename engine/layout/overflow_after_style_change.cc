@@ -37,6 +37,10 @@ bool RefreshNodeOverflow(LayoutNode& node) {
 
 }  // namespace
 
+SubpixelLength BlockContainerBox::ClientAreaLogicalBottom() const {
+  return BorderBefore() + (IsHorizontal() ? ClientHeight() : ClientWidth());
+}
+
 bool BlockContainerBox::RefreshOverflowForStyle() {
   // 1. The children first: what they paint now is what this block's overflow holds.
   bool children_changed = false;
@@ -48,7 +52,15 @@ bool BlockContainerBox::RefreshOverflowForStyle() {
   if (NeedsLayout()) return false;
   // 4. The overflow from the children, lines and positioned boxes as they are now.
   const SubpixelRect old_ink = InkOverflowForParent();
-  ComputeBoxOverflow(SubpixelLength(), /*recompute_floats=*/true);
+  // The client area ended where the last layout left it; a box that never kept that edge reads
+  // it from its present size, which the style change left alone.
+  const BoxOverflowRecord* record = overflow_record();
+  SubpixelLength client_after_edge;
+  if (record != nullptr) client_after_edge = record->layout_client_after_edge;
+  if (record == nullptr || client_after_edge == SubpixelLength()) {
+    client_after_edge = ClientAreaLogicalBottom();
+  }
+  ComputeBoxOverflow(client_after_edge, /*recompute_floats=*/true);
   if (!ClipsOverflow()) return true;
   // A clipping block keeps what it holds to its scrollable area, whose offset stays in the new
   // range. Note: what the block itself paints beyond its border box (its own shadow or outline)

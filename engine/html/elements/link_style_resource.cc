@@ -13,8 +13,8 @@
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/csp/document_integrity.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/link_element.h"
+#include "engine/html/html_names.h"
 
 namespace engine {
 namespace {
@@ -198,7 +198,14 @@ void LinkStyleResource::OnSheetFinished(const RefString& url,
                                         const runtime_base::ParsedUrl& base_url,
                                         int32_t /*referrer_policy*/, const RefString& charset,
                                         StyleSheetResource* resource) {
+  // A resource this link let go of may still report; only the one it holds is taken in.
   if (resource != resource_) return;
+  OnSheetFetched(url, base_url, charset, resource);
+}
+
+void LinkStyleResource::OnSheetFetched(const RefString& url,
+                                       const runtime_base::ParsedUrl& base_url,
+                                       const RefString& charset, StyleSheetResource* resource) {
   LinkElement* link = owner();
   Document* document = link->document();
   if (!link->IsConnected() || document == nullptr) {

@@ -65,10 +65,14 @@ class LinkStyleResource final : public LinkStyleSheetResource, public StyleSheet
   // owner may not load; else the fetch has started (kFetchStarted; a refused fetch has already
   // reported the error).
   int32_t StartSheetFetchIfNeeded();
-  // The fetch ended: the sheet is parsed and attached (empty and marked failed for an error).
+  // The fetch ended: the resource this link holds goes on to OnSheetFetched.
   void OnSheetFinished(const RefString& url, const runtime_base::ParsedUrl& base_url,
                        int32_t referrer_policy, const RefString& charset,
                        StyleSheetResource* resource) override;
+  // The fetched sheet is parsed and attached (empty and marked failed for an error); a link that
+  // left its document meanwhile lets the resource go and stops pending.
+  void OnSheetFetched(const RefString& url, const runtime_base::ParsedUrl& base_url,
+                      const RefString& charset, StyleSheetResource* resource);
   const char* DebugName() const override { return "LinkStyleResource"; }
 
   void ChangeDisabledState(bool disabled);

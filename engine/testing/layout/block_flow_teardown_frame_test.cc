@@ -1,5 +1,6 @@
 // Block boxes of a document being torn down: removing a child only unlinks it, with none of the
 // merging and unwrapping of anonymous blocks that keep a live tree tidy (the whole tree goes).
+// In a live tree the anonymous blocks follow their parent's style as it changes.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,19 @@ TEST_F(BlockFlowTeardownFrameTest, RemovalDuringTeardownOnlyUnlinks) {
     }
     LayoutNode::Destroy(root);
   }
+}
+
+TEST_F(BlockFlowTeardownFrameTest, AnonymousBlocksFollowTheirParentsNewStyle) {
+  frame_ = NewFrame("https", "a.example");
+  // "aa" sits in an anonymous block before the paragraph.
+  ShowTextPage("<div id=d style='width:100px'>aa<p id=p style='margin:0'>bb</p></div>");
+  EXPECT_EQ(Rect("p"), "0,10 100x10");
+  Run("d.style.textAlign = 'right'; d.style.lineHeight = '20px'");
+  Relayout();
+  // The wrapper's line is 20px tall now, and its text stands at the right.
+  EXPECT_EQ(Rect("p"), "0,20 100x20");
+  EXPECT_EQ(HitAt(85, 10), "\"aa\" in d");
+  EXPECT_EQ(HitAt(5, 10), "d");
 }
 
 }  // namespace

@@ -209,5 +209,27 @@ TEST_F(OverflowAfterStyleChangeTest, AScriptsShadowAndOutlineChangesRefreshOverf
   EXPECT_EQ(Ink("plain"), "0,0 100x40");
 }
 
+TEST_F(OverflowAfterStyleChangeTest, TheClientAreaEndsAfterTheBorderBeforeAndTheClientHeight) {
+  // 3px borders, 5px padding, 20px of content: the client area ends 3 + 5 + 20 + 5 below the
+  // border edge. A horizontal scrollbar takes its thickness off the client area; in a vertical
+  // writing mode the block direction runs from right to left, across the width.
+  Load(
+      "<div id=plain style='border:3px solid;padding:5px;height:20px'></div>"
+      "<div id=bar style='border:3px solid;padding:5px;height:40px;overflow-x:scroll'></div>"
+      "<div id=side style='writing-mode:vertical-rl;border:2px solid;border-right-width:7px;"
+      "padding:1px;width:30px;height:10px'></div>");
+  view_->RunFullLifecycle();
+  struct Case {
+    const char* id;
+    int expected;
+  } cases[] = {{"plain", 33}, {"bar", 3 + 50 - 15}, {"side", 7 + 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    BlockContainerBox* block = Block(c.id);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->ClientAreaLogicalBottom().ToInt(), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace engine

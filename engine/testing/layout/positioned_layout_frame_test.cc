@@ -52,6 +52,59 @@ TEST_F(PositionedLayoutFrameTest, AnAbsoluteChildReportsItsOffsetsFromARelativeP
   EXPECT_EQ(Rect("parent"), "30,50 770x100");
 }
 
+// A positioned inline box holds the absolutely positioned boxes inside it: their containing
+// block runs from the padding edge of its first part to that of its last, over every line it
+// shows on. Percentages resolve against that area, and the insets place the box in it.
+TEST_F(PositionedLayoutFrameTest, APositionedInlineBoxIsTheContainingBlockOfItsAbsoluteBoxes) {
+  struct Case {
+    const char* what;
+    const char* markup;  // `a#` is the absolute box; '#' stands for the case's number
+    const char* expected;  // a#'s border box from the top-left of its 100px block
+  } cases[] = {
+      // "aa" before it; 2px and 4px borders about 3px of padding and "bbb": the area is 22 to 58.
+      {"one line",
+       "aa<span style='position:relative;padding:0 3px;border-left:2px solid;"
+       "border-right:4px solid'>bbb<i id=a# style='position:absolute;left:0;top:0;width:50%;"
+       "height:100%'></i></span>",
+       "22,0,18,10"},
+      {"from the right",
+       "aa<span style='position:relative;padding:0 3px;border-left:2px solid;"
+       "border-right:4px solid'>bbb<i id=a# style='position:absolute;right:0;bottom:0;width:6px;"
+       "height:4px'></i></span>",
+       "52,6,6,4"},
+      // Its first part ends the first line at 50, its last one starts the second: no width, two
+      // lines high.
+      {"over two lines",
+       "<div style='width:50px'>aaa <span style='position:relative'>b cc<i id=a# "
+       "style='position:absolute;left:0;top:0;width:100%;height:100%'></i></span></div>",
+       "40,0,0,20"},
+      {"right to left",
+       "<div dir=rtl><span style='position:relative'>bbb<i id=a# style='position:absolute;"
+       "left:0;top:0;width:100%;height:100%'></i></span></div>",
+       "70,0,30,10"},
+  };
+  std::string markup;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string inside = cases[i].markup;
+    inside.replace(inside.find('#'), 1, std::to_string(i));
+    markup += "<div id=w" + std::to_string(i) + " style='width:100px;margin-bottom:10px'>" +
+              inside + "</div>";
+  }
+  // A fixed box is not held by the inline box: it stands in the viewport.
+  markup += "<div style='margin-left:30px'>aa<span style='position:relative'>b<i id=f "
+            "style='position:fixed;left:0;top:0;width:10px;height:10px'></i></span></div>";
+  Load(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Run("(() => { const a = a" + n + ".getBoundingClientRect(), w = w" + n +
+                  ".getBoundingClientRect(); return [a.left - w.left, a.top - w.top, a.width, "
+                  "a.height].join(); })()"),
+              cases[i].expected);
+  }
+  EXPECT_EQ(Rect("f"), "0,0 10x10");
+}
+
 // The used width and left, height and top of absolutely positioned boxes (CSS 2.1 10.3.7 and
 // 10.6.4), each in a containing block with a 400 x 300 padding box and 10px of border.
 TEST_F(PositionedLayoutFrameTest, AbsoluteBoxesSolveTheirWidthsAndHeights) {

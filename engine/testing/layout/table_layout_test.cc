@@ -383,5 +383,38 @@ TEST_F(TableLayoutTest, HugeSpansLongRowsAndDeepNestingStayBounded) {
   EXPECT_EQ(Eval("deep.offsetWidth > 0"), "true");
 }
 
+TEST_F(TableLayoutTest, DefaultStyleGivesTablesWhatAuthorsExpect) {
+  // A table's width names its border box; header cells centre their text unless something above
+  // them aligns it; tables and cells draw grey borders by default; cells keep 1px of padding.
+  Show("<table id=t style='width:100px;height:40px;border:5px solid;border-spacing:0'><tr>"
+       "<th id=h style='width:60px'><span id=hs>x</span></th><td id=d>y</td></tr></table>"
+       "<table style='text-align:right'><tr><th id=r style='width:60px'><span id=rs>x</span>"
+       "</th></tr></table>"
+       "<table id=b border=1><tr><td id=bc>z</td></tr></table>");
+  struct Case {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"t.offsetWidth + ',' + t.offsetHeight", "100,40"},
+      {"getComputedStyle(t).boxSizing", "border-box"},
+      {"getComputedStyle(h).textAlign", "center"},
+      {"hs.offsetLeft - h.offsetLeft > 20", "true"},
+      {"getComputedStyle(r).textAlign", "right"},
+      {"rs.offsetLeft - r.offsetLeft > 40", "true"},
+      {"getComputedStyle(d).textAlign", "start"},
+      {"getComputedStyle(d).paddingLeft", "1px"},
+      {"getComputedStyle(b).borderTopColor", "rgb(128, 128, 128)"},
+      {"getComputedStyle(b).borderTopStyle", "outset"},
+      {"getComputedStyle(bc).borderTopColor", "rgb(128, 128, 128)"},
+      {"getComputedStyle(bc).borderTopStyle", "inset"},
+      // A border the page sets without a colour draws in the text colour, as before.
+      {"getComputedStyle(t).borderTopColor", "rgb(0, 0, 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Eval(c.script), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace engine

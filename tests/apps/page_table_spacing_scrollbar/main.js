@@ -6,6 +6,8 @@
 // A 100 x 50 overflow: auto box whose content is too tall gives 15px of its width to the bar;
 // one whose content is too wide gives 15px of its height. Enumerating a computed and an inline
 // declaration lists every property, the last-added ones (inset, accentColor, colorScheme) too.
+// By default a table's width measures its border box, a header cell is centred, and a table with a
+// border attribute draws it grey.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -22,6 +24,8 @@ td { padding: 0; }
 <div id=ins1 style="position:absolute;inset:5px;"></div></div>
 <div id=sc style="overflow:auto;width:100px;height:50px"><div style="height:200px"></div></div>
 <div id=sch style="overflow:auto;width:100px;height:50px"><div style="width:300px;height:10px"></div></div>
+<table id=t3 style="width:100px;border:5px solid"><tr><th id=h>x</th></tr></table>
+<table id=t4 border=1><tr><td>y</td></tr></table>
 <script>
 requestAnimationFrame(() => setTimeout(() => {
   const byId = (id) => document.getElementById(id);
@@ -44,6 +48,7 @@ requestAnimationFrame(() => setTimeout(() => {
     client: [byId('sc').clientWidth, byId('sc').clientHeight, byId('sc').offsetWidth],
     clientH: [byId('sch').clientWidth, byId('sch').clientHeight],
     enumerated: [enumerated(cs('ins')), enumerated(byId('ins').style)],
+    tableDefaults: [byId('t3').offsetWidth, cs('h').textAlign, cs('t4').borderTopColor],
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }));
