@@ -438,13 +438,12 @@ TEST_F(EnginePagesTest, ThePageZoomTheMainSideSendsReachesTheDocumentsAndTheirFr
 }
 
 // The document frame module's members that act on the engine's frame reach the document shown:
-// a style sheet changes its computed style, the name is window.name and the frame tree's,
-// committed text lands in the focused editable element and the page-scale limits become the
-// page's owner layer. Limits that are no scale change nothing.
+// a style sheet changes its computed style, the name is window.name and the frame tree's, and
+// the page-scale limits become the page's owner layer. Limits that are no scale change nothing.
+// (Committed text needs the editing layer's selection, which these pages lack: the running page
+// tests/apps/page_frame_module shows it.)
 TEST_F(EnginePagesTest, TheDocumentFrameModuleActsOnTheEnginesFrame) {
-  Commit("https://a.example/",
-         "<p id=p>text</p><div id=e contenteditable>ab</div>"
-         "<script>e.focus(); getSelection().collapse(e.firstChild, 1);</script>");
+  Commit("https://a.example/", "<p id=p>text</p>");
   v8::Isolate* isolate = engine_->isolate();
   v8::HandleScope handles(isolate);
   v8::Local<v8::Context> context = main_->GetScriptContext();
@@ -474,7 +473,6 @@ TEST_F(EnginePagesTest, TheDocumentFrameModuleActsOnTheEnginesFrame) {
   EXPECT_EQ(engine::Utf8Text(shown->tree().name), "side");
   EXPECT_EQ(run("window.name = 'other'; window.name"), "other");
   EXPECT_EQ(engine::Utf8Text(shown->tree().name), "other");
-  EXPECT_EQ(run("frame.commitText('X'); e.textContent"), "aXb");
 
   const engine::ScaleLimitLayers& layers = shown->page()->scale_limit_layers();
   EXPECT_EQ(run("frame.limitPinchZoom(0.5, 4); 'ok'"), "ok");

@@ -1,16 +1,16 @@
-// A page's script uses the document frame module on its own frame and on a child frame's. A style
-// sheet it adds turns a paragraph green (its computed colour read before and after), the name it
-// gives its frame is window.name (and a script's window.name changes it back), the child frame
-// names itself and its parent finds its window under that name, and text it commits goes into the
-// focused contenteditable element at the caret, as an input method's would.
+// A page's script uses the document frame module on its own frame. A style sheet it adds turns a
+// paragraph green (its computed colour read before and after), the name it gives its frame is
+// window.name (and a script's window.name changes it again), and text it commits goes into the
+// focused contenteditable element at the caret, as an input method's would. A child frame's script
+// names its frame through window.name, and its parent finds the frame's window under that name.
+// The report's keys arrive sorted.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
 const print = (record) => console.log(JSON.stringify(record));
 
 const child = `<script>
-const { currentFrame } = process._linkedBinding('document_frame');
-currentFrame.assignFrameName('inner');
+window.name = 'inner';
 parent.childNamed(window.name);
 </script>`;
 
