@@ -12,14 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "app/api/page/document_frame_object.h"
 #include "app/host/page_side/page_frame_observer.h"
 #include "app/host/test/page_side_fixture.h"
 #include "app/messages/host_message_kinds.h"
 #include "base/test/log_capture.h"
 #include "base/text/utf_conversion.h"
-#include "engine/frame/page/engine_page.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/page_document_engine.h"
+#include "engine/html/html_names.h"
 #include "runtime_base/page/document_page.h"
 #include "runtime_base/page/page_messages.h"
 #include "runtime_base/page/page_script_engine.h"
@@ -432,6 +435,55 @@ TEST_F(EnginePagesTest, ThePageZoomTheMainSideSendsReachesTheDocumentsAndTheirFr
   EXPECT_TRUE(main_->page_frame()->OnMessageReceived(runtime_base::PageZoomMessage(1, 1.5)));
   EXPECT_EQ(zoom_of(main_), 1.5f);
   EXPECT_EQ(zoom_of(child), 1.5f);
+}
+
+// The document frame module's members that act on the engine's frame reach the document shown:
+// a style sheet changes its computed style, the name is window.name and the frame tree's, and
+// the page-scale limits become the page's owner layer. Limits that are no scale change nothing.
+// (Committed text needs the editing layer's selection, which these pages lack: the running page
+// tests/apps/page_frame_module shows it.)
+TEST_F(EnginePagesTest, TheDocumentFrameModuleActsOnTheEnginesFrame) {
+  Commit("https://a.example/", "<p id=p>text</p>");
+  v8::Isolate* isolate = engine_->isolate();
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Context> context = main_->GetScriptContext();
+  v8::Context::Scope scope(context);
+  auto run = [&](const char* source) {
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> value;
+    if (!v8::Script::Compile(context, v8::String::NewFromUtf8(isolate, source).ToLocalChecked())
+             .ToLocalChecked()
+             ->Run(context)
+             .ToLocal(&value)) {
+      return std::string("threw");
+    }
+    return std::string(*v8::String::Utf8Value(isolate, value));
+  };
+  context->Global()
+      ->Set(context, v8::String::NewFromUtf8Literal(isolate, "frame"),
+            CreateDocumentFrameObject(isolate, main_->calls()))
+      .Check();
+  EXPECT_EQ(run("getComputedStyle(p).color"), "rgb(0, 0, 0)");
+  EXPECT_EQ(run("frame.addStyleSheetText('p { color: rgb(0, 128, 0) } } junk {');"
+                "getComputedStyle(p).color"),
+            "rgb(0, 128, 0)");
+  EXPECT_EQ(run("String(window.name === '')"), "true");
+  EXPECT_EQ(run("frame.assignFrameName('side'); window.name"), "side");
+  auto* shown = static_cast<engine::EnginePageFrame*>(main_->engine_frame())->in_process_frame();
+  EXPECT_EQ(engine::Utf8Text(shown->tree().name), "side");
+  EXPECT_EQ(run("window.name = 'other'; window.name"), "other");
+  EXPECT_EQ(engine::Utf8Text(shown->tree().name), "other");
+
+  const engine::ScaleLimitLayers& layers = shown->page()->scale_limit_layers();
+  EXPECT_EQ(run("frame.limitPinchZoom(0.5, 4); 'ok'"), "ok");
+  EXPECT_FLOAT_EQ(layers.owner_layer().minimum_scale, 0.5f);
+  EXPECT_FLOAT_EQ(layers.owner_layer().maximum_scale, 4.0f);
+  EXPECT_EQ(run("frame.limitZoom(1, 2); frame.limitPinchZoom(0, 3); frame.limitPinchZoom(1, NaN);"
+                "frame.limitPinchZoom(-1, Infinity); 'ok'"),
+            "ok");
+  EXPECT_FLOAT_EQ(layers.owner_layer().minimum_scale, 1.0f) << "limitZoom is limitPinchZoom";
+  EXPECT_FLOAT_EQ(layers.owner_layer().maximum_scale, 2.0f);
+  run("globalThis.frame = null;");
 }
 
 }  // namespace

@@ -148,6 +148,11 @@ class HtmlFrameHooks {
     return nullptr;
   }
   virtual WindowObject* OpenerWindowOf(const WindowObject& window) { return nullptr; }
+  // The name of the frame that shows the window (window.name; the empty text without a frame),
+  // and a script's change of it, which renames the frame for navigation targets and its
+  // parent's named lookup; nothing without a frame.
+  virtual RefString FrameNameOf(const WindowObject& window) { return RefString(); }
+  virtual void SetFrameNameOf(WindowObject& window, const RefString& name) {}
   // The window the frame of `window` shows now, and whether that frame is on a page; null and
   // false without a frame.
   virtual WindowObject* FrameWindowOf(const WindowObject& window) { return nullptr; }

@@ -1,15 +1,8 @@
 #include "runtime_base/page/engine_caches.h"
 
-#include <map>
-
 namespace runtime_base {
 
 namespace {
-
-std::map<std::string, uint32_t>& Privileges() {
-  static auto* privileges = new std::map<std::string, uint32_t>();
-  return *privileges;
-}
 
 struct CacheState {
   std::array<MemoryCacheTypeStatistics, EngineMemoryCache::kTypeCount> statistics;
@@ -22,33 +15,6 @@ CacheState& Cache() {
 }
 
 }  // namespace
-
-void EngineSchemeRegistry::RegisterSecure(const std::string& scheme) {
-  Privileges()[scheme] |= kSchemeSecure;
-}
-
-void EngineSchemeRegistry::RegisterBypassingPolicy(const std::string& scheme, int32_t) {
-  Privileges()[scheme] |= kSchemeBypassesPolicy;
-}
-
-void EngineSchemeRegistry::RegisterAllowingServiceWorkers(const std::string& scheme) {
-  Privileges()[scheme] |= kSchemeAllowsServiceWorkers;
-}
-
-void EngineSchemeRegistry::RegisterSupportingFetch(const std::string& scheme) {
-  Privileges()[scheme] |= kSchemeSupportsFetch;
-}
-
-void EngineSchemeRegistry::RegisterCorsEnabled(const std::string& scheme) {
-  Privileges()[scheme] |= kSchemeCorsEnabled;
-}
-
-uint32_t EngineSchemeRegistry::PrivilegesOf(const std::string& scheme) {
-  auto found = Privileges().find(scheme);
-  return found == Privileges().end() ? 0 : found->second;
-}
-
-void EngineSchemeRegistry::ResetForTesting() { Privileges().clear(); }
 
 std::array<MemoryCacheTypeStatistics, EngineMemoryCache::kTypeCount>
 EngineMemoryCache::GetStatistics() {

@@ -81,11 +81,6 @@ bool FrameCallRecorder::Send(std::unique_ptr<HostMessage> message) {
   return sender_ != nullptr && sender_->Send(std::move(message));
 }
 
-void FrameCallRecorder::SetDefaultPageScaleLimits(float minimum, float maximum) {
-  page_scale_minimum_ = minimum;
-  page_scale_maximum_ = maximum;
-}
-
 void FrameCallRecorder::ZoomLimitsChanged(double minimum, double maximum) {
   zoom_minimum_ = minimum;
   zoom_maximum_ = maximum;

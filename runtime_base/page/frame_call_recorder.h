@@ -1,18 +1,20 @@
-// FrameCallRecorder: the document engine's frame, view, widget and document operations that the
-// page process's scripts reach through the document frame module, for one frame: its name, the
-// view's page-scale and zoom limits, committed input-method text, inserted style sheets, embedded
-// guests, the text-check and spell-check clients, the isolated script worlds and script runs in
-// the frame's context.
+// FrameCallRecorder: what the page process's scripts reach of one frame through the document
+// frame module besides the engine's frame itself: the engine frame that shows it (through which
+// the module names the frame, inserts style sheets, commits input-method text and limits the
+// page scale), script runs in the frame's context, the isolated script worlds, and what no engine
+// object holds: the zoom-level limits of the page's view, the embedder's element names and
+// embedded guests, and which text-check and spell-check clients the frame was given.
 //
 //   runtime_base::FrameCallRecorder* calls = frame->calls();   // DocumentFrame owns one
-//   calls->SetName("side");
 //   calls->RequestExecuteScript(u"1 + 1", false, std::move(completion));   // runs in a task
+//   calls->ZoomLimitsChanged(0.5, 3);                          // recorded
 //
-// A stand-in for the document engine, which replaces it: except script runs (which compile and
-// run the code in the frame's context and report its completion value), every operation records
-// what it was given, for the frame's later readers and for tests. Each recorder knows its page's
-// main frame's recorder; ForEachLive visits every recorder of the process. Clients are not owned.
-// The page process's main thread only.
+// Script runs compile and run the code in the frame's context and report its completion value;
+// the isolated world operations go on to the engine frame. The zoom-level limits, element names
+// and guests are recorded for the frame's later readers and tests until the page's view and the
+// embedding layer take them over. Each recorder knows its page's main frame's recorder;
+// ForEachLive visits every recorder of the process. Clients are not owned. The page process's
+// main thread only.
 
 #ifndef RUNTIME_BASE_PAGE_FRAME_CALL_RECORDER_H_
 #define RUNTIME_BASE_PAGE_FRAME_CALL_RECORDER_H_
@@ -42,13 +44,6 @@ class ScriptRunCompletionClient {
   virtual void DidCompleteScriptRun(const std::vector<v8::Local<v8::Value>>& results) = 0;
 };
 
-struct CommittedText {
-  std::u16string text;
-  int32_t replacement_start = -1;
-  int32_t replacement_end = -1;
-  int32_t relative_caret = 0;
-};
-
 class FrameCallRecorder {
  public:
   // `main_frame` is the recorder of the page's main frame (null: this one is it); `sender` sends
@@ -71,12 +66,7 @@ class FrameCallRecorder {
   bool Send(std::unique_ptr<HostMessage> message);
   int32_t routing_id() const { return routing_id_; }
 
-  void SetName(std::string name) { name_ = std::move(name); }
-  void SetDefaultPageScaleLimits(float minimum, float maximum);
-  void SetIgnoreViewportTagScaleLimits(bool ignore) { ignore_viewport_limits_ = ignore; }
   void ZoomLimitsChanged(double minimum, double maximum);
-  void CommitText(CommittedText text) { committed_.push_back(std::move(text)); }
-  void InsertStyleSheet(std::string text) { style_sheets_.push_back(std::move(text)); }
   // Records an embedder element name; the engine's answer is undefined here.
   void RegisterHostElement(std::u16string name) { host_elements_.push_back(std::move(name)); }
   void AttachGuest(int32_t instance_id) { guests_.push_back(instance_id); }
@@ -94,14 +84,8 @@ class FrameCallRecorder {
 
   FrameCallRecorder* main_frame() { return main_frame_ != nullptr ? main_frame_ : this; }
   bool is_main_frame() const { return main_frame_ == nullptr; }
-  const std::string& name() const { return name_; }
-  float page_scale_minimum() const { return page_scale_minimum_; }
-  float page_scale_maximum() const { return page_scale_maximum_; }
-  bool ignore_viewport_limits() const { return ignore_viewport_limits_; }
   double zoom_minimum() const { return zoom_minimum_; }
   double zoom_maximum() const { return zoom_maximum_; }
-  const std::vector<CommittedText>& committed() const { return committed_; }
-  const std::vector<std::string>& style_sheets() const { return style_sheets_; }
   const std::vector<int32_t>& guests() const { return guests_; }
   const std::vector<std::u16string>& host_elements() const { return host_elements_; }
   TextCheckClient* text_check_client() const { return text_check_client_; }
@@ -121,14 +105,8 @@ class FrameCallRecorder {
   const int32_t routing_id_;
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Context> context_;
-  std::string name_;
-  float page_scale_minimum_ = 0;
-  float page_scale_maximum_ = 0;
-  bool ignore_viewport_limits_ = false;
   double zoom_minimum_ = 0;
   double zoom_maximum_ = 0;
-  std::vector<CommittedText> committed_;
-  std::vector<std::string> style_sheets_;
   std::vector<int32_t> guests_;
   std::vector<std::u16string> host_elements_;
   TextCheckClient* text_check_client_ = nullptr;

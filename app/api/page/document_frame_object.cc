@@ -4,6 +4,8 @@
 #include <v8-isolate.h>
 #include <v8-template.h>
 
+#include <cfloat>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -21,12 +23,21 @@
 #include "base/callback/bind.h"
 #include "base/memory/memory_pressure_registry.h"
 #include "base/text/utf_conversion.h"
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/css/style_engine_state.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/editing/spellcheck/spelling_clients.h"
+#include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page.h"
 #include "engine/frame/page/engine_page.h"
+#include "engine/frame/scrolling/scale_limit_layers.h"
+#include "engine/heap/ref_string.h"
 #include "runtime_base/page/document_page.h"
 #include "runtime_base/page/engine_caches.h"
 #include "runtime_base/page/zoom_service.h"
+#include "runtime_base/url/scheme_registry.h"
 
 namespace app {
 
@@ -85,6 +96,16 @@ v8::Local<v8::FunctionTemplate> GetDocumentFrameTemplate(v8::Isolate* isolate) {
   });
 }
 
+// The engine's frame that shows `calls`'s frame, or null when none does (a frame of a text page,
+// or one whose engine frame went).
+engine::InProcessFrame* ShownFrame(runtime_base::FrameCallRecorder* calls) {
+  engine::EnginePageFrame* shown = engine::EnginePageFrame::FromEngineFrame(calls->engine_frame());
+  return shown != nullptr ? shown->in_process_frame() : nullptr;
+}
+
+// A page-scale limit script may set: a finite factor above 0.
+bool IsScaleLimit(double value) { return std::isfinite(value) && value > 0 && value <= FLT_MAX; }
+
 CacheStatistics ToRecord(const runtime_base::MemoryCacheTypeStatistics& statistics) {
   return CacheStatistics{statistics.count, statistics.size, statistics.live_size};
 }
@@ -117,7 +138,13 @@ runtime_base::FrameCallRecorder* DocumentFrameObject::FrameOrThrow(v8::Isolate* 
 }
 
 void DocumentFrameObject::AssignFrameName(v8::Isolate* isolate, const std::string& name) {
-  if (auto* frame = FrameOrThrow(isolate)) frame->SetName(name);
+  runtime_base::FrameCallRecorder* frame = FrameOrThrow(isolate);
+  if (frame == nullptr) return;
+  // The engine's frame takes the name: window.name reads it, and so do the lookups of frames by
+  // name (link targets, the parent window's named properties).
+  if (engine::InProcessFrame* shown = ShownFrame(frame)) {
+    engine::MakeRefStringFromUtf8(&shown->tree().name, name.data(), name.size());
+  }
 }
 
 double DocumentFrameObject::ApplyZoomLevel(v8::Isolate* isolate, double level) {
@@ -156,8 +183,14 @@ double DocumentFrameObject::CurrentZoomFactor(v8::Isolate* isolate) {
 void DocumentFrameObject::LimitPinchZoom(v8::Isolate* isolate, double minimum, double maximum) {
   runtime_base::FrameCallRecorder* frame = FrameOrThrow(isolate);
   if (frame == nullptr) return;
-  frame->SetDefaultPageScaleLimits(static_cast<float>(minimum), static_cast<float>(maximum));
-  frame->SetIgnoreViewportTagScaleLimits(true);
+  // Limits that are no scale factor change nothing.
+  if (!IsScaleLimit(minimum) || !IsScaleLimit(maximum)) return;
+  engine::InProcessFrame* shown = ShownFrame(frame);
+  if (shown == nullptr || shown->page() == nullptr) return;
+  // The page's owner layer: it overrides the limits a viewport tag of the page's documents asks
+  // for, for every document the page shows from now on.
+  shown->page()->scale_limit_layers().SetOwnerLayer(engine::ScaleLimitSet(
+      engine::kUnsetScale, static_cast<float>(minimum), static_cast<float>(maximum)));
 }
 
 void DocumentFrameObject::LimitLayoutZoom(v8::Isolate* isolate, double minimum, double maximum) {
@@ -232,12 +265,14 @@ void DocumentFrameObject::UseSpellChecker(v8::Isolate* isolate, const std::strin
 }
 
 void DocumentFrameObject::MarkSchemeSecure(v8::Isolate* isolate, const std::string& scheme) {
-  if (FrameOrThrow(isolate) != nullptr) runtime_base::EngineSchemeRegistry::RegisterSecure(scheme);
+  if (FrameOrThrow(isolate) == nullptr) return;
+  (void)runtime_base::SchemeRegistry::Get()->Add(runtime_base::SchemeKind::kSecure, scheme);
 }
 
 void DocumentFrameObject::ExemptSchemeFromPolicy(v8::Isolate* isolate, const std::string& scheme) {
   if (FrameOrThrow(isolate) == nullptr) return;
-  runtime_base::EngineSchemeRegistry::RegisterBypassingPolicy(scheme, -1);
+  (void)runtime_base::SchemeRegistry::Get()->Add(runtime_base::SchemeKind::kBypassesContentPolicy,
+                                                 scheme);
 }
 
 void DocumentFrameObject::GrantSchemePrivileges(v8::Isolate* isolate, ArgumentCursor* arguments) {
@@ -257,13 +292,31 @@ void DocumentFrameObject::GrantSchemePrivileges(v8::Isolate* isolate, ArgumentCu
 void DocumentFrameObject::CommitText(v8::Isolate* isolate, const std::string& text) {
   runtime_base::FrameCallRecorder* frame = FrameOrThrow(isolate);
   if (frame == nullptr) return;
-  runtime_base::CommittedText committed;
-  base::AppendUtf8AsUtf16(text.data(), static_cast<int32_t>(text.size()), &committed.text);
-  frame->CommitText(std::move(committed));
+  engine::InProcessFrame* shown = ShownFrame(frame);
+  engine::CompositionController* input =
+      shown != nullptr ? engine::CompositionController::Of(*shown) : nullptr;
+  if (input == nullptr) return;
+  std::u16string committed;
+  base::AppendUtf8AsUtf16(text.data(), static_cast<int32_t>(text.size()), &committed);
+  // As an input method commits: in place of the composition, else at the selection of the
+  // focused editable element, the caret after the text. Without one nothing takes it.
+  (void)input->CommitText(committed, {}, 0);
 }
 
 void DocumentFrameObject::AddStyleSheetText(v8::Isolate* isolate, const std::string& text) {
-  if (auto* frame = FrameOrThrow(isolate)) frame->InsertStyleSheet(text);
+  runtime_base::FrameCallRecorder* frame = FrameOrThrow(isolate);
+  if (frame == nullptr) return;
+  engine::InProcessFrame* shown = ShownFrame(frame);
+  engine::Document* document = shown != nullptr ? shown->document() : nullptr;
+  if (document == nullptr || document->style_engine() == nullptr) return;
+  // The text becomes a sheet of the document after its own sheets (rules it cannot read are
+  // dropped); the document's style is brought up to date with it at its next update.
+  engine::ParsedStyleSheet* sheet = engine::ParsedStyleSheet::Create(
+      nullptr, engine::RefString(), engine::StyleParserContext::ForDocument(*document));
+  engine::RefString source;
+  engine::MakeRefStringFromUtf8(&source, text.data(), text.size());
+  sheet->ParseText(source);
+  document->style_engine()->AddInjectedSheet(sheet);
 }
 
 void DocumentFrameObject::RunScriptInPage(v8::Isolate* isolate, const std::u16string& code,
@@ -318,12 +371,18 @@ SchemePrivileges ReadSchemePrivileges(v8::Isolate* isolate, v8::Local<v8::Value>
 }
 
 void RegisterSchemePrivileges(const std::string& scheme, const SchemePrivileges& privileges) {
-  using Registry = runtime_base::EngineSchemeRegistry;
-  if (privileges.treat_as_secure) Registry::RegisterSecure(scheme);
-  if (privileges.skip_content_policy) Registry::RegisterBypassingPolicy(scheme, -1);
-  if (privileges.allow_workers) Registry::RegisterAllowingServiceWorkers(scheme);
-  if (privileges.allow_fetch) Registry::RegisterSupportingFetch(scheme);
-  if (privileges.allow_cross_origin) Registry::RegisterCorsEnabled(scheme);
+  using runtime_base::SchemeKind;
+  runtime_base::SchemeRegistry* registry = runtime_base::SchemeRegistry::Get();
+  // A name that is no scheme is kept by none of the tables.
+  const std::pair<bool, SchemeKind> kinds[] = {
+      {privileges.treat_as_secure, SchemeKind::kSecure},
+      {privileges.skip_content_policy, SchemeKind::kBypassesContentPolicy},
+      {privileges.allow_workers, SchemeKind::kWorkersAllowed},
+      {privileges.allow_fetch, SchemeKind::kFetchAllowed},
+      {privileges.allow_cross_origin, SchemeKind::kCorsEnabled}};
+  for (const auto& [granted, kind] : kinds) {
+    if (granted) (void)registry->Add(kind, scheme);
+  }
 }
 
 v8::Local<v8::Object> CreateDocumentFrameObject(v8::Isolate* isolate,

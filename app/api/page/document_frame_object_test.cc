@@ -16,6 +16,7 @@
 #include "runtime_base/page/engine_caches.h"
 #include "runtime_base/page/zoom_service.h"
 #include "runtime_base/ui/views/test/widget_test_support.h"
+#include "runtime_base/url/scheme_registry.h"
 
 namespace app {
 namespace {
@@ -47,7 +48,6 @@ class DocumentFrameModuleTest : public ScriptEngineTest {
  protected:
   void SetUp() override {
     ScriptEngineTest::SetUp();
-    runtime_base::EngineSchemeRegistry::ResetForTesting();
     main_ = std::make_unique<runtime_base::FrameCallRecorder>(nullptr, &view_, 7);
     child_ = std::make_unique<runtime_base::FrameCallRecorder>(main_.get(), nullptr, 9);
     other_page_ = std::make_unique<runtime_base::FrameCallRecorder>(nullptr, nullptr, 11);
@@ -57,7 +57,6 @@ class DocumentFrameModuleTest : public ScriptEngineTest {
   }
   void TearDown() override {
     Run("globalThis.frame = globalThis.mainFrame = null;");
-    runtime_base::EngineSchemeRegistry::ResetForTesting();
     // The recorders hold the context: they go before the engine instance.
     child_.reset();
     main_.reset();
@@ -94,6 +93,9 @@ TEST_F(DocumentFrameModuleTest, ZoomQuestionsGoToThePagesViewAndAnswerItsLevel) 
   EXPECT_EQ(Text("frame.applyZoomLevel('big')").substr(0, 15), "threw TypeError");
 }
 
+// The frames here have no engine frame: the members that act on the engine's frame (the name,
+// style sheets, committed text, page-scale limits; engine_pages_test.cc) do nothing, and what
+// only the recorder keeps is recorded.
 TEST_F(DocumentFrameModuleTest, MembersReachTheirFrame) {
   ASSERT_EQ(Text("frame.assignFrameName('side');"
                  "frame.limitPinchZoom(0.5, 4); mainFrame.limitZoom(1, 2);"
@@ -103,35 +105,52 @@ TEST_F(DocumentFrameModuleTest, MembersReachTheirFrame) {
                  "frame.detachEmbeddedPage(4); frame.defineHostElement('x-view', {});"
                  "'done'"),
             "done");
-  EXPECT_EQ(child_->name(), "side");
-  EXPECT_FLOAT_EQ(child_->page_scale_maximum(), 4.0f);
-  EXPECT_TRUE(child_->ignore_viewport_limits());
-  EXPECT_FLOAT_EQ(main_->page_scale_minimum(), 1.0f) << "limitZoom is limitPinchZoom";
-  EXPECT_TRUE(main_->ignore_viewport_limits());
   EXPECT_DOUBLE_EQ(child_->zoom_maximum(), 3.0);
-  ASSERT_EQ(child_->committed().size(), 1u);
-  EXPECT_EQ(child_->committed()[0].text, u"typed");
-  EXPECT_EQ(child_->committed()[0].replacement_start, -1);
-  EXPECT_EQ(child_->style_sheets(), std::vector<std::string>{"p {}"});
   EXPECT_EQ(child_->guests(), std::vector<int32_t>{5});
   EXPECT_EQ(child_->host_elements(), std::vector<std::u16string>{u"x-view"});
   EXPECT_EQ(Text("frame.defineHostElement('x-other', 5)").substr(0, 15), "threw TypeError");
 }
 
+// The kinds of the process's scheme registry `scheme` is in, as a mask of bit (kind - 1); the
+// names are the tests' own, so the registry that other tests fill is not cleared.
+uint32_t KindsOf(const std::string& scheme) {
+  using runtime_base::SchemeKind;
+  uint32_t kinds = 0;
+  for (SchemeKind kind :
+       {SchemeKind::kSecure, SchemeKind::kCorsEnabled, SchemeKind::kBypassesContentPolicy,
+        SchemeKind::kWorkersAllowed, SchemeKind::kFetchAllowed}) {
+    if (runtime_base::SchemeRegistry::Get()->Has(kind, scheme)) {
+      kinds |= 1u << (static_cast<int32_t>(kind) - 1);
+    }
+  }
+  return kinds;
+}
+
 TEST_F(DocumentFrameModuleTest, SchemePrivilegesDefaultToAllFive) {
-  using runtime_base::EngineSchemeRegistry;
-  ASSERT_EQ(Text("frame.grantSchemePrivileges('all'); frame.grantSchemePrivileges('nofetch',"
-                 " {allowFetch: false, treatAsSecure: 'no'});"
-                 "frame.grantSchemePrivileges('three', {}, 1);"
-                 "frame.markSchemeSecure('sec'); frame.exemptSchemeFromPolicy('csp'); 'ok'"),
+  using runtime_base::SchemeKind;
+  constexpr uint32_t kAll = 0x3Eu;
+  auto bit = [](SchemeKind kind) { return 1u << (static_cast<int32_t>(kind) - 1); };
+  ASSERT_EQ(Text("frame.grantSchemePrivileges('dfm-all'); frame.grantSchemePrivileges("
+                 "'dfm-nofetch', {allowFetch: false, treatAsSecure: 'no'});"
+                 "frame.grantSchemePrivileges('dfm-three', {}, 1);"
+                 "frame.markSchemeSecure('dfm-sec'); frame.exemptSchemeFromPolicy('DFM-CSP');"
+                 "frame.grantSchemePrivileges('no scheme'); 'ok'"),
             "ok");
-  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("all"), 0x1Fu);
-  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("nofetch"),
-            0x1Fu & ~uint32_t{runtime_base::kSchemeSupportsFetch});
-  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("three"), 0x1Fu) << "options only with two";
-  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("sec"), uint32_t{runtime_base::kSchemeSecure});
-  EXPECT_EQ(EngineSchemeRegistry::PrivilegesOf("csp"),
-            uint32_t{runtime_base::kSchemeBypassesPolicy});
+  const struct {
+    const char* scheme;
+    uint32_t kinds;
+  } kCases[] = {
+      {"dfm-all", kAll},
+      {"dfm-nofetch", kAll & ~bit(SchemeKind::kFetchAllowed)},
+      {"dfm-three", kAll},  // options only with two arguments
+      {"dfm-sec", bit(SchemeKind::kSecure)},
+      {"dfm-csp", bit(SchemeKind::kBypassesContentPolicy)},  // names are kept lower-case
+      {"no scheme", 0},                                      // a name that is no scheme
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.scheme);
+    EXPECT_EQ(KindsOf(c.scheme), c.kinds);
+  }
   EXPECT_EQ(Text("frame.grantSchemePrivileges(5)").substr(0, 15), "threw TypeError");
 }
 
@@ -183,12 +202,12 @@ TEST_F(DocumentFrameModuleTest, AGoneFrameRefusesEveryMember) {
   for (const char* call :
        {"frame.assignFrameName('x')", "frame.applyZoomLevel(1)", "frame.cacheUsage()",
         "frame.useSpellChecker('en', true, {checkWords() {}})", "frame.purgeCaches()",
-        "frame.grantSchemePrivileges('s')", "orphan.commitText('t')",
+        "frame.grantSchemePrivileges('dfm-gone')", "orphan.commitText('t')",
         "orphan.runScriptInPage('1')"}) {
     SCOPED_TRACE(call);
     EXPECT_EQ(Text(call), std::string("threw Error: ") + kNoFrameMessage);
   }
-  EXPECT_EQ(runtime_base::EngineSchemeRegistry::PrivilegesOf("s"), 0u);
+  EXPECT_EQ(KindsOf("dfm-gone"), 0u);
 }
 
 TEST_F(DocumentFrameModuleTest, PurgingNotifiesMemoryPressureUnlessSuppressed) {

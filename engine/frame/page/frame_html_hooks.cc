@@ -345,6 +345,15 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     if (InProcessFrame* frame = window.frame()) frame->set_opener(nullptr);
   }
 
+  RefString FrameNameOf(const WindowObject& window) override {
+    InProcessFrame* frame = window.frame();
+    return frame != nullptr ? frame->tree().name : RefString();
+  }
+
+  void SetFrameNameOf(WindowObject& window, const RefString& name) override {
+    if (InProcessFrame* frame = window.frame()) frame->tree().name = name;
+  }
+
   void NotifyUserActivation(Document& document) override {
     if (InProcessFrame* frame = FrameShowing(document)) frame->NotifyUserActivation();
   }

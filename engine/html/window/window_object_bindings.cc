@@ -405,6 +405,32 @@ void OpenerSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
   }
 }
 
+// window.name: the name of the window's frame, the empty text for a window without one.
+void NameGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+  WindowObject* window = HolderWindow(info.Holder());
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  RefString name;
+  if (window != nullptr && window->frame() != nullptr && frames != nullptr) {
+    name = frames->FrameNameOf(*window);
+  }
+  info.GetReturnValue().Set(
+      RefStringToEngineString(info.GetIsolate(), RefStringSpan::FromRefString(name)));
+}
+
+// window.name = value: the value as text becomes the frame's name; a value that does not convert
+// throws and changes nothing, as does a window without a frame.
+void NameSetter(v8::Local<v8::Name>, v8::Local<v8::Value> value,
+                const v8::PropertyCallbackInfo<void>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  WindowObject* window = HolderWindow(info.Holder());
+  BindingErrorState errors(isolate, kSetterContext, "Window", "name");
+  RefString name = ConvertToRefString(isolate, value, errors);
+  if (errors.HadError()) return;
+  HtmlFrameHooks* frames = GetHtmlFrameHooks();
+  if (window == nullptr || window->frame() == nullptr || frames == nullptr) return;
+  frames->SetFrameNameOf(*window, name);
+}
+
 void LengthGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
   WindowObject* window = HolderWindow(info.Holder());
   info.GetReturnValue().Set(window != nullptr ? window->Length() : 0u);
@@ -801,6 +827,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
                                        read_only);
   }
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "opener"), &OpenerGetter, &OpenerSetter);
+  t->InstanceTemplate()->SetAccessor(MemberName(isolate, "name"), &NameGetter, &NameSetter);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "event"), &EventGetter, &EventSetter);
   t->InstanceTemplate()->SetAccessor(MemberName(isolate, "frameElement"), &FrameElementGetter,
                                      nullptr, {}, v8::DEFAULT, read_only);
