@@ -576,6 +576,8 @@ std::vector<NodeScope*> StyleEngineState::BoundaryCrossingScopeList() const {
 
 void StyleEngineState::AddInjectedSheet(ParsedStyleSheet* sheet) {
   injected_sheets_.push_back(sheet);
+  // The list is traced; a sheet added while marking runs must be seen by the marker.
+  HeapWriteBarrier(this, sheet);
   MarkDocumentScopeDirty();
 }
 
