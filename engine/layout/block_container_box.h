@@ -227,9 +227,6 @@ class BlockContainerBox : public BoxLayoutNode {
   // floats placed inside it. `client_logical_bottom` is where the client area ended before the
   // layout; `recompute_floats` asks for the floats' overflow again after a style change.
   virtual void ComputeBoxOverflow(SubpixelLength client_logical_bottom, bool recompute_floats);
-  // Where the client area ends in the block direction: the border before it plus the client
-  // area's logical height (padding included, scrollbars excluded).
-  SubpixelLength ClientAreaLogicalBottom() const;
   // The parts of that rebuild, each with the block's OverflowClientRect() as `client`: the
   // children (the boxes in the flow, then the lines), the child boxes alone, the lines alone,
   // and the out-of-flow boxes placed against this block, wherever they sit below it.

@@ -37,10 +37,6 @@ bool RefreshNodeOverflow(LayoutNode& node) {
 
 }  // namespace
 
-SubpixelLength BlockContainerBox::ClientAreaLogicalBottom() const {
-  return BorderBefore() + (IsHorizontal() ? ClientHeight() : ClientWidth());
-}
-
 bool BlockContainerBox::RefreshOverflowForStyle() {
   // 1. The children first: what they paint now is what this block's overflow holds.
   bool children_changed = false;
