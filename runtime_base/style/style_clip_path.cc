@@ -36,7 +36,7 @@ bool BasicShape::operator==(const BasicShape& other) const {
 }
 
 bool ClipPathData::operator==(const ClipPathData& other) const {
-  if (kind != other.kind || box != other.box || url != other.url) return false;
+  if (kind != other.kind || box != other.box || reference != other.reference) return false;
   if (shape == nullptr || other.shape == nullptr) return shape == other.shape;
   return *shape == *other.shape;
 }

@@ -130,6 +130,21 @@ inline constexpr int32_t kShapeBoxBorder = 2;
 inline constexpr int32_t kShapeBoxPadding = 3;
 inline constexpr int32_t kShapeBoxContent = 4;
 
+// A url() clip path: the URL as written and the element it names, resolved against the
+// element's document when the style is made (the fragment naming the element, and whether it is
+// looked for in that document itself rather than in another resource). Only a clipping element
+// clips; the documents of this system hold none, so whatever the reference resolves to (an
+// element of another kind, or nothing), the box is painted unclipped, as for a reference that
+// names no clipping element.
+struct ReferenceClipOperation {
+  std::string url;         // as written
+  std::string element_id;  // the fragment naming the element; empty when there is none
+  bool local = false;      // the element is looked for in the element's own document
+  bool resolved = false;   // false when the style was made without a document
+
+  bool operator==(const ReferenceClipOperation& other) const = default;
+};
+
 class ClipPathData : public StyleDataGroup<ClipPathData> {
  public:
   enum Kind : int32_t {
@@ -139,7 +154,7 @@ class ClipPathData : public StyleDataGroup<ClipPathData> {
   Kind kind = kShape;
   base::RefPtr<BasicShape> shape;
   int32_t box = kShapeBoxNone;
-  std::string url;  // kReference: the URL as written
+  ReferenceClipOperation reference;  // kReference
 
   // Shapes compare by what they hold.
   bool operator==(const ClipPathData& other) const;

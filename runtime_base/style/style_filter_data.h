@@ -21,14 +21,15 @@
 namespace runtime_base {
 
 // A url() filter: the URL as written and completed, and the element it resolves to against the
-// element's document (the id it names, and whether that is in the document itself rather than
-// another resource). A list holding a reference is ignored whole when painted, since no document
-// here holds filter elements to name.
+// element's document once the style's cascade is done (the id it names, and whether that is in the
+// document itself rather than another resource). A list holding a reference is ignored whole when
+// painted, since no document here holds filter elements to name.
 struct ReferenceFilterOperation {
   std::string url;           // as written
   std::string absolute_url;  // completed against the sheet's base
   std::string element_id;    // the fragment naming the filter element; empty when there is none
   bool local = false;        // the element is looked for in the element's own document
+  bool resolved = false;     // the element was resolved against a document
 
   bool operator==(const ReferenceFilterOperation& other) const = default;
 };

@@ -1120,7 +1120,8 @@ const StyleValue* ClipPathValue(const ComputedStyle& style) {
   const ClipPathData* clip = style.extra().clip_path.get();
   if (clip == nullptr) return Keyword(kKeywordNone);
   if (clip->kind == ClipPathData::kReference) {
-    return MakeStyleValue<UrlStyleValue>(InternedText(clip->url), InternedText(clip->url));
+    return MakeStyleValue<UrlStyleValue>(InternedText(clip->reference.url),
+                                         InternedText(clip->reference.url));
   }
   return ShapeInBoxValue(style, *clip->shape, clip->box);
 }

@@ -9,6 +9,8 @@
 #include "engine/heap/heap_write_barrier.h"
 #include "runtime_base/heap/gc_thread_data.h"
 #include "runtime_base/style/style_content_data.h"
+#include "runtime_base/style/style_filter_data.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 namespace {
@@ -56,6 +58,46 @@ bool ChainHasPendingImage(const LayerRecord& first) {
     if (IsPendingSlot(layer->image)) return true;
   }
   return false;
+}
+
+bool HasUnresolvedReference(const runtime_base::FilterOperationList* list) {
+  if (list == nullptr) return false;
+  for (const runtime_base::FilterOperation& operation : list->operations) {
+    if (operation.kind == runtime_base::FilterOperation::kReference &&
+        !operation.reference.resolved) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The element a reference names in `document`: the text after '#' of a reference written as a
+// fragment alone (always into the document itself), else the fragment of the completed URL, in
+// the document itself when the URLs agree without their fragments ("page.html#f" used in
+// "page.html#top" names f of the same document).
+void ResolveFilterReference(const Document& document,
+                            runtime_base::ReferenceFilterOperation* reference) {
+  if (!reference->url.empty() && reference->url[0] == '#') {
+    reference->element_id = reference->url.substr(1);
+    reference->local = true;
+  } else {
+    runtime_base::ParsedUrl url(reference->absolute_url);
+    runtime_base::ParsedUrl own(document.url());
+    reference->element_id = url.is_valid() ? url.fragment() : std::string();
+    reference->local =
+        url.is_valid() && own.is_valid() && url.SpecWithoutFragment() == own.SpecWithoutFragment();
+  }
+  reference->resolved = true;
+}
+
+void ResolveFilterReferences(const Document& document,
+                             runtime_base::StyleGroupRef<runtime_base::FilterOperationList>* list) {
+  if (!HasUnresolvedReference(list->get())) return;
+  auto* writable = runtime_base::FilterOperationList::MutableAccess(list);
+  for (runtime_base::FilterOperation& operation : writable->operations) {
+    if (operation.kind != runtime_base::FilterOperation::kReference) continue;
+    if (!operation.reference.resolved) ResolveFilterReference(document, &operation.reference);
+  }
 }
 
 }  // namespace
@@ -244,14 +286,22 @@ void PendingStyleResources::LoadStyleImages(ComputedStyle& style) {
   }
 }
 
+void PendingStyleResources::LoadPendingReferences(ComputedStyle& style) {
+  if (document_ == nullptr) return;
+  // Only the extra group is copied, and only when a list holds an unresolved reference.
+  const bool filter = HasUnresolvedReference(style.extra().filter.get());
+  const bool backdrop = HasUnresolvedReference(style.extra().backdrop_filter.get());
+  if (!filter && !backdrop) return;
+  if (filter) ResolveFilterReferences(*document_, &style.MutableExtra()->filter);
+  if (backdrop) ResolveFilterReferences(*document_, &style.MutableExtra()->backdrop_filter);
+}
+
 void LoadPendingResources(StyleResolutionState& state) {
   ComputedStyle* style = state.style();
   if (style == nullptr) return;
   PendingStyleResources& resources = state.pending_resources();
-  if (resources.pending_property_count() == 0) return;
-  resources.LoadStyleImages(*style);
-  // FIXME: filter references (url() filters) resolve to filter elements once computed styles
-  // keep the element a reference names.
+  if (resources.pending_property_count() != 0) resources.LoadStyleImages(*style);
+  resources.LoadPendingReferences(*style);
 }
 
 }  // namespace engine

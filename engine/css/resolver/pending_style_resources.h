@@ -7,7 +7,8 @@
 //   PendingStyleResources& resources = state.pending_resources();
 //   layer->image = ToImageSlot(resources.GetStyleImage(kPropertyBackgroundImage, *value));
 //   ...                                   // the rest of the cascade
-//   LoadPendingResources(state);          // fetches start here, once per surviving image
+//   LoadPendingResources(state);          // fetches start here, once per surviving image;
+//                                         // url() filters learn the element they name
 //
 // The resources live in the resolution state and see one style. Main thread only.
 
@@ -56,6 +57,12 @@ class PendingStyleResources {
   // Replaces the placeholders left in the fields of every recorded property.
   void LoadStyleImages(ComputedStyle& style);
 
+  // Resolves the element every url() filter of `style` names against the document: the fragment
+  // naming it and whether it lies in the document itself. The lists are copied only when a
+  // reference in them is not resolved yet (a list shared with a stored style stays as it is).
+  // Nothing changes without a document.
+  void LoadPendingReferences(ComputedStyle& style);
+
   bool HasPendingProperty(int32_t property_id) const { return pending_.Contains(property_id); }
   uint32_t pending_property_count() const { return pending_.size(); }
   float device_scale_factor() const { return device_scale_factor_; }
@@ -70,7 +77,8 @@ class PendingStyleResources {
   OpenHashTable<PendingPropertyKeyTraits> pending_;
 };
 
-// Loads what the cascade of `state` left pending in its style: the images first.
+// Loads what the cascade of `state` left pending in its style: the images first, then the
+// elements its references name.
 void LoadPendingResources(StyleResolutionState& state);
 
 }  // namespace engine

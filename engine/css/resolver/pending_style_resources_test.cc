@@ -535,5 +535,80 @@ TEST_F(PendingStyleResourcesTest, CursorImagesKeepTheirHotSpotsBeforeTheKeyword)
                                }));
 }
 
+// Filters and clip paths name elements by the fragment of their URL, in the document itself when
+// the URL is a fragment alone or the document's own URL with another fragment.
+TEST_F(PendingStyleResourcesTest, ReferencesResolveToTheElementTheirFragmentNames) {
+  document()->SetUrl("https://site.test/page.html#top");
+  struct Case {
+    const char* url;
+    const char* element_id;
+    bool local;
+  } cases[] = {
+      {"#f", "f", true},
+      {"https://site.test/page.html#g", "g", true},
+      {"https://site.test/page.html?x#g", "g", false},
+      {"https://other.test/f.svg#h", "h", false},
+      {"https://other.test/f.svg", "", false},
+      {"#", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const std::string url = std::string("url(") + c.url + ")";
+    const std::string text =
+        "filter: " + url + " blur(1px); backdrop-filter: " + url + "; clip-path: " + url;
+    ComputedStyle* style = Resolve(text.c_str());
+    ASSERT_NE(style, nullptr);
+    for (const auto* list : {style->extra().filter.get(), style->extra().backdrop_filter.get()}) {
+      ASSERT_NE(list, nullptr);
+      ASSERT_FALSE(list->operations.empty());
+      const runtime_base::FilterOperation& operation = list->operations[0];
+      ASSERT_EQ(operation.kind, runtime_base::FilterOperation::kReference);
+      EXPECT_TRUE(operation.reference.resolved);
+      EXPECT_EQ(operation.reference.element_id, c.element_id);
+      EXPECT_EQ(operation.reference.local, c.local);
+    }
+    const runtime_base::ClipPathData* clip = style->extra().clip_path.get();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->kind, runtime_base::ClipPathData::kReference);
+    EXPECT_EQ(clip->reference.url, c.url);
+    EXPECT_TRUE(clip->reference.resolved);
+    EXPECT_EQ(clip->reference.element_id, c.element_id);
+    EXPECT_EQ(clip->reference.local, c.local);
+    // The clip path reads back as the URL written.
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(kPropertyClipPath, *style)),
+              std::string("url(\"") + c.url + "\")");
+    ComputedStyle::Release(style);
+  }
+}
+
+TEST_F(PendingStyleResourcesTest, ResolvedReferencesAreLeftInTheSharedList) {
+  runtime_base::FilterOperation reference;
+  reference.kind = runtime_base::FilterOperation::kReference;
+  reference.reference.url = "#f";
+  auto filters = runtime_base::StyleGroupRef<runtime_base::FilterOperationList>::Create();
+  runtime_base::FilterOperationList::MutableAccess(&filters)->operations.push_back(reference);
+
+  // Without a document nothing resolves.
+  ComputedStyle* style = ComputedStyle::Create();
+  style->MutableExtra()->filter = filters;
+  PendingStyleResources detached(nullptr, 1);
+  detached.LoadPendingReferences(*style);
+  EXPECT_FALSE(style->extra().filter->operations[0].reference.resolved);
+
+  // With one the list is copied once, resolved; a style sharing the resolved list keeps it.
+  PendingStyleResources resources(document(), 1);
+  resources.LoadPendingReferences(*style);
+  const runtime_base::FilterOperationList* resolved = style->extra().filter.get();
+  EXPECT_NE(resolved, filters.get());
+  EXPECT_TRUE(resolved->operations[0].reference.resolved);
+  EXPECT_EQ(resolved->operations[0].reference.element_id, "f");
+  EXPECT_FALSE(filters->operations[0].reference.resolved);
+  ComputedStyle* copy = ComputedStyle::CreateCopy(*style);
+  resources.LoadPendingReferences(*copy);
+  EXPECT_EQ(copy->extra().filter.get(), resolved);
+  ComputedStyle::Release(copy);
+  ComputedStyle::Release(style);
+}
+
 }  // namespace
 }  // namespace engine

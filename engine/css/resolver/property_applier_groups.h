@@ -283,8 +283,8 @@ const FilterListRef& FiltersOf(const ComputedStyle& style, int32_t id);
 void SetFilters(ComputedStyle& style, int32_t id, FilterListRef filters);
 // The amount of a factor or hue-rotate filter function with its argument (null when it has none).
 double FilterAmount(const FunctionStyleValue& function, const StyleValue* argument);
-runtime_base::ReferenceFilterOperation ToReferenceFilterOperation(const UrlStyleValue& url,
-                                                                  const Document* document);
+// A url() filter; its element is resolved after the cascade (LoadPendingReferences).
+runtime_base::ReferenceFilterOperation ToReferenceFilterOperation(const UrlStyleValue& url);
 bool ToFilterOperation(StyleResolutionState& state, const FunctionStyleValue& function,
                        runtime_base::FilterOperation* out);
 void CountFilterTypeUse(Document* document, const runtime_base::FilterOperationList& filters);
@@ -293,6 +293,9 @@ bool ConvertFilterOperations(StyleResolutionState& state, const StyleValueList& 
 void ApplyFilters(StyleResolutionState& state, int32_t id, const StyleValue* value);
 void SetClipPath(ComputedStyle& style,
                  runtime_base::StyleGroupRef<runtime_base::ClipPathData> clip);
+// A url() clip path with the element the URL names in `document` (unresolved without one).
+runtime_base::ReferenceClipOperation ToReferenceClipOperation(const UrlStyleValue& url,
+                                                              const Document* document);
 // The clip path of a shape value (with its box) or a URL; null for anything else.
 runtime_base::StyleGroupRef<runtime_base::ClipPathData> ConvertClipPath(StyleResolutionState& state,
                                                                         const StyleValue& value);

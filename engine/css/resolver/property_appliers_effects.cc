@@ -646,17 +646,12 @@ void CountFilterTypeUse(Document* document, const runtime_base::FilterOperationL
   }
 }
 
-// A url() filter and the element it resolves to against `document` (none without a document).
-runtime_base::ReferenceFilterOperation ToReferenceFilterOperation(const UrlStyleValue& url,
-                                                                  const Document* document) {
+// A url() filter as written and completed. The element it names is resolved once the cascade is
+// done (LoadPendingReferences), against the document the style is made for.
+runtime_base::ReferenceFilterOperation ToReferenceFilterOperation(const UrlStyleValue& url) {
   runtime_base::ReferenceFilterOperation reference;
   reference.url = StyleTextUtf8(url.relative().string());
   reference.absolute_url = StyleTextUtf8(url.absolute().string());
-  if (document != nullptr) {
-    const UrlReferenceRecord* record = url.ResolveElementReference(*document);
-    reference.element_id = StyleTextUtf8(record->fragment().string());
-    reference.local = record->local();
-  }
   return reference;
 }
 
@@ -672,7 +667,7 @@ bool ConvertFilterOperations(StyleResolutionState& state, const StyleValueList& 
     runtime_base::FilterOperation operation;
     if (item != nullptr && item->IsA(StyleValueClass::kUrl)) {
       operation.kind = runtime_base::FilterOperation::kReference;
-      operation.reference = ToReferenceFilterOperation(To<UrlStyleValue>(*item), state.document());
+      operation.reference = ToReferenceFilterOperation(To<UrlStyleValue>(*item));
     } else if (item == nullptr || !item->IsA(StyleValueClass::kFunction) ||
                !ToFilterOperation(state, To<FunctionStyleValue>(*item), &operation)) {
       return false;
@@ -722,15 +717,28 @@ int32_t ShapeBoxOfKeyword(int32_t keyword) {
   }
 }
 
+runtime_base::ReferenceClipOperation ToReferenceClipOperation(const UrlStyleValue& url,
+                                                              const Document* document) {
+  runtime_base::ReferenceClipOperation reference;
+  reference.url = StyleTextUtf8(url.relative().string());
+  // The element itself is looked up when the clip is drawn: it may come later than the style.
+  if (document != nullptr) {
+    const UrlReferenceRecord* record = url.ResolveElementReference(*document);
+    reference.element_id = StyleTextUtf8(record->fragment().string());
+    reference.local = record->local();
+    reference.resolved = true;
+  }
+  return reference;
+}
+
 runtime_base::StyleGroupRef<runtime_base::ClipPathData> ConvertClipPath(StyleResolutionState& state,
                                                                         const StyleValue& value) {
   using runtime_base::ClipPathData;
   auto clip = runtime_base::StyleGroupRef<ClipPathData>::Create();
   ClipPathData* data = ClipPathData::MutableAccess(&clip);
   if (value.IsA(StyleValueClass::kUrl)) {
-    // The element the URL names is looked up when the clip is drawn: it may come later.
     data->kind = ClipPathData::kReference;
-    data->url = StyleTextUtf8(To<UrlStyleValue>(value).relative().string());
+    data->reference = ToReferenceClipOperation(To<UrlStyleValue>(value), state.document());
     return clip;
   }
   // A shape alone, or a shape and its box.
