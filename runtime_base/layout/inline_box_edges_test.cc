@@ -551,12 +551,15 @@ TEST_F(InlineBoxEdgesTest, OffsetsForPointsKeepCharactersWhole) {
     Block* block = MakeBlock();
     Text* text = Add<Text>(block, Style(), test.text);
     Layout(block, 1000);
-    const TextBox* box = BoxOf(block->line_boxes()->lines()[0], text);
-    ASSERT_NE(box, nullptr);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_NE(BoxOf(line, text), nullptr);
     std::vector<int32_t> reached;
-    const int32_t left = box->rect.x().Raw() / 64 - 5;
-    const int32_t right = box->rect.MaxX().Raw() / 64 + 5;
+    const int32_t left = line.rect.x().Raw() / 64 - 5;
+    const int32_t right = line.rect.MaxX().Raw() / 64 + 5;
     for (int32_t x = left; x <= right; ++x) {
+      // The text may be shown by several boxes (one per font run): the one nearest x answers.
+      const TextBox* box = NearestLeafAtLineLeft(line, SubpixelFromInt(x));
+      ASSERT_NE(box, nullptr);
       const int32_t offset = TextBoxOffsetForX(*box, SubpixelFromInt(x));
       EXPECT_NE(std::find(test.boundaries.begin(), test.boundaries.end(), offset),
                 test.boundaries.end())
