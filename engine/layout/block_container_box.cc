@@ -7,7 +7,6 @@
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/html/html_editability.h"
 #include "engine/html/html_names.h"
 #include "engine/layout/flex_layout_box.h"
 #include "engine/layout/layout_block_flow.h"
@@ -550,11 +549,12 @@ int32_t BlockContainerBox::InlineLevelBaseline(int32_t direction) const {
 
 bool BlockContainerBox::KeepsLineWhenEmpty() const {
   // An empty editing host keeps a line for the caret to sit on, as does the shadow root of an
-  // input; anonymous blocks never do.
+  // input; anonymous blocks never do. Editability is the style's, so a host made editable by
+  // -webkit-user-modify keeps its line as a contenteditable one does.
   if (IsAnonymous()) return false;
   const Node* node = GetNode();
   if (node == nullptr) return false;
-  if (node->IsElementNode()) return IsEditingHost(static_cast<const Element&>(*node));
+  if (node->IsElementNode()) return node->IsEditingHost();
   if (node->IsShadowRoot()) {
     const Element* host = node->OwnerShadowHost();
     return host != nullptr && host->HasHtmlTagName(InternedString("input"));

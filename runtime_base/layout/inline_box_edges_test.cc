@@ -3,6 +3,7 @@
 // pieces the lines keep for painting, hit testing and client rectangles. The test font draws
 // every character as a square as wide as the font size.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -529,6 +530,44 @@ TEST_F(InlineBoxEdgesTest, CharacterRectanglesFollowTheTextPastTheEdges) {
   TextLayoutNodeRectsForRange(*link_text, 1, 3, &rects);
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0], SubpixelRect::FromInt(60, 0, 20, 10));
+}
+
+// A point over any part of a character made of several code units maps to a boundary around the
+// whole character, never between its units, whichever side of the box the point lies.
+TEST_F(InlineBoxEdgesTest, OffsetsForPointsKeepCharactersWhole) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::vector<int32_t> boundaries;  // every character boundary of `text`
+  };
+  const Case cases[] = {
+      {"surrogate pair", u"a\U0001F600b", {0, 1, 3, 4}},
+      {"flag", u"a\U0001F1EF\U0001F1F5b", {0, 1, 5, 6}},
+      {"combining mark", u"ae\u0301b", {0, 1, 3, 4}},
+      {"plain", u"abc", {0, 1, 2, 3}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Block* block = MakeBlock();
+    Text* text = Add<Text>(block, Style(), test.text);
+    Layout(block, 1000);
+    const RootLineBox& line = block->line_boxes()->lines()[0];
+    ASSERT_NE(BoxOf(line, text), nullptr);
+    std::vector<int32_t> reached;
+    const int32_t left = line.rect.x().Raw() / 64 - 5;
+    const int32_t right = line.rect.MaxX().Raw() / 64 + 5;
+    for (int32_t x = left; x <= right; ++x) {
+      // The text may be shown by several boxes (one per font run): the one nearest x answers.
+      const TextBox* box = NearestLeafAtLineLeft(line, SubpixelFromInt(x));
+      ASSERT_NE(box, nullptr);
+      const int32_t offset = TextBoxOffsetForX(*box, SubpixelFromInt(x));
+      EXPECT_NE(std::find(test.boundaries.begin(), test.boundaries.end(), offset),
+                test.boundaries.end())
+          << "x " << x << " gives " << offset;
+      if (reached.empty() || reached.back() != offset) reached.push_back(offset);
+    }
+    EXPECT_EQ(reached, test.boundaries);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
 
+#include "base/text/text_boundary_iterator.h"
 #include "runtime_base/layout/layout_node_base.h"
 
 namespace runtime_base {
@@ -130,9 +133,22 @@ int32_t TextBoxOffsetForX(const TextBox& box, SubpixelLength x) {
   const bool right_to_left = (box.bidi_level & 1) != 0;
   // The advance from the box's start edge to x, in logical order.
   const SubpixelLength along = right_to_left ? box.rect.MaxX() - x : x - box.rect.x();
+  // Only the edges between whole characters count: an offset inside a surrogate pair, a flag's
+  // two regional indicators or a letter and its combining marks would split what is drawn as one.
+  const LayoutTextRecord* record = box.node != nullptr ? box.node->layout_text() : nullptr;
+  const std::u16string* text = record != nullptr ? &record->collapsed().text() : nullptr;
+  std::optional<base::TextBoundaryIterator> characters;
+  if (text != nullptr && box.start + count - 1 <= static_cast<int32_t>(text->size())) {
+    characters.emplace(text->data(), text->size(), base::kTextBoundaryCharacters);
+    if (!characters->Initialize()) characters.reset();
+  }
   int32_t best = 0;
   SubpixelLength best_distance = SubpixelLength::Max();
   for (int32_t i = 0; i < count; ++i) {
+    if (characters.has_value() && i > 0 && i < count - 1 &&
+        !characters->IsCharacterBoundary(static_cast<size_t>(box.start + i))) {
+      continue;
+    }
     const SubpixelLength edge = box.character_edges[i];
     const SubpixelLength distance = edge > along ? edge - along : along - edge;
     // Ties go to the earlier boundary.

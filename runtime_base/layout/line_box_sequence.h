@@ -231,7 +231,8 @@ const TextBox* NearestLeafAtLineLeft(const RootLineBox& line, SubpixelLength x,
                                      LeafNodeTest accept = nullptr);
 // The offset, in the box's node's collapsed text, of the character boundary of `box` nearest to
 // `x` (in the line's space): from box.start to box.start + box.length; right-to-left boxes count
-// from their right edge.
+// from their right edge. Offsets inside one user-perceived character (a surrogate pair, a flag,
+// a letter with its combining marks) are never answered.
 int32_t TextBoxOffsetForX(const TextBox& box, SubpixelLength x);
 
 }  // namespace runtime_base

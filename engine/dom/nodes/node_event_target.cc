@@ -117,9 +117,11 @@ void Node::DefaultEventHandler(Event* event) {
     }
     return;
   }
-  // Text events insert their text through the frame's editor.
+  // Text events insert their text through the frame's editor; one a script made and dispatched
+  // inserts nothing, so a page cannot type into editable content on the user's behalf.
   static const InternedString* const kTextInputType = new InternedString("textInput");
   if (event->interned_type() == *kTextInputType) {
+    if (!event->IsTrusted()) return;
     if (Document* owner = document(); owner != nullptr && owner->frame() != nullptr) {
       DomServices::Current().frame->DefaultTextInputAction(owner->frame(), event);
     }

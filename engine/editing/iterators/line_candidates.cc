@@ -5,6 +5,7 @@
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/flat_position.h"
 #include "engine/layout/layout_node.h"
+#include "runtime_base/layout/geometry_mapping.h"
 
 namespace engine {
 
@@ -17,12 +18,55 @@ Node* NodeOfLeaf(const TextBox* box) {
   return static_cast<const LayoutNode*>(box->node)->GetNode();
 }
 
+// The line a line break or an atomic inline stands on, when the position is at its edge (before
+// or after it); null otherwise. A leaf of its own on a line answers; a line break, which the lines
+// hold no leaf for, ends the line after the last leaf before it, each break between them ending one
+// more line.
+const RootLineBox* LineOfLeafNode(const LayoutNode* layout_node, AnchorKind kind) {
+  if (layout_node == nullptr || layout_node->IsTextNode()) return nullptr;
+  if (kind != AnchorKind::Before && kind != AnchorKind::After) return nullptr;
+  const bool line_break = layout_node->IsLineBreak();
+  if (!line_break && !layout_node->HasFlagA(runtime_base::LayoutNodeBase::kAtomicInlineLevel)) {
+    return nullptr;
+  }
+  const auto* block = static_cast<const LayoutNode*>(runtime_base::LineBlockOf(*layout_node));
+  if (block == nullptr || block->line_boxes() == nullptr) return nullptr;
+  const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+  auto last_line_of = [&lines](const runtime_base::LayoutNodeBase* node) {
+    int32_t found = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      for (const TextBox& box : lines[i].text_boxes) {
+        if (box.node == node) found = static_cast<int32_t>(i);
+      }
+    }
+    return found;
+  };
+  const int32_t own = last_line_of(layout_node);
+  if (own >= 0) return &lines[own];
+  if (!line_break) return nullptr;
+  int32_t line = 0;
+  for (const LayoutNode* node = block->NextInPreOrder(block);
+       node != nullptr && node != layout_node; node = node->NextInPreOrder(block)) {
+    if (node->IsLineBreak()) {
+      ++line;
+      continue;
+    }
+    const int32_t shown = last_line_of(node);
+    if (shown >= 0) line = shown;
+  }
+  if (line >= static_cast<int32_t>(lines.size())) return nullptr;
+  return &lines[line];
+}
+
 // What both candidates share: the line showing the position, or the answer when there is none.
 struct LineLookup {
   const RootLineBox* line = nullptr;
   // Set when no line box shows the position: the answer is this (null or the position).
   bool answered = false;
   Position answer;
+  // The line break the position stands at, when the line was found through it: a line that
+  // holds nothing but the break starts and ends before it.
+  Node* line_break = nullptr;
 };
 
 LineLookup FindLine(const PositionWithAffinity& display) {
@@ -35,10 +79,18 @@ LineLookup FindLine(const PositionWithAffinity& display) {
     lookup.line = caret.line;
     return lookup;
   }
-  // No line box: an empty block's lone place stands for its line; any other place has none.
+  // A line break or an atomic inline shows no text, but its own leaf on a line stands for the
+  // line: the places before and after it are on that line.
   const Position& position = display.position;
   Node* anchor = position.AnchorNode();
   const LayoutNode* layout_node = anchor->GetLayoutNode();
+  if (const RootLineBox* own = LineOfLeafNode(layout_node, position.Kind())) {
+    lookup.answered = false;
+    lookup.line = own;
+    if (layout_node->IsLineBreak()) lookup.line_break = anchor;
+    return lookup;
+  }
+  // No line box: an empty block's lone place stands for its line; any other place has none.
   if (layout_node == nullptr || layout_node->IsInlineLevel() || layout_node->IsTextNode()) {
     return lookup;
   }
@@ -98,6 +150,9 @@ PositionWithAffinity LineStartCandidate(const PositionWithAffinity& position, Li
   LineLookup lookup = FindLine(position);
   if (lookup.answered) return {lookup.answer, Affinity::kDownstream};
   const TextBox* leaf = StartLeaf(*lookup.line, order);
+  if (leaf == nullptr && lookup.line_break != nullptr) {
+    return {Position(lookup.line_break, AnchorKind::Before), Affinity::kDownstream};
+  }
   if (leaf == nullptr) return {};
   Node* node = NodeOfLeaf(leaf);
   if (node->IsTextNode()) {
@@ -113,6 +168,10 @@ DisplayPosition LineEndCandidate(const DisplayPosition& position, LineOrder orde
                                   : MakeDisplayPosition({lookup.answer, Affinity::kUpstream});
   }
   const TextBox* leaf = EndLeaf(*lookup.line, order);
+  if (leaf == nullptr && lookup.line_break != nullptr) {
+    return MakeDisplayPosition(
+        {Position(lookup.line_break, AnchorKind::Before), Affinity::kUpstream});
+  }
   if (leaf == nullptr) return DisplayPosition();
   Node* node = NodeOfLeaf(leaf);
   Position end;

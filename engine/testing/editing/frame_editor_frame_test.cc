@@ -612,6 +612,23 @@ TEST_F(FrameEditorTest, TextInputEventsInsertAsTheirDefaultAction) {
   EXPECT_FALSE(outside->HasFlag(kEventDefaultHandled));
 }
 
+// A textInput event a script made, however it is dispatched, reaches its listeners but inserts
+// nothing and sends no beforeinput: only the user's own text input types.
+TEST_F(FrameEditorTest, UntrustedTextInputEventsInsertNothing) {
+  ShowEditablePage("<div id=e contenteditable>abc</div>");
+  Run("document.addEventListener('textInput', e => log.push('textInput ' + e.isTrusted));");
+  CaretAt(TextOf("e"), 1);
+  Run("var made = document.createEvent('TextEvent');"
+      "made.initEvent('textInput', true, true);"
+      "document.getElementById('e').dispatchEvent(made);");
+  TextEvent* event = TextEvent::Create(frame_->window(), Str("Q"), 0);
+  ById("e")->DispatchEventInternal(event);
+  EXPECT_EQ(Html("e"), "abc");
+  EXPECT_EQ(Log(), "textInput false|textInput false");
+  EXPECT_FALSE(event->HasFlag(kEventDefaultHandled));
+  EXPECT_EQ(Caret(), "\"abc\" in e@1");
+}
+
 // The frame's text input goes to the focused element as a trusted textInput event whose default
 // action inserts it; text whose source sent the beforeinput already gets none of the editor's.
 TEST_F(FrameEditorTest, FrameTextInputReachesTheFocusedEditable) {

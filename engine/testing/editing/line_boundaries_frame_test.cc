@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/iterators/bidi_caret_steps.h"
 #include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/caret_candidate_searches.h"
@@ -412,6 +413,48 @@ TEST_F(LineBoundariesTest, WordStartsAndEnds) {
   EXPECT_TRUE(IsLogicalWordEnd(breaker, 2, false));
   EXPECT_FALSE(IsLogicalWordEnd(breaker, 3, false));
   EXPECT_TRUE(IsLogicalWordEnd(breaker, 6, false));
+}
+
+// A line that holds nothing but a line break starts and ends before that break, in screen and
+// in reading order; the place before a break that ends a line of text shares that text's line.
+TEST_F(LineBoundariesTest, ALineOfOnlyALineBreakStartsAndEndsBeforeIt) {
+  struct Case {
+    const char* markup;
+    int32_t child;     // the caret is before this child of d
+    const char* ends;  // start, end, logical start, logical end
+  };
+  const Case cases[] = {
+      {"ab<br><br>cd", 2, "before BR|before BR|before BR|before BR"},
+      {"ab<br><br>", 2, "before BR|before BR|before BR|before BR"},
+      {"<br>", 0, "before BR|before BR|before BR|before BR"},
+      {"ab<br><br>cd", 3, "cd 0|cd 2|cd 0|cd 2"},
+      {"ab<br><br>cd", 1, "ab 0|ab 2|ab 0|ab 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.markup) + " before child " + std::to_string(c.child));
+    ShowTextPage(std::string("<div id=d contenteditable>") + c.markup + "</div>");
+    Node* child = ById("d")->firstChild();
+    for (int32_t i = 0; i < c.child; ++i) child = child->nextSibling();
+    const DisplayPosition at = MakeDisplayPosition(
+        {child->IsTextNode() ? Position::Make(child, 0) : Position(child, AnchorKind::Before),
+         Affinity::kDownstream});
+    EXPECT_EQ(Describe(LineStartPosition(at).position()) + "|" +
+                  Describe(LineEndPosition(at).position()) + "|" +
+                  Describe(LogicalLineStart(at).position()) + "|" +
+                  Describe(LogicalLineEnd(at).position()),
+              c.ends);
+  }
+  ShowTextPage("<div id=d contenteditable>ab<br><br>cd</div>");
+  Node* ab = ById("d")->firstChild();
+  const PositionWithAffinity before_first{Position(ab->nextSibling(), AnchorKind::Before),
+                                          Affinity::kDownstream};
+  const PositionWithAffinity before_second{
+      Position(ab->nextSibling()->nextSibling(), AnchorKind::Before), Affinity::kDownstream};
+  EXPECT_TRUE(AreOnSameLine({Position::Make(ab, 0), Affinity::kDownstream}, before_first));
+  EXPECT_TRUE(AreOnSameLine({Position::Make(ab, 2), Affinity::kDownstream}, before_first));
+  EXPECT_FALSE(AreOnSameLine(before_first, before_second));
+  EXPECT_FALSE(AreOnSameLine(before_second,
+                             {Position::Make(ById("d")->lastChild(), 0), Affinity::kDownstream}));
 }
 
 }  // namespace

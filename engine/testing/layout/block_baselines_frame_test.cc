@@ -62,6 +62,31 @@ TEST_F(BlockBaselinesFrameTest, InlineBlocksSitOnTheLinesBaseline) {
   }
 }
 
+// Whether an empty block keeps a line is asked of its editability by style: a host made editable
+// by its style keeps one like a contenteditable one; an editable block inside a host, or a host
+// turned read-only by its style, keeps none.
+TEST_F(BlockBaselinesFrameTest, EmptyBlocksKeepALineWhenTheirStyleMakesThemHosts) {
+  struct Case {
+    const char* markup;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"<div id=t contenteditable></div>", true},
+      {"<div id=t style='-webkit-user-modify:read-write'></div>", true},
+      {"<div id=t style='-webkit-user-modify:read-write-plaintext-only'></div>", true},
+      {"<div id=t contenteditable style='-webkit-user-modify:read-only'></div>", false},
+      {"<div contenteditable><div id=t></div></div>", false},
+      {"<div id=t></div>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    ShowTextPage(c.markup);
+    BlockContainerBox* block = BlockOf("t");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->KeepsLineWhenEmpty(), c.keeps);
+  }
+}
+
 // An empty editing host keeps a line for its caret, so its baseline is that line's: the ascent
 // below its top padding. An empty block that is not editable has none.
 TEST_F(BlockBaselinesFrameTest, AnEmptyEditingHostHasTheBaselineOfAnEmptyLine) {
