@@ -517,7 +517,9 @@ TEST(ProxyLoginTest, AProxyOfferingOnlyDigestIsAnswered) {
     factory.last_challenge = nullptr;
     FetchResult result = net.Fetch((c.secure ? secure : plain).Url("/landing"));
     EXPECT_EQ(result.error, c.error);
-    if (c.error == kNetOk) EXPECT_EQ(result.headers.status_code(), c.status);
+    if (c.error == kNetOk) {
+      EXPECT_EQ(result.headers.status_code(), c.status);
+    }
     EXPECT_EQ(result.body, c.body);
     EXPECT_EQ(factory.challenges, 1);
     ASSERT_TRUE(factory.last_challenge);
