@@ -452,6 +452,68 @@ TEST_F(CookieRequestTest, RequestsThatKeepCookiesOutNeitherSendNorStoreThem) {
   EXPECT_EQ(net_.Fetch(server_.Url("/echo")).body, "a=1");
 }
 
+// Cookies kept to an origin go along while the request stays there and stop, for the rest of
+// the request, once a redirect takes it to another origin (another port of the same host, whose
+// cookies would otherwise be sent); without such an origin they follow the redirect.
+TEST_F(CookieRequestTest, CookiesKeptToAnOriginStopWhenARedirectLeavesIt) {
+  // Both on 127.0.0.1, so that each would be sent the other's cookies.
+  LoopbackHttpServer home;
+  LoopbackHttpServer other;
+  auto echo = [](const char* who) {
+    return [who](const TestHttpRequest& r, TestHttpConnection& c) {
+      std::string body = who + r.Header("cookie");
+      c.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+              body);
+    };
+  };
+  auto hop = [](LoopbackHttpServer* to, const char* path, const char* cookie) {
+    return [to, path, cookie](const TestHttpRequest&, TestHttpConnection& c) {
+      c.Write("HTTP/1.1 302 Found\r\nLocation: " + to->Url(path) + "\r\n" + cookie +
+              "Content-Length: 0\r\n\r\n");
+    };
+  };
+  home.Route("/set", [](const TestHttpRequest&, TestHttpConnection& c) {
+    c.Write("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nContent-Length: 0\r\n\r\n");
+  });
+  home.Route("/echo", echo(""));
+  home.Route("/here", hop(&home, "/echo", ""));
+  home.Route("/away", hop(&other, "/echo", ""));
+  home.Route("/away-and-back", hop(&other, "/back", ""));
+  other.Route("/echo", echo("other:"));
+  other.Route("/back", hop(&home, "/echo", "Set-Cookie: kept=no\r\n"));
+  ASSERT_TRUE(home.Start());
+  ASSERT_TRUE(other.Start());
+  ASSERT_EQ(net_.Fetch(home.Url("/set")).error, 0);
+
+  struct Case {
+    const char* path;
+    bool kept_to_origin;
+    const char* body;
+  } cases[] = {
+      {"/here", true, "a=1"},
+      {"/away", true, "other:"},
+      {"/away-and-back", true, ""},
+      {"/away", false, "other:a=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string first = home.Url(c.path);
+    FetchOptions options;
+    if (c.kept_to_origin) {
+      options.setup = [first](UrlRequest* r) { r->set_cookie_origin(ParsedUrl(first)); };
+    }
+    const size_t before = home.requests().size();
+    FetchResult result = net_.Fetch(first, options);
+    ASSERT_EQ(result.error, 0);
+    EXPECT_EQ(result.body, c.body);
+    // The first hop, at the origin, had its cookie.
+    ASSERT_GT(home.requests().size(), before);
+    EXPECT_EQ(home.requests()[before].Header("cookie"), "a=1");
+  }
+  // The cookie sent back while cookies were off was not kept.
+  EXPECT_EQ(net_.Fetch(home.Url("/echo")).body, "a=1");
+}
+
 TEST_F(CookieRequestTest, TheCallersOwnCookieHeaderStands) {
   ASSERT_EQ(net_.Fetch(server_.Url("/set")).error, 0);
   FetchOptions options;

@@ -67,6 +67,11 @@ struct ProxyCredentials {
   bool empty() const { return user.empty() && password.empty(); }
   std::string user;
   std::string password;
+  // The schemes the proxy's challenge offered. Basic alone is sent with the first request; with
+  // Digest on offer the transfer first learns the proxy's challenge and answers the strongest
+  // scheme offered, so a password never goes in the clear to a proxy that did not ask for Basic.
+  bool basic = true;
+  bool digest = false;
 };
 
 // What a transaction sends.

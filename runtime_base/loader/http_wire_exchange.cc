@@ -380,6 +380,7 @@ void HttpWireExchange::BeginTransfer() {
   header_text_.clear();
   awaiting_tunnel_ = false;
   tunnel_challenge_.reset();
+  proxy_probe_pending_ = false;
   upload_buffered_ = 0;
   upload_offset_ = 0;
   upload_reading_ = false;
@@ -555,9 +556,19 @@ size_t HttpWireExchange::OnHeaderData(char* data, size_t size, size_t count, voi
     // challenge can be answered as a server's is.
     if (headers.status_code() / 100 == 2) {
       job->awaiting_tunnel_ = false;
+      // A refusal before (the CONNECT that learnt the proxy's challenge) is no longer the answer.
+      job->tunnel_challenge_.reset();
     } else if (headers.status_code() == 407) {
       job->tunnel_challenge_ = std::make_unique<ResponseHeaders>(std::move(headers));
     }
+    return line.size();
+  }
+  // So is the proxy's first refusal when libcurl answers its challenge itself; it is the
+  // response only when the transfer ends without asking again.
+  if (job->proxy_probe_pending_ && !job->headers_done_ && headers.status_code() == 407) {
+    job->proxy_probe_pending_ = false;
+    job->tunnel_challenge_ = std::make_unique<ResponseHeaders>(std::move(headers));
+    job->skipping_handshake_body_ = true;
     return line.size();
   }
   // So is a step of a connection-based handshake: libcurl answers its token and drops its body.
@@ -806,8 +817,16 @@ void HttpWireExchange::ApplyProxy(const std::string& roots) {
     // An https request goes through a tunnel the proxy opens with CONNECT.
     awaiting_tunnel_ = info_->url.scheme() == "https";
     const ProxyCredentials& credentials = info_->proxy_credentials;
+    proxy_probe_pending_ = false;
     if (!credentials.empty()) {
-      Curl().easy_setopt(easy_, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+      // Basic alone goes out with the first request. With Digest among the schemes, libcurl
+      // first sends the request without credentials, reads the proxy's challenge and answers
+      // the strongest scheme offered; that first 407 is not the response.
+      long schemes =
+          (credentials.basic ? CURLAUTH_BASIC : 0) | (credentials.digest ? CURLAUTH_DIGEST : 0);
+      if (schemes == 0) schemes = CURLAUTH_BASIC;
+      proxy_probe_pending_ = credentials.digest && !awaiting_tunnel_;
+      Curl().easy_setopt(easy_, CURLOPT_PROXYAUTH, schemes);
       Curl().easy_setopt(easy_, CURLOPT_PROXYUSERNAME, credentials.user.c_str());
       Curl().easy_setopt(easy_, CURLOPT_PROXYPASSWORD, credentials.password.c_str());
     }
@@ -927,8 +946,8 @@ void HttpWireExchange::OnTransferDone(int curl_code) {
       Curl().easy_cleanup(easy_);
       easy_ = nullptr;
     }
-    // The proxy wants credentials before it opens the tunnel: its 407 is the response, without
-    // a body (the request never reached the server).
+    // The proxy wants credentials before it opens the tunnel (or forwards the request): its 407
+    // is the response, without a body (the request never reached the server).
     done_ = true;
     headers_done_ = true;
     error_ = 0;

@@ -227,6 +227,10 @@ class HttpWireExchange final : public HttpExchange, private PeerChecker {
   // answer to its CONNECT, when it refused.
   bool awaiting_tunnel_ = false;
   std::unique_ptr<ResponseHeaders> tunnel_challenge_;
+  // The request goes through an HTTP proxy with credentials for a scheme libcurl answers only
+  // after the proxy's first 407, which is not the response (then kept in `tunnel_challenge_`, the
+  // response when the transfer ends without another answer).
+  bool proxy_probe_pending_ = false;
   std::string body_;
   size_t body_offset_ = 0;
   bool paused_ = false;

@@ -61,11 +61,13 @@ std::string ReadRealm(std::string_view text, size_t at) {
 }
 
 // Calls `visit(scheme token, position after it, header text)` for each challenge of the
-// response's WWW-Authenticate headers, in order, until it answers true.
+// response's headers named `header` (WWW-Authenticate unless said), in order, until it answers
+// true.
 template <typename Visit>
-bool ForEachChallenge(const ResponseHeaders& headers, Visit visit) {
+bool ForEachChallenge(const ResponseHeaders& headers, Visit visit,
+                      std::string_view header = "www-authenticate") {
   for (const auto& [name, value] : headers.headers()) {
-    if (!EqualsIgnoringCase(name, "www-authenticate")) continue;
+    if (!EqualsIgnoringCase(name, header)) continue;
     std::string_view text = value;
     size_t at = 0;
     while (at < text.size()) {
@@ -191,36 +193,40 @@ bool FindBasicChallenge(const ResponseHeaders& headers, std::string* scheme, std
   return false;
 }
 
-bool FindDigestChallenge(const ResponseHeaders& headers, DigestChallenge* out) {
-  return ForEachChallenge(headers, [out](std::string_view token, size_t at, std::string_view text) {
-    if (!EqualsIgnoringCase(token, "digest")) return false;
-    std::map<std::string, std::string> parameters = ReadParameters(text, at);
-    std::string algorithm = parameters["algorithm"];
-    // Only MD5 (the default) is answered; a challenge without a nonce cannot be.
-    if ((!algorithm.empty() && !EqualsIgnoringCase(algorithm, "md5")) ||
-        parameters["nonce"].empty()) {
-      return false;
-    }
-    out->scheme = std::string(token);
-    out->realm = parameters["realm"];
-    out->nonce = parameters["nonce"];
-    out->opaque = parameters["opaque"];
-    std::string_view qop = parameters["qop"];
-    // "auth" among the offered qualities of protection (a list such as "auth,auth-int").
-    out->qop_auth = false;
-    size_t from = 0;
-    while (from <= qop.size()) {
-      size_t comma = qop.find(',', from);
-      std::string_view item =
-          qop.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
-      while (!item.empty() && IsSpace(item.front())) item.remove_prefix(1);
-      while (!item.empty() && IsSpace(item.back())) item.remove_suffix(1);
-      if (EqualsIgnoringCase(item, "auth")) out->qop_auth = true;
-      if (comma == std::string_view::npos) break;
-      from = comma + 1;
-    }
-    return true;
-  });
+bool FindDigestChallenge(const ResponseHeaders& headers, DigestChallenge* out,
+                         std::string_view header) {
+  return ForEachChallenge(
+      headers,
+      [out](std::string_view token, size_t at, std::string_view text) {
+        if (!EqualsIgnoringCase(token, "digest")) return false;
+        std::map<std::string, std::string> parameters = ReadParameters(text, at);
+        std::string algorithm = parameters["algorithm"];
+        // Only MD5 (the default) is answered; a challenge without a nonce cannot be.
+        if ((!algorithm.empty() && !EqualsIgnoringCase(algorithm, "md5")) ||
+            parameters["nonce"].empty()) {
+          return false;
+        }
+        out->scheme = std::string(token);
+        out->realm = parameters["realm"];
+        out->nonce = parameters["nonce"];
+        out->opaque = parameters["opaque"];
+        std::string_view qop = parameters["qop"];
+        // "auth" among the offered qualities of protection (a list such as "auth,auth-int").
+        out->qop_auth = false;
+        size_t from = 0;
+        while (from <= qop.size()) {
+          size_t comma = qop.find(',', from);
+          std::string_view item = qop.substr(
+              from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+          while (!item.empty() && IsSpace(item.front())) item.remove_prefix(1);
+          while (!item.empty() && IsSpace(item.back())) item.remove_suffix(1);
+          if (EqualsIgnoringCase(item, "auth")) out->qop_auth = true;
+          if (comma == std::string_view::npos) break;
+          from = comma + 1;
+        }
+        return true;
+      },
+      header);
 }
 
 void WipeText(std::u16string* text) {

@@ -76,8 +76,10 @@ struct DigestChallenge {
   std::string opaque;
   bool qop_auth = false;
 };
-// The first Digest challenge with MD5 (or no algorithm) and a nonce; false when there is none.
-bool FindDigestChallenge(const ResponseHeaders& headers, DigestChallenge* out);
+// The first Digest challenge with MD5 (or no algorithm) and a nonce among the headers named
+// `header`; false when there is none.
+bool FindDigestChallenge(const ResponseHeaders& headers, DigestChallenge* out,
+                         std::string_view header = "WWW-Authenticate");
 
 // Whether one of the response's challenges names the connection-based scheme ("NTLM",
 // "Negotiate", any case).

@@ -461,5 +461,85 @@ TEST(ProxyLoginTest, AProxysChallengeTakesTheLoginPath) {
   rmdir(folder);
 }
 
+// A proxy that offers only Digest: the handler is asked about a Digest challenge, and the
+// transfer answers the proxy's challenge itself with the credentials (after one more refusal that
+// learns the proxy's nonce), through the proxy and through a tunnel; Basic never goes out, and
+// neither header reaches the server. Without a handler the 407 is the answer.
+TEST(ProxyLoginTest, AProxyOfferingOnlyDigestIsAnswered) {
+  char folder[32] = "/tmp/kiln-login-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string root = std::string(folder) + "/root.pem";
+  LoopbackHttpServer plain;
+  LoopbackHttpServer secure;
+  for (LoopbackHttpServer* server : {&plain, &secure}) {
+    server->Route("/landing", [](const TestHttpRequest& r, TestHttpConnection& c) {
+      WriteTestAnswer(c, 200,
+                      "landing:" + r.Header("authorization") + r.Header("proxy-authorization"));
+    });
+  }
+  ASSERT_TRUE(secure.EnableTls(root));
+  ASSERT_TRUE(plain.Start());
+  ASSERT_TRUE(secure.Start());
+  LoopbackProxy proxy;
+  proxy.RequireDigestAuth("kiln digest proxy", kUser, "p\xc3\xa4ss:word");
+  ASSERT_TRUE(proxy.Start());
+  TestFactory factory;
+  SetLoginHandlerFactory(&factory);
+
+  struct Case {
+    const char* name;
+    bool secure;
+    TestFactory::Answer answer;
+    int error;
+    int status;
+    const char* body;
+    int refused;  // how many of the proxy's lines were refusals
+  } cases[] = {
+      // The request without credentials, then the one that learns the nonce.
+      {"through the proxy", false, TestFactory::Answer::kCredentials, kNetOk, 200, "landing:", 2},
+      {"through a tunnel", true, TestFactory::Answer::kCredentials, kNetOk, 200, "landing:", 2},
+      {"cancelled", false, TestFactory::Answer::kCancel, kNetAborted, 0, "", 1},
+      {"no handler", false, TestFactory::Answer::kNoHandler, kNetOk, 407, "proxy login needed", 1},
+  };
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkTestThread net;
+    net.RunOn([&] {
+      net.context()->set_trusted_roots_file(root);
+      LookupConfig config = LookupConfig::Create();
+      config.SetRules("127.0.0.1:" + std::to_string(proxy.port()));
+      net.context()->services()->lookup()->SetConfigSource(NewConfigSource(config));
+      net.context()->services()->lookup()->ReapplyConfig();
+    });
+    factory.answer = c.answer;
+    factory.challenges = 0;
+    factory.last_challenge = nullptr;
+    FetchResult result = net.Fetch((c.secure ? secure : plain).Url("/landing"));
+    EXPECT_EQ(result.error, c.error);
+    if (c.error == kNetOk) {
+      EXPECT_EQ(result.headers.status_code(), c.status);
+    }
+    EXPECT_EQ(result.body, c.body);
+    EXPECT_EQ(factory.challenges, 1);
+    ASSERT_TRUE(factory.last_challenge);
+    EXPECT_TRUE(factory.last_challenge->is_proxy);
+    EXPECT_EQ(factory.last_challenge->scheme, "Digest");
+    EXPECT_EQ(factory.last_challenge->realm, "kiln digest proxy");
+    EXPECT_EQ(factory.last_challenge->challenger_port, proxy.port());
+    std::vector<std::string> forwarded = proxy.forwarded();
+    int refused = 0;
+    for (size_t i = seen; i < forwarded.size(); ++i) {
+      if (forwarded[i].ends_with(" refused")) ++refused;
+    }
+    seen = forwarded.size();
+    EXPECT_EQ(refused, c.refused);
+    net.RunOn([] { EXPECT_EQ(LoginHandlerRegistry::Get()->waiting_count(), 0u); });
+  }
+  SetLoginHandlerFactory(nullptr);
+  unlink(root.c_str());
+  rmdir(folder);
+}
+
 }  // namespace
 }  // namespace runtime_base

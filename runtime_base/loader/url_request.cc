@@ -393,6 +393,8 @@ void UrlRequest::OnJobHeaders(uint64_t generation, ResponseHeaders headers) {
       network->OnHeadersReceived(this, NewHookCompletion(), received_headers_, &override_headers_));
 }
 
+void UrlRequest::set_cookie_origin(const ParsedUrl& url) { cookie_origin_ = OriginOf(url); }
+
 CookieStore* UrlRequest::cookie_store() const {
   if (context_ == nullptr || (load_flags_ & kLoadDoNotSendCookies) != 0) return nullptr;
   return context_->cookie_store();
@@ -490,9 +492,21 @@ bool UrlRequest::MaybeAskForProxyLogin(const ResponseHeaders& headers) {
     return false;
   }
   auto challenge = base::MakeRefCounted<AuthChallengeRecord>();
-  if (!FindBasicChallenge(headers, &challenge->scheme, &challenge->realm, "Proxy-Authenticate")) {
-    return false;
+  std::string basic_realm;
+  const bool basic =
+      FindBasicChallenge(headers, &challenge->scheme, &basic_realm, "Proxy-Authenticate");
+  DigestChallenge digest;
+  const bool offers_digest = FindDigestChallenge(headers, &digest, "Proxy-Authenticate");
+  if (!basic && !offers_digest) return false;
+  // The handler is told of the strongest scheme offered, the one the transfer answers.
+  if (offers_digest) {
+    challenge->scheme = digest.scheme;
+    challenge->realm = digest.realm;
+  } else {
+    challenge->realm = basic_realm;
   }
+  proxy_credentials_.basic = basic;
+  proxy_credentials_.digest = offers_digest;
   challenge->is_proxy = true;
   challenge->challenger_host = host;
   challenge->challenger_port = static_cast<uint16_t>(port);
@@ -503,9 +517,9 @@ bool UrlRequest::MaybeAskForProxyLogin(const ResponseHeaders& headers) {
   const bool v6 = host.find(':') != std::string::npos;
   const ParsedUrl proxy_origin("http://" + (v6 ? "[" + host + "]" : host) + ":" +
                                std::to_string(port) + "/");
-  const Credential* stored = proxy_origin.is_valid() && !proxy_credentials_tried_
+  const Credential* stored = basic && proxy_origin.is_valid() && !proxy_credentials_tried_
                                  ? context_->services()->credential_cache()->Find(
-                                       proxy_origin, challenge->realm, kAuthSchemeBasic)
+                                       proxy_origin, basic_realm, kAuthSchemeBasic)
                                  : nullptr;
   if (stored != nullptr) {
     proxy_credentials_tried_ = true;
@@ -754,6 +768,15 @@ bool UrlRequest::FollowRedirectTo(ParsedUrl next) {
     WipeAuthorization(&extra_headers_);
     connection_auth_ = ConnectionAuth();
     auth_origin_.clear();
+  }
+  if (!cookie_origin_.empty() && OriginOf(next) != cookie_origin_) {
+    load_flags_ |= kLoadDoNotSendCookies;
+    // The first origin's cookies stay behind too.
+    if (std::exchange(cookie_header_added_, false)) {
+      std::erase_if(extra_headers_, [](const auto& header) {
+        return base::EqualIgnoringAsciiCase(header.first, "cookie");
+      });
+    }
   }
   url_chain_.push_back(next);
   if (context_ != nullptr && context_->HasNetworkLogObservers()) {

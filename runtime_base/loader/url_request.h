@@ -134,6 +134,10 @@ class UrlRequest {
   // Load flags (load_timing.h), at any time; jobs read them when they start.
   void set_load_flags(int32_t flags) { load_flags_ = flags; }
   void AddLoadFlags(int32_t flags) { load_flags_ |= flags; }
+  // Cookies go with the request (and its response's are kept) only while it stays at the origin
+  // of `url`: once a redirect takes it to another origin, kLoadDoNotSendCookies holds for the rest
+  // of the request, even back at the first origin. Before Start.
+  void set_cookie_origin(const ParsedUrl& url);
   int32_t load_flags() const { return load_flags_; }
   // A priority of load_timing.h; values outside its range are brought to the nearest end.
   void set_priority(int32_t priority) {
@@ -248,8 +252,9 @@ class UrlRequest {
   // True when the headers carry a challenge that went to a login handler (or that stored
   // credentials answered).
   bool MaybeAskForLogin(const ResponseHeaders& headers);
-  // A 407 of the HTTP proxy the request went through, with a Basic challenge: answered by the
-  // stored credentials of the proxy's origin and realm (once per request), else asked about.
+  // A 407 of the HTTP proxy the request went through, with a Basic or Digest challenge: a Basic
+  // one is answered by the stored credentials of the proxy's origin and realm (once per request),
+  // else asked about.
   bool MaybeAskForProxyLogin(const ResponseHeaders& headers);
   // Asks the delegate, then a login handler, about `challenge`; false when neither takes it.
   bool AskForLogin(base::RefPtr<AuthChallengeRecord> challenge);
@@ -341,6 +346,8 @@ class UrlRequest {
   // The origin the Authorization header was given for; the header goes with no other.
   std::string auth_origin_;
   bool cookie_header_added_ = false;
+  // The origin cookies are kept to (empty: any).
+  std::string cookie_origin_;
   base::WeakLinkIssuerFor<UrlRequest> weak_links_{this};
 };
 

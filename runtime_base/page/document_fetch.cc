@@ -117,6 +117,7 @@ void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
     request_->set_upload(options.upload);
   }
   request_->AddLoadFlags(options.load_flags);
+  if (options.cookie_origin.is_valid()) request_->set_cookie_origin(options.cookie_origin);
   request_->set_resource_record(record);
   request_->Start();
 }

@@ -1083,10 +1083,13 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
   LoadOptions options;
   options.user_agent = user_agent_override_;
   // A CORS-mode request for another origin's resource says whose document asks; an anonymous
-  // one carries no cookies there (and keeps none it is sent back).
+  // one carries no cookies there (and keeps none it is sent back), also when a redirect takes it
+  // there from the document's origin.
   if (mode != FetchCorsMode::kNoCors && !IsSameOriginFetch(fetch.document, url)) {
     options.extra_headers = "Origin: " + SerializedOriginOf(fetch.document);
     if (mode == FetchCorsMode::kAnonymous) options.load_flags |= kLoadDoNotSendCookies;
+  } else if (mode == FetchCorsMode::kAnonymous) {
+    options.cookie_origin = fetch.document;
   }
   base::RefPtr<DocumentFetch> started =
       DocumentFetch::Start(getter_, url, options, record,

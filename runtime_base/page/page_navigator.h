@@ -41,6 +41,9 @@ struct LoadOptions {
   // Load flags of runtime_base/loader/load_timing.h the request is made with
   // (kLoadDoNotSendCookies: no cookie goes with it and none of its response is kept).
   int32_t load_flags = 0;
+  // When valid: cookies go with the request only while it stays at this URL's origin (a redirect
+  // elsewhere ends them for the rest of the request).
+  ParsedUrl cookie_origin;
   // For a data: URL: the URL its document takes as its own, for its relative references and its
   // origin (empty: the data: URL itself).
   ParsedUrl base_url;

@@ -4,12 +4,15 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 
+#include "base/metrics/md5.h"
 #include "base/text/base64.h"
 
 namespace runtime_base {
@@ -77,6 +80,52 @@ void LoopbackProxy::RequireBasicAuth(const std::string& realm, const std::string
   realm_ = realm;
   const std::string pair = user + ":" + password;
   authorization_ = "Basic " + base::EncodeBase64(pair.data(), pair.size());
+}
+
+void LoopbackProxy::RequireDigestAuth(const std::string& realm, const std::string& user,
+                                      const std::string& password) {
+  realm_ = realm;
+  digest_user_ = user;
+  digest_password_ = password;
+  nonce_ = "kiln-proxy-nonce-5e1f";
+  authorization_ = "Digest";
+}
+
+bool LoopbackProxy::DigestAnswers(const std::string& method, const std::string& given) const {
+  if (given.size() < 7 || strncasecmp(given.c_str(), "digest ", 7) != 0) return false;
+  // name=value or name="value" pairs, comma separated.
+  std::map<std::string, std::string> fields;
+  size_t at = 7;
+  while (at < given.size()) {
+    while (at < given.size() && (given[at] == ' ' || given[at] == ',')) ++at;
+    size_t equals = given.find('=', at);
+    if (equals == std::string::npos) break;
+    std::string name = given.substr(at, equals - at);
+    std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+    at = equals + 1;
+    std::string value;
+    if (at < given.size() && given[at] == '"') {
+      size_t close = given.find('"', at + 1);
+      if (close == std::string::npos) return false;
+      value = given.substr(at + 1, close - at - 1);
+      at = close + 1;
+    } else {
+      size_t comma = given.find(',', at);
+      value = given.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+      at = comma == std::string::npos ? given.size() : comma;
+    }
+    fields[name] = value;
+  }
+  if (fields["username"] != digest_user_ || fields["realm"] != realm_ ||
+      fields["nonce"] != nonce_ || fields["qop"] != "auth" || fields["nc"].empty() ||
+      fields["cnonce"].empty() || fields["uri"].empty()) {
+    return false;
+  }
+  auto md5 = [](const std::string& text) { return base::Md5HexOfText(text.data(), text.size()); };
+  const std::string ha1 = md5(digest_user_ + ":" + realm_ + ":" + digest_password_);
+  const std::string ha2 = md5(method + ":" + fields["uri"]);
+  return fields["response"] ==
+         md5(ha1 + ":" + nonce_ + ":" + fields["nc"] + ":" + fields["cnonce"] + ":auth:" + ha2);
 }
 
 bool LoopbackProxy::Start() {
@@ -175,14 +224,17 @@ bool LoopbackProxy::ServeHttp(int client, std::string block) {
     }
     head_rest += "\r\n" + header;
   }
-  if (!authorization_.empty() && given != authorization_) {
+  const bool digest = !digest_user_.empty();
+  if (!authorization_.empty() &&
+      (digest ? !DigestAnswers(method, given) : given != authorization_)) {
     Record(method + " " + target + " refused");
     const std::string body = "proxy login needed";
-    WriteAll(client,
-             "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-             "realm=\"" +
-                 realm_ + "\"\r\nContent-Length: " + std::to_string(body.size()) +
-                 "\r\nConnection: close\r\n\r\n" + body);
+    const std::string challenge = digest ? "Digest realm=\"" + realm_ + "\", nonce=\"" + nonce_ +
+                                               "\", qop=\"auth\", algorithm=MD5"
+                                         : "Basic realm=\"" + realm_ + "\"";
+    WriteAll(client, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: " +
+                         challenge + "\r\nContent-Length: " + std::to_string(body.size()) +
+                         "\r\nConnection: close\r\n\r\n" + body);
     return false;
   }
   std::string host;

@@ -35,6 +35,10 @@ class LoopbackProxy {
   // not forwarded.
   void RequireBasicAuth(const std::string& realm, const std::string& user,
                         const std::string& password);
+  // Before Start: the same with "Proxy-Authorization: Digest ..." (MD5, "auth" quality of
+  // protection) answering the proxy's Digest challenge of `realm`, the only one it offers.
+  void RequireDigestAuth(const std::string& realm, const std::string& user,
+                         const std::string& password);
   bool Start();
   int port() const { return listener_ != nullptr ? listener_->port() : 0; }
 
@@ -57,6 +61,12 @@ class LoopbackProxy {
   std::string realm_;
   // The Proxy-Authorization value asked for (empty: none is).
   std::string authorization_;
+  // For Digest: the user, password and the nonce of the challenge (empty: Basic or none).
+  std::string digest_user_;
+  std::string digest_password_;
+  std::string nonce_;
+  // Whether `given`, a Proxy-Authorization value, answers the Digest challenge for the request.
+  bool DigestAnswers(const std::string& method, const std::string& given) const;
   // Made by Start; gone first when the proxy goes (its destructor joins the relays).
   std::unique_ptr<base::test::LoopbackTestServer> listener_;
 };
