@@ -19,6 +19,7 @@
 #include "engine/html/event_handler_invocation.h"
 #include "engine/html/event_handler_listener.h"
 #include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -126,6 +127,12 @@ HandlerTarget FindTarget(const v8::FunctionCallbackInfo<v8::Value>& info) {
           (IsWindowOnlyIndex(index) || IsWindowReflectingHandler(EntryAt(index).type))) {
         found.target = WindowOfElement(*element);
         found.is_window = true;
+        return found;
+      }
+      // The body's selectionchange handler is its document's, where the attribute installs it.
+      if (element->HasHtmlTagName(GetHtmlNames().body_tag->local_name()) &&
+          !IsWindowOnlyIndex(index) && EntryAt(index).type == InternedString("selectionchange")) {
+        found.target = element->document();
         return found;
       }
       found.target = element;

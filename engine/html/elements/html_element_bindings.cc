@@ -1,7 +1,7 @@
-// The members of the HTMLElement interface that every HTML element shares: innerText and
-// outerText, contentEditable and isContentEditable, translate, draggable and the offset
-// geometry; and the interface's own record, whose constructor runs the custom element steps.
-// Main thread only.
+// The members of the HTMLElement interface that every HTML element shares: title (the attribute's
+// text), innerText and outerText, contentEditable and isContentEditable, translate, draggable and
+// the offset geometry; and the interface's own record, whose constructor runs the custom element
+// steps. Main thread only.
 
 #include "engine/html/elements/html_element_bindings.h"
 
@@ -11,10 +11,10 @@
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
-#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/custom/custom_element.h"
 #include "engine/dom/custom/custom_element_reactions_stack.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
@@ -87,6 +87,26 @@ void OuterTextSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   TextSetter<&HtmlElement::SetOuterText>(info, "outerText", true);
 }
 
+// title reflects the element's title attribute: its text, or the empty text when absent.
+QualifiedName* TitleAttribute() {
+  static QualifiedName* const name = AttributeName("title");
+  return name;
+}
+void TitleGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (HtmlElement* element = Holder(info)) {
+    ReturnString(info, element->GetAttributeByQualifiedName(TitleAttribute()));
+  }
+}
+void TitleSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  HtmlElement* element = Holder(info);
+  if (element == nullptr || info.Length() < 1) return;
+  ReactionsStackScope reactions;
+  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLElement", "title");
+  RefString text;
+  if (!StringArgument(info, errors, false, &text)) return;
+  element->SetAttribute(TitleAttribute(), text);
+}
+
 void ContentEditableGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (HtmlElement* element = Holder(info)) ReturnString(info, element->ContentEditable());
 }
@@ -131,6 +151,7 @@ void OffsetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 const MemberEntry kHtmlElementAccessors[] = {
+    {"title", &TitleGetter, &TitleSetter, nullptr, nullptr, kReader},
     {"innerText", &InnerTextGetter, &InnerTextSetter, nullptr, nullptr, kReader},
     {"outerText", &InnerTextGetter, &OuterTextSetter, nullptr, nullptr, kReader},
     {"contentEditable", &ContentEditableGetter, &ContentEditableSetter, nullptr, nullptr, kReader},

@@ -55,9 +55,17 @@ TEST_F(BodyAndStyleElementsFrameTest, TheBodysLegacyAttributesColourAndSpaceTheP
 
 TEST_F(BodyAndStyleElementsFrameTest, SelectionChangeHandlersOfTheBodyAreTheDocuments) {
   Show("<!doctype html><body onselectionchange='return 1' onpopstate='return 2'>");
-  EXPECT_EQ(Run("[typeof document.onselectionchange, document.body.onselectionchange,"
+  // The body's property reads and sets the document's handler, where the attribute put it.
+  EXPECT_EQ(Run("[typeof document.onselectionchange,"
+                " document.body.onselectionchange === document.onselectionchange,"
                 " window.onpopstate()].join()"),
-            "function,,2");
+            "function,true,2");
+  EXPECT_EQ(Run("document.body.onselectionchange = () => 4; document.onselectionchange()"), "4");
+  EXPECT_EQ(Run("document.onselectionchange = null; document.body.onselectionchange"), "null");
+  // Other elements keep their own.
+  EXPECT_EQ(Run("var d = document.createElement('div'); d.onselectionchange = () => 5;"
+                " [d.onselectionchange(), document.onselectionchange].join()"),
+            "5,");
   EXPECT_EQ(frame_->document()->FeatureUseCount(kBodySelectionChangeHandlerFeature), 1);
   Run("document.body.setAttribute('onselectionchange', 'return 3')");
   EXPECT_EQ(Run("document.onselectionchange()"), "3");

@@ -1,6 +1,6 @@
-// The script properties of HTML elements in a laid-out page: innerText and outerText as scripts
-// set them, contentEditable, translate and draggable from script, the offset sizes with zoom and
-// fractional positions, and the activation of focused elements by Enter and Space.
+// The script properties of HTML elements in a laid-out page: title, innerText and outerText as
+// scripts set them, contentEditable, translate and draggable from script, the offset sizes with
+// zoom and fractional positions, and the activation of focused elements by Enter and Space.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +90,28 @@ TEST_F(HtmlElementPropertiesFrameTest, EditabilityTranslateAndDraggableFromScrip
   EXPECT_EQ(Run("t.translate = true; t.draggable = true;"
                 "values(t.getAttribute('translate'), t.getAttribute('draggable'), t.translate)"),
             "yes true true");
+}
+
+TEST_F(HtmlElementPropertiesFrameTest, TitleReflectsTheTitleAttributeOfEveryHtmlElement) {
+  Load("<div id=d title='Tip'></div><input id=i><a id=a href=#></a><img id=g>");
+  // Absent reads as the empty text; a set writes the attribute, null as the text "null".
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"d.title", "Tip"},
+      {"values(i.title === '', i.hasAttribute('title'))", "true false"},
+      {"i.title = 'Name'; i.getAttribute('title')", "Name"},
+      {"a.title = null; a.getAttribute('title')", "null"},
+      {"g.setAttribute('title', 'Picture'); g.title", "Picture"},
+      {"document.body.title = 'Page'; document.body.getAttribute('title')", "Page"},
+      {"Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'title').set !== undefined", "true"},
+      {"'title' in document.createElementNS('http://www.w3.org/2000/svg', 'g')", "false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.result);
+  }
 }
 
 TEST_F(HtmlElementPropertiesFrameTest, ReadWriteAndReadOnlyMatchEditableContentAndFields) {
