@@ -242,15 +242,16 @@ TEST_F(CustomPropertyFrameTest, RegisteredValuesAreComputedAtTheElementsFontSize
 TEST_F(CustomPropertyFrameTest, ARegistrationAfterStylingRecomputesEveryElement) {
   Show(".s{--w: 2em} #a{font-size:10px} #b{font-size:30px}",
        "<div id=a class=s><div id=ac></div></div><div id=b class=s><div id=bc></div></div>"
-       "<div class=s id=c></div><div class=s id=d></div>");
+       "<div class=s id=c></div><div class=s id=d></div>"
+       "<div style='font-size:30px'><div class=s id=e></div></div>");
   const std::string read =
       "const v = id => getComputedStyle(document.getElementById(id)).getPropertyValue('--w');"
-      "['a', 'ac', 'b', 'bc', 'c', 'd'].map(v).join('|')";
-  EXPECT_EQ(Run(read), "2em|2em|2em|2em|2em|2em");
+      "['a', 'ac', 'b', 'bc', 'c', 'd', 'e'].map(v).join('|')";
+  EXPECT_EQ(Run(read), "2em|2em|2em|2em|2em|2em|2em");
   EXPECT_EQ(Run("CSS.registerProperty({name: '--w', syntax: '<length>', inherits: false,"
                 " initialValue: '0px'});" +
                 read),
-            "20px|0px|60px|0px|20px|20px");
+            "20px|0px|60px|0px|20px|20px|60px");
 }
 
 }  // namespace
