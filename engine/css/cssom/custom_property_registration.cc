@@ -142,6 +142,7 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
     return Fail(errors, kSyntaxErrorCode, "A syntax other than '*' needs an initial value.");
   }
   registry->Set(key, std::move(syntax), descriptor.inherits, initial, initial_tokens);
+  state->CustomPropertyRegistered();
   document.MarkForStyleRecalc(kNodeSubtreeStyleChange, "a custom property was registered");
   return true;
 }

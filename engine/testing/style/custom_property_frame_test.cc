@@ -245,8 +245,9 @@ TEST_F(CustomPropertyFrameTest, ARegistrationAfterStylingRecomputesEveryElement)
        "<div class=s id=c></div><div class=s id=d></div>"
        "<div style='font-size:30px'><div class=s id=e></div></div>");
   const std::string read =
-      "const v = id => getComputedStyle(document.getElementById(id)).getPropertyValue('--w');"
-      "['a', 'ac', 'b', 'bc', 'c', 'd', 'e'].map(v).join('|')";
+      "['a', 'ac', 'b', 'bc', 'c', 'd', 'e']"
+      ".map(id => getComputedStyle(document.getElementById(id)).getPropertyValue('--w'))"
+      ".join('|')";
   EXPECT_EQ(Run(read), "2em|2em|2em|2em|2em|2em|2em");
   EXPECT_EQ(Run("CSS.registerProperty({name: '--w', syntax: '<length>', inherits: false,"
                 " initialValue: '0px'});" +
