@@ -869,6 +869,12 @@ PropertyRegistry* StyleEngineState::EnsurePropertyRegistry() {
   return property_registry_;
 }
 
+void StyleEngineState::CustomPropertyRegistered() {
+  // The matched-style cache keeps styles under their declaration sets, and those sets compute
+  // differently now that the property has a syntax and may not inherit.
+  if (resolution_engine_ != nullptr) resolution_engine_->matched_style_cache().Clear();
+}
+
 void StyleEngineState::SetWatchedSelectorRules(RuleIndex* rules) {
   if (rules == nullptr && watched_selector_rules_ == nullptr) return;
   watched_selector_rules_ = rules;

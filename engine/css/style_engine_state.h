@@ -367,6 +367,7 @@ class StyleEngineState final : public DocumentRulesState,
   DocumentMediaMatcher* EnsureMediaMatcher() override;
   DocumentMediaMatcher* media_matcher() const { return media_matcher_; }
   PropertyRegistry* EnsurePropertyRegistry() override;
+  void CustomPropertyRegistered() override;
   PropertyRegistry* property_registry() const override { return property_registry_; }
   // The document's font selector and font set (document.fonts), made on first use. The faces
   // of the font-face rules of the document's active sheets join the selector's registry each

@@ -116,7 +116,8 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
   if (!syntax.IsValid()) {
     return Fail(errors, kSyntaxErrorCode, "The syntax is not a valid custom property syntax.");
   }
-  // FIXME: the interpolation types of the syntax are built here once animations read them.
+  // The animation engine makes the syntax's interpolators on the registration's first animated
+  // use and keeps them with it (RegisteredCustomProperty::animation_data).
 
   const StyleValue* initial = nullptr;
   TokenSequenceData* initial_tokens = nullptr;
@@ -141,6 +142,7 @@ bool RegisterCustomProperty(Document& document, const CustomPropertyDescriptor& 
     return Fail(errors, kSyntaxErrorCode, "A syntax other than '*' needs an initial value.");
   }
   registry->Set(key, std::move(syntax), descriptor.inherits, initial, initial_tokens);
+  state->CustomPropertyRegistered();
   document.MarkForStyleRecalc(kNodeSubtreeStyleChange, "a custom property was registered");
   return true;
 }

@@ -46,6 +46,9 @@ class DocumentStyleObjectsState {
   // The document's media query lists and its registered custom properties, made on first use.
   virtual DocumentMediaMatcher* EnsureMediaMatcher() = 0;
   virtual PropertyRegistry* EnsurePropertyRegistry() = 0;
+  // A custom property was registered: styles computed before keep its value as unregistered
+  // token text, so none of them may be reused for an element.
+  virtual void CustomPropertyRegistered() = 0;
   // The document's font selector and font set, made on first use (the plain getters answer null
   // before).
   virtual DocumentFontSelector* EnsureFontSelector() = 0;

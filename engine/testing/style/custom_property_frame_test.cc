@@ -235,5 +235,25 @@ TEST_F(CustomPropertyFrameTest, RegisteredValuesAreComputedAtTheElementsFontSize
             "20px");
 }
 
+// Registering a property after the page was styled restyles it under the registration: elements
+// whose styles were shared or taken from the matched style cache still compute their value at
+// their own font size, and a child that inherited the token text of a property registered as
+// not inherited reads the initial value.
+TEST_F(CustomPropertyFrameTest, ARegistrationAfterStylingRecomputesEveryElement) {
+  Show(".s{--w: 2em} #a{font-size:10px} #b{font-size:30px}",
+       "<div id=a class=s><div id=ac></div></div><div id=b class=s><div id=bc></div></div>"
+       "<div class=s id=c></div><div class=s id=d></div>"
+       "<div style='font-size:30px'><div class=s id=e></div></div>");
+  const std::string read =
+      "['a', 'ac', 'b', 'bc', 'c', 'd', 'e']"
+      ".map(id => getComputedStyle(document.getElementById(id)).getPropertyValue('--w'))"
+      ".join('|')";
+  EXPECT_EQ(Run(read), "2em|2em|2em|2em|2em|2em|2em");
+  EXPECT_EQ(Run("CSS.registerProperty({name: '--w', syntax: '<length>', inherits: false,"
+                " initialValue: '0px'});" +
+                read),
+            "20px|0px|60px|0px|20px|20px|60px");
+}
+
 }  // namespace
 }  // namespace engine
