@@ -1,6 +1,7 @@
 // The script interface of the link element, HTMLLinkElement: the reflected attributes rel, href
 // (read as the resolved URL), type, media, hreflang, as, crossOrigin and referrerPolicy, the
-// boolean disabled and the sizes and relList token lists (assigning to relList sets rel). The load
+// boolean disabled, the sizes and relList token lists (assigning to relList sets rel) and sheet,
+// the style sheet the link attached (null while none has loaded, or when its load failed). The load
 // and error handlers are the shared ones of every HTML element. Main thread only.
 
 #include <v8.h>
@@ -11,16 +12,19 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/bindings/core/wrapper_edge_visitor.h"
+#include "engine/css/cssom/style_sheet.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/html/element_binding_helpers.h"
 #include "engine/html/elements/link_element.h"
 #include "engine/html/elements/link_relation_list.h"
+#include "engine/html/elements/link_resource.h"
 
 namespace engine {
 namespace {
 
 using element_bindings::HolderOf;
 using element_bindings::ReturnString;
+using element_bindings::ReturnWrapper;
 using element_bindings::TraceNodeWrappersOf;
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
@@ -85,6 +89,13 @@ void RelListGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!wrapper.IsEmpty()) info.GetReturnValue().Set(wrapper);
 }
 
+void SheetGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  LinkElement* link = HolderOf<LinkElement>(info);
+  if (link == nullptr) return;
+  LinkStyleSheetResource* resource = link->StylesheetResource();
+  ReturnWrapper(info, resource != nullptr ? resource->AttachedSheet() : nullptr);
+}
+
 // Assigning to relList assigns its value: the rel attribute.
 void RelListSetter(const v8::FunctionCallbackInfo<v8::Value>& info) { Reflected::Set<kRel>(info); }
 
@@ -102,6 +113,7 @@ const MemberEntry kLinkAccessors[] = {
     {"disabled", &DisabledGetter, &DisabledSetter, nullptr, nullptr, kReader},
     {"sizes", &SizesGetter, nullptr, nullptr, nullptr, kReader},
     {"relList", &RelListGetter, &RelListSetter, nullptr, nullptr, kReader},
+    {"sheet", &SheetGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 void InstallLinkElement(v8::Isolate* isolate, const ScriptWorld& world,

@@ -60,7 +60,8 @@ class LinkResource {
 };
 
 // The style-sheet kind. Its load state is the element's to step (StartStylesheetLoad,
-// NotifyLoadFinished, BlockRendering): not loading, loading, finished, once.
+// NotifyLoadFinished, BlockRendering): not loading, loading, finished, once per load; a new load
+// (the href changed) starts the cycle again, so its outcome fires its own event.
 class LinkStyleSheetResource : public LinkResource {
  public:
   using LinkResource::LinkResource;
@@ -85,6 +86,11 @@ class LinkStyleSheetResource : public LinkResource {
   void set_loading(bool loading) { loading_ = loading; }
   bool finished() const { return finished_; }
   void set_finished() { finished_ = true; }
+  // A new load begins: it is loading and its outcome has not been reported yet.
+  void BeginLoadCycle() {
+    loading_ = true;
+    finished_ = false;
+  }
   void set_load_succeeded(bool succeeded) { load_succeeded_ = succeeded; }
   // 0 not pending, 1 pending without blocking rendering, 2 blocking rendering.
   int32_t blocking_state() const { return blocking_state_; }

@@ -150,7 +150,8 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
   }
   if (!link->ShouldProcessResource()) return kFetchBailed;
 
-  set_loading(true);
+  BeginLoadCycle();
+  error_reported_ = false;
   StyleEngineState* state = document->style_engine();
   RefString title = link->GetAttributeByQualifiedName(TitleName());
   if (state != nullptr && !title.IsNull() && !title.IsEmpty() && !IsAlternate() &&
@@ -231,14 +232,15 @@ void LinkStyleResource::OnSheetFetched(const RefString& url,
                                                  : StyleSheetResource::kIntegrityFailed);
     }
     if (resource->integrity_disposition() == StyleSheetResource::kIntegrityFailed) {
-      ReleaseFetch();
-      fetch_following_cors_ = false;
-      set_loading(false);
-      RemovePendingSheet();
-      ClearSheet();
-      ReportLoadError();
+      FailLoad();
       return;
     }
+  }
+  // A failed or refused fetch gives no sheet at all (none in the document's list, null from the
+  // element), and the owner hears of the error.
+  if (resource->IsError()) {
+    FailLoad();
+    return;
   }
 
   // The sheet's own URLs complete against the URL the response came from.
@@ -247,13 +249,7 @@ void LinkStyleResource::OnSheetFetched(const RefString& url,
   ParsedStyleSheet* contents = ParsedStyleSheet::Create(nullptr, url, context);
   contents->set_owner_document(document);
   ClearSheet();
-  // An error body is not the sheet: a failed load gives an empty sheet marked failed, which makes
-  // the owner fire `error`.
-  if (resource->IsError()) {
-    contents->SetFlag(ParsedStyleSheet::kLoadError, true);
-  } else {
-    contents->ParseResourceText(*resource);
-  }
+  contents->ParseResourceText(*resource);
   sheet_ = StyleSheet::CreateWithOwnerNode(contents, link);
   HeapWriteBarrier(this, sheet_);
   sheet_->set_owner_calls(&kLinkOwnerCalls);
@@ -274,6 +270,15 @@ void LinkStyleResource::OnSheetFetched(const RefString& url,
   if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(link->scope());
   // Ends the pending state once the sheet's imports have arrived, and fires load or error.
   contents->NotifyLoadCompleted();
+}
+
+void LinkStyleResource::FailLoad() {
+  ReleaseFetch();
+  fetch_following_cors_ = false;
+  set_loading(false);
+  RemovePendingSheet();
+  ClearSheet();
+  ReportLoadError();
 }
 
 void LinkStyleResource::GrantCrossOriginRuleAccess(StyleSheet* sheet) {

@@ -65,7 +65,8 @@ class LinkStyleResource final : public LinkStyleSheetResource, public StyleSheet
   // owner may not load; else the fetch has started (kFetchStarted; a refused fetch has already
   // reported the error).
   int32_t StartSheetFetchIfNeeded();
-  // The fetch ended: the resource this link holds goes on to OnSheetFetched.
+  // The fetch ended: the resource this link holds goes on to OnSheetFetched, which parses and
+  // attaches the sheet; an error leaves no sheet.
   void OnSheetFinished(const RefString& url, const runtime_base::ParsedUrl& base_url,
                        int32_t referrer_policy, const RefString& charset,
                        StyleSheetResource* resource) override;
@@ -102,8 +103,11 @@ class LinkStyleResource final : public LinkStyleSheetResource, public StyleSheet
   bool MediaMatches() const;
   void ClearSheet();
   void ReleaseFetch();
-  // The owner hears once that the load failed.
+  // The owner hears once per load that it failed.
   void ReportLoadError();
+  // The load failed (an error response, or bytes the integrity check refused): the fetch is let
+  // go, no sheet stays attached and the owner hears of the error.
+  void FailLoad();
 
   StyleSheetResource* resource_ = nullptr;
   StyleSheet* sheet_ = nullptr;

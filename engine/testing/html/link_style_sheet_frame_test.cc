@@ -21,9 +21,9 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_collection.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/link_element.h"
 #include "engine/html/elements/link_resource.h"
+#include "engine/html/html_names.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/url/parsed_url.h"
@@ -288,8 +288,52 @@ TEST_F(LinkStyleSheetFrameTest, ACrossOriginSheetShowsItsRulesOnlyWhenCorsAllows
   Run("var own = document.createElement('link'); own.rel = 'stylesheet'; own.href = 'own.css';"
       "document.head.appendChild(own)");
   runner_->RunUntilIdle();
-  EXPECT_EQ(Run("[sheets.length, sheets[3].href, sheets[3].cssRules.length].join()"),
-            "4,https://a.example/own.css,1");
+  // The refused sheet left nothing in the list.
+  EXPECT_EQ(Run("[sheets.length, sheets[2].href, sheets[2].cssRules.length, r.sheet].join()"),
+            "3,https://a.example/own.css,1,");
+}
+
+// The link's sheet property reads the sheet it attached: null while the first load is on its way,
+// the same object the document lists once it arrives. Each new href loads again and fires its own
+// event; one that fails takes the old sheet away and leaves none behind, in the list or on the
+// link.
+TEST_F(LinkStyleSheetFrameTest, EachHrefLoadsItsOwnSheetAndFiresItsOwnEvent) {
+  Write("one.css", "#d { width: 41px }");
+  Write("two.css", "#d { width: 42px }");
+  hold_ = true;
+  Show(
+      "<!doctype html><head><script>var events = [];</script>"
+      "<link id=l rel=stylesheet href=one.css onload=\"events.push('load ' + l.sheet.href)\" "
+      "onerror=\"events.push('error ' + l.sheet)\"></head><body><div id=d></div></body>");
+  EXPECT_EQ(Run("String(l.sheet)"), "null");
+  ReleaseHeld();
+  EXPECT_EQ(Run("[l.sheet instanceof CSSStyleSheet, l.sheet === document.styleSheets[0],"
+                " getComputedStyle(d).width].join()"),
+            "true,true,41px");
+
+  struct Case {
+    const char* href;
+    const char* events;
+    const char* state;  // sheets listed, the width, whether the link has a sheet
+  } cases[] = {
+      {"two.css", "load https://a.example/one.css,load https://a.example/two.css", "1,42px,true"},
+      {"missing.css", "load https://a.example/one.css,load https://a.example/two.css,error null",
+       "0,784px,false"},
+      {"one.css",
+       "load https://a.example/one.css,load https://a.example/two.css,error null,"
+       "load https://a.example/one.css",
+       "1,41px,true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.href);
+    Run(std::string("l.href = '") + c.href + "'");
+    runner_->RunUntilIdle();
+    EXPECT_EQ(Run("events.join()"), c.events);
+    EXPECT_EQ(Run("[document.styleSheets.length, getComputedStyle(d).width, l.sheet !== null]"
+                  ".join()"),
+              c.state);
+  }
+  EXPECT_EQ(RenderBlockingSheets(), 0);
 }
 
 TEST_F(LinkStyleSheetFrameTest, RelListReadsAndWritesTheRelTokens) {
