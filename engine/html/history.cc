@@ -230,10 +230,11 @@ void History::StateObjectAdded(PlainRefPointer<ClonedValueData> data, const RefS
   const runtime_base::ParsedUrl document_url(document->url());
   if (!full_url.is_valid() || !CanChangeToUrl(full_url, document->origin(), document_url)) {
     if (errors != nullptr) {
-      const std::string message = "A history state object with URL '" + Elided(full_url.text()) +
-                                  "' cannot be created in a document with origin '" +
-                                  document->origin().ToString() + "' and URL '" +
-                                  Elided(document_url.text()) + "'.";
+      const std::string message =
+          "The session history entry's URL '" + Elided(full_url.text()) +
+          "' is not one this page may move to: it must be of the page's own "
+          "origin '" +
+          document->origin().ToString() + "'.";
       errors->ThrowSecurityError(message.c_str(), message.c_str());
     }
     return;
