@@ -15,6 +15,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/inspector/animation_inspection_agent.h"
+#include "engine/inspector/breakpoint_agent.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/frame_tree_agent.h"
@@ -112,6 +113,8 @@ class InspectionProbes final : public DomProbes {
     // document before any of its own.
     InProcessFrame* frame = document->frame();
     if (frame == nullptr) return;
+    // The nodes watched by breakpoints left with the root frame's last document.
+    if (frame->Parent() == nullptr) BreakpointAgentsForgetDocument(document);
     ForEachFrameTreeAgent(InstrumentingAgentsForNode(document), [&](FrameTreeAgent* agent) {
       agent->OnLoaderCommitted(frame, document);
       agent->RunStoredScripts(frame);
@@ -144,11 +147,24 @@ class InspectionProbes final : public DomProbes {
     ForEachWorkerSessionAgent(InstrumentingAgentsForNode(proxy->document()),
                               [proxy](WorkerSessionAgent* agent) { agent->WorkerEnded(proxy); });
   }
+  // Breakpoint agents hear of a tree change first: script breaks while the node-tree agents
+  // still know the nodes.
+  void WillInsertChildren(Node* parent, Node* const*, uint32_t, Node*) override {
+    BreakpointAgentsWillInsertChildren(parent);
+  }
   void DidInsertNode(Node* node) override {
+    BreakpointAgentsDidInsertNode(node);
     ForEachNodeTreeAgent(node, [node](NodeTreeAgent* agent) { agent->OnNodeInserted(node); });
   }
   void WillRemoveNode(Node* node) override {
+    BreakpointAgentsWillRemoveNode(node);
     ForEachNodeTreeAgent(node, [node](NodeTreeAgent* agent) { agent->OnNodeRemoving(node); });
+  }
+  void WillModifyAttribute(Element* element, const RefString&, const RefString&) override {
+    BreakpointAgentsWillModifyAttribute(element);
+  }
+  void WillRunUserCallback(const UserCallbackRecord& record) override {
+    BreakpointAgentsWillRunCallback(record);
   }
   void DidModifyAttribute(Element* element, const QualifiedName* name,
                           const RefString& value) override {

@@ -8,7 +8,8 @@
 // showed it; the traffic agent reports the page's fetches and keeps their bodies; the offline cache
 // agent answers for the page's frames, none of which keeps an offline cache; the animation agent
 // lists the page's animations and controls them through clones; the trace capture agent names and
-// announces captures. Other domains are answered as the router answers an unknown one.
+// announces captures; the breakpoint agent pauses the page's script on watched node changes and
+// callbacks. Other domains are answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
@@ -29,6 +30,7 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/window_object.h"
 #include "engine/inspector/animation_inspection_agent.h"
+#include "engine/inspector/breakpoint_agent.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/content_load_barrier.h"
@@ -183,12 +185,14 @@ class PageTrafficLink final : public ResourceTrafficEngineLink {
 class FrameInspectionSession final : public PageInspectionSession,
                                      public InspectionConnectionClient {
  public:
-  FrameInspectionSession(InProcessFrame* frame, SendCallback send, std::string_view saved_state)
+  FrameInspectionSession(InProcessFrame* frame, SendCallback send, std::string_view saved_state,
+                         ScriptInspector* inspector)
       : frames_(frame),
         send_(std::move(send)),
         state_text_(saved_state),
         connection_(this, &instrumenting_agents_, /*connection_id=*/1,
-                    ScriptInspectorWithoutDomains(), /*context_group_id=*/0,
+                    inspector != nullptr ? inspector : ScriptInspectorWithoutDomains(),
+                    /*context_group_id=*/0,
                     saved_state.empty() ? RefString() : MakeProtocolTextFromUtf8(saved_state),
                     base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr),
         instrumentation_(frame, &instrumenting_agents_),
@@ -233,6 +237,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&animation_agent_);
     connection_.AddAgent(&trace_capture_agent_);
     connection_.AddAgent(&worker_session_agent_);
+    connection_.AddAgent(&breakpoint_agent_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -313,14 +318,19 @@ class FrameInspectionSession final : public PageInspectionSession,
   WorkerSessionAgent worker_session_agent_{&frames_};
   // Trace captures are named and announced; the host records nothing for them yet.
   TraceCaptureAgent trace_capture_agent_{/*client=*/nullptr, &worker_session_agent_, &frames_};
+  // Pauses the page's script through the connection's debugger when a watched node changes or a
+  // watched callback is about to run.
+  BreakpointAgent breakpoint_agent_{v8::Isolate::TryGetCurrent(), &node_tree_agent_,
+                                    connection_.script_debugger()};
 };
 
 }  // namespace
 
 std::unique_ptr<PageInspectionSession> PageInspectionSession::Open(InProcessFrame* frame,
                                                                    SendCallback send,
-                                                                   std::string_view saved_state) {
-  return std::make_unique<FrameInspectionSession>(frame, std::move(send), saved_state);
+                                                                   std::string_view saved_state,
+                                                                   ScriptInspector* inspector) {
+  return std::make_unique<FrameInspectionSession>(frame, std::move(send), saved_state, inspector);
 }
 
 }  // namespace engine

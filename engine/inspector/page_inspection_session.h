@@ -23,6 +23,7 @@
 namespace engine {
 
 class InProcessFrame;
+class ScriptInspector;
 
 class PageInspectionSession {
  public:
@@ -31,9 +32,11 @@ class PageInspectionSession {
 
   // A session over `frame` (not null; it must outlive the session), restoring the domains from
   // `saved_state`, the state text of an earlier session (empty: none; a text that is not a JSON
-  // object is ignored).
+  // object is ignored). `inspector` (null: the engine's own) opens the connection's script
+  // debugger and must outlive the session.
   static std::unique_ptr<PageInspectionSession> Open(InProcessFrame* frame, SendCallback send,
-                                                     std::string_view saved_state = {});
+                                                     std::string_view saved_state = {},
+                                                     ScriptInspector* inspector = nullptr);
 
   virtual ~PageInspectionSession() = default;
 

@@ -38,8 +38,9 @@ enum class AgentKind : int32_t {
   kAnimation = 6,
   kTraceCapture = 7,
   kWorkerSession = 8,
+  kBreakpoint = 9,
 };
-inline constexpr int32_t kAgentKindCount = 9;
+inline constexpr int32_t kAgentKindCount = 10;
 
 class InstrumentingAgents {
  public:

@@ -13,6 +13,7 @@
 #define ENGINE_INSPECTOR_SCRIPT_DEBUGGER_H_
 
 #include <stdint.h>
+#include <string.h>
 
 #include <memory>
 #include <vector>
@@ -80,7 +81,43 @@ class ScriptDebugger {
   virtual RefString WrapObject(v8::Local<v8::Context> context, v8::Local<v8::Value> value,
                                const RefString& group) = 0;
   virtual void SetInspectedObject(std::unique_ptr<InspectableObject> object) = 0;
+
+  // Pauses the engine's own breakpoints ask for. A text view is (8-bit flag, length, characters)
+  // and is read only during the call. `reason` is one of the kPauseReason texts below; `details`
+  // is the JSON text of an object the client is shown with the pause. BreakProgram stops the
+  // running script at once; SchedulePauseOnNextStatement stops before the next statement script
+  // runs, and CancelPauseOnNextStatement drops such a request not yet reached. The defaults pause
+  // nothing.
+  struct PauseText {
+    bool is_8bit = true;
+    uint32_t length = 0;
+    const void* characters = nullptr;
+
+    static PauseText Of(const RefString& text) {
+      if (text.IsEmpty()) return PauseText{};
+      return PauseText{text.Is8Bit(), text.Length(), text.record()->Characters()};
+    }
+    static PauseText Of(const char* text) {
+      return text == nullptr ? PauseText{}
+                             : PauseText{true, static_cast<uint32_t>(strlen(text)), text};
+    }
+  };
+  virtual void BreakProgram(PauseText reason, PauseText details) {
+    (void)reason;
+    (void)details;
+  }
+  virtual void SchedulePauseOnNextStatement(PauseText reason, PauseText details) {
+    (void)reason;
+    (void)details;
+  }
+  virtual void CancelPauseOnNextStatement() {}
 };
+
+// The reasons the engine's breakpoints give their pauses: a watched node changed, a watched
+// callback, event or probe was reached, a watched request address was reported.
+inline constexpr char kPauseReasonNodeChange[] = "nodeChange";
+inline constexpr char kPauseReasonEngineEvent[] = "engineEvent";
+inline constexpr char kPauseReasonRequestUrl[] = "requestUrl";
 
 class ScriptInspector {
  public:

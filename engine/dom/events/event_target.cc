@@ -443,7 +443,7 @@ bool EventTarget::InvokeListenerVector(Event* event, EventListenerStore* store,
     event->ClearFlag(kEventCancelInPassiveListener);
     {
       // Each listener is a callback of the page, known by the event's type.
-      ScopedUserCallback callback(context, event->interned_type().string(), /*recurring=*/false);
+      ScopedUserCallback callback(context, event->interned_type().string(), this);
       entry.listener()->HandleEvent(context, event);
     }
     fired = true;

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "engine/dom/hooks/dom_probes.h"
+#include "engine/dom/hooks/dom_services.h"
+
 namespace engine {
 namespace {
 
@@ -22,7 +25,14 @@ ScopedUserCallback::ScopedUserCallback(ExecutionContext* context, RefString inte
   Enter();
 }
 
+ScopedUserCallback::ScopedUserCallback(ExecutionContext* context, RefString interned_name,
+                                       EventTarget* target)
+    : record_{context, nullptr, std::move(interned_name), false, target} {
+  Enter();
+}
+
 void ScopedUserCallback::Enter() {
+  if (DomProbes* probes = DomServices::Current().probes) probes->WillRunUserCallback(record_);
   // The hooks are read once: the ones told of the start are the ones told of the end.
   hooks_ = g_hooks;
   if (hooks_ != nullptr && hooks_->enter != nullptr) token_ = hooks_->enter(&record_);

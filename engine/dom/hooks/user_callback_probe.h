@@ -10,7 +10,8 @@
 //   engine::ScopedUserCallback listener(context, event->interned_type(), /*recurring=*/false);
 //
 // The scope's record names the callback by a fixed text or, when there is none, by an interned
-// name (an event's type), and says whether the callback comes again by itself (an interval). The
+// name (an event's type) with the listener's event target, and says whether the callback comes
+// again by itself (an interval). Opening a scope also tells the thread's DOM probes. The
 // record lives on the scope's stack frame: the hooks may keep a pointer to it until they are told
 // the scope closed. Scopes nest; without hooks they do nothing. Main thread of the page.
 
@@ -21,6 +22,7 @@
 
 namespace engine {
 
+class EventTarget;
 class ExecutionContext;
 
 struct UserCallbackRecord {
@@ -29,6 +31,8 @@ struct UserCallbackRecord {
   const char* name = nullptr;
   RefString interned_name;
   bool recurring = false;
+  // The target whose listener this is; null for callbacks without one (timers, frame callbacks).
+  EventTarget* target = nullptr;
 };
 
 // What the measuring layer installs: `enter` answers a token that `leave` gets back with the same
@@ -45,6 +49,8 @@ class ScopedUserCallback {
  public:
   ScopedUserCallback(ExecutionContext* context, const char* name, bool recurring);
   ScopedUserCallback(ExecutionContext* context, RefString interned_name, bool recurring);
+  // An event listener of `target` run for an event of type `interned_name`.
+  ScopedUserCallback(ExecutionContext* context, RefString interned_name, EventTarget* target);
   ~ScopedUserCallback();
   ScopedUserCallback(const ScopedUserCallback&) = delete;
   ScopedUserCallback& operator=(const ScopedUserCallback&) = delete;
