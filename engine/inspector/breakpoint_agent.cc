@@ -372,6 +372,13 @@ void BreakpointAgentsWillModifyAttribute(Element* element) {
   });
 }
 
+void BreakpointAgentsOnUrl(InProcessFrame* frame, const std::string& url) {
+  InstrumentingAgents* agents = InstrumentingAgentsForFrame(frame);
+  if (agents == nullptr || !agents->HasAgents(AgentKind::kBreakpoint)) return;
+  RefString text = MakeProtocolTextFromUtf8(url);
+  ForEachBreakpointAgent(agents, [&text](BreakpointAgent* agent) { agent->OnUrl(text); });
+}
+
 void BreakpointAgentsForgetDocument(Document* document) {
   ForEachBreakpointAgent(InstrumentingAgentsForNode(document),
                          [](BreakpointAgent* agent) { agent->ClearNodeBreakpoints(); });

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/heap/open_hash_table.h"
 #include "engine/heap/ref_string.h"
@@ -44,6 +45,7 @@ namespace engine {
 
 class Document;
 class Element;
+class InProcessFrame;
 class Node;
 class NodeTreeAgent;
 class ScriptDebugger;
@@ -209,6 +211,8 @@ void BreakpointAgentsDidInsertNode(Node* node);
 void BreakpointAgentsWillModifyAttribute(Element* element);
 void BreakpointAgentsWillRunCallback(const UserCallbackRecord& report);
 void BreakpointAgentsForgetDocument(Document* document);
+// A fetch of `url` is about to leave `frame`.
+void BreakpointAgentsOnUrl(InProcessFrame* frame, const std::string& url);
 
 }  // namespace engine
 

@@ -34,7 +34,9 @@ TEST_F(BreakpointSessionTest, ThePageScriptPausesAtAWatchedRemovalAndListener) {
     document.getElementById('gone').remove();
     button.dispatchEvent(new Event('ping'));
     button.dispatchEvent(new Event('pong'));
+    document.body.appendChild(document.createElement('img')).src = 'pictures/api/one.png';
   }, 100);
+  setTimeout(() => button.dispatchEvent(new Event('ping')), 500);
 </script>)");
   RecordingScriptInspector inspector;
   std::vector<std::string> sent;
@@ -57,13 +59,16 @@ TEST_F(BreakpointSessionTest, ThePageScriptPausesAtAWatchedRemovalAndListener) {
   session->DispatchMessage(
       R"({"id":5,"method":"DomBreakpoint.setListenerBreakpoint","params":{"eventName":"ping"}})");
   session->DispatchMessage(
+      R"({"id":7,"method":"DomBreakpoint.setRequestBreakpoint","params":{"url":"/api/"}})");
+  session->DispatchMessage(
       R"({"id":6,"method":"DomBreakpoint.setNodeBreakpoint","params":{"nodeId":)" +
       std::to_string(gone) + R"(,"type":"attributeChange"}})");
-  ASSERT_GE(sent.size(), 3u);
+  ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0], R"({"id":4,"result":{}})");
   EXPECT_EQ(sent[1], R"({"id":5,"result":{}})");
+  EXPECT_EQ(sent[2], R"({"id":7,"result":{}})");
   EXPECT_EQ(
-      sent[2],
+      sent[3],
       R"({"error":{"code":-32000,"message":"unknown node breakpoint kind: attributeChange"},"id":6})");
   EXPECT_TRUE(inspector.pauses.empty());
 
@@ -73,14 +78,23 @@ TEST_F(BreakpointSessionTest, ThePageScriptPausesAtAWatchedRemovalAndListener) {
       inspector.pauses,
       (std::vector<std::string>{
           "break nodeChange {\"nodeId\":" + std::to_string(gone) + ",\"type\":\"nodeRemoval\"}",
-          R"(schedule engineEvent {"eventName":"on:ping","targetName":"BUTTON"})"}));
+          R"(schedule engineEvent {"eventName":"on:ping","targetName":"BUTTON"})",
+          R"(break requestUrl {"breakpointUrl":"/api/","url":"https://a.example/pictures/api/one.png"})"}));
   EXPECT_EQ(main_.title, u"pinged");
 
-  // The listener breakpoint is in the session's state: a later session over it is registered and
-  // still watches the event, though the node breakpoint is gone with the old session.
+  // The listener and request breakpoints are in the session's state: a later session over it
+  // watches them again (the node breakpoints went with the old session).
   const std::string state = session->StateText();
-  EXPECT_NE(state.find(R"("namedBreakpoints":{"on:ping":{"*":true}})"), std::string::npos) << state;
   session.reset();
+  inspector.pauses.clear();
+  auto resumed = PageInspectionSession::Open(
+      MainInProcessFrame(), [&sent](std::string text) { sent.push_back(std::move(text)); }, state,
+      &inspector);
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(400));
+  runner_->RunUntilIdle();
+  EXPECT_EQ(inspector.pauses,
+            (std::vector<std::string>{
+                R"(schedule engineEvent {"eventName":"on:ping","targetName":"BUTTON"})"}));
 }
 
 }  // namespace

@@ -257,10 +257,12 @@ class InspectionProbes final : public DomProbes {
 namespace {
 
 // Reports each fetch of an inspected page's frames to the page's enabled traffic agents; a fetch
-// a blocked pattern names is held back and reported as blocked.
+// a blocked pattern names is held back and reported as blocked. The address is first shown to the
+// page's breakpoint agents, which break into the script that asked for it when they watch it.
 class TrafficFetchObserver final : public FrameFetchObserver {
  public:
   bool WillFetch(InProcessFrame* frame, uint32_t identifier, const std::string& url) override {
+    BreakpointAgentsOnUrl(frame, url);
     bool blocked = false;
     ForEachTrafficAgent(frame, [&](ResourceTrafficAgent* agent) {
       FetchRequestInfo request;
