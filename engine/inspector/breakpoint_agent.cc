@@ -197,7 +197,7 @@ ResponseStatus BreakpointAgent::RemoveProbeBreakpoint(const RefString& event_nam
 
 ResponseStatus BreakpointAgent::AddNamedBreakpoint(const RefString& composed_name,
                                                    const std::optional<RefString>& target_name) {
-  if (composed_name.IsEmpty()) return ResponseStatus::ServerError(kEmptyNameMessage);
+  if (composed_name.IsEmpty()) return ResponseStatus::ServerError(kBreakpointNeedsNameMessage);
   ProtocolObject* named = NamedBreakpoints();
   if (named == nullptr) return ResponseStatus::Success();
   ProtocolObject* entry = GetOrCreateObjectMember(named, composed_name);
@@ -212,7 +212,7 @@ ResponseStatus BreakpointAgent::AddNamedBreakpoint(const RefString& composed_nam
 
 ResponseStatus BreakpointAgent::RemoveNamedBreakpoint(const RefString& composed_name,
                                                       const std::optional<RefString>& target_name) {
-  if (composed_name.IsEmpty()) return ResponseStatus::ServerError(kEmptyNameMessage);
+  if (composed_name.IsEmpty()) return ResponseStatus::ServerError(kBreakpointNeedsNameMessage);
   // Only what is there is touched: a name never set leaves nothing behind, and an entry (or the
   // whole object) that loses its last target goes, so the agent can become idle again.
   ProtocolObject* named = state() != nullptr ? state()->GetObject(kNamedBreakpointsKey) : nullptr;
@@ -295,6 +295,14 @@ void BreakpointAgent::OnBlockingProbeEvent(const RefString& detail) {
 }
 
 // Request breakpoints. ---------------------------------------------------------------------------
+
+ResponseStatus BreakpointAgent::SetRequestBreakpoint(const RefString& url) {
+  return SetUrlBreakpoint(url);
+}
+
+ResponseStatus BreakpointAgent::RemoveRequestBreakpoint(const RefString& url) {
+  return RemoveUrlBreakpoint(url);
+}
 
 ResponseStatus BreakpointAgent::SetUrlBreakpoint(const RefString& url) {
   if (url.IsEmpty()) {

@@ -86,10 +86,6 @@ class BreakpointAgent final : public ProtocolAgent, public DomBreakpointBackend 
   static constexpr char kScriptRefusedDetailKey[] = "refusingDirective";
   static constexpr char kErrorWord[] = "error";
 
-  static constexpr char kEmptyNameMessage[] = "a breakpoint needs an event name";
-  static constexpr char kNoNodeMessage[] = "no node has that id";
-  static constexpr char kUnknownTypePrefix[] = "unknown node breakpoint kind: ";
-
   // The three references must outlive the agent (the debugger may be null: nothing pauses).
   BreakpointAgent(v8::Isolate* isolate, NodeTreeAgent* node_tree_agent,
                   ScriptDebugger* script_debugger);
@@ -108,12 +104,8 @@ class BreakpointAgent final : public ProtocolAgent, public DomBreakpointBackend 
                                           std::optional<RefString> target_name) override;
   ResponseStatus SetProbeBreakpoint(const RefString& event_name) override;
   ResponseStatus RemoveProbeBreakpoint(const RefString& event_name) override;
-  ResponseStatus SetRequestBreakpoint(const RefString& url) override {
-    return SetUrlBreakpoint(url);
-  }
-  ResponseStatus RemoveRequestBreakpoint(const RefString& url) override {
-    return RemoveUrlBreakpoint(url);
-  }
+  ResponseStatus SetRequestBreakpoint(const RefString& url) override;
+  ResponseStatus RemoveRequestBreakpoint(const RefString& url) override;
   ResponseStatus SetUrlBreakpoint(const RefString& url);
   ResponseStatus RemoveUrlBreakpoint(const RefString& url);
   // Unregisters the agent, forgets every node breakpoint and drops the named and request

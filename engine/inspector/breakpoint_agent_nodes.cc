@@ -41,7 +41,7 @@ ResponseStatus ParseNodeBreakpointType(const RefString& text, NodeBreakpointType
     }
   }
   return ResponseStatus::ServerError(MakeProtocolTextFromUtf8(
-      std::string(BreakpointAgent::kUnknownTypePrefix) + RefStringToUtf8(text)));
+      std::string(kUnknownNodeBreakpointKindMessage) + RefStringToUtf8(text)));
 }
 
 uint32_t BreakpointAgent::NodeMask(const Node* node) const {
@@ -64,7 +64,7 @@ ResponseStatus BreakpointAgent::FindNodeAndType(int32_t node_id, const RefString
   Node* node = nullptr;
   if (node_id == 0 || node_tree_agent_ == nullptr ||
       !node_tree_agent_->NodeForId(node_id, &node).IsSuccess() || node == nullptr) {
-    return ResponseStatus::ServerError(kNoNodeMessage);
+    return ResponseStatus::ServerError(kNoNodeWithIdMessage);
   }
   ResponseStatus parsed = ParseNodeBreakpointType(type, out_type);
   if (!parsed.IsSuccess()) return parsed;
