@@ -220,16 +220,13 @@ ResponseStatus BreakpointAgent::RemoveNamedBreakpoint(const RefString& composed_
   ProtocolObject* entry = value != nullptr ? value->AsObject() : nullptr;
   if (entry != nullptr) {
     if (target_name.has_value() && !target_name->IsEmpty()) {
-      std::string key = RefStringToUtf8(AsciiLowerCase(*target_name));
-      entry->Remove(key.c_str());
+      entry->Remove(AsciiLowerCase(*target_name));
     } else {
       entry->Remove(kAnyTargetKey);
     }
   }
-  if (named != nullptr && (entry != nullptr || value != nullptr) &&
-      (entry == nullptr || entry->size() == 0)) {
-    std::string key = RefStringToUtf8(composed_name);
-    named->Remove(key.c_str());
+  if (value != nullptr && (entry == nullptr || entry->size() == 0)) {
+    named->Remove(composed_name);
   }
   if (named != nullptr && named->size() == 0) state()->Remove(kNamedBreakpointsKey);
   DisableIfIdle();
@@ -320,8 +317,7 @@ ResponseStatus BreakpointAgent::RemoveUrlBreakpoint(const RefString& url) {
   } else if (ProtocolObject* urls =
                  state() != nullptr ? state()->GetObject(kUrlBreakpointsKey) : nullptr) {
     // As with named breakpoints, an emptied object goes rather than staying behind.
-    std::string key = RefStringToUtf8(url);
-    urls->Remove(key.c_str());
+    urls->Remove(url);
     if (urls->size() == 0) state()->Remove(kUrlBreakpointsKey);
   }
   DisableIfIdle();

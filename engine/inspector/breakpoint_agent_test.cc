@@ -403,6 +403,18 @@ TEST_F(BreakpointAgentTest, RemovedNamedBreakpointsLeaveNoEntriesAndTheAgentIdle
   EXPECT_FALSE(Registered());
   EXPECT_EQ(StateKeys(), std::vector<std::string>{});
 
+  // Names and targets outside ASCII (and with NUL in them) are removed by their exact text.
+  const RefString wide_event = Text(std::string("ping\xE2\x82\xAC\0x", 9));
+  ASSERT_TRUE(agent_->SetListenerBreakpoint(wide_event, Text("\xCE\xA9mega")).IsSuccess());
+  ASSERT_TRUE(agent_->SetListenerBreakpoint(Text("ping\xE2\x82\xAC"), std::nullopt).IsSuccess());
+  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(wide_event, Text("\xCE\xA9MEGA")).IsSuccess());
+  ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("/\xC3\xA9t\xC3\xA9")).IsSuccess());
+  ASSERT_TRUE(agent_->RemoveUrlBreakpoint(Text("/\xC3\xA9t\xC3\xA9")).IsSuccess());
+  EXPECT_EQ(AgentState()->GetObject("namedBreakpoints")->size(), 1u);
+  EXPECT_EQ(AgentState()->GetObject("urlBreakpoints"), nullptr);
+  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(Text("ping\xE2\x82\xAC"), std::nullopt).IsSuccess());
+  EXPECT_FALSE(Registered());
+
   // The same for request texts, and hooks that find nothing make nothing.
   ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("x")).IsSuccess());
   ASSERT_TRUE(agent_->RemoveUrlBreakpoint(Text("x")).IsSuccess());

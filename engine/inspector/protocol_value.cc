@@ -354,8 +354,14 @@ double ProtocolObject::DoubleOr(const char* key, double fallback) const {
   return fallback;
 }
 
-bool ProtocolObject::Remove(const char* key) {
-  int32_t position = IndexOf(SpanFromCString(key));
+bool ProtocolObject::Remove(const char* key) { return RemoveSpan(SpanFromCString(key)); }
+
+bool ProtocolObject::Remove(const RefString& key) {
+  return RemoveSpan(RefStringSpan::FromRefString(key));
+}
+
+bool ProtocolObject::RemoveSpan(const RefStringSpan& key) {
+  int32_t position = IndexOf(key);
   if (position < 0) return false;
   entries_.erase(entries_.begin() + position);
   RebuildIndex();

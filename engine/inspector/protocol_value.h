@@ -202,6 +202,7 @@ class ProtocolObject final : public ProtocolValue {
 
   // Erases the key; later keys move up one position. False when it was absent.
   bool Remove(const char* key);
+  bool Remove(const RefString& key);
 
   ProtocolObject* AsObject() override { return this; }
   const ProtocolObject* AsObject() const override { return this; }
@@ -212,6 +213,7 @@ class ProtocolObject final : public ProtocolValue {
  private:
   static constexpr uint32_t kLinearSearchLimit = 8;
   int32_t IndexOf(const RefStringSpan& key) const;
+  bool RemoveSpan(const RefStringSpan& key);
   void RebuildIndex();
 
   std::vector<Entry> entries_;
