@@ -202,6 +202,7 @@ void BreakpointAgentsWillInsertChildren(Node* parent);
 void BreakpointAgentsDidInsertNode(Node* node);
 void BreakpointAgentsWillModifyAttribute(Element* element);
 void BreakpointAgentsWillRunCallback(const UserCallbackRecord& report);
+// `document` became the root frame's new one: the nodes of the last one are no longer watched.
 void BreakpointAgentsForgetDocument(Document* document);
 // A fetch of `url` is about to leave `frame`.
 void BreakpointAgentsOnUrl(InProcessFrame* frame, const std::string& url);

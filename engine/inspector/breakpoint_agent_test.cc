@@ -323,6 +323,15 @@ TEST_F(BreakpointAgentTest, RemovingANodeForgetsItsSubtreeOnly) {
   EXPECT_EQ(agent_->NodeBreakpointCount(), 2u);
 }
 
+TEST_F(BreakpointAgentTest, ANewRootDocumentForgetsTheNodesButKeepsTheRegistration) {
+  Load(kNested);
+  ASSERT_TRUE(Set("outer", "subtreeChange").IsSuccess());
+  ASSERT_GT(agent_->NodeBreakpointCount(), 0u);
+  Commit("<p>next</p>");
+  EXPECT_EQ(agent_->NodeBreakpointCount(), 0u);
+  EXPECT_TRUE(Registered());
+}
+
 TEST_F(BreakpointAgentTest, AttributeChangesBreakForNodeChange) {
   Load(kNested);
   ASSERT_TRUE(Set("side", "nodeChange").IsSuccess());

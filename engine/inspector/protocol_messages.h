@@ -117,7 +117,7 @@ inline constexpr char kNoNodeGivenMessage[] = "no node id, stable id or script o
 // The worker session agent's answers (kServerErrorCode).
 inline constexpr char kNoWorkerSessionMessage[] = "no worker session has that id";
 
-// The breakpoint agent's answers (kServerErrorCode); the given kind follows the unknown kind's text.
+// The breakpoint agent's answers (kServerErrorCode); the kind given follows the second.
 inline constexpr char kBreakpointNeedsNameMessage[] = "a breakpoint needs an event name";
 inline constexpr char kUnknownNodeBreakpointKindMessage[] = "unknown node breakpoint kind: ";
 
