@@ -18,6 +18,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
@@ -321,6 +323,23 @@ TEST_F(BreakpointAgentTest, RemovingANodeForgetsItsSubtreeOnly) {
   EXPECT_EQ(Mask("side"), 0b10u);
   EXPECT_EQ(Mask("away"), 0b100u);
   EXPECT_EQ(agent_->NodeBreakpointCount(), 2u);
+}
+
+// A watched node that leaves the tree unreported stays alive until its breakpoint is forgotten, so
+// no later node at its address takes over its mask.
+TEST_F(BreakpointAgentTest, WatchedNodesStayAliveUntilForgotten) {
+  Load(kNested);
+  ASSERT_TRUE(Set("away", "nodeChange").IsSuccess());
+  GcWeakRootHandle<Node> away(ById("away"));
+  // The parser's removal tells no probe.
+  static_cast<ParentNode*>(away->parentNode())->ParserRemoveChild(away.Get());
+  tree_->DiscardBindings();
+  ASSERT_TRUE(CollectGarbageNow());
+  ASSERT_NE(away.Get(), nullptr);
+  EXPECT_EQ(agent_->NodeMask(away.Get()), 0b10u);
+  agent_->ClearNodeBreakpoints();
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(away.Get(), nullptr);
 }
 
 TEST_F(BreakpointAgentTest, ANewRootDocumentForgetsTheNodesButKeepsTheRegistration) {
