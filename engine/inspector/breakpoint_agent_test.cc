@@ -153,6 +153,37 @@ TEST_F(BreakpointAgentTest, RestoreRegistersOnlyWhenTheStateSaysEnabled) {
   }
 }
 
+// A saved state is outside input: entries of the wrong kind match nothing and are replaced.
+TEST_F(BreakpointAgentTest, ARestoredStateOfTheWrongShapeIsReadSafely) {
+  Load(kNested);
+  agent_.reset();
+  InstrumentingAgents agents;
+  ProtocolObject connection;
+  ProtocolRouter router(&channel_, false);
+  std::unique_ptr<ProtocolValue> saved = ParseJsonValueFromText(
+      Text(R"({"enabled":true,"namedBreakpoints":{"on:click":5,"on:input":{"*":"yes"}},)"
+           R"("urlBreakpoints":[1],"pauseOnEveryUrl":"no"})"));
+  connection.SetObject("domBreakpoint", saved->AsObject()->CloneObject());
+  BreakpointAgent restored(nullptr, tree_.get(), &debugger_);
+  restored.Attach(&agents, &router, &connection);
+  restored.Restore();
+  { ScopedUserCallback listener(document(), Text("click"), ById("side")); }
+  { ScopedUserCallback listener(document(), Text("input"), ById("side")); }
+  restored.OnUrl(Text("https://a.example/"));
+  EXPECT_TRUE(pauses_.empty());
+  ASSERT_TRUE(restored.SetListenerBreakpoint(Text("click"), std::nullopt).IsSuccess());
+  ASSERT_TRUE(restored.SetUrlBreakpoint(Text("a.example")).IsSuccess());
+  restored.OnUrl(Text("https://a.example/"));
+  ASSERT_TRUE(restored.RemoveListenerBreakpoint(Text("input"), std::nullopt).IsSuccess());
+  EXPECT_EQ(RefStringToUtf8(restored.state()->ToJsonText()),
+            R"({"enabled":true,"namedBreakpoints":{"on:click":{"*":true}},)"
+            R"("urlBreakpoints":{"a.example":true},"pauseOnEveryUrl":"no"})");
+  EXPECT_EQ(pauses_,
+            std::vector<std::string>{
+                R"(break requestUrl {"breakpointUrl":"a.example","url":"https://a.example/"})"});
+  restored.Dispose();
+}
+
 TEST_F(BreakpointAgentTest, ASecondSetKeepsOneRegistrationAndTheFlagAsItWas) {
   Load(kNested);
   ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("a")).IsSuccess());

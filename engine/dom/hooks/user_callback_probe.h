@@ -7,7 +7,7 @@
 //     engine::ScopedUserCallback callback(context, "setInterval", /*recurring=*/true);
 //     action->Execute();   // script function calls inside are measured against the callback
 //   }
-//   engine::ScopedUserCallback listener(context, event->interned_type(), /*recurring=*/false);
+//   engine::ScopedUserCallback listener(context, event->interned_type().string(), target);
 //
 // The scope's record names the callback by a fixed text or, when there is none, by an interned
 // name (an event's type) with the listener's event target, and says whether the callback comes
