@@ -8,13 +8,15 @@
 // showed it; the traffic agent reports the page's fetches and keeps their bodies; the offline cache
 // agent answers for the page's frames, none of which keeps an offline cache; the animation agent
 // lists the page's animations and controls them through clones; the trace capture agent names and
-// announces captures. Other domains are answered as the router answers an unknown one.
+// announces captures; the breakpoint domain lists the event listeners of the page's script
+// objects. Other domains are answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,8 @@
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/content_load_barrier.h"
+#include "engine/inspector/dom_breakpoint_bindings.h"
+#include "engine/inspector/event_listener_listing.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/frame_resources.h"
 #include "engine/inspector/frame_tree_agent.h"
@@ -180,6 +184,29 @@ class PageTrafficLink final : public ResourceTrafficEngineLink {
   SheetText sheet_;
 };
 
+// The breakpoint domain's listener listing over the page's script objects. Note: it serves the
+// domain only until the breakpoint agent, which lists through the same function, takes the whole
+// domain over; meanwhile the domain's other commands answer as not available.
+class ListenerListingBackend final : public DomBreakpointBackend {
+ public:
+  ListenerListingBackend(InspectedFrames* frames, ScriptDebugger* debugger)
+      : frames_(frames), debugger_(debugger) {}
+
+  ResponseStatus ListEventListeners(
+      const RefString& object_id, std::optional<int32_t> depth, std::optional<bool> pierce,
+      std::unique_ptr<std::vector<std::unique_ptr<DomBreakpointListenerRecord>>>* out_listeners)
+      override {
+    InProcessFrame* root = frames_->root();
+    if (root == nullptr) return ResponseStatus::ServerError(kNoDocumentMessage);
+    return ListEventListenersOfObject(debugger_, root->isolate(), object_id, depth, pierce,
+                                      out_listeners);
+  }
+
+ private:
+  InspectedFrames* frames_;
+  ScriptDebugger* debugger_;
+};
+
 class FrameInspectionSession final : public PageInspectionSession,
                                      public InspectionConnectionClient {
  public:
@@ -233,6 +260,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&animation_agent_);
     connection_.AddAgent(&trace_capture_agent_);
     connection_.AddAgent(&worker_session_agent_);
+    WireDomBreakpointDispatcher(connection_.router(), &listener_listing_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -311,6 +339,7 @@ class FrameInspectionSession final : public PageInspectionSession,
   AnimationInspectionAgent animation_agent_{&frames_, connection_.script_debugger()};
   // The page's child contexts (its dedicated workers) and the trace capture they record under.
   WorkerSessionAgent worker_session_agent_{&frames_};
+  ListenerListingBackend listener_listing_{&frames_, connection_.script_debugger()};
   // Trace captures are named and announced; the host records nothing for them yet.
   TraceCaptureAgent trace_capture_agent_{/*client=*/nullptr, &worker_session_agent_, &frames_};
 };
