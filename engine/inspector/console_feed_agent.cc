@@ -217,6 +217,15 @@ ResponseStatus ConsoleRelayAgent::EndViolationWatch() {
   return ResponseStatus::Success();
 }
 
+ResponseStatus ConsoleRelayAgent::Clear() { return ClearMessages(); }
+
+ResponseStatus ConsoleRelayAgent::StartViolationReports(
+    std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> config) {
+  return BeginViolationWatch(std::move(config));
+}
+
+ResponseStatus ConsoleRelayAgent::StopViolationReports() { return EndViolationWatch(); }
+
 void ConsoleRelayAgent::Restore() {
   if (state() == nullptr || !GetAgentStateBoolean(kEnabledKey)) return;
   (void)Enable();

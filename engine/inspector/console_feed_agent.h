@@ -26,7 +26,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/dom/names/console_message.h"
@@ -77,12 +76,10 @@ class ConsoleRelayAgent final : public ProtocolAgent, public MessageLogBackend {
   ResponseStatus EndViolationWatch();
 
   // MessageLogBackend's slots of the three above.
-  ResponseStatus Clear() override { return ClearMessages(); }
+  ResponseStatus Clear() override;
   ResponseStatus StartViolationReports(
-      std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> config) override {
-    return BeginViolationWatch(std::move(config));
-  }
-  ResponseStatus StopViolationReports() override { return EndViolationWatch(); }
+      std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> config) override;
+  ResponseStatus StopViolationReports() override;
 
   // Sends `message` to the tool (when attached) and flushes the connection.
   void RelayMessage(const ConsoleMessage& message);
