@@ -202,6 +202,31 @@ TEST_F(ConsoleRelayAgentTest, WhatTheWatchKeepsAndWhen) {
   EXPECT_EQ(ring_.dropped_count(), 0u);
 }
 
+// Enabling tells first how many messages the ring pushed out (a warning of the fallback source at
+// time 0), then sends the kept ones oldest first, each flushed; enabling again sends nothing.
+TEST_F(ConsoleRelayAgentTest, EnableSendsTheDroppedCountThenTheKeptMessagesOnce) {
+  ASSERT_TRUE(agent_->Disable().IsSuccess());
+  for (size_t i = 0; i < kConsoleRingSize + 3; ++i) {
+    ring_.AddConsoleMessage(nullptr, {kConsoleSourceSecurity, 3, "m" + std::to_string(i)});
+  }
+  channel_.notifications.clear();
+  const int flushes = channel_.flushes;
+  ASSERT_TRUE(agent_->Enable().IsSuccess());
+  ASSERT_EQ(channel_.notifications.size(), kConsoleRingSize + 1);
+  EXPECT_EQ(channel_.flushes, flushes + static_cast<int>(kConsoleRingSize) + 1);
+  EXPECT_NE(channel_.notifications[0].find(
+                R"({"message":{"source":"other","level":"warning","text":"3 )"),
+            std::string::npos)
+      << channel_.notifications[0];
+  EXPECT_NE(channel_.notifications[0].find(R"("timestamp":0}})"), std::string::npos)
+      << channel_.notifications[0];
+  EXPECT_NE(channel_.notifications[1].find(R"("text":"m3")"), std::string::npos);
+  EXPECT_NE(channel_.notifications.back().find(R"("text":"m1002")"), std::string::npos);
+  channel_.notifications.clear();
+  ASSERT_TRUE(agent_->Enable().IsSuccess());
+  EXPECT_TRUE(channel_.notifications.empty());
+}
+
 // Without a monitor the thresholds are still kept (and forgotten), and both answers say so.
 TEST(ConsoleRelayAgentWithoutMonitorTest, KeepsAndForgetsTheThresholdsButAnswersAnError) {
   RecordingChannel channel;
