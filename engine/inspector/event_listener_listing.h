@@ -63,7 +63,9 @@ void GatherEventListeners(v8::Isolate* isolate, v8::Local<v8::Value> value, int3
 // Appends the script listeners of `target`, in its type order and each type's registration
 // order, found on `node` (null when the target is not a node). Unless `all_contexts`, only the
 // listeners of the script world whose context in the target's execution context is the current
-// one are taken. A target without an execution context gives nothing.
+// one are taken. Event handlers set by attribute or property count as script listeners (an
+// attribute's text not compiled yet is compiled now, as its first event would); the engine's own
+// listeners are left out. A target without an execution context gives nothing.
 void CollectTargetListeners(v8::Isolate* isolate, EventTarget* target, Node* node,
                             bool all_contexts, EventListenerRecordVector* out);
 
