@@ -14,6 +14,7 @@
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/inspector/event_listener_listing.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/script_debugger.h"
@@ -299,6 +300,15 @@ ResponseStatus BreakpointAgent::SetRequestBreakpoint(const RefString& url) {
 
 ResponseStatus BreakpointAgent::RemoveRequestBreakpoint(const RefString& url) {
   return RemoveUrlBreakpoint(url);
+}
+
+ResponseStatus BreakpointAgent::ListEventListeners(
+    const RefString& object_id, std::optional<int32_t> depth, std::optional<bool> pierce,
+    std::unique_ptr<std::vector<std::unique_ptr<DomBreakpointListenerRecord>>>* out_listeners) {
+  v8::Isolate* isolate = isolate_ != nullptr ? isolate_ : v8::Isolate::TryGetCurrent();
+  if (isolate == nullptr) return ResponseStatus::ServerError("The page runs no script.");
+  return ListEventListenersOfObject(script_debugger_, isolate, object_id, depth, pierce,
+                                    out_listeners);
 }
 
 ResponseStatus BreakpointAgent::SetUrlBreakpoint(const RefString& url) {

@@ -106,6 +106,11 @@ class BreakpointAgent final : public ProtocolAgent, public DomBreakpointBackend 
   ResponseStatus RemoveProbeBreakpoint(const RefString& event_name) override;
   ResponseStatus SetRequestBreakpoint(const RefString& url) override;
   ResponseStatus RemoveRequestBreakpoint(const RefString& url) override;
+  // Lists the listeners of the script object `object_id` names (see event_listener_listing.h).
+  ResponseStatus ListEventListeners(
+      const RefString& object_id, std::optional<int32_t> depth, std::optional<bool> pierce,
+      std::unique_ptr<std::vector<std::unique_ptr<DomBreakpointListenerRecord>>>* out_listeners)
+      override;
   ResponseStatus SetUrlBreakpoint(const RefString& url);
   ResponseStatus RemoveUrlBreakpoint(const RefString& url);
   // Unregisters the agent, forgets every node breakpoint and drops the named and request

@@ -174,32 +174,35 @@ ResponseStatus ConsoleRelayAgent::Enable() {
 ResponseStatus ConsoleRelayAgent::Disable() {
   if (!enabled_) return ResponseStatus::Success();
   MarkDisabled(kEnabledKey);
-  (void)StopViolationReports();
+  (void)EndViolationWatch();
   enabled_ = false;
   return ResponseStatus::Success();
 }
 
-ResponseStatus ConsoleRelayAgent::Clear() {
+ResponseStatus ConsoleRelayAgent::ClearMessages() {
   ConsoleMessageBacklog* store = store_ ? store_() : nullptr;
   if (store != nullptr) store->Clear();
   return ResponseStatus::Success();
 }
 
-ResponseStatus ConsoleRelayAgent::StartViolationReports(
-    std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> config) {
+ResponseStatus ConsoleRelayAgent::BeginViolationWatch(
+    std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> thresholds) {
   if (!enabled_) return ResponseStatus::ServerError(kNotEnabledMessage);
+  if (thresholds == nullptr) {
+    thresholds = std::make_unique<std::vector<std::unique_ptr<ViolationThreshold>>>();
+  }
   // Note: a negative or NaN threshold is below every duration, so a timed kind would report
   // every task; only discouraged interfaces, whose reports take no time, may ask for one.
-  for (const auto& entry : *config) {
+  for (const auto& entry : *thresholds) {
     bool untimed = ViolationKindFromName(entry->name) == kViolationDiscouragedApi;
     if (!std::isfinite(entry->threshold) || (entry->threshold < 0 && !untimed)) {
       return ResponseStatus::ServerError(kBadThresholdMessage);
     }
   }
-  SetAgentStateValue(kThresholdsKey, ViolationThreshold::ToArray(*config));
+  SetAgentStateValue(kThresholdsKey, ViolationThreshold::ToArray(*thresholds));
   if (monitor_ == nullptr) return ResponseStatus::ServerError(kNoMonitorMessage);
   monitor_->UnsubscribeAll(client_.Get());
-  for (const auto& entry : *config) {
+  for (const auto& entry : *thresholds) {
     int32_t kind = ViolationKindFromName(entry->name);
     if (kind == kViolationKindCount) continue;
     monitor_->Subscribe(kind, entry->threshold / 1000, client_.Get());
@@ -207,12 +210,21 @@ ResponseStatus ConsoleRelayAgent::StartViolationReports(
   return ResponseStatus::Success();
 }
 
-ResponseStatus ConsoleRelayAgent::StopViolationReports() {
+ResponseStatus ConsoleRelayAgent::EndViolationWatch() {
   if (state() != nullptr) (void)state()->Remove(kThresholdsKey);
   if (monitor_ == nullptr) return ResponseStatus::ServerError(kNoMonitorMessage);
   monitor_->UnsubscribeAll(client_.Get());
   return ResponseStatus::Success();
 }
+
+ResponseStatus ConsoleRelayAgent::Clear() { return ClearMessages(); }
+
+ResponseStatus ConsoleRelayAgent::StartViolationReports(
+    std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> config) {
+  return BeginViolationWatch(std::move(config));
+}
+
+ResponseStatus ConsoleRelayAgent::StopViolationReports() { return EndViolationWatch(); }
 
 void ConsoleRelayAgent::Restore() {
   if (state() == nullptr || !GetAgentStateBoolean(kEnabledKey)) return;
@@ -223,7 +235,7 @@ void ConsoleRelayAgent::Restore() {
   ProtocolErrorCollector errors;
   auto config = ViolationThreshold::ParseArray(stored, &errors);
   if (config == nullptr) return;
-  (void)StartViolationReports(std::move(config));
+  (void)BeginViolationWatch(std::move(config));
 }
 
 void ConsoleRelayAgent::RelayMessage(const ConsoleMessage& message) {

@@ -61,9 +61,21 @@ class ConsoleRelayAgent final : public ProtocolAgent, public MessageLogBackend {
   // ProtocolAgent: re-enables and re-subscribes from the state.
   void Restore() override;
 
-  // MessageLogBackend.
+  // The domain's commands.
   ResponseStatus Enable() override;
   ResponseStatus Disable() override;
+  // Empties the page's ring and forgets how many it pushed out, enabled or not.
+  ResponseStatus ClearMessages();
+  // Keeps `thresholds` (milliseconds, by kind name) in the state and subscribes to the monitor
+  // with each known kind's threshold in seconds. Refused while disabled, and, before anything
+  // changes, for a threshold that is not finite or is negative for a timed kind. Without a
+  // monitor the thresholds are kept and the answer is an error.
+  ResponseStatus BeginViolationWatch(
+      std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> thresholds);
+  // Forgets the kept thresholds and leaves the monitor, enabled or not; an error without one.
+  ResponseStatus EndViolationWatch();
+
+  // MessageLogBackend's slots of the three above.
   ResponseStatus Clear() override;
   ResponseStatus StartViolationReports(
       std::unique_ptr<std::vector<std::unique_ptr<ViolationThreshold>>> config) override;

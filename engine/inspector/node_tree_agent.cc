@@ -391,7 +391,7 @@ ResponseStatus NodeTreeAgent::StatusFromErrorState(const BindingErrorState& erro
 }
 
 void NodeTreeAgent::CollectNodes(Node* node, int32_t depth, bool pierce, bool (*accept)(Node*),
-                                 std::vector<Node*>* out) const {
+                                 std::vector<Node*>* out) {
   if (accept != nullptr && accept(node)) out->push_back(node);
   if (depth >= 0 && depth < 2) return;
   --depth;

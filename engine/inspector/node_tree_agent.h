@@ -147,8 +147,8 @@ class NodeTreeAgent final : public ProtocolAgent, public NodeTreeBackend {
   // Appends those of `node` and its visible descendants down to `depth` levels (0 or 1: the node
   // alone; negative: all levels, as elsewhere in the agent) that `accept` takes (null takes none);
   // with `pierce` shadow roots are entered first.
-  void CollectNodes(Node* node, int32_t depth, bool pierce, bool (*accept)(Node*),
-                    std::vector<Node*>* out) const;
+  static void CollectNodes(Node* node, int32_t depth, bool pierce, bool (*accept)(Node*),
+                           std::vector<Node*>* out);
 
   // Success without an error; else -32000 "<exception name>: <message>".
   static ResponseStatus StatusFromErrorState(const BindingErrorState& errors);

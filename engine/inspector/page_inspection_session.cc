@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/content_load_barrier.h"
+#include "engine/inspector/dom_breakpoint_bindings.h"
+#include "engine/inspector/event_listener_listing.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/frame_resources.h"
 #include "engine/inspector/frame_tree_agent.h"

@@ -28,6 +28,13 @@ class DebuggerWithoutDomains final : public ScriptDebugger {
 
   bool UnwrapObject(const RefString& object_id, RefString* error, v8::Local<v8::Value>* value,
                     v8::Local<v8::Context>* context) override {
+    RefString group;
+    return UnwrapObjectInGroup(object_id, error, value, context, &group);
+  }
+
+  bool UnwrapObjectInGroup(const RefString& object_id, RefString* error,
+                           v8::Local<v8::Value>* value, v8::Local<v8::Context>* context,
+                           RefString* group) override {
     auto found = objects_.find(RefStringToUtf8(object_id));
     if (found == objects_.end()) {
       *error = MakeProtocolText(kUnknownObjectMessage);
@@ -41,6 +48,7 @@ class DebuggerWithoutDomains final : public ScriptDebugger {
     }
     *context = held_context;
     *value = found->second.value.Get(isolate);
+    *group = found->second.group;
     return true;
   }
 

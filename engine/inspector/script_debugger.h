@@ -76,6 +76,13 @@ class ScriptDebugger {
   // false with the reason in `error` when it names none.
   virtual bool UnwrapObject(const RefString& object_id, RefString* error,
                             v8::Local<v8::Value>* value, v8::Local<v8::Context>* context) = 0;
+  // As UnwrapObject, also giving the group the object was wrapped under (empty for none).
+  virtual bool UnwrapObjectInGroup(const RefString& object_id, RefString* error,
+                                   v8::Local<v8::Value>* value, v8::Local<v8::Context>* context,
+                                   RefString* group) {
+    *group = RefString();
+    return UnwrapObject(object_id, error, value, context);
+  }
   // The JSON text of a remote-object record for `value` of `context`, kept under `group` so that
   // UnwrapObject finds it again; empty when it cannot be made.
   virtual RefString WrapObject(v8::Local<v8::Context> context, v8::Local<v8::Value> value,

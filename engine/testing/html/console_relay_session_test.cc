@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/time/time_values.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
@@ -100,6 +101,49 @@ TEST_F(ConsoleRelaySessionTest, ASlowWheelListenerReachesTheToolAsAViolation) {
   session_->DispatchMessage(R"({"id":3,"method":"MessageLog.disable"})");
   EXPECT_EQ(frame_->violation_monitor()->threshold(kViolationBlockedEventKind), 0);
   EXPECT_FALSE(frame_->violation_monitor()->enabled());
+}
+
+// A running page: its uncaught error reaches the tool as a message of the script source, with
+// where it was thrown, and a task the page's script kept busy past the tool's threshold arrives
+// as a violation; a quicker one does not.
+TEST_F(ConsoleRelaySessionTest, APagesErrorAndItsLongTaskReachTheTool) {
+  frame_ = NewFrame("https", "a.example");
+  ShowPage(R"(<!doctype html>
+<script>
+  function busy(ms) { const end = Date.now() + ms; while (Date.now() < end) {} }
+  function fail() {
+    throw new Error('broken on purpose');
+  }
+</script>)");
+  Open();
+  session_->DispatchMessage(R"({"id":1,"method":"MessageLog.enable"})");
+  TakeMessages();
+  session_->DispatchMessage(
+      R"({"id":2,"method":"MessageLog.startViolationReports","params":{"config":[)"
+      R"({"name":"longTask","threshold":50}]}})");
+  ASSERT_FALSE(sent_.empty());
+  EXPECT_EQ(sent_.back(), R"({"id":2,"result":{}})");
+  sent_.clear();
+
+  EXPECT_EQ(Run("setTimeout(fail, 0); 'posted'"), "posted");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(10));
+  std::vector<std::string> messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(Contains(messages[0], R"("source":"script","level":"error")")) << messages[0];
+  EXPECT_TRUE(Contains(messages[0], "broken on purpose")) << messages[0];
+  // The throw is on the document's fifth line, line 4 counted from 0.
+  EXPECT_TRUE(Contains(messages[0], R"("url":"https://a.example/","line":4)")) << messages[0];
+
+  EXPECT_EQ(Run("setTimeout(() => busy(1), 0); 'posted'"), "posted");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(10));
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(Run("setTimeout(() => busy(80), 0); 'posted'"), "posted");
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(10));
+  messages = TakeMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(
+      Contains(messages[0], R"("source":"violation","level":"verbose","text":"A task took )"))
+      << messages[0];
 }
 
 // Enabling sends what the ring kept, oldest first, after a warning of how many it pushed out;
