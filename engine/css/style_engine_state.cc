@@ -581,7 +581,7 @@ void StyleEngineState::AddInjectedSheet(ParsedStyleSheet* sheet) {
   MarkDocumentScopeDirty();
 }
 
-StyleSheet* StyleEngineState::EnsureAgentSheet() {
+StyleSheet* StyleEngineState::EnsureInspectorSheet() {
   if (inspector_sheet_ != nullptr) return inspector_sheet_;
   ParsedStyleSheet* contents =
       ParsedStyleSheet::Create(nullptr, RefString(), StyleParserContext::ForDocument(*document_));
@@ -780,10 +780,10 @@ bool StyleEngineState::RecordedMediaResultsChanged(bool viewport) {
 
 bool StyleEngineState::ViewportMediaResultsChanged() { return RecordedMediaResultsChanged(true); }
 
-bool StyleEngineState::DeviceMediaResultsChanged() { return RecordedMediaResultsChanged(false); }
+bool StyleEngineState::SecondaryMediaResultsChanged() { return RecordedMediaResultsChanged(false); }
 
 bool StyleEngineState::MediaQueryAffectingValueChanged() {
-  if (!ViewportMediaResultsChanged() && !DeviceMediaResultsChanged()) return false;
+  if (!ViewportMediaResultsChanged() && !SecondaryMediaResultsChanged()) return false;
   // New rule indexes compare unequal to the old ones, so every scope's rule data is rebuilt and
   // its tree restyled when the active sheets are next updated.
   rule_sets_.clear();
