@@ -291,7 +291,7 @@ bool StyleEngineState::ActiveRulesUseId(const InternedString& id) const {
     for (const ActiveSheetEntry& entry : record->active_sheets()) {
       if (entry.rules == nullptr) continue;
       // Rules a sheet received since its last compaction are not in the buckets yet.
-      if (entry.rules->HasPendingRules()) entry.rules->CompactRules();
+      if (entry.rules->HasPendingRules()) entry.rules->CompactPendingRules();
       if (entry.rules->IdRules(id) != nullptr) return true;
     }
     return false;
@@ -515,7 +515,7 @@ RuleIndex* StyleEngineState::RuleSetForSheet(ParsedStyleSheet* sheet,
   if (rules == nullptr) {
     rules = RuleIndex::Create();
     rules->AddRulesFromSheet(*sheet, EvaluatorAdapter(evaluator), 0);
-    rules->CompactRules();
+    rules->CompactPendingRules();
   }
   return rules;
 }
@@ -905,7 +905,7 @@ void StyleEngineState::WatchSelectors(const std::vector<std::string>& texts) {
     }
     rules.push_back(rule);
   }
-  if (index != nullptr) index->CompactRules();
+  if (index != nullptr) index->CompactPendingRules();
   SelectorWatch::From(document_)->SetWatchedRules(std::move(rules));
   SetWatchedSelectorRules(index);
 }
