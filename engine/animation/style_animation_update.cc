@@ -240,7 +240,7 @@ void ComputeStyleAnimationChanges(AnimationUpdate& update, Element* animating_el
   // Every running animation is cancelled unless the new lists still name it.
   std::vector<bool> cancelling(running.size(), true);
   const runtime_base::AnimationStyleData* lists = style.extra().animations.get();
-  if (lists != nullptr && DisplayKindOf(style) != kDisplayNone) {
+  if (lists != nullptr && DisplayKind(style) != kDisplayNone) {
     const Element& lookup_element =
         animating_element != nullptr ? *animating_element : resolved_element;
     // A page may list any number of names: the surplus beyond what an update holds is ignored.

@@ -243,6 +243,7 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   state->filter_rejections += collector.rejected_by_filter();
   options.auto_direction = collector.auto_direction;
   options.matched_rules = &collector.matched_rules();
+  options.pseudo_rule_kinds = pseudo_rule_kinds;
   ++state->element_style_count;
   ComputedStyle* style = engine->ResolveElementStyle(&element, list, parent_style, options);
   // A style matched by more than the element's tag, attributes and ancestors is never handed to
@@ -588,7 +589,7 @@ void UninstallStyleDomHooks() {
 }
 
 bool StyleDomHooks::StyleHasAppearance(const ComputedStyle* style) {
-  return style != nullptr && AppearanceKindOf(*style) != 0;
+  return style != nullptr && AppearanceKind(*style) != 0;
 }
 
 }  // namespace engine

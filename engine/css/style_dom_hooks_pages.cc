@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
@@ -133,7 +134,7 @@ ComputedStyle* StyleDomHooks::ResolvePageStyle(Document& document, int32_t page_
   Element* root = document.documentElement();
   ComputedStyle* root_style = root != nullptr ? root->CurrentComputedStyle() : nullptr;
   // The first page is a right page in left-to-right text and a left page otherwise.
-  bool first_is_left = root_style != nullptr && root_style->IsRightToLeft();
+  bool first_is_left = root_style != nullptr && !LeftToRight(*root_style);
   bool is_left = ((page_index & 1) != 0) != first_is_left;
   bool is_first = page_index == 0;
 

@@ -291,7 +291,7 @@ bool StyleEngineState::ActiveRulesUseId(const InternedString& id) const {
     for (const ActiveSheetEntry& entry : record->active_sheets()) {
       if (entry.rules == nullptr) continue;
       // Rules a sheet received since its last compaction are not in the buckets yet.
-      if (entry.rules->HasPendingRules()) entry.rules->CompactRules();
+      if (entry.rules->HasPendingRules()) entry.rules->CompactPendingRules();
       if (entry.rules->IdRules(id) != nullptr) return true;
     }
     return false;
@@ -515,7 +515,7 @@ RuleIndex* StyleEngineState::RuleSetForSheet(ParsedStyleSheet* sheet,
   if (rules == nullptr) {
     rules = RuleIndex::Create();
     rules->AddRulesFromSheet(*sheet, EvaluatorAdapter(evaluator), 0);
-    rules->CompactRules();
+    rules->CompactPendingRules();
   }
   return rules;
 }
@@ -581,7 +581,7 @@ void StyleEngineState::AddInjectedSheet(ParsedStyleSheet* sheet) {
   MarkDocumentScopeDirty();
 }
 
-StyleSheet* StyleEngineState::EnsureAgentSheet() {
+StyleSheet* StyleEngineState::EnsureInspectorSheet() {
   if (inspector_sheet_ != nullptr) return inspector_sheet_;
   ParsedStyleSheet* contents =
       ParsedStyleSheet::Create(nullptr, RefString(), StyleParserContext::ForDocument(*document_));
@@ -780,10 +780,10 @@ bool StyleEngineState::RecordedMediaResultsChanged(bool viewport) {
 
 bool StyleEngineState::ViewportMediaResultsChanged() { return RecordedMediaResultsChanged(true); }
 
-bool StyleEngineState::DeviceMediaResultsChanged() { return RecordedMediaResultsChanged(false); }
+bool StyleEngineState::SecondaryMediaResultsChanged() { return RecordedMediaResultsChanged(false); }
 
 bool StyleEngineState::MediaQueryAffectingValueChanged() {
-  if (!ViewportMediaResultsChanged() && !DeviceMediaResultsChanged()) return false;
+  if (!ViewportMediaResultsChanged() && !SecondaryMediaResultsChanged()) return false;
   // New rule indexes compare unequal to the old ones, so every scope's rule data is rebuilt and
   // its tree restyled when the active sheets are next updated.
   rule_sets_.clear();
@@ -905,7 +905,7 @@ void StyleEngineState::WatchSelectors(const std::vector<std::string>& texts) {
     }
     rules.push_back(rule);
   }
-  if (index != nullptr) index->CompactRules();
+  if (index != nullptr) index->CompactPendingRules();
   SelectorWatch::From(document_)->SetWatchedRules(std::move(rules));
   SetWatchedSelectorRules(index);
 }

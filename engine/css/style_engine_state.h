@@ -267,15 +267,15 @@ class StyleEngineState final : public DocumentRulesState,
   // The sheet the inspection agents add rules to: made empty on first request (and the
   // document's active style updated with it), then the same sheet until teardown. It follows
   // the injected sheets.
-  StyleSheet* EnsureAgentSheet();
+  StyleSheet* EnsureInspectorSheet();
   StyleSheet* inspector_sheet() const { return inspector_sheet_; }
   // A copy of the active sheets, after updating them while the document is in states 2 to 18:
   // the document scope's, then those of each shadow scope that has had owners.
   std::vector<ActiveSheetEntry> ActiveSheetsForInspector();
   // Takes the name while no non-empty one is set (both the preferred and the selected name).
   void SetPreferredSheetSetName(const RefString& name);
-  const RefString& preferred_sheet_set_name() const { return preferred_sheet_set_name_; }
-  const RefString& selected_sheet_set_name() const { return selected_sheet_set_name_; }
+  const RefString& PreferredSheetSetName() const { return preferred_sheet_set_name_; }
+  const RefString& SelectedSheetSetName() const { return selected_sheet_set_name_; }
   // A shadow root's scope goes: its record is dropped and its rules reset (ResetScopedRules).
   void ShadowRootRemoved(NodeScope* scope);
   // The scope's rule data is emptied in place (the document's scope) or let go (a shadow
@@ -351,7 +351,7 @@ class StyleEngineState final : public DocumentRulesState,
   // lists) or indexed (their imports and media blocks) would now give another answer: of the
   // viewport-dependent expressions, and of the device-dependent ones.
   bool ViewportMediaResultsChanged();
-  bool DeviceMediaResultsChanged();
+  bool SecondaryMediaResultsChanged();
   // The viewport or the device changed. When a recorded result flips, the rule sets are indexed
   // again and every scope's active sheets recomputed, which restyles what they style; returns
   // whether that happened.

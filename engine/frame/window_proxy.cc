@@ -16,8 +16,8 @@
 #include "engine/animation/script_promise_slot.h"
 #include "engine/animation/timelines/page_animation_driver.h"
 #include "engine/animation/transition_update.h"
-#include "engine/bindings/contexts/context_disposal_notifier.h"
 #include "engine/bindings/contexts/engine_debugger_link.h"
+#include "engine/bindings/contexts/engine_idle_notifier.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
@@ -187,8 +187,8 @@ void WindowProxy::UpdateActivityLogger() {
   ScriptContextData* data = script_context_->per_context_data();
   if (data == nullptr) return;
   Document* document = frame_->document();
-  data->set_activity_logger(
-      WorldActivityLogFor(world_->id(), document != nullptr ? document->url() : std::string()));
+  data->set_activity_logger(ActivityLoggerRegistry::FindForContext(
+      world_->id(), document != nullptr ? document->url() : std::string()));
 }
 
 void WindowProxy::CreateContext() {
@@ -337,7 +337,7 @@ void WindowProxy::DisposeContext(int32_t next) {
     script_context_->DisposePerContextData();
     script_context_->set_owner(nullptr);
   }
-  ContextDisposalNotifier::Instance()->NotifyContextDisposed(isolate_, frame_->IsMainFrame());
+  EngineIdleNotifier::Instance()->NotifyContextDisposed(isolate_, frame_->IsMainFrame());
   if (next == kFrameIsDetached) global_proxy_.Reset();
   lifecycle_ = next;
 }

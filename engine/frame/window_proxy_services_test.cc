@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/bindings/contexts/context_disposal_notifier.h"
 #include "engine/bindings/contexts/engine_debugger_link.h"
+#include "engine/bindings/contexts/engine_idle_notifier.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/bindings/support/per_type_installation_hook.h"
@@ -126,8 +126,9 @@ TEST_F(WindowProxyServicesTest, ContextsTakeTheLoggerOfTheirWorldAndDocument) {
   SetWorldActivityLogger(7, "https://ignored.example/", make(&isolated_log));
   // A main-world logger must name the URL it watches: this one is refused.
   SetWorldActivityLogger(0, "", make(&main_log));
-  WorldActivityLogger* main_logger = WorldActivityLogFor(0, "https://a.example/");
-  WorldActivityLogger* isolated_logger = WorldActivityLogFor(7, "");
+  WorldActivityLogger* main_logger =
+      ActivityLoggerRegistry::FindForContext(0, "https://a.example/");
+  WorldActivityLogger* isolated_logger = ActivityLoggerRegistry::FindForContext(7, "");
   struct Lookup {
     int32_t world;
     const char* url;
@@ -142,7 +143,7 @@ TEST_F(WindowProxyServicesTest, ContextsTakeTheLoggerOfTheirWorldAndDocument) {
   };
   for (const Lookup& l : lookups) {
     SCOPED_TRACE(testing::Message() << l.world << " " << l.url);
-    EXPECT_EQ(WorldActivityLogFor(l.world, l.url), l.logger);
+    EXPECT_EQ(ActivityLoggerRegistry::FindForContext(l.world, l.url), l.logger);
   }
   ASSERT_NE(main_logger, nullptr);
   ASSERT_NE(isolated_logger, nullptr);
@@ -159,13 +160,13 @@ TEST_F(WindowProxyServicesTest, ContextsTakeTheLoggerOfTheirWorldAndDocument) {
   SetWorldActivityLogger(0, "https://b.example/", make(&main_log));
   b->script().UpdateDocument();
   EXPECT_EQ(DataOf(MainContextOf(b))->activity_logger(),
-            WorldActivityLogFor(0, "https://b.example/"));
+            ActivityLoggerRegistry::FindForContext(0, "https://b.example/"));
   // The next document of another URL has none.
   a->Navigate("https://a.example/other",
               runtime_base::SecurityOrigin::Create("https", "a.example", 0));
   EXPECT_EQ(DataOf(MainContextOf(a))->activity_logger(), nullptr);
   ResetWorldActivityLoggers();
-  EXPECT_EQ(WorldActivityLogFor(7, ""), nullptr);
+  EXPECT_EQ(ActivityLoggerRegistry::FindForContext(7, ""), nullptr);
 }
 
 TEST_F(WindowProxyServicesTest, OnlyPopupPagesGetThePopupController) {
@@ -182,7 +183,7 @@ TEST_F(WindowProxyServicesTest, OnlyPopupPagesGetThePopupController) {
 }
 
 TEST_F(WindowProxyServicesTest, DisposalsReachTheNotifier) {
-  ContextDisposalNotifier* notifier = ContextDisposalNotifier::Instance();
+  EngineIdleNotifier* notifier = EngineIdleNotifier::Instance();
   InProcessFrame* main = NewFrame("https", "a.example");
   InProcessFrame* child = NewFrame("https", "b.example", main);
   MainContextOf(main);
@@ -193,7 +194,7 @@ TEST_F(WindowProxyServicesTest, DisposalsReachTheNotifier) {
   EXPECT_TRUE(notifier->has_disposal());
   EXPECT_TRUE(notifier->disposed_main_frame());
   EXPECT_GE(notifier->last_disposal(), before);
-  notifier->NotifyIdle();
+  notifier->Request();
   EXPECT_TRUE(notifier->IsTimerRunning());
   // A subframe's disposal stops the timer and is no main frame's.
   child->Navigate("https://b.example/2",

@@ -34,16 +34,6 @@ RefString TextOf(std::string_view text) {
   return result;
 }
 
-// The logger of the running script's world when it is an isolated world that has one.
-WorldActivityLogger* IsolatedWorldActivityLogger() {
-  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
-  if (isolate == nullptr || !isolate->InContext()) return nullptr;
-  ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
-  if (state == nullptr || state->world().kind() != kScriptWorldKindIsolated) return nullptr;
-  ScriptContextData* data = state->per_context_data();
-  return data != nullptr ? data->activity_logger() : nullptr;
-}
-
 // A scheme by the URL rules: a letter, then letters, digits, '+', '-' and '.'.
 bool IsSchemeText(std::string_view text) {
   if (text.empty()) return false;
@@ -114,14 +104,14 @@ void Location::SetHash(WindowObject* current, WindowObject* entered, const RefSt
 void Location::SetLocation(const std::string& url_text, WindowObject* current,
                            WindowObject* entered, BindingErrorState* errors, bool replace) {
   HtmlFrameHooks* hooks = GetHtmlFrameHooks();
-  if (hooks == nullptr || window_ == nullptr || window_->frame() == nullptr ||
-      current == nullptr || current->frame() == nullptr) {
+  if (hooks == nullptr || window_ == nullptr || window_->frame() == nullptr || current == nullptr ||
+      current->frame() == nullptr) {
     return;
   }
   if (!hooks->CanAccessWindow(*current, *window_)) {
     if (errors != nullptr) {
-      std::string message = "This window may not send the frame it cannot reach to '" +
-                            url_text + "'.";
+      std::string message =
+          "This window may not send the frame it cannot reach to '" + url_text + "'.";
       errors->ThrowSecurityError(message.c_str(), message.c_str());
     }
     return;
@@ -145,7 +135,7 @@ void Location::SetLocation(const std::string& url_text, WindowObject* current,
     window_->AddConsoleError("A script URL may run only in a frame of the same origin.");
     return;
   }
-  if (WorldActivityLogger* logger = IsolatedWorldActivityLogger()) {
+  if (WorldActivityLogger* logger = CurrentIsolatedWorldActivityLogger()) {
     logger->LogEvent(kLocationChangeEvent,
                      {"location", "navigate", entered_document->url(), url.text()});
   }
@@ -177,8 +167,7 @@ bool LocationAccessCheckCallback(v8::Local<v8::Context> accessing_context,
 }
 
 WindowObject* WindowOf(WrappableObject* object) {
-  return object != nullptr && IsWindowObject(object) ? static_cast<WindowObject*>(object)
-                                                     : nullptr;
+  return object != nullptr && IsWindowObject(object) ? static_cast<WindowObject*>(object) : nullptr;
 }
 
 void ReturnText(v8::Isolate* isolate, v8::ReturnValue<v8::Value> result, const std::string& text) {
@@ -284,9 +273,9 @@ void InstallLocation(v8::Isolate* isolate, const ScriptWorld&, v8::Local<v8::Fun
                         &ChangeSetter<1>);
   instance->SetAccessor(MemberName(isolate, "hash"), &PartGetter<&HashPart>, &ChangeSetter<2>);
   const std::pair<const char*, v8::AccessorNameGetterCallback> readers[] = {
-      {"host", &PartGetter<&HostPart>},         {"hostname", &PartGetter<&HostnamePart>},
-      {"port", &PartGetter<&PortPart>},         {"pathname", &PartGetter<&PathnamePart>},
-      {"search", &PartGetter<&SearchPart>},     {"origin", &OriginGetter},
+      {"host", &PartGetter<&HostPart>},           {"hostname", &PartGetter<&HostnamePart>},
+      {"port", &PartGetter<&PortPart>},           {"pathname", &PartGetter<&PathnamePart>},
+      {"search", &PartGetter<&SearchPart>},       {"origin", &OriginGetter},
       {"ancestorOrigins", &AncestorOriginsGetter}};
   for (const auto& [name, getter] : readers) {
     instance->SetAccessor(MemberName(isolate, name), getter, nullptr, {}, v8::DEFAULT, read_only);

@@ -8,6 +8,7 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/cssom/computed_style_declaration.h"
 #include "engine/css/cssom/keyframes_rule_wrapper.h"
 #include "engine/css/cssom/rule_wrapper.h"
@@ -796,8 +797,9 @@ ResponseStatus CascadeAgent::ListNodeComputedValues(
   if (node->IsElementNode()) {
     ComputedStyle* style = static_cast<Element*>(node)->ComputedStyleForQuery(0);
     if (style != nullptr) {
-      const auto& table = style->inherited_extra().custom_properties;
-      if (table) {
+      for (bool inherited : {true, false}) {
+        const runtime_base::CustomPropertyTable* table = CustomPropertyTableOf(*style, inherited);
+        if (table == nullptr) continue;
         for (const auto& [name, text] : table->entries) {
           auto entry = std::make_unique<CascadeNameValue>();
           entry->name = Utf8Text(name);

@@ -295,7 +295,7 @@ ResponseStatus CascadeAgent::CreateAgentSheet(const RefString& frame_id, RefStri
       document->style_engine() == nullptr) {
     return ResponseStatus::ServerError(kNoEditingSheet);
   }
-  StyleSheet* sheet = document->style_engine()->EnsureAgentSheet();
+  StyleSheet* sheet = document->style_engine()->EnsureInspectorSheet();
   FlushPendingDocuments();
   auto tracked = sheet != nullptr ? tracked_.find(sheet) : tracked_.end();
   if (tracked == tracked_.end()) {

@@ -21,7 +21,7 @@ using runtime_base::StyleDifferenceNeedsFullLayout;
 // absolutely positioned ones.
 bool ContainsFixed(const ComputedStyle& style) { return ContainsFixedPositionByStyle(style); }
 bool ContainsAbsolute(const ComputedStyle& style) {
-  return ContainsFixed(style) || PositionKindOf(style) != kPositionStatic;
+  return ContainsFixed(style) || PositionKind(style) != kPositionStatic;
 }
 
 // The nearest block container at or above `node`.
@@ -125,8 +125,8 @@ void BlockContainerBox::AfterStyleChange(uint32_t difference, const ComputedStyl
     MarkOverflowRecalcAfterStyleChange();
   }
   if (old_style != nullptr && new_style != nullptr && Parent() != nullptr &&
-      PositionKindOf(*old_style) != PositionKindOf(*new_style) &&
-      PositionKindOf(*new_style) != kPositionStatic) {
+      PositionKind(*old_style) != PositionKind(*new_style) &&
+      PositionKind(*new_style) != kPositionStatic) {
     // Between two positioned values (relative to absolute, absolute to fixed) the checks before
     // the swap saw no change of containing block: the block that held this block's
     // descendants gives them up here. An out-of-flow block joins its own containing block's

@@ -94,7 +94,7 @@ int32_t BoxLayoutNode::BreakabilityInFlow() const {
       parent->style()->IsHorizontalWritingMode() != style()->IsHorizontalWritingMode()) {
     return 1;
   }
-  if (IsOutOfFlowPositioned() && PositionKindOf(*style()) == kPositionFixed) return 1;
+  if (IsOutOfFlowPositioned() && PositionKind(*style()) == kPositionFixed) return 1;
   // break-inside, word 2 bits 9-10.
   const uint8_t inside = static_cast<uint8_t>(style()->Bits(2, 9, 2));
   if (inside == kBreakInsideAuto || !BreakInsideIsControllable(inside)) return 0;

@@ -107,7 +107,7 @@ bool BoxLayoutNode::PaintedBackgroundRect(SubpixelRect* rect) const {
 
 bool BoxLayoutNode::BackgroundOpaqueInRect(const SubpixelRect& rect) const {
   if (style() == nullptr || BackgroundPaintedByViewport(*this)) return false;
-  if (AppearanceKindOf(*style()) != 0 || HasBorderRadius(*style())) return false;
+  if (AppearanceKind(*style()) != 0 || HasBorderRadius(*style())) return false;
   if (style()->extra().clip_path.get() != nullptr) return false;
   if (runtime_base::BoxBlendModeOf(*style()) != gfx2d::BlendMode::kSrcOver) return false;
   return Contains(BackgroundRect(kBackgroundKnownOpaqueRect), rect);

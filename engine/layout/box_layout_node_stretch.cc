@@ -108,7 +108,7 @@ bool BoxLayoutNode::AutoWidthFitsContent() const {
   }
   if (!element.HasHtmlTagName(InternedString("legend"))) return false;
   // A sticky legend counts as in flow.
-  const uint32_t position = style() != nullptr ? PositionKindOf(*style()) : 0;
+  const uint32_t position = style() != nullptr ? PositionKind(*style()) : 0;
   return position != kPositionAbsolute && position != kPositionFixed;
 }
 

@@ -141,7 +141,7 @@ bool HasBoxDecorations(const ComputedStyle& style) {
   const EdgeImageData* image = style.box().edges.image.get();
   if (image != nullptr && image->image() != nullptr && (image->flags & 1u) != 0) return true;
   if (HasBorderRadius(style) || HasOutline(style)) return true;
-  if (AppearanceKindOf(style) != 0) return true;
+  if (AppearanceKind(style) != 0) return true;
   const ExtraData& extra = style.extra();
   const runtime_base::ShadowRecordList* shadows = extra.box_shadows.get();
   if (shadows != nullptr && !shadows->shadows.empty()) return true;

@@ -18,7 +18,7 @@ namespace {
 
 bool IsOutOfFlowStyle(const ComputedStyle* style) {
   if (style == nullptr) return false;
-  const uint32_t position = PositionKindOf(*style);
+  const uint32_t position = PositionKind(*style);
   return position == kPositionAbsolute || position == kPositionFixed;
 }
 

@@ -105,7 +105,7 @@ void LayoutNode::MapToAncestor(const LayoutNode* ancestor, GeometryMappingState*
     // A box fixed to the viewport maps as such; a box that contains fixed descendants (and is
     // not fixed itself) ends their being fixed.
     const bool fixed =
-        style() != nullptr && IsOutOfFlowPositioned() && PositionKindOf(*style()) == kPositionFixed;
+        style() != nullptr && IsOutOfFlowPositioned() && PositionKind(*style()) == kPositionFixed;
     if (CanContainFixedPosition() && !fixed) mode &= ~kMapFixed;
     if (fixed) mode |= kMapFixed;
   }

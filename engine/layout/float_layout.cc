@@ -30,7 +30,7 @@ uint32_t ClearOf(const BoxLayoutNode& box) {
 }
 
 bool FloatsLeft(const BoxLayoutNode& box) {
-  return box.style() == nullptr || FloatKindOf(*box.style()) != 2;
+  return box.style() == nullptr || FloatKind(*box.style()) != 2;
 }
 
 SubpixelRect MarginBoxOf(const BoxLayoutNode& box) {

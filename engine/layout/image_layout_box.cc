@@ -22,7 +22,7 @@ using runtime_base::Length;
 // The copy of `style` the box lays out with: an inline display is an atomic inline.
 ComputedStyle* LayoutStyle(const ComputedStyle& style) {
   ComputedStyle* copy = ComputedStyle::CreateCopy(style);
-  if (DisplayKindOf(*copy) == kDisplayInline) SetDisplayKind(copy, kDisplayInlineBlock);
+  if (DisplayKind(*copy) == kDisplayInline) SetDisplayKind(copy, kDisplayInlineBlock);
   return copy;
 }
 

@@ -28,7 +28,7 @@ SubpixelLength StaticTopInFlow(const MarginCollapseState& margins, SubpixelLengt
 // Whether `child`'s display was inline-level before leaving the flow made it a block.
 bool WasInlineLevelBeforeLeavingTheFlow(const BoxLayoutNode& child) {
   if (child.style() == nullptr) return false;
-  switch (CascadedDisplayKindOf(*child.style())) {
+  switch (CascadedDisplayKind(*child.style())) {
     case kDisplayInline:
     case kDisplayInlineBlock:
     case kDisplayInlineTable:

@@ -637,7 +637,7 @@ void BlockFlowBox::CentreDialogBox() {
   auto* dialog = static_cast<DialogElement*>(GetNode());
   const int32_t mode = dialog->centering_mode();
   if (mode == kDialogNotCentered || style() == nullptr) return;
-  const uint32_t position = PositionKindOf(*style());
+  const uint32_t position = PositionKind(*style());
   const Length(&insets)[4] = style()->box().insets;
   // Only a box whose insets leave its top free can be moved there.
   const bool centrable = (position == kPositionAbsolute || position == kPositionFixed) &&

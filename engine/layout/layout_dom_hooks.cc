@@ -315,7 +315,7 @@ void LayoutDomHooks::DestroyLayoutView(Document& document, LayoutNode* view) {
 
 LayoutNode* LayoutDomHooks::CreateElementLayoutNode(Element& element, ComputedStyle* style) {
   if (style == nullptr) return nullptr;
-  uint32_t display = DisplayKindOf(*style);
+  uint32_t display = DisplayKind(*style);
   if (display == kDisplayNone || display == kDisplayContents) return nullptr;
   if (element.PseudoElementKind() == kFirstLetterKind) {
     // The letter's box stands just before the text it is cut from.

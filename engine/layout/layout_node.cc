@@ -61,7 +61,7 @@ bool LayoutNode::IsAnonymousBlock() const {
 }
 
 uint32_t LayoutNode::Display() const {
-  return style() != nullptr ? DisplayKindOf(*style()) : kDisplayBlock;
+  return style() != nullptr ? DisplayKind(*style()) : kDisplayBlock;
 }
 
 LayoutNode* LayoutNode::EnclosingFragmentationFlow() const {
@@ -106,7 +106,7 @@ void LayoutNode::MarkNeedsLayout(const char* reason) {
   // The size of an out-of-flow positioned box takes no part in its containers' preferred widths.
   const bool out_of_flow_box =
       !IsTextNode() && style() != nullptr &&
-      (PositionKindOf(*style()) == kPositionAbsolute || PositionKindOf(*style()) == kPositionFixed);
+      (PositionKind(*style()) == kPositionAbsolute || PositionKind(*style()) == kPositionFixed);
   if (!out_of_flow_box) MarkContainerChainPreferredWidthsDirty();
 }
 

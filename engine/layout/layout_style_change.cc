@@ -26,7 +26,7 @@ bool IsOutOfFlowPosition(uint32_t position) {
 }
 
 uint32_t PositionOf(const ComputedStyle* style) {
-  return style != nullptr ? PositionKindOf(*style) : kPositionStatic;
+  return style != nullptr ? PositionKind(*style) : kPositionStatic;
 }
 
 // The layout view of `node`'s tree (its root), when the root is one.
@@ -37,11 +37,11 @@ LayoutNode* ViewRootOf(LayoutNode& node) {
 
 // The flags a node reads from its style: inline level, floating, positioning and transforms.
 void ApplyBaseStyleFlags(LayoutNode& node, const ComputedStyle& style) {
-  uint32_t display = DisplayKindOf(style);
+  uint32_t display = DisplayKind(style);
   bool inline_level = display == kDisplayInline || display == kDisplayInlineBlock ||
                       display == kDisplayInlineTable || display == kDisplayInlineBox ||
                       display == kDisplayInlineFlex || display == kDisplayInlineGrid;
-  uint32_t position = PositionKindOf(style);
+  uint32_t position = PositionKind(style);
   LayoutNode::PositioningKind positioning = LayoutNode::kStaticPositioning;
   if (position == kPositionRelative) positioning = LayoutNode::kRelativePositioning;
   if (IsOutOfFlowPosition(position)) positioning = LayoutNode::kOutOfFlowPositioning;
@@ -198,7 +198,7 @@ void BoxLayoutNode::BeforeStyleChange(uint32_t difference, const ComputedStyle* 
       // A float that stops floating, out of the flow or in it, leaves the lists of the blocks
       // it reached into, so that their lines flow back where it was.
       if (IsFloating() && new_style != nullptr &&
-          (becomes_out_of_flow || FloatKindOf(*new_style) == 0)) {
+          (becomes_out_of_flow || FloatKind(*new_style) == 0)) {
         RemoveFromFloatLists();
       }
     }
@@ -225,7 +225,7 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
   // that content; back in the flow as a block-level box it may not stay among lines.
   const bool was_outside_flow =
       old_style != nullptr &&
-      (FloatKindOf(*old_style) != 0 || IsOutOfFlowPosition(PositionOf(old_style)));
+      (FloatKind(*old_style) != 0 || IsOutOfFlowPosition(PositionOf(old_style)));
   if (was_outside_flow && !IsInlineLevel() && !IsFloating() && !IsOutOfFlowPositioned() &&
       Parent() != nullptr && Parent()->IsBlockFlow()) {
     static_cast<BlockFlowBox*>(Parent())->ChildTurnedBlockLevel(this);

@@ -45,7 +45,7 @@ OutOfFlowContainerRegistry& ContainerRegistry() {
 SubpixelLength Max0(SubpixelLength value) { return std::max(value, SubpixelLength()); }
 
 bool IsFixedPositioned(const BoxLayoutNode& box) {
-  return box.style() != nullptr && PositionKindOf(*box.style()) == kPositionFixed;
+  return box.style() != nullptr && PositionKind(*box.style()) == kPositionFixed;
 }
 
 // The nearest block container at or above `node`.
@@ -892,7 +892,7 @@ bool HasAbsoluteAncestor(const BoxLayoutNode& box) {
   bool answer = false;
   for (const LayoutNode* ancestor = box.Parent(); ancestor != nullptr && !ancestor->IsLayoutView();
        ancestor = ancestor->Parent()) {
-    if (ancestor->style() != nullptr && PositionKindOf(*ancestor->style()) == kPositionAbsolute) {
+    if (ancestor->style() != nullptr && PositionKind(*ancestor->style()) == kPositionAbsolute) {
       answer = true;
       break;
     }

@@ -85,7 +85,7 @@ bool BlockContainerBox::RefreshOutOfFlowOverflowForStyle() {
   for (BoxLayoutNode* box : *boxes) {
     if (!box->NeedsOverflowRecalc() || !box->IsDescendantOf(this)) continue;
     const bool reaches = RefreshNodeOverflow(*box);
-    const bool fixed = box->style() != nullptr && PositionKindOf(*box->style()) == kPositionFixed;
+    const bool fixed = box->style() != nullptr && PositionKind(*box->style()) == kPositionFixed;
     if (reaches && !fixed) changed = true;
   }
   return changed;

@@ -311,7 +311,7 @@ SubpixelPair BlockContainerBox::BlockChildrenIntrinsicWidths() {
     // The widest.
     SubpixelLength w = widths.second + margins;
     if (floating) {
-      (child->style() != nullptr && FloatKindOf(*child->style()) == 1 ? float_left : float_right) +=
+      (child->style() != nullptr && FloatKind(*child->style()) == 1 ? float_left : float_right) +=
           w;
       continue;
     }

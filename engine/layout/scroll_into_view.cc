@@ -69,7 +69,7 @@ SubpixelRect Intersection(const SubpixelRect& a, const SubpixelRect& b) {
 }
 
 bool IsFixedPositioned(const LayoutNode& node) {
-  return node.style() != nullptr && PositionKindOf(*node.style()) == kPositionFixed;
+  return node.style() != nullptr && PositionKind(*node.style()) == kPositionFixed;
 }
 
 // A box whose line clamp is set lays its lines out for the clamp: the boxes inside it do not

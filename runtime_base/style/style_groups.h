@@ -154,6 +154,22 @@ inline constexpr int kVisitedBackgroundColor = 1;
 inline constexpr int kVisitedOutlineColor = 2;
 inline constexpr int kVisitedBorderColors = 3;  // 3..6: left, right, top, bottom
 
+// Custom properties of a style: each name (with its two hyphens) and its value as token text,
+// sorted by name. A style keeps two: the inherited one (InheritedExtraData) holds every property
+// that inherits, the non-inherited one (ExtraData) the registered properties that do not. Shared
+// between styles like the groups that hold it.
+class CustomPropertyTable : public StyleDataGroup<CustomPropertyTable> {
+ public:
+  // The text of `name`, or null.
+  const std::string* Find(std::string_view name) const;
+  void Set(std::string_view name, std::string_view text);
+  void Remove(std::string_view name);
+  bool empty() const { return entries.empty(); }
+
+  std::vector<std::pair<std::string, std::string>> entries;
+  bool operator==(const CustomPropertyTable& other) const = default;
+};
+
 // Non-inherited properties that most styles leave at their initial values.
 // FIXME: the shape, clip-path, counter and
 // other structured records arrive with the computed values that read them; until then the group
@@ -246,21 +262,10 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // The texts (UTF-8) of the embedder's watched selectors that matched the element, in match
   // order; the element reports changes of this list to its document's selector watch.
   std::vector<std::string> callback_selectors;
+  // The registered custom properties that do not inherit (null while there is none): a child
+  // style starts without them and takes one from its parent only when it asks to inherit it.
+  StyleGroupRef<CustomPropertyTable> custom_properties;
   bool operator==(const ExtraData& other) const = default;
-};
-
-// The custom properties of a style: each name (with its two hyphens) and its value as token text,
-// sorted by name. Shared between styles like the groups that hold it.
-class CustomPropertyTable : public StyleDataGroup<CustomPropertyTable> {
- public:
-  // The text of `name`, or null.
-  const std::string* Find(std::string_view name) const;
-  void Set(std::string_view name, std::string_view text);
-  void Remove(std::string_view name);
-  bool empty() const { return entries.empty(); }
-
-  std::vector<std::pair<std::string, std::string>> entries;
-  bool operator==(const CustomPropertyTable& other) const = default;
 };
 
 // A text decoration in effect on an element's text: the lines (1 underline, 2 overline, 4

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/check/check.h"
-#include "engine/bindings/callbacks/script_function_object.h"
+#include "engine/bindings/callbacks/native_script_function.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/traced_script_handle.h"
 #include "engine/bindings/core/wrappable_object.h"
@@ -137,13 +137,13 @@ class PromiseAllAggregator final {
 };
 
 // One input's reaction to one outcome.
-class PromiseAllReaction final : public ScriptFunctionObject {
+class PromiseAllReaction final : public NativeScriptFunction {
  public:
   enum Outcome : int32_t { kFulfilled = 0, kRejected = 1 };
 
   PromiseAllReaction(ScriptContextState* state, Outcome outcome, size_t index,
                      PromiseAllAggregator* aggregator)
-      : ScriptFunctionObject(state), outcome_(outcome), index_(index), aggregator_(aggregator) {}
+      : NativeScriptFunction(state), outcome_(outcome), index_(index), aggregator_(aggregator) {}
 
   ContextualScriptValue Call(ContextualScriptValue argument) override {
     v8::Local<v8::Value> value = argument.ToLocal(state()->isolate());
@@ -257,7 +257,8 @@ PromiseHandle PromiseHandle::All(ScriptContextState* state,
         state, PromiseAllReaction::kRejected, 0, aggregator);
     auto* on_fulfilled = MakeGarbageCollected<PromiseAllReaction>(
         state, PromiseAllReaction::kFulfilled, i, aggregator);
-    promises[i].Then(BindScriptFunctionObject(on_fulfilled), BindScriptFunctionObject(on_rejected));
+    promises[i].Then(NativeScriptFunction::ToScriptFunction(on_fulfilled),
+                     NativeScriptFunction::ToScriptFunction(on_rejected));
   }
   v8::Local<v8::Promise> combined = aggregator->promise(isolate);
   return combined.IsEmpty() ? PromiseHandle() : PromiseHandle(state, combined);

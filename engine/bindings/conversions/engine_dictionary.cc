@@ -165,6 +165,26 @@ bool EngineDictionary::GetStringList(const RefString& key, BufferVector<RefStrin
   return true;
 }
 
+bool ScriptArrayView::Length(uint32_t* out) const {
+  if (IsNullOrUndefined()) return false;
+  *out = array->Length();
+  return true;
+}
+
+bool ScriptArrayView::ObjectAt(uint32_t index, EngineDictionary* out) const {
+  uint32_t length = 0;
+  if (!Length(&length) || index >= length || isolate == nullptr) return false;
+  v8::TryCatch dropped(isolate);
+  v8::Local<v8::Value> element;
+  if (!array->Get(isolate->GetCurrentContext(), index).ToLocal(&element) || !element->IsObject()) {
+    return false;
+  }
+  SilentBindingErrorState errors(isolate);
+  *out = EngineDictionary::Construct(isolate, element, errors);
+  errors.Clear();
+  return out->IsObject();
+}
+
 bool EngineDictionary::GetArray(const RefString& key, ScriptArrayView* out) const {
   v8::Local<v8::Value> value;
   if (!Read(key, &value) || !value->IsArray()) return false;

@@ -34,12 +34,21 @@ namespace engine {
 class ExecutionContext;
 class TypedArrayObject;
 
+class EngineDictionary;
 class EngineDictionaryIterator;
 
-// A script array read out of a dictionary, with the instance it belongs to.
+// A script array read out of a dictionary, with the instance it belongs to. A view that read no
+// array (the member was null, undefined or absent) stays empty.
 struct ScriptArrayView {
   v8::Local<v8::Array> array;
   v8::Isolate* isolate = nullptr;
+
+  bool IsNullOrUndefined() const { return array.IsEmpty(); }
+  // The array's length; false for an empty view.
+  bool Length(uint32_t* out) const;
+  // The element at `index` as a dictionary: false for an empty view, an index at or past the
+  // length, an element that is no object or one whose read throws (what it throws is dropped).
+  bool ObjectAt(uint32_t index, EngineDictionary* out) const;
 };
 
 class EngineDictionary {

@@ -312,6 +312,38 @@ TEST_F(EngineDictionaryTest, StringListsAndArrays) {
   ScriptArrayView untouched;
   EXPECT_FALSE(options.GetArray(Key("plain"), &untouched));
   EXPECT_TRUE(untouched.array.IsEmpty());
+  EXPECT_TRUE(untouched.IsNullOrUndefined());
+}
+
+// The objects of an array are read one by one as dictionaries; other elements, indexes past the
+// end and an empty view give nothing.
+TEST_F(EngineDictionaryTest, ArrayElementsAreReadAsDictionaries) {
+  EngineDictionary options =
+      DictionaryOf(isolate(), Run("({list: [{name: 'first'}, 7, null, {name: 'last'}]})"));
+  ScriptArrayView array;
+  ASSERT_TRUE(options.GetArray(Key("list"), &array));
+  EXPECT_FALSE(array.IsNullOrUndefined());
+  uint32_t length = 0;
+  ASSERT_TRUE(array.Length(&length));
+  EXPECT_EQ(length, 4u);
+  struct Case {
+    uint32_t index;
+    const char* name;  // null: no dictionary
+  } cases[] = {{0, "first"}, {1, nullptr}, {2, nullptr}, {3, "last"}, {4, nullptr}, {99, nullptr}};
+  for (const Case& c : cases) {
+    EngineDictionary element;
+    bool read = array.ObjectAt(c.index, &element);
+    EXPECT_EQ(read, c.name != nullptr) << c.index;
+    if (!read || c.name == nullptr) continue;
+    RefString name;
+    ASSERT_TRUE(element.GetString(Key("name"), &name)) << c.index;
+    EXPECT_EQ(TextOf(name), c.name);
+  }
+  ScriptArrayView empty;
+  EngineDictionary none;
+  EXPECT_FALSE(empty.Length(&length));
+  EXPECT_FALSE(empty.ObjectAt(0, &none));
+  EXPECT_FALSE(try_catch().HasCaught());
 }
 
 // Elements added by a conversion are read too: the length is not taken once up front.

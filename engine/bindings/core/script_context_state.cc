@@ -8,6 +8,8 @@
 
 #include "base/check/check.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/bindings/core/script_world.h"
+#include "runtime_base/process/script_engine_support.h"
 
 namespace engine {
 
@@ -322,6 +324,28 @@ bool ContextualScriptValue::IsUndefined(v8::Isolate* isolate) const {
 bool ContextualScriptValue::IsSet(v8::Isolate* isolate) const {
   if (!holder_ || holder_->IsEmpty()) return false;
   return !holder_->Get(isolate)->IsNullOrUndefined();
+}
+
+namespace {
+
+ScriptContextState* CurrentContextState() {
+  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
+  if (isolate == nullptr || !isolate->InContext()) return nullptr;
+  return ScriptContextState::FromContext(isolate->GetCurrentContext());
+}
+
+}  // namespace
+
+WorldActivityLogger* CurrentActivityLogger() {
+  ScriptContextState* state = CurrentContextState();
+  ScriptContextData* data = state != nullptr ? state->per_context_data() : nullptr;
+  return data != nullptr ? data->activity_logger() : nullptr;
+}
+
+WorldActivityLogger* CurrentIsolatedWorldActivityLogger() {
+  ScriptContextState* state = CurrentContextState();
+  if (state == nullptr || state->world().kind() != kScriptWorldKindIsolated) return nullptr;
+  return CurrentActivityLogger();
 }
 
 }  // namespace engine

@@ -55,6 +55,13 @@ void SetContextDataCountingEnabled(bool enabled);
 bool ContextDataCountingEnabled();
 int64_t LiveContextDataCount();
 
+// The activity logger kept in the current context's data (only a window's contexts keep one: its
+// window proxy chooses it for the context's world and document), or null outside any context.
+WorldActivityLogger* CurrentActivityLogger();
+// The same, but only while the current context's world is an isolated world: the main world's
+// own script is not logged through it.
+WorldActivityLogger* CurrentIsolatedWorldActivityLogger();
+
 class ScriptContextData {
  public:
   explicit ScriptContextData(v8::Isolate* isolate);

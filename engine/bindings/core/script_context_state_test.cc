@@ -6,6 +6,7 @@
 
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/test/binding_test_fixture.h"
+#include "engine/bindings/support/world_activity_logger.h"
 
 namespace engine {
 namespace {
@@ -71,6 +72,30 @@ TEST_F(ScriptContextDataTest, WrappersAreFreshClonesOfOneBoilerplate) {
   EXPECT_EQ(second->InternalFieldCount(), first->InternalFieldCount());
   EXPECT_FALSE(
       second->Has(context(), v8::String::NewFromUtf8Literal(isolate(), "mark")).FromJust());
+}
+
+// The current context's logger: the main world's context answers its own, but not as the logger
+// of an isolated world; an isolated world's context answers it both ways; outside any context
+// there is none.
+TEST_F(ScriptContextDataTest, TheCurrentActivityLoggerFollowsTheContextAndItsWorld) {
+  WorldActivityLogger main_logger;
+  WorldActivityLogger isolated_logger;
+  state()->per_context_data()->set_activity_logger(&main_logger);
+  EXPECT_EQ(CurrentActivityLogger(), &main_logger);
+  EXPECT_EQ(CurrentIsolatedWorldActivityLogger(), nullptr);
+
+  PlainRefPointer<ScriptWorld> isolated = EnsureIsolatedWorld(isolate(), 7);
+  v8::Local<v8::Context> isolated_context = NewContext(isolated.get());
+  {
+    v8::Context::Scope entered(isolated_context);
+    ScriptContextState::FromContext(isolated_context)
+        ->per_context_data()
+        ->set_activity_logger(&isolated_logger);
+    EXPECT_EQ(CurrentActivityLogger(), &isolated_logger);
+    EXPECT_EQ(CurrentIsolatedWorldActivityLogger(), &isolated_logger);
+  }
+  EXPECT_EQ(CurrentIsolatedWorldActivityLogger(), nullptr);
+  state()->per_context_data()->set_activity_logger(nullptr);
 }
 
 }  // namespace

@@ -1,42 +1,56 @@
 #include "engine/bindings/support/world_activity_logger.h"
 
-#include <map>
 #include <utility>
 
 namespace engine {
-namespace {
 
-using LoggerKey = std::pair<int32_t, std::string>;
-
-std::map<LoggerKey, std::unique_ptr<WorldActivityLogger>>& Loggers() {
-  static auto* loggers = new std::map<LoggerKey, std::unique_ptr<WorldActivityLogger>>();
+ActivityLoggerRegistry::IdMap& ActivityLoggerRegistry::ById() {
+  static auto* loggers = new IdMap();
   return *loggers;
 }
 
-LoggerKey KeyOf(int32_t world_id, const std::string& url) {
-  return world_id == 0 ? LoggerKey(0, url) : LoggerKey(world_id, std::string());
+ActivityLoggerRegistry::NameMap& ActivityLoggerRegistry::ByName() {
+  static auto* loggers = new NameMap();
+  return *loggers;
 }
 
-}  // namespace
+WorldActivityLogger* ActivityLoggerRegistry::Find(int32_t world_id, const std::string& name) {
+  if (world_id != 0) {
+    auto found = ById().find(world_id);
+    return found != ById().end() ? found->second.get() : nullptr;
+  }
+  if (name.empty()) return nullptr;
+  auto found = ByName().find(name);
+  return found != ByName().end() ? found->second.get() : nullptr;
+}
+
+WorldActivityLogger* ActivityLoggerRegistry::FindForContext(int32_t world_id,
+                                                            const std::string& url) {
+  return Find(world_id, url);
+}
 
 void SetWorldActivityLogger(int32_t world_id, const std::string& url,
                             std::unique_ptr<WorldActivityLogger> logger) {
   // A main-world logger watches the documents of one URL: without one it would watch nothing.
   if (world_id == 0 && url.empty()) return;
-  LoggerKey key = KeyOf(world_id, url);
-  if (logger == nullptr) {
-    Loggers().erase(key);
+  if (world_id != 0) {
+    if (logger == nullptr) {
+      ActivityLoggerRegistry::ById().erase(world_id);
+    } else {
+      ActivityLoggerRegistry::ById()[world_id] = std::move(logger);
+    }
     return;
   }
-  Loggers()[std::move(key)] = std::move(logger);
+  if (logger == nullptr) {
+    ActivityLoggerRegistry::ByName().erase(url);
+  } else {
+    ActivityLoggerRegistry::ByName()[url] = std::move(logger);
+  }
 }
 
-WorldActivityLogger* WorldActivityLogFor(int32_t world_id, const std::string& url) {
-  if (world_id == 0 && url.empty()) return nullptr;
-  auto found = Loggers().find(KeyOf(world_id, url));
-  return found != Loggers().end() ? found->second.get() : nullptr;
+void ResetWorldActivityLoggers() {
+  ActivityLoggerRegistry::ById().clear();
+  ActivityLoggerRegistry::ByName().clear();
 }
-
-void ResetWorldActivityLoggers() { Loggers().clear(); }
 
 }  // namespace engine

@@ -517,10 +517,8 @@ bool StylePropertiesEqual(int32_t property, const ComputedStyle& a, const Comput
 }
 
 bool CustomPropertiesEqual(std::string_view name, const ComputedStyle& a, const ComputedStyle& b) {
-  const runtime_base::CustomPropertyTable* x = a.inherited_extra().custom_properties.get();
-  const runtime_base::CustomPropertyTable* y = b.inherited_extra().custom_properties.get();
-  const std::string* first = x != nullptr ? x->Find(name) : nullptr;
-  const std::string* second = y != nullptr ? y->Find(name) : nullptr;
+  const std::string* first = CustomPropertyValue(a, name);
+  const std::string* second = CustomPropertyValue(b, name);
   if (first == nullptr || second == nullptr) return first == second;
   return *first == *second;
 }
@@ -589,7 +587,7 @@ bool ComputedStylesEqual(const ComputedStyle& a, const ComputedStyle& b) {
 StyleChange ComputeStyleChange(const ComputedStyle* old_style, const ComputedStyle* new_style) {
   if (old_style == new_style) return kStyleChangeNone;
   if (old_style == nullptr || new_style == nullptr) return kStyleChangeReattach;
-  if (DisplayKindOf(*old_style) != DisplayKindOf(*new_style)) return kStyleChangeReattach;
+  if (DisplayKind(*old_style) != DisplayKind(*new_style)) return kStyleChangeReattach;
   // A control's built-in parts are boxed only while the theme does not draw it: a change of
   // appearance builds its boxes again.
   if (runtime_base::ThemeAppearanceOf(*old_style) != runtime_base::ThemeAppearanceOf(*new_style)) {

@@ -497,8 +497,8 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     case kPropertyBorderTopWidth:
       return PixelsValue(box.edges.edges[EdgeFor(property)].UsedWidth(), style);
     case kPropertyFloat:
-      if (DisplayKindOf(style) != kDisplayNone &&
-          (PositionKindOf(style) == kPositionAbsolute || PositionKindOf(style) == kPositionFixed)) {
+      if (DisplayKind(style) != kDisplayNone &&
+          (PositionKind(style) == kPositionAbsolute || PositionKind(style) == kPositionFixed)) {
         return Keyword(kKeywordNone);
       }
       break;
@@ -817,7 +817,7 @@ const StyleValue* MinimumSizeValue(const Length& stored, const ComputedStyle& st
                                    const ComputedValueContext& context) {
   if (!stored.IsAuto()) return StyleValueFromLength(stored, style);
   if (context.parent_style != nullptr) {
-    uint32_t display = DisplayKindOf(*context.parent_style);
+    uint32_t display = DisplayKind(*context.parent_style);
     if (display >= kDisplayFlex && display <= kDisplayInlineGrid) return Keyword(kKeywordAuto);
   }
   return PixelsValue(0, style);

@@ -3,7 +3,7 @@
 // writer of a field goes through one definition.
 //
 //   SetStyleFlag(style, kUniqueStyleFlag, true);
-//   if (PositionKindOf(*style) == kPositionAbsolute) ...
+//   if (PositionKind(*style) == kPositionAbsolute) ...
 //
 // Word 3 holds the resolver's flags (bits 5, 10 and 13 belong to the direction, the root-font and
 // the viewport-unit flags kept by the style itself).
@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime_base/style/computed_style.h"
@@ -65,6 +67,22 @@ inline bool ExplicitInheritanceFlag(const ComputedStyle& s) {
   return HasStyleFlag(s, kExplicitInheritanceFlag);
 }
 inline bool HasViewportUnitsFlag(const ComputedStyle& s) { return s.UsesViewportUnits(); }
+// The root font size converted one of the style's lengths (bit 10, kept by the style itself).
+inline bool HasRootFontUnitsFlag(const ComputedStyle& s) { return s.UsesRootFontUnits(); }
+// The element is a link (its style may take the visited-link colours).
+inline bool IsLinkFlag(const ComputedStyle& s) { return HasStyleFlag(s, kIsLinkFlag); }
+inline bool VisualOrderFlag(const ComputedStyle& s) { return HasStyleFlag(s, kVisualOrderFlag); }
+// The element's direction comes from its content (dir=auto).
+inline bool AutoDirectionFlag(const ComputedStyle& s) {
+  return HasStyleFlag(s, kAutoDirectionFlag);
+}
+// A var() reference gave a value to a property that does not inherit: a parent's change of a
+// custom property may then change this style although none of its inherited fields changed.
+inline bool NonInheritedVariableUse(const ComputedStyle& s) {
+  return HasStyleFlag(s, kNonInheritedVariableUseFlag);
+}
+// The inline direction is left to right (word 3 bit 5 clear).
+inline bool LeftToRight(const ComputedStyle& s) { return !s.IsRightToLeft(); }
 // The writing mode (word 2 bits 27-28; 0 horizontal).
 inline uint32_t WritingModeKind(const ComputedStyle& s) { return s.GetWritingMode(); }
 
@@ -92,14 +110,14 @@ inline constexpr uint32_t kPositionAbsolute = 2;
 inline constexpr uint32_t kPositionFixed = 3;
 inline constexpr uint32_t kPositionSticky = 4;
 
-inline uint32_t DisplayKindOf(const ComputedStyle& s) { return s.Bits(0, 26, 5); }
+inline uint32_t DisplayKind(const ComputedStyle& s) { return s.Bits(0, 26, 5); }
 inline void SetDisplayKind(ComputedStyle* s, uint32_t v) { s->SetBits(0, 26, 5, v); }
 // The display as the cascade left it, before adjustment (word 1 bits 0-4).
-inline uint32_t CascadedDisplayKindOf(const ComputedStyle& s) { return s.Bits(1, 0, 5); }
+inline uint32_t CascadedDisplayKind(const ComputedStyle& s) { return s.Bits(1, 0, 5); }
 inline void SetCascadedDisplayKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 0, 5, v); }
-inline uint32_t PositionKindOf(const ComputedStyle& s) { return s.Bits(2, 0, 3); }
+inline uint32_t PositionKind(const ComputedStyle& s) { return s.Bits(2, 0, 3); }
 inline void SetPositionKind(ComputedStyle* s, uint32_t v) { s->SetBits(2, 0, 3, v); }
-inline uint32_t FloatKindOf(const ComputedStyle& s) { return s.Bits(2, 15, 2); }
+inline uint32_t FloatKind(const ComputedStyle& s) { return s.Bits(2, 15, 2); }
 inline void SetFloatKind(ComputedStyle* s, uint32_t v) { s->SetBits(2, 15, 2, v); }
 // The pseudo-element a style belongs to (word 0 bits 20-24).
 inline uint32_t PseudoKind(const ComputedStyle& s) { return s.Bits(0, 20, 5); }
@@ -107,16 +125,25 @@ inline void SetPseudoKind(ComputedStyle* s, uint32_t v) { s->SetBits(0, 20, 5, v
 inline uint32_t TextAlignKind(const ComputedStyle& s) { return s.Bits(1, 17, 4); }
 inline void SetTextAlignKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 17, 4, v); }
 inline uint32_t VerticalAlignKind(const ComputedStyle& s) { return s.Bits(1, 21, 4); }
+// The factor text autosizing scales the style's font sizes by (1 while the text is not
+// autosized).
+inline float TextSizeMultiplier(const ComputedStyle& s) { return s.font().text_size_multiplier; }
 inline void SetVerticalAlignKind(ComputedStyle* s, uint32_t v) { s->SetBits(1, 21, 4, v); }
 
 // The native appearance of a control (ExtraData::bits_a bits 11-16; 0 none) and the two flags
 // beside it (bits_b bits 29 and 30): the author changed the background, respectively the border,
 // that the default style sheets give such a control.
-inline uint32_t AppearanceKindOf(const ComputedStyle& s) { return (s.extra().bits_a >> 11) & 0x3F; }
+inline uint32_t AppearanceKind(const ComputedStyle& s) { return (s.extra().bits_a >> 11) & 0x3F; }
 inline constexpr uint32_t kHasAuthorBackgroundFlag = 1u << 29;
 inline constexpr uint32_t kHasAuthorBorderFlag = 1u << 30;
 inline bool HasExtraFlag(const ComputedStyle& s, uint32_t flag) {
   return (s.extra().bits_b & flag) != 0;
+}
+inline bool HasAuthorBackgroundFlag(const ComputedStyle& s) {
+  return HasExtraFlag(s, kHasAuthorBackgroundFlag);
+}
+inline bool HasAuthorBorderFlag(const ComputedStyle& s) {
+  return HasExtraFlag(s, kHasAuthorBorderFlag);
 }
 inline void SetExtraFlag(ComputedStyle* s, uint32_t flag, bool on) {
   if (HasExtraFlag(*s, flag) == on) return;
@@ -168,6 +195,11 @@ inline bool BlockifyInlineFlag(const ComputedStyle& s) {
 }
 inline bool SideObjectFlag(const ComputedStyle& s) {
   return (s.extra().adjustment_flags & kSideObjectFlag) != 0;
+}
+// Some rule gives the element a first-line style (pseudo kind 1): the element's style then
+// carries a derived style that another element's rules need not give it, so it is not shared.
+inline bool PseudoStyleFlag(const ComputedStyle& s) {
+  return (s.extra().pseudo_rule_kinds & (1u << 1)) != 0;
 }
 // Sets or clears an adjustment flag; the group is copied only when the flag changes.
 inline void SetAdjustmentFlag(ComputedStyle* s, uint8_t flag, bool on) {
@@ -244,6 +276,22 @@ inline const runtime_base::LayerRecord& BackgroundLayers(const ComputedStyle& s)
 }
 inline const runtime_base::LayerRecord& MaskLayers(const ComputedStyle& s) {
   return s.extra().mask_layers;
+}
+
+// The style's custom-property table of one kind: the inherited one, or the one of registered
+// properties that do not inherit (null while the style has none of that kind).
+inline const runtime_base::CustomPropertyTable* CustomPropertyTableOf(const ComputedStyle& s,
+                                                                      bool inherited) {
+  return inherited ? s.inherited_extra().custom_properties.get()
+                   : s.extra().custom_properties.get();
+}
+// The computed text of custom property `name` in either table, or null.
+inline const std::string* CustomPropertyValue(const ComputedStyle& s, std::string_view name) {
+  for (bool inherited : {true, false}) {
+    const runtime_base::CustomPropertyTable* table = CustomPropertyTableOf(s, inherited);
+    if (const std::string* text = table != nullptr ? table->Find(name) : nullptr) return text;
+  }
+  return nullptr;
 }
 
 }  // namespace engine

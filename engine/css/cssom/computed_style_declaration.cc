@@ -7,6 +7,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/css/computed/computed_style_values.h"
 #include "engine/css/computed/font_assembler.h"
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/property_predicates.h"
@@ -280,8 +281,7 @@ RefString ComputedStyleDeclaration::GetVariableValue(const RefString& name) cons
   if (document->NodeNeedsStyleUpdate(styled)) document->RunStyleUpdate();
   ComputedStyle* style = StyleOf(StyledNode());
   if (style == nullptr) return RefString();
-  const auto& table = style->inherited_extra().custom_properties;
-  const std::string* text = table ? table->Find(StyleTextUtf8(name)) : nullptr;
+  const std::string* text = CustomPropertyValue(*style, StyleTextUtf8(name));
   if (text != nullptr) {
     RefString out;
     MakeRefStringFromUtf8(&out, text->data(), text->size());

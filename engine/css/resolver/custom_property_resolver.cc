@@ -1,7 +1,9 @@
 #include "engine/css/resolver/custom_property_resolver.h"
 
 #include <algorithm>
+#include <tuple>
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
@@ -250,12 +252,15 @@ const TokenSequenceData* CustomPropertyResolver::InitialValueOf(
 }
 
 const TokenSequenceData* CustomPropertyResolver::FromTable(const std::string& name) {
+  // A registered property that does not inherit is read from the style's own table: the style
+  // holds it there only when a declaration of this element (or an explicit inherit) set it.
+  const RegisteredCustomProperty* registration = RegistrationOf(name);
   const runtime_base::CustomPropertyTable* table =
-      state_.style()->inherited_extra().custom_properties.get();
+      CustomPropertyTableOf(*state_.style(), registration == nullptr || registration->inherits());
   const std::string* text = table != nullptr ? table->Find(name) : nullptr;
   if (text == nullptr) {
     Keep(name, nullptr);
-    return InitialValueOf(RegistrationOf(name));
+    return InitialValueOf(registration);
   }
   RefString value_text;
   MakeRefStringFromUtf8(&value_text, text->data(), text->size());
@@ -273,18 +278,19 @@ const TokenSequenceData* CustomPropertyResolver::Keep(const std::string& name,
   return data;
 }
 
-void SetInheritedCustomPropertyValue(ComputedStyle& style, const std::string& name,
-                                     const std::string* text) {
-  const runtime_base::CustomPropertyTable* table = style.inherited_extra().custom_properties.get();
+namespace {
+
+// Writes `text` (null: removes) under `name` in the table that `group(style)` gives the slot of,
+// copying the group and the table only when the value changes.
+template <typename Group>
+void SetTableValue(const runtime_base::CustomPropertyTable* table, const std::string& name,
+                   const std::string* text, Group group) {
   const std::string* current = table != nullptr ? table->Find(name) : nullptr;
   if (text == nullptr ? current == nullptr : current != nullptr && *current == *text) return;
-  runtime_base::InheritedExtraData* extra = style.MutableInheritedExtra();
-  if (!extra->custom_properties) {
-    extra->custom_properties =
-        runtime_base::StyleGroupRef<runtime_base::CustomPropertyTable>::Create();
-  }
+  runtime_base::StyleGroupRef<runtime_base::CustomPropertyTable>* slot = group();
+  if (!*slot) *slot = runtime_base::StyleGroupRef<runtime_base::CustomPropertyTable>::Create();
   runtime_base::CustomPropertyTable* mutable_table =
-      runtime_base::CustomPropertyTable::MutableAccess(&extra->custom_properties);
+      runtime_base::CustomPropertyTable::MutableAccess(slot);
   if (text == nullptr) {
     mutable_table->Remove(name);
   } else {
@@ -292,8 +298,33 @@ void SetInheritedCustomPropertyValue(ComputedStyle& style, const std::string& na
   }
 }
 
+}  // namespace
+
+void SetInheritedCustomPropertyValue(ComputedStyle& style, const std::string& name,
+                                     const std::string* text) {
+  SetTableValue(style.inherited_extra().custom_properties.get(), name, text,
+                [&style] { return &style.MutableInheritedExtra()->custom_properties; });
+}
+
+void SetNonInheritedCustomPropertyValue(ComputedStyle& style, const std::string& name,
+                                        const std::string* text) {
+  SetTableValue(style.extra().custom_properties.get(), name, text,
+                [&style] { return &style.MutableExtra()->custom_properties; });
+}
+
+void SetCustomPropertyValue(ComputedStyle& style, const std::string& name, const std::string* text,
+                            bool inherits) {
+  if (inherits) {
+    SetInheritedCustomPropertyValue(style, name, text);
+  } else {
+    SetNonInheritedCustomPropertyValue(style, name, text);
+  }
+}
+
 void CustomPropertyResolver::WriteToTable(const std::string& name, const std::string* text) {
-  SetInheritedCustomPropertyValue(*state_.style(), name, text);
+  const RegisteredCustomProperty* registration = RegistrationOf(name);
+  SetCustomPropertyValue(*state_.style(), name, text,
+                         registration == nullptr || registration->inherits());
 }
 
 bool CustomPropertyResolver::SubstituteTokenRange(StyleTokenRange range, TokenBuilder* out) {
@@ -430,16 +461,13 @@ void ResolveCustomPropertyReferences(StyleResolutionState& state) {
   state.ResetCustomPropertyResolver().ResolveDeclared();
 }
 
-void ComputeRegisteredCustomPropertyValues(StyleResolutionState& state) {
-  const PropertyRegistry* registry = RegistryOf(state);
-  if (registry == nullptr || registry->size() == 0 || state.style() == nullptr) return;
-  const runtime_base::CustomPropertyTable* table =
-      state.style()->inherited_extra().custom_properties.get();
-  if (table == nullptr) return;
-  // The computed texts are gathered first: writing may copy the shared table.
-  std::vector<std::pair<std::string, std::string>> computed;
-  for (const auto& [name, text] : table->entries) {
-    const RegisteredCustomProperty* registration = FindRegistration(registry, name);
+namespace {
+
+void ComputeRegisteredValuesOf(StyleResolutionState& state, const PropertyRegistry& registry,
+                               const runtime_base::CustomPropertyTable& table, bool inherited,
+                               std::vector<std::tuple<std::string, std::string, bool>>* computed) {
+  for (const auto& [name, text] : table.entries) {
+    const RegisteredCustomProperty* registration = FindRegistration(&registry, name);
     // A property of the universal syntax keeps its tokens as they are.
     if (registration == nullptr || registration->syntax().IsUniversal()) continue;
     RefString value_text;
@@ -457,10 +485,28 @@ void ComputeRegisteredCustomPropertyValues(StyleResolutionState& state) {
     resolved = WithAbsoluteLengthsInPixels(resolved, unzoomed);
     if (resolved == nullptr) continue;
     std::string resolved_text = StyleTextUtf8(resolved->ToText());
-    if (resolved_text != text) computed.emplace_back(name, std::move(resolved_text));
+    if (resolved_text != text) {
+      computed->emplace_back(name, std::move(resolved_text), inherited);
+    }
   }
-  for (const auto& [name, text] : computed)
-    SetInheritedCustomPropertyValue(*state.style(), name, &text);
+}
+
+}  // namespace
+
+void ComputeRegisteredCustomPropertyValues(StyleResolutionState& state) {
+  const PropertyRegistry* registry = RegistryOf(state);
+  if (registry == nullptr || registry->size() == 0 || state.style() == nullptr) return;
+  // The computed texts are gathered first: writing may copy the shared tables.
+  std::vector<std::tuple<std::string, std::string, bool>> computed;
+  for (bool inherited : {true, false}) {
+    const runtime_base::CustomPropertyTable* table =
+        CustomPropertyTableOf(*state.style(), inherited);
+    if (table != nullptr) {
+      ComputeRegisteredValuesOf(state, *registry, *table, inherited, &computed);
+    }
+  }
+  for (const auto& [name, text, inherits] : computed)
+    SetCustomPropertyValue(*state.style(), name, &text, inherits);
 }
 
 const StyleValue* SubstituteValueReferences(StyleResolutionState& state, int32_t id,

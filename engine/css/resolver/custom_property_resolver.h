@@ -64,6 +64,13 @@ inline size_t SubstitutedBytes(const StyleToken& token) {
 // is null; the table is copied first when it is shared, and left alone when nothing changes.
 void SetInheritedCustomPropertyValue(runtime_base::ComputedStyle& style, const std::string& name,
                                      const std::string* text);
+// The same for the style's non-inherited table, which holds the registered properties that do
+// not inherit.
+void SetNonInheritedCustomPropertyValue(runtime_base::ComputedStyle& style, const std::string& name,
+                                        const std::string* text);
+// Sets `name` in the table of its kind: the non-inherited one when `inherits` is false.
+void SetCustomPropertyValue(runtime_base::ComputedStyle& style, const std::string& name,
+                            const std::string* text, bool inherits);
 
 class CustomPropertyResolver {
  public:

@@ -20,6 +20,13 @@ namespace engine {
 namespace {
 
 using runtime_base::Length;
+using style_appliers::AutoColor;
+using style_appliers::CaretColor;
+using style_appliers::CursorKind;
+using style_appliers::CursorKindForKeyword;
+using style_appliers::ResizeKind;
+using style_appliers::TextOrientationKind;
+using style_appliers::VisitedCaretColor;
 
 // A state with a parent of its own, building a fresh initial style; `Apply` runs one value
 // through the property entry, as the cascade does.
@@ -118,6 +125,78 @@ TEST_F(KeywordAppliersTest, BaselineShiftsAreALengthOrSubOrSuper) {
   Apply(kPropertyBaselineShift, pool().initial_value());
   EXPECT_EQ(style().BaselineShiftKind(), 0u);
   EXPECT_EQ(style().BaselineShiftLength(), Length::Fixed(0));
+}
+
+// The caret colour is stored per link mode: the regular style's while the cascade applies to
+// it, the visited-link twin's while it applies to the visited style (a link's :visited rules).
+TEST_F(KeywordAppliersTest, CaretColorsAreStoredPerLinkMode) {
+  auto text = [](const AutoColor& color) {
+    return std::to_string(color.kind) + ":" + std::to_string(color.color);
+  };
+  const StyleValue* red = pool().GetColorStyleValue(0xFFFF0000);
+  const StyleValue* blue = pool().GetColorStyleValue(0xFF0000FF);
+  struct Case {
+    const char* what;
+    bool regular;
+    bool visited;
+    const StyleValue* value;
+    const char* caret;
+    const char* visited_caret;
+  } cases[] = {
+      {"regular only", true, false, red, "2:4294901760", "0:0"},
+      {"visited only", false, true, blue, "2:4294901760", "2:4278190335"},
+      {"both: the current colour", true, true, Keyword(kKeywordCurrentcolor), "1:0", "1:0"},
+      {"visited only: auto", false, true, Keyword(kKeywordAuto), "1:0", "0:0"},
+  };
+  for (const Case& c : cases) {
+    state_.SetLinkModes(c.regular, c.visited);
+    Apply(kPropertyCaretColor, c.value);
+    EXPECT_EQ(text(CaretColor(style())), c.caret) << c.what;
+    EXPECT_EQ(text(VisitedCaretColor(style())), c.visited_caret) << c.what;
+  }
+  // Inherit gives the parent's (regular) caret colour to both.
+  (void)parent()->SetTriStateColorIfChanged(2, 0xFF00FF00);
+  state_.SetLinkModes(true, true);
+  Apply(kPropertyCaretColor, pool().inherit_value());
+  EXPECT_EQ(text(CaretColor(style())), "2:4278255360");
+  EXPECT_EQ(text(VisitedCaretColor(style())), "2:4278255360");
+  Apply(kPropertyCaretColor, pool().initial_value());
+  EXPECT_EQ(text(CaretColor(style())), "0:0");
+  EXPECT_EQ(text(VisitedCaretColor(style())), "0:0");
+}
+
+// The keyword fields the appliers store, read back through their named readers.
+TEST_F(KeywordAppliersTest, KeywordFieldsReadBackThroughTheirReaders) {
+  struct Case {
+    int32_t property;
+    int32_t keyword;
+    uint32_t (*reader)(const ComputedStyle&);
+    uint32_t expected;
+  } cases[] = {
+      {kPropertyTextOrientation, kKeywordMixed, TextOrientationKind, 0},
+      {kPropertyTextOrientation, kKeywordUpright, TextOrientationKind, 1},
+      {kPropertyTextOrientation, kKeywordSideways, TextOrientationKind, 2},
+      // sideways-right is the older name of sideways.
+      {kPropertyTextOrientation, kKeywordSidewaysRight, TextOrientationKind, 2},
+      {kPropertyResize, kKeywordNone, ResizeKind, 0},
+      {kPropertyResize, kKeywordBoth, ResizeKind, 1},
+      {kPropertyCursor, kKeywordAuto, CursorKind, 0},
+      {kPropertyCursor, kKeywordPointer, CursorKind, CursorKindForKeyword(kKeywordPointer)},
+  };
+  for (const Case& c : cases) {
+    Apply(c.property, Keyword(c.keyword));
+    EXPECT_EQ(c.reader(style()), c.expected) << c.property << " " << c.keyword;
+  }
+  // A child that inherits the cursor takes the parent's kind.
+  Apply(kPropertyCursor, Keyword(kKeywordPointer));
+  const uint32_t pointer = CursorKind(style());
+  EXPECT_NE(pointer, 0u);
+  ComputedStyle* child_style = CreateInitialStyle();
+  StyleResolutionState child(nullptr, ElementStyleContext(), state_.style(), nullptr);
+  child.SetHasParentNode(true);
+  child.SetStyle(child_style);
+  ApplyProperty(kPropertyCursor, child, pool().inherit_value());
+  EXPECT_EQ(CursorKind(*child.style()), pointer);
 }
 
 class AppRegionAppliersTest : public KeywordAppliersTest {

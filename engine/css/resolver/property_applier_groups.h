@@ -156,6 +156,11 @@ void ApplyValueTextIndent(StyleResolutionState& state, const StyleValue* value);
 void ApplyInitialColor(StyleResolutionState& state);
 void ApplyInheritColor(StyleResolutionState& state);
 void ApplyValueColor(StyleResolutionState& state, const StyleValue* value);
+// The stored kinds of the cursor, the resize handle and the text orientation (0 mixed, 1
+// upright, 2 sideways), as their keyword fields hold them.
+uint32_t CursorKind(const ComputedStyle& style);
+uint32_t ResizeKind(const ComputedStyle& style);
+uint32_t TextOrientationKind(const ComputedStyle& style);
 uint32_t CursorKindForKeyword(int32_t keyword);
 void SetCursorImages(ComputedStyle& style,
                      runtime_base::StyleGroupRef<runtime_base::CursorImages> images);
@@ -408,6 +413,12 @@ uint32_t* TextColorSlot(runtime_base::InheritedExtraData* data, int32_t id);
 uint32_t TextColorCurrentBit(int32_t id);
 AutoColor ReadTextColor(const ComputedStyle& style, int32_t id);
 void WriteTextColor(StyleResolutionState& state, int32_t id, const AutoColor& color);
+// The caret colour of a style and its visited-link twin.
+AutoColor CaretColor(const ComputedStyle& style);
+AutoColor VisitedCaretColor(const ComputedStyle& style);
+// Stores a caret colour per link mode: into CaretColor while the state applies to the regular
+// style, into VisitedCaretColor while it applies to the visited-link style.
+void WriteCaretColor(StyleResolutionState& state, const AutoColor& color);
 // Whether `id` sets a field of the mask layers (else of the background layers).
 bool IsMaskLayerProperty(int32_t id);
 // The background layer property whose field `id` sets (itself for the background's and for the

@@ -1271,8 +1271,9 @@ void ApplyProperty(int32_t property, StyleResolutionState& state, const StyleVal
                                         value_class == StyleValueClass::kPendingSubstitution)) {
     const StyleValue* resolved = ResolveVariableValue(property, value, state);
     ApplyProperty(property, state, resolved);
-    if (!IsInheritedProperty(property))
+    if (!NonInheritedVariableUse(*state.style()) && !IsInheritedProperty(property)) {
       SetStyleFlag(state.style(), kNonInheritedVariableUseFlag, true);
+    }
     return;
   }
   if (property == kPropertyVariable) {

@@ -50,7 +50,31 @@ AutoColor ReadTextColor(const ComputedStyle& style, int32_t id) {
   return color;
 }
 
+AutoColor CaretColor(const ComputedStyle& style) {
+  return ReadTextColor(style, kPropertyCaretColor);
+}
+
+AutoColor VisitedCaretColor(const ComputedStyle& style) {
+  const runtime_base::InheritedExtraData& data = style.inherited_extra();
+  if ((data.bits_a & runtime_base::InheritedExtraData::kVisitedCaretColorIsAuto) != 0) {
+    return AutoColor{0, 0};
+  }
+  if ((data.bits_a & runtime_base::InheritedExtraData::kVisitedCaretColorIsCurrent) != 0) {
+    return AutoColor{1, 0};
+  }
+  return AutoColor{2, data.visited_caret_color};
+}
+
+void WriteCaretColor(StyleResolutionState& state, const AutoColor& color) {
+  const uint32_t stored = color.kind == 2 ? color.color : 0;
+  if (state.apply_to_regular()) (void)S(state).SetTriStateColorIfChanged(color.kind, stored);
+  if (state.apply_to_visited()) {
+    (void)S(state).SetVisitedTriStateColorIfChanged(color.kind, stored);
+  }
+}
+
 void WriteTextColor(StyleResolutionState& state, int32_t id, const AutoColor& color) {
+  if (id == kPropertyCaretColor) return WriteCaretColor(state, color);
   if (!state.apply_to_regular()) return;
   AutoColor current = ReadTextColor(S(state), id);
   if (current.kind == color.kind && current.color == color.color) return;

@@ -118,14 +118,24 @@ void SetCursorImages(ComputedStyle& style,
   style.MutableInheritedExtra()->cursor_images = std::move(images);
 }
 
+uint32_t CursorKind(const ComputedStyle& style) {
+  return ReadKeywordField(*KeywordFieldFor(kPropertyCursor), style);
+}
+uint32_t ResizeKind(const ComputedStyle& style) {
+  return ReadKeywordField(*KeywordFieldFor(kPropertyResize), style);
+}
+uint32_t TextOrientationKind(const ComputedStyle& style) {
+  return ReadKeywordField(*KeywordFieldFor(kPropertyTextOrientation), style);
+}
+
 void ApplyInitialCursor(StyleResolutionState& state) {
   SetCursorImages(*state.style(), {});
   WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(), 0);
 }
 
 void ApplyInheritCursor(StyleResolutionState& state) {
-  const KeywordField& field = *KeywordFieldFor(kPropertyCursor);
-  WriteKeywordField(field, state.style(), ReadKeywordField(field, *state.parent_style()));
+  WriteKeywordField(*KeywordFieldFor(kPropertyCursor), state.style(),
+                    CursorKind(*state.parent_style()));
   SetCursorImages(*state.style(), state.parent_style()->inherited_extra().cursor_images);
 }
 
@@ -309,18 +319,17 @@ void ApplyValueEmphasis(StyleResolutionState& state, const StyleValue* value) {
 // The caret colour as an auto colour: auto (kind 0), the current colour (1) or a colour (2),
 // stored per link mode.
 void ApplyInheritCaretColor(StyleResolutionState& state) {
-  WriteTextColor(state, kPropertyCaretColor,
-                 ReadTextColor(*state.parent_style(), kPropertyCaretColor));
+  WriteCaretColor(state, CaretColor(*state.parent_style()));
 }
 
 void ApplyValueCaretColor(StyleResolutionState& state, const StyleValue* value) {
   if (KeywordOf(value) == kKeywordAuto) {
-    return WriteTextColor(state, kPropertyCaretColor, AutoColor{0, 0});
+    return WriteCaretColor(state, AutoColor{0, 0});
   }
   uint32_t color = 0;
   bool current = false;
   if (!ResolveColor(value, 0, &color, &current)) return;
-  WriteTextColor(state, kPropertyCaretColor, current ? AutoColor{1, 0} : AutoColor{2, color});
+  WriteCaretColor(state, current ? AutoColor{1, 0} : AutoColor{2, color});
 }
 
 // Baseline shifts: a length (kind 0), sub (1) or super (2); "baseline" is a zero length.

@@ -1,5 +1,6 @@
 // Custom property declarations and the var() references of standard properties.
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/parser/property_registry.h"
 #include "engine/css/resolver/custom_property_resolver.h"
 #include "engine/css/resolver/property_applier_groups.h"
@@ -30,24 +31,23 @@ void ApplyValueCustomProperty(StyleResolutionState& state, const StyleValue* val
     return;
   }
   declared.erase(name);
+  // A registered property that does not inherit lives in the non-inherited tables, the parent's
+  // as well as this style's.
+  const RegisteredCustomProperty* registration = CustomPropertyRegistration(state, name);
+  const bool inherits = registration == nullptr || registration->inherits();
   const runtime_base::CustomPropertyTable* parent_table =
-      state.parent_style() != nullptr
-          ? state.parent_style()->inherited_extra().custom_properties.get()
-          : nullptr;
+      state.parent_style() != nullptr ? CustomPropertyTableOf(*state.parent_style(), inherits)
+                                      : nullptr;
   const std::string* inherited = parent_table != nullptr ? parent_table->Find(name) : nullptr;
   int32_t keyword = declaration.keyword();
-  if (keyword == kKeywordUnset) {
-    // unset inherits, except on a registered property that does not inherit.
-    const RegisteredCustomProperty* registration = CustomPropertyRegistration(state, name);
-    keyword =
-        registration != nullptr && !registration->inherits() ? kKeywordInitial : kKeywordInherit;
-  }
+  // unset inherits, except on a registered property that does not inherit.
+  if (keyword == kKeywordUnset) keyword = inherits ? kKeywordInherit : kKeywordInitial;
   switch (keyword) {
     case kKeywordInherit:
-      SetInheritedCustomPropertyValue(S(state), name, inherited);
+      SetCustomPropertyValue(S(state), name, inherited, inherits);
       return;
     case kKeywordInitial:
-      SetInheritedCustomPropertyValue(S(state), name, nullptr);
+      SetCustomPropertyValue(S(state), name, nullptr, inherits);
       return;
     default:
       return;

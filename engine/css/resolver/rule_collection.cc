@@ -31,7 +31,7 @@ constexpr int32_t kMaximumSlotChain = 1024;
 
 void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules) {
   collector->ClearBatch();
-  if (rules.HasPendingRules()) const_cast<RuleIndex&>(rules).CompactRules();
+  if (rules.HasPendingRules()) const_cast<RuleIndex&>(rules).CompactPendingRules();
   collector->CollectMatchingRules(rules, 0, 0);
   collector->SortAndTransfer();
 }
@@ -327,7 +327,7 @@ std::vector<std::string> MatchWatchedSelectors(DocumentResolutionState* state,
                                                const Element& element) {
   RuleIndex* rules = state->watched_selector_rules();
   if (rules == nullptr) return {};
-  if (rules->HasPendingRules()) rules->CompactRules();
+  if (rules->HasPendingRules()) rules->CompactPendingRules();
   MatchedDeclarationList unused;
   DeclarationCollector collector(element, nullptr, &unused);
   collector.CollectMatchingRules(*rules, 0, 0);

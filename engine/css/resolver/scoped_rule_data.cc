@@ -93,7 +93,7 @@ void ScopedRuleData::CollectMatchingRules(DeclarationCollector* collector,
   ScopedShadowRuleMatching context(ScopeHost(), nullptr);
   for (uint32_t index = 0; index < sheets_.size(); ++index) {
     RuleIndex* rules = sheets_[index].rules;
-    if (rules->HasPendingRules()) rules->CompactRules();
+    if (rules->HasPendingRules()) rules->CompactPendingRules();
     collector->CollectMatchingRules(*rules, cascade_order, index, sheets_[index].object);
   }
 }
@@ -105,7 +105,7 @@ void ScopedRuleData::CollectMatchingHostRules(DeclarationCollector* collector,
   ScopedShadowRuleMatching context(host, nullptr);
   for (uint32_t index = 0; index < sheets_.size(); ++index) {
     RuleIndex* rules = sheets_[index].rules;
-    if (rules->HasPendingRules()) rules->CompactRules();
+    if (rules->HasPendingRules()) rules->CompactPendingRules();
     collector->CollectHostRules(*rules, cascade_order, index, sheets_[index].object);
   }
 }
@@ -127,7 +127,7 @@ void ScopedRuleData::CollectMatchingCrossingRules(DeclarationCollector* collecto
   ScopedShadowRuleMatching context(ScopeHost(), nullptr);
   for (uint32_t index = 0; index < sheets_.size(); ++index) {
     RuleIndex* rules = sheets_[index].rules;
-    if (rules->HasPendingRules()) rules->CompactRules();
+    if (rules->HasPendingRules()) rules->CompactPendingRules();
     collector->CollectCrossingRules(*rules, cascade_order, index, sheets_[index].object);
   }
 }

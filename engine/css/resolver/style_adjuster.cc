@@ -79,7 +79,7 @@ bool HasShadowRootParent(const Element* element) {
 }
 
 void Blockify(ComputedStyle* style) {
-  SetDisplayKind(style, BlockifiedDisplayKind(DisplayKindOf(*style)));
+  SetDisplayKind(style, BlockifiedDisplayKind(DisplayKind(*style)));
 }
 
 // Whether the block-start or block-end side of `box` (sides chosen by the writing mode) is a
@@ -143,15 +143,15 @@ void ApplyTextDecorations(const ComputedStyle& style, uint32_t parent_color, boo
 // only an outermost drawing is positioned, text and foreign objects are blocks, and a foreign
 // object never floats (its attributes place it).
 void AdjustForSecondKindElement(ComputedStyle* style, const Element& element) {
-  if (DisplayKindOf(*style) == kDisplayContents) SetDisplayKind(style, kDisplayInline);
+  if (DisplayKind(*style) == kDisplayContents) SetDisplayKind(style, kDisplayInline);
   const Node* parent = element.parentNode();
   const bool outermost = IsSecondKindTag(element, kSvgRoot) && parent != nullptr &&
                          !(parent->IsElementNode() && parent->IsSecondKindElement());
   if (!outermost) SetPositionKind(style, kPositionStatic);
   const bool text = IsSecondKindTag(element, kSvgText);
   const bool foreign_object = IsSecondKindTag(element, kSvgForeignObject);
-  if ((text || foreign_object) && DisplayKindOf(*style) <= kDisplayInlineGrid &&
-      ((0xA8029u >> DisplayKindOf(*style)) & 1) != 0) {
+  if ((text || foreign_object) && DisplayKind(*style) <= kDisplayInlineGrid &&
+      ((0xA8029u >> DisplayKind(*style)) & 1) != 0) {
     SetDisplayKind(style, kDisplayBlock);
   }
   if (foreign_object) SetFloatKind(style, 0);
@@ -208,8 +208,8 @@ void AdjustForHtmlElement(ComputedStyle* style, const Element& element) {
 
 void AdjustForLayoutParent(ComputedStyle* style, const ComputedStyle& layout_parent,
                            Document* document) {
-  uint32_t d = DisplayKindOf(*style);
-  if ((d == kDisplayBlock && FloatKindOf(*style) == 0) || d == kDisplayContents) return;
+  uint32_t d = DisplayKind(*style);
+  if ((d == kDisplayBlock && FloatKind(*style) == 0) || d == kDisplayContents) return;
   // An inline box in another writing mode than its container's is laid out as an atomic box.
   if (d == kDisplayInline && PseudoKind(*style) == 0 &&
       WritingModeKind(*style) != WritingModeKind(layout_parent)) {
@@ -217,19 +217,19 @@ void AdjustForLayoutParent(ComputedStyle* style, const ComputedStyle& layout_par
   }
   // Table parts are never relatively or sticky positioned, and take their table's writing
   // mode.
-  d = DisplayKindOf(*style);
+  d = DisplayKind(*style);
   if (d >= 6 && d <= 9 &&
-      (PositionKindOf(*style) == kPositionRelative || PositionKindOf(*style) == kPositionSticky)) {
+      (PositionKind(*style) == kPositionRelative || PositionKind(*style) == kPositionSticky)) {
     SetPositionKind(style, kPositionStatic);
   }
-  if ((d == 10 || d == 11) && PositionKindOf(*style) == kPositionSticky) {
+  if ((d == 10 || d == 11) && PositionKind(*style) == kPositionSticky) {
     SetPositionKind(style, kPositionStatic);
   }
   if (d >= 6 && d <= 12) style->SetWritingMode(WritingModeKind(layout_parent));
   if (WritingModeKind(*style) != 0 && (d == kDisplayBox || d == kDisplayInlineBox)) {
     style->SetWritingMode(0);
   }
-  if (!IsFlexOrGridKind(DisplayKindOf(layout_parent))) return;
+  if (!IsFlexOrGridKind(DisplayKind(layout_parent))) return;
   // Flex and grid items never float and are block-level.
   SetFloatKind(style, 0);
   Blockify(style);
@@ -244,7 +244,7 @@ void AdjustForLayoutParent(ComputedStyle* style, const ComputedStyle& layout_par
 }
 
 void AdjustOverflowPair(ComputedStyle* style) {
-  const uint32_t d = DisplayKindOf(*style);
+  const uint32_t d = DisplayKind(*style);
   if (d == kDisplayTable || d == kDisplayInlineTable) {
     // Tables clip or show their overflow, never scroll it, and both axes agree.
     if (OverflowXKind(*style) != kOverflowHidden) SetOverflowXKind(style, kOverflowVisible);
@@ -262,18 +262,18 @@ void AdjustOverflowPair(ComputedStyle* style) {
              OverflowXKind(*style) != kOverflowVisible) {
     SetOverflowYKind(style, kOverflowAuto);
   }
-  if (AppearanceKindOf(*style) == kAppearanceWithoutOverflow) {
+  if (AppearanceKind(*style) == kAppearanceWithoutOverflow) {
     SetOverflowXKind(style, kOverflowVisible);
     SetOverflowYKind(style, kOverflowVisible);
   }
 }
 
 bool DoesNotInheritDecorations(const ComputedStyle& style, const Element* element) {
-  uint32_t d = DisplayKindOf(style);
+  uint32_t d = DisplayKind(style);
   if (d == kDisplayInlineBlock || d == kDisplayInlineTable || d == kDisplayInlineBox) return true;
   if (HasShadowRootParent(element)) return true;
-  if (FloatKindOf(style) != 0) return true;
-  uint32_t position = PositionKindOf(style);
+  if (FloatKind(style) != 0) return true;
+  uint32_t position = PositionKind(style);
   if (position == kPositionAbsolute || position == kPositionFixed) return true;
   if (element == nullptr) return false;
   // An embedded drawing starts its decorations afresh, and so does ruby text.
@@ -401,10 +401,10 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
   KILN_CHECK(parent_style != nullptr && layout_parent_style != nullptr,
              "a style is adjusted against its parent's and its layout parent's");
   Document* document = element != nullptr ? element->document() : nullptr;
-  if (DisplayKindOf(*style) == kDisplayNone) {
+  if (DisplayKind(*style) == kDisplayNone) {
     // A box-less style keeps only what its first-letter nature fixes.
     if (PseudoKind(*style) == kPseudoFirstLetter) {
-      SetDisplayKind(style, FloatKindOf(*style) != 0 ? kDisplayBlock : kDisplayInline);
+      SetDisplayKind(style, FloatKind(*style) != 0 ? kDisplayBlock : kDisplayInline);
       SetPositionKind(style, kPositionStatic);
     }
   } else {
@@ -413,24 +413,24 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
     // viewport: never in flow.
     const bool top_layer =
         PseudoKind(*style) == kPseudoBackdrop || (element != nullptr && IsInTopLayer(element));
-    if (top_layer && (PositionKindOf(*style) == kPositionStatic ||
-                      PositionKindOf(*style) == kPositionRelative)) {
+    if (top_layer &&
+        (PositionKind(*style) == kPositionStatic || PositionKind(*style) == kPositionRelative)) {
       SetPositionKind(style, kPositionAbsolute);
     }
     // Out-of-flow and floated boxes are block-level, and so is the root.
-    if (DisplayKindOf(*style) != kDisplayContents &&
-        (PositionKindOf(*style) == kPositionAbsolute || PositionKindOf(*style) == kPositionFixed ||
-         FloatKindOf(*style) != 0)) {
+    if (DisplayKind(*style) != kDisplayContents &&
+        (PositionKind(*style) == kPositionAbsolute || PositionKind(*style) == kPositionFixed ||
+         FloatKind(*style) != 0)) {
       Blockify(style);
     }
     if (document != nullptr && document->documentElement() == element) Blockify(style);
     // A first letter is an inline box or a floated block, never positioned.
     if (PseudoKind(*style) == kPseudoFirstLetter) {
-      SetDisplayKind(style, FloatKindOf(*style) != 0 ? kDisplayBlock : kDisplayInline);
+      SetDisplayKind(style, FloatKind(*style) != 0 ? kDisplayBlock : kDisplayInline);
       SetPositionKind(style, kPositionStatic);
     }
     AdjustForLayoutParent(style, *layout_parent_style, document);
-    if (BlockifyInlineFlag(*style) && DisplayKindOf(*style) == kDisplayInline) {
+    if (BlockifyInlineFlag(*style) && DisplayKind(*style) == kDisplayInline) {
       SetDisplayKind(style, kDisplayBlock);
     }
   }
@@ -443,8 +443,8 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
   }
   // Stacking: z-index applies to positioned boxes and to flex and grid items.
   const bool auto_z = ZIndexIsAuto(*style);
-  if (PositionKindOf(*style) != kPositionStatic ||
-      IsFlexOrGridKind(DisplayKindOf(*layout_parent_style))) {
+  if (PositionKind(*style) != kPositionStatic ||
+      IsFlexOrGridKind(DisplayKind(*layout_parent_style))) {
     if (!auto_z && !StackingContextFlag(*style)) SetStyleFlag(style, kStackingContextFlag, true);
   } else {
     if (StackingContextFlag(*style)) SetStyleFlag(style, kStackingContextFlag, false);
@@ -455,11 +455,12 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
   AdjustBackgroundLayers(style);
   AdjustMaskLayers(style);
   // A control with an appearance takes the theme's default size and border.
-  if (AppearanceKindOf(*style) != 0) {
-    runtime_base::NativeTheme::Get().AdjustStyle(style, HasExtraFlag(*style, kHasAuthorBorderFlag));
+  if (AppearanceKind(*style) != 0) {
+    runtime_base::NativeTheme::Get().AdjustStyle(style, HasAuthorBorderFlag(*style));
   }
-  // A style with animations or transitions is its element's alone.
-  if (AnimationListGroup(*style) != nullptr || TransitionListGroup(*style) != nullptr) {
+  // A style with a first-line style, animations or transitions is its element's alone.
+  if (PseudoStyleFlag(*style) || AnimationListGroup(*style) != nullptr ||
+      TransitionListGroup(*style) != nullptr) {
     SetStyleFlag(style, kUniqueStyleFlag, true);
   }
   AdjustWhiteSpaceForPlainTextEditing(style);

@@ -90,9 +90,9 @@ TEST_F(StyleAdjusterTest, DisplayFloatAndPositionForStylesOfNoElement) {
     SetPositionKind(style, c.position);
     SetPseudoKind(style, c.pseudo);
     Adjusted(style, layout_parent);
-    EXPECT_EQ(DisplayKindOf(*style), c.display_after);
-    EXPECT_EQ(FloatKindOf(*style), c.float_after);
-    EXPECT_EQ(PositionKindOf(*style), c.position_after);
+    EXPECT_EQ(DisplayKind(*style), c.display_after);
+    EXPECT_EQ(FloatKind(*style), c.float_after);
+    EXPECT_EQ(PositionKind(*style), c.position_after);
   }
 }
 
@@ -108,11 +108,11 @@ TEST_F(StyleAdjusterTest, BlockifiedDisplayKindTable) {
 TEST_F(StyleAdjusterTest, BlockifyInlineFlagMakesAnInlineBoxABlock) {
   ComputedStyle* style = NewStyle();
   SetAdjustmentFlag(style, kBlockifyInlineFlag, true);
-  EXPECT_EQ(DisplayKindOf(*Adjusted(style)), kDisplayBlock);
+  EXPECT_EQ(DisplayKind(*Adjusted(style)), kDisplayBlock);
   ComputedStyle* inline_block = NewStyle();
   SetDisplayKind(inline_block, kDisplayInlineBlock);
   SetAdjustmentFlag(inline_block, kBlockifyInlineFlag, true);
-  EXPECT_EQ(DisplayKindOf(*Adjusted(inline_block)), kDisplayInlineBlock);
+  EXPECT_EQ(DisplayKind(*Adjusted(inline_block)), kDisplayInlineBlock);
 }
 
 // Overflow pairs: tables clip or show, others turn a visible axis beside a scrolling one into
@@ -340,8 +340,8 @@ TEST_F(StyleAdjusterTest, FlexAndGridItemsCountRelativeBlockMarginsAndPaddings) 
     runtime_base::BoxData* box = style->MutableBox();
     (c.padding ? box->paddings : box->margins)[c.side] = c.length;
     AdjustForLayoutParent(style, *flex, document());
-    EXPECT_EQ(FloatKindOf(*style), 0u);
-    EXPECT_EQ(DisplayKindOf(*style), kDisplayBlock);
+    EXPECT_EQ(FloatKind(*style), 0u);
+    EXPECT_EQ(DisplayKind(*style), kDisplayBlock);
     EXPECT_EQ(document()->FeatureUseCount(955) - paddings_before, c.padding_count);
     EXPECT_EQ(document()->FeatureUseCount(956) - margins_before, c.margin_count);
   }
@@ -419,9 +419,21 @@ TEST_F(StyleAdjusterTest, BackgroundLayersDropEmptyLayersThenRepeat) {
   EXPECT_EQ(&single->extra(), extra);
 }
 
-TEST_F(StyleAdjusterTest, AnimatedStylesAreUnique) {
+TEST_F(StyleAdjusterTest, AnimatedStylesAndStylesWithAFirstLineStyleAreUnique) {
   ComputedStyle* plain = NewStyle();
   EXPECT_FALSE(UniqueFlag(*Adjusted(plain)));
+  // Rules for the first line (pseudo kind 1) make the style its element's alone; rules for the
+  // generated content alone (kinds 3 and 4) do not.
+  struct Case {
+    uint32_t pseudo_rule_kinds;
+    bool unique;
+  } cases[] = {{1u << 1, true}, {(1u << 3) | (1u << 4), false}, {(1u << 1) | (1u << 2), true}};
+  for (const Case& c : cases) {
+    ComputedStyle* style = NewStyle();
+    style->MutableExtra()->pseudo_rule_kinds = c.pseudo_rule_kinds;
+    EXPECT_EQ(PseudoStyleFlag(*style), c.unique) << c.pseudo_rule_kinds;
+    EXPECT_EQ(UniqueFlag(*Adjusted(style)), c.unique) << c.pseudo_rule_kinds;
+  }
   ComputedStyle* animated = NewStyle();
   animated->MutableExtra()->animations =
       runtime_base::StyleGroupRef<runtime_base::AnimationDataList>::Create();
@@ -480,9 +492,9 @@ TEST_F(StyleAdjusterTest, VectorGraphicsElements) {
     SetPositionKind(style, c.position);
     SetFloatKind(style, c.float_kind);
     Adjusted(style, nullptr, c.element);
-    EXPECT_EQ(DisplayKindOf(*style), c.display_after);
-    EXPECT_EQ(PositionKindOf(*style), c.position_after);
-    EXPECT_EQ(FloatKindOf(*style), c.float_after);
+    EXPECT_EQ(DisplayKind(*style), c.display_after);
+    EXPECT_EQ(PositionKind(*style), c.position_after);
+    EXPECT_EQ(FloatKind(*style), c.float_after);
   }
   // An embedded drawing starts its decorations afresh.
   ComputedStyle* style = NewStyle();

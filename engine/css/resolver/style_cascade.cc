@@ -342,7 +342,7 @@ void ApplyPrioritizedDeclarations(Cascade& cascade, StyleResolutionState& state,
   }
   cascade.ApplyDeclarationRange(list, defaults, Group::kLow, true, inherited_only, false);
   ComputedStyle* style = state.style();
-  if (AppearanceKindOf(*style) != 0 && !inherited_only) {
+  if (AppearanceKind(*style) != 0 && !inherited_only) {
     SetExtraFlag(style, kHasAuthorBackgroundFlag, BackgroundDiffersFromDefault(state));
     const auto* snapshot = state.border_and_background_snapshot();
     SetExtraFlag(style, kHasAuthorBorderFlag,
@@ -374,7 +374,7 @@ runtime_base::EdgeSet CopyBorderData(const runtime_base::EdgeSet& border) { retu
 
 void SnapshotDefaultBorderAndBackground(StyleResolutionState& state) {
   const ComputedStyle& style = *state.style();
-  if (AppearanceKindOf(style) == 0) return;
+  if (AppearanceKind(style) == 0) return;
   auto snapshot = std::unique_ptr<StyleResolutionState::DefaultBorderAndBackground>(
       new StyleResolutionState::DefaultBorderAndBackground{
           CopyBorderData(style.box().edges), runtime_base::LayerRecord(style.layers().first),

@@ -368,17 +368,17 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
   if (base != nullptr) {
     statistics_.Increment(StyleStatistics::kBaseStylesUsed);
   } else {
-    CascadeElementStyle(state, element, list);
+    CascadeElementStyle(state, element, options.pseudo_rule_kinds, list);
   }
   if (element != nullptr) ApplyStyleAnimations(state, element);
-  if (style->UsesViewportUnits()) {
+  if (HasViewportUnitsFlag(*style)) {
     has_viewport_units_ = true;
     // The document restyles such elements when its viewport changes.
     if (element != nullptr && element->document() != nullptr) {
       element->document()->set_has_viewport_units();
     }
   }
-  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  if (HasRootFontUnitsFlag(*style)) uses_root_font_units_ = true;
   if (element != nullptr && element->document() != nullptr && IsBodyLikeElement(*element)) {
     element->document()->SetTextColor(style->font().color);
   }
@@ -386,17 +386,19 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
 }
 
 void StyleResolutionEngine::CascadeElementStyle(StyleResolutionState& state, Element* element,
+                                                uint32_t pseudo_rule_kinds,
                                                 const MatchedDeclarationList& list) {
   ComputedStyle* style = state.style();
   // The text autosizer's multiplier outlives a restyle; a style carrying one is the element's
   // alone.
   if (const ComputedStyle* current = element != nullptr ? element->CurrentComputedStyle() : nullptr;
-      current != nullptr &&
-      current->font().text_size_multiplier != style->font().text_size_multiplier) {
+      current != nullptr && TextSizeMultiplier(*current) != TextSizeMultiplier(*style)) {
     style->MutableFont()->text_size_multiplier = current->font().text_size_multiplier;
     SetStyleFlag(style, kUniqueStyleFlag, true);
   }
-  if (state.auto_direction()) SetStyleFlag(style, kAutoDirectionFlag, true);
+  if (state.auto_direction() && !AutoDirectionFlag(*style)) {
+    SetStyleFlag(style, kAutoDirectionFlag, true);
+  }
   CascadeCacheUse use = ApplyMatchedDeclarations(&cache_, state, list);
   // The page counts what the element's animations animate.
   if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
@@ -423,7 +425,12 @@ void StyleResolutionEngine::CascadeElementStyle(StyleResolutionState& state, Ele
     style->MutableInheritedExtra()->self_or_ancestor_has_dir_auto = true;
   }
   ApplyWatchedSelectorRules(element, style);
-  SetCascadedDisplayKind(style, DisplayKindOf(*style));
+  // The adjustment reads which pseudo-elements the element's rules style (a style with a
+  // first-line style is its element's alone); a cache hit carried the cached element's.
+  if (style->extra().pseudo_rule_kinds != pseudo_rule_kinds) {
+    style->MutableExtra()->pseudo_rule_kinds = pseudo_rule_kinds;
+  }
+  SetCascadedDisplayKind(style, DisplayKind(*style));
   AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), element);
   // The style before animated values is what an animation-only change starts from next.
   if (element != nullptr) UpdateAnimationBaseStyle(state, *element);
@@ -460,7 +467,7 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
     (void)ApplyMatchedDeclarations(&cache_, state, list);
     if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
     statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
-    SetCascadedDisplayKind(style, DisplayKindOf(*style));
+    SetCascadedDisplayKind(style, DisplayKind(*style));
     AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
     if (node != nullptr) UpdateAnimationBaseStyle(state, *node);
   }
@@ -470,13 +477,13 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
   }
   statistics_.Increment(StyleStatistics::kElementsStyled);
   statistics_.Increment(StyleStatistics::kPseudoElementsStyled);
-  if (style->UsesViewportUnits()) {
+  if (HasViewportUnitsFlag(*style)) {
     has_viewport_units_ = true;
     if (element != nullptr && element->document() != nullptr) {
       element->document()->set_has_viewport_units();
     }
   }
-  if (style->UsesRootFontUnits()) uses_root_font_units_ = true;
+  if (HasRootFontUnitsFlag(*style)) uses_root_font_units_ = true;
   return true;
 }
 

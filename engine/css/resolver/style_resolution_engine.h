@@ -56,6 +56,9 @@ struct StyleResolveOptions {
   // The rules the collector matched, with their sheets, reported to the engine's matched rule
   // recorder when it has one (null: none to report).
   const std::vector<MatchedRuleRecord>* matched_rules = nullptr;
+  // The pseudo-element kinds (bit n for kind n) some matched rule gives the element a style for;
+  // stored in the style before it is adjusted.
+  uint32_t pseudo_rule_kinds = 0;
 };
 
 // What a pseudo style is resolved for: the pseudo kind, and the purpose (0 for the layout tree,
@@ -246,7 +249,7 @@ class StyleResolutionEngine {
   // matched declarations, the watched selectors, the cascaded display and the adjustment; then
   // the element's animation record keeps the result as its base style.
   void CascadeElementStyle(StyleResolutionState& state, Element* element,
-                           const MatchedDeclarationList& list);
+                           uint32_t pseudo_rule_kinds, const MatchedDeclarationList& list);
   // Reports each record to the matched rule recorder, in order; nothing without a recorder.
   void ReportMatchedRulesToTracker(const std::vector<MatchedRuleRecord>* records);
 

@@ -520,13 +520,13 @@ TEST_F(StyleResolutionTest, AuthorChangesToAControlsBorderAndBackgroundAreFlagge
     ListBuilder builder;
     builder.Default(kDefault).StartAuthor().Author(c.author).CloseScope();
     ComputedStyle* style = Resolve(builder.list);
-    EXPECT_EQ(HasExtraFlag(*style, kHasAuthorBackgroundFlag), c.background) << c.author;
-    EXPECT_EQ(HasExtraFlag(*style, kHasAuthorBorderFlag), c.border) << c.author;
+    EXPECT_EQ(HasAuthorBackgroundFlag(*style), c.background) << c.author;
+    EXPECT_EQ(HasAuthorBorderFlag(*style), c.border) << c.author;
   }
   // Without a native appearance no snapshot is taken and nothing is flagged.
   ListBuilder plain;
   plain.Default("border: 2px solid").StartAuthor().Author("border-top-color: red").CloseScope();
-  EXPECT_FALSE(HasExtraFlag(*Resolve(plain.list), kHasAuthorBorderFlag));
+  EXPECT_FALSE(HasAuthorBorderFlag(*Resolve(plain.list)));
 }
 
 std::string LayerLengthText(const runtime_base::Length& length) {
@@ -917,7 +917,7 @@ TEST_F(StyleResolutionTest, PlaceholderBeforeRenderingAndTheRoot) {
   ComputedStyle* a = Resolve(list, nullptr, not_ready);
   ComputedStyle* b = Resolve(list, nullptr, not_ready);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(DisplayKindOf(*a), kDisplayNone);
+  EXPECT_EQ(DisplayKind(*a), kDisplayNone);
   EXPECT_TRUE(engine_.has_placeholder_styles());
   EXPECT_EQ(engine_.statistics().Get(StyleStatistics::kElementsStyled), 0u);
   // Another document gets the same placeholder, its font built from the initial values alone.
@@ -961,7 +961,7 @@ TEST_F(StyleResolutionTest, AdjustmentBlockifiesAndDropsUnusedZIndex) {
   };
   for (const Case& c : cases) {
     ComputedStyle* style = ResolveText(c.declaration, c.parent);
-    EXPECT_EQ(DisplayKindOf(*style), c.display) << c.declaration;
+    EXPECT_EQ(DisplayKind(*style), c.display) << c.declaration;
     EXPECT_EQ(style->size().z_index, c.z_index) << c.declaration;
     EXPECT_EQ(HasStyleFlag(*style, kStackingContextFlag), c.z_index != 0) << c.declaration;
   }

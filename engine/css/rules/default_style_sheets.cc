@@ -61,10 +61,10 @@ void DefaultStyleSheets::Load(std::string_view text) {
   sheet->ParseText(source);
   RuleIndex* rules = RuleIndex::Create();
   rules->AddRulesFromSheet(*sheet, EveryMedium(), 0);
-  rules->CompactRules();
+  rules->CompactPendingRules();
   RuleIndex* print_rules = RuleIndex::Create();
   print_rules->AddRulesFromSheet(*sheet, PrintMedium(), 0);
-  print_rules->CompactRules();
+  print_rules->CompactPendingRules();
   html_sheet_ = GcRootHandle<ParsedStyleSheet>(sheet);
   html_rules_ = GcRootHandle<RuleIndex>(rules);
   print_rules_ = GcRootHandle<RuleIndex>(print_rules);

@@ -142,7 +142,7 @@ TEST(InvalidationFeatureSetTest, MisplacedHostIsRefusedButUsesItsPosition) {
   EXPECT_EQ(index->position_counter(), 2u);
   EXPECT_EQ(index->features().ClassSet(Name("a")), nullptr);
   EXPECT_NE(index->features().ClassSet(Name("b")), nullptr);
-  index->CompactRules();
+  index->CompactPendingRules();
   EXPECT_EQ(index->host_rules().size(), 0u);
   EXPECT_EQ(index->universal_rules().size(), 0u);
 }

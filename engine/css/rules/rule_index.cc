@@ -297,7 +297,7 @@ void RuleIndex::CompactMap(BucketMap* map) {
   }
 }
 
-void RuleIndex::CompactRules() {
+void RuleIndex::CompactPendingRules() {
   CompactMap(&id_rules_);
   CompactMap(&class_rules_);
   CompactMap(&tag_rules_);

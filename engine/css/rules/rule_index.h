@@ -6,7 +6,7 @@
 //
 //   RuleIndex* index = RuleIndex::Create();
 //   index->AddRulesFromSheet(*sheet, evaluator, 0);
-//   index->CompactRules();                       // pending buckets become arrays
+//   index->CompactPendingRules();                       // pending buckets become arrays
 //   const IndexedRule* rules = index->ClassRules(name);   // ends at the record with bit 13
 //
 // Rules added after a compaction wait in pending lists until the next one. A selector that starts
@@ -94,7 +94,7 @@ class RuleIndex {
   // the invalidation features refuse; that one still uses up its position).
   bool AddRule(StyleRuleStyle* rule, uint32_t selector_index, uint32_t flags);
   // Moves the pending buckets into the final arrays (most recently added first).
-  void CompactRules();
+  void CompactPendingRules();
 
   // A bucket array (ends at the record with bit 13), or null. Tag buckets are keyed by the
   // lower-case name.

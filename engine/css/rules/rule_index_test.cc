@@ -35,7 +35,7 @@ ParsedStyleSheet* ParseSheet(const std::string& text) {
 RuleIndex* Index(const std::string& text) {
   RuleIndex* index = RuleIndex::Create();
   index->AddRulesFromSheet(*ParseSheet(text), ScreenOnly(), 0);
-  index->CompactRules();
+  index->CompactPendingRules();
   return index;
 }
 
@@ -97,7 +97,7 @@ TEST(RuleIndexTest, MediaBlocksRecordTheirDependentResults) {
       *ParseSheet("@media (max-width: 400px) { a {} } @media (min-width: 100px) { b {} } "
                   "@media (device-width: 1024px) { c {} } @media print { d {} } e {}"),
       EnvironmentMedia(media), 0);
-  index->CompactRules();
+  index->CompactPendingRules();
   EXPECT_EQ(index->TagRules(InternedString("a")), nullptr);
   EXPECT_EQ(BucketLength(index->TagRules(InternedString("b"))), 1u);
   EXPECT_EQ(BucketLength(index->TagRules(InternedString("c"))), 1u);
@@ -133,7 +133,7 @@ TEST(RuleIndexTest, IdBeatsClassAndBucketsListTheLatestFirst) {
   index->AddRulesFromSheet(*ParseSheet(".c { color: red } .c#x {} .c { color: blue } .c.c {}"),
                            ScreenOnly(), 0);
   EXPECT_TRUE(index->HasPendingRules());
-  index->CompactRules();
+  index->CompactPendingRules();
   EXPECT_FALSE(index->HasPendingRules());
   EXPECT_EQ(BucketLength(index->IdRules(InternedString("x"))), 1u);
   const IndexedRule* rules = index->ClassRules(InternedString("c"));
@@ -150,7 +150,7 @@ TEST(RuleIndexTest, IdBeatsClassAndBucketsListTheLatestFirst) {
 
   // Rules added later go in front of the compacted ones at the next compaction.
   index->AddRulesFromSheet(*ParseSheet(".c {}"), ScreenOnly(), 0);
-  index->CompactRules();
+  index->CompactPendingRules();
   rules = index->ClassRules(InternedString("c"));
   ASSERT_EQ(BucketLength(rules), 4u);
   EXPECT_EQ(rules[3].position(), 4u);
@@ -183,7 +183,7 @@ TEST(RuleIndexTest, SelectorsPastTheFieldLimitsAreRefused) {
   index = RuleIndex::Create();
   index->SetPositionForTesting(IndexedRule::kMaxPosition);
   index->AddRulesFromSheet(*ParseSheet("#last {} #over {}"), ScreenOnly(), 0);
-  index->CompactRules();
+  index->CompactPendingRules();
   ASSERT_NE(index->IdRules(InternedString("last")), nullptr);
   EXPECT_EQ(index->IdRules(InternedString("last"))->position(), IndexedRule::kMaxPosition);
   EXPECT_EQ(index->IdRules(InternedString("over")), nullptr);

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KILN_CHECK(copy->RuleCount() == sheet->RuleCount(), "a copy keeps every rule");
     engine::RuleIndex* index = engine::RuleIndex::Create();
     index->AddRulesFromSheet(*copy, AllMedia(), 0);
-    index->CompactRules();
+    index->CompactPendingRules();
   }
   (void)engine::CollectGarbageNow();
   return 0;

@@ -63,7 +63,7 @@ TEST_F(StyleResolutionStateTest, TheRootIsBlockifiedAndTheStyleAttributeIsTheInl
   list.AddDeclarations(Declarations("display: inline-table"), true);
   list.AddOriginBoundary();
   ComputedStyle* root_style = engine.ResolveElementStyle(root, list, nullptr, {});
-  EXPECT_EQ(DisplayKindOf(*root_style), kDisplayTable);
+  EXPECT_EQ(DisplayKind(*root_style), kDisplayTable);
   MatchedDeclarationList child_list;
   child_list.SetAuthorStartIndex();
   const PropertySet* inline_style = engine.InlineStyleFor(*child);
@@ -73,7 +73,7 @@ TEST_F(StyleResolutionStateTest, TheRootIsBlockifiedAndTheStyleAttributeIsTheInl
   child_list.AddOriginBoundary();
   ComputedStyle* child_style = engine.ResolveElementStyle(child, child_list, root_style, {});
   EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(kPropertyMarginTop, *child_style)), "4px");
-  EXPECT_EQ(DisplayKindOf(*child_style), kDisplayInline);
+  EXPECT_EQ(DisplayKind(*child_style), kDisplayInline);
   EXPECT_EQ(engine.InlineStyleFor(*root), nullptr);
   ComputedStyle::Release(child_style);
   ComputedStyle::Release(root_style);

@@ -1,8 +1,8 @@
 // Registration, firing and the target-level dispatch entries of EventTarget (see
 // event_target.h).
 
-#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 
 #include <cmath>
 #include <string>
@@ -58,7 +58,6 @@ const LegacyPair* LegacyPairOfType(const InternedString& type) {
   return nullptr;
 }
 
-
 std::string Utf8Of(const RefString& text) {
   std::u16string units;
   units.reserve(text.Length());
@@ -72,7 +71,7 @@ void LogListenerAdded(const EventTarget* target, const InternedString& type) {
   if (isolate == nullptr || !isolate->InContext()) return;
   ScriptWorld& world = ScriptContextState::FromContext(isolate->GetCurrentContext())->world();
   if (world.IsMainWorld()) return;
-  WorldActivityLogger* logger = WorldActivityLogFor(world.id(), "");
+  WorldActivityLogger* logger = ActivityLoggerRegistry::Find(world.id(), "");
   if (logger == nullptr) return;
   const Node* node = target->ToNode();
   std::string name = node != nullptr ? Utf8Of(NodeNameOf(*node)) : target->InterfaceName();
@@ -478,6 +477,8 @@ void EventTargetWithStore::Trace(GcTracer* tracer) const { tracer->TraceMember(s
 
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord EventTarget::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "EventTarget", kWrapperClassIdOther << 1};
+constinit WrapperTypeRecord EventTarget::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "EventTarget",
+    kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -24,13 +24,7 @@ constexpr char kThreeAttributeSubject[] = "element";
 // The logger of the running script's world when it is an isolated world and has one, and the
 // element is in a document; else null.
 WorldActivityLogger* IsolatedWorldActivityLogger(const Element& element) {
-  if (!element.IsConnected()) return nullptr;
-  v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny();
-  if (isolate == nullptr || !isolate->InContext()) return nullptr;
-  ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
-  if (state == nullptr || state->world().kind() != kScriptWorldKindIsolated) return nullptr;
-  ScriptContextData* data = state->per_context_data();
-  return data != nullptr ? data->activity_logger() : nullptr;
+  return element.IsConnected() ? CurrentIsolatedWorldActivityLogger() : nullptr;
 }
 
 // The arguments are built only once a logger listens: elements join documents far more often

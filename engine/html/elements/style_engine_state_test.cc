@@ -641,7 +641,7 @@ TEST_F(StyleEngineStateTest, AViewportChangeThatFlipsAMediaResultIndexesTheSheet
 
   frame_->viewport_width = 600;
   EXPECT_TRUE(state()->ViewportMediaResultsChanged());
-  EXPECT_FALSE(state()->DeviceMediaResultsChanged());
+  EXPECT_FALSE(state()->SecondaryMediaResultsChanged());
   document()->ClearFlag(kNodeStyleChangeMask);
   EXPECT_TRUE(state()->MediaQueryAffectingValueChanged());
   state()->UpdateActiveStyle();
@@ -684,13 +684,13 @@ TEST_F(StyleEngineStateTest, AnOwnersMediaListIsReCheckedWhenTheViewportChanges)
 TEST_F(StyleEngineStateTest, ThePreferredSheetSetNameIsTakenWhileEmptyAndThenKept) {
   state()->UpdateActiveStyle();
   state()->SetPreferredSheetSetName(Str(""));
-  EXPECT_TRUE(state()->preferred_sheet_set_name().IsEmpty());
-  EXPECT_FALSE(state()->preferred_sheet_set_name().IsNull());
+  EXPECT_TRUE(state()->PreferredSheetSetName().IsEmpty());
+  EXPECT_FALSE(state()->PreferredSheetSetName().IsNull());
   EXPECT_TRUE(state()->document_scope_dirty());
   state()->SetPreferredSheetSetName(Str("alt"));
   state()->SetPreferredSheetSetName(Str("later"));
-  EXPECT_EQ(Text(state()->preferred_sheet_set_name()), "alt");
-  EXPECT_EQ(Text(state()->selected_sheet_set_name()), "alt");
+  EXPECT_EQ(Text(state()->PreferredSheetSetName()), "alt");
+  EXPECT_EQ(Text(state()->SelectedSheetSetName()), "alt");
 }
 
 TEST_F(StyleEngineStateTest, AnInjectedSheetFollowsTheDocumentsOwnSheets) {
@@ -1060,9 +1060,9 @@ TEST_F(StyleEngineStateTest, TheInspectorSheetIsMadeOnceAndFollowsTheDocumentsSh
   SetStyleSheetObjectQuery(&StyleElement::SheetObjectOfOwner);
   Element* body = AddBody();
   StyleElement* own = AddStyle(body, "p { color: red }");
-  StyleSheet* sheet = state()->EnsureAgentSheet();
+  StyleSheet* sheet = state()->EnsureInspectorSheet();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(state()->EnsureAgentSheet(), sheet);
+  EXPECT_EQ(state()->EnsureInspectorSheet(), sheet);
   EXPECT_EQ(sheet->RuleCount(), 0u);
   EXPECT_FALSE(state()->document_scope_dirty());
   sheet->InsertRule(Str("p { color: blue }"), 0, &errors_);
@@ -1178,7 +1178,7 @@ TEST_F(StyleEngineStateTest, OnlyTheDocumentsOwnStyleElementsOfferTheirTitle) {
   hidden->SetAttribute(QualifiedNameRef::Adopt(AttributeName("title")).get(), Str("inner"));
   hidden->AppendChild(document()->CreateTextNode(Str("p { }")), &errors_);
   root->AppendChild(hidden, &errors_);
-  EXPECT_TRUE(state()->preferred_sheet_set_name().IsNull());
+  EXPECT_TRUE(state()->PreferredSheetSetName().IsNull());
   EXPECT_TRUE(hidden->sheet_object()->title().IsNull());
 
   auto* named = static_cast<StyleElement*>(NewElement("style"));
@@ -1186,7 +1186,7 @@ TEST_F(StyleEngineStateTest, OnlyTheDocumentsOwnStyleElementsOfferTheirTitle) {
   named->AppendChild(document()->CreateTextNode(Str("p { }")), &errors_);
   body->AppendChild(named, &errors_);
   EXPECT_EQ(Text(named->sheet_object()->title()), "outer");
-  EXPECT_EQ(Text(state()->preferred_sheet_set_name()), "outer");
+  EXPECT_EQ(Text(state()->PreferredSheetSetName()), "outer");
 }
 
 // Resetting a scope's rules: a shadow scope lets its rule data go, the document's scope empties

@@ -129,7 +129,7 @@ class StyleInvalidationTest : public testing::Test {
     sheet->ParseText(StyleText(text));
     RuleIndex* index = RuleIndex::Create();
     index->AddRulesFromSheet(*sheet, AllMedia(), 0);
-    index->CompactRules();
+    index->CompactPendingRules();
     rules_.push_back(index);
     return index;
   }

@@ -52,7 +52,7 @@ bool StyleIsCurrent(const Element& element) {
 // The display kind of `element`'s style: the one it keeps, else (while the document's style is
 // current) one resolved now and let go, since a style kept for an element that no box shows
 // would not follow later changes; 0 when there is none.
-int32_t DisplayKindOf(const Element& element) {
+int32_t DisplayKind(const Element& element) {
   DomStyleHooks& hooks = *DomServices::Current().style;
   if (ComputedStyle* kept = element.NonAttachedStyle()) return hooks.DisplayOf(kept);
   if (ComputedStyle* current = element.CurrentComputedStyle()) return hooks.DisplayOf(current);
@@ -270,10 +270,10 @@ bool OptionElement::IsDisplayNone() const {
   // keeps their style; it is resolved when asked, while the document's style is current (the
   // key handlers bring it up to date first).
   if (GetLayoutNode() != nullptr) return false;
-  if (DisplayKindOf(*this) == kDisplayNoneKind) return true;
+  if (DisplayKind(*this) == kDisplayNoneKind) return true;
   Node* parent = parentNode();
   if (!IsOptionGroup(parent)) return false;
-  return DisplayKindOf(*static_cast<Element*>(parent)) == kDisplayNoneKind;
+  return DisplayKind(*static_cast<Element*>(parent)) == kDisplayNoneKind;
 }
 
 void OptionElement::RefreshDisplayLabel() {

@@ -154,11 +154,11 @@ TEST_F(InstructionStyleSheetFrameTest, InstructionsThatNameNoLoadableSheetLoadNo
   EXPECT_EQ(requests_.size(), 2u);
   EXPECT_EQ(Run("getComputedStyle(d).width"), "784px");
   // Only a sheet that is not alternate offers its title as the preferred set.
-  EXPECT_EQ(Utf8Text(frame_->document()->style_engine()->preferred_sheet_set_name()), "");
+  EXPECT_EQ(Utf8Text(frame_->document()->style_engine()->PreferredSheetSetName()), "");
   Run("pi.remove()");
   Insert("href=\"a.css\" title=\"Main\"");
   runner_->RunUntilIdle();
-  EXPECT_EQ(Utf8Text(frame_->document()->style_engine()->preferred_sheet_set_name()), "Main");
+  EXPECT_EQ(Utf8Text(frame_->document()->style_engine()->PreferredSheetSetName()), "Main");
 }
 
 TEST_F(InstructionStyleSheetFrameTest, ChangingTheDataOfALoadingInstructionEndsItsPendingCount) {

@@ -185,10 +185,10 @@ TEST_F(LinkStyleSheetFrameTest, ATitleNamesThePreferredSetOnlyForANonBlankHref) 
   runner_->RunUntilIdle();
   StyleEngineState* style = frame_->document()->style_engine();
   Run("blank.setAttribute('title', 'Blank')");
-  EXPECT_EQ(Utf8Text(style->preferred_sheet_set_name()), "");
+  EXPECT_EQ(Utf8Text(style->PreferredSheetSetName()), "");
   Run("named.setAttribute('title', 'Named')");
-  EXPECT_EQ(Utf8Text(style->preferred_sheet_set_name()), "Named");
-  EXPECT_EQ(Utf8Text(style->selected_sheet_set_name()), "Named");
+  EXPECT_EQ(Utf8Text(style->PreferredSheetSetName()), "Named");
+  EXPECT_EQ(Utf8Text(style->SelectedSheetSetName()), "Named");
 }
 
 // While sheets load: an alternate sheet script enables starts to count as pending, a link removed

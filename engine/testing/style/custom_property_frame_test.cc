@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/style_tables.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -253,6 +254,60 @@ TEST_F(CustomPropertyFrameTest, ARegistrationAfterStylingRecomputesEveryElement)
                 " initialValue: '0px'});" +
                 read),
             "20px|0px|60px|0px|20px|20px|60px");
+}
+
+// A registered property that does not inherit is kept in the style's non-inherited table: the
+// parent's inherited table holds only what inherits, and the child shares that table as it is.
+TEST_F(CustomPropertyFrameTest, PropertiesThatDoNotInheritStayOutOfTheInheritedTable) {
+  Show("", "<div id=p><div id=c></div><div id=i></div></div>");
+  EXPECT_EQ(Run("CSS.registerProperty({name: '--len', syntax: '<length>', inherits: false,"
+                " initialValue: '3px'});"
+                "CSS.registerProperty({name: '--shared', syntax: '<length>', inherits: true,"
+                " initialValue: '1px'});"
+                "document.getElementById('p').style.cssText = '--len: 5px; --shared: 8px';"
+                "document.getElementById('i').style.cssText = '--len: inherit';"
+                "'set'"),
+            "set");
+  Update();
+  auto style_of = [this](const char* id) {
+    return frame_->document()->GetElementById(InternedString(id))->CurrentComputedStyle();
+  };
+  const ComputedStyle* parent = style_of("p");
+  const ComputedStyle* child = style_of("c");
+  const ComputedStyle* inheriting = style_of("i");
+  ASSERT_NE(parent, nullptr);
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(inheriting, nullptr);
+  struct Case {
+    const char* what;
+    const ComputedStyle* style;
+    bool inherited_table;
+    const char* name;
+    const char* expected;  // null: no entry
+  } cases[] = {
+      {"the parent's own value", parent, false, "--len", "5px"},
+      {"not in the parent's inherited table", parent, true, "--len", nullptr},
+      {"an inheriting property stays inherited", parent, true, "--shared", "8px"},
+      {"the child holds none of its own", child, false, "--len", nullptr},
+      {"the child inherits no value", child, true, "--len", nullptr},
+      {"an explicit inherit takes the parent's", inheriting, false, "--len", "5px"},
+  };
+  for (const Case& c : cases) {
+    const runtime_base::CustomPropertyTable* table =
+        CustomPropertyTableOf(*c.style, c.inherited_table);
+    const std::string* text = table != nullptr ? table->Find(c.name) : nullptr;
+    if (c.expected == nullptr) {
+      EXPECT_EQ(text, nullptr) << c.what;
+    } else {
+      ASSERT_NE(text, nullptr) << c.what;
+      EXPECT_EQ(*text, c.expected) << c.what;
+    }
+  }
+  // Nothing had to be taken out of the table the child inherits.
+  EXPECT_EQ(CustomPropertyTableOf(*child, true), CustomPropertyTableOf(*parent, true));
+  EXPECT_EQ(Run("['p', 'c', 'i'].map(id => getComputedStyle(document.getElementById(id))"
+                ".getPropertyValue('--len')).join('|')"),
+            "5px|3px|5px");
 }
 
 }  // namespace

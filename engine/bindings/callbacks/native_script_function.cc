@@ -1,15 +1,13 @@
-#include "engine/bindings/callbacks/script_function_object.h"
+#include "engine/bindings/callbacks/native_script_function.h"
 
 #include "base/check/check.h"
 #include "engine/bindings/core/world_object_holder.h"
 
 namespace engine {
 
-namespace {
-
-void CallScriptFunctionObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
+void NativeScriptFunction::Invoke(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  auto* object = static_cast<ScriptFunctionObject*>(info.Data().As<v8::External>()->Value());
+  auto* object = static_cast<NativeScriptFunction*>(info.Data().As<v8::External>()->Value());
   v8::Local<v8::Value> argument =
       info.Length() > 0 ? info[0] : v8::Undefined(isolate).As<v8::Value>();
   ContextualScriptValue result = object->Call(ContextualScriptValue(object->state(), argument));
@@ -22,9 +20,7 @@ void CallScriptFunctionObject(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!value.IsEmpty()) info.GetReturnValue().Set(value);
 }
 
-}  // namespace
-
-v8::Local<v8::Function> BindScriptFunctionObject(ScriptFunctionObject* object) {
+v8::Local<v8::Function> NativeScriptFunction::ToScriptFunction(NativeScriptFunction* object) {
   ScriptContextState* state = object->state();
   v8::Isolate* isolate = state->isolate();
   v8::EscapableHandleScope scope(isolate);
@@ -32,8 +28,8 @@ v8::Local<v8::Function> BindScriptFunctionObject(ScriptFunctionObject* object) {
   KILN_CHECK(!context.IsEmpty(), "a script function needs a live context");
   v8::Local<v8::Function> function;
   KILN_CHECK(
-      v8::Function::New(context, &CallScriptFunctionObject, v8::External::New(isolate, object), 1,
-                        v8::ConstructorBehavior::kThrow)
+      v8::Function::New(context, &NativeScriptFunction::Invoke, v8::External::New(isolate, object),
+                        0, v8::ConstructorBehavior::kThrow)
           .ToLocal(&function),
       "the script engine could not make a function");
   state->world().RegisterObjectHolder(isolate, object, function);

@@ -1,4 +1,4 @@
-#include "engine/bindings/contexts/context_disposal_notifier.h"
+#include "engine/bindings/contexts/engine_idle_notifier.h"
 
 #include <node.h>
 
@@ -9,22 +9,22 @@
 
 namespace engine {
 
-ContextDisposalNotifier* ContextDisposalNotifier::Instance() {
+EngineIdleNotifier* EngineIdleNotifier::Instance() {
   // Never destroyed: its timer may still be queued on the main loop at exit.
-  static ContextDisposalNotifier* const notifier = new ContextDisposalNotifier();
+  static EngineIdleNotifier* const notifier = new EngineIdleNotifier();
   return notifier;
 }
 
-ContextDisposalNotifier::ContextDisposalNotifier(const base::TickClock* clock)
+EngineIdleNotifier::EngineIdleNotifier(const base::TickClock* clock)
     : clock_(clock), timer_(/*retain_user_task=*/false, /*repeating=*/false, clock) {}
 
-ContextDisposalNotifier::~ContextDisposalNotifier() = default;
+EngineIdleNotifier::~EngineIdleNotifier() = default;
 
-base::MonotonicTime ContextDisposalNotifier::Now() const {
+base::MonotonicTime EngineIdleNotifier::Now() const {
   return clock_ != nullptr ? clock_->NowTicks() : base::MonotonicTime::Now();
 }
 
-void ContextDisposalNotifier::NotifyContextDisposed(v8::Isolate* isolate, bool is_main_frame) {
+void EngineIdleNotifier::NotifyContextDisposed(v8::Isolate* isolate, bool is_main_frame) {
   disposed_main_frame_ = is_main_frame;
   has_disposal_ = true;
   last_disposal_ = Now();
@@ -32,16 +32,16 @@ void ContextDisposalNotifier::NotifyContextDisposed(v8::Isolate* isolate, bool i
   StopTimer();
 }
 
-void ContextDisposalNotifier::NotifyIdle() {
+void EngineIdleNotifier::Request() {
   if (disabled_ || timer_.IsRunning()) return;
   if (!has_disposal_ || !disposed_main_frame_ || Now() - last_disposal_ > kIdleWindow) return;
   timer_.Start(KILN_FROM_HERE, base::Duration(),
-               base::BindOnce([](ContextDisposalNotifier* self) { self->OnTimerFired(); }, this));
+               base::BindOnce([](EngineIdleNotifier* self) { self->OnFired(); }, this));
 }
 
-void ContextDisposalNotifier::StopTimer() { timer_.Stop(); }
+void EngineIdleNotifier::StopTimer() { timer_.Stop(); }
 
-void ContextDisposalNotifier::OnTimerFired() {
+void EngineIdleNotifier::OnFired() {
   if (v8::Isolate* isolate = MainEngineInstance()) {
     // An idle notification with no time left lets the engine finish what the disposal asked of
     // its collector.

@@ -1,4 +1,4 @@
-#include "engine/bindings/contexts/context_disposal_notifier.h"
+#include "engine/bindings/contexts/engine_idle_notifier.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +17,22 @@ class ManualClock : public base::TickClock {
   base::MonotonicTime now_ = base::MonotonicTime::Now();
 };
 
-class CountingNotifier : public ContextDisposalNotifier {
+class CountingNotifier : public EngineIdleNotifier {
  public:
-  using ContextDisposalNotifier::ContextDisposalNotifier;
+  using EngineIdleNotifier::EngineIdleNotifier;
   void StopTimer() override {
     ++stops;
-    ContextDisposalNotifier::StopTimer();
+    EngineIdleNotifier::StopTimer();
   }
-  void OnTimerFired() override {
+  void OnFired() override {
     ++fired;
-    ContextDisposalNotifier::OnTimerFired();
+    EngineIdleNotifier::OnFired();
   }
   int stops = 0;
   int fired = 0;
 };
 
-class ContextDisposalNotifierTest : public BindingTest {
+class EngineIdleNotifierTest : public BindingTest {
  protected:
   void RunUntilIdle() {
     base::LoopRun run;
@@ -42,10 +42,10 @@ class ContextDisposalNotifierTest : public BindingTest {
   ManualClock clock_;
 };
 
-TEST_F(ContextDisposalNotifierTest, AnIdleMomentSoonAfterAMainFrameDisposalStartsTheTimerOnce) {
+TEST_F(EngineIdleNotifierTest, AnIdleMomentSoonAfterAMainFrameDisposalStartsTheTimerOnce) {
   CountingNotifier notifier(&clock_);
   EXPECT_FALSE(notifier.has_disposal());
-  notifier.NotifyIdle();  // nothing was disposed yet
+  notifier.Request();  // nothing was disposed yet
   EXPECT_FALSE(notifier.IsTimerRunning());
 
   notifier.NotifyContextDisposed(isolate(), /*is_main_frame=*/true);
@@ -53,20 +53,20 @@ TEST_F(ContextDisposalNotifierTest, AnIdleMomentSoonAfterAMainFrameDisposalStart
   EXPECT_TRUE(notifier.disposed_main_frame());
   EXPECT_EQ(notifier.last_disposal(), clock_.NowTicks());
   EXPECT_EQ(notifier.stops, 1);  // every disposal stops the timer
-  clock_.Advance(ContextDisposalNotifier::kIdleWindow);
-  notifier.NotifyIdle();
+  clock_.Advance(EngineIdleNotifier::kIdleWindow);
+  notifier.Request();
   EXPECT_TRUE(notifier.IsTimerRunning());
-  notifier.NotifyIdle();  // already running: nothing more
+  notifier.Request();  // already running: nothing more
   RunUntilIdle();
   EXPECT_EQ(notifier.fired, 1);
   EXPECT_FALSE(notifier.IsTimerRunning());
   // The fired timer forgets the disposal: idle moments start nothing until the next one.
   EXPECT_FALSE(notifier.has_disposal());
-  notifier.NotifyIdle();
+  notifier.Request();
   EXPECT_FALSE(notifier.IsTimerRunning());
 }
 
-TEST_F(ContextDisposalNotifierTest, LateIdleMomentsOtherFramesAndDisablingStartNothing) {
+TEST_F(EngineIdleNotifierTest, LateIdleMomentsOtherFramesAndDisablingStartNothing) {
   struct Case {
     const char* label;
     bool main_frame;
@@ -74,7 +74,7 @@ TEST_F(ContextDisposalNotifierTest, LateIdleMomentsOtherFramesAndDisablingStartN
     bool disabled;
   } cases[] = {
       {"past the window", true,
-       ContextDisposalNotifier::kIdleWindow + base::Duration::FromMicroseconds(1), false},
+       EngineIdleNotifier::kIdleWindow + base::Duration::FromMicroseconds(1), false},
       {"a subframe's disposal", false, base::Duration(), false},
       {"disabled", true, base::Duration(), true},
   };
@@ -84,15 +84,15 @@ TEST_F(ContextDisposalNotifierTest, LateIdleMomentsOtherFramesAndDisablingStartN
     notifier.set_disabled(c.disabled);
     notifier.NotifyContextDisposed(isolate(), c.main_frame);
     clock_.Advance(c.idle_after);
-    notifier.NotifyIdle();
+    notifier.Request();
     EXPECT_FALSE(notifier.IsTimerRunning());
   }
 }
 
-TEST_F(ContextDisposalNotifierTest, ADisposalStopsARunningTimer) {
+TEST_F(EngineIdleNotifierTest, ADisposalStopsARunningTimer) {
   CountingNotifier notifier(&clock_);
   notifier.NotifyContextDisposed(isolate(), true);
-  notifier.NotifyIdle();
+  notifier.Request();
   ASSERT_TRUE(notifier.IsTimerRunning());
   notifier.NotifyContextDisposed(isolate(), false);
   EXPECT_FALSE(notifier.IsTimerRunning());
