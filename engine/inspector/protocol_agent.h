@@ -38,8 +38,10 @@ enum class AgentKind : int32_t {
   kAnimation = 6,
   kTraceCapture = 7,
   kWorkerSession = 8,
+  // Not an agent: the timeline trace hooks of a page.
+  kTimelineHooks = 9,
 };
-inline constexpr int32_t kAgentKindCount = 9;
+inline constexpr int32_t kAgentKindCount = 10;
 
 class InstrumentingAgents {
  public:
