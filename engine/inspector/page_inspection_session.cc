@@ -44,6 +44,7 @@
 #include "engine/inspector/protocol_value.h"
 #include "engine/inspector/resource_traffic_agent.h"
 #include "engine/inspector/script_debugger.h"
+#include "engine/inspector/timeline_trace_hooks.h"
 #include "engine/inspector/trace_capture_agent.h"
 #include "engine/inspector/worker_session_agent.h"
 
@@ -233,6 +234,9 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&animation_agent_);
     connection_.AddAgent(&trace_capture_agent_);
     connection_.AddAgent(&worker_session_agent_);
+    // The page's loads, parsing and script calls leave timeline events whenever a trace records
+    // the timeline category.
+    timeline_hooks_.Attach(&instrumenting_agents_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -250,6 +254,7 @@ class FrameInspectionSession final : public PageInspectionSession,
 
   ~FrameInspectionSession() override {
     *alive_ = false;
+    timeline_hooks_.Detach();
     connection_.Dispose();
     cascade_agent_.SetTrafficAgent(nullptr);
     node_tree_agent_.SetScriptDebugger(nullptr);
@@ -313,6 +318,7 @@ class FrameInspectionSession final : public PageInspectionSession,
   WorkerSessionAgent worker_session_agent_{&frames_};
   // Trace captures are named and announced; the host records nothing for them yet.
   TraceCaptureAgent trace_capture_agent_{/*client=*/nullptr, &worker_session_agent_, &frames_};
+  TimelineTraceHooks timeline_hooks_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/bindings/support/test/trace_reader.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -54,13 +55,14 @@ class TimelineTraceHooksTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     frame_ = NewFrame("https", "a.example");
+    previous_link_ = EngineDebuggerLink::From(frame_->isolate());
     link_ = std::make_unique<RecordingDebuggerLink>(frame_->isolate());
     EngineDebuggerLink::Install(frame_->isolate(), link_.get());
     hooks_.Attach(&agents_);
   }
   void TearDown() override {
     hooks_.Detach();
-    EngineDebuggerLink::Install(frame_->isolate(), nullptr);
+    EngineDebuggerLink::Install(frame_->isolate(), previous_link_);
     link_.reset();
     FrameTest::TearDown();
   }
@@ -68,6 +70,7 @@ class TimelineTraceHooksTest : public FrameTest {
   InProcessFrame* frame_ = nullptr;
   InstrumentingAgents agents_;
   TimelineTraceHooks hooks_;
+  EngineDebuggerLink* previous_link_ = nullptr;
   std::unique_ptr<RecordingDebuggerLink> link_;
 };
 

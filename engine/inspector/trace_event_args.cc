@@ -12,6 +12,7 @@
 #include "engine/animation/animation.h"
 #include "engine/animation/effects/animation_effect.h"
 #include "engine/bindings/contexts/script_source_location.h"
+#include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/execution_context.h"
@@ -321,6 +322,25 @@ std::unique_ptr<TraceArgsDictionary> BuildLayoutNodeTraceArgs(const LayoutNode* 
   auto data = std::make_unique<TraceArgsDictionary>();
   SetFrame(data.get(), FrameOfLayoutNode(layout_node));
   AddGeneratingNodeToTraceArgs(data.get(), layout_node, keys::kNodeId, nullptr);
+  return data;
+}
+
+std::unique_ptr<TraceArgsDictionary> BuildImagePaintTraceArgs(const LayoutNode* layout_node,
+                                                              const ComputedImage* image) {
+  auto data = std::make_unique<TraceArgsDictionary>();
+  AddGeneratingNodeToTraceArgs(data.get(), layout_node, keys::kNodeId, nullptr);
+  const StyleImage* cached = image != nullptr ? image->AsStyleImage() : nullptr;
+  if (cached != nullptr && cached->Content() != nullptr) {
+    SetText(data.get(), keys::kUrl, cached->Url().string());
+  }
+  return data;
+}
+
+std::unique_ptr<TraceArgsDictionary> BuildImageResourcePaintTraceArgs(
+    const LayoutNode* layout_node, const StyleImage& cached_image) {
+  auto data = std::make_unique<TraceArgsDictionary>();
+  AddGeneratingNodeToTraceArgs(data.get(), layout_node, keys::kNodeId, nullptr);
+  SetText(data.get(), keys::kUrl, cached_image.Url().string());
   return data;
 }
 

@@ -37,6 +37,8 @@ struct TraceCategory;
 namespace engine {
 
 class Animation;
+class ComputedImage;
+class StyleImage;
 class Document;
 class Element;
 class ExecutionContext;
@@ -131,6 +133,13 @@ std::unique_ptr<TraceArgsDictionary> BuildPaintTraceArgs(const LayoutNode* layou
                                                          const runtime_base::SubpixelRect& clip,
                                                          int32_t layer_id);
 std::unique_ptr<TraceArgsDictionary> BuildLayoutNodeTraceArgs(const LayoutNode* layout_node);
+// An image painted for a layout node: the URL is written when `image` is a fetched image (one with
+// content); `image` may be null.
+std::unique_ptr<TraceArgsDictionary> BuildImagePaintTraceArgs(const LayoutNode* layout_node,
+                                                              const ComputedImage* image);
+// A given fetched image painted for a layout node.
+std::unique_ptr<TraceArgsDictionary> BuildImageResourcePaintTraceArgs(
+    const LayoutNode* layout_node, const StyleImage& cached_image);
 
 // --- Resource loading ---
 std::unique_ptr<TraceArgsDictionary> BuildSendRequestTraceArgs(uint32_t identifier,

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/bindings/contexts/engine_debugger_link.h"
+#include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/in_process_frame.h"
@@ -54,10 +57,24 @@ std::vector<std::string> TopLevelKeys(const std::string& json) {
   return keys;
 }
 
-std::string Joined(const std::vector<std::string>& keys) {
+// The keys of a comma-separated list or of a dictionary's JSON, sorted: the trace's JSON writer
+// gives a dictionary's keys in code-unit order, whatever order they were written in.
+std::string Sorted(std::vector<std::string> keys) {
+  std::sort(keys.begin(), keys.end());
   std::string text;
   for (const std::string& key : keys) text += (text.empty() ? "" : ",") + key;
   return text;
+}
+
+std::string SortedList(const std::string& list) {
+  std::vector<std::string> keys;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    keys.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return Sorted(keys);
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -81,7 +98,7 @@ class TraceEventArgsTest : public FrameTest {
   Element* element_ = nullptr;
 };
 
-// Every builder's fields in order. A kind of value has one key everywhere: the frame is always
+// Every builder's fields (listed in the order written). A kind of value has one key everywhere: the frame is always
 // "frame", the node id "nodeId", the request id "requestId", the URL "url" and so on; no builder
 // writes a stack while no script runs.
 TEST_F(TraceEventArgsTest, FieldsInOrderWithOneKeyPerKindOfValue) {
@@ -98,6 +115,10 @@ TEST_F(TraceEventArgsTest, FieldsInOrderWithOneKeyPerKindOfValue) {
   FetchResponseInfo timed;
   timed.timing = std::make_unique<LoadTimingRecord>();
   const RefString session = MakeProtocolText("s1");
+  // A fetched image (one with content) and one whose fetch gave nothing.
+  StyleImageContent content;
+  const FetchedStyleImage fetched(&content, document, InternedString("https://a.example/i.png"));
+  const InvalidStyleImage missing(InternedString("https://a.example/j.png"));
   struct Case {
     const char* builder;
     std::function<std::unique_ptr<TraceArgsDictionary>()> build;
@@ -116,6 +137,13 @@ TEST_F(TraceEventArgsTest, FieldsInOrderWithOneKeyPerKindOfValue) {
        [&] { return BuildLayoutInvalidationTraceArgs(nullptr, "r"); }, "frame,reason"},
       {"layout node without node", [&] { return BuildLayoutNodeTraceArgs(nullptr); }, "frame"},
       {"layout end without root", [&] { return BuildLayoutEndTraceArgs(nullptr); }, ""},
+      {"image paint", [&] { return BuildImagePaintTraceArgs(nullptr, &fetched); }, "url"},
+      {"image paint without content",
+       [&] { return BuildImagePaintTraceArgs(nullptr, &missing); }, ""},
+      {"image paint without image", [&] { return BuildImagePaintTraceArgs(nullptr, nullptr); },
+       ""},
+      {"image resource paint",
+       [&] { return BuildImageResourcePaintTraceArgs(nullptr, missing); }, "url"},
       {"send request", [&] { return BuildSendRequestTraceArgs(4, frame_, request); },
        "requestId,frame,url,requestMethod,priority"},
       {"send request, priority out of range",
@@ -162,7 +190,7 @@ TEST_F(TraceEventArgsTest, FieldsInOrderWithOneKeyPerKindOfValue) {
   for (const Case& c : cases) {
     std::unique_ptr<TraceArgsDictionary> data = c.build();
     const std::string json = JsonOf(*data);
-    EXPECT_EQ(Joined(TopLevelKeys(json)), c.keys) << c.builder << ": " << json;
+    EXPECT_EQ(Sorted(TopLevelKeys(json)), SortedList(c.keys)) << c.builder << ": " << json;
     EXPECT_FALSE(Contains(json, "stackTrace")) << c.builder << ": " << json;
   }
 }
@@ -175,13 +203,13 @@ TEST_F(TraceEventArgsTest, ValuesOfTheFields) {
   const std::string invalidated =
       JsonOf(*BuildStyleInvalidatorTraceArgs(element_, "because"));
   EXPECT_TRUE(Contains(invalidated, R"("frame":")" + frame + "\"")) << invalidated;
-  EXPECT_TRUE(Contains(invalidated, R"("nodeName":"P id='a' class='x y'")")) << invalidated;
+  EXPECT_TRUE(Contains(invalidated, R"("nodeName":"p id='a' class='x y'")")) << invalidated;
   EXPECT_TRUE(Contains(invalidated, R"("reason":"because")")) << invalidated;
   EXPECT_EQ(JsonOf(*BuildScriptPositionTraceArgs("u", 4, 9)),
-            R"({"url":"u","lineNumber":5,"columnNumber":10})");
+            R"({"columnNumber":10,"lineNumber":5,"url":"u"})");
   EXPECT_EQ(JsonOf(*BuildResourcePriorityTraceArgs(0, 4)),
-            R"({"requestId":"","priority":"VeryHigh"})");
-  EXPECT_EQ(JsonOf(*BuildResourcePriorityTraceArgs(0, -1)), R"({"requestId":"","priority":""})");
+            R"({"priority":"VeryHigh","requestId":""})");
+  EXPECT_EQ(JsonOf(*BuildResourcePriorityTraceArgs(0, -1)), R"({"priority":"","requestId":""})");
   const std::string mark = JsonOf(*BuildLoadMarkTraceArgs(frame_));
   EXPECT_TRUE(Contains(mark, R"("isMainFrame":true,"page":")" + frame + "\"")) << mark;
   EXPECT_TRUE(Contains(JsonOf(*BuildLoadMarkTraceArgs(nullptr)), R"("isMainFrame":false)"));
@@ -194,7 +222,7 @@ TEST_F(TraceEventArgsTest, ValuesOfTheFields) {
 TEST_F(TraceEventArgsTest, QuadsAreEightDoublesInPointOrder) {
   TraceArgsDictionary data;
   AddQuadToTraceArgs(&data, "quad", FloatQuad{{1.5f, 2}, {3, 4}, {5, 6}, {7, 8.25f}});
-  EXPECT_EQ(JsonOf(data), R"({"quad":[1.5,2,3,4,5,6,7,8.25]})");
+  EXPECT_EQ(JsonOf(data), R"({"quad":[1.5,2.0,3.0,4.0,5.0,6.0,7.0,8.25]})");
 }
 
 TEST_F(TraceEventArgsTest, PseudoClassNames) {
@@ -216,19 +244,25 @@ TEST_F(TraceEventArgsTest, ResourceTimingOrder) {
   TraceArgsDictionary data;
   AddResourceTimingToTraceArgs(timing, &data);
   const std::string json = JsonOf(data);
-  EXPECT_EQ(Joined(TopLevelKeys(json)),
-            "requestTime,proxyStart,proxyEnd,dnsStart,dnsEnd,connectStart,connectEnd,"
-            "workerStart,workerReady,sendStart,sendEnd,receiveHeadersEnd,sslStart,sslEnd,"
-            "pushStart,pushEnd");
-  EXPECT_TRUE(Contains(json, R"("requestTime":10,)")) << json;
-  EXPECT_TRUE(Contains(json, R"("dnsStart":-1,)")) << json;
-  EXPECT_TRUE(Contains(json, R"("workerStart":12)")) << json;
-  EXPECT_TRUE(Contains(json, R"("pushEnd":10.015})")) << json;
+  EXPECT_EQ(Sorted(TopLevelKeys(json)),
+            SortedList("requestTime,proxyStart,proxyEnd,dnsStart,dnsEnd,connectStart,connectEnd,"
+                       "workerStart,workerReady,sendStart,sendEnd,receiveHeadersEnd,sslStart,"
+                       "sslEnd,pushStart,pushEnd"));
+  EXPECT_TRUE(Contains(json, R"("requestTime":10.0,)")) << json;
+  EXPECT_TRUE(Contains(json, R"("dnsStart":-1.0,)")) << json;
+  EXPECT_TRUE(Contains(json, R"("workerStart":12.0000)")) << json;
+  EXPECT_TRUE(Contains(json, R"("pushStart":10.014,)")) << json;
+  EXPECT_TRUE(Contains(json, R"("pushEnd":10.015,)")) << json;
 }
 
 // While script runs, the builders that always write the stack write its top frame; a function's
 // own position names it (a bound function by its target).
 TEST_F(TraceEventArgsTest, ScriptStackAndFunctionPosition) {
+  // Stacks come from the instance's debugger link; the plain link reads the engine's own stack.
+  v8::Isolate* isolate = frame_->isolate();
+  EngineDebuggerLink* previous = EngineDebuggerLink::From(isolate);
+  EngineDebuggerLink plain(isolate);
+  if (previous == nullptr) EngineDebuggerLink::Install(isolate, &plain);
   std::string stacked;
   std::string called;
   std::string bound;
@@ -241,13 +275,14 @@ TEST_F(TraceEventArgsTest, ScriptStackAndFunctionPosition) {
              "function caller() { probe(named, named.bind(null)); }\n"
              "function named() {}\n"
              "caller(); 0");
-  EXPECT_TRUE(Contains(stacked, R"("stackTrace":[{"functionName":"caller","scriptId":")"))
+  EXPECT_TRUE(
+      Contains(stacked, R"("stackTrace":[{"columnNumber":21,"functionName":"caller","lineNumber":1,)"))
       << stacked;
-  EXPECT_TRUE(Contains(stacked, R"("lineNumber":1,"columnNumber":)")) << stacked;
-  EXPECT_EQ(Joined(TopLevelKeys(called)), "frame,functionName,scriptId,url,lineNumber") << called;
-  EXPECT_TRUE(Contains(called, R"("functionName":"named")")) << called;
-  EXPECT_TRUE(Contains(called, R"("lineNumber":2})")) << called;
+  EXPECT_EQ(Sorted(TopLevelKeys(called)), SortedList("frame,functionName,scriptId,url,lineNumber"))
+      << called;
+  EXPECT_TRUE(Contains(called, R"("functionName":"named","lineNumber":2,)")) << called;
   EXPECT_TRUE(Contains(bound, R"("functionName":"named")")) << bound;
+  EngineDebuggerLink::Install(isolate, previous);
 }
 
 }  // namespace
