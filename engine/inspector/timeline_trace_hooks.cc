@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "base/time/time_values.h"
 #include "base/trace/trace_argument.h"
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_event.h"
 #include "base/trace/trace_recorder.h"
-#include "base/time/time_values.h"
 #include "engine/bindings/callbacks/pending_promise.h"
 #include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/dom/nodes/document.h"
@@ -142,8 +142,8 @@ void TimelineTraceHooks::DidFinishLoading(uint32_t identifier, InProcessFrame* f
   }
   if (On(AsyncTaskCategory())) {
     (void)base::GetTraceRecorder()->AddTraceEventNow(
-        'n', AsyncTaskCategory(), kAsyncTaskTraceEvent, nullptr, LoadTaskId(identifier), 0,
-        nullptr, nullptr, nullptr, nullptr, base::kTraceFlagHasLocalId);
+        'n', AsyncTaskCategory(), kAsyncTaskTraceEvent, nullptr, LoadTaskId(identifier), 0, nullptr,
+        nullptr, nullptr, nullptr, base::kTraceFlagHasLocalId);
   }
   // The load's task ran its last part: started, finished and gone.
   if (EngineDebuggerLink* link = DebuggerOfLoad(frame)) {

@@ -100,11 +100,14 @@ TEST_F(TimelineTraceHooksTest, LoadTasksWithTheTimelineOff) {
   hooks_.DidReceiveData(5, frame_, 10);
   hooks_.DidFinishLoading(5, frame_, 0, 10, 10);
   hooks_.DidFailLoading(6);
-  const std::vector<std::string> expected = {
-      std::string("scheduled:11:") + kSendRequestTaskName,
-      "started:11", "finished:11",                  // the response
-      "started:11", "finished:11",                  // the data
-      "started:11", "finished:11", "canceled:11"};  // the finish
+  const std::vector<std::string> expected = {std::string("scheduled:11:") + kSendRequestTaskName,
+                                             "started:11",
+                                             "finished:11",  // the response
+                                             "started:11",
+                                             "finished:11",  // the data
+                                             "started:11",
+                                             "finished:11",
+                                             "canceled:11"};  // the finish
   EXPECT_EQ(link_->calls, expected);
   // A load without frame has no context: no debugger hears of it.
   link_->calls.clear();
@@ -132,8 +135,8 @@ TEST_F(TimelineTraceHooksTest, LoadEventsWhileTraced) {
   const std::vector<std::string> events = Lines(trace.Finish());
   ASSERT_EQ(events.size(), 6u);
   const std::string frame = RefStringToUtf8(AddressText(frame_));
-  const char* const names[] = {kSendRequestEvent, kReceiveResponseEvent, kReceivedDataEvent,
-                               kResourceFinishEvent, kResourceFinishEvent, kSendRequestEvent};
+  const char* const names[] = {kSendRequestEvent,    kReceiveResponseEvent, kReceivedDataEvent,
+                               kResourceFinishEvent, kResourceFinishEvent,  kSendRequestEvent};
   for (size_t i = 0; i < events.size(); ++i) {
     EXPECT_TRUE(Contains(events[i], std::string(R"("name":")") + names[i] + "\"")) << events[i];
     EXPECT_TRUE(Contains(events[i], R"("ph":"I")")) << events[i];

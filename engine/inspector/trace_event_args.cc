@@ -116,7 +116,6 @@ double Pixels(runtime_base::SubpixelLength length) {
 // The live-instance counts are read on the main thread only.
 bool OnMainThread() { return runtime_base::IsMainThread(); }
 
-
 }  // namespace
 
 void SetLiveInstanceCountReader(LiveInstanceCountReader reader) { g_count_reader = reader; }
@@ -186,22 +185,95 @@ FloatQuad MapRectToRootFrameQuad(const LayoutNode* layout_node,
 
 const char* EnumName89(int32_t kind) {
   // The selector engine's pseudo-class kinds 0 to 88, in its numbering.
-  static const char* const kNames[89] = {
-      "unknown", "empty", "first-child", "first-of-type", "last-child", "last-of-type",
-      "only-child", "only-of-type", "first-line", "first-letter", "nth-child", "nth-of-type",
-      "nth-last-child", "nth-last-of-type", "link", "visited", "any", "any-link", "autofill",
-      "hover", "drag", "focus", "focus-within", "active", "checked", "enabled",
-      "full-page-media", "default", "disabled", "optional", "placeholder-shown", "required",
-      "read-only", "read-write", "valid", "invalid", "indeterminate", "target", "before",
-      "after", "backdrop", "lang", "not", "placeholder", "resizer", "root", "scope",
-      "scrollbar", "scrollbar-button", "scrollbar-corner", "scrollbar-thumb", "scrollbar-track",
-      "scrollbar-track-piece", "window-inactive", "corner-present", "decrement", "increment",
-      "horizontal", "vertical", "start", "end", "double-button", "single-button", "no-button",
-      "selection", "left", "right", "first", "in-range", "out-of-range", "fullscreen",
-      "fullscreen-ancestor", "vendor-element", "internal-element", "cue", "future", "past",
-      "unresolved", "defined", "shadow", "host", "host-context", "content",
-      "spatial-navigation-focus", "list-box", "host-has-appearance", "slotted", "playing",
-      "paused"};
+  static const char* const kNames[89] = {"unknown",
+                                         "empty",
+                                         "first-child",
+                                         "first-of-type",
+                                         "last-child",
+                                         "last-of-type",
+                                         "only-child",
+                                         "only-of-type",
+                                         "first-line",
+                                         "first-letter",
+                                         "nth-child",
+                                         "nth-of-type",
+                                         "nth-last-child",
+                                         "nth-last-of-type",
+                                         "link",
+                                         "visited",
+                                         "any",
+                                         "any-link",
+                                         "autofill",
+                                         "hover",
+                                         "drag",
+                                         "focus",
+                                         "focus-within",
+                                         "active",
+                                         "checked",
+                                         "enabled",
+                                         "full-page-media",
+                                         "default",
+                                         "disabled",
+                                         "optional",
+                                         "placeholder-shown",
+                                         "required",
+                                         "read-only",
+                                         "read-write",
+                                         "valid",
+                                         "invalid",
+                                         "indeterminate",
+                                         "target",
+                                         "before",
+                                         "after",
+                                         "backdrop",
+                                         "lang",
+                                         "not",
+                                         "placeholder",
+                                         "resizer",
+                                         "root",
+                                         "scope",
+                                         "scrollbar",
+                                         "scrollbar-button",
+                                         "scrollbar-corner",
+                                         "scrollbar-thumb",
+                                         "scrollbar-track",
+                                         "scrollbar-track-piece",
+                                         "window-inactive",
+                                         "corner-present",
+                                         "decrement",
+                                         "increment",
+                                         "horizontal",
+                                         "vertical",
+                                         "start",
+                                         "end",
+                                         "double-button",
+                                         "single-button",
+                                         "no-button",
+                                         "selection",
+                                         "left",
+                                         "right",
+                                         "first",
+                                         "in-range",
+                                         "out-of-range",
+                                         "fullscreen",
+                                         "fullscreen-ancestor",
+                                         "vendor-element",
+                                         "internal-element",
+                                         "cue",
+                                         "future",
+                                         "past",
+                                         "unresolved",
+                                         "defined",
+                                         "shadow",
+                                         "host",
+                                         "host-context",
+                                         "content",
+                                         "spatial-navigation-focus",
+                                         "list-box",
+                                         "host-has-appearance",
+                                         "slotted",
+                                         "playing",
+                                         "paused"};
   return kind >= 0 && kind < 89 ? kNames[kind] : "";
 }
 
@@ -225,8 +297,7 @@ std::unique_ptr<TraceArgsDictionary> BuildStyleInvalidatorTraceArgs(Element* ele
   return data;
 }
 
-std::unique_ptr<TraceArgsDictionary> BuildStyleRecalcReasonTraceArgs(Node* node,
-                                                                     const char* reason,
+std::unique_ptr<TraceArgsDictionary> BuildStyleRecalcReasonTraceArgs(Node* node, const char* reason,
                                                                      const RefString& extra) {
   auto data = std::make_unique<TraceArgsDictionary>();
   SetFrame(data.get(), FrameOfNode(node));
@@ -393,10 +464,9 @@ void AddResourceTimingToTraceArgs(const LoadTimingRecord& timing, TraceArgsDicti
     int32_t mark;
   };
   static constexpr Moment kMoments[] = {
-      {"proxyStart", 1},         {"proxyEnd", 2},        {"dnsStart", 3},
-      {"dnsEnd", 4},             {"connectStart", 5},    {"connectEnd", 6},
-      {"workerStart", 12},       {"workerReady", 13},    {"sendStart", 7},
-      {"sendEnd", 8},            {"receiveHeadersEnd", 9}, {"sslStart", 10},
+      {"proxyStart", 1},   {"proxyEnd", 2},   {"dnsStart", 3},          {"dnsEnd", 4},
+      {"connectStart", 5}, {"connectEnd", 6}, {"workerStart", 12},      {"workerReady", 13},
+      {"sendStart", 7},    {"sendEnd", 8},    {"receiveHeadersEnd", 9}, {"sslStart", 10},
       {"sslEnd", 11}};
   data->SetDouble("requestTime", timing.base_time);
   for (const Moment& moment : kMoments) data->SetDouble(moment.key, timing.Relative(moment.mark));
@@ -496,8 +566,8 @@ std::unique_ptr<TraceArgsDictionary> BuildFunctionCallTraceArgs(const ExecutionC
   v8::Local<v8::Value> name = named->GetDebugName();
   if (name->IsString()) {
     v8::String::Utf8Value text(isolate, name);
-    data->SetString(keys::kFunctionName,
-                    base::StringSpan(*text != nullptr ? *text : "", static_cast<uint64_t>(text.length())));
+    data->SetString(keys::kFunctionName, base::StringSpan(*text != nullptr ? *text : "",
+                                                          static_cast<uint64_t>(text.length())));
   }
   std::unique_ptr<ScriptSourceLocation> location = ScriptSourceLocation::FromFunction(named);
   SetText(data.get(), keys::kScriptId, std::to_string(location->script_id()));

@@ -113,8 +113,7 @@ std::unique_ptr<TraceArgsDictionary> BuildScheduleInvalidationTraceArgs(
     Element* element, const InvalidationSet* invalidation_set, const char* change_kind);
 std::unique_ptr<TraceArgsDictionary> BuildStyleInvalidatorTraceArgs(Element* element,
                                                                     const char* reason);
-std::unique_ptr<TraceArgsDictionary> BuildStyleRecalcReasonTraceArgs(Node* node,
-                                                                     const char* reason,
+std::unique_ptr<TraceArgsDictionary> BuildStyleRecalcReasonTraceArgs(Node* node, const char* reason,
                                                                      const RefString& extra);
 
 // --- Layout and paint ---

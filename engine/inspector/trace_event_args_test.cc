@@ -98,9 +98,9 @@ class TraceEventArgsTest : public FrameTest {
   Element* element_ = nullptr;
 };
 
-// Every builder's fields (listed in the order written). A kind of value has one key everywhere: the frame is always
-// "frame", the node id "nodeId", the request id "requestId", the URL "url" and so on; no builder
-// writes a stack while no script runs.
+// Every builder's fields (listed in the order written). A kind of value has one key everywhere: the
+// frame is always "frame", the node id "nodeId", the request id "requestId", the URL "url" and so
+// on; no builder writes a stack while no script runs.
 TEST_F(TraceEventArgsTest, FieldsInOrderWithOneKeyPerKindOfValue) {
   ASSERT_NE(element_, nullptr);
   Document* document = frame_->document();
@@ -138,12 +138,11 @@ TEST_F(TraceEventArgsTest, FieldsInOrderWithOneKeyPerKindOfValue) {
       {"layout node without node", [&] { return BuildLayoutNodeTraceArgs(nullptr); }, "frame"},
       {"layout end without root", [&] { return BuildLayoutEndTraceArgs(nullptr); }, ""},
       {"image paint", [&] { return BuildImagePaintTraceArgs(nullptr, &fetched); }, "url"},
-      {"image paint without content",
-       [&] { return BuildImagePaintTraceArgs(nullptr, &missing); }, ""},
-      {"image paint without image", [&] { return BuildImagePaintTraceArgs(nullptr, nullptr); },
+      {"image paint without content", [&] { return BuildImagePaintTraceArgs(nullptr, &missing); },
        ""},
-      {"image resource paint",
-       [&] { return BuildImageResourcePaintTraceArgs(nullptr, missing); }, "url"},
+      {"image paint without image", [&] { return BuildImagePaintTraceArgs(nullptr, nullptr); }, ""},
+      {"image resource paint", [&] { return BuildImageResourcePaintTraceArgs(nullptr, missing); },
+       "url"},
       {"send request", [&] { return BuildSendRequestTraceArgs(4, frame_, request); },
        "requestId,frame,url,requestMethod,priority"},
       {"send request, priority out of range",
@@ -167,8 +166,7 @@ TEST_F(TraceEventArgsTest, FieldsInOrderWithOneKeyPerKindOfValue) {
       {"timer", [&] { return BuildTimerTraceArgs(document, 3); }, "timerId,frame"},
       {"timer without context", [&] { return BuildTimerTraceArgs(nullptr, 3); }, "timerId"},
       {"idle callback", [&] { return BuildIdleCallbackTraceArgs(document, 3); }, "id,frame"},
-      {"context callback", [&] { return BuildContextCallbackTraceArgs(document, 3); },
-       "id,frame"},
+      {"context callback", [&] { return BuildContextCallbackTraceArgs(document, 3); }, "id,frame"},
       {"script position", [&] { return BuildScriptPositionTraceArgs("u", 0, 0); },
        "url,lineNumber,columnNumber"},
       {"compile script", [&] { return BuildCompileScriptTraceArgs(frame_, "u", 0, 0); },
@@ -178,8 +176,7 @@ TEST_F(TraceEventArgsTest, FieldsInOrderWithOneKeyPerKindOfValue) {
        [&] { return BuildFunctionCallTraceArgs(document, v8::Local<v8::Function>()); }, "frame"},
       {"frame", [&] { return BuildFrameTraceArgs(frame_); }, "frame"},
       {"load mark", [&] { return BuildLoadMarkTraceArgs(frame_); }, "isMainFrame,page"},
-      {"time stamp", [&] { return BuildTimeStampTraceArgs(document, session); },
-       "message,frame"},
+      {"time stamp", [&] { return BuildTimeStampTraceArgs(document, session); }, "message,frame"},
       {"worker", [&] { return BuildWorkerTraceArgs(session, session, 0); },
        "sessionId,workerId,workerThreadId"},
       {"frame tree", [&] { return BuildFrameTreeTraceArgs(session, frame_); },
@@ -200,8 +197,7 @@ TEST_F(TraceEventArgsTest, ValuesOfTheFields) {
   ASSERT_NE(element_, nullptr);
   const std::string frame = RefStringToUtf8(AddressText(frame_));
   EXPECT_EQ(RefStringToUtf8(AddressText(nullptr)), "0x0");
-  const std::string invalidated =
-      JsonOf(*BuildStyleInvalidatorTraceArgs(element_, "because"));
+  const std::string invalidated = JsonOf(*BuildStyleInvalidatorTraceArgs(element_, "because"));
   EXPECT_TRUE(Contains(invalidated, R"("frame":")" + frame + "\"")) << invalidated;
   EXPECT_TRUE(Contains(invalidated, R"("nodeName":"p id='a' class='x y'")")) << invalidated;
   EXPECT_TRUE(Contains(invalidated, R"("reason":"because")")) << invalidated;
@@ -229,8 +225,8 @@ TEST_F(TraceEventArgsTest, PseudoClassNames) {
   const struct {
     int32_t kind;
     const char* name;
-  } cases[] = {{0, "unknown"}, {19, "hover"}, {21, "focus"},  {45, "root"},
-               {88, "paused"}, {89, ""},      {-1, ""},       {1000, ""}};
+  } cases[] = {{0, "unknown"}, {19, "hover"}, {21, "focus"}, {45, "root"},
+               {88, "paused"}, {89, ""},      {-1, ""},      {1000, ""}};
   for (const auto& c : cases) EXPECT_STREQ(EnumName89(c.kind), c.name) << c.kind;
 }
 
@@ -275,8 +271,8 @@ TEST_F(TraceEventArgsTest, ScriptStackAndFunctionPosition) {
              "function caller() { probe(named, named.bind(null)); }\n"
              "function named() {}\n"
              "caller(); 0");
-  EXPECT_TRUE(
-      Contains(stacked, R"("stackTrace":[{"columnNumber":21,"functionName":"caller","lineNumber":1,)"))
+  EXPECT_TRUE(Contains(
+      stacked, R"("stackTrace":[{"columnNumber":21,"functionName":"caller","lineNumber":1,)"))
       << stacked;
   EXPECT_EQ(Sorted(TopLevelKeys(called)), SortedList("frame,functionName,scriptId,url,lineNumber"))
       << called;

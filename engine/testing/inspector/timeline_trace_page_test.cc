@@ -148,8 +148,7 @@ TEST_F(TimelineTracePageTest, GeneratingNodesOfBoxes) {
   view_->RunFullLifecycle();
   Element* a = ById("a");
   ASSERT_NE(a, nullptr);
-  const std::string id =
-      "\"nodeId\":" + std::to_string(NodeIdRegistry::Get().IdForNode(a));
+  const std::string id = "\"nodeId\":" + std::to_string(NodeIdRegistry::Get().IdForNode(a));
   PseudoElement* before = a->GetPseudoElement(3);
   ASSERT_NE(before, nullptr);
   ASSERT_NE(before->GetLayoutNode(), nullptr);
@@ -166,8 +165,8 @@ TEST_F(TimelineTracePageTest, GeneratingNodesOfBoxes) {
   EXPECT_TRUE(Contains(named, id + R"(,"nodeName":"DIV id='a'")")) << named;
   const std::string end = JsonOf(*BuildLayoutEndTraceArgs(a->GetLayoutNode()));
   EXPECT_TRUE(Contains(end, R"(,"root":[)")) << end;
-  EXPECT_TRUE(Contains(end, "\"layoutRootId\":" + std::to_string(
-                                                       NodeIdRegistry::Get().IdForNode(a))))
+  EXPECT_TRUE(
+      Contains(end, "\"layoutRootId\":" + std::to_string(NodeIdRegistry::Get().IdForNode(a))))
       << end;
 }
 
