@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "base/check/check.h"
+#include "engine/bindings/contexts/script_call.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/execution_context.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/inspector/animation_inspection_agent.h"
@@ -21,8 +23,6 @@
 #include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
-#include "engine/bindings/contexts/script_call.h"
-#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/inspector/resource_traffic_agent.h"
 #include "engine/inspector/timeline_trace_hooks.h"
 #include "engine/inspector/worker_session_agent.h"

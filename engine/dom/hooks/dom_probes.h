@@ -1,10 +1,10 @@
 // DomProbes: the instrumentation points of child-list changes (a coming insertion, an inserted
 // node, a coming removal), of attribute changes (a coming change, a done change or addition, a
 // removal), of shadow roots, character data, pseudo-elements, arriving imported style sheets, the
-// content-loaded event, of markup parsing, of dedicated workers starting and ending, and of frames (dialogs,
-// detaching, loading, the main frame's view size), which the inspection side observes. The node
-// tree reads nothing back, but a probe may run code that changes the tree again: callers hold what
-// they need across the call.
+// content-loaded event, of markup parsing, of dedicated workers starting and ending, and of frames
+// (dialogs, detaching, loading, the main frame's view size), which the inspection side observes.
+// The node tree reads nothing back, but a probe may run code that changes the tree again: callers
+// hold what they need across the call.
 //
 //   engine::DomServices::Current().probes->DidInsertNode(child);
 //
