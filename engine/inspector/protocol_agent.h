@@ -63,6 +63,9 @@ class InstrumentingAgents {
   bool has_agents_[kAgentKindCount] = {};
 };
 
+// The same record under the name the hooks of the second group of agents use for it.
+using AgentHookSet = InstrumentingAgents;
+
 class ProtocolAgent {
  public:
   ProtocolAgent(AgentKind kind, const char* state_key) : kind_(kind), state_key_(state_key) {}

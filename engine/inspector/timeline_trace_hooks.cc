@@ -89,7 +89,7 @@ void EmitFunctionCallEndEvent(const base::TraceCategory* category) {
 
 TimelineTraceHooks::~TimelineTraceHooks() { Detach(); }
 
-void TimelineTraceHooks::Attach(InstrumentingAgents* hook_set) {
+void TimelineTraceHooks::Attach(AgentHookSet* hook_set) {
   Detach();
   hook_set_ = hook_set;
   if (hook_set_ != nullptr) hook_set_->AddAgent(AgentKind::kTimelineHooks, this);

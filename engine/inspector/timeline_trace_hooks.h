@@ -1,5 +1,5 @@
 // TimelineTraceHooks: leaves timeline trace events for what a page's resource loads, markup
-// parsing and script function calls do. Registered in a page's InstrumentingAgents like an agent,
+// parsing and script function calls do. Registered in a page's AgentHookSet like an agent,
 // it is reached by the engine's call sites through the page's record: each hook tests its trace
 // category, builds the event's argument (trace_event_args.h) and records the event. Resource
 // loads are also told to the script debugger of the load's engine instance as asynchronous tasks:
@@ -32,6 +32,7 @@ class Document;
 class ExecutionContext;
 class InProcessFrame;
 class InstrumentingAgents;
+using AgentHookSet = InstrumentingAgents;
 class MarkupDocumentParser;
 struct FetchRequestInfo;
 struct FetchResponseInfo;
@@ -82,9 +83,9 @@ class TimelineTraceHooks {
   TimelineTraceHooks& operator=(const TimelineTraceHooks&) = delete;
 
   // Joins `hook_set`'s timeline hooks (detaching from an earlier set first).
-  void Attach(InstrumentingAgents* hook_set);
+  void Attach(AgentHookSet* hook_set);
   void Detach();
-  InstrumentingAgents* hook_set() const { return hook_set_; }
+  AgentHookSet* hook_set() const { return hook_set_; }
 
   // Resource loading. `frame` is the frame of the load, null for none.
   void WillSendRequest(uint32_t identifier, InProcessFrame* frame, const FetchRequestInfo& request);
@@ -104,7 +105,7 @@ class TimelineTraceHooks {
   void DidCallFunction(const FunctionCallRecord& call);
 
  private:
-  InstrumentingAgents* hook_set_ = nullptr;
+  AgentHookSet* hook_set_ = nullptr;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/bindings/contexts/engine_debugger_link.h"
+#include "engine/bindings/support/test/trace_reader.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
@@ -278,6 +279,32 @@ TEST_F(TraceEventArgsTest, ScriptStackAndFunctionPosition) {
       << called;
   EXPECT_TRUE(Contains(called, R"("functionName":"named","lineNumber":2,)")) << called;
   EXPECT_TRUE(Contains(bound, R"("functionName":"named")")) << bound;
+  EngineDebuggerLink::Install(isolate, previous);
+}
+
+// The stack of the gated builders follows the stack category: while it is on and script runs,
+// the top frame is written; while it is off, nothing.
+TEST_F(TraceEventArgsTest, GatedStackFollowsItsCategory) {
+  v8::Isolate* isolate = frame_->isolate();
+  EngineDebuggerLink* previous = EngineDebuggerLink::From(isolate);
+  EngineDebuggerLink plain(isolate);
+  if (previous == nullptr) EngineDebuggerLink::Install(isolate, &plain);
+  std::vector<std::string> built;
+  DefineInFrame(frame_, "probe", [&](const v8::FunctionCallbackInfo<v8::Value>&) {
+    built.push_back(JsonOf(*BuildFrameTraceArgs(frame_)));
+  });
+  RunInFrame(frame_, "function gated() { probe(); }\ngated(); 0");
+  TraceReader trace;
+  trace.Start(kScriptStackTraceCategory);
+  RunInFrame(frame_, "gated(); 0");
+  // Outside script the category alone writes nothing.
+  built.push_back(JsonOf(*BuildFrameTraceArgs(frame_)));
+  (void)trace.Finish();
+  ASSERT_EQ(built.size(), 3u);
+  EXPECT_FALSE(Contains(built[0], "stackTrace")) << built[0];
+  EXPECT_TRUE(Contains(built[1], R"("stackTrace":[{)")) << built[1];
+  EXPECT_TRUE(Contains(built[1], R"("functionName":"gated")")) << built[1];
+  EXPECT_FALSE(Contains(built[2], "stackTrace")) << built[2];
   EngineDebuggerLink::Install(isolate, previous);
 }
 

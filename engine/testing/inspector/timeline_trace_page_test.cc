@@ -170,5 +170,26 @@ TEST_F(TimelineTracePageTest, GeneratingNodesOfBoxes) {
       << end;
 }
 
+// A paint's clip is a quad of the root frame: the rectangle's corners (top-left, top-right,
+// bottom-right, bottom-left) mapped from the box into the document, in whole pixels.
+TEST_F(TimelineTracePageTest, PaintClipIsARootFrameQuad) {
+  frame_ = NewFrame("https", "a.example");
+  ShowPage(
+      "<!doctype html><body style='margin: 0'><div style='height: 30px'></div>"
+      "<div id=a style='margin-left: 20px; width: 50px; height: 40px'></div></body>");
+  view_->RunFullLifecycle();
+  LayoutNode* box = ById("a")->GetLayoutNode();
+  ASSERT_NE(box, nullptr);
+  const runtime_base::SubpixelRect clip = runtime_base::SubpixelRect::FromInt(1, 2, 10, 5);
+  const FloatQuad quad = MapRectToRootFrameQuad(box, clip);
+  const float expected[8] = {21, 32, 31, 32, 31, 37, 21, 37};
+  const float got[8] = {quad.p1.x, quad.p1.y, quad.p2.x, quad.p2.y,
+                        quad.p3.x, quad.p3.y, quad.p4.x, quad.p4.y};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], expected[i]) << i;
+  const std::string paint = JsonOf(*BuildPaintTraceArgs(box, clip, 0));
+  EXPECT_TRUE(Contains(paint, R"("clip":[21.0,32.0,31.0,32.0,31.0,37.0,21.0,37.0])")) << paint;
+  EXPECT_TRUE(Contains(paint, R"("layerId":0,)")) << paint;
+}
+
 }  // namespace
 }  // namespace engine
