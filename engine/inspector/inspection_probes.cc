@@ -1,17 +1,20 @@
 #include "engine/inspector/inspection_probes.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/check/check.h"
+#include "engine/bindings/contexts/script_call.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/execution_context.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/inspector/animation_inspection_agent.h"
@@ -22,6 +25,7 @@
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/resource_traffic_agent.h"
+#include "engine/inspector/timeline_trace_hooks.h"
 #include "engine/inspector/worker_session_agent.h"
 
 namespace engine {
@@ -83,6 +87,38 @@ void ForEachWorkerSessionAgent(InstrumentingAgents* agents, Visit&& visit) {
     visit(static_cast<WorkerSessionAgent*>(static_cast<ProtocolAgent*>(agent)));
   }
 }
+
+// The timeline hooks of the page `agents` records (may be null).
+template <typename Visit>
+void ForEachTimelineHooks(InstrumentingAgents* agents, Visit&& visit) {
+  if (agents == nullptr || !agents->HasAgents(AgentKind::kTimelineHooks)) return;
+  for (void* hooks : agents->AgentList(AgentKind::kTimelineHooks)) {
+    visit(static_cast<TimelineTraceHooks*>(hooks));
+  }
+}
+
+// Guarded function calls of an inspected page's documents reach the page's timeline hooks.
+InstrumentingAgents* AgentsOfContext(const ExecutionContext* context) {
+  if (context == nullptr || !context->IsDocument()) return nullptr;
+  return InstrumentingAgentsForNode(static_cast<const Document*>(context));
+}
+
+void WillCallScriptFunction(const ExecutionContext* context, v8::Local<v8::Function> function,
+                            int depth) {
+  const FunctionCallRecord call{context, function, depth};
+  ForEachTimelineHooks(AgentsOfContext(context),
+                       [&call](TimelineTraceHooks* hooks) { hooks->WillCallFunction(call); });
+}
+
+void DidCallScriptFunction(const ExecutionContext* context, v8::Local<v8::Function> function,
+                           int depth) {
+  const FunctionCallRecord call{context, function, depth};
+  ForEachTimelineHooks(AgentsOfContext(context),
+                       [&call](TimelineTraceHooks* hooks) { hooks->DidCallFunction(call); });
+}
+
+const ScriptFunctionCallObserver kFunctionCallObserver = {.will_call = &WillCallScriptFunction,
+                                                          .did_call = &DidCallScriptFunction};
 
 // A frame of an inspected page was made below its parent: the page's frame-tree agents hear of it,
 // and its timeline follows the rate the animation agents gave the page.
@@ -242,6 +278,14 @@ class InspectionProbes final : public DomProbes {
     ForEachFrameTreeAgent(InstrumentingAgentsForFrame(frame),
                           [](FrameTreeAgent* agent) { agent->OnMainFrameViewChanged(); });
   }
+  void WillParseMarkup(MarkupDocumentParser* parser) override {
+    ForEachTimelineHooks(InstrumentingAgentsForNode(parser->document()),
+                         [parser](TimelineTraceHooks* hooks) { hooks->WillParseMarkup(*parser); });
+  }
+  void DidParseMarkup(MarkupDocumentParser* parser) override {
+    ForEachTimelineHooks(InstrumentingAgentsForNode(parser->document()),
+                         [parser](TimelineTraceHooks* hooks) { hooks->DidParseMarkup(*parser); });
+  }
   void PseudoElementCreated(Element* pseudo) override {
     ForEachNodeTreeAgent(pseudo,
                          [pseudo](NodeTreeAgent* agent) { agent->OnPseudoElementCreated(pseudo); });
@@ -281,7 +325,15 @@ class TrafficFetchObserver final : public FrameFetchObserver {
         agent->OnWillSendRequest(frame, identifier, &load, &request, nullptr, initiator);
       }
     });
-    if (blocked) held_.insert(identifier);
+    if (blocked) {
+      held_.insert(identifier);
+    } else {
+      ForEachTimelineHooks(InstrumentingAgentsForFrame(frame), [&](TimelineTraceHooks* hooks) {
+        FetchRequestInfo request;
+        request.url = url;
+        hooks->WillSendRequest(identifier, frame, request);
+      });
+    }
     return !blocked;
   }
 
@@ -305,6 +357,20 @@ class TrafficFetchObserver final : public FrameFetchObserver {
                               bytes.size());
       }
       agent->OnLoadFinished(identifier, 0, static_cast<int64_t>(bytes.size()));
+    });
+    ForEachTimelineHooks(InstrumentingAgentsForFrame(frame), [&](TimelineTraceHooks* hooks) {
+      if (!answered) {
+        hooks->DidFailLoading(identifier);
+        return;
+      }
+      FetchResponseInfo response = ResponseOf(url, loaded, bytes, facts);
+      hooks->DidReceiveResponse(identifier, frame, response);
+      const int64_t length = static_cast<int64_t>(bytes.size());
+      if (length != 0) {
+        hooks->DidReceiveData(identifier, frame,
+                              static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)));
+      }
+      hooks->DidFinishLoading(identifier, frame, 0, length, length);
     });
   }
 
@@ -401,6 +467,7 @@ ScopedPageInstrumentation::ScopedPageInstrumentation(InProcessFrame* root,
     static thread_local TrafficFetchObserver fetches;
     state.previous_fetch_observer = GetFrameFetchObserver();
     SetFrameFetchObserver(&fetches);
+    SetScriptFunctionCallObserver(&kFunctionCallObserver);
   }
   state.pages.push_back(PageEntry{root, agents});
 }
@@ -416,7 +483,10 @@ ScopedPageInstrumentation::~ScopedPageInstrumentation() {
   if (state.pages.empty() && DomServices::Current().probes == state.probes) {
     DomServices::Current().probes = state.previous;
   }
-  if (state.pages.empty()) SetFrameFetchObserver(state.previous_fetch_observer);
+  if (state.pages.empty()) {
+    SetFrameFetchObserver(state.previous_fetch_observer);
+    SetScriptFunctionCallObserver(nullptr);
+  }
 }
 
 InstrumentingAgents* InstrumentingAgentsForNode(const Node* node) {

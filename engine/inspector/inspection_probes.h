@@ -8,7 +8,9 @@
 // page. Nodes of frameless documents (fragments being built, template contents) reach no agent.
 // A frame made below an inspected page's frame reaches the page's enabled frame-tree agents
 // through a frame creation hook, and its detaching, the start and the end of its loading and a new
-// size of the page's main frame view reach them through the probes. The probes are installed into
+// size of the page's main frame view reach them through the probes. The page's fetches, the pumps
+// of its documents' markup parsers and the guarded script function calls of its documents reach
+// its timeline trace hooks. The probes are installed into
 // the thread's DomServices while any page is registered and the earlier probes come back after the
 // last one goes. Main thread only.
 

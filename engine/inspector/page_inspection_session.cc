@@ -49,6 +49,7 @@
 #include "engine/inspector/protocol_value.h"
 #include "engine/inspector/resource_traffic_agent.h"
 #include "engine/inspector/script_debugger.h"
+#include "engine/inspector/timeline_trace_hooks.h"
 #include "engine/inspector/trace_capture_agent.h"
 #include "engine/inspector/worker_session_agent.h"
 
@@ -241,6 +242,9 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&trace_capture_agent_);
     connection_.AddAgent(&worker_session_agent_);
     connection_.AddAgent(&breakpoint_agent_);
+    // The page's loads, parsing and script calls leave timeline events whenever a trace records
+    // the timeline category.
+    timeline_hooks_.Attach(&instrumenting_agents_);
     node_tree_agent_.SetListener(&cascade_agent_);
     node_tree_agent_.SetScriptDebugger(connection_.script_debugger());
     // The highlights show over the page, and pick mode takes its mouse, where the frame is the
@@ -258,6 +262,7 @@ class FrameInspectionSession final : public PageInspectionSession,
 
   ~FrameInspectionSession() override {
     *alive_ = false;
+    timeline_hooks_.Detach();
     connection_.Dispose();
     cascade_agent_.SetTrafficAgent(nullptr);
     node_tree_agent_.SetScriptDebugger(nullptr);
@@ -325,6 +330,7 @@ class FrameInspectionSession final : public PageInspectionSession,
   // watched callback is about to run.
   BreakpointAgent breakpoint_agent_{v8::Isolate::TryGetCurrent(), &node_tree_agent_,
                                     connection_.script_debugger()};
+  TimelineTraceHooks timeline_hooks_;
 };
 
 }  // namespace

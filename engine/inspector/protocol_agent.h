@@ -39,8 +39,10 @@ enum class AgentKind : int32_t {
   kTraceCapture = 7,
   kWorkerSession = 8,
   kBreakpoint = 9,
+  // Not an agent: the timeline trace hooks of a page.
+  kTimelineHooks = 10,
 };
-inline constexpr int32_t kAgentKindCount = 10;
+inline constexpr int32_t kAgentKindCount = 11;
 
 class InstrumentingAgents {
  public:
@@ -61,6 +63,9 @@ class InstrumentingAgents {
   PointerHashSet agents_[kAgentKindCount];
   bool has_agents_[kAgentKindCount] = {};
 };
+
+// The same record under the name the hooks of the second group of agents use for it.
+using AgentHookSet = InstrumentingAgents;
 
 class ProtocolAgent {
  public:

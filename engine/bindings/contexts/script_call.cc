@@ -18,6 +18,7 @@ namespace {
 thread_local int t_depth = 0;
 
 const ScriptCallHooks* g_hooks = nullptr;
+const ScriptFunctionCallObserver* g_call_observer = nullptr;
 
 // The owner's blame scope for one guarded call, left when the call's frame goes.
 class BlameScope {
@@ -44,13 +45,22 @@ class BlameScope {
 class InstrumentationScope {
  public:
   InstrumentationScope(int32_t kind, const ExecutionContext* execution_context,
-                       v8::Local<v8::Function> function, int depth) {
+                       v8::Local<v8::Function> function, int depth)
+      : execution_context_(execution_context), function_(function), depth_(depth) {
     if (g_hooks != nullptr && g_hooks->enter_instrumentation != nullptr) {
       token_ = g_hooks->enter_instrumentation(kind, execution_context, function, depth);
       entered_ = true;
     }
+    // The observer that saw the call's start sees its end, even if it is replaced meanwhile.
+    if (kind == kInstrumentCallFunction && g_call_observer != nullptr) {
+      observer_ = g_call_observer;
+      if (observer_->will_call != nullptr) observer_->will_call(execution_context, function, depth);
+    }
   }
   ~InstrumentationScope() {
+    if (observer_ != nullptr && observer_->did_call != nullptr) {
+      observer_->did_call(execution_context_, function_, depth_);
+    }
     if (entered_ && g_hooks != nullptr && g_hooks->leave_instrumentation != nullptr) {
       g_hooks->leave_instrumentation(token_);
     }
@@ -59,6 +69,10 @@ class InstrumentationScope {
   InstrumentationScope& operator=(const InstrumentationScope&) = delete;
 
  private:
+  const ExecutionContext* execution_context_;
+  v8::Local<v8::Function> function_;
+  int depth_;
+  const ScriptFunctionCallObserver* observer_ = nullptr;
   void* token_ = nullptr;
   bool entered_ = false;
 };
@@ -114,6 +128,10 @@ void CheckEngineAlive(v8::Isolate* isolate) {
 }  // namespace
 
 void SetScriptCallHooks(const ScriptCallHooks* hooks) { g_hooks = hooks; }
+
+void SetScriptFunctionCallObserver(const ScriptFunctionCallObserver* observer) {
+  g_call_observer = observer;
+}
 
 int ScriptCallDepth() { return t_depth; }
 

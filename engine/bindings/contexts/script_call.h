@@ -56,6 +56,19 @@ struct ScriptCallHooks {
 // Installs `hooks` (null restores the defaults); set once at start-up, or by tests.
 void SetScriptCallHooks(const ScriptCallHooks* hooks);
 
+// An observer of guarded function calls (and constructions), beside the scopes above: told just
+// before the function runs and just after it returned or threw, with the context, the function
+// and the depth before the call (0 for a call from outside script). A call's end goes to the
+// observer that saw its start.
+struct ScriptFunctionCallObserver {
+  void (*will_call)(const ExecutionContext* execution_context, v8::Local<v8::Function> function,
+                    int depth) = nullptr;
+  void (*did_call)(const ExecutionContext* execution_context, v8::Local<v8::Function> function,
+                   int depth) = nullptr;
+};
+// Installs `observer` (null: none); the inspection layer sets it while a page is inspected.
+void SetScriptFunctionCallObserver(const ScriptFunctionCallObserver* observer);
+
 bool CallScriptFunctionGuarded(v8::Local<v8::Value>* result, v8::Local<v8::Function> function,
                                const ExecutionContext* execution_context,
                                v8::Local<v8::Value> receiver, int argc, v8::Local<v8::Value>* argv,

@@ -1,10 +1,10 @@
 // DomProbes: the instrumentation points of child-list changes (a coming insertion, an inserted
 // node, a coming removal), of attribute changes (a coming change, a done change or addition, a
 // removal), of shadow roots, character data, pseudo-elements, arriving imported style sheets, the
-// content-loaded event, of dedicated workers starting and ending, of page callbacks about to run,
-// and of frames (dialogs, detaching, loading, the main frame's view size), which the inspection
-// side observes. The node tree reads nothing back, but a probe may run code that changes the tree
-// again: callers hold what they need across the call.
+// content-loaded event, of markup parsing, of dedicated workers starting and ending, of page
+// callbacks about to run, and of frames (dialogs, detaching, loading, the main frame's view size),
+// which the inspection side observes. The node tree reads nothing back, but a probe may run code
+// that changes the tree again: callers hold what they need across the call.
 //
 //   engine::DomServices::Current().probes->DidInsertNode(child);
 //
@@ -23,6 +23,7 @@ class Element;
 class ExecutionContext;
 struct ConsoleMessage;
 class InProcessFrame;
+class MarkupDocumentParser;
 class Node;
 class ShadowRoot;
 class WorkerDebugProxy;
@@ -98,6 +99,9 @@ class DomProbes {
   virtual void DidResizeMainFrameView(InProcessFrame* /*frame*/) {}
   // Before a callback a page registered runs (a listener, a timer's action, a frame callback).
   virtual void WillRunUserCallback(const UserCallbackRecord& /*record*/) {}
+  // Before and after a document's markup parser works through the input it has (one pump).
+  virtual void WillParseMarkup(MarkupDocumentParser* /*parser*/) {}
+  virtual void DidParseMarkup(MarkupDocumentParser* /*parser*/) {}
 };
 
 }  // namespace engine

@@ -198,6 +198,10 @@ void MarkupDocumentParser::PumpTokenizerIfPossible() {
   if (IsStopped() || IsPaused() || !tokenizer_) return;
   ++pump_nesting_level_;
   if (!tree_builder_->IsFragment()) filter_.set_state(2);
+  // The inspection side times each pump of a document's parser; a fragment's parse is part of
+  // whatever asked for it.
+  const bool probed = !tree_builder_->IsFragment() && document_ != nullptr;
+  if (probed) DomServices::Current().probes->WillParseMarkup(this);
   while (true) {
     if (IsStopped()) break;
     if (tree_builder_->HasPendingScript()) {
@@ -222,6 +226,7 @@ void MarkupDocumentParser::PumpTokenizerIfPossible() {
     ConstructTreeFromToken();
   }
   if (!IsStopped()) sink_.FlushPendingText();
+  if (probed) DomServices::Current().probes->DidParseMarkup(this);
   --pump_nesting_level_;
 }
 

@@ -136,6 +136,8 @@ class MarkupDocumentParser final : public DocumentParser,
   bool end_was_delayed() const { return end_was_delayed_; }
   uint32_t pump_nesting_level() const { return pump_nesting_level_; }
   uint32_t LineNumber() const { return input_.CurrentLine(); }
+  // The document the parser builds (null once detached).
+  Document* document() const { return document_; }
   runtime_base::MarkupTokenizerState tokenizer_state() const {
     return tokenizer_ ? tokenizer_->state() : runtime_base::MarkupTokenizerState::kData;
   }
