@@ -167,7 +167,7 @@ void FrameOwnerElement::SetEmbeddedContentView(FrameView* view) {
   // dispose it, and a disposed view clears its owner's embedded view, which would tell the
   // content document and the client a second time.
   if (FrameView* old_view = std::exchange(embedded_view_, nullptr)) {
-    if (old_view->parent_view() != nullptr) SetParentView(old_view, nullptr);
+    if (old_view->ParentView() != nullptr) SetParentView(old_view, nullptr);
   }
   embedded_view_ = view;
   if (content_frame_ != nullptr) DidChangeOwnerProperties();
@@ -216,8 +216,8 @@ void SetParentView(FrameView* view, FrameView* parent) {
     view->SetParentView(parent);
     return;
   }
-  if (view->parent_view() == nullptr) return;
-  view->parent_view()->RemoveChildView(view);
+  if (view->ParentView() == nullptr) return;
+  view->ParentView()->RemoveChildView(view);
   DisposeView(view);
 }
 
@@ -230,7 +230,7 @@ void FlushPendingViewReparenting() {
   std::vector<std::pair<FrameView*, FrameView*>> moves;
   moves.swap(Pending().moves);
   for (auto [view, parent] : moves) {
-    FrameView* old_parent = view->parent_view();
+    FrameView* old_parent = view->ParentView();
     if (parent == old_parent) continue;
     if (old_parent != nullptr) old_parent->RemoveChildView(view);
     if (parent != nullptr) view->SetParentView(parent);
@@ -239,7 +239,7 @@ void FlushPendingViewReparenting() {
   std::vector<FrameView*> detaches;
   detaches.swap(Pending().detaches);
   for (FrameView* view : detaches) {
-    if (view->parent_view() != nullptr) view->parent_view()->RemoveChildView(view);
+    if (view->ParentView() != nullptr) view->ParentView()->RemoveChildView(view);
   }
   std::vector<FrameView*> disposals;
   disposals.swap(Pending().disposals);
