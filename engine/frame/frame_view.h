@@ -40,13 +40,14 @@
 #include "engine/frame/frame_layout_tree.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_view_parts.h"
-#include "engine/frame/layout_root_list.h"
+#include "engine/frame/method_timer.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/frame/scrolling/scrolling_layer.h"
+#include "engine/frame/scrolling/viewport_layer.h"
+#include "engine/frame/separate_layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
 #include "engine/frame/view_scrollbars.h"
-#include "engine/frame/view_timer.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/heap/ref_string.h"
@@ -319,7 +320,7 @@ class FrameView {
   // only while its height follows its content (DeferredRootNeedsEarlyLayout). The list is emptied
   // by the layout that reads it; a root it leaves has its chain marked for a whole layout.
   void AddDeferredRoot(LayoutNode* node) { deferred_roots_.AddRoot(node); }
-  const LayoutRootList& deferred_roots() const { return deferred_roots_; }
+  const SeparateLayoutRootList& deferred_roots() const { return deferred_roots_; }
   // Adds the deferred roots that need an early layout to the subtree roots.
   void QueueDeferredRoots();
   // Lays out the deferred roots that need an early layout, shallowest first.
@@ -329,7 +330,7 @@ class FrameView {
   // is not a grid container. A root that is prepares its containing block first.
   bool DeferredRootNeedsEarlyLayout(LayoutNode* node);
   void PrepareDeferredRoot(LayoutNode* node);
-  const LayoutRootList& subtree_roots() const { return subtree_roots_; }
+  const SeparateLayoutRootList& subtree_roots() const { return subtree_roots_; }
   bool full_layout_scheduled() const { return full_layout_scheduled_; }
   bool layout_scheduling_allowed() const { return layout_scheduling_allowed_; }
   bool first_layout_pending() const { return first_layout_pending_; }
@@ -469,6 +470,25 @@ class FrameView {
   // be scrolled (ScrollableState 0), takes it out otherwise. Nothing without a parent view or
   // with root-layer scrolling.
   void RegisterScrollableWithParent();
+  // The compositor layers of the view's scrollbars and corner (the layout root's compositor
+  // record keeps them; nothing without) follow the scrollbars: UpdateScrollbarLayers places
+  // each, UpdateScrollbarLayerContent lets a faded overlay scrollbar's layer draw nothing.
+  void UpdateScrollbarLayers();
+  static void UpdateScrollbarLayer(ViewportLayer* layer, const Scrollbar* scrollbar);
+  static void UpdateScrollCornerLayer(ViewportLayer* layer, const IntRect& rect);
+  void UpdateScrollbarLayerContent();
+  // Asks the page's client to bring the scrollbars it draws for this view (an embedder's own)
+  // in line with the view: `offset_changed` for the scroll offset, `style_changed` for their
+  // look. Nothing without a client.
+  void SyncScrollbarsFromPageClient(bool offset_changed, bool style_changed);
+  // Whether the page has a layer record (made here when the page's settings allow one and it is
+  // missing); false without a page.
+  bool PageLayerRecord();
+  // The layer to use for the page's root (container) layer: the first view's override climbing
+  // from this view to the local root's; at a local root inside another frame none, at the main
+  // frame's the page layer record's layer.
+  ViewLayerOverride* RootLayerOverride();
+  ViewLayerOverride* ContainerLayerOverride();
   // The same part as what the view's own scrollbars scroll (the document's root scroller).
   ScrollableArea* scrollbar_area() { return &scroll_area_; }
   // The registered objects. Registering links the object to this view (leaving a view it was
@@ -694,11 +714,13 @@ class FrameView {
     RefString text;
     uint64_t reason = 0;
   };
+  // The view's record of tracked invalidations, present while tracking is on.
+  using TrackedInvalidationList = BufferVector<TrackedInvalidation>;
   void SetTracksInvalidations(bool on);
   bool tracks_invalidations() const { return tracked_invalidations_ != nullptr; }
   // Appends an entry for `node` (nothing while tracking is off).
   void RecordTrackedInvalidation(const LayoutNode& node, uint64_t reason);
-  const BufferVector<TrackedInvalidation>* tracked_invalidations() const {
+  const TrackedInvalidationList* tracked_invalidations() const {
     return tracked_invalidations_.get();
   }
   // The entries of every in-process view of the page's frame tree that tracks them, the frames in
@@ -982,9 +1004,9 @@ class FrameView {
   Document* document_;
   bool disposed_ = false;
   PointerSet<WidgetUpdateTarget> widget_updates_;
-  ViewTimer widget_update_timer_{this, &FrameView::RunWidgetUpdates};
-  ViewTimer post_layout_timer_{this, &FrameView::PerformPostLayoutTasks};
-  ViewTimer scroll_end_timer_{this, &FrameView::OnScrollEndTimer};
+  MethodTimer widget_update_timer_{this, &FrameView::RunWidgetUpdates};
+  MethodTimer post_layout_timer_{this, &FrameView::PerformPostLayoutTasks};
+  MethodTimer scroll_end_timer_{this, &FrameView::OnScrollEndTimer};
   PointerSet<EmbeddedPart> embedded_parts_;
   std::unique_ptr<PointerSet<ViewScrollArea>> scroll_areas_;
   ScrollArea scroll_area_{this};
@@ -1051,7 +1073,7 @@ class FrameView {
   bool in_scrollbar_driven_layout_ = false;
   bool has_scroll_corner_ = false;
   std::unique_ptr<FrameAutoSizer> auto_size_;
-  std::unique_ptr<BufferVector<TrackedInvalidation>> tracked_invalidations_;
+  std::unique_ptr<TrackedInvalidationList> tracked_invalidations_;
   // The node the view keeps in view while its document loads (GC: reached through the
   // document, whose target it is, or the document itself).
   Node* fragment_anchor_ = nullptr;
@@ -1065,8 +1087,8 @@ class FrameView {
   ViewScrollbars scrollbars_{this, &scroll_area_};
 
   bool full_layout_scheduled_ = false;
-  LayoutRootList subtree_roots_;
-  LayoutRootList deferred_roots_;
+  SeparateLayoutRootList subtree_roots_;
+  SeparateLayoutRootList deferred_roots_;
   bool layout_scheduling_allowed_ = true;
   bool in_post_layout_tasks_ = false;
   int32_t layout_count_ = 0;

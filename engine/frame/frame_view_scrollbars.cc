@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/frame_view_layer_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/layout/layout_geometry.h"
@@ -257,7 +258,8 @@ void FrameView::UpdateScrollbars() {
     if (layout_size_follows_frame_size_ && layout_size_ != widget_.size)
       SetLayoutSize(widget_.size);
     // Note: child widgets and registered objects hear of frame rectangle changes through their
-    // own geometry updates after layout; no compositor layers exist for the scrollbars.
+    // own geometry updates after layout.
+    UpdateScrollbarLayers();
     UpdateScrollCorner();
   }
   ClampScrollPosition();
@@ -400,8 +402,10 @@ int32_t FrameView::ScrollableState() const {
 
 void FrameView::HandleMainFrameViewportChange() {
   if (!frame_->IsMainFrame()) return;
+  UpdateScrollbarLayerContent();
   LayoutSizeChanged();
   UpdateScrollbars();
+  UpdateScrollbarLayers();
 }
 
 bool FrameView::UserScrollable(ScrollbarOrientation orientation) const {
@@ -542,6 +546,98 @@ void FrameView::RegisterScrollableWithParent() {
   } else {
     parent->AddScrollArea(scroll_area());
   }
+}
+
+// Compositor layers of the scrollbars. -----------------------------------------------------------
+
+void FrameView::UpdateScrollbarLayers() {
+  FrameViewLayerHooks& hooks = FrameViewLayerHooks::Current();
+  UpdateScrollbarLayer(hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kHorizontal),
+                       HorizontalScrollbar());
+  UpdateScrollbarLayer(hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kVertical),
+                       VerticalScrollbar());
+  UpdateScrollCornerLayer(hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kCorner),
+                          ScrollCornerRect());
+}
+
+void FrameView::UpdateScrollbarLayer(ViewportLayer* layer, const Scrollbar* scrollbar) {
+  if (layer == nullptr || scrollbar == nullptr) return;
+  const IntRect& rect = scrollbar->frame_rect();
+  layer->set_position({rect.x, rect.y});
+  const LayerSize size{rect.width, rect.height};
+  if (layer->bounds() == size) return;
+  layer->set_bounds(size);
+  layer->SetDrawsContent(true);
+  layer->SetNeedsDisplay();
+}
+
+void FrameView::UpdateScrollCornerLayer(ViewportLayer* layer, const IntRect& rect) {
+  if (layer == nullptr) return;
+  layer->SetDrawsContent(!IsEmptyRect(rect));
+  layer->set_position({rect.x, rect.y});
+  const LayerSize size{rect.width, rect.height};
+  if (layer->bounds() == size) return;
+  layer->SetNeedsDisplay();
+  layer->set_bounds(size);
+}
+
+void FrameView::UpdateScrollbarLayerContent() {
+  FrameViewLayerHooks& hooks = FrameViewLayerHooks::Current();
+  if (Scrollbar* bar = HorizontalScrollbar()) {
+    if (ViewportLayer* layer = hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kHorizontal)) {
+      layer->SetDrawsContent(!bar->overlay_hidden());
+    }
+  }
+  if (Scrollbar* bar = VerticalScrollbar()) {
+    if (ViewportLayer* layer = hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kVertical)) {
+      layer->SetDrawsContent(!bar->overlay_hidden());
+    }
+  }
+}
+
+void FrameView::SyncScrollbarsFromPageClient(bool offset_changed, bool style_changed) {
+  if (page_client_ != nullptr) page_client_->SyncScrollbars(this, offset_changed, style_changed);
+}
+
+// The page's layer record and the layers views put in place of its layers. ------------------------
+
+bool FrameView::PageLayerRecord() {
+  if (frame_->page() == nullptr) return false;
+  const PageSettings* settings = frame_->GetSettings();
+  if (settings == nullptr || !settings->LayerRecordAllowed()) return false;
+  return FrameViewLayerHooks::Current().EnsurePageLayerRecord(*this);
+}
+
+namespace {
+
+// The first override of `role` from `view` up to its local root's view; at a local root inside
+// another frame none, at the main frame's the page layer record's layer.
+ViewLayerOverride* LayerOverrideFor(FrameView& view, PageLayerRole role) {
+  FrameView* current = &view;
+  while (true) {
+    ViewLayerOverride* override_layer = role == PageLayerRole::kRoot
+                                            ? current->root_layer_override()
+                                            : current->container_layer_override();
+    if (override_layer != nullptr) return override_layer;
+    Frame* parent = current->frame()->Parent();
+    if (parent == nullptr) break;
+    // A parent frame of another process, or one without a view, ends the local frame tree here.
+    InProcessFrame* local_parent = current->frame()->parent();
+    if (!parent->IsInProcess() || local_parent->view() == nullptr) return nullptr;
+    current = local_parent->view();
+  }
+  if (!current->PageLayerRecord()) return nullptr;
+  return FrameViewLayerHooks::Current().PageLayer(*current, role);
+}
+
+}  // namespace
+
+ViewLayerOverride* FrameView::RootLayerOverride() {
+  return LayerOverrideFor(*this, PageLayerRole::kRoot);
+}
+
+ViewLayerOverride* FrameView::ContainerLayerOverride() {
+  return LayerOverrideFor(*this, PageLayerRole::kContainer);
 }
 
 void FrameView::ScrollArea::ScrollbarNeedsRepaint(const Scrollbar& scrollbar) {

@@ -54,14 +54,8 @@ bool PaintPropertySwitchOn() {
 }
 
 // Whether the page's layer record exists (made first when the settings allow it).
-bool HasPageLayerRecord(FrameView& view) {
-  const PageSettings* settings = view.frame()->GetSettings();
-  if (settings == nullptr || !settings->LayerRecordAllowed()) return false;
-  return FrameViewLayerHooks::Current().EnsurePageLayerRecord(view);
-}
-
 void FlagPageLayerRecord(FrameView& view) {
-  if (HasPageLayerRecord(view)) FrameViewLayerHooks::Current().MarkLayerRecordForUpdate(view);
+  if (view.PageLayerRecord()) FrameViewLayerHooks::Current().MarkLayerRecordForUpdate(view);
 }
 
 // The compositor record of the view's layout root hears that the view's visibility changed.
@@ -114,7 +108,7 @@ void FrameView::RefreshThrottling(bool hidden, bool subtree_throttled, bool forc
     }
   }
 
-  const bool has_layer_record = HasPageLayerRecord(*this);
+  const bool has_layer_record = PageLayerRecord();
   if ((was_throttled && !throttled) || force_update) {
     // What throttling held back is brought up now: the layers, the next frame, the compositing
     // state and the paint properties of the view, its owner and its layout root.

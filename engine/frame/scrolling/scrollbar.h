@@ -121,6 +121,9 @@ class Scrollbar {
   // hit testing like any other.
   bool IsOverlayScrollbar() const { return overlay_; }
   void set_overlay(bool overlay) { overlay_ = overlay; }
+  // An overlay scrollbar faded out while nothing scrolls: its layer draws nothing.
+  bool overlay_hidden() const { return overlay_ && overlay_hidden_; }
+  void set_overlay_hidden(bool hidden) { overlay_hidden_ = hidden; }
   // Whether the scrollbar answers the pointer (false while there is nothing to scroll).
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
@@ -189,6 +192,7 @@ class Scrollbar {
   PageClient* page_client_;
   IntRect frame_rect_;
   bool overlay_ = false;
+  bool overlay_hidden_ = false;
   bool enabled_ = true;
   int32_t visible_size_ = 0;
   int32_t total_size_ = 0;
