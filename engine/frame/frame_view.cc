@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_auto_sizer.h"
+#include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -146,6 +147,8 @@ void FrameView::UpdateScrollbarMode(int32_t scrolling_mode) {
 
 FrameView::~FrameView() {
   *alive_ = false;
+  // Work recorded for the view while view updates were suspended goes with it.
+  ForgetPendingViewWork(this);
   // The page's root scroller must not name the root viewport that goes with this view.
   if (own_root_frame_viewport_ != nullptr && frame_->page() != nullptr) {
     frame_->page()->ClearRootScrollerRecordFor(&own_root_frame_viewport_->root());

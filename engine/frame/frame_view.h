@@ -408,6 +408,11 @@ class FrameView {
   void RunPrePaint();
   void RunPaint();
   // What a paint of the view's document tells its timing record: the first paint's time.
+  // One view's share of the pre-paint walk (its document passes through pre-paint) and of the
+  // paint walk (its document is recorded into its paint controller's list, and the paint timings
+  // follow).
+  void MarkPrePaintStep();
+  void FinishPaintStep();
   void RecordPaintTimings(const FramePaintController& controller);
   void NotifySelectionBounds();
   // The view's paint controller, made by the first pre-paint or paint step (null before).

@@ -414,5 +414,24 @@ TEST_F(ViewReparentingTest, SuspendedMovesKeepOnlyTheLastParent) {
   EXPECT_EQ(second->child_views(), std::vector<FrameView*>({sibling.get()}));
 }
 
+// A view destroyed while its move, a move to it or its disposal is recorded leaves nothing for
+// the flush to reach: the recorded child stays where it was.
+TEST_F(ViewReparentingTest, AViewDestroyedWhileSuspendedIsForgotten) {
+  std::unique_ptr<FrameView> parent = View(), child = View(), other = View();
+  {
+    ViewUpdateSuspendScope suspend;
+    SetParentView(child.get(), parent.get());
+    SetParentView(other.get(), parent.get());
+    DisposeViewWhenResumed(other.get());
+    child.reset();
+    other.reset();
+    std::unique_ptr<FrameView> gone_parent = View();
+    SetParentView(parent.get(), gone_parent.get());
+  }
+  EXPECT_TRUE(parent->child_views().empty());
+  EXPECT_EQ(parent->ParentView(), nullptr);
+  EXPECT_FALSE(parent->disposed());
+}
+
 }  // namespace
 }  // namespace engine
