@@ -24,16 +24,20 @@
 namespace engine {
 namespace {
 
-// The moves recorded while view updates are suspended, in the order first asked.
-struct PendingViewWork {
-  std::vector<std::pair<FrameView*, FrameView*>> moves;
-  std::vector<FrameView*> detaches;
-  std::vector<FrameView*> disposals;
-};
-
-PendingViewWork& Pending() {
-  static auto* pending = new PendingViewWork();
-  return *pending;
+// The view work recorded while view updates are suspended: the moves (view, new parent; a null
+// parent leaves the old one) in the order first asked, the views to take from their parents and
+// the views to dispose.
+std::vector<std::pair<FrameView*, FrameView*>>& PendingViewMoves() {
+  static auto* moves = new std::vector<std::pair<FrameView*, FrameView*>>();
+  return *moves;
+}
+std::vector<FrameView*>& PendingViewDetaches() {
+  static auto* detaches = new std::vector<FrameView*>();
+  return *detaches;
+}
+std::vector<FrameView*>& PendingViewDisposals() {
+  static auto* disposals = new std::vector<FrameView*>();
+  return *disposals;
 }
 
 // Why a frame is refused past the limit: logged for the process and told to the console of the
@@ -167,7 +171,7 @@ void FrameOwnerElement::SetEmbeddedContentView(FrameView* view) {
   // dispose it, and a disposed view clears its owner's embedded view, which would tell the
   // content document and the client a second time.
   if (FrameView* old_view = std::exchange(embedded_view_, nullptr)) {
-    if (old_view->parent_view() != nullptr) SetParentView(old_view, nullptr);
+    if (old_view->ParentView() != nullptr) SetParentView(old_view, nullptr);
   }
   embedded_view_ = view;
   if (content_frame_ != nullptr) DidChangeOwnerProperties();
@@ -202,7 +206,7 @@ bool FrameOwnerElement::LoadOrRedirectSubframe(const std::string& url, const Ref
 
 void SetParentView(FrameView* view, FrameView* parent) {
   if (ViewUpdateSuspendScope::Count() != 0) {
-    auto& moves = Pending().moves;
+    auto& moves = PendingViewMoves();
     auto found = std::find_if(moves.begin(), moves.end(),
                               [view](const auto& move) { return move.first == view; });
     if (found != moves.end()) {
@@ -216,33 +220,46 @@ void SetParentView(FrameView* view, FrameView* parent) {
     view->SetParentView(parent);
     return;
   }
-  if (view->parent_view() == nullptr) return;
-  view->parent_view()->RemoveChildView(view);
+  if (view->ParentView() == nullptr) return;
+  view->ParentView()->RemoveChildView(view);
   DisposeView(view);
 }
 
 void DisposeViewWhenResumed(FrameView* view) {
   if (ViewUpdateSuspendScope::Count() == 0) return DisposeView(view);
-  Pending().disposals.push_back(view);
+  PendingViewDisposals().push_back(view);
+}
+
+void ForgetPendingViewWork(FrameView* view) {
+  auto& moves = PendingViewMoves();
+  // A move of the view, or to it, is dropped: a child recorded for a parent that goes stays
+  // where it is.
+  moves.erase(std::remove_if(
+                  moves.begin(), moves.end(),
+                  [view](const auto& move) { return move.first == view || move.second == view; }),
+              moves.end());
+  for (std::vector<FrameView*>* list : {&PendingViewDetaches(), &PendingViewDisposals()}) {
+    list->erase(std::remove(list->begin(), list->end(), view), list->end());
+  }
 }
 
 void FlushPendingViewReparenting() {
   std::vector<std::pair<FrameView*, FrameView*>> moves;
-  moves.swap(Pending().moves);
+  moves.swap(PendingViewMoves());
   for (auto [view, parent] : moves) {
-    FrameView* old_parent = view->parent_view();
+    FrameView* old_parent = view->ParentView();
     if (parent == old_parent) continue;
     if (old_parent != nullptr) old_parent->RemoveChildView(view);
     if (parent != nullptr) view->SetParentView(parent);
     if (old_parent != nullptr && parent == nullptr) DisposeView(view);
   }
   std::vector<FrameView*> detaches;
-  detaches.swap(Pending().detaches);
+  detaches.swap(PendingViewDetaches());
   for (FrameView* view : detaches) {
-    if (view->parent_view() != nullptr) view->parent_view()->RemoveChildView(view);
+    if (view->ParentView() != nullptr) view->ParentView()->RemoveChildView(view);
   }
   std::vector<FrameView*> disposals;
-  disposals.swap(Pending().disposals);
+  disposals.swap(PendingViewDisposals());
   for (FrameView* view : disposals) DisposeView(view);
 }
 

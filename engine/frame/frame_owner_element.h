@@ -112,6 +112,9 @@ void SetParentView(FrameView* view, FrameView* parent);
 void FlushPendingViewReparenting();
 // Records a view to dispose at the next flush (disposed at once while nothing is suspended).
 void DisposeViewWhenResumed(FrameView* view);
+// Drops what is recorded for `view` (its move, moves to it, its detach and disposal): told by a
+// view as it is destroyed, so that the flush never reaches it.
+void ForgetPendingViewWork(FrameView* view);
 
 }  // namespace engine
 

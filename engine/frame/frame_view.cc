@@ -3,7 +3,6 @@
 
 #include "engine/frame/frame_view.h"
 
-
 #include <algorithm>
 #include <limits>
 
@@ -15,8 +14,9 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/frame_auto_sizer.h"
 #include "engine/frame/box_scrollbars.h"
+#include "engine/frame/frame_auto_sizer.h"
+#include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -85,7 +85,7 @@ std::unique_ptr<FrameView> FrameView::Create(InProcessFrame* frame) {
 std::unique_ptr<FrameView> FrameView::Create(InProcessFrame* frame, ViewSize size) {
   auto view = std::make_unique<FrameView>(frame, frame->document());
   // The frame rectangle takes the size; the layout size follows only when it differs.
-  view->size_ = size;
+  view->widget_.size = size;
   if (view->layout_size_ != size) {
     view->layout_size_ = size;
     view->LayoutSizeChanged();
@@ -122,6 +122,9 @@ void FrameView::Dispose() {
   post_layout_tasks_.clear();
   post_layout_timer_.Stop();
   scroll_end_timer_.Stop();
+  // The scrollbars go with the document (horizontal first), and the corner between them.
+  scrollbars_.DestroyAll();
+  has_scroll_corner_ = false;
   // An owner element embedding this view forgets it; one that moved on to another view keeps it.
   FrameOwner* owner = frame_->owner();
   if (owner != nullptr && owner->IsElement() && owner->EmbeddedContentView() == this) {
@@ -144,14 +147,17 @@ void FrameView::UpdateScrollbarMode(int32_t scrolling_mode) {
 
 FrameView::~FrameView() {
   *alive_ = false;
+  // Work recorded for the view while view updates were suspended goes with it.
+  ForgetPendingViewWork(this);
   // The page's root scroller must not name the root viewport that goes with this view.
   if (own_root_frame_viewport_ != nullptr && frame_->page() != nullptr) {
     frame_->page()->ClearRootScrollerRecordFor(&own_root_frame_viewport_->root());
   }
   // Views are owned apart from their parents: neither keeps a link to the other once one goes.
-  for (FrameView* child : std::vector<FrameView*>(child_views_)) child->parent_view_ = nullptr;
+  for (FrameView* child : std::vector<FrameView*>(child_views_))
+    child->widget_.parent_view = nullptr;
   registered_objects_.ForEach([](auto& bucket) { bucket.key->registered_view_ = nullptr; });
-  if (parent_view_ != nullptr) parent_view_->RemoveChildView(this);
+  if (widget_.parent_view != nullptr) widget_.parent_view->RemoveChildView(this);
   if (font_link_ != nullptr) font_link_->client = nullptr;
   if (frame_->view() == this) frame_->set_view(nullptr);
 }
@@ -161,7 +167,7 @@ int32_t FrameView::LayoutCounter() { return g_layout_counter; }
 // Geometry. ------------------------------------------------------------------------------------
 
 void FrameView::Resize(ViewSize size) {
-  SetFrameRect({frame_x_, frame_y_, size.width, size.height});
+  SetFrameRect({widget_.x, widget_.y, size.width, size.height});
 }
 
 void FrameView::SetLayoutSize(ViewSize size) {
@@ -365,8 +371,11 @@ void FrameView::UpdateLayoutIfNeeded() {
   layout_scheduling_allowed_ = false;
   ++nested_layout_depth_;
   bool root_dirty = layout_tree_ != nullptr && layout_tree_->RootNeedsLayout();
-  if (root_dirty) subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);  // a full layout covers the subtree roots
-  if (!root_dirty && !SubtreeRootsAreLayoutRoots()) subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
+  if (root_dirty)
+    subtree_roots_.ClearAndMarkContainingBlocksForLayout(
+        *layout_tree_);  // a full layout covers the subtree roots
+  if (!root_dirty && !SubtreeRootsAreLayoutRoots())
+    subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
   if (layout_tree_ != nullptr) {
     bool subtree_only = !subtree_roots_.IsEmpty();
     const bool was_first_layout = first_layout_pending_;

@@ -40,12 +40,14 @@
 #include "engine/frame/frame_layout_tree.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_view_parts.h"
-#include "engine/frame/layout_root_list.h"
+#include "engine/frame/method_timer.h"
 #include "engine/frame/page_client.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/frame/scrolling/scrolling_layer.h"
+#include "engine/frame/scrolling/viewport_layer.h"
+#include "engine/frame/separate_layout_root_list.h"
 #include "engine/frame/top_bar_state.h"
-#include "engine/frame/view_timer.h"
+#include "engine/frame/view_scrollbars.h"
 #include "engine/heap/buffer_vector.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "engine/heap/ref_string.h"
@@ -118,6 +120,19 @@ struct ViewSize {
   int32_t width = 0;
   int32_t height = 0;
   bool operator==(const ViewSize&) const = default;
+};
+
+class FrameView;
+
+// The widget part of a view: the view it is shown in (null for a root), where it sits there and
+// its size, whether it is shown and whether the view it is shown in is.
+struct ViewWidget {
+  FrameView* parent_view = nullptr;
+  int32_t x = 0;
+  int32_t y = 0;
+  ViewSize size;
+  bool visible = false;
+  bool parent_visible = false;
 };
 
 // Where a change of the view's scroll offset came from: a user's scroll, a script's, a clamp into
@@ -220,8 +235,8 @@ class FrameView {
   void AdjustMediaTypeForPrinting(bool printing);
   // Whether the view is shown (Show, Hide) and whether the view it is shown in is
   // (SetParentVisible); both in frame_view_throttling.cc.
-  bool visible() const { return visible_; }
-  bool parent_visible() const { return parent_visible_; }
+  bool visible() const { return widget_.visible; }
+  bool parent_visible() const { return widget_.parent_visible; }
   // How many times a layout-size change was handled.
   int32_t layout_size_change_count() const { return layout_size_change_count_; }
   Document* document() const { return document_; }
@@ -235,7 +250,7 @@ class FrameView {
 
   // Geometry. The frame rectangle's size follows into the layout size while
   // layout_size_follows_frame_size holds.
-  ViewSize size() const { return size_; }
+  ViewSize size() const { return widget_.size; }
   void Resize(ViewSize size);
   ViewSize layout_size() const { return layout_size_; }
   void SetLayoutSize(ViewSize size);
@@ -305,7 +320,7 @@ class FrameView {
   // only while its height follows its content (DeferredRootNeedsEarlyLayout). The list is emptied
   // by the layout that reads it; a root it leaves has its chain marked for a whole layout.
   void AddDeferredRoot(LayoutNode* node) { deferred_roots_.AddRoot(node); }
-  const LayoutRootList& deferred_roots() const { return deferred_roots_; }
+  const SeparateLayoutRootList& deferred_roots() const { return deferred_roots_; }
   // Adds the deferred roots that need an early layout to the subtree roots.
   void QueueDeferredRoots();
   // Lays out the deferred roots that need an early layout, shallowest first.
@@ -315,7 +330,7 @@ class FrameView {
   // is not a grid container. A root that is prepares its containing block first.
   bool DeferredRootNeedsEarlyLayout(LayoutNode* node);
   void PrepareDeferredRoot(LayoutNode* node);
-  const LayoutRootList& subtree_roots() const { return subtree_roots_; }
+  const SeparateLayoutRootList& subtree_roots() const { return subtree_roots_; }
   bool full_layout_scheduled() const { return full_layout_scheduled_; }
   bool layout_scheduling_allowed() const { return layout_scheduling_allowed_; }
   bool first_layout_pending() const { return first_layout_pending_; }
@@ -393,6 +408,11 @@ class FrameView {
   void RunPrePaint();
   void RunPaint();
   // What a paint of the view's document tells its timing record: the first paint's time.
+  // One view's share of the pre-paint walk (its document passes through pre-paint) and of the
+  // paint walk (its document is recorded into its paint controller's list, and the paint timings
+  // follow).
+  void MarkPrePaintStep();
+  void FinishPaintStep();
   void RecordPaintTimings(const FramePaintController& controller);
   void NotifySelectionBounds();
   // The view's paint controller, made by the first pre-paint or paint step (null before).
@@ -426,7 +446,8 @@ class FrameView {
   const std::vector<LayoutNode*>& OrthogonalRootsInTreeOrder();
   // The view this one is shown in (an owner element's view in the parent frame), or null; the
   // child views it shows.
-  FrameView* parent_view() const { return parent_view_; }
+  FrameView* ParentView() const { return widget_.parent_view; }
+  const ViewWidget& widget() const { return widget_; }
   const std::vector<FrameView*>& child_views() const { return child_views_; }
   // Moves the view under `parent` (null: none), leaving the old parent's children.
   void SetParentView(FrameView* parent);
@@ -435,9 +456,46 @@ class FrameView {
   // view that is not a child.
   void RemoveChildView(FrameView* child);
   // The view's own scrolling part, as the scroll areas of its parent view hold it.
-  ViewScrollArea* scroll_area() { return &own_scroll_area_; }
+  ViewScrollArea* scroll_area() { return &scroll_area_; }
+  // The view whose scrolling part `area` is (null for an area that is no view's).
+  static FrameView* ViewOfScrollArea(const ViewScrollArea* area);
+  // The scrollbars the view owns, and the scrollbars that are its child widgets (its own, while
+  // present). A scrollbar is added as it is made and removed before it goes.
+  ViewScrollbars& scrollbars() { return scrollbars_; }
+  const std::vector<Scrollbar*>& child_scrollbars() const { return child_scrollbars_; }
+  void AddChildWidget(Scrollbar* scrollbar);
+  void RemoveChildWidget(Scrollbar* scrollbar);
+  // The tick marks the embedder set for the scrollbar track (find-in-page results, in contents
+  // coordinates), and GetTickmarks: those of `marker_kind` (kTickmarksFromEmbedder), or, when the
+  // embedder set none, nothing.
+  static constexpr int32_t kTickmarksFromEmbedder = 0;
+  void SetTickmarks(std::vector<IntRect> tickmarks);
+  void GetTickmarks(std::vector<IntRect>* out, int32_t marker_kind) const;
+  // Registers the view's scrolling part with its parent view's scroll areas when the view can
+  // be scrolled (ScrollableState 0), takes it out otherwise. Nothing without a parent view or
+  // with root-layer scrolling.
+  void RegisterScrollableWithParent();
+  // The compositor layers of the view's scrollbars and corner (the layout root's compositor
+  // record keeps them; nothing without) follow the scrollbars: UpdateScrollbarLayers places
+  // each, UpdateScrollbarLayerContent lets a faded overlay scrollbar's layer draw nothing.
+  void UpdateScrollbarLayers();
+  static void UpdateScrollbarLayer(ViewportLayer* layer, const Scrollbar* scrollbar);
+  static void UpdateScrollCornerLayer(ViewportLayer* layer, const IntRect& rect);
+  void UpdateScrollbarLayerContent();
+  // Asks the page's client to bring the scrollbars it draws for this view (an embedder's own)
+  // in line with the view: `offset_changed` for the scroll offset, `style_changed` for their
+  // look. Nothing without a client.
+  void SyncScrollbarsFromPageClient(bool offset_changed, bool style_changed);
+  // Whether the page has a layer record (made here when the page's settings allow one and it is
+  // missing); false without a page.
+  bool PageLayerRecord();
+  // The layer to use for the page's root (container) layer: the first view's override climbing
+  // from this view to the local root's; at a local root inside another frame none, at the main
+  // frame's the page layer record's layer.
+  ViewLayerOverride* RootLayerOverride();
+  ViewLayerOverride* ContainerLayerOverride();
   // The same part as what the view's own scrollbars scroll (the document's root scroller).
-  ScrollableArea* scrollbar_area() { return &own_scroll_area_; }
+  ScrollableArea* scrollbar_area() { return &scroll_area_; }
   // The registered objects. Registering links the object to this view (leaving a view it was
   // registered with); unregistering clears its link and drops it. Unregistering an object that
   // is not registered here does nothing.
@@ -479,7 +537,9 @@ class FrameView {
   // rectangle updates the scrollbars, lets the layout size follow, marks the layout root for a
   // paint check and, when the size changed, invalidates what sits against the viewport. Resize
   // keeps the position.
-  gfx2d::IntRect frame_rect() const { return {frame_x_, frame_y_, size_.width, size_.height}; }
+  gfx2d::IntRect frame_rect() const {
+    return {widget_.x, widget_.y, widget_.size.width, widget_.size.height};
+  }
   void SetFrameRect(const gfx2d::IntRect& rect);
   bool scrollbars_need_update() const { return scrollbars_need_update_; }
   bool needs_paint_property_update() const { return needs_paint_property_update_; }
@@ -659,11 +719,13 @@ class FrameView {
     RefString text;
     uint64_t reason = 0;
   };
+  // The view's record of tracked invalidations, present while tracking is on.
+  using TrackedInvalidationList = BufferVector<TrackedInvalidation>;
   void SetTracksInvalidations(bool on);
   bool tracks_invalidations() const { return tracked_invalidations_ != nullptr; }
   // Appends an entry for `node` (nothing while tracking is off).
   void RecordTrackedInvalidation(const LayoutNode& node, uint64_t reason);
-  const BufferVector<TrackedInvalidation>* tracked_invalidations() const {
+  const TrackedInvalidationList* tracked_invalidations() const {
     return tracked_invalidations_.get();
   }
   // The entries of every in-process view of the page's frame tree that tracks them, the frames in
@@ -905,9 +967,12 @@ class FrameView {
 
   // The view's scrolling part in its parent's scroll areas. The view's animated scroll is run by
   // its own ServiceScrollableAreas, so the parent finds no work in it.
-  class OwnScrollArea final : public ViewScrollArea, public ScrollableArea {
+  class ScrollArea final : public ViewScrollArea, public ScrollableArea {
    public:
-    explicit OwnScrollArea(FrameView* view) : view_(view) {}
+    explicit ScrollArea(FrameView* view) : view_(view) {}
+    FrameView* view() const { return view_; }
+    // The view's scrollbars came or went: the view draws again with them.
+    void ScrollbarExistenceDidChange() override;
     bool NeedsScrollService() const override { return false; }
     void ServiceScroll() override;
     // The view's own scrollbars scroll the view (a user's scroll).
@@ -944,24 +1009,24 @@ class FrameView {
   Document* document_;
   bool disposed_ = false;
   PointerSet<WidgetUpdateTarget> widget_updates_;
-  ViewTimer widget_update_timer_{this, &FrameView::RunWidgetUpdates};
-  ViewTimer post_layout_timer_{this, &FrameView::PerformPostLayoutTasks};
-  ViewTimer scroll_end_timer_{this, &FrameView::OnScrollEndTimer};
+  MethodTimer widget_update_timer_{this, &FrameView::RunWidgetUpdates};
+  MethodTimer post_layout_timer_{this, &FrameView::PerformPostLayoutTasks};
+  MethodTimer scroll_end_timer_{this, &FrameView::OnScrollEndTimer};
   PointerSet<EmbeddedPart> embedded_parts_;
   std::unique_ptr<PointerSet<ViewScrollArea>> scroll_areas_;
-  OwnScrollArea own_scroll_area_{this};
+  ScrollArea scroll_area_{this};
+  ViewWidget widget_;
+  std::vector<Scrollbar*> child_scrollbars_;
+  std::vector<IntRect> tickmarks_;
   PointerSet<ViewRegisteredObject> registered_objects_;
   PointerSet<LayoutNode> fixed_backgrounds_;
   PointerSet<LayoutNode> fixed_positions_;
   PointerSet<LayoutNode> orthogonal_roots_;
   std::vector<LayoutNode*> orthogonal_roots_in_order_;
   bool orthogonal_roots_ordered_ = false;
-  FrameView* parent_view_ = nullptr;
   std::vector<FrameView*> child_views_;
   // Told to the view's tasks: false once the view is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  bool visible_ = false;
-  bool parent_visible_ = false;
   // The throttling inputs.
   bool hidden_for_throttling_ = false;
   bool subtree_throttled_ = false;
@@ -993,9 +1058,6 @@ class FrameView {
   TopBarState top_bar_;
   std::vector<AnnotatedRegion> annotated_regions_;
 
-  ViewSize size_;
-  int32_t frame_x_ = 0;
-  int32_t frame_y_ = 0;
   bool scrollbars_need_update_ = false;
   bool needs_paint_property_update_ = true;
   ViewSize layout_size_;
@@ -1016,7 +1078,7 @@ class FrameView {
   bool in_scrollbar_driven_layout_ = false;
   bool has_scroll_corner_ = false;
   std::unique_ptr<FrameAutoSizer> auto_size_;
-  std::unique_ptr<BufferVector<TrackedInvalidation>> tracked_invalidations_;
+  std::unique_ptr<TrackedInvalidationList> tracked_invalidations_;
   // The node the view keeps in view while its document loads (GC: reached through the
   // document, whose target it is, or the document itself).
   Node* fragment_anchor_ = nullptr;
@@ -1025,14 +1087,13 @@ class FrameView {
   bool has_pending_fragment_ = false;
   RefString media_type_;
   RefString saved_media_type_;
-  // The view's own scrollbars and whether each is present (bit 0 horizontal, bit 1 vertical).
-  std::unique_ptr<Scrollbar> horizontal_scrollbar_;
-  std::unique_ptr<Scrollbar> vertical_scrollbar_;
-  uint8_t scrollbar_presence_ = 0;
+  // The view's own scrollbars and whether each is present (bit 0 horizontal, bit 1 vertical);
+  // after the scrolling part and the child widgets, which it tells as it goes.
+  ViewScrollbars scrollbars_{this, &scroll_area_};
 
   bool full_layout_scheduled_ = false;
-  LayoutRootList subtree_roots_;
-  LayoutRootList deferred_roots_;
+  SeparateLayoutRootList subtree_roots_;
+  SeparateLayoutRootList deferred_roots_;
   bool layout_scheduling_allowed_ = true;
   bool in_post_layout_tasks_ = false;
   int32_t layout_count_ = 0;

@@ -57,7 +57,7 @@ FloatPoint FrameView::FrameToContentsFloat(FloatPoint point) const {
 }
 
 IntPoint FrameView::ChildPointToSelf(const FrameView& child, IntPoint point) {
-  return {Add(point.x, child.frame_x_), Add(point.y, child.frame_y_)};
+  return {Add(point.x, child.widget_.x), Add(point.y, child.widget_.y)};
 }
 
 IntRect FrameView::ChildRectToSelf(const FrameView& child, IntRect rect) {
@@ -65,7 +65,7 @@ IntRect FrameView::ChildRectToSelf(const FrameView& child, IntRect rect) {
 }
 
 IntPoint FrameView::SelfPointToChild(const FrameView& child, IntPoint point) {
-  return {Subtract(point.x, child.frame_x_), Subtract(point.y, child.frame_y_)};
+  return {Subtract(point.x, child.widget_.x), Subtract(point.y, child.widget_.y)};
 }
 
 IntRect FrameView::SelfRectToChild(const FrameView& child, IntRect rect) {
@@ -75,8 +75,8 @@ IntRect FrameView::SelfRectToChild(const FrameView& child, IntRect rect) {
 // The owner's content box is where layout placed it in the parent's contents: the frame
 // rectangle (boxes are not transformed, so that placement is the whole local-to-absolute map).
 IntPoint FrameView::MapOwnerPointToParent(IntPoint point) const {
-  if (parent_view_ == nullptr) return point;
-  return parent_view_->ContentsToFrame(ChildPointToSelf(*this, point));
+  if (widget_.parent_view == nullptr) return point;
+  return widget_.parent_view->ContentsToFrame(ChildPointToSelf(*this, point));
 }
 
 IntRect FrameView::MapOwnerRectToParent(IntRect rect) const {
@@ -84,8 +84,8 @@ IntRect FrameView::MapOwnerRectToParent(IntRect rect) const {
 }
 
 IntPoint FrameView::MapParentPointToOwner(IntPoint point) const {
-  if (parent_view_ == nullptr) return point;
-  return SelfPointToChild(*this, parent_view_->FrameToContents(point));
+  if (widget_.parent_view == nullptr) return point;
+  return SelfPointToChild(*this, widget_.parent_view->FrameToContents(point));
 }
 
 IntRect FrameView::MapParentRectToOwner(IntRect rect) const {
@@ -125,15 +125,16 @@ IntRect FrameView::ConvertRectFromContainingView(IntRect rect) const {
 
 IntPoint FrameView::ConvertToRootFrame(IntPoint point) const {
   IntPoint result = point;
-  for (const FrameView* view = this; view->parent_view_ != nullptr; view = view->parent_view_) {
+  for (const FrameView* view = this; view->widget_.parent_view != nullptr;
+       view = view->widget_.parent_view) {
     result = view->ConvertPointToContainingView(result);
   }
   return result;
 }
 
 IntPoint FrameView::ConvertFromRootFrame(IntPoint point) const {
-  if (parent_view_ == nullptr) return point;
-  return ConvertPointFromContainingView(parent_view_->ConvertFromRootFrame(point));
+  if (widget_.parent_view == nullptr) return point;
+  return ConvertPointFromContainingView(widget_.parent_view->ConvertFromRootFrame(point));
 }
 
 IntPoint FrameView::ContentsToRootFrame(IntPoint point) const {
@@ -180,7 +181,8 @@ FloatQuad FrameView::MapQuadToViewFrame(const BoxLayoutNode& box, FloatQuad quad
 IntRect FrameView::BoundingBoxInOwner() const {
   Element* owner = frame_ != nullptr ? frame_->OwnerElement() : nullptr;
   LayoutNode* node = owner != nullptr ? owner->GetLayoutNode() : nullptr;
-  if (node == nullptr || !node->IsBox()) return {frame_x_, frame_y_, size_.width, size_.height};
+  if (node == nullptr || !node->IsBox())
+    return {widget_.x, widget_.y, widget_.size.width, widget_.size.height};
   const auto& box = *static_cast<const BoxLayoutNode*>(node);
   runtime_base::SubpixelRect content = box.ContentBoxRect();
   content.location.SaturatingAdd(AbsoluteBorderBox(box).location);

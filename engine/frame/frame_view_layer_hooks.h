@@ -20,6 +20,14 @@ namespace engine {
 
 class FrameView;
 class InProcessFrame;
+class ViewLayerOverride;
+class ViewportLayer;
+
+// The layers the compositor record of a view's layout root keeps for the view's own scrollbars
+// and the corner between them.
+enum class ViewScrollbarLayerKind : int32_t { kHorizontal = 0, kVertical = 1, kCorner = 2 };
+// The two layers of a page's layer record a view may put an override in place of.
+enum class PageLayerRole : int32_t { kRoot = 0, kContainer = 1 };
 
 // The update kind a layout root's compositor record takes when its view's visibility changed.
 inline constexpr int32_t kCompositingUpdateForVisibility = 3;
@@ -50,6 +58,11 @@ class FrameViewLayerHooks {
   // The embedder's record of `frame` hears whether the frame is in sight and whether it is
   // cross-origin to its top frame.
   virtual void FrameVisibilityChanged(InProcessFrame& frame, bool visible, bool cross_origin) = 0;
+  // The layer of `kind` the compositor record of `view`'s layout root keeps (null: none, or no
+  // record).
+  virtual ViewportLayer* ScrollbarLayer(FrameView& view, ViewScrollbarLayerKind kind) = 0;
+  // The page layer record's layer of `role` (null: none).
+  virtual ViewLayerOverride* PageLayer(FrameView& view, PageLayerRole role) = 0;
 };
 
 // The stand-in, answering until the compositing layer (paint layers, their mappings and the
@@ -63,6 +76,8 @@ class FrameViewLayerHooksStandIn : public FrameViewLayerHooks {
   void UpdateLayoutRootCompositing(FrameView&, int32_t) override {}
   void UpdateCompositingAfterThrottling(FrameView&) override {}
   void FrameVisibilityChanged(InProcessFrame&, bool, bool) override {}
+  ViewportLayer* ScrollbarLayer(FrameView&, ViewScrollbarLayerKind) override { return nullptr; }
+  ViewLayerOverride* PageLayer(FrameView&, PageLayerRole) override { return nullptr; }
 };
 
 }  // namespace engine

@@ -73,9 +73,6 @@ void WriteReasonNamesToTraceValue(uint32_t reasons, base::TracedValue* payload) 
 
 namespace {
 
-constexpr uint8_t kHorizontalScrollbarPresent = 1u << 0;
-constexpr uint8_t kVerticalScrollbarPresent = 1u << 1;
-
 int32_t SaturatedAdd(int32_t a, int32_t b) {
   int32_t sum;
   if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT32_MAX : INT32_MIN;
@@ -90,26 +87,13 @@ int32_t SaturatedSubtract(int32_t a, int32_t b) {
 
 }  // namespace
 
-Scrollbar* FrameView::HorizontalScrollbar() const {
-  return (scrollbar_presence_ & kHorizontalScrollbarPresent) != 0 ? horizontal_scrollbar_.get()
-                                                                  : nullptr;
-}
+Scrollbar* FrameView::HorizontalScrollbar() const { return scrollbars_.HorizontalScrollbar(); }
 
-Scrollbar* FrameView::VerticalScrollbar() const {
-  return (scrollbar_presence_ & kVerticalScrollbarPresent) != 0 ? vertical_scrollbar_.get()
-                                                                : nullptr;
-}
+Scrollbar* FrameView::VerticalScrollbar() const { return scrollbars_.VerticalScrollbar(); }
 
 void FrameView::SetScrollbar(ScrollbarOrientation orientation,
                              std::unique_ptr<Scrollbar> scrollbar) {
-  const bool horizontal = orientation == ScrollbarOrientation::kHorizontal;
-  const uint8_t bit = horizontal ? kHorizontalScrollbarPresent : kVerticalScrollbarPresent;
-  if (scrollbar != nullptr) {
-    scrollbar_presence_ |= bit;
-  } else {
-    scrollbar_presence_ &= static_cast<uint8_t>(~bit);
-  }
-  (horizontal ? horizontal_scrollbar_ : vertical_scrollbar_) = std::move(scrollbar);
+  scrollbars_.SetScrollbar(orientation, std::move(scrollbar));
 }
 
 IntPoint FrameView::FlooredScrollOffset() const {

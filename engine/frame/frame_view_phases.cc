@@ -127,10 +127,12 @@ void FrameView::InvalidatePaintForTree() {
 
 void FrameView::RunPrePaint() {
   if (paint_controller_ == nullptr) paint_controller_ = std::make_unique<FramePaintController>();
-  ForEachViewInSubtree([](FrameView& view) {
-    view.document_->SetLifecycleState(kLifecyclePrePaintRunning);
-    view.document_->SetLifecycleState(kLifecyclePrePaintClean);
-  });
+  ForEachViewInSubtree([](FrameView& view) { view.MarkPrePaintStep(); });
+}
+
+void FrameView::MarkPrePaintStep() {
+  document_->SetLifecycleState(kLifecyclePrePaintRunning);
+  document_->SetLifecycleState(kLifecyclePrePaintClean);
 }
 
 void FrameView::RunPaint() {
@@ -138,16 +140,16 @@ void FrameView::RunPaint() {
   ForEachViewInSubtree(
       [](FrameView& view) { view.document_->SetLifecycleState(kLifecyclePaintRunning); });
   // Painting is whole-view: each view records its document again into its own list.
-  ForEachViewInSubtree([](FrameView& view) {
-    if (view.paint_controller_ == nullptr) {
-      view.paint_controller_ = std::make_unique<FramePaintController>();
-    }
-    view.paint_controller_->CommitDisplayList(PaintViewDocument(view));
-    view.RecordPaintTimings(*view.paint_controller_);
-  });
+  ForEachViewInSubtree([](FrameView& view) { view.FinishPaintStep(); });
   ForEachViewInSubtree(
       [](FrameView& view) { view.document_->SetLifecycleState(kLifecyclePaintClean); });
   RecordPhaseTime(TimedStep::kPaint, start);
+}
+
+void FrameView::FinishPaintStep() {
+  if (paint_controller_ == nullptr) paint_controller_ = std::make_unique<FramePaintController>();
+  paint_controller_->CommitDisplayList(PaintViewDocument(*this));
+  RecordPaintTimings(*paint_controller_);
 }
 
 void FrameView::RecordPaintTimings(const FramePaintController& controller) {

@@ -131,12 +131,12 @@ const std::vector<LayoutNode*>& FrameView::OrthogonalRootsInTreeOrder() {
 }
 
 void FrameView::SetParentView(FrameView* parent) {
-  if (parent == parent_view_) return;
-  if (parent_view_ != nullptr) parent_view_->RemoveChildView(this);
-  parent_view_ = parent;
+  if (parent == widget_.parent_view) return;
+  if (widget_.parent_view != nullptr) widget_.parent_view->RemoveChildView(this);
+  widget_.parent_view = parent;
   if (parent != nullptr) parent->child_views_.push_back(this);
   // The view's scrolling part scrolls inside its new parent's now.
-  FrameViewServices::Current().ReregisterScrollArea(*this);
+  RegisterScrollableWithParent();
   // The owner element's visibility decides from now on whether the view is hidden from sight.
   CreateOwnerObserver();
   // A view inside a throttled local parent is throttled with it.
@@ -152,10 +152,10 @@ void FrameView::RemoveChildView(FrameView* child) {
   auto found = std::find(child_views_.begin(), child_views_.end(), child);
   if (found == child_views_.end()) return;
   child_views_.erase(found);
-  child->parent_view_ = nullptr;
+  child->widget_.parent_view = nullptr;
 }
 
-void FrameView::OwnScrollArea::ServiceScroll() {
+void FrameView::ScrollArea::ServiceScroll() {
   FrameViewServices::Current().ServiceViewScroll(*view_);
 }
 

@@ -145,7 +145,7 @@ TEST_F(FrameViewRegistriesTest, ARemovedChildViewTakesItsScrollAreaUnlessTheLayo
     child->SetParentView(view_.get());
     view_->AddScrollArea(child->scroll_area());
     view_->RemoveChildView(child.get());
-    EXPECT_EQ(child->parent_view(), nullptr);
+    EXPECT_EQ(child->ParentView(), nullptr);
     EXPECT_TRUE(view_->child_views().empty());
     EXPECT_EQ(view_->HasScrollArea(child->scroll_area()), root_layer_scrolling);
     view_->RemoveScrollArea(child->scroll_area());

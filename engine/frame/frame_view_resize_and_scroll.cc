@@ -60,16 +60,16 @@ void InvalidateAxisForResize(LayoutNode& node, const runtime_base::Length& size,
 }  // namespace
 
 void FrameView::SetFrameRect(const gfx2d::IntRect& rect) {
-  if (rect.x == frame_x_ && rect.y == frame_y_ && rect.width == size_.width &&
-      rect.height == size_.height) {
+  if (rect.x == widget_.x && rect.y == widget_.y && rect.width == widget_.size.width &&
+      rect.height == widget_.size.height) {
     return;
   }
-  const bool width_changed = rect.width != size_.width;
-  const bool height_changed = rect.height != size_.height;
+  const bool width_changed = rect.width != widget_.size.width;
+  const bool height_changed = rect.height != widget_.size.height;
   const bool size_changed = width_changed || height_changed;
-  frame_x_ = rect.x;
-  frame_y_ = rect.y;
-  size_ = {rect.width, rect.height};
+  widget_.x = rect.x;
+  widget_.y = rect.y;
+  widget_.size = {rect.width, rect.height};
   scrollbars_need_update_ = size_changed;
   FrameViewServices& services = FrameViewServices::Current();
   // Note: styled scrollbars come with the scrollbar theme; until then only a new size updates
@@ -77,7 +77,7 @@ void FrameView::SetFrameRect(const gfx2d::IntRect& rect) {
   if (size_changed) UpdateScrollbars();
   // The layout size follows the frame's.
   OnFrameRectChange();
-  services.ReregisterScrollArea(*this);
+  RegisterScrollableWithParent();
   if (InPropertyMode() && !FrameRuntimeSwitches::Current().root_layer_scrolling) {
     needs_paint_property_update_ = true;
     if (LayoutNode* owner = frame_->OwnerLayoutNode()) {

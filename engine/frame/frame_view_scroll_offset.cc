@@ -146,12 +146,12 @@ void FrameView::UpdateAfterScroll() {
 }
 
 void FrameView::OnFrameRectChange() {
-  if (layout_size_follows_frame_size_ && size_ != layout_size_) SetLayoutSize(size_);
+  if (layout_size_follows_frame_size_ && widget_.size != layout_size_) SetLayoutSize(widget_.size);
 }
 
 IntRect FrameView::VisibleContentRect(bool include_scrollbars) const {
   const IntPoint offset = FlooredScrollOffset();
-  const ViewSize size = include_scrollbars ? size_ : VisibleContentSize();
+  const ViewSize size = include_scrollbars ? widget_.size : VisibleContentSize();
   return {offset.x, offset.y, size.width, size.height};
 }
 

@@ -18,8 +18,8 @@
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
-#include "engine/frame/settings/page_settings.h"
 #include "engine/frame/root_frame_viewport.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/layout/geometry_mapping.h"
@@ -242,10 +242,10 @@ void FrameView::MapRectToRootFrameViewport(SubpixelRect* rect, const LayoutNode&
   Document* target_document = ancestor != nullptr ? ancestor->GetDocument() : nullptr;
   InProcessFrame* object_frame = object_document != nullptr ? object_document->frame() : nullptr;
   for (FrameView* view = object_frame != nullptr ? object_frame->view() : nullptr;
-       view != nullptr && view->document_ != target_document; view = view->parent_view_) {
-    if (view->parent_view_ == nullptr) break;
+       view != nullptr && view->document_ != target_document; view = view->widget_.parent_view) {
+    if (view->widget_.parent_view == nullptr) break;
     const IntPoint scroll = view->FlooredScrollOffset();
-    offset.SaturatingAdd(SubpixelPair::FromInt(view->frame_x_, view->frame_y_));
+    offset.SaturatingAdd(SubpixelPair::FromInt(view->widget_.x, view->widget_.y));
     offset.SaturatingAdd(Negated(SubpixelPair::FromInt(scroll.x, scroll.y)));
   }
   if (ancestor != nullptr) {

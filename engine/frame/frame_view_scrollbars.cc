@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/frame_view_layer_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/layout/layout_geometry.h"
@@ -162,7 +163,7 @@ bool FrameView::HasOverlayScrollbars() const {
 }
 
 ViewSize FrameView::VisibleSizeWithoutScrollbars() const {
-  ViewSize visible = size_;
+  ViewSize visible = widget_.size;
   if (Scrollbar* bar = VerticalScrollbar(); bar != nullptr && !bar->IsOverlayScrollbar()) {
     visible.width = std::max(0, visible.width - bar->Thickness());
   }
@@ -192,21 +193,19 @@ void FrameView::ComputeScrollbarsNeeded(bool* horizontal, bool* vertical, ViewSi
   if (HasOverlayScrollbars()) return;
   // Contents that fit the whole frame need no scrollbar in an automatic direction, whatever the
   // present scrollbars take from the visible size.
-  if (!later_pass && size_.width >= contents.width && size_.height >= contents.height) {
+  if (!later_pass && widget_.size.width >= contents.width &&
+      widget_.size.height >= contents.height) {
     if (horizontal_scrollbar_mode_ == 0) *horizontal = false;
     if (vertical_scrollbar_mode_ == 0) *vertical = false;
   }
 }
 
 void FrameView::SetHasScrollbar(ScrollbarOrientation orientation, bool present) {
-  const bool horizontal = orientation == ScrollbarOrientation::kHorizontal;
-  Scrollbar* current = horizontal ? HorizontalScrollbar() : VerticalScrollbar();
-  if ((current != nullptr) == present) return;
-  if (!present) return SetScrollbar(orientation, nullptr);
-  std::unique_ptr<Scrollbar> bar = CreateRegularScrollbar(
-      &own_scroll_area_, orientation, ScrollbarThickness::kRegular, page_client_);
-  bar->set_overlay(FrameRuntimeSwitches::Current().overlay_scrollbars);
-  SetScrollbar(orientation, std::move(bar));
+  if (orientation == ScrollbarOrientation::kHorizontal) {
+    scrollbars_.SetHasHorizontalScrollbar(present);
+  } else {
+    scrollbars_.SetHasVerticalScrollbar(present);
+  }
 }
 
 bool FrameView::SetScrollbarPresence(bool later_pass) {
@@ -256,9 +255,11 @@ void FrameView::UpdateScrollbars() {
   }
   UpdateScrollbarGeometry();
   if (changed) {
-    if (layout_size_follows_frame_size_ && layout_size_ != size_) SetLayoutSize(size_);
+    if (layout_size_follows_frame_size_ && layout_size_ != widget_.size)
+      SetLayoutSize(widget_.size);
     // Note: child widgets and registered objects hear of frame rectangle changes through their
-    // own geometry updates after layout; no compositor layers exist for the scrollbars.
+    // own geometry updates after layout.
+    UpdateScrollbarLayers();
     UpdateScrollCorner();
   }
   ClampScrollPosition();
@@ -284,7 +285,7 @@ void FrameView::UpdateScrollbarGeometry() {
     const int32_t thickness = horizontal->Thickness();
     const int32_t beside = vertical != nullptr ? vertical->Thickness() : 0;
     horizontal->SetFrameRect(
-        {0, size_.height - thickness, std::max(0, size_.width - beside), thickness});
+        {0, widget_.size.height - thickness, std::max(0, widget_.size.width - beside), thickness});
     horizontal->SetProportion(visible.width, contents_size_.width);
     horizontal->OffsetDidChange(scroll_offset_x_);
   }
@@ -292,7 +293,7 @@ void FrameView::UpdateScrollbarGeometry() {
     const int32_t thickness = vertical->Thickness();
     const int32_t below = horizontal != nullptr ? horizontal->Thickness() : 0;
     vertical->SetFrameRect(
-        {size_.width - thickness, 0, thickness, std::max(0, size_.height - below)});
+        {widget_.size.width - thickness, 0, thickness, std::max(0, widget_.size.height - below)});
     vertical->SetProportion(visible.height, contents_size_.height);
     vertical->OffsetDidChange(scroll_offset_y_);
   }
@@ -349,6 +350,7 @@ void FrameView::SetContentsSize(ViewSize size) {
   contents_size_ = size;
   UpdateScrollbars();
   if (frame_->page() == nullptr) return;
+  RegisterScrollableWithParent();
   if (page_client_ != nullptr) page_client_->ContentsSizeChanged(frame_, size);
   ScrollToFragmentAnchor();
 }
@@ -400,8 +402,10 @@ int32_t FrameView::ScrollableState() const {
 
 void FrameView::HandleMainFrameViewportChange() {
   if (!frame_->IsMainFrame()) return;
+  UpdateScrollbarLayerContent();
   LayoutSizeChanged();
   UpdateScrollbars();
+  UpdateScrollbarLayers();
 }
 
 bool FrameView::UserScrollable(ScrollbarOrientation orientation) const {
@@ -440,12 +444,14 @@ IntRect FrameView::ScrollCornerRect() const {
   IntRect corner;
   if (horizontal != nullptr) {
     const IntRect bar = horizontal->frame_rect();
-    const IntRect beside{bar.width, size_.height - bar.height, size_.width - bar.width, bar.height};
+    const IntRect beside{bar.width, widget_.size.height - bar.height,
+                         widget_.size.width - bar.width, bar.height};
     if (beside.width > 0 && beside.height > 0) corner = beside;
   }
   if (vertical != nullptr) {
     const IntRect bar = vertical->frame_rect();
-    const IntRect below{size_.width - bar.width, bar.height, bar.width, size_.height - bar.height};
+    const IntRect below{widget_.size.width - bar.width, bar.height, bar.width,
+                        widget_.size.height - bar.height};
     if (below.width > 0 && below.height > 0) {
       if (IsEmptyRect(corner)) {
         corner = below;
@@ -486,8 +492,7 @@ Scrollbar* FrameView::ScrollbarAtPoint(IntPoint point) const {
   return nullptr;
 }
 
-void FrameView::OwnScrollArea::ScrollFromScrollbar(ScrollbarOrientation orientation,
-                                                   float position) {
+void FrameView::ScrollArea::ScrollFromScrollbar(ScrollbarOrientation orientation, float position) {
   // A scrollbar moves its own axis only; the view keeps the offset within its range.
   const bool horizontal = orientation == ScrollbarOrientation::kHorizontal;
   if (!view_->UserScrollable(orientation)) return;
@@ -495,7 +500,147 @@ void FrameView::OwnScrollArea::ScrollFromScrollbar(ScrollbarOrientation orientat
                          horizontal ? view_->scroll_offset_y() : position, ViewScrollType::kUser);
 }
 
-void FrameView::OwnScrollArea::ScrollbarNeedsRepaint(const Scrollbar& scrollbar) {
+void FrameView::ScrollArea::ScrollbarExistenceDidChange() { view_->ScheduleVisualUpdate(); }
+
+FrameView* FrameView::ViewOfScrollArea(const ViewScrollArea* area) {
+  const auto* own = dynamic_cast<const ScrollArea*>(area);
+  return own != nullptr ? own->view() : nullptr;
+}
+
+// Child widgets and tick marks. -----------------------------------------------------------------
+
+void FrameView::AddChildWidget(Scrollbar* scrollbar) {
+  if (std::find(child_scrollbars_.begin(), child_scrollbars_.end(), scrollbar) !=
+      child_scrollbars_.end()) {
+    return;
+  }
+  child_scrollbars_.push_back(scrollbar);
+}
+
+void FrameView::RemoveChildWidget(Scrollbar* scrollbar) {
+  auto found = std::find(child_scrollbars_.begin(), child_scrollbars_.end(), scrollbar);
+  if (found == child_scrollbars_.end()) return;
+  child_scrollbars_.erase(found);
+  if (scrollbar->parent_view() == this) scrollbar->SetParentView(nullptr);
+}
+
+void FrameView::SetTickmarks(std::vector<IntRect> tickmarks) {
+  tickmarks_ = std::move(tickmarks);
+  // The track shows the marks: the vertical scrollbar draws again.
+  if (Scrollbar* bar = VerticalScrollbar()) scroll_area_.ScrollbarNeedsRepaint(*bar);
+}
+
+void FrameView::GetTickmarks(std::vector<IntRect>* out, int32_t marker_kind) const {
+  out->clear();
+  if (marker_kind != kTickmarksFromEmbedder) return;
+  *out = tickmarks_;
+}
+
+void FrameView::RegisterScrollableWithParent() {
+  if (FrameRuntimeSwitches::Current().root_layer_scrolling) return;
+  FrameView* parent = ParentView();
+  if (parent == nullptr) return;
+  // A view that cannot be scrolled leaves its parent's scroll areas; one that can is among them.
+  if (ScrollableState() != 0) {
+    parent->RemoveScrollArea(scroll_area());
+  } else {
+    parent->AddScrollArea(scroll_area());
+  }
+}
+
+// Compositor layers of the scrollbars. -----------------------------------------------------------
+
+void FrameView::UpdateScrollbarLayers() {
+  FrameViewLayerHooks& hooks = FrameViewLayerHooks::Current();
+  UpdateScrollbarLayer(hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kHorizontal),
+                       HorizontalScrollbar());
+  UpdateScrollbarLayer(hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kVertical),
+                       VerticalScrollbar());
+  UpdateScrollCornerLayer(hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kCorner),
+                          ScrollCornerRect());
+}
+
+void FrameView::UpdateScrollbarLayer(ViewportLayer* layer, const Scrollbar* scrollbar) {
+  if (layer == nullptr || scrollbar == nullptr) return;
+  const IntRect& rect = scrollbar->frame_rect();
+  layer->set_position({rect.x, rect.y});
+  const LayerSize size{rect.width, rect.height};
+  if (layer->bounds() == size) return;
+  layer->set_bounds(size);
+  layer->SetDrawsContent(true);
+  layer->SetNeedsDisplay();
+}
+
+void FrameView::UpdateScrollCornerLayer(ViewportLayer* layer, const IntRect& rect) {
+  if (layer == nullptr) return;
+  layer->SetDrawsContent(!IsEmptyRect(rect));
+  layer->set_position({rect.x, rect.y});
+  const LayerSize size{rect.width, rect.height};
+  if (layer->bounds() == size) return;
+  layer->SetNeedsDisplay();
+  layer->set_bounds(size);
+}
+
+void FrameView::UpdateScrollbarLayerContent() {
+  FrameViewLayerHooks& hooks = FrameViewLayerHooks::Current();
+  if (Scrollbar* bar = HorizontalScrollbar()) {
+    if (ViewportLayer* layer = hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kHorizontal)) {
+      layer->SetDrawsContent(!bar->overlay_hidden());
+    }
+  }
+  if (Scrollbar* bar = VerticalScrollbar()) {
+    if (ViewportLayer* layer = hooks.ScrollbarLayer(*this, ViewScrollbarLayerKind::kVertical)) {
+      layer->SetDrawsContent(!bar->overlay_hidden());
+    }
+  }
+}
+
+void FrameView::SyncScrollbarsFromPageClient(bool offset_changed, bool style_changed) {
+  if (page_client_ != nullptr) page_client_->SyncScrollbars(this, offset_changed, style_changed);
+}
+
+// The page's layer record and the layers views put in place of its layers. ------------------------
+
+bool FrameView::PageLayerRecord() {
+  if (frame_->page() == nullptr) return false;
+  const PageSettings* settings = frame_->GetSettings();
+  if (settings == nullptr || !settings->LayerRecordAllowed()) return false;
+  return FrameViewLayerHooks::Current().EnsurePageLayerRecord(*this);
+}
+
+namespace {
+
+// The first override of `role` from `view` up to its local root's view; at a local root inside
+// another frame none, at the main frame's the page layer record's layer.
+ViewLayerOverride* LayerOverrideFor(FrameView& view, PageLayerRole role) {
+  FrameView* current = &view;
+  while (true) {
+    ViewLayerOverride* override_layer = role == PageLayerRole::kRoot
+                                            ? current->root_layer_override()
+                                            : current->container_layer_override();
+    if (override_layer != nullptr) return override_layer;
+    Frame* parent = current->frame()->Parent();
+    if (parent == nullptr) break;
+    // A parent frame of another process, or one without a view, ends the local frame tree here.
+    InProcessFrame* local_parent = current->frame()->parent();
+    if (!parent->IsInProcess() || local_parent->view() == nullptr) return nullptr;
+    current = local_parent->view();
+  }
+  if (!current->PageLayerRecord()) return nullptr;
+  return FrameViewLayerHooks::Current().PageLayer(*current, role);
+}
+
+}  // namespace
+
+ViewLayerOverride* FrameView::RootLayerOverride() {
+  return LayerOverrideFor(*this, PageLayerRole::kRoot);
+}
+
+ViewLayerOverride* FrameView::ContainerLayerOverride() {
+  return LayerOverrideFor(*this, PageLayerRole::kContainer);
+}
+
+void FrameView::ScrollArea::ScrollbarNeedsRepaint(const Scrollbar& scrollbar) {
   // Note: the view's painting records its document whole; the scrollbar's look changes at the
   // next frame with it.
   view_->ScheduleVisualUpdate();

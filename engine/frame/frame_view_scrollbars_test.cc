@@ -2,8 +2,11 @@
 // they sit, the corner between them, and the scroll range they span: a view of 800 x 600 whose
 // contents size the tests set directly (its document has no layout tree).
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,114 @@ TEST_F(FrameViewScrollbarsTest, UserScrollingAndScrollableStateFollowTheModes) {
   EXPECT_TRUE(view_->UserScrollable(ScrollbarOrientation::kVertical));
   view_->SetContentsSize({100, 100});
   EXPECT_EQ(view_->ScrollableState(), 1);
+}
+
+// What a scrollable area hears of the scrollbars given to it and taken from it, in order.
+class NoticeArea final : public ScrollableArea {
+ public:
+  void DidAddScrollbar(Scrollbar&, ScrollbarOrientation orientation) override {
+    notices.push_back(orientation == ScrollbarOrientation::kHorizontal ? "add h" : "add v");
+  }
+  void WillRemoveScrollbar(Scrollbar& bar, ScrollbarOrientation orientation) override {
+    // The scrollbar is still the view's child widget while the area hears of its removal.
+    notices.push_back(
+        std::string(orientation == ScrollbarOrientation::kHorizontal ? "remove h" : "remove v") +
+        (bar.parent_view() != nullptr ? " (parented)" : ""));
+  }
+  void ScrollbarExistenceDidChange() override { notices.push_back("changed"); }
+  std::vector<std::string> notices;
+};
+
+// The scrollbars part parents each scrollbar it makes to the view as a child widget, tells the
+// owner of each arrival and departure, and disconnects a scrollbar it destroys.
+TEST_F(FrameViewScrollbarsTest, TheScrollbarsPartParentsItsScrollbarsAndTellsItsOwner) {
+  NoticeArea area;
+  std::vector<std::string> expected;
+  {
+    ViewScrollbars bars(view_.get(), &area);
+    bars.SetHasHorizontalScrollbar(true);
+    bars.SetHasHorizontalScrollbar(true);  // already there: nothing
+    bars.SetHasVerticalScrollbar(true);
+    Scrollbar* horizontal = bars.HorizontalScrollbar();
+    Scrollbar* vertical = bars.VerticalScrollbar();
+    ASSERT_NE(horizontal, nullptr);
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(bars.presence(),
+              ViewScrollbars::kHorizontalPresent | ViewScrollbars::kVerticalPresent);
+    EXPECT_EQ(horizontal->parent_view(), view_.get());
+    EXPECT_EQ(horizontal->scrollable_area(), &area);
+    EXPECT_EQ(horizontal->page_client(), &client_);
+    // The view's own two and these two are its child widgets.
+    const std::vector<Scrollbar*>& children = view_->child_scrollbars();
+    EXPECT_NE(std::find(children.begin(), children.end(), horizontal), children.end());
+    EXPECT_NE(std::find(children.begin(), children.end(), vertical), children.end());
+    bars.SetHasHorizontalScrollbar(false);
+    EXPECT_EQ(bars.HorizontalScrollbar(), nullptr);
+    EXPECT_EQ(
+        std::find(view_->child_scrollbars().begin(), view_->child_scrollbars().end(), horizontal),
+        view_->child_scrollbars().end());
+    expected = {"add h", "changed", "add v", "changed", "remove h (parented)", "changed"};
+    EXPECT_EQ(area.notices, expected);
+  }
+  // Going, the part takes the remaining scrollbar away too.
+  expected.push_back("remove v (parented)");
+  EXPECT_EQ(area.notices, expected);
+  EXPECT_TRUE(view_->child_scrollbars().empty());
+}
+
+TEST_F(FrameViewScrollbarsTest, TheViewsOwnScrollbarsAreChildWidgetsUntilDisposed) {
+  view_->SetContentsSize({2000, 2000});
+  ASSERT_TRUE(HasHorizontal() && HasVertical());
+  EXPECT_EQ(view_->child_scrollbars().size(), 2u);
+  EXPECT_EQ(view_->VerticalScrollbar()->parent_view(), view_.get());
+  view_->SetContentsSize({100, 100});
+  EXPECT_TRUE(view_->child_scrollbars().empty());
+  view_->SetContentsSize({2000, 2000});
+  view_->Dispose();
+  EXPECT_FALSE(HasHorizontal() || HasVertical());
+  EXPECT_TRUE(view_->child_scrollbars().empty());
+}
+
+// A child view is among its parent's scroll areas exactly while it can be scrolled.
+TEST_F(FrameViewScrollbarsTest, AChildViewRegistersWithItsParentWhileItCanScroll) {
+  std::unique_ptr<FrameView> child = FrameView::Create(NewFrame("https", "b.example"), {300, 200});
+  child->SetParentView(view_.get());
+  struct Step {
+    const char* name;
+    ViewSize contents;
+    int32_t horizontal_mode;
+    int32_t vertical_mode;
+    bool registered;
+  };
+  const Step steps[] = {
+      {"fits", {100, 100}, 0, 0, false},
+      {"taller than the view", {300, 900}, 0, 0, true},
+      {"fits again", {100, 100}, 0, 0, false},
+      {"tall again", {300, 900}, 0, 0, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    child->SetScrollbarModes(step.horizontal_mode, step.vertical_mode);
+    child->SetContentsSize(step.contents);
+    child->RegisterScrollableWithParent();
+    EXPECT_EQ(view_->HasScrollArea(child->scroll_area()), step.registered);
+  }
+  // A view without a parent registers nowhere.
+  view_->RegisterScrollableWithParent();
+  child->SetParentView(nullptr);
+  EXPECT_FALSE(view_->HasScrollArea(child->scroll_area()));
+}
+
+TEST_F(FrameViewScrollbarsTest, TickmarksAreTheEmbeddersOnly) {
+  std::vector<IntRect> out = {{1, 1, 1, 1}};
+  view_->GetTickmarks(&out, FrameView::kTickmarksFromEmbedder);
+  EXPECT_TRUE(out.empty());
+  view_->SetTickmarks({{0, 100, 50, 20}, {0, 900, 50, 20}});
+  view_->GetTickmarks(&out, FrameView::kTickmarksFromEmbedder);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].y, 900);
+  view_->GetTickmarks(&out, 1);
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

@@ -66,9 +66,7 @@ class FrameViewServices {
   virtual void CompositorFrameResized(FrameView& view) = 0;
 
   // --- The frame view's scrollbars, scroll animation and viewport ---
-  // The view's scrolling part is registered again with its parent view (or with none), and notes
-  // a resize.
-  virtual void ReregisterScrollArea(FrameView& view) = 0;
+  // The view's scrolling part notes a resize.
   virtual void ScrollAreaResized(FrameView& view) = 0;
   // The page's scaled viewport hears that the main frame's view changed size.
   virtual void MainFrameSizeChanged(FrameView& view) = 0;

@@ -6,7 +6,8 @@
 // - the scrolling part's registration and resize, the view's scroll animation, the scaled
 //   viewport and the scroll-end notice: the frame views' own scrolling and viewport work.
 // The cursor refresh is already the real one: the local root's event handler starts its cursor
-// timer. Tests derive from it to answer or record the few operations they look at. Main thread only.
+// timer. Tests derive from it to answer or record the few operations they look at. Main thread
+// only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_SERVICES_STAND_IN_H_
 #define ENGINE_FRAME_FRAME_VIEW_SERVICES_STAND_IN_H_
@@ -30,7 +31,6 @@ class FrameViewServicesStandIn : public FrameViewServices {
   bool UsesCompositedScrolling(const FrameView&) override { return false; }
   void ScrollCompositedContents(FrameView&) override {}
   void CompositorFrameResized(FrameView&) override {}
-  void ReregisterScrollArea(FrameView&) override {}
   void ScrollAreaResized(FrameView&) override {}
   void MainFrameSizeChanged(FrameView&) override {}
   void ServiceViewScroll(FrameView&) override {}

@@ -54,14 +54,8 @@ bool PaintPropertySwitchOn() {
 }
 
 // Whether the page's layer record exists (made first when the settings allow it).
-bool HasPageLayerRecord(FrameView& view) {
-  const PageSettings* settings = view.frame()->GetSettings();
-  if (settings == nullptr || !settings->LayerRecordAllowed()) return false;
-  return FrameViewLayerHooks::Current().EnsurePageLayerRecord(view);
-}
-
 void FlagPageLayerRecord(FrameView& view) {
-  if (HasPageLayerRecord(view)) FrameViewLayerHooks::Current().MarkLayerRecordForUpdate(view);
+  if (view.PageLayerRecord()) FrameViewLayerHooks::Current().MarkLayerRecordForUpdate(view);
 }
 
 // The compositor record of the view's layout root hears that the view's visibility changed.
@@ -102,8 +96,8 @@ void FrameView::RefreshThrottling(bool hidden, bool subtree_throttled, bool forc
   // A frame without an area, or whose owner shows no box, is never hidden from sight: it has
   // nothing to show in the first place, and its document still needs its lifecycle.
   Element* owner = frame_->OwnerElement();
-  hidden_for_throttling_ = hidden && size_.width > 0 && size_.height > 0 && owner != nullptr &&
-                           owner->GetLayoutNode() != nullptr;
+  hidden_for_throttling_ = hidden && widget_.size.width > 0 && widget_.size.height > 0 &&
+                           owner != nullptr && owner->GetLayoutNode() != nullptr;
   subtree_throttled_ = subtree_throttled;
   const bool throttled = CanThrottleRendering();
 
@@ -114,7 +108,7 @@ void FrameView::RefreshThrottling(bool hidden, bool subtree_throttled, bool forc
     }
   }
 
-  const bool has_layer_record = HasPageLayerRecord(*this);
+  const bool has_layer_record = PageLayerRecord();
   if ((was_throttled && !throttled) || force_update) {
     // What throttling held back is brought up now: the layers, the next frame, the compositing
     // state and the paint properties of the view, its owner and its layout root.
@@ -145,50 +139,40 @@ void FrameView::RefreshThrottling(bool hidden, bool subtree_throttled, bool forc
 // Showing and hiding. ----------------------------------------------------------------------------
 
 void FrameView::SetParentVisible(bool visible) {
-  if (visible == parent_visible_) return;
+  if (visible == widget_.parent_visible) return;
   NotifyLayoutRootOfVisibility(*this);
-  parent_visible_ = visible;
-  if (!visible_) return;
+  widget_.parent_visible = visible;
+  if (!widget_.visible) return;
   for (FrameView* child : std::vector<FrameView*>(child_views_)) child->SetParentVisible(visible);
   registered_objects_.ForEach([visible](auto& bucket) { bucket.key->SetParentVisible(visible); });
 }
 
 void FrameView::Show() {
-  if (visible_) return;
-  visible_ = true;
+  if (widget_.visible) return;
+  widget_.visible = true;
   FlagPageLayerRecord(*this);
   NotifyLayoutRootOfVisibility(*this);
   // The view's scrolling part scrolls inside its parent's again.
-  FrameViewServices::Current().ReregisterScrollArea(*this);
+  RegisterScrollableWithParent();
   if (PaintPropertySwitchOn() && !FrameRuntimeSwitches::Current().root_layer_scrolling) {
     needs_paint_property_update_ = true;
     MarkForPaintPropertyUpdate(frame_->OwnerLayoutNode());
   }
-  if (!parent_visible_) return;
+  if (!widget_.parent_visible) return;
   for (FrameView* child : std::vector<FrameView*>(child_views_)) child->SetParentVisible(true);
   registered_objects_.ForEach([](auto& bucket) { bucket.key->SetParentVisible(true); });
 }
 
 void FrameView::Hide() {
-  if (!visible_) return;
-  if (parent_visible_) {
+  if (!widget_.visible) return;
+  if (widget_.parent_visible) {
     for (FrameView* child : std::vector<FrameView*>(child_views_)) child->SetParentVisible(false);
     registered_objects_.ForEach([](auto& bucket) { bucket.key->SetParentVisible(false); });
   }
-  visible_ = false;
+  widget_.visible = false;
   FlagPageLayerRecord(*this);
   NotifyLayoutRootOfVisibility(*this);
-  if (!FrameRuntimeSwitches::Current().root_layer_scrolling && parent_view_ != nullptr) {
-    InProcessFrame* parent = frame_->parent();
-    if (parent != nullptr && parent->view() != nullptr) {
-      // A view that cannot scroll leaves its parent's scroll areas; one that can stays in them.
-      if (ScrollableState() != 0) {
-        parent->view()->RemoveScrollArea(scroll_area());
-      } else {
-        parent->view()->AddScrollArea(scroll_area());
-      }
-    }
-  }
+  RegisterScrollableWithParent();
   if (PaintPropertySwitchOn() && !FrameRuntimeSwitches::Current().root_layer_scrolling) {
     needs_paint_property_update_ = true;
     MarkForPaintPropertyUpdate(frame_->OwnerLayoutNode());
@@ -285,7 +269,7 @@ void FrameView::UpdateThrottlingForLifecycle(int32_t target) {
 void FrameView::RaiseDocumentVisibilityLevel() {
   Document* document = frame_->document();
   if (document == nullptr || document->frame() != frame_ || !frame_->IsCrossOriginToTop()) return;
-  FrameView* parent = parent_view_;
+  FrameView* parent = widget_.parent_view;
   if (parent == nullptr) {
     if (frame_->OwnerLayoutNode() == nullptr) {
       document->RecordDeferredLoadReason(kVisibilityLevelNoParent);
@@ -294,7 +278,7 @@ void FrameView::RaiseDocumentVisibilityLevel() {
   }
   // A frame inside a cross-origin frame gets no nearer than its parent got.
   int32_t parent_level = kVisibilityLevelInSight;
-  if (parent->parent_view_ != nullptr && parent->frame_->IsCrossOriginToTop()) {
+  if (parent->widget_.parent_view != nullptr && parent->frame_->IsCrossOriginToTop()) {
     parent_level = parent->frame_->document() != nullptr
                        ? parent->frame_->document()->deferred_load_reason()
                        : 0;

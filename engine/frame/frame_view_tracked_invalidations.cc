@@ -38,7 +38,7 @@ void FrameView::SetTracksInvalidations(bool on) {
   if (!on) {
     tracked_invalidations_ = nullptr;
   } else if (tracked_invalidations_ == nullptr) {
-    tracked_invalidations_ = std::make_unique<BufferVector<TrackedInvalidation>>();
+    tracked_invalidations_ = std::make_unique<TrackedInvalidationList>();
   }
 }
 

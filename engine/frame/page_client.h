@@ -65,6 +65,9 @@ class PageClient {
   // The user or the compositor scrolled `frame`'s view; and the main frame's view scrolled.
   virtual void ScrollOffsetChanged(InProcessFrame* frame) {}
   virtual void MainFrameScrolled() {}
+  // The scrollbars the client draws for `view` are to follow its scroll offset
+  // (`offset_changed`) or its scrollbar look (`style_changed`).
+  virtual void SyncScrollbars(FrameView* view, bool offset_changed, bool style_changed) {}
   // `view` reports its visible rectangle (contents coordinates): the client may put another in
   // `rect` and answer true (by default it keeps the view's).
   virtual bool OverrideVisibleRect(const FrameView& view, IntRect* rect) { return false; }

@@ -84,6 +84,7 @@ bool FrameCallRecorder::Send(std::unique_ptr<HostMessage> message) {
 void FrameCallRecorder::ZoomLimitsChanged(double minimum, double maximum) {
   zoom_minimum_ = minimum;
   zoom_maximum_ = maximum;
+  has_zoom_limits_ = true;
 }
 
 void FrameCallRecorder::DetachGuest(int32_t instance_id) {

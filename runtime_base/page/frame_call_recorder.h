@@ -11,10 +11,10 @@
 //
 // Script runs compile and run the code in the frame's context and report its completion value;
 // the isolated world operations go on to the engine frame. The zoom-level limits, element names
-// and guests are recorded for the frame's later readers and tests until the page's view and the
-// embedding layer take them over. Each recorder knows its page's main frame's recorder;
-// ForEachLive visits every recorder of the process. Clients are not owned. The page process's
-// main thread only.
+// and guests are recorded for the frame's later readers and tests until the embedding layer takes
+// them over; the frame module keeps the zoom levels it applies within the recorded limits. Each
+// recorder knows its page's main frame's recorder; ForEachLive visits every recorder of the
+// process. Clients are not owned. The page process's main thread only.
 
 #ifndef RUNTIME_BASE_PAGE_FRAME_CALL_RECORDER_H_
 #define RUNTIME_BASE_PAGE_FRAME_CALL_RECORDER_H_
@@ -86,6 +86,8 @@ class FrameCallRecorder {
   bool is_main_frame() const { return main_frame_ == nullptr; }
   double zoom_minimum() const { return zoom_minimum_; }
   double zoom_maximum() const { return zoom_maximum_; }
+  // Whether zoom-level limits were given (the frame module keeps its levels within them).
+  bool has_zoom_limits() const { return has_zoom_limits_; }
   const std::vector<int32_t>& guests() const { return guests_; }
   const std::vector<std::u16string>& host_elements() const { return host_elements_; }
   TextCheckClient* text_check_client() const { return text_check_client_; }
@@ -107,6 +109,7 @@ class FrameCallRecorder {
   v8::Global<v8::Context> context_;
   double zoom_minimum_ = 0;
   double zoom_maximum_ = 0;
+  bool has_zoom_limits_ = false;
   std::vector<int32_t> guests_;
   std::vector<std::u16string> host_elements_;
   TextCheckClient* text_check_client_ = nullptr;

@@ -4,6 +4,7 @@
 #include <v8-isolate.h>
 #include <v8-template.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -150,6 +151,10 @@ void DocumentFrameObject::AssignFrameName(v8::Isolate* isolate, const std::strin
 double DocumentFrameObject::ApplyZoomLevel(v8::Isolate* isolate, double level) {
   runtime_base::FrameCallRecorder* frame = FrameOrThrow(isolate);
   if (frame == nullptr) return 0;
+  // Levels past the limits the frame was given are brought within them.
+  if (frame->has_zoom_limits() && std::isfinite(level)) {
+    level = std::clamp(level, frame->zoom_minimum(), frame->zoom_maximum());
+  }
   double answer = 0;
   // The page's view answers for the page: the message goes under its main frame's route.
   runtime_base::FrameCallRecorder* main_frame = frame->main_frame();
@@ -194,7 +199,14 @@ void DocumentFrameObject::LimitPinchZoom(v8::Isolate* isolate, double minimum, d
 }
 
 void DocumentFrameObject::LimitLayoutZoom(v8::Isolate* isolate, double minimum, double maximum) {
-  if (auto* frame = FrameOrThrow(isolate)) frame->ZoomLimitsChanged(minimum, maximum);
+  runtime_base::FrameCallRecorder* frame = FrameOrThrow(isolate);
+  if (frame == nullptr) return;
+  // Limits that bound no range change nothing.
+  if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum > maximum) return;
+  frame->ZoomLimitsChanged(minimum, maximum);
+  // The page's level moves within the new limits at once.
+  const double current = CurrentZoomLevel(isolate);
+  if (current < minimum || current > maximum) (void)ApplyZoomLevel(isolate, current);
 }
 
 v8::Local<v8::Value> DocumentFrameObject::DefineHostElement(v8::Isolate* isolate,

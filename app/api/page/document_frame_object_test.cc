@@ -93,6 +93,31 @@ TEST_F(DocumentFrameModuleTest, ZoomQuestionsGoToThePagesViewAndAnswerItsLevel) 
   EXPECT_EQ(Text("frame.applyZoomLevel('big')").substr(0, 15), "threw TypeError");
 }
 
+// Layout zoom limits bound the levels the frame applies, move a level already past them at once,
+// and limits that bound no range change nothing.
+TEST_F(DocumentFrameModuleTest, LayoutZoomLimitsBoundTheAppliedLevels) {
+  EXPECT_EQ(Text("String(frame.applyZoomLevel(5))"), "5");
+  struct Case {
+    const char* script;
+    const char* answer;
+    double level_after;
+  };
+  const Case cases[] = {
+      {"frame.limitLayoutZoom(-1, 3); String(frame.currentZoomLevel())", "3", 3},
+      {"String(frame.applyZoomLevel(4))", "3", 3},
+      {"String(frame.applyZoomLevel(-2))", "-1", -1},
+      {"String(frame.applyZoomLevel(1.5))", "1.5", 1.5},
+      {"frame.limitLayoutZoom(2, 1); String(frame.applyZoomLevel(7))", "3", 3},
+      {"frame.limitLayoutZoom(0, Infinity); String(frame.currentZoomLevel())", "3", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Text(c.script), c.answer);
+    EXPECT_DOUBLE_EQ(view_.level, c.level_after);
+  }
+  EXPECT_DOUBLE_EQ(child_->zoom_minimum(), -1.0);
+}
+
 // The frames here have no engine frame: the members that act on the engine's frame (the name,
 // style sheets, committed text, page-scale limits; engine_pages_test.cc) do nothing, and what
 // only the recorder keeps is recorded.

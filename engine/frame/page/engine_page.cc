@@ -504,7 +504,7 @@ class EnginePageFrame::OwnerPart final : public EmbeddedPart {
         {x, y, std::max(box.ContentWidth().Round(), 0), std::max(box.ContentHeight().Round(), 0)});
     // Placed in its parent's view, whose points it takes into its own (input reaches the child's
     // content at the place it is shown).
-    if (view->parent_view() == nullptr && frame_->parent_ != nullptr &&
+    if (view->ParentView() == nullptr && frame_->parent_ != nullptr &&
         frame_->parent_->frame_view_ != nullptr) {
       view->SetParentView(frame_->parent_->frame_view_.get());
     }
@@ -1092,7 +1092,7 @@ void EnginePageFrame::DidDetachFrame() {
     parent_->frame_view_->RemoveEmbeddedPart(owner_part_.get());
   }
   // Its view leaves the parent's, so the parent's updates no longer walk it.
-  if (frame_view_ != nullptr && frame_view_->parent_view() != nullptr) {
+  if (frame_view_ != nullptr && frame_view_->ParentView() != nullptr) {
     frame_view_->SetParentView(nullptr);
   }
   StopDelayingOwnerDocumentLoad();

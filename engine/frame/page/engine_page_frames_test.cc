@@ -445,7 +445,7 @@ TEST_F(EnginePageFramesTest, AnEmbeddedViewGoesUnderTheViewOfTheOwnersDocument) 
 
   owner->SetEmbeddedContentView(child_view);
   EXPECT_EQ(owner->EmbeddedContentView(), child_view);
-  EXPECT_EQ(child_view->parent_view(), parent_view);
+  EXPECT_EQ(child_view->ParentView(), parent_view);
   EXPECT_EQ(node->full_paint_invalidation_reason(), kPaintInvalidationForEmbeddedContent);
   EXPECT_EQ(CountingNodeObserverCache::Heard(), std::vector<LayoutNode*>({node}));
   // The same view again changes nothing.

@@ -269,7 +269,7 @@ class FrameDomHooks final : public DomFrameHooks {
   // boxes) without always making them child views, so the parent frame's view stands in for a
   // missing parent view.
   bool ViewOriginInParentView(FrameView* view, float* x, float* y) override {
-    FrameView* parent = view->parent_view();
+    FrameView* parent = view->ParentView();
     InProcessFrame* parent_frame = view->frame() != nullptr ? view->frame()->parent() : nullptr;
     if (parent == nullptr && parent_frame != nullptr) parent = parent_frame->view();
     if (parent == nullptr) return false;
@@ -282,9 +282,9 @@ class FrameDomHooks final : public DomFrameHooks {
   void ViewOriginInRootFrame(FrameView* view, float* x, float* y) override {
     *x = 0;
     *y = 0;
-    for (FrameView* v = view; v->parent_view() != nullptr; v = v->parent_view()) {
-      *x += static_cast<float>(v->frame_rect().x) - v->parent_view()->scroll_offset_x();
-      *y += static_cast<float>(v->frame_rect().y) - v->parent_view()->scroll_offset_y();
+    for (FrameView* v = view; v->ParentView() != nullptr; v = v->ParentView()) {
+      *x += static_cast<float>(v->frame_rect().x) - v->ParentView()->scroll_offset_x();
+      *y += static_cast<float>(v->frame_rect().y) - v->ParentView()->scroll_offset_y();
     }
   }
   int32_t AutoscrollState(InProcessFrame* frame) override {

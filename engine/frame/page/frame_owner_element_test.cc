@@ -15,11 +15,11 @@
 #include "engine/dom/nodes/frame_owner_collection.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/subframe_disconnection.h"
-#include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/frame_tree_client.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/out_of_process_frame.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/html/html_names.h"
 
@@ -354,7 +354,7 @@ TEST_F(EmbeddedContentViewTest, ADroppedViewLeavesItsParentAndIsDisposedOnce) {
   (void)ContentRootReattached();
   const int before = client_->owner_changes;
   owner_->SetEmbeddedContentView(nullptr);
-  EXPECT_EQ(shown->parent_view(), nullptr);
+  EXPECT_EQ(shown->ParentView(), nullptr);
   EXPECT_TRUE(parent->child_views().empty());
   EXPECT_TRUE(shown->disposed());
   EXPECT_TRUE(ContentRootReattached());
@@ -386,9 +386,9 @@ TEST_F(ViewReparentingTest, SuspendedMovesKeepOnlyTheLastParent) {
     ViewUpdateSuspendScope suspend;
     SetParentView(child.get(), first.get());
     SetParentView(child.get(), second.get());
-    EXPECT_EQ(child->parent_view(), nullptr);
+    EXPECT_EQ(child->ParentView(), nullptr);
   }
-  EXPECT_EQ(child->parent_view(), second.get());
+  EXPECT_EQ(child->ParentView(), second.get());
   EXPECT_TRUE(first->child_views().empty());
   EXPECT_EQ(second->child_views().size(), 1u);
 
@@ -407,11 +407,30 @@ TEST_F(ViewReparentingTest, SuspendedMovesKeepOnlyTheLastParent) {
   {
     ViewUpdateSuspendScope suspend;
     SetParentView(child.get(), nullptr);
-    EXPECT_EQ(child->parent_view(), second.get());
+    EXPECT_EQ(child->ParentView(), second.get());
   }
-  EXPECT_EQ(child->parent_view(), nullptr);
+  EXPECT_EQ(child->ParentView(), nullptr);
   EXPECT_TRUE(child->disposed());
   EXPECT_EQ(second->child_views(), std::vector<FrameView*>({sibling.get()}));
+}
+
+// A view destroyed while its move, a move to it or its disposal is recorded leaves nothing for
+// the flush to reach: the recorded child stays where it was.
+TEST_F(ViewReparentingTest, AViewDestroyedWhileSuspendedIsForgotten) {
+  std::unique_ptr<FrameView> parent = View(), child = View(), other = View();
+  {
+    ViewUpdateSuspendScope suspend;
+    SetParentView(child.get(), parent.get());
+    SetParentView(other.get(), parent.get());
+    DisposeViewWhenResumed(other.get());
+    child.reset();
+    other.reset();
+    std::unique_ptr<FrameView> gone_parent = View();
+    SetParentView(parent.get(), gone_parent.get());
+  }
+  EXPECT_TRUE(parent->child_views().empty());
+  EXPECT_EQ(parent->ParentView(), nullptr);
+  EXPECT_FALSE(parent->disposed());
 }
 
 }  // namespace

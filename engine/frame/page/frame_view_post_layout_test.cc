@@ -12,11 +12,11 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
-#include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/frame_view_parts.h"
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/frame_view_services_stand_in.h"
+#include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 
 namespace engine {
@@ -70,7 +70,6 @@ class RecordingServices final : public FrameViewServices {
   bool UsesCompositedScrolling(const FrameView&) override { return false; }
   void ScrollCompositedContents(FrameView&) override {}
   void CompositorFrameResized(FrameView&) override {}
-  void ReregisterScrollArea(FrameView&) override {}
   void ScrollAreaResized(FrameView&) override {}
   void MainFrameSizeChanged(FrameView&) override { log_->push_back("main frame size"); }
   void ServiceViewScroll(FrameView&) override { log_->push_back("view scroll"); }

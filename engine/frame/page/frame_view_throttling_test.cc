@@ -298,7 +298,7 @@ TEST_F(FrameViewThrottlingTest, ShowingAndHidingTellsTheChildViewsOnlyInsideAVis
   FrameView* main = MainView();
   FrameView* child = ChildView(0);
   ASSERT_NE(child, nullptr);
-  ASSERT_EQ(child->parent_view(), main);
+  ASSERT_EQ(child->ParentView(), main);
   main->Hide();
   ASSERT_FALSE(main->visible());
   // Hidden itself, the view keeps the news of its parent to itself.

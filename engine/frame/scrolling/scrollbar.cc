@@ -135,6 +135,16 @@ void Scrollbar::MouseUp() {
   SetParts(hovered_part_, ScrollbarPart::kNone);
 }
 
+void Scrollbar::Disconnect() {
+  repeat_.Stop();
+  // The parts end without a repaint request: the area is being left.
+  area_ = nullptr;
+  parent_view_ = nullptr;
+  mouse_over_ = false;
+  hovered_part_ = ScrollbarPart::kNone;
+  pressed_part_ = ScrollbarPart::kNone;
+}
+
 void Scrollbar::ScrollTo(float position) {
   if (area_ != nullptr) area_->ScrollFromScrollbar(orientation_, position);
 }

@@ -29,12 +29,13 @@
 #include <memory>
 
 #include "base/memory/weak_link.h"
-#include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/dom/names/geometry_conversions.h"
+#include "engine/dom/nodes/hold_repeat_timer.h"
 #include "runtime_base/layout/native_theme.h"
 
 namespace engine {
 
+class FrameView;
 class PageClient;
 class Scrollbar;
 
@@ -69,6 +70,11 @@ class ScrollableArea {
   // What `scrollbar` shows changed (the part under the mouse or the one pressed): it needs
   // drawing again. Nothing by default.
   virtual void ScrollbarNeedsRepaint(const Scrollbar& scrollbar) {}
+  // A scrollbar of `orientation` was given to the area, or is about to be taken from it; after
+  // either, the area hears that its scrollbars changed. Nothing by default.
+  virtual void DidAddScrollbar(Scrollbar& scrollbar, ScrollbarOrientation orientation) {}
+  virtual void WillRemoveScrollbar(Scrollbar& scrollbar, ScrollbarOrientation orientation) {}
+  virtual void ScrollbarExistenceDidChange() {}
   // The mouse moved over the area's contents (not over its scrollbars): counted, so the
   // scrollbar theme can show scrollbars that only appear while the mouse works the contents.
   void MouseMovedInContentArea() { ++content_area_mouse_moves_; }
@@ -95,6 +101,12 @@ class Scrollbar {
   ScrollbarThickness thickness() const { return thickness_; }
   PageClient* page_client() const { return page_client_; }
 
+  // The view the scrollbar is a child widget of (null: none, or disconnected).
+  FrameView* parent_view() const { return parent_view_; }
+  void SetParentView(FrameView* view) { parent_view_ = view; }
+  // The scrollbar leaves its area and view for good: a held press stops repeating, the pressed
+  // and hovered parts end, and it scrolls nothing any more.
+  void Disconnect();
   // Where the scrollbar sits in its view, in whole pixels (empty at first).
   const IntRect& frame_rect() const { return frame_rect_; }
   void SetFrameRect(const IntRect& rect) { frame_rect_ = rect; }
@@ -109,6 +121,9 @@ class Scrollbar {
   // hit testing like any other.
   bool IsOverlayScrollbar() const { return overlay_; }
   void set_overlay(bool overlay) { overlay_ = overlay; }
+  // An overlay scrollbar faded out while nothing scrolls: its layer draws nothing.
+  bool overlay_hidden() const { return overlay_ && overlay_hidden_; }
+  void set_overlay_hidden(bool hidden) { overlay_hidden_ = hidden; }
   // Whether the scrollbar answers the pointer (false while there is nothing to scroll).
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
@@ -171,11 +186,13 @@ class Scrollbar {
   void RepeatPress();
 
   ScrollableArea* area_;
+  FrameView* parent_view_ = nullptr;
   ScrollbarOrientation orientation_;
   ScrollbarThickness thickness_;
   PageClient* page_client_;
   IntRect frame_rect_;
   bool overlay_ = false;
+  bool overlay_hidden_ = false;
   bool enabled_ = true;
   int32_t visible_size_ = 0;
   int32_t total_size_ = 0;

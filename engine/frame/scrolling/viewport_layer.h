@@ -87,6 +87,12 @@ class ViewportLayer {
   // The id of the element (or document) whose scrolling this layer shows, 0 for none.
   uint64_t element_id() const { return element_id_; }
   void set_element_id(uint64_t id) { element_id_ = id; }
+  // Whether the layer draws content of its own (a scrollbar's, the scroll corner's), and how
+  // many times its whole content was marked to be drawn again.
+  bool draws_content() const { return draws_content_; }
+  void SetDrawsContent(bool draws) { draws_content_ = draws; }
+  void SetNeedsDisplay() { ++display_requests_; }
+  int32_t display_requests() const { return display_requests_; }
 
  private:
   std::string debug_name_;
@@ -101,6 +107,8 @@ class ViewportLayer {
   bool masks_to_bounds_ = false;
   ViewportLayer* scroll_clip_layer_ = nullptr;
   uint64_t element_id_ = 0;
+  bool draws_content_ = false;
+  int32_t display_requests_ = 0;
 };
 
 }  // namespace engine

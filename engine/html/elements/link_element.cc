@@ -13,10 +13,10 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
-#include "engine/html/html_frame_hooks.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/link_relation_list.h"
 #include "engine/html/elements/link_resource.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -384,6 +384,8 @@ void LinkElement::NotifyLoadFinished(int32_t status) {
   sheet->set_loading(false);
   PostLoadEventTask(*sheet->owner());
   sheet->set_finished();
+  // The posted event delays the document's load from here on.
+  sheet->EndDocumentLoadDelay();
 }
 
 void LinkElement::BlockRendering() {

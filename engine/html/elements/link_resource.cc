@@ -1,5 +1,6 @@
 #include "engine/html/elements/link_resource.h"
 
+#include "engine/dom/nodes/document.h"
 #include "engine/html/elements/link_element.h"
 #include "engine/html/elements/link_import_resource.h"
 #include "engine/html/elements/link_style_resource.h"
@@ -34,6 +35,26 @@ LinkResourceFactory* g_factory = nullptr;
 }  // namespace
 
 void LinkResource::Trace(GcTracer* tracer) const { tracer->TraceMember(owner_); }
+
+void LinkStyleSheetResource::Trace(GcTracer* tracer) const {
+  tracer->TraceMember(load_delayed_document_);
+  LinkResource::Trace(tracer);
+}
+
+void LinkStyleSheetResource::DelayDocumentLoad(Document& document) {
+  // The new delay is taken before the old one ends, so the count never passes through 0.
+  document.IncrementLoadEventDelayCount();
+  EndDocumentLoadDelay();
+  load_delayed_document_ = &document;
+  HeapWriteBarrier(this, load_delayed_document_);
+}
+
+void LinkStyleSheetResource::EndDocumentLoadDelay() {
+  Document* document = load_delayed_document_;
+  if (document == nullptr) return;
+  load_delayed_document_ = nullptr;
+  document->DecrementLoadEventDelayCount();
+}
 
 LinkResourceFactory& GetLinkResourceFactory() {
   static DefaultLinkResourceFactory* const inert = new DefaultLinkResourceFactory();

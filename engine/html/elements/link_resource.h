@@ -66,6 +66,7 @@ class LinkStyleSheetResource : public LinkResource {
  public:
   using LinkResource::LinkResource;
   LinkResourceKind Kind() const final { return LinkResourceKind::kStyleSheet; }
+  void Trace(GcTracer* tracer) const override;
   bool HasLoaded() const override { return load_succeeded_; }
 
   // The disabled attribute changed (`disabled`: it is present and not empty).
@@ -97,8 +98,14 @@ class LinkStyleSheetResource : public LinkResource {
   void set_blocking_state(int32_t state) { blocking_state_ = state; }
   // The record the style engine keeps of the pending sheet.
   uint8_t* pending_sheet_flag() { return &pending_sheet_flag_; }
+  // The load event of `document` waits while the sheet loads: from the start of its fetch until
+  // its outcome is reported or the fetch is dropped. Delaying again moves the one delay;
+  // ending it without one does nothing.
+  void DelayDocumentLoad(Document& document);
+  void EndDocumentLoadDelay();
 
  private:
+  Document* load_delayed_document_ = nullptr;
   bool loading_ = false;
   bool finished_ = false;
   bool load_succeeded_ = false;

@@ -147,6 +147,7 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
     RemovePendingSheet();
     ReleaseFetch();
     fetch_following_cors_ = false;
+    EndDocumentLoadDelay();
   }
   if (!link->ShouldProcessResource()) return kFetchBailed;
 
@@ -190,6 +191,8 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
   }
   resource_ = resource;
   HeapWriteBarrier(this, resource_);
+  // The document's load waits for the sheet (and the imports it names) to be reported.
+  DelayDocumentLoad(*document);
   // A resource that has finished already reports at once.
   resource->AddClient(this);
   return kFetchStarted;
@@ -214,6 +217,7 @@ void LinkStyleResource::OnSheetFetched(const RefString& url,
     set_loading(false);
     RemovePendingSheet();
     ClearSheet();
+    EndDocumentLoadDelay();
     return;
   }
 
@@ -353,6 +357,7 @@ void LinkStyleResource::RemovePendingSheet() {
 void LinkStyleResource::DetachFromOwner() {
   ClearSheet();
   if (loading()) RemovePendingSheet();
+  EndDocumentLoadDelay();
 }
 
 void LinkStyleResource::ClearSheet() {

@@ -8,7 +8,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/layout_root_list.h"
+#include "engine/frame/separate_layout_root_list.h"
 #include "engine/layout/layout_node.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
@@ -55,7 +55,7 @@ TEST_F(LayoutRootListTest, CountsEveryNodeOfEachRootsSubtreeAndThoseNeedingLayou
   NodeOf("p")->SetFlagA(LayoutNode::kNeedsSelfLayout);
   b->SetFlagA(LayoutNode::kNeedsSelfLayout);
 
-  LayoutRootList list;
+  SeparateLayoutRootList list;
   list.AddRoot(a);
   list.AddRoot(b);
   list.AddRoot(a);

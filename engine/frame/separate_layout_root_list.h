@@ -1,5 +1,5 @@
-// LayoutRootList: layout nodes that a frame view lays out as roots of their own, apart from a
-// layout of the whole tree: a set, and a vector of the same nodes ordered by depth, filled on
+// SeparateLayoutRootList: layout nodes that a frame view lays out as roots of their own, apart from
+// a layout of the whole tree: a set, and a vector of the same nodes ordered by depth, filled on
 // demand and dropped when the set changes. The view gives subtree layout up by marking every
 // root's containing chain and emptying the list; the tracing of a layout counts what it will
 // touch.
@@ -10,8 +10,8 @@
 //
 // Main thread only.
 
-#ifndef ENGINE_FRAME_LAYOUT_ROOT_LIST_H_
-#define ENGINE_FRAME_LAYOUT_ROOT_LIST_H_
+#ifndef ENGINE_FRAME_SEPARATE_LAYOUT_ROOT_LIST_H_
+#define ENGINE_FRAME_SEPARATE_LAYOUT_ROOT_LIST_H_
 
 #include <stdint.h>
 
@@ -27,7 +27,7 @@ namespace engine {
 // order, never above it): every node counts in `total`, one that needs layout in `needing` too.
 void CountLayoutSubtree(LayoutNode* root, int32_t* needing, int32_t* total);
 
-class LayoutRootList {
+class SeparateLayoutRootList {
  public:
   bool IsEmpty() const { return roots_.empty(); }
   size_t size() const { return roots_.size(); }
@@ -91,4 +91,4 @@ class LayoutRootList {
 
 }  // namespace engine
 
-#endif  // ENGINE_FRAME_LAYOUT_ROOT_LIST_H_
+#endif  // ENGINE_FRAME_SEPARATE_LAYOUT_ROOT_LIST_H_

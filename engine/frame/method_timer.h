@@ -1,16 +1,16 @@
-// ViewTimer: a one-shot timer that runs one operation of its frame view in a task of its own (the
+// MethodTimer: a one-shot timer that runs one operation of its frame view in a task of its own (the
 // view's post-layout, widget-update and scroll-end timers). Started with no delay, it posts one
 // task on the thread's runner; stopping it, starting it again or destroying it makes a task
 // posted before do nothing.
 //
-//   ViewTimer timer{view, &FrameView::PerformPostLayoutTasks};
+//   MethodTimer timer{view, &FrameView::PerformPostLayoutTasks};
 //   if (!timer.IsActive()) timer.Start(KILN_FROM_HERE);
 //
 // Without a task runner on the thread the operation runs at once. Belongs to the view, which
 // outlives it; main thread only.
 
-#ifndef ENGINE_FRAME_VIEW_TIMER_H_
-#define ENGINE_FRAME_VIEW_TIMER_H_
+#ifndef ENGINE_FRAME_METHOD_TIMER_H_
+#define ENGINE_FRAME_METHOD_TIMER_H_
 
 #include "base/callback/code_location.h"
 #include "engine/dom/nodes/document_timer.h"
@@ -19,13 +19,13 @@ namespace engine {
 
 class FrameView;
 
-class ViewTimer {
+class MethodTimer {
  public:
   using Method = void (FrameView::*)();
 
-  ViewTimer(FrameView* view, Method method);
-  ViewTimer(const ViewTimer&) = delete;
-  ViewTimer& operator=(const ViewTimer&) = delete;
+  MethodTimer(FrameView* view, Method method);
+  MethodTimer(const MethodTimer&) = delete;
+  MethodTimer& operator=(const MethodTimer&) = delete;
 
   // Posts the task with no delay (a started timer is started again: only the new task runs).
   void Start(const base::CodeLocation& location) { timer_.Start(base::Duration(), location); }
@@ -39,4 +39,4 @@ class ViewTimer {
 
 }  // namespace engine
 
-#endif  // ENGINE_FRAME_VIEW_TIMER_H_
+#endif  // ENGINE_FRAME_METHOD_TIMER_H_

@@ -1,4 +1,4 @@
-#include "engine/frame/layout_root_list.h"
+#include "engine/frame/separate_layout_root_list.h"
 
 #include <stdint.h>
 
