@@ -291,6 +291,12 @@ class BlockContainerBox : public BoxLayoutNode {
   // distance from its top than at its last layout, or crosses one where it crossed none, or no
   // longer crosses the one it did.
   bool ChildPageOffsetChanged(const BoxLayoutNode& child) const;
+  // Marks `child` as having content to lay out again (the normal-child bit) when this block's
+  // pagination changed since its last layout, or, laid out into pages, when
+  // ChildPageOffsetChanged holds. A child marked anew marks the boxes above it, up to `scope`
+  // (the box whose layout is under way and lays the child out next; null outside a layout: the
+  // whole chain) and not `scope` itself.
+  void MarkChildForPageRelayout(BoxLayoutNode& child, const LayoutNode* scope) const;
 
   // --- Preferred widths (preferred_widths.cc) ---
   void RefreshPreferredWidths() override;

@@ -748,10 +748,15 @@ class BoxLayoutNode : public LayoutNode {
   // The box's logical top measured from the top of the first page: 0 unless the document is
   // paginated.
   SubpixelLength PageLogicalOffset() const;
-  // How the box may be broken across pages: 0 anywhere, 1 never (replaced content, scrollers
-  // that must stay whole, a box whose writing mode turns from its parent's, a fixed box), 2
-  // better not (break-inside avoid or avoid-page).
-  int32_t BreakabilityInFlow() const;
+  // How the box may be broken across pages: anywhere, never (replaced content, scrollers that
+  // must stay whole, a box whose writing mode turns from its parent's, a fixed box), or better
+  // not (break-inside avoid or avoid-page).
+  enum BreakInsidePolicy : int32_t {
+    kBreaksAllowed = 0,
+    kBreaksForbidden = 1,
+    kBreaksAvoided = 2,
+  };
+  BreakInsidePolicy BreakabilityInFlow() const;
   // A box that scrolls its block direction and has a definite block size (height, or a max or a
   // positive min height that resolves) stays whole on a page, except while printing, where its
   // content is shown unscrolled.
@@ -963,6 +968,10 @@ class BoxLayoutNode : public LayoutNode {
   // ScrollTo without the scroll event (layout keeping the offset in range); answers whether the
   // offset changed.
   bool StoreScrollOffset(runtime_base::SubpixelPoint offset);
+  // Stores `offset` as it is, without keeping it inside the present scroll range: a zoom change
+  // scales the offset before the content is laid out at the new size, and the layout that
+  // follows brings the offset back into the new range (UpdateScrollableAreaAfterLayout).
+  void SetScrollOffsetUnconditionally(runtime_base::SubpixelPoint offset);
   // Lays the box out when it needs it; the base only clears its marks.
   virtual void Layout();
   // Clears the needs-layout state after a layout.

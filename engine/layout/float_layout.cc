@@ -420,8 +420,10 @@ SubpixelLength BlockFlowBox::PaginateFloatTop(BoxLayoutNode& float_box, Subpixel
     }
   }
   if (strut == SubpixelLength()) {
-    strut =
-        (float_box.BreakabilityInFlow() != 0 ? PushUnsplittableChild(float_box, top) : top) - top;
+    strut = (float_box.BreakabilityInFlow() != BoxLayoutNode::kBreaksAllowed
+                 ? PushUnsplittableChild(float_box, top)
+                 : top) -
+            top;
   }
   float_box.SetPaginationStrut(strut);
   return top + strut;
