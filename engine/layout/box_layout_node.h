@@ -181,18 +181,17 @@ class BoxLayoutNode : public LayoutNode {
 
   // --- Line height and baseline on a line ---
   // Directions of lines, baseline types and query modes of the two queries below.
-  static constexpr int32_t kHorizontalLines = 0;
-  static constexpr int32_t kVerticalLines = 1;
-  static constexpr int32_t kAlphabeticBaseline = 0;
-  static constexpr int32_t kIdeographicBaseline = 1;
-  static constexpr int32_t kPositionOnContainingLine = 0;
-  static constexpr int32_t kPositionOfInteriorLineBoxes = 1;
+  enum LineDirection : int32_t { kHorizontalLines = 0, kVerticalLines = 1 };
+  enum FontBaselineType : int32_t { kAlphabeticBaseline = 0, kIdeographicBaseline = 1 };
+  // Where the box is asked about: as it sits on a line of its parent, or for its own lines.
+  enum LineQueryMode : int32_t { kPositionOnContainingLine = 0, kPositionOfInteriorLineBoxes = 1 };
   // The margin-box extent across the line of an atomic inline-level box, else 0.
-  virtual SubpixelLength LineHeightForLine(bool first_line, int32_t direction, int32_t mode) const;
+  virtual SubpixelLength LineHeightForLine(bool first_line, LineDirection direction,
+                                           LineQueryMode mode) const;
   // An atomic inline-level box's baseline: its margin-box extent in whole pixels (less its
   // half for the ideographic baseline), else 0.
-  virtual int32_t BaselineForLine(int32_t baseline_type, bool first_line, int32_t direction,
-                                  int32_t mode) const;
+  virtual int32_t BaselineForLine(FontBaselineType baseline_type, bool first_line,
+                                  LineDirection direction, LineQueryMode mode) const;
 
   // The margins after collapsing (blocks override them).
   virtual SubpixelLength CollapsedMarginBefore() const;
