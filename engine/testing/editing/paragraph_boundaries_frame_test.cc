@@ -387,6 +387,19 @@ TEST_F(ParagraphBoundariesTest, SkipWhitespace) {
   EXPECT_EQ(SkipWhitespaceInFlatTree(ToFlatPosition(At("s", 2))), ToFlatPosition(At("s", 5)));
 }
 
+// A document whose first or last content is editable begins or ends in that content, seen from
+// outside it and from inside.
+TEST_F(ParagraphBoundariesTest, ADocumentEdgeInEditableContentIsThere) {
+  ShowTextPage(
+      "<div contenteditable><p id=a>ab</p></div><p id=m>mn</p>"
+      "<div contenteditable><p id=z>cd</p></div>");
+  for (const char* from : {"a", "m", "z"}) {
+    SCOPED_TRACE(from);
+    EXPECT_EQ(DocumentStart(Shown(At(from, 1))).position(), At("a", 0));
+    EXPECT_EQ(DocumentEnd(Shown(At(from, 1))).position(), At("z", 2));
+  }
+}
+
 TEST_F(ParagraphBoundariesTest, BlockDocumentAndEditableContentBounds) {
   ShowTextPage(
       "<p id=a>ab</p><div id=r contenteditable><p id=in>cd</p><p id=in2>ef</p></div><p "
