@@ -688,6 +688,13 @@ class BoxLayoutNode : public LayoutNode {
                                             SubpixelLength intrinsic_content_height) const;
   SubpixelLength ContentHeightForLength(LogicalSizeKind kind, const Length& length,
                                         SubpixelLength intrinsic_content_height) const;
+  // The content height an intrinsic sizing keyword gives: min-content, max-content and
+  // fit-content the content's own height (replaced content's intrinsic height), fill-available
+  // the containing block's available height less `border_and_padding` (indefinite when that is);
+  // 0 for any other length.
+  SubpixelLength IntrinsicContentLogicalHeightFor(const Length& length,
+                                                  SubpixelLength intrinsic_content_height,
+                                                  SubpixelLength border_and_padding) const;
   SubpixelLength LogicalHeightFromLength(LogicalSizeKind kind, const Length& length,
                                          SubpixelLength intrinsic_content_height) const;
   // A percentage of the containing block's height (skipping the blocks that give none); the box

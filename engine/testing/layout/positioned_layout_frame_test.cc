@@ -1520,6 +1520,36 @@ TEST_F(PagedLayoutFrameTest, AChildMeetingBoundariesElsewhereIsMarkedUpToTheLayi
   }
 }
 
+// Intrinsic sizing keywords as the height of a block in the flow, inside a 100px container: the
+// three content keywords give the content's height, fill-available the container's height less
+// the block's own padding and borders (border-box or not), an image its own height.
+TEST_F(PositionedLayoutFrameTest, HeightKeywordsOfBlocksInTheFlow) {
+  struct Case {
+    const char* box;
+    const char* rect;
+  } cases[] = {
+      {"<div id=box style='height:min-content; padding:5px'><div style='height:20px'></div>"
+       "</div>",
+       "0,0 800x30"},
+      {"<div id=box style='height:max-content'><div style='height:20px'></div></div>",
+       "0,0 800x20"},
+      {"<div id=box style='height:fit-content; border:2px solid'><div style='height:20px'>"
+       "</div></div>",
+       "0,0 800x24"},
+      {"<div id=box style='height:-webkit-fill-available; padding:5px'></div>", "0,0 800x100"},
+      {"<div id=box style='height:-webkit-fill-available; padding:5px; box-sizing:border-box'>"
+       "</div>",
+       "0,0 800x100"},
+  };
+  Load("<div id=holder style='height:100px'></div>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    Run(std::string("holder.innerHTML = `") + c.box + "`");
+    view_->RunFullLifecycle();
+    EXPECT_EQ(Rect("box"), c.rect);
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, QuirksBodiesDropTheDefaultTopMarginOfTheirFirstChild) {
   // No doctype: quirks mode.
   ShowPage("<style>body { font-size: 10px; line-height: 10px }</style><p id=p>x</p>");
