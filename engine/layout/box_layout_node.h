@@ -213,10 +213,11 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength MarginAfter() const;
   SubpixelLength MarginStart() const;
   SubpixelLength MarginEnd() const;
-  // The margin on the start side of `other`'s writing mode and direction.
-  SubpixelLength MarginStartFor(const BoxLayoutNode& other) const;
+  // The margin on the start side of the writing mode and direction of `other` (another box's
+  // style; null: horizontal, left to right).
+  SubpixelLength MarginStartInStyle(const ComputedStyle* other) const;
   // The margin on the end side of `other`'s writing mode and direction.
-  SubpixelLength MarginEndFor(const BoxLayoutNode& other) const;
+  SubpixelLength MarginEndInStyle(const ComputedStyle* other) const;
 
   // --- Borders and padding (box_layout_node_edges.cc) ---
   SubpixelLength BorderTop() const;

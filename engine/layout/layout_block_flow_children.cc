@@ -319,7 +319,7 @@ SubpixelLength BlockFlowBox::ChildAfterMargin(const BoxLayoutNode& child) const 
 }
 
 SubpixelLength BlockFlowBox::ChildStartMargin(const BoxLayoutNode& child) const {
-  return child.MarginStartFor(*this);
+  return child.MarginStartInStyle(style());
 }
 
 void BlockFlowBox::PlaceChildInline(BoxLayoutNode* child) {
