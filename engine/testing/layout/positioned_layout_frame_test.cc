@@ -52,6 +52,18 @@ TEST_F(PositionedLayoutFrameTest, AnAbsoluteChildReportsItsOffsetsFromARelativeP
   EXPECT_EQ(Rect("parent"), "30,50 770x100");
 }
 
+// Each Load shows its page in a frame of its own: the page shown before keeps its laid-out
+// document, and both documents let their layout trees go when the test ends.
+TEST_F(PositionedLayoutFrameTest, PagesLoadedOneAfterAnotherEachKeepTheirLayout) {
+  Load("<div id=a style='position:absolute; left:10px; top:20px; width:5px; height:5px'></div>");
+  InProcessFrame* first = frame_;
+  EXPECT_EQ(Rect("a"), "10,20 5x5");
+  Load("<div id=a style='position:absolute; left:30px; top:40px; width:5px; height:5px'></div>");
+  EXPECT_NE(frame_, first);
+  EXPECT_EQ(Rect("a"), "30,40 5x5");
+  EXPECT_NE(first->document()->layout_view(), nullptr);
+}
+
 // A positioned inline box holds the absolutely positioned boxes inside it: their containing
 // block runs from the padding edge of its first part to that of its last, over every line it
 // shows on. Percentages resolve against that area, and the insets place the box in it.
