@@ -109,8 +109,8 @@ bool ParseDimensionValue(const RefString& text, HtmlDimension* result) {
   return true;
 }
 
-void AddLengthToStyle(const Element& element, MutablePropertySet* style, int32_t property,
-                      const RefString& value, bool allow_percentage) {
+void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32_t property,
+                        const RefString& value, bool allow_percentage) {
   if (value.IsEmpty()) return;
   HtmlDimension dimension;
   if (!ParseDimensionValue(value, &dimension)) return;

@@ -6,7 +6,7 @@
 //   std::vector<engine::HtmlDimension> list = engine::ParseDimensionList(text);
 //   engine::HtmlDimension d;
 //   if (engine::ParseDimensionValue(text, &d)) ...       // "50%": percentage 50
-//   engine::AddLengthToStyle(element, style, engine::kPropertyWidth, value,
+//   engine::AddHtmlLengthStyle(element, style, engine::kPropertyWidth, value,
 //   /*allow_percentage=*/true); engine::ApplyAlignmentAttributeToStyle(value, style);    // "left":
 //   float left, top aligned
 //
@@ -46,8 +46,8 @@ inline constexpr uint16_t kRelativeWidthAttributeFeature = 905;
 // Sets `property` to the attribute's pixels, or its percentage when `allow_percentage`; a
 // relative or unparsable value adds nothing. A relative or percentage width counts the feature
 // above even where it adds nothing.
-void AddLengthToStyle(const Element& element, MutablePropertySet* style, int32_t property,
-                      const RefString& value, bool allow_percentage);
+void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32_t property,
+                        const RefString& value, bool allow_percentage);
 // The border attribute of tables and image-like elements: the value as a non-negative integer;
 // an empty or unparsable value gives 1 on a table that has the attribute, else 0.
 uint32_t ParseBorderWidth(const Element& element, const RefString& value);

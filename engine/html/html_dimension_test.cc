@@ -84,7 +84,7 @@ TEST_F(HtmlDimensionTest, LengthsAddPixelsOrAllowedPercentagesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     MutablePropertySet* style = MutablePropertySet::Create(kStandardParserMode);
-    AddLengthToStyle(*element, style, kPropertyWidth, Str(c.value), c.allow_percentage);
+    AddHtmlLengthStyle(*element, style, kPropertyWidth, Str(c.value), c.allow_percentage);
     EXPECT_EQ(style->GetPropertyValue(kPropertyWidth) != nullptr, c.adds);
   }
 }

@@ -3,8 +3,8 @@
 // colours, and the converter that adds such a colour to a presentation style.
 //
 //   uint32_t color;
-//   if (engine::ParseColorAttribute(value, &color)) ...    // "chucknorris" -> 0xFFC00000
-//   engine::AddColorToStyle(style, engine::kPropertyBackgroundColor, value);
+//   if (engine::ParseLegacyColorAttribute(value, &color)) ...    // "chucknorris" -> 0xFFC00000
+//   engine::AddHtmlColorStyle(style, engine::kPropertyBackgroundColor, value);
 //
 // Every colour is opaque ARGB. Pure functions of their input; main thread only for the style.
 
@@ -22,9 +22,9 @@ class MutablePropertySet;
 // The colour of a text that is neither hexadecimal nor a named colour.
 uint32_t ParseLegacyColorValue(const RefString& text);
 // False for a null, empty or "transparent" value; otherwise the colour it gives.
-bool ParseColorAttribute(const RefString& value, uint32_t* color);
+bool ParseLegacyColorAttribute(const RefString& value, uint32_t* color);
 // Sets `property` to the colour of `value` when it parses.
-void AddColorToStyle(MutablePropertySet* style, int32_t property, const RefString& value);
+void AddHtmlColorStyle(MutablePropertySet* style, int32_t property, const RefString& value);
 
 }  // namespace engine
 

@@ -25,13 +25,13 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/elements/element_image_loader.h"
-#include "engine/html/elements/image_form_owner_hook.h"
-#include "engine/html/html_dimension.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/image_alt_text_fallback.h"
+#include "engine/html/elements/image_form_owner_hook.h"
 #include "engine/html/elements/link_element.h"
 #include "engine/html/elements/picture_element.h"
 #include "engine/html/elements/source_size_list.h"
+#include "engine/html/html_dimension.h"
+#include "engine/html/html_names.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -224,18 +224,18 @@ void ImageElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                    MutablePropertySet* style) {
   const ImageNames& names = Names();
   if (name == names.width) {
-    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (name == names.height) {
-    AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == names.border) {
     ApplyBorderAttributeToStyle(*this, value, style);
   } else if (name == names.hspace) {
     // Horizontal space is the left and right margins, vertical space the top and bottom ones.
-    AddLengthToStyle(*this, style, kPropertyMarginLeft, value, true);
-    AddLengthToStyle(*this, style, kPropertyMarginRight, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginLeft, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginRight, value, true);
   } else if (name == names.vspace) {
-    AddLengthToStyle(*this, style, kPropertyMarginTop, value, true);
-    AddLengthToStyle(*this, style, kPropertyMarginBottom, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginTop, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginBottom, value, true);
   } else if (name == GetHtmlNames().align_attr) {
     ApplyAlignmentAttributeToStyle(value, style);
   } else if (name == names.valign) {
@@ -255,7 +255,9 @@ bool ImageElement::IsUrlAttribute(const AttributeEntry& entry) const {
   return local == names.usemap->local_name() && !StartsWithHash(entry.value);
 }
 
-void ImageElement::AssociateWithFormWhileParsing(HtmlElement* form) { SetFormOwnerFromParser(form); }
+void ImageElement::AssociateWithFormWhileParsing(HtmlElement* form) {
+  SetFormOwnerFromParser(form);
+}
 
 void ImageElement::SetFormOwnerFromParser(HtmlElement* form) {
   if (form == nullptr || !form->IsConnected()) return;

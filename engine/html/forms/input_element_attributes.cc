@@ -57,7 +57,8 @@ std::vector<RefString> AcceptPieces(const InputElement& input, Predicate keep) {
   if (accept.IsEmpty()) return pieces;
   std::u16string piece;
   auto flush = [&] {
-    RefString text = StripMarkupSpaces(MakeRefString16(piece.data(), static_cast<uint32_t>(piece.size())));
+    RefString text =
+        StripMarkupSpaces(MakeRefString16(piece.data(), static_cast<uint32_t>(piece.size())));
     piece.clear();
     if (text.IsEmpty()) return;
     std::u16string units;
@@ -242,21 +243,22 @@ void InputElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
   const InputNames& own = Names();
   if (name == own.vspace) {
     // Vertical space is the top and bottom margins, horizontal space the left and right ones.
-    AddLengthToStyle(*this, style, kPropertyMarginTop, value, true);
-    AddLengthToStyle(*this, style, kPropertyMarginBottom, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginTop, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginBottom, value, true);
   } else if (name == own.hspace) {
-    AddLengthToStyle(*this, style, kPropertyMarginLeft, value, true);
-    AddLengthToStyle(*this, style, kPropertyMarginRight, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginLeft, value, true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginRight, value, true);
   } else if (name == GetHtmlNames().align_attr) {
     if (behavior_->UsesAlignAttribute()) ApplyAlignmentAttributeToStyle(value, style);
   } else if (name == own.width) {
     if (behavior_->UsesSizeAttributes())
-      AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+      AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (name == own.height) {
     if (behavior_->UsesSizeAttributes())
-      AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+      AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == own.border) {
-    if (type_keyword_.string().EqualsCString("image")) ApplyBorderAttributeToStyle(*this, value, style);
+    if (type_keyword_.string().EqualsCString("image"))
+      ApplyBorderAttributeToStyle(*this, value, style);
   } else {
     TextControlElement::ApplyPresentationAttributeStyle(name, value, style);
   }

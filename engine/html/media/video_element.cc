@@ -210,9 +210,9 @@ void VideoElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                    const RefString& value,
                                                    MutablePropertySet* style) {
   if (name == WidthName()) {
-    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (name == HeightName()) {
-    AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else {
     HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
   }
