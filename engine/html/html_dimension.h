@@ -50,8 +50,8 @@ void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32
                         const RefString& value, bool allow_percentage);
 // The border attribute of tables and image-like elements: the value as a non-negative integer;
 // an empty or unparsable value gives 1 on a table that has the attribute, else 0.
-uint32_t ParseBorderWidth(const Element& element, const RefString& value);
-// Sets the border width (ParseBorderWidth, in pixels) and a solid border style.
+uint32_t ParseBorderWidthAttribute(const Element& element, const RefString& value);
+// Sets the border width (ParseBorderWidthAttribute, in pixels) and a solid border style.
 void ApplyBorderAttributeToStyle(const Element& element, const RefString& value,
                                  MutablePropertySet* style);
 // The align attribute of image-like elements: the first of the nine words (absmiddle, absbottom,

@@ -100,7 +100,7 @@ TEST_F(HtmlDimensionTest, BorderWidthsFallBackToOneOnlyOnTables) {
     SCOPED_TRACE(std::string(c.tag) + " " + (c.value != nullptr ? c.value : "(absent)"));
     Element* element = NewElement(c.tag);
     RefString value = c.value != nullptr ? Str(c.value) : RefString();
-    EXPECT_EQ(ParseBorderWidth(*element, value), c.width);
+    EXPECT_EQ(ParseBorderWidthAttribute(*element, value), c.width);
   }
   MutablePropertySet* style = MutablePropertySet::Create(kStandardParserMode);
   ApplyBorderAttributeToStyle(*NewElement("table"), Str(""), style);

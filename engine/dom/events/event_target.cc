@@ -1,8 +1,8 @@
 // Registration, firing and the target-level dispatch entries of EventTarget (see
 // event_target.h).
 
-#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/events/event_target.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 
 #include <cmath>
 #include <string>
@@ -58,7 +58,6 @@ const LegacyPair* LegacyPairOfType(const InternedString& type) {
   return nullptr;
 }
 
-
 std::string Utf8Of(const RefString& text) {
   std::u16string units;
   units.reserve(text.Length());
@@ -97,7 +96,7 @@ uint32_t PassiveModeFor(const ListenerEntry& entry) {
 
 // What script listeners read of the events they are called with.
 WrappableObject* EventObjectOf(Event* event) { return event; }
-WrappableObject* CurrentTargetOf(Event* event) { return event->current_target(); }
+WrappableObject* CurrentTargetOf(Event* event) { return event->CurrentTarget(); }
 
 void EnsureScriptListenerEventAccess() {
   static const ScriptListenerEventAccess kAccess = {&EventObjectOf, &CurrentTargetOf};
@@ -478,6 +477,8 @@ void EventTargetWithStore::Trace(GcTracer* tracer) const { tracer->TraceMember(s
 
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord EventTarget::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "EventTarget", kWrapperClassIdOther << 1};
+constinit WrapperTypeRecord EventTarget::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "EventTarget",
+    kWrapperClassIdOther << 1};
 
 }  // namespace engine

@@ -6,8 +6,8 @@
 // cancelled the primary pointerdown, by its compatibility mouse event.
 //
 //   PointerInputHandler& pointers = frame->event_handler().pointer();
-//   pointers.SendMouseAsPointer(node, RefString(), mousedown, record, {});  // pointerdown, mousedown
-//   pointers.SetPointerCapture(1, element);         // element.setPointerCapture(1)
+//   pointers.SendMouseAsPointer(node, RefString(), mousedown, record, {});  // pointerdown,
+//   mousedown pointers.SetPointerCapture(1, element);         // element.setPointerCapture(1)
 //   pointers.SendMouseAsPointer(other, RefString(), mousemove, record, {});  // goes to element
 //
 // Pointer ids: 1 is the mouse; the builder hands out the others. Owned by the frame's event
@@ -159,7 +159,7 @@ class PointerInputHandler {
 };
 
 // The samples of raw touch id `raw_id` in `coalesced` that are not stationary, in order.
-std::vector<HostTouchPoint> CollectCoalescedTouchPoints(
+std::vector<NativeTouchPoint> CollectCoalescedTouchPoints(
     const std::vector<HostTouchEvent>& coalesced, int32_t raw_id);
 
 // Removes every entry of `map` whose target is `target`.

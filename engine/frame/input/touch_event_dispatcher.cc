@@ -44,7 +44,7 @@ int32_t FloorSaturated(float value) {
 
 // The script's touch for `point` at `target`: client points in the view of `frame`, page points
 // with its scroll offset added.
-Touch* MakeTouch(const HostTouchPoint& point, Node* target, InProcessFrame* frame) {
+Touch* MakeTouch(const NativeTouchPoint& point, Node* target, InProcessFrame* frame) {
   Touch::Init init;
   init.identifier = point.pointer.raw_id;
   init.screen = {point.screen_x, point.screen_y};
@@ -107,8 +107,8 @@ InputEventResult TouchEventDispatcher::HandleTouchEvent(const HostTouchEvent& ev
   native.dispatch_type = event.dispatch_type;
   InputEventResult result = kInputNotHandled;
   // 3. One event per changed state and target, in the order the states first appear.
-  for (int32_t state : {kTouchStatePressed, kTouchStateMoved, kTouchStateReleased,
-                        kTouchStateCancelled}) {
+  for (int32_t state :
+       {kTouchStatePressed, kTouchStateMoved, kTouchStateReleased, kTouchStateCancelled}) {
     std::vector<Node*> targets;
     for (const PointTouch& point : points) {
       if (point.state == state &&
@@ -135,7 +135,8 @@ InputEventResult TouchEventDispatcher::HandleTouchEvent(const HostTouchEvent& ev
           TouchEvent::ConstructFromNative(native, touches, target_touches, changed,
                                           TouchTypeOfState(state), window, kTouchActionAuto);
       touch_event->SetTrusted();
-      result = std::max(result, InputEventResultOfDispatch(target->DispatchTrustedEvent(touch_event)));
+      result =
+          std::max(result, InputEventResultOfDispatch(target->DispatchTrustedEvent(touch_event)));
     }
   }
   // 4. Lifted fingers are forgotten.

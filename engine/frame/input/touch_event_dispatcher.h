@@ -28,7 +28,7 @@ class Node;
 
 // What hit testing found for one touch point of a record.
 struct TouchTargetInfo {
-  HostTouchPoint point;
+  NativeTouchPoint point;
   Node* node = nullptr;
   InProcessFrame* frame = nullptr;
   RefString region;

@@ -48,7 +48,7 @@ const char* CspDirectiveNameOfKind(CspDirectiveKind kind);
 // The first kind whose name equals `name` ignoring ASCII case, else 0.
 CspDirectiveKind CspDirectiveKindOfName(std::string_view name);
 
-enum CspDisposition : int32_t { kCspReportOnly = 0, kCspEnforce = 1 };
+enum CspHeaderType : int32_t { kCspReportOnly = 0, kCspEnforce = 1 };
 enum CspHeaderSource : int32_t { kCspResponseHeader = 0, kCspMetaElement = 1 };
 enum RedirectState : int32_t { kFollowedRedirect = 0, kNotRedirected = 1 };
 enum ReportingMode : int32_t { kCheckSilently = 0, kReportViolations = 1 };
@@ -167,9 +167,9 @@ struct CspViolationRecord {
 void BuildViolationRecord(CspViolationRecord* record, Document* context,
                           CspDirectiveKind effective_kind, const runtime_base::ParsedUrl& blocked,
                           const RefString& policy_text, RedirectState redirect,
-                          CspDisposition disposition, CspViolationType type,
-                          const std::string& source_url, int32_t source_line,
-                          int32_t source_column, const std::string& sample);
+                          CspHeaderType disposition, CspViolationType type,
+                          const std::string& source_url, int32_t source_line, int32_t source_column,
+                          const std::string& sample);
 // How a violation names `url` to `context`: null for an invalid URL, the scheme alone for a URL
 // without authority or of the data scheme, the URL without credentials and fragment when the
 // context may see it, else its origin.
@@ -214,7 +214,7 @@ CspResponseHeaders CspHeadersFromFields(
 
 struct CspHeaderEntry {
   RefString text;
-  CspDisposition disposition = kCspEnforce;
+  CspHeaderType disposition = kCspEnforce;
   CspHeaderSource source = kCspResponseHeader;
 };
 
@@ -235,6 +235,8 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   ~ContentSecurityPolicy();
 
   void Trace(runtime_base::GcTracer* tracer) const;
+  // The directive lists, the part of the trace each list's own trace reaches through the policy.
+  void TracePolicyDirectiveChain(runtime_base::GcTracer* tracer) const;
 
   // Binds the policy to `document` (its self source becomes the document's origin) and delivers
   // the messages logged before, in order.
@@ -244,12 +246,12 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   // Intake of policy texts.
   void AddPoliciesFromResponseHeaders(const CspResponseHeaders& headers);
   void AddPoliciesFromHeaderList(const std::vector<CspHeaderEntry>& list);
-  void AddPoliciesFromHeaderValue(const RefString& text, CspDisposition disposition,
+  void AddPoliciesFromHeaderValue(const RefString& text, CspHeaderType disposition,
                                   CspHeaderSource source);
-  void ParseHeaderValue(const RefString& text, CspDisposition disposition,
-                        CspHeaderSource source);
+  void AddPolicyFromHeader(const RefString& text, CspHeaderType disposition,
+                           CspHeaderSource source);
   // Every list's policy text and disposition, in order.
-  std::vector<std::pair<RefString, CspDisposition>> HeaderList() const;
+  std::vector<std::pair<RefString, CspHeaderType>> HeaderList() const;
   // Every list as the embedder's navigation checks read it.
   std::vector<CspExportedPolicy> CopyPoliciesToClient() const;
   const GcHeapVector<CspDirectiveList*>& lists() const { return lists_; }
@@ -269,11 +271,11 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   bool IsNonceUsableOnElement(Element& element);
 
   // Inline content, AND over every list (each is asked).
-  bool CheckInlineScript(Element* element, const std::string& context_url,
-                         const std::string& nonce, int32_t line, const RefString& content,
-                         ReportingMode reporting, ParserInsertion insertion);
-  bool CheckInlineStyle(Element* element, const std::string& context_url,
-                        const std::string& nonce, int32_t line, const RefString& content);
+  bool CheckInlineScript(Element* element, const std::string& context_url, const std::string& nonce,
+                         int32_t line, const RefString& content, ReportingMode reporting,
+                         ParserInsertion insertion);
+  bool CheckInlineStyle(Element* element, const std::string& context_url, const std::string& nonce,
+                        int32_t line, const RefString& content);
   bool CheckInlineEventHandler(Element* element, const RefString& content,
                                const std::string& context_url, int32_t line);
   bool CheckScriptUrl(Element* element, const RefString& content, const std::string& context_url,
@@ -360,7 +362,7 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   void ReportInvalidInReportOnly(const RefString& name) override;
   void ReportValueIgnored(const RefString& name, const RefString& value) override;
   void ReportMissingReportUri(const RefString& policy_text) override;
-  void LogToConsole(const std::string& text, int32_t level) override;
+  void LogToConsole(const std::string& text, ConsoleLevel level) override;
   void AddConsoleMessage(ConsoleMessage message) override;
   void ReportViolation(const CspViolationReport& report) override;
   runtime_base::ParsedUrl FallbackUrl() const override;
@@ -382,15 +384,14 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
                           bool parser_inserted) override;
   bool AllowInlineEventHandler(Element* element, const RefString& source,
                                const std::string& context_url, int32_t line) override;
-  bool AllowJavaScriptUrl(Element* element, const RefString& source,
-                          const std::string& context_url, int32_t line) override;
+  bool AllowJavaScriptUrl(Element* element, const RefString& source, const std::string& context_url,
+                          int32_t line) override;
   bool AllowObjectFromSource(const std::string& url) override;
   bool AllowPluginTypeForDocument(const std::string& url, const std::string& mime_type,
                                   const std::string& declared_type) override;
   void MarkAndTrace(runtime_base::GcTracer* tracer) const override;
 
  private:
-
   Document* document_ = nullptr;
   GcHeapVector<CspDirectiveList*> lists_;
   std::vector<ConsoleMessage> pending_;

@@ -395,7 +395,7 @@ void TableElement::OnAttributeChanged(const AttributeChange& change) {
   const QualifiedName* name = change.name;
   const RefString& value = change.new_value;
   if (name == names.border) {
-    border_attribute_present_ = !value.IsNull() && ParseBorderWidth(*this, value) != 0;
+    border_attribute_present_ = !value.IsNull() && ParseBorderWidthAttribute(*this, value) != 0;
   } else if (name == names.bordercolor) {
     border_color_attribute_present_ = !value.IsNull() && !value.IsEmpty();
   } else if (name == names.frame) {
@@ -449,7 +449,7 @@ void TableElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
   } else if (name == n.height) {
     AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == n.border) {
-    SetPixels(style, kPropertyBorderWidth, ParseBorderWidth(*this, value));
+    SetPixels(style, kPropertyBorderWidth, ParseBorderWidthAttribute(*this, value));
   } else if (name == n.bordercolor) {
     if (!value.IsEmpty()) AddHtmlColorStyle(style, kPropertyBorderColor, value);
   } else if (name == n.bgcolor) {

@@ -68,10 +68,11 @@ class HtmlRootElementTest : public testing::Test {
         services_({.style = &style_,
                    .layout = &layout_,
                    .frame = &frames_,
-                   .html = GetHtmlElementFactoryHooks()}) {
+                   .html = GetHtmlElementFactoryHooks()}),
+        previous_hooks_(GetHtmlFrameHooks()) {
     SetHtmlFrameHooks(&loader_);
   }
-  ~HtmlRootElementTest() override { SetHtmlFrameHooks(nullptr); }
+  ~HtmlRootElementTest() override { SetHtmlFrameHooks(previous_hooks_); }
   void TearDown() override {
     frames_.Clear();
     CollectGarbageNow();
@@ -97,6 +98,7 @@ class HtmlRootElementTest : public testing::Test {
   FakeStyleEngine style_;
   FakeLayoutEngine layout_;
   ScopedDomServices services_;
+  HtmlFrameHooks* previous_hooks_;
   RecordingLoader loader_;
 };
 
