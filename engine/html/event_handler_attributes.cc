@@ -241,7 +241,7 @@ class AttributeEventHandler final : public EventHandlerListener {
     v8::Local<v8::Object> scopes[] = {document_wrapper.As<v8::Object>(),
                                       element_wrapper.As<v8::Object>()};
     v8::Local<v8::Function> function;
-    const std::string parameter = RefStringToUtf8(AttributeEventParameterName().string());
+    const std::string parameter = RefStringToUtf8(EventHandlerParameterName());
     const char* const one_parameter[] = {parameter.c_str()};
     const bool error_form = form_ == kErrorEventHandlerForm;
     if (!CompileEventHandlerFunction(context, body_,
@@ -265,7 +265,7 @@ class AttributeEventHandler final : public EventHandlerListener {
 };
 
 // The listener of a handler attribute's source text, compiled on first use as a function of the
-// one parameter named by AttributeEventParameterName(); null for a null text (nothing to install).
+// one parameter named by EventHandlerParameterName(); null for a null text (nothing to install).
 EventListener* CreateAttributeEventListener(Element& element, const RefString& source, int32_t line,
                                             EventHandlerForm form) {
   if (source.IsNull()) return nullptr;
@@ -327,8 +327,17 @@ bool ForwardsWindowHandlers(const Element& element) {
          element.HasHtmlTagName(names.frameset_tag->local_name());
 }
 
+const RefString& EventHandlerParameterName() {
+  static const RefString* const kName = [] {
+    auto* name = new RefString();
+    MakeRefString(name, "event");
+    return name;
+  }();
+  return *kName;
+}
+
 const InternedString& AttributeEventParameterName() {
-  static const InternedString* const kName = new InternedString("event");
+  static const InternedString* const kName = new InternedString(EventHandlerParameterName());
   return *kName;
 }
 

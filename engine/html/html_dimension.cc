@@ -109,8 +109,8 @@ bool ParseDimensionValue(const RefString& text, HtmlDimension* result) {
   return true;
 }
 
-void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32_t property,
-                        const RefString& value, bool allow_percentage) {
+void AddLengthToStyle(const Element& element, MutablePropertySet* style, int32_t property,
+                      const RefString& value, bool allow_percentage) {
   if (value.IsEmpty()) return;
   HtmlDimension dimension;
   if (!ParseDimensionValue(value, &dimension)) return;
@@ -127,7 +127,7 @@ void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32
       property, StyleValuePool::Instance().CreateNumeric(dimension.value, unit), false);
 }
 
-uint32_t ParseBorderWidthAttribute(const Element& element, const RefString& value) {
+uint32_t ParseBorderWidth(const Element& element, const RefString& value) {
   std::u16string units;
   for (uint32_t i = 0; i < value.Length(); ++i) units.push_back(value[i]);
   uint32_t width = 0;
@@ -143,8 +143,8 @@ void ApplyBorderAttributeToStyle(const Element& element, const RefString& value,
                                  MutablePropertySet* style) {
   StyleValuePool& pool = StyleValuePool::Instance();
   (void)style->SetExpandingShorthand(
-      kPropertyBorderWidth,
-      pool.CreateNumeric(ParseBorderWidthAttribute(element, value), kUnitPixels), false);
+      kPropertyBorderWidth, pool.CreateNumeric(ParseBorderWidth(element, value), kUnitPixels),
+      false);
   (void)style->SetExpandingShorthand(kPropertyBorderStyle,
                                      pool.GetIdentifierStyleValue(kKeywordSolid), false);
 }

@@ -6,7 +6,7 @@
 //   std::vector<engine::HtmlDimension> list = engine::ParseDimensionList(text);
 //   engine::HtmlDimension d;
 //   if (engine::ParseDimensionValue(text, &d)) ...       // "50%": percentage 50
-//   engine::AddHtmlLengthStyle(element, style, engine::kPropertyWidth, value,
+//   engine::AddLengthToStyle(element, style, engine::kPropertyWidth, value,
 //   /*allow_percentage=*/true); engine::ApplyAlignmentAttributeToStyle(value, style);    // "left":
 //   float left, top aligned
 //
@@ -46,12 +46,20 @@ inline constexpr uint16_t kRelativeWidthAttributeFeature = 905;
 // Sets `property` to the attribute's pixels, or its percentage when `allow_percentage`; a
 // relative or unparsable value adds nothing. A relative or percentage width counts the feature
 // above even where it adds nothing.
-void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32_t property,
-                        const RefString& value, bool allow_percentage);
+void AddLengthToStyle(const Element& element, MutablePropertySet* style, int32_t property,
+                      const RefString& value, bool allow_percentage);
 // The border attribute of tables and image-like elements: the value as a non-negative integer;
 // an empty or unparsable value gives 1 on a table that has the attribute, else 0.
-uint32_t ParseBorderWidthAttribute(const Element& element, const RefString& value);
-// Sets the border width (ParseBorderWidthAttribute, in pixels) and a solid border style.
+uint32_t ParseBorderWidth(const Element& element, const RefString& value);
+// The same two routines under the names the root, body, table and frame element classes use.
+inline void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32_t property,
+                               const RefString& value, bool allow_percentage) {
+  AddLengthToStyle(element, style, property, value, allow_percentage);
+}
+inline uint32_t ParseBorderWidthAttribute(const Element& element, const RefString& value) {
+  return ParseBorderWidth(element, value);
+}
+// Sets the border width (ParseBorderWidth, in pixels) and a solid border style.
 void ApplyBorderAttributeToStyle(const Element& element, const RefString& value,
                                  MutablePropertySet* style);
 // The align attribute of image-like elements: the first of the nine words (absmiddle, absbottom,

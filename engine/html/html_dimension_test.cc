@@ -84,7 +84,7 @@ TEST_F(HtmlDimensionTest, LengthsAddPixelsOrAllowedPercentagesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     MutablePropertySet* style = MutablePropertySet::Create(kStandardParserMode);
-    AddHtmlLengthStyle(*element, style, kPropertyWidth, Str(c.value), c.allow_percentage);
+    AddLengthToStyle(*element, style, kPropertyWidth, Str(c.value), c.allow_percentage);
     EXPECT_EQ(style->GetPropertyValue(kPropertyWidth) != nullptr, c.adds);
   }
 }
@@ -100,7 +100,7 @@ TEST_F(HtmlDimensionTest, BorderWidthsFallBackToOneOnlyOnTables) {
     SCOPED_TRACE(std::string(c.tag) + " " + (c.value != nullptr ? c.value : "(absent)"));
     Element* element = NewElement(c.tag);
     RefString value = c.value != nullptr ? Str(c.value) : RefString();
-    EXPECT_EQ(ParseBorderWidthAttribute(*element, value), c.width);
+    EXPECT_EQ(ParseBorderWidth(*element, value), c.width);
   }
   MutablePropertySet* style = MutablePropertySet::Create(kStandardParserMode);
   ApplyBorderAttributeToStyle(*NewElement("table"), Str(""), style);

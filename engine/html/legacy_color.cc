@@ -118,7 +118,7 @@ uint32_t ParseLegacyColorValue(const RefString& text) {
                             [&](size_t i) { return text[static_cast<uint32_t>(i)]; });
 }
 
-bool ParseLegacyColorAttribute(const RefString& value, uint32_t* color) {
+bool ParseColorAttribute(const RefString& value, uint32_t* color) {
   if (value.IsEmpty()) return false;
   std::u16string text = Trimmed(value);
   if (EqualsIgnoringCase(text, "transparent")) return false;
@@ -128,9 +128,9 @@ bool ParseLegacyColorAttribute(const RefString& value, uint32_t* color) {
   return true;
 }
 
-void AddHtmlColorStyle(MutablePropertySet* style, int32_t property, const RefString& value) {
+void AddColorToStyle(MutablePropertySet* style, int32_t property, const RefString& value) {
   uint32_t color;
-  if (!ParseLegacyColorAttribute(value, &color)) return;
+  if (!ParseColorAttribute(value, &color)) return;
   (void)style->SetExpandingShorthand(property, StyleValuePool::Instance().GetColorStyleValue(color),
                                      false);
 }

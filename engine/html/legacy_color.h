@@ -3,8 +3,8 @@
 // colours, and the converter that adds such a colour to a presentation style.
 //
 //   uint32_t color;
-//   if (engine::ParseLegacyColorAttribute(value, &color)) ...    // "chucknorris" -> 0xFFC00000
-//   engine::AddHtmlColorStyle(style, engine::kPropertyBackgroundColor, value);
+//   if (engine::ParseColorAttribute(value, &color)) ...    // "chucknorris" -> 0xFFC00000
+//   engine::AddColorToStyle(style, engine::kPropertyBackgroundColor, value);
 //
 // Every colour is opaque ARGB. Pure functions of their input; main thread only for the style.
 
@@ -22,9 +22,16 @@ class MutablePropertySet;
 // The colour of a text that is neither hexadecimal nor a named colour.
 uint32_t ParseLegacyColorValue(const RefString& text);
 // False for a null, empty or "transparent" value; otherwise the colour it gives.
-bool ParseLegacyColorAttribute(const RefString& value, uint32_t* color);
+bool ParseColorAttribute(const RefString& value, uint32_t* color);
 // Sets `property` to the colour of `value` when it parses.
-void AddHtmlColorStyle(MutablePropertySet* style, int32_t property, const RefString& value);
+void AddColorToStyle(MutablePropertySet* style, int32_t property, const RefString& value);
+// The same two routines under the names the root, body, table and frame element classes use.
+inline bool ParseLegacyColorAttribute(const RefString& value, uint32_t* color) {
+  return ParseColorAttribute(value, color);
+}
+inline void AddHtmlColorStyle(MutablePropertySet* style, int32_t property, const RefString& value) {
+  AddColorToStyle(style, property, value);
+}
 
 }  // namespace engine
 

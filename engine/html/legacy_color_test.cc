@@ -40,7 +40,7 @@ TEST_F(LegacyColorTest, ValuesFollowTheLegacyColourRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     uint32_t color = 0;
-    EXPECT_EQ(ParseLegacyColorAttribute(Str(c.value), &color), c.parses);
+    EXPECT_EQ(ParseColorAttribute(Str(c.value), &color), c.parses);
     if (c.parses) {
       EXPECT_EQ(color, c.color);
     }
@@ -59,9 +59,9 @@ TEST_F(LegacyColorTest, DigitsPastTheFirst128AreIgnored) {
 
 TEST_F(LegacyColorTest, AColourAttributeAddsItsColour) {
   MutablePropertySet* style = MutablePropertySet::Create(kStandardParserMode);
-  AddHtmlColorStyle(style, kPropertyColor, Str("transparent"));
+  AddColorToStyle(style, kPropertyColor, Str("transparent"));
   EXPECT_EQ(style->GetPropertyValue(kPropertyColor), nullptr);
-  AddHtmlColorStyle(style, kPropertyColor, Str("chucknorris"));
+  AddColorToStyle(style, kPropertyColor, Str("chucknorris"));
   const StyleValue* value = style->GetPropertyValue(kPropertyColor);
   ASSERT_NE(value, nullptr);
   ASSERT_TRUE(value->IsA(StyleValueClass::kColor));

@@ -151,13 +151,13 @@ TEST_F(DocumentFactoriesTest, AdoptionMovesNodesAndRefusesShadowRootsAndDocument
 }
 
 TEST_F(DocumentFactoriesTest, TheTemplateDocumentIsMadeOnceAndIsItsOwn) {
-  Document* inert = document()->EnsureTemplateContentDocument();
+  Document* inert = document()->EnsureTemplateDocument();
   EXPECT_TRUE(inert->IsHtmlDocument());
   EXPECT_EQ(inert->template_host(), document());
-  EXPECT_EQ(document()->EnsureTemplateContentDocument(), inert);
-  EXPECT_EQ(inert->EnsureTemplateContentDocument(), inert);
+  EXPECT_EQ(document()->EnsureTemplateDocument(), inert);
+  EXPECT_EQ(inert->EnsureTemplateDocument(), inert);
   GcRootHandle<Document> plain(Document::Create(DocumentInit::Create("", nullptr)));
-  EXPECT_EQ(plain->EnsureTemplateContentDocument()->class_flags(), 0);
+  EXPECT_EQ(plain->EnsureTemplateDocument()->class_flags(), 0);
 }
 
 }  // namespace

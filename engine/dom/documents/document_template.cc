@@ -5,7 +5,7 @@
 
 namespace engine {
 
-Document* Document::EnsureTemplateContentDocument() {
+Document* Document::EnsureTemplateDocument() {
   if (template_host_ != nullptr) return this;
   if (template_document_ != nullptr) return template_document_;
   DocumentInit init = DocumentInit::Create("about:blank", nullptr);

@@ -387,7 +387,7 @@ Node* Document::Clone(bool deep) {
   clone->SetEncodingData(encoding_data_);
   clone->security_state_.SetOriginAndPolicySelf(security_state_.origin_ref());
   clone->set_explicit_mime_type(ContentType());
-  if (deep) CloneChildrenInto(clone);
+  if (deep) CloneChildNodes(clone);
   return clone;
 }
 

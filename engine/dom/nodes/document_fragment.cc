@@ -27,7 +27,7 @@ RefString DocumentFragment::nodeName() const {
 
 Node* DocumentFragment::Clone(bool deep) {
   DocumentFragment* clone = Create(document());
-  if (deep) CloneChildrenInto(clone);
+  if (deep) CloneChildNodes(clone);
   return clone;
 }
 

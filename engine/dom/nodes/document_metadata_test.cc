@@ -131,7 +131,7 @@ TEST_F(DocumentMetadataTest, AnEncodingChangeFromLatin1DecodesTheTitleAgain) {
     title->AppendChild(
         document->CreateTextNode(MakeRefString16(as_latin1.data(), as_latin1.size())), &errors_);
     if (c.element_child) title->AppendChild(NewElement(document, "b"), &errors_);
-    document->UpdateTitleElement(title);
+    document->SetTitleElement(title);
 
     DocumentEncodingData start;
     start.encoding = c.from_latin1 ? runtime_base::Latin1Encoding()

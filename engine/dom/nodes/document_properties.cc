@@ -202,7 +202,7 @@ const RefString& Document::title() {
     candidate = FirstTitleElementInTreeOrder();
   }
   if (candidate != nullptr) {
-    UpdateTitleElement(candidate);
+    SetTitleElement(candidate);
   } else if (title_element_ != nullptr) {
     RemoveTitleElement(title_element_);
   }
@@ -253,7 +253,7 @@ void Document::SetTitle(const RefString& text) {
   UpdateTitle(ChildTextOf(title_element_));
 }
 
-void Document::UpdateTitleElement(Element* element) {
+void Document::SetTitleElement(Element* element) {
   Element* chosen = nullptr;
   if (document_element_ != nullptr && IsSvgElementNamed(document_element_, Tags().svg)) {
     for (Node* child = document_element_->firstChild(); child != nullptr;
@@ -292,7 +292,7 @@ void Document::RemoveTitleElement(Element* element) {
     if (next == element) next = nullptr;
   }
   if (next != nullptr) {
-    UpdateTitleElement(next);
+    SetTitleElement(next);
   } else {
     UpdateTitle(RefString());
   }

@@ -615,7 +615,7 @@ Element* Element::CloneWithoutChildren() {
 
 Node* Element::Clone(bool deep) {
   Element* clone = CloneWithoutChildren();
-  if (deep) CloneChildrenInto(clone);
+  if (deep) CloneChildNodes(clone);
   return clone;
 }
 

@@ -541,7 +541,8 @@ class ParentNode : public Node {
   void ParserRemoveChild(Node* old_child);
   void ParserTakeAllChildrenFrom(ParentNode* other);
   // Appends a deep clone of every child to `target`, stopping at the first failure.
-  void CloneChildrenInto(ParentNode* target);
+  void CloneChildNodes(ParentNode* target);
+  void CloneChildrenInto(ParentNode* target) { CloneChildNodes(target); }
 
   // The base of the children-changed operation, which every override calls first.
   void ChildrenChanged(const ChildrenChangeRecord& change) override;

@@ -707,7 +707,7 @@ void ParentNode::ParserTakeAllChildrenFrom(ParentNode* other) {
   }
 }
 
-void ParentNode::CloneChildrenInto(ParentNode* target) {
+void ParentNode::CloneChildNodes(ParentNode* target) {
   // Each node is copied alone and appended to its parent's copy, in tree order, with a stack of
   // pending nodes in place of native recursion so that a tree of any depth can be cloned.
   struct Pending {

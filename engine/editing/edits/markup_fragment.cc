@@ -503,7 +503,7 @@ DocumentFragment* CreateFragmentForMarkupSetter(const RefString& markup, Element
   Document* document = context->document();
   static const InternedString& kTemplateTag = InternedNameOf("template");
   if (IsHtmlElementWithAnyTag(context, {&kTemplateTag})) {
-    document = document->EnsureTemplateContentDocument();
+    document = document->EnsureTemplateDocument();
   }
   if (document->IsHtmlDocument()) {
     return ParseHtmlFragment(document, context, markup, parser_option);

@@ -40,7 +40,7 @@ struct HostTouchEvent {
   // 0: listeners may cancel the record's touch events; other values: they cannot.
   int32_t dispatch_type = 0;
   uint32_t touch_point_count = 0;
-  NativeTouchPoint touch_points[kMaxHostTouchPoints];
+  HostTouchPoint touch_points[kMaxHostTouchPoints];
   uint32_t unique_touch_event_id = 0;
 
   uint32_t PointCount() const {

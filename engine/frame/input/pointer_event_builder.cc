@@ -436,7 +436,7 @@ void PointerEventBuilder::FillFromTouchPoint(const NativeTouchPoint& point, InPr
   SetPenProperties(point.pointer, init);
 }
 
-PointerEvent* PointerEventBuilder::CreateCancelEvent(int32_t pointer_id) {
+PointerEvent* PointerEventBuilder::CreatePointerCancelEvent(int32_t pointer_id) {
   // Note: an id the builder does not know is not entered: an entry without its count would make
   // a later Remove drive the unknown type's count below zero.
   auto found = id_map_.find(pointer_id);
@@ -455,9 +455,9 @@ PointerEvent* PointerEventBuilder::CreateCancelEvent(int32_t pointer_id) {
   return PointerEvent::Create(Names().pointercancel.string(), init);
 }
 
-PointerEvent* PointerEventBuilder::CreateFromPointerEvent(const PointerEvent& source,
-                                                          const RefString& type,
-                                                          EventTarget* related_target) {
+PointerEvent* PointerEventBuilder::CreateFromOther(const PointerEvent& source,
+                                                   const RefString& type,
+                                                   EventTarget* related_target) {
   PointerEventInit init;
   init.pointer_id = source.pointer_id();
   init.has_pointer_id = true;

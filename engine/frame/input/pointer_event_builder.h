@@ -78,7 +78,7 @@ NativePointerProperties PointerPropertiesOfMouse(const runtime_base::NativeMouse
 
 // One touch point of a touch record: its pointer (the raw id first), state, positions (screen,
 // and in the widget, which is the root frame) and contact radii.
-struct NativeTouchPoint {
+struct HostTouchPoint {
   NativePointerProperties pointer;
   int32_t state = 0;
   float screen_x = 0;
@@ -88,6 +88,8 @@ struct NativeTouchPoint {
   float radius_x = 0;
   float radius_y = 0;
 };
+// The builder's name for a touch point of the host's record.
+using NativeTouchPoint = HostTouchPoint;
 
 class PointerEventBuilder {
  public:
@@ -134,11 +136,18 @@ class PointerEventBuilder {
                                      EventTarget* window);
   // A pointercancel for `pointer_id`, a touch pointer as scripts see it. An id the builder does
   // not know gets its event without being entered (it stays unknown).
-  PointerEvent* CreateCancelEvent(int32_t pointer_id);
+  PointerEvent* CreatePointerCancelEvent(int32_t pointer_id);
+  PointerEvent* CreateCancelEvent(int32_t pointer_id) {
+    return CreatePointerCancelEvent(pointer_id);
+  }
   // `source` under `type` (boundary and capture events): the pointer and position members
   // copied, the type's own flags, `related_target` when not null; no modifiers.
+  PointerEvent* CreateFromOther(const PointerEvent& source, const RefString& type,
+                                EventTarget* related_target);
   PointerEvent* CreateFromPointerEvent(const PointerEvent& source, const RefString& type,
-                                       EventTarget* related_target);
+                                       EventTarget* related_target) {
+    return CreateFromOther(source, type, related_target);
+  }
 
   // The per-sample members shared by an event and its coalesced samples.
   void FillFromMouseEvent(const runtime_base::NativeMouseInput& mouse, EventTarget* window,

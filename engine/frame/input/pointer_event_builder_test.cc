@@ -81,7 +81,7 @@ TEST_F(PointerEventBuilderTest, TheMouseIsOneAndOtherPointersCountFromTwo) {
 // entry went in uncounted and its Remove drove the unknown type's count to -1, after which no
 // pointer of that type (the mouse's reported type 0 among them) became primary again.
 TEST_F(PointerEventBuilderTest, CancellingAnUnknownIdEntersNothing) {
-  PointerEvent* cancel = builder_.CreateCancelEvent(99);
+  PointerEvent* cancel = builder_.CreatePointerCancelEvent(99);
   EXPECT_EQ(RefStringToUtf8(cancel->type()), "pointercancel");
   EXPECT_EQ(cancel->pointer_id(), 99);
   EXPECT_EQ(RefStringToUtf8(cancel->pointer_type()), "touch");
@@ -95,7 +95,7 @@ TEST_F(PointerEventBuilderTest, CancellingAnUnknownIdEntersNothing) {
   EXPECT_TRUE(builder_.IsPrimary(unknown));
   // A known pointer keeps its entry, now without buttons.
   int32_t touch = builder_.AssignPointerId({kPointerTypeTouch, 1}, true);
-  EXPECT_TRUE(builder_.CreateCancelEvent(touch)->is_primary());
+  EXPECT_TRUE(builder_.CreatePointerCancelEvent(touch)->is_primary());
   EXPECT_EQ(builder_.KnownIdCount(), 3u);
 }
 
@@ -208,7 +208,7 @@ TEST_F(PointerEventBuilderTest, TouchStatesAndRadii) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    NativeTouchPoint point;
+    HostTouchPoint point;
     point.pointer.pointer_type = kPointerTypeTouch;
     point.pointer.raw_id = 5;
     point.pointer.force = NAN;
@@ -232,7 +232,7 @@ TEST_F(PointerEventBuilderTest, TouchStatesAndRadii) {
 
 TEST_F(PointerEventBuilderTest, ACopyUnderAnotherTypeTakesThatTypesFlags) {
   PointerEvent* down = FromMouse("mousedown", Mouse(kModifierLeftButton | kModifierShift, 0));
-  PointerEvent* leave = builder_.CreateFromPointerEvent(*down, Text("pointerleave"), nullptr);
+  PointerEvent* leave = builder_.CreateFromOther(*down, Text("pointerleave"), nullptr);
   EXPECT_EQ(leave->pointer_id(), 1);
   EXPECT_EQ(leave->buttons(), 1);
   EXPECT_EQ(leave->pressure(), 0.5f);

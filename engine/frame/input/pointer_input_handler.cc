@@ -150,22 +150,22 @@ void PointerInputHandler::SendPointerBoundaryEvents(PointerEvent* source, EventT
   Node* common_node = common != from_chain.end() ? *common : nullptr;
   // Out to the old target, leave from it up to (not including) the common ancestor.
   if (from != nullptr) {
-    DispatchPointerEvent(
-        from, builder_.CreateFromPointerEvent(*source, names.pointerout.string(), to), false);
+    DispatchPointerEvent(from, builder_.CreateFromOther(*source, names.pointerout.string(), to),
+                         false);
     for (Node* node : from_chain) {
       if (node == common_node) break;
-      DispatchPointerEvent(
-          node, builder_.CreateFromPointerEvent(*source, names.pointerleave.string(), to), false);
+      DispatchPointerEvent(node, builder_.CreateFromOther(*source, names.pointerleave.string(), to),
+                           false);
     }
   }
   // Over to the new target, enter from below the common ancestor down to it.
   if (to != nullptr) {
-    DispatchPointerEvent(
-        to, builder_.CreateFromPointerEvent(*source, names.pointerover.string(), from), false);
+    DispatchPointerEvent(to, builder_.CreateFromOther(*source, names.pointerover.string(), from),
+                         false);
     auto end = std::find(to_chain.begin(), to_chain.end(), common_node);
     for (auto it = std::make_reverse_iterator(end); it != to_chain.rend(); ++it) {
       DispatchPointerEvent(
-          *it, builder_.CreateFromPointerEvent(*source, names.pointerenter.string(), from), false);
+          *it, builder_.CreateFromOther(*source, names.pointerenter.string(), from), false);
     }
   }
 }
@@ -206,8 +206,7 @@ void PointerInputHandler::ApplyPendingCapture(PointerEvent* event) {
     }
     if (lost_target != nullptr) {
       DispatchPointerEvent(
-          lost_target,
-          builder_.CreateFromPointerEvent(*event, names.lostpointercapture.string(), nullptr),
+          lost_target, builder_.CreateFromOther(*event, names.lostpointercapture.string(), nullptr),
           false);
     }
   }
@@ -215,7 +214,7 @@ void PointerInputHandler::ApplyPendingCapture(PointerEvent* event) {
   if (pending != nullptr) {
     SetPointerTarget(event, pending);
     DispatchPointerEvent(
-        pending, builder_.CreateFromPointerEvent(*event, names.gotpointercapture.string(), nullptr),
+        pending, builder_.CreateFromOther(*event, names.gotpointercapture.string(), nullptr),
         false);
     capture_target_[id] = pending;
     Barrier(pending);
@@ -344,12 +343,12 @@ void PointerInputHandler::SendBoundaryEvents(EventTarget* entered, const RefStri
   ResolveCaptureTarget(pointer, entered, region, mouse_event, /*send_mouse_boundary=*/true);
 }
 
-std::vector<NativeTouchPoint> CollectCoalescedTouchPoints(
+std::vector<HostTouchPoint> CollectCoalescedTouchPoints(
     const std::vector<HostTouchEvent>& coalesced, int32_t raw_id) {
-  std::vector<NativeTouchPoint> points;
+  std::vector<HostTouchPoint> points;
   for (const HostTouchEvent& event : coalesced) {
     for (uint32_t i = 0; i < event.PointCount(); ++i) {
-      const NativeTouchPoint& point = event.touch_points[i];
+      const HostTouchPoint& point = event.touch_points[i];
       if (point.pointer.raw_id == raw_id && point.state != kTouchStateStationary) {
         points.push_back(point);
       }
@@ -394,7 +393,7 @@ InputEventResult PointerInputHandler::HandleTouchEvents(
 void PointerInputHandler::FindTouchTargets(const HostTouchEvent& event,
                                            std::vector<TouchTargetInfo>* infos) {
   for (uint32_t i = 0; i < event.PointCount(); ++i) {
-    const NativeTouchPoint& point = event.touch_points[i];
+    const HostTouchPoint& point = event.touch_points[i];
     TouchTargetInfo info;
     info.point = point;
     // 1.
@@ -486,7 +485,7 @@ void PointerInputHandler::StopTouchPointers() {
   if (touch_cancelled_) return;
   touch_cancelled_ = true;
   for (int32_t id : builder_.TouchPointerIds()) {
-    PointerEvent* cancel = builder_.CreateCancelEvent(id);
+    PointerEvent* cancel = builder_.CreatePointerCancelEvent(id);
     ApplyPendingCapture(cancel);
     EventTarget* capture = capture_target(id);
     SetPointerTarget(cancel, capture != nullptr ? capture : node_under_pointer(id));

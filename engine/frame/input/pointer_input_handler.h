@@ -159,7 +159,7 @@ class PointerInputHandler {
 };
 
 // The samples of raw touch id `raw_id` in `coalesced` that are not stationary, in order.
-std::vector<NativeTouchPoint> CollectCoalescedTouchPoints(
+std::vector<HostTouchPoint> CollectCoalescedTouchPoints(
     const std::vector<HostTouchEvent>& coalesced, int32_t raw_id);
 
 // Removes every entry of `map` whose target is `target`.

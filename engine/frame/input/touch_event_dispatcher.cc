@@ -44,7 +44,7 @@ int32_t FloorSaturated(float value) {
 
 // The script's touch for `point` at `target`: client points in the view of `frame`, page points
 // with its scroll offset added.
-Touch* MakeTouch(const NativeTouchPoint& point, Node* target, InProcessFrame* frame) {
+Touch* MakeTouch(const HostTouchPoint& point, Node* target, InProcessFrame* frame) {
   Touch::Init init;
   init.identifier = point.pointer.raw_id;
   init.screen = {point.screen_x, point.screen_y};

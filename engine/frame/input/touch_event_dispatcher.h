@@ -28,7 +28,7 @@ class Node;
 
 // What hit testing found for one touch point of a record.
 struct TouchTargetInfo {
-  NativeTouchPoint point;
+  HostTouchPoint point;
   Node* node = nullptr;
   InProcessFrame* frame = nullptr;
   RefString region;

@@ -75,8 +75,8 @@ void EmbedElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
   }
   // Only the two hiding words hide the element; other values add nothing.
   if (EqualsIgnoringAsciiCase(value, "yes") || EqualsIgnoringAsciiCase(value, "true")) {
-    AddHtmlLengthStyle(*this, style, kPropertyWidth, NumberText("0"), false);
-    AddHtmlLengthStyle(*this, style, kPropertyHeight, NumberText("0"), false);
+    AddLengthToStyle(*this, style, kPropertyWidth, NumberText("0"), false);
+    AddLengthToStyle(*this, style, kPropertyHeight, NumberText("0"), false);
   }
 }
 

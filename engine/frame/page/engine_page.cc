@@ -435,7 +435,7 @@ HostTouchEvent HostTouchEventFromRecord(const runtime_base::TouchEventRecord& re
   touch.touch_point_count = std::min(record.touch_point_count, kMaxHostTouchPoints);
   for (uint32_t i = 0; i < touch.touch_point_count; ++i) {
     const runtime_base::TouchPointRecord& finger = record.touch_points[i];
-    NativeTouchPoint& point = touch.touch_points[i];
+    HostTouchPoint& point = touch.touch_points[i];
     point.pointer.raw_id = finger.id;
     point.pointer.pointer_type = kPointerTypeTouch;
     point.pointer.force = finger.force;

@@ -113,7 +113,7 @@ void FrameSetElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                       MutablePropertySet* style) {
   static QualifiedName* const bordercolor = AttributeName("bordercolor");
   if (name == bordercolor) {
-    AddHtmlColorStyle(style, kPropertyBorderColor, value);
+    AddColorToStyle(style, kPropertyBorderColor, value);
     return;
   }
   HtmlElement::ApplyPresentationAttributeStyle(name, value, style);

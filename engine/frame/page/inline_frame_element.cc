@@ -158,9 +158,9 @@ void InlineFrameElement::ApplyPresentationAttributeStyle(const QualifiedName* na
   static QualifiedName* const height = AttributeName("height");
   static QualifiedName* const frameborder = AttributeName("frameborder");
   if (name == width) {
-    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (name == height) {
-    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == GetHtmlNames().align_attr) {
     ApplyAlignmentAttributeToStyle(value, style);
   } else if (name == frameborder) {

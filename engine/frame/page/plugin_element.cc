@@ -586,16 +586,16 @@ void PluginElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                     MutablePropertySet* style) {
   const InternedString& local = name->local_name();
   if (local.string().EqualsCString("width")) {
-    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (local.string().EqualsCString("height")) {
-    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, true);
+    AddLengthToStyle(*this, style, kPropertyHeight, value, true);
   } else if (local.string().EqualsCString("vspace")) {
     // Vertical space is the top and bottom margins, horizontal space the left and right ones.
-    AddHtmlLengthStyle(*this, style, kPropertyMarginTop, value, true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginBottom, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginTop, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginBottom, value, true);
   } else if (local.string().EqualsCString("hspace")) {
-    AddHtmlLengthStyle(*this, style, kPropertyMarginLeft, value, true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginRight, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginLeft, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginRight, value, true);
   } else if (local.string().EqualsCString("align")) {
     ApplyAlignmentAttributeToStyle(value, style);
   } else {

@@ -21,8 +21,8 @@
 namespace engine {
 namespace {
 
-NativeTouchPoint Point(int32_t raw_id, int32_t state, float x, float y) {
-  NativeTouchPoint point;
+HostTouchPoint Point(int32_t raw_id, int32_t state, float x, float y) {
+  HostTouchPoint point;
   point.pointer.raw_id = raw_id;
   point.pointer.pointer_type = kPointerTypeTouch;
   point.state = state;
@@ -31,7 +31,7 @@ NativeTouchPoint Point(int32_t raw_id, int32_t state, float x, float y) {
   return point;
 }
 
-HostTouchEvent Touch(int32_t kind, std::vector<NativeTouchPoint> points, uint32_t id = 0) {
+HostTouchEvent Touch(int32_t kind, std::vector<HostTouchPoint> points, uint32_t id = 0) {
   HostTouchEvent event;
   event.kind = kind;
   event.touch_point_count = static_cast<uint32_t>(points.size());

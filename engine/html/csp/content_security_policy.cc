@@ -207,7 +207,7 @@ ContentSecurityPolicy* ContentSecurityPolicy::For(Document& document) {
   if (shared != nullptr) {
     for (CspDirectiveList* list : shared->lists_) {
       policy->AddPoliciesFromHeaderValue(list->header(),
-                                         static_cast<CspHeaderType>(list->header_type()),
+                                         static_cast<CspDisposition>(list->header_type()),
                                          static_cast<CspHeaderSource>(list->header_source()));
     }
   }
@@ -284,9 +284,9 @@ void ContentSecurityPolicy::AddPoliciesFromHeaderList(const std::vector<CspHeade
 }
 
 void ContentSecurityPolicy::AddPoliciesFromHeaderValue(const RefString& text,
-                                                       CspHeaderType disposition,
+                                                       CspDisposition disposition,
                                                        CspHeaderSource source) {
-  AddPolicyFromHeader(text, disposition, source);
+  ParseHeaderValue(text, disposition, source);
   if (document_ == nullptr) return;
   if (effects().sandbox_flags != 0) {
     document_->EnforceSandboxFlags(static_cast<uint32_t>(effects().sandbox_flags));
@@ -295,8 +295,8 @@ void ContentSecurityPolicy::AddPoliciesFromHeaderValue(const RefString& text,
                                       effects().insecure_request_policy);
 }
 
-void ContentSecurityPolicy::AddPolicyFromHeader(const RefString& text, CspHeaderType disposition,
-                                                CspHeaderSource source) {
+void ContentSecurityPolicy::ParseHeaderValue(const RefString& text, CspDisposition disposition,
+                                             CspHeaderSource source) {
   if (source == kCspMetaElement && disposition == kCspReportOnly) {
     WarnReportOnlyInMeta(text);
     return;
@@ -320,10 +320,10 @@ void ContentSecurityPolicy::AddPolicyFromHeader(const RefString& text, CspHeader
   }
 }
 
-std::vector<std::pair<RefString, CspHeaderType>> ContentSecurityPolicy::HeaderList() const {
-  std::vector<std::pair<RefString, CspHeaderType>> out;
+std::vector<std::pair<RefString, CspDisposition>> ContentSecurityPolicy::HeaderList() const {
+  std::vector<std::pair<RefString, CspDisposition>> out;
   for (const CspDirectiveList* list : lists_) {
-    out.emplace_back(list->header(), static_cast<CspHeaderType>(list->header_type()));
+    out.emplace_back(list->header(), static_cast<CspDisposition>(list->header_type()));
   }
   return out;
 }
@@ -1134,7 +1134,7 @@ RefString ReportableUrl(Document* context, const runtime_base::ParsedUrl& url,
 void BuildViolationRecord(CspViolationRecord* record, Document* context,
                           CspDirectiveKind effective_kind, const runtime_base::ParsedUrl& blocked,
                           const RefString& policy_text, RedirectState redirect,
-                          CspHeaderType disposition, CspViolationType type,
+                          CspDisposition disposition, CspViolationType type,
                           const std::string& source_url, int32_t source_line, int32_t source_column,
                           const std::string& sample) {
   const runtime_base::ParsedUrl document_url(context != nullptr ? context->url() : std::string());
@@ -1238,7 +1238,7 @@ void ContentSecurityPolicy::ReportViolation(const CspViolationReport& report) {
   CspViolationRecord record;
   BuildViolationRecord(&record, document_, report.effective_type, blocked, report.header,
                        static_cast<RedirectState>(report.redirect_status),
-                       static_cast<CspHeaderType>(report.header_type),
+                       static_cast<CspDisposition>(report.header_type),
                        static_cast<CspViolationType>(report.violation_type), report.source_url,
                        report.source_line, 0, report.sample);
   if (!record.source_file.IsNull() && !record.source_file.IsEmpty() &&

@@ -48,7 +48,7 @@ const char* CspDirectiveNameOfKind(CspDirectiveKind kind);
 // The first kind whose name equals `name` ignoring ASCII case, else 0.
 CspDirectiveKind CspDirectiveKindOfName(std::string_view name);
 
-enum CspHeaderType : int32_t { kCspReportOnly = 0, kCspEnforce = 1 };
+enum CspDisposition : int32_t { kCspReportOnly = 0, kCspEnforce = 1 };
 enum CspHeaderSource : int32_t { kCspResponseHeader = 0, kCspMetaElement = 1 };
 enum RedirectState : int32_t { kFollowedRedirect = 0, kNotRedirected = 1 };
 enum ReportingMode : int32_t { kCheckSilently = 0, kReportViolations = 1 };
@@ -167,7 +167,7 @@ struct CspViolationRecord {
 void BuildViolationRecord(CspViolationRecord* record, Document* context,
                           CspDirectiveKind effective_kind, const runtime_base::ParsedUrl& blocked,
                           const RefString& policy_text, RedirectState redirect,
-                          CspHeaderType disposition, CspViolationType type,
+                          CspDisposition disposition, CspViolationType type,
                           const std::string& source_url, int32_t source_line, int32_t source_column,
                           const std::string& sample);
 // How a violation names `url` to `context`: null for an invalid URL, the scheme alone for a URL
@@ -214,7 +214,7 @@ CspResponseHeaders CspHeadersFromFields(
 
 struct CspHeaderEntry {
   RefString text;
-  CspHeaderType disposition = kCspEnforce;
+  CspDisposition disposition = kCspEnforce;
   CspHeaderSource source = kCspResponseHeader;
 };
 
@@ -246,12 +246,17 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   // Intake of policy texts.
   void AddPoliciesFromResponseHeaders(const CspResponseHeaders& headers);
   void AddPoliciesFromHeaderList(const std::vector<CspHeaderEntry>& list);
-  void AddPoliciesFromHeaderValue(const RefString& text, CspHeaderType disposition,
+  void AddPoliciesFromHeaderValue(const RefString& text, CspDisposition disposition,
                                   CspHeaderSource source);
-  void AddPolicyFromHeader(const RefString& text, CspHeaderType disposition,
-                           CspHeaderSource source);
+  // Splits `text` at commas into one directive list per piece (a report-only policy in a meta
+  // element is refused with a warning). AddPolicyFromHeader is the same step.
+  void ParseHeaderValue(const RefString& text, CspDisposition disposition, CspHeaderSource source);
+  void AddPolicyFromHeader(const RefString& text, CspDisposition disposition,
+                           CspHeaderSource source) {
+    ParseHeaderValue(text, disposition, source);
+  }
   // Every list's policy text and disposition, in order.
-  std::vector<std::pair<RefString, CspHeaderType>> HeaderList() const;
+  std::vector<std::pair<RefString, CspDisposition>> HeaderList() const;
   // Every list as the embedder's navigation checks read it.
   std::vector<CspExportedPolicy> CopyPoliciesToClient() const;
   const GcHeapVector<CspDirectiveList*>& lists() const { return lists_; }

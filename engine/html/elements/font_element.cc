@@ -154,7 +154,7 @@ void FontElement::ApplyPresentationAttributeStyle(const QualifiedName* name, con
     }
   } else if (name == names.color) {
     uint32_t color = 0;
-    if (ParseLegacyColorAttribute(value, &color)) {
+    if (ParseColorAttribute(value, &color)) {
       (void)style->SetExpandingShorthand(
           kPropertyColor, StyleValuePool::Instance().GetColorStyleValue(color), false);
     }

@@ -7,7 +7,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/parser/markup_document_parser.h"
-#include "engine/html/documents/application_cache_host.h"
+#include "engine/html/application_cache_host.h"
 #include "engine/html/html_frame_hooks.h"
 
 namespace engine {

@@ -224,18 +224,18 @@ void ImageElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                    MutablePropertySet* style) {
   const ImageNames& names = Names();
   if (name == names.width) {
-    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (name == names.height) {
-    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == names.border) {
     ApplyBorderAttributeToStyle(*this, value, style);
   } else if (name == names.hspace) {
     // Horizontal space is the left and right margins, vertical space the top and bottom ones.
-    AddHtmlLengthStyle(*this, style, kPropertyMarginLeft, value, true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginRight, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginLeft, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginRight, value, true);
   } else if (name == names.vspace) {
-    AddHtmlLengthStyle(*this, style, kPropertyMarginTop, value, true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginBottom, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginTop, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginBottom, value, true);
   } else if (name == GetHtmlNames().align_attr) {
     ApplyAlignmentAttributeToStyle(value, style);
   } else if (name == names.valign) {

@@ -253,17 +253,17 @@ void MarqueeElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                      MutablePropertySet* style) {
   const MarqueeNames& names = Names();
   if (name == names.bgcolor) {
-    AddHtmlColorStyle(style, kPropertyBackgroundColor, value);
+    AddColorToStyle(style, kPropertyBackgroundColor, value);
   } else if (name == names.height) {
-    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == names.hspace) {
-    AddHtmlLengthStyle(*this, style, kPropertyMarginLeft, value, /*allow_percentage=*/true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginRight, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyMarginLeft, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyMarginRight, value, /*allow_percentage=*/true);
   } else if (name == names.vspace) {
-    AddHtmlLengthStyle(*this, style, kPropertyMarginTop, value, /*allow_percentage=*/true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginBottom, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyMarginTop, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyMarginBottom, value, /*allow_percentage=*/true);
   } else if (name == names.width) {
-    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else {
     HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
   }

@@ -457,7 +457,8 @@ void DeliverSecurityPolicy(Document& document, const RefString& header, int32_t 
                            int32_t header_source) {
   bool allowed_eval = document.policy().AllowsEval();
   ContentSecurityPolicy::For(document)->AddPoliciesFromHeaderValue(
-      header, static_cast<CspHeaderType>(header_type), static_cast<CspHeaderSource>(header_source));
+      header, static_cast<CspDisposition>(header_type),
+      static_cast<CspHeaderSource>(header_source));
   if (!allowed_eval || document.policy().AllowsEval()) return;
   if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) {
     frames->DisableEval(document, document.policy().EvalRefusalMessage());

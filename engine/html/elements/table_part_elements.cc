@@ -126,7 +126,7 @@ void TablePartApplyPresentationAttributeStyle(HtmlElement& element, const Qualif
                                               const RefString& value, MutablePropertySet* style) {
   const TablePartNames& names = Names();
   if (name == names.bgcolor) {
-    AddHtmlColorStyle(style, kPropertyBackgroundColor, value);
+    AddColorToStyle(style, kPropertyBackgroundColor, value);
   } else if (name == names.background) {
     AddBackgroundImageStyle(element, value, style);
   } else if (name == names.valign) {
@@ -157,7 +157,7 @@ void TablePartApplyPresentationAttributeStyle(HtmlElement& element, const Qualif
     }
   } else if (name == names.height) {
     if (!value.IsEmpty()) {
-      AddHtmlLengthStyle(element, style, kPropertyHeight, value, /*allow_percentage=*/true);
+      AddLengthToStyle(element, style, kPropertyHeight, value, /*allow_percentage=*/true);
     }
   } else {
     element.HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
@@ -363,8 +363,8 @@ void TableCellElement::ApplyPresentationAttributeStyle(const QualifiedName* name
       }
     }
     if (!ok || number <= 0) return;
-    AddHtmlLengthStyle(*this, style, name == names.width ? kPropertyWidth : kPropertyHeight, value,
-                       /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, name == names.width ? kPropertyWidth : kPropertyHeight, value,
+                     /*allow_percentage=*/true);
     return;
   }
   TablePartElement::ApplyPresentationAttributeStyle(name, value, style);

@@ -5,7 +5,7 @@
 //
 //   auto* t = engine::TemplateElement::Create(*document);
 //   engine::DocumentFragment* content = t->Content();        // the same fragment every time
-//   content->document() == document->EnsureTemplateContentDocument();
+//   content->document() == document->EnsureTemplateDocument();
 //   parent->AppendChild(content->Clone(/*deep=*/true), &errors); // the copies join the page
 //
 // The contents are made at most once, follow the template into other documents, and live as

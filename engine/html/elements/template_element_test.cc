@@ -87,10 +87,10 @@ TEST_F(TemplateElementTest, TheContentIsMadeOnceInTheInertDocument) {
   EXPECT_EQ(made->Content(), content);
   EXPECT_TRUE(content->IsTemplateContent());
   EXPECT_EQ(content->TemplateContentOwner(), made);
-  Document* inert = document()->EnsureTemplateContentDocument();
+  Document* inert = document()->EnsureTemplateDocument();
   EXPECT_NE(inert, document());
   EXPECT_EQ(content->document(), inert);
-  EXPECT_EQ(inert->EnsureTemplateContentDocument(), inert);
+  EXPECT_EQ(inert->EnsureTemplateDocument(), inert);
   EXPECT_EQ(inert->frame(), nullptr);
 }
 
@@ -102,7 +102,7 @@ TEST_F(TemplateElementTest, ParsedChildrenGoIntoTheContentAndMarkupComesFromIt) 
   Node* bold = outer->Content()->firstChild();
   ASSERT_NE(bold, nullptr);
   EXPECT_EQ(NodeLabel(bold), "b");
-  EXPECT_EQ(bold->document(), document()->EnsureTemplateContentDocument());
+  EXPECT_EQ(bold->document(), document()->EnsureTemplateDocument());
   TemplateElement* inner = FirstTemplate(outer->Content());
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(NodeLabel(inner->Content()->firstChild()), "i");
@@ -139,7 +139,7 @@ TEST_F(TemplateElementTest, ClonesCopyTheContentsOnlyWhenDeep) {
   EXPECT_EQ(NodeLabel(deep->firstChild()), "span");
   EXPECT_EQ(Markup(deep), Markup(source));
   EXPECT_NE(deep->Content()->firstChild(), source->Content()->firstChild());
-  EXPECT_EQ(deep->Content()->firstChild()->document(), document()->EnsureTemplateContentDocument());
+  EXPECT_EQ(deep->Content()->firstChild()->document(), document()->EnsureTemplateDocument());
 
   // A template below a cloned element takes its contents along, nested ones too.
   auto* copy = static_cast<Element*>(holder->Clone(/*deep=*/true));
@@ -158,7 +158,7 @@ TEST_F(TemplateElementTest, ContentsFollowTheTemplateIntoAnotherDocument) {
 
   // Adoption moves the contents into the other document's inert document.
   ASSERT_NE(other->AdoptNode(moved, &errors_), nullptr);
-  Document* other_inert = other->EnsureTemplateContentDocument();
+  Document* other_inert = other->EnsureTemplateDocument();
   EXPECT_EQ(moved->document(), other.Get());
   EXPECT_EQ(moved->Content(), content);
   EXPECT_EQ(content->document(), other_inert);
@@ -170,7 +170,7 @@ TEST_F(TemplateElementTest, ContentsFollowTheTemplateIntoAnotherDocument) {
   ASSERT_NE(imported, nullptr);
   EXPECT_EQ(Markup(imported), "<i>y</i>");
   EXPECT_EQ(imported->Content()->firstChild()->document(), other_inert);
-  EXPECT_EQ(kept->Content()->firstChild()->document(), document()->EnsureTemplateContentDocument());
+  EXPECT_EQ(kept->Content()->firstChild()->document(), document()->EnsureTemplateDocument());
 }
 
 TEST_F(TemplateElementTest, AContentCloneJoinsThePage) {

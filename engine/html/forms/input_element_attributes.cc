@@ -243,19 +243,19 @@ void InputElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
   const InputNames& own = Names();
   if (name == own.vspace) {
     // Vertical space is the top and bottom margins, horizontal space the left and right ones.
-    AddHtmlLengthStyle(*this, style, kPropertyMarginTop, value, true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginBottom, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginTop, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginBottom, value, true);
   } else if (name == own.hspace) {
-    AddHtmlLengthStyle(*this, style, kPropertyMarginLeft, value, true);
-    AddHtmlLengthStyle(*this, style, kPropertyMarginRight, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginLeft, value, true);
+    AddLengthToStyle(*this, style, kPropertyMarginRight, value, true);
   } else if (name == GetHtmlNames().align_attr) {
     if (behavior_->UsesAlignAttribute()) ApplyAlignmentAttributeToStyle(value, style);
   } else if (name == own.width) {
     if (behavior_->UsesSizeAttributes())
-      AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+      AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (name == own.height) {
     if (behavior_->UsesSizeAttributes())
-      AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+      AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == own.border) {
     if (type_keyword_.string().EqualsCString("image"))
       ApplyBorderAttributeToStyle(*this, value, style);

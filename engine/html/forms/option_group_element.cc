@@ -293,12 +293,12 @@ void HorizontalRuleElement::ApplyPresentationAttributeStyle(const QualifiedName*
     if (RuleInteger(value, &number) && number == 0) {
       SetRulePixels(style, kPropertyWidth, 1);
     } else {
-      AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+      AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
     }
   } else if (name == names.color) {
     SetRuleKeyword(style, kPropertyBorderStyle, kKeywordSolid);
-    AddHtmlColorStyle(style, kPropertyBorderColor, value);
-    AddHtmlColorStyle(style, kPropertyBackgroundColor, value);
+    AddColorToStyle(style, kPropertyBorderColor, value);
+    AddColorToStyle(style, kPropertyBackgroundColor, value);
   } else if (name == names.noshade) {
     if (!HasAttribute(names.color)) {
       SetRuleKeyword(style, kPropertyBorderStyle, kKeywordSolid);

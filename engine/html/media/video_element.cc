@@ -210,9 +210,9 @@ void VideoElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                    const RefString& value,
                                                    MutablePropertySet* style) {
   if (name == WidthName()) {
-    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (name == HeightName()) {
-    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+    AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else {
     HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
   }

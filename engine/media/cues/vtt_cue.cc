@@ -445,7 +445,7 @@ CueDisplayBox* VttCue::DisplayTree() {
   // elements.
   if (DocumentFragment* parsed = EnsureParsedText()) {
     background_box_->RemoveChildren();
-    parsed->CloneChildrenInto(background_box_);
+    parsed->CloneChildNodes(background_box_);
   }
   if (region_ == nullptr) {
     CueDisplayParameters parameters;

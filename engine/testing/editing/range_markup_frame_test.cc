@@ -396,7 +396,7 @@ TEST_F(MarkupFragmentTest, MimeTypeAndSetterFragments) {
   DocumentFragment* contents =
       CreateFragmentForMarkupSetter(Str("<i>y</i>"), ById("t"), 0, &errors);
   ASSERT_NE(contents, nullptr);
-  EXPECT_EQ(contents->document(), document()->EnsureTemplateContentDocument());
+  EXPECT_EQ(contents->document(), document()->EnsureTemplateDocument());
   EXPECT_EQ(ChildrenMarkup(contents), "<i>y</i>");
 }
 

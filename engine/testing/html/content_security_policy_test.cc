@@ -132,7 +132,7 @@ TEST_F(ContentSecurityPolicyTest, APolicyValueSplitsIntoOneListPerCommaSeparated
   };
   for (const Case& c : cases) {
     ContentSecurityPolicy* policy = ContentSecurityPolicy::Create();
-    policy->AddPolicyFromHeader(Text(c.text), kCspEnforce, kCspResponseHeader);
+    policy->ParseHeaderValue(Text(c.text), kCspEnforce, kCspResponseHeader);
     std::vector<std::string> headers;
     for (const auto& [header, disposition] : policy->HeaderList()) {
       headers.push_back(RefStringToUtf8(header));
@@ -167,8 +167,8 @@ TEST_F(ContentSecurityPolicyTest, TheFirstListThatForbidsEvalGivesTheEvalMessage
 TEST_F(ContentSecurityPolicyTest, MessagesLoggedBeforeBindingAreDeliveredInOrder) {
   InProcessFrame* frame = Load("");
   ContentSecurityPolicy* policy = ContentSecurityPolicy::Create();
-  policy->AddPolicyFromHeader(Text("no-such-directive; script-src 'self' 'none'; script-src *"),
-                              kCspEnforce, kCspResponseHeader);
+  policy->ParseHeaderValue(Text("no-such-directive; script-src 'self' 'none'; script-src *"),
+                           kCspEnforce, kCspResponseHeader);
   const std::vector<ConsoleMessage> pending = policy->pending_console_messages();
   ASSERT_GE(pending.size(), 3u);
   console_.clear();
@@ -313,7 +313,7 @@ TEST_F(ContentSecurityPolicyTest, RequestKindsMapToTheirDirectives) {
 
 TEST_F(ContentSecurityPolicyTest, OnlyEnforcedListsRequireIntegrityWhenCheckedSilently) {
   struct Case {
-    CspHeaderType disposition;
+    CspDisposition disposition;
     FetchRequestContext kind;
     bool allowed;
   } cases[] = {

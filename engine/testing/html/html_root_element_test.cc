@@ -16,7 +16,7 @@
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/documents/application_cache_host.h"
+#include "engine/html/application_cache_host.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/html_frame_hooks.h"
 #include "runtime_base/heap/gc_thread_data.h"

@@ -1,4 +1,4 @@
-#include "engine/html/documents/application_cache_host.h"
+#include "engine/html/application_cache_host.h"
 
 namespace engine {
 
