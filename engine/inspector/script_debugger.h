@@ -80,6 +80,8 @@ class ScriptDebugger {
   virtual RefString WrapObject(v8::Local<v8::Context> context, v8::Local<v8::Value> value,
                                const RefString& group) = 0;
   virtual void SetInspectedObject(std::unique_ptr<InspectableObject> object) = 0;
+  // Lets go of every object wrapped under `group`: their ids name nothing afterwards.
+  virtual void ReleaseObjectGroup(const RefString& group) { (void)group; }
 };
 
 class ScriptInspector {
@@ -91,11 +93,8 @@ class ScriptInspector {
                                                   const RefString& state) = 0;
 };
 
-// Stand-in until the script engine's own inspector is bridged: its debuggers claim no method, so
-// every message reaches this program's domains, and their state text is "{}". They keep the
-// objects they wrap in a table of their own (the newest kMaxWrappedObjects), under ids
-// "object.<n>", and hold the inspected object until the next one.
-ScriptInspector* ScriptInspectorWithoutDomains();
+// The inspection agents' name for a debugger session.
+using ScriptDebuggerSession = ScriptDebugger;
 
 }  // namespace engine
 
