@@ -9,9 +9,11 @@
 //   host->SetPauseLoop(std::make_unique<MyPauseLoop>());
 //   MainThreadScriptDebuggerHost::InterruptAndRun(std::move(task));   // from any thread
 //
-// The host is made for the main engine instance when the first inspection session opens (the
-// contexts that exist already are announced then) and is owned by that engine; it goes before the
-// instance. Everything but InterruptAndRun runs on the main thread.
+// The page process makes the host right after the main engine instance, before any script runs
+// (an inspection session opened without one makes it then, announcing the main-world contexts of
+// its frame tree; scripts compiled before stay unknown to the debugger). The instance's data owns
+// it and destroys it first when the instance goes. Everything but InterruptAndRun runs on the
+// main thread.
 
 #ifndef ENGINE_INSPECTOR_MAIN_THREAD_SCRIPT_DEBUGGER_HOST_H_
 #define ENGINE_INSPECTOR_MAIN_THREAD_SCRIPT_DEBUGGER_HOST_H_
