@@ -16,7 +16,6 @@
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/spellcheck/idle_spell_check_scheduler.h"
 #include "engine/frame/page/page_document_engine.h"
-#include "engine/inspector/main_thread_script_debugger_host.h"
 #include "engine/media/cues/media_resource_text_track.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/threads/host_threads.h"
@@ -104,10 +103,6 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
   }
   if (document_engine_ == nullptr) {
     document_engine_ = std::make_unique<engine::PageDocumentEngine>();
-    // The engine's script debugger is there before any script, so that a tool attached later
-    // sees the scripts that ran before it.
-    (void)engine::MainThreadScriptDebuggerHost::EnsureForEngine(document_engine_->isolate(),
-                                                                nullptr);
     // Every frame made from now on owns its selection, its editor and its composition, and
     // every document its editing record.
     engine::InstallEditingLayer();

@@ -9,11 +9,11 @@
 //   host->SetPauseLoop(std::make_unique<MyPauseLoop>());
 //   MainThreadScriptDebuggerHost::InterruptAndRun(std::move(task));   // from any thread
 //
-// The page process makes the host right after the main engine instance, before any script runs
-// (an inspection session opened without one makes it then, announcing the main-world contexts of
-// its frame tree; scripts compiled before stay unknown to the debugger). The instance's data owns
-// it and destroys it first when the instance goes. Everything but InterruptAndRun runs on the
-// main thread.
+// The host is made when the page process's first inspection session opens, and announces then
+// the main-world contexts of the session's frame tree; scripts compiled before it are unknown to
+// the debugger (breakpoints reach the scripts of documents loaded afterwards). The instance's
+// data owns it and destroys it first when the instance goes. Everything but InterruptAndRun runs
+// on the main thread.
 
 #ifndef ENGINE_INSPECTOR_MAIN_THREAD_SCRIPT_DEBUGGER_HOST_H_
 #define ENGINE_INSPECTOR_MAIN_THREAD_SCRIPT_DEBUGGER_HOST_H_
