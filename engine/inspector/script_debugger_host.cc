@@ -300,8 +300,9 @@ uint32_t ScriptDebuggerHost::ReportPromiseRejection(
     v8::Local<v8::Context> context, const RefString& message, v8::Local<v8::Value> exception,
     std::unique_ptr<ScriptSourceLocation> location) {
   const RefString built = RejectionMessageText(message);
-  ReportConsoleMessage(ResolveScriptContextOwner(context), /*source=*/1, /*level=*/3, built,
-                       location.get());
+  // Note: the page's script error hooks report every unhandled rejection to the frame console
+  // already (with the same prefix); telling the console here too would show each one twice, so
+  // the report goes to the debugger alone.
   const RefString url = location != nullptr ? location->url() : RefString();
   const int32_t line = location != nullptr ? location->line_number() : 0;
   const int32_t column = location != nullptr ? location->column_number() : 0;

@@ -89,8 +89,8 @@ class ScriptDebuggerHost : public EngineDebuggerLink, public ScriptInspector {
 
   // A recurring asynchronous task named `name` (a null name: an empty one) was scheduled.
   void NotifyAsyncTaskScheduled(const RefString& name, void* task);
-  // Reports an unhandled rejection to the console and the debugger; the id names it for
-  // RevokePromiseRejection.
+  // Reports an unhandled rejection to the debugger (the page's error hooks tell the console); the
+  // id names it for RevokePromiseRejection.
   uint32_t ReportPromiseRejection(v8::Local<v8::Context> context, const RefString& message,
                                   v8::Local<v8::Value> exception,
                                   std::unique_ptr<ScriptSourceLocation> location);
