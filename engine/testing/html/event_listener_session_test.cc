@@ -88,7 +88,7 @@ TEST_F(EventListenerSessionTest, TheToolListsTheListenersThePagesScriptAdded) {
   EXPECT_TRUE(Contains(reply, R"("type":"keydown")")) << reply;
 
   // Each handler reaches the tool as a script object of its own.
-  const std::string handler_id = Find(reply, R"re("handler":\{[^}]*"objectId":"([^"]+)")re");
+  const std::string handler_id = Find(reply, R"re("handler":\{.*?"objectId":"([^"]+)")re");
   EXPECT_FALSE(handler_id.empty()) << reply;
 
   // Unknown ids are refused with the debugger's reason.
