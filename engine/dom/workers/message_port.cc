@@ -30,9 +30,9 @@ void ReportTransferError(BindingErrorState& errors, size_t index, const char* fa
   errors.ThrowDomException(kDataCloneErrorCode, text.c_str());
 }
 
-// The value's bytes as 16-bit units, byte 2k the low half of unit k; an odd last byte gets a
-// zero high half.
-std::u16string MessageTextOf(const ClonedValueData& data) {
+}  // namespace
+
+std::u16string MessageWireText(const ClonedValueData& data) {
   size_t size = data.data_size();
   std::u16string text((size + 1) / 2, u'\0');
   for (size_t i = 0; i < size; ++i) {
@@ -41,8 +41,6 @@ std::u16string MessageTextOf(const ClonedValueData& data) {
   }
   return text;
 }
-
-}  // namespace
 
 const RefString& MessagePortEventType() {
   static const RefString* type = [] {
@@ -108,7 +106,7 @@ void MessagePort::PostMessage(ScriptContextState* state, PlainRefPointer<ClonedV
   if (context == nullptr) context = this->context();
   MessageChannelEndpointVector endpoints = DisentanglePorts(context, ports, errors);
   if (errors.HadError()) return;
-  channel_->PostMessage(MessageTextOf(*data), std::move(endpoints));
+  channel_->PostMessage(MessageWireText(*data), std::move(endpoints));
 }
 
 MessageChannelEndpointVector MessagePort::DisentanglePorts(ExecutionContext* context,
