@@ -34,8 +34,7 @@ WorkerGlobalScope* CallingScope(v8::Isolate* isolate) {
 
 void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  BindingErrorState errors(isolate, kOperationContext, "DedicatedWorkerGlobalScope",
-                           "postMessage");
+  BindingErrorState errors(isolate, kOperationContext, "DedicatedWorkerGlobalScope", "postMessage");
   WorkerGlobalScope* scope = CallingScope(isolate);
   if (scope == nullptr) return;
   if (scope->parent_link() == nullptr) {
@@ -90,8 +89,8 @@ void InstallScopeMembers(v8::Isolate* isolate, const ScriptWorld& world,
                          v8::Local<v8::FunctionTemplate> t) {
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
                   kScopeAccessors, std::size(kScopeAccessors));
-  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {},
-                kScopeMethods, std::size(kScopeMethods));
+  DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, {}, kScopeMethods,
+                std::size(kScopeMethods));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/check/check.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/bindings/compilation/script_compiler.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -73,11 +74,34 @@ void WorkerMessageLink::Close() {
 
 void WorkerMessageLink::OnMessageAvailable() {
   if (pending_.exchange(1, std::memory_order_acq_rel) == 1) return;
+  if (runner_->IsCurrentSequence()) {
+    PostDeliveryTask(holder_);
+    return;
+  }
+  // From the other side's thread: the target's context may only be used on its own thread, so
+  // the delivery task is posted from there.
   (void)runner_->PostTask(KILN_FROM_HERE, base::BindOnce(
                                               [](std::shared_ptr<Holder> holder) {
-                                                if (holder->link != nullptr) holder->link->Deliver();
+                                                if (holder->link != nullptr) {
+                                                  PostDeliveryTask(holder);
+                                                }
                                               },
                                               holder_));
+}
+
+void WorkerMessageLink::PostDeliveryTask(const std::shared_ptr<Holder>& holder) {
+  WorkerMessageLink* link = holder->link;
+  ExecutionContext* context =
+      link->target_ != nullptr ? link->target_->GetExecutionContext() : nullptr;
+  auto deliver = [holder](ExecutionContext*) {
+    if (holder->link != nullptr) holder->link->Deliver();
+  };
+  // In the context's own task queue (a document's runs its tasks through its frame).
+  if (context != nullptr) {
+    context->PostTask(kWorkerMessageTaskType, KILN_FROM_HERE, std::move(deliver), RefString());
+    return;
+  }
+  link->pending_.store(0, std::memory_order_release);
 }
 
 void WorkerMessageLink::Deliver() {
@@ -134,12 +158,12 @@ void DedicatedWorkerThread::Terminate() {
     // A script that is running stops at once; the loop quits at its next task.
     if (isolate_ != nullptr) isolate_->TerminateExecution();
     if (worker_runner_ != nullptr) {
-      (void)worker_runner_->PostTask(KILN_FROM_HERE,
-                                     base::BindOnce(
-                                         [](DedicatedWorkerThread* thread) {
-                                           if (thread->run_ != nullptr) thread->run_->Quit();
-                                         },
-                                         this));
+      (void)worker_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(
+                                                         [](DedicatedWorkerThread* thread) {
+                                                           if (thread->run_ != nullptr)
+                                                             thread->run_->Quit();
+                                                         },
+                                                         this));
     }
   }
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
@@ -175,6 +199,10 @@ void DedicatedWorkerThread::Run(std::string url, std::string source,
   base::TaskLoop loop(base::TaskLoop::kTypeDefault);
   EngineInstanceStarter starter;
   v8::Isolate* isolate = starter.isolate();
+  ConfigureEngineInstance(isolate);
+  // Uncaught exceptions of the worker's scripts (of its listeners and callbacks too) become error
+  // events at its scope.
+  isolate->AddMessageListenerWithErrorLevel(&HandleWorkerMessage, v8::Isolate::kMessageAll);
   {
     std::lock_guard<std::mutex> hold(lock_);
     isolate_ = isolate;

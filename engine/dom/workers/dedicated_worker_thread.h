@@ -79,6 +79,8 @@ class WorkerMessageLink final : public runtime_base::MessageChannelEndpointClien
   struct Holder {
     WorkerMessageLink* link;
   };
+  // Posts the delivery task to the target's context (on the link's thread).
+  static void PostDeliveryTask(const std::shared_ptr<Holder>& holder);
   void Deliver();
 
   std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint_;

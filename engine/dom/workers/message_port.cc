@@ -43,12 +43,14 @@ std::u16string MessageWireText(const ClonedValueData& data) {
 }
 
 const RefString& MessagePortEventType() {
-  static const RefString* type = [] {
-    auto* text = new RefString();
-    MakeRefString(text, "message");
+  // Each thread its own: a text and its record belong to the thread that made them (a worker's
+  // thread dispatches these events too).
+  static thread_local const RefString type = [] {
+    RefString text;
+    MakeRefString(&text, "message");
     return text;
   }();
-  return *type;
+  return type;
 }
 
 MessagePort* MessagePort::Create(ExecutionContext* context) {

@@ -9,6 +9,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_stand_ins.h"
@@ -134,7 +135,15 @@ v8::Local<v8::FunctionTemplate> WorkerTemplate(v8::Isolate* isolate, const Scrip
 
 }  // namespace
 
-const WrapperTypeRecord DedicatedWorker::kWrapperTypeRecord = {kEngineOwnedWrapperTag, &WorkerTemplate, nullptr, nullptr, nullptr, "Worker", (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity, &EventTarget::kWrapperTypeRecord};
+const WrapperTypeRecord DedicatedWorker::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,
+    &WorkerTemplate,
+    nullptr,
+    nullptr,
+    nullptr,
+    "Worker",
+    (kWrapperClassIdOther << 1) | kWrapperMayHavePendingActivity,
+    &EventTarget::kWrapperTypeRecord};
 
 DedicatedWorker* DedicatedWorker::Create(Document* document, const std::string& url) {
   return MakeGarbageCollected<DedicatedWorker>(document, url);
@@ -151,11 +160,12 @@ DedicatedWorker::DedicatedWorker(Document* document, const std::string& url) : u
   HtmlFrameHooks* frames = GetHtmlFrameHooks();
   if (frames == nullptr || document->frame() == nullptr) {
     // Nothing can fetch the script: the failure is told in a later task, as a failed fetch is.
-    document->PostTask(kWorkerMessageTaskType, KILN_FROM_HERE,
-                       [keep = GcRootHandle<DedicatedWorker>(this)](ExecutionContext*) {
-                         keep.Get()->ScriptFetched(false, std::string());
-                       },
-                       RefString());
+    document->PostTask(
+        kWorkerMessageTaskType, KILN_FROM_HERE,
+        [keep = GcRootHandle<DedicatedWorker>(this)](ExecutionContext*) {
+          keep.Get()->ScriptFetched(false, std::string());
+        },
+        RefString());
     return;
   }
   // The fetch keeps the worker while it is out; a fetch dropped unanswered lets it go.
@@ -176,11 +186,16 @@ DedicatedWorker::~DedicatedWorker() {
 void DedicatedWorker::ScriptFetched(bool ok, const std::string& text) {
   if (terminated_) return;
   if (!ok) {
-    Event* event = Event::CreateWithCurrentTime(InternedString("error").string(), false, false);
-    (void)DispatchTrustedEvent(event);
+    DispatchAsTask(Event::CreateWithCurrentTime(InternedString("error").string(), false, false));
     return;
   }
   thread_->Start(url_, text, std::move(worker_endpoint_));
+}
+
+void DedicatedWorker::DispatchAsTask(Event* event) {
+  (void)DispatchTrustedEvent(event);
+  // The event is a task of its own: the promise reactions its listeners queued run now.
+  if (v8::Isolate* isolate = EngineInstanceOf(context())) PerformMicrotaskCheckpoint(isolate);
 }
 
 void DedicatedWorker::Terminate() {
@@ -199,12 +214,12 @@ void DedicatedWorker::WorkerErrorReported(const std::string& message, const std:
   MakeRefStringFromUtf8(&message_text, message.data(), message.size());
   RefString file_text;
   MakeRefStringFromUtf8(&file_text, file_name.data(), file_name.size());
-  ErrorEvent* event = CreateErrorEvent(
-      message_text,
-      ScriptSourceLocation::Create(file_text, static_cast<int32_t>(line),
-                                   static_cast<int32_t>(column), nullptr, 0),
-      nullptr);
-  (void)DispatchTrustedEvent(event);
+  ErrorEvent* event =
+      CreateErrorEvent(message_text,
+                       ScriptSourceLocation::Create(file_text, static_cast<int32_t>(line),
+                                                    static_cast<int32_t>(column), nullptr, 0),
+                       nullptr);
+  DispatchAsTask(event);
 }
 
 }  // namespace engine

@@ -30,6 +30,7 @@
 namespace engine {
 
 class Document;
+class Event;
 
 class DedicatedWorker final : public EventTargetWithStore,
                               public LifecycleObserver,
@@ -62,11 +63,13 @@ class DedicatedWorker final : public EventTargetWithStore,
   bool HasPendingActivity() const override { return !terminated_; }
   WrappableObject* TrackedWrappable() override { return this; }
   // DedicatedWorkerThread::Parent.
-  void WorkerErrorReported(const std::string& message, const std::string& file_name,
-                           uint32_t line, uint32_t column) override;
+  void WorkerErrorReported(const std::string& message, const std::string& file_name, uint32_t line,
+                           uint32_t column) override;
 
  private:
   void ScriptFetched(bool ok, const std::string& text);
+  // Dispatches `event` here, then runs the microtasks its listeners queued.
+  void DispatchAsTask(Event* event);
 
   std::string url_;
   std::unique_ptr<WorkerMessageLink> link_;
