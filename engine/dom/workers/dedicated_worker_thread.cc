@@ -125,13 +125,24 @@ void WorkerMessageLink::Deliver() {
     (void)target_->DispatchTrustedEvent(event);
     // Each message is a task of its own: the promise reactions its listeners queued run now.
     if (isolate != nullptr) PerformMicrotaskCheckpoint(isolate);
-    // The listener may have closed the link or ended the worker; the hook then finds it so.
+    // The listener may have closed the link.
     if (holder->link == nullptr) return;
-    if (after_each_) after_each_();
   }
 }
 
 // --- DedicatedWorkerThread ---
+
+class DedicatedWorkerThread::ErrorForwarder final : public base::TaskLoop::TaskRunObserver {
+ public:
+  ErrorForwarder(DedicatedWorkerThread* thread, WorkerGlobalScope* scope)
+      : thread_(thread), scope_(scope) {}
+  void WillRunTask(const base::QueuedTask&) override {}
+  void DidRunTask(const base::QueuedTask&) override { thread_->ForwardUnhandledErrors(scope_); }
+
+ private:
+  DedicatedWorkerThread* thread_;
+  WorkerGlobalScope* scope_;
+};
 
 DedicatedWorkerThread::DedicatedWorkerThread(Parent* parent)
     : parent_(std::make_shared<ParentHolder>(ParentHolder{parent})) {
@@ -211,13 +222,18 @@ void DedicatedWorkerThread::Run(std::string url, std::string source,
   {
     v8::Isolate::Scope isolate_scope(isolate);
     v8::HandleScope handles(isolate);
+    // No debugger hears of a page's worker yet: a worker debugger of the thread would be passed
+    // here as the scope's notifier (its context notices), once the inspector attaches to workers.
     GcRootHandle<WorkerGlobalScope> scope(
         WorkerGlobalScope::Create(isolate, url, kDedicatedWorkerScope, nullptr));
     auto link = std::make_unique<WorkerMessageLink>(std::move(endpoint), scope.Get());
     WorkerMessageLink* parent_link = link.get();
     scope->ConnectToParent(this, std::move(link));
     WorkerGlobalScope* raw_scope = scope.Get();
-    parent_link->set_after_each_message([this, raw_scope] { ForwardUnhandledErrors(raw_scope); });
+    // After every task of the thread (a message, a rejection report, ...), the errors nobody
+    // handled go to the parent.
+    ErrorForwarder forwarder(this, raw_scope);
+    loop.AddTaskRunObserver(&forwarder);
     // A worker terminated before it began runs nothing.
     if (!terminated()) {
       RefString text;
@@ -237,6 +253,7 @@ void DedicatedWorkerThread::Run(std::string url, std::string source,
         run_ = nullptr;
       }
     }
+    loop.RemoveTaskRunObserver(&forwarder);
     scope->Dispose();
   }
   std::lock_guard<std::mutex> hold(lock_);

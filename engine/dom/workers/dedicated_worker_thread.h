@@ -24,7 +24,6 @@
 #include <v8.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,9 +68,6 @@ class WorkerMessageLink final : public runtime_base::MessageChannelEndpointClien
   void Start();
   // Stops for good: nothing more is delivered or sent (the target may go).
   void Close();
-  // Runs after each delivered message (on the link's thread).
-  void set_after_each_message(std::function<void()> after) { after_each_ = std::move(after); }
-
   void OnMessageAvailable() override;
 
  private:
@@ -89,7 +85,6 @@ class WorkerMessageLink final : public runtime_base::MessageChannelEndpointClien
   std::shared_ptr<Holder> holder_;
   std::atomic<uint32_t> pending_{0};
   bool started_ = false;
-  std::function<void()> after_each_;
 };
 
 class DedicatedWorkerThread {
@@ -128,6 +123,7 @@ class DedicatedWorkerThread {
   struct ParentHolder {
     Parent* parent;
   };
+  class ErrorForwarder;
   void Run(std::string url, std::string source,
            std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint);
   // Sends the errors the scope kept since the last call to the parent.

@@ -122,13 +122,21 @@ TEST_F(DedicatedWorkerFrameTest, UnhandledRejectionsOfTheWorkerAreDispatchedAtIt
       "onunhandledrejection = (e) => postMessage('unhandled ' + e.reason);"
       "Promise.reject('handled in time').catch(() => {});"
       "Promise.reject('nobody');";
+  // A listener of the rejection event that throws: its error reaches the page although no message
+  // task ran.
+  scripts_["https://a.example/listener_throws.js"] =
+      "onunhandledrejection = () => { throw new Error('from the listener'); };"
+      "Promise.reject(1);";
   InProcessFrame* frame = Load();
   RunInFrame(frame,
              "var w = new Worker('rejects.js');"
-             "w.onmessage = (e) => log.push(e.data);");
-  ASSERT_TRUE(RunUntil(frame, "log.length == 1"));
-  EXPECT_EQ(RunInFrame(frame, "log.join()"), "unhandled nobody");
-  RunInFrame(frame, "w.terminate()");
+             "w.onmessage = (e) => log.push(e.data);"
+             "var t = new Worker('listener_throws.js');"
+             "t.onerror = (e) => log.push(e.message);");
+  ASSERT_TRUE(RunUntil(frame, "log.length == 2"));
+  EXPECT_EQ(RunInFrame(frame, "log.sort().join()"),
+            "Uncaught Error: from the listener,unhandled nobody");
+  RunInFrame(frame, "w.terminate(); t.terminate()");
 }
 
 TEST_F(DedicatedWorkerFrameTest, TerminateStopsASpinningWorkerAndNothingArrivesAfterwards) {
