@@ -116,6 +116,8 @@ class DedicatedWorkerThread {
   // task, the thread ends by itself.
   void CloseFromWorker();
 
+  // Worker thread only: whether the scope's close() was called.
+  bool closing() const { return closing_; }
   bool started() const { return thread_.joinable(); }
   bool terminated() const { return terminated_.load(std::memory_order_acquire); }
 

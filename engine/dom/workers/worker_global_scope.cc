@@ -64,6 +64,10 @@ WorkerGlobalScope::WorkerGlobalScope(v8::Isolate* isolate, const std::string& ur
 
 WorkerGlobalScope::~WorkerGlobalScope() = default;
 
+bool WorkerGlobalScope::IsClosingWorkerScope() const {
+  return thread_ != nullptr && thread_->closing();
+}
+
 void WorkerGlobalScope::ConnectToParent(DedicatedWorkerThread* thread,
                                         std::unique_ptr<WorkerMessageLink> link) {
   thread_ = thread;

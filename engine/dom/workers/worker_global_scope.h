@@ -87,6 +87,8 @@ class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionCon
   // ExecutionContext.
   bool CanExecuteScripts(int32_t reason) const override { return !IsContextDestroyed(); }
   EventTarget* ErrorEventTarget() override { return this; }
+  // A dedicated worker's scope whose close() was called runs no further message tasks.
+  bool IsClosingWorkerScope() const override;
   void ExceptionThrown(ErrorEvent* event) override;
   // Whether `url` (resolved against the scope's URL) has the scope's origin.
   bool CanRequest(const RefString& url) const override;

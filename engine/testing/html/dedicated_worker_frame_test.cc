@@ -92,6 +92,23 @@ TEST_F(DedicatedWorkerFrameTest, MessagesGoBothWaysAndTheWorkerHasItsOwnGlobal) 
   RunInFrame(frame, "w.terminate()");
 }
 
+TEST_F(DedicatedWorkerFrameTest, AWorkerThatClosesItselfHandlesNoFurtherMessages) {
+  // Two messages wait when the script starts listening; the first listener closes the worker.
+  scripts_["https://a.example/closes.js"] =
+      "onmessage = (e) => { postMessage('heard ' + e.data); close(); };";
+  scripts_["https://a.example/other.js"] = "postMessage('other');";
+  InProcessFrame* frame = Load();
+  RunInFrame(frame,
+             "var w = new Worker('closes.js');"
+             "w.onmessage = (e) => log.push(e.data);"
+             "w.postMessage(1); w.postMessage(2);");
+  ASSERT_TRUE(RunUntil(frame, "log.length == 1"));
+  RunInFrame(frame, "var o = new Worker('other.js'); o.onmessage = (e) => log.push(e.data);");
+  ASSERT_TRUE(RunUntil(frame, "log.includes('other')"));
+  EXPECT_EQ(RunInFrame(frame, "log.join()"), "heard 1,other");
+  RunInFrame(frame, "w.terminate(); o.terminate()");
+}
+
 TEST_F(DedicatedWorkerFrameTest, UncaughtErrorsOfTheWorkerBecomeErrorEventsAtTheWorkerObject) {
   // The first error stops the script; the second is a listener's, with the worker running on.
   scripts_["https://a.example/throws.js"] =
