@@ -28,6 +28,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/nodes/node_heap_snapshot.h"
+#include "engine/dom/script_interfaces/worker_messaging_bindings.h"
 #include "engine/dom/workers/message_port.h"
 #include "engine/dom/workers/worker_global_scope.h"
 #include "engine/frame/cross_origin_access.h"
@@ -600,6 +601,7 @@ void InstallFrameScriptHooks() {
   SetDocumentOriginObserver(&DocumentOriginChanged);
   InstallExecutionContextLifecycleHooks();
   InstallMessagePortSerialization();
+  InstallDedicatedWorkerScopeBindings();
   InstallBlobObjectUrlHooks();
   InstallBlobSerialization();
   InstallImageSerialization();

@@ -41,6 +41,8 @@ namespace engine {
 
 class StreamedScript;
 
+// How a compilation uses the code cache: one of the kScriptCache values below.
+using ScriptCacheOption = int32_t;
 inline constexpr int32_t kScriptCacheDefault = 0;
 inline constexpr int32_t kScriptCacheNone = 1;
 inline constexpr int32_t kScriptCacheParseData = 2;

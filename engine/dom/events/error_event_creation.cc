@@ -20,12 +20,14 @@ namespace {
 constexpr char kErrorEventExceptionKeyName[] = "ErrorEvent#error";
 
 const RefString& ErrorEventType() {
-  static const RefString* type = [] {
-    auto* text = new RefString();
-    MakeRefString(text, "error");
+  // Each thread its own: a text and its record belong to the thread that made them (a worker's
+  // thread dispatches these events too).
+  static thread_local const RefString type = [] {
+    RefString text;
+    MakeRefString(&text, "error");
     return text;
   }();
-  return *type;
+  return type;
 }
 
 ErrorEvent* MakeErrorEvent(ScriptWorld* world, const RefString& message,

@@ -23,6 +23,7 @@
 #include "engine/bindings/serialization/host_object_serialization.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
 #include "engine/dom/script_interfaces/event_handler_property.h"
+#include "engine/dom/script_interfaces/message_transfer_list.h"
 #include "engine/dom/workers/message_channel.h"
 #include "engine/dom/workers/message_port.h"
 
@@ -103,70 +104,6 @@ v8::Local<v8::FunctionTemplate> ChannelTemplate(v8::Isolate* isolate, const Scri
 
 // --- MessagePort ---
 
-// The ports and array buffers of a transfer list: a sequence, or the `transfer` member of an
-// options dictionary. A channel carries only the message's bytes, so a transferred array buffer
-// travels as a copy inside them and is detached from the poster once the message is sent; shared
-// memory cannot travel and is refused. False with the error recorded.
-bool ReadTransferList(v8::Isolate* isolate, v8::Local<v8::Value> argument,
-                      std::vector<MessagePort*>* ports,
-                      std::vector<v8::Local<v8::ArrayBuffer>>* buffers, BindingErrorState& errors) {
-  if (argument->IsNullOrUndefined()) return true;
-  v8::Local<v8::Value> list = argument;
-  if (!argument->IsArray()) {
-    if (!argument->IsObject()) {
-      errors.ThrowTypeError(ValueTypeMessage("StructuredSerializeOptions").c_str());
-      return false;
-    }
-    v8::TryCatch try_catch(isolate);
-    if (!argument.As<v8::Object>()
-             ->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, "transfer"))
-             .ToLocal(&list)) {
-      errors.RethrowValue(try_catch.Exception());
-      return false;
-    }
-    if (list->IsUndefined()) return true;
-  }
-  BufferVector<v8::Local<v8::Value>> entries;
-  if (!ConvertScriptValueToSequenceInto<ScriptValueElement>(list, 2, isolate, errors, entries)) {
-    return false;
-  }
-  EngineInstanceData* data = EngineInstanceData::From(isolate);
-  for (uint32_t i = 0; i < entries.size(); ++i) {
-    v8::Local<v8::Value> entry = entries[i];
-    if (data->HasInstance(&MessagePort::kWrapperTypeRecord, entry)) {
-      ports->push_back(static_cast<MessagePort*>(NativeOfWrapper(entry.As<v8::Object>())));
-      continue;
-    }
-    if (entry->IsNullOrUndefined()) {
-      errors.ThrowTypeError(
-          TransferItemMessage(i, entry->IsNull() ? kTransferItemNull : kTransferItemUndefined)
-              .c_str());
-    } else if (entry->IsArrayBuffer()) {
-      v8::Local<v8::ArrayBuffer> buffer = entry.As<v8::ArrayBuffer>();
-      const char* fault = nullptr;
-      if (std::find(buffers->begin(), buffers->end(), buffer) != buffers->end()) {
-        fault = kTransferBufferTwice;
-      } else if (buffer->WasDetached()) {
-        fault = kTransferBufferDetached;
-      } else if (!buffer->IsDetachable()) {
-        fault = kTransferBufferPinned;
-      }
-      if (fault == nullptr) {
-        buffers->push_back(buffer);
-        continue;
-      }
-      errors.ThrowDomException(kDataCloneErrorCode, TransferItemMessage(i, fault).c_str());
-    } else if (entry->IsSharedArrayBuffer()) {
-      errors.ThrowDomException(kDataCloneErrorCode,
-                               TransferItemMessage(i, kTransferSharedBuffer).c_str());
-    } else {
-      errors.ThrowTypeError(TransferItemMessage(i, kTransferItemNotTransferable).c_str());
-    }
-    return false;
-  }
-  return true;
-}
-
 // postMessage(message, transfer) and postMessage(message, {transfer}).
 void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
@@ -177,7 +114,7 @@ void PostMessageMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   std::vector<MessagePort*> ports;
   std::vector<v8::Local<v8::ArrayBuffer>> buffers;
-  if (!ReadTransferList(isolate, info[1], &ports, &buffers, errors)) return;
+  if (!ReadMessageTransferList(isolate, info[1], &ports, &buffers, errors)) return;
   ScriptContextState* state = ScriptContextState::FromContext(isolate->GetCurrentContext());
   // The listed ports may also stand inside the value; the listed buffers are written into it as
   // copies.
@@ -259,6 +196,67 @@ WrappableObject* ReadPort(HostObjectReader& in, uint8_t) {
 }
 
 }  // namespace
+
+bool ReadMessageTransferList(v8::Isolate* isolate, v8::Local<v8::Value> argument,
+                             std::vector<MessagePort*>* ports,
+                             std::vector<v8::Local<v8::ArrayBuffer>>* buffers,
+                             BindingErrorState& errors) {
+  if (argument->IsNullOrUndefined()) return true;
+  v8::Local<v8::Value> list = argument;
+  if (!argument->IsArray()) {
+    if (!argument->IsObject()) {
+      errors.ThrowTypeError(ValueTypeMessage("StructuredSerializeOptions").c_str());
+      return false;
+    }
+    v8::TryCatch try_catch(isolate);
+    if (!argument.As<v8::Object>()
+             ->Get(isolate->GetCurrentContext(), EngineStringFromText(isolate, "transfer"))
+             .ToLocal(&list)) {
+      errors.RethrowValue(try_catch.Exception());
+      return false;
+    }
+    if (list->IsUndefined()) return true;
+  }
+  BufferVector<v8::Local<v8::Value>> entries;
+  if (!ConvertScriptValueToSequenceInto<ScriptValueElement>(list, 2, isolate, errors, entries)) {
+    return false;
+  }
+  EngineInstanceData* data = EngineInstanceData::From(isolate);
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    v8::Local<v8::Value> entry = entries[i];
+    if (data->HasInstance(&MessagePort::kWrapperTypeRecord, entry)) {
+      ports->push_back(static_cast<MessagePort*>(NativeOfWrapper(entry.As<v8::Object>())));
+      continue;
+    }
+    if (entry->IsNullOrUndefined()) {
+      errors.ThrowTypeError(
+          TransferItemMessage(i, entry->IsNull() ? kTransferItemNull : kTransferItemUndefined)
+              .c_str());
+    } else if (entry->IsArrayBuffer()) {
+      v8::Local<v8::ArrayBuffer> buffer = entry.As<v8::ArrayBuffer>();
+      const char* fault = nullptr;
+      if (std::find(buffers->begin(), buffers->end(), buffer) != buffers->end()) {
+        fault = kTransferBufferTwice;
+      } else if (buffer->WasDetached()) {
+        fault = kTransferBufferDetached;
+      } else if (!buffer->IsDetachable()) {
+        fault = kTransferBufferPinned;
+      }
+      if (fault == nullptr) {
+        buffers->push_back(buffer);
+        continue;
+      }
+      errors.ThrowDomException(kDataCloneErrorCode, TransferItemMessage(i, fault).c_str());
+    } else if (entry->IsSharedArrayBuffer()) {
+      errors.ThrowDomException(kDataCloneErrorCode,
+                               TransferItemMessage(i, kTransferSharedBuffer).c_str());
+    } else {
+      errors.ThrowTypeError(TransferItemMessage(i, kTransferItemNotTransferable).c_str());
+    }
+    return false;
+  }
+  return true;
+}
 
 void InstallMessagePortSerialization() {
   RegisterHostObjectWriter(&MessagePort::kWrapperTypeRecord, &WritePort);

@@ -30,9 +30,9 @@ void ReportTransferError(BindingErrorState& errors, size_t index, const char* fa
   errors.ThrowDomException(kDataCloneErrorCode, text.c_str());
 }
 
-// The value's bytes as 16-bit units, byte 2k the low half of unit k; an odd last byte gets a
-// zero high half.
-std::u16string MessageTextOf(const ClonedValueData& data) {
+}  // namespace
+
+std::u16string MessageWireText(const ClonedValueData& data) {
   size_t size = data.data_size();
   std::u16string text((size + 1) / 2, u'\0');
   for (size_t i = 0; i < size; ++i) {
@@ -42,15 +42,15 @@ std::u16string MessageTextOf(const ClonedValueData& data) {
   return text;
 }
 
-}  // namespace
-
 const RefString& MessagePortEventType() {
-  static const RefString* type = [] {
-    auto* text = new RefString();
-    MakeRefString(text, "message");
+  // Each thread its own: a text and its record belong to the thread that made them (a worker's
+  // thread dispatches these events too).
+  static thread_local const RefString type = [] {
+    RefString text;
+    MakeRefString(&text, "message");
     return text;
   }();
-  return *type;
+  return type;
 }
 
 MessagePort* MessagePort::Create(ExecutionContext* context) {
@@ -108,7 +108,7 @@ void MessagePort::PostMessage(ScriptContextState* state, PlainRefPointer<ClonedV
   if (context == nullptr) context = this->context();
   MessageChannelEndpointVector endpoints = DisentanglePorts(context, ports, errors);
   if (errors.HadError()) return;
-  channel_->PostMessage(MessageTextOf(*data), std::move(endpoints));
+  channel_->PostMessage(MessageWireText(*data), std::move(endpoints));
 }
 
 MessageChannelEndpointVector MessagePort::DisentanglePorts(ExecutionContext* context,

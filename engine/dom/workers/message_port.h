@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
@@ -135,6 +136,11 @@ class MessagePort final : public EventTargetWithStore,
   // The runner of the thread the port was made on (null without one); fixed at creation.
   base::RefPtr<base::TaskRunner> thread_runner_;
 };
+
+// The wire bytes of `data` as the 16-bit text a message channel carries: byte 2k is the low half
+// of unit k, an odd last byte gets a zero high half (ClonedValueData::CreateFromWireString reads
+// it back).
+std::u16string MessageWireText(const ClonedValueData& data);
 
 // The type text of the events a port dispatches ("message").
 const RefString& MessagePortEventType();

@@ -1,7 +1,10 @@
 #include "engine/dom/workers/worker_global_scope.h"
 
+#include <atomic>
+
 #include "engine/bindings/core/interface_template.h"
 #include "engine/dom/events/event_stand_ins.h"
+#include "engine/dom/workers/dedicated_worker_thread.h"
 #include "engine/dom/workers/worker_script_controller.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -9,11 +12,16 @@
 namespace engine {
 namespace {
 
+std::atomic<WorkerScopeMembersInstaller> g_members_installer{nullptr};
+
 void InstallWorkerGlobalScope(v8::Isolate* isolate, const ScriptWorld& world,
                               v8::Local<v8::FunctionTemplate> t) {
   // EventTarget's template, through its record (its bindings lie above the workers' folder).
   SetUpInterfaceTemplate(isolate, t, "WorkerGlobalScope",
                          EventTarget::kWrapperTypeRecord.template_getter(isolate, world), 2);
+  if (WorkerScopeMembersInstaller members = g_members_installer.load(std::memory_order_acquire)) {
+    members(isolate, world, t);
+  }
 }
 
 v8::Local<v8::FunctionTemplate> WorkerGlobalScopeTemplate(v8::Isolate* isolate,
@@ -23,6 +31,10 @@ v8::Local<v8::FunctionTemplate> WorkerGlobalScopeTemplate(v8::Isolate* isolate,
 }
 
 }  // namespace
+
+void SetWorkerScopeMembersInstaller(WorkerScopeMembersInstaller installer) {
+  g_members_installer.store(installer, std::memory_order_release);
+}
 
 const WrapperTypeRecord WorkerGlobalScope::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag,
@@ -51,6 +63,16 @@ WorkerGlobalScope::WorkerGlobalScope(v8::Isolate* isolate, const std::string& ur
 }
 
 WorkerGlobalScope::~WorkerGlobalScope() = default;
+
+bool WorkerGlobalScope::IsClosingWorkerScope() const {
+  return thread_ != nullptr && thread_->closing();
+}
+
+void WorkerGlobalScope::ConnectToParent(DedicatedWorkerThread* thread,
+                                        std::unique_ptr<WorkerMessageLink> link) {
+  thread_ = thread;
+  parent_link_ = std::move(link);
+}
 
 void WorkerGlobalScope::Trace(GcTracer* tracer) const {
   for (uint32_t i = 0; i < unhandled_errors_.size(); ++i) {
@@ -98,6 +120,8 @@ void WorkerGlobalScope::NotifyWorkerContextWillBeDestroyed(ScriptContextState* c
 
 void WorkerGlobalScope::Dispose() {
   if (IsContextDestroyed()) return;
+  // Nothing arrives from the parent any more.
+  if (parent_link_ != nullptr) parent_link_->Close();
   controller_->Dispose();
   SignalContextDestroyed();
 }

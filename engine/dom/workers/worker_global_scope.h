@@ -11,10 +11,10 @@
 //                                                    engine::kScriptCacheDefault);
 //   scope->Dispose();                                          // before the instance goes
 //
-// FIXME: this is the part of a worker scope that its script controller calls on. The worker
-// threads build the rest (location and navigator, timers, importScripts, messaging with the
-// parent, closing); until then error events that no listener handled are kept here for the thread
-// to pass on to its parent.
+// A dedicated worker's scope is connected to the page that made it (ConnectToParent): messages
+// flow both ways through its link, and the error events no listener handled are kept here for its
+// thread to pass on to the parent. FIXME: location and navigator, timers and importScripts are not
+// built for worker scopes yet.
 //
 // The scope lives on the collected heap of its worker thread and is used only there; the thread
 // keeps it alive (a root handle) and disposes it before its engine instance goes. The debugger
@@ -35,14 +35,15 @@
 #include "engine/heap/ref_string.h"
 #include "runtime_base/url/security_origin.h"
 
-namespace v8 {
-class Isolate;
-}  // namespace v8
+#include <v8.h>
 
 namespace engine {
 
+class DedicatedWorkerThread;
 class RejectedPromiseTracker;
+class ScriptWorld;
 class ScriptContextState;
+class WorkerMessageLink;
 class WorkerScriptController;
 
 // Kinds of worker and worklet scopes.
@@ -86,6 +87,8 @@ class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionCon
   // ExecutionContext.
   bool CanExecuteScripts(int32_t reason) const override { return !IsContextDestroyed(); }
   EventTarget* ErrorEventTarget() override { return this; }
+  // A dedicated worker's scope whose close() was called runs no further message tasks.
+  bool IsClosingWorkerScope() const override;
   void ExceptionThrown(ErrorEvent* event) override;
   // Whether `url` (resolved against the scope's URL) has the scope's origin.
   bool CanRequest(const RefString& url) const override;
@@ -103,6 +106,14 @@ class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionCon
 
   // The error events no listener handled, oldest first.
   const BufferVector<ErrorEvent*>& unhandled_error_events() const { return unhandled_errors_; }
+  // Forgets them (once they were passed on).
+  void ClearUnhandledErrorEvents() { unhandled_errors_.Clear(); }
+
+  // A dedicated worker's scope: the thread that runs it and its side of the message pipe to the
+  // page that made it (both null for any other scope). The link is the scope's from then on.
+  void ConnectToParent(DedicatedWorkerThread* thread, std::unique_ptr<WorkerMessageLink> link);
+  DedicatedWorkerThread* dedicated_thread() const { return thread_; }
+  WorkerMessageLink* parent_link() const { return parent_link_.get(); }
 
   // Disposes the script controller and destroys the context (for good; a second call does
   // nothing).
@@ -119,7 +130,16 @@ class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionCon
   WorkerDebugNotifier* notifier_;
   std::unique_ptr<WorkerScriptController> controller_;
   BufferVector<ErrorEvent*> unhandled_errors_;
+  DedicatedWorkerThread* thread_ = nullptr;
+  std::unique_ptr<WorkerMessageLink> parent_link_;
 };
+
+// Installs the members only a dedicated worker's global has (postMessage, onmessage, close and the
+// like) on the scope's interface template. Set at start-up by the layer that holds those bindings;
+// without it a scope has only its EventTarget members.
+using WorkerScopeMembersInstaller = void (*)(v8::Isolate* isolate, const ScriptWorld& world,
+                                             v8::Local<v8::FunctionTemplate> t);
+void SetWorkerScopeMembersInstaller(WorkerScopeMembersInstaller installer);
 
 }  // namespace engine
 

@@ -150,7 +150,7 @@ bool WorkerScriptController::InitializeContext() {
 
 ContextualScriptValue WorkerScriptController::EvaluateInternal(
     const RefString& source, const RefString& file_name, int32_t line, int32_t column,
-    runtime_base::CachedMetadataHandler* handler, int32_t cache_option) {
+    runtime_base::CachedMetadataHandler* handler, ScriptCacheOption cache_option) {
   WorkerEvaluateTraceEvent trace(file_name, line, column, global_scope_);
   if (!InitializeContext()) return {};
 
@@ -201,7 +201,7 @@ ContextualScriptValue WorkerScriptController::EvaluateInternal(
 
 bool WorkerScriptController::Evaluate(const ScriptCompileInput& source, ErrorEvent** error_event,
                                       runtime_base::CachedMetadataHandler* handler,
-                                      int32_t cache_option) {
+                                      ScriptCacheOption cache_option) {
   if (IsExecutionForbidden()) return false;
 
   RefString file_name;

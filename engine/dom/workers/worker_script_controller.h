@@ -94,14 +94,15 @@ class WorkerScriptController {
   // `*error_event` when that is given, else it is dispatched at the scope. False, compiling
   // nothing, once execution is forbidden.
   [[nodiscard]] bool Evaluate(const ScriptCompileInput& source, ErrorEvent** error_event,
-                              runtime_base::CachedMetadataHandler* handler, int32_t cache_option);
+                              runtime_base::CachedMetadataHandler* handler,
+                              ScriptCacheOption cache_option);
   // One compilation and run in the context, recording an uncaught exception in the current
   // execution state (when there is one): the completion value, empty for undefined, for a failure
   // and when the engine is terminating the worker (execution is then forbidden).
   ContextualScriptValue EvaluateInternal(const RefString& source, const RefString& file_name,
                                          int32_t line, int32_t column,
                                          runtime_base::CachedMetadataHandler* handler,
-                                         int32_t cache_option);
+                                         ScriptCacheOption cache_option);
 
   // Reports the queued promise rejections, drops the world, tells the debugger the context goes
   // and frees its per-context data. Nothing runs afterwards (execution is forbidden).

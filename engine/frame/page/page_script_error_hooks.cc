@@ -21,9 +21,10 @@
 namespace engine {
 namespace {
 
-// The exception last put on a console, until another listener of it asks.
+// The exception last put on a console, until another listener of it asks. Each thread keeps its
+// own: a worker's exceptions belong to its own engine instance.
 v8::Global<v8::Value>& LastReported() {
-  static v8::Global<v8::Value>* const value = new v8::Global<v8::Value>();
+  static thread_local v8::Global<v8::Value>* const value = new v8::Global<v8::Value>();
   return *value;
 }
 
@@ -42,8 +43,42 @@ bool IsDocumentsOwnScript(ExecutionContext* owner, const RefString& file) {
 }
 
 // True while an error event is being dispatched at a window: an error thrown by one of its
-// listeners goes to the console at once, never to another error event.
-bool g_in_error_dispatch = false;
+// listeners goes to the console at once, never to another error event. Per thread, as workers
+// dispatch their own.
+thread_local bool g_in_error_dispatch = false;
+
+// The error event of `report` in the entered `context`: the sanitised one for scripts whose
+// details the owner must not see.
+ErrorEvent* MakeReportedErrorEvent(ExecutionContext* owner, v8::Isolate* isolate,
+                                   v8::Local<v8::Context> context, UncaughtErrorReport* report) {
+  RefString file = report->location != nullptr ? report->location->url() : RefString();
+  if (!IsDocumentsOwnScript(owner, file) &&
+      owner->MustHideScriptErrorDetails(file, report->status)) {
+    return CreateSanitizedErrorEvent(report->world);
+  }
+  ErrorEvent* event = CreateErrorEvent(
+      report->message, report->location != nullptr ? report->location->Clone() : nullptr,
+      report->world);
+  AttachExceptionToEventWrapper(isolate, event, context->Global(), report->exception);
+  return event;
+}
+
+// An uncaught error of a worker's script (a listener's, a callback's) goes to the worker's scope,
+// which passes an unhandled one on to the page that made the worker. False for other owners.
+bool ReportErrorAtWorkerScope(ExecutionContext* owner, ScriptContextState* state,
+                              UncaughtErrorReport* report) {
+  if (owner == nullptr || owner->IsDocument() || owner->ErrorEventTarget() == nullptr ||
+      state == nullptr) {
+    return false;
+  }
+  v8::Isolate* isolate = state->isolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = state->GetContext();
+  if (context.IsEmpty()) return false;
+  v8::Context::Scope enter(context);
+  owner->ReportErrorEvent(MakeReportedErrorEvent(owner, isolate, context, report), report->status);
+  return true;
+}
 
 // Dispatches the error event of `report` at the owner's window; true when a listener canceled it
 // (a handler answered true, or called preventDefault). Errors of scripts whose details the owner
@@ -57,17 +92,7 @@ bool DispatchErrorEventAtWindow(ExecutionContext* owner, ScriptContextState* sta
   v8::Local<v8::Context> context = state->GetContext();
   if (context.IsEmpty()) return false;
   v8::Context::Scope enter(context);
-  RefString file = report->location != nullptr ? report->location->url() : RefString();
-  ErrorEvent* event;
-  if (!IsDocumentsOwnScript(owner, file) &&
-      owner->MustHideScriptErrorDetails(file, report->status)) {
-    event = CreateSanitizedErrorEvent(report->world);
-  } else {
-    event = CreateErrorEvent(report->message,
-                             report->location != nullptr ? report->location->Clone() : nullptr,
-                             report->world);
-    AttachExceptionToEventWrapper(isolate, event, context->Global(), report->exception);
-  }
+  ErrorEvent* event = MakeReportedErrorEvent(owner, isolate, context, report);
   g_in_error_dispatch = true;
   window->DispatchTrustedEvent(event);
   g_in_error_dispatch = false;
@@ -76,6 +101,7 @@ bool DispatchErrorEventAtWindow(ExecutionContext* owner, ScriptContextState* sta
 
 void ReportErrorEvent(ExecutionContext* owner, ScriptContextState* state,
                       UncaughtErrorReport* report) {
+  if (ReportErrorAtWorkerScope(owner, state, report)) return;
   // The window hears it first; a listener that cancels the event keeps it off the console.
   bool canceled = DispatchErrorEventAtWindow(owner, state, report);
   if (!report->exception.IsEmpty()) {

@@ -1,0 +1,230 @@
+// Dedicated workers of a page in a frame: `new Worker(url)` fetches the script through the frame,
+// runs it on a thread of its own, and the two sides exchange messages; the worker's errors and
+// unhandled rejections, termination, and the refusals of the constructor, as the page sees them.
+// Each case waits (with a deadline) for what the worker's thread sends back.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "base/callback/bind.h"
+#include "base/tasks/task_loop.h"
+#include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/startup/engine_instance_starter.h"
+#include "engine/dom/events/error_event_creation.h"
+#include "engine/dom/events/event_stand_ins.h"
+#include "engine/dom/script_interfaces/worker_messaging_bindings.h"
+#include "engine/dom/workers/message_port.h"
+#include "engine/frame/page/frame_html_hooks.h"
+#include "engine/frame/page/page_script_error_hooks.h"
+#include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string.h"
+#include "runtime_base/url/security_origin.h"
+
+namespace engine {
+namespace {
+
+class DedicatedWorkerFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    InstallFrameHtmlHooks();
+    InstallPageScriptErrorHooks();
+    InstallDedicatedWorkerScopeBindings();
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    UninstallPageScriptErrorHooks();
+    UninstallFrameHtmlHooks();
+  }
+
+  // A frame of https://a.example/ whose fetches answer from `scripts_` (a missing URL fails).
+  InProcessFrame* Load() {
+    InProcessFrame* frame = NewFrame("https", "a.example");
+    frame->set_script_fetcher([this](const std::string& url, ScriptFetchCallback done) {
+      auto found = scripts_.find(url);
+      bool ok = found != scripts_.end();
+      std::string text = ok ? found->second : std::string();
+      (void)base::GetCurrentTaskRunner()->PostTask(
+          KILN_FROM_HERE, base::BindOnce([](ScriptFetchCallback done, bool ok,
+                                            std::string text) { done(ok, text); },
+                                         std::move(done), ok, std::move(text)));
+    });
+    frame->LoadHtml("https://a.example/",
+                    runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                    "<!doctype html><script>var log = [];</script>");
+    return frame;
+  }
+
+  // Runs the page's tasks until `condition` holds in the frame, for at most ten seconds.
+  bool RunUntil(InProcessFrame* frame, const std::string& condition) {
+    for (int i = 0; i < 2000; ++i) {
+      base::LoopRun run;
+      run.StopWhenIdle();
+      run.Run();
+      if (RunInFrame(frame, condition) == "true") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  std::map<std::string, std::string> scripts_;
+};
+
+TEST_F(DedicatedWorkerFrameTest, MessagesGoBothWaysAndTheWorkerHasItsOwnGlobal) {
+  scripts_["https://a.example/echo.js"] =
+      "onmessage = (e) => postMessage({ got: e.data, twice: e.data.n * 2,"
+      "                                 self: self === globalThis, window: typeof window });"
+      "postMessage('started');";
+  InProcessFrame* frame = Load();
+  RunInFrame(frame,
+             "var w = new Worker('echo.js');"
+             "w.onmessage = (e) => log.push(JSON.stringify(e.data));"
+             "w.postMessage({ n: 21 });");  // waits until the script ran
+  ASSERT_TRUE(RunUntil(frame, "log.length == 2"));
+  EXPECT_EQ(RunInFrame(frame, "log.join(' ')"),
+            "\"started\" {\"got\":{\"n\":21},\"twice\":42,\"self\":true,\"window\":\"undefined\"}");
+  RunInFrame(frame, "w.terminate()");
+}
+
+TEST_F(DedicatedWorkerFrameTest, AWorkerThatClosesItselfHandlesNoFurtherMessages) {
+  // Two messages wait when the script starts listening; the first listener closes the worker.
+  scripts_["https://a.example/closes.js"] =
+      "onmessage = (e) => { postMessage('heard ' + e.data); close(); };";
+  scripts_["https://a.example/other.js"] = "postMessage('other');";
+  InProcessFrame* frame = Load();
+  RunInFrame(frame,
+             "var w = new Worker('closes.js');"
+             "w.onmessage = (e) => log.push(e.data);"
+             "w.postMessage(1); w.postMessage(2);");
+  ASSERT_TRUE(RunUntil(frame, "log.length == 1"));
+  RunInFrame(frame, "var o = new Worker('other.js'); o.onmessage = (e) => log.push(e.data);");
+  ASSERT_TRUE(RunUntil(frame, "log.includes('other')"));
+  EXPECT_EQ(RunInFrame(frame, "log.join()"), "heard 1,other");
+  RunInFrame(frame, "w.terminate(); o.terminate()");
+}
+
+TEST_F(DedicatedWorkerFrameTest, UncaughtErrorsOfTheWorkerBecomeErrorEventsAtTheWorkerObject) {
+  // The first error stops the script; the second is a listener's, with the worker running on.
+  scripts_["https://a.example/throws.js"] =
+      "onmessage = () => { null.x; };\n"
+      "throw new Error('at start');";
+  scripts_["https://a.example/syntax.js"] = "let = = 1;";
+  InProcessFrame* frame = Load();
+  RunInFrame(frame,
+             "var w = new Worker('throws.js');"
+             "w.onerror = (e) => log.push([e.constructor.name, e.message, e.filename, e.lineno]"
+             "    .join('|'));"
+             "w.postMessage(1);"
+             "var s = new Worker('syntax.js');"
+             "s.addEventListener('error', (e) => log.push('syntax ' + e.lineno));");
+  ASSERT_TRUE(RunUntil(frame, "log.length == 3"));
+  EXPECT_EQ(RunInFrame(frame, "log.filter((t) => t.startsWith('ErrorEvent')).join(' / ')"),
+            "ErrorEvent|Uncaught Error: at start|https://a.example/throws.js|2 / "
+            "ErrorEvent|Uncaught TypeError: Cannot read properties of null (reading 'x')|"
+            "https://a.example/throws.js|1");
+  EXPECT_EQ(RunInFrame(frame, "log.filter((t) => t.startsWith('syntax')).join()"), "syntax 1");
+  RunInFrame(frame, "w.terminate(); s.terminate()");
+}
+
+TEST_F(DedicatedWorkerFrameTest, UnhandledRejectionsOfTheWorkerAreDispatchedAtItsGlobal) {
+  // A rejection handled within the task gives no event; the other one gives one, whose listener
+  // tells the page.
+  scripts_["https://a.example/rejects.js"] =
+      "onunhandledrejection = (e) => postMessage('unhandled ' + e.reason);"
+      "Promise.reject('handled in time').catch(() => {});"
+      "Promise.reject('nobody');";
+  // A listener of the rejection event that throws: its error reaches the page although no message
+  // task ran.
+  scripts_["https://a.example/listener_throws.js"] =
+      "onunhandledrejection = () => { throw new Error('from the listener'); };"
+      "Promise.reject(1);";
+  InProcessFrame* frame = Load();
+  RunInFrame(frame,
+             "var w = new Worker('rejects.js');"
+             "w.onmessage = (e) => log.push(e.data);"
+             "var t = new Worker('listener_throws.js');"
+             "t.onerror = (e) => log.push(e.message);");
+  ASSERT_TRUE(RunUntil(frame, "log.length == 2"));
+  EXPECT_EQ(RunInFrame(frame, "log.sort().join()"),
+            "Uncaught Error: from the listener,unhandled nobody");
+  RunInFrame(frame, "w.terminate(); t.terminate()");
+}
+
+TEST_F(DedicatedWorkerFrameTest, TerminateStopsASpinningWorkerAndNothingArrivesAfterwards) {
+  scripts_["https://a.example/spin.js"] =
+      "onmessage = () => { postMessage('spinning'); for (;;) {} };";
+  scripts_["https://a.example/other.js"] = "postMessage('other');";
+  InProcessFrame* frame = Load();
+  RunInFrame(frame,
+             "var w = new Worker('spin.js');"
+             "w.onmessage = (e) => { log.push(e.data); w.terminate(); w.postMessage(2); };"
+             "w.postMessage(1);");
+  ASSERT_TRUE(RunUntil(frame, "log.length == 1"));
+  // Another worker's round trip takes longer than anything the ended one could still send.
+  RunInFrame(frame, "var o = new Worker('other.js'); o.onmessage = (e) => log.push(e.data);");
+  ASSERT_TRUE(RunUntil(frame, "log.length >= 2"));
+  EXPECT_EQ(RunInFrame(frame, "log.join()"), "spinning,other");
+}
+
+TEST_F(DedicatedWorkerFrameTest, TheConstructorRefusesWhatAWorkerCannotRun) {
+  InProcessFrame* frame = Load();
+  struct Case {
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"new Worker('https://b.example/other.js')", "SecurityError"},
+      {"new Worker('data:text/javascript,1')", "SecurityError"},
+      {"new Worker('https://[bad')", "SyntaxError"},
+      {"new Worker()", "TypeError"},
+      {"Worker('x.js')", "TypeError"},
+      {"new Worker({ toString() { throw new RangeError('no'); } })", "RangeError"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(
+        RunInFrame(frame, std::string("try { ") + c.script + "; 'made' } catch (e) { e.name }"),
+        c.expected)
+        << c.script;
+  }
+  // A script that cannot be fetched is a plain error event, later.
+  RunInFrame(frame,
+             "var m = new Worker('missing.js');"
+             "m.onerror = (e) => log.push(e.constructor.name + ' ' + e.type);");
+  ASSERT_TRUE(RunUntil(frame, "log.length == 1"));
+  EXPECT_EQ(RunInFrame(frame, "log.join()"), "Event error");
+}
+
+// Event type texts belong to the thread that made them: error and message events made on a
+// worker's thread first must not leave the main thread, while that thread runs, with a type no
+// listener there is registered under.
+TEST_F(DedicatedWorkerFrameTest, EventTypesMadeOnAnotherThreadFirstAreTheMainThreadsOwn) {
+  std::promise<void> made;
+  std::promise<void> checked;
+  std::thread first([&] {
+    base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+    EngineInstanceStarter starter;
+    RefString message;
+    MakeRefString(&message, "made elsewhere");
+    (void)CreateErrorEvent(message, nullptr, nullptr);
+    (void)InternedString(MessagePortEventType());
+    made.set_value();
+    checked.get_future().wait();
+  });
+  made.get_future().wait();
+  const bool error_type =
+      CreateErrorEvent(RefString(), nullptr, nullptr)->interned_type() == InternedString("error");
+  const bool message_type = InternedString(MessagePortEventType()) == InternedString("message");
+  checked.set_value();
+  first.join();
+  EXPECT_TRUE(error_type);
+  EXPECT_TRUE(message_type);
+}
+
+}  // namespace
+}  // namespace engine
