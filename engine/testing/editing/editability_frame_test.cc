@@ -103,6 +103,14 @@ TEST_F(EditabilityTest, TheBodyIsAlwaysAnEditingHost) {
   EXPECT_TRUE(doc()->IsEditableByStyle());
   EXPECT_FALSE(IsEditablePosition(Position::Make(doc(), 0)));
   EXPECT_TRUE(IsRichlyEditablePosition(Position::Make(doc(), 0)));
+  // Design mode makes the whole document editable by style, and leaving it makes it read-only.
+  EXPECT_TRUE(doc()->documentElement()->IsRichlyEditableByStyle());
+  EXPECT_TRUE(Text("d")->IsEditableByStyle());
+  EXPECT_TRUE(IsRichlyEditablePosition(Position::Make(Text("d"), 0)));
+  Run("document.designMode = 'off'");
+  Relayout();
+  EXPECT_FALSE(Text("d")->IsEditableByStyle());
+  EXPECT_FALSE(doc()->documentElement()->IsEditableByStyle());
 }
 
 // In a shadow tree the editing root stays below the shadow root.
