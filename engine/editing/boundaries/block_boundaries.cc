@@ -24,6 +24,27 @@ Element* DocumentElementOf(const DisplayPosition& caret) {
   return document != nullptr ? document->documentElement() : nullptr;
 }
 
+Node* LastLeafOf(Node* node) {
+  while (node->lastChild() != nullptr) node = node->lastChild();
+  return node;
+}
+
+// The node after (before) `node` in pre-order (reverse pre-order), not leaving `root`.
+Node* NextInside(Node* node, const Node* root) {
+  if (node->firstChild() != nullptr) return node->firstChild();
+  for (; node != nullptr && node != root; node = node->parentNode()) {
+    if (node->nextSibling() != nullptr) return node->nextSibling();
+  }
+  return nullptr;
+}
+
+Node* PreviousInside(Node* node, const Node* root) {
+  if (node == root) return nullptr;
+  if (node->previousSibling() != nullptr) return LastLeafOf(node->previousSibling());
+  Node* parent = node->parentNode();
+  return parent != root ? parent : nullptr;
+}
+
 }  // namespace
 
 DisplayPosition BlockStart(const DisplayPosition& caret, BoundaryCrossing rule) {
@@ -42,23 +63,43 @@ bool ShareBlock(const DisplayPosition& a, const DisplayPosition& b) {
 }
 
 bool IsBlockStart(const DisplayPosition& caret) {
-  return !caret.IsNull() && Position::Equals(caret.position(),
-                                             BlockStart(caret, BoundaryCrossing::StopAfter).position());
+  return !caret.IsNull() &&
+         Position::Equals(caret.position(),
+                          BlockStart(caret, BoundaryCrossing::StopAfter).position());
 }
 
 bool IsBlockEnd(const DisplayPosition& caret) {
-  return !caret.IsNull() && Position::Equals(caret.position(),
-                                             BlockEnd(caret, BoundaryCrossing::StopAfter).position());
+  return !caret.IsNull() &&
+         Position::Equals(caret.position(),
+                          BlockEnd(caret, BoundaryCrossing::StopAfter).position());
 }
 
+// A document that begins (ends) with editable content has no caret place at the start (end) of
+// its root element, since the places found from there never enter editable content; its first
+// (last) place is then the first (last) one any node inside gives.
 DisplayPosition DocumentStart(const DisplayPosition& caret) {
   Element* element = DocumentElementOf(caret);
-  return element != nullptr ? DisplayPosition::FirstInNode(element) : DisplayPosition();
+  if (element == nullptr) return DisplayPosition();
+  const DisplayPosition start = DisplayPosition::FirstInNode(element);
+  if (!start.IsNull()) return start;
+  for (Node* node = NextInside(element, element); node != nullptr;
+       node = NextInside(node, element)) {
+    const DisplayPosition place = DisplayPosition::FirstInNode(node);
+    if (!place.IsNull()) return place;
+  }
+  return start;
 }
 
 DisplayPosition DocumentEnd(const DisplayPosition& caret) {
   Element* element = DocumentElementOf(caret);
-  return element != nullptr ? DisplayPosition::LastInNode(element) : DisplayPosition();
+  if (element == nullptr) return DisplayPosition();
+  const DisplayPosition end = DisplayPosition::LastInNode(element);
+  if (!end.IsNull()) return end;
+  for (Node* node = LastLeafOf(element); node != nullptr; node = PreviousInside(node, element)) {
+    const DisplayPosition place = DisplayPosition::LastInNode(node);
+    if (!place.IsNull()) return place;
+  }
+  return end;
 }
 
 bool IsDocumentStart(const DisplayPosition& caret) {

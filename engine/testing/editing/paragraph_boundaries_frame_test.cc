@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/editing/boundaries/block_boundaries.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/editing_region_adjustments.h"
@@ -92,8 +92,7 @@ TEST_F(ParagraphBoundariesTest, LineBreaksImagesAndHiddenText) {
   EXPECT_EQ(ParagraphEnd(Position::Make(ab, 0), BoundaryCrossing::Never), Position::Make(ab, 2));
 
   Node* after_image = ById("i1")->nextSibling();
-  EXPECT_EQ(ParagraphStart(Position::Make(after_image, 1), BoundaryCrossing::Never),
-            At("img", 0));
+  EXPECT_EQ(ParagraphStart(Position::Make(after_image, 1), BoundaryCrossing::Never), At("img", 0));
   EXPECT_EQ(ParagraphEnd(At("img", 0), BoundaryCrossing::Never), Position::Make(after_image, 2));
   EXPECT_EQ(ParagraphStart(Position::Make(ById("i2")->nextSibling(), 2), BoundaryCrossing::Never),
             Position(ById("i2"), AnchorKind::Before));
@@ -266,9 +265,9 @@ TEST_F(ParagraphBoundariesTest, ClampsToTheEditableRegion) {
   // A place before a root with content is outside it; places in an empty root, and its only
   // caret place, which is anchored on the root itself, are inside.
   Element* r = ById("r");
-  EXPECT_TRUE(ClampToEditableRegionBefore({Position(r, AnchorKind::Before), Affinity::kDownstream},
-                                          anchor)
-                  .IsNull());
+  EXPECT_TRUE(
+      ClampToEditableRegionBefore({Position(r, AnchorKind::Before), Affinity::kDownstream}, anchor)
+          .IsNull());
   Element* empty = ById("empty");
   for (AnchorKind kind : {AnchorKind::BeforeChildren, AnchorKind::AfterChildren}) {
     const PositionWithAffinity inside{Position(empty, kind), Affinity::kDownstream};
@@ -298,9 +297,9 @@ TEST_F(ParagraphBoundariesTest, FlatTreeAdjustmentsAndClamps) {
   const FlatPosition anchor = FlatPosition::Make(gh, 1);
   EXPECT_EQ(ClampToEditableRegionAfterInFlatTree(flat(At("ne", 1)), anchor).position(),
             FlatPosition::Make(gh, 0));
-  EXPECT_EQ(MakeDisplayPositionInFlatTree(ClampToEditableRegionBeforeInFlatTree(
-                                              {ToFlatPosition(At("ne", 1)), Affinity::kDownstream},
-                                              anchor))
+  EXPECT_EQ(MakeDisplayPositionInFlatTree(
+                ClampToEditableRegionBeforeInFlatTree(
+                    {ToFlatPosition(At("ne", 1)), Affinity::kDownstream}, anchor))
                 .position(),
             FlatPosition::Make(TextIn("r"), 2));
   EXPECT_TRUE(ClampToEditableRegionAfterInFlatTree(flat(At("c", 1)), anchor).IsNull());
@@ -358,11 +357,12 @@ TEST_F(ParagraphBoundariesTest, SkipWhitespace) {
 
 TEST_F(ParagraphBoundariesTest, BlockDocumentAndEditableContentBounds) {
   ShowTextPage(
-      "<p id=a>ab</p><div id=r contenteditable><p id=in>cd</p><p id=in2>ef</p></div><p id=z>gh</p>");
+      "<p id=a>ab</p><div id=r contenteditable><p id=in>cd</p><p id=in2>ef</p></div><p "
+      "id=z>gh</p>");
   const DisplayPosition first = Shown(At("a", 0));
   EXPECT_TRUE(IsDocumentStart(first));
-  EXPECT_TRUE(IsDocumentStart(Shown(Position(frame_->document()->documentElement(),
-                                             AnchorKind::BeforeChildren))));
+  EXPECT_TRUE(IsDocumentStart(
+      Shown(Position(frame_->document()->documentElement(), AnchorKind::BeforeChildren))));
   EXPECT_FALSE(IsDocumentStart(Shown(At("a", 1))));
   EXPECT_TRUE(IsBlockStart(first));
   EXPECT_TRUE(IsBlockEnd(Shown(At("a", 2))));
@@ -377,6 +377,20 @@ TEST_F(ParagraphBoundariesTest, BlockDocumentAndEditableContentBounds) {
   EXPECT_EQ(EditableContentEnd(Shown(At("in", 1))).position(), At("in2", 2));
   EXPECT_TRUE(EditableContentStart(first).IsNull());
   EXPECT_TRUE(DocumentStart(DisplayPosition()).IsNull());
+}
+
+// A document that begins or ends with editable content still has a first and a last place: the
+// first and last places inside that content, whichever content the caret is in.
+TEST_F(ParagraphBoundariesTest, DocumentBoundsInsideEditableContentAtTheEdges) {
+  ShowTextPage(
+      "<div contenteditable><p id=first>ab</p></div><p id=mid>cd</p>"
+      "<div contenteditable><p id=last>ef</p></div>");
+  for (const char* id : {"first", "mid", "last"}) {
+    SCOPED_TRACE(id);
+    const DisplayPosition caret = Shown(At(id, 1));
+    EXPECT_EQ(DocumentStart(caret).position(), At("first", 0));
+    EXPECT_EQ(DocumentEnd(caret).position(), At("last", 2));
+  }
 }
 
 }  // namespace

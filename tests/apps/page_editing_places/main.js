@@ -1,0 +1,40 @@
+// Caret places a page script reaches with its selection's modify(): a document that ends with
+// editable content still has an end (a caret in the plain text above moves there; extending to it
+// stops where the editable content begins), and a caret inside that content moves to the content's
+// own start. The application prints one record per move: the text the focus is in, its offset and
+// the selected text.
+'use strict';
+const { app } = process._linkedBinding('application');
+const { create } = process._linkedBinding('page_view');
+const print = (record) => console.log(JSON.stringify(record));
+
+const page = `<html><head><title>editing places</title></head><body>
+<p id=a>ab</p><div contenteditable><p id=in>cd</p></div>
+<script>
+const s = getSelection();
+const at = (id, offset) => s.setBaseAndExtent(document.getElementById(id).firstChild, offset,
+                                              document.getElementById(id).firstChild, offset);
+const moves = [];
+const note = (label) => moves.push({ move: label, focus: s.focusNode && s.focusNode.textContent,
+                                     offset: s.focusOffset, selected: s.toString() });
+at('a', 1);
+s.modify('move', 'forward', 'documentboundary');
+note('to the document end from plain text');
+at('a', 1);
+s.modify('extend', 'forward', 'documentboundary');
+note('extended to the document end from plain text');
+at('in', 1);
+s.modify('move', 'backward', 'documentboundary');
+note('to the start from editable text');
+pageChannel.post('moves', JSON.stringify(moves));
+</script>
+</body></html>`;
+
+app.on('ready', () => {
+  const view = create({});
+  view.once('moves', (event, moves) => {
+    for (const move of JSON.parse(moves)) print(move);
+    app.quit();
+  });
+  view.navigate('data:text/html,' + encodeURIComponent(page));
+});
