@@ -302,6 +302,11 @@ bool LiesInRenderedTextAt(Node* anchor, int32_t offset) {
     }
   }
   if (!held) return false;
+  // Inside a run of collapsed white space only the place before the run's kept space and the one
+  // before the next kept character show: the others are the same place on screen.
+  const runtime_base::CollapsedText& collapsed =
+      const_cast<TextLayoutNode*>(text)->layout_text()->collapsed();
+  if (collapsed.DataOffsetFor(collapsed.TextOffsetFor(t)) != t) return false;
   if (t == layout.CaretMinOffset()) return true;
   return IsGraphemeBoundaryAt(anchor, offset);
 }

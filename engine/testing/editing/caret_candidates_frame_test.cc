@@ -72,6 +72,24 @@ TEST_F(CaretCandidatesTest, CandidatesInTextAndAtLineBreaks) {
   EXPECT_FALSE(IsCaretCandidate(Position()));
 }
 
+// A run of collapsed spaces shows as one space: the places before and after that space are
+// candidates, the offsets inside the rest of the run are not; preserved spaces each hold one.
+TEST_F(CaretCandidatesTest, CollapsedSpacesHoldOnePlace) {
+  ShowTextPage(
+      "<div id=w contenteditable>a     b</div>"
+      "<div id=p contenteditable style='white-space: pre'>a   b</div>");
+  struct Case {
+    const char* id;
+    int32_t offset;
+    bool candidate;
+  } cases[] = {{"w", 1, true}, {"w", 2, false}, {"w", 4, false}, {"w", 5, false}, {"w", 6, true},
+               {"w", 7, true}, {"p", 1, true},  {"p", 2, true},  {"p", 3, true},  {"p", 4, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsCaretCandidate(Position::Make(TextIn(c.id), c.offset)), c.candidate)
+        << c.id << "@" << c.offset;
+  }
+}
+
 // An empty editable block with height has one candidate at its start; one of zero height none;
 // an image's edges are candidates in a selectable parent.
 TEST_F(CaretCandidatesTest, EmptyBlocksAndImages) {
