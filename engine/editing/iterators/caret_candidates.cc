@@ -408,6 +408,10 @@ typename Form::Pos BackwardIn(const typename Form::Pos& position, BoundaryCrossi
           return Form::Make(node, layout.CaretMaxOffset() + layout.start_offset);
         }
         int32_t t = cursor.offset_in_anchor() - layout.start_offset;
+        // A place after a character of the first letter shows on the first letter's own box.
+        if (layout.start_offset > 0 && cursor.offset_in_anchor() > 0 && t <= 0) {
+          return cursor.ComputePosition();
+        }
         for (size_t i = 0; i < layout.boxes.size(); ++i) {
           const BoxSpan& box = layout.boxes[i];
           if (t == box.start) continue;
@@ -474,6 +478,8 @@ typename Form::Pos ForwardIn(const typename Form::Pos& position, BoundaryCrossin
           return Form::Make(node, layout.CaretMinOffset() + layout.start_offset);
         }
         int32_t t = cursor.offset_in_anchor() - layout.start_offset;
+        // A place before a character of the first letter shows on the first letter's own box.
+        if (t < 0) return cursor.ComputePosition();
         for (size_t i = 0; i < layout.boxes.size(); ++i) {
           const BoxSpan& box = layout.boxes[i];
           int32_t last = box.end > box.start ? box.end - 1 : box.start;

@@ -90,6 +90,29 @@ TEST_F(CaretCandidatesTest, CollapsedSpacesHoldOnePlace) {
   }
 }
 
+// The places around a first letter show on its own box: the place after it is not the end of the
+// block above, and the place before it is not the place after it; the caret steps back over the
+// letter to the block's start, not into the block above.
+TEST_F(CaretCandidatesTest, PlacesAroundAFirstLetter) {
+  ShowTextPage(
+      "<style>#fl::first-letter { font-size: 30px }</style>"
+      "<div contenteditable><p id=prev>xy</p><p id=fl>klm</p></div>");
+  Node* text = TextIn("fl");
+  struct Case {
+    int32_t offset;
+    const char* backward;
+    const char* forward;
+  } cases[] = {{0, "P@0", "'klm'@0"}, {1, "'klm'@1", "'klm'@1"}, {2, "'klm'@2", "'klm'@2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const Position at = Position::Make(text, c.offset);
+    EXPECT_EQ(Describe(BackwardEquivalentPosition(at, BoundaryCrossing::StopAfter)), c.backward);
+    EXPECT_EQ(Describe(ForwardEquivalentPosition(at, BoundaryCrossing::StopAfter)), c.forward);
+  }
+  EXPECT_EQ(Describe(PreviousDistinctCaretCandidate(Position::Make(text, 1))), "'klm'@0");
+  EXPECT_EQ(Describe(NextDistinctCaretCandidate(Position::Make(text, 0))), "'klm'@1");
+}
+
 // An empty editable block with height has one candidate at its start; one of zero height none;
 // an image's edges are candidates in a selectable parent.
 TEST_F(CaretCandidatesTest, EmptyBlocksAndImages) {
