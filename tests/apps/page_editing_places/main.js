@@ -1,15 +1,18 @@
 // Caret places a page script reaches with its selection's modify(): a document that ends with
 // editable content still has an end (a caret in the plain text above moves there; extending to it
 // stops where the editable content begins), and a caret inside that content moves to the content's
-// own start. The application prints one record per move: the text the focus is in, its offset and
-// the selected text.
+// own start; a run of collapsed spaces is one step wide either way; a caret after a first letter
+// steps left and back to the place before the letter, not into the paragraph above. The
+// application prints one record per move: the text the focus is in, its offset and the selected
+// text.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
 const print = (record) => console.log(JSON.stringify(record));
 
 const page = `<html><head><title>editing places</title></head><body>
-<p id=a>ab</p><div contenteditable><p id=in>cd</p></div>
+<style>#fl::first-letter { font-size: 30px }</style>
+<p id=a>ab</p><div contenteditable><p id=in>cd</p><p id=ws>a     b</p><p id=fl>klm</p></div>
 <script>
 const s = getSelection();
 const at = (id, offset) => s.setBaseAndExtent(document.getElementById(id).firstChild, offset,
@@ -26,6 +29,17 @@ note('extended to the document end from plain text');
 at('in', 1);
 s.modify('move', 'backward', 'documentboundary');
 note('to the start from editable text');
+at('ws', 1);
+s.modify('move', 'forward', 'character');
+note('forward over collapsed spaces');
+s.modify('move', 'backward', 'character');
+note('back over collapsed spaces');
+at('fl', 1);
+s.modify('move', 'left', 'character');
+note('left from after a first letter');
+at('fl', 1);
+s.modify('move', 'backward', 'character');
+note('back from after a first letter');
 pageChannel.post('moves', JSON.stringify(moves));
 </script>
 </body></html>`;
