@@ -138,12 +138,6 @@ TEST_F(DisplayPositionTest, LifecycleTransitionLockIsRestoredOnEveryPath) {
   }
 }
 
-}  // namespace
-}  // namespace engine
-
-namespace engine {
-namespace {
-
 // A line that ends with a line break: every place before the break, the place right before it
 // included, is on the line; the place after it starts the next line.
 TEST_F(DisplayPositionTest, PlacesBeforeALineEndingBreakShareTheLine) {
