@@ -154,6 +154,14 @@ void BasicBackwardTextWalker<Walk>::Init(Node* start_node, Node* end_node, int32
     if (Node* child = Tree<Walk>::ChildAt(end_node, end_offset - 1)) {
       end_node = child;
       end_offset = Tree<Walk>::Length(child);
+      // An end right after a line break or a replaced element stands after it, so that it is
+      // read first rather than passed over as an element without content.
+      const LayoutNode* layout_node = child->GetLayoutNode();
+      if (end_offset == 0 && !child->IsCharacterDataNode() && layout_node != nullptr &&
+          (layout_node->IsLineBreak() || IsReplacedLayoutNode(layout_node) ||
+           SupportsAlternativeText(child))) {
+        end_offset = 1;
+      }
     }
   }
   current_node_ = end_node;

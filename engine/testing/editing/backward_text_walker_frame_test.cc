@@ -124,6 +124,26 @@ TEST_F(BackwardTextWalkerTest, TextInAFullyClippedBoxIsNotRead) {
   EXPECT_NE(backward.find("one"), std::string::npos) << backward;
 }
 
+// A line break or an image that ends the walked content is read first, not skipped.
+TEST_F(BackwardTextWalkerTest, TrailingLineBreaksAndImagesAreRead) {
+  struct Case {
+    const char* markup;
+    const char* runs;
+  } cases[] = {
+      {"<div id=d>ab<img style='width: 10px; height: 10px'></div>", ",/ab/|"},
+      {"<div id=d>ab<br></div>", "|/ab/|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    ShowTextPage(c.markup);
+    EXPECT_EQ(RunsOverBody(), c.runs);
+    // Ending right after the element inside the block: the element is still read, first.
+    const std::string inside = std::string(c.runs).substr(0, std::string(c.runs).rfind('/'));
+    EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(ById("d"), 0), Position::Make(ById("d"), 2)),
+              inside);
+  }
+}
+
 TEST_F(BackwardTextWalkerTest, FirstLetterComesAfterTheRestOfItsText) {
   ShowTextPage("<style>p::first-letter { color: red }</style><p id=p>Hello</p>");
   BackwardTextWalker walker =
