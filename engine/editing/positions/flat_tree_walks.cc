@@ -71,7 +71,14 @@ const Node* ClimbForSuccessor(const Node* node) {
   }
   // Otherwise the node-tree parent; an author shadow root stands for its host.
   if (node->IsShadowRoot() || parent == nullptr) return nullptr;
-  if (parent->IsShadowRoot()) return parent->ParentOrShadowHostNode();
+  if (parent->IsShadowRoot()) {
+    // An older legacy root that younger ones hide shows nothing of its own.
+    const auto* root = static_cast<const ShadowRoot*>(parent);
+    if (root->kind() == kShadowRootLegacy && root->younger_shadow_root() != nullptr) {
+      return nullptr;
+    }
+    return parent->ParentOrShadowHostNode();
+  }
   return parent;
 }
 
