@@ -14,7 +14,13 @@ bool IsInclusiveDescendantOf(const runtime_base::LayoutNodeBase* node, const Lay
 }  // namespace
 
 const runtime_base::RootLineBox* InlineLayoutBox::FirstLineBoxIncludingCulled() const {
-  const LayoutNode* block = Parent();
+  // An inline keeps no lines of its own: they are all held by the block whose lines it sits on,
+  // and the search there finds a box that made parts and one that made none alike.
+  return InlineLayoutNodeFirstLineBox(*this);
+}
+
+const runtime_base::RootLineBox* InlineLayoutNodeFirstLineBox(const InlineLayoutBox& box) {
+  const LayoutNode* block = box.Parent();
   while (block != nullptr && block->IsInlineBox()) block = block->Parent();
   if (block == nullptr) return nullptr;
   const runtime_base::LineBoxSequence* lines = block->line_boxes();
@@ -23,10 +29,10 @@ const runtime_base::RootLineBox* InlineLayoutBox::FirstLineBoxIncludingCulled() 
   // part there, by the text of its descendants.
   for (const runtime_base::RootLineBox& line : lines->lines()) {
     for (const runtime_base::InlineBoxFragment& part : line.inline_boxes) {
-      if (part.node == this) return &line;
+      if (part.node == &box) return &line;
     }
     for (const runtime_base::TextBox& text : line.text_boxes) {
-      if (IsInclusiveDescendantOf(text.node, this)) return &line;
+      if (IsInclusiveDescendantOf(text.node, &box)) return &line;
     }
   }
   return nullptr;

@@ -30,6 +30,10 @@ class InlineLayoutBox final : public LayoutNode {
   const runtime_base::RootLineBox* FirstLineBoxIncludingCulled() const;
 };
 
+// The first line of the block `box` sits on that shows any of it: by a part of the box (its
+// edges, its background) or, for a box that made no part there, by text inside it.
+const runtime_base::RootLineBox* InlineLayoutNodeFirstLineBox(const InlineLayoutBox& box);
+
 // The drawn width of the border on the logical left (right) side of one part of an inline box on a
 // line: 0 unless the part holds the box's edge on that side (its start edge on the left from left
 // to right, its end edge there from right to left); the left (right) border when the box's lines

@@ -341,11 +341,13 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     if (element != nullptr && HasShadowRootParent(*element)) SetEditabilityKind(state.style(), 0);
   } else {
     // The root inherits from a clone of the initial style, at the frame's page zoom, with the
-    // document's text ordering (which the document's own style carries).
+    // document's text ordering and its design-mode editability (which the document's own style
+    // carries), so that a document in design mode is editable throughout.
     state.SetStyle(CreateInitialElementStyle(FramePageZoom()));
     if (document_ != nullptr && document_->visually_ordered()) {
       SetStyleFlag(state.style(), kVisualOrderFlag, true);
     }
+    if (document_ != nullptr && document_->InDesignMode()) SetEditabilityKind(state.style(), 1);
     ComputedStyle* clone = ComputedStyle::CreateCopy(*state.style());
     state.SetParentStyle(clone);
     clone->Retain();

@@ -347,6 +347,47 @@ bool IsActiveInsertionPoint(const Element* element) {
   return element->HasFlag(kNodeIsInsertionPoint) && InsertionPointMayBeActive(element);
 }
 
+ElementShadow* LegacyDistributionShadowOf(const Node* node) {
+  if (node->IsShadowRoot()) return nullptr;
+  Node* parent = node->parentNode();
+  if (parent == nullptr) return nullptr;
+  const bool shown_older_root =
+      parent->IsShadowRoot() && static_cast<ShadowRoot*>(parent)->kind() == kShadowRootLegacy &&
+      static_cast<ShadowRoot*>(parent)->assigned_insertion_point() != nullptr;
+  const bool under_active_point = parent->IsElementNode() &&
+                                  parent->HasFlag(kNodeIsInsertionPoint) &&
+                                  IsActiveInsertionPoint(static_cast<Element*>(parent));
+  if (shown_older_root || under_active_point) {
+    const NodeScope* scope = node->scope();
+    const Node* root = scope != nullptr ? scope->root_node() : nullptr;
+    if (root == nullptr || !root->IsShadowRoot()) return nullptr;
+    Element* host = static_cast<const ShadowRoot*>(root)->host();
+    return host != nullptr ? host->Shadow() : nullptr;
+  }
+  if (parent->IsElementNode()) return static_cast<Element*>(parent)->Shadow();
+  return nullptr;
+}
+
+Element* LegacyInsertionPointOf(const Node* node) {
+  if (Element* point = FinalInsertionPoint(node)) return point;
+  // Fallback content of a content point that took nothing is shown by that point.
+  Node* parent = node->parentNode();
+  const InsertionPoint* point = parent != nullptr ? InsertionPoint::From(parent) : nullptr;
+  if (point != nullptr && point->IsActive() && point->distributed_nodes().Contains(node)) {
+    return static_cast<Element*>(parent);
+  }
+  return nullptr;
+}
+
+Node* LegacyTreeParent(const Node* node) {
+  if (node->IsShadowRoot()) return nullptr;
+  Node* parent = node->parentNode();
+  if (parent == nullptr || !parent->IsShadowRoot()) return parent;
+  auto* root = static_cast<ShadowRoot*>(parent);
+  if (root->kind() == kShadowRootLegacy && root->younger_shadow_root() != nullptr) return nullptr;
+  return root->host();
+}
+
 // The node's own flat-tree questions. -------------------------------------------------------------
 
 bool Node::IsActiveSlotOrInsertionPoint() const {

@@ -27,6 +27,7 @@
 namespace engine {
 
 class Element;
+class ElementShadow;
 class Node;
 
 enum FlatTreeDirection : int32_t {
@@ -64,6 +65,17 @@ Element* FinalInsertionPoint(const Node* node);
 // Whether an insertion-point element takes part in distribution: inside a built-in or legacy
 // shadow tree and below no other insertion point.
 bool IsActiveInsertionPoint(const Element* element);
+// The shadow record of the legacy distribution `node` takes part in: for a child of an older
+// legacy root shown at an insertion point, or of an active insertion point, the record of the
+// host of the node's tree; for a child of a host, the host's; null otherwise (and for a shadow
+// root or a node without a parent).
+ElementShadow* LegacyDistributionShadowOf(const Node* node);
+// The insertion point that finally shows `node` (fallback content is shown by its own point),
+// or null.
+Element* LegacyInsertionPointOf(const Node* node);
+// The parent in the legacy tree: the node-tree parent, a shadow root's host for its children,
+// null for a shadow root and for the children of a legacy root that younger roots hide.
+Node* LegacyTreeParent(const Node* node);
 
 }  // namespace engine
 

@@ -53,8 +53,7 @@ struct Tree<FlatTreeWalk> : TreeSteps<TextWalkTree::kFlatTree> {
 };
 
 template <typename Walk>
-void ContainerAndOffset(const typename Walk::PositionType& position, Node** node,
-                        int32_t* offset) {
+void ContainerAndOffset(const typename Walk::PositionType& position, Node** node, int32_t* offset) {
   Node* anchor = position.AnchorNode();
   switch (position.Kind()) {
     case AnchorKind::Offset:
@@ -122,8 +121,9 @@ int32_t FlatTreeBackwardsWalkEndOffset(const Node* node) {
 // --- BackwardTextWalker ---
 
 template <typename Walk>
-BasicBackwardTextWalker<Walk> BasicBackwardTextWalker<Walk>::Construct(
-    const PositionType& start, const PositionType& end, uint16_t behaviour_flags) {
+BasicBackwardTextWalker<Walk> BasicBackwardTextWalker<Walk>::Construct(const PositionType& start,
+                                                                       const PositionType& end,
+                                                                       uint16_t behaviour_flags) {
   BasicBackwardTextWalker walker;
   walker.stops_at_form_controls_ = (behaviour_flags & kStopsAtFormControls) != 0;
   if (start.IsNull() || end.IsNull()) return walker;
@@ -154,6 +154,14 @@ void BasicBackwardTextWalker<Walk>::Init(Node* start_node, Node* end_node, int32
     if (Node* child = Tree<Walk>::ChildAt(end_node, end_offset - 1)) {
       end_node = child;
       end_offset = Tree<Walk>::Length(child);
+      // An end right after a line break or a replaced element stands after it, so that it is
+      // read first rather than passed over as an element without content.
+      const LayoutNode* layout_node = child->GetLayoutNode();
+      if (end_offset == 0 && !child->IsCharacterDataNode() && layout_node != nullptr &&
+          (layout_node->IsLineBreak() || IsReplacedLayoutNode(layout_node) ||
+           SupportsAlternativeText(child))) {
+        end_offset = 1;
+      }
     }
   }
   current_node_ = end_node;
@@ -206,7 +214,12 @@ void BasicBackwardTextWalker<Walk>::Advance() {
       if (layout_node == nullptr) {
         node_handled_ = HandleNonTextNode();
       } else if (layout_node->IsTextNode() && current_node_->IsTextNode()) {
-        if (HasVisibleStyle(layout_node) && current_offset_ > 0) node_handled_ = HandleTextNode();
+        // Text inside a box that clips it all away (no width or no height) is not read.
+        if (fully_clipped_.Top()) {
+          node_handled_ = true;
+        } else if (HasVisibleStyle(layout_node) && current_offset_ > 0) {
+          node_handled_ = HandleTextNode();
+        }
       } else if (IsReplacedLayoutNode(layout_node) || SupportsAlternativeText(current_node_)) {
         if (HasVisibleStyle(layout_node) && current_offset_ > 0) {
           node_handled_ = HandleReplacedElement();

@@ -302,6 +302,11 @@ bool LiesInRenderedTextAt(Node* anchor, int32_t offset) {
     }
   }
   if (!held) return false;
+  // Inside a run of collapsed white space only the place before the run's kept space and the one
+  // before the next kept character show: the others are the same place on screen.
+  const runtime_base::CollapsedText& collapsed =
+      const_cast<TextLayoutNode*>(text)->layout_text()->collapsed();
+  if (collapsed.DataOffsetFor(collapsed.TextOffsetFor(t)) != t) return false;
   if (t == layout.CaretMinOffset()) return true;
   return IsGraphemeBoundaryAt(anchor, offset);
 }
@@ -407,6 +412,10 @@ typename Form::Pos BackwardIn(const typename Form::Pos& position, BoundaryCrossi
           return cursor.ComputePosition();
         }
         int32_t t = cursor.offset_in_anchor() - layout.start_offset;
+        // A place after a character of the first letter shows on the first letter's own box.
+        if (layout.start_offset > 0 && cursor.offset_in_anchor() > 0 && t <= 0) {
+          return cursor.ComputePosition();
+        }
         for (size_t i = 0; i < layout.boxes.size(); ++i) {
           const BoxSpan& box = layout.boxes[i];
           if (t == box.start) continue;
@@ -475,6 +484,8 @@ typename Form::Pos ForwardIn(const typename Form::Pos& position, BoundaryCrossin
         // Inside a first letter, the letter's own box shows the character after.
         if (cursor.offset_in_anchor() < layout.start_offset) return cursor.ComputePosition();
         int32_t t = cursor.offset_in_anchor() - layout.start_offset;
+        // A place before a character of the first letter shows on the first letter's own box.
+        if (t < 0) return cursor.ComputePosition();
         for (size_t i = 0; i < layout.boxes.size(); ++i) {
           const BoxSpan& box = layout.boxes[i];
           int32_t last = box.end > box.start ? box.end - 1 : box.start;

@@ -1,5 +1,7 @@
 #include "engine/editing/iterators/line_candidates.h"
 
+#include <algorithm>
+
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/positions/element_kinds.h"
@@ -93,6 +95,18 @@ LineLookup FindLine(const PositionWithAffinity& display) {
     lookup.line = own;
     if (layout_node->IsLineBreak()) lookup.line_break = anchor;
     return lookup;
+  }
+  // A place given by its offset among a container's children stands right before the child at
+  // that offset: before a line break, on the line the break ends.
+  if (position.Kind() == AnchorKind::Offset && !anchor->IsTextNode()) {
+    Node* child = anchor->ChildAt(static_cast<uint32_t>(std::max(0, position.StoredOffset())));
+    const LayoutNode* child_layout = child != nullptr ? child->GetLayoutNode() : nullptr;
+    if (const RootLineBox* own = LineOfLeafNode(child_layout, AnchorKind::Before)) {
+      lookup.answered = false;
+      lookup.line = own;
+      if (child_layout->IsLineBreak()) lookup.line_break = child;
+      return lookup;
+    }
   }
   // No line box: an empty block's lone place stands for its line; any other place has none.
   if (layout_node == nullptr || layout_node->IsInlineLevel() || layout_node->IsTextNode()) {

@@ -50,16 +50,35 @@ const Node* ClimbForSuccessor(const Node* node) {
       slot != nullptr && IsAuthorTreeKind(TreeKindOf(slot))) {
     return slot->assigned_nodes().empty() ? FlatTreeParent(slot) : nullptr;
   }
-  // Built-in and legacy trees, and the children of their hosts: legacy distribution decides
-  // where the node shows (none when it is distributed nowhere).
+  // Built-in and legacy trees, and the children of their hosts: a node that legacy distribution
+  // places shows where its insertion point stands (nowhere when no point takes it, or when the
+  // point is itself placed by an outer distribution); any other node climbs the legacy tree,
+  // never out of an active insertion point.
   const int32_t kind = TreeKindOf(node);
   if (kind == kShadowRootBuiltIn || kind == kShadowRootLegacy ||
       node->IsChildOfLegacyShadowHost()) {
-    return FlatTreeParent(node);
+    if (LegacyDistributionShadowOf(node) != nullptr) {
+      Element* point = LegacyInsertionPointOf(node);
+      if (point == nullptr || LegacyDistributionShadowOf(point) != nullptr) return nullptr;
+      return FlatTreeParent(point);
+    }
+    Node* legacy_parent = LegacyTreeParent(node);
+    if (legacy_parent != nullptr && legacy_parent->IsElementNode() &&
+        IsActiveInsertionPoint(static_cast<Element*>(legacy_parent))) {
+      return nullptr;
+    }
+    return legacy_parent;
   }
   // Otherwise the node-tree parent; an author shadow root stands for its host.
   if (node->IsShadowRoot() || parent == nullptr) return nullptr;
-  if (parent->IsShadowRoot()) return parent->ParentOrShadowHostNode();
+  if (parent->IsShadowRoot()) {
+    // An older legacy root that younger ones hide shows nothing of its own.
+    const auto* root = static_cast<const ShadowRoot*>(parent);
+    if (root->kind() == kShadowRootLegacy && root->younger_shadow_root() != nullptr) {
+      return nullptr;
+    }
+    return parent->ParentOrShadowHostNode();
+  }
   return parent;
 }
 
@@ -99,8 +118,17 @@ uint32_t TextLength(const TextLayoutNode& text) {
   return static_cast<uint32_t>(text.text().size());
 }
 
+runtime_base::SubpixelLength RootBoxSelectionTop(const runtime_base::RootLineBox& line) {
+  return line.selection_top();
+}
+
+runtime_base::SubpixelLength RootBoxSelectionBottom(const runtime_base::RootLineBox& line) {
+  return line.selection_bottom();
+}
+
 runtime_base::SubpixelLength SelectionHeight(const runtime_base::RootLineBox& line) {
-  runtime_base::SubpixelLength height = line.selection_bottom() - line.selection_top();
+  // The subtraction saturates, so a line reaching past the 32-bit range still measures.
+  runtime_base::SubpixelLength height = RootBoxSelectionBottom(line) - RootBoxSelectionTop(line);
   return height < runtime_base::SubpixelLength() ? runtime_base::SubpixelLength() : height;
 }
 

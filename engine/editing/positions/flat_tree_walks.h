@@ -38,6 +38,9 @@ bool IsEmptyInlineBox(const LayoutNode* layout_node);
 // Whether every character of the text collapses away under its style's white-space.
 bool AllWhitespaceCollapses(const TextLayoutNode& text);
 uint32_t TextLength(const TextLayoutNode& text);
+// The top and bottom of the band a selection paints on the line (the whole line).
+runtime_base::SubpixelLength RootBoxSelectionTop(const runtime_base::RootLineBox& line);
+runtime_base::SubpixelLength RootBoxSelectionBottom(const runtime_base::RootLineBox& line);
 // The height a selection paints on the line: its selection bottom less its top, never below 0.
 runtime_base::SubpixelLength SelectionHeight(const runtime_base::RootLineBox& line);
 

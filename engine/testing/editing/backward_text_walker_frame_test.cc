@@ -36,11 +36,9 @@ class BackwardTextWalkerTest : public LaidOutPageTest {
   Node* Body() { return frame_->document()->Body(); }
   // Every run from `end` back to `start`, in the order read, joined by '/' ('|' for a newline).
   template <typename Walker, typename PositionType>
-  static std::string Runs(const PositionType& start, const PositionType& end,
-                          uint16_t flags = 0) {
+  static std::string Runs(const PositionType& start, const PositionType& end, uint16_t flags = 0) {
     std::string out;
-    for (Walker walker = Walker::Construct(start, end, flags); !walker.AtEnd();
-         walker.Advance()) {
+    for (Walker walker = Walker::Construct(start, end, flags); !walker.AtEnd(); walker.Advance()) {
       if (!out.empty()) out += "/";
       out += Narrow(walker.RunText());
     }
@@ -58,8 +56,8 @@ TEST_F(BackwardTextWalkerTest, ParagraphsAndImagesReadBackwards) {
 
   // The text reads into a backward buffer in reading order.
   BackwardTextBuffer buffer;
-  for (BackwardTextWalker walker = BackwardTextWalker::Construct(
-           Position::FirstInNode(Body()), Position::LastInNode(Body()), 0);
+  for (BackwardTextWalker walker = BackwardTextWalker::Construct(Position::FirstInNode(Body()),
+                                                                 Position::LastInNode(Body()), 0);
        !walker.AtEnd(); walker.Advance()) {
     walker.CopyRunTo(&buffer);
   }
@@ -67,8 +65,8 @@ TEST_F(BackwardTextWalkerTest, ParagraphsAndImagesReadBackwards) {
 
   // The comma covers the image in its parent; the newline lies at the start of the second
   // paragraph.
-  BackwardTextWalker walker = BackwardTextWalker::Construct(
-      Position::FirstInNode(Body()), Position::LastInNode(Body()), 0);
+  BackwardTextWalker walker =
+      BackwardTextWalker::Construct(Position::FirstInNode(Body()), Position::LastInNode(Body()), 0);
   walker.Advance();
   ASSERT_EQ(walker.single_character(), u',');
   EXPECT_EQ(walker.run_container(), ById("b"));
@@ -113,10 +111,43 @@ TEST_F(BackwardTextWalkerTest, ElementsWithAlternativeTextReadAsCommas) {
             "cd/,/ab/|");
 }
 
+// Text inside a box that clips away all of it (no height, or no width, with overflow hidden)
+// is not read backwards, just as it is not read forwards; the block's own newline still is.
+TEST_F(BackwardTextWalkerTest, TextInAFullyClippedBoxIsNotRead) {
+  ShowTextPage(
+      "<p>one</p><div style='height: 0; overflow: hidden'>flat</div>"
+      "<div style='width: 0; overflow: hidden'>thin</div><p>two</p>");
+  const std::string backward = RunsOverBody();
+  EXPECT_EQ(backward.find("flat"), std::string::npos) << backward;
+  EXPECT_EQ(backward.find("thin"), std::string::npos) << backward;
+  EXPECT_NE(backward.find("two"), std::string::npos) << backward;
+  EXPECT_NE(backward.find("one"), std::string::npos) << backward;
+}
+
+// A line break or an image that ends the walked content is read first, not skipped.
+TEST_F(BackwardTextWalkerTest, TrailingLineBreaksAndImagesAreRead) {
+  struct Case {
+    const char* markup;
+    const char* runs;
+  } cases[] = {
+      {"<div id=d>ab<img style='width: 10px; height: 10px'></div>", ",/ab/|"},
+      {"<div id=d>ab<br></div>", "|/ab/|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    ShowTextPage(c.markup);
+    EXPECT_EQ(RunsOverBody(), c.runs);
+    // Ending right after the element inside the block: the element is still read, first.
+    const std::string inside = std::string(c.runs).substr(0, std::string(c.runs).rfind('/'));
+    EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(ById("d"), 0), Position::Make(ById("d"), 2)),
+              inside);
+  }
+}
+
 TEST_F(BackwardTextWalkerTest, FirstLetterComesAfterTheRestOfItsText) {
   ShowTextPage("<style>p::first-letter { color: red }</style><p id=p>Hello</p>");
-  BackwardTextWalker walker = BackwardTextWalker::Construct(
-      Position::FirstInNode(Body()), Position::LastInNode(Body()), 0);
+  BackwardTextWalker walker =
+      BackwardTextWalker::Construct(Position::FirstInNode(Body()), Position::LastInNode(Body()), 0);
   ASSERT_FALSE(walker.AtEnd());
   EXPECT_EQ(Narrow(walker.RunText()), "ello");
   EXPECT_EQ(walker.run_start_offset(), 1);
@@ -147,10 +178,9 @@ TEST_F(BackwardTextWalkerTest, EndsInsideElementsAndText) {
   EXPECT_EQ(Runs<BackwardTextWalker>(Position(), Position::Make(d, 2)), "");
   // A start the walk never meets (a node outside the document) ends the walk at the top of the
   // tree, after the newlines of the blocks it leaves.
-  Element* detached = frame_->document()->CreateElement(
-      QualifiedNameRef::Adopt(HtmlTagName("b")).get());
-  EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(detached, 0), Position::Make(d, 1)),
-            "ab/|/|");
+  Element* detached =
+      frame_->document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("b")).get());
+  EXPECT_EQ(Runs<BackwardTextWalker>(Position::Make(detached, 0), Position::Make(d, 1)), "ab/|/|");
 }
 
 TEST_F(BackwardTextWalkerTest, StopsAtFormControlsWhenAsked) {
@@ -164,8 +194,8 @@ TEST_F(BackwardTextWalkerTest, CollapsedTrailingSpacesJoinTheFirstRun) {
   ShowTextPage("<div id=d>ab   </div><pre id=p>cd   </pre>");
   Node* ab = ById("d")->firstChild();
   EXPECT_EQ(BackwardsWalkEndOffset(ab), 5);
-  BackwardTextWalker walker = BackwardTextWalker::Construct(
-      Position::Make(ab, 0), Position::LastInNode(ById("d")), 0);
+  BackwardTextWalker walker =
+      BackwardTextWalker::Construct(Position::Make(ab, 0), Position::LastInNode(ById("d")), 0);
   ASSERT_FALSE(walker.AtEnd());
   EXPECT_EQ(walker.run_end_offset(), 5);
   EXPECT_EQ(Narrow(walker.RunText()), "ab   ");
@@ -206,8 +236,8 @@ TEST_F(BackwardTextWalkerTest, CharacterWalkerCountsBack) {
   ShowTextPage("<p id=a>one</p><p id=b>two</p>");
   Node* one = ById("a")->firstChild();
   Node* two = ById("b")->firstChild();
-  BackwardCharacterWalker walker = BackwardCharacterWalker::Construct(
-      Position::Make(one, 0), Position::Make(two, 3), 0);
+  BackwardCharacterWalker walker =
+      BackwardCharacterWalker::Construct(Position::Make(one, 0), Position::Make(two, 3), 0);
   EXPECT_TRUE(walker.at_break());
   EXPECT_EQ(walker.CurrentCharacter(), u'o');
   EXPECT_EQ(walker.EndPosition(), Position::Make(two, 3));

@@ -72,6 +72,47 @@ TEST_F(CaretCandidatesTest, CandidatesInTextAndAtLineBreaks) {
   EXPECT_FALSE(IsCaretCandidate(Position()));
 }
 
+// A run of collapsed spaces shows as one space: the places before and after that space are
+// candidates, the offsets inside the rest of the run are not; preserved spaces each hold one.
+TEST_F(CaretCandidatesTest, CollapsedSpacesHoldOnePlace) {
+  ShowTextPage(
+      "<div id=w contenteditable>a     b</div>"
+      "<div id=p contenteditable style='white-space: pre'>a   b</div>");
+  struct Case {
+    const char* id;
+    int32_t offset;
+    bool candidate;
+  } cases[] = {{"w", 1, true}, {"w", 2, false}, {"w", 4, false}, {"w", 5, false}, {"w", 6, true},
+               {"w", 7, true}, {"p", 1, true},  {"p", 2, true},  {"p", 3, true},  {"p", 4, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsCaretCandidate(Position::Make(TextIn(c.id), c.offset)), c.candidate)
+        << c.id << "@" << c.offset;
+  }
+}
+
+// The places around a first letter show on its own box: the place after it is not the end of the
+// block above, and the place before it is not the place after it; the caret steps back over the
+// letter to the block's start, not into the block above.
+TEST_F(CaretCandidatesTest, PlacesAroundAFirstLetter) {
+  ShowTextPage(
+      "<style>#fl::first-letter { font-size: 30px }</style>"
+      "<div contenteditable><p id=prev>xy</p><p id=fl>klm</p></div>");
+  Node* text = TextIn("fl");
+  struct Case {
+    int32_t offset;
+    const char* backward;
+    const char* forward;
+  } cases[] = {{0, "P@0", "'klm'@0"}, {1, "'klm'@1", "'klm'@1"}, {2, "'klm'@2", "'klm'@2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const Position at = Position::Make(text, c.offset);
+    EXPECT_EQ(Describe(BackwardEquivalentPosition(at, BoundaryCrossing::StopAfter)), c.backward);
+    EXPECT_EQ(Describe(ForwardEquivalentPosition(at, BoundaryCrossing::StopAfter)), c.forward);
+  }
+  EXPECT_EQ(Describe(PreviousDistinctCaretCandidate(Position::Make(text, 1))), "'klm'@0");
+  EXPECT_EQ(Describe(NextDistinctCaretCandidate(Position::Make(text, 0))), "'klm'@1");
+}
+
 // An empty editable block with height has one candidate at its start; one of zero height none;
 // an image's edges are candidates in a selectable parent.
 TEST_F(CaretCandidatesTest, EmptyBlocksAndImages) {

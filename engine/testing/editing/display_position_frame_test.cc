@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -46,9 +46,8 @@ TEST_F(DisplayPositionTest, UpstreamSurvivesOnlyAtASoftWrap) {
     int32_t affinity;
     Affinity expected;
   } cases[] = {
-      {4, 0, Affinity::kUpstream},   {4, 7, Affinity::kUpstream},
-      {4, 1, Affinity::kDownstream}, {2, 0, Affinity::kDownstream},
-      {6, 7, Affinity::kDownstream},
+      {4, 0, Affinity::kUpstream},   {4, 7, Affinity::kUpstream},   {4, 1, Affinity::kDownstream},
+      {2, 0, Affinity::kDownstream}, {6, 7, Affinity::kDownstream},
   };
   for (const Case& c : cases) {
     DisplayPosition made =
@@ -78,8 +77,7 @@ TEST_F(DisplayPositionTest, EquivalentPositionsMakeOneDisplayPosition) {
   EXPECT_EQ(end_of_first, DisplayPosition::AfterNodeInParent(first));
   EXPECT_EQ(end_of_first, DisplayPosition::BeforeNodeInParent(second));
   EXPECT_EQ(DisplayPosition::LastInNode(second).position(), Position::Make(second, 2));
-  EXPECT_EQ(DisplayPosition::FromPosition(Position::Make(first, 1), Affinity::kUpstream)
-                .affinity(),
+  EXPECT_EQ(DisplayPosition::FromPosition(Position::Make(first, 1), Affinity::kUpstream).affinity(),
             Affinity::kDownstream);
   EXPECT_TRUE(DisplayPosition::BeforeNodeAnchor(nullptr).IsNull());
   // The canonical position is a fixed point.
@@ -136,6 +134,34 @@ TEST_F(DisplayPositionTest, LifecycleTransitionLockIsRestoredOnEveryPath) {
     if (outer) {
       document().LowerLifecycleTransitionLock();
       EXPECT_FALSE(document().IsLifecycleTransitionLocked());
+    }
+  }
+}
+
+// A line that ends with a line break: every place before the break, the place right before it
+// included, is on the line; the place after it starts the next line.
+TEST_F(DisplayPositionTest, PlacesBeforeALineEndingBreakShareTheLine) {
+  ShowTextPage("<div id=d contenteditable>ab<br>cd</div>");
+  Element* div = ById("d");
+  Node* ab = div->firstChild();
+  Node* cd = div->lastChild();
+  const PositionWithAffinity start{Position::Make(ab, 0), Affinity::kDownstream};
+  struct Case {
+    const char* what;
+    Position position;
+    bool same;
+  } cases[] = {
+      {"inside the text", Position::Make(ab, 1), true},
+      {"at the text's end", Position::Make(ab, 2), true},
+      {"before the break", Position::Make(div, 1), true},
+      {"before the break, at the break", Position(ab->nextSibling(), AnchorKind::Before), true},
+      {"after the break", Position::Make(div, 2), false},
+      {"on the next line", Position::Make(cd, 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Affinity affinity : {Affinity::kDownstream, Affinity::kUpstream}) {
+      EXPECT_EQ(AreOnSameLine(start, {c.position, affinity}), c.same);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -102,6 +103,14 @@ TEST_F(EditabilityTest, TheBodyIsAlwaysAnEditingHost) {
   EXPECT_TRUE(doc()->IsEditableByStyle());
   EXPECT_FALSE(IsEditablePosition(Position::Make(doc(), 0)));
   EXPECT_TRUE(IsRichlyEditablePosition(Position::Make(doc(), 0)));
+  // Design mode makes the whole document editable by style, and leaving it makes it read-only.
+  EXPECT_TRUE(doc()->documentElement()->IsRichlyEditableByStyle());
+  EXPECT_TRUE(Text("d")->IsEditableByStyle());
+  EXPECT_TRUE(IsRichlyEditablePosition(Position::Make(Text("d"), 0)));
+  Run("document.designMode = 'off'");
+  Relayout();
+  EXPECT_FALSE(Text("d")->IsEditableByStyle());
+  EXPECT_FALSE(doc()->documentElement()->IsEditableByStyle());
 }
 
 // In a shadow tree the editing root stays below the shadow root.
@@ -387,6 +396,59 @@ TEST_F(EditabilityTest, FlatTreeNextNodeOverSlotFallbackAndBuiltInTrees) {
   while (FlatTreeFirstChild(inner) != nullptr) inner = FlatTreeFirstChild(inner);
   ASSERT_NE(inner, ById("field"));
   EXPECT_EQ(FlatTreeNextNode(inner, nullptr), ById("past"));
+}
+
+// Legacy distribution: after a node a content point takes comes the point's next sibling in the
+// shadow tree, a host child no point takes has no successor, fallback content of a point that took
+// nothing goes on after the point, and a younger legacy root hides its older one's children.
+TEST_F(EditabilityTest, FlatTreeNextNodeOverLegacyInsertionPoints) {
+  ShowTextPage(
+      "<div id=host><b id=taken>t</b><i id=left>u</i></div>"
+      "<div id=empty><u id=kept>k</u></div><p id=past>p</p>");
+  BindingErrorState errors;
+  const auto Str = [](const char* text) {
+    RefString out;
+    MakeRefString(&out, text);
+    return out;
+  };
+  ShadowRoot* root = ById("host")->CreateShadowRootOfKind(kShadowRootLegacy, &errors);
+  ShadowRoot* other = ById("empty")->CreateShadowRootOfKind(kShadowRootLegacy, &errors);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(other, nullptr);
+  root->SetInnerHtml(Str("<content select=b></content><em>next</em>"), &errors);
+  other->SetInnerHtml(Str("<content select=s>f<i>g</i></content><em>more</em>"), &errors);
+  Relayout();
+  Node* next = root->lastChild();
+  Node* fallback_end = other->firstChild()->lastChild()->firstChild();
+  struct Case {
+    const char* what;
+    Node* from;
+    Node* successor;
+  } cases[] = {
+      {"a node a point takes", Text("taken"), next},
+      {"a host child no point takes", Text("left"), nullptr},
+      {"fallback of a point that took nothing", fallback_end, other->lastChild()},
+      {"the last node of a legacy tree", next->firstChild(), ById("empty")},
+      {"the last node of the second tree", other->lastChild()->firstChild(), ById("past")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FlatTreeNextNode(c.from, nullptr), c.successor);
+  }
+  EXPECT_EQ(LegacyInsertionPointOf(ById("taken")), root->firstChild());
+  EXPECT_EQ(LegacyInsertionPointOf(ById("left")), nullptr);
+  EXPECT_NE(LegacyDistributionShadowOf(ById("taken")), nullptr);
+  EXPECT_EQ(LegacyDistributionShadowOf(next), nullptr);
+  EXPECT_EQ(LegacyTreeParent(next), ById("host"));
+  EXPECT_EQ(LegacyTreeParent(root), nullptr);
+  // A younger root hides the older one: its children have no legacy parent and no successor.
+  ShadowRoot* younger = ById("host")->CreateShadowRootOfKind(kShadowRootLegacy, &errors);
+  ASSERT_NE(younger, nullptr);
+  younger->SetInnerHtml(Str("<em>young</em>"), &errors);
+  Relayout();
+  EXPECT_EQ(LegacyTreeParent(next), nullptr);
+  EXPECT_EQ(FlatTreeNextNode(next->firstChild(), nullptr), nullptr);
+  EXPECT_EQ(FlatTreeNextNode(younger->firstChild()->firstChild(), nullptr), ById("empty"));
 }
 
 // Empty inline boxes hold only collapsible spaces, floats and other empty inlines.

@@ -424,5 +424,19 @@ TEST_F(ParagraphBoundariesTest, BlockDocumentAndEditableContentBounds) {
   EXPECT_TRUE(DocumentStart(DisplayPosition()).IsNull());
 }
 
+// A document that begins or ends with editable content still has a first and a last place: the
+// first and last places inside that content, whichever content the caret is in.
+TEST_F(ParagraphBoundariesTest, DocumentBoundsInsideEditableContentAtTheEdges) {
+  ShowTextPage(
+      "<div contenteditable><p id=first>ab</p></div><p id=mid>cd</p>"
+      "<div contenteditable><p id=last>ef</p></div>");
+  for (const char* id : {"first", "mid", "last"}) {
+    SCOPED_TRACE(id);
+    const DisplayPosition caret = Shown(At(id, 1));
+    EXPECT_EQ(DocumentStart(caret).position(), At("first", 0));
+    EXPECT_EQ(DocumentEnd(caret).position(), At("last", 2));
+  }
+}
+
 }  // namespace
 }  // namespace engine
