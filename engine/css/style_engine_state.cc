@@ -733,6 +733,11 @@ void StyleEngineState::FontSettingsChanged() {
   (void)runtime_base::PurgeFontCache();
 }
 
+void StyleEngineState::RestyleForChangedFonts() {
+  if (resolution_engine_ != nullptr) resolution_engine_->matched_style_cache().Clear();
+  document_->MarkForStyleRecalc(kNodeSubtreeStyleChange, "fonts changed");
+}
+
 void StyleEngineState::SetStatisticsEnabled(bool on) {
   if (!on) {
     statistics_.reset();

@@ -341,6 +341,10 @@ class StyleEngineState final : public DocumentRulesState,
   // must be found again, the matched style cache is emptied and the process's font cache drops
   // the fonts nobody holds.
   void FontSettingsChanged();
+  // The document's fonts changed (a face loaded, faces were added or removed, the settings
+  // changed): lengths in ex, ch and the other font-relative units were computed from the metrics
+  // of before, so every style is computed again, none taken from the matched style cache.
+  void RestyleForChangedFonts();
   // Counting style statistics: on zeroes the record (made when missing), off frees it.
   void SetStatisticsEnabled(bool on);
   // The record while counting is on, else null.

@@ -3,7 +3,6 @@
 
 #include "engine/frame/frame_view.h"
 
-
 #include <algorithm>
 #include <limits>
 
@@ -15,8 +14,8 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/frame_auto_sizer.h"
 #include "engine/frame/box_scrollbars.h"
+#include "engine/frame/frame_auto_sizer.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -365,8 +364,11 @@ void FrameView::UpdateLayoutIfNeeded() {
   layout_scheduling_allowed_ = false;
   ++nested_layout_depth_;
   bool root_dirty = layout_tree_ != nullptr && layout_tree_->RootNeedsLayout();
-  if (root_dirty) subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);  // a full layout covers the subtree roots
-  if (!root_dirty && !SubtreeRootsAreLayoutRoots()) subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
+  if (root_dirty)
+    subtree_roots_.ClearAndMarkContainingBlocksForLayout(
+        *layout_tree_);  // a full layout covers the subtree roots
+  if (!root_dirty && !SubtreeRootsAreLayoutRoots())
+    subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
   if (layout_tree_ != nullptr) {
     bool subtree_only = !subtree_roots_.IsEmpty();
     const bool was_first_layout = first_layout_pending_;
@@ -603,7 +605,9 @@ void FrameView::FontsChanged() {
   if (layout_tree_ == nullptr || layout_tree_->Root() == nullptr || LateInvalidationRefused()) {
     return;
   }
-  // Every node measured its text with the fonts of before.
+  // Styles hold lengths computed from the fonts of before, and every node measured its text
+  // with them.
+  if (StyleEngineState* style = document_->style_engine()) style->RestyleForChangedFonts();
   LayoutNode* root = layout_tree_->Root();
   for (runtime_base::LayoutNodeBase* node = root; node != nullptr;
        node = node->NextInPreOrder(root)) {
