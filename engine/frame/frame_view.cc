@@ -3,6 +3,7 @@
 
 #include "engine/frame/frame_view.h"
 
+
 #include <algorithm>
 #include <limits>
 
@@ -14,8 +15,8 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_auto_sizer.h"
+#include "engine/frame/box_scrollbars.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
@@ -364,11 +365,8 @@ void FrameView::UpdateLayoutIfNeeded() {
   layout_scheduling_allowed_ = false;
   ++nested_layout_depth_;
   bool root_dirty = layout_tree_ != nullptr && layout_tree_->RootNeedsLayout();
-  if (root_dirty)
-    subtree_roots_.ClearAndMarkContainingBlocksForLayout(
-        *layout_tree_);  // a full layout covers the subtree roots
-  if (!root_dirty && !SubtreeRootsAreLayoutRoots())
-    subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
+  if (root_dirty) subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);  // a full layout covers the subtree roots
+  if (!root_dirty && !SubtreeRootsAreLayoutRoots()) subtree_roots_.ClearAndMarkContainingBlocksForLayout(*layout_tree_);
   if (layout_tree_ != nullptr) {
     bool subtree_only = !subtree_roots_.IsEmpty();
     const bool was_first_layout = first_layout_pending_;
