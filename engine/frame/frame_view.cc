@@ -603,9 +603,7 @@ void FrameView::FontsChanged() {
   if (layout_tree_ == nullptr || layout_tree_->Root() == nullptr || LateInvalidationRefused()) {
     return;
   }
-  // Styles hold lengths computed from the fonts of before, and every node measured its text
-  // with them.
-  if (StyleEngineState* style = document_->style_engine()) style->RestyleForChangedFonts();
+  // Every node measured its text with the fonts of before.
   LayoutNode* root = layout_tree_->Root();
   for (runtime_base::LayoutNodeBase* node = root; node != nullptr;
        node = node->NextInPreOrder(root)) {
