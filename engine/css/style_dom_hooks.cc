@@ -9,6 +9,7 @@
 #include "engine/css/computed/computed_style_difference.h"
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/cssom/computed_style_map.h"
+#include "engine/css/cssom/document_font_selector.h"
 #include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/style_sheet_list.h"
@@ -33,6 +34,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
+#include "runtime_base/layout/text_style.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -200,6 +202,8 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   if (state == nullptr) return nullptr;
   StyleResolutionEngine* engine = state->EnsureStyleResolutionEngine();
   if (engine == nullptr) return nullptr;
+  // Lengths in ex and ch take their metrics from the document's own faces, as its text does.
+  runtime_base::ScopedDocumentFontSource fonts(state->EnsureFontSelector());
   StyleResolveOptions options;
   options.ready_to_render = !state->HasRenderBlockingSheets();
   options.has_layout_object = element.GetLayoutNode() != nullptr;
@@ -267,6 +271,7 @@ ComputedStyle* StyleDomHooks::ResolvePseudoStyleFor(Element& element, int32_t ki
   if (pseudo_type == 0 || parent_style == nullptr || state == nullptr) return nullptr;
   StyleResolutionEngine* engine = state->EnsureStyleResolutionEngine();
   if (engine == nullptr) return nullptr;
+  runtime_base::ScopedDocumentFontSource fonts(state->EnsureFontSelector());
   EnsureAncestorFilterPushed();
   MatchedDeclarationList list;
   DeclarationCollector collector(element, FilterFor(element), &list);

@@ -116,6 +116,8 @@ StyleEngineState::StyleEngineState(Document& document)
 }
 
 StyleEngineState::~StyleEngineState() {
+  // The selector may outlive the state: it never calls a state that is gone.
+  if (font_link_ != nullptr) font_link_->client = nullptr;
   // A document collected without being detached still gives its engine back, through the hooks
   // that made it (they may have been taken away since).
   if (resolution_engine_ != nullptr && resolution_engine_drop_ != nullptr) {
@@ -720,7 +722,7 @@ void StyleEngineState::Detach() {
   // expected once the document is torn down) makes a new one.
   if (font_selector_ != nullptr) {
     font_selector_->registry().ClearCssConnected();
-    font_selector_ = nullptr;
+    SetFontSelector(nullptr);
   }
   rule_faces_.clear();
 }
@@ -731,6 +733,26 @@ void StyleEngineState::FontSettingsChanged() {
   if (font_selector_ != nullptr) font_selector_->FontFacesInvalidated();
   if (resolution_engine_ != nullptr) resolution_engine_->matched_style_cache().Clear();
   (void)runtime_base::PurgeFontCache();
+}
+
+void StyleEngineState::SetFontSelector(DocumentFontSelector* selector) {
+  if (font_selector_ != nullptr && font_link_ != nullptr) {
+    font_selector_->UnregisterClient(font_link_.get());
+  }
+  font_selector_ = selector;
+  HeapWriteBarrier(this, selector);
+  if (selector == nullptr) return;
+  if (font_link_ == nullptr) {
+    font_link_ = std::make_shared<FontSelectorClientLink>();
+    font_link_->client = this;
+  }
+  selector->RegisterClient(font_link_);
+}
+
+void StyleEngineState::FontsNeedUpdate(DocumentFontSelector*) {
+  if (filling_font_selector_ || !InUpdateRange(document_->lifecycle_state())) return;
+  if (resolution_engine_ != nullptr) resolution_engine_->matched_style_cache().Clear();
+  document_->MarkForStyleRecalc(kNodeSubtreeStyleChange, "fonts changed");
 }
 
 void StyleEngineState::SetStatisticsEnabled(bool on) {
@@ -818,8 +840,10 @@ StyleTimingRecord* StyleEngineState::EnsureStyleTiming() {
 
 DocumentFontSelector* StyleEngineState::EnsureFontSelector() {
   if (font_selector_ == nullptr) {
-    font_selector_ = MakeGarbageCollected<DocumentFontSelector>(document_);
+    SetFontSelector(MakeGarbageCollected<DocumentFontSelector>(document_));
+    filling_font_selector_ = true;
     UpdateFontFaceRules();
+    filling_font_selector_ = false;
   }
   return font_selector_;
 }

@@ -32,6 +32,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/css/cssom/document_font_selector.h"
 #include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/cssom/style_sheet_candidate.h"
 #include "engine/css/media/media_query_evaluator.h"
@@ -128,7 +129,8 @@ class ScopeStyleRecord {
 
 class StyleEngineState final : public DocumentRulesState,
                                public DocumentResolutionState,
-                               public DocumentStyleObjectsState {
+                               public DocumentStyleObjectsState,
+                               public FontSelectorClient {
  public:
   static StyleEngineState* Construct(Document& document);
   explicit StyleEngineState(Document& document);
@@ -341,6 +343,15 @@ class StyleEngineState final : public DocumentRulesState,
   // must be found again, the matched style cache is emptied and the process's font cache drops
   // the fonts nobody holds.
   void FontSettingsChanged();
+  // Makes `selector` the document's font selector (null: none), listening to it in place of the
+  // one before.
+  void SetFontSelector(DocumentFontSelector* selector);
+  // The selector's faces changed (a face loaded, faces were added or removed, the settings
+  // changed): while the document is in its update cycle, lengths in ex, ch and the other
+  // font-relative units were computed from the metrics of before, so every style is computed
+  // again, none taken from the matched style cache. (The frame view hears the change itself and
+  // lays its text out again.)
+  void FontsNeedUpdate(DocumentFontSelector* selector) override;
   // Counting style statistics: on zeroes the record (made when missing), off frees it.
   void SetStatisticsEnabled(bool on);
   // The record while counting is on, else null.
@@ -466,6 +477,11 @@ class StyleEngineState final : public DocumentRulesState,
   DocumentMediaMatcher* media_matcher_ = nullptr;
   PropertyRegistry* property_registry_ = nullptr;
   DocumentFontSelector* font_selector_ = nullptr;
+  // The state's registration with its font selector, cleared when the state goes.
+  std::shared_ptr<FontSelectorClientLink> font_link_;
+  // Set while a new selector takes the sheets' faces: none of them has loaded, so no style
+  // computed so far changes.
+  bool filling_font_selector_ = false;
   FontFaceSet* font_face_set_ = nullptr;
   std::unique_ptr<StyleStatistics> statistics_;
   std::unique_ptr<PaintTimingRecord> paint_timing_;

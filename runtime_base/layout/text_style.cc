@@ -249,10 +249,24 @@ FontDescription DescriptionForSpec(const FontSelectionSpec& spec) {
 }
 
 // The primary face's x-height and zero advance, for the ex and ch units: the face the
-// description's families give (the installed fonts; a document's faces are not consulted while
-// styles convert lengths).
+// description's families give, the current document's own face for a family first (as text finds
+// its font, FontForStyle), then the installed fonts.
 bool PrimaryMetricsOf(const FontSelectionSpec& spec, PrimaryFaceMetrics* out) {
-  std::shared_ptr<const Font> font = Font::ForDescription(DescriptionForSpec(spec));
+  const FontDescription description = DescriptionForSpec(spec);
+  std::shared_ptr<const Font> font;
+  if (DocumentFontSource* source = g_document_font_source;
+      source != nullptr && source->HasFaces()) {
+    for (const std::string& name : spec.family_list.Names()) {
+      font = source->FontForFamily(description, name);
+      if (font != nullptr) break;
+      win::FontMatch match;
+      if (GenericFamilyNamed(name) != kGenericFamilyNoneKind ||
+          win::MatchFont({name, description.weight, description.italic}, &match)) {
+        break;
+      }
+    }
+  }
+  if (font == nullptr) font = Font::ForDescription(description);
   if (font == nullptr) return false;
   const FontMetrics& metrics = font->metrics();
   out->has_x_height = metrics.x_height > 0;

@@ -245,8 +245,13 @@ const StyleValue* ComputedStyleDeclaration::GetPropertyValue(int32_t property) c
   if (styled == nullptr) return nullptr;
   Document* document = styled->document();
   if (document == nullptr) return nullptr;
-  // Style first.
-  if (document->NodeNeedsStyleUpdate(styled)) document->RunStyleUpdate();
+  // Style first. While a sheet still loads, elements hold placeholder styles that none of the
+  // loaded rules reached; a script reads the styles the sheets already loaded give.
+  if (!document->HaveScriptBlockingSheetsLoaded()) {
+    document->RunStyleUpdateForPendingSheets();
+  } else if (document->NodeNeedsStyleUpdate(styled)) {
+    document->RunStyleUpdate();
+  }
   styled = StyledNode();
   ComputedStyle* style = StyleOf(styled);
   // Then layout, for the values that report what layout made of the element.

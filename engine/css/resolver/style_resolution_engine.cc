@@ -307,7 +307,9 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
                                                           ComputedStyle* parent_style,
                                                           const StyleResolveOptions& options) {
   if (options.sharing_behaviour == 0 && !options.ready_to_render && !options.has_layout_object) {
+    // The document restyles every element once its sheets have arrived.
     has_placeholder_styles_ = true;
+    if (document_ != nullptr) document_->set_placeholder_styles(true);
     return PlaceholderStyle();
   }
   statistics_.Increment(StyleStatistics::kElementsStyled);

@@ -48,6 +48,7 @@
 #include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/html/elements/picture_element.h"
 #include "engine/html/elements/script_execution_queue.h"
+#include "engine/html/elements/sheet_source_candidate.h"
 #include "engine/html/elements/source_element.h"
 #include "engine/html/elements/table_col_element.h"
 #include "engine/html/elements/table_element.h"
@@ -693,10 +694,24 @@ HtmlElementFactoryHooks* GetHtmlElementFactoryHooks() {
   return &hooks;
 }
 
-ParsedStyleSheet* StyleSheetOfOwnerElement(Node* node, const ParsedMediaQueryList** media) {
+static ParsedStyleSheet* OwnedStyleSheet(Node* node, const ParsedMediaQueryList** media) {
   if (ParsedStyleSheet* sheet = StyleElement::SheetOfOwner(node, media)) return sheet;
   if (ParsedStyleSheet* sheet = InstructionStyleSheet::SheetOfOwner(node, media)) return sheet;
   return LinkStyleResource::SheetOfOwner(node, media);
+}
+
+ParsedStyleSheet* StyleSheetOfOwnerElement(Node* node, const ParsedMediaQueryList** media) {
+  ParsedStyleSheet* sheet = OwnedStyleSheet(node, media);
+  if (sheet == nullptr) return nullptr;
+  // Of the titled sheets, only those of the selected set take part in style (and the ones script
+  // enabled).
+  Document* document = node->document();
+  StyleEngineState* state = document != nullptr ? document->style_engine() : nullptr;
+  if (state != nullptr && !SheetSourceCandidate(node).MayActivate(state->SelectedSheetSetName())) {
+    *media = nullptr;
+    return nullptr;
+  }
+  return sheet;
 }
 
 StyleSheet* StyleSheetObjectOfOwnerElement(Node* node) {

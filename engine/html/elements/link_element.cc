@@ -229,7 +229,8 @@ void LinkElement::OnAttributeChanged(const AttributeChange& change) {
       document->CountFeatureUse(kLinkDisabledAttributeFeature);
     }
     if (LinkStyleSheetResource* sheet = StylesheetResource()) {
-      sheet->SetDisabledState(!value.IsNull() && !value.IsEmpty());
+      // A boolean attribute: present, whatever its value (script writes it empty), it disables.
+      sheet->SetDisabledState(!value.IsNull());
     }
   } else if (name == names.title_attr) {
     if (LinkStyleSheetResource* sheet = StylesheetResource()) sheet->SetSheetTitle(value);

@@ -258,8 +258,9 @@ TEST_F(LinkElementTest, DisabledAndTitleReachAStyleSheet) {
   SetAttr(link, "disabled", "");
   (void)link->RemoveAttribute(AttributeName("disabled"));
   SetAttr(link, "title", "Dark");
-  // Made disabled, then told the attribute's state: non-empty is disabled.
-  EXPECT_EQ(calls_, (CallLog{"disabled 1", "process", "inserted", "disabled 1", "disabled 0",
+  // Made disabled, then told the attribute's state: present is disabled, whatever the value
+  // (script's disabled = true writes it empty).
+  EXPECT_EQ(calls_, (CallLog{"disabled 1", "process", "inserted", "disabled 1", "disabled 1",
                              "disabled 0", "title Dark"}));
 }
 

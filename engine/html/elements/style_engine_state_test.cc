@@ -1315,5 +1315,42 @@ TEST_F(StyleEngineStateTest, FontSettingChangesReachTheSelectorsClientsAndTheCac
   SetStyleResolutionEngineHooks(nullptr);
 }
 
+// The state listens to its own selector: a change of the document's faces restyles the whole
+// document while it is in its update cycle (lengths in ex and ch were computed from the faces of
+// before), and nothing while it is torn down. The faces a new selector takes from the sheets
+// restyle nothing, as none of them has loaded.
+TEST_F(StyleEngineStateTest, ChangedFontFacesRestyleTheDocumentInItsUpdateCycle) {
+  Element* body = AddBody();
+  AddStyle(body, "@font-face { font-family: Sheet; src: url(sheet.ttf) } p { width: 2ch }");
+  body->AppendChild(NewElement("p"), &errors_);
+  state()->UpdateActiveStyle();
+  document()->SetLifecycleState(kLifecycleStyleClean);
+  document()->ClearFlag(kNodeStyleChangeMask | kNodeChildNeedsStyleRecalc);
+  DocumentFontSelector* selector = state()->EnsureFontSelector();
+  ASSERT_EQ(state()->font_selector(), selector);
+  EXPECT_EQ(selector->client_count(), 1u);
+  EXPECT_EQ(document()->StyleChangeType(), 0u);
+
+  selector->FontFacesInvalidated();
+  EXPECT_EQ(document()->StyleChangeType(), kNodeSubtreeStyleChange);
+
+  document()->ClearFlag(kNodeStyleChangeMask | kNodeChildNeedsStyleRecalc);
+  document()->SetLifecycleState(kLifecycleTeardownRunning);
+  selector->FontFacesInvalidated();
+  EXPECT_EQ(document()->StyleChangeType(), 0u);
+  document()->SetLifecycleState(kLifecycleStyleClean);
+
+  // A selector put in its place takes the registration; the old one no longer calls the state.
+  GcRootHandle<DocumentFontSelector> kept(selector);
+  auto* replacement = MakeGarbageCollected<DocumentFontSelector>(document());
+  state()->SetFontSelector(replacement);
+  EXPECT_EQ(selector->client_count(), 0u);
+  EXPECT_EQ(replacement->client_count(), 1u);
+  selector->FontFacesInvalidated();
+  EXPECT_EQ(document()->StyleChangeType(), 0u);
+  replacement->FontFacesInvalidated();
+  EXPECT_EQ(document()->StyleChangeType(), kNodeSubtreeStyleChange);
+}
+
 }  // namespace
 }  // namespace engine

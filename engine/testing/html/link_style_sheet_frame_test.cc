@@ -212,6 +212,53 @@ TEST_F(LinkStyleSheetFrameTest,
   EXPECT_EQ(Run("[getComputedStyle(d).width, getComputedStyle(d).height].join()"), "7px,0px");
 }
 
+// Elements styled while a sheet that holds rendering back loads get the placeholder style; once
+// the sheet arrives they are styled again, also those the new sheet's rules do not name.
+TEST_F(LinkStyleSheetFrameTest, PlaceholderStylesGoOnceTheSheetArrives) {
+  Write("late.css", "#l { height: 6px }");
+  hold_ = true;
+  Show(
+      "<!doctype html><head><link rel=stylesheet href=late.css>"
+      "<style>#i { width: 3px }</style></head><body><div id=i></div><div id=l></div></body>");
+  view_->RunFullLifecycle();
+  EXPECT_TRUE(frame_->document()->placeholder_styles());
+  ReleaseHeld();
+  EXPECT_EQ(Run("[getComputedStyle(i).width, getComputedStyle(l).height].join()"), "3px,6px");
+}
+
+// Sheet sets: a sheet without a title always applies; the first titled one names the preferred
+// set, whose sheets apply while a link or style element titled for another set does not; an
+// alternate applies once script enables it, whatever its title, also after it has arrived; the
+// disabled attribute disables a sheet whatever its value.
+TEST_F(LinkStyleSheetFrameTest, OnlyTheSelectedSetOfTitledSheetsApplies) {
+  Write("always.css", "#d { min-width: 1px }");
+  Write("plain.css", "#d { width: 10px }");
+  Write("other.css", "#d { width: 20px; height: 20px }");
+  Write("more.css", "#d { min-height: 4px }");
+  Write("large.css", "#d { width: 30px }");
+  Show(
+      "<!doctype html><head><link rel=stylesheet href=always.css>"
+      "<link rel=stylesheet title=Plain href=plain.css>"
+      "<link rel=stylesheet title=Other href=other.css>"
+      "<link rel=stylesheet title=Plain href=more.css>"
+      "<link id=large rel='alternate stylesheet' title=Large href=large.css>"
+      "<style title=Other>#d { max-width: 5px }</style></head><body><div id=d></div></body>");
+  runner_->RunUntilIdle();
+  const std::string read =
+      "[getComputedStyle(d).minWidth, getComputedStyle(d).width, getComputedStyle(d).height,"
+      " getComputedStyle(d).minHeight, getComputedStyle(d).maxWidth].join()";
+  EXPECT_EQ(Run(read), "1px,10px,4px,4px,none");
+  EXPECT_EQ(Utf8Text(frame_->document()->style_engine()->SelectedSheetSetName()), "Plain");
+  // Setting the disabled attribute, even empty, disables a sheet; taking it away enables the
+  // alternate, which has already arrived.
+  Run("large.disabled = true");
+  EXPECT_EQ(Run("large.getAttribute('disabled')"), "");
+  EXPECT_EQ(Run("String(large.sheet.disabled)"), "true");
+  Run("large.disabled = false");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run(read), "1px,30px,4px,4px,none");
+}
+
 // The integrity attribute: a sheet whose bytes match applies and fires load; one that does not
 // match, or another origin's the page may not read, applies nothing, fires error once and stops
 // holding rendering back.

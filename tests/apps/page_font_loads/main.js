@@ -3,6 +3,8 @@
 // then document.fonts.load() of a family an @font-face rule of the page serves and of one whose
 // file is missing. Each promise settles (the missing ones reject) with the page process alive;
 // the page posts what each gave, then answers one more message, and the application prints both.
+// A box 10ch wide in the sheet's family reads its width before that family loads (measured with
+// the fallback font) and after (measured with the loaded face, whose characters are an em wide).
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -17,17 +19,23 @@ const dataUrl = 'data:font/ttf;base64,' + font.toString('base64');
 const page = `<!doctype html><style>
 @font-face{font-family:Sheet; src:url(/sheet.ttf)}
 @font-face{font-family:SheetMissing; src:url(/sheet-missing.ttf)}
-</style><body>x<script>
+#wide{font:20px Sheet; width:10ch; height:1px}
+</style><body>x<div id=wide></div><script>
 const settled = (promise, show) => promise.then((value) => 'resolved ' + show(value),
                                                 (error) => 'rejected ' + error.name);
 addEventListener('load', async () => {
   const face = (name, source) => settled(new FontFace(name, source).load(), (f) => f.status);
   const list = (font) => settled(document.fonts.load(font), (faces) => faces.length);
+  const wide = () => getComputedStyle(document.getElementById('wide')).width;
+  const before = wide();
+  const setServed = await list('10px Sheet');
   pageChannel.post('results', {
     served: await face('Served', 'url(/squares.ttf)'),
     missing: await face('Missing', 'url(/missing.ttf)'),
     data: await face('Data', 'url(${dataUrl})'),
-    setServed: await list('10px Sheet'),
+    setServed,
+    // The fallback font's width depends on the installed fonts: only its difference is checked.
+    width: [before === '200px' ? before : 'other', wide()],
     setMissing: await list('10px SheetMissing'),
   });
 });
