@@ -127,7 +127,9 @@ class WindowObject : public EventTargetWithStore {
   ExecutionContext* GetExecutionContext() const override;
   // The window's shared input capabilities.
   InputDeviceCapabilitiesPair* GetInputCapabilities() override { return &input_capabilities_; }
-  InputDeviceCapabilitiesPair& InputCapabilities() { return input_capabilities_; }
+  // The window's two input-device capability objects (input that fires touch events and input
+  // that does not), each made on first use.
+  InputDeviceCapabilitiesPair& InputDeviceCapabilitiesCache() { return input_capabilities_; }
   // Told by the event-target machinery after a listener was added to or removed from the window:
   // the page's handler-class registry learns of its scroll, wheel, touch and pointer listeners,
   // the listener observers are told, and the unload counts follow.

@@ -1293,7 +1293,7 @@ TEST_F(HtmlScriptsInFrameTest, KeyEventsShareTheirWindowsCapabilitiesOfInputWith
   ASSERT_NE(first->source_capabilities(), nullptr);
   EXPECT_EQ(first->source_capabilities(), second->source_capabilities());
   EXPECT_FALSE(first->source_capabilities()->fires_touch_events());
-  InputDeviceCapabilities* touch = window->InputCapabilities().Get(true, window);
+  InputDeviceCapabilities* touch = window->InputDeviceCapabilitiesCache().Get(true, window);
   EXPECT_TRUE(touch->fires_touch_events());
   EXPECT_EQ(KeyboardEvent::CreateFromNative(nullptr, record)->source_capabilities(), nullptr);
 }
