@@ -72,6 +72,8 @@ class Node;
 class LayoutView;
 class RootFrameViewport;
 class RootViewport;
+// The page layer a view override stands in for (frame_view_layer_hooks.h).
+enum class PageLayerRole : int32_t;
 
 // The trace categories of layout: its begin and end events, and the statistics they carry.
 inline constexpr char kLayoutTraceCategory[] = "kiln.layout";
@@ -896,10 +898,9 @@ class FrameView {
   // subtrees hold nothing).
   static void ApplyToLayoutSubtree(LayoutNode* object,
                                    const std::function<void(LayoutNode&)>& operation);
-  // The view's overrides of the page's root and container layers: a new one replaces (and
-  // destroys) the old; a root override is told to release its contents first.
-  void SetRootLayerOverride(std::unique_ptr<ViewLayerOverride> layer);
-  void SetContainerLayerOverride(std::unique_ptr<ViewLayerOverride> layer);
+  // The view's override of the page's root or container layer: a new one (or none) replaces and
+  // destroys the old; an old root override is told to release its contents first.
+  void SetLayerOverride(PageLayerRole role, std::unique_ptr<ViewLayerOverride> layer);
   ViewLayerOverride* root_layer_override() const { return root_layer_override_.get(); }
   ViewLayerOverride* container_layer_override() const { return container_layer_override_.get(); }
 

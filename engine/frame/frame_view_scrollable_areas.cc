@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/frame_view_layer_hooks.h"
 #include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/in_process_frame.h"
@@ -284,12 +285,12 @@ void FrameView::ApplyToLayoutSubtree(LayoutNode* object,
 
 // Layer overrides. -------------------------------------------------------------------------------
 
-void FrameView::SetRootLayerOverride(std::unique_ptr<ViewLayerOverride> layer) {
-  if (root_layer_override_ != nullptr) root_layer_override_->ReleaseContents();
-  root_layer_override_ = std::move(layer);
-}
-
-void FrameView::SetContainerLayerOverride(std::unique_ptr<ViewLayerOverride> layer) {
+void FrameView::SetLayerOverride(PageLayerRole role, std::unique_ptr<ViewLayerOverride> layer) {
+  if (role == PageLayerRole::kRoot) {
+    if (root_layer_override_ != nullptr) root_layer_override_->ReleaseContents();
+    root_layer_override_ = std::move(layer);
+    return;
+  }
   container_layer_override_ = std::move(layer);
 }
 

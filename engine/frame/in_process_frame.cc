@@ -311,6 +311,17 @@ bool InProcessFrame::IsCrossOriginToParent() const {
   return !document_->origin().CanAccess(local_parent->document()->origin());
 }
 
+void InProcessFrame::SetWindowObject(WindowObject* window) {
+  // Idempotent: contexts disposed when the old window went are not disposed again.
+  if (window != nullptr) script_->ClearForNavigation();
+  if (window_ != nullptr) {
+    window_->ResetForDetach();
+    window_->ClearFrameLink();
+  }
+  window_ = window;
+  if (window != nullptr) HeapWriteBarrier(this, window);
+}
+
 void InProcessFrame::LeaveDocument() {
   if (document_ == nullptr) return;
   // The frames of the document's frame owners go with the document the frame stops showing, so
@@ -334,14 +345,15 @@ void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::Securi
   if (event_handler_ != nullptr) event_handler_->Clear();
   bool first = document_ == nullptr;
   if (!first) script_->ClearForNavigation();
-  if (window_ != nullptr) window_->DetachFrame();
+  // The old window lets go of the frame before its document goes.
+  SetWindowObject(nullptr);
   LeaveDocument();
   const uint32_t sandbox_flags = CreationSandboxFlags();
   document_ = MakeNode<Document>(std::move(url), SandboxedOrigin(std::move(origin), sandbox_flags));
   document_->EnforceSandboxFlags(sandbox_flags);
   document_->set_frame(this);
   document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
-  window_ = MakeGarbageCollected<WindowObject>(this, document_);
+  SetWindowObject(MakeGarbageCollected<WindowObject>(this, document_));
   if (!first) loader_.showing_initial_empty_document = false;
   window_->set_embedder(window_embedder_);
   script_->UpdateDocument();
@@ -363,7 +375,8 @@ void InProcessFrame::BeginDocument(std::string url,
                                    const std::string& standalone_type) {
   bool first = document_ == nullptr;
   if (!first) script_->ClearForNavigation();
-  if (window_ != nullptr) window_->DetachFrame();
+  // The old window lets go of the frame before its document goes.
+  SetWindowObject(nullptr);
   LeaveDocument();
   // Before any of its scripts could run or its context takes its origin's token: the sandbox
   // the frame's owner and parent put on it (an opaque origin without allow-same-origin).
@@ -404,7 +417,7 @@ void InProcessFrame::BeginDocument(std::string url,
   document_->set_frame(this);
   // The document is made before it joins the frame: its cookies are those of its own URL.
   document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
-  window_ = MakeGarbageCollected<WindowObject>(this, document_);
+  SetWindowObject(MakeGarbageCollected<WindowObject>(this, document_));
   window_->set_embedder(window_embedder_);
   if (runner != nullptr) window_->SetTaskRunner(std::move(runner));
   scheduler_->SetTarget(window_->task_runner());
@@ -608,7 +621,10 @@ void InProcessFrame::DetachScriptSide(FrameDetachType type) {
   FrameIdRegistry::Instance().RemoveFrame(this);
   // The window may outlive the frame (a script or a waiting message holds it): it must not keep
   // pointing at a frame that can be collected.
-  if (window_ != nullptr) window_->DetachFrame();
+  if (window_ != nullptr) {
+    window_->ResetForDetach();
+    window_->ClearFrameLink();
+  }
   set_detach_state(FrameDetachState::kDetached);
   if (client_.detached) {
     std::function<void()> detached = std::move(client_.detached);

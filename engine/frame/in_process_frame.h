@@ -392,6 +392,10 @@ class InProcessFrame : public Frame {
   void ResetForNewDocument();
   // Tears down the document the frame shows (if any), which stops being the frame's.
   void LeaveDocument();
+  // The frame holds `window` (or none) in place of its window: a given window starts with the
+  // old document's script contexts disposed; the old window is reset for detach and no longer
+  // names this frame.
+  void SetWindowObject(WindowObject* window);
 
   v8::Isolate* isolate_;
   // The page of a frame made alone.

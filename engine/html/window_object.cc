@@ -176,8 +176,7 @@ Location* WindowObject::GetLocationLikeMember() {
   return location_;
 }
 
-void WindowObject::DetachFrame() {
-  frame_ = nullptr;
+void WindowObject::ResetForDetach() {
   CloseEventQueue();
   StopTimers();
 }

@@ -42,9 +42,9 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/names/scroll_to_options.h"
+#include "engine/html/console/console_message_backlog.h"
 #include "engine/html/console/console_message_client.h"
 #include "engine/html/console/frame_message_console.h"
-#include "engine/html/console/console_message_backlog.h"
 #include "engine/html/timers/script_timer.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
@@ -127,7 +127,9 @@ class WindowObject : public EventTargetWithStore {
   ExecutionContext* GetExecutionContext() const override;
   // The window's shared input capabilities.
   InputDeviceCapabilitiesPair* GetInputCapabilities() override { return &input_capabilities_; }
-  InputDeviceCapabilitiesPair& InputCapabilities() { return input_capabilities_; }
+  // The window's two input-device capability objects (input that fires touch events and input
+  // that does not), each made on first use.
+  InputDeviceCapabilitiesPair& InputDeviceCapabilitiesCache() { return input_capabilities_; }
   // Told by the event-target machinery after a listener was added to or removed from the window:
   // the page's handler-class registry learns of its scroll, wheel, touch and pointer listeners,
   // the listener observers are told, and the unload counts follow.
@@ -261,8 +263,11 @@ class WindowObject : public EventTargetWithStore {
   CustomElementRegistry* GetScopedRegistryMember();
   // The execution-context part of the current document, or null.
   ExecutionContext* ExecutionContextPart() const;
-  // Cuts the link to the frame when the frame drops the window: its timers stop.
-  void DetachFrame();
+  // Drops what ties the window to its frame when the frame detaches or replaces it: the event
+  // queue closes (queued events are never dispatched) and every timer and idle callback stops.
+  void ResetForDetach();
+  // The window no longer names a frame (its frame went, or holds another window now).
+  void ClearFrameLink() { frame_ = nullptr; }
   // Stops every timer, dropping what their actions hold of the script engine (the frame closes).
   void StopTimers();
   // The window's context is paused (its timers keep the rest of their delays) or resumes.

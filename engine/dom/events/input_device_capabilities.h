@@ -2,7 +2,7 @@
 // (whether it fires touch events), and a window's two shared capability objects, one for input
 // that fires touch events and one for input that does not, made on first use.
 //
-//   engine::InputDeviceCapabilities* keys = window->InputCapabilities().Get(false);
+//   engine::InputDeviceCapabilities* keys = window->InputDeviceCapabilitiesCache().Get(false);
 //   keys->fires_touch_events();   // false
 //
 // UI events made from native input take the shared object of their view; scripts make their own

@@ -1,5 +1,5 @@
-#include "engine/dom/events/event_node_hooks.h"
 #include "engine/dom/events/mouse_event.h"
+#include "engine/dom/events/event_node_hooks.h"
 
 #include <string_view>
 
@@ -283,9 +283,10 @@ const WrapperTypeRecord MouseEvent::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &MouseEventTemplate,      nullptr, nullptr, nullptr,
     "MouseEvent",           kWrapperClassIdOther << 1};
 
-MouseEvent* MouseEvent::Create(const RefString& type, EventTarget* view,
-                               const runtime_base::NativeMouseInput& input, int32_t detail,
-                               const RefString& region, EventTarget* related_target) {
+MouseEvent* MouseEvent::CreateFromPlatformEvent(const RefString& type, EventTarget* view,
+                                                const runtime_base::NativeMouseInput& input,
+                                                int32_t detail, const RefString& region,
+                                                EventTarget* related_target) {
   bool bubbles_and_cancels = !IsEnterOrLeave(type);
   UIEventInit init;
   init.bubbles = bubbles_and_cancels;

@@ -5,8 +5,8 @@
 // getters).
 //
 //   runtime_base::NativeMouseInput input = ...;   // from the frame's input handling
-//   engine::MouseEvent* event = engine::MouseEvent::Create(mousedown, window, input,
-//                                                          /*detail=*/1, RefString(), nullptr);
+//   engine::MouseEvent* event = engine::MouseEvent::CreateFromPlatformEvent(
+//       mousedown, window, input, /*detail=*/1, RefString(), nullptr);
 //   event->client_x();   // the root-frame position in the window's document
 //
 // Positions come from the native record's root-frame position (a main frame's root-frame position
@@ -56,9 +56,10 @@ class MouseEvent : public KeyStateUIEvent {
 
   // An event of `type` from native input: mouseenter and mouseleave neither bubble nor cancel,
   // every other type does both; composed; stamped with the record's time. `view` may be null.
-  static MouseEvent* Create(const RefString& type, EventTarget* view,
-                            const runtime_base::NativeMouseInput& input, int32_t detail,
-                            const RefString& region, EventTarget* related_target);
+  static MouseEvent* CreateFromPlatformEvent(const RefString& type, EventTarget* view,
+                                             const runtime_base::NativeMouseInput& input,
+                                             int32_t detail, const RefString& region,
+                                             EventTarget* related_target);
   // The button, buttons, modifiers and related target of `other`, with its screen and client
   // positions cut to whole numbers.
   void CopyInputFrom(const MouseEvent& other);

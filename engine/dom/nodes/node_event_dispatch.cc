@@ -85,8 +85,8 @@ DispatchResult Node::DispatchMouseEvent(const PlatformMouseEvent& input, const I
                                         const RefString& region) {
   // A node a modal element made inert takes no pointer input.
   if (IsInertForInteraction(*this)) return kDispatchNotCanceled;
-  MouseEvent* mouse = MouseEvent::Create(type.string(), WindowOfDocument(document()), input, detail,
-                                         region, related_target);
+  MouseEvent* mouse = MouseEvent::CreateFromPlatformEvent(
+      type.string(), WindowOfDocument(document()), input, detail, region, related_target);
   mouse->SetTrusted();
   return DispatchTrustedEvent(mouse);
 }

@@ -175,9 +175,8 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
   mouse_.set_click_count(event.click_count);
   mouse_.SetClickTarget(ParentOrSelfElement(target));
 
-  InputEventResult result =
-      SendMouseAsPointer(MouseTypeName(0), CaptureOrTarget(target)->ToNode(),
-                         record.result.canvas_region_id(), event, nullptr);
+  InputEventResult result = SendMouseAsPointer(MouseTypeName(0), CaptureOrTarget(target)->ToNode(),
+                                               record.result.canvas_region_id(), event, nullptr);
   // The listeners may have taken the frame's view or document away (its iframe removed): the
   // press ends with what they answered.
   if (frame_->view() == nullptr || frame_->document() == nullptr) return result;
@@ -203,8 +202,9 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
     HitTestResult at_point = HitTestFrameAtContentPoint(
         *frame_, ContentPointOfRootFramePosition(*frame_, event.x, event.y), kHitTestReadOnly);
     InputDeviceCapabilities* capabilities =
-        frame_->window() != nullptr ? frame_->window()->InputCapabilities().Get(false, frame_->window())
-                                  : nullptr;
+        frame_->window() != nullptr
+            ? frame_->window()->InputDeviceCapabilitiesCache().Get(false, frame_->window())
+            : nullptr;
     result = mouse_.FocusOnPress(at_point, capabilities);
   }
   // A press on a scrollbar goes to it, whatever script answered.
@@ -299,8 +299,8 @@ InputEventResult FrameEventHandler::HandleMouseReleaseEvent(
   return std::max(click, result);
 }
 
-InputEventResult FrameEventHandler::HandleMouseMoveEvent(const runtime_base::NativeMouseInput& event,
-                                                         Node** last_node) {
+InputEventResult FrameEventHandler::HandleMouseMoveEvent(
+    const runtime_base::NativeMouseInput& event, Node** last_node) {
   KILN_TRACE_SCOPE(kInputTraceCategory, "FrameEventHandler::HandleMouseMoveEvent");
   HitTestResult result;
   InputEventResult answer = HandleMouseMoveOrLeave(event, last_node, &result, false);
@@ -335,7 +335,8 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
   // FIXME: a pressed touch adds the read-only and active bits once the pointer handler keeps
   // touch state.
 
-  MouseEventHitRecord record{event, HitTestResult(HitTestPoint::FromLayoutPoint({}), request_flags)};
+  MouseEventHitRecord record{event,
+                             HitTestResult(HitTestPoint::FromLayoutPoint({}), request_flags)};
   if (only_update_hover) {
     if (Document* document = frame_->document()) {
       document->UpdateHoverActiveState(request_flags, nullptr);
@@ -377,8 +378,8 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
     pointer_.SendBoundaryEvents(ParentOrSelfElement(owner), RefString(), event);
     new_subframe = ChildFrameOfTarget(owner);
     if (new_subframe != nullptr && (mouse_.flags() & kMouseMayStartDrag) == 0) {
-      result = new_subframe->event_handler().HandleMouseMoveOrLeave(event, last_node, nullptr,
-                                                                    false);
+      result =
+          new_subframe->event_handler().HandleMouseMoveOrLeave(event, last_node, nullptr, false);
       if (result == kInputNotHandled) result = kInputHandledByEngine;
     }
   } else {
@@ -392,9 +393,9 @@ InputEventResult FrameEventHandler::HandleMouseMoveOrLeave(
   if (last_subframe_owner_ != nullptr) HeapWriteBarrier(frame_, last_subframe_owner_);
 
   if (result == kInputNotHandled) {
-    result = DispatchMouseEventToCaptureOrTarget(MouseTypeName(2), record.result.inner_node(),
-                                                 record.result.canvas_region_id(), event,
-                                                 last_node);
+    result =
+        DispatchMouseEventToCaptureOrTarget(MouseTypeName(2), record.result.inner_node(),
+                                            record.result.canvas_region_id(), event, last_node);
     // What script let through may extend a selection or start a drag.
     if (result == kInputNotHandled) result = mouse_.HandlePressedMove(record);
   }
@@ -491,10 +492,10 @@ HitTestResult FrameEventHandler::HitTestAtPoint(const SubpixelPair& point, uint3
   InProcessFrame* root = frame_->LocalRoot();
   if (frame_->has_page() && root != nullptr && root != frame_ && frame_->view() != nullptr &&
       root->view() != nullptr) {
-    IntPoint in_root =
-        frame_->view()->ContentsToRootFrame(IntPoint{RoundToPixel(point.x()), RoundToPixel(point.y())});
-    SubpixelPair root_point = ContentPointOfRootFramePosition(
-        *root, static_cast<float>(in_root.x), static_cast<float>(in_root.y));
+    IntPoint in_root = frame_->view()->ContentsToRootFrame(
+        IntPoint{RoundToPixel(point.x()), RoundToPixel(point.y())});
+    SubpixelPair root_point = ContentPointOfRootFramePosition(*root, static_cast<float>(in_root.x),
+                                                              static_cast<float>(in_root.y));
     return root->event_handler().HitTestAtPoint(root_point, request_flags, padding);
   }
   request_flags |= kHitTestAllowChildFrameContent;

@@ -7,13 +7,13 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/frame/frame_view.h"
 #include "engine/frame/frame_selection_hooks.h"
+#include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
-#include "engine/frame/user_activation_scope.h"
 #include "engine/frame/settings/page_settings.h"
+#include "engine/frame/user_activation_scope.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -40,7 +40,7 @@ Node* MouseTargetOf(Node* node) {
 // without a window.
 InputDeviceCapabilities* TouchCapabilities(InProcessFrame& frame) {
   WindowObject* window = frame.window();
-  return window != nullptr ? window->InputCapabilities().Get(true, window) : nullptr;
+  return window != nullptr ? window->InputDeviceCapabilitiesCache().Get(true, window) : nullptr;
 }
 
 }  // namespace
@@ -227,9 +227,9 @@ InputEventResult GestureInputHandler::HandleGestureLongTap(const TargetedGesture
 MouseEventHitRecord GestureInputHandler::SelectionRecordOf(const TargetedGestureEvent& gesture,
                                                            const HitTestResult& result) const {
   MouseEventHitRecord record;
-  record.event = MouseFromGesture(gesture.event, runtime_base::kInputButtonDown,
-                                  runtime_base::kMouseButtonLeft, /*click_count=*/1,
-                                  kMouseFromTouchModifier);
+  record.event =
+      MouseFromGesture(gesture.event, runtime_base::kInputButtonDown,
+                       runtime_base::kMouseButtonLeft, /*click_count=*/1, kMouseFromTouchModifier);
   record.result = result;
   return record;
 }

@@ -13,14 +13,15 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/frame_view_layer_hooks.h"
 #include "engine/frame/frame_view_layout_support.h"
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/frame_view_services_stand_in.h"
 #include "engine/frame/in_process_frame.h"
-#include "engine/frame/settings/page_settings.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/root_viewport.h"
 #include "engine/frame/scrolling/scrolling_layer.h"
-#include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
@@ -359,13 +360,14 @@ TEST_F(FrameViewScrollableAreasTest, SubtreeOperationsLeaveTextOutAndOverridesAr
 
   std::vector<std::string> log;
   FrameView* main = MainView();
-  main->SetRootLayerOverride(std::make_unique<LoggingOverride>("root 1", &log));
-  main->SetRootLayerOverride(std::make_unique<LoggingOverride>("root 2", &log));
-  main->SetContainerLayerOverride(std::make_unique<LoggingOverride>("container 1", &log));
-  main->SetContainerLayerOverride(nullptr);
+  main->SetLayerOverride(PageLayerRole::kRoot, std::make_unique<LoggingOverride>("root 1", &log));
+  main->SetLayerOverride(PageLayerRole::kRoot, std::make_unique<LoggingOverride>("root 2", &log));
+  main->SetLayerOverride(PageLayerRole::kContainer,
+                         std::make_unique<LoggingOverride>("container 1", &log));
+  main->SetLayerOverride(PageLayerRole::kContainer, nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"root 1 released", "root 1 destroyed",
                                            "container 1 destroyed"}));
-  main->SetRootLayerOverride(nullptr);
+  main->SetLayerOverride(PageLayerRole::kRoot, nullptr);
 }
 
 }  // namespace

@@ -132,14 +132,14 @@ TEST_F(FrameViewScrollbarLayersTest, OverridesAreFoundClimbingToTheLocalRoot) {
   // The nearest override wins, for its own role only.
   auto middle_root = std::make_unique<NamedLayer>();
   NamedLayer* middle_root_layer = middle_root.get();
-  middle->view()->SetRootLayerOverride(std::move(middle_root));
+  middle->view()->SetLayerOverride(PageLayerRole::kRoot, std::move(middle_root));
   EXPECT_EQ(inner->view()->RootLayerOverride(), middle_root_layer);
   EXPECT_EQ(inner->view()->ContainerLayerOverride(), &hooks_.page_container);
   EXPECT_EQ(main_view->RootLayerOverride(), &hooks_.page_root);
   // A page without a layer record has no layers to give.
   hooks_.has_record = false;
   EXPECT_EQ(main_view->ContainerLayerOverride(), nullptr);
-  middle->view()->SetRootLayerOverride(nullptr);
+  middle->view()->SetLayerOverride(PageLayerRole::kRoot, nullptr);
 }
 
 }  // namespace

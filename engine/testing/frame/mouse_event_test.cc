@@ -74,8 +74,8 @@ TEST_F(MouseEventTest, NativeInputGivesButtonsSourceAndBubbling) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     input.header.modifiers = static_cast<int32_t>(c.modifiers);
-    MouseEvent* event = MouseEvent::Create(InternedString(c.type).string(), nullptr, input, 1,
-                                           RefString(), nullptr);
+    MouseEvent* event = MouseEvent::CreateFromPlatformEvent(
+        InternedString(c.type).string(), nullptr, input, 1, RefString(), nullptr);
     EXPECT_EQ(event->buttons(), c.buttons);
     EXPECT_EQ(event->synthetic_source(), c.source);
     EXPECT_EQ(event->bubbles(), c.bubbles);
@@ -115,8 +115,8 @@ TEST_F(MouseEventTest, OnlyATrustedSecondClickIsFollowedByADoubleClick) {
     runtime_base::NativeMouseInput input =
         runtime_base::MakeNativeMouseInput(runtime_base::kInputButtonUp, 7.f, 8.f, 9.f, 10.f,
                                            runtime_base::kMouseButtonLeft, detail, 0, 1.0);
-    MouseEvent* click = MouseEvent::Create(InternedString("click").string(), nullptr, input, detail,
-                                           RefString(), nullptr);
+    MouseEvent* click = MouseEvent::CreateFromPlatformEvent(
+        InternedString("click").string(), nullptr, input, detail, RefString(), nullptr);
     EXPECT_EQ(target->DispatchTrustedEvent(click), kDispatchNotCanceled);
   }
   EXPECT_EQ(Run("log.join(' | ')"), "click 1 7,10 true | click 2 7,10 true | dblclick 2 7,10 true");

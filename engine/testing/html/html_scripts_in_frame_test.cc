@@ -546,6 +546,27 @@ TEST_F(HtmlScriptsInFrameTest, TimersRunOnTheWindowsTasksAndIgnoreBadHandles) {
   EXPECT_EQ(frame->window()->timers().size(), 1u);
 }
 
+// A new document in the frame comes with a new window: the old one, which a script may still
+// hold, has stopped its timers, dispatches nothing more and names no frame; the new one is the
+// frame's and its document's.
+TEST_F(HtmlScriptsInFrameTest, ANewDocumentsWindowReplacesTheOldOneWhichLetsGoOfTheFrame) {
+  InProcessFrame* frame =
+      Load("<script>setInterval(function () { log.push('tick') }, 10)</script>");
+  GcRootHandle<WindowObject> old(frame->window());
+  ASSERT_EQ(old.Get()->timers().size(), 1u);
+  EXPECT_FALSE(old.Get()->Closed());
+  frame->LoadHtml("https://a.example/two",
+                  runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                  "<!doctype html><script>var log = ['second'];</script>");
+  ASSERT_NE(frame->window(), old.Get());
+  EXPECT_EQ(frame->window()->document(), frame->document());
+  EXPECT_EQ(old.Get()->timers().size(), 0u);
+  EXPECT_TRUE(old.Get()->Closed());
+  EXPECT_EQ(old.Get()->Top(), nullptr);
+  runner_->AdvanceBy(base::Duration::FromMilliseconds(100));
+  EXPECT_EQ(Log(frame), "second");
+}
+
 // Timers due together fire in one wake-up, yet each callback is its own script run: the
 // promise reactions one queues run before the next timer's callback.
 TEST_F(HtmlScriptsInFrameTest, ReactionsRunBetweenTimersDueTogether) {
@@ -878,7 +899,8 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowSeesItsFrameTree) {
   child->set_has_page(false);
   EXPECT_EQ(RunInFrame(child, "closed"), "true");
   WindowObject* old_window = child->window();
-  old_window->DetachFrame();
+  old_window->ResetForDetach();
+  old_window->ClearFrameLink();
   EXPECT_TRUE(old_window->Closed());
   EXPECT_EQ(old_window->Top(), nullptr);
 }
@@ -914,7 +936,8 @@ TEST_F(HtmlScriptsInFrameTest, TheWindowCountsItsChildFramesAndKnowsItsOpener) {
   EXPECT_FALSE(popup->document()->HasWindowInteractionToken());
   // A window out of its frame ignores focus and has no children.
   WindowObject* top_window = top->window();
-  top_window->DetachFrame();
+  top_window->ResetForDetach();
+  top_window->ClearFrameLink();
   top_window->Focus(nullptr);
   EXPECT_EQ(top_window->Length(), 0u);
   EXPECT_EQ(top_window->AnonymousIndexedGetter(0), nullptr);
@@ -1293,7 +1316,7 @@ TEST_F(HtmlScriptsInFrameTest, KeyEventsShareTheirWindowsCapabilitiesOfInputWith
   ASSERT_NE(first->source_capabilities(), nullptr);
   EXPECT_EQ(first->source_capabilities(), second->source_capabilities());
   EXPECT_FALSE(first->source_capabilities()->fires_touch_events());
-  InputDeviceCapabilities* touch = window->InputCapabilities().Get(true, window);
+  InputDeviceCapabilities* touch = window->InputDeviceCapabilitiesCache().Get(true, window);
   EXPECT_TRUE(touch->fires_touch_events());
   EXPECT_EQ(KeyboardEvent::CreateFromNative(nullptr, record)->source_capabilities(), nullptr);
 }

@@ -87,7 +87,8 @@ TEST_F(WindowFrameConsoleTest, TheFrameConsoleGoesWithTheFrame) {
   ShowPage("<p>x</p>");
   WindowObject* window = frame_->window();
   EXPECT_NE(window->FrameConsole(), nullptr);
-  window->DetachFrame();
+  window->ResetForDetach();
+  window->ClearFrameLink();
   EXPECT_EQ(window->FrameConsole(), nullptr);
 }
 

@@ -146,7 +146,8 @@ TEST_F(WindowScrollingFrameTest, OnlyScrollsAwayFromTheOriginBringLayoutUpToDate
 TEST_F(WindowScrollingFrameTest, AWindowWithoutAFrameAnswersZeroAndIgnoresScrolls) {
   Load(kTallPage);
   auto* stray = MakeGarbageCollected<WindowObject>(frame_, frame_->document());
-  stray->DetachFrame();
+  stray->ResetForDetach();
+  stray->ClearFrameLink();
   stray->ScrollTo(0, 100);
   stray->ScrollBy(0, 100, ScrollBehavior::kAuto);
   ScrollToOptions options;
