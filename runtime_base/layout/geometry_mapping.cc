@@ -52,10 +52,26 @@ GeometryMappingState GeometryMappingState::ToDocument(const LayoutNodeBase& node
   for (const LayoutNodeBase* n = &node; n != nullptr && n->parent() != nullptr; n = n->parent()) {
     if (n != &node) {
       if (n == unscrolled_below) unscrolled_below = nullptr;
-      if (unscrolled_below == nullptr) state.AddOffset(SubpixelPoint{} - n->ContentsScrollOffset());
+      if (unscrolled_below == nullptr) {
+        const SubpixelPoint back = SubpixelPoint{} - n->ContentsScrollOffset();
+        if (state.columns_ != nullptr) {
+          state.offset_.SaturatingAdd(back);
+        } else {
+          state.AddOffset(back);
+        }
+      }
+    }
+    // The nearest box above that shows its content in columns moves what it holds column by
+    // column: the offsets gathered so far place the space in that box's.
+    if (n != &node && state.columns_ == nullptr && n->ShowsContentInColumns()) {
+      state.columns_ = n;
     }
     if (const LayoutBoxGeometry* geometry = n->box_geometry()) {
-      state.AddOffset(geometry->frame_rect.location);
+      if (state.columns_ != nullptr) {
+        state.offset_.SaturatingAdd(geometry->frame_rect.location);
+      } else {
+        state.AddOffset(geometry->frame_rect.location);
+      }
     }
     if (const LayoutNodeBase* container = OutOfFlowContainerOf(*n)) {
       if (unscrolled_below == nullptr || unscrolled_below->IsDescendantOf(container)) {
@@ -64,6 +80,11 @@ GeometryMappingState GeometryMappingState::ToDocument(const LayoutNodeBase& node
     }
   }
   return state;
+}
+
+SubpixelPoint GeometryMappingState::ColumnShift(SubpixelPoint point) const {
+  if (columns_ == nullptr) return {};
+  return columns_->ColumnOffsetAt(point + to_columns_);
 }
 
 const LayoutNodeBase* OutOfFlowContainerOf(const LayoutNodeBase& node) {
