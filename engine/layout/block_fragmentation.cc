@@ -356,7 +356,8 @@ SubpixelLength BlockFlowBox::TruncateMarginAtPageBoundary(const BoxLayoutNode& c
 
 bool BlockFlowBox::AcceptsChildStrut() const {
   for (const BoxLayoutNode* box = this; box != nullptr;) {
-    if (box->IsOutOfFlowPositioned()) return false;
+    // A column flow stays where its container puts it: its lines break on their own.
+    if (box->IsOutOfFlowPositioned() || box->IsFragmentationFlow()) return false;
     const BlockContainerBox* cb = box->ContainingBlock();
     if (cb == nullptr || !cb->IsBlockFlow()) return false;
     if (cb->ChildrenInline()) return true;

@@ -16,8 +16,8 @@ constexpr uint32_t kWidthAuto = 1;
 constexpr uint32_t kCountAuto = 2;
 constexpr uint32_t kGapNormal = 4;
 
-// Trial column heights at most, past the first measuring pass: each trial grows the height by at
-// least a pixel, and content that fits in no trial height is shown in more columns.
+// Trial column heights at most, past the first measuring pass: each halves the range of whole
+// pixel heights searched, so this covers any height a layout can reach.
 constexpr int32_t kMaxBalancingPasses = 24;
 
 int64_t Raw(SubpixelLength length) { return length.Raw(); }
@@ -126,10 +126,9 @@ SubpixelPoint ColumnFlowBox::ColumnOffsetAt(SubpixelPoint point) const {
   const int64_t step = Raw(used_.width) + Raw(used_.gap);
   const int64_t dx = column * step;
   const int64_t dy = -column * Raw(column_height_);
-  return SubpixelPoint{SubpixelLength::FromRaw(static_cast<int32_t>(
-                           std::clamp<int64_t>(dx, INT32_MIN, INT32_MAX))),
-                       SubpixelLength::FromRaw(static_cast<int32_t>(
-                           std::clamp<int64_t>(dy, INT32_MIN, INT32_MAX)))};
+  return SubpixelPoint{
+      SubpixelLength::FromRaw(static_cast<int32_t>(std::clamp<int64_t>(dx, INT32_MIN, INT32_MAX))),
+      SubpixelLength::FromRaw(static_cast<int32_t>(std::clamp<int64_t>(dy, INT32_MIN, INT32_MAX)))};
 }
 
 SubpixelPoint ColumnFlowBox::ShownPointToStrip(SubpixelPoint point) const {
@@ -162,11 +161,10 @@ void ColumnFlowBox::CollectColumnPieces(std::vector<ColumnPiece>* pieces) const 
     int64_t to = from + Raw(column_height_);
     if (i == 0) from -= Raw(column_height_);
     if (i == shown_columns_ - 1) to += Raw(column_height_);
-    SubpixelRect content{
-        SubpixelPoint{SubpixelLength::FromRaw(static_cast<int32_t>(left)),
-                      SubpixelLength::FromRaw(static_cast<int32_t>(
-                          std::clamp<int64_t>(from, INT32_MIN, INT32_MAX)))},
-        SubpixelPoint{FromRaw(right - left), FromRaw(to - from)}};
+    SubpixelRect content{SubpixelPoint{SubpixelLength::FromRaw(static_cast<int32_t>(left)),
+                                       SubpixelLength::FromRaw(static_cast<int32_t>(
+                                           std::clamp<int64_t>(from, INT32_MIN, INT32_MAX)))},
+                         SubpixelPoint{FromRaw(right - left), FromRaw(to - from)}};
     pieces->push_back({content, ColumnOffsetAt(SubpixelPoint{SubpixelLength(), top})});
   }
 }
@@ -295,24 +293,34 @@ void ColumnFlowBox::LayOutColumnFlowColumns(bool relayout_children) {
     LayOutStripAgain();
   } else {
     // Measured in one column first: the content's whole height shared among the columns is the
-    // least height that can hold it.
+    // least height that could hold it, the whole height one that surely does. The least whole
+    // pixel height between them at which the content fits in the used count is searched by
+    // halving (breaks, kept lines and unbreakable boxes make the content grow as the columns
+    // shrink, never the other way).
     column_height_ = SubpixelLength();
     LayOutStripAgain();
     const int64_t whole = std::max(Raw(LogicalHeight()), Raw(content_extent_));
-    int64_t trial = (whole + used_.count - 1) / used_.count;
-    if (!limit.IsIndefinite()) trial = std::min<int64_t>(trial, Raw(limit));
-    for (int32_t pass = 0; trial > 0 && pass < kMaxBalancingPasses; ++pass) {
-      column_height_ = FromRaw(trial);
+    int64_t low = (whole + int64_t{used_.count} * 64 - 1) / (int64_t{used_.count} * 64);
+    int64_t high = (whole + 63) / 64;
+    if (!limit.IsIndefinite()) {
+      high = std::min<int64_t>(high, Raw(limit) / 64);
+      low = std::min(low, high);
+    }
+    int64_t trial = high * 64;
+    for (int32_t pass = 0; low < high && pass < kMaxBalancingPasses; ++pass) {
+      const int64_t middle = low + (high - low) / 2;
+      column_height_ = FromRaw(middle * 64);
       LayOutStripAgain();
       const int64_t reached = std::max(Raw(LogicalHeight()), Raw(content_extent_));
-      const int64_t room = trial * used_.count;
-      if (reached <= room || (!limit.IsIndefinite() && trial >= Raw(limit))) break;
-      // The content that did not fit, shared among the columns, at least a pixel more.
-      int64_t grow = (reached - room + used_.count - 1) / used_.count;
-      grow = std::max<int64_t>(grow, 64);
-      trial += grow;
-      if (!limit.IsIndefinite()) trial = std::min<int64_t>(trial, Raw(limit));
+      if (reached <= middle * 64 * used_.count) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
     }
+    trial = high * 64;
+    // A limit that is not a whole pixel is the height itself when the content reaches it.
+    if (!limit.IsIndefinite() && high * 64 >= Raw(limit)) trial = Raw(limit);
     height = trial > 0 ? FromRaw(trial) : SubpixelLength();
     if (column_height_ != height) {
       column_height_ = height;

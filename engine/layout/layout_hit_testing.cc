@@ -246,7 +246,8 @@ bool HitTestColumnContents(const runtime_base::PaintLayer::Placed& placed, Layer
   box.CollectColumnPieces(&pieces);
   for (const runtime_base::LayoutNodeBase::ColumnPiece& piece : pieces) {
     const SubpixelPair origin = at + piece.offset;
-    if (!walk.location.Intersects(SubpixelRect{origin + piece.content.location, piece.content.size})) {
+    if (!walk.location.Intersects(
+            SubpixelRect{origin + piece.content.location, piece.content.size})) {
       continue;
     }
     for (const runtime_base::LayoutNodeBase* child = placed.node->last_child(); child != nullptr;

@@ -1972,7 +1972,8 @@ void PaintColumnContents(const LayoutNodeBase& node, const SubpixelRect& border_
   node.CollectColumnRules(&rules);
   for (const LayoutNodeBase::ColumnRuleLine& rule : rules) {
     if (rule.line_style <= kEdgeStyleHidden || IsTransparent(rule.color)) continue;
-    const gfx2d::IntRect rect = PixelSnappedRect(SubpixelRect{at + rule.rect.location, rule.rect.size});
+    const gfx2d::IntRect rect =
+        PixelSnappedRect(SubpixelRect{at + rule.rect.location, rule.rect.size});
     if (rect.IsEmpty()) continue;
     gfx2d::PictureRecorder recorder;
     gfx2d::Canvas* canvas = recorder.BeginRecording(rect.ToRect());

@@ -61,9 +61,10 @@ GeometryMappingState GeometryMappingState::ToDocument(const LayoutNodeBase& node
         }
       }
     }
-    // The nearest box above that shows its content in columns moves what it holds column by
-    // column: the offsets gathered so far place the space in that box's.
-    if (n != &node && state.columns_ == nullptr && n->ShowsContentInColumns()) {
+    // The nearest box that shows its content in columns (the node itself, for its own lines)
+    // moves what it holds column by column: the offsets gathered so far place the space in that
+    // box's.
+    if (state.columns_ == nullptr && n->ShowsContentInColumns()) {
       state.columns_ = n;
     }
     if (const LayoutBoxGeometry* geometry = n->box_geometry()) {

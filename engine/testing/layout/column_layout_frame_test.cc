@@ -42,8 +42,8 @@ TEST_F(ColumnLayoutFrameTest, BlocksGoIntoColumnsOfTheUsedWidthAndGap) {
       // A normal gap is 1em (10px).
       {"column-count:2", "0,0 205x10", "215,0 205x10", "215,10 205x10", "0,0 420x20"},
       // A definite height is the column height: further columns take what does not fit.
-      {"column-count:2; column-gap:20px; height:10px", "0,0 200x10", "440,0 200x10",
-       "660,0 200x10", "0,0 420x10"},
+      {"column-count:2; column-gap:20px; height:10px", "0,0 200x10", "440,0 200x10", "660,0 200x10",
+       "0,0 420x10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
@@ -69,7 +69,7 @@ TEST_F(ColumnLayoutFrameTest, LinesOfTextFlowIntoTheSecondColumn) {
   EXPECT_EQ(Rect("after"), "0,30 800x10");
   EXPECT_EQ(Run("document.getElementById('e').getBoundingClientRect().left"), "220");
   // A hit test in the second column finds the text shown there.
-  EXPECT_EQ(HitAt(225, 15), "e");
+  EXPECT_EQ(HitAt(225, 15), "\"ee\" in e");
   EXPECT_EQ(HitAt(5, 5), "\"aa\" in m");
 }
 
@@ -90,8 +90,8 @@ TEST_F(ColumnLayoutFrameTest, BreaksMoveContentToTheNextColumn) {
 
 TEST_F(ColumnLayoutFrameTest, AnUnbreakableBoxThatDoesNotFitStartsTheNextColumn) {
   Load(
-      "<div id=m style='column-count:2; column-gap:0; width:400px; height:40px'>"
-      "<div id=a style='height:30px'></div>"
+      "<div id=m style='column-count:2; column-gap:0; width:400px; height:40px; "
+      "column-fill:auto'><div id=a style='height:30px'></div>"
       "<img id=i style='display:block; width:5px; height:20px'></div>");
   EXPECT_EQ(Rect("a"), "0,0 200x30");
   EXPECT_EQ(Rect("i"), "200,0 5x20");
