@@ -72,17 +72,10 @@ void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& bor
     const LayoutNodeBase& node = *pending.node;
     if (node.IsBox() && IsPositioned(node.style()) && EscapesOverflowClipOf(node, clip_box)) {
       if (outer_clipper == nullptr || !EscapesOverflowClipOf(node, *outer_clipper)) {
-        SubpixelPair offset = pending.container_offset;
-        // Out of a box that shows its content in columns, the box goes with the column where
-        // it would have stood.
-        if (clip_box.ShowsContentInColumns()) {
-          SubpixelPoint at = offset - border_box.location;
-          if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
-            at = at + geometry->frame_rect.location;
-          }
-          offset = offset + clip_box.ColumnOffsetAt(at);
-        }
-        positioned->push_back({&node, offset, ZIndexOf(*node.style())});
+        // Out of a box that shows its content in columns, the box is placed in its containing
+        // block's space (its static position already moved into its column): it paints
+        // where it is placed.
+        positioned->push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
       }
       // Whatever escapes with it is painted with it.
       continue;

@@ -115,6 +115,26 @@ TEST_F(ColumnLayoutFrameTest, ColumnsAndRulesPaintWhereTheyStand) {
   EXPECT_EQ(HitAt(100, 10), "a");
 }
 
+// An absolutely positioned box placed against the container: with auto insets it shows where
+// it would have stood, in its column; with insets it is placed in the container's space
+// whatever column its place in the flow falls in.
+TEST_F(ColumnLayoutFrameTest, PositionedBoxesInColumnsStandWhereTheyArePlaced) {
+  Load(
+      "<div id=m style='position:relative; column-count:2; column-gap:0; width:400px'>"
+      "<div style='height:20px'></div><div style='height:20px'></div>"
+      "<div id=s style='position:absolute; width:5px; height:5px'></div>"
+      "<div style='height:10px'></div>"
+      "<div id=t style='position:absolute; left:50px; top:30px; width:5px; height:5px'></div>"
+      "</div>");
+  // 50px of blocks that may break balance into two columns of 25px.
+  EXPECT_EQ(Rect("m"), "0,0 400x25");
+  // Its static place is 40px down the flow: the second column, 15px down.
+  EXPECT_EQ(Rect("s"), "200,15 5x5");
+  EXPECT_EQ(Rect("t"), "50,30 5x5");
+  EXPECT_EQ(HitAt(202, 17), "s");
+  EXPECT_EQ(HitAt(52, 32), "t");
+}
+
 // Columns come and go with the style; content added later joins the columns.
 TEST_F(ColumnLayoutFrameTest, ColumnsFollowStyleChangesAndNewContent) {
   Load(
