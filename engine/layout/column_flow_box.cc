@@ -20,6 +20,10 @@ constexpr uint32_t kGapNormal = 4;
 // pixel heights searched, so this covers any height a layout can reach.
 constexpr int32_t kMaxBalancingPasses = 24;
 
+// Columns shown at most: what the strip holds beyond them shows in the last one (every column
+// paints the whole strip through its piece, so their number bounds the painting work).
+constexpr int32_t kMaxShownColumns = 1000;
+
 int64_t Raw(SubpixelLength length) { return length.Raw(); }
 
 SubpixelLength FromRaw(int64_t raw) {
@@ -122,7 +126,8 @@ SubpixelPoint ColumnFlowBox::ColumnFlowTranslatePoint(SubpixelPoint point) const
 
 SubpixelPoint ColumnFlowBox::ColumnOffsetAt(SubpixelPoint point) const {
   if (column_height_ <= SubpixelLength()) return {};
-  const int64_t column = std::max<int32_t>(0, FragmentainerAtBlockOffset(point.y()));
+  const int64_t column =
+      std::clamp<int32_t>(FragmentainerAtBlockOffset(point.y()), 0, shown_columns_ - 1);
   const int64_t step = Raw(used_.width) + Raw(used_.gap);
   const int64_t dx = column * step;
   const int64_t dy = -column * Raw(column_height_);
@@ -144,6 +149,10 @@ SubpixelPoint ColumnFlowBox::ShownPointToStrip(SubpixelPoint point) const {
           static_cast<int32_t>(std::min<int64_t>(INT32_MAX, y + column * Raw(column_height_))))};
 }
 
+AffinityPosition ColumnFlowBox::PositionForPoint(SubpixelPoint point) const {
+  return BlockFlowBox::PositionForPoint(ShownPointToStrip(point));
+}
+
 void ColumnFlowBox::CollectColumnPieces(std::vector<ColumnPiece>* pieces) const {
   if (column_height_ <= SubpixelLength()) {
     // Not cut into columns (nothing laid out in them yet): the strip shows as it stands.
@@ -160,7 +169,7 @@ void ColumnFlowBox::CollectColumnPieces(std::vector<ColumnPiece>* pieces) const 
     int64_t from = Raw(top);
     int64_t to = from + Raw(column_height_);
     if (i == 0) from -= Raw(column_height_);
-    if (i == shown_columns_ - 1) to += Raw(column_height_);
+    if (i == shown_columns_ - 1) to = std::max(to, Raw(strip_extent_)) + Raw(column_height_);
     SubpixelRect content{SubpixelPoint{SubpixelLength::FromRaw(static_cast<int32_t>(left)),
                                        SubpixelLength::FromRaw(static_cast<int32_t>(
                                            std::clamp<int64_t>(from, INT32_MIN, INT32_MAX)))},
@@ -331,8 +340,9 @@ void ColumnFlowBox::LayOutColumnFlowColumns(bool relayout_children) {
   shown_columns_ = 1;
   if (column_height_ > SubpixelLength()) {
     const int64_t columns = (reached + Raw(column_height_) - 1) / Raw(column_height_);
-    shown_columns_ = static_cast<int32_t>(std::clamp<int64_t>(columns, 1, 65535));
+    shown_columns_ = static_cast<int32_t>(std::clamp<int64_t>(columns, 1, kMaxShownColumns));
   }
+  strip_extent_ = FromRaw(reached);
   column_heights_changed_ = old_height != column_height_;
   // The strip stands in its container as high as one column; its overflow is what the columns
   // show.

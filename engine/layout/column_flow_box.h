@@ -56,6 +56,10 @@ class ColumnFlowBox final : public BlockFlowBox {
   // or beyond the last column goes to the nearest column.
   SubpixelPoint ShownPointToStrip(SubpixelPoint point) const;
 
+  // The place for `point`, a point shown in the columns (this box's space): the place of the
+  // strip point its column shows there.
+  AffinityPosition PositionForPoint(SubpixelPoint point) const override;
+
   // --- Layout ---
   // Lays the strip out in columns for its container: the used count, width and gap from the
   // container's style and content width, then the column height (the container's definite
@@ -67,7 +71,8 @@ class ColumnFlowBox final : public BlockFlowBox {
   void ComputeBoxOverflow(SubpixelLength client_logical_bottom, bool recompute_floats) override;
   // The height of each column (0 while the content is measured before balancing).
   SubpixelLength column_height() const { return column_height_; }
-  // How many columns the content fills, at least one.
+  // How many columns the content fills, at least one and at most a thousand (what lies beyond
+  // shows in the last).
   int32_t used_column_count() const { return shown_columns_; }
   // Whether the last layout found other column heights than the one before.
   bool column_heights_changed() const { return column_heights_changed_; }
@@ -105,6 +110,8 @@ class ColumnFlowBox final : public BlockFlowBox {
   UsedColumns used_;
   SubpixelLength column_height_;
   SubpixelLength content_extent_;
+  // How far the strip's content reached in the last layout.
+  SubpixelLength strip_extent_;
   int32_t shown_columns_ = 1;
   bool column_heights_changed_ = false;
 };

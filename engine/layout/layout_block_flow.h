@@ -74,6 +74,9 @@ class BlockFlowBox : public BlockContainerBox {
   // The kind of flow `style` asks this block for: 1 columns, 2 pages (not laid out here: no flow
   // is made for it), 0 none.
   uint32_t ColumnFlowKindOf(const ComputedStyle& style) const;
+  // Whether the block keeps its border box clear of floats: as any box does, and also when its
+  // style gives a column count or width (its columns are a formatting context of their own).
+  bool KeepsClearOfFloats() const override;
   // A new flow of `kind` for this block (null for kinds without one).
   ColumnFlowBox* CreateColumnFlow(uint32_t kind);
   // Lays out the column flow ahead of the other children: it stands below the block's before

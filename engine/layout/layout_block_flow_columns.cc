@@ -50,6 +50,11 @@ uint32_t BlockFlowBox::ColumnFlowKindOf(const ComputedStyle& style) const {
   return 1;
 }
 
+bool BlockFlowBox::KeepsClearOfFloats() const {
+  if (BoxLayoutNode::KeepsClearOfFloats()) return true;
+  return style() != nullptr && (style()->extra().columns->flags & kNoColumns) != kNoColumns;
+}
+
 ColumnFlowBox* BlockFlowBox::CreateColumnFlow(uint32_t kind) {
   if (kind != 1 || style() == nullptr) return nullptr;
   return ColumnFlowBox::Create(GetDocument(), *style());

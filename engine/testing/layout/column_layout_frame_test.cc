@@ -7,8 +7,11 @@
 
 #include <string>
 
+#include "engine/dom/collections/range.h"
+#include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/column_flow_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/testing/laid_out_page_fixture.h"
@@ -57,6 +60,16 @@ TEST_F(ColumnLayoutFrameTest, BlocksGoIntoColumnsOfTheUsedWidthAndGap) {
   }
 }
 
+// A block in columns keeps clear of a float beside it, and its columns share the width left.
+TEST_F(ColumnLayoutFrameTest, ABlockInColumnsKeepsClearOfFloats) {
+  Load(
+      "<div style='float:left; width:100px; height:50px'></div>"
+      "<div id=m style='column-count:2; column-gap:0'>"
+      "<div id=a style='height:10px'></div><div id=b style='height:10px'></div></div>");
+  EXPECT_EQ(Rect("m"), "100,0 700x10");
+  EXPECT_EQ(Rect("b"), "450,0 350x10");
+}
+
 // Lines of text break between columns: the balanced height holds them in the used count, and a
 // line never straddles a column boundary.
 TEST_F(ColumnLayoutFrameTest, LinesOfTextFlowIntoTheSecondColumn) {
@@ -71,6 +84,30 @@ TEST_F(ColumnLayoutFrameTest, LinesOfTextFlowIntoTheSecondColumn) {
   // A hit test in the second column finds the text shown there.
   EXPECT_EQ(HitAt(225, 15), "\"ee\" in e");
   EXPECT_EQ(HitAt(5, 5), "\"aa\" in m");
+}
+
+// The caret place under a point shown in a column is the place in the text that column shows;
+// a point in a gap goes to the column on its side of the gap's middle.
+TEST_F(ColumnLayoutFrameTest, TheCaretPlaceUnderAPointFollowsTheColumns) {
+  Load("<div id=m style='column-count:2; column-gap:20px; width:420px'>aa<br>bb<br>cc<br>dd</div>");
+  auto caret_at = [this](int x, int y) {
+    Range* range = frame_->document()->CaretRangeFromPoint(x, y);
+    if (range == nullptr || !range->start().container()->IsTextNode()) return std::string("none");
+    return RefStringToUtf8(static_cast<CharacterData*>(range->start().container())->data()) + " " +
+           std::to_string(range->start().Offset());
+  };
+  struct Case {
+    int x, y;
+    const char* place;
+  } cases[] = {
+      {2, 5, "aa 0"},    {232, 5, "cc 1"}, {238, 15, "dd 2"},
+      {205, 5, "aa 2"},   // the first half of the gap: the end of the first column's line
+      {215, 15, "dd 0"},  // the second half: the start of the second column's line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(caret_at(c.x, c.y), c.place);
+  }
 }
 
 // A paragraph taller than the room left moves whole lines on; a forced break starts the next
