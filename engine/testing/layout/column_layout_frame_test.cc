@@ -172,6 +172,46 @@ TEST_F(ColumnLayoutFrameTest, PositionedBoxesInColumnsStandWhereTheyArePlaced) {
   EXPECT_EQ(HitAt(52, 32), "t");
 }
 
+// Odd column values and nested columns lay out without harm: a box in columns keeps a size and
+// its first block stays in its first column.
+TEST_F(ColumnLayoutFrameTest, OddColumnValuesAndNestedColumnsLayOut) {
+  const char* cases[] = {
+      "column-count:1000",
+      "column-width:0.01px",
+      "column-count:3; column-gap:100000px",
+      "column-count:2; height:1px; column-fill:auto",
+      "column-count:2; max-height:15px",
+      "column-count:2; overflow:hidden; height:15px",
+      "column-count:2; padding:5px; border:3px solid black",
+  };
+  for (const char* columns : cases) {
+    SCOPED_TRACE(columns);
+    Load(std::string("<div id=m style='width:400px; ") + columns +
+         "'><div id=a style='height:10px'></div><div style='column-count:2'>"
+         "<div style='height:20px'></div><p>text in columns inside columns</p></div>"
+         "<div style='height:30px; float:left; width:10px'></div>more text</div>");
+    EXPECT_NE(Rect("m"), "none");
+    EXPECT_EQ(HitAt(1, 1) != "none", true);
+    PaintView();
+  }
+}
+
+// A box in columns lays out again when what it holds changes size, and balances anew.
+TEST_F(ColumnLayoutFrameTest, ColumnsBalanceAgainWhenTheContentChanges) {
+  Load(
+      "<div id=m style='width:400px; column-count:2; column-gap:0'>"
+      "<div id=a style='height:10px'></div><div id=b style='height:10px'></div></div>");
+  EXPECT_EQ(Rect("b"), "200,0 200x10");
+  Run("a.style.height = '30px'");
+  Relayout();
+  // 40px balance into two columns of 20px: the first block breaks, the second follows it.
+  EXPECT_EQ(Rect("m"), "0,0 400x20");
+  EXPECT_EQ(Rect("b"), "200,10 200x10");
+  Run("m.style.width = '200px'");
+  Relayout();
+  EXPECT_EQ(Rect("b"), "100,10 100x10");
+}
+
 // Columns come and go with the style; content added later joins the columns.
 TEST_F(ColumnLayoutFrameTest, ColumnsFollowStyleChangesAndNewContent) {
   Load(
