@@ -78,8 +78,8 @@ class ColumnFlowBox final : public BlockFlowBox {
   bool column_heights_changed() const { return column_heights_changed_; }
 
   // --- Fragmentainers (each column is one; offsets are block offsets in the strip) ---
-  // The column holding `offset`, the last one extended past the strip; -1 while the column
-  // height is not known.
+  // The column holding `offset` (columns of the one height go on past the strip's end, and an
+  // offset above the strip is in the first); -1 while the column height is not known.
   int32_t FragmentainerAtBlockOffset(SubpixelLength offset) const;
   SubpixelLength FragmentainerPageLogicalHeight(int32_t column) const;
   // The room left in the column of `offset` below it: an offset exactly at a boundary belongs to
