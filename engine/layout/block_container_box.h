@@ -385,6 +385,11 @@ class BlockContainerBox : public BoxLayoutNode {
   // parent's space starts in this block's.
   runtime_base::SubpixelPoint StaticPositionInContainer(
       const BoxLayoutNode& box, runtime_base::SubpixelPoint parent_origin) const;
+  // How far the static position of `box` (`static_position`, in its parent's space) moves
+  // because a column flow between the box's parent and this block shows it in a later column;
+  // (0, 0) without one.
+  runtime_base::SubpixelPoint ColumnTranslationForStaticPosition(
+      const BoxLayoutNode& box, runtime_base::SubpixelPoint static_position) const;
   // Drops this block's set of percentage-height boxes (as the block goes).
   void ForgetPercentHeightSet();
   // Sets or clears the clips-overflow flag from the style, with the paint marks a change needs.

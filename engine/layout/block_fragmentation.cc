@@ -7,6 +7,7 @@
 
 #include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/layout/column_flow_box.h"
 #include "engine/layout/fragmentation_breaks.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
@@ -17,6 +18,29 @@ namespace {
 SubpixelLength PageHeightOf(const LayoutNode& node) {
   const LayoutView* view = LayoutViewOf(node);
   return view != nullptr ? view->page_logical_height() : SubpixelLength();
+}
+
+// The column flow whose columns `box` is laid out in, with the offset of the box's logical top
+// in the flow: the flow itself for the flow, else the nearest one up the containing blocks.
+// Null when there is none, or while the flow's column height is not known yet.
+const ColumnFlowBox* ColumnsOf(const BoxLayoutNode& box, SubpixelLength* offset_in_flow) {
+  *offset_in_flow = SubpixelLength();
+  const ColumnFlowBox* flow = nullptr;
+  if (box.IsFragmentationFlow() && !box.IsPagedFlow()) {
+    flow = static_cast<const ColumnFlowBox*>(&box);
+  } else {
+    flow = EnclosingColumnFlow(box);
+    if (flow == nullptr) return nullptr;
+    SubpixelLength offset;
+    const BoxLayoutNode* at = &box;
+    for (; at != nullptr && at != flow && !at->IsLayoutView(); at = at->ContainingBlock()) {
+      offset += at->LogicalTop();
+    }
+    // A box placed against a block outside the flow is not cut into its columns.
+    if (at != flow) return nullptr;
+    *offset_in_flow = offset;
+  }
+  return flow->column_height() > SubpixelLength() ? flow : nullptr;
 }
 
 }  // namespace
@@ -74,6 +98,8 @@ uint8_t BoxLayoutNode::BreakAfter() const {
 }
 
 SubpixelLength BoxLayoutNode::PageLogicalOffset() const {
+  SubpixelLength in_flow;
+  if (ColumnsOf(*this, &in_flow) != nullptr) return in_flow;
   if (PageHeightOf(*this) == SubpixelLength()) return SubpixelLength();
   SubpixelLength offset;
   for (const BoxLayoutNode* box = this; box != nullptr && !box->IsLayoutView();
@@ -139,14 +165,27 @@ void BoxLayoutNode::SetPaginationStrut(SubpixelLength strut) {
 
 // --- Page geometry ---
 
-SubpixelLength BlockContainerBox::PageHeightAt(SubpixelLength) const { return PageHeightOf(*this); }
+SubpixelLength BlockContainerBox::PageHeightAt(SubpixelLength offset) const {
+  SubpixelLength in_flow;
+  if (const ColumnFlowBox* flow = ColumnsOf(*this, &in_flow)) {
+    return flow->FragmentainerPageLogicalHeight(flow->FragmentainerAtBlockOffset(offset + in_flow));
+  }
+  return PageHeightOf(*this);
+}
 
 bool BlockContainerBox::PageHeightIsKnown() const {
+  SubpixelLength in_flow;
+  if (ColumnsOf(*this, &in_flow) != nullptr) return true;
   return PageHeightOf(*this) != SubpixelLength();
 }
 
 SubpixelLength BlockContainerBox::RemainingPageHeightAt(SubpixelLength offset,
                                                         PageBoundarySide side) const {
+  SubpixelLength in_flow;
+  if (const ColumnFlowBox* flow = ColumnsOf(*this, &in_flow)) {
+    return flow->FragmentainerRemainingLogicalHeight(offset + in_flow,
+                                                     side == kBoundaryOnLatterPage);
+  }
   const SubpixelLength height = PageHeightAt(offset);
   if (height <= SubpixelLength()) return SubpixelLength();
   const int32_t page = height.Raw();
@@ -162,9 +201,22 @@ bool BlockContainerBox::SpansPageBreak(SubpixelLength offset, SubpixelLength hei
          RemainingPageHeightAt(offset, kBoundaryOnLatterPage) < height;
 }
 
-SubpixelLength BlockContainerBox::StrutToFitContent(SubpixelLength, SubpixelLength strut,
-                                                    SubpixelLength) const {
-  return strut;
+SubpixelLength BlockContainerBox::StrutToFitContent(SubpixelLength offset, SubpixelLength strut,
+                                                    SubpixelLength height) const {
+  const SubpixelLength top = offset + strut;
+  SubpixelLength in_flow;
+  const ColumnFlowBox* flow = ColumnsOf(*this, &in_flow);
+  if (flow == nullptr || PageHeightAt(top) >= height) return strut;
+  // In columns of other heights the content would move on to the next column it fits in.
+  const SubpixelLength at = in_flow + top;
+  return strut + (flow->NextFitOffsetForUnbreakable(at, height) - at);
+}
+
+void BoxLayoutNode::NotifyColumnFlowContentLaidOut(SubpixelLength offset) const {
+  SubpixelLength in_flow;
+  if (const ColumnFlowBox* flow = ColumnsOf(*this, &in_flow)) {
+    const_cast<ColumnFlowBox*>(flow)->NotifyColumnFlowContentLaidOut(in_flow + offset);
+  }
 }
 
 SubpixelLength BoxLayoutNode::LogicalHeightWithVisibleOverflow() const {
@@ -304,7 +356,8 @@ SubpixelLength BlockFlowBox::TruncateMarginAtPageBoundary(const BoxLayoutNode& c
 
 bool BlockFlowBox::AcceptsChildStrut() const {
   for (const BoxLayoutNode* box = this; box != nullptr;) {
-    if (box->IsOutOfFlowPositioned()) return false;
+    // A column flow stays where its container puts it: its lines break on their own.
+    if (box->IsOutOfFlowPositioned() || box->IsFragmentationFlow()) return false;
     const BlockContainerBox* cb = box->ContainingBlock();
     if (cb == nullptr || !cb->IsBlockFlow()) return false;
     if (cb->ChildrenInline()) return true;

@@ -755,6 +755,9 @@ class BoxLayoutNode : public LayoutNode {
   // The box's logical top measured from the top of the first page: 0 unless the document is
   // paginated.
   SubpixelLength PageLogicalOffset() const;
+  // Content of this box reaches down to `offset` (below its logical top): the column flow the
+  // box is laid out in hears of it.
+  void NotifyColumnFlowContentLaidOut(SubpixelLength offset) const;
   // How the box may be broken across pages: anywhere, never (replaced content, scrollers that
   // must stay whole, a box whose writing mode turns from its parent's, a fixed box), or better
   // not (break-inside avoid or avoid-page).

@@ -1,9 +1,12 @@
 #include "engine/layout/layout_block_flow.h"
 
+#include "engine/layout/column_flow_box.h"
+
 #include "base/check/check.h"
 #include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/layout/column_flow_box.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
 namespace engine {
@@ -30,6 +33,11 @@ BlockFlowBox* BlockFlowBox::CreateAnonymous(Document* document) {
 }
 
 void BlockFlowBox::AddChild(LayoutNode* child, LayoutNode* before) {
+  // Laid out in columns, the block's content is its column flow's.
+  if (column_flow_ != nullptr && child != column_flow_) {
+    column_flow_->AddChild(child, before == column_flow_ ? column_flow_->FirstChild() : before);
+    return;
+  }
   if (before != nullptr && before->Parent() != this) {
     BlockContainerBox::AddChild(child, before);
     return;
@@ -105,6 +113,7 @@ void BlockFlowBox::ChildLeftNormalFlow(LayoutNode* child) {
 }
 
 LayoutNode* BlockFlowBox::RemoveChild(LayoutNode* child) {
+  if (child == column_flow_) column_flow_ = nullptr;
   Document* document = GetDocument();
   if (document != nullptr && document->lifecycle_state() >= kLifecycleTeardownRunning) {
     return LayoutNode::RemoveChild(child);

@@ -20,6 +20,7 @@
 
 namespace engine {
 
+class ColumnFlowBox;
 class InlineOutOfFlowBoxes;
 class MarginCollapseState;
 
@@ -54,8 +55,34 @@ class BlockFlowBox : public BlockContainerBox {
   const char* Name() const override { return "BlockFlowBox"; }
   bool IsBlockFlow() const override { return true; }
 
-  // Keeps inline-level and block-level children apart.
+  // Keeps inline-level and block-level children apart. A block laid out in columns gives its
+  // new children to its column flow.
   void AddChild(LayoutNode* child, LayoutNode* before = nullptr) override;
+
+  // --- Columns (column_flow_box.cc, layout_block_flow_columns.cc) ---
+  // The anonymous flow that holds the block's content while its style gives a column count or
+  // width; null otherwise.
+  ColumnFlowBox* column_flow() const { return column_flow_; }
+  // After a style change: the block's own hooks, then the column flow made, kept or taken away
+  // to match the new style (the flow's style follows the block's), and its rules repainted
+  // when they changed.
+  void AfterStyleChange(uint32_t difference, const ComputedStyle* old_style) override;
+  // Makes or removes the column flow as the current style asks: a flow whose kind differs from
+  // the one `old_style` asked for gives its children back to this block and goes; a new one
+  // takes all the block's children.
+  void SyncColumnFlowWithStyle(const ComputedStyle* old_style);
+  // The kind of flow `style` asks this block for: 1 columns, 2 pages (not laid out here: no flow
+  // is made for it), 0 none.
+  uint32_t ColumnFlowKindOf(const ComputedStyle& style) const;
+  // Whether the block keeps its border box clear of floats: as any box does, and also when its
+  // style gives a column count or width (its columns are a formatting context of their own).
+  bool KeepsClearOfFloats() const override;
+  // A new flow of `kind` for this block (null for kinds without one).
+  ColumnFlowBox* CreateColumnFlow(uint32_t kind);
+  // Lays out the column flow ahead of the other children: it stands below the block's before
+  // border and padding, laid out in its columns, and the block's height reaches below them.
+  // Returns the flow (null without one), which the children loop then skips.
+  BoxLayoutNode* LayOutColumnFlowFirst(bool relayout_children);
   // After `child`, a child of this block that floated or lay out of the flow, comes back into
   // the flow as a block-level box: among inline children it may not stay, so the inline runs
   // around it go into anonymous blocks, and when this block is itself an anonymous wrapper it
@@ -451,6 +478,7 @@ class BlockFlowBox : public BlockContainerBox {
   bool InlineChildrenIfPossible();
 
   std::unique_ptr<BlockFlowExtraData> extra_;
+  ColumnFlowBox* column_flow_ = nullptr;
   bool self_collapsing_ = false;
   bool margin_before_quirk_ = false;
   bool margin_after_quirk_ = false;

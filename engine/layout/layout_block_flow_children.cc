@@ -11,6 +11,7 @@
 #include "engine/css/computed/style_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
+#include "engine/layout/column_flow_box.h"
 #include "engine/layout/fragmentation_breaks.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/margin_collapse_state.h"
@@ -57,17 +58,28 @@ struct BlockFlowBox::BlockChildrenPass {
   bool at_first_in_flow_child = true;
   // The break-after value of the last in-flow child.
   uint8_t previous_break_after = kBreakAuto;
+  // Inside a column flow: the flow's state before the current child was first laid out, given
+  // back whenever the child is laid out again.
+  ColumnFlowBox* column_flow = nullptr;
+  SubpixelLength column_state = SubpixelLength();
 };
 
 void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
                                    SubpixelLength after_edge) {
   BlockChildrenPass pass{MarginCollapseState(this, before_edge, after_edge)};
+  // The column flow is laid out first, in its columns; the loop leaves it alone.
+  const BoxLayoutNode* excluded = LayOutColumnFlowFirst(relayout_children);
+  pass.column_flow = EnclosingColumnFlow(*this);
+  if (pass.column_flow == nullptr && IsFragmentationFlow() && !IsPagedFlow()) {
+    pass.column_flow = static_cast<ColumnFlowBox*>(this);
+  }
   BoxLayoutNode* last_normal_flow_child = nullptr;
   LayoutNode* next = FirstChild();
   while (next != nullptr) {
     KILN_CHECK(next->IsBox(), "the children of a block with block children are boxes");
     auto* child = static_cast<BoxLayoutNode*>(next);
     next = child->NextSibling();
+    if (child == excluded) continue;
     if (!child->may_need_paint_invalidation()) child->MarkMayNeedPaintInvalidation();
     // Out of the flow: an out-of-flow child keeps where it would have been and is laid out by
     // the block it is placed against; a float is placed on its side at the current height.
@@ -94,6 +106,7 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
 void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, BlockChildrenPass& pass) {
   MarginCollapseState& margins = pass.margins;
   ComputeChildBlockMargins(child);
+  if (pass.column_flow != nullptr) pass.column_state = pass.column_flow->SaveColumnState();
   const bool paginated = margins.paginated();
   SubpixelLength estimate =
       margins.EstimateChildTop(child, pass.previous_break_after, pass.at_first_in_flow_child);
@@ -245,6 +258,8 @@ void BlockFlowBox::PlaceFloatAtCurrentHeight(BoxLayoutNode* child,
 
 bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_top,
                                        BlockChildrenPass& pass) {
+  // What the child's last layout told the column flow goes: it is laid out again.
+  if (pass.column_flow != nullptr) pass.column_flow->RestoreColumnState(pass.column_state);
   if (child->IsBlockFlow()) {
     auto* block = static_cast<BlockFlowBox*>(child);
     if (!block->floats_.empty() || !floats_.empty()) {

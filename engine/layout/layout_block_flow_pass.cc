@@ -362,6 +362,14 @@ class PaginatedLines final : public runtime_base::LinePagination {
   explicit PaginatedLines(BlockFlowBox& block) : block_(block) {}
   SubpixelLength StrutBeforeLine(int32_t line_index, SubpixelLength top,
                                  SubpixelLength height) override {
+    const SubpixelLength strut = StrutFor(line_index, top, height);
+    // The column flow the lines are laid out in learns how far they reach.
+    block_.NotifyColumnFlowContentLaidOut(top + strut + height);
+    return strut;
+  }
+
+ private:
+  SubpixelLength StrutFor(int32_t line_index, SubpixelLength top, SubpixelLength height) {
     const SubpixelLength offset = top;
     const SubpixelLength page_height = block_.PageHeightAt(offset);
     if (page_height == SubpixelLength()) return SubpixelLength();
@@ -405,6 +413,7 @@ class PaginatedLines final : public runtime_base::LinePagination {
     return strut;
   }
 
+ public:
   // Once the block's `line_count` lines are laid out: when its last page break leaves fewer
   // than its widows lines on the page after it, chooses the line to break before instead, so
   // that enough lines go over with them; the block lays its lines out again breaking there.

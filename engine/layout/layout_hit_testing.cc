@@ -236,6 +236,33 @@ bool HitTestClippedContents(const runtime_base::PaintLayer::Placed& placed, Laye
   return HitTestLines(box, walk.result, walk.location, at);
 }
 
+// What a box that shows its content in columns paints right after its own background: for the
+// column whose piece holds the location, its children's layers and its lines, moved to where the
+// column stands.
+bool HitTestColumnContents(const runtime_base::PaintLayer::Placed& placed, LayerWalk& walk) {
+  const BoxLayoutNode& box = AsBox(*placed.node);
+  const SubpixelPair& at = placed.border_box.location;
+  std::vector<runtime_base::LayoutNodeBase::ColumnPiece> pieces;
+  box.CollectColumnPieces(&pieces);
+  for (const runtime_base::LayoutNodeBase::ColumnPiece& piece : pieces) {
+    const SubpixelPair origin = at + piece.offset;
+    if (!walk.location.Intersects(
+            SubpixelRect{origin + piece.content.location, piece.content.size})) {
+      continue;
+    }
+    for (const runtime_base::LayoutNodeBase* child = placed.node->last_child(); child != nullptr;
+         child = child->previous_sibling()) {
+      if (child->IsBox() && child->positioning() != LayoutNode::kStaticPositioning &&
+          runtime_base::EscapesOverflowClipOf(*child, box)) {
+        continue;
+      }
+      if (HitTestLayer(*child, origin, &box, walk)) return true;
+    }
+    return HitTestLines(box, walk.result, walk.location, origin);
+  }
+  return false;
+}
+
 // The box's own background and borders. The layout view stands for the whole canvas: a point
 // that no box takes hits the document's root element.
 bool HitTestBoxItself(const runtime_base::PaintLayer::Placed& placed, LayerWalk& walk) {
@@ -287,7 +314,7 @@ bool HitTestPieceLines(const runtime_base::PaintLayer& layer, const std::vector<
                        LayerWalk& walk) {
   for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
     const runtime_base::PaintLayer::Placed& placed = layer.boxes[*it];
-    if (placed.clips) continue;
+    if (placed.clips || placed.columns) continue;
     if (HitTestLines(AsBox(*placed.node), walk.result, walk.location, placed.border_box.location)) {
       return true;
     }
@@ -302,7 +329,8 @@ bool HitTestPieceBoxes(const runtime_base::PaintLayer& layer, const std::vector<
   for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
     const runtime_base::PaintLayer::Placed& placed = layer.boxes[*it];
     if (placed.node == &walk.view) continue;
-    if ((placed.clips && HitTestClippedContents(placed, walk)) || HitTestBoxItself(placed, walk)) {
+    if ((placed.clips && HitTestClippedContents(placed, walk)) ||
+        (placed.columns && HitTestColumnContents(placed, walk)) || HitTestBoxItself(placed, walk)) {
       return true;
     }
   }

@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/column_flow_box.h"
 #include "engine/layout/inline_layout_box.h"
 #include "engine/layout/layout_view.h"
 #include "engine/layout/tracked_box_set.h"
@@ -846,7 +847,28 @@ SubpixelPoint BlockContainerBox::StaticPositionInContainer(const BoxLayoutNode& 
   const SubpixelPoint padding_origin{BorderLeft() + area.x(), BorderTop() + area.y()};
   const SubpixelPoint static_position =
       box.rare_data() != nullptr ? box.rare_data()->static_position : SubpixelPoint();
-  return static_position + parent_origin - padding_origin;
+  return static_position + parent_origin - padding_origin +
+         ColumnTranslationForStaticPosition(box, static_position);
+}
+
+SubpixelPoint BlockContainerBox::ColumnTranslationForStaticPosition(
+    const BoxLayoutNode& box, SubpixelPoint static_position) const {
+  // Where the box would have stood in a column flow between it and this block, it shows moved
+  // into its column: the running position is taken up to each flow and mapped there.
+  SubpixelPoint translation;
+  SubpixelPoint running = static_position;
+  for (const LayoutNode* n = box.Parent(); n != nullptr && n != this; n = n->Parent()) {
+    if (!n->IsBox()) continue;
+    const auto* between = static_cast<const BoxLayoutNode*>(n);
+    if (between->IsFragmentationFlow() && !between->IsPagedFlow()) {
+      const auto* flow = static_cast<const ColumnFlowBox*>(between);
+      const SubpixelPoint moved = flow->ColumnFlowTranslatePoint(running) - running;
+      translation = translation + moved;
+      running = running + moved;
+    }
+    running = running + between->FrameRect().location;
+  }
+  return translation;
 }
 
 bool BlockContainerBox::StaticPositionChanged(const BoxLayoutNode& box) const {

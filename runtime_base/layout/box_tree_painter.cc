@@ -1962,6 +1962,61 @@ void PaintClippedContents(const LayoutNodeBase& node, const SubpixelRect& border
   PaintBoxScrollbars(node, inside, gutters, context->list);
 }
 
+// What a box that shows its content in columns paints right after its own background: the
+// rules in its gaps, then for each column its lines and its children's layers moved to where the
+// column stands, shown only inside that column's piece.
+void PaintColumnContents(const LayoutNodeBase& node, const SubpixelRect& border_box,
+                         PaintContext* context) {
+  const SubpixelPair at = border_box.location;
+  std::vector<LayoutNodeBase::ColumnRuleLine> rules;
+  node.CollectColumnRules(&rules);
+  for (const LayoutNodeBase::ColumnRuleLine& rule : rules) {
+    if (rule.line_style <= kEdgeStyleHidden || IsTransparent(rule.color)) continue;
+    const gfx2d::IntRect rect =
+        PixelSnappedRect(SubpixelRect{at + rule.rect.location, rule.rect.size});
+    if (rect.IsEmpty()) continue;
+    gfx2d::PictureRecorder recorder;
+    gfx2d::Canvas* canvas = recorder.BeginRecording(rect.ToRect());
+    if (rule.line_style == kEdgeStyleDotted || rule.line_style == kEdgeStyleDashed) {
+      DrawBroken(rect.ToRect(), /*horizontal=*/false, static_cast<float>(rect.width),
+                 rule.line_style == kEdgeStyleDotted, rule.color, canvas);
+    } else {
+      FillBand(rect.ToRect(), rule.color, canvas);
+    }
+    AppendPicture(&recorder, rect, context->list);
+  }
+  std::vector<LayoutNodeBase::ColumnPiece> pieces;
+  node.CollectColumnPieces(&pieces);
+  if (context->layer_depth >= kMaxPaintedLayerDepth) return;
+  ++context->layer_depth;
+  const LayoutNodeBase* outer_clipper = context->clipper;
+  context->clipper = &node;
+  for (const LayoutNodeBase::ColumnPiece& piece : pieces) {
+    const SubpixelPair origin = at + piece.offset;
+    const gfx2d::IntRect clip =
+        PixelSnappedRect(SubpixelRect{origin + piece.content.location, piece.content.size});
+    if (clip.IsEmpty()) continue;
+    context->list->AppendBegin<gfx2d::ClipBeginOp>(clip, clip,
+                                                   std::vector<gfx2d::RoundedRectangle>{}, false);
+    context->open_clips.push_back({nullptr, gfx2d::IntRect()});
+    if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) {
+      PaintLines(node, origin, &context->faces, ViewportOf(*context->tree_root), context->list);
+    }
+    for (const LayoutNodeBase* child = node.first_child(); child != nullptr;
+         child = child->next_sibling()) {
+      // A positioned child laid out against a box outside is the enclosing layer's.
+      if (child->IsBox() && IsPositioned(child->style()) && EscapesOverflowClipOf(*child, node)) {
+        continue;
+      }
+      PaintLayerTree(*child, origin, context);
+    }
+    context->open_clips.pop_back();
+    context->list->AppendEnd(gfx2d::PaintOpKind::kClipEnd);
+  }
+  context->clipper = outer_clipper;
+  --context->layer_depth;
+}
+
 // Whether `node` is `box` or inside it, below `block`.
 bool IsWithin(const LayoutNodeBase* node, const LayoutNodeBase& box, const LayoutNodeBase& block) {
   for (; node != nullptr && node != &block; node = node->parent()) {
@@ -2061,6 +2116,7 @@ void PaintPieceBackgrounds(const PaintLayer& layer, const std::vector<int32_t>& 
     flush_outside(placed.node);
     PaintBoxOfLayer(placed, context);
     if (placed.clips) PaintClippedContents(*placed.node, placed.border_box, context);
+    if (placed.columns) PaintColumnContents(*placed.node, placed.border_box, context);
     const LayoutNodeBase& node = *placed.node;
     std::vector<BorderStretch> stretches;
     if (&node == context->tree_root || node.style() == nullptr || !IsVisible(node.style()) ||
@@ -2108,7 +2164,7 @@ void PaintPieceLines(const PaintLayer& layer, const std::vector<int32_t>& boxes,
     const PaintLayer::Placed& placed = layer.boxes[i];
     const LayoutNodeBase& node = *placed.node;
     resume_before(&node);
-    if (placed.clips) continue;
+    if (placed.clips || placed.columns) continue;
     if (node.line_boxes() != nullptr && !node.line_boxes()->empty()) paint_from(placed, 0);
   }
   resume_before(nullptr);

@@ -49,13 +49,39 @@ GeometryMappingState GeometryMappingState::ToDocument(const LayoutNodeBase& node
   // The outermost box that the out-of-flow boxes met so far are laid out against: the boxes
   // below it on the way up place them but do not scroll them.
   const LayoutNodeBase* unscrolled_below = nullptr;
+  // The block the out-of-flow box met first on the way up is placed against, until it is met.
+  const LayoutNodeBase* escaped_to = nullptr;
   for (const LayoutNodeBase* n = &node; n != nullptr && n->parent() != nullptr; n = n->parent()) {
     if (n != &node) {
       if (n == unscrolled_below) unscrolled_below = nullptr;
-      if (unscrolled_below == nullptr) state.AddOffset(SubpixelPoint{} - n->ContentsScrollOffset());
+      if (unscrolled_below == nullptr) {
+        const SubpixelPoint back = SubpixelPoint{} - n->ContentsScrollOffset();
+        if (state.columns_ != nullptr) {
+          state.offset_.SaturatingAdd(back);
+        } else {
+          state.AddOffset(back);
+        }
+      }
+    }
+    // The nearest box that shows its content in columns (the node itself, for its own lines)
+    // moves what it holds column by column: the offsets gathered so far place the space in that
+    // box's.
+    // An out-of-flow box placed against a block outside the columns is placed in that block's
+    // space: the columns it passes through do not move it.
+    if (n == escaped_to) escaped_to = nullptr;
+    if (state.columns_ == nullptr && n->ShowsContentInColumns() &&
+        (escaped_to == nullptr || !n->IsDescendantOf(escaped_to))) {
+      state.columns_ = n;
+    }
+    if (state.columns_ == nullptr && escaped_to == nullptr) {
+      if (const LayoutNodeBase* container = OutOfFlowContainerOf(*n)) escaped_to = container;
     }
     if (const LayoutBoxGeometry* geometry = n->box_geometry()) {
-      state.AddOffset(geometry->frame_rect.location);
+      if (state.columns_ != nullptr) {
+        state.offset_.SaturatingAdd(geometry->frame_rect.location);
+      } else {
+        state.AddOffset(geometry->frame_rect.location);
+      }
     }
     if (const LayoutNodeBase* container = OutOfFlowContainerOf(*n)) {
       if (unscrolled_below == nullptr || unscrolled_below->IsDescendantOf(container)) {
@@ -64,6 +90,11 @@ GeometryMappingState GeometryMappingState::ToDocument(const LayoutNodeBase& node
     }
   }
   return state;
+}
+
+SubpixelPoint GeometryMappingState::ColumnShift(SubpixelPoint point) const {
+  if (columns_ == nullptr) return {};
+  return columns_->ColumnOffsetAt(point + to_columns_);
 }
 
 const LayoutNodeBase* OutOfFlowContainerOf(const LayoutNodeBase& node) {

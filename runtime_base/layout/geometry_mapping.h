@@ -54,21 +54,32 @@ class GeometryMappingState {
 
   // Moves the mapped space by `offset`, as a container whose space holds the current one at
   // `offset` does.
-  void AddOffset(SubpixelPoint offset) { offset_.SaturatingAdd(offset); }
+  void AddOffset(SubpixelPoint offset) {
+    offset_.SaturatingAdd(offset);
+    to_columns_.SaturatingAdd(offset);
+  }
   // Where the mapped space's origin lies in the document.
-  SubpixelPoint offset() const { return offset_; }
-  // The mapping as one translation. Without transforms it always is one; the call stays so that
-  // callers that need a translation say so.
-  SubpixelPoint Flatten() const { return offset_; }
+  SubpixelPoint offset() const { return MapPoint(SubpixelPoint{}); }
+  // The mapping as one translation: the one of the space's origin. A space inside a box that
+  // shows its content in columns moves by the column each point falls in, so that the mapping
+  // is a translation only piece by piece; MapPoint and MapRect follow the pieces.
+  SubpixelPoint Flatten() const { return offset(); }
 
-  SubpixelPoint MapPoint(SubpixelPoint point) const { return point + offset_; }
+  SubpixelPoint MapPoint(SubpixelPoint point) const { return point + offset_ + ColumnShift(point); }
   SubpixelRect MapRect(const SubpixelRect& rect) const {
-    return SubpixelRect{rect.location + offset_, rect.size};
+    return SubpixelRect{rect.location + offset_ + ColumnShift(rect.location), rect.size};
   }
   LayoutQuad MapQuad(const SubpixelRect& rect) const { return LayoutQuad::FromRect(MapRect(rect)); }
 
  private:
+  // How far `point` of the mapped space moves to show in its column (none outside columns).
+  SubpixelPoint ColumnShift(SubpixelPoint point) const;
+
   SubpixelPoint offset_;
+  // The nearest box above that shows its content in columns (null: none), and the offset of the
+  // mapped space in that box's space.
+  const LayoutNodeBase* columns_ = nullptr;
+  SubpixelPoint to_columns_;
 };
 
 // Maps `quad`, in document coordinates as laid out, through the transforms of `node` and of the

@@ -1,5 +1,7 @@
 #include "runtime_base/layout/layout_node_base.h"
 
+#include <vector>
+
 #include "runtime_base/layout/layout_node_side_table.h"
 
 #include "base/check/check.h"
@@ -46,6 +48,20 @@ void LayoutNodeBase::ChildListInsert(LayoutNodeBase* child, LayoutNodeBase* befo
   KILN_CHECK(before == nullptr || before->parent_ == this,
              "a layout node is inserted before a node of another parent");
   child->parent_ = this;
+  // A node inside a fragmentation context knows it, with everything below it; a subtree that
+  // already agrees is left as it is.
+  const bool inside = HasFlagA(kInsideFragmentationFlow) || StartsFragmentationContext();
+  if (child->HasFlagA(kInsideFragmentationFlow) != inside) {
+    std::vector<LayoutNodeBase*> pending{child};
+    while (!pending.empty()) {
+      LayoutNodeBase* node = pending.back();
+      pending.pop_back();
+      node->SetFlagA(kInsideFragmentationFlow, inside);
+      // Everything below a node that starts a context of its own is inside that one already.
+      if (node->StartsFragmentationContext()) continue;
+      for (LayoutNodeBase* c = node->first_child_; c != nullptr; c = c->next_) pending.push_back(c);
+    }
+  }
   if (before == nullptr) {
     child->previous_ = last_child_;
     if (last_child_ != nullptr)

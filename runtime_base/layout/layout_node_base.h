@@ -281,6 +281,33 @@ class LayoutNodeBase {
   // by default the node's own style.
   virtual ComputedStyle* FirstLineStyle() const { return style(); }
 
+  // --- Content shown in columns ---
+  // A box whose content is laid out as one tall strip and shown cut into columns: each piece
+  // is the part of the strip one column shows (`content`, in the box's own space) and how far
+  // that part moves to show where its column stands (`offset`).
+  struct ColumnPiece {
+    SubpixelRect content;
+    SubpixelPoint offset;
+  };
+  // A rule drawn in the gap between two columns, in the box's own space.
+  struct ColumnRuleLine {
+    SubpixelRect rect;
+    uint32_t color = 0;
+    uint32_t line_style = 0;  // 0 none .. 9 double, as a border's
+  };
+  // Whether the node shows its content in columns (then its children and lines paint and are hit
+  // only through its pieces).
+  virtual bool ShowsContentInColumns() const { return false; }
+  // The pieces in column order, and the rules between the columns (both empty for other nodes).
+  virtual void CollectColumnPieces(std::vector<ColumnPiece>* pieces) const {}
+  virtual void CollectColumnRules(std::vector<ColumnRuleLine>* rules) const {}
+  // How far a point of the strip at `point` (the box's own space) moves to show in its column;
+  // (0, 0) for other nodes.
+  virtual SubpixelPoint ColumnOffsetAt(SubpixelPoint point) const { return {}; }
+  // Whether the node starts a fragmentation context: the nodes inserted below it are inside
+  // one (kInsideFragmentationFlow).
+  virtual bool StartsFragmentationContext() const { return false; }
+
  private:
   // Sets bit 6 on `node`'s ancestors up to the first that has it.
   static void MarkAncestorsForOverflowRecalc(LayoutNodeBase* node);

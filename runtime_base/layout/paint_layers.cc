@@ -72,6 +72,9 @@ void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& bor
     const LayoutNodeBase& node = *pending.node;
     if (node.IsBox() && IsPositioned(node.style()) && EscapesOverflowClipOf(node, clip_box)) {
       if (outer_clipper == nullptr || !EscapesOverflowClipOf(node, *outer_clipper)) {
+        // Out of a box that shows its content in columns, the box is placed in its containing
+        // block's space (its static position already moved into its column): it paints
+        // where it is placed.
         positioned->push_back({&node, pending.container_offset, ZIndexOf(*node.style())});
       }
       // Whatever escapes with it is painted with it.
@@ -134,6 +137,7 @@ PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_
       // A clipping box clips its contents also where it starts the layer (a positioned box
       // that clips, or a clipping child of another clipping box).
       const bool clips = &node != tree_root && ClipsContents(node);
+      const bool columns = &node != tree_root && !clips && node.ShowsContentInColumns();
       if (!pruned && pruner != nullptr && &node != tree_root) {
         pruned = pruner->PrunesSubtree(node, border_box);
       }
@@ -141,13 +145,13 @@ PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_
         // What is left of a pruned subtree are its positioned boxes, those its clipping boxes
         // let escape among them.
         if (pruner->HoldsNoPositionedBox(node)) continue;
-        if (clips) {
+        if (clips || columns) {
           CollectClipEscapers(node, border_box, clipper, pruner, &layer.positioned);
           continue;
         }
       } else {
-        layer.boxes.push_back({&node, border_box, clips});
-        if (clips) {
+        layer.boxes.push_back({&node, border_box, clips, columns});
+        if (clips || columns) {
           CollectClipEscapers(node, border_box, clipper, pruner, &layer.positioned);
           continue;
         }

@@ -46,6 +46,9 @@ struct PaintLayer {
     SubpixelRect border_box;  // in tree coordinates
     // The box clips its overflow: its lines and children paint with it, inside its padding box.
     bool clips = false;
+    // The box shows its content in columns (LayoutNodeBase::ShowsContentInColumns): its lines
+    // and children paint with it, once for each column, inside the column's piece.
+    bool columns = false;
   };
   struct Positioned {
     const LayoutNodeBase* node;

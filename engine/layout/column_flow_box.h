@@ -1,0 +1,132 @@
+// ColumnFlowBox: the anonymous block that holds the content of a multi-column container (a block
+// whose style gives a column count or a column width). The content is laid out as one strip of
+// the used column width; the strip is cut into columns of one height, each shown beside the one
+// before it, a gap apart, with a rule in each gap where the container's style asks for one.
+//
+//   <div style="column-count: 2; column-gap: 20px; width: 420px">...</div>
+//     BlockFlowBox (the div)
+//       ColumnFlowBox (anonymous; 200px wide; column N of the strip shows at x = N * 220px)
+//         ... the div's children ...
+//
+// With an auto height the columns are balanced: the column height is the least one at which the
+// content fits in the used count (lines and unbreakable boxes move to the next column at a
+// boundary, forced column breaks are honoured). With a definite height that height is the
+// column height, and content beyond the used count flows into further columns in the inline
+// direction. Horizontal writing mode only. Main thread.
+
+#ifndef ENGINE_LAYOUT_COLUMN_FLOW_BOX_H_
+#define ENGINE_LAYOUT_COLUMN_FLOW_BOX_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "engine/layout/layout_block_flow.h"
+
+namespace engine {
+
+using runtime_base::SubpixelPoint;
+
+// The column count, width and gap a container of `available` content width uses for `style`.
+struct UsedColumns {
+  int32_t count = 1;
+  SubpixelLength width;
+  SubpixelLength gap;
+};
+UsedColumns ComputeUsedColumns(const ComputedStyle& style, SubpixelLength available);
+
+class ColumnFlowBox final : public BlockFlowBox {
+ public:
+  // A column flow for a container of style `container_style`, in `document`.
+  static ColumnFlowBox* Create(Document* document, const ComputedStyle& container_style);
+
+  const char* Name() const override { return "ColumnFlowBox"; }
+  bool IsFragmentationFlow() const override { return true; }
+  bool StartsFragmentationContext() const override { return true; }
+
+  // --- Columns as painted and hit (the container's content area, this box's own space) ---
+  bool ShowsContentInColumns() const override { return true; }
+  void CollectColumnPieces(std::vector<ColumnPiece>* pieces) const override;
+  void CollectColumnRules(std::vector<ColumnRuleLine>* rules) const override;
+  SubpixelPoint ColumnOffsetAt(SubpixelPoint point) const override;
+  // `point` of the strip (this box's space) where its column shows it, in the same space; the
+  // inline coordinate of a point given only for its block offset may be 0.
+  SubpixelPoint ColumnFlowTranslatePoint(SubpixelPoint point) const;
+  // The reverse: a point shown in the columns (this box's space) in the strip; a point in a gap
+  // or beyond the last column goes to the nearest column.
+  SubpixelPoint ShownPointToStrip(SubpixelPoint point) const;
+
+  // The place for `point`, a point shown in the columns (this box's space): the place of the
+  // strip point its column shows there.
+  AffinityPosition PositionForPoint(SubpixelPoint point) const override;
+
+  // --- Layout ---
+  // Lays the strip out in columns for its container: the used count, width and gap from the
+  // container's style and content width, then the column height (the container's definite
+  // height, or the balanced one), the content laid out again at each trial height.
+  void LayOutColumnFlowColumns(bool relayout_children);
+  // The column width, at the container's content start.
+  void UpdateLogicalWidth() override;
+  // What the columns cover, not the strip: the container's overflow is the columns' extent.
+  void ComputeBoxOverflow(SubpixelLength client_logical_bottom, bool recompute_floats) override;
+  // The height of each column (0 while the content is measured before balancing).
+  SubpixelLength column_height() const { return column_height_; }
+  // How many columns the content fills, at least one and at most a thousand (what lies beyond
+  // shows in the last).
+  int32_t used_column_count() const { return shown_columns_; }
+  // Whether the last layout found other column heights than the one before.
+  bool column_heights_changed() const { return column_heights_changed_; }
+
+  // --- Fragmentainers (each column is one; offsets are block offsets in the strip) ---
+  // The column holding `offset` (columns of the one height go on past the strip's end, and an
+  // offset above the strip is in the first); -1 while the column height is not known.
+  int32_t FragmentainerAtBlockOffset(SubpixelLength offset) const;
+  SubpixelLength FragmentainerPageLogicalHeight(int32_t column) const;
+  // The room left in the column of `offset` below it: an offset exactly at a boundary belongs to
+  // the column before when `boundary_on_latter` is false (0 left), else to the next (a whole
+  // column left).
+  SubpixelLength FragmentainerRemainingLogicalHeight(SubpixelLength offset,
+                                                     bool boundary_on_latter) const;
+  // The first offset at or after `offset` where unbreakable content `height` tall fits in one
+  // column: `offset` itself when it fits there or fits in no column at all.
+  SubpixelLength NextFitOffsetForUnbreakable(SubpixelLength offset, SubpixelLength height) const;
+  // Content reaches down to `offset` in the strip.
+  void NotifyColumnFlowContentLaidOut(SubpixelLength offset);
+  // What the content reached so far in this pass, handed to a block child before its layout
+  // and given back when that child is laid out again at another place.
+  SubpixelLength SaveColumnState() const { return content_extent_; }
+  void RestoreColumnState(SubpixelLength saved) { content_extent_ = saved; }
+
+  // The container's column rule changed: the columns paint again.
+  void AfterColumnRuleStyleChange();
+
+ private:
+  ColumnFlowBox() : BlockFlowBox(nullptr) {}
+
+  // The content laid out again at the current column height.
+  void LayOutStripAgain();
+  BlockFlowBox* Container() const;
+
+  UsedColumns used_;
+  SubpixelLength column_height_;
+  SubpixelLength content_extent_;
+  // How far the strip's content reached in the last layout.
+  SubpixelLength strip_extent_;
+  int32_t shown_columns_ = 1;
+  bool column_heights_changed_ = false;
+};
+
+// The column flow a box lies in: the nearest ColumnFlowBox above it while it is inside a
+// fragmentation context; null otherwise.
+ColumnFlowBox* EnclosingColumnFlow(const LayoutNode& node);
+
+// A style for an anonymous box inside a box of `parent_style`: the inherited values with the
+// display `display`.
+ComputedStyle* AnonymousStyleWithDisplay(const ComputedStyle& parent_style, uint32_t display);
+
+// Whether two styles draw the same column rules.
+bool ColumnRuleEquivalent(const ComputedStyle& a, const ComputedStyle& b);
+
+}  // namespace engine
+
+#endif  // ENGINE_LAYOUT_COLUMN_FLOW_BOX_H_
