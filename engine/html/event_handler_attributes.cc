@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/event_handler_invocation.h"
 #include "engine/html/event_handler_listener.h"
 #include "engine/html/html_frame_hooks.h"
@@ -240,7 +241,8 @@ class AttributeEventHandler final : public EventHandlerListener {
     v8::Local<v8::Object> scopes[] = {document_wrapper.As<v8::Object>(),
                                       element_wrapper.As<v8::Object>()};
     v8::Local<v8::Function> function;
-    const char* const one_parameter[] = {EventHandlerParameterName()};
+    const std::string parameter = RefStringToUtf8(EventHandlerParameterName());
+    const char* const one_parameter[] = {parameter.c_str()};
     const bool error_form = form_ == kErrorEventHandlerForm;
     if (!CompileEventHandlerFunction(context, body_,
                                      error_form ? kErrorHandlerParameterNames : one_parameter,
@@ -269,9 +271,8 @@ EventListener* CreateAttributeEventListener(Element& element, const RefString& s
   if (source.IsNull()) return nullptr;
   // A handler the document's policies refuse is not installed (each refusing policy reports).
   Document* document = element.document();
-  if (document != nullptr &&
-      !document->policy().AllowsInlineEventHandler(document->url(), line > 0 ? line : 0, &element,
-                                                   source)) {
+  if (document != nullptr && !document->policy().AllowsInlineEventHandler(
+                                 document->url(), line > 0 ? line : 0, &element, source)) {
     return nullptr;
   }
   return MakeGarbageCollected<AttributeEventHandler>(&element, source, line, form);
@@ -326,7 +327,19 @@ bool ForwardsWindowHandlers(const Element& element) {
          element.HasHtmlTagName(names.frameset_tag->local_name());
 }
 
-const char* EventHandlerParameterName() { return "event"; }
+const RefString& EventHandlerParameterName() {
+  static const RefString* const kName = [] {
+    auto* name = new RefString();
+    MakeRefString(name, "event");
+    return name;
+  }();
+  return *kName;
+}
+
+const InternedString& AttributeEventParameterName() {
+  static const InternedString* const kName = new InternedString(EventHandlerParameterName());
+  return *kName;
+}
 
 void SetEventHandlerAttribute(Element& element, const InternedString& type, const RefString& value,
                               EventTarget* target, int32_t line) {

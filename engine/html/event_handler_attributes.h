@@ -52,8 +52,10 @@ bool IsWindowOnlyHandler(const InternedString& type);
 // Whether the body element's handler of `type` is the window's (blur, error, focus, load, resize,
 // scroll).
 bool IsWindowReflectingHandler(const InternedString& type);
-// The name of the one parameter of a compiled handler.
-const char* EventHandlerParameterName();
+// The name of the one parameter of a compiled handler attribute ("event"), made on first use and
+// kept for the process; AttributeEventParameterName is its interned form.
+const RefString& EventHandlerParameterName();
+const InternedString& AttributeEventParameterName();
 // Installs the listener of `value` for `type` on `target`, replacing the one an attribute
 // installed before; a null value only removes it. `element` gives the scope chain and the
 // document (it is `target` for element attributes; the body's attributes may target the window).

@@ -47,7 +47,7 @@ bool RunEventHandlerFunction(v8::Local<v8::Context> context, v8::Local<v8::Funct
                              Event* event, EventHandlerForm form) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Object> global = context->Global();
-  v8::Local<v8::Value> receiver = WrapNative(event->current_target(), global, isolate);
+  v8::Local<v8::Value> receiver = WrapNative(event->CurrentTarget(), global, isolate);
   v8::Local<v8::Value> event_wrapper = WrapNative(event, global, isolate);
   if (receiver.IsEmpty() || event_wrapper.IsEmpty()) return false;
 

@@ -51,6 +51,14 @@ void AddLengthToStyle(const Element& element, MutablePropertySet* style, int32_t
 // The border attribute of tables and image-like elements: the value as a non-negative integer;
 // an empty or unparsable value gives 1 on a table that has the attribute, else 0.
 uint32_t ParseBorderWidth(const Element& element, const RefString& value);
+// The same two routines under the names the root, body, table and frame element classes use.
+inline void AddHtmlLengthStyle(const Element& element, MutablePropertySet* style, int32_t property,
+                               const RefString& value, bool allow_percentage) {
+  AddLengthToStyle(element, style, property, value, allow_percentage);
+}
+inline uint32_t ParseBorderWidthAttribute(const Element& element, const RefString& value) {
+  return ParseBorderWidth(element, value);
+}
 // Sets the border width (ParseBorderWidth, in pixels) and a solid border style.
 void ApplyBorderAttributeToStyle(const Element& element, const RefString& value,
                                  MutablePropertySet* style);

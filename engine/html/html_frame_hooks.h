@@ -28,6 +28,7 @@
 
 namespace engine {
 
+class ApplicationCacheHost;
 class Document;
 class Event;
 class LinkElement;
@@ -288,6 +289,14 @@ class HtmlFrameHooks {
   // The frame's loader client hears that a submit event is about to be dispatched for a form of
   // `document`.
   virtual void WillSendSubmitEvent(Document& document) {}
+
+  // The application cache host of the loader of `document`'s frame, or null (no frame, no
+  // loader).
+  virtual ApplicationCacheHost* ApplicationCacheHostOf(Document& document) { return nullptr; }
+  // The frame's loader client hears that `document`'s root element exists (script may not run
+  // during the call), then runs the scripts that waited for it.
+  virtual void DocumentElementAvailable(Document& document) {}
+  virtual void RunScriptsAtDocumentElementAvailable(Document& document) {}
 };
 
 // Bits of HtmlFrameHooks::WindowSettingsOf: windows may open without a user gesture; the

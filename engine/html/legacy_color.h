@@ -25,6 +25,13 @@ uint32_t ParseLegacyColorValue(const RefString& text);
 bool ParseColorAttribute(const RefString& value, uint32_t* color);
 // Sets `property` to the colour of `value` when it parses.
 void AddColorToStyle(MutablePropertySet* style, int32_t property, const RefString& value);
+// The same two routines under the names the root, body, table and frame element classes use.
+inline bool ParseLegacyColorAttribute(const RefString& value, uint32_t* color) {
+  return ParseColorAttribute(value, color);
+}
+inline void AddHtmlColorStyle(MutablePropertySet* style, int32_t property, const RefString& value) {
+  AddColorToStyle(style, property, value);
+}
 
 }  // namespace engine
 

@@ -27,7 +27,7 @@ InspectionConnection::InspectionConnection(InspectionConnectionClient* client,
   }
   RefString engine_state;
   if (!state_->GetString(kScriptDebuggerStateKey, &engine_state)) engine_state = RefString();
-  debugger_ = inspector->Connect(context_group_id, this, engine_state);
+  if (inspector != nullptr) debugger_ = inspector->Connect(context_group_id, this, engine_state);
 }
 
 InspectionConnection::~InspectionConnection() {

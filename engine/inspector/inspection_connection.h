@@ -4,7 +4,7 @@
 // reply and notification leaves through.
 //
 //   engine::InspectionConnection connection(&client, &agents, /*connection_id=*/1,
-//                                           engine::ScriptInspectorWithoutDomains(), 0,
+//                                           host, group_id,
 //                                           saved_state, base::GetCurrentTaskRunner());
 //   connection.AddAgent(&node_tree_agent);
 //   connection.DispatchProtocolMessage(text);
@@ -51,7 +51,8 @@ inline constexpr char kScriptDebuggerStateKey[] = "scriptDebugger";
 class InspectionConnection final : public ProtocolMessageChannel, public ScriptDebuggerChannel {
  public:
   // `saved_state` (may be null) is the state text of an earlier connection; one that is not a
-  // JSON object is ignored. `runner` (may be null: no automatic flush) runs the flush task.
+  // JSON object is ignored. `inspector` (may be null: no script domains) opens the connection's
+  // script debugger. `runner` (may be null: no automatic flush) runs the flush task.
   InspectionConnection(InspectionConnectionClient* client, InstrumentingAgents* agents,
                        int32_t connection_id, ScriptInspector* inspector, int32_t context_group_id,
                        const RefString& saved_state, base::RefPtr<base::TaskRunner> runner);

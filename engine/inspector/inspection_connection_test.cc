@@ -12,6 +12,31 @@
 namespace engine {
 namespace {
 
+// A script debugger that claims no method and keeps the state "{}", so that every message here
+// reaches the connection's own router.
+class DebuggerClaimingNothing final : public ScriptDebugger {
+ public:
+  bool HandlesMethod(const RefString&) const override { return false; }
+  void DispatchMessage(const RefString&) override {}
+  RefString StateText() const override { return MakeProtocolText("{}"); }
+  bool UnwrapObject(const RefString&, RefString*, v8::Local<v8::Value>*,
+                    v8::Local<v8::Context>*) override {
+    return false;
+  }
+  RefString WrapObject(v8::Local<v8::Context>, v8::Local<v8::Value>, const RefString&) override {
+    return RefString();
+  }
+  void SetInspectedObject(std::unique_ptr<InspectableObject>) override {}
+};
+
+class InspectorClaimingNothing final : public ScriptInspector {
+ public:
+  std::unique_ptr<ScriptDebugger> Connect(int32_t, ScriptDebuggerChannel*,
+                                          const RefString&) override {
+    return std::make_unique<DebuggerClaimingNothing>();
+  }
+};
+
 struct Sent {
   int32_t call_id;
   std::string message;
@@ -70,14 +95,15 @@ class InspectionConnectionTest : public ::testing::Test {
   std::unique_ptr<InspectionConnection> Connect(const char* saved_state = nullptr) {
     RefString saved;
     if (saved_state != nullptr) saved = MakeProtocolText(saved_state);
-    return std::make_unique<InspectionConnection>(
-        &client_, &agents_, 3, ScriptInspectorWithoutDomains(), 0, saved, runner_);
+    return std::make_unique<InspectionConnection>(&client_, &agents_, 3, &inspector_, 0, saved,
+                                                  runner_);
   }
   DispatchOutcome Send(InspectionConnection* connection, const char* text) {
     return connection->DispatchProtocolMessage(MakeProtocolText(text));
   }
 
   RecordingClient client_;
+  InspectorClaimingNothing inspector_;
   InstrumentingAgents agents_;
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();

@@ -18,6 +18,7 @@
 #include "engine/inspector/edit_history.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
+#include "engine/inspector/main_thread_script_debugger_host.h"
 #include "engine/inspector/node_highlight_client.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/protocol_router.h"
@@ -81,7 +82,12 @@ class NodeTreeCommandsTest : public EnginePageTest {
     agent_ = std::make_unique<NodeTreeAgent>(frames_.get(), runner_);
     agent_->Attach(&agents_, router_.get(), state_.get());
     agent_->SetHighlightClient(&highlights_);
-    debugger_ = ScriptInspectorWithoutDomains()->Connect(0, &debugger_channel_, RefString());
+    ScriptInspector* inspector = MainThreadScriptDebuggerHost::EnsureForEngine(
+        MainInProcessFrame()->isolate(), MainInProcessFrame());
+    ASSERT_NE(inspector, nullptr);
+    debugger_ = inspector->Connect(
+        MainThreadScriptDebuggerHost::ContextGroupIdOfFrame(MainInProcessFrame()),
+        &debugger_channel_, RefString());
     agent_->SetScriptDebugger(debugger_.get());
     std::unique_ptr<NodeTreeNodeRecord> root;
     ASSERT_TRUE(agent_->GetRootNode(-1, std::nullopt, &root).IsSuccess());

@@ -42,6 +42,7 @@
 #include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/inspection_connection.h"
 #include "engine/inspector/inspection_probes.h"
+#include "engine/inspector/main_thread_script_debugger_host.h"
 #include "engine/inspector/node_tree_agent.h"
 #include "engine/inspector/offline_cache_agent.h"
 #include "engine/inspector/page_highlight_overlay.h"
@@ -55,6 +56,12 @@
 
 namespace engine {
 namespace {
+
+// The engine debugger of the frame's engine instance (made when the first session opens), or
+// null when the frame's instance is not the running main engine's.
+ScriptInspector* PageScriptInspector(InProcessFrame* frame) {
+  return MainThreadScriptDebuggerHost::EnsureForEngine(frame->isolate(), frame);
+}
 
 // The style agent's view of the node-tree agent's ids.
 class NodeTreeIds final : public NodeIdResolver {
@@ -195,8 +202,8 @@ class FrameInspectionSession final : public PageInspectionSession,
         send_(std::move(send)),
         state_text_(saved_state),
         connection_(this, &instrumenting_agents_, /*connection_id=*/1,
-                    inspector != nullptr ? inspector : ScriptInspectorWithoutDomains(),
-                    /*context_group_id=*/0,
+                    inspector != nullptr ? inspector : PageScriptInspector(frame),
+                    MainThreadScriptDebuggerHost::ContextGroupIdOfFrame(frame),
                     saved_state.empty() ? RefString() : MakeProtocolTextFromUtf8(saved_state),
                     base::HasCurrentTaskRunner() ? base::GetCurrentTaskRunner() : nullptr),
         instrumentation_(frame, &instrumenting_agents_),

@@ -118,6 +118,8 @@ class ScriptDebugger {
     (void)details;
   }
   virtual void CancelPauseOnNextStatement() {}
+  // Lets go of every object wrapped under `group`: their ids name nothing afterwards.
+  virtual void ReleaseObjectGroup(const RefString& group) { (void)group; }
 };
 
 // The reasons the engine's breakpoints give their pauses: a watched node changed, a watched
@@ -135,11 +137,8 @@ class ScriptInspector {
                                                   const RefString& state) = 0;
 };
 
-// Stand-in until the script engine's own inspector is bridged: its debuggers claim no method, so
-// every message reaches this program's domains, and their state text is "{}". They keep the
-// objects they wrap in a table of their own (the newest kMaxWrappedObjects), under ids
-// "object.<n>", and hold the inspected object until the next one.
-ScriptInspector* ScriptInspectorWithoutDomains();
+// The inspection agents' name for a debugger session.
+using ScriptDebuggerSession = ScriptDebugger;
 
 }  // namespace engine
 

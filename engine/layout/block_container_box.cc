@@ -462,23 +462,23 @@ bool SameOrientationAsParent(const BoxLayoutNode& box) {
 
 }  // namespace
 
-SubpixelLength BoxLayoutNode::LineHeightForLine(bool first_line, int32_t direction,
-                                                int32_t mode) const {
+SubpixelLength BoxLayoutNode::LineHeightForLine(bool first_line, LineDirection direction,
+                                                LineQueryMode mode) const {
   if (!HasFlagA(kAtomicInlineLevel)) return SubpixelLength();
   const runtime_base::BoxOutsets& margins = geometry().margins;
   if (direction == kHorizontalLines) return margins.top + FrameRect().height() + margins.bottom;
   return margins.right + FrameRect().width() + margins.left;
 }
 
-int32_t BoxLayoutNode::BaselineForLine(int32_t baseline_type, bool first_line, int32_t direction,
-                                       int32_t mode) const {
+int32_t BoxLayoutNode::BaselineForLine(FontBaselineType baseline_type, bool first_line,
+                                       LineDirection direction, LineQueryMode mode) const {
   if (!HasFlagA(kAtomicInlineLevel)) return 0;
   const int32_t extent = RoundedPixels(LineHeightForLine(first_line, direction, mode));
   return baseline_type == kIdeographicBaseline ? extent - extent / 2 : extent;
 }
 
-SubpixelLength BlockContainerBox::LineHeightForLine(bool first_line, int32_t direction,
-                                                    int32_t mode) const {
+SubpixelLength BlockContainerBox::LineHeightForLine(bool first_line, LineDirection direction,
+                                                    LineQueryMode mode) const {
   if (HasFlagA(kAtomicInlineLevel) && mode == kPositionOnContainingLine) {
     return BoxLayoutNode::LineHeightForLine(first_line, direction, mode);
   }
@@ -489,8 +489,8 @@ SubpixelLength BlockContainerBox::LineHeightForLine(bool first_line, int32_t dir
   return SubpixelLength::FromInt(runtime_base::LineHeightFor(*line_style, font->metrics()).Round());
 }
 
-int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_line,
-                                           int32_t direction, int32_t mode) const {
+int32_t BlockContainerBox::BaselineForLine(FontBaselineType baseline_type, bool first_line,
+                                           LineDirection direction, LineQueryMode mode) const {
   if (IsInlineLevel() && mode == kPositionOnContainingLine) {
     // Check boxes and radio buttons sit on the line where the theme says.
     if (style() != nullptr) {
@@ -521,7 +521,7 @@ int32_t BlockContainerBox::BaselineForLine(int32_t baseline_type, bool first_lin
   return (ascent + DivideSubpixelLength(line_height - height, 2)).Raw() / 64;
 }
 
-int32_t BlockContainerBox::InlineLevelBaseline(int32_t direction) const {
+int32_t BlockContainerBox::InlineLevelBaseline(LineDirection direction) const {
   const bool horizontal = direction == kHorizontalLines;
   // overflow-x (word 1 bits 25-27) other than visible, or layout containment (contain bit 0):
   // the bottom margin edge.
@@ -568,7 +568,7 @@ SubpixelLength BlockContainerBox::ReplacedLineHeightFloor(bool first_line,
   const Document* document = GetDocument();
   const bool quirks = document != nullptr && document->compatibility_mode() != kNoQuirksMode;
   if (quirks && replaced_height != SubpixelLength()) return replaced_height;
-  const int32_t direction = IsHorizontal() ? kHorizontalLines : kVerticalLines;
+  const LineDirection direction = IsHorizontal() ? kHorizontalLines : kVerticalLines;
   return std::max(replaced_height,
                   LineHeightForLine(first_line, direction, kPositionOfInteriorLineBoxes));
 }
@@ -591,12 +591,12 @@ int32_t BlockContainerBox::FirstLineBaselineOffset() const {
   return -1;
 }
 
-int32_t BlockContainerBox::LeadingMarginAcrossLine(int32_t direction) const {
+int32_t BlockContainerBox::LeadingMarginAcrossLine(LineDirection direction) const {
   const runtime_base::BoxOutsets& margins = geometry().margins;
   return (direction == kHorizontalLines ? margins.top : margins.right).Raw() / 64;
 }
 
-int32_t EmptyLineBaseline(const BlockContainerBox& block, int32_t direction) {
+int32_t EmptyLineBaseline(const BlockContainerBox& block, BoxLayoutNode::LineDirection direction) {
   if (block.style() == nullptr) return -1;
   std::shared_ptr<const runtime_base::Font> font = runtime_base::FontForStyle(*block.style());
   if (font == nullptr) return -1;

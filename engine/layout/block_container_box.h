@@ -291,6 +291,12 @@ class BlockContainerBox : public BoxLayoutNode {
   // distance from its top than at its last layout, or crosses one where it crossed none, or no
   // longer crosses the one it did.
   bool ChildPageOffsetChanged(const BoxLayoutNode& child) const;
+  // Marks `child` as having content to lay out again (the normal-child bit) when this block's
+  // pagination changed since its last layout, or, laid out into pages, when
+  // ChildPageOffsetChanged holds. A child marked anew marks the boxes above it, up to `scope`
+  // (the box whose layout is under way and lays the child out next; null outside a layout: the
+  // whole chain) and not `scope` itself.
+  void MarkChildForPageRelayout(BoxLayoutNode& child, const LayoutNode* scope) const;
 
   // --- Preferred widths (preferred_widths.cc) ---
   void RefreshPreferredWidths() override;
@@ -342,12 +348,13 @@ class BlockContainerBox : public BoxLayoutNode {
   // --- Line height and baselines (pixels; -1: no baseline) ---
   // `direction`: kHorizontalLines or kVerticalLines; `mode`: kPositionOnContainingLine or
   // kPositionOfInteriorLineBoxes.
-  SubpixelLength LineHeightForLine(bool first_line, int32_t direction, int32_t mode) const override;
-  int32_t BaselineForLine(int32_t baseline_type, bool first_line, int32_t direction,
-                          int32_t mode) const override;
+  SubpixelLength LineHeightForLine(bool first_line, LineDirection direction,
+                                   LineQueryMode mode) const override;
+  int32_t BaselineForLine(FontBaselineType baseline_type, bool first_line, LineDirection direction,
+                          LineQueryMode mode) const override;
   // The baseline of the block's last line box in normal flow, as an inline block's; -1 without
   // one (the caller then takes the bottom margin edge).
-  virtual int32_t InlineLevelBaseline(int32_t direction) const;
+  virtual int32_t InlineLevelBaseline(LineDirection direction) const;
   // Whether an empty block still gets a line (an editing host does, and an input's shadow
   // root).
   virtual bool KeepsLineWhenEmpty() const;
@@ -358,7 +365,7 @@ class BlockContainerBox : public BoxLayoutNode {
   // with one, -1 without (or when the block's lines run across its parent's).
   virtual int32_t FirstLineBaselineOffset() const;
   // The top margin (horizontal lines) or right margin (vertical lines), in whole pixels.
-  int32_t LeadingMarginAcrossLine(int32_t direction) const;
+  int32_t LeadingMarginAcrossLine(LineDirection direction) const;
   // Whether `child`'s before (after) margin, in this block's terms, is a quirk margin (one the
   // default style gave, which quirks-mode blocks drop at their edges): its own when the child
   // has its parent's writing mode, the opposite one when it is flipped along the same
@@ -413,7 +420,7 @@ class BlockContainerBox : public BoxLayoutNode {
 
 // The empty line's baseline of `block` with its font: ascent and half the leading below its
 // border and padding before; -1 without a font.
-int32_t EmptyLineBaseline(const BlockContainerBox& block, int32_t direction);
+int32_t EmptyLineBaseline(const BlockContainerBox& block, BoxLayoutNode::LineDirection direction);
 
 // The logical axes of a box: its width and its height.
 enum LogicalAxis : int32_t { kLogicalWidthAxis = 0, kLogicalHeightAxis = 1 };

@@ -41,7 +41,7 @@ bool ContainsFixedBoxes(const LayoutNode& node) {
 // The block that an absolutely positioned box placed at `node`'s place would have as its
 // containing block: the nearest positioned box, or one that contains fixed-position boxes,
 // above it (an inline one answers through its block), else the layout view.
-BlockContainerBox* AbsoluteContainingBlockAbove(const LayoutNode& node) {
+BlockContainerBox* AbsoluteContainingBlock(const LayoutNode& node) {
   for (LayoutNode* n = node.Parent(); n != nullptr; n = n->Parent()) {
     if (n->IsLayoutView()) return static_cast<BlockContainerBox*>(n);
     if (n->positioning() != LayoutNode::kStaticPositioning || ContainsFixedBoxes(*n)) {
@@ -102,7 +102,7 @@ void BlockContainerBox::BeforeStyleChange(uint32_t difference, const ComputedSty
     // Their containing block from now on: the block that held this block's descendants gives
     // them up, and they register here as this block lays out.
     if (!old_absolute && new_absolute) {
-      if (BlockContainerBox* holder = AbsoluteContainingBlockAbove(*this)) {
+      if (BlockContainerBox* holder = AbsoluteContainingBlock(*this)) {
         holder->RemoveOutOfFlowDescendants(this, kNewContainingBlock);
       }
     }
@@ -131,7 +131,7 @@ void BlockContainerBox::AfterStyleChange(uint32_t difference, const ComputedStyl
     // the swap saw no change of containing block: the block that held this block's
     // descendants gives them up here. An out-of-flow block joins its own containing block's
     // set ahead of them, so that it is laid out before them.
-    if (BlockContainerBox* holder = AbsoluteContainingBlockAbove(*this)) {
+    if (BlockContainerBox* holder = AbsoluteContainingBlock(*this)) {
       holder->RemoveOutOfFlowDescendants(this, kNewContainingBlock);
     }
     if (IsOutOfFlowPositioned()) {

@@ -83,22 +83,23 @@ SubpixelLength BoxLayoutNode::PageLogicalOffset() const {
   return offset;
 }
 
-int32_t BoxLayoutNode::BreakabilityInFlow() const {
+BoxLayoutNode::BreakInsidePolicy BoxLayoutNode::BreakabilityInFlow() const {
   if ((IsInlineLevel() && HasFlagA(kAtomicInlineLevel)) || TreatAsReplaced() ||
       IsUnsplittableScroller()) {
-    return 1;
+    return kBreaksForbidden;
   }
-  if (style() == nullptr) return 0;
+  if (style() == nullptr) return kBreaksAllowed;
   const LayoutNode* parent = Parent();
   if (parent != nullptr && parent->style() != nullptr &&
       parent->style()->IsHorizontalWritingMode() != style()->IsHorizontalWritingMode()) {
-    return 1;
+    return kBreaksForbidden;
   }
-  if (IsOutOfFlowPositioned() && PositionKind(*style()) == kPositionFixed) return 1;
+  if (IsOutOfFlowPositioned() && PositionKind(*style()) == kPositionFixed)
+    return kBreaksForbidden;
   // break-inside, word 2 bits 9-10.
   const uint8_t inside = static_cast<uint8_t>(style()->Bits(2, 9, 2));
-  if (inside == kBreakInsideAuto || !BreakInsideIsControllable(inside)) return 0;
-  return 2;
+  if (inside == kBreakInsideAuto || !BreakInsideIsControllable(inside)) return kBreaksAllowed;
+  return kBreaksAvoided;
 }
 
 bool BoxLayoutNode::IsUnsplittableScroller() const {
@@ -190,6 +191,32 @@ bool BlockContainerBox::ChildPageOffsetChanged(const BoxLayoutNode& child) const
   // Every page has one height: a box that meets its boundary where it did lays out the same.
   if (recorded != SubpixelLength()) return recorded != remaining;
   return remaining < child.LogicalHeightWithVisibleOverflow();
+}
+
+void BlockContainerBox::MarkChildForPageRelayout(BoxLayoutNode& child,
+                                                 const LayoutNode* scope) const {
+  const LayoutView* view = LayoutViewOf(*this);
+  const LayoutPassState* state = view != nullptr ? view->current_layout_pass_state() : nullptr;
+  // The state of this block's own layout, when one is under way.
+  while (state != nullptr && state->box != this) state = state->previous;
+  const bool pagination_changed =
+      state != nullptr && (state->flags & LayoutPassState::kPaginationChanged) != 0;
+  const bool paginated = PageHeightIsKnown() ||
+                         (state != nullptr && (state->flags & LayoutPassState::kPaginated) != 0);
+  if (!pagination_changed && !(paginated && ChildPageOffsetChanged(child))) return;
+  const bool was_marked = child.HasFlagA(kNormalChildNeedsLayout);
+  child.SetFlagA(kNormalChildNeedsLayout);
+  if (was_marked || &child == scope) return;
+  if (scope == nullptr) {
+    child.MarkAncestorsForLayout();
+    return;
+  }
+  // The boxes from `scope` up are being laid out already and reach the child on their way down.
+  for (LayoutNode* node = child.Parent();
+       node != nullptr && node != scope && !node->HasFlagA(kNormalChildNeedsLayout);
+       node = node->Parent()) {
+    node->SetFlagA(kNormalChildNeedsLayout);
+  }
 }
 
 // --- Moving content to the next page ---

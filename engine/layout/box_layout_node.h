@@ -181,18 +181,17 @@ class BoxLayoutNode : public LayoutNode {
 
   // --- Line height and baseline on a line ---
   // Directions of lines, baseline types and query modes of the two queries below.
-  static constexpr int32_t kHorizontalLines = 0;
-  static constexpr int32_t kVerticalLines = 1;
-  static constexpr int32_t kAlphabeticBaseline = 0;
-  static constexpr int32_t kIdeographicBaseline = 1;
-  static constexpr int32_t kPositionOnContainingLine = 0;
-  static constexpr int32_t kPositionOfInteriorLineBoxes = 1;
+  enum LineDirection : int32_t { kHorizontalLines = 0, kVerticalLines = 1 };
+  enum FontBaselineType : int32_t { kAlphabeticBaseline = 0, kIdeographicBaseline = 1 };
+  // Where the box is asked about: as it sits on a line of its parent, or for its own lines.
+  enum LineQueryMode : int32_t { kPositionOnContainingLine = 0, kPositionOfInteriorLineBoxes = 1 };
   // The margin-box extent across the line of an atomic inline-level box, else 0.
-  virtual SubpixelLength LineHeightForLine(bool first_line, int32_t direction, int32_t mode) const;
+  virtual SubpixelLength LineHeightForLine(bool first_line, LineDirection direction,
+                                           LineQueryMode mode) const;
   // An atomic inline-level box's baseline: its margin-box extent in whole pixels (less its
   // half for the ideographic baseline), else 0.
-  virtual int32_t BaselineForLine(int32_t baseline_type, bool first_line, int32_t direction,
-                                  int32_t mode) const;
+  virtual int32_t BaselineForLine(FontBaselineType baseline_type, bool first_line,
+                                  LineDirection direction, LineQueryMode mode) const;
 
   // The margins after collapsing (blocks override them).
   virtual SubpixelLength CollapsedMarginBefore() const;
@@ -214,10 +213,11 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength MarginAfter() const;
   SubpixelLength MarginStart() const;
   SubpixelLength MarginEnd() const;
-  // The margin on the start side of `other`'s writing mode and direction.
-  SubpixelLength MarginStartFor(const BoxLayoutNode& other) const;
+  // The margin on the start side of the writing mode and direction of `other` (another box's
+  // style; null: horizontal, left to right).
+  SubpixelLength MarginStartInStyle(const ComputedStyle* other) const;
   // The margin on the end side of `other`'s writing mode and direction.
-  SubpixelLength MarginEndFor(const BoxLayoutNode& other) const;
+  SubpixelLength MarginEndInStyle(const ComputedStyle* other) const;
 
   // --- Borders and padding (box_layout_node_edges.cc) ---
   SubpixelLength BorderTop() const;
@@ -689,6 +689,13 @@ class BoxLayoutNode : public LayoutNode {
                                             SubpixelLength intrinsic_content_height) const;
   SubpixelLength ContentHeightForLength(LogicalSizeKind kind, const Length& length,
                                         SubpixelLength intrinsic_content_height) const;
+  // The content height an intrinsic sizing keyword gives: min-content, max-content and
+  // fit-content the content's own height (replaced content's intrinsic height), fill-available
+  // the containing block's available height less `border_and_padding` (indefinite when that is);
+  // 0 for any other length.
+  SubpixelLength IntrinsicContentLogicalHeightFor(const Length& length,
+                                                  SubpixelLength intrinsic_content_height,
+                                                  SubpixelLength border_and_padding) const;
   SubpixelLength LogicalHeightFromLength(LogicalSizeKind kind, const Length& length,
                                          SubpixelLength intrinsic_content_height) const;
   // A percentage of the containing block's height (skipping the blocks that give none); the box
@@ -748,10 +755,15 @@ class BoxLayoutNode : public LayoutNode {
   // The box's logical top measured from the top of the first page: 0 unless the document is
   // paginated.
   SubpixelLength PageLogicalOffset() const;
-  // How the box may be broken across pages: 0 anywhere, 1 never (replaced content, scrollers
-  // that must stay whole, a box whose writing mode turns from its parent's, a fixed box), 2
-  // better not (break-inside avoid or avoid-page).
-  int32_t BreakabilityInFlow() const;
+  // How the box may be broken across pages: anywhere, never (replaced content, scrollers that
+  // must stay whole, a box whose writing mode turns from its parent's, a fixed box), or better
+  // not (break-inside avoid or avoid-page).
+  enum BreakInsidePolicy : int32_t {
+    kBreaksAllowed = 0,
+    kBreaksForbidden = 1,
+    kBreaksAvoided = 2,
+  };
+  BreakInsidePolicy BreakabilityInFlow() const;
   // A box that scrolls its block direction and has a definite block size (height, or a max or a
   // positive min height that resolves) stays whole on a page, except while printing, where its
   // content is shown unscrolled.
@@ -963,6 +975,10 @@ class BoxLayoutNode : public LayoutNode {
   // ScrollTo without the scroll event (layout keeping the offset in range); answers whether the
   // offset changed.
   bool StoreScrollOffset(runtime_base::SubpixelPoint offset);
+  // Stores `offset` as it is, without keeping it inside the present scroll range: a zoom change
+  // scales the offset before the content is laid out at the new size, and the layout that
+  // follows brings the offset back into the new range (UpdateScrollableAreaAfterLayout).
+  void SetScrollOffsetUnconditionally(runtime_base::SubpixelPoint offset);
   // Lays the box out when it needs it; the base only clears its marks.
   virtual void Layout();
   // Clears the needs-layout state after a layout.

@@ -59,13 +59,15 @@ SubpixelLength BoxLayoutNode::MarginStart() const {
 SubpixelLength BoxLayoutNode::MarginEnd() const {
   return runtime_base::OutsetsLogicalEnd(geometry_.margins, WritingModeOf(), IsLeftToRight());
 }
-SubpixelLength BoxLayoutNode::MarginStartFor(const BoxLayoutNode& other) const {
-  return runtime_base::OutsetsLogicalStart(geometry_.margins, other.WritingModeOf(),
-                                           other.IsLeftToRight());
+SubpixelLength BoxLayoutNode::MarginStartInStyle(const ComputedStyle* other) const {
+  return runtime_base::OutsetsLogicalStart(geometry_.margins,
+                                           other != nullptr ? other->GetWritingMode() : 0,
+                                           other == nullptr || !other->IsRightToLeft());
 }
-SubpixelLength BoxLayoutNode::MarginEndFor(const BoxLayoutNode& other) const {
-  return runtime_base::OutsetsLogicalEnd(geometry_.margins, other.WritingModeOf(),
-                                         other.IsLeftToRight());
+SubpixelLength BoxLayoutNode::MarginEndInStyle(const ComputedStyle* other) const {
+  return runtime_base::OutsetsLogicalEnd(geometry_.margins,
+                                         other != nullptr ? other->GetWritingMode() : 0,
+                                         other == nullptr || !other->IsRightToLeft());
 }
 
 // --- Borders ---

@@ -62,8 +62,7 @@ bool BoxLayoutNode::UpdateScrollbarRoomFromStyle() {
     if (AlwaysHasBar(y) || (BarWhenOverflowing(y) && (scrollbar_room_ & kVerticalBarRoom) != 0)) {
       room |= kVerticalBarRoom;
     }
-    if (AlwaysHasBar(x) ||
-        (BarWhenOverflowing(x) && (scrollbar_room_ & kHorizontalBarRoom) != 0)) {
+    if (AlwaysHasBar(x) || (BarWhenOverflowing(x) && (scrollbar_room_ & kHorizontalBarRoom) != 0)) {
       room |= kHorizontalBarRoom;
     }
   }
@@ -181,6 +180,12 @@ bool BoxLayoutNode::StoreScrollOffset(SubpixelPoint offset) {
   EnsureRareData().scroll_offset = clamped;
   MarkMayNeedPaintInvalidation();
   return true;
+}
+
+void BoxLayoutNode::SetScrollOffsetUnconditionally(SubpixelPoint offset) {
+  if (!HasScrollableArea() || offset == ScrollOffset()) return;
+  EnsureRareData().scroll_offset = offset;
+  MarkMayNeedPaintInvalidation();
 }
 
 SubpixelLength BoxLayoutNode::ScrollLeft() const {

@@ -502,6 +502,30 @@ SubpixelLength BoxLayoutNode::ContentHeightForLength(LogicalSizeKind kind, const
   return Max0(r - BlockDirectionScrollbar());
 }
 
+SubpixelLength BoxLayoutNode::IntrinsicContentLogicalHeightFor(
+    const Length& length, SubpixelLength intrinsic_content_height,
+    SubpixelLength border_and_padding) const {
+  switch (length.type()) {
+    case LengthType::kMinContent:
+    case LengthType::kMaxContent:
+    case LengthType::kFitContent:
+      // Across the block axis the three keywords come to the content's height; replaced content
+      // has a height of its own.
+      return ShouldSizeAsReplaced() ? IntrinsicLogicalHeight() : intrinsic_content_height;
+    case LengthType::kFillAvailable: {
+      const BlockContainerBox* cb = ContainingBlock();
+      if (cb == nullptr) return kIndefinite;
+      const SubpixelLength available = cb->ClampContentHeightByMinMax(
+          cb->AvailableLogicalHeightFor(cb->StyleLogicalHeight(), kExcludeMarginBorderPadding),
+          kIndefinite);
+      if (available.IsIndefinite()) return kIndefinite;
+      return available - border_and_padding;
+    }
+    default:
+      return SubpixelLength();
+  }
+}
+
 SubpixelLength BoxLayoutNode::LogicalHeightFromLength(LogicalSizeKind kind, const Length& length,
                                                       SubpixelLength intrinsic) const {
   switch (length.type()) {
@@ -512,17 +536,12 @@ SubpixelLength BoxLayoutNode::LogicalHeightFromLength(LogicalSizeKind kind, cons
     case LengthType::kMinContent:
     case LengthType::kMaxContent:
     case LengthType::kFitContent:
-      if (intrinsic.IsIndefinite()) return kIndefinite;
-      return intrinsic + BlockDirectionScrollbar();
     case LengthType::kFillAvailable: {
       if (intrinsic.IsIndefinite()) return kIndefinite;
-      const BlockContainerBox* cb = ContainingBlock();
-      if (cb == nullptr) return kIndefinite;
-      SubpixelLength available = cb->ClampContentHeightByMinMax(
-          cb->AvailableLogicalHeightFor(cb->StyleLogicalHeight(), kExcludeMarginBorderPadding),
-          kIndefinite);
-      if (available.IsIndefinite()) return kIndefinite;
-      return available - BorderAndPaddingLogicalHeight() + BlockDirectionScrollbar();
+      const SubpixelLength height =
+          IntrinsicContentLogicalHeightFor(length, intrinsic, BorderAndPaddingLogicalHeight());
+      if (height.IsIndefinite()) return kIndefinite;
+      return height + BlockDirectionScrollbar();
     }
     case LengthType::kPercent:
     case LengthType::kCalculated:

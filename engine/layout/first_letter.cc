@@ -105,4 +105,20 @@ LayoutNode* FirstLetterTextLayoutNode(LayoutNode* box) {
   return nullptr;
 }
 
+Node* TextOfFirstLetter(const LayoutNode& text) {
+  constexpr int32_t kFirstLetterKind = 2;
+  const LayoutNode* letter_box = text.Parent();
+  if (!text.IsTextNode() || letter_box == nullptr || letter_box->GetNode() == nullptr ||
+      letter_box->GetNode()->PseudoElementKind() != kFirstLetterKind) {
+    return nullptr;
+  }
+  const LayoutNode* rest = letter_box->NextSibling();
+  if (rest == nullptr || !rest->IsTextNode() ||
+      static_cast<const TextLayoutNode*>(rest)->first_letter_taken() == 0) {
+    return nullptr;
+  }
+  Node* node = rest->GetNode();
+  return node != nullptr && node->IsTextNode() ? node : nullptr;
+}
+
 }  // namespace engine

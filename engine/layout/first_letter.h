@@ -16,6 +16,7 @@
 namespace engine {
 
 class LayoutNode;
+class Node;
 
 // Space for the rule: U+0020, U+0009-U+000D, U+00A0, and above U+007F the white-space bidi class.
 bool IsSpaceForFirstLetter(char16_t c);
@@ -27,6 +28,10 @@ uint32_t FirstLetterLength(std::u16string_view text);
 // in order; null when there is none, when a nested block has first-letter rules of its own (it
 // takes the letter), or when a replaced or atomic box comes first.
 LayoutNode* FirstLetterTextLayoutNode(LayoutNode* box);
+// The text node a first letter's text was cut from, or null when `text` is no such letter: the
+// letter's box (the first-letter pseudo-element's) stands just before the rest of the text, and
+// the letter's offsets are those of the front of that text node's data.
+Node* TextOfFirstLetter(const LayoutNode& text);
 
 }  // namespace engine
 

@@ -207,7 +207,7 @@ int32_t FlexLayoutBox::FirstLineBaselineOffset() const {
   return first_baseline_;
 }
 
-int32_t FlexLayoutBox::InlineLevelBaseline(int32_t direction) const {
+int32_t FlexLayoutBox::InlineLevelBaseline(LineDirection direction) const {
   if (HoldsInlineContent(*this)) return BlockFlowBox::InlineLevelBaseline(direction);
   if (style() != nullptr && (style()->extra().contain & 1u) != 0) {
     return BlockFlowBox::InlineLevelBaseline(direction);

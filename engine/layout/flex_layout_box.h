@@ -50,7 +50,7 @@ class FlexLayoutBox final : public BlockFlowBox {
   // The first baseline of the first line (of its first item with a baseline), below the top; an
   // inline-level container sits on its line by it.
   int32_t FirstLineBaselineOffset() const override;
-  int32_t InlineLevelBaseline(int32_t direction) const override;
+  int32_t InlineLevelBaseline(LineDirection direction) const override;
 
   // The definite content height a percentage inside `child` (an item) resolves against, or
   // indefinite. Along the main axis (a column's item): the item's flexed size, once the

@@ -187,7 +187,7 @@ void BlockFlowBox::ShiftBesideFloats(BoxLayoutNode* child, const FloatSet::Room&
   const SubpixelLength content_start = PassContentStart();
   const SubpixelLength room_start = ltr ? room.left : total - room.right;
   if (room_start <= content_start) return;
-  const SubpixelLength margin_start = child->MarginStartFor(*this);
+  const SubpixelLength margin_start = child->MarginStartInStyle(style());
   const SubpixelLength position =
       ltr ? child->LogicalLeft() : total - child->LogicalLeft() - child->LogicalWidth();
   // The child's margin may lie over the floats: only its border box must keep clear of them.
@@ -420,8 +420,10 @@ SubpixelLength BlockFlowBox::PaginateFloatTop(BoxLayoutNode& float_box, Subpixel
     }
   }
   if (strut == SubpixelLength()) {
-    strut =
-        (float_box.BreakabilityInFlow() != 0 ? PushUnsplittableChild(float_box, top) : top) - top;
+    strut = (float_box.BreakabilityInFlow() != BoxLayoutNode::kBreaksAllowed
+                 ? PushUnsplittableChild(float_box, top)
+                 : top) -
+            top;
   }
   float_box.SetPaginationStrut(strut);
   return top + strut;

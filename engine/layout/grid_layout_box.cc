@@ -381,7 +381,7 @@ int32_t GridLayoutBox::DefaultChildSelfAlignment(const LayoutNode& child) const 
   return replaced ? 6 : 2;
 }
 
-int32_t GridLayoutBox::InlineLevelBaseline(int32_t direction) const {
+int32_t GridLayoutBox::InlineLevelBaseline(LineDirection direction) const {
   if (HoldsInlineContent(*this)) return BlockFlowBox::InlineLevelBaseline(direction);
   return first_baseline_;
 }

@@ -51,7 +51,7 @@ class GridLayoutBox final : public BlockFlowBox {
   // The widths of the columns at their min-content and max-content sizes, side by side.
   runtime_base::SubpixelPair ContentIntrinsicWidths() override;
   int32_t FirstLineBaselineOffset() const override;
-  int32_t InlineLevelBaseline(int32_t direction) const override;
+  int32_t InlineLevelBaseline(LineDirection direction) const override;
   // Items with normal alignment stretch across their areas, except replaced content, which sits
   // at the start.
   int32_t DefaultChildSelfAlignment(const LayoutNode& child) const override;

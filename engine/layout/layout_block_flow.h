@@ -117,7 +117,7 @@ class BlockFlowBox : public BlockContainerBox {
   runtime_base::LineBoxSequence* line_boxes() override { return &line_boxes_; }
   // With inline children: the baseline of the last line box (or of an empty line the block
   // keeps); else as a block container's.
-  int32_t InlineLevelBaseline(int32_t direction) const override;
+  int32_t InlineLevelBaseline(LineDirection direction) const override;
   // The first line's baseline below the block's top (its block children's without lines).
   int32_t FirstLineBaselineOffset() const override;
   // With inline children, the marked boxes on the lines (RefreshInlineChildrenOverflow); else

@@ -189,13 +189,14 @@ SubpixelLength BlockFlowBox::PaginateBlockChild(SubpixelLength top, BoxLayoutNod
                            : SubpixelLength();
   const SubpixelLength with_content = top + content_strut;
   const SubpixelLength after_unsplittable =
-      child->BreakabilityInFlow() != 0 ? PushUnsplittableChild(*child, top) : top;
+      child->BreakabilityInFlow() != kBreaksAllowed ? PushUnsplittableChild(*child, top) : top;
   const SubpixelLength previous = child->PaginationStrut();
   const SubpixelLength strut = std::max(with_content, after_unsplittable) - top + previous;
   SubpixelLength new_top = top;
   if (strut != SubpixelLength()) {
     bool can_break = !pass.at_first_in_flow_child || !at_before_side;
-    if (!can_break && child->BreakabilityInFlow() == 1 && !AcceptsChildStrut()) can_break = true;
+    if (!can_break && child->BreakabilityInFlow() == kBreaksForbidden && !AcceptsChildStrut())
+      can_break = true;
     if (can_break) {
       child->SetPaginationStrut(strut);
       new_top = top + strut - previous;
@@ -266,8 +267,8 @@ bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_
   if (!child->NeedsLayout()) {
     if (moved && child->NarrowsBesideFloats()) {
       child->SetFlagA(kNormalChildNeedsLayout);
-    } else if (pass.margins.paginated() && ChildPageOffsetChanged(*child)) {
-      child->SetFlagA(kNormalChildNeedsLayout);
+    } else if (pass.margins.paginated()) {
+      MarkChildForPageRelayout(*child, this);
     }
   }
   bool needed_layout = child->NeedsLayout();
@@ -318,7 +319,7 @@ SubpixelLength BlockFlowBox::ChildAfterMargin(const BoxLayoutNode& child) const 
 }
 
 SubpixelLength BlockFlowBox::ChildStartMargin(const BoxLayoutNode& child) const {
-  return child.MarginStartFor(*this);
+  return child.MarginStartInStyle(style());
 }
 
 void BlockFlowBox::PlaceChildInline(BoxLayoutNode* child) {

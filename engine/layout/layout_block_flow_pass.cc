@@ -492,7 +492,7 @@ class InlineOutOfFlowBoxes final : public runtime_base::InlineOutOfFlowLayout {
   BlockFlowBox& block_;
 };
 
-int32_t BlockFlowBox::InlineLevelBaseline(int32_t direction) const {
+int32_t BlockFlowBox::InlineLevelBaseline(LineDirection direction) const {
   if (!ChildrenInline()) return BlockContainerBox::InlineLevelBaseline(direction);
   // overflow-x (word 1 bits 25-27) other than visible, or layout containment (contain bit 0):
   // the bottom margin edge.

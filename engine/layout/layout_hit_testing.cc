@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/first_letter.h"
 #include "engine/layout/layout_view.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/box_effects.h"
@@ -22,24 +23,6 @@
 
 namespace engine {
 namespace {
-
-// The text node a first letter's text was cut from, or null when `text` is no such letter: the
-// letter's box (the first-letter pseudo-element's) stands just before the rest of the text.
-Node* TextOfFirstLetter(const LayoutNode& text) {
-  constexpr int32_t kFirstLetterKind = 2;
-  const LayoutNode* letter_box = text.Parent();
-  if (!text.IsTextNode() || letter_box == nullptr || letter_box->GetNode() == nullptr ||
-      letter_box->GetNode()->PseudoElementKind() != kFirstLetterKind) {
-    return nullptr;
-  }
-  const LayoutNode* rest = letter_box->NextSibling();
-  if (rest == nullptr || !rest->IsTextNode() ||
-      static_cast<const TextLayoutNode*>(rest)->first_letter_taken() == 0) {
-    return nullptr;
-  }
-  Node* node = rest->GetNode();
-  return node != nullptr && node->IsTextNode() ? node : nullptr;
-}
 
 // The node a box stands for in hit testing: its own, or that of the nearest ancestor with one.
 // A first letter's text stands for the text node it was taken from.

@@ -12,7 +12,9 @@
 #include "engine/html/html_editing_hooks.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/first_letter.h"
 #include "engine/layout/layout_block_flow.h"
+#include "engine/layout/text_layout_node.h"
 
 namespace engine {
 namespace {
@@ -165,6 +167,26 @@ AffinityPosition BoxLayoutNode::EdgePositionOutsideAtomic(SubpixelPoint point) c
   return {};
 }
 
+namespace {
+
+// The node whose offsets a text layout node's text gives, and where that text starts in the
+// node's data: a first letter's text is the front of the text node it was cut from, and the rest
+// of that text starts after the letter. Null for a node without text or of no node.
+Node* OffsetNodeOfText(const LayoutNode* text, int32_t* data_start) {
+  *data_start = 0;
+  if (text == nullptr || text->layout_text() == nullptr) return nullptr;
+  if (Node* whole = TextOfFirstLetter(*text)) return whole;
+  Node* node = text->GetNode();
+  if (node == nullptr || IsPseudoElementNode(*node)) return nullptr;
+  if (text->IsTextNode()) {
+    *data_start =
+        static_cast<int32_t>(static_cast<const TextLayoutNode*>(text)->first_letter_taken());
+  }
+  return node;
+}
+
+}  // namespace
+
 SubpixelPoint BlockContainerBox::ScrolledContentPoint(SubpixelPoint point) const {
   if (!ClipsOverflow()) return point;
   return point + ScrollOffset();
@@ -174,10 +196,10 @@ AffinityPosition BlockContainerBox::PositionAtInlineBoxEdge(const runtime_base::
                                                             bool start) const {
   if (box == nullptr) return {};
   const auto* text = static_cast<const LayoutNode*>(box->node);
-  Node* node = text != nullptr ? text->GetNode() : nullptr;
-  if (node != nullptr && !IsPseudoElementNode(*node) && text->layout_text() != nullptr) {
+  int32_t data_start = 0;
+  if (Node* node = OffsetNodeOfText(text, &data_start)) {
     const int32_t collapsed = start ? box->start : box->start + box->length;
-    return {node, text->layout_text()->collapsed().DataOffsetFor(collapsed)};
+    return {node, data_start + text->layout_text()->collapsed().DataOffsetFor(collapsed)};
   }
   Node* own = GetNode();
   if (own == nullptr || IsAnonymous() || IsPseudoElementNode(*own)) return {};
@@ -267,10 +289,12 @@ AffinityPosition BlockFlowBox::PositionInLeaf(const runtime_base::RootLineBox& l
                                               const runtime_base::TextBox& leaf,
                                               SubpixelPoint contents) const {
   const auto* text = static_cast<const LayoutNode*>(leaf.node);
-  Node* node = text != nullptr ? text->GetNode() : nullptr;
-  if (node == nullptr || text->layout_text() == nullptr) return FirstPositionOfBox(*this);
+  int32_t data_start = 0;
+  Node* node = OffsetNodeOfText(text, &data_start);
+  if (node == nullptr) return FirstPositionOfBox(*this);
   const int32_t collapsed_offset = runtime_base::TextBoxOffsetForX(leaf, contents.x());
-  AffinityPosition position{node, text->layout_text()->collapsed().DataOffsetFor(collapsed_offset)};
+  AffinityPosition position{
+      node, data_start + text->layout_text()->collapsed().DataOffsetFor(collapsed_offset)};
   // The end of a line that wraps is also the start of the next: the caret stays on this line.
   const std::vector<runtime_base::RootLineBox>& lines = line_boxes_.lines();
   if (collapsed_offset == leaf.start + leaf.length && !lines.empty() && &line != &lines.back()) {

@@ -253,8 +253,10 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
     const runtime_base::SubpixelPoint offset = ScrollOffset();
     if (offset.x() != SubpixelLength() || offset.y() != SubpixelLength()) {
       const float scale = style()->EffectiveZoom() / old_style->EffectiveZoom();
-      (void)StoreScrollOffset({SubpixelLength::FromFloat(offset.x().ToFloat() * scale),
-                               SubpixelLength::FromFloat(offset.y().ToFloat() * scale)});
+      // Note: the content has not been laid out at the new zoom yet, so the offset may not be
+      // held to the range the old layout left (zooming in would cut it short).
+      SetScrollOffsetUnconditionally({SubpixelLength::FromFloat(offset.x().ToFloat() * scale),
+                                      SubpixelLength::FromFloat(offset.y().ToFloat() * scale)});
     }
   }
   UpdateShapeOutsideAfterStyleChange(style(), old_style);

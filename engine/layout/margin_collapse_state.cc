@@ -360,7 +360,8 @@ SubpixelLength MarginCollapseState::EstimateChildTop(BoxLayoutNode* child,
     if (!discard) forced = forced + positive - negative;
     return std::max(estimate, forced);
   }
-  if (child->BreakabilityInFlow() != 0) estimate = box_->PushUnsplittableChild(*child, estimate);
+  if (child->BreakabilityInFlow() != BoxLayoutNode::kBreaksAllowed)
+    estimate = box_->PushUnsplittableChild(*child, estimate);
   return estimate;
 }
 

@@ -40,12 +40,12 @@ inline constexpr uint32_t kMaxTableColumns = 1u << 17;
 
 // One column of a table's grid as the last layout found it.
 struct TableColumn {
-  SubpixelLength min;        // border-box min-content width of its cells
-  SubpixelLength max;        // max-content width
+  SubpixelLength min;                                  // border-box min-content width of its cells
+  SubpixelLength max;                                  // max-content width
   SubpixelLength fixed = SubpixelLength::FromInt(-1);  // the widest fixed width (-1: none)
-  float percent = -1;        // the widest percentage asked for it (-1: none)
-  SubpixelLength width;      // its used width
-  SubpixelLength x;          // its left edge in the table's space
+  float percent = -1;    // the widest percentage asked for it (-1: none)
+  SubpixelLength width;  // its used width
+  SubpixelLength x;      // its left edge in the table's space
 };
 
 // One placed cell of the grid.
@@ -131,7 +131,7 @@ class TableBox : public BlockFlowBox {
   void RefreshPreferredWidths() override;
   void UpdateLogicalWidth() override;
   int32_t FirstLineBaselineOffset() const override;
-  int32_t InlineLevelBaseline(int32_t direction) const override;
+  int32_t InlineLevelBaseline(LineDirection direction) const override;
 
   // --- The collapsing border model (table_collapsed_borders.cc) ---
   // The borders resolved from the parts' styles as they are now, for the grid as the last

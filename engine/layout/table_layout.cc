@@ -69,7 +69,8 @@ void GrowSpan(std::vector<TableColumn>& columns, size_t from, size_t count, Subp
 
 // The border-box width a fixed `width` of `box`'s style asks for, or -1.
 SubpixelLength FixedWidthOf(const BoxLayoutNode& box) {
-  if (box.style() == nullptr || !box.StyleLogicalWidth().IsFixed()) return SubpixelLength::FromInt(-1);
+  if (box.style() == nullptr || !box.StyleLogicalWidth().IsFixed())
+    return SubpixelLength::FromInt(-1);
   return box.BorderBoxLogicalWidthForBoxSizing(box.StyleLogicalWidth().Value());
 }
 
@@ -340,8 +341,8 @@ void TableBox::DistributeWidth(SubpixelLength available) {
       for (TableColumn& column : columns_) {
         if (open > 0 && column.fixed >= SubpixelLength()) continue;
         const size_t share_count = open > 0 ? open : count;
-        column.width += SubpixelLength::FromRaw(static_cast<int32_t>(
-            extra.Raw() / static_cast<int64_t>(share_count)));
+        column.width += SubpixelLength::FromRaw(
+            static_cast<int32_t>(extra.Raw() / static_cast<int64_t>(share_count)));
         ++given;
       }
       (void)given;
@@ -358,7 +359,8 @@ void TableBox::DistributeWidth(SubpixelLength available) {
   // Percentage columns grow to their share of the table first.
   for (TableColumn& column : columns_) {
     if (column.percent < 0 || extra <= SubpixelLength()) continue;
-    const SubpixelLength wanted = SubpixelLength::FromFloat(available.ToFloat() * column.percent / 100);
+    const SubpixelLength wanted =
+        SubpixelLength::FromFloat(available.ToFloat() * column.percent / 100);
     const SubpixelLength grow = std::min(extra, std::max(SubpixelLength(), wanted - column.width));
     column.width += grow;
     extra -= grow;
@@ -434,8 +436,7 @@ void TableBox::LayOutContent(bool relayout_children) {
     x += column.width + hs;
   }
   const SubpixelLength grid_left = content_left + hs;
-  const SubpixelLength grid_width =
-      column_count == 0 ? SubpixelLength() : x - hs - grid_left;
+  const SubpixelLength grid_width = column_count == 0 ? SubpixelLength() : x - hs - grid_left;
   const bool rtl = !IsLeftToRight();
 
   SubpixelLength y = BorderAndPaddingBefore();
@@ -506,8 +507,8 @@ void TableBox::LayOutContent(bool relayout_children) {
       if (slot.row_span != 1 || slot.col_span == 0) continue;
       SubpixelLength needed = natural(*slot.cell);
       if (IsBaselineAligned(AlignOf(*slot.cell))) {
-        needed += baselines[r] -
-                  (slot.cell->BaselineBelowTop() - slot.cell->intrinsic_padding_before());
+        needed +=
+            baselines[r] - (slot.cell->BaselineBelowTop() - slot.cell->intrinsic_padding_before());
       }
       heights[r] = std::max({heights[r], needed, slot.cell->StyleHeight()});
     }
@@ -547,8 +548,8 @@ void TableBox::LayOutContent(bool relayout_children) {
         const SubpixelLength share =
             r + 1 == row_count ? extra - given
             : weight > SubpixelLength()
-                ? SubpixelLength::FromRaw(static_cast<int32_t>(int64_t{extra.Raw()} *
-                                                               heights[r].Raw() / weight.Raw()))
+                ? SubpixelLength::FromRaw(
+                      static_cast<int32_t>(int64_t{extra.Raw()} * heights[r].Raw() / weight.Raw()))
                 : SubpixelLength::FromRaw(extra.Raw() / static_cast<int32_t>(row_count));
         heights[r] += share;
         given += share;
@@ -697,7 +698,8 @@ void TableBox::LayOutContent(bool relayout_children) {
   }
   // Rows and row groups reach as far as their cells paint, so that the paint and hit-test walks
   // find what overflows a cell.
-  for (BoxLayoutNode* row : rows_) static_cast<BlockContainerBox*>(row)->ComputeBoxOverflow(SubpixelLength(), false);
+  for (BoxLayoutNode* row : rows_)
+    static_cast<BlockContainerBox*>(row)->ComputeBoxOverflow(SubpixelLength(), false);
   for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (child->IsOfKind(kLayoutKindTableSection)) {
       static_cast<BlockContainerBox*>(child)->ComputeBoxOverflow(SubpixelLength(), false);
@@ -720,7 +722,8 @@ void TableBox::LayOutContent(bool relayout_children) {
   uint32_t column_index = 0;
   auto place_column = [&](BoxLayoutNode* col, uint32_t span, SubpixelLength left_offset) {
     const uint32_t first = std::min<uint32_t>(column_index, static_cast<uint32_t>(column_count));
-    const uint32_t end = std::min<uint32_t>(column_index + span, static_cast<uint32_t>(column_count));
+    const uint32_t end =
+        std::min<uint32_t>(column_index + span, static_cast<uint32_t>(column_count));
     SubpixelLength left = first < column_count ? columns_[first].x : grid_left + grid_width;
     SubpixelLength width =
         end > first ? columns_[end - 1].x + columns_[end - 1].width - left : SubpixelLength();
@@ -770,7 +773,7 @@ void TableBox::LayOutContent(bool relayout_children) {
 
 int32_t TableBox::FirstLineBaselineOffset() const { return baseline_; }
 
-int32_t TableBox::InlineLevelBaseline(int32_t direction) const {
+int32_t TableBox::InlineLevelBaseline(LineDirection direction) const {
   if (baseline_ >= 0) return baseline_ + MarginBefore().Round();
   return BlockFlowBox::InlineLevelBaseline(direction);
 }

@@ -157,7 +157,7 @@ void TextFieldContainerBox::LayOutContent(bool relayout_children) {
   SetLogicalHeight(before + row_height + after);
 }
 
-int32_t TextFieldEditorBox::InlineLevelBaseline(int32_t direction) const {
+int32_t TextFieldEditorBox::InlineLevelBaseline(LineDirection direction) const {
   if (!ChildrenInline()) return BlockFlowBox::InlineLevelBaseline(direction);
   const runtime_base::LineBoxSequence* lines = const_cast<TextFieldEditorBox*>(this)->line_boxes();
   if (!lines->empty()) return lines->lines().back().baseline.Raw() / 64;

@@ -55,7 +55,7 @@ class TextFieldEditorBox final : public BlockFlowBox {
   bool KeepsLineWhenEmpty() const override { return true; }
   // Its line's baseline (or its empty line's) even while it clips its overflow: the field's text
   // sits on the line around the field.
-  int32_t InlineLevelBaseline(int32_t direction) const override;
+  int32_t InlineLevelBaseline(LineDirection direction) const override;
 
  protected:
   // An empty editor is as tall as one line of its font.

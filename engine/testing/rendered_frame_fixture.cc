@@ -1,5 +1,7 @@
 #include "engine/testing/rendered_frame_fixture.h"
 
+#include <algorithm>
+
 #include "engine/css/style_dom_hooks.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/default_style_for_testing.h"
@@ -26,8 +28,13 @@ void RenderedFrameTest::SetUp() {
 
 void RenderedFrameTest::TearDown() {
   view_.reset();
-  if (frame_ != nullptr) {
-    Document* document = frame_->document();
+  if (frame_ != nullptr &&
+      std::find(shown_frames_.begin(), shown_frames_.end(), frame_) == shown_frames_.end()) {
+    shown_frames_.push_back(frame_);
+  }
+  for (InProcessFrame* frame : shown_frames_) {
+    Document* document = frame->document();
+    if (document == nullptr) continue;
     document->TearDown();
     for (Node* node = document; node != nullptr; node = TreeTraversal::Next(node)) {
       if (!node->IsElementNode()) continue;
@@ -36,6 +43,7 @@ void RenderedFrameTest::TearDown() {
       }
     }
   }
+  shown_frames_.clear();
   FrameTest::TearDown();
   SetStyleResolutionEngineHooks(nullptr);
   UninstallFrameHtmlHooks();
@@ -45,6 +53,9 @@ void RenderedFrameTest::TearDown() {
 
 void RenderedFrameTest::ShowPage(const std::string& html) {
   if (frame_ == nullptr) frame_ = NewFrame("https", "a.example");
+  if (std::find(shown_frames_.begin(), shown_frames_.end(), frame_) == shown_frames_.end()) {
+    shown_frames_.push_back(frame_);
+  }
   // The view of the page shown before goes first, as a page lets go of it when it commits.
   view_.reset();
   frame_->LoadHtml("https://a.example/",

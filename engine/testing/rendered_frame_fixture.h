@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,9 @@ class RenderedFrameTest : public FrameTest {
 
   // Loads `html` into `frame_` (a new frame of https://a.example/ unless the test made one
   // first), runs the tasks the load posted and gives the document its view (800 x 600). A page
-  // shown before is replaced: its view goes, and the frame tears its document down.
+  // shown before is replaced: its view goes, and the frame tears its document down. A test may
+  // show pages in several frames (making a new `frame_` before each): every frame's document is
+  // torn down when the test ends.
   void ShowPage(const std::string& html);
   // Runs `script` in the frame; its result as text.
   std::string Run(const std::string& script) { return RunInFrame(frame_, script); }
@@ -48,6 +51,11 @@ class RenderedFrameTest : public FrameTest {
   base::TaskRunnerHandle handle_;
   InProcessFrame* frame_ = nullptr;
   std::unique_ptr<FrameView> view_;
+
+ private:
+  // The frames ShowPage gave a view, each once: their documents hold layout trees that must go
+  // before the frames are collected.
+  std::vector<InProcessFrame*> shown_frames_;
 };
 
 }  // namespace engine

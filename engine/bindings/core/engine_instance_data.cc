@@ -41,7 +41,15 @@ EngineInstanceData::~EngineInstanceData() {
   if (isolate_ != nullptr) isolate_->SetData(kEngineInstanceDataSlot, nullptr);
 }
 
+void EngineInstanceData::set_debugger_owner(std::unique_ptr<EngineInstanceAttachment> owner) {
+  std::unique_ptr<EngineInstanceAttachment> earlier = std::move(debugger_owner_);
+  earlier.reset();
+  debugger_owner_ = std::move(owner);
+}
+
 void EngineInstanceData::Dispose() {
+  // The debugger goes first, while every context and handle it may hold is still there.
+  debugger_owner_.reset();
   if (callbacks_registered_) {
     isolate_->RemoveBeforeCallEnteredCallback(&CheckScriptAllowedOnCallEntry);
     isolate_->RemoveCallCompletedCallback(&RunEndOfScriptTasks);

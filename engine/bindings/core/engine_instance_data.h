@@ -43,6 +43,12 @@
 namespace engine {
 
 class EngineDebuggerLink;
+
+// An object a higher layer keeps with an engine instance's data.
+class EngineInstanceAttachment {
+ public:
+  virtual ~EngineInstanceAttachment() = default;
+};
 class ScriptContextState;
 class ScriptRegExpCache;
 class ScriptWorld;
@@ -158,6 +164,11 @@ class EngineInstanceData {
   // The attached debugger's link (not owned), or null.
   EngineDebuggerLink* debugger_link() const { return debugger_link_; }
   void set_debugger_link(EngineDebuggerLink* link) { debugger_link_ = link; }
+  // What keeps the instance's debugger alive (its host, made by the inspection layer): owned by
+  // the data and destroyed first when the data is disposed, while the instance is whole. Setting
+  // another destroys the earlier one.
+  void set_debugger_owner(std::unique_ptr<EngineInstanceAttachment> owner);
+  EngineInstanceAttachment* debugger_owner() const { return debugger_owner_.get(); }
 
   // Queues `task` to run when the outermost script call completes.
   void AddEndOfScriptTask(std::unique_ptr<EndOfScriptTask> task);
@@ -190,6 +201,7 @@ class EngineInstanceData {
   std::vector<WrappableObject*> wrapped_natives_;
   TrackedObjectSet tracked_objects_;
   EngineDebuggerLink* debugger_link_ = nullptr;
+  std::unique_ptr<EngineInstanceAttachment> debugger_owner_;
   bool use_counting_suppressed_ = false;
   bool reporting_exception_ = false;
   bool callbacks_registered_ = false;

@@ -5,8 +5,8 @@
 #include "engine/css/selectors/selector.h"
 #include "engine/css/selectors/style_namespace_map.h"
 #include "engine/dom/collections/sibling_position_cache.h"
-#include "engine/dom/names/qualified_name.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/qualified_name.h"
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
@@ -332,6 +332,12 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
     case kPseudoChecked:
       return element.IsHtmlElement() &&
              static_cast<const HtmlElement&>(element).MatchesCheckedPseudoClass();
+    case kPseudoDefault:
+      return element.IsHtmlElement() &&
+             static_cast<const HtmlElement&>(element).MatchesDefaultPseudoClass();
+    case kPseudoIndeterminate:
+      return element.IsHtmlElement() &&
+             static_cast<const HtmlElement&>(element).MatchesIndeterminatePseudoClass();
     case kPseudoValid:
     case kPseudoInvalid: {
       if (!element.IsHtmlElement()) return false;

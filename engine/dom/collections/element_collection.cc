@@ -372,8 +372,8 @@ bool HtmlElementCollection::HtmlElementMatches(const Element& element) const {
     case kDocumentImagesCollection:
       return IsHtmlTag(element, "img");
     case kDocumentAppletsCollection:
-      // FIXME: plug-in objects that run applets; none exist, so the collection stays empty.
-      return false;
+      return IsHtmlTag(element, "object") &&
+             static_cast<const HtmlElement&>(element).ContainsApplet();
     case kDocumentEmbedsCollection:
       return IsHtmlTag(element, "embed");
     case kDocumentFormsCollection:
@@ -625,9 +625,9 @@ bool NameNodeList::Matches(const Element& element) const {
 
 // HTMLCollection's record; its bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord kHtmlCollectionRecord = {kEngineOwnedWrapperTag, nullptr, nullptr,
-                                                     nullptr,  nullptr, "HTMLCollection",
-                                                     kWrapperClassIdOther << 1};
+constinit WrapperTypeRecord kHtmlCollectionRecord = {
+    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "HTMLCollection",
+    kWrapperClassIdOther << 1};
 
 WrapperTypeRecord& HtmlCollectionWrapperRecord() { return kHtmlCollectionRecord; }
 
@@ -644,8 +644,8 @@ WrapperTypeRecord& HtmlCollectionWrapperRecord() { return kHtmlCollectionRecord;
            [](TagNameCollection* list, Document* old_document, Document* new_document) {
              list->DidMoveToDocument(old_document, new_document);
            },
-       .trace_tag_list =
-           [](const TagNameCollection* list, GcTracer* tracer) { tracer->TraceMember(list); }});
+       .trace_tag_list = [](const TagNameCollection* list,
+                            GcTracer* tracer) { tracer->TraceMember(list); }});
   return true;
 }();
 

@@ -138,7 +138,7 @@ void ComposedPathMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   Event* event = HolderEvent(info);
   if (auto* count = CurrentEventHooks().count_event_path_use) {
-    count(isolate, event->target() != nullptr ? event->target() : event->current_target());
+    count(isolate, event->target() != nullptr ? event->target() : event->CurrentTarget());
   }
   BufferVector<EventTarget*> path = event->ComposedPath(/*keep_after_dispatch=*/false);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
@@ -428,7 +428,9 @@ namespace event_node_hooks_internal {
 constinit EventNodeHooks g_hooks;
 }  // namespace event_node_hooks_internal
 
-EventDispatchRecord* Event::CreateDispatchRecord() { return GetEventNodeHooks().create_record(this); }
+EventDispatchRecord* Event::CreateDispatchRecord() {
+  return GetEventNodeHooks().create_record(this);
+}
 
 bool IsDocumentLevelTarget(const EventTarget* target) {
   return GetEventNodeHooks().is_document_level_target(target);

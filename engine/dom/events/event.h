@@ -177,7 +177,7 @@ class Event : public WrappableObject {
   void set_event_phase(uint16_t phase) { event_phase_ = phase; }
   bool IsBeingDispatched() const { return event_phase_ != kEventPhaseNone; }
   EventTarget* target() const { return target_; }
-  EventTarget* current_target() const { return current_target_; }
+  EventTarget* CurrentTarget() const { return current_target_; }
   // The current target as scripts see it.
   // FIXME: an instance element of a vector-graphics use element answers its corresponding
   // element once those elements exist.

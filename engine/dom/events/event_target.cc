@@ -96,7 +96,7 @@ uint32_t PassiveModeFor(const ListenerEntry& entry) {
 
 // What script listeners read of the events they are called with.
 WrappableObject* EventObjectOf(Event* event) { return event; }
-WrappableObject* CurrentTargetOf(Event* event) { return event->current_target(); }
+WrappableObject* CurrentTargetOf(Event* event) { return event->CurrentTarget(); }
 
 void EnsureScriptListenerEventAccess() {
   static const ScriptListenerEventAccess kAccess = {&EventObjectOf, &CurrentTargetOf};

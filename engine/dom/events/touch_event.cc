@@ -1,6 +1,6 @@
+#include "engine/dom/events/touch_event.h"
 #include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/events/event_node_hooks.h"
-#include "engine/dom/events/touch_event.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -165,7 +165,7 @@ void TouchEvent::RecordDisposition() {
     return;
   }
   bool prevented_now = DefaultPrevented();
-  RecordTouchDisposition(current_target(), event_phase(), prevented_before_, prevented_now);
+  RecordTouchDisposition(CurrentTarget(), event_phase(), prevented_before_, prevented_now);
   prevented_before_ = prevented_now;
 }
 
@@ -212,7 +212,9 @@ void RecordTouchDisposition(EventTarget* target, uint16_t phase, bool prevented_
 
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord TouchEvent::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "TouchEvent", kWrapperClassIdOther << 1};
+constinit WrapperTypeRecord TouchEvent::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "TouchEvent",
+    kWrapperClassIdOther << 1};
 
 EventDispatchRecord* TouchEvent::CreateDispatchRecord() {
   return GetEventNodeHooks().create_touch_record(this);

@@ -24,7 +24,7 @@ struct ModifierEntry {
 };
 
 // Searched in order by getModifierState.
-constexpr ModifierEntry kModifierKeys[] = {
+constexpr ModifierEntry ModifierKeyTable[] = {
     {"Shift", kModifierShift},
     {"Control", kModifierControl},
     {"Alt", kModifierAlt},
@@ -191,7 +191,7 @@ void KeyStateUIEvent::ConstructFromInit(const RefString& type, const EventModifi
 }
 
 bool KeyStateUIEvent::GetModifierState(const char* key) const {
-  for (const ModifierEntry& entry : kModifierKeys) {
+  for (const ModifierEntry& entry : ModifierKeyTable) {
     if (strcmp(entry.key, key) == 0) return (modifiers_ & entry.mask) != 0;
   }
   return false;

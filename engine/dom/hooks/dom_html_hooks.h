@@ -63,6 +63,8 @@ class DomHtmlHooks {
   virtual Element* CreateHtmlElement(QualifiedName* tag, Document& document, int32_t flags) = 0;
   virtual Element* CreateSvgElement(QualifiedName* tag, Document& document, int32_t flags) = 0;
 
+  // The document parser appended `element` to its document (not a fragment's root).
+  virtual void ElementInsertedByParser(Element& element) {}
   // The shared attribute handler of HTML elements, after the element's own bookkeeping.
   virtual void HtmlAttributeChanged(HtmlElement& element, const AttributeChange& change) {}
   // An HTML element's children changed (after the node tree's own steps).

@@ -381,6 +381,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // The inert document that holds template contents, made on first use (a template document is
   // its own); and, on a template document, the document that made it.
   Document* EnsureTemplateDocument();
+  Document* EnsureTemplateContentDocument() { return EnsureTemplateDocument(); }
   Document* template_host() const { return template_host_; }
 
   // Whether the factory made an element of a class of its own.
@@ -696,6 +697,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void UpdateTitle(const RefString& raw);
   // A title element joined the document, or left it.
   void SetTitleElement(Element* element);
+  // The same, as a title element's tree and child-list hooks call it.
+  void UpdateTitleElement(Element* element) { SetTitleElement(element); }
   void RemoveTitleElement(Element* element);
   Element* title_element() const { return title_element_; }
   // The MIME type the document's class implies, and the content type scripts read.

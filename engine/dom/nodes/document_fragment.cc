@@ -1,5 +1,5 @@
-#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/nodes/document_fragment.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/document.h"
@@ -153,7 +153,11 @@ const std::vector<Node*>& ShadowRoot::DescendantInsertionPoints() {
 
 // The wrapper type records of the classes defined here; their bindings fill in the operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord DocumentFragment::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "DocumentFragment", kWrapperClassIdNode << 1};
-constinit WrapperTypeRecord ShadowRoot::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "ShadowRoot", kWrapperClassIdNode << 1};
+constinit WrapperTypeRecord DocumentFragment::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,  nullptr, nullptr, nullptr, nullptr, "DocumentFragment",
+    kWrapperClassIdNode << 1};
+constinit WrapperTypeRecord ShadowRoot::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,  nullptr, nullptr, nullptr, nullptr, "ShadowRoot",
+    kWrapperClassIdNode << 1};
 
 }  // namespace engine

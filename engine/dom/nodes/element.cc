@@ -88,9 +88,12 @@ Element::~Element() {
   ElementObserverMap::Get().NotifyElementDestroyed(this);
 }
 
-void Element::Trace(GcTracer* tracer) const {
+void Element::Trace(GcTracer* tracer) const { TraceExtraData(tracer); }
+
+void Element::TraceExtraData(GcTracer* tracer) const {
+  // The extra data (element or plain node form) is traced with the node fields.
   tracer->TraceMember(store_);
-  ParentNode::Trace(tracer);
+  TraceParentNodeFields(tracer);
 }
 
 ElementExtraData* Element::ElementExtra() const {

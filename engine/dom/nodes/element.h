@@ -100,6 +100,9 @@ class Element : public ParentNode {
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;
+  // The element's part of its trace: the attribute store, then the container and node fields
+  // (with the extra data).
+  void TraceExtraData(GcTracer* tracer) const;
 
   QualifiedName* TagQName() const { return tag_.get(); }
   // The factories' names have no prefix: the document gives the element the one it was asked
@@ -841,6 +844,14 @@ class HtmlElement : public Element {
   virtual bool MatchesCheckedPseudoClass() const { return false; }
   // The :enabled test: form controls that can be disabled and are not (none here).
   virtual bool MatchesEnabledPseudoClass() const { return false; }
+  // The :default test: checkboxes and radio buttons checked by their markup, options selected by
+  // theirs, and the default button of a form (none here).
+  virtual bool MatchesDefaultPseudoClass() const { return false; }
+  // The :indeterminate test: a checkbox script made indeterminate, a radio button whose group has
+  // no checked button, a progress bar without a value (none here).
+  virtual bool MatchesIndeterminatePseudoClass() const { return false; }
+  // Whether the element is an object element running an applet (document.applets; none here).
+  virtual bool ContainsApplet() const { return false; }
   // Which of :valid and :invalid the element matches (kNoValidityPseudoClass: neither, as for
   // every element that is no form control or form), and which of :required and :optional.
   virtual int32_t ValidityPseudoClassState() const { return kNoValidityPseudoClass; }

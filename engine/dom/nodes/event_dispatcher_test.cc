@@ -107,7 +107,7 @@ TEST_F(EventDispatchTest, PhasesRunInOrderOverThreeLevels) {
                  "default at html"}));
   // After the dispatch: no phase, no current target, the target the window saw.
   EXPECT_EQ(event->event_phase(), kEventPhaseNone);
-  EXPECT_EQ(event->current_target(), nullptr);
+  EXPECT_EQ(event->CurrentTarget(), nullptr);
   EXPECT_EQ(event->target(), span_);
   BufferVector<EventTarget*> kept = event->ComposedPath(/*keep_after_dispatch=*/true);
   ASSERT_EQ(kept.size(), 7u);  // span p div body html #document window
@@ -232,9 +232,9 @@ TEST_F(EventDispatchTest, AnAssignedHostChildContinuesAtItsSlot) {
   EXPECT_EQ(log_[0], "slot phase 3 at slot");
   EXPECT_EQ(log_[1], "host phase 3 at div");
   BufferVector<EventTarget*> path = event->ComposedPath(/*keep_after_dispatch=*/true);
-  std::vector<EventTarget*> expected = {span_,  p_, slot, wrapper, root, div_,
-                                        div_->parentNode(), document()->documentElement(),
-                                        document()};
+  std::vector<EventTarget*> expected = {
+      span_,     p_, slot, wrapper, root, div_, div_->parentNode(), document()->documentElement(),
+      document()};
   ASSERT_EQ(path.size(), expected.size());
   for (uint32_t i = 0; i < path.size(); ++i) EXPECT_EQ(path[i], expected[i]) << i;
 }

@@ -12,8 +12,8 @@
 #include "engine/dom/events/touch_list.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
-#include "engine/dom/nodes/event_dispatch_records.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/event_dispatch_records.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/gc_allocation.h"
@@ -424,7 +424,7 @@ EventTarget* WindowOfEventPath(const EventPath* path) { return path->window(); }
 BufferVector<EventTarget*> ComposedPathOfEvent(const Event* event, bool keep_after_dispatch) {
   BufferVector<EventTarget*> result;
   const EventPath* path = event->event_path();
-  EventTarget* current_target = event->current_target();
+  EventTarget* current_target = event->CurrentTarget();
   // Whose point of view: the entry of the current target, or the outermost one.
   EventScopeContext* viewer = nullptr;
   if (current_target != nullptr) {

@@ -177,7 +177,7 @@ TEST_F(EventTargetTest, ScriptDispatchRefusesUninitialisedAndInFlightEvents) {
   EXPECT_FALSE(event->IsTrusted());
   EXPECT_EQ(log_.size(), 1u);
   EXPECT_EQ(event->event_phase(), kEventPhaseNone);
-  EXPECT_EQ(event->current_target(), nullptr);
+  EXPECT_EQ(event->CurrentTarget(), nullptr);
 }
 
 TEST_F(EventTargetTest, ALegacyTypeRunsOnlyWhenTheOwnTypeHasNoListener) {

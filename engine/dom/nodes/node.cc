@@ -460,7 +460,9 @@ void Node::TraceWrappers(WrapperEdgeVisitor* visitor) const {
 
 // ParentNode. -------------------------------------------------------------------------------------
 
-void ParentNode::Trace(GcTracer* tracer) const {
+void ParentNode::Trace(GcTracer* tracer) const { TraceParentNodeFields(tracer); }
+
+void ParentNode::TraceParentNodeFields(GcTracer* tracer) const {
   tracer->TraceMember(first_child_);
   tracer->TraceMember(last_child_);
   Node::Trace(tracer);

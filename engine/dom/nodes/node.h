@@ -514,6 +514,10 @@ class Node : public EventTarget {
 class ParentNode : public Node {
  public:
   void Trace(GcTracer* tracer) const override;
+  // The container's own fields (first and last child), then the node's.
+  void TraceParentNodeFields(GcTracer* tracer) const;
+  // The same, for the subclasses that trace their children after fields of their own.
+  void CollectChildrenGuarded(GcTracer* tracer) const { TraceParentNodeFields(tracer); }
 
   Node* first_child() const { return first_child_; }
   Node* last_child() const { return last_child_; }
@@ -538,6 +542,7 @@ class ParentNode : public Node {
   void ParserTakeAllChildrenFrom(ParentNode* other);
   // Appends a deep clone of every child to `target`, stopping at the first failure.
   void CloneChildNodes(ParentNode* target);
+  void CloneChildrenInto(ParentNode* target) { CloneChildNodes(target); }
 
   // The base of the children-changed operation, which every override calls first.
   void ChildrenChanged(const ChildrenChangeRecord& change) override;

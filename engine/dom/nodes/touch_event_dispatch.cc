@@ -11,9 +11,9 @@
 namespace engine {
 namespace {
 
-class TouchEventDispatchRecord final : public EventDispatchRecord {
+class TouchEventDispatch final : public EventDispatchRecord {
  public:
-  explicit TouchEventDispatchRecord(TouchEvent* event) : EventDispatchRecord(event) {}
+  explicit TouchEventDispatch(TouchEvent* event) : EventDispatchRecord(event) {}
   DispatchResult Dispatch(const EventDispatcherFrame& frame) override {
     auto* event = static_cast<TouchEvent*>(frame.event);
     // Each tree on the path sees its own lists, every touch retargeted into it, so that no
@@ -28,7 +28,7 @@ class TouchEventDispatchRecord final : public EventDispatchRecord {
 }  // namespace
 
 EventDispatchRecord* CreateTouchEventDispatchRecord(TouchEvent* event) {
-  return MakeGarbageCollected<TouchEventDispatchRecord>(event);
+  return MakeGarbageCollected<TouchEventDispatch>(event);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/dom/custom/custom_element_reactions_stack.h"
 #include "engine/dom/custom/script_custom_element_definition.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/custom_element_name.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
@@ -167,9 +168,8 @@ RefString DomTreeSink::ClassValueOf(const runtime_base::MarkupText& text) {
   InternedString& entry = recent_class_values_[index];
   if (!entry.IsNull()) {
     RefStringRecord* cached = entry.record();
-    if (cached == record ||
-        (cached->length == length && cached->Is8Bit() &&
-         memcmp(cached->Characters8(), units, length) == 0)) {
+    if (cached == record || (cached->length == length && cached->Is8Bit() &&
+                             memcmp(cached->Characters8(), units, length) == 0)) {
       return entry.string();
     }
   }
@@ -260,7 +260,14 @@ void DomTreeSink::AppendChild(MarkupNode parent, MarkupNode child) {
   FlushPendingText();
   std::optional<ReactionsStackScope> reactions;
   if (root_ == document_) reactions.emplace();
-  AsParent(parent)->ParserAppendChild(AsNode(child));
+  ParentNode* parent_node = AsParent(parent);
+  Node* child_node = AsNode(child);
+  parent_node->ParserAppendChild(child_node);
+  // The document's own element children (its root) hear that the parser put them there.
+  if (root_ == document_ && parent_node == root_ && child_node->IsElementNode() &&
+      child_node->parentNode() == parent_node) {
+    DomServices::Current().html->ElementInsertedByParser(*static_cast<Element*>(child_node));
+  }
 }
 
 void DomTreeSink::InsertBefore(MarkupNode parent, MarkupNode child, MarkupNode reference) {

@@ -22,11 +22,10 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
-#include "engine/dom/hooks/document_command_hooks.h"
-#include "engine/heap/ref_string_utf8.h"
 #include "engine/dom/custom/custom_element_reactions_stack.h"
 #include "engine/dom/documents/dom_implementation.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/hooks/document_command_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/attr.h"
@@ -41,6 +40,7 @@
 #include "engine/dom/script_interfaces/range_bindings.h"
 #include "engine/dom/script_interfaces/traversal_bindings.h"
 #include "engine/dom/script_interfaces/xpath_bindings.h"
+#include "engine/heap/ref_string_utf8.h"
 
 namespace engine {
 
@@ -167,8 +167,7 @@ void FontsGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // document.timeline: made on first request by the animation layer (null without one).
 void TimelineGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  WrappableObject* timeline =
-      static_cast<Document*>(HolderNode(info))->EnsureAnimationTimeline();
+  WrappableObject* timeline = static_cast<Document*>(HolderNode(info))->EnsureAnimationTimeline();
   if (timeline == nullptr) {
     info.GetReturnValue().SetNull();
     return;
@@ -303,6 +302,7 @@ const MemberEntry kDocumentAccessors[] = {
     {"activeElement", &ActiveElementGetter, nullptr, nullptr, nullptr, kReader},
     {"images", &CollectionGetter<kDocumentImagesCollection>, nullptr, nullptr, nullptr, kReader},
     {"embeds", &CollectionGetter<kDocumentEmbedsCollection>, nullptr, nullptr, nullptr, kReader},
+    {"applets", &CollectionGetter<kDocumentAppletsCollection>, nullptr, nullptr, nullptr, kReader},
     {"plugins", &CollectionGetter<kDocumentEmbedsCollection>, nullptr, nullptr, nullptr, kReader},
     {"forms", &CollectionGetter<kDocumentFormsCollection>, nullptr, nullptr, nullptr, kReader},
     {"links", &CollectionGetter<kDocumentLinksCollection>, nullptr, nullptr, nullptr, kReader},

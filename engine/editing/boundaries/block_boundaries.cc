@@ -42,23 +42,36 @@ bool ShareBlock(const DisplayPosition& a, const DisplayPosition& b) {
 }
 
 bool IsBlockStart(const DisplayPosition& caret) {
-  return !caret.IsNull() && Position::Equals(caret.position(),
-                                             BlockStart(caret, BoundaryCrossing::StopAfter).position());
+  return !caret.IsNull() &&
+         Position::Equals(caret.position(),
+                          BlockStart(caret, BoundaryCrossing::StopAfter).position());
 }
 
 bool IsBlockEnd(const DisplayPosition& caret) {
-  return !caret.IsNull() && Position::Equals(caret.position(),
-                                             BlockEnd(caret, BoundaryCrossing::StopAfter).position());
+  return !caret.IsNull() &&
+         Position::Equals(caret.position(),
+                          BlockEnd(caret, BoundaryCrossing::StopAfter).position());
 }
 
+// A document that begins or ends with editable content has no place of its own at the document
+// element's edge (a place is made canonical without leaving the editability it is in): the
+// nearest caret candidate inside stands for the edge then.
 DisplayPosition DocumentStart(const DisplayPosition& caret) {
   Element* element = DocumentElementOf(caret);
-  return element != nullptr ? DisplayPosition::FirstInNode(element) : DisplayPosition();
+  if (element == nullptr) return DisplayPosition();
+  const DisplayPosition start = DisplayPosition::FirstInNode(element);
+  if (!start.IsNull()) return start;
+  const Position first = NextCaretCandidate(Position(element, AnchorKind::BeforeChildren));
+  return first.IsNull() ? DisplayPosition() : MakeDisplayPosition({first, Affinity::kDownstream});
 }
 
 DisplayPosition DocumentEnd(const DisplayPosition& caret) {
   Element* element = DocumentElementOf(caret);
-  return element != nullptr ? DisplayPosition::LastInNode(element) : DisplayPosition();
+  if (element == nullptr) return DisplayPosition();
+  const DisplayPosition end = DisplayPosition::LastInNode(element);
+  if (!end.IsNull()) return end;
+  const Position last = PreviousCaretCandidate(Position(element, AnchorKind::AfterChildren));
+  return last.IsNull() ? DisplayPosition() : MakeDisplayPosition({last, Affinity::kDownstream});
 }
 
 bool IsDocumentStart(const DisplayPosition& caret) {

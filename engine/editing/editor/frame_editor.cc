@@ -29,7 +29,7 @@
 #include "engine/editing/selection/text_control_selection_link.h"
 #include "engine/editing/spellcheck/idle_spell_check_scheduler.h"
 #include "engine/editing/spellcheck/spell_checker.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
@@ -236,7 +236,7 @@ void FrameEditor::AddToKillRing(const PositionRange& range) { AppendToKillBuffer
 
 void FrameEditor::ClearTypingStyle() { typing_style_ = nullptr; }
 
-void FrameEditor::SetTypingStyle(StyleSnapshot* style) {
+void FrameEditor::SetTypingStyle(EditStyle* style) {
   typing_style_ = style;
   HeapWriteBarrier(this, typing_style_);
 }
@@ -706,7 +706,7 @@ void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type)
   if (typing_style_ != nullptr) {
     typing_style_->OverrideWithProperties(*set);
   } else {
-    typing_style_ = StyleSnapshot::FromPropertySet(set);
+    typing_style_ = EditStyle::FromPropertySet(set);
     HeapWriteBarrier(this, typing_style_);
   }
   UpdateStyleAndLayout();
@@ -720,7 +720,7 @@ void FrameEditor::SetTypingStyleFrom(const PropertySet* set, int32_t input_type)
       typing_style_->PrepareForPosition(MakeDisplayPosition({shown.start(), affinity}), 0);
     }
   }
-  StyleSnapshot* block = typing_style_->ExtractBlockProperties();
+  EditStyle* block = typing_style_->ExtractBlockProperties();
   if (typing_style_->IsEmpty()) typing_style_ = nullptr;
   if (block->IsEmpty()) return;
   // Only block-level properties are left, so the inline application styles just the paragraph.
@@ -736,7 +736,7 @@ void FrameEditor::ApplyStyle(const PropertySet* set, int32_t input_type) {
     return;
   }
   if (!shown.IsRange() || set == nullptr) return;
-  RunEdit(CreateApplyStyleCommand(document(), StyleSnapshot::FromPropertySet(set), input_type, 0));
+  RunEdit(CreateApplyStyleCommand(document(), EditStyle::FromPropertySet(set), input_type, 0));
 }
 
 void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
@@ -744,21 +744,21 @@ void FrameEditor::StyleParagraphs(const PropertySet* set, int32_t input_type) {
   if (owner == nullptr || set == nullptr) return;
   const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
   if (shown.IsNone()) return;
-  RunEdit(CreateApplyStyleCommand(document(), StyleSnapshot::FromPropertySet(set), input_type, 1));
+  RunEdit(CreateApplyStyleCommand(document(), EditStyle::FromPropertySet(set), input_type, 1));
 }
 
 bool FrameEditor::SelectionStartCarriesStyle(int32_t id, const RefString& value) {
-  StyleSnapshot* wanted = StyleSnapshot::FromProperty(id, value);
+  EditStyle* wanted = EditStyle::FromProperty(id, value);
   SelectionOwner* owner = selection();
   if (owner == nullptr) return false;
   const DisplaySelection shown = owner->DisplaySelectionAfterUpdate();
-  StyleSnapshot* at_start = StyleSnapshot::FromSelectionStart(shown, id == kPropertyBackgroundColor,
-                                                              wanted->properties());
+  EditStyle* at_start =
+      EditStyle::FromSelectionStart(shown, id == kPropertyBackgroundColor, wanted->properties());
   return wanted->TriStateAgainstStyle(at_start) != 0;
 }
 
 int32_t FrameEditor::SelectionCarriesStyle(int32_t id, const RefString& value) {
-  StyleSnapshot* wanted = StyleSnapshot::FromProperty(id, value);
+  EditStyle* wanted = EditStyle::FromProperty(id, value);
   SelectionOwner* owner = selection();
   if (owner == nullptr) return 0;
   return wanted->TriStateOfSelection(owner->DisplaySelectionAfterUpdate());
@@ -791,7 +791,7 @@ void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
 
 // --- The command factories
 
-StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style, int32_t input_type,
+StylingEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, int32_t input_type,
                                      int32_t level) {
   return StylingEdit::CreateForSelection(document, style, input_type, level);
 }

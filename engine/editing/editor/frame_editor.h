@@ -41,7 +41,7 @@ namespace engine {
 
 class Document;
 class DocumentFragment;
-class StyleSnapshot;
+class EditStyle;
 class StylingEdit;
 class Element;
 class Event;
@@ -78,7 +78,7 @@ class FrameEditor final : public FrameEditing,
   UndoHistory& undo_history() { return *undo_history_; }
   // The frame's spell checker, made with the editor.
   SpellChecker* spell_checker() const { return spell_checker_; }
-  StyleSnapshot* typing_style() const { return typing_style_; }
+  EditStyle* typing_style() const { return typing_style_; }
   bool text_match_highlighting() const { return text_match_highlighting_; }
   bool start_new_kill_sequence() const { return start_new_kill_sequence_; }
   // The element a new paragraph is made of: 0 a division, 1 a paragraph element.
@@ -131,8 +131,8 @@ class FrameEditor final : public FrameEditing,
   void OnSelectionChanged(const Position& old_start, uint32_t options) override;
   void EndTypingRun() override;
   void ClearTypingStyle() override;
-  StyleSnapshot* TypingStyle() const override { return typing_style_; }
-  void SetTypingStyle(StyleSnapshot* style) override;
+  EditStyle* TypingStyle() const override { return typing_style_; }
+  void SetTypingStyle(EditStyle* style) override;
   // Overwrite mode: typed text replaces the characters after the caret.
   bool IsOverwriteMode() const override { return overwrite_mode_; }
   bool StyleWithCss() const override { return style_with_css_ != 0; }
@@ -291,7 +291,7 @@ class FrameEditor final : public FrameEditing,
   bool text_match_highlighting_ = false;
   uint32_t default_paragraph_separator_ = 0;
   uint8_t style_with_css_ = 0;
-  StyleSnapshot* typing_style_ = nullptr;
+  EditStyle* typing_style_ = nullptr;
   bool overwrite_mode_ = false;
   IdleSpellCheckScheduler* idle_spell_check_scheduler_ = nullptr;
 };
@@ -299,7 +299,7 @@ class FrameEditor final : public FrameEditing,
 // The command factories: each makes a new command over the current selection of `document`'s
 // frame (the none selection without one); the caller applies it.
 // `level` 0 styles the selected text, 1 its paragraphs.
-StylingEdit* CreateApplyStyleCommand(Document* document, StyleSnapshot* style, int32_t input_type,
+StylingEdit* CreateApplyStyleCommand(Document* document, EditStyle* style, int32_t input_type,
                                      int32_t level);
 // Smart deletion, block merging, the expansion for special elements and sanitising go to the
 // range deletion edit with `reference`.

@@ -22,8 +22,8 @@
 #include "engine/editing/positions/position.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/editing/style/style_equivalents.h"
-#include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/input_event.h"
@@ -76,14 +76,14 @@ bool SelectionStartHasStyle(InProcessFrame& frame, int32_t property, const char*
 }
 
 // The style at the selection's start, after the updates; null without one or without a set.
-StyleSnapshot* SelectionStartStyle(InProcessFrame& frame, bool with_background) {
+EditStyle* SelectionStartStyle(InProcessFrame& frame, bool with_background) {
   const DisplaySelection selection = CurrentSelection(frame);
-  StyleSnapshot* style = StyleSnapshot::FromSelectionStart(selection, with_background, nullptr);
+  EditStyle* style = EditStyle::FromSelectionStart(selection, with_background, nullptr);
   return style != nullptr && style->properties() != nullptr ? style : nullptr;
 }
 
 RefString StartPropertyText(InProcessFrame& frame, int32_t property, bool with_background) {
-  StyleSnapshot* style = SelectionStartStyle(frame, with_background);
+  EditStyle* style = SelectionStartStyle(frame, with_background);
   if (style == nullptr) return RefString();
   return style->properties()->GetPropertyText(property);
 }
@@ -186,13 +186,13 @@ bool ToggleStyleForBehaviorKind(InProcessFrame& frame, uint32_t source, int32_t 
   // 1. Whether the style is on: the whole selection's under a nonzero kind, else its start's.
   bool is_on = false;
   if (frame.page() != nullptr && behavior_kind != 0) {
-    StyleSnapshot* wanted = StyleSnapshot::FromProperty(property, TextOf(on));
+    EditStyle* wanted = EditStyle::FromProperty(property, TextOf(on));
     is_on = wanted->TriStateOfSelection(CurrentSelection(frame)) == kCommandStateTrue;
   } else {
     is_on = SelectionStartHasStyle(frame, property, on);
   }
-  // 2. The other value (the vertical alignments set the snapshot's flag).
-  StyleSnapshot* style = StyleSnapshot::FromProperty(property, TextOf(is_on ? off : on));
+  // 2. The other value (the vertical alignments set the style's flag).
+  EditStyle* style = EditStyle::FromProperty(property, TextOf(is_on ? off : on));
   // 3.
   return ApplyStyleForSource(frame, source, input_kind, style->properties());
 }
@@ -201,7 +201,7 @@ bool ToggleTextDecorationForSource(InProcessFrame& frame, uint32_t source, int32
                                    int32_t keyword) {
   // 1.
   UpdateStyleAndLayout(frame);
-  StyleSnapshot* start = SelectionStartStyle(frame, false);
+  EditStyle* start = SelectionStartStyle(frame, false);
   if (start == nullptr) return false;
   const StyleValue* current =
       start->properties()->GetPropertyValue(kPropertyWebkitTextDecorationsInEffect);
@@ -238,14 +238,14 @@ int32_t StyleStateForBehaviorKind(InProcessFrame& frame, int32_t property, const
   UpdateStyleAndLayout(frame);
   // 2. The whole selection: false, true or mixed.
   if (behavior_kind != 0) {
-    StyleSnapshot* wanted = StyleSnapshot::FromProperty(property, TextOf(text));
+    EditStyle* wanted = EditStyle::FromProperty(property, TextOf(text));
     return wanted->TriStateOfSelection(CurrentSelection(frame));
   }
   // 3. The start only: never mixed.
   return SelectionStartHasStyle(frame, property, text) ? kCommandStateTrue : kCommandStateFalse;
 }
 
-int32_t SelectionTextDirection(const DisplaySelection& selection, const StyleSnapshot* typing_style,
+int32_t SelectionTextDirection(const DisplaySelection& selection, const EditStyle* typing_style,
                                bool* not_decisive) {
   // 1.
   *not_decisive = true;
@@ -471,7 +471,7 @@ RefString ValueForeColor(const EditingCommandRecord&, InProcessFrame& frame, Eve
 }
 
 RefString ValueFontSize(const EditingCommandRecord&, InProcessFrame& frame, Event*) {
-  StyleSnapshot* style = SelectionStartStyle(frame, false);
+  EditStyle* style = SelectionStartStyle(frame, false);
   if (style == nullptr) return RefString();
   return TextOf(std::to_string(style->LegacyFontSize(frame.document())).c_str());
 }

@@ -26,7 +26,7 @@ class DisplaySelection;
 class Event;
 class InProcessFrame;
 class PropertySet;
-class StyleSnapshot;
+class EditStyle;
 struct EditingCommandRecord;
 
 // The writing directions SelectionTextDirection answers.
@@ -66,7 +66,7 @@ int32_t StyleStateForBehaviorKind(InProcessFrame& frame, int32_t property, const
                                   int32_t behavior_kind);
 // The writing direction of the selection (SelectionWritingDirection); `*not_decisive` ends true
 // when nested or conflicting embeddings make the answer no answer.
-int32_t SelectionTextDirection(const DisplaySelection& selection, const StyleSnapshot* typing_style,
+int32_t SelectionTextDirection(const DisplaySelection& selection, const EditStyle* typing_style,
                                bool* not_decisive);
 // 1 when the selection's writing direction is `direction` decisively, else 0.
 int32_t WritingDirectionState(InProcessFrame& frame, int32_t direction);

@@ -40,7 +40,7 @@ namespace engine {
 class Element;
 class Node;
 class QualifiedName;
-class StyleSnapshot;
+class EditStyle;
 class Text;
 
 // Whether the start of `selection` lies in richly editable content: its container node, or that
@@ -157,7 +157,7 @@ class CompoundEdit : public EditOperation {
   void RemoveAttribute(Element* element, QualifiedName* name);
   // The styling edit (styling_edit.h) over the ending selection with `style`, input kind 0 and
   // the inline property level.
-  void ApplyStyle(StyleSnapshot* style, EditAbortFlag* abort);
+  void ApplyStyle(EditStyle* style, EditAbortFlag* abort);
   // The paragraph separator edit (paragraph_separator_edit.h) at the ending selection.
   void InsertParagraphBreak(EditAbortFlag* abort, bool first_option, bool second_option);
   // Deletes a range ending selection (range_deletion_edit.h); nothing for a caret or none.
@@ -199,8 +199,7 @@ class CompoundEdit : public EditOperation {
   // refuses.
   void MoveParagraphRange(const DisplayPosition& start, const DisplayPosition& end,
                           const DisplayPosition& destination, EditAbortFlag* abort,
-                          int32_t selection_mode, int32_t style_mode,
-                          Node* constraining_ancestor);
+                          int32_t selection_mode, int32_t style_mode, Node* constraining_ancestor);
   // Gives the paragraph at `position` a block of its own when it shares one; the new block, or
   // null when none was needed or an operation refused.
   Element* EnsureOwnBlockForParagraph(const Position& position, EditAbortFlag* abort);
@@ -230,7 +229,6 @@ class CompoundEdit : public EditOperation {
   void StyleAndLayoutUpdate();
 
  private:
-
   GcHeapVector<EditOperation*> children_;
   DisplaySelection starting_selection_;
   DisplaySelection ending_selection_;

@@ -186,8 +186,7 @@ void CompoundEdit::RemoveNodeBase(Node* node, EditAbortFlag* abort, EditabilityM
   ApplyChild(MakeGarbageCollected<RemoveChildStep>(node, check), abort);
 }
 
-void CompoundEdit::RemoveKeepingChildren(Node* node, EditAbortFlag* abort,
-                                         EditabilityMode check) {
+void CompoundEdit::RemoveKeepingChildren(Node* node, EditAbortFlag* abort, EditabilityMode check) {
   if (node->document() == nullptr || node->document()->frame() == nullptr) {
     *abort = 1;
     return;
@@ -212,8 +211,7 @@ void CompoundEdit::PruneEmptyAncestors(Node* node, EditAbortFlag* abort, Node* k
   }
 }
 
-void CompoundEdit::RemoveChildRange(Node* node, uint32_t from, uint32_t to,
-                                    EditAbortFlag* abort) {
+void CompoundEdit::RemoveChildRange(Node* node, uint32_t from, uint32_t to, EditAbortFlag* abort) {
   std::vector<Node*> doomed;
   uint32_t index = 0;
   for (Node* child = node->firstChild(); child != nullptr && index < to;
@@ -263,8 +261,7 @@ Node* CompoundEdit::SplitAncestorsUpTo(Node* start, Node* stop, bool split_stop_
 }
 
 void CompoundEdit::AdjustPositionForUnwrap(Position* position, Node* node) {
-  const int32_t offset =
-      position->Kind() == AnchorKind::Offset ? position->StoredOffset() : 0;
+  const int32_t offset = position->Kind() == AnchorKind::Offset ? position->StoredOffset() : 0;
   *position = UpdatePositionForNodeRemoval(*position, node);
   if (offset != 0 && position->ContainerNode() != nullptr) {
     *position = Position::Make(position->ContainerNode(), offset);
@@ -365,7 +362,7 @@ void CompoundEdit::RemoveAttribute(Element* element, QualifiedName* name) {
   SetAttribute(element, name, RefString());
 }
 
-void CompoundEdit::ApplyStyle(StyleSnapshot* style, EditAbortFlag* abort) {
+void CompoundEdit::ApplyStyle(EditStyle* style, EditAbortFlag* abort) {
   ApplyChild(StylingEdit::CreateForSelection(document(), style, 0, 0), abort);
 }
 
@@ -461,8 +458,7 @@ bool IsUnwrappableDiv(const Node* node) {
   return parent == nullptr || (parent->firstChild() == node && parent->lastChild() == node);
 }
 
-bool IsNodeVisuallyWithinRange(Node* node, const Position& range_start,
-                               const Position& range_end) {
+bool IsNodeVisuallyWithinRange(Node* node, const Position& range_start, const Position& range_end) {
   if (node == nullptr || node->parentNode() == nullptr) return false;
   Document* document = node->document();
   if (document != nullptr) document->RaiseLifecycleTransitionLock();

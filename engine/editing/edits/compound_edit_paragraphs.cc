@@ -28,7 +28,7 @@
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_comparison.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/events/input_event.h"
@@ -216,9 +216,9 @@ void CompoundEdit::MoveParagraphRange(const DisplayPosition& start, const Displa
 
   // An empty paragraph has no content to carry its look: its style goes along as a record
   // (with the typing style, without the block's own properties) and is applied where it lands.
-  StyleSnapshot* empty_paragraph_style = nullptr;
+  EditStyle* empty_paragraph_style = nullptr;
   if (start == end && style_mode == 0) {
-    empty_paragraph_style = StyleSnapshot::FromPosition(start.position(), kEditingPropertiesInEffect);
+    empty_paragraph_style = EditStyle::FromPosition(start.position(), kEditingPropertiesInEffect);
     empty_paragraph_style->MergeTypingStyle(document());
     empty_paragraph_style->RemoveBlockProperties();
   }
@@ -255,8 +255,8 @@ void CompoundEdit::MoveParagraphRange(const DisplayPosition& start, const Displa
     return;
   }
   SetEndingSelectionFromEndpoints(EndpointsBetween(at.position(), at.position(), directional));
-  uint32_t options = FragmentInsertionEdit::kSelectReplacement |
-                     FragmentInsertionEdit::kMovingParagraph;
+  uint32_t options =
+      FragmentInsertionEdit::kSelectReplacement | FragmentInsertionEdit::kMovingParagraph;
   if (style_mode == 1) options |= FragmentInsertionEdit::kMatchStyle;
   ApplyChild(FragmentInsertionEdit::Create(document(), fragment, options, kInputTypeNone), abort);
   if (*abort != 0) return;
@@ -315,8 +315,7 @@ Element* CompoundEdit::EnsureOwnBlockForParagraph(const Position& position, Edit
         return InsertDefaultParagraphAt(upstream_start, abort);
       }
     } else if (!IsBlock(end_node)) {
-      if (EnclosingBlock(end_node, BoundaryCrossing::Never) != start_node ||
-          ends_content) {
+      if (EnclosingBlock(end_node, BoundaryCrossing::Never) != start_node || ends_content) {
         return nullptr;
       }
     } else if (!end_node->IsDescendantOf(start_node)) {
@@ -327,8 +326,7 @@ Element* CompoundEdit::EnsureOwnBlockForParagraph(const Position& position, Edit
 
   Element* block = InsertDefaultParagraphAt(upstream_start, abort);
   if (*abort != 0 || block == nullptr) return nullptr;
-  const bool end_was_line_break =
-      IsLineBreakTagElement(paragraph_end.position().AnchorNode());
+  const bool end_was_line_break = IsLineBreakTagElement(paragraph_end.position().AnchorNode());
 
   StyleAndLayoutUpdate();
   const DisplayPosition destination =
@@ -408,9 +406,9 @@ void CompoundEdit::MoveParagraphAsClones(const DisplayPosition& start, const Dis
   const DisplayPosition after = NextCaretPlace(end, BoundaryCrossing::StopAfter);
   const Position move_start =
       ForwardEquivalentPosition(start.position(), BoundaryCrossing::StopAfter);
-  Position move_end =
-      start == end ? move_start
-                   : BackwardEquivalentPosition(end.position(), BoundaryCrossing::StopAfter);
+  Position move_end = start == end
+                          ? move_start
+                          : BackwardEquivalentPosition(end.position(), BoundaryCrossing::StopAfter);
   if (ComparePositions(move_start, move_end) > 0) move_end = move_start;
 
   CloneParagraphInto(move_start, move_end, outer, block, abort);
@@ -475,8 +473,8 @@ bool CompoundEdit::LeaveEmptyListItem(EditAbortFlag* abort) {
   Node* item = EmptyListItemAround(caret);
   if (item == nullptr) return false;
   // The look of the item's caret, kept for the block that takes the item's place.
-  StyleSnapshot* style =
-      StyleSnapshot::FromNode(ending_selection().start().AnchorNode(), kInheritableEditingProperties);
+  EditStyle* style =
+      EditStyle::FromNode(ending_selection().start().AnchorNode(), kInheritableEditingProperties);
   style->MergeTypingStyle(document());
   if (item->IsShadowRoot()) return false;
   Node* list = item->parentNode();
@@ -524,10 +522,10 @@ bool CompoundEdit::LeaveEmptyListItem(EditAbortFlag* abort) {
 
   AppendPlaceholder(new_block, abort);
   if (*abort != 0) return false;
-  SetEndingSelectionFromEndpoints(EndpointsBetween(
-      MakePositionWithKind(new_block, 0, AnchorKind::BeforeChildren),
-      MakePositionWithKind(new_block, 0, AnchorKind::BeforeChildren),
-      ending_selection().directional()));
+  SetEndingSelectionFromEndpoints(
+      EndpointsBetween(MakePositionWithKind(new_block, 0, AnchorKind::BeforeChildren),
+                       MakePositionWithKind(new_block, 0, AnchorKind::BeforeChildren),
+                       ending_selection().directional()));
   StyleAndLayoutUpdate();
   style->PrepareForPosition(ending_selection().DisplayStart(), 0);
   if (style->IsEmpty()) return true;
@@ -555,8 +553,8 @@ bool CompoundEdit::LeaveEmptyQuotedParagraph(EditAbortFlag* abort) {
     StyleAndLayoutUpdate();
     at_break = CanonicalAt(Position::BeforeNodeInParent(line_break));
   }
-  SetEndingSelectionFromEndpoints(EndpointsBetween(
-      at_break.position(), at_break.position(), ending_selection().directional()));
+  SetEndingSelectionFromEndpoints(
+      EndpointsBetween(at_break.position(), at_break.position(), ending_selection().directional()));
 
   const Position forward = ForwardEquivalentPosition(caret.position(), BoundaryCrossing::StopAfter);
   if (!HasLineBreakAtPosition(forward)) return false;
@@ -579,7 +577,8 @@ Position CompoundEdit::PositionOutsideLinkEdge(const Position& position, EditAbo
   if (link == nullptr || IsBlock(link)) return position;
   const DisplayPosition first =
       CanonicalAt(MakePositionWithKind(link, 0, AnchorKind::BeforeChildren));
-  const DisplayPosition last = CanonicalAt(MakePositionWithKind(link, 0, AnchorKind::AfterChildren));
+  const DisplayPosition last =
+      CanonicalAt(MakePositionWithKind(link, 0, AnchorKind::AfterChildren));
   const bool at_last = SamePlace(caret, last);
   if (!at_last && !SamePlace(caret, first)) return position;
 

@@ -22,8 +22,8 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/editing/style/style_equivalents.h"
-#include "engine/editing/style/style_snapshot.h"
 #include "engine/editing/undo/edit_step.h"
 #include "engine/editing/undo/text_edit_steps.h"
 #include "engine/heap/gc_allocation.h"
@@ -368,7 +368,7 @@ void FragmentInsertionEdit::RemoveRedundantStyles(InsertionBounds* bounds, EditA
       continue;
     }
     PropertySet* inline_style = element->InlineStyle();
-    StyleSnapshot* style = StyleSnapshot::FromPropertySet(inline_style);
+    EditStyle* style = EditStyle::FromPropertySet(inline_style);
     bool continue_with_block_test = false;
     if (inline_style != nullptr) {
       if (element->IsHtmlElement() && style->properties() != nullptr &&

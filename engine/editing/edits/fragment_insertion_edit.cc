@@ -24,7 +24,7 @@
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/elements/html_element_classes.h"
@@ -171,7 +171,7 @@ void FragmentInsertionEdit::DoApply(EditAbortFlag* abort) {
   }
   if (match_style_ != 0) {
     insertion_style_ =
-        StyleSnapshot::FromNode(selection.start().AnchorNode(), kInheritableEditingProperties);
+        EditStyle::FromNode(selection.start().AnchorNode(), kInheritableEditingProperties);
     // The typing style waiting at the caret counts as part of the insertion point's style.
     insertion_style_->MergeTypingStyle(document());
   }

@@ -31,7 +31,7 @@ class DocumentFragment;
 class Element;
 class Node;
 class PreparedFragment;
-class StyleSnapshot;
+class EditStyle;
 
 // The first and last nodes an insertion put into the document, kept right while the cleanup
 // removes and unwraps nodes. Held by the running apply (its nodes are in the document).
@@ -138,7 +138,7 @@ class FragmentInsertionEdit final : public CompoundEdit {
 
   Position start_of_inserted_content_;
   Position end_of_inserted_content_;
-  StyleSnapshot* insertion_style_ = nullptr;
+  EditStyle* insertion_style_ = nullptr;
   uint8_t select_replacement_;
   uint8_t smart_replace_;
   uint8_t match_style_;

@@ -22,7 +22,7 @@
 #include "engine/editing/iterators/text_walker_node_rules.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/forms/text_control_element.h"
 #include "engine/layout/layout_node.h"

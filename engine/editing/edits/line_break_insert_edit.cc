@@ -16,7 +16,7 @@
 #include "engine/editing/iterators/text_walker_node_rules.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/elements/html_element_classes.h"
@@ -117,17 +117,18 @@ void LineBreakInsertEdit::Perform(EditAbortFlag* abort) {
   for (Node* node : {selection.start().AnchorNode(), selection.end().AnchorNode()}) {
     if (node != nullptr && !node->IsConnected()) return;
   }
-  const Affinity affinity = was_range || selection.affinity() == 1 ? Affinity::kDownstream
-                                                                   : Affinity::kUpstream;
+  const Affinity affinity =
+      was_range || selection.affinity() == 1 ? Affinity::kDownstream : Affinity::kUpstream;
   const DisplayPosition shown = Shown(selection.start(), affinity);
   if (shown.IsNull() || shown.position().AnchorNode() == nullptr) return;
   Position pos = PositionOutsideLinkEdge(shown.position(), abort);
   if (*abort != 0 || pos.IsNull()) return;
   pos = PositionOutsideTabRun(pos);
 
-  Node* node = PrefersLineBreakElement(pos)
-                   ? static_cast<Node*>(LineBreakElement::Create(*document()))
-                   : static_cast<Node*>(engine::Text::CreateEditingText(document(), NewlineString()));
+  Node* node =
+      PrefersLineBreakElement(pos)
+          ? static_cast<Node*>(LineBreakElement::Create(*document()))
+          : static_cast<Node*>(engine::Text::CreateEditingText(document(), NewlineString()));
 
   StyleAndLayoutUpdate();
   const DisplayPosition shown_pos = Shown(pos);
@@ -204,7 +205,7 @@ void LineBreakInsertEdit::Perform(EditAbortFlag* abort) {
 
   // The typing style goes onto the break.
   FrameEditorLink* editor = EditorLinkOf(document());
-  StyleSnapshot* typing_style = editor != nullptr ? editor->TypingStyle() : nullptr;
+  EditStyle* typing_style = editor != nullptr ? editor->TypingStyle() : nullptr;
   if (typing_style != nullptr && !typing_style->IsEmpty()) {
     ApplyChild(StylingEdit::CreateForRange(document(), typing_style, Position::StartOfNode(node),
                                            Position::EndOfNode(node)),

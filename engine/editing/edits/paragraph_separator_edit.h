@@ -22,7 +22,7 @@
 namespace engine {
 
 class Element;
-class StyleSnapshot;
+class EditStyle;
 
 class ParagraphSplitEdit final : public CompoundEdit {
  public:
@@ -38,7 +38,7 @@ class ParagraphSplitEdit final : public CompoundEdit {
   void Perform(EditAbortFlag* abort);
   void Trace(runtime_base::GcTracer* tracer) const override;
 
-  StyleSnapshot* style_before_insertion() const { return style_before_insertion_; }
+  EditStyle* style_before_insertion() const { return style_before_insertion_; }
 
  private:
   // Remembers the style at `position` when it starts or ends its paragraph (with the typing
@@ -60,10 +60,9 @@ class ParagraphSplitEdit final : public CompoundEdit {
   // The ending selection, a caret at `position`.
   void SetCaret(const Position& position);
   // Puts `block` after `list_child` inside a copy of it (a new list item).
-  void InsertInCopyOfListChild(Element* block, Node* list_child, bool before,
-                               EditAbortFlag* abort);
+  void InsertInCopyOfListChild(Element* block, Node* list_child, bool before, EditAbortFlag* abort);
 
-  StyleSnapshot* style_before_insertion_ = nullptr;
+  EditStyle* style_before_insertion_ = nullptr;
   bool must_use_default_paragraph_;
   bool paste_quote_into_unquoted_area_;
 };

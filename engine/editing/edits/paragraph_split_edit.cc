@@ -26,7 +26,7 @@
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -127,8 +127,7 @@ ParagraphSplitEdit::ParagraphSplitEdit(Document* document, bool must_use_default
       must_use_default_paragraph_(must_use_default_paragraph),
       paste_quote_into_unquoted_area_(paste_quote_into_unquoted_area) {}
 
-ParagraphSplitEdit* ParagraphSplitEdit::Create(Document* document,
-                                               bool must_use_default_paragraph,
+ParagraphSplitEdit* ParagraphSplitEdit::Create(Document* document, bool must_use_default_paragraph,
                                                bool paste_quote_into_unquoted_area) {
   return MakeGarbageCollected<ParagraphSplitEdit>(document, must_use_default_paragraph,
                                                   paste_quote_into_unquoted_area);
@@ -194,9 +193,8 @@ void ParagraphSplitEdit::Perform(EditAbortFlag* abort) {
   Node* container = pos.ToParentAnchored().ContainerNode();
   if (container == nullptr) return;
   Element* start_block = EnclosingBlock(container, BoundaryCrossing::Never);
-  Node* list_child = container->IsHtmlElement() || container->IsTextNode()
-                         ? NearestListChild(container)
-                         : nullptr;
+  Node* list_child =
+      container->IsHtmlElement() || container->IsTextNode() ? NearestListChild(container) : nullptr;
   if (list_child != nullptr && !list_child->IsHtmlElement()) list_child = nullptr;
   const Position canonical = Shown(pos).position();
   Node* canonical_node = canonical.AnchorNode();
@@ -286,8 +284,8 @@ void ParagraphSplitEdit::Perform(EditAbortFlag* abort) {
     return;
   }
 
-  const DisplayPosition previous = vis.IsNull() ? DisplayPosition()
-                                                : PreviousCaretPlace(vis, BoundaryCrossing::Never);
+  const DisplayPosition previous =
+      vis.IsNull() ? DisplayPosition() : PreviousCaretPlace(vis, BoundaryCrossing::Never);
   if (first_in_block || previous.IsNull() || !ShareBlock(previous, vis)) {
     // The caret starts its block: the new (empty) block goes in front, the caret stays.
     insertion = PositionOutsideTabRun(insertion);
@@ -358,8 +356,7 @@ void ParagraphSplitEdit::Perform(EditAbortFlag* abort) {
   // space.
   const Position space =
       FirstCollapsibleSpacePosition(insertion, affinity, kCollapsibleWhitespaceOnly);
-  if (!space.IsNull() && space.ContainerNode() != nullptr &&
-      space.ContainerNode()->IsTextNode()) {
+  if (!space.IsNull() && space.ContainerNode() != nullptr && space.ContainerNode()->IsTextNode()) {
     ReplaceText(static_cast<engine::Text*>(space.ContainerNode()), space.OffsetInContainer(), 1,
                 NoBreakSpaceString());
     StyleAndLayoutUpdate();
@@ -452,7 +449,7 @@ void ParagraphSplitEdit::CaptureStyleBeforeSplit(const Position& position) {
       vis != ParagraphEndOf(vis, BoundaryCrossing::Never)) {
     return;
   }
-  style_before_insertion_ = StyleSnapshot::FromPosition(position, kInheritableEditingProperties);
+  style_before_insertion_ = EditStyle::FromPosition(position, kInheritableEditingProperties);
   HeapWriteBarrier(this, style_before_insertion_);
   if (style_before_insertion_ != nullptr) style_before_insertion_->MergeTypingStyle(document());
 }
@@ -460,7 +457,7 @@ void ParagraphSplitEdit::CaptureStyleBeforeSplit(const Position& position) {
 void ParagraphSplitEdit::RestoreStyleAfterSplit(Element* start_block, EditAbortFlag* abort) {
   if (IsHeading(start_block) || style_before_insertion_ == nullptr) return;
   StyleAndLayoutUpdate();
-  StyleSnapshot* style = style_before_insertion_->Copy();
+  EditStyle* style = style_before_insertion_->Copy();
   style->PrepareForPosition(Shown(ending_selection().start()), 1);
   if (!style->IsEmpty()) ApplyStyle(style, abort);
 }
@@ -468,9 +465,8 @@ void ParagraphSplitEdit::RestoreStyleAfterSplit(Element* start_block, EditAbortF
 bool ParagraphSplitEdit::NeedsDefaultParagraph(Element* block) {
   if (must_use_default_paragraph_) return true;
   const DisplaySelection& selection = ending_selection();
-  const Affinity affinity = selection.IsRange() || selection.affinity() == 1
-                                ? Affinity::kDownstream
-                                : Affinity::kUpstream;
+  const Affinity affinity = selection.IsRange() || selection.affinity() == 1 ? Affinity::kDownstream
+                                                                             : Affinity::kUpstream;
   const DisplayPosition start = Shown(selection.start(), affinity);
   if (start.IsNull() || !IsBlockEnd(start)) return false;
   return IsHeading(block);

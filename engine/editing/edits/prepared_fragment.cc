@@ -24,7 +24,7 @@
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_range.h"
 #include "engine/editing/selection/selection_endpoints.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/forms/form_names.h"
@@ -242,8 +242,8 @@ void PreparedFragment::DropRedundantStyleSpan(const Position& insertion_position
     RemoveKeepingChildren(top);
     return;
   }
-  StyleSnapshot* style = StyleSnapshot::FromPosition(insertion_position.ToParentAnchored(),
-                                                     kEditingPropertiesInEffect);
+  EditStyle* style =
+      EditStyle::FromPosition(insertion_position.ToParentAnchored(), kEditingPropertiesInEffect);
   const RefString text = style != nullptr ? style->AsText() : RefString();
   Element* span = static_cast<Element*>(top);
   const RefString own = span->GetAttributeByName(InternedNameOf("style").string());

@@ -26,7 +26,7 @@
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -536,7 +536,7 @@ void RangeDeletionEdit::SaveTypingStyle() {
   }
   Node* start_node = selection_to_delete_.start().AnchorNode();
   if (start_node == nullptr || !CanContainPositions(*start_node)) return;
-  typing_style_ = StyleSnapshot::FromNode(start_node, kEditingPropertiesInEffect);
+  typing_style_ = EditStyle::FromNode(start_node, kEditingPropertiesInEffect);
   HeapWriteBarrier(this, typing_style_);
   // A link's own look is not typed on after it.
   if (Element* link = NearestAnchorAncestor(Position::Make(start_node, 0))) {
@@ -548,7 +548,7 @@ void RangeDeletionEdit::SaveTypingStyle() {
     if (!node->IsEditableByStyle()) break;
     if (IsQuotationBlock(node)) {
       Node* end_node = selection_to_delete_.end().AnchorNode();
-      quoted_typing_style_ = StyleSnapshot::FromNode(end_node, kInheritableEditingProperties);
+      quoted_typing_style_ = EditStyle::FromNode(end_node, kInheritableEditingProperties);
       HeapWriteBarrier(this, quoted_typing_style_);
       break;
     }

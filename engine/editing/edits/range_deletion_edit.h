@@ -33,7 +33,7 @@ struct RangeDeletionOptions {
 };
 
 class Range;
-class StyleSnapshot;
+class EditStyle;
 
 class RangeDeletionEdit final : public CompoundEdit {
  public:
@@ -110,8 +110,8 @@ class RangeDeletionEdit final : public CompoundEdit {
   Node* end_root_ = nullptr;
   Node* start_table_row_ = nullptr;
   Node* end_table_row_ = nullptr;
-  StyleSnapshot* typing_style_ = nullptr;
-  StyleSnapshot* quoted_typing_style_ = nullptr;
+  EditStyle* typing_style_ = nullptr;
+  EditStyle* quoted_typing_style_ = nullptr;
   bool drag_and_drop_ = false;
 };
 

@@ -8,7 +8,7 @@
 #include "engine/editing/edits/styling_edit.h"
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/selection/display_selection.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/html/events/input_event.h"
 
 namespace engine {
@@ -31,7 +31,7 @@ void RemoveFormattingEdit::DoApply(EditAbortFlag* abort) {
   // 3. The root's inheritable look, on no background.
   Element* root = EditingRootOfPosition(selection.start());
   if (root == nullptr) return;
-  StyleSnapshot* style = StyleSnapshot::FromNode(root, kInheritableEditingProperties);
+  EditStyle* style = EditStyle::FromNode(root, kInheritableEditingProperties);
   style->SetProperty(kPropertyBackgroundColor, InternedString("transparent").string(), false);
   // 4.
   ApplyChild(StylingEdit::CreateForFormattingRemoval(current, style, kInputTypeFormatRemove),

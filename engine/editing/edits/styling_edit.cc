@@ -27,7 +27,7 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_comparison.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -84,10 +84,10 @@ RefString Text8(const char* text) {
 
 // --- Construction
 
-StylingEdit* StylingEdit::CreateForSelection(Document* document, StyleSnapshot* style,
+StylingEdit* StylingEdit::CreateForSelection(Document* document, EditStyle* style,
                                              EditInputType input_kind, int32_t property_level) {
   auto* edit = MakeGarbageCollected<StylingEdit>(document);
-  edit->style_ = style != nullptr ? style->Copy() : StyleSnapshot::Create();
+  edit->style_ = style != nullptr ? style->Copy() : EditStyle::Create();
   HeapWriteBarrier(edit, edit->style_);
   edit->input_kind_ = input_kind;
   edit->property_level_ = property_level;
@@ -99,17 +99,17 @@ StylingEdit* StylingEdit::CreateForSelection(Document* document, StyleSnapshot* 
   return edit;
 }
 
-StylingEdit* StylingEdit::CreateForRange(Document* document, StyleSnapshot* style,
+StylingEdit* StylingEdit::CreateForRange(Document* document, EditStyle* style,
                                          const Position& start, const Position& end) {
   auto* edit = MakeGarbageCollected<StylingEdit>(document);
-  edit->style_ = style != nullptr ? style->Copy() : StyleSnapshot::Create();
+  edit->style_ = style != nullptr ? style->Copy() : EditStyle::Create();
   HeapWriteBarrier(edit, edit->style_);
   edit->start_ = start;
   edit->end_ = end;
   return edit;
 }
 
-StylingEdit* StylingEdit::CreateForFormattingRemoval(Document* document, StyleSnapshot* style,
+StylingEdit* StylingEdit::CreateForFormattingRemoval(Document* document, EditStyle* style,
                                                      EditInputType input_kind) {
   StylingEdit* edit = CreateForSelection(document, style, input_kind, 0);
   edit->remove_only_ = 1;
@@ -118,7 +118,7 @@ StylingEdit* StylingEdit::CreateForFormattingRemoval(Document* document, StyleSn
 }
 
 StylingEdit* StylingEdit::CreateForElement(Element* element, bool remove_only) {
-  StylingEdit* edit = CreateForSelection(element->document(), StyleSnapshot::Create(), 0, 0);
+  StylingEdit* edit = CreateForSelection(element->document(), EditStyle::Create(), 0, 0);
   edit->styled_element_ = element;
   HeapWriteBarrier(edit, element);
   edit->remove_only_ = remove_only ? 1 : 0;
@@ -164,7 +164,7 @@ void StylingEdit::UpdateStartAndEnd(const Position& start, const Position& end) 
 
 void StylingEdit::DoApply(EditAbortFlag* abort) {
   if (property_level_ == 0) {
-    StyleSnapshot* block = style_->ExtractBlockProperties();
+    EditStyle* block = style_->ExtractBlockProperties();
     if (block->properties() != nullptr && block->properties()->size() != 0) {
       ApplyBlockStyle(block, abort);
       if (*abort != 0) return;
@@ -196,7 +196,7 @@ void StylingEdit::AddBlockStyle(const StyleMarkupDelta& change, Element* block) 
                MakeRefString16(text.data(), static_cast<uint32_t>(text.size())));
 }
 
-void StylingEdit::ApplyBlockStyle(StyleSnapshot* style, EditAbortFlag* abort) {
+void StylingEdit::ApplyBlockStyle(EditStyle* style, EditAbortFlag* abort) {
   StyleAndLayoutUpdate();
   Position start = StartPosition();
   Position end = EndPosition();
@@ -304,7 +304,7 @@ void StylingEdit::JoinChildTextNodes(Node* parent, const Position& start, const 
   UpdateStartAndEnd(new_start, new_end);
 }
 
-void StylingEdit::ApplyFontSizeDelta(StyleSnapshot* style, EditAbortFlag* abort) {
+void StylingEdit::ApplyFontSizeDelta(EditStyle* style, EditAbortFlag* abort) {
   if (style->font_size_delta() == kNoFontSizeDelta) return;
   Position start = StartPosition();
   Position end = EndPosition();

@@ -33,7 +33,7 @@
 
 namespace engine {
 
-class StyleSnapshot;
+class EditStyle;
 class Text;
 
 // How RemoveStyleFromElement treats what an element says of the style's properties.
@@ -64,16 +64,16 @@ class StylingEdit final : public CompoundEdit {
 
   // Over the selection of `document`'s frame (a parent's ending selection once applied), with
   // `input_kind` and property level 0 (inline) or 1 (paragraph).
-  static StylingEdit* CreateForSelection(Document* document, StyleSnapshot* style,
+  static StylingEdit* CreateForSelection(Document* document, EditStyle* style,
                                          EditInputType input_kind, int32_t property_level);
   // The variant that removes (`remove_only`) or wraps with one styled element.
   static StylingEdit* CreateForElement(Element* element, bool remove_only);
   // The variant over the range from `start` to `end`.
-  static StylingEdit* CreateForRange(Document* document, StyleSnapshot* style,
-                                     const Position& start, const Position& end);
+  static StylingEdit* CreateForRange(Document* document, EditStyle* style, const Position& start,
+                                     const Position& end);
   // The variant that removes every presentational formatting element of the selection while
   // applying `style` (the formatting-removal edit uses it).
-  static StylingEdit* CreateForFormattingRemoval(Document* document, StyleSnapshot* style,
+  static StylingEdit* CreateForFormattingRemoval(Document* document, EditStyle* style,
                                                  EditInputType input_kind);
 
   explicit StylingEdit(Document* document) : CompoundEdit(document) {}
@@ -84,7 +84,7 @@ class StylingEdit final : public CompoundEdit {
   void Trace(runtime_base::GcTracer* tracer) const override;
 
   bool has_style() const { return style_ != nullptr; }
-  StyleSnapshot* style() const { return style_; }
+  EditStyle* style() const { return style_; }
   Element* element() const { return styled_element_; }
   bool remove_only() const { return remove_only_ != 0; }
   int32_t property_level() const { return property_level_; }
@@ -97,49 +97,47 @@ class StylingEdit final : public CompoundEdit {
   Position EndPosition() const;
   // Records a new start and end after a step moved nodes (and sets the ending selection).
   void UpdateStartAndEnd(const Position& start, const Position& end);
-  void ApplyBlockStyle(StyleSnapshot* style, EditAbortFlag* abort);
-  void ApplyFontSizeDelta(StyleSnapshot* style, EditAbortFlag* abort);
+  void ApplyBlockStyle(EditStyle* style, EditAbortFlag* abort);
+  void ApplyFontSizeDelta(EditStyle* style, EditAbortFlag* abort);
   void JoinChildTextNodes(Node* parent, const Position& start, const Position& end);
   void AddBlockStyle(const StyleMarkupDelta& change, Element* block);
 
   // --- Inline application (styling_edit_inline.cc).
-  void ApplyInlineStyle(StyleSnapshot* style, EditAbortFlag* abort);
+  void ApplyInlineStyle(EditStyle* style, EditAbortFlag* abort);
   void SplitTextAtStart(const Position& start, const Position& end);
   void SplitTextAtEnd(const Position& start, const Position& end);
   void SplitTextElementAtStart(const Position& start, const Position& end);
   void SplitTextElementAtEnd(const Position& start, const Position& end);
-  bool ShouldSplitElement(Element* element, StyleSnapshot* style);
+  bool ShouldSplitElement(Element* element, EditStyle* style);
   bool JoinStartWithPreviousTwin(const Position& start, const Position& end);
   bool JoinEndWithNextTwin(const Position& start, const Position& end);
   Element* SplitAncestorsForBidi(Node* node, bool before, int32_t allowed_direction);
   void RemoveUnstyledSpanChildren(Node* node, EditAbortFlag* abort);
 
   // --- Removal and push-down (styling_edit_removal.cc).
-  void RemoveInlineStyle(StyleSnapshot* style, const Position& start, const Position& end,
+  void RemoveInlineStyle(EditStyle* style, const Position& start, const Position& end,
                          EditAbortFlag* abort);
-  void PushStyleDownAround(StyleSnapshot* style, Node* target, EditAbortFlag* abort);
-  void RemoveStyleFromRun(StyleSnapshot* style, Node*& run_start, Node*& run_end, Node* past_end,
+  void PushStyleDownAround(EditStyle* style, Node* target, EditAbortFlag* abort);
+  void RemoveStyleFromRun(EditStyle* style, Node*& run_start, Node*& run_end, Node* past_end,
                           EditAbortFlag* abort);
-  bool RemoveStyleFromElement(StyleSnapshot* style, Element* element, EditAbortFlag* abort,
-                              StyleRemovalMode mode, StyleSnapshot* extracted);
+  bool RemoveStyleFromElement(EditStyle* style, Element* element, EditAbortFlag* abort,
+                              StyleRemovalMode mode, EditStyle* extracted);
   bool ShouldRemoveElementEntirely(const Element* element) const;
-  bool RemovePresentationalEquivalents(StyleSnapshot* style, Element* element,
-                                       StyleRemovalMode mode, StyleSnapshot* extracted,
-                                       EditAbortFlag* abort);
-  bool RemoveConflictingInlineProperties(StyleSnapshot* style, Element* element,
-                                         StyleRemovalMode mode, StyleSnapshot* extracted,
-                                         EditAbortFlag* abort);
+  bool RemovePresentationalEquivalents(EditStyle* style, Element* element, StyleRemovalMode mode,
+                                       EditStyle* extracted, EditAbortFlag* abort);
+  bool RemoveConflictingInlineProperties(EditStyle* style, Element* element, StyleRemovalMode mode,
+                                         EditStyle* extracted, EditAbortFlag* abort);
   void ReplaceWithSpanOrUnwrap(Element* element, EditAbortFlag* abort);
-  void ApplyInlineStyleToPushDown(Node* node, StyleSnapshot* style, EditAbortFlag* abort);
-  Element* HighestAncestorWithConflictingStyle(StyleSnapshot* style, Node* node);
+  void ApplyInlineStyleToPushDown(Node* node, EditStyle* style, EditAbortFlag* abort);
+  Element* HighestAncestorWithConflictingStyle(EditStyle* style, Node* node);
   void RemoveBidiEmbeddings(Node* node, Node* stop, EditAbortFlag* abort);
 
   // --- Runs of inline content (styling_edit_runs.cc).
-  void ApplyInlineStyleToRange(StyleSnapshot* style, const Position& start, const Position& end,
+  void ApplyInlineStyleToRange(EditStyle* style, const Position& start, const Position& end,
                                EditAbortFlag* abort);
-  void StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* past_end, EditAbortFlag* abort);
-  bool RunNeedsStyle(StyleSnapshot* style, Node* start, Node* past_end);
-  void AddInlineStyleIfNeeded(StyleSnapshot* style, Node* start_node, Node* end_node,
+  void StyleNodeRun(EditStyle* style, Node* start_node, Node* past_end, EditAbortFlag* abort);
+  bool RunNeedsStyle(EditStyle* style, Node* start, Node* past_end);
+  void AddInlineStyleIfNeeded(EditStyle* style, Node* start_node, Node* end_node,
                               EditAbortFlag* abort);
   // The position the style change of a run starting at `node` is computed at; for a node that
   // is no element a placeholder span goes in before it and is stored in `*placeholder`.
@@ -150,7 +148,7 @@ class StylingEdit final : public CompoundEdit {
                                 EditAbortFlag* abort);
 
  private:
-  StyleSnapshot* style_ = nullptr;
+  EditStyle* style_ = nullptr;
   EditInputType input_kind_ = 0;
   int32_t property_level_ = 0;
   Position start_;

@@ -20,7 +20,7 @@
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_comparison.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/editing/undo/edit_step.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -82,7 +82,7 @@ Element* FindEmbeddingAncestor(Node* node, Node* block) {
   return nullptr;
 }
 
-bool StylingEdit::ShouldSplitElement(Element* element, StyleSnapshot* style) {
+bool StylingEdit::ShouldSplitElement(Element* element, EditStyle* style) {
   if (element == nullptr || !element->IsHtmlElement()) return false;
   EditAbortFlag ignored = 0;
   return RemoveStyleFromElement(style, element, &ignored, kRemoveInquire, nullptr);
@@ -236,7 +236,7 @@ Element* StylingEdit::SplitAncestorsForBidi(Node* node, bool before, int32_t all
   Element* kept = nullptr;
   if (allowed_direction != 0 && ComputedBidiKeyword(target) != kKeywordBidiOverride &&
       target->IsHtmlElement()) {
-    StyleSnapshot* own = StyleSnapshot::FromNode(target, kAllComputedProperties);
+    EditStyle* own = EditStyle::FromNode(target, kAllComputedProperties);
     int32_t direction = 0;
     if (own->TextDirection(&direction) && direction == allowed_direction) {
       kept = static_cast<Element*>(target);
@@ -260,7 +260,7 @@ Element* StylingEdit::SplitAncestorsForBidi(Node* node, bool before, int32_t all
 
 // --- The inline application
 
-void StylingEdit::ApplyInlineStyle(StyleSnapshot* style, EditAbortFlag* abort) {
+void StylingEdit::ApplyInlineStyle(EditStyle* style, EditAbortFlag* abort) {
   StyleAndLayoutUpdate();
   Position start = StartPosition();
   Position end = EndPosition();
@@ -300,8 +300,8 @@ void StylingEdit::ApplyInlineStyle(StyleSnapshot* style, EditAbortFlag* abort) {
   Node* end_span_parent = ParentOfPlainSpanAncestor(end.AnchorNode());
 
   const Position remove_start = BackwardEquivalentPosition(start, BoundaryCrossing::StopAfter);
-  StyleSnapshot* style_without_embedding = nullptr;
-  StyleSnapshot* embedding_style = nullptr;
+  EditStyle* style_without_embedding = nullptr;
+  EditStyle* embedding_style = nullptr;
   int32_t direction = 0;
   const bool names_direction = style->TextDirection(&direction);
   if (names_direction) {
@@ -350,7 +350,7 @@ void StylingEdit::ApplyInlineStyle(StyleSnapshot* style, EditAbortFlag* abort) {
   }
   StyleAndLayoutUpdate();
 
-  StyleSnapshot* style_to_apply = style;
+  EditStyle* style_to_apply = style;
   if (names_direction) {
     Element* embedding_start = FindEmbeddingAncestor(
         start.AnchorNode(), EnclosingBlock(start.AnchorNode(), BoundaryCrossing::Never));

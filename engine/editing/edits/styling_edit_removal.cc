@@ -21,7 +21,7 @@
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_comparison.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/editing/undo/edit_step.h"
 #include "engine/editing/undo/text_edit_steps.h"
 #include "engine/heap/gc_allocation.h"
@@ -173,9 +173,8 @@ void StylingEdit::ReplaceWithSpanOrUnwrap(Element* element, EditAbortFlag* abort
   ApplyWithLocalFlag(MakeGarbageCollected<ReplaceWithSpanStep>(element));
 }
 
-bool StylingEdit::RemoveStyleFromElement(StyleSnapshot* style, Element* element,
-                                         EditAbortFlag* abort, StyleRemovalMode mode,
-                                         StyleSnapshot* extracted) {
+bool StylingEdit::RemoveStyleFromElement(EditStyle* style, Element* element, EditAbortFlag* abort,
+                                         StyleRemovalMode mode, EditStyle* extracted) {
   if (element == nullptr) return false;
   if (Document* current = element->document()) current->UpdateStyleForNodeIfNeeded(element);
   Node* parent = element->parentNode();
@@ -195,8 +194,8 @@ bool StylingEdit::RemoveStyleFromElement(StyleSnapshot* style, Element* element,
   return result;
 }
 
-bool StylingEdit::RemovePresentationalEquivalents(StyleSnapshot* style, Element* element,
-                                                  StyleRemovalMode mode, StyleSnapshot* extracted,
+bool StylingEdit::RemovePresentationalEquivalents(EditStyle* style, Element* element,
+                                                  StyleRemovalMode mode, EditStyle* extracted,
                                                   EditAbortFlag* abort) {
   if (mode == kRemoveInquire) {
     if (style->properties() == nullptr || style->properties()->size() == 0) return false;
@@ -225,8 +224,8 @@ bool StylingEdit::RemovePresentationalEquivalents(StyleSnapshot* style, Element*
   return true;
 }
 
-bool StylingEdit::RemoveConflictingInlineProperties(StyleSnapshot* style, Element* element,
-                                                    StyleRemovalMode mode, StyleSnapshot* extracted,
+bool StylingEdit::RemoveConflictingInlineProperties(EditStyle* style, Element* element,
+                                                    StyleRemovalMode mode, EditStyle* extracted,
                                                     EditAbortFlag* abort) {
   if (mode == kRemoveInquire) return style->ConflictsWithInlineStyle(element, nullptr, nullptr);
   std::vector<int32_t> conflicting;
@@ -241,7 +240,7 @@ bool StylingEdit::RemoveConflictingInlineProperties(StyleSnapshot* style, Elemen
   return true;
 }
 
-void StylingEdit::RemoveStyleFromRun(StyleSnapshot* style, Node*& run_start, Node*& run_end,
+void StylingEdit::RemoveStyleFromRun(EditStyle* style, Node*& run_start, Node*& run_end,
                                      Node* past_end, EditAbortFlag* abort) {
   Node* next = nullptr;
   for (Node* node = run_start; node != nullptr && node != past_end; node = next) {
@@ -268,8 +267,8 @@ void StylingEdit::RemoveStyleFromRun(StyleSnapshot* style, Node*& run_start, Nod
 
 // --- Removing over a range
 
-void StylingEdit::RemoveInlineStyle(StyleSnapshot* style, const Position& start,
-                                    const Position& end, EditAbortFlag* abort) {
+void StylingEdit::RemoveInlineStyle(EditStyle* style, const Position& start, const Position& end,
+                                    EditAbortFlag* abort) {
   StyleAndLayoutUpdate();
   Position push_down_start = ForwardEquivalentPosition(start, BoundaryCrossing::StopAfter);
   if (Node* node = push_down_start.AnchorNode();
@@ -316,10 +315,10 @@ void StylingEdit::RemoveInlineStyle(StyleSnapshot* style, const Position& start,
       Node* next_node = element->firstChild() != nullptr
                             ? element->firstChild()
                             : TreeTraversal::NextSkippingChildrenInScope(element);
-      StyleSnapshot* extracted = nullptr;
+      EditStyle* extracted = nullptr;
       Node* first_child = nullptr;
       if (ShouldRemoveElementEntirely(element)) {
-        extracted = StyleSnapshot::Create();
+        extracted = EditStyle::Create();
         first_child = element->firstChild();
       }
       RemoveStyleFromElement(style, element, abort, kRemoveAlways, extracted);
@@ -351,7 +350,7 @@ void StylingEdit::RemoveInlineStyle(StyleSnapshot* style, const Position& start,
 
 // --- Push-down
 
-Element* StylingEdit::HighestAncestorWithConflictingStyle(StyleSnapshot* style, Node* node) {
+Element* StylingEdit::HighestAncestorWithConflictingStyle(EditStyle* style, Node* node) {
   if (node == nullptr) return nullptr;
   Node* boundary = PushDownBoundary(FirstPlaceInOrBefore(node));
   Element* highest = nullptr;
@@ -369,7 +368,7 @@ Element* StylingEdit::HighestAncestorWithConflictingStyle(StyleSnapshot* style, 
   return highest;
 }
 
-void StylingEdit::PushStyleDownAround(StyleSnapshot* style, Node* target, EditAbortFlag* abort) {
+void StylingEdit::PushStyleDownAround(EditStyle* style, Node* target, EditAbortFlag* abort) {
   Element* highest = HighestAncestorWithConflictingStyle(style, target);
   if (highest == nullptr) return;
   Node* current = highest;
@@ -382,7 +381,7 @@ void StylingEdit::PushStyleDownAround(StyleSnapshot* style, Node* target, EditAb
     const bool current_pushed = CanCarryInlineStyle(current) && current->IsElementNode() &&
                                 ShouldRemoveElementEntirely(static_cast<Element*>(current));
     if (current_pushed) pushed.push_back(static_cast<Element*>(current));
-    StyleSnapshot* extracted = StyleSnapshot::Create();
+    EditStyle* extracted = EditStyle::Create();
     if (current->IsHtmlElement()) {
       RemoveStyleFromElement(style, static_cast<Element*>(current), abort, kRemoveAlways,
                              extracted);
@@ -413,15 +412,14 @@ void StylingEdit::PushStyleDownAround(StyleSnapshot* style, Node* target, EditAb
   }
 }
 
-void StylingEdit::ApplyInlineStyleToPushDown(Node* node, StyleSnapshot* style,
-                                             EditAbortFlag* abort) {
+void StylingEdit::ApplyInlineStyleToPushDown(Node* node, EditStyle* style, EditAbortFlag* abort) {
   if (node == nullptr) return;
   if (Document* current = node->document()) current->UpdateStyleForNodeIfNeeded(node);
   if (style == nullptr || style->IsEmpty() || node->GetLayoutNode() == nullptr ||
       IsHtmlTag(node, "iframe")) {
     return;
   }
-  StyleSnapshot* new_style = style;
+  EditStyle* new_style = style;
   if (node->IsHtmlElement() && static_cast<Element*>(node)->InlineStyle() != nullptr) {
     new_style = style->Copy();
     new_style->MergeProperties(static_cast<Element*>(node)->InlineStyle(), kOverrideValues);

@@ -18,8 +18,8 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position_comparison.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/editing/style/style_comparison.h"
-#include "engine/editing/style/style_snapshot.h"
 #include "engine/editing/undo/edit_step.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_heap_vector.h"
@@ -89,7 +89,7 @@ bool HasUneditableContent(Node* node) {
 
 // --- The range
 
-void StylingEdit::ApplyInlineStyleToRange(StyleSnapshot* style, const Position& start,
+void StylingEdit::ApplyInlineStyleToRange(EditStyle* style, const Position& start,
                                           const Position& end, EditAbortFlag* abort) {
   Node* start_node = start.AnchorNode();
   if (start_node == nullptr || end.AnchorNode() == nullptr) return;
@@ -115,7 +115,7 @@ void StylingEdit::ApplyInlineStyleToRange(StyleSnapshot* style, const Position& 
   StyleNodeRun(style, start_node, past_end, abort);
 }
 
-bool StylingEdit::RunNeedsStyle(StyleSnapshot* style, Node* start, Node* past_end) {
+bool StylingEdit::RunNeedsStyle(EditStyle* style, Node* start, Node* past_end) {
   for (Node* node = start; node != nullptr && node != past_end; node = TreeTraversal::Next(node)) {
     if (node->IsContainerNode() && node->firstChild() != nullptr) continue;
     if (style->properties() != nullptr && style->properties()->size() != 0) {
@@ -145,7 +145,7 @@ bool StylingEdit::RunNeedsStyle(StyleSnapshot* style, Node* start, Node* past_en
 
 // --- The runs
 
-void StylingEdit::StyleNodeRun(StyleSnapshot* style, Node* start_node, Node* past_end,
+void StylingEdit::StyleNodeRun(EditStyle* style, Node* start_node, Node* past_end,
                                EditAbortFlag* abort) {
   if (remove_only_ != 0 || start_node == nullptr) return;
   StyleAndLayoutUpdate();
@@ -251,7 +251,7 @@ Position StylingEdit::PositionForStyleComputation(Node* node, Element** placehol
   return Position::BeforeNodeInParent(span);
 }
 
-void StylingEdit::AddInlineStyleIfNeeded(StyleSnapshot* style, Node* start_node, Node* end_node,
+void StylingEdit::AddInlineStyleIfNeeded(EditStyle* style, Node* start_node, Node* end_node,
                                          EditAbortFlag* abort) {
   if (start_node == nullptr || end_node == nullptr || !start_node->IsConnected() ||
       !end_node->IsConnected()) {

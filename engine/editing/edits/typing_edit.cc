@@ -27,7 +27,7 @@
 #include "engine/editing/selection/frame_editor_link.h"
 #include "engine/editing/selection/selection_mover.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/events/input_event.h"
@@ -478,7 +478,7 @@ void TypingEdit::InsertTextRun(const RefString& text, bool select, EditAbortFlag
   // span of the editor's typing style as it was prepared for the caret (without what the text
   // there already shows, block-level properties already on the paragraph).
   SelectionOwner* owner = OwnerOf(document());
-  StyleSnapshot* typing = owner != nullptr ? owner->editor().TypingStyle() : nullptr;
+  EditStyle* typing = owner != nullptr ? owner->editor().TypingStyle() : nullptr;
   if (ending_selection().IsRange() || (typing != nullptr && !typing->IsEmpty())) {
     if (InsertStyledRun(text, select, abort)) RecordTyping(kInsertTextKind, false);
     return;
@@ -494,7 +494,7 @@ void TypingEdit::InsertTextRun(const RefString& text, bool select, EditAbortFlag
 bool TypingEdit::InsertStyledRun(const RefString& text, bool select, EditAbortFlag* abort) {
   SelectionOwner* owner = OwnerOf(document());
   auto typing_style_text = [owner]() {
-    StyleSnapshot* typing = owner != nullptr ? owner->editor().TypingStyle() : nullptr;
+    EditStyle* typing = owner != nullptr ? owner->editor().TypingStyle() : nullptr;
     return typing != nullptr && !typing->IsEmpty() ? typing->AsText() : RefString();
   };
   RefString style_text = typing_style_text();

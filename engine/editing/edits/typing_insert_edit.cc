@@ -22,7 +22,7 @@
 #include "engine/editing/positions/editing_roots.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/events/input_event.h"
@@ -185,7 +185,7 @@ void TypingInsertEdit::Perform(EditAbortFlag* abort) {
     DeleteSelection(abort, false, true, false, false);
     if (*abort != 0 || ending_selection().IsNone()) return;
     // Text typed over a range that ended at a block's start does not take that block's look.
-    StyleSnapshot* typing_style = editor != nullptr ? editor->TypingStyle() : nullptr;
+    EditStyle* typing_style = editor != nullptr ? editor->TypingStyle() : nullptr;
     if (end_at_block_start && typing_style != nullptr) typing_style->RemoveBlockProperties();
   } else if (editor != nullptr && editor->IsOverwriteMode() && OverwriteText()) {
     return;
@@ -206,9 +206,8 @@ void TypingInsertEdit::Perform(EditAbortFlag* abort) {
   // Collapsed white space before the caret would swallow or hide what is typed next to it.
   const Position upstream = MostBackward(start);
   Node* upstream_container = upstream.ContainerNode();
-  const Position before_container = upstream_container != nullptr
-                                        ? Position::BeforeNodeInParent(upstream_container)
-                                        : Position();
+  const Position before_container =
+      upstream_container != nullptr ? Position::BeforeNodeInParent(upstream_container) : Position();
   DeleteUnrenderedTextBetween(upstream, MostForward(upstream));
   StyleAndLayoutUpdate();
   Node* upstream_node = upstream.AnchorNode();
@@ -245,9 +244,9 @@ void TypingInsertEdit::Perform(EditAbortFlag* abort) {
   SelectInsertedText(start, end);
 
   // The typing style, less what the text shows already, goes onto the inserted text.
-  if (StyleSnapshot* typing_style = editor != nullptr ? editor->TypingStyle() : nullptr) {
+  if (EditStyle* typing_style = editor != nullptr ? editor->TypingStyle() : nullptr) {
     StyleAndLayoutUpdate();
-    StyleSnapshot* style = typing_style->Copy();
+    EditStyle* style = typing_style->Copy();
     style->PrepareForPosition(Shown(end), 0);
     if (!style->IsEmpty() && !ending_selection().IsNone()) {
       ApplyStyle(style, abort);
@@ -276,8 +275,8 @@ bool TypingInsertEdit::OverwriteText() {
   }
   engine::Text* text = static_cast<engine::Text*>(anchor);
   const int32_t offset = start.OffsetInContainer();
-  const int32_t count = std::min(static_cast<int32_t>(text->length()) - offset,
-                                 static_cast<int32_t>(text_.Length()));
+  const int32_t count =
+      std::min(static_cast<int32_t>(text->length()) - offset, static_cast<int32_t>(text_.Length()));
   if (count <= 0) return false;
   ReplaceText(text, offset, count, text_);
   SetEndingSelectionBetween(Position::Make(text, offset),
@@ -354,16 +353,15 @@ void IncrementalTypingEdit::Perform(EditAbortFlag* abort) {
   }
   if (suffix > 0) {
     // Note: the place is counted from the selection's start, where the old text begins.
-    const Position at = PositionAfterCharacters(
-        selection.start(), static_cast<int32_t>(old_text.size()) - suffix);
+    const Position at =
+        PositionAfterCharacters(selection.start(), static_cast<int32_t>(old_text.size()) - suffix);
     Node* container = at.ContainerNode();
     if (at.IsNull()) {
       suffix = 0;
     } else if (container != nullptr && container->IsTextNode()) {
       std::u16string storage;
-      const int32_t distance = UnitsToClusterEnd(DataOf(static_cast<engine::Text*>(container),
-                                                        &storage),
-                                                 at.OffsetInContainer());
+      const int32_t distance = UnitsToClusterEnd(
+          DataOf(static_cast<engine::Text*>(container), &storage), at.OffsetInContainer());
       suffix = distance > suffix ? 0 : suffix - distance;
     }
   }
@@ -415,16 +413,15 @@ int32_t CommonGraphemePrefix(const Position& position, std::u16string_view old_t
   Node* container = at.ContainerNode();
   if (container == nullptr || !container->IsTextNode()) return prefix;
   std::u16string storage;
-  const int32_t back =
-      UnitsIntoCluster(DataOf(static_cast<engine::Text*>(container), &storage), at.OffsetInContainer());
+  const int32_t back = UnitsIntoCluster(DataOf(static_cast<engine::Text*>(container), &storage),
+                                        at.OffsetInContainer());
   return std::max(0, prefix - back);
 }
 
-DisplaySelection SelectionForCharacterSpan(const DisplaySelection& selection,
-                                           int32_t start_offset, int32_t length,
-                                           bool directional) {
-  const PositionRange range = CharacterSubrangeOfRange(selection.FirstRange(), start_offset,
-                                                       std::max(0, length));
+DisplaySelection SelectionForCharacterSpan(const DisplaySelection& selection, int32_t start_offset,
+                                           int32_t length, bool directional) {
+  const PositionRange range =
+      CharacterSubrangeOfRange(selection.FirstRange(), start_offset, std::max(0, length));
   if (range.start.IsNull()) return DisplaySelection();
   SelectionEndpoints endpoints;
   endpoints.base = range.start;

@@ -12,6 +12,7 @@
 #include "engine/editing/iterators/position_stepping.h"
 #include "engine/editing/positions/boundary_crossing.h"
 #include "engine/editing/positions/element_kinds.h"
+#include "engine/layout/first_letter.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/line_box_sequence.h"
 
@@ -30,9 +31,13 @@ constexpr int32_t kMaxLineWalkFactor = 4;
 bool IsLeftToRight(const TextBox* box) { return (box->bidi_level & 1) == 0; }
 int32_t LevelOf(const TextBox* box) { return box->bidi_level; }
 const LayoutNode* LayoutOf(const TextBox* box) { return static_cast<const LayoutNode*>(box->node); }
+// The node whose offsets the box's caret offsets are: a first letter's text counts as the front
+// of the text node it was cut from.
 Node* NodeOf(const TextBox* box) {
   const LayoutNode* layout = LayoutOf(box);
-  return layout == nullptr ? nullptr : layout->GetNode();
+  if (layout == nullptr) return nullptr;
+  if (Node* text = TextOfFirstLetter(*layout)) return text;
+  return layout->GetNode();
 }
 
 // One direction of travel: `left` true moves left on screen. The names follow a move to the
@@ -131,7 +136,8 @@ LineStep StepOnLine(const Travel& travel, const TextBox* box, int32_t offset, in
                                             : NextDistinctCaretCandidate(origin));
     }
     // Boxes of no node are passed over.
-    if (layout->IsAnonymous() || layout->GetNode() == nullptr) {
+    Node* node = NodeOf(box);
+    if (node == nullptr || (layout->IsAnonymous() && node == layout->GetNode())) {
       const TextBox* ahead = travel.Ahead(box);
       if (ahead == nullptr) return Returning(logical);
       box = ahead;
@@ -141,7 +147,7 @@ LineStep StepOnLine(const Travel& travel, const TextBox* box, int32_t offset, in
     const int32_t min = TextBoxCaretMinOffset(*box);
     const int32_t max = TextBoxCaretMaxOffset(*box);
     const bool backward = travel.Backward(box);
-    offset = StepInside(layout->GetNode(), offset, backward);
+    offset = StepInside(node, offset, backward);
     if (min < offset && offset < max) return Reached(box, offset);
     if (backward ? offset < min : offset > max) {
       // Past the box: on into the next leaf, a line break counting as none.

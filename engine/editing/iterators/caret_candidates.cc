@@ -402,6 +402,10 @@ typename Form::Pos BackwardIn(const typename Form::Pos& position, BoundaryCrossi
         if (node != start_node) {
           return Form::Make(node, layout.CaretMaxOffset() + layout.start_offset);
         }
+        // Up to the end of a first letter, the letter's own box shows the characters before.
+        if (cursor.offset_in_anchor() > 0 && cursor.offset_in_anchor() <= layout.start_offset) {
+          return cursor.ComputePosition();
+        }
         int32_t t = cursor.offset_in_anchor() - layout.start_offset;
         for (size_t i = 0; i < layout.boxes.size(); ++i) {
           const BoxSpan& box = layout.boxes[i];
@@ -468,6 +472,8 @@ typename Form::Pos ForwardIn(const typename Form::Pos& position, BoundaryCrossin
         if (node != start_node) {
           return Form::Make(node, layout.CaretMinOffset() + layout.start_offset);
         }
+        // Inside a first letter, the letter's own box shows the character after.
+        if (cursor.offset_in_anchor() < layout.start_offset) return cursor.ComputePosition();
         int32_t t = cursor.offset_in_anchor() - layout.start_offset;
         for (size_t i = 0; i < layout.boxes.size(); ++i) {
           const BoxSpan& box = layout.boxes[i];

@@ -4,6 +4,7 @@
 #include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/flat_position.h"
+#include "engine/layout/first_letter.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/geometry_mapping.h"
 
@@ -14,8 +15,11 @@ namespace {
 using runtime_base::RootLineBox;
 using runtime_base::TextBox;
 
+// A first letter's text stands for the front of the text node it was cut from.
 Node* NodeOfLeaf(const TextBox* box) {
-  return static_cast<const LayoutNode*>(box->node)->GetNode();
+  const auto* layout_node = static_cast<const LayoutNode*>(box->node);
+  if (Node* text = TextOfFirstLetter(*layout_node)) return text;
+  return layout_node->GetNode();
 }
 
 // The line a line break or an atomic inline stands on, when the position is at its edge (before
@@ -137,7 +141,9 @@ const TextBox* EndLeaf(const RootLineBox& line, LineOrder order) {
 }  // namespace
 
 bool LeafBelongsToRealNode(const runtime_base::LayoutNodeBase* node) {
-  if (node == nullptr || node->IsAnonymous()) return false;
+  if (node == nullptr) return false;
+  if (TextOfFirstLetter(*static_cast<const LayoutNode*>(node)) != nullptr) return true;
+  if (node->IsAnonymous()) return false;
   const Node* dom_node = static_cast<const LayoutNode*>(node)->GetNode();
   return dom_node != nullptr && dom_node->PseudoElementKind() == 0;
 }

@@ -43,7 +43,7 @@ FlatDisplayPosition LineEndCandidateInFlatTree(const FlatDisplayPosition& positi
                                                LineOrder order);
 
 // Whether a leaf's layout node shows a node of the document of its own: not anonymous and not a
-// pseudo-element's.
+// pseudo-element's, or a first letter's text (which shows the front of its text node).
 bool LeafBelongsToRealNode(const runtime_base::LayoutNodeBase* node);
 
 }  // namespace engine

@@ -17,7 +17,7 @@
 
 namespace engine {
 
-class StyleSnapshot;
+class EditStyle;
 
 class SelectionChangeListener {
  public:
@@ -29,9 +29,9 @@ class SelectionChangeListener {
   // The typing style is dropped.
   virtual void ClearTypingStyle() = 0;
   // The style the next typed text takes (null when none).
-  virtual StyleSnapshot* TypingStyle() const { return nullptr; }
+  virtual EditStyle* TypingStyle() const { return nullptr; }
   // An edit gives the style the next typed text takes (null drops it).
-  virtual void SetTypingStyle(StyleSnapshot*) {}
+  virtual void SetTypingStyle(EditStyle*) {}
   // Whether style commands write inline style rather than presentational tags.
   virtual bool StyleWithCss() const { return false; }
   // Whether typed text replaces the characters after the caret.
@@ -65,10 +65,8 @@ struct FrameEditorLink {
   void ClearTypingStyle() {
     if (listener != nullptr) listener->ClearTypingStyle();
   }
-  StyleSnapshot* TypingStyle() const {
-    return listener != nullptr ? listener->TypingStyle() : nullptr;
-  }
-  void SetTypingStyle(StyleSnapshot* style) {
+  EditStyle* TypingStyle() const { return listener != nullptr ? listener->TypingStyle() : nullptr; }
+  void SetTypingStyle(EditStyle* style) {
     if (listener != nullptr) listener->SetTypingStyle(style);
   }
   bool StyleWithCss() const { return listener != nullptr && listener->StyleWithCss(); }

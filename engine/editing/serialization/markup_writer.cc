@@ -12,7 +12,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_attribute_store.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
 #include "runtime_base/layout/text_style.h"
@@ -132,7 +132,7 @@ void MarkupWriter::AppendClosing(StringAccumulator* out, const Element& element)
 }
 
 void MarkupWriter::AppendStartTagWithStyle(StringAccumulator* out, const Element& element,
-                                           const StyleSnapshot* style) {
+                                           const EditStyle* style) {
   AppendStartTagWithoutClosing(out, element, /*skip_style=*/true);
   if (style != nullptr) {
     const PropertySet* properties = style->properties();

@@ -31,7 +31,7 @@ namespace engine {
 class Document;
 class Element;
 class PropertySet;
-class StyleSnapshot;
+class EditStyle;
 class Text;
 
 class MarkupWriter : public MarkupSerializer {
@@ -51,7 +51,7 @@ class MarkupWriter : public MarkupSerializer {
   // '<', the tag name and the element's attributes except `style`; then, when `style` holds
   // properties or a font-size change, a style attribute of its declarations; then the closing.
   void AppendStartTagWithStyle(StringAccumulator* out, const Element& element,
-                               const StyleSnapshot* style);
+                               const EditStyle* style);
   // '<', the tag name, every attribute, the closing.
   void AppendStartTag(StringAccumulator* out, const Element& element);
   // Puts everything written so far inside a division styled with `properties`: its start tag

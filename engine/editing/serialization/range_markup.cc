@@ -19,7 +19,7 @@
 #include "engine/editing/positions/enclosing_structure.h"
 #include "engine/editing/positions/position_comparison.h"
 #include "engine/editing/positions/position_range.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 
 namespace engine {
 namespace {

@@ -33,8 +33,8 @@
 #include "engine/editing/positions/position_range.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_endpoints.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/editing/style/style_comparison.h"
-#include "engine/editing/style/style_snapshot.h"
 #include "engine/heap/string_accumulator.h"
 #include "engine/layout/layout_node.h"
 
@@ -103,7 +103,7 @@ bool InsideKeepsUnrenderedElement(Node* node) {
   return NearestAncestorWithTag(FirstPositionOf(node), KeepsUnrenderedTag()) != nullptr;
 }
 
-bool HasProperties(const StyleSnapshot* style) {
+bool HasProperties(const EditStyle* style) {
   return style != nullptr && style->properties() != nullptr;
 }
 
@@ -317,8 +317,8 @@ RefString SerializeRange(const RangeSerialisationOptionsIn<PositionType>& option
   if (working != nullptr) {
     if (Node* parent = walk.Parent(working)) {
       context.wrapping_style = buffer.annotating()
-                                   ? StyleSnapshot::EffectiveStyleForSerialization(parent)
-                                   : StyleSnapshot::InlineStyleForSerialization(parent);
+                                   ? EditStyle::EffectiveStyleForSerialization(parent)
+                                   : EditStyle::InlineStyleForSerialization(parent);
     }
   }
   Node* last_closed = WalkRangeNodes(&context, walk, first, past_end);
@@ -338,7 +338,7 @@ RefString SerializeRange(const RangeSerialisationOptionsIn<PositionType>& option
          ancestor = walk.Parent(ancestor)) {
       if (ancestor->IsShadowRoot()) break;
       if (ancestor == fully_selected_body && !buffer.converting_blocks()) {
-        StyleSnapshot* style = StyleOfFullySelectedBody(fully_selected_body);
+        EditStyle* style = StyleOfFullySelectedBody(fully_selected_body);
         MutablePropertySet* properties = style->properties();
         static const QualifiedName* const kBackground = AttributeName("background");
         if (properties != nullptr &&
@@ -366,7 +366,7 @@ RefString SerializeRange(const RangeSerialisationOptionsIn<PositionType>& option
         }
         buffer.WrapWithStyleBlock(properties);
       } else {
-        StyleSnapshot* style = StyleForAncestor(&context, ancestor);
+        EditStyle* style = StyleForAncestor(&context, ancestor);
         if (style != nullptr && style->properties() != nullptr) {
           style->properties()->RemoveProperty(kPropertyFloat, nullptr);
         }
@@ -411,7 +411,7 @@ StyledMarkupBuffer::StyledMarkupBuffer(Document* document, int32_t url_resolutio
 void StyledMarkupBuffer::AppendTextInRange(const Text& text) { AppendTextOfNode(text); }
 
 void StyledMarkupBuffer::AppendElementWithStyle(StringAccumulator* out, const Element& element,
-                                                const StyleSnapshot* style) {
+                                                const EditStyle* style) {
   AppendStartTagWithStyle(out, element, style);
 }
 
@@ -488,7 +488,7 @@ void AppendStartMarkupInRange(RangeWalkContext* context, Node* node) {
     buffer->AppendTextInRange(text);
     return;
   }
-  StyleSnapshot* style = nullptr;
+  EditStyle* style = nullptr;
   if (SharesWrappingStyle(*context, node)) {
     style = context->wrapping_style->Copy();
     style->AddForcedProperty();
@@ -526,7 +526,7 @@ void AppendStartMarkupInRange(RangeWalkContext* context, Node* node) {
   if (style != nullptr) buffer->output()->AppendCString(kStyleSpanEnd);
 }
 
-void WrapWithAncestor(RangeWalkContext* context, Node* ancestor, StyleSnapshot* style) {
+void WrapWithAncestor(RangeWalkContext* context, Node* ancestor, EditStyle* style) {
   StyledMarkupBuffer* buffer = context->buffer;
   if (buffer == nullptr || ancestor == nullptr) return;
   if (ancestor->nodeType() == Node::kDocumentNode) {
@@ -550,9 +550,9 @@ void WrapWithAncestor(RangeWalkContext* context, Node* ancestor, StyleSnapshot* 
   buffer->WrapWithStartTag(start_tag, *element);
 }
 
-StyleSnapshot* StyleForAncestor(RangeWalkContext* context, Node* ancestor) {
+EditStyle* StyleForAncestor(RangeWalkContext* context, Node* ancestor) {
   if (ancestor == nullptr || !ancestor->IsElementNode()) return nullptr;
-  StyleSnapshot* style = StyleForNode(context, static_cast<Element*>(ancestor));
+  EditStyle* style = StyleForNode(context, static_cast<Element*>(ancestor));
   if (context->buffer != nullptr && context->buffer->converting_blocks() &&
       IsEnclosingBlock(ancestor)) {
     style->AddForcedProperty();
@@ -560,8 +560,8 @@ StyleSnapshot* StyleForAncestor(RangeWalkContext* context, Node* ancestor) {
   return style;
 }
 
-StyleSnapshot* StyleForNode(RangeWalkContext* context, Element* element) {
-  StyleSnapshot* style = nullptr;
+EditStyle* StyleForNode(RangeWalkContext* context, Element* element) {
+  EditStyle* style = nullptr;
   if (SharesWrappingStyle(*context, element)) {
     style = context->wrapping_style->Copy();
     if (style->properties() != nullptr && style->properties()->size() > 0) {
@@ -571,7 +571,7 @@ StyleSnapshot* StyleForNode(RangeWalkContext* context, Element* element) {
       style->RemoveStyleSetByElement(element);
     }
   } else {
-    style = StyleSnapshot::Create();
+    style = EditStyle::Create();
   }
   static const InternedString* const kMathNamespace =
       new InternedString("http://www.w3.org/1998/Math/MathML");
@@ -636,8 +636,8 @@ bool NeedsInterchangeNewlineAtEnd(const FlatDisplayPosition& position) {
       MakeDisplayPosition({DomTreePositionOf(position.position()), position.affinity()}));
 }
 
-StyleSnapshot* StyleOfFullySelectedBody(Element* body) {
-  StyleSnapshot* style = StyleSnapshot::Create();
+EditStyle* StyleOfFullySelectedBody(Element* body) {
+  EditStyle* style = EditStyle::Create();
   if (body == nullptr) return style;
   if (const PropertySet* inline_style = body->InlineStyle()) {
     style->OverrideWithProperties(*inline_style);
@@ -645,7 +645,7 @@ StyleSnapshot* StyleOfFullySelectedBody(Element* body) {
   if (MutablePropertySet* matched = StyleFromMatchedRules(body, 20)) {
     style->MergeProperties(matched, kKeepValues);
   }
-  // A new snapshot starts with the neutral font-size change and no fixed-pitch flag.
+  // A new style starts with the neutral font-size change and no fixed-pitch flag.
   return style;
 }
 

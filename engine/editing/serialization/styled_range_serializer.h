@@ -32,7 +32,7 @@ class Element;
 class FlatDisplayPosition;
 class Node;
 class PropertySet;
-class StyleSnapshot;
+class EditStyle;
 class Text;
 
 // Annotation option values.
@@ -79,7 +79,7 @@ class StyledMarkupBuffer : public MarkupWriter {
   // The start tag with every attribute but style, then a style attribute of `style`'s
   // declarations when it has any (or a font-size change).
   void AppendElementWithStyle(StringAccumulator* out, const Element& element,
-                              const StyleSnapshot* style);
+                              const EditStyle* style);
   // The start tag with all attributes.
   void AppendElementPlain(StringAccumulator* out, const Element& element);
   // A division start tag styled with `properties` goes in front of everything; its end tag is
@@ -108,7 +108,7 @@ class StyledMarkupBuffer : public MarkupWriter {
 struct RangeWalkContext {
   StyledMarkupBuffer* buffer = nullptr;
   Node* highest_node = nullptr;
-  StyleSnapshot* wrapping_style = nullptr;
+  EditStyle* wrapping_style = nullptr;
   // The walk follows the flat tree.
   bool flat_tree = false;
 };
@@ -122,10 +122,10 @@ Node* SerializeRangeNodes(RangeWalkContext* context, Node* start, Node* past_end
 Node* SerializeFlatTreeRangeNodes(RangeWalkContext* context, Node* start, Node* past_end);
 
 void AppendStartMarkupInRange(RangeWalkContext* context, Node* node);
-void WrapWithAncestor(RangeWalkContext* context, Node* ancestor, StyleSnapshot* style);
+void WrapWithAncestor(RangeWalkContext* context, Node* ancestor, EditStyle* style);
 // Null for a node that is not an element.
-StyleSnapshot* StyleForAncestor(RangeWalkContext* context, Node* ancestor);
-StyleSnapshot* StyleForNode(RangeWalkContext* context, Element* element);
+EditStyle* StyleForAncestor(RangeWalkContext* context, Node* ancestor);
+EditStyle* StyleForNode(RangeWalkContext* context, Element* element);
 bool SharesWrappingStyle(const RangeWalkContext& context, const Node* node);
 // Whether the selection of all of `node`'s content has exactly `start` and `end` as ends.
 bool NodeFullySelected(Node* node, const Position& start, const Position& end);
@@ -138,7 +138,7 @@ bool NeedsInterchangeNewlineAtEnd(const FlatDisplayPosition& position);
 bool PropertyIsAbsentOrKeyword3(const PropertySet* set, int32_t id);
 // The body's own look (its matched rules under its inline style), for the division standing in
 // for it.
-StyleSnapshot* StyleOfFullySelectedBody(Element* body);
+EditStyle* StyleOfFullySelectedBody(Element* body);
 
 }  // namespace engine
 

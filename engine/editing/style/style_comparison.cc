@@ -21,7 +21,7 @@
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/selection/display_selection.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -201,16 +201,16 @@ void RemovePropertiesPresentIn(MutablePropertySet* a, const PropertySet& b) {
 
 // --- Tri-states ---
 
-int32_t StyleSnapshot::TriStateAgainstStyle(const StyleSnapshot* other) const {
+int32_t EditStyle::TriStateAgainstStyle(const EditStyle* other) const {
   if (other == nullptr || other->properties() == nullptr) return 0;
   return TriStateAgainst(properties_, StyleValueSource(other->properties()));
 }
 
-int32_t StyleSnapshot::TriStateAgainstComputed(const ComputedStyleDeclaration& declaration) const {
+int32_t EditStyle::TriStateAgainstComputed(const ComputedStyleDeclaration& declaration) const {
   return TriStateAgainst(properties_, StyleValueSource(&declaration));
 }
 
-int32_t StyleSnapshot::TriStateOfSelection(const DisplaySelection& selection) const {
+int32_t EditStyle::TriStateOfSelection(const DisplaySelection& selection) const {
   if (selection.IsNone()) return 0;
   if (selection.IsCaret()) {
     return TriStateAgainstStyle(FromSelectionStart(selection, false, nullptr));
@@ -252,7 +252,7 @@ int32_t StyleSnapshot::TriStateOfSelection(const DisplaySelection& selection) co
 
 // --- Preparing a style for a position ---
 
-void StyleSnapshot::PrepareForPosition(const DisplayPosition& position, int32_t direction_mode) {
+void EditStyle::PrepareForPosition(const DisplayPosition& position, int32_t direction_mode) {
   if (properties_ == nullptr) return;
   const MutablePropertySet* at =
       FromPosition(position.position(), kEditingPropertiesInEffect)->properties();
@@ -288,13 +288,13 @@ void StyleSnapshot::PrepareForPosition(const DisplayPosition& position, int32_t 
 
 // --- What an element contributes ---
 
-void StyleSnapshot::RemoveStyleContributedByElement(Element* element) {
+void EditStyle::RemoveStyleContributedByElement(Element* element) {
   if (properties_ == nullptr) return;
   MutablePropertySet* added = StyleAddedByElement(element);
   if (added != nullptr) RemoveEqualProperties(properties_, *added);
 }
 
-void StyleSnapshot::RemoveStyleSetByElement(Element* element) {
+void EditStyle::RemoveStyleSetByElement(Element* element) {
   if (properties_ == nullptr) return;
   MutablePropertySet* added = StyleAddedByElement(element);
   if (added != nullptr) RemovePropertiesPresentIn(properties_, *added);
@@ -302,7 +302,7 @@ void StyleSnapshot::RemoveStyleSetByElement(Element* element) {
 
 // --- Serialisation wrapper styles ---
 
-void StyleSnapshot::MergeMatchedRulesForSerialization(Element* element) {
+void EditStyle::MergeMatchedRulesForSerialization(Element* element) {
   MutablePropertySet* rules = StyleFromMatchedRules(element, kAuthorMatchedRules);
   if (properties_ != nullptr) rules->MergeAndOverride(*properties_);
   SetPropertySet(rules);
@@ -328,13 +328,13 @@ void StyleSnapshot::MergeMatchedRulesForSerialization(Element* element) {
   rules->MergeAndOverride(*replacements);
 }
 
-void StyleSnapshot::RemoveRuleAndContextStyle(Element* element, Node* context) {
+void EditStyle::RemoveRuleAndContextStyle(Element* element, Node* context) {
   if (properties_ == nullptr) return;
   MutablePropertySet* rules = StyleFromMatchedRules(element, kAllMatchedRules);
   if (rules->size() != 0) {
     SetPropertySet(PropertiesDifferentFromComputed(*properties_, StyleValueSource(rules)));
   }
-  StyleSnapshot* around = FromNode(context, kEditingPropertiesInEffect);
+  EditStyle* around = FromNode(context, kEditingPropertiesInEffect);
   if (MutablePropertySet* around_set = around->properties()) {
     if (around_set->GetPropertyValue(kPropertyBackgroundColor) == nullptr) {
       around_set->SetIdentifierValue(kPropertyBackgroundColor, kKeywordTransparent, false);
@@ -354,8 +354,8 @@ void StyleSnapshot::RemoveRuleAndContextStyle(Element* element, Node* context) {
   }
 }
 
-StyleSnapshot* StyleSnapshot::EffectiveStyleForSerialization(Node* context) {
-  StyleSnapshot* style = FromNode(context, kEditingPropertiesInEffect);
+EditStyle* EditStyle::EffectiveStyleForSerialization(Node* context) {
+  EditStyle* style = FromNode(context, kEditingPropertiesInEffect);
   Element* quotation = nullptr;
   for (Node* at = context; at != nullptr; at = at->parentNode()) {
     if (IsQuotationBlock(at)) {
@@ -368,8 +368,8 @@ StyleSnapshot* StyleSnapshot::EffectiveStyleForSerialization(Node* context) {
   return style;
 }
 
-StyleSnapshot* StyleSnapshot::InlineStyleForSerialization(Node* context) {
-  StyleSnapshot* style = Create();
+EditStyle* EditStyle::InlineStyleForSerialization(Node* context) {
+  EditStyle* style = Create();
   for (Node* at = context; at != nullptr && !at->IsDocumentNode(); at = at->parentNode()) {
     if (!at->HasFlag(kNodeIsHtmlElement) && !at->HasFlag(kNodeIsSecondKindElement)) continue;
     if (IsQuotationBlock(at)) continue;

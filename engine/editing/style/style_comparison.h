@@ -1,7 +1,7 @@
 // Comparing editing styles with what is already there: which properties of a style a computed
 // style (or another property set) does not already show, with the editing rules for decorations,
 // boldness, colours and alignment; the style rules matching an element; and the helpers the
-// StyleSnapshot comparisons (tri-states, preparing a style for a position, serialisation wrapper
+// EditStyle comparisons (tri-states, preparing a style for a position, serialisation wrapper
 // styles) are built from.
 //
 //   StyleValueSource computed(declaration);

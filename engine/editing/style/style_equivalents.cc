@@ -23,8 +23,8 @@
 #include "engine/editing/positions/element_kinds.h"
 #include "engine/editing/positions/position.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/editing/style/style_comparison.h"
-#include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/open_hash_table.h"
 
@@ -118,7 +118,7 @@ bool ElementEquivalent::ValueMatches(const Element* element, const PropertySet& 
              To<IdentifierStyleValue>(*keyword_value_).keyword();
 }
 
-void ElementEquivalent::AddToStyle(Element*, StyleSnapshot* style) const {
+void ElementEquivalent::AddToStyle(Element*, EditStyle* style) const {
   style->SetProperty(property_, keyword_value_->ToText(), false);
 }
 
@@ -166,7 +166,7 @@ bool AttributeEquivalent::ValueMatches(const Element* element, const PropertySet
   return StyleValue::MembersEqual(ValueFromElement(element), set.GetPropertyValue(property_));
 }
 
-void AttributeEquivalent::AddToStyle(Element* element, StyleSnapshot* style) const {
+void AttributeEquivalent::AddToStyle(Element* element, EditStyle* style) const {
   if (const StyleValue* value = ValueFromElement(element)) {
     style->SetProperty(property_, value->ToText(), false);
   }
@@ -271,8 +271,8 @@ bool IsSpanOrPresentationalEquivalent(Element* element) {
 
 // --- Conflicts ---
 
-bool StyleSnapshot::ConflictsWithInlineStyle(Element* element, StyleSnapshot* extracted,
-                                             std::vector<int32_t>* conflicting) const {
+bool EditStyle::ConflictsWithInlineStyle(Element* element, EditStyle* extracted,
+                                         std::vector<int32_t>* conflicting) const {
   if (properties_ == nullptr || element == nullptr) return false;
   const PropertySet* inline_style = element->InlineStyle();
   if (inline_style == nullptr) return false;
@@ -307,8 +307,8 @@ bool StyleSnapshot::ConflictsWithInlineStyle(Element* element, StyleSnapshot* ex
   return conflicting != nullptr && !conflicting->empty();
 }
 
-bool StyleSnapshot::ConflictsWithImpliedStyle(Element* element, StyleSnapshot* extracted,
-                                              bool ignore_equal) const {
+bool EditStyle::ConflictsWithImpliedStyle(Element* element, EditStyle* extracted,
+                                          bool ignore_equal) const {
   if (properties_ == nullptr) return false;
   for (const ElementEquivalent* equivalent : ElementEquivalentList()) {
     if (!equivalent->Matches(element) || !equivalent->PropertyPresent(*properties_)) continue;
@@ -319,9 +319,10 @@ bool StyleSnapshot::ConflictsWithImpliedStyle(Element* element, StyleSnapshot* e
   return false;
 }
 
-bool StyleSnapshot::ExtractConflictingAttributes(
-    Element* element, bool include_dir, StyleSnapshot* extracted,
-    std::vector<const InternedString*>* attribute_names, int32_t mode) const {
+bool EditStyle::ExtractConflictingAttributes(Element* element, bool include_dir,
+                                             EditStyle* extracted,
+                                             std::vector<const InternedString*>* attribute_names,
+                                             int32_t mode) const {
   if (properties_ == nullptr) return false;
   bool found = false;
   for (const AttributeEquivalent* equivalent : AttributeEquivalentList()) {
@@ -335,9 +336,9 @@ bool StyleSnapshot::ExtractConflictingAttributes(
   return found;
 }
 
-void StyleSnapshot::MergeInlineAndPresentationalStyle(Element* element) {
+void EditStyle::MergeInlineAndPresentationalStyle(Element* element) {
   if (element == nullptr) return;
-  StyleSnapshot* from_element = Create();
+  EditStyle* from_element = Create();
   from_element->MergeMatchedRulesForSerialization(element);
   const PropertySet* inline_style = element->InlineStyle();
   if (inline_style != nullptr) from_element->EnsureProperties()->MergeAndOverride(*inline_style);
@@ -417,7 +418,7 @@ int32_t LegacyFontSizeFromValue(Document*, const StyleValue* value, bool monospa
   return 0;
 }
 
-int32_t StyleSnapshot::LegacyFontSize(Document* document) const {
+int32_t EditStyle::LegacyFontSize(Document* document) const {
   if (properties_ == nullptr) return 0;
   const StyleValue* value = properties_->GetPropertyValue(kPropertyFontSize);
   if (value == nullptr ||
@@ -452,7 +453,7 @@ ComputedStyleDeclaration* ComputedDeclarationAtPosition(const Position& position
   return element != nullptr ? ComputedDeclarationOfNode(element) : nullptr;
 }
 
-StyleMarkupDelta StyleMarkupDelta::Construct(const StyleSnapshot* style, const Position& position) {
+StyleMarkupDelta StyleMarkupDelta::Construct(const EditStyle* style, const Position& position) {
   StyleMarkupDelta change;
   if (style == nullptr || style->properties() == nullptr) return change;
   Node* anchor = position.AnchorNode();

@@ -29,7 +29,7 @@ class InternedString;
 class MutablePropertySet;
 class Position;
 class PropertySet;
-class StyleSnapshot;
+class EditStyle;
 class StyleValue;
 
 // A presentational element whose tag means one keyword of one property.
@@ -46,7 +46,7 @@ class ElementEquivalent {
   virtual bool Matches(const Element* element) const;
   virtual bool PropertyPresent(const PropertySet& set) const;
   virtual bool ValueMatches(const Element* element, const PropertySet& set) const;
-  virtual void AddToStyle(Element* element, StyleSnapshot* style) const;
+  virtual void AddToStyle(Element* element, EditStyle* style) const;
 
  protected:
   int32_t property_;
@@ -74,7 +74,7 @@ class AttributeEquivalent {
   virtual bool Matches(const Element* element) const;
   virtual bool PropertyPresent(const PropertySet& set) const;
   virtual bool ValueMatches(const Element* element, const PropertySet& set) const;
-  virtual void AddToStyle(Element* element, StyleSnapshot* style) const;
+  virtual void AddToStyle(Element* element, EditStyle* style) const;
   // The attribute's value parsed as a value of the property; null when absent, empty or not a
   // value of it.
   virtual const StyleValue* ValueFromElement(const Element* element) const;
@@ -134,7 +134,7 @@ struct StyleMarkupDelta {
   RefString font_size;
 
   // The change `style` makes at `position` (empty when there is nothing to compare with).
-  static StyleMarkupDelta Construct(const StyleSnapshot* style, const Position& position);
+  static StyleMarkupDelta Construct(const EditStyle* style, const Position& position);
   // Moves out of `set` what the tags and font attributes can say.
   static void ExtractTextStyles(StyleMarkupDelta* change, Document* document,
                                 MutablePropertySet* set, bool monospace);

@@ -356,7 +356,7 @@ void PointerEventBuilder::FillFromMouseEvent(const runtime_base::NativeMouseInpu
 }
 
 PointerEvent* PointerEventBuilder::CreateFromTouchPoint(
-    const HostTouchPoint& point, const std::vector<HostTouchPoint>& coalesced,
+    const NativeTouchPoint& point, const std::vector<NativeTouchPoint>& coalesced,
     uint32_t modifiers, InProcessFrame* frame, EventTarget* window) {
   const PointerTypeNames& names = Names();
   // 1. The type by the touch state.
@@ -392,7 +392,7 @@ PointerEvent* PointerEventBuilder::CreateFromTouchPoint(
   // 5.
   if (type == names.pointermove.string()) {
     init.has_coalesced_events = true;
-    for (const HostTouchPoint& sample : coalesced) {
+    for (const NativeTouchPoint& sample : coalesced) {
       PointerEventInit copy = init;
       copy.coalesced_events.clear();
       copy.has_coalesced_events = false;
@@ -408,7 +408,7 @@ PointerEvent* PointerEventBuilder::CreateFromTouchPoint(
   return PointerEvent::Create(type, init);
 }
 
-void PointerEventBuilder::FillFromTouchPoint(const HostTouchPoint& point, InProcessFrame* frame,
+void PointerEventBuilder::FillFromTouchPoint(const NativeTouchPoint& point, InProcessFrame* frame,
                                              PointerEventInit* init) {
   if (frame != nullptr && frame->view() != nullptr) {
     FrameView* view = frame->view();
@@ -456,8 +456,8 @@ PointerEvent* PointerEventBuilder::CreatePointerCancelEvent(int32_t pointer_id) 
 }
 
 PointerEvent* PointerEventBuilder::CreateFromOther(const PointerEvent& source,
-                                                          const RefString& type,
-                                                          EventTarget* related_target) {
+                                                   const RefString& type,
+                                                   EventTarget* related_target) {
   PointerEventInit init;
   init.pointer_id = source.pointer_id();
   init.has_pointer_id = true;

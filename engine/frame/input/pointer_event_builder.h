@@ -88,6 +88,8 @@ struct HostTouchPoint {
   float radius_x = 0;
   float radius_y = 0;
 };
+// The builder's name for a touch point of the host's record.
+using NativeTouchPoint = HostTouchPoint;
 
 class PointerEventBuilder {
  public:
@@ -108,6 +110,8 @@ class PointerEventBuilder {
   bool IsPrimary(int32_t pointer_id) const;
   // The ids of the pointers of `pointer_type`, ascending.
   std::vector<int32_t> PointerIdsOfType(uint32_t pointer_type) const;
+  // The ids of the touch pointers, ascending (the owner cancels them all at once).
+  std::vector<int32_t> TouchPointerIds() const { return PointerIdsOfType(kPointerTypeTouch); }
   // The id of a known native pointer; false when the pair has none.
   bool IdForRawPointer(const IncomingPointerId& incoming, int32_t* pointer_id) const;
   // Whether `pointer_id` is known and its last sample held a button.
@@ -126,22 +130,29 @@ class PointerEventBuilder {
                                      const std::vector<runtime_base::NativeMouseInput>& coalesced,
                                      EventTarget* window);
   // The pointer event of a touch point in `frame` (may be null) with the `modifiers` word.
-  PointerEvent* CreateFromTouchPoint(const HostTouchPoint& point,
-                                     const std::vector<HostTouchPoint>& coalesced,
+  PointerEvent* CreateFromTouchPoint(const NativeTouchPoint& point,
+                                     const std::vector<NativeTouchPoint>& coalesced,
                                      uint32_t modifiers, InProcessFrame* frame,
                                      EventTarget* window);
   // A pointercancel for `pointer_id`, a touch pointer as scripts see it. An id the builder does
   // not know gets its event without being entered (it stays unknown).
   PointerEvent* CreatePointerCancelEvent(int32_t pointer_id);
+  PointerEvent* CreateCancelEvent(int32_t pointer_id) {
+    return CreatePointerCancelEvent(pointer_id);
+  }
   // `source` under `type` (boundary and capture events): the pointer and position members
   // copied, the type's own flags, `related_target` when not null; no modifiers.
   PointerEvent* CreateFromOther(const PointerEvent& source, const RefString& type,
-                                       EventTarget* related_target);
+                                EventTarget* related_target);
+  PointerEvent* CreateFromPointerEvent(const PointerEvent& source, const RefString& type,
+                                       EventTarget* related_target) {
+    return CreateFromOther(source, type, related_target);
+  }
 
   // The per-sample members shared by an event and its coalesced samples.
   void FillFromMouseEvent(const runtime_base::NativeMouseInput& mouse, EventTarget* window,
                           PointerEventInit* init);
-  void FillFromTouchPoint(const HostTouchPoint& point, InProcessFrame* frame,
+  void FillFromTouchPoint(const NativeTouchPoint& point, InProcessFrame* frame,
                           PointerEventInit* init);
 
   // What the builder holds, for tests and the owner's checks.

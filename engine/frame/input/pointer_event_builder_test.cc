@@ -61,6 +61,7 @@ TEST_F(PointerEventBuilderTest, TheMouseIsOneAndOtherPointersCountFromTwo) {
   EXPECT_TRUE(builder_.IsPrimary(touch));
   EXPECT_FALSE(builder_.IsPrimary(second_touch));
   EXPECT_EQ(builder_.PointerIdsOfType(kPointerTypeTouch), (std::vector<int32_t>{3, 4}));
+  EXPECT_EQ(builder_.TouchPointerIds(), (std::vector<int32_t>{3, 4}));
   // A removed primary pointer is not replaced while its type still has pointers.
   EXPECT_TRUE(builder_.Remove(touch));
   EXPECT_FALSE(builder_.IsPrimary(second_touch));

@@ -12,9 +12,9 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/user_activation_scope.h"
-#include "engine/layout/hit_test_result.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/window_object.h"
+#include "engine/layout/hit_test_result.h"
 
 namespace engine {
 namespace {
@@ -109,8 +109,7 @@ EventTarget* PointerInputHandler::node_under_pointer(int32_t pointer_id) const {
   return found != node_under_pointer_.end() ? found->second.target : nullptr;
 }
 
-InputEventResult PointerInputHandler::DispatchPointerEvent(EventTarget* target,
-                                                           PointerEvent* event,
+InputEventResult PointerInputHandler::DispatchPointerEvent(EventTarget* target, PointerEvent* event,
                                                            bool check_for_listeners) {
   // 1.
   if (target == nullptr) return kInputNotHandled;
@@ -146,8 +145,8 @@ void PointerInputHandler::SendPointerBoundaryEvents(PointerEvent* source, EventT
   std::vector<Node*> from_chain = InclusiveAncestors(NodeOf(from));
   std::vector<Node*> to_chain = InclusiveAncestors(NodeOf(to));
   // The common ancestor: the first node of the old chain that the new chain holds.
-  auto common = std::find_first_of(from_chain.begin(), from_chain.end(), to_chain.begin(),
-                                   to_chain.end());
+  auto common =
+      std::find_first_of(from_chain.begin(), from_chain.end(), to_chain.begin(), to_chain.end());
   Node* common_node = common != from_chain.end() ? *common : nullptr;
   // Out to the old target, leave from it up to (not including) the common ancestor.
   if (from != nullptr) {
@@ -165,8 +164,8 @@ void PointerInputHandler::SendPointerBoundaryEvents(PointerEvent* source, EventT
                          false);
     auto end = std::find(to_chain.begin(), to_chain.end(), common_node);
     for (auto it = std::make_reverse_iterator(end); it != to_chain.rend(); ++it) {
-      DispatchPointerEvent(*it, builder_.CreateFromOther(*source, names.pointerenter.string(), from),
-                           false);
+      DispatchPointerEvent(
+          *it, builder_.CreateFromOther(*source, names.pointerenter.string(), from), false);
     }
   }
 }
@@ -207,8 +206,8 @@ void PointerInputHandler::ApplyPendingCapture(PointerEvent* event) {
     }
     if (lost_target != nullptr) {
       DispatchPointerEvent(
-          lost_target,
-          builder_.CreateFromOther(*event, names.lostpointercapture.string(), nullptr), false);
+          lost_target, builder_.CreateFromOther(*event, names.lostpointercapture.string(), nullptr),
+          false);
     }
   }
   // 3.
@@ -335,8 +334,8 @@ InputEventResult PointerInputHandler::SendMouseAsPointer(
 void PointerInputHandler::SendBoundaryEvents(EventTarget* entered, const RefString& region,
                                              const runtime_base::NativeMouseInput& mouse_event) {
   // Only the data of this event feeds the boundary events; its type is never dispatched.
-  PointerEvent* pointer = builder_.CreateFromMouseEvent(Names().mousedown.string(), mouse_event,
-                                                        {}, frame_->window());
+  PointerEvent* pointer =
+      builder_.CreateFromMouseEvent(Names().mousedown.string(), mouse_event, {}, frame_->window());
   const uint32_t pointer_type = static_cast<uint32_t>(mouse_event.pointer_kind);
   if (pointer->buttons() == 0 && pointer->is_primary() && pointer_type < kPointerTypeCount) {
     suppress_mouse_[pointer_type] = false;
@@ -411,7 +410,8 @@ void PointerInputHandler::FindTouchTargets(const HostTouchEvent& event,
       info.frame = node->document() != nullptr ? node->document()->frame() : nullptr;
     } else if (frame_->view() != nullptr) {
       // 3. Hit testing at the point.
-      SubpixelPair content = ContentPointOfRootFramePosition(*frame_, point.widget_x, point.widget_y);
+      SubpixelPair content =
+          ContentPointOfRootFramePosition(*frame_, point.widget_x, point.widget_y);
       HitTestResult result = HitTestFrameAtContentPoint(*frame_, content, kTouchHitTestFlags);
       Node* node = result.inner_node();
       if (node != nullptr) {
@@ -484,7 +484,7 @@ InputEventResult PointerInputHandler::SendTouchAsPointer(EventTarget* target, Po
 void PointerInputHandler::StopTouchPointers() {
   if (touch_cancelled_) return;
   touch_cancelled_ = true;
-  for (int32_t id : builder_.PointerIdsOfType(kPointerTypeTouch)) {
+  for (int32_t id : builder_.TouchPointerIds()) {
     PointerEvent* cancel = builder_.CreatePointerCancelEvent(id);
     ApplyPendingCapture(cancel);
     EventTarget* capture = capture_target(id);

@@ -6,8 +6,8 @@
 // cancelled the primary pointerdown, by its compatibility mouse event.
 //
 //   PointerInputHandler& pointers = frame->event_handler().pointer();
-//   pointers.SendMouseAsPointer(node, RefString(), mousedown, record, {});  // pointerdown, mousedown
-//   pointers.SetPointerCapture(1, element);         // element.setPointerCapture(1)
+//   pointers.SendMouseAsPointer(node, RefString(), mousedown, record, {});  // pointerdown,
+//   mousedown pointers.SetPointerCapture(1, element);         // element.setPointerCapture(1)
 //   pointers.SendMouseAsPointer(other, RefString(), mousemove, record, {});  // goes to element
 //
 // Pointer ids: 1 is the mouse; the builder hands out the others. Owned by the frame's event

@@ -107,8 +107,8 @@ InputEventResult TouchEventDispatcher::HandleTouchEvent(const HostTouchEvent& ev
   native.dispatch_type = event.dispatch_type;
   InputEventResult result = kInputNotHandled;
   // 3. One event per changed state and target, in the order the states first appear.
-  for (int32_t state : {kTouchStatePressed, kTouchStateMoved, kTouchStateReleased,
-                        kTouchStateCancelled}) {
+  for (int32_t state :
+       {kTouchStatePressed, kTouchStateMoved, kTouchStateReleased, kTouchStateCancelled}) {
     std::vector<Node*> targets;
     for (const PointTouch& point : points) {
       if (point.state == state &&
@@ -135,7 +135,8 @@ InputEventResult TouchEventDispatcher::HandleTouchEvent(const HostTouchEvent& ev
           TouchEvent::ConstructFromNative(native, touches, target_touches, changed,
                                           TouchTypeOfState(state), window, kTouchActionAuto);
       touch_event->SetTrusted();
-      result = std::max(result, InputEventResultOfDispatch(target->DispatchTrustedEvent(touch_event)));
+      result =
+          std::max(result, InputEventResultOfDispatch(target->DispatchTrustedEvent(touch_event)));
     }
   }
   // 4. Lifted fingers are forgotten.

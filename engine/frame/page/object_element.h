@@ -53,7 +53,7 @@ class ObjectElement final : public PluginElement, public FormOwnerRecord {
   void RenderFallbackContent();
   void OnImageLoadFailed() override;
   void ReattachFallbackContent();
-  bool ContainsApplet() const;
+  bool ContainsApplet() const override;
   // The HTML Standard's exposed state: no exposed object above, no object or embed below.
   bool IsExposed() const;
   bool IsUrlAttribute(const AttributeEntry& entry) const override;

@@ -70,8 +70,7 @@ std::string MimeTypeOfUrl(const runtime_base::ParsedUrl& url) {
   size_t dot = path.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   std::string type;
-  return runtime_base::GetMimeTypeFromExtension(path.substr(dot + 1), &type) ? type
-                                                                             : std::string();
+  return runtime_base::GetMimeTypeFromExtension(path.substr(dot + 1), &type) ? type : std::string();
 }
 
 // The MIME type of a data: URL (before ';' or ','), lower-cased.
@@ -158,7 +157,7 @@ int32_t PluginLoaderClient::ObjectContentType(const runtime_base::ParsedUrl& url
   }
   if (IsSupportedImageMimeType(type)) {
     return prefer_plugins && HasPluginViewFactory(type) ? kObjectContentPlugin
-                                                         : kObjectContentImage;
+                                                        : kObjectContentImage;
   }
   if (HasPluginViewFactory(type)) return kObjectContentPlugin;
   if (type == "text/html" || type == "application/xhtml+xml" || type == "text/plain" ||
@@ -387,21 +386,18 @@ bool PluginElement::IsImageType() {
   if (document != nullptr && document->frame() != nullptr) {
     runtime_base::ParsedUrl url =
         url_text_.IsNull() ? runtime_base::ParsedUrl() : document->ResolveUrl(url_text_);
-    return GetPluginLoaderClient().ObjectContentType(url, service_type_,
-                                                     prefer_plugins_for_images_) ==
-           kObjectContentImage;
+    return GetPluginLoaderClient().ObjectContentType(
+               url, service_type_, prefer_plugins_for_images_) == kObjectContentImage;
   }
   return IsSupportedImageMimeType(service_type_);
 }
 
-bool PluginElement::WouldLoadAsPlugin(const RefString& url_text,
-                                      const std::string& service_type) {
+bool PluginElement::WouldLoadAsPlugin(const RefString& url_text, const std::string& service_type) {
   Document* document = this->document();
   runtime_base::ParsedUrl url = document != nullptr && !url_text.IsNull()
                                     ? document->ResolveUrl(url_text)
                                     : runtime_base::ParsedUrl();
-  return GetPluginLoaderClient().ObjectContentType(url, service_type,
-                                                   prefer_plugins_for_images_) ==
+  return GetPluginLoaderClient().ObjectContentType(url, service_type, prefer_plugins_for_images_) ==
          kObjectContentPlugin;
 }
 

@@ -26,9 +26,7 @@ RefString EngineText(const std::string& text) {
   return made;
 }
 
-bool IsAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
+bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 std::string StripAsciiSpace(const std::string& text) {
   size_t begin = 0;
@@ -117,7 +115,8 @@ void AppendNumber(std::string* out, const char* key, int64_t value, bool* first)
 
 }  // namespace
 
-// Directive kinds. ---------------------------------------------------------------------------------
+// Directive kinds.
+// ---------------------------------------------------------------------------------
 
 const char* CspDirectiveNameOfKind(CspDirectiveKind kind) {
   if (kind < kCspBaseUri || kind > kCspWorkerSrc) return "";
@@ -139,7 +138,8 @@ CspDirectiveKind CspDirectiveKindOfName(std::string_view name) {
   return kCspNoDirective;
 }
 
-// Schemes. -----------------------------------------------------------------------------------------
+// Schemes.
+// -----------------------------------------------------------------------------------------
 
 bool IsSchemeExemptFromPolicy(const runtime_base::ParsedUrl& url, int32_t area) {
   std::string scheme = url.scheme();
@@ -194,7 +194,8 @@ CspResponseHeaders CspHeadersFromFields(
   return headers;
 }
 
-// Making and binding. ------------------------------------------------------------------------------
+// Making and binding.
+// ------------------------------------------------------------------------------
 
 ContentSecurityPolicy* ContentSecurityPolicy::For(Document& document) {
   DeliveredSecurityPolicy* delivered = document.policy().delivered();
@@ -224,6 +225,10 @@ ContentSecurityPolicy::~ContentSecurityPolicy() = default;
 void ContentSecurityPolicy::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(document_);
   TraceGcElement(tracer, self_source_);
+  TracePolicyDirectiveChain(tracer);
+}
+
+void ContentSecurityPolicy::TracePolicyDirectiveChain(runtime_base::GcTracer* tracer) const {
   TraceVectorMember(lists_, tracer);
 }
 
@@ -260,15 +265,15 @@ bool ContentSecurityPolicy::SelfProtocolMatches(std::string_view protocol) const
   return EqualsIgnoringAsciiCase(self_protocol_, protocol);
 }
 
-// Intake. ------------------------------------------------------------------------------------------
+// Intake.
+// ------------------------------------------------------------------------------------------
 
 void ContentSecurityPolicy::AddPoliciesFromResponseHeaders(const CspResponseHeaders& headers) {
   if (!headers.enforced.empty()) {
     AddPoliciesFromHeaderValue(EngineText(headers.enforced), kCspEnforce, kCspResponseHeader);
   }
   if (!headers.report_only.empty()) {
-    AddPoliciesFromHeaderValue(EngineText(headers.report_only), kCspReportOnly,
-                               kCspResponseHeader);
+    AddPoliciesFromHeaderValue(EngineText(headers.report_only), kCspReportOnly, kCspResponseHeader);
   }
 }
 
@@ -332,7 +337,8 @@ std::vector<CspExportedPolicy> ContentSecurityPolicy::CopyPoliciesToClient() con
   return out;
 }
 
-// Console. -----------------------------------------------------------------------------------------
+// Console.
+// -----------------------------------------------------------------------------------------
 
 void ContentSecurityPolicy::LogMessage(const std::string& text, int32_t level) {
   ConsoleMessage message;
@@ -350,8 +356,8 @@ void ContentSecurityPolicy::LogConsoleMessage(ConsoleMessage message, Document* 
   AddConsoleMessage(std::move(message));
 }
 
-void ContentSecurityPolicy::LogToConsole(const std::string& text, int32_t level) {
-  LogMessage(text, level);
+void ContentSecurityPolicy::LogToConsole(const std::string& text, ConsoleLevel level) {
+  LogMessage(text, static_cast<int32_t>(level));
 }
 
 void ContentSecurityPolicy::AddConsoleMessage(ConsoleMessage message) {
@@ -378,7 +384,8 @@ bool ContentSecurityPolicy::IsMainWorldExempt(Document* document) {
   return false;
 }
 
-// Nonces and inline content. -----------------------------------------------------------------------
+// Nonces and inline content.
+// -----------------------------------------------------------------------
 
 bool ContentSecurityPolicy::IsNonceUsableOnElement(Element& element) {
   bool has_nonce = false;
@@ -393,10 +400,9 @@ bool ContentSecurityPolicy::IsNonceUsableOnElement(Element& element) {
     const AttributeEntry& entry = element.AttributeAt(i);
     std::string name = Utf8(entry.name->local_name().string());
     std::string value = Utf8(entry.value);
-    usable = !ContainsIgnoringAsciiCase(name, "<script") &&
-             !ContainsIgnoringAsciiCase(name, "<style") &&
-             !ContainsIgnoringAsciiCase(value, "<script") &&
-             !ContainsIgnoringAsciiCase(value, "<style");
+    usable =
+        !ContainsIgnoringAsciiCase(name, "<script") && !ContainsIgnoringAsciiCase(name, "<style") &&
+        !ContainsIgnoringAsciiCase(value, "<script") && !ContainsIgnoringAsciiCase(value, "<style");
   }
   CountFeatureUse(usable ? kNonceUsableFeature : kNonceUnusableFeature);
   return usable;
@@ -454,8 +460,7 @@ bool ContentSecurityPolicy::CheckInlineStyle(Element* element, const std::string
 }
 
 bool ContentSecurityPolicy::CheckInlineEventHandler(Element* element, const RefString& content,
-                                                    const std::string& context_url,
-                                                    int32_t line) {
+                                                    const std::string& context_url, int32_t line) {
   bool allowed = true;
   for (const CspDirectiveList* list : lists_) {
     const CspSourceList* directive = list->OperativeDirective(kCspScriptSrc);
@@ -497,9 +502,8 @@ namespace {
 // Whether every list accepts one of the digests of `content` under `mask`; `operative` picks
 // each list's directive and `accepts` decides a list that has one.
 template <typename Operative, typename Accepts>
-bool AnyDigestAcceptedByAll(const GcHeapVector<CspDirectiveList*>& lists,
-                            const RefString& content, uint8_t mask, Operative operative,
-                            Accepts accepts) {
+bool AnyDigestAcceptedByAll(const GcHeapVector<CspDirectiveList*>& lists, const RefString& content,
+                            uint8_t mask, Operative operative, Accepts accepts) {
   if (mask == 0) return false;
   const std::string bytes = Utf8(content);
   for (const HashAlgorithm& algorithm : kHashAlgorithms) {
@@ -533,9 +537,8 @@ bool ContentSecurityPolicy::CheckInlineScriptHash(const RefString& content, int3
       lists_, content, mask,
       [](const CspDirectiveList* list) { return list->OperativeDirective(kCspScriptSrc); },
       [&](const CspDirectiveList*, const CspSourceList* directive, const CspHashValue& value) {
-        if (inline_type == 1 &&
-            (!attributes_hashable ||
-             (directive != nullptr && !directive->allow_hashed_attributes()))) {
+        if (inline_type == 1 && (!attributes_hashable ||
+                                 (directive != nullptr && !directive->allow_hashed_attributes()))) {
           return false;
         }
         return directive == nullptr || directive->hashes().Contains(value);
@@ -551,7 +554,8 @@ bool ContentSecurityPolicy::CheckInlineStyleHash(const RefString& content, uint8
       });
 }
 
-// Plug-ins, embedding, subsumption. ----------------------------------------------------------------
+// Plug-ins, embedding, subsumption.
+// ----------------------------------------------------------------
 
 bool ContentSecurityPolicy::CheckPluginType(const RefString& type, const RefString& type_attribute,
                                             const runtime_base::ParsedUrl& url) {
@@ -604,7 +608,8 @@ bool ContentSecurityPolicy::Subsumes(const ContentSecurityPolicy& other) const {
   return only->Subsumes(enforced);
 }
 
-// Requests. ----------------------------------------------------------------------------------------
+// Requests.
+// ----------------------------------------------------------------------------------------
 
 namespace {
 
@@ -776,8 +781,7 @@ bool ContentSecurityPolicy::CheckRequestWithoutIntegrity(FetchRequestContext kin
 bool ContentSecurityPolicy::CheckScriptFromSource(const runtime_base::ParsedUrl& url,
                                                   const std::string& nonce,
                                                   const IntegrityMetadataSet& integrity,
-                                                  ParserInsertion insertion,
-                                                  RedirectState redirect,
+                                                  ParserInsertion insertion, RedirectState redirect,
                                                   ReportingMode reporting) {
   if (IsSchemeExemptFromPolicy(url, kCspExemptEverywhere)) {
     CountFeatureUse(insertion == kParserInserted ? kExemptParserInsertedScriptFeature
@@ -797,8 +801,7 @@ bool ContentSecurityPolicy::CheckScriptFromSource(const runtime_base::ParsedUrl&
 }
 
 bool ContentSecurityPolicy::CheckWorkerFromSource(const runtime_base::ParsedUrl& url,
-                                                  RedirectState redirect,
-                                                  ReportingMode reporting) {
+                                                  RedirectState redirect, ReportingMode reporting) {
   if (document_ != nullptr) {
     CountFeatureUse(kWorkerCheckFeature);
     bool workers_allowed = true;
@@ -820,15 +823,13 @@ bool ContentSecurityPolicy::CheckWorkerFromSource(const runtime_base::ParsedUrl&
 }
 
 bool ContentSecurityPolicy::CheckImageFromSource(const runtime_base::ParsedUrl& url,
-                                                 RedirectState redirect,
-                                                 ReportingMode reporting) {
+                                                 RedirectState redirect, ReportingMode reporting) {
   if (IsSchemeExemptFromPolicy(url, kCspExemptImages)) return true;
   return CheckImageInLists(lists_, url, redirect, reporting);
 }
 
 bool ContentSecurityPolicy::CheckConnectToSource(const runtime_base::ParsedUrl& url,
-                                                 RedirectState redirect,
-                                                 ReportingMode reporting) {
+                                                 RedirectState redirect, ReportingMode reporting) {
   return CheckConnectInLists(lists_, url, redirect, reporting);
 }
 
@@ -879,7 +880,8 @@ void ContentSecurityPolicy::ReportMixedContent(const runtime_base::ParsedUrl& ur
   }
 }
 
-// The document's checks. ---------------------------------------------------------------------------
+// The document's checks.
+// ---------------------------------------------------------------------------
 
 bool ContentSecurityPolicy::AllowsEvalSilently() const {
   for (const CspDirectiveList* list : lists_) {
@@ -899,8 +901,7 @@ std::string ContentSecurityPolicy::EvalDisabledMessage() const {
   return std::string();
 }
 
-bool ContentSecurityPolicy::AllowEval(const std::string& console_prefix,
-                                      int32_t exception_status) {
+bool ContentSecurityPolicy::AllowEval(const std::string& console_prefix, int32_t exception_status) {
   bool allowed = true;
   for (const CspDirectiveList* list : lists_) {
     if (!list->CheckEvalAndReportViolation(list->OperativeDirective(kCspScriptSrc), console_prefix,
@@ -949,8 +950,7 @@ bool ContentSecurityPolicy::AllowPluginTypeForDocument(const std::string& url,
 }
 
 bool ContentSecurityPolicy::AllowInlineEventHandler(Element* element, const RefString& source,
-                                                    const std::string& context_url,
-                                                    int32_t line) {
+                                                    const std::string& context_url, int32_t line) {
   if (CheckInlineScriptHash(source, 1, effects().script_hash_algorithms_used)) return true;
   return CheckInlineEventHandler(element, source, context_url, line);
 }
@@ -964,7 +964,8 @@ bool ContentSecurityPolicy::AllowJavaScriptUrl(Element* element, const RefString
   return CheckScriptUrl(element, source, context_url, line, kReportViolations);
 }
 
-// Diagnostics. -------------------------------------------------------------------------------------
+// Diagnostics.
+// -------------------------------------------------------------------------------------
 
 void ContentSecurityPolicy::WarnReportOnlyInMeta(const RefString& policy_text) {
   LogMessage(std::string(kPolicyNote) + "'" + Utf8(policy_text) +
@@ -1010,12 +1011,15 @@ void ContentSecurityPolicy::WarnUnknownDirective(const RefString& name) {
     const char* message;
   };
   static constexpr Obsolete kObsolete[] = {
-      {"allow", "The 'allow' directive is no longer part of content security policies; use "
-                "'default-src' instead."},
-      {"options", "The 'options' directive is no longer part of content security policies; use "
-                  "'unsafe-inline' and 'unsafe-eval' in 'script-src' instead."},
-      {"policy-uri", "The 'policy-uri' directive is no longer part of content security policies; "
-                     "give the policy itself."},
+      {"allow",
+       "The 'allow' directive is no longer part of content security policies; use "
+       "'default-src' instead."},
+      {"options",
+       "The 'options' directive is no longer part of content security policies; use "
+       "'unsafe-inline' and 'unsafe-eval' in 'script-src' instead."},
+      {"policy-uri",
+       "The 'policy-uri' directive is no longer part of content security policies; "
+       "give the policy itself."},
   };
   for (const Obsolete& obsolete : kObsolete) {
     if (EqualsIgnoringAsciiCase(name, obsolete.name)) {
@@ -1084,8 +1088,7 @@ void ContentSecurityPolicy::ReportInvalidSourceExpression(const RefString& direc
   WarnInvalidSourceExpression(directive_name, source);
 }
 void ContentSecurityPolicy::ReportInvalidPathCharacter(const RefString& directive_name,
-                                                       const RefString& path,
-                                                       char16_t character) {
+                                                       const RefString& path, char16_t character) {
   WarnInvalidPathCharacter(directive_name, path, character);
 }
 void ContentSecurityPolicy::ReportInvalidMediaType(const RefString& entry) {
@@ -1112,7 +1115,8 @@ void ContentSecurityPolicy::ReportMissingReportUri(const RefString& policy_text)
   WarnReportOnlyWithoutEndpoints(policy_text);
 }
 
-// Violations. --------------------------------------------------------------------------------------
+// Violations.
+// --------------------------------------------------------------------------------------
 
 RefString ReportableUrl(Document* context, const runtime_base::ParsedUrl& url,
                         RedirectState redirect, CspDirectiveKind kind) {
@@ -1131,8 +1135,8 @@ void BuildViolationRecord(CspViolationRecord* record, Document* context,
                           CspDirectiveKind effective_kind, const runtime_base::ParsedUrl& blocked,
                           const RefString& policy_text, RedirectState redirect,
                           CspDisposition disposition, CspViolationType type,
-                          const std::string& source_url, int32_t source_line,
-                          int32_t source_column, const std::string& sample) {
+                          const std::string& source_url, int32_t source_line, int32_t source_column,
+                          const std::string& sample) {
   const runtime_base::ParsedUrl document_url(context != nullptr ? context->url() : std::string());
   if (effective_kind == kCspFrameAncestors) {
     record->document_uri = ReportableUrl(context, blocked, kNotRedirected, kCspDefaultSrc);
@@ -1158,8 +1162,8 @@ void BuildViolationRecord(CspViolationRecord* record, Document* context,
     if (record->referrer.IsNull()) MakeRefString(&record->referrer, "");
   }
   if (source_line != 0) {
-    record->source_file = ReportableUrl(context, runtime_base::ParsedUrl(source_url), redirect,
-                                        effective_kind);
+    record->source_file =
+        ReportableUrl(context, runtime_base::ParsedUrl(source_url), redirect, effective_kind);
     record->has_line_number = true;
     record->line_number = source_line;
     record->has_column_number = true;
@@ -1252,9 +1256,9 @@ void ContentSecurityPolicy::ReportViolation(const CspViolationReport& report) {
   document_->policy().RecordViolation(std::move(violation));
 
   // A refusal of framing resolves its endpoints against the framed document's URL.
-  SendViolationReport(record, document_, report.endpoints,
-                      report.effective_type == kCspFrameAncestors ? blocked
-                                                                  : runtime_base::ParsedUrl());
+  SendViolationReport(
+      record, document_, report.endpoints,
+      report.effective_type == kCspFrameAncestors ? blocked : runtime_base::ParsedUrl());
 
   // The task gets the document's context while the document lives; the element is held for it.
   GcRootHandle<Element> element(report.element);

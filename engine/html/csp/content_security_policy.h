@@ -168,8 +168,8 @@ void BuildViolationRecord(CspViolationRecord* record, Document* context,
                           CspDirectiveKind effective_kind, const runtime_base::ParsedUrl& blocked,
                           const RefString& policy_text, RedirectState redirect,
                           CspDisposition disposition, CspViolationType type,
-                          const std::string& source_url, int32_t source_line,
-                          int32_t source_column, const std::string& sample);
+                          const std::string& source_url, int32_t source_line, int32_t source_column,
+                          const std::string& sample);
 // How a violation names `url` to `context`: null for an invalid URL, the scheme alone for a URL
 // without authority or of the data scheme, the URL without credentials and fragment when the
 // context may see it, else its origin.
@@ -235,6 +235,8 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   ~ContentSecurityPolicy();
 
   void Trace(runtime_base::GcTracer* tracer) const;
+  // The directive lists, the part of the trace each list's own trace reaches through the policy.
+  void TracePolicyDirectiveChain(runtime_base::GcTracer* tracer) const;
 
   // Binds the policy to `document` (its self source becomes the document's origin) and delivers
   // the messages logged before, in order.
@@ -246,8 +248,13 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   void AddPoliciesFromHeaderList(const std::vector<CspHeaderEntry>& list);
   void AddPoliciesFromHeaderValue(const RefString& text, CspDisposition disposition,
                                   CspHeaderSource source);
-  void ParseHeaderValue(const RefString& text, CspDisposition disposition,
-                        CspHeaderSource source);
+  // Splits `text` at commas into one directive list per piece (a report-only policy in a meta
+  // element is refused with a warning). AddPolicyFromHeader is the same step.
+  void ParseHeaderValue(const RefString& text, CspDisposition disposition, CspHeaderSource source);
+  void AddPolicyFromHeader(const RefString& text, CspDisposition disposition,
+                           CspHeaderSource source) {
+    ParseHeaderValue(text, disposition, source);
+  }
   // Every list's policy text and disposition, in order.
   std::vector<std::pair<RefString, CspDisposition>> HeaderList() const;
   // Every list as the embedder's navigation checks read it.
@@ -269,11 +276,11 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   bool IsNonceUsableOnElement(Element& element);
 
   // Inline content, AND over every list (each is asked).
-  bool CheckInlineScript(Element* element, const std::string& context_url,
-                         const std::string& nonce, int32_t line, const RefString& content,
-                         ReportingMode reporting, ParserInsertion insertion);
-  bool CheckInlineStyle(Element* element, const std::string& context_url,
-                        const std::string& nonce, int32_t line, const RefString& content);
+  bool CheckInlineScript(Element* element, const std::string& context_url, const std::string& nonce,
+                         int32_t line, const RefString& content, ReportingMode reporting,
+                         ParserInsertion insertion);
+  bool CheckInlineStyle(Element* element, const std::string& context_url, const std::string& nonce,
+                        int32_t line, const RefString& content);
   bool CheckInlineEventHandler(Element* element, const RefString& content,
                                const std::string& context_url, int32_t line);
   bool CheckScriptUrl(Element* element, const RefString& content, const std::string& context_url,
@@ -360,7 +367,7 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   void ReportInvalidInReportOnly(const RefString& name) override;
   void ReportValueIgnored(const RefString& name, const RefString& value) override;
   void ReportMissingReportUri(const RefString& policy_text) override;
-  void LogToConsole(const std::string& text, int32_t level) override;
+  void LogToConsole(const std::string& text, ConsoleLevel level) override;
   void AddConsoleMessage(ConsoleMessage message) override;
   void ReportViolation(const CspViolationReport& report) override;
   runtime_base::ParsedUrl FallbackUrl() const override;
@@ -382,15 +389,14 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
                           bool parser_inserted) override;
   bool AllowInlineEventHandler(Element* element, const RefString& source,
                                const std::string& context_url, int32_t line) override;
-  bool AllowJavaScriptUrl(Element* element, const RefString& source,
-                          const std::string& context_url, int32_t line) override;
+  bool AllowJavaScriptUrl(Element* element, const RefString& source, const std::string& context_url,
+                          int32_t line) override;
   bool AllowObjectFromSource(const std::string& url) override;
   bool AllowPluginTypeForDocument(const std::string& url, const std::string& mime_type,
                                   const std::string& declared_type) override;
   void MarkAndTrace(runtime_base::GcTracer* tracer) const override;
 
  private:
-
   Document* document_ = nullptr;
   GcHeapVector<CspDirectiveList*> lists_;
   std::vector<ConsoleMessage> pending_;

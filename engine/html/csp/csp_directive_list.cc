@@ -374,7 +374,7 @@ void CspDirectiveList::ParseRequireSriFor(const RefString& name, const RefString
   if (invalid_count == 0) return;
   policy_->LogToConsole("The Content Security Policy directive 'require-sri-for' does not know " +
                             invalid + "; it knows only script and style.",
-                        kConsoleLevelError);
+                        ConsoleLevel::kError);
 }
 
 void CspDirectiveList::ApplySandboxPolicy(const RefString& name, const RefString& value) {
@@ -406,7 +406,7 @@ void CspDirectiveList::ApplySandboxPolicy(const RefString& name, const RefString
     policy_->LogToConsole(
         "The Content Security Policy directive 'sandbox' has words it does not know: " +
             unrecognised + ".",
-        kConsoleLevelError);
+        ConsoleLevel::kError);
   }
   SharedTokenSet::Release(&tokens);
 }

@@ -36,9 +36,8 @@
 
 namespace engine {
 
-// Header types.
-inline constexpr int32_t kCspHeaderReportOnly = 0;
-inline constexpr int32_t kCspHeaderEnforce = 1;
+// Header types: what a list does with what it forbids.
+enum CspHeaderType : int32_t { kCspHeaderReportOnly = 0, kCspHeaderEnforce = 1 };
 // Header sources: a meta element of the document; any other value is a delivered header.
 inline constexpr int32_t kCspHeaderFromResponse = 0;
 inline constexpr int32_t kCspHeaderFromMeta = 1;
@@ -96,7 +95,7 @@ RefString InlineContentDigestText(const RefString& content);
 
 class CspDirectiveList {
  public:
-  // Parses [first, last) as one policy of `policy` (required).
+  // Parses [first, last) as one policy of `policy` (required); `header_type` is a CspHeaderType.
   static CspDirectiveList* Create(CspPolicyHooks* policy, const char16_t* first,
                                   const char16_t* last, int32_t header_type, int32_t header_source);
   static CspDirectiveList* Allocate();

@@ -31,6 +31,14 @@
 
 namespace engine {
 
+// The level of a policy's console message, in the console's own numbering.
+enum class ConsoleLevel : int32_t {
+  kVerbose = kConsoleLevelVerbose,
+  kInfo = kConsoleLevelInfo,
+  kWarning = kConsoleLevelWarning,
+  kError = kConsoleLevelError,
+};
+
 class CspSource;
 class Element;
 
@@ -128,7 +136,7 @@ class CspPolicyHooks : public GcMixin {
   // A report-only policy with nowhere to send its reports.
   virtual void ReportMissingReportUri(const RefString& policy_text) = 0;
   // Any other message about the policy (security source).
-  virtual void LogToConsole(const std::string& text, int32_t level) = 0;
+  virtual void LogToConsole(const std::string& text, ConsoleLevel level) = 0;
 
   // Reporting what a check refused.
   // A console message of a refusal: to the protected context's console, or kept until the policy

@@ -81,15 +81,15 @@ void BodyElement::ApplyPresentationAttributeStyle(const QualifiedName* name, con
   if (name == names.background) {
     ApplyBackgroundImage(*this, value, style);
   } else if (name == names.marginwidth || name == names.leftmargin) {
-    AddLengthToStyle(*this, style, kPropertyMarginRight, value, /*allow_percentage=*/true);
-    AddLengthToStyle(*this, style, kPropertyMarginLeft, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginRight, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginLeft, value, /*allow_percentage=*/true);
   } else if (name == names.marginheight || name == names.topmargin) {
-    AddLengthToStyle(*this, style, kPropertyMarginBottom, value, /*allow_percentage=*/true);
-    AddLengthToStyle(*this, style, kPropertyMarginTop, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginBottom, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyMarginTop, value, /*allow_percentage=*/true);
   } else if (name == GetHtmlNames().bgcolor_attr) {
-    AddColorToStyle(style, kPropertyBackgroundColor, value);
+    AddHtmlColorStyle(style, kPropertyBackgroundColor, value);
   } else if (name == names.text) {
-    AddColorToStyle(style, kPropertyColor, value);
+    AddHtmlColorStyle(style, kPropertyColor, value);
   } else {
     HtmlElement::ApplyPresentationAttributeStyle(name, value, style);
   }
@@ -110,7 +110,7 @@ void BodyElement::OnAttributeChanged(const AttributeChange& change) {
       color = change.name == names.link    ? kDefaultLinkColor
               : change.name == names.vlink ? kDefaultVisitedLinkColor
                                            : kDefaultActiveLinkColor;
-    } else if (!ParseColorAttribute(change.new_value, &color)) {
+    } else if (!ParseLegacyColorAttribute(change.new_value, &color)) {
       // A value that is no colour leaves the colour as it was.
       return;
     }

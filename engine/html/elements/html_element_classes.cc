@@ -34,6 +34,7 @@
 #include "engine/html/elements/body_element.h"
 #include "engine/html/elements/dialog_element.h"
 #include "engine/html/elements/event_handler_properties.h"
+#include "engine/html/elements/font_element.h"
 #include "engine/html/elements/html_root_element.h"
 #include "engine/html/elements/html_script_element.h"
 #include "engine/html/elements/html_style_element.h"
@@ -58,7 +59,6 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
 #include "engine/html/presentation_attribute_cache.h"
-#include "engine/html/elements/font_element.h"
 #include "engine/html/script_exception_report.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/markup/html_element_factory.h"
@@ -538,6 +538,10 @@ void HtmlElementFactoryHooks::HtmlAttributeChanged(HtmlElement& element,
     return;
   }
   SetEventHandlerAttribute(element, *type, change.new_value, nullptr, change.line);
+}
+
+void HtmlElementFactoryHooks::ElementInsertedByParser(Element& element) {
+  if (auto* root = dynamic_cast<HtmlRootElement*>(&element)) root->OnInsertedByParser();
 }
 
 void HtmlElementFactoryHooks::HtmlChildrenChanged(HtmlElement& element) {

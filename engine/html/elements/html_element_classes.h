@@ -129,6 +129,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   Element* CreateSvgElement(QualifiedName* tag, Document& document, int32_t flags) override;
   void HtmlAttributeChanged(HtmlElement& element, const AttributeChange& change) override;
   void HtmlChildrenChanged(HtmlElement& element) override;
+  void ElementInsertedByParser(Element& element) override;
   bool IsSharedPresentationAttribute(const HtmlElement& element,
                                      const QualifiedName* name) override;
   void ApplySharedPresentationAttributeStyle(HtmlElement& element, const QualifiedName* name,

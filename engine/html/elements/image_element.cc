@@ -25,13 +25,13 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/html/elements/element_image_loader.h"
-#include "engine/html/elements/image_form_owner_hook.h"
-#include "engine/html/html_dimension.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/image_alt_text_fallback.h"
+#include "engine/html/elements/image_form_owner_hook.h"
 #include "engine/html/elements/link_element.h"
 #include "engine/html/elements/picture_element.h"
 #include "engine/html/elements/source_size_list.h"
+#include "engine/html/html_dimension.h"
+#include "engine/html/html_names.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
@@ -255,7 +255,9 @@ bool ImageElement::IsUrlAttribute(const AttributeEntry& entry) const {
   return local == names.usemap->local_name() && !StartsWithHash(entry.value);
 }
 
-void ImageElement::AssociateWithFormWhileParsing(HtmlElement* form) { SetFormOwnerFromParser(form); }
+void ImageElement::AssociateWithFormWhileParsing(HtmlElement* form) {
+  SetFormOwnerFromParser(form);
+}
 
 void ImageElement::SetFormOwnerFromParser(HtmlElement* form) {
   if (form == nullptr || !form->IsConnected()) return;

@@ -15,9 +15,9 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/parser/meta_charset.h"
 #include "engine/html/csp/content_security_policy.h"
+#include "engine/html/elements/link_element.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
-#include "engine/html/elements/link_element.h"
 
 namespace engine {
 namespace {
@@ -457,7 +457,8 @@ void DeliverSecurityPolicy(Document& document, const RefString& header, int32_t 
                            int32_t header_source) {
   bool allowed_eval = document.policy().AllowsEval();
   ContentSecurityPolicy::For(document)->AddPoliciesFromHeaderValue(
-      header, static_cast<CspDisposition>(header_type), static_cast<CspHeaderSource>(header_source));
+      header, static_cast<CspDisposition>(header_type),
+      static_cast<CspHeaderSource>(header_source));
   if (!allowed_eval || document.policy().AllowsEval()) return;
   if (HtmlFrameHooks* frames = GetHtmlFrameHooks()) {
     frames->DisableEval(document, document.policy().EvalRefusalMessage());

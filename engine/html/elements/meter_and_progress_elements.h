@@ -105,6 +105,7 @@ class ProgressElement final : public HtmlElement {
   // value: 0 unless it is finite and not negative; never above Max.
   double Value() const;
   bool IsIndeterminate() const;
+  bool MatchesIndeterminatePseudoClass() const override { return IsIndeterminate(); }
   // -1 while indeterminate, else Value / Max.
   double Position() const;
   ProgressShadowElement* value_element() const { return value_; }

@@ -9,9 +9,9 @@
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/shadow/flat_tree.h"
-#include "engine/html/html_dimension.h"
 #include "engine/html/elements/table_element.h"
 #include "engine/html/elements/table_part_elements.h"
+#include "engine/html/html_dimension.h"
 
 namespace engine {
 namespace {
@@ -70,7 +70,7 @@ void TableColElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                       const RefString& value,
                                                       MutablePropertySet* style) {
   if (name == Names().width) {
-    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
     return;
   }
   TablePartApplyPresentationAttributeStyle(*this, name, value, style);

@@ -17,9 +17,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/html/elements/table_part_elements.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/legacy_color.h"
-#include "engine/html/elements/table_part_elements.h"
 
 namespace engine {
 namespace {
@@ -395,7 +395,7 @@ void TableElement::OnAttributeChanged(const AttributeChange& change) {
   const QualifiedName* name = change.name;
   const RefString& value = change.new_value;
   if (name == names.border) {
-    border_attribute_present_ = !value.IsNull() && ParseBorderWidth(*this, value) != 0;
+    border_attribute_present_ = !value.IsNull() && ParseBorderWidthAttribute(*this, value) != 0;
   } else if (name == names.bordercolor) {
     border_color_attribute_present_ = !value.IsNull() && !value.IsEmpty();
   } else if (name == names.frame) {
@@ -445,15 +445,15 @@ void TableElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
                                                    MutablePropertySet* style) {
   const TableNames& n = Names();
   if (name == n.width) {
-    AddLengthToStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyWidth, value, /*allow_percentage=*/true);
   } else if (name == n.height) {
-    AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
+    AddHtmlLengthStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == n.border) {
-    SetPixels(style, kPropertyBorderWidth, ParseBorderWidth(*this, value));
+    SetPixels(style, kPropertyBorderWidth, ParseBorderWidthAttribute(*this, value));
   } else if (name == n.bordercolor) {
-    if (!value.IsEmpty()) AddColorToStyle(style, kPropertyBorderColor, value);
+    if (!value.IsEmpty()) AddHtmlColorStyle(style, kPropertyBorderColor, value);
   } else if (name == n.bgcolor) {
-    AddColorToStyle(style, kPropertyBackgroundColor, value);
+    AddHtmlColorStyle(style, kPropertyBackgroundColor, value);
   } else if (name == n.background) {
     AddBackgroundImageStyle(*this, value, style);
   } else if (name == n.valign) {
@@ -462,7 +462,7 @@ void TableElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
     }
   } else if (name == n.cellspacing) {
     if (!value.IsEmpty()) {
-      AddLengthToStyle(*this, style, kPropertyBorderSpacing, value, /*allow_percentage=*/false);
+      AddHtmlLengthStyle(*this, style, kPropertyBorderSpacing, value, /*allow_percentage=*/false);
     }
   } else if (name == n.align) {
     if (value.IsEmpty()) return;

@@ -18,9 +18,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/shadow/flat_tree.h"
+#include "engine/html/elements/table_element.h"
 #include "engine/html/html_dimension.h"
 #include "engine/html/legacy_color.h"
-#include "engine/html/elements/table_element.h"
 
 namespace engine {
 namespace {
@@ -71,8 +71,8 @@ TableElement* EnclosingTable(const Node* node) {
   return nullptr;
 }
 
-// Throws the index error of a row or cell position. Indices run from -1 (the last place) up to the count, which is a place to insert at but holds
-// nothing to delete.
+// Throws the index error of a row or cell position. Indices run from -1 (the last place) up to the
+// count, which is a place to insert at but holds nothing to delete.
 void ReportIndexError(BindingErrorState* errors, const char* name, int32_t index, uint32_t count,
                       int32_t count_kind) {
   std::string text = OutOfBoundsMessage(name, index, -1, kBoundIncluded, count, count_kind);

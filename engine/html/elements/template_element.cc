@@ -23,7 +23,7 @@ Element* TemplateContentFragment::TemplateContentOwner() const { return owner_; 
 
 void TemplateContentFragment::Trace(GcTracer* tracer) const {
   tracer->TraceMember(owner_);
-  DocumentFragment::Trace(tracer);
+  CollectChildrenGuarded(tracer);
 }
 
 TemplateElement* TemplateElement::Create(Document& document) {
@@ -36,7 +36,7 @@ TemplateContentFragment* TemplateElement::Content() {
   if (content_ != nullptr) return content_;
   Document* document = this->document();
   if (document == nullptr) return nullptr;
-  content_ = MakeNode<TemplateContentFragment>(document->EnsureTemplateDocument(), this);
+  content_ = MakeNode<TemplateContentFragment>(document->EnsureTemplateContentDocument(), this);
   // The template's wrapper keeps the contents' wrapper alive: a trace of wrappers under way
   // must see the new contents.
   WrapperWriteBarrier(this, content_);
@@ -48,7 +48,7 @@ Node* TemplateElement::Clone(bool deep) {
   Node* copy = Element::Clone(deep);
   if (!deep || content_ == nullptr || copy == nullptr || !copy->IsElementNode()) return copy;
   if (DocumentFragment* copy_content = static_cast<Element*>(copy)->EnsureTemplateContent()) {
-    content_->CloneChildNodes(copy_content);
+    content_->CloneChildrenInto(copy_content);
   }
   return copy;
 }
@@ -57,12 +57,12 @@ void TemplateElement::DidMoveToNewDocument(Document* old_document) {
   HtmlElement::DidMoveToNewDocument(old_document);
   Document* document = this->document();
   if (content_ == nullptr || document == nullptr) return;
-  MoveNodeToNodeScope(document->EnsureTemplateDocument(), content_);
+  MoveNodeToNodeScope(document->EnsureTemplateContentDocument(), content_);
 }
 
 void TemplateElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(content_);
-  HtmlElement::Trace(tracer);
+  TraceExtraData(tracer);
 }
 
 TemplateElement* ToTemplateElement(Node* node) {

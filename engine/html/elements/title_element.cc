@@ -23,7 +23,7 @@ TitleElement::TitleElement(Document* document) : HtmlElement(TitleTag(), documen
 
 int32_t TitleElement::InsertedInto(ParentNode* insertion_point) {
   HtmlElement::InsertedInto(insertion_point);
-  if (IsConnected() && !IsInShadowTree()) document()->SetTitleElement(this);
+  if (IsConnected() && !IsInShadowTree()) document()->UpdateTitleElement(this);
   return 0;
 }
 
@@ -38,7 +38,7 @@ void TitleElement::ChildrenChanged(const ChildrenChangeRecord& change) {
   // The base also updates the direction of dir=auto ancestors.
   HtmlElement::ChildrenChanged(change);
   if (IsConnected() && !IsInShadowTree() && !update_suppressed_) {
-    document()->SetTitleElement(this);
+    document()->UpdateTitleElement(this);
   }
 }
 

@@ -253,6 +253,12 @@ void FormControlElement::RequiredAttributeChanged() {
   SchedulePseudoStateInvalidation(*this, kOptionalPseudoState);
 }
 
+bool FormControlElement::MatchesDefaultPseudoClass() const {
+  if (!CanBeDefaultButton()) return false;
+  FormElement* form = form_owner();
+  return form != nullptr && form->DefaultButton() == this;
+}
+
 bool FormControlElement::IsReadOnly() const {
   return AttributePresent(*this, GetFormNames().readonly_attr);
 }

@@ -87,6 +87,8 @@ class FormControlElement : public HtmlElement, public FormAssociation {
   bool IsDisabledFormControl() const override;
   bool IsEnabledFormControl() const { return !IsDisabledFormControl(); }
   bool MatchesEnabledPseudoClass() const override { return IsEnabledFormControl(); }
+  // A control that can be its form's default button matches :default while it is.
+  bool MatchesDefaultPseudoClass() const override;
   // :valid or :invalid by the cached validity, neither while the control does not validate.
   int32_t ValidityPseudoClassState() const override;
   bool IsReadOnly() const;

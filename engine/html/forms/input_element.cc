@@ -745,6 +745,17 @@ bool InputElement::IsCheckable() const {
 
 bool InputElement::MatchesCheckedPseudoClass() const { return IsCheckable() && checked(); }
 
+bool InputElement::MatchesDefaultPseudoClass() const {
+  if (IsCheckable()) return !GetStoredAttribute(GetFormNames().checked_attr).IsNull();
+  return FormControlElement::MatchesDefaultPseudoClass();
+}
+
+bool InputElement::MatchesIndeterminatePseudoClass() const {
+  if (type_keyword_ == CheckboxTypeKeyword()) return indeterminate();
+  if (!IsRadioButton()) return false;
+  return radio_group_ != nullptr ? radio_group_->checked_button() == nullptr : !checked();
+}
+
 InputElement* InputElement::CheckedRadioButtonForGroup() const {
   if (checked()) return const_cast<InputElement*>(this);
   return radio_group_ != nullptr ? radio_group_->checked_button() : nullptr;

@@ -347,6 +347,11 @@ class InputElement : public TextControlElement,
   bool IsCheckable() const;
   // A checkable input matches :checked while checked.
   bool MatchesCheckedPseudoClass() const override;
+  // A checkable input matches :default while its checked attribute is there; others as any
+  // control. :indeterminate: a checkbox in its indeterminate state, a radio button whose group
+  // (itself alone without one) has no checked button.
+  bool MatchesDefaultPseudoClass() const override;
+  bool MatchesIndeterminatePseudoClass() const override;
   // The group the element is a member of: null unless it is a radio button with a non-empty name
   // and either a form owner (the form's group of that name) or a connected tree (its tree
   // scope's).

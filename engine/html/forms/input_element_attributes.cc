@@ -57,7 +57,8 @@ std::vector<RefString> AcceptPieces(const InputElement& input, Predicate keep) {
   if (accept.IsEmpty()) return pieces;
   std::u16string piece;
   auto flush = [&] {
-    RefString text = StripMarkupSpaces(MakeRefString16(piece.data(), static_cast<uint32_t>(piece.size())));
+    RefString text =
+        StripMarkupSpaces(MakeRefString16(piece.data(), static_cast<uint32_t>(piece.size())));
     piece.clear();
     if (text.IsEmpty()) return;
     std::u16string units;
@@ -256,7 +257,8 @@ void InputElement::ApplyPresentationAttributeStyle(const QualifiedName* name,
     if (behavior_->UsesSizeAttributes())
       AddLengthToStyle(*this, style, kPropertyHeight, value, /*allow_percentage=*/true);
   } else if (name == own.border) {
-    if (type_keyword_.string().EqualsCString("image")) ApplyBorderAttributeToStyle(*this, value, style);
+    if (type_keyword_.string().EqualsCString("image"))
+      ApplyBorderAttributeToStyle(*this, value, style);
   } else {
     TextControlElement::ApplyPresentationAttributeStyle(name, value, style);
   }

@@ -234,6 +234,8 @@ bool OptionElement::DefaultSelected() const {
   return !GetStoredAttribute(GetSelectNames().selected_attr).IsNull();
 }
 
+bool OptionElement::MatchesDefaultPseudoClass() const { return DefaultSelected(); }
+
 bool OptionElement::HasOwnDisabledAttribute() const {
   return !GetStoredAttribute(GetFormNames().disabled_attr).IsNull();
 }

@@ -75,6 +75,8 @@ class OptionElement final : public HtmlElement {
   bool Selected() const { return selected_; }
   // A selected option matches :checked.
   bool MatchesCheckedPseudoClass() const override { return selected_; }
+  // An option matches :default while its selected attribute is there.
+  bool MatchesDefaultPseudoClass() const override;
   // Sets the selectedness and tells the owner select (nothing when unchanged).
   void SetSelected(bool selected);
   // Only the selectedness, with its pseudo-class and the select's selected-options list.

@@ -8,19 +8,19 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/script_error_texts.h"
+#include "engine/css/properties/style_ids.h"
+#include "engine/css/values/property_set.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/heap/gc_allocation.h"
-#include "engine/heap/heap_write_barrier.h"
-#include "engine/css/properties/style_ids.h"
-#include "engine/css/values/property_set.h"
-#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/settings/page_settings.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/heap/heap_write_barrier.h"
 #include "engine/media/cues/cue_display.h"
 #include "engine/media/cues/cue_display_box_element.h"
 #include "engine/media/cues/vtt_element.h"
@@ -80,7 +80,7 @@ float NarrowSaturating(double value) {
 
 }  // namespace
 
-#define KILN_VTT_KEYWORD(Name, text)                                        \
+#define KILN_VTT_KEYWORD(Name, text)                                       \
   const InternedString& VttCueKeyword::Name() {                            \
     static const InternedString* const keyword = new InternedString(text); \
     return *keyword;                                                       \
@@ -133,7 +133,6 @@ void VttCue::EndCueChange() {
   vtt_flags_ |= kDisplayRebuildFlag;
   TextTrackCue::EndCueChange();
 }
-
 
 template <typename Store>
 void VttCue::Change(Store store) {
@@ -418,8 +417,7 @@ void VttCue::PlaceDisplayInContainer(Element* container) {
   }
   Element* region_element = region_->region_display_element();
   if (region_element == nullptr) {
-    region_element = document != nullptr ? document->CreateElement(Chars("div"), nullptr)
-                                         : nullptr;
+    region_element = document != nullptr ? document->CreateElement(Chars("div"), nullptr) : nullptr;
     if (region_element == nullptr) return;
     region_->set_region_display_element(region_element);
     region_->PrepareDisplayTree();

@@ -55,6 +55,18 @@ TEST_F(CaretRangeFromPointFrameTest, ThePlaceUnderAPointIsACharacterBoundaryOnIt
   EXPECT_EQ(CaretAt(12, 300), "efgh 1");
 }
 
+// A first letter drawn on a box of its own is the front of its text: a point over it gives an
+// offset in the text node, and a point past it one after the letter.
+TEST_F(CaretRangeFromPointFrameTest, APointOverAFirstLetterIsInItsText) {
+  ShowTextPage(
+      "<style>p::first-letter { font-size: 20px }</style>"
+      "<p style='margin:0'>abcd</p>");
+  // The letter is 20px wide, the rest 10px squares after it.
+  EXPECT_EQ(CaretAt(4, 10), "abcd 0");
+  EXPECT_EQ(CaretAt(16, 10), "abcd 1");
+  EXPECT_EQ(CaretAt(26, 10), "abcd 2");
+}
+
 TEST_F(CaretRangeFromPointFrameTest, WithoutAChildToFallInTheNearestChildTakesThePoint) {
   // Both children are 0px high, so no child holds a point; their text overflows them.
   ShowTextPage(

@@ -20,7 +20,7 @@
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/editor/style_commands.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
@@ -277,7 +277,7 @@ TEST_F(EditingCommandsTest, DecorationToggleKeepsAnotherSingleDecoration) {
 // stays beside the toggled one: underline after line-through keeps both.
 TEST_F(EditingCommandsTest, DecorationTogglesAtACaretKeepASingleOtherDecoration) {
   auto typing = [this]() {
-    StyleSnapshot* style = Editor().typing_style();
+    EditStyle* style = Editor().typing_style();
     return style != nullptr && style->properties() != nullptr
                ? RefStringToUtf8(
                      style->properties()->GetPropertyText(kPropertyWebkitTextDecorationsInEffect))
@@ -300,7 +300,7 @@ TEST_F(EditingCommandsTest, DecorationTogglesAtACaretKeepASingleOtherDecoration)
     Select(0, 1, 0, 1);
     MutablePropertySet* held = MutablePropertySet::Create(1);
     ASSERT_TRUE(held->SetIdentifierValue(kPropertyWebkitTextDecorationsInEffect, c.held, false));
-    Editor().SetTypingStyle(StyleSnapshot::FromPropertySet(held));
+    Editor().SetTypingStyle(EditStyle::FromPropertySet(held));
     ASSERT_TRUE(ToggleTextDecorationForSource(*frame_, kCommandOriginScript,
                                               kInputTypeFormatUnderline, c.toggled));
     EXPECT_EQ(typing(), c.expected);

@@ -21,7 +21,7 @@
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/heap/gc_allocation.h"
@@ -285,7 +285,7 @@ TEST_F(FrameEditorTest, TypingStyleOverridesPropertyByProperty) {
       MutablePropertySet* set = MutablePropertySet::Create(1);
       set->ParseAndSetProperty(step.id, Str(step.value), false, nullptr);
       Editor().ApplyStyle(set, kInputTypeNone);
-      StyleSnapshot* typing = Editor().typing_style();
+      EditStyle* typing = Editor().typing_style();
       if (step.typing_style == nullptr) {
         EXPECT_EQ(typing, nullptr) << c.in << " " << step.property_text;
       } else {

@@ -11,7 +11,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/serialization/markup_writer.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
 #include "engine/testing/laid_out_page_fixture.h"
@@ -108,12 +108,12 @@ TEST_F(MarkupWriterTest, AStyleRecordReplacesTheStyleAttribute) {
   ShowTextPage(
       "<span id=s style='color:red' title=t>x</span><i id=q style='font-family:\"a b\"'></i>");
   Element* span = ById("s");
-  GcRootHandle<StyleSnapshot> empty(StyleSnapshot::Create());
-  GcRootHandle<StyleSnapshot> red(StyleSnapshot::FromPropertySet(span->InlineStyle()));
-  GcRootHandle<StyleSnapshot> quoted(StyleSnapshot::FromPropertySet(ById("q")->InlineStyle()));
+  GcRootHandle<EditStyle> empty(EditStyle::Create());
+  GcRootHandle<EditStyle> red(EditStyle::FromPropertySet(span->InlineStyle()));
+  GcRootHandle<EditStyle> quoted(EditStyle::FromPropertySet(ById("q")->InlineStyle()));
   struct Case {
     const char* name;
-    const StyleSnapshot* style;
+    const EditStyle* style;
     const char* tag;
   } cases[] = {
       {"no record", nullptr, "<span id=\"s\" title=\"t\">"},

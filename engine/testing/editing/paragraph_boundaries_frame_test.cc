@@ -7,14 +7,15 @@
 #include <string>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/dom/nodes/document_fragment.h"
 #include "engine/editing/boundaries/block_boundaries.h"
 #include "engine/editing/boundaries/caret_places.h"
 #include "engine/editing/boundaries/editing_region_adjustments.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
 #include "engine/editing/iterators/caret_candidates.h"
+#include "engine/editing/iterators/line_candidates.h"
 #include "engine/layout/text_layout_node.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -92,8 +93,7 @@ TEST_F(ParagraphBoundariesTest, LineBreaksImagesAndHiddenText) {
   EXPECT_EQ(ParagraphEnd(Position::Make(ab, 0), BoundaryCrossing::Never), Position::Make(ab, 2));
 
   Node* after_image = ById("i1")->nextSibling();
-  EXPECT_EQ(ParagraphStart(Position::Make(after_image, 1), BoundaryCrossing::Never),
-            At("img", 0));
+  EXPECT_EQ(ParagraphStart(Position::Make(after_image, 1), BoundaryCrossing::Never), At("img", 0));
   EXPECT_EQ(ParagraphEnd(At("img", 0), BoundaryCrossing::Never), Position::Make(after_image, 2));
   EXPECT_EQ(ParagraphStart(Position::Make(ById("i2")->nextSibling(), 2), BoundaryCrossing::Never),
             Position(ById("i2"), AnchorKind::Before));
@@ -266,9 +266,9 @@ TEST_F(ParagraphBoundariesTest, ClampsToTheEditableRegion) {
   // A place before a root with content is outside it; places in an empty root, and its only
   // caret place, which is anchored on the root itself, are inside.
   Element* r = ById("r");
-  EXPECT_TRUE(ClampToEditableRegionBefore({Position(r, AnchorKind::Before), Affinity::kDownstream},
-                                          anchor)
-                  .IsNull());
+  EXPECT_TRUE(
+      ClampToEditableRegionBefore({Position(r, AnchorKind::Before), Affinity::kDownstream}, anchor)
+          .IsNull());
   Element* empty = ById("empty");
   for (AnchorKind kind : {AnchorKind::BeforeChildren, AnchorKind::AfterChildren}) {
     const PositionWithAffinity inside{Position(empty, kind), Affinity::kDownstream};
@@ -298,9 +298,9 @@ TEST_F(ParagraphBoundariesTest, FlatTreeAdjustmentsAndClamps) {
   const FlatPosition anchor = FlatPosition::Make(gh, 1);
   EXPECT_EQ(ClampToEditableRegionAfterInFlatTree(flat(At("ne", 1)), anchor).position(),
             FlatPosition::Make(gh, 0));
-  EXPECT_EQ(MakeDisplayPositionInFlatTree(ClampToEditableRegionBeforeInFlatTree(
-                                              {ToFlatPosition(At("ne", 1)), Affinity::kDownstream},
-                                              anchor))
+  EXPECT_EQ(MakeDisplayPositionInFlatTree(
+                ClampToEditableRegionBeforeInFlatTree(
+                    {ToFlatPosition(At("ne", 1)), Affinity::kDownstream}, anchor))
                 .position(),
             FlatPosition::Make(TextIn("r"), 2));
   EXPECT_TRUE(ClampToEditableRegionAfterInFlatTree(flat(At("c", 1)), anchor).IsNull());
@@ -344,6 +344,37 @@ TEST_F(ParagraphBoundariesTest, CaretPlacesOnScreen) {
   EXPECT_TRUE(CaretPlaceToRight(Shown(At("r", 0))).IsNull());
 }
 
+// A block whose first letter is a box of its own: the caret steps over the letter and the rest
+// of the text one character at a time, and left from the letter's front goes to the block above.
+// The second block's letter takes the quotation mark with it.
+TEST_F(ParagraphBoundariesTest, CaretPlacesBesideAFirstLetter) {
+  ShowTextPage(
+      "<style>p::first-letter { font-size: 20px }</style>"
+      "<div contenteditable><p id=a>xy</p><p id=f>abc</p><p id=q>\"de</p></div>");
+  struct Case {
+    const char* id;
+    int32_t from;
+    bool left;
+    const char* to_id;
+    int32_t to;
+  } cases[] = {
+      {"f", 1, true, "f", 0},  {"f", 2, true, "f", 1},  {"f", 0, false, "f", 1},
+      {"f", 1, false, "f", 2}, {"f", 0, true, "a", 2},  {"q", 2, true, "q", 1},
+      {"q", 1, true, "q", 0},  {"q", 1, false, "q", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + "@" + std::to_string(c.from) + (c.left ? " left" : " right"));
+    const DisplayPosition from = Shown(At(c.id, c.from));
+    EXPECT_EQ((c.left ? CaretPlaceToLeft(from) : CaretPlaceToRight(from)).position(),
+              At(c.to_id, c.to));
+  }
+  // The line starts before the letter, in logical and in visual order.
+  for (LineOrder order : {LineOrder::kLogical, LineOrder::kVisual}) {
+    EXPECT_EQ(LineStartCandidate(Shown(At("f", 2)), order).position, At("f", 0));
+    EXPECT_EQ(LineStartCandidate(Shown(At("q", 3)), order).position, At("q", 0));
+  }
+}
+
 // Spaces, tabs and no-break spaces are passed; a newline and any other character stop the skip.
 TEST_F(ParagraphBoundariesTest, SkipWhitespace) {
   ShowTextPage(
@@ -356,13 +387,27 @@ TEST_F(ParagraphBoundariesTest, SkipWhitespace) {
   EXPECT_EQ(SkipWhitespaceInFlatTree(ToFlatPosition(At("s", 2))), ToFlatPosition(At("s", 5)));
 }
 
+// A document whose first or last content is editable begins or ends in that content, seen from
+// outside it and from inside.
+TEST_F(ParagraphBoundariesTest, ADocumentEdgeInEditableContentIsThere) {
+  ShowTextPage(
+      "<div contenteditable><p id=a>ab</p></div><p id=m>mn</p>"
+      "<div contenteditable><p id=z>cd</p></div>");
+  for (const char* from : {"a", "m", "z"}) {
+    SCOPED_TRACE(from);
+    EXPECT_EQ(DocumentStart(Shown(At(from, 1))).position(), At("a", 0));
+    EXPECT_EQ(DocumentEnd(Shown(At(from, 1))).position(), At("z", 2));
+  }
+}
+
 TEST_F(ParagraphBoundariesTest, BlockDocumentAndEditableContentBounds) {
   ShowTextPage(
-      "<p id=a>ab</p><div id=r contenteditable><p id=in>cd</p><p id=in2>ef</p></div><p id=z>gh</p>");
+      "<p id=a>ab</p><div id=r contenteditable><p id=in>cd</p><p id=in2>ef</p></div><p "
+      "id=z>gh</p>");
   const DisplayPosition first = Shown(At("a", 0));
   EXPECT_TRUE(IsDocumentStart(first));
-  EXPECT_TRUE(IsDocumentStart(Shown(Position(frame_->document()->documentElement(),
-                                             AnchorKind::BeforeChildren))));
+  EXPECT_TRUE(IsDocumentStart(
+      Shown(Position(frame_->document()->documentElement(), AnchorKind::BeforeChildren))));
   EXPECT_FALSE(IsDocumentStart(Shown(At("a", 1))));
   EXPECT_TRUE(IsBlockStart(first));
   EXPECT_TRUE(IsBlockEnd(Shown(At("a", 2))));

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
-#include "engine/css/properties/style_ids.h"
 #include "engine/editing/boundaries/paragraph_boundaries.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/compound_edit.h"
 #include "engine/editing/edits/styling_edit.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/html_element_classes.h"
@@ -106,8 +106,7 @@ TEST_F(ParagraphMovesTest, LeavingAnEmptyListItem) {
     const char* markup;
     const char* html;
   } cases[] = {
-      {"last item", "<ul><li>a</li><li id=i><br></li></ul>",
-       "<ul><li>a</li></ul><div><br></div>"},
+      {"last item", "<ul><li>a</li><li id=i><br></li></ul>", "<ul><li>a</li></ul><div><br></div>"},
       {"only item", "<ul><li id=i><br></li></ul>", "<div><br></div>"},
       {"middle item", "<ol><li>a</li><li id=i><br></li><li>b</li></ol>",
        "<ol><li>a</li></ol><div><br></div><ol><li>b</li></ol>"},
@@ -121,7 +120,8 @@ TEST_F(ParagraphMovesTest, LeavingAnEmptyListItem) {
     const std::string before = Html();
     Select(ById("i"), 0, ById("i"), 0);
     bool left = false;
-    Apply([&](ScriptedEdit* self, EditAbortFlag* abort) { left = self->LeaveEmptyListItem(abort); });
+    Apply(
+        [&](ScriptedEdit* self, EditAbortFlag* abort) { left = self->LeaveEmptyListItem(abort); });
     EXPECT_TRUE(left);
     EXPECT_EQ(Html(), c.html);
     // The caret is in the new block, ready for typing.
@@ -132,12 +132,14 @@ TEST_F(ParagraphMovesTest, LeavingAnEmptyListItem) {
     EXPECT_EQ(Html(), before);
   }
   // Not an empty item, or a list that is the editing root itself: nothing happens.
-  ShowTextPage("<div id=e contenteditable><ul><li id=i>a</li></ul></div>"
-               "<ul contenteditable id=r><li id=j><br></li></ul>");
+  ShowTextPage(
+      "<div id=e contenteditable><ul><li id=i>a</li></ul></div>"
+      "<ul contenteditable id=r><li id=j><br></li></ul>");
   for (const char* id : {"i", "j"}) {
     Select(ById(id), 0, ById(id), 0);
     bool left = true;
-    Apply([&](ScriptedEdit* self, EditAbortFlag* abort) { left = self->LeaveEmptyListItem(abort); });
+    Apply(
+        [&](ScriptedEdit* self, EditAbortFlag* abort) { left = self->LeaveEmptyListItem(abort); });
     EXPECT_FALSE(left) << id;
   }
   EXPECT_EQ(Html(), "<ul><li id=\"i\">a</li></ul>");
@@ -167,7 +169,7 @@ TEST_F(ParagraphMovesTest, LeavingAnEmptyListItemKeepsItsStyle) {
     ShowTextPage(std::string("<div id=e contenteditable>") + c.markup + "</div>");
     Select(ById("i"), 0, ById("i"), 0);
     if (c.typing != nullptr) {
-      Editor().SetTypingStyle(StyleSnapshot::FromProperty(kPropertyFontWeight, Str(c.typing)));
+      Editor().SetTypingStyle(EditStyle::FromProperty(kPropertyFontWeight, Str(c.typing)));
     }
     bool left = false;
     ScriptedEdit* edit = Apply(
@@ -326,7 +328,10 @@ TEST_F(ParagraphMovesTest, MoveParagraphRangeKeepsTheSelection) {
   const DisplayPosition destination = At(TextOf("a"), 0);
   EXPECT_TRUE(Apply([&](ScriptedEdit* self, EditAbortFlag* abort) {
                 self->MoveParagraphRange(start, end, destination, abort, 0, 0, nullptr);
-              })->EnsureHistoryEntry()->steps().size() > 0);
+              })
+                  ->EnsureHistoryEntry()
+                  ->steps()
+                  .size() > 0);
   EXPECT_EQ(Html(), "<div id=\"a\">twoone</div>");
   EXPECT_EQ(Selected(), "wo");
   ASSERT_TRUE(Editor().Undo());
@@ -337,8 +342,8 @@ TEST_F(ParagraphMovesTest, MoveParagraphRangeKeepsTheSelection) {
   Select(TextOf("a"), 1, TextOf("a"), 1);
   EditAbortFlag flag = 0;
   Apply([&](ScriptedEdit* self, EditAbortFlag* abort) {
-    self->MoveParagraphRange(At(TextOf("a"), 0), At(TextOf("a"), 4), At(TextOf("a"), 2), abort,
-                             0, 0, nullptr);
+    self->MoveParagraphRange(At(TextOf("a"), 0), At(TextOf("a"), 4), At(TextOf("a"), 2), abort, 0,
+                             0, nullptr);
     flag = *abort;
   });
   EXPECT_EQ(flag, 1);
@@ -357,16 +362,31 @@ TEST_F(ParagraphMovesTest, MovedEmptyParagraphKeepsItsStyle) {
     std::vector<const char*> shows;  // declarations in the applied record ("none": no record)
     const char* lacks;
   } cases[] = {
-      {"bold block", "<div id=s style='font-weight:bold;text-align:center'><br></div>", nullptr,
-       0, {"font-weight: bold;"}, "text-align"},
-      {"inside an inline element", "<div id=s><i><br></i></div>", nullptr, 0,
-       {"font-style: italic;", "font-weight: normal;"}, "text-align"},
-      {"typing style merged", "<div id=s style='font-style:italic'><br></div>", "bold", 0,
-       {"font-style: italic;", "font-weight: bold;"}, "text-align"},
-      {"matching the destination", "<div id=s style='font-weight:bold'><br></div>", nullptr, 1,
-       {"none"}, nullptr},
-      {"with content", "<div id=s style='font-weight:bold'>x</div>", nullptr, 0, {"none"},
+      {"bold block",
+       "<div id=s style='font-weight:bold;text-align:center'><br></div>",
+       nullptr,
+       0,
+       {"font-weight: bold;"},
+       "text-align"},
+      {"inside an inline element",
+       "<div id=s><i><br></i></div>",
+       nullptr,
+       0,
+       {"font-style: italic;", "font-weight: normal;"},
+       "text-align"},
+      {"typing style merged",
+       "<div id=s style='font-style:italic'><br></div>",
+       "bold",
+       0,
+       {"font-style: italic;", "font-weight: bold;"},
+       "text-align"},
+      {"matching the destination",
+       "<div id=s style='font-weight:bold'><br></div>",
+       nullptr,
+       1,
+       {"none"},
        nullptr},
+      {"with content", "<div id=s style='font-weight:bold'>x</div>", nullptr, 0, {"none"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -378,7 +398,7 @@ TEST_F(ParagraphMovesTest, MovedEmptyParagraphKeepsItsStyle) {
     const DisplayPosition end = empty ? start : At(text, 1);
     Select(ById("d"), 0, ById("d"), 0);
     if (c.typing != nullptr) {
-      Editor().SetTypingStyle(StyleSnapshot::FromProperty(kPropertyFontWeight, Str(c.typing)));
+      Editor().SetTypingStyle(EditStyle::FromProperty(kPropertyFontWeight, Str(c.typing)));
     }
     EditAbortFlag flag = 0;
     ScriptedEdit* edit = Apply([&](ScriptedEdit* self, EditAbortFlag* abort) {
@@ -409,8 +429,8 @@ TEST_F(ParagraphMovesTest, MoveParagraphAsClones) {
   Text* two = TextOf("t");
   Select(two, 1, two, 1);
   Apply([&](ScriptedEdit* self, EditAbortFlag* abort) {
-    self->MoveParagraphAsClones(At(two, 0), At(two, 3), static_cast<Element*>(ById("d")),
-                                ById("o"), abort);
+    self->MoveParagraphAsClones(At(two, 0), At(two, 3), static_cast<Element*>(ById("d")), ById("o"),
+                                abort);
   });
   EXPECT_EQ(Html("d"), "<div id=\"o\"><b><i id=\"t\">two</i></b></div>");
   EXPECT_EQ(Html("o"), "one<br>three");

@@ -15,7 +15,7 @@
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/range_deletion_edit.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/events/input_event.h"
@@ -34,9 +34,7 @@ RefString Str(const char* text) {
 class DeleteCommand final : public CompoundEdit {
  public:
   DeleteCommand(Document* document, bool smart) : CompoundEdit(document), smart_(smart) {}
-  void DoApply(EditAbortFlag* abort) override {
-    DeleteSelection(abort, smart_, true, false, true);
-  }
+  void DoApply(EditAbortFlag* abort) override { DeleteSelection(abort, smart_, true, false, true); }
   EditInputType InputKind() const override { return kInputTypeDeleteContentBackward; }
 
  private:
@@ -111,8 +109,8 @@ TEST_F(RangeDeletionTest, WhatADeletionLeaves) {
       {"exactly one line break", "<div>ab<br id=b><br>cd</div>",
        "r.selectNode(document.getElementById('b'));", false, "<div>ab<br>cd</div>", "ab|"},
       {"a paragraph's contents leave a placeholder", "<div>one</div><div>two</div><div>x</div>",
-       "r.selectNodeContents(e.children[1]);", false,
-       "<div>one</div><div><br></div><div>x</div>", "DIV@0"},
+       "r.selectNodeContents(e.children[1]);", false, "<div>one</div><div><br></div><div>x</div>",
+       "DIV@0"},
       {"across two paragraphs they merge", "<div>abc</div><div>def</div>",
        "r.setStart(e.firstChild.firstChild, 1); r.setEnd(e.lastChild.firstChild, 2);", false,
        "<div>af</div>", "a|f"},
@@ -123,8 +121,7 @@ TEST_F(RangeDeletionTest, WhatADeletionLeaves) {
        "const t = e.firstChild.firstChild; r.setStart(t, 3); r.setEnd(t, 8);", true,
        "<div>onethree</div>", "one|three"},
       {"joined spaces stay visible", "<div>ab <b>cd</b> ef</div>",
-       "r.selectNodeContents(e.querySelector('b'));", false, "<div>ab &nbsp;ef</div>",
-       nullptr},
+       "r.selectNodeContents(e.querySelector('b'));", false, "<div>ab &nbsp;ef</div>", nullptr},
       {"cells are emptied, never merged",
        "<table><tbody><tr><td>ab</td><td>cd</td></tr></tbody></table>",
        "r.setStart(e.querySelector('td').firstChild, 1); "
@@ -134,8 +131,7 @@ TEST_F(RangeDeletionTest, WhatADeletionLeaves) {
        "<table><tbody><tr><td>ab</td><td>cd</td><td>x</td></tr></tbody></table>",
        "r.setStart(e.querySelector('td').firstChild, 1); "
        "r.setEnd(e.querySelectorAll('td')[2].firstChild, 0);",
-       false, "<table><tbody><tr><td>a</td><td><br></td><td>x</td></tr></tbody></table>",
-       nullptr},
+       false, "<table><tbody><tr><td>a</td><td><br></td><td>x</td></tr></tbody></table>", nullptr},
       {"a style sheet moves to the end of the root",
        "<div>ab<style>i{}</style>cd</div><div>z</div>",
        "r.setStart(e.firstChild.firstChild, 1); r.setEnd(e.firstChild.lastChild, 1);", false,
@@ -234,8 +230,8 @@ TEST_F(RangeDeletionTest, TypingStyleAfterDelete) {
        "", "<div><b>aX</b><b>d</b></div>"},
       {"a link's own look stays behind",
        "<div>ab<a href='#' style='color: rgb(255, 0, 0); text-decoration: none'>cd</a>ef</div>",
-       "r.setStart(e.querySelector('a').firstChild, 0); r.setEnd(e.firstChild.lastChild, 1);",
-       "", "<div>abXf</div>"},
+       "r.setStart(e.querySelector('a').firstChild, 0); r.setEnd(e.firstChild.lastChild, 1);", "",
+       "<div>abXf</div>"},
       {"inside one text node", "<div><b>abcd</b></div>",
        "const t = e.querySelector('b').firstChild; r.setStart(t, 1); r.setEnd(t, 3);", "",
        "<div><b>aXd</b></div>"},
@@ -245,7 +241,7 @@ TEST_F(RangeDeletionTest, TypingStyleAfterDelete) {
     ShowTextPage(std::string("<div id=e contenteditable>") + c.markup + "</div>");
     SelectByScript(std::string("const e = document.getElementById('e'); ") + c.select);
     ASSERT_TRUE(Editor().DeleteInDirection(kDeleteBackward, kCharacterGranularity, false, true));
-    StyleSnapshot* typing = Editor().typing_style();
+    EditStyle* typing = Editor().typing_style();
     EXPECT_EQ(typing != nullptr ? RefStringToUtf8(typing->AsText()) : std::string(),
               c.typing_style);
     if (c.typed != nullptr) {
@@ -263,8 +259,7 @@ TEST_F(RangeDeletionTest, NothingToDelete) {
   SelectionEndpoints caret;
   caret.base = caret.extent = Position::Make(text, 1);
   SelectionOwner::Of(*frame_)->SetSelection(caret, SelectionOptions::Programmatic, 0, 0);
-  auto* edit = RangeDeletionEdit::Create(frame_->document(), RangeDeletionOptions(), 0,
-                                         Position());
+  auto* edit = RangeDeletionEdit::Create(frame_->document(), RangeDeletionOptions(), 0, Position());
   (void)edit->Apply();
   EXPECT_EQ(edit->EnsureHistoryEntry()->steps().size(), 0u);
   EXPECT_EQ(flag, 0);

@@ -20,8 +20,8 @@
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/edits/styling_edit.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/editing/style/style_equivalents.h"
-#include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
@@ -155,7 +155,7 @@ TEST_F(StylingEditTest, SubscriptWinsOverSuperscript) {
   ShowTextPage("<div id=e contenteditable>abcd</div>");
   Select(0, 1, 0, 3);
   StylingEdit* edit =
-      StylingEdit::CreateForSelection(frame_->document(), StyleSnapshot::Create(), 0, 0);
+      StylingEdit::CreateForSelection(frame_->document(), EditStyle::Create(), 0, 0);
   StyleMarkupDelta change;
   change.subscript = 1;
   change.superscript = 1;
@@ -170,7 +170,7 @@ TEST_F(StylingEditTest, PlainTextOnlyContentGetsInlineStyleOnly) {
   ShowTextPage("<div id=e contenteditable=plaintext-only><span id=s>abcd</span></div>");
   Select(0, 0, 0, 4);
   StylingEdit* edit = StylingEdit::CreateForSelection(
-      frame_->document(), StyleSnapshot::FromPropertySet(Declarations("font-weight: bold")), 0, 0);
+      frame_->document(), EditStyle::FromPropertySet(Declarations("font-weight: bold")), 0, 0);
   EXPECT_TRUE(edit->Apply());
   EXPECT_EQ(Html(), "<span id=\"s\" style=\"font-weight: bold;\">abcd</span>");
 }
@@ -195,7 +195,7 @@ TEST_F(StylingEditTest, BlockStylesGoToTheParagraphs) {
     ShowTextPage("<div id=e contenteditable><p>ab</p><p>cd</p></div>");
     Select(0, 1, 1, 1);
     StylingEdit* edit = StylingEdit::CreateForSelection(
-        frame_->document(), StyleSnapshot::FromPropertySet(Declarations(c.style)), 0, c.level);
+        frame_->document(), EditStyle::FromPropertySet(Declarations(c.style)), 0, c.level);
     EXPECT_TRUE(edit->Apply());
     EXPECT_EQ(Html(), c.expected);
     // The selection covers the same characters afterwards.
@@ -224,7 +224,7 @@ TEST_F(StylingEditTest, TheElementFormWrapsWithAndRemovesOneElement) {
   ShowTextPage("<div id=e contenteditable><b>ab</b><span class=k><i>cd</i></span>ef</div>");
   Select(0, 0, 2, 2);
   StylingEdit* removal =
-      StylingEdit::CreateForFormattingRemoval(frame_->document(), StyleSnapshot::Create(), 37);
+      StylingEdit::CreateForFormattingRemoval(frame_->document(), EditStyle::Create(), 37);
   EXPECT_EQ(removal->InputKind(), 37);
   EXPECT_TRUE(removal->Apply());
   EXPECT_EQ(Html(), "ab<span class=\"k\">cd</span>ef");
@@ -272,9 +272,9 @@ TEST_F(StylingEditTest, FontSizeDeltas) {
     entry.metadata = static_cast<uint32_t>(kPropertyWebkitFontSizeDelta);
     entry.value = StyleValuePool::Instance().CreateNumeric(c.delta, kUnitPixels);
     (void)set->SetEntry(entry);
-    EXPECT_TRUE(StylingEdit::CreateForSelection(frame_->document(),
-                                                StyleSnapshot::FromPropertySet(set), 0, 0)
-                    ->Apply());
+    EXPECT_TRUE(
+        StylingEdit::CreateForSelection(frame_->document(), EditStyle::FromPropertySet(set), 0, 0)
+            ->Apply());
     EXPECT_EQ(Html(), c.expected);
     EXPECT_TRUE(Editor().Undo());
     EXPECT_EQ(Html(), before);
@@ -329,8 +329,7 @@ TEST_F(StylingEditTest, RemovalQuestionsAndJoins) {
   ShowTextPage("<div id=e contenteditable><p><b id=b>abc</b></p></div>");
   Select(0, 0, 0, 3);
   StylingEdit* edit = StylingEdit::CreateForSelection(
-      frame_->document(), StyleSnapshot::FromPropertySet(Declarations("font-weight: normal")), 0,
-      0);
+      frame_->document(), EditStyle::FromPropertySet(Declarations("font-weight: normal")), 0, 0);
   EditAbortFlag abort = 0;
   // Asking changes nothing.
   auto* bold = static_cast<Element*>(ById("b"));
@@ -358,7 +357,7 @@ TEST_F(StylingEditTest, BidiEmbeddingsAreCleared) {
       "</span></p></div>");
   Select(0, 0, 0, 1);
   StylingEdit* edit =
-      StylingEdit::CreateForSelection(frame_->document(), StyleSnapshot::Create(), 0, 0);
+      StylingEdit::CreateForSelection(frame_->document(), EditStyle::Create(), 0, 0);
   EditAbortFlag abort = 0;
   edit->RemoveBidiEmbeddings(TextAt(0), nullptr, &abort);
   EXPECT_EQ(abort, 0);
@@ -392,7 +391,7 @@ TEST_F(StylingEditTest, RangesGivenByTheirEnds) {
                                         : Position::Make(root, c.to);
     EXPECT_TRUE(StylingEdit::CreateForRange(
                     frame_->document(),
-                    StyleSnapshot::FromPropertySet(Declarations("letter-spacing: 2px")), start, end)
+                    EditStyle::FromPropertySet(Declarations("letter-spacing: 2px")), start, end)
                     ->Apply());
     EXPECT_EQ(Html(), c.expected);
   }

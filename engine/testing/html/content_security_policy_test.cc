@@ -78,15 +78,12 @@ class ContentSecurityPolicyTest : public FrameTest {
                                              std::move(done), ok, std::move(text)));
     });
     auto decoder = std::make_unique<ByteStreamTextDecoder>(
-        "text/html", runtime_base::Utf8Encoding(), kDetectNoContentDetection,
-        "https://a.example/");
+        "text/html", runtime_base::Utf8Encoding(), kDetectNoContentDetection, "https://a.example/");
     decoder->SetEncoding(runtime_base::Utf8Encoding(), kEncodingFromCaller);
-    frame->LoadHtmlBytes("https://a.example/",
-                         runtime_base::SecurityOrigin::Create("https", "a.example", 0),
-                         std::move(decoder), "<!doctype html><script src=log.js nonce=n></script>" + markup,
-                         nullptr, [&fields](Document* document) {
-                           DeliverResponseSecurityPolicies(*document, fields);
-                         });
+    frame->LoadHtmlBytes(
+        "https://a.example/", runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+        std::move(decoder), "<!doctype html><script src=log.js nonce=n></script>" + markup, nullptr,
+        [&fields](Document* document) { DeliverResponseSecurityPolicies(*document, fields); });
     // The fetches answer and the parser finishes (no script is left waiting when the test ends).
     runner_->RunUntilIdle();
     return frame;
@@ -160,7 +157,8 @@ TEST_F(ContentSecurityPolicyTest, TheFirstListThatForbidsEvalGivesTheEvalMessage
   ContentSecurityPolicy* policy = WithPolicy("script-src 'unsafe-eval', default-src 'none'");
   policy->AddPoliciesFromHeaderValue(Text("script-src 'self'"), kCspEnforce, kCspResponseHeader);
   ASSERT_EQ(policy->lists().size(), 3u);
-  EXPECT_EQ(policy->eval_disabled_message(), (*(policy->lists().begin() + 1))->eval_disabled_message());
+  EXPECT_EQ(policy->eval_disabled_message(),
+            (*(policy->lists().begin() + 1))->eval_disabled_message());
   EXPECT_FALSE(policy->eval_disabled_message().IsNull());
 }
 
@@ -252,10 +250,8 @@ TEST_F(ContentSecurityPolicyTest, PluginDocumentsAlsoAskTheirParentsPolicy) {
     bool plugin_document;
     bool allowed;
   } cases[] = {
-      {"application/x-a", false, true},
-      {"application/x-a", true, true},
-      {"application/x-b", false, true},
-      {"application/x-b", true, false},
+      {"application/x-a", false, true},  {"application/x-a", true, true},
+      {"application/x-b", false, true},  {"application/x-b", true, false},
       {"application/x-c", false, false},
   };
   for (const Case& c : cases) {
@@ -307,10 +303,10 @@ TEST_F(ContentSecurityPolicyTest, RequestKindsMapToTheirDirectives) {
   RegisterSchemeExemptFromPolicy("exempt-all", kCspExemptEverywhere);
   for (const Case& c : cases) {
     ContentSecurityPolicy* policy = WithPolicy(c.policy);
-    EXPECT_EQ(policy->CheckRequest(c.kind, runtime_base::ParsedUrl(c.url), "",
-                                   IntegrityMetadataSet(), kParserInserted, kNotRedirected,
-                                   kCheckSilently),
-              c.allowed)
+    EXPECT_EQ(
+        policy->CheckRequest(c.kind, runtime_base::ParsedUrl(c.url), "", IntegrityMetadataSet(),
+                             kParserInserted, kNotRedirected, kCheckSilently),
+        c.allowed)
         << c.policy << " / " << c.kind << " / " << c.url;
   }
 }
@@ -321,9 +317,9 @@ TEST_F(ContentSecurityPolicyTest, OnlyEnforcedListsRequireIntegrityWhenCheckedSi
     FetchRequestContext kind;
     bool allowed;
   } cases[] = {
-      {kCspEnforce, kFetchScript, false},     {kCspEnforce, kFetchSharedWorker, false},
-      {kCspEnforce, kFetchStyle, false},      {kCspEnforce, kFetchImage, true},
-      {kCspReportOnly, kFetchScript, true},   {kCspReportOnly, kFetchStyle, true},
+      {kCspEnforce, kFetchScript, false},   {kCspEnforce, kFetchSharedWorker, false},
+      {kCspEnforce, kFetchStyle, false},    {kCspEnforce, kFetchImage, true},
+      {kCspReportOnly, kFetchScript, true}, {kCspReportOnly, kFetchStyle, true},
   };
   InProcessFrame* frame = Load("");
   for (const Case& c : cases) {
@@ -331,10 +327,10 @@ TEST_F(ContentSecurityPolicyTest, OnlyEnforcedListsRequireIntegrityWhenCheckedSi
     policy->BindToDocument(frame->document());
     policy->AddPoliciesFromHeaderValue(Text("require-sri-for script style; report-uri /r"),
                                        c.disposition, kCspResponseHeader);
-    EXPECT_EQ(policy->CheckRequestWithoutIntegrity(
-                  c.kind, runtime_base::ParsedUrl("https://a.example/x"), kNotRedirected,
-                  kCheckSilently),
-              c.allowed)
+    EXPECT_EQ(
+        policy->CheckRequestWithoutIntegrity(c.kind, runtime_base::ParsedUrl("https://a.example/x"),
+                                             kNotRedirected, kCheckSilently),
+        c.allowed)
         << c.disposition << " / " << c.kind;
   }
 }
@@ -342,8 +338,9 @@ TEST_F(ContentSecurityPolicyTest, OnlyEnforcedListsRequireIntegrityWhenCheckedSi
 TEST_F(ContentSecurityPolicyTest, TwoListsOneRefusingReportOnceAndRefuse) {
   InProcessFrame* frame = Load("");
   ContentSecurityPolicy* policy = PolicyOf(frame);
-  policy->AddPoliciesFromHeaderValue(Text("img-src *; report-uri /a, img-src 'none'; report-uri /b"),
-                                     kCspEnforce, kCspResponseHeader);
+  policy->AddPoliciesFromHeaderValue(
+      Text("img-src *; report-uri /a, img-src 'none'; report-uri /b"), kCspEnforce,
+      kCspResponseHeader);
   EXPECT_FALSE(policy->CheckImageFromSource(runtime_base::ParsedUrl("https://b.example/i.png"),
                                             kNotRedirected, kReportViolations));
   ASSERT_EQ(frame->client().policy_reports.size(), 1u);
@@ -372,9 +369,9 @@ TEST_F(ContentSecurityPolicyTest, ReportableUrlsHideWhatTheDocumentMayNotSee) {
               c.reported)
         << c.url;
   }
-  EXPECT_TRUE(ReportableUrl(document, runtime_base::ParsedUrl("not a url"), kNotRedirected,
-                            kCspImgSrc)
-                  .IsNull());
+  EXPECT_TRUE(
+      ReportableUrl(document, runtime_base::ParsedUrl("not a url"), kNotRedirected, kCspImgSrc)
+          .IsNull());
 }
 
 TEST_F(ContentSecurityPolicyTest, ViolationRecordsAndTheirReportBodies) {
@@ -412,9 +409,9 @@ TEST_F(ContentSecurityPolicyTest, ViolationRecordsAndTheirReportBodies) {
 
   // A refusal of framing names the framed document both ways.
   CspViolationRecord framing;
-  BuildViolationRecord(&framing, document, kCspFrameAncestors,
-                       runtime_base::ParsedUrl("https://c.example/framed#x"), Text("frame-ancestors 'none'"),
-                       kFollowedRedirect, kCspEnforce, kUrlViolation, "", 0, 0, "");
+  BuildViolationRecord(
+      &framing, document, kCspFrameAncestors, runtime_base::ParsedUrl("https://c.example/framed#x"),
+      Text("frame-ancestors 'none'"), kFollowedRedirect, kCspEnforce, kUrlViolation, "", 0, 0, "");
   EXPECT_EQ(RefStringToUtf8(framing.document_uri), "https://c.example/framed");
   EXPECT_EQ(RefStringToUtf8(framing.blocked_uri), "https://c.example/framed");
 }

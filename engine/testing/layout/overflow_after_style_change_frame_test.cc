@@ -231,5 +231,22 @@ TEST_F(OverflowAfterStyleChangeTest, TheClientAreaEndsAfterTheBorderBeforeAndThe
   }
 }
 
+// A scrolled box keeps showing the same content when zoomed: its offset scales with the zoom,
+// also past the range its layout at the old zoom left (that layout is not done again first).
+TEST_F(OverflowAfterStyleChangeTest, AZoomedScrollerScalesItsOffsetBeyondTheOldRange) {
+  Load(
+      "<div id=s style='overflow:auto; width:50px; height:50px'>"
+      "<div style='height:100px'></div></div>");
+  Run("s.scrollTop = 40");
+  ASSERT_EQ(Block("s")->ScrollOffset().y(), runtime_base::SubpixelLength::FromInt(40));
+  Run("s.style.zoom = '2'");
+  Relayout();
+  EXPECT_EQ(Block("s")->ScrollOffset().y(), runtime_base::SubpixelLength::FromInt(80));
+  // Zoomed out again, the offset shrinks back with it.
+  Run("s.style.zoom = '1'");
+  Relayout();
+  EXPECT_EQ(Block("s")->ScrollOffset().y(), runtime_base::SubpixelLength::FromInt(40));
+}
+
 }  // namespace
 }  // namespace engine

@@ -52,13 +52,25 @@ TEST_F(PositionedLayoutFrameTest, AnAbsoluteChildReportsItsOffsetsFromARelativeP
   EXPECT_EQ(Rect("parent"), "30,50 770x100");
 }
 
+// Each Load shows its page in a frame of its own: the page shown before keeps its laid-out
+// document, and both documents let their layout trees go when the test ends.
+TEST_F(PositionedLayoutFrameTest, PagesLoadedOneAfterAnotherEachKeepTheirLayout) {
+  Load("<div id=a style='position:absolute; left:10px; top:20px; width:5px; height:5px'></div>");
+  InProcessFrame* first = frame_;
+  EXPECT_EQ(Rect("a"), "10,20 5x5");
+  Load("<div id=a style='position:absolute; left:30px; top:40px; width:5px; height:5px'></div>");
+  EXPECT_NE(frame_, first);
+  EXPECT_EQ(Rect("a"), "30,40 5x5");
+  EXPECT_NE(first->document()->layout_view(), nullptr);
+}
+
 // A positioned inline box holds the absolutely positioned boxes inside it: their containing
 // block runs from the padding edge of its first part to that of its last, over every line it
 // shows on. Percentages resolve against that area, and the insets place the box in it.
 TEST_F(PositionedLayoutFrameTest, APositionedInlineBoxIsTheContainingBlockOfItsAbsoluteBoxes) {
   struct Case {
     const char* what;
-    const char* markup;  // `a#` is the absolute box; '#' stands for the case's number
+    const char* markup;    // `a#` is the absolute box; '#' stands for the case's number
     const char* expected;  // a#'s border box from the top-left of its 100px block
   } cases[] = {
       // "aa" before it; 2px and 4px borders about 3px of padding and "bbb": the area is 22 to 58.
@@ -91,8 +103,9 @@ TEST_F(PositionedLayoutFrameTest, APositionedInlineBoxIsTheContainingBlockOfItsA
               inside + "</div>";
   }
   // A fixed box is not held by the inline box: it stands in the viewport.
-  markup += "<div style='margin-left:30px'>aa<span style='position:relative'>b<i id=f "
-            "style='position:fixed;left:0;top:0;width:10px;height:10px'></i></span></div>";
+  markup +=
+      "<div style='margin-left:30px'>aa<span style='position:relative'>b<i id=f "
+      "style='position:fixed;left:0;top:0;width:10px;height:10px'></i></span></div>";
   Load(markup);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
@@ -1476,6 +1489,77 @@ TEST_F(PagedLayoutFrameTest, ABlockMovedOntoABoundaryLaysItsLinesOutAgain) {
   Run("above.style.height = '30px'");
   Paginate();
   EXPECT_EQ(Run("Array.from(lines.getClientRects()).map(r => r.top).join()"), "30,40,50,60");
+}
+
+// A child that met a page boundary 20px below its top (at 80px on 100px pages) is asked about
+// again after the pages change under it: it is marked with the boxes above it, up to the box
+// whose layout reaches it next.
+TEST_F(PagedLayoutFrameTest, AChildMeetingBoundariesElsewhereIsMarkedUpToTheLayingOutBox) {
+  constexpr uint32_t kChildBit = runtime_base::LayoutNodeBase::kNormalChildNeedsLayout;
+  struct Case {
+    const char* name;
+    int32_t page_height;
+    const char* scope;  // The box laying the child out next (none: outside a layout).
+    const char* marked;
+  } cases[] = {
+      {"pages unchanged", 100, nullptr, ""},
+      {"taller pages, outside a layout", 200, nullptr, "child parent outer view"},
+      {"taller pages, under the outer box's layout", 200, "outer", "child parent"},
+      // Not laid out into pages, no boundary is asked about.
+      {"pages gone", 0, nullptr, ""},
+  };
+  LoadPaged(
+      "<div id=outer><div id=parent><div style='height:80px'></div>"
+      "<div id=child style='height:30px'></div></div></div>");
+  auto* view = static_cast<LayoutView*>(frame_->document()->layout_view());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Paginate();
+    auto box = [&](const char* id) {
+      return static_cast<BoxLayoutNode*>(ById(id)->GetLayoutBox());
+    };
+    BoxLayoutNode* child = box("child");
+    ASSERT_EQ(child->OffsetToNextPage(), SubpixelLength::FromInt(20));
+    view->SetPageLogicalHeight(SubpixelLength::FromInt(c.page_height));
+    static_cast<BlockContainerBox*>(box("parent"))
+        ->MarkChildForPageRelayout(*child, c.scope != nullptr ? box(c.scope) : nullptr);
+    std::string marked;
+    for (const char* id : {"child", "parent", "outer"}) {
+      if (box(id)->HasFlagA(kChildBit)) marked += std::string(marked.empty() ? "" : " ") + id;
+    }
+    if (view->HasFlagA(kChildBit)) marked += " view";
+    EXPECT_EQ(marked, c.marked);
+  }
+}
+
+// Intrinsic sizing keywords as the height of a block in the flow, inside a 100px container: the
+// three content keywords give the content's height, fill-available the container's height less
+// the block's own padding and borders (border-box or not), an image its own height.
+TEST_F(PositionedLayoutFrameTest, HeightKeywordsOfBlocksInTheFlow) {
+  struct Case {
+    const char* box;
+    const char* rect;
+  } cases[] = {
+      {"<div id=box style='height:min-content; padding:5px'><div style='height:20px'></div>"
+       "</div>",
+       "0,0 800x30"},
+      {"<div id=box style='height:max-content'><div style='height:20px'></div></div>",
+       "0,0 800x20"},
+      {"<div id=box style='height:fit-content; border:2px solid'><div style='height:20px'>"
+       "</div></div>",
+       "0,0 800x24"},
+      {"<div id=box style='height:-webkit-fill-available; padding:5px'></div>", "0,0 800x100"},
+      {"<div id=box style='height:-webkit-fill-available; padding:5px; box-sizing:border-box'>"
+       "</div>",
+       "0,0 800x100"},
+  };
+  Load("<div id=holder style='height:100px'></div>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    Run(std::string("holder.innerHTML = `") + c.box + "`");
+    view_->RunFullLifecycle();
+    EXPECT_EQ(Rect("box"), c.rect);
+  }
 }
 
 TEST_F(PositionedLayoutFrameTest, QuirksBodiesDropTheDefaultTopMarginOfTheirFirstChild) {

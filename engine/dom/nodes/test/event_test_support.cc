@@ -12,7 +12,7 @@ std::string TargetLabel(const EventTarget* target) {
 
 void LoggingListener::HandleEvent(ExecutionContext*, Event* event) {
   log_->push_back(name_ + " phase " + std::to_string(event->event_phase()) + " at " +
-                  TargetLabel(event->current_target()));
+                  TargetLabel(event->CurrentTarget()));
   if (on_event) on_event(event);
 }
 

@@ -91,8 +91,8 @@ class RecordingCspPolicy : public CspPolicyHooks {
   void ReportMissingReportUri(const RefString& policy_text) override {
     Record("missing report-uri: " + RefStringToUtf8(policy_text));
   }
-  void LogToConsole(const std::string& text, int32_t level) override {
-    Record("console " + std::to_string(level) + ": " + text);
+  void LogToConsole(const std::string& text, ConsoleLevel level) override {
+    Record("console " + std::to_string(static_cast<int32_t>(level)) + ": " + text);
   }
   void AddConsoleMessage(ConsoleMessage message) override { console.push_back(std::move(message)); }
   void ReportViolation(const CspViolationReport& report) override { violations.push_back(report); }

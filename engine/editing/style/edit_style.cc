@@ -1,4 +1,4 @@
-#include "engine/editing/style/style_snapshot.h"
+#include "engine/editing/style/edit_style.h"
 
 #include <cmath>
 #include <limits>
@@ -290,20 +290,20 @@ ComputedStyleDeclaration* ComputedDeclarationOfNode(Node* node) {
 
 // --- Creation ---
 
-StyleSnapshot* StyleSnapshot::Create() { return MakeGarbageCollected<StyleSnapshot>(); }
+EditStyle* EditStyle::Create() { return MakeGarbageCollected<EditStyle>(); }
 
-StyleSnapshot* StyleSnapshot::FromNode(Node* node, int32_t mode) {
-  StyleSnapshot* style = Create();
+EditStyle* EditStyle::FromNode(Node* node, int32_t mode) {
+  EditStyle* style = Create();
   style->InitFromNode(node, mode);
   return style;
 }
 
-StyleSnapshot* StyleSnapshot::FromPosition(const Position& position, int32_t mode) {
+EditStyle* EditStyle::FromPosition(const Position& position, int32_t mode) {
   return FromNode(position.AnchorNode(), mode);
 }
 
-StyleSnapshot* StyleSnapshot::FromProperty(int32_t id, const RefString& text) {
-  StyleSnapshot* style = Create();
+EditStyle* EditStyle::FromProperty(int32_t id, const RefString& text) {
+  EditStyle* style = Create();
   style->SetProperty(id, text, false);
   if (id == kPropertyVerticalAlign && (text.EqualsCString("sub") || text.EqualsCString("super"))) {
     style->vertical_alignment_ = 1;
@@ -311,17 +311,16 @@ StyleSnapshot* StyleSnapshot::FromProperty(int32_t id, const RefString& text) {
   return style;
 }
 
-StyleSnapshot* StyleSnapshot::FromPropertySet(const PropertySet* set) {
-  StyleSnapshot* style = Create();
+EditStyle* EditStyle::FromPropertySet(const PropertySet* set) {
+  EditStyle* style = Create();
   if (set == nullptr) return style;
   style->SetPropertySet(MutablePropertySet::CreateCopy(*set));
   style->ExtractFontSizeDelta();
   return style;
 }
 
-StyleSnapshot* StyleSnapshot::FromSelectionStart(const DisplaySelection& selection,
-                                                 bool with_background,
-                                                 const PropertySet* reference) {
+EditStyle* EditStyle::FromSelectionStart(const DisplaySelection& selection, bool with_background,
+                                         const PropertySet* reference) {
   if (selection.IsNone()) return nullptr;
   Node* start_node = selection.start().AnchorNode();
   Document* document = start_node != nullptr ? start_node->document() : nullptr;
@@ -352,7 +351,7 @@ StyleSnapshot* StyleSnapshot::FromSelectionStart(const DisplaySelection& selecti
   }
   if (element == nullptr) return nullptr;
 
-  StyleSnapshot* result = FromNode(element, kAllComputedProperties);
+  EditStyle* result = FromNode(element, kAllComputedProperties);
   result->MergeTypingStyle(document);
 
   int32_t wanted = IdentifierOfProperty(reference, kPropertyVerticalAlign);
@@ -378,7 +377,7 @@ StyleSnapshot* StyleSnapshot::FromSelectionStart(const DisplaySelection& selecti
 
 // --- Initialisation from a node ---
 
-void StyleSnapshot::InitFromNode(Node* node, int32_t mode) {
+void EditStyle::InitFromNode(Node* node, int32_t mode) {
   if (node != nullptr && node->IsTextNode()) {
     if (Element* tab_span = TabSpanOfTextNode(node)) node = tab_span->parentNode();
   } else if (IsTabSpanElement(node)) {
@@ -412,7 +411,7 @@ void StyleSnapshot::InitFromNode(Node* node, int32_t mode) {
   ExtractFontSizeDelta();
 }
 
-void StyleSnapshot::RemoveColoursFollowingText(const ComputedStyle& style) {
+void EditStyle::RemoveColoursFollowingText(const ComputedStyle& style) {
   if (properties_ == nullptr) return;
   uint32_t bits = style.inherited_extra().bits_a;
   // Bit 0 the stroke colour, bit 1 the fill colour follow the text colour; bits 3 and 4 the
@@ -422,8 +421,8 @@ void StyleSnapshot::RemoveColoursFollowingText(const ComputedStyle& style) {
   if ((bits & 0x18) != 0) properties_->RemoveProperty(kPropertyCaretColor, nullptr);
 }
 
-void StyleSnapshot::UseKeywordFontSize(const ComputedStyle& style,
-                                       const ComputedStyleDeclaration& declaration) {
+void EditStyle::UseKeywordFontSize(const ComputedStyle& style,
+                                   const ComputedStyleDeclaration& declaration) {
   if (KeywordSizeOf(style.FontDescription()) == 0) return;
   Node* node = declaration.node();
   Document* document = node != nullptr ? node->document() : nullptr;
@@ -447,17 +446,17 @@ void StyleSnapshot::UseKeywordFontSize(const ComputedStyle& style,
 
 // --- Property operations ---
 
-MutablePropertySet* StyleSnapshot::EnsureProperties() {
+MutablePropertySet* EditStyle::EnsureProperties() {
   if (properties_ == nullptr) SetPropertySet(MutablePropertySet::Create(kQuirksParserMode));
   return properties_;
 }
 
-void StyleSnapshot::SetPropertySet(MutablePropertySet* set) {
+void EditStyle::SetPropertySet(MutablePropertySet* set) {
   properties_ = set;
   HeapWriteBarrier(this, properties_);
 }
 
-void StyleSnapshot::SetProperty(int32_t id, const RefString& text, bool important) {
+void EditStyle::SetProperty(int32_t id, const RefString& text, bool important) {
   MutablePropertySet* set = EnsureProperties();
   if (text.IsEmpty()) {
     set->RemoveProperty(id & ~kPropertyIdAliasBit, nullptr);
@@ -466,26 +465,26 @@ void StyleSnapshot::SetProperty(int32_t id, const RefString& text, bool importan
   set->ParseAndSetProperty(id, text, important, nullptr);
 }
 
-bool StyleSnapshot::IsEmpty() const {
+bool EditStyle::IsEmpty() const {
   return (properties_ == nullptr || properties_->size() == 0) &&
          font_size_delta_ == kNoFontSizeDelta;
 }
 
-StyleSnapshot* StyleSnapshot::Copy() const {
-  StyleSnapshot* copy = Create();
+EditStyle* EditStyle::Copy() const {
+  EditStyle* copy = Create();
   if (properties_ != nullptr) copy->SetPropertySet(MutablePropertySet::CreateCopy(*properties_));
   copy->monospace_ = monospace_;
   copy->font_size_delta_ = font_size_delta_;
   return copy;
 }
 
-void StyleSnapshot::OverrideWithProperties(const PropertySet& set) {
+void EditStyle::OverrideWithProperties(const PropertySet& set) {
   if (set.size() == 0) return;
   EnsureProperties()->MergeAndOverride(set);
   ExtractFontSizeDelta();
 }
 
-void StyleSnapshot::MergeProperties(const PropertySet* incoming, int32_t mode) {
+void EditStyle::MergeProperties(const PropertySet* incoming, int32_t mode) {
   if (incoming == nullptr) return;
   if (properties_ == nullptr) {
     SetPropertySet(MutablePropertySet::CreateCopy(*incoming));
@@ -511,17 +510,17 @@ void StyleSnapshot::MergeProperties(const PropertySet* incoming, int32_t mode) {
   }
 }
 
-void StyleSnapshot::MergeTypingStyle(Document* document) {
+void EditStyle::MergeTypingStyle(Document* document) {
   if (document == nullptr || document->frame() == nullptr) return;
   SelectionOwner* owner = SelectionOwner::Of(*document->frame());
   if (owner == nullptr) return;
-  StyleSnapshot* typing = owner->editor().TypingStyle();
+  EditStyle* typing = owner->editor().TypingStyle();
   if (typing == nullptr || typing == this) return;
   MergeProperties(typing->properties(), kOverrideValues);
 }
 
-StyleSnapshot* StyleSnapshot::ExtractBlockProperties() {
-  StyleSnapshot* block = Create();
+EditStyle* EditStyle::ExtractBlockProperties() {
+  EditStyle* block = Create();
   if (properties_ == nullptr) return block;
   const std::vector<int32_t>& ids = BlockPropertyList();
   MutablePropertySet* subset = MutablePropertySet::Create(properties_->parser_mode());
@@ -534,10 +533,10 @@ StyleSnapshot* StyleSnapshot::ExtractBlockProperties() {
   return block;
 }
 
-void StyleSnapshot::RemoveBlockProperties() { RemoveIds(properties_, BlockPropertyList()); }
+void EditStyle::RemoveBlockProperties() { RemoveIds(properties_, BlockPropertyList()); }
 
-StyleSnapshot* StyleSnapshot::ExtractTextDirection() {
-  StyleSnapshot* direction = Create();
+EditStyle* EditStyle::ExtractTextDirection() {
+  EditStyle* direction = Create();
   MutablePropertySet* set = direction->EnsureProperties();
   bool bidi_important = properties_ != nullptr && properties_->IsImportant(kPropertyUnicodeBidi);
   set->SetIdentifierValue(kPropertyUnicodeBidi, kKeywordIsolate, bidi_important);
@@ -552,7 +551,7 @@ StyleSnapshot* StyleSnapshot::ExtractTextDirection() {
   return direction;
 }
 
-bool StyleSnapshot::TextDirection(int32_t* direction) const {
+bool EditStyle::TextDirection(int32_t* direction) const {
   if (properties_ == nullptr) return false;
   int32_t bidi = IdentifierOfProperty(properties_, kPropertyUnicodeBidi);
   if (bidi == kKeywordNormal) {
@@ -568,11 +567,11 @@ bool StyleSnapshot::TextDirection(int32_t* direction) const {
   return true;
 }
 
-void StyleSnapshot::AddForcedProperty() {
+void EditStyle::AddForcedProperty() {
   EnsureProperties()->SetIdentifierValue(kPropertyDisplay, kKeywordInline, true);
 }
 
-void StyleSnapshot::FoldDecorationsInEffect() {
+void EditStyle::FoldDecorationsInEffect() {
   if (properties_ == nullptr) return;
   const StyleValue* in_effect =
       properties_->GetPropertyValue(kPropertyWebkitTextDecorationsInEffect);
@@ -587,7 +586,7 @@ void StyleSnapshot::FoldDecorationsInEffect() {
   properties_->RemoveProperty(kPropertyWebkitTextDecorationsInEffect, nullptr);
 }
 
-void StyleSnapshot::ExtractFontSizeDelta() {
+void EditStyle::ExtractFontSizeDelta() {
   if (properties_ == nullptr) return;
   if (properties_->GetPropertyValue(kPropertyFontSize) != nullptr) {
     properties_->RemoveProperty(kPropertyWebkitFontSizeDelta, nullptr);
@@ -603,12 +602,10 @@ void StyleSnapshot::ExtractFontSizeDelta() {
   properties_->RemoveProperty(kPropertyWebkitFontSizeDelta, nullptr);
 }
 
-RefString StyleSnapshot::AsText() const {
+RefString EditStyle::AsText() const {
   return properties_ != nullptr ? properties_->AsText() : RefString();
 }
 
-void StyleSnapshot::Trace(runtime_base::GcTracer* tracer) const {
-  tracer->TraceMember(properties_);
-}
+void EditStyle::Trace(runtime_base::GcTracer* tracer) const { tracer->TraceMember(properties_); }
 
 }  // namespace engine

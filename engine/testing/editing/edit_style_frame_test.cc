@@ -1,4 +1,4 @@
-// Editing style snapshots in laid-out pages: building a style from a node, a position or the
+// Editing styles in laid-out pages: building a style from a node, a position or the
 // selection start; editing its properties; comparing it with computed styles and with other
 // sets (tri-states, preparing for a position, what an element contributes); the presentational
 // equivalents of styles; and the markup a style change turns into.
@@ -23,9 +23,9 @@
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/selection/display_selection.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/editing/style/edit_style.h"
 #include "engine/editing/style/style_comparison.h"
 #include "engine/editing/style/style_equivalents.h"
-#include "engine/editing/style/style_snapshot.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -52,26 +52,26 @@ MutablePropertySet* Set(const char* declarations) {
 
 // A style whose set holds a font-size delta of `pixels` in `unit` beside `declarations` (the
 // delta has no text form of its own).
-StyleSnapshot* StyleWithDelta(const char* declarations, double pixels, int32_t unit) {
+EditStyle* StyleWithDelta(const char* declarations, double pixels, int32_t unit) {
   MutablePropertySet* set = Set(declarations);
   PropertySetEntry entry;
   entry.metadata = static_cast<uint32_t>(kPropertyWebkitFontSizeDelta);
   entry.value = StyleValuePool::Instance().CreateNumeric(pixels, unit);
   (void)set->SetEntry(entry);
-  return StyleSnapshot::FromPropertySet(set);
+  return EditStyle::FromPropertySet(set);
 }
 
-StyleSnapshot* StyleOf(const char* declarations) {
-  return StyleSnapshot::FromPropertySet(Set(declarations));
+EditStyle* StyleOf(const char* declarations) {
+  return EditStyle::FromPropertySet(Set(declarations));
 }
 
-std::string Text(const StyleSnapshot* style, int32_t id) {
+std::string Text(const EditStyle* style, int32_t id) {
   return style->properties() != nullptr ? Utf8(style->properties()->GetPropertyText(id)) : "";
 }
 
 // --- The record and its property operations ---
 
-TEST(StyleSnapshotRecordTest, VerticalAlignmentFlagIsSetOnlyForSubAndSuperAndNotCopied) {
+TEST(EditStyleRecordTest, VerticalAlignmentFlagIsSetOnlyForSubAndSuperAndNotCopied) {
   struct Case {
     int32_t id;
     const char* text;
@@ -81,10 +81,10 @@ TEST(StyleSnapshotRecordTest, VerticalAlignmentFlagIsSetOnlyForSubAndSuperAndNot
                {kPropertyVerticalAlign, "baseline", false},
                {kPropertyFontWeight, "bold", false}};
   for (const Case& c : cases) {
-    StyleSnapshot* style = StyleSnapshot::FromProperty(c.id, Str(c.text));
+    EditStyle* style = EditStyle::FromProperty(c.id, Str(c.text));
     EXPECT_EQ(style->has_vertical_alignment(), c.flag) << c.text;
     EXPECT_EQ(Text(style, c.id), c.text);
-    StyleSnapshot* copy = style->Copy();
+    EditStyle* copy = style->Copy();
     EXPECT_FALSE(copy->has_vertical_alignment()) << c.text;
     EXPECT_EQ(Text(copy, c.id), c.text);
     // The copy's set is its own.
@@ -92,20 +92,20 @@ TEST(StyleSnapshotRecordTest, VerticalAlignmentFlagIsSetOnlyForSubAndSuperAndNot
   }
 }
 
-TEST(StyleSnapshotRecordTest, EmptinessCountsTheFontSizeDelta) {
-  EXPECT_TRUE(StyleSnapshot::Create()->IsEmpty());
-  StyleSnapshot* emptied = StyleSnapshot::FromProperty(kPropertyColor, Str("red"));
+TEST(EditStyleRecordTest, EmptinessCountsTheFontSizeDelta) {
+  EXPECT_TRUE(EditStyle::Create()->IsEmpty());
+  EditStyle* emptied = EditStyle::FromProperty(kPropertyColor, Str("red"));
   emptied->SetProperty(kPropertyColor, RefString(), false);  // an empty text removes
   EXPECT_NE(emptied->properties(), nullptr);
   EXPECT_TRUE(emptied->IsEmpty());
-  StyleSnapshot* delta_only = StyleWithDelta("", 4, kUnitPixels);
+  EditStyle* delta_only = StyleWithDelta("", 4, kUnitPixels);
   EXPECT_EQ(delta_only->properties()->size(), 0u);
   EXPECT_FALSE(delta_only->IsEmpty());
   // The delta goes with a copy.
   EXPECT_EQ(delta_only->Copy()->font_size_delta(), 4.0f);
 }
 
-TEST(StyleSnapshotRecordTest, FontSizeDeltaLeavesTheSetOnlyAsPixelsAndWithoutAFontSize) {
+TEST(EditStyleRecordTest, FontSizeDeltaLeavesTheSetOnlyAsPixelsAndWithoutAFontSize) {
   struct Case {
     const char* declarations;
     int32_t unit;
@@ -117,7 +117,7 @@ TEST(StyleSnapshotRecordTest, FontSizeDeltaLeavesTheSetOnlyAsPixelsAndWithoutAFo
       {"", kUnitEms, kNoFontSizeDelta, true},
   };
   for (const Case& c : cases) {
-    StyleSnapshot* style = StyleWithDelta(c.declarations, 4, c.unit);
+    EditStyle* style = StyleWithDelta(c.declarations, 4, c.unit);
     EXPECT_EQ(style->font_size_delta(), c.delta) << c.declarations;
     EXPECT_EQ(style->properties()->GetPropertyValue(kPropertyWebkitFontSizeDelta) != nullptr,
               c.delta_stays_in_set)
@@ -125,13 +125,13 @@ TEST(StyleSnapshotRecordTest, FontSizeDeltaLeavesTheSetOnlyAsPixelsAndWithoutAFo
   }
 }
 
-TEST(StyleSnapshotRecordTest, MergingDecorationListsAddsOnlyUnderlineAndLineThrough) {
-  StyleSnapshot* style = StyleOf("text-decoration: line-through");
+TEST(EditStyleRecordTest, MergingDecorationListsAddsOnlyUnderlineAndLineThrough) {
+  EditStyle* style = StyleOf("text-decoration: line-through");
   style->MergeProperties(Set("text-decoration: underline overline"), kOverrideValues);
   EXPECT_EQ(Text(style, kPropertyTextDecoration), "line-through underline");
 
   // A value that is no list replaces in mode 0 and is kept out in mode 1.
-  StyleSnapshot* replaced = StyleOf("text-decoration: underline; color: red");
+  EditStyle* replaced = StyleOf("text-decoration: underline; color: red");
   replaced->MergeProperties(Set("text-decoration: none; color: blue"), kKeepValues);
   EXPECT_EQ(Text(replaced, kPropertyTextDecoration), "underline");
   EXPECT_EQ(Text(replaced, kPropertyColor), "red");
@@ -141,26 +141,26 @@ TEST(StyleSnapshotRecordTest, MergingDecorationListsAddsOnlyUnderlineAndLineThro
 
   // A style without a set takes a copy of the incoming one.
   MutablePropertySet* incoming = Set("color: green");
-  StyleSnapshot* fresh = StyleSnapshot::Create();
+  EditStyle* fresh = EditStyle::Create();
   fresh->MergeProperties(incoming, kKeepValues);
   EXPECT_NE(fresh->properties(), incoming);
   EXPECT_EQ(Text(fresh, kPropertyColor), "green");
 }
 
-TEST(StyleSnapshotRecordTest, ExtractionsMoveTheirPropertiesIntoANewStyle) {
-  StyleSnapshot* style = StyleOf("text-align: center !important; color: red; text-indent: 4px");
-  StyleSnapshot* block = style->ExtractBlockProperties();
+TEST(EditStyleRecordTest, ExtractionsMoveTheirPropertiesIntoANewStyle) {
+  EditStyle* style = StyleOf("text-align: center !important; color: red; text-indent: 4px");
+  EditStyle* block = style->ExtractBlockProperties();
   EXPECT_EQ(Text(block, kPropertyTextAlign), "center");
   EXPECT_TRUE(block->properties()->IsImportant(kPropertyTextAlign));
   EXPECT_EQ(Text(block, kPropertyTextIndent), "4px");
   EXPECT_EQ(Utf8(style->AsText()), "color: red;");
-  EXPECT_TRUE(StyleSnapshot::Create()->ExtractBlockProperties()->IsEmpty());
+  EXPECT_TRUE(EditStyle::Create()->ExtractBlockProperties()->IsEmpty());
 
-  StyleSnapshot* directed = StyleOf("unicode-bidi: embed; direction: rtl !important; color: red");
+  EditStyle* directed = StyleOf("unicode-bidi: embed; direction: rtl !important; color: red");
   int32_t direction = -1;
   ASSERT_TRUE(directed->TextDirection(&direction));
   EXPECT_EQ(direction, 2);
-  StyleSnapshot* moved = directed->ExtractTextDirection();
+  EditStyle* moved = directed->ExtractTextDirection();
   EXPECT_EQ(Text(moved, kPropertyUnicodeBidi), "isolate");
   EXPECT_EQ(Text(moved, kPropertyDirection), "rtl");
   EXPECT_TRUE(moved->properties()->IsImportant(kPropertyDirection));
@@ -168,7 +168,7 @@ TEST(StyleSnapshotRecordTest, ExtractionsMoveTheirPropertiesIntoANewStyle) {
   EXPECT_EQ(Utf8(directed->AsText()), "color: red;");
 }
 
-TEST(StyleSnapshotRecordTest, TextDirectionReadsEmbeddingAndDirection) {
+TEST(EditStyleRecordTest, TextDirectionReadsEmbeddingAndDirection) {
   struct Case {
     const char* declarations;
     bool known;
@@ -188,7 +188,7 @@ TEST(StyleSnapshotRecordTest, TextDirectionReadsEmbeddingAndDirection) {
   }
 }
 
-TEST(StyleSnapshotRecordTest, TextAlignmentResolvesStartAndEndByDirection) {
+TEST(EditStyleRecordTest, TextAlignmentResolvesStartAndEndByDirection) {
   struct Case {
     int32_t alignment;
     int32_t direction;
@@ -210,7 +210,7 @@ TEST(StyleSnapshotRecordTest, TextAlignmentResolvesStartAndEndByDirection) {
   }
 }
 
-TEST(StyleSnapshotRecordTest, ColoursAndBackgroundsCompareByTheColourTheyName) {
+TEST(EditStyleRecordTest, ColoursAndBackgroundsCompareByTheColourTheyName) {
   StyleValuePool& pool = StyleValuePool::Instance();
   EXPECT_EQ(ColourOfStyleValue(nullptr), 0u);
   EXPECT_EQ(ColourOfStyleValue(pool.GetIdentifierStyleValue(kKeywordBold)), 0u);
@@ -225,7 +225,7 @@ TEST(StyleSnapshotRecordTest, ColoursAndBackgroundsCompareByTheColourTheyName) {
 
 // --- Comparisons with other sets ---
 
-TEST(StyleSnapshotComparisonTest, TriStateAgainstAStyle) {
+TEST(EditStyleComparisonTest, TriStateAgainstAStyle) {
   struct Case {
     const char* style;
     const char* other;
@@ -246,7 +246,7 @@ TEST(StyleSnapshotComparisonTest, TriStateAgainstAStyle) {
         << c.style << " | " << c.other;
   }
   EXPECT_EQ(StyleOf("color: red")->TriStateAgainstStyle(nullptr), 0);
-  EXPECT_EQ(StyleOf("color: red")->TriStateAgainstStyle(StyleSnapshot::Create()), 0);
+  EXPECT_EQ(StyleOf("color: red")->TriStateAgainstStyle(EditStyle::Create()), 0);
 }
 
 // --- Equivalents and markup without a page ---
@@ -316,7 +316,7 @@ TEST(StyleEquivalentsTest, ExtractedTextStylesBecomeTagsAndFontAttributes) {
 
 // --- In a laid-out page ---
 
-class StyleSnapshotFrameTest : public LaidOutPageTest {
+class EditStyleFrameTest : public LaidOutPageTest {
  protected:
   void SetUp() override {
     InstallEditingLayer();
@@ -338,11 +338,11 @@ class StyleSnapshotFrameTest : public LaidOutPageTest {
   Node* TextOf(const char* id) { return ById(id)->firstChild(); }
   int32_t StateOf(const char* property, const char* value, const DisplaySelection& shown) {
     MutablePropertySet* set = Set((std::string(property) + ": " + value).c_str());
-    return StyleSnapshot::FromPropertySet(set)->TriStateOfSelection(shown);
+    return EditStyle::FromPropertySet(set)->TriStateOfSelection(shown);
   }
 };
 
-TEST_F(StyleSnapshotFrameTest, TriStateOfSelectionOverBoldAndPlainText) {
+TEST_F(EditStyleFrameTest, TriStateOfSelectionOverBoldAndPlainText) {
   ShowTextPage(
       "<div contenteditable id=root><b id=b>bold</b><span id=p>plain</span>"
       "<b id=c>more</b></div><div id=fixed><b id=f>still</b></div>");
@@ -359,11 +359,11 @@ TEST_F(StyleSnapshotFrameTest, TriStateOfSelectionOverBoldAndPlainText) {
   EXPECT_EQ(StateOf("font-weight", "bold", DisplaySelection()), 0);
 }
 
-TEST_F(StyleSnapshotFrameTest, SubscriptAncestorCountsWithoutChangingTheNodesStyle) {
+TEST_F(EditStyleFrameTest, SubscriptAncestorCountsWithoutChangingTheNodesStyle) {
   ShowTextPage(
       "<div contenteditable id=root><sub><span id=s>low</span></sub><span id=p>mid</span>"
       "</div>");
-  StyleSnapshot* subscript = StyleSnapshot::FromProperty(kPropertyVerticalAlign, Str("sub"));
+  EditStyle* subscript = EditStyle::FromProperty(kPropertyVerticalAlign, Str("sub"));
   ASSERT_TRUE(subscript->has_vertical_alignment());
   EXPECT_EQ(subscript->TriStateOfSelection(Select(TextOf("s"), 0, TextOf("s"), 3)), 1);
   EXPECT_EQ(subscript->TriStateOfSelection(Select(TextOf("s"), 1, TextOf("p"), 2)), 2);
@@ -378,37 +378,36 @@ TEST_F(StyleSnapshotFrameTest, SubscriptAncestorCountsWithoutChangingTheNodesSty
       0);
 }
 
-TEST_F(StyleSnapshotFrameTest, StylesFromNodesPositionsAndTheSelectionStart) {
+TEST_F(EditStyleFrameTest, StylesFromNodesPositionsAndTheSelectionStart) {
   ShowTextPage(
       "<div contenteditable id=root style='color: blue'><b id=b>ab</b><i id=i>cd</i>"
       "<span id=tab style='white-space: pre'>\t</span></div>");
   // A text node in a tab span reads the tab span's parent.
-  StyleSnapshot* tab =
-      StyleSnapshot::FromNode(ById("tab")->firstChild(), kInheritableEditingProperties);
+  EditStyle* tab = EditStyle::FromNode(ById("tab")->firstChild(), kInheritableEditingProperties);
   EXPECT_EQ(Text(tab, kPropertyWhiteSpace), "normal");
   EXPECT_EQ(Text(tab, kPropertyColor), "rgb(0, 0, 255)");
   // A position reads its anchor node.
-  StyleSnapshot* at =
-      StyleSnapshot::FromPosition(Position::Make(TextOf("b"), 1), kInheritableEditingProperties);
+  EditStyle* at =
+      EditStyle::FromPosition(Position::Make(TextOf("b"), 1), kInheritableEditingProperties);
   EXPECT_EQ(Text(at, kPropertyFontWeight), "bold");
 
   // A range starting at the end of a text node takes the style after the next caret step.
-  StyleSnapshot* start =
-      StyleSnapshot::FromSelectionStart(Select(TextOf("b"), 2, TextOf("i"), 1), false, nullptr);
+  EditStyle* start =
+      EditStyle::FromSelectionStart(Select(TextOf("b"), 2, TextOf("i"), 1), false, nullptr);
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(Text(start, kPropertyFontStyle), "italic");
   EXPECT_EQ(Text(start, kPropertyFontWeight), "normal");
-  EXPECT_EQ(StyleSnapshot::FromSelectionStart(DisplaySelection(), false, nullptr), nullptr);
+  EXPECT_EQ(EditStyle::FromSelectionStart(DisplaySelection(), false, nullptr), nullptr);
 
   // The typing style merges into the selection start's style.
   DisplaySelection caret = Select(TextOf("b"), 1, TextOf("b"), 1);
   FrameEditor::Of(*frame_)->ApplyStyle(Set("text-decoration: underline"), 0);
-  StyleSnapshot* typed = StyleSnapshot::FromSelectionStart(caret, false, nullptr);
+  EditStyle* typed = EditStyle::FromSelectionStart(caret, false, nullptr);
   EXPECT_EQ(Text(typed, kPropertyTextDecorationLine), "underline");
   EXPECT_FALSE(frame_->document()->IsLifecycleTransitionLocked());
 }
 
-TEST_F(StyleSnapshotFrameTest, TypingStyleKeepsOnlyWhatTheCaretDoesNotShow) {
+TEST_F(EditStyleFrameTest, TypingStyleKeepsOnlyWhatTheCaretDoesNotShow) {
   ShowTextPage("<div contenteditable id=e><b id=b>ab</b></div>");
   FrameEditor& editor = *FrameEditor::Of(*frame_);
   Select(TextOf("b"), 1, TextOf("b"), 1);
@@ -423,7 +422,7 @@ TEST_F(StyleSnapshotFrameTest, TypingStyleKeepsOnlyWhatTheCaretDoesNotShow) {
             "<b id=\"b\">a<span style=\"color: red;\">X</span>b</b>");
 }
 
-TEST_F(StyleSnapshotFrameTest, PreparingForAPositionDropsWhatItShows) {
+TEST_F(EditStyleFrameTest, PreparingForAPositionDropsWhatItShows) {
   ShowTextPage(
       "<div contenteditable id=root dir=rtl style='unicode-bidi: embed; color: red'>"
       "<span id=t>ab</span></div>");
@@ -432,30 +431,30 @@ TEST_F(StyleSnapshotFrameTest, PreparingForAPositionDropsWhatItShows) {
   const char* declarations =
       "color: #ff0000; font-weight: bold; unicode-bidi: embed; direction: rtl;"
       "text-align: right; background-color: transparent";
-  StyleSnapshot* kept = StyleOf(declarations);
+  EditStyle* kept = StyleOf(declarations);
   kept->PrepareForPosition(position, 0);
   EXPECT_EQ(Utf8(kept->AsText()), "font-weight: bold; unicode-bidi: embed; direction: rtl;");
   // Mode 1 lets direction go like any property the position shows; unicode-bidi is not inherited,
   // so the position's style does not hold it and it stays.
-  StyleSnapshot* dropped = StyleOf(declarations);
+  EditStyle* dropped = StyleOf(declarations);
   dropped->PrepareForPosition(position, 1);
   EXPECT_EQ(Utf8(dropped->AsText()), "font-weight: bold; unicode-bidi: embed;");
 }
 
-TEST_F(StyleSnapshotFrameTest, WhatAnElementContributesOverItsParent) {
+TEST_F(EditStyleFrameTest, WhatAnElementContributesOverItsParent) {
   ShowTextPage(
       "<div contenteditable id=root style='color: red'><span id=s style='color: blue;"
       "font-style: italic'>ab</span></div>");
-  StyleSnapshot* contributed = StyleOf("color: blue; font-style: normal; font-weight: bold");
+  EditStyle* contributed = StyleOf("color: blue; font-style: normal; font-weight: bold");
   contributed->RemoveStyleContributedByElement(static_cast<Element*>(ById("s")));
   EXPECT_EQ(Utf8(contributed->AsText()), "font-style: normal; font-weight: bold;");
   // Removing what the element sets takes the property whatever its value here.
-  StyleSnapshot* set_by = StyleOf("color: green; font-style: normal; font-weight: bold");
+  EditStyle* set_by = StyleOf("color: green; font-style: normal; font-weight: bold");
   set_by->RemoveStyleSetByElement(static_cast<Element*>(ById("s")));
   EXPECT_EQ(Utf8(set_by->AsText()), "font-weight: bold;");
 }
 
-TEST_F(StyleSnapshotFrameTest, PresentationalEquivalentsOfElements) {
+TEST_F(EditStyleFrameTest, PresentationalEquivalentsOfElements) {
   ShowTextPage(
       "<div contenteditable id=root><b id=b>x</b><font id=fc color=red face=serif>x</font>"
       "</div><div id=kinds><b>x</b><strong class=k>x</strong><font color=red face=serif>x"
@@ -477,10 +476,10 @@ TEST_F(StyleSnapshotFrameTest, PresentationalEquivalentsOfElements) {
   EXPECT_FALSE(IsPresentationalFormattingElement(static_cast<Element*>(ById("kinds"))));
 
   Element* bold = static_cast<Element*>(ById("b"));
-  StyleSnapshot* weight = StyleOf("font-weight: bold");
+  EditStyle* weight = StyleOf("font-weight: bold");
   EXPECT_TRUE(weight->ConflictsWithImpliedStyle(bold, nullptr, false));
   EXPECT_FALSE(weight->ConflictsWithImpliedStyle(bold, nullptr, true));
-  StyleSnapshot* extracted = StyleSnapshot::Create();
+  EditStyle* extracted = EditStyle::Create();
   EXPECT_TRUE(StyleOf("font-weight: normal")->ConflictsWithImpliedStyle(bold, extracted, true));
   EXPECT_EQ(Text(extracted, kPropertyFontWeight), "bold");
 
@@ -488,7 +487,7 @@ TEST_F(StyleSnapshotFrameTest, PresentationalEquivalentsOfElements) {
   // the same with mode 1.
   Element* font = static_cast<Element*>(ById("fc"));
   std::vector<const InternedString*> names;
-  StyleSnapshot* from_font = StyleSnapshot::Create();
+  EditStyle* from_font = EditStyle::Create();
   EXPECT_TRUE(StyleOf("color: blue; font-family: serif")
                   ->ExtractConflictingAttributes(font, false, from_font, &names, 0));
   ASSERT_EQ(names.size(), 2u);
@@ -502,7 +501,7 @@ TEST_F(StyleSnapshotFrameTest, PresentationalEquivalentsOfElements) {
   EXPECT_EQ(Utf8(names[0]->string()), "color");
 }
 
-TEST_F(StyleSnapshotFrameTest, DecorationsInEffectLeaveTheList) {
+TEST_F(EditStyleFrameTest, DecorationsInEffectLeaveTheList) {
   ShowTextPage(
       "<div contenteditable id=root><u><s><span id=t>ab</span></s></u><span id=p>c</span></div>");
   StyleValueSource decorated(ComputedDeclarationOfNode(TextOf("t")));
@@ -518,18 +517,18 @@ TEST_F(StyleSnapshotFrameTest, DecorationsInEffectLeaveTheList) {
   EXPECT_EQ(Utf8(left->AsText()), "text-decoration-line: line-through;");
 }
 
-TEST_F(StyleSnapshotFrameTest, InlineStyleConflicts) {
+TEST_F(EditStyleFrameTest, InlineStyleConflicts) {
   ShowTextPage(
       "<div contenteditable id=root><span id=d style='unicode-bidi: embed; direction: rtl'>x"
       "</span><span id=c style='color: red; text-decoration: underline'>x</span></div>");
   std::vector<int32_t> ids;
-  StyleSnapshot* bidi = StyleOf("unicode-bidi: isolate");
+  EditStyle* bidi = StyleOf("unicode-bidi: isolate");
   EXPECT_TRUE(bidi->ConflictsWithInlineStyle(static_cast<Element*>(ById("d")), nullptr, &ids));
   EXPECT_EQ(ids, (std::vector<int32_t>{kPropertyDirection, kPropertyUnicodeBidi}));
 
   ids.clear();
-  StyleSnapshot* extracted = StyleSnapshot::Create();
-  StyleSnapshot* colour = StyleOf("color: blue; font-weight: bold");
+  EditStyle* extracted = EditStyle::Create();
+  EditStyle* colour = StyleOf("color: blue; font-weight: bold");
   EXPECT_TRUE(colour->ConflictsWithInlineStyle(static_cast<Element*>(ById("c")), extracted, &ids));
   EXPECT_EQ(ids, (std::vector<int32_t>{kPropertyColor}));
   EXPECT_EQ(Text(extracted, kPropertyColor), "red");
@@ -546,8 +545,8 @@ TEST_F(StyleSnapshotFrameTest, InlineStyleConflicts) {
   entry.value = underline;
   (void)in_effect->SetEntry(entry);
   ids.clear();
-  StyleSnapshot* decorated = StyleSnapshot::FromPropertySet(in_effect);
-  StyleSnapshot* moved = StyleSnapshot::Create();
+  EditStyle* decorated = EditStyle::FromPropertySet(in_effect);
+  EditStyle* moved = EditStyle::Create();
   EXPECT_TRUE(decorated->ConflictsWithInlineStyle(static_cast<Element*>(ById("c")), moved, &ids));
   // The decoration switch is on unless a test turned it off before the first use.
   std::vector<int32_t> named = {kPropertyTextDecoration};
@@ -557,7 +556,7 @@ TEST_F(StyleSnapshotFrameTest, InlineStyleConflicts) {
   EXPECT_EQ(Text(moved, TextDecorationPropertyId()), "underline");
 }
 
-TEST_F(StyleSnapshotFrameTest, MarkupDeltaAgainstThePosition) {
+TEST_F(EditStyleFrameTest, MarkupDeltaAgainstThePosition) {
   ShowTextPage("<div contenteditable id=root><b><span id=t>ab</span></b></div>");
   Position position = Position::Make(TextOf("t"), 1);
   // What the position already shows (bold) writes nothing; the rest becomes tags and a font.
@@ -571,18 +570,18 @@ TEST_F(StyleSnapshotFrameTest, MarkupDeltaAgainstThePosition) {
   EXPECT_TRUE(none.css_text.IsEmpty());
 }
 
-TEST_F(StyleSnapshotFrameTest, InlineAndPresentationalStyleOfAncestors) {
+TEST_F(EditStyleFrameTest, InlineAndPresentationalStyleOfAncestors) {
   ShowTextPage(
       "<div contenteditable id=root><font color=red size=5><i><span id=t "
       "style='color: blue'>ab</span></i></font></div>");
-  StyleSnapshot* wrapper = StyleSnapshot::InlineStyleForSerialization(TextOf("t"));
+  EditStyle* wrapper = EditStyle::InlineStyleForSerialization(TextOf("t"));
   // The nearest ancestor wins: the span's blue over the font's red.
   EXPECT_EQ(Text(wrapper, kPropertyColor), "blue");
   EXPECT_EQ(Text(wrapper, kPropertyFontStyle), "italic");
   EXPECT_EQ(Text(wrapper, kPropertyFontSize), "x-large");
 }
 
-TEST_F(StyleSnapshotFrameTest, SerialisationStylesOfRulesAndContext) {
+TEST_F(EditStyleFrameTest, SerialisationStylesOfRulesAndContext) {
   ShowTextPage(
       "<style>.k { color: green; font-size: 200% }</style>"
       "<div contenteditable id=root style='width: 200px; background-color: yellow'>"
@@ -590,7 +589,7 @@ TEST_F(StyleSnapshotFrameTest, SerialisationStylesOfRulesAndContext) {
       "</span></blockquote></div>");
   Element* ruled = static_cast<Element*>(ById("k"));
   // Matched rules go in under the style's own values; a percentage becomes the computed value.
-  StyleSnapshot* wrapper = StyleOf("font-weight: bold");
+  EditStyle* wrapper = StyleOf("font-weight: bold");
   wrapper->MergeMatchedRulesForSerialization(ruled);
   EXPECT_EQ(Text(wrapper, kPropertyColor), "green");
   EXPECT_EQ(Text(wrapper, kPropertyFontSize), "20px");
@@ -598,19 +597,19 @@ TEST_F(StyleSnapshotFrameTest, SerialisationStylesOfRulesAndContext) {
   EXPECT_FALSE(wrapper->monospace());
 
   // What the rules or the context already give leaves the style.
-  StyleSnapshot* applied = StyleOf("color: green; font-style: italic; font-weight: normal");
+  EditStyle* applied = StyleOf("color: green; font-style: italic; font-weight: normal");
   applied->RemoveRuleAndContextStyle(ruled, ById("root"));
   EXPECT_EQ(Utf8(applied->AsText()), "font-style: italic;");
 
   // The quotation block's own colour is not part of the content's effective style; the
   // background in effect is.
-  StyleSnapshot* effective = StyleSnapshot::EffectiveStyleForSerialization(TextOf("t"));
+  EditStyle* effective = EditStyle::EffectiveStyleForSerialization(TextOf("t"));
   EXPECT_EQ(Text(effective, kPropertyColor), "");
   EXPECT_EQ(Text(effective, kPropertyBackgroundColor), "rgb(255, 255, 0)");
 
   // The selection start's style takes the background in effect when asked.
   DisplaySelection caret = Select(TextOf("t"), 1, TextOf("t"), 1);
-  EXPECT_EQ(Text(StyleSnapshot::FromSelectionStart(caret, true, nullptr), kPropertyBackgroundColor),
+  EXPECT_EQ(Text(EditStyle::FromSelectionStart(caret, true, nullptr), kPropertyBackgroundColor),
             "rgb(255, 255, 0)");
 }
 

@@ -1,4 +1,4 @@
-// StyleSnapshot: the style record editing carries whenever it has to remember, compare or apply
+// EditStyle: the style record editing carries whenever it has to remember, compare or apply
 // the look of text: the editor's typing style, the style of the selection start the style
 // commands query, the style an edit applies and the styles copied content is wrapped in. It wraps
 // a mutable property set (null until it first holds a property) with three facts a set cannot
@@ -6,17 +6,17 @@
 // (for the legacy font sizes), a font-size delta in pixels (kNoFontSizeDelta when none) and
 // whether it was made for the subscript or superscript vertical alignment.
 //
-//   StyleSnapshot* style = StyleSnapshot::FromProperty(kPropertyFontWeight, text);  // "bold"
+//   EditStyle* style = EditStyle::FromProperty(kPropertyFontWeight, text);  // "bold"
 //   int32_t state = style->TriStateOfSelection(shown);    // 0 false, 1 true, 2 mixed
-//   StyleSnapshot* block = style->ExtractBlockProperties();  // alignment and the like move out
+//   EditStyle* block = style->ExtractBlockProperties();  // alignment and the like move out
 //
 // The comparisons with computed styles and the context live in style_comparison.cc, the
 // presentational equivalents in style_equivalents.cc. Operations that build a new style never
 // share their source's set. Collected heap; main thread only. The property lists are built once
 // per process under a once-only guard.
 
-#ifndef ENGINE_EDITING_STYLE_STYLE_SNAPSHOT_H_
-#define ENGINE_EDITING_STYLE_STYLE_SNAPSHOT_H_
+#ifndef ENGINE_EDITING_STYLE_EDIT_STYLE_H_
+#define ENGINE_EDITING_STYLE_EDIT_STYLE_H_
 
 #include <stdint.h>
 
@@ -93,25 +93,25 @@ const StyleValue* MergeTextDecorationLists(const StyleValue& existing, const Sty
 // element's for other nodes (null when there is none).
 ComputedStyleDeclaration* ComputedDeclarationOfNode(Node* node);
 
-class StyleSnapshot final {
+class EditStyle final {
  public:
   // Use the creation operations below; the constructor is public only for the heap.
-  StyleSnapshot() = default;
+  EditStyle() = default;
 
   // --- Creation ---
-  static StyleSnapshot* Create();
-  static StyleSnapshot* FromNode(Node* node, int32_t mode);
+  static EditStyle* Create();
+  static EditStyle* FromNode(Node* node, int32_t mode);
   // From the position's anchor node (not its container).
-  static StyleSnapshot* FromPosition(const Position& position, int32_t mode);
+  static EditStyle* FromPosition(const Position& position, int32_t mode);
   // One property parsed from `text`; the subscript and superscript vertical alignments also set
   // the vertical-alignment flag.
-  static StyleSnapshot* FromProperty(int32_t id, const RefString& text);
+  static EditStyle* FromProperty(int32_t id, const RefString& text);
   // The style at the selection's start (all computed properties) with the typing style merged
   // in; null for no selection or when no element is found there.
-  static StyleSnapshot* FromSelectionStart(const DisplaySelection& selection, bool with_background,
-                                           const PropertySet* reference);
+  static EditStyle* FromSelectionStart(const DisplaySelection& selection, bool with_background,
+                                       const PropertySet* reference);
   // A style holding a copy of `set` (null stays without a set), its font-size delta taken out.
-  static StyleSnapshot* FromPropertySet(const PropertySet* set);
+  static EditStyle* FromPropertySet(const PropertySet* set);
 
   MutablePropertySet* properties() const { return properties_; }
   bool monospace() const { return monospace_ != 0; }
@@ -124,16 +124,16 @@ class StyleSnapshot final {
   // No property and no delta.
   bool IsEmpty() const;
   // A copy of the set, the monospace flag and the delta (not the vertical-alignment flag).
-  StyleSnapshot* Copy() const;
+  EditStyle* Copy() const;
   void OverrideWithProperties(const PropertySet& set);
   void MergeProperties(const PropertySet* incoming, int32_t mode);
   // Merges the typing style of the document's frame editor (when it is not this style).
   void MergeTypingStyle(Document* document);
   // The block-level properties, moved out into a new style.
-  StyleSnapshot* ExtractBlockProperties();
+  EditStyle* ExtractBlockProperties();
   void RemoveBlockProperties();
   // unicode-bidi (as isolate) and direction, moved out into a new style.
-  StyleSnapshot* ExtractTextDirection();
+  EditStyle* ExtractTextDirection();
   // 0 natural, 1 left-to-right, 2 right-to-left into `direction`; false when the style does not
   // say.
   bool TextDirection(int32_t* direction) const;
@@ -148,7 +148,7 @@ class StyleSnapshot final {
 
   // --- Comparisons with computed styles and the context (style_comparison.cc) ---
   // 0 false, 1 true (the other style shows all of this one), 2 mixed.
-  int32_t TriStateAgainstStyle(const StyleSnapshot* other) const;
+  int32_t TriStateAgainstStyle(const EditStyle* other) const;
   int32_t TriStateAgainstComputed(const ComputedStyleDeclaration& declaration) const;
   int32_t TriStateOfSelection(const DisplaySelection& selection) const;
   // Drops what the position already shows; direction mode 0 keeps unicode-bidi and direction.
@@ -157,15 +157,14 @@ class StyleSnapshot final {
   void RemoveStyleSetByElement(Element* element);
   void MergeMatchedRulesForSerialization(Element* element);
   void RemoveRuleAndContextStyle(Element* element, Node* context);
-  static StyleSnapshot* EffectiveStyleForSerialization(Node* context);
-  static StyleSnapshot* InlineStyleForSerialization(Node* context);
+  static EditStyle* EffectiveStyleForSerialization(Node* context);
+  static EditStyle* InlineStyleForSerialization(Node* context);
 
   // --- Presentational equivalents (style_equivalents.cc) ---
-  bool ConflictsWithInlineStyle(Element* element, StyleSnapshot* extracted,
+  bool ConflictsWithInlineStyle(Element* element, EditStyle* extracted,
                                 std::vector<int32_t>* conflicting) const;
-  bool ConflictsWithImpliedStyle(Element* element, StyleSnapshot* extracted,
-                                 bool ignore_equal) const;
-  bool ExtractConflictingAttributes(Element* element, bool include_dir, StyleSnapshot* extracted,
+  bool ConflictsWithImpliedStyle(Element* element, EditStyle* extracted, bool ignore_equal) const;
+  bool ExtractConflictingAttributes(Element* element, bool include_dir, EditStyle* extracted,
                                     std::vector<const InternedString*>* attribute_names,
                                     int32_t mode) const;
   void MergeInlineAndPresentationalStyle(Element* element);
@@ -190,4 +189,4 @@ class StyleSnapshot final {
 
 }  // namespace engine
 
-#endif  // ENGINE_EDITING_STYLE_STYLE_SNAPSHOT_H_
+#endif  // ENGINE_EDITING_STYLE_EDIT_STYLE_H_
