@@ -25,6 +25,7 @@
 #include "engine/dom/path_query/xpath_result.h"
 #include "engine/html/window_object.h"
 #include "engine/inspector/event_listener_listing.h"
+#include "engine/inspector/main_thread_script_debugger_host.h"
 #include "engine/inspector/script_debugger_host.h"
 
 namespace engine {
@@ -60,23 +61,38 @@ constexpr char kMonitoringFunctionKey[] = "console.monitoringFunction";
 
 // The default list: the five group names, then single types (nine of the control group's types
 // among them).
-constexpr const char* kDefaultMonitoredTypes[] = {
-    kMouseEventGroup, kKeyEventGroup, kTouchEventGroup, kPointerEventGroup, kControlEventGroup,
-    "load",           "unload",       "abort",          "error",            "select",
-    "change",         "submit",       "reset",          "focus",            "blur",
-    "resize",         "scroll",       "search",         "devicemotion",     "deviceorientation",
-    "hashchange"};
+constexpr const char* kDefaultMonitoredTypes[] = {kMouseEventGroup,
+                                                  kKeyEventGroup,
+                                                  kTouchEventGroup,
+                                                  kPointerEventGroup,
+                                                  kControlEventGroup,
+                                                  "load",
+                                                  "unload",
+                                                  "abort",
+                                                  "error",
+                                                  "select",
+                                                  "change",
+                                                  "submit",
+                                                  "reset",
+                                                  "focus",
+                                                  "blur",
+                                                  "resize",
+                                                  "scroll",
+                                                  "search",
+                                                  "devicemotion",
+                                                  "deviceorientation",
+                                                  "hashchange"};
 static_assert(sizeof(kDefaultMonitoredTypes) / sizeof(kDefaultMonitoredTypes[0]) == 21);
 
-constexpr const char* kMouseTypes[] = {"click",      "dblclick",   "mousedown", "mouseup",
-                                       "mouseover",  "mouseout",   "mousemove", "mouseenter",
-                                       "mouseleave", "wheel",      "contextmenu"};
+constexpr const char* kMouseTypes[] = {"click",      "dblclick", "mousedown",  "mouseup",
+                                       "mouseover",  "mouseout", "mousemove",  "mouseenter",
+                                       "mouseleave", "wheel",    "contextmenu"};
 constexpr const char* kKeyTypes[] = {"keydown", "keyup", "keypress", "input"};
 constexpr const char* kTouchTypes[] = {"touchstart", "touchmove", "touchend", "touchcancel"};
 constexpr const char* kPointerTypes[] = {
-    "pointerover", "pointerout",    "pointerenter",      "pointerleave",      "pointerdown",
-    "pointerup",   "pointermove",   "pointercancel",     "gotpointercapture", "lostpointercapture"};
-constexpr const char* kControlTypes[] = {"resize", "scroll", "zoom",  "focus", "blur",
+    "pointerover", "pointerout",  "pointerenter",  "pointerleave",      "pointerdown",
+    "pointerup",   "pointermove", "pointercancel", "gotpointercapture", "lostpointercapture"};
+constexpr const char* kControlTypes[] = {"resize", "scroll", "zoom",   "focus", "blur",
                                          "select", "change", "submit", "reset", "search"};
 
 struct EventTypeGroup {
@@ -96,8 +112,7 @@ const EventTypeGroup kEventTypeGroups[] = {
     Group(kControlEventGroup, kControlTypes)};
 
 v8::Local<v8::String> ScriptText(v8::Isolate* isolate, const char* text) {
-  return v8::String::NewFromUtf8(isolate, text, v8::NewStringType::kInternalized)
-      .ToLocalChecked();
+  return v8::String::NewFromUtf8(isolate, text, v8::NewStringType::kInternalized).ToLocalChecked();
 }
 
 v8::Local<v8::String> ScriptText(v8::Isolate* isolate, const RefString& text) {
@@ -109,7 +124,7 @@ RefString NativeText(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   return ScriptStringToNativeString(isolate, value.As<v8::String>(), kCopyString);
 }
 
-RefString Text(const char* text) {
+RefString TextOf(const char* text) {
   RefString result;
   MakeRefStringFromUtf8(&result, text, strlen(text));
   return result;
@@ -124,10 +139,16 @@ ScriptDebuggerHost* HostOf(v8::Local<v8::Value> data) {
 // kept on the context's global under a private key. Empty when the script does not give one.
 v8::Local<v8::Value> MonitoringFunction(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Private> key = v8::Private::ForApi(isolate, ScriptText(isolate, kMonitoringFunctionKey));
+  v8::Local<v8::Private> key =
+      v8::Private::ForApi(isolate, ScriptText(isolate, kMonitoringFunctionKey));
   v8::Local<v8::Object> global = context->Global();
   v8::Local<v8::Value> kept;
-  if (global->GetPrivate(context, key).ToLocal(&kept) && kept->IsFunction()) return kept;
+  // A global that outlived its context (a window after navigation) keeps the old context's.
+  v8::Local<v8::Context> made_in;
+  if (global->GetPrivate(context, key).ToLocal(&kept) && kept->IsFunction() &&
+      kept.As<v8::Object>()->GetCreationContext().ToLocal(&made_in) && made_in == context) {
+    return kept;
+  }
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> made;
   if (!CompileAndRunInternalScript(isolate, kMonitoringScript, "", 0, 0).ToLocal(&made) ||
@@ -183,8 +204,8 @@ void ReturnDataValue(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 v8::Maybe<bool> SetPropertyWithoutSideEffects(v8::Local<v8::Context> context,
-                                              v8::Local<v8::Object> object,
-                                              v8::Local<v8::Name> key, v8::Local<v8::Value> value) {
+                                              v8::Local<v8::Object> object, v8::Local<v8::Name> key,
+                                              v8::Local<v8::Value> value) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::TryCatch try_catch(isolate);
   v8::Isolate::DisallowJavascriptExecutionScope forbid(
@@ -202,6 +223,19 @@ v8::Maybe<bool> SetIndexedPropertyWithoutSideEffects(v8::Local<v8::Context> cont
   return object->CreateDataProperty(context, index, value);
 }
 
+void ScriptDebuggerHost::InstallCommandLineFunctions(v8::Local<v8::Context> context,
+                                                     v8::Local<v8::Object> command_line) {
+  InstallEventListenerConsoleFunctions(context, command_line,
+                                       v8::External::New(context->GetIsolate(), this));
+}
+
+void MainThreadScriptDebuggerHost::InstallCommandLineFunctions(v8::Local<v8::Context> context,
+                                                               v8::Local<v8::Object> command_line) {
+  ScriptDebuggerHost::InstallCommandLineFunctions(context, command_line);
+  InstallDocumentQueryConsoleFunctions(context, command_line,
+                                       v8::External::New(context->GetIsolate(), this));
+}
+
 void InstallEventListenerConsoleFunctions(v8::Local<v8::Context> context,
                                           v8::Local<v8::Object> command_line,
                                           v8::Local<v8::Value> host) {
@@ -211,8 +245,8 @@ void InstallEventListenerConsoleFunctions(v8::Local<v8::Context> context,
   if (monitoring.IsEmpty()) return;
   InstallConsoleFunction(context, command_line, kWatchEventsFunctionName, MonitorEventsFunction,
                          monitoring, kWatchEventsDescription);
-  InstallConsoleFunction(context, command_line, kUnwatchEventsFunctionName,
-                         UnmonitorEventsFunction, monitoring, kUnwatchEventsDescription);
+  InstallConsoleFunction(context, command_line, kUnwatchEventsFunctionName, UnmonitorEventsFunction,
+                         monitoring, kUnwatchEventsDescription);
 }
 
 void InstallDocumentQueryConsoleFunctions(v8::Local<v8::Context> context,
@@ -222,8 +256,8 @@ void InstallDocumentQueryConsoleFunctions(v8::Local<v8::Context> context,
                          host, kQueryFirstDescription);
   InstallConsoleFunction(context, command_line, kQueryAllFunctionName, QuerySelectorAllFunction,
                          host, kQueryAllDescription);
-  InstallConsoleFunction(context, command_line, kQueryPathFunctionName, EvaluatePathFunction,
-                         host, kQueryPathDescription);
+  InstallConsoleFunction(context, command_line, kQueryPathFunctionName, EvaluatePathFunction, host,
+                         kQueryPathDescription);
 }
 
 void ListEventListenersFunction(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -303,19 +337,19 @@ RefStringVector NormalizeMonitoredEventTypes(const v8::FunctionCallbackInfo<v8::
       if (element->IsString()) named.push_back(NativeText(isolate, element));
     }
   } else if (info.Length() == 1) {
-    for (const char* type : kDefaultMonitoredTypes) named.push_back(Text(type));
+    for (const char* type : kDefaultMonitoredTypes) named.push_back(TextOf(type));
   }
   RefStringVector types;
   for (const RefString& name : named) {
     const EventTypeGroup* group = nullptr;
     for (const EventTypeGroup& candidate : kEventTypeGroups) {
-      if (name == Text(candidate.name)) group = &candidate;
+      if (name == TextOf(candidate.name)) group = &candidate;
     }
     if (group == nullptr) {
-      types.push_back(name);
+      types.Append(name);
       continue;
     }
-    for (size_t i = 0; i < group->count; ++i) types.push_back(Text(group->types[i]));
+    for (size_t i = 0; i < group->count; ++i) types.Append(TextOf(group->types[i]));
   }
   return types;
 }

@@ -67,8 +67,8 @@ void ReturnDataValue(const v8::FunctionCallbackInfo<v8::Value>& info);
 // Define a data property of `object` with script forbidden (an attempt throws) and exceptions
 // caught (none is left pending). The engine's answer: nothing, false or true.
 v8::Maybe<bool> SetPropertyWithoutSideEffects(v8::Local<v8::Context> context,
-                                              v8::Local<v8::Object> object,
-                                              v8::Local<v8::Name> key, v8::Local<v8::Value> value);
+                                              v8::Local<v8::Object> object, v8::Local<v8::Name> key,
+                                              v8::Local<v8::Value> value);
 v8::Maybe<bool> SetIndexedPropertyWithoutSideEffects(v8::Local<v8::Context> context,
                                                      v8::Local<v8::Object> object, uint32_t index,
                                                      v8::Local<v8::Value> value);

@@ -169,13 +169,12 @@ TEST_F(ConsoleCommandLineFunctionsTest, PathQueries) {
 // description instead of a source text.
 TEST_F(ConsoleCommandLineFunctionsTest, FunctionsAreNotConstructibleAndPrintTheirDescription) {
   ShowAndInstall("<!doctype html><body></body>");
-  for (const char* name : {kListEventListenersFunctionName, kWatchEventsFunctionName,
-                           kUnwatchEventsFunctionName, kQueryFirstFunctionName,
-                           kQueryAllFunctionName, kQueryPathFunctionName}) {
+  for (const char* name :
+       {kListEventListenersFunctionName, kWatchEventsFunctionName, kUnwatchEventsFunctionName,
+        kQueryFirstFunctionName, kQueryAllFunctionName, kQueryPathFunctionName}) {
     const std::string f = std::string("cl.") + name;
     EXPECT_EQ(Run(f + ".name + ' ' + " + f + ".length"), std::string(name) + " 0");
-    EXPECT_EQ(Run("try { new " + f + "(); 'made' } catch (e) { e.constructor.name }"),
-              "TypeError")
+    EXPECT_EQ(Run("try { new " + f + "(); 'made' } catch (e) { e.constructor.name }"), "TypeError")
         << name;
     const std::string printed = Run("String(" + f + ")");
     EXPECT_EQ(printed.rfind(std::string(name) + "(", 0), 0u) << printed;
