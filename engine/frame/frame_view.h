@@ -365,9 +365,9 @@ class FrameView {
   // the visible height and the number of layout nodes; empty without a record.
   std::unique_ptr<base::TracedValue> BuildLayoutStatisticsTraceArgs() const;
   const LayoutStatistics* layout_statistics() const { return layout_statistics_.get(); }
-  // The invalidation events (kLayoutInvalidationTraceCategory): the arguments of one (the frame,
-  // the layout node's name when there is one, the reason, and the script stack when script is
-  // running), and the instant event that records them.
+  // The invalidation events (kLayoutInvalidationTraceCategory): the arguments of one (those of
+  // BuildLayoutInvalidationTraceArgs in frame_trace_args.h, for the layout root when no node is
+  // given), the stack writer gated by its own category, and the instant event that records them.
   std::unique_ptr<base::TracedValue> BuildLayoutInvalidationTraceArgs(const LayoutNode* node,
                                                                       const char* reason) const;
   void AddScriptStackToTraceArgs(base::TracedValue* data) const;

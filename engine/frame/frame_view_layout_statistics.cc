@@ -13,9 +13,9 @@
 #include "base/trace/trace_category.h"
 #include "base/trace/trace_recorder.h"
 #include "base/trace/traced_value.h"
-#include "engine/bindings/contexts/script_source_location.h"
 #include "engine/css/rules/style_timing_record.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/frame_trace_args.h"
 #include "engine/frame/frame_view.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
@@ -110,19 +110,14 @@ bool FrameView::LayoutInvalidationTraced() {
 }
 
 void FrameView::AddScriptStackToTraceArgs(base::TracedValue* data) const {
-  // Nothing is written when no script runs.
-  CaptureSourceLocation(document_)->WriteToTraceArgumentPayload(data, "stackTrace");
+  engine::AddScriptStackToTraceArgs(data);
 }
 
 std::unique_ptr<base::TracedValue> FrameView::BuildLayoutInvalidationTraceArgs(
     const LayoutNode* node, const char* reason) const {
-  auto data = std::make_unique<base::TracedValue>();
-  const std::string frame_id = FrameId(frame());
-  data->SetString("frame", base::StringSpan(frame_id));
-  if (node != nullptr) data->SetString("nodeName", base::StringSpan(node->Name()));
-  data->SetString("reason", base::StringSpan(reason));
-  AddScriptStackToTraceArgs(data.get());
-  return data;
+  // An event of the whole view names the layout root, whose node is the document.
+  return engine::BuildLayoutInvalidationTraceArgs(node != nullptr ? node : LayoutViewOf(*this),
+                                                  reason);
 }
 
 void FrameView::EmitTraceEventWithValue(const char* name, std::unique_ptr<base::TracedValue> data) {

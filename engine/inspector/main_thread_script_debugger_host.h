@@ -108,6 +108,9 @@ class MainThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   bool paused() const { return paused_; }
 
   // ScriptDebuggerHost:
+  // The base functions, then the three document queries (console_command_line_functions.cc).
+  void InstallCommandLineFunctions(v8::Local<v8::Context> context,
+                                   v8::Local<v8::Object> command_line) override;
   int32_t ContextGroupIdOf(ExecutionContext* context) override;
   void ReportConsoleMessage(ExecutionContext* context, int32_t source, int32_t level,
                             const RefString& message,

@@ -438,9 +438,6 @@ void ScriptDebuggerHost::EmitConsoleStamp(const RefString& label) {
   EmitTimeStampEvent(category, RefStringToUtf8(label));
 }
 
-void ScriptDebuggerHost::InstallCommandLineFunctions(v8::Local<v8::Context>,
-                                                     v8::Local<v8::Object>) {}
-
 std::unique_ptr<ScriptDebugger> ScriptDebuggerHost::Connect(int32_t context_group_id,
                                                             ScriptDebuggerChannel* channel,
                                                             const RefString& state) {

@@ -111,7 +111,9 @@ class ScriptDebuggerHost : public EngineDebuggerLink, public ScriptInspector {
   void ConsoleTimerStarted(const RefString& label);
   void ConsoleTimerEnded(const RefString& label);
   void EmitConsoleStamp(const RefString& label);
-  // Adds this program's own functions to the console's command-line scope; none yet.
+  // Adds this program's own functions to the console's command-line scope: listing a target's
+  // event listeners, and starting and stopping the printing of its events
+  // (console_command_line_functions.cc).
   virtual void InstallCommandLineFunctions(v8::Local<v8::Context> context,
                                            v8::Local<v8::Object> command_line);
 

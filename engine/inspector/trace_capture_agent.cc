@@ -17,6 +17,7 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/protocol_router.h"
+#include "engine/inspector/trace_event_args.h"
 #include "engine/inspector/worker_session_agent.h"
 
 namespace engine {
@@ -48,33 +49,12 @@ void EmitInstantTraceEvent(const char* name, std::unique_ptr<base::TracedValue> 
                                                    types, values, objects, 0);
 }
 
-// The capture-started arguments: the identifier, the inspected root frame's reference and one
-// entry per frame shown below it.
+// The capture-started arguments are those of the frame tree: the capture identifier, the page
+// (the root frame's local root) and one entry per frame of the tree below the inspected root, with
+// the frame identities every other trace event uses.
 std::unique_ptr<base::TracedValue> BuildCaptureStartedTraceArgs(const RefString& capture_id,
                                                                 InspectedFrames* frames) {
-  auto data = std::make_unique<base::TracedValue>();
-  const std::string id = capture_id.IsNull() ? std::string() : RefStringToUtf8(capture_id);
-  data->SetString(kCaptureIdArgumentName, base::StringSpan(id));
-  InProcessFrame* root = frames != nullptr ? frames->root() : nullptr;
-  const std::string root_id = root != nullptr ? RefStringToUtf8(ProtocolIdOfFrame(root)) : "";
-  data->SetString("frameTreeNodeId", base::StringSpan(root_id));
-  data->BeginList("frames");
-  if (frames != nullptr) {
-    for (InProcessFrame* frame : frames->Frames()) {
-      const std::string frame_id = RefStringToUtf8(ProtocolIdOfFrame(frame));
-      InProcessFrame* parent = frame->parent();
-      const std::string parent_id =
-          parent != nullptr && frame != root ? RefStringToUtf8(ProtocolIdOfFrame(parent)) : "";
-      const std::string url = frame->document() != nullptr ? frame->document()->url() : "";
-      data->BeginDictInList();
-      data->SetString("frame", base::StringSpan(frame_id));
-      data->SetString("url", base::StringSpan(url));
-      if (!parent_id.empty()) data->SetString("parent", base::StringSpan(parent_id));
-      data->EndDict();
-    }
-  }
-  data->EndList();
-  return data;
+  return BuildFrameTreeTraceArgs(capture_id, frames != nullptr ? frames->root() : nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/frame/frame_trace_args.h"
 #include "engine/heap/ref_string.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/trace_capture_bindings.h"
@@ -32,7 +33,8 @@ inline constexpr char kTraceCaptureCategory[] = "kiln.inspection.capture";
 // The names of its two instant events and of the capture identifier argument.
 inline constexpr char kCaptureStartedEventName[] = "CaptureStarted";
 inline constexpr char kCaptureHostIdEventName[] = "CaptureHostId";
-inline constexpr char kCaptureIdArgumentName[] = "captureId";
+// The capture identifier goes under the trace arguments' one capture key.
+inline constexpr const char* kCaptureIdArgumentName = trace_keys::kCaptureId;
 
 // What the host does for a capture: starts and ends its recording, and resets what it holds.
 class TraceCaptureClient {

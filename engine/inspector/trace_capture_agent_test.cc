@@ -202,7 +202,10 @@ TEST_F(TraceCaptureAgentTest, EventsFollowTheCategory) {
   EXPECT_TRUE(Contains(ordered[0], R"("hostId":17)")) << ordered[0];
   EXPECT_TRUE(Contains(ordered[1], kCaptureStartedEventName)) << ordered[1];
   EXPECT_TRUE(Contains(ordered[1], "\"captureId\":\"" + id + "\"")) << ordered[1];
-  EXPECT_TRUE(Contains(ordered[1], RefStringToUtf8(ProtocolIdOfFrame(frame_)))) << ordered[1];
+  // The frames are named by the identity every trace event gives them.
+  EXPECT_TRUE(Contains(ordered[1],
+                       "\"frames\":[{\"frame\":\"" + RefStringToUtf8(AddressText(frame_)) + "\""))
+      << ordered[1];
   EXPECT_TRUE(Contains(ordered[2], "\"captureId\":\"" + id + "\"")) << ordered[2];
 }
 

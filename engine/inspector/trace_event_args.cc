@@ -1,10 +1,8 @@
 #include "engine/inspector/trace_event_args.h"
 
-#include <inttypes.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-#include <v8-profiler.h>
 
 #include <utility>
 
@@ -50,17 +48,6 @@ void SetFrame(TraceArgsDictionary* data, const InProcessFrame* frame) {
   SetText(data, keys::kFrame, AddressText(frame));
 }
 
-// The frame of a layout node: that of its document (an anonymous node's own document).
-InProcessFrame* FrameOfLayoutNode(const LayoutNode* layout_node) {
-  if (layout_node == nullptr) return nullptr;
-  Node* node = layout_node->GetNode();
-  Document* document = node != nullptr ? node->document() : layout_node->GetDocument();
-  if (document == nullptr && node == nullptr && layout_node->Parent() != nullptr) {
-    document = layout_node->Parent()->GetDocument();
-  }
-  return document != nullptr ? document->frame() : nullptr;
-}
-
 InProcessFrame* FrameOfNode(const Node* node) {
   if (node == nullptr) return nullptr;
   Document* document = node->IsDocumentNode()
@@ -79,17 +66,6 @@ void SetNodeIdentity(TraceArgsDictionary* data, Node* node, const char* id_key,
                      const char* name_key) {
   data->SetInt(id_key, static_cast<int32_t>(NodeIdRegistry::Get().IdForNode(node)));
   if (name_key != nullptr) SetText(data, name_key, node->DebugName());
-}
-
-// The stack written without the stack category and without a profiler sample: the top frame of
-// the running script, when there is one.
-void WriteStackAlways(TraceArgsDictionary* data) {
-  std::unique_ptr<ScriptStackTrace> trace = CaptureScriptStackTrace(false);
-  std::unique_ptr<ScriptSourceLocation> location =
-      trace != nullptr && !trace->IsEmpty()
-          ? ScriptSourceLocation::FromStackTrace(std::move(trace))
-          : ScriptSourceLocation::Create(RefString(), 0, 0, std::move(trace), 0);
-  location->WriteToTraceArgumentPayload(data, keys::kStackTrace);
 }
 
 const char* PriorityText(int32_t priority) {
@@ -120,14 +96,6 @@ bool OnMainThread() { return runtime_base::IsMainThread(); }
 
 void SetLiveInstanceCountReader(LiveInstanceCountReader reader) { g_count_reader = reader; }
 
-RefString AddressText(const void* object) {
-  char text[32];
-  snprintf(text, sizeof(text), "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(object));
-  RefString result;
-  MakeRefStringFromUtf8(&result, text, strlen(text));
-  return result;
-}
-
 void AddQuadToTraceArgs(TraceArgsDictionary* data, const char* key, const FloatQuad& quad) {
   data->BeginList(key);
   for (const FloatPoint& point : {quad.p1, quad.p2, quad.p3, quad.p4}) {
@@ -135,31 +103,6 @@ void AddQuadToTraceArgs(TraceArgsDictionary* data, const char* key, const FloatQ
     data->AppendDouble(point.y);
   }
   data->EndList();
-}
-
-void AddGeneratingNodeToTraceArgs(TraceArgsDictionary* data, const LayoutNode* layout_node,
-                                  const char* id_key, const char* name_key) {
-  Node* node = nullptr;
-  for (const LayoutNode* at = layout_node; at != nullptr && node == nullptr; at = at->Parent()) {
-    if (at->IsAnonymous()) continue;
-    Node* own = at->GetNode();
-    if (own == nullptr) continue;
-    node = own->PseudoElementKind() != 0 ? own->ParentOrShadowHostNode() : own;
-  }
-  if (node == nullptr) return;
-  SetNodeIdentity(data, node, id_key, name_key);
-}
-
-void AddScriptStackToTraceArgs(TraceArgsDictionary* data) {
-  static const base::TraceCategory* const category =
-      base::GetCategoryEnabled(kScriptStackTraceCategory);
-  if (category->flags() == 0) return;
-  std::unique_ptr<ScriptSourceLocation> location = CaptureSourceLocation(nullptr);
-  location->WriteToTraceArgumentPayload(data, keys::kStackTrace);
-  location.reset();
-  if (v8::Isolate* isolate = runtime_base::CurrentScriptIsolateIfAny()) {
-    v8::CpuProfiler::CollectSample(isolate);
-  }
 }
 
 FloatQuad MapRectToRootFrameQuad(const LayoutNode* layout_node,
@@ -284,7 +227,7 @@ std::unique_ptr<TraceArgsDictionary> BuildScheduleInvalidationTraceArgs(
   if (element != nullptr) SetNodeIdentity(data.get(), element, keys::kNodeId, keys::kNodeName);
   SetText(data.get(), "invalidationSet", AddressText(invalidation_set));
   data->SetString("changedKind", base::StringSpan(change_kind != nullptr ? change_kind : ""));
-  WriteStackAlways(data.get());
+  AddUngatedScriptStackToTraceArgs(data.get());
   return data;
 }
 
@@ -304,7 +247,7 @@ std::unique_ptr<TraceArgsDictionary> BuildStyleRecalcReasonTraceArgs(Node* node,
   if (node != nullptr) SetNodeIdentity(data.get(), node, keys::kNodeId, keys::kNodeName);
   data->SetString(keys::kReason, base::StringSpan(reason != nullptr ? reason : ""));
   SetText(data.get(), "extraData", extra);
-  WriteStackAlways(data.get());
+  AddUngatedScriptStackToTraceArgs(data.get());
   return data;
 }
 
@@ -347,16 +290,6 @@ std::unique_ptr<TraceArgsDictionary> BuildLayoutEndTraceArgs(LayoutNode* root) {
   return data;
 }
 
-std::unique_ptr<TraceArgsDictionary> BuildLayoutInvalidationTraceArgs(const LayoutNode* layout_node,
-                                                                      const char* reason) {
-  auto data = std::make_unique<TraceArgsDictionary>();
-  SetFrame(data.get(), FrameOfLayoutNode(layout_node));
-  AddGeneratingNodeToTraceArgs(data.get(), layout_node, keys::kNodeId, keys::kNodeName);
-  data->SetString(keys::kReason, base::StringSpan(reason != nullptr ? reason : ""));
-  WriteStackAlways(data.get());
-  return data;
-}
-
 std::unique_ptr<TraceArgsDictionary> BuildPaintInvalidationTraceArgs(
     const LayoutNode* layout_node, const LayoutNode* paint_container) {
   auto data = std::make_unique<TraceArgsDictionary>();
@@ -373,7 +306,7 @@ std::unique_ptr<TraceArgsDictionary> BuildScrollInvalidationTraceArgs(
   SetFrame(data.get(), FrameOfLayoutNode(layout_node));
   data->SetString(keys::kReason, base::StringSpan(kScrollReason));
   AddGeneratingNodeToTraceArgs(data.get(), layout_node, keys::kNodeId, keys::kNodeName);
-  WriteStackAlways(data.get());
+  AddUngatedScriptStackToTraceArgs(data.get());
   return data;
 }
 
@@ -623,8 +556,8 @@ std::unique_ptr<TraceArgsDictionary> BuildWorkerTraceArgs(const RefString& sessi
                                                           const RefString& worker_id,
                                                           uint64_t worker_thread_id) {
   auto data = std::make_unique<TraceArgsDictionary>();
-  SetText(data.get(), "sessionId", session_id);
-  SetText(data.get(), "workerId", worker_id);
+  SetText(data.get(), keys::kCaptureId, session_id);
+  SetText(data.get(), keys::kWorkerId, worker_id);
   data->SetDouble("workerThreadId", static_cast<double>(worker_thread_id));
   return data;
 }
@@ -632,9 +565,9 @@ std::unique_ptr<TraceArgsDictionary> BuildWorkerTraceArgs(const RefString& sessi
 std::unique_ptr<TraceArgsDictionary> BuildFrameTreeTraceArgs(const RefString& session_id,
                                                              InProcessFrame* frame) {
   auto data = std::make_unique<TraceArgsDictionary>();
-  SetText(data.get(), "sessionId", session_id);
+  SetText(data.get(), keys::kCaptureId, session_id);
   SetText(data.get(), keys::kPage, AddressText(frame != nullptr ? frame->LocalRoot() : nullptr));
-  data->BeginList("frames");
+  data->BeginList(keys::kFrames);
   // Tree order below `frame`: first child, else next sibling, else the next sibling of the
   // nearest ancestor that has one, never leaving `frame`'s subtree.
   for (InProcessFrame* at = frame; at != nullptr;) {

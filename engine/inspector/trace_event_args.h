@@ -14,7 +14,9 @@
 // never records an event and never fails: missing inputs leave their fields out. Callers test
 // their category first, so builders run only while that category is traced. Each kind of value
 // (the frame, the node id, the request id, ...) is written under one key text by every builder;
-// the keys are listed below. Main thread unless a builder says otherwise.
+// the keys, the identity and stack writers and the layout-invalidation builder, which the frame
+// view uses too, are those of engine/frame/frame_trace_args.h, included here. Main thread unless a
+// builder says otherwise.
 
 #ifndef ENGINE_INSPECTOR_TRACE_EVENT_ARGS_H_
 #define ENGINE_INSPECTOR_TRACE_EVENT_ARGS_H_
@@ -27,6 +29,7 @@
 
 #include "base/trace/traced_value.h"
 #include "engine/dom/names/float_quad.h"
+#include "engine/frame/frame_trace_args.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/layout/subpixel_geometry.h"
 
@@ -51,52 +54,8 @@ struct FetchRequestInfo;
 struct FetchResponseInfo;
 struct LoadTimingRecord;
 
-// The platform library's trace-argument writer is the dictionary builders fill.
-using TraceArgsDictionary = base::TracedValue;
-
-// The key texts, one per kind of value, shared by every builder.
-namespace trace_keys {
-inline constexpr char kFrame[] = "frame";
-inline constexpr char kPage[] = "page";
-inline constexpr char kParent[] = "parent";
-inline constexpr char kNodeId[] = "nodeId";
-inline constexpr char kNodeName[] = "nodeName";
-inline constexpr char kPaintContainerNodeId[] = "paintId";
-inline constexpr char kLayoutRootNodeId[] = "layoutRootId";
-inline constexpr char kReason[] = "reason";
-inline constexpr char kStackTrace[] = "stackTrace";
-inline constexpr char kRequestId[] = "requestId";
-inline constexpr char kUrl[] = "url";
-inline constexpr char kFunctionName[] = "functionName";
-inline constexpr char kScriptId[] = "scriptId";
-inline constexpr char kLineNumber[] = "lineNumber";
-inline constexpr char kColumnNumber[] = "columnNumber";
-inline constexpr char kEncodedDataLength[] = "encodedDataLength";
-inline constexpr char kId[] = "id";
-inline constexpr char kTimerId[] = "timerId";
-inline constexpr char kPriority[] = "priority";
-inline constexpr char kStartLine[] = "startLine";
-inline constexpr char kEndLine[] = "endLine";
-}  // namespace trace_keys
-
-// The category whose flag lets AddScriptStackToTraceArgs write the stack.
-inline constexpr char kScriptStackTraceCategory[] = "kiln.timeline.stack";
-
-// The identity text of an address ("0x" and lower-case hexadecimal digits; null gives "0x0").
-RefString AddressText(const void* object);
-
 // Writes the quad under `key` as eight doubles: x1, y1, x2, y2, x3, y3, x4, y4.
 void AddQuadToTraceArgs(TraceArgsDictionary* data, const char* key, const FloatQuad& quad);
-
-// Writes the id (and, when `name_key` is not null, the tracing name) of the node that generated
-// `layout_node`: the nearest layout node up the layout tree that has a node, a pseudo-element
-// standing for its parent element. Nothing for a null layout node or when no node is found.
-void AddGeneratingNodeToTraceArgs(TraceArgsDictionary* data, const LayoutNode* layout_node,
-                                  const char* id_key, const char* name_key);
-
-// While the stack category is on: writes the running script's top frame under the stack key and
-// has the script engine take one profiler sample. Nothing at all without script on the stack.
-void AddScriptStackToTraceArgs(TraceArgsDictionary* data);
 
 // The corners of `rect` (local to `layout_node`: top-left, top-right, bottom-right, bottom-left)
 // mapped into the document, rounded to whole pixels (saturated) and converted into the root
@@ -121,8 +80,7 @@ std::unique_ptr<TraceArgsDictionary> BuildStyleRecalcReasonTraceArgs(Node* node,
 // tree counts once, and once more as dirty when any of its five needs-layout bits is set.
 std::unique_ptr<TraceArgsDictionary> BuildLayoutBeginTraceArgs(FrameView* view);
 std::unique_ptr<TraceArgsDictionary> BuildLayoutEndTraceArgs(LayoutNode* root);
-std::unique_ptr<TraceArgsDictionary> BuildLayoutInvalidationTraceArgs(const LayoutNode* layout_node,
-                                                                      const char* reason);
+// BuildLayoutInvalidationTraceArgs: engine/frame/frame_trace_args.h.
 std::unique_ptr<TraceArgsDictionary> BuildPaintInvalidationTraceArgs(
     const LayoutNode* layout_node, const LayoutNode* paint_container);
 std::unique_ptr<TraceArgsDictionary> BuildScrollInvalidationTraceArgs(

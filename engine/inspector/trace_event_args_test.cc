@@ -179,9 +179,9 @@ TEST_F(TraceEventArgsTest, FieldsInOrderWithOneKeyPerKindOfValue) {
       {"load mark", [&] { return BuildLoadMarkTraceArgs(frame_); }, "isMainFrame,page"},
       {"time stamp", [&] { return BuildTimeStampTraceArgs(document, session); }, "message,frame"},
       {"worker", [&] { return BuildWorkerTraceArgs(session, session, 0); },
-       "sessionId,workerId,workerThreadId"},
+       "captureId,workerId,workerThreadId"},
       {"frame tree", [&] { return BuildFrameTreeTraceArgs(session, frame_); },
-       "sessionId,page,frames"},
+       "captureId,page,frames"},
       {"parse markup", [&] { return BuildParseMarkupTraceArgs(document, 0); },
        "startLine,frame,url"},
   };

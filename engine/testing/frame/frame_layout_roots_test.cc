@@ -129,9 +129,11 @@ TEST_F(FrameLayoutRootsTest, RequestsForLayoutAreTracedWithTheFrameAndTheNode) {
   for (const char* expected :
        {"\"name\":\"LayoutInvalidated\"", "\"name\":\"ScheduleRelayout\"",
         "\"name\":\"ScheduleSubtreeRelayout\"", "\"reason\":\"layout root invalidated\"",
-        "\"nodeName\":\"LayoutView\"", "\"frame\":\"0x"}) {
+        "\"nodeName\":\"#document\"", "\"frame\":\"0x"}) {
     EXPECT_NE(events.find(expected), std::string::npos) << expected << "\n" << events;
   }
+  // The node names are those of nodes, never of layout classes.
+  EXPECT_EQ(events.find("LayoutView"), std::string::npos) << events;
   // No script was running: no stack is written.
   EXPECT_EQ(events.find("stackTrace"), std::string::npos) << events;
 }

@@ -170,6 +170,31 @@ TEST_F(TimelineTracePageTest, GeneratingNodesOfBoxes) {
       << end;
 }
 
+// The frame view's invalidation events are built by the same builder: for a node the same
+// dictionary, and without one that of the layout root, whose node is the document (a node name,
+// never the layout class).
+TEST_F(TimelineTracePageTest, TheFrameViewBuildsInvalidationsWithTheSameBuilder) {
+  frame_ = NewFrame("https", "a.example");
+  ShowPage("<!doctype html><body><p id=a>text</p></body>");
+  view_->RunFullLifecycle();
+  LayoutNode* root = frame_->document()->layout_view();
+  ASSERT_NE(root, nullptr);
+  LayoutNode* box = ById("a")->GetLayoutNode();
+  ASSERT_NE(box, nullptr);
+  for (const LayoutNode* node : {box, root}) {
+    EXPECT_EQ(JsonOf(*view_->BuildLayoutInvalidationTraceArgs(node, "r")),
+              JsonOf(*BuildLayoutInvalidationTraceArgs(node, "r")));
+  }
+  const std::string whole = JsonOf(*view_->BuildLayoutInvalidationTraceArgs(nullptr, "r"));
+  EXPECT_EQ(whole, JsonOf(*BuildLayoutInvalidationTraceArgs(root, "r")));
+  const std::string frame = RefStringToUtf8(AddressText(frame_));
+  EXPECT_TRUE(Contains(whole, R"("frame":")" + frame + "\"")) << whole;
+  EXPECT_TRUE(Contains(whole, R"("nodeName":"#document")")) << whole;
+  EXPECT_FALSE(Contains(whole, "LayoutView")) << whole;
+  const std::string id = std::to_string(NodeIdRegistry::Get().IdForNode(frame_->document()));
+  EXPECT_TRUE(Contains(whole, "\"nodeId\":" + id + ",")) << whole;
+}
+
 // A paint's clip is a quad of the root frame: the rectangle's corners (top-left, top-right,
 // bottom-right, bottom-left) mapped from the box into the document, in whole pixels.
 TEST_F(TimelineTracePageTest, PaintClipIsARootFrameQuad) {
