@@ -80,6 +80,38 @@ void ReportToClient(FrameMessageConsole* console, int32_t source, int32_t level,
   console->ReportMessageToClient(source, level, RefStringToUtf8(message), where);
 }
 
+// HeapUsageInfo ---------------------------------------------------------------------------------
+
+HeapUsageInfo HeapUsageInfo::Of(v8::Isolate* isolate) {
+  HeapUsageInfo info;
+  if (isolate == nullptr) return info;
+  v8::HeapStatistics statistics;
+  isolate->GetHeapStatistics(&statistics);
+  info.used_size = static_cast<double>(statistics.used_heap_size());
+  info.total_size = static_cast<double>(statistics.total_heap_size());
+  info.size_limit = static_cast<double>(statistics.heap_size_limit());
+  return info;
+}
+
+v8::Local<v8::Object> HeapUsageInfo::ToScriptObject(v8::Local<v8::Context> context) const {
+  if (context.IsEmpty()) return {};
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope handles(isolate);
+  v8::Context::Scope scope(context);
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  const std::pair<const char*, double> members[] = {
+      {"usedHeapSize", used_size}, {"totalHeapSize", total_size}, {"heapSizeLimit", size_limit}};
+  for (const auto& [name, value] : members) {
+    v8::Local<v8::String> key;
+    if (!v8::String::NewFromUtf8(isolate, name).ToLocal(&key)) return {};
+    if (!object->CreateDataProperty(context, key, v8::Number::New(isolate, value))
+             .FromMaybe(false)) {
+      return {};
+    }
+  }
+  return handles.Escape(object);
+}
+
 // InterruptTaskQueue ----------------------------------------------------------------------------
 
 InterruptTaskQueue::~InterruptTaskQueue() {
@@ -320,6 +352,13 @@ void MainThreadScriptDebuggerHost::ForwardConsoleCall(int32_t group, int32_t lev
   const int32_t console_level = static_cast<int32_t>(ConsoleLevelFromInspectorLevel(level));
   ReportToClient(frame->window()->FrameConsole(), /*source=*/3, console_level, message,
                  location.get());
+}
+
+v8::Local<v8::Value> MainThreadScriptDebuggerHost::HeapUsageValue(v8::Isolate* isolate,
+                                                                  v8::Local<v8::Context> context) {
+  v8::Local<v8::Object> object = HeapUsageInfo::Of(isolate).ToScriptObject(context);
+  if (object.IsEmpty()) return v8::Null(isolate);
+  return object;
 }
 
 void MainThreadScriptDebuggerHost::ClearConsoleMessages(int32_t group) {

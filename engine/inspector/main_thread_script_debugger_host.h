@@ -69,6 +69,18 @@ class InterruptTaskQueue {
   bool stopped_ = false;
 };
 
+// The script engine instance's heap figures, in bytes, as the console's memory value shows them.
+struct HeapUsageInfo {
+  static HeapUsageInfo Of(v8::Isolate* isolate);
+  // A new script object in `context` with the figures as its members (empty when none could be
+  // made): usedHeapSize, totalHeapSize, heapSizeLimit.
+  v8::Local<v8::Object> ToScriptObject(v8::Local<v8::Context> context) const;
+
+  double used_size = 0;
+  double total_size = 0;
+  double size_limit = 0;
+};
+
 // The nested loop the embedding runs while the debugger is paused.
 class DebuggerPauseLoop {
  public:
@@ -106,6 +118,7 @@ class MainThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   static RefString AuxiliaryContextText(bool main_world, InProcessFrame* frame);
 
   bool paused() const { return paused_; }
+  bool has_pause_loop() const { return pause_loop_ != nullptr; }
 
   // ScriptDebuggerHost:
   int32_t ContextGroupIdOf(ExecutionContext* context) override;
@@ -124,6 +137,8 @@ class MainThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   void ForwardConsoleCall(int32_t group, int32_t level, const RefString& message,
                           const RefString& url, uint32_t line, uint32_t column) override;
   void ClearConsoleMessages(int32_t group) override;
+  v8::Local<v8::Value> HeapUsageValue(v8::Isolate* isolate,
+                                      v8::Local<v8::Context> context) override;
 
   // EngineDebuggerLink:
   void ContextCreated(ScriptContextState* context, const void* frame,
