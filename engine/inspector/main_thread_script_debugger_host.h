@@ -9,11 +9,12 @@
 //   host->SetPauseLoop(std::make_unique<MyPauseLoop>());
 //   MainThreadScriptDebuggerHost::InterruptAndRun(std::move(task));   // from any thread
 //
-// The host is made when the page process's first inspection session opens, and announces then
-// the main-world contexts of the session's frame tree; scripts compiled before it are unknown to
-// the debugger (breakpoints reach the scripts of documents loaded afterwards). The instance's
-// data owns it and destroys it first when the instance goes. Everything but InterruptAndRun runs
-// on the main thread.
+// The page process makes the host when its engine instance starts (app/api/page_process_client.cc),
+// so every context is announced as it is made and every script compiled is known to a tool that
+// attaches later; where no host was made then (an engine without the page process), the first
+// inspection session makes it and announces the main-world contexts of its frame tree that exist.
+// The instance's data owns it and destroys it first when the instance goes. Everything but
+// InterruptAndRun runs on the main thread.
 
 #ifndef ENGINE_INSPECTOR_MAIN_THREAD_SCRIPT_DEBUGGER_HOST_H_
 #define ENGINE_INSPECTOR_MAIN_THREAD_SCRIPT_DEBUGGER_HOST_H_
