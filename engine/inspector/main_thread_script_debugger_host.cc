@@ -10,6 +10,8 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/dom/events/error_event_creation.h"
+#include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame.h"
@@ -280,6 +282,34 @@ void MainThreadScriptDebuggerHost::WithdrawContext(ScriptContextState* state) {
   debugger()->contextDestroyed(context);
 }
 
+void MainThreadScriptDebuggerHost::ReportErrorEvent(ExecutionContext* context, ErrorEvent* event) {
+  InProcessFrame* frame = FrameOfContextOwner(context);
+  if (frame == nullptr || frame->is_detached() || event == nullptr || event->world() == nullptr) {
+    return;
+  }
+  WindowProxy* proxy = frame->script().window_proxies().ForWorld(*event->world());
+  ScriptContextState* state = proxy != nullptr ? proxy->script_context() : nullptr;
+  if (state == nullptr) return;
+  v8::Isolate* isolate = state->isolate();
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Context> script_context = state->GetContext();
+  if (script_context.IsEmpty()) return;
+  v8::Context::Scope scope(script_context);
+  v8::Local<v8::Value> exception = ExceptionOfEventWrapper(isolate, event);
+  const ErrorEvent::SourcePosition& position = event->position();
+  const RefString message = event->message();
+  // The event and the debugger both count lines and columns from 1 (0: unknown).
+  const unsigned line = position.line;
+  const unsigned column = position.column;
+  static constexpr char kUncaughtMessage[] = "Uncaught";
+  const v8_inspector::StringView default_message(reinterpret_cast<const uint8_t*>(kUncaughtMessage),
+                                                 sizeof(kUncaughtMessage) - 1);
+  (void)debugger()->exceptionThrown(script_context, default_message, exception,
+                                    ToEngineStringView(message),
+                                    ToEngineStringView(position.file_name), line, column,
+                                    debugger()->captureStackTrace(true), /*scriptId=*/0);
+}
+
 void MainThreadScriptDebuggerHost::SetPauseLoop(std::unique_ptr<DebuggerPauseLoop> loop) {
   pause_loop_ = std::move(loop);
 }
@@ -329,6 +359,18 @@ v8::Local<v8::Context> MainThreadScriptDebuggerHost::GroupDefaultContext(int32_t
   WindowProxy* proxy = frame->script().window_proxies().MainWorldProxy();
   if (proxy == nullptr || proxy->script_context() == nullptr) return v8::Local<v8::Context>();
   return proxy->script_context()->GetContext();
+}
+
+void MainThreadScriptDebuggerHost::BeginEnsureAllContexts(int32_t group) {
+  InProcessFrame* frame = FrameOfGroup(group);
+  if (frame == nullptr || frame->page() == nullptr) return;
+  frame->page()->settings().SetForcesMainWorldContexts(true);
+}
+
+void MainThreadScriptDebuggerHost::EndEnsureAllContexts(int32_t group) {
+  InProcessFrame* frame = FrameOfGroup(group);
+  if (frame == nullptr || frame->page() == nullptr) return;
+  frame->page()->settings().SetForcesMainWorldContexts(false);
 }
 
 bool MainThreadScriptDebuggerHost::ScriptsMayRun(int32_t group) {

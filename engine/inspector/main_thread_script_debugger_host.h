@@ -35,6 +35,7 @@ class SecurityOrigin;
 
 namespace engine {
 
+class ErrorEvent;
 class Frame;
 class FrameMessageConsole;
 class InProcessFrame;
@@ -110,6 +111,11 @@ class MainThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   void AnnounceContext(ScriptContextState* state, InProcessFrame* frame,
                        const runtime_base::SecurityOrigin* origin);
   void WithdrawContext(ScriptContextState* state);
+  // Tells the debugger of an uncaught error of a document's context: the thrown value the event's
+  // wrapper holds, with the event's message and place. Nothing for another kind of context, a
+  // document without a frame, or an event without a world. (The document has put the message on
+  // its console already.)
+  void ReportErrorEvent(ExecutionContext* context, ErrorEvent* event);
   void SetPauseLoop(std::unique_ptr<DebuggerPauseLoop> loop);
   // Runs `task` on the main thread at the next script interrupt; a task that cannot be queued
   // (no host) is released unrun. Any thread.
@@ -133,6 +139,8 @@ class MainThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   void SuppressFeatureCounting(int32_t group) override;
   void ResumeFeatureCounting(int32_t group) override;
   v8::Local<v8::Context> GroupDefaultContext(int32_t group) override;
+  void BeginEnsureAllContexts(int32_t group) override;
+  void EndEnsureAllContexts(int32_t group) override;
   bool ScriptsMayRun(int32_t group) override;
   void ResumeStartupWait(int32_t group) override;
   void ForwardConsoleCall(int32_t group, int32_t level, const RefString& message,
@@ -145,6 +153,9 @@ class MainThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   void ContextCreated(ScriptContextState* context, const void* frame,
                       const runtime_base::SecurityOrigin* origin) override;
   void ContextWillBeDestroyed(ScriptContextState* context) override { WithdrawContext(context); }
+  void ErrorEventReported(ExecutionContext* context, ErrorEvent* event) override {
+    ReportErrorEvent(context, event);
+  }
 
  private:
   void AnnounceFrameTree(Frame* frame);
