@@ -10,12 +10,14 @@
 #include "app/api/page_command_receiver.h"
 #include "app/graphics/page_frame_producer.h"
 #include "app/host/color_string.h"
+#include "app/services/inspection/page_inspection_endpoint.h"
 #include "base/callback/bind.h"
 #include "base/text/split_text.h"
 #include "base/text/utf_conversion.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/spellcheck/idle_spell_check_scheduler.h"
 #include "engine/frame/page/page_document_engine.h"
+#include "engine/inspector/main_thread_script_debugger_host.h"
 #include "engine/media/cues/media_resource_text_track.h"
 #include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/threads/host_threads.h"
@@ -111,6 +113,13 @@ void PageProcessClient::OnProcessStarted(runtime_base::PageProcessThread* thread
     // Media elements made from now on get their audio and video track lists.
     engine::InstallMediaCueSupport();
     runtime_base::PageScriptEngine::AdoptInstance(document_engine_->isolate());
+    // The script debugger's host starts with the engine instance, so that every script the page
+    // compiles is known to a tool that attaches later; while it is paused, the page waits in the
+    // inspection endpoints' pause loop.
+    if (auto* host = engine::MainThreadScriptDebuggerHost::EnsureForEngine(
+            document_engine_->isolate(), /*frame=*/nullptr)) {
+      host->SetPauseLoop(std::make_unique<PageDebuggerPauseLoop>());
+    }
   }
   pages_ = std::make_unique<runtime_base::DocumentPages>(thread);
   pages_->AddObserver(this);

@@ -5,10 +5,12 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/empty_page_client.h"
+#include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/root_frame_viewport.h"
 #include "engine/frame/scaled_viewport.h"
+#include "engine/frame/window_proxy.h"
 
 namespace engine {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr SettingChangeKind kStyleSettingChange = 0;
 constexpr SettingChangeKind kScrollbarSettingChange = 1;
 constexpr SettingChangeKind kMediaSettingChange = 8;
+constexpr SettingChangeKind kMainWorldContextsSettingChange = 11;
 
 // `visit` for `frame` and every in-process frame below it, parents first.
 template <typename Visit>
@@ -79,6 +82,16 @@ void Page::SettingChanged(SettingChangeKind kind) {
         if (frame.view() == nullptr) return;
         frame.view()->SetNeedsLayoutOnLayoutRoot();
         frame.view()->ScheduleVisualUpdate();
+      });
+      return;
+    case kMainWorldContextsSettingChange:
+      // Forced on: each frame that shows a document and has no main-world context gets one now.
+      if (!settings_.ForcesMainWorldContexts()) return;
+      ForEachInProcessFrame(main, [](InProcessFrame& frame) {
+        if (frame.is_detached() || frame.document() == nullptr) return;
+        if (WindowProxy* proxy = frame.script().window_proxies().MainWorldProxy()) {
+          (void)proxy->InitializeIfNeeded();
+        }
       });
       return;
     default:

@@ -10,6 +10,8 @@
 #include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/core/window_proxy_lookups.h"
+#include "engine/dom/events/error_event_creation.h"
+#include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame.h"
@@ -78,6 +80,38 @@ void ReportToClient(FrameMessageConsole* console, int32_t source, int32_t level,
     where.column = location->column_number();
   }
   console->ReportMessageToClient(source, level, RefStringToUtf8(message), where);
+}
+
+// HeapUsageInfo ---------------------------------------------------------------------------------
+
+HeapUsageInfo HeapUsageInfo::Of(v8::Isolate* isolate) {
+  HeapUsageInfo info;
+  if (isolate == nullptr) return info;
+  v8::HeapStatistics statistics;
+  isolate->GetHeapStatistics(&statistics);
+  info.used_size = static_cast<double>(statistics.used_heap_size());
+  info.total_size = static_cast<double>(statistics.total_heap_size());
+  info.size_limit = static_cast<double>(statistics.heap_size_limit());
+  return info;
+}
+
+v8::Local<v8::Object> HeapUsageInfo::ToScriptObject(v8::Local<v8::Context> context) const {
+  if (context.IsEmpty()) return {};
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope handles(isolate);
+  v8::Context::Scope scope(context);
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  const std::pair<const char*, double> members[] = {
+      {"usedHeapSize", used_size}, {"totalHeapSize", total_size}, {"heapSizeLimit", size_limit}};
+  for (const auto& [name, value] : members) {
+    v8::Local<v8::String> key;
+    if (!v8::String::NewFromUtf8(isolate, name).ToLocal(&key)) return {};
+    if (!object->CreateDataProperty(context, key, v8::Number::New(isolate, value))
+             .FromMaybe(false)) {
+      return {};
+    }
+  }
+  return handles.Escape(object);
 }
 
 // InterruptTaskQueue ----------------------------------------------------------------------------
@@ -248,6 +282,34 @@ void MainThreadScriptDebuggerHost::WithdrawContext(ScriptContextState* state) {
   debugger()->contextDestroyed(context);
 }
 
+void MainThreadScriptDebuggerHost::ReportErrorEvent(ExecutionContext* context, ErrorEvent* event) {
+  InProcessFrame* frame = FrameOfContextOwner(context);
+  if (frame == nullptr || frame->is_detached() || event == nullptr || event->world() == nullptr) {
+    return;
+  }
+  WindowProxy* proxy = frame->script().window_proxies().ForWorld(*event->world());
+  ScriptContextState* state = proxy != nullptr ? proxy->script_context() : nullptr;
+  if (state == nullptr) return;
+  v8::Isolate* isolate = state->isolate();
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Context> script_context = state->GetContext();
+  if (script_context.IsEmpty()) return;
+  v8::Context::Scope scope(script_context);
+  v8::Local<v8::Value> exception = ExceptionOfEventWrapper(isolate, event);
+  const ErrorEvent::SourcePosition& position = event->position();
+  const RefString message = event->message();
+  // The event and the debugger both count lines and columns from 1 (0: unknown).
+  const unsigned line = position.line;
+  const unsigned column = position.column;
+  static constexpr char kUncaughtMessage[] = "Uncaught";
+  const v8_inspector::StringView default_message(reinterpret_cast<const uint8_t*>(kUncaughtMessage),
+                                                 sizeof(kUncaughtMessage) - 1);
+  (void)debugger()->exceptionThrown(script_context, default_message, exception,
+                                    ToEngineStringView(message),
+                                    ToEngineStringView(position.file_name), line, column,
+                                    debugger()->captureStackTrace(true), /*scriptId=*/0);
+}
+
 void MainThreadScriptDebuggerHost::SetPauseLoop(std::unique_ptr<DebuggerPauseLoop> loop) {
   pause_loop_ = std::move(loop);
 }
@@ -299,6 +361,18 @@ v8::Local<v8::Context> MainThreadScriptDebuggerHost::GroupDefaultContext(int32_t
   return proxy->script_context()->GetContext();
 }
 
+void MainThreadScriptDebuggerHost::BeginEnsureAllContexts(int32_t group) {
+  InProcessFrame* frame = FrameOfGroup(group);
+  if (frame == nullptr || frame->page() == nullptr) return;
+  frame->page()->settings().SetForcesMainWorldContexts(true);
+}
+
+void MainThreadScriptDebuggerHost::EndEnsureAllContexts(int32_t group) {
+  InProcessFrame* frame = FrameOfGroup(group);
+  if (frame == nullptr || frame->page() == nullptr) return;
+  frame->page()->settings().SetForcesMainWorldContexts(false);
+}
+
 bool MainThreadScriptDebuggerHost::ScriptsMayRun(int32_t group) {
   InProcessFrame* frame = FrameOfGroup(group);
   if (frame == nullptr || frame->document() == nullptr) return false;
@@ -320,6 +394,13 @@ void MainThreadScriptDebuggerHost::ForwardConsoleCall(int32_t group, int32_t lev
   const int32_t console_level = static_cast<int32_t>(ConsoleLevelFromInspectorLevel(level));
   ReportToClient(frame->window()->FrameConsole(), /*source=*/3, console_level, message,
                  location.get());
+}
+
+v8::Local<v8::Value> MainThreadScriptDebuggerHost::HeapUsageValue(v8::Isolate* isolate,
+                                                                  v8::Local<v8::Context> context) {
+  v8::Local<v8::Object> object = HeapUsageInfo::Of(isolate).ToScriptObject(context);
+  if (object.IsEmpty()) return v8::Null(isolate);
+  return object;
 }
 
 void MainThreadScriptDebuggerHost::ClearConsoleMessages(int32_t group) {

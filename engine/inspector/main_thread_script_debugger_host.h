@@ -9,11 +9,12 @@
 //   host->SetPauseLoop(std::make_unique<MyPauseLoop>());
 //   MainThreadScriptDebuggerHost::InterruptAndRun(std::move(task));   // from any thread
 //
-// The host is made when the page process's first inspection session opens, and announces then
-// the main-world contexts of the session's frame tree; scripts compiled before it are unknown to
-// the debugger (breakpoints reach the scripts of documents loaded afterwards). The instance's
-// data owns it and destroys it first when the instance goes. Everything but InterruptAndRun runs
-// on the main thread.
+// The page process makes the host when its engine instance starts (app/api/page_process_client.cc),
+// so every context is announced as it is made and every script compiled is known to a tool that
+// attaches later; where no host was made then (an engine without the page process), the first
+// inspection session makes it and announces the main-world contexts of its frame tree that exist.
+// The instance's data owns it and destroys it first when the instance goes. Everything but
+// InterruptAndRun runs on the main thread.
 
 #ifndef ENGINE_INSPECTOR_MAIN_THREAD_SCRIPT_DEBUGGER_HOST_H_
 #define ENGINE_INSPECTOR_MAIN_THREAD_SCRIPT_DEBUGGER_HOST_H_
@@ -34,6 +35,7 @@ class SecurityOrigin;
 
 namespace engine {
 
+class ErrorEvent;
 class Frame;
 class FrameMessageConsole;
 class InProcessFrame;
@@ -69,6 +71,18 @@ class InterruptTaskQueue {
   bool stopped_ = false;
 };
 
+// The script engine instance's heap figures, in bytes, as the console's memory value shows them.
+struct HeapUsageInfo {
+  static HeapUsageInfo Of(v8::Isolate* isolate);
+  // A new script object in `context` with the figures as its members (empty when none could be
+  // made): usedHeapSize, totalHeapSize, heapSizeLimit.
+  v8::Local<v8::Object> ToScriptObject(v8::Local<v8::Context> context) const;
+
+  double used_size = 0;
+  double total_size = 0;
+  double size_limit = 0;
+};
+
 // The nested loop the embedding runs while the debugger is paused.
 class DebuggerPauseLoop {
  public:
@@ -97,6 +111,11 @@ class MainThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   void AnnounceContext(ScriptContextState* state, InProcessFrame* frame,
                        const runtime_base::SecurityOrigin* origin);
   void WithdrawContext(ScriptContextState* state);
+  // Tells the debugger of an uncaught error of a document's context: the thrown value the event's
+  // wrapper holds, with the event's message and place. Nothing for another kind of context, a
+  // document without a frame, or an event without a world. (The document has put the message on
+  // its console already.)
+  void ReportErrorEvent(ExecutionContext* context, ErrorEvent* event);
   void SetPauseLoop(std::unique_ptr<DebuggerPauseLoop> loop);
   // Runs `task` on the main thread at the next script interrupt; a task that cannot be queued
   // (no host) is released unrun. Any thread.
@@ -106,6 +125,7 @@ class MainThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   static RefString AuxiliaryContextText(bool main_world, InProcessFrame* frame);
 
   bool paused() const { return paused_; }
+  bool has_pause_loop() const { return pause_loop_ != nullptr; }
 
   // ScriptDebuggerHost:
   // The base functions, then the three document queries (console_command_line_functions.cc).
@@ -122,16 +142,23 @@ class MainThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   void SuppressFeatureCounting(int32_t group) override;
   void ResumeFeatureCounting(int32_t group) override;
   v8::Local<v8::Context> GroupDefaultContext(int32_t group) override;
+  void BeginEnsureAllContexts(int32_t group) override;
+  void EndEnsureAllContexts(int32_t group) override;
   bool ScriptsMayRun(int32_t group) override;
   void ResumeStartupWait(int32_t group) override;
   void ForwardConsoleCall(int32_t group, int32_t level, const RefString& message,
                           const RefString& url, uint32_t line, uint32_t column) override;
   void ClearConsoleMessages(int32_t group) override;
+  v8::Local<v8::Value> HeapUsageValue(v8::Isolate* isolate,
+                                      v8::Local<v8::Context> context) override;
 
   // EngineDebuggerLink:
   void ContextCreated(ScriptContextState* context, const void* frame,
                       const runtime_base::SecurityOrigin* origin) override;
   void ContextWillBeDestroyed(ScriptContextState* context) override { WithdrawContext(context); }
+  void ErrorEventReported(ExecutionContext* context, ErrorEvent* event) override {
+    ReportErrorEvent(context, event);
+  }
 
  private:
   void AnnounceFrameTree(Frame* frame);

@@ -291,6 +291,8 @@ class FrameInspectionSession final : public PageInspectionSession,
 
   const std::string& StateText() const override { return state_text_; }
 
+  void FlushNotifications() override { connection_.FlushNotifications(); }
+
   void InspectElementAt(int32_t x, int32_t y) override {
     InProcessFrame* frame = frames_.root();
     FrameView* view = frame != nullptr ? frame->view() : nullptr;

@@ -49,6 +49,9 @@ class PageInspectionSession {
   // the domain is enabled, else when it is next enabled. Nothing for a point outside the frame's
   // view.
   virtual void InspectElementAt(int32_t x, int32_t y) = 0;
+  // Sends the notifications queued so far now (a host whose loop does not run, as while the
+  // script debugger is paused, cannot wait for the flush task).
+  virtual void FlushNotifications() = 0;
 };
 
 }  // namespace engine

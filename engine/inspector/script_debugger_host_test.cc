@@ -7,11 +7,13 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/callback/bind.h"
 #include "base/text/base64.h"
 #include "base/time/time_values.h"
+#include "engine/bindings/core/engine_instance_data.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -214,6 +216,65 @@ TEST_F(ScriptDebuggerHostTest, TasksRunAtTheNextInterruptOrAreReleased) {
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), "1 + 1"), "2");
   EXPECT_EQ(ran, std::vector<std::string>{"ran"});
   EXPECT_EQ(held.use_count(), 1);
+}
+
+// A task handed over from another thread once the host is gone is released there, unrun.
+TEST_F(ScriptDebuggerHostTest, ATaskAfterTheHostWentIsReleasedUnrun) {
+  EngineInstanceData* data = EngineInstanceData::FromIfAny(MainInProcessFrame()->isolate());
+  ASSERT_NE(data, nullptr);
+  data->set_debugger_owner(nullptr);
+  host_ = nullptr;
+  ASSERT_EQ(MainThreadScriptDebuggerHost::Instance(), nullptr);
+  bool ran = false;
+  auto held = std::make_shared<int>(1);
+  std::thread other([&ran, held] {
+    auto task = std::make_unique<InterruptTaskQueue::Task>();
+    task->callback =
+        base::BindOnce([](bool* ran, std::shared_ptr<int>) { *ran = true; }, &ran, held);
+    MainThreadScriptDebuggerHost::InterruptAndRun(std::move(task));
+  });
+  other.join();
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "1 + 1"), "2");
+  EXPECT_FALSE(ran);
+}
+
+// The console's memory value carries the engine heap's figures, used within total.
+TEST_F(ScriptDebuggerHostTest, TheHeapUsageValueHasTheHeapFigures) {
+  v8::Isolate* isolate = MainInProcessFrame()->isolate();
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Context> context = MainContext();
+  ASSERT_FALSE(context.IsEmpty());
+  v8::Local<v8::Value> value = host_->HeapUsageValue(isolate, context);
+  ASSERT_TRUE(value->IsObject());
+  auto member = [&](const char* name) {
+    v8::Local<v8::Value> got =
+        value.As<v8::Object>()
+            ->Get(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked())
+            .ToLocalChecked();
+    return got->IsNumber() ? got.As<v8::Number>()->Value() : -1.0;
+  };
+  const double used = member("usedHeapSize");
+  const double total = member("totalHeapSize");
+  EXPECT_GT(used, 0);
+  EXPECT_LE(used, total);
+  EXPECT_LE(total, member("heapSizeLimit"));
+  // No context to make the value in: none.
+  EXPECT_TRUE(host_->HeapUsageValue(isolate, v8::Local<v8::Context>())->IsNull());
+}
+
+// Listing every context forces the page's main-world contexts on, and ending it lets them be;
+// a group without a frame changes nothing.
+TEST_F(ScriptDebuggerHostTest, EnsuringAllContextsSetsThePageFlagWhileItLasts) {
+  Page* page = MainInProcessFrame()->page();
+  ASSERT_NE(page, nullptr);
+  host_->BeginEnsureAllContexts(0x7FFFFFF0);
+  EXPECT_FALSE(page->settings().ForcesMainWorldContexts());
+  host_->BeginEnsureAllContexts(group_);
+  EXPECT_TRUE(page->settings().ForcesMainWorldContexts());
+  EXPECT_FALSE(MainContext().IsEmpty());
+  host_->EndEnsureAllContexts(group_);
+  EXPECT_FALSE(page->settings().ForcesMainWorldContexts());
 }
 
 TEST_F(ScriptDebuggerHostTest, TheAuxiliaryTextIsAJsonObject) {

@@ -438,6 +438,45 @@ void Channel::OnReadable(int /*descriptor*/) {
                        base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
 }
 
+bool Channel::DeliverHere(int timeout_ms) {
+  base::RefPtr<Channel> keep(this);
+  if (!reads_on_listener_ || listener_pump_ == nullptr || closed_.load(std::memory_order_acquire)) {
+    return false;
+  }
+  int socket;
+  {
+    std::lock_guard<std::mutex> hold(read_lock_);
+    if (read_ended_) return false;
+    socket = static_cast<int>(socket_.Get());
+  }
+  pollfd ready[2] = {{socket, POLLIN, 0}, {static_cast<int>(closing_signal_.Get()), POLLIN, 0}};
+  const int polled = poll(ready, 2, timeout_ms);
+  if (polled < 0 && errno == EINTR) return true;
+  if (polled < 0 || ready[1].revents != 0) return false;
+  if (polled == 0 || ready[0].revents == 0) return true;
+  std::deque<std::unique_ptr<HostMessage>> here;
+  std::string reason;
+  bool open;
+  {
+    std::lock_guard<std::mutex> hold(read_lock_);
+    if (read_ended_) return false;
+    delivered_here_ = &here;
+    // This reader delivers as it goes, so nothing piles up behind it: it need not stop.
+    open = ReadRoundLocked(&reason, /*may_stop=*/false);
+    delivered_here_ = nullptr;
+  }
+  while (!here.empty()) {
+    std::unique_ptr<HostMessage> message = std::move(here.front());
+    here.pop_front();
+    Deliver(std::move(message));
+  }
+  if (open) return true;
+  StopReadingOnListener();
+  io_runner_->PostTask(KILN_FROM_HERE,
+                       base::BindOnce(&Channel::CloseOnIo, base::RefPtr<Channel>(this), reason));
+  return false;
+}
+
 bool Channel::StopListenerReadingWhileFull() {
   if (!DeliveriesAbove(1)) return false;
   if (listener_pump_ != nullptr && !listener_reading_stopped_.exchange(true)) {
@@ -890,9 +929,13 @@ bool Channel::DeliverFramedLocked(std::string* reason, bool may_stop, bool past_
         CountWaiting(*message);
         if (message->is_sync())
           message->set_request_place(unanswered_->Take(message->request_id()));
-        listener_runner_->PostTask(
-            KILN_FROM_HERE,
-            base::BindOnce(&Channel::Deliver, base::RefPtr<Channel>(this), std::move(message)));
+        if (delivered_here_ != nullptr) {
+          delivered_here_->push_back(std::move(message));
+        } else {
+          listener_runner_->PostTask(
+              KILN_FROM_HERE,
+              base::BindOnce(&Channel::Deliver, base::RefPtr<Channel>(this), std::move(message)));
+        }
         if (!may_stop && DeliveriesAbove(1)) {
           *reason = kOverflowError;
           return false;

@@ -133,6 +133,12 @@ class Channel final : public base::RefCountedObject,
   // The listener's thread: stops every delivery and closes the socket on the I/O thread (one that
   // the listener's thread reads is shut down there and closed when the channel goes).
   void Close();
+  // The listener's thread, while it waits without running its loop (a nested wait that handles
+  // only some messages): waits up to `timeout_ms` for the socket, reads what came and delivers
+  // each message read to the listener here, in order, instead of from posted tasks. Messages read
+  // before stay where they are. False once the channel ended, or when the listener's thread is
+  // not the socket's reader (nothing is delivered then).
+  bool DeliverHere(int timeout_ms);
 
   const std::string& peer_name() const { return peer_name_; }
   // Any thread, a snapshot: the messages read and not yet delivered, the memory they hold, the
@@ -289,6 +295,8 @@ class Channel final : public base::RefCountedObject,
   std::unique_ptr<MessageFramer> framer_;
   bool read_ended_ = false;
   base::OwnedOsHandle closing_signal_;
+  // Under read_lock_: where DeliverHere collects the messages of its round (null otherwise).
+  std::deque<std::unique_ptr<HostMessage>>* delivered_here_ = nullptr;
 
   // The listener's thread only: its pump while that watches the socket, and the reference that
   // keeps the channel alive meanwhile; whether the watch is off while too much waits.

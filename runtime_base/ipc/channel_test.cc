@@ -1040,6 +1040,38 @@ TEST_F(ChannelTest, TheListenersThreadReadsItselfWhenItsPumpCanWatch) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// A wait on the listener's thread that does not run its loop takes what comes on the socket
+// itself and hands it to the listener there, in order; once the channel closed it refuses.
+TEST_F(ChannelTest, DeliverHereHandsWhatComesToTheListenerWithoutItsLoop) {
+  base::LoopRun run;
+  Collector collector(&run);
+  base::RefPtr<Channel> channel =
+      Open(pair_[0], &collector, "raw peer", Channel::ReadingThread::kListener);
+  // The start task sets the listener's watch up.
+  base::LoopRun started;
+  base::GetCurrentTaskRunner()->PostTask(KILN_FROM_HERE, started.QuitCallback());
+  started.Run();
+  for (int32_t routing : {4, 5}) {
+    HostMessage message(routing, MakeMessageType(0x3a, 1));
+    message.WriteInt32(routing);
+    ASSERT_EQ(write(pair_[1], message.header(), message.total_size()),
+              static_cast<ssize_t>(message.total_size()));
+  }
+  for (int round = 0; round < 50 && collector.messages.size() < 2; ++round) {
+    ASSERT_TRUE(channel->DeliverHere(100));
+  }
+  ASSERT_EQ(collector.messages.size(), 2u);
+  EXPECT_EQ(collector.messages[0]->routing_id(), 4);
+  EXPECT_EQ(collector.messages[1]->routing_id(), 5);
+  EXPECT_EQ(channel->waiting_messages(), 0u);
+  // Nothing more comes: the wait ends at its bound, still open.
+  EXPECT_TRUE(channel->DeliverHere(10));
+  channel->Close();
+  EXPECT_FALSE(channel->DeliverHere(0));
+  close(pair_[1]);
+  EXPECT_TRUE(Errors().empty());
+}
+
 // A sender on the thread that reads the socket gets its reply, whether it waits on the socket or
 // runs its loop meanwhile (the loop's pump then reads the reply for it).
 TEST_F(ChannelTest, ASenderOnTheReadingThreadGetsItsReply) {

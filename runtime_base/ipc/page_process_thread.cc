@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/callback/bind.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
 #include "runtime_base/ipc/control_messages.h"
@@ -64,7 +65,42 @@ SharedMemoryRegion PageProcessThread::AllocateSharedMemory(uint64_t size) {
   return SharedMemoryRegion::Create(size);
 }
 
+bool PageProcessThread::RunNestedWait(std::function<bool(const HostMessage&)> handled_now,
+                                      std::function<bool()> done,
+                                      std::function<void()> after_each) {
+  if (handled_now_ || !handled_now) return false;
+  handled_now_ = std::move(handled_now);
+  bool open = true;
+  // The wait looks at `done` now and then even when nothing comes, so that a quit from outside
+  // the messages (a task of this thread cannot run meanwhile, but a message may) is seen.
+  constexpr int kLookAgainMs = 50;
+  while (open && !done()) {
+    open = channel_->DeliverHere(kLookAgainMs);
+    if (after_each) after_each();
+  }
+  handled_now_ = nullptr;
+  std::deque<std::unique_ptr<HostMessage>> held = std::move(held_);
+  held_.clear();
+  base::RefPtr<base::TaskRunner> main = GetHostThreadRunner(kHostThreadMain);
+  for (std::unique_ptr<HostMessage>& message : held) {
+    if (main == nullptr) break;
+    main->PostTask(KILN_FROM_HERE, base::BindOnce(
+                                       [](std::unique_ptr<HostMessage> later) {
+                                         // The thread object may be gone by the time the task runs.
+                                         if (PageProcessThread* thread = Get()) {
+                                           thread->OnChannelMessage(std::move(later));
+                                         }
+                                       },
+                                       std::move(message)));
+  }
+  return open;
+}
+
 void PageProcessThread::OnChannelMessage(std::unique_ptr<HostMessage> message) {
+  if (handled_now_ && !handled_now_(*message)) {
+    held_.push_back(std::move(message));
+    return;
+  }
   if (message->type() == kShutDownMessageType) {
     KILN_LOG(base::kLogInfo) << "the parent process shuts this process down";
     End(kChildShutDownExitCode);

@@ -22,6 +22,8 @@
 
 #include <stdint.h>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -81,6 +83,15 @@ class PageProcessThread final : public HostMessageSender, private Channel::Liste
   // (runtime_base/ipc/message_codecs.h); invalid when the system refuses. Any thread.
   SharedMemoryRegion AllocateSharedMemory(uint64_t size);
 
+  // Waits on the main thread without running its loop (nothing else of the process runs) until
+  // `done` answers true: the messages `handled_now` takes are handled as they come, the others
+  // are held and handled in order from tasks posted when the wait ends; `after_each` runs after
+  // each round of reading. False when the channel cannot be read here or once it ended (the wait
+  // then ends). A wait inside a wait is refused (false at once).
+  bool RunNestedWait(std::function<bool(const HostMessage&)> handled_now,
+                     std::function<bool()> done, std::function<void()> after_each);
+  bool in_nested_wait() const { return static_cast<bool>(handled_now_); }
+
   int32_t parent_id() const { return parent_id_; }
 
  private:
@@ -93,6 +104,9 @@ class PageProcessThread final : public HostMessageSender, private Channel::Liste
   base::Callback<void(int)> on_end_;
   std::vector<HostMessageObserver*> observers_;
   std::map<int32_t, FrameMessageObserver*> routes_;
+  // While a nested wait runs: which messages it handles, and the ones it holds.
+  std::function<bool(const HostMessage&)> handled_now_;
+  std::deque<std::unique_ptr<HostMessage>> held_;
 };
 
 }  // namespace runtime_base

@@ -220,8 +220,15 @@ node::Environment* RuntimeLoopBridge::CreateEnvironment(node::IsolateData* names
              "the script runtime could not set up its context");
   // A worker's environment shares the process with the page's: it leaves the process-wide state
   // (working folder, signals, the debugger hook) to the page's main thread.
-  const node::EnvironmentFlags::Flags flags =
+  // A page's scripts are debugged by the engine's own script debugger (the page's inspection
+  // sessions): the runtime makes no debugger of its own in a page, which would take the engine
+  // instance's debugger hooks from it.
+  node::EnvironmentFlags::Flags flags =
       kind_ == kWorker ? node::EnvironmentFlags::kNoFlags : node::EnvironmentFlags::kDefaultFlags;
+  if (kind_ == kPage) {
+    flags = static_cast<node::EnvironmentFlags::Flags>(flags |
+                                                       node::EnvironmentFlags::kNoCreateInspector);
+  }
   node::Environment* environment = node::CreateEnvironment(names, context, arguments, {}, flags);
   KILN_CHECK(environment != nullptr, "the script runtime could not create its environment");
 

@@ -28,6 +28,8 @@ class SecurityOrigin;
 
 namespace engine {
 
+class ErrorEvent;
+class ExecutionContext;
 class ScriptContextState;
 class ScriptSourceLocation;
 
@@ -97,6 +99,9 @@ class EngineDebuggerLink {
   virtual void ContextCreated(ScriptContextState* context, const void* frame,
                               const runtime_base::SecurityOrigin* origin) {}
   virtual void ContextWillBeDestroyed(ScriptContextState* context) {}
+  // An error event of `context` that no listener canceled went to its console; the base class
+  // does nothing more.
+  virtual void ErrorEventReported(ExecutionContext* context, ErrorEvent* event) {}
   // A local root frame closed: everything kept for its context group (named by the frame's id)
   // is dropped.
   virtual void ResetContextGroup(uint64_t group_id) {}

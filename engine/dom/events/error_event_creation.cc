@@ -211,15 +211,24 @@ void AttachExceptionToEventWrapper(v8::Isolate* isolate, ErrorEvent* event,
   (void)wrapper.As<v8::Object>()->SetPrivate(context, ExceptionKey(isolate), exception);
 }
 
+v8::Local<v8::Value> GetScriptMemberUnlessUndefined(v8::Local<v8::Context> context,
+                                                    v8::Local<v8::Object> object,
+                                                    v8::Local<v8::Private> key) {
+  if (context.IsEmpty() || object.IsEmpty()) return {};
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope handles(isolate);
+  v8::TryCatch try_catch(isolate);
+  if (!object->HasPrivate(context, key).FromMaybe(false)) return {};
+  v8::Local<v8::Value> value;
+  if (!object->GetPrivate(context, key).ToLocal(&value) || value->IsUndefined()) return {};
+  return handles.Escape(value);
+}
+
 v8::Local<v8::Value> ExceptionOfEventWrapper(v8::Isolate* isolate, ErrorEvent* event) {
   v8::Local<v8::Object> wrapper = FindWrapperOfNative(event, isolate);
   if (wrapper.IsEmpty()) return {};
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Private> key = ExceptionKey(isolate);
-  if (!wrapper->HasPrivate(context, key).FromMaybe(false)) return {};
-  v8::Local<v8::Value> value;
-  if (!wrapper->GetPrivate(context, key).ToLocal(&value)) return {};
-  return value;
+  return GetScriptMemberUnlessUndefined(isolate->GetCurrentContext(), wrapper,
+                                        ExceptionKey(isolate));
 }
 
 }  // namespace engine

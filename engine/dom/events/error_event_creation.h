@@ -42,6 +42,11 @@ ErrorEvent* CreateSanitizedErrorEvent(ScriptWorld* world);
 void AttachExceptionToEventWrapper(v8::Isolate* isolate, ErrorEvent* event,
                                    v8::Local<v8::Object> creation_context,
                                    v8::Local<v8::Value> exception);
+// The member `key` of `object` in `context`; empty when it is missing, undefined or cannot be
+// read (a throwing read is caught).
+v8::Local<v8::Value> GetScriptMemberUnlessUndefined(v8::Local<v8::Context> context,
+                                                    v8::Local<v8::Object> object,
+                                                    v8::Local<v8::Private> key);
 // The value attached to the event's wrapper in the current world; empty when there is none.
 v8::Local<v8::Value> ExceptionOfEventWrapper(v8::Isolate* isolate, ErrorEvent* event);
 

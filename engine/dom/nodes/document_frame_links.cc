@@ -1,6 +1,9 @@
 // What a document reaches through its frame: the top document of its local frame tree and the
 // node observer cache kept there, its frame's notices, and the context operations it answers.
 
+#include <v8.h>
+
+#include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
@@ -129,6 +132,12 @@ void Document::ExceptionThrown(ErrorEvent* event) {
   message.column = position.column > 0 ? static_cast<int32_t>(position.column) - 1 : -1;
   // The window's console takes it; a frame without a window has no console and drops it.
   DomServices::Current().html->AddConsoleMessage(*this, message);
+  // An attached script debugger hears of it with the thrown value.
+  if (v8::Isolate* isolate = v8::Isolate::GetCurrent()) {
+    if (EngineDebuggerLink* debugger = EngineDebuggerLink::From(isolate)) {
+      debugger->ErrorEventReported(this, event);
+    }
+  }
 }
 
 FrameView* Document::View() const {

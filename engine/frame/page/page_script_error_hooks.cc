@@ -4,6 +4,7 @@
 
 #include "engine/bindings/callbacks/rejected_promise_tracker.h"
 #include "engine/bindings/callbacks/script_error_reporting.h"
+#include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_string_cache.h"
@@ -84,7 +85,7 @@ bool ReportErrorAtWorkerScope(ExecutionContext* owner, ScriptContextState* state
 // (a handler answered true, or called preventDefault). Errors of scripts whose details the owner
 // must not see make the sanitised event.
 bool DispatchErrorEventAtWindow(ExecutionContext* owner, ScriptContextState* state,
-                                UncaughtErrorReport* report) {
+                                UncaughtErrorReport* report, ErrorEvent** dispatched) {
   WindowObject* window = WindowOfOwner(owner);
   if (window == nullptr || state == nullptr || g_in_error_dispatch) return false;
   v8::Isolate* isolate = state->isolate();
@@ -96,6 +97,7 @@ bool DispatchErrorEventAtWindow(ExecutionContext* owner, ScriptContextState* sta
   g_in_error_dispatch = true;
   window->DispatchTrustedEvent(event);
   g_in_error_dispatch = false;
+  *dispatched = event;
   return (event->flags() & kEventCanceled) != 0;
 }
 
@@ -103,7 +105,8 @@ void ReportErrorEvent(ExecutionContext* owner, ScriptContextState* state,
                       UncaughtErrorReport* report) {
   if (ReportErrorAtWorkerScope(owner, state, report)) return;
   // The window hears it first; a listener that cancels the event keeps it off the console.
-  bool canceled = DispatchErrorEventAtWindow(owner, state, report);
+  ErrorEvent* event = nullptr;
+  bool canceled = DispatchErrorEventAtWindow(owner, state, report, &event);
   if (!report->exception.IsEmpty()) {
     LastReported().Reset(v8::Isolate::GetCurrent(), report->exception);
   }
@@ -115,6 +118,15 @@ void ReportErrorEvent(ExecutionContext* owner, ScriptContextState* state,
   if (!AddWindowScriptMessage(owner, kConsoleError, text, report->location.get())) {
     LastReported().Reset();
   }
+  // An attached script debugger hears of it too, with the thrown value the event holds.
+  if (event == nullptr || state == nullptr) return;
+  EngineDebuggerLink* debugger = EngineDebuggerLink::From(state->isolate());
+  if (debugger == nullptr) return;
+  v8::HandleScope scope(state->isolate());
+  v8::Local<v8::Context> context = state->GetContext();
+  if (context.IsEmpty()) return;
+  v8::Context::Scope enter(context);
+  debugger->ErrorEventReported(owner, event);
 }
 
 void AddScriptConsoleMessage(ExecutionContext* owner, int32_t, int32_t level, const RefString& text,

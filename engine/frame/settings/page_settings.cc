@@ -103,6 +103,12 @@ void PageSettings::SetWidthChangesReachMainDocument(bool value) {
   Notify(5);
 }
 
+void PageSettings::SetForcesMainWorldContexts(bool value) {
+  if (value == ForcesMainWorldContexts()) return;
+  flags_[12] = static_cast<uint8_t>(value ? (flags_[12] | 0x80) : (flags_[12] & 0x7f));
+  Notify(11);
+}
+
 // Note: doubles compare by IEEE equality, so NaN is never the stored value and always notifies.
 #define KILN_PAGE_VALUE_SETTING(Name, key, type, default_value, kind, doc) \
   void PageSettings::Set##Name(const type##SettingValue& value) {          \

@@ -69,6 +69,12 @@ class PageSettings {
   bool WidthChangesReachMainDocument() const { return (extra_flags_ & 1) != 0; }
   void SetWidthChangesReachMainDocument(bool value);
 
+  // Bit 7 of flag byte 12: every frame of the page keeps a main-world script context, made at
+  // once where none exists yet (an inspection tool lists every context). Its changes are of kind
+  // 11; resetting to defaults leaves it.
+  bool ForcesMainWorldContexts() const { return (flags_[12] & 0x80) != 0; }
+  void SetForcesMainWorldContexts(bool value);
+
 #define KILN_PAGE_VALUE_SETTING(Name, key, type, default_value, kind, doc) \
   const type##SettingValue& Name() const { return Name##_; }               \
   void Set##Name(const type##SettingValue& value);

@@ -142,5 +142,21 @@ TEST(PageSettingsTest, TheLastFlagByteHasSevenSettings) {
   EXPECT_EQ(settings.FlagByte(12), 0x18);
 }
 
+// The forced-contexts bit is the last flag byte's eighth: only its changes notify, with kind 11,
+// and resetting to defaults keeps it.
+TEST(PageSettingsTest, TheForcedContextsBitNotifiesItsChangesAndSurvivesAReset) {
+  PageSettings settings;
+  RecordingSettingsClient client;
+  settings.set_client(&client);
+  settings.SetForcesMainWorldContexts(true);
+  settings.SetForcesMainWorldContexts(true);
+  EXPECT_EQ(settings.FlagByte(12), 0x98);
+  settings.ResetToDefaults();
+  EXPECT_TRUE(settings.ForcesMainWorldContexts());
+  settings.SetForcesMainWorldContexts(false);
+  EXPECT_EQ(settings.FlagByte(12), 0x18);
+  EXPECT_EQ(client.kinds, (std::vector<SettingChangeKind>{11, 11}));
+}
+
 }  // namespace
 }  // namespace engine
