@@ -758,6 +758,9 @@ class BoxLayoutNode : public LayoutNode {
   // Content of this box reaches down to `offset` (below its logical top): the column flow the
   // box is laid out in hears of it.
   void NotifyColumnFlowContentLaidOut(SubpixelLength offset) const;
+  // Whether the box spans all the columns of the column flow it is a child of: its style says
+  // `column-span: all` and it is an in-flow block child of a column flow.
+  bool IsColumnSpanAll() const;
   // How the box may be broken across pages: anywhere, never (replaced content, scrollers that
   // must stay whole, a box whose writing mode turns from its parent's, a fixed box), or better
   // not (break-inside avoid or avoid-page).

@@ -12,7 +12,10 @@
 // content fits in the used count (lines and unbreakable boxes move to the next column at a
 // boundary, forced column breaks are honoured). With a definite height that height is the
 // column height, and content beyond the used count flows into further columns in the inline
-// direction. Horizontal writing mode only. Main thread.
+// direction. A child with `column-span: all` cuts the content into column sets above and below
+// it: it shows across the container's whole content width between them, and each set is
+// balanced on its own (only the last one fills a definite height). Horizontal writing mode only.
+// Main thread.
 
 #ifndef ENGINE_LAYOUT_COLUMN_FLOW_BOX_H_
 #define ENGINE_LAYOUT_COLUMN_FLOW_BOX_H_
@@ -97,6 +100,11 @@ class ColumnFlowBox final : public BlockFlowBox {
   SubpixelLength SaveColumnState() const { return content_extent_; }
   void RestoreColumnState(SubpixelLength saved) { content_extent_ = saved; }
 
+  // A box spanning all columns starts at `offset` in the strip: the column set above ends there.
+  void SkipSpannerAt(SubpixelLength offset);
+  // The spanning box laid out reaches down to `offset`: the next column set starts there.
+  void EndColumnSpanner(SubpixelLength offset);
+
   // The container's column rule changed: the columns paint again.
   void AfterColumnRuleStyleChange();
 
@@ -107,14 +115,48 @@ class ColumnFlowBox final : public BlockFlowBox {
   void LayOutStripAgain();
   BlockFlowBox* Container() const;
 
+  // A stretch of the strip: a column set (the content between spanners, cut into columns of
+  // its own height; 0 while not cut) or a spanning box shown across the whole container. Offsets
+  // in raw units; `end` is open while the layout is in the stretch.
+  struct Segment {
+    int64_t start = 0;
+    int64_t end = INT64_MAX;
+    int64_t height = 0;
+    int64_t shown_top = 0;
+    int32_t first_column = 0;
+    int32_t columns = 1;
+    bool spanner = false;
+  };
+  // The segment holding strip offset `at` (raw); an offset above the strip is in the first.
+  const Segment& SegmentAt(int64_t at) const;
+  // The segment shown at `y` (raw, this box's space).
+  const Segment& SegmentShownAt(int64_t y) const;
+  // Starts the column set after the sets and spanners so far at `start`.
+  void BeginColumnSet(int64_t start);
+  // Closes the segments after a layout of the strip reaching `reached`: their columns and
+  // where each shows; the total shown height.
+  int64_t PlaceSegments(int64_t reached);
+  int32_t ColumnSetCount() const;
+  // The extent of column set `index` in the strip, in the last layout.
+  int64_t ColumnSetExtent(int32_t index) const;
+  // Balances column set `index` (the sets after it not cut): the least whole pixel height at
+  // which its content fits in the used count, at most `limit` (raw, negative: none).
+  int64_t BalanceColumnSet(int32_t index, int64_t limit);
+
   UsedColumns used_;
   SubpixelLength column_height_;
+  std::vector<int64_t> set_heights_;
+  std::vector<Segment> segments_;
   SubpixelLength content_extent_;
   // How far the strip's content reached in the last layout.
   SubpixelLength strip_extent_;
   int32_t shown_columns_ = 1;
   bool column_heights_changed_ = false;
 };
+
+// Tells `flow` that `spanner`, one of its children spanning all columns, starts at `offset` in
+// its strip.
+void SkipColumnSpanner(ColumnFlowBox* flow, BoxLayoutNode* spanner, SubpixelLength offset);
 
 // The column flow a box lies in: the nearest ColumnFlowBox above it while it is inside a
 // fragmentation context; null otherwise.

@@ -405,6 +405,9 @@ class BlockFlowBox : public BlockContainerBox {
   void RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
                        SubpixelLength after_edge);
   void ChildLayoutStep(BoxLayoutNode* child, BlockChildrenPass& pass);
+  // Lays out a child spanning all columns: below the pending margin, across the container's
+  // whole content width, between the column set above it and the one below.
+  void LayOutColumnSpanner(BoxLayoutNode* child, BlockChildrenPass& pass);
   // Registers an out-of-flow block child where it would have been in the flow: below the
   // pending margin, and in the inline direction at the content edge, or beside the floats there
   // when it was inline-level before it left the flow.

@@ -95,6 +95,12 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
       continue;
     }
     PrepareChildDirtyBits(relayout_children, child);
+    if (pass.column_flow == this && child->IsColumnSpanAll()) {
+      LayOutColumnSpanner(child, pass);
+      pass.previous_break_after = kBreakAuto;
+      pass.at_first_in_flow_child = false;
+      continue;
+    }
     ChildLayoutStep(child, pass);
     pass.previous_break_after = child->BreakAfter();
     pass.at_first_in_flow_child = false;
@@ -178,6 +184,34 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, BlockChildrenPass& pass
   if (offset != runtime_base::SubpixelPoint()) {
     child->geometry().frame_rect.location = child->FrameRect().location + offset;
   }
+}
+
+void BlockFlowBox::LayOutColumnSpanner(BoxLayoutNode* child, BlockChildrenPass& pass) {
+  MarginCollapseState& margins = pass.margins;
+  ComputeChildBlockMargins(child);
+  // The margin pending above ends the column set; the spanner's own margins do not collapse
+  // with what is in the columns.
+  SetLogicalHeight(LogicalHeight() + margins.Margin());
+  margins.ClearMargin();
+  margins.set_at_before_side(false);
+  SkipColumnSpanner(pass.column_flow, child, LogicalHeight());
+  const BlockFlowBox* container =
+      pass.column_flow->Parent() != nullptr && pass.column_flow->Parent()->IsBlockFlow()
+          ? static_cast<const BlockFlowBox*>(pass.column_flow->Parent())
+          : nullptr;
+  const SubpixelLength across =
+      container != nullptr ? container->ContentLogicalWidth() : PassContentLogicalWidth();
+  BoxExtraData& data = child->EnsureRareData();
+  if ((data.override_flags & 1) == 0 ||
+      data.override_containing_block_content_logical_width != across) {
+    data.override_flags |= 1;
+    data.override_containing_block_content_logical_width = across;
+    child->SetFlagA(kNeedsSelfLayout);
+  }
+  PlaceAndLayOutChild(child, LogicalHeight() + ChildBeforeMargin(*child), pass);
+  PlaceChildInline(child);
+  SetLogicalHeight(child->LogicalTop() + child->LogicalHeight() + ChildAfterMargin(*child));
+  pass.column_flow->EndColumnSpanner(LogicalHeight());
 }
 
 void BlockFlowBox::ApplyBreakBeforeChild(BoxLayoutNode* child, BlockChildrenPass& pass) {

@@ -716,6 +716,7 @@ bool BlockFlowBox::ComputeSelfCollapsing() const {
   if (ChildrenInline()) return line_boxes_.empty();
   for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (child->IsFloating() || child->IsOutOfFlowPositioned()) continue;
+    if (child->IsBox() && static_cast<BoxLayoutNode*>(child)->IsColumnSpanAll()) continue;
     if (child->IsBlockFlow() && static_cast<BlockFlowBox*>(child)->IsSelfCollapsing()) continue;
     return false;
   }

@@ -635,6 +635,8 @@ static const StyleValue* StoredValueForProperty(int32_t property, const Computed
     }
     case kPropertyColumnFill:
       return Keyword((style.extra().columns->flags & 8) ? kKeywordAuto : kKeywordBalance);
+    case kPropertyColumnSpan:
+      return Keyword((style.extra().columns->flags & 16) ? kKeywordAll : kKeywordNone);
     case kPropertyColumnGap: {
       const runtime_base::ColumnData& columns = *style.extra().columns;
       if (columns.flags & 4) return Keyword(kKeywordNormal);

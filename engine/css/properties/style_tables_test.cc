@@ -237,7 +237,7 @@ TEST(StyleTablesTest, KeywordOnlyProperties) {
   EXPECT_FALSE(IsKeywordOnlyProperty(kPropertyAlignContent));
   int32_t keyword_only = 0;
   for (int32_t id = 0; id <= kLastPropertyId; ++id) keyword_only += IsKeywordOnlyProperty(id);
-  EXPECT_EQ(keyword_only, 109 - 4);
+  EXPECT_EQ(keyword_only, 110 - 4);
 }
 
 // Every unit's own suffix names a unit of that text; a suffix with a letter missing or one too

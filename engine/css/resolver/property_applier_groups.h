@@ -52,11 +52,12 @@ using FilterListRef = runtime_base::StyleGroupRef<runtime_base::FilterOperationL
 inline constexpr uint32_t kOutlineAutoBit = runtime_base::OutlineRecord::kAutoBit;
 
 // Column flags: bit 0 the width is auto, bit 1 the count is auto, bit 2 the gap is normal,
-// bit 3 the fill is auto (else balance).
+// bit 3 the fill is auto (else balance), bit 4 the box spans all columns of its column flow.
 inline constexpr uint32_t kColumnWidthAuto = 1;
 inline constexpr uint32_t kColumnCountAuto = 2;
 inline constexpr uint32_t kColumnGapNormal = 4;
 inline constexpr uint32_t kColumnFillAuto = 8;
+inline constexpr uint32_t kColumnSpanAll = 16;
 
 // A text colour (caret, emphasis, fill, stroke). Each is a colour of the inherited extra group with
 // a current-colour flag in its bits_a: bit 0 the stroke colour, bit 1 the fill colour, bit 2 the

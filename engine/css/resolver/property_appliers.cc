@@ -167,7 +167,7 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyTextDecorationColor] = ApplierKind::kDecorationColor;
   for (int32_t id : {kPropertyColumnCount, kPropertyColumnFill, kPropertyColumnGap,
                      kPropertyColumnRuleColor, kPropertyColumnRuleStyle, kPropertyColumnRuleWidth,
-                     kPropertyColumnWidth, kPropertyGridColumnGap}) {
+                     kPropertyColumnSpan, kPropertyColumnWidth, kPropertyGridColumnGap}) {
     table[id] = ApplierKind::kColumn;
   }
   table[kPropertyTextDecorationLine] = ApplierKind::kDecorationLine;

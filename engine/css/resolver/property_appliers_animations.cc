@@ -196,9 +196,9 @@ bool WriteAnimationList(int32_t id, const StyleValue* value, AnimationStyleData*
           value, {kKeywordNormal, kKeywordReverse, kKeywordAlternate, kKeywordAlternateReverse},
           &data->directions);
     case kPropertyAnimationFillMode:
-      return KeywordIndexItems(
-          value, {kKeywordNone, kKeywordForwards, kKeywordBackwards, kKeywordBoth},
-          &data->fill_modes);
+      return KeywordIndexItems(value,
+                               {kKeywordNone, kKeywordForwards, kKeywordBackwards, kKeywordBoth},
+                               &data->fill_modes);
     case kPropertyAnimationPlayState:
       return KeywordIndexItems(value, {kKeywordRunning, kKeywordPaused}, &data->play_states);
     default:

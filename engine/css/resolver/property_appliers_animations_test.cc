@@ -61,7 +61,8 @@ TEST_F(AnimationListAppliersTest, DeclaredListsReadBackFromTheComputedStyle) {
       {"animation-fill-mode: both, none", kPropertyAnimationFillMode, "both, none"},
       {"animation-play-state: paused", kPropertyAnimationPlayState, "paused"},
       {"animation-timing-function: linear, steps(3, start), cubic-bezier(0.1, 0.2, 0.3, 0.4)",
-       kPropertyAnimationTimingFunction, "linear, steps(3, start), cubic-bezier(0.1, 0.2, 0.3, 0.4)"},
+       kPropertyAnimationTimingFunction,
+       "linear, steps(3, start), cubic-bezier(0.1, 0.2, 0.3, 0.4)"},
       {"animation: 3s ease-in 1s 2 reverse both paused fade", kPropertyAnimationName, "fade"},
       {"animation: 3s ease-in 1s 2 reverse both paused fade", kPropertyAnimationDelay, "1s"},
       {"transition-duration: 0.5s, 250ms", kPropertyTransitionDuration, "0.5s, 0.25s"},
@@ -80,9 +81,8 @@ TEST_F(AnimationListAppliersTest, DeclaredListsReadBackFromTheComputedStyle) {
 
 TEST_F(AnimationListAppliersTest, InheritAndInitial) {
   ComputedStyle* parent = Resolve("animation-name: outer; transition-duration: 4s");
-  ComputedStyle* child =
-      Resolve("animation-name: inherit; transition-duration: inherit; animation-duration: 1s",
-              parent);
+  ComputedStyle* child = Resolve(
+      "animation-name: inherit; transition-duration: inherit; animation-duration: 1s", parent);
   EXPECT_EQ(Text(kPropertyAnimationName, *child), "outer");
   EXPECT_EQ(Text(kPropertyTransitionDuration, *child), "4s");
   EXPECT_EQ(Text(kPropertyAnimationDuration, *child), "1s");

@@ -76,6 +76,9 @@ void SetColumnField(StyleResolutionState& state, int32_t id, const runtime_base:
     case kPropertyColumnFill:
       copy_flag(kColumnFillAuto);
       return;
+    case kPropertyColumnSpan:
+      copy_flag(kColumnSpanAll);
+      return;
     case kPropertyColumnGap:
     case kPropertyGridColumnGap:
       copy_flag(kColumnGapNormal);
@@ -209,6 +212,15 @@ void ApplyColumnValue(StyleResolutionState& state, int32_t id, const StyleValue*
         columns.flags |= kColumnFillAuto;
       } else if (keyword == kKeywordBalance) {
         columns.flags &= ~kColumnFillAuto;
+      } else {
+        return;
+      }
+      break;
+    case kPropertyColumnSpan:
+      if (keyword == kKeywordAll) {
+        columns.flags |= kColumnSpanAll;
+      } else if (keyword == kKeywordNone) {
+        columns.flags &= ~kColumnSpanAll;
       } else {
         return;
       }

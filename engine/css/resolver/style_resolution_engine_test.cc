@@ -284,6 +284,9 @@ TEST_F(StyleResolutionTest, AppliedValuesReadBackAsTheirComputedText) {
       {"columns: 3 100px", kPropertyColumnWidth, "100px"},
       {"column-gap: 4px", kPropertyColumnGap, "4px"},
       {"column-fill: auto", kPropertyColumnFill, "auto"},
+      {"column-span: all", kPropertyColumnSpan, "all"},
+      {"column-span: all; column-span: none", kPropertyColumnSpan, "none"},
+      {"column-span: 2", kPropertyColumnSpan, "none"},
       {"column-rule: 2.5px solid rgb(4, 4, 4)", kPropertyColumnRuleColor, "rgb(4, 4, 4)"},
       {"column-rule: 2.5px solid rgb(4, 4, 4)", kPropertyColumnRuleWidth, "2px"},
       {"column-rule-style: groove", kPropertyColumnRuleStyle, "groove"},
@@ -1377,10 +1380,10 @@ TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes)
       // Vector graphics paint, markers and geometry.
       125, 126, 127, 131, 132, 143, 144, 177, 190, 191, 192, 193, 249, 253, 254, 269, 270, 271, 273,
       276, 277, 278, 419, 420,
-      // Column spans, image orientation, named pages, text size adjustment, the underline
+      // Image orientation, named pages, text size adjustment, the underline
       // position and the remaining legacy box, font-size, highlight, hyphen and line-clamp
       // properties.
-      117, 168, 236, 294, 296, 339, 348, 349, 350, 352, 397};
+      168, 236, 294, 296, 339, 348, 349, 350, 352, 397};
   for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
     if (!IsPropertyEnabled(id) || IsShorthandProperty(id) || !IsAssignableLonghand(id)) continue;
     int32_t physical = ResolveDirectionAwareProperty(id, 0, 0);

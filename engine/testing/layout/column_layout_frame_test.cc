@@ -196,6 +196,47 @@ TEST_F(ColumnLayoutFrameTest, OddColumnValuesAndNestedColumnsLayOut) {
   }
 }
 
+// A child spanning all columns cuts the content into a set above it and a set below it, each
+// balanced on its own; the spanner stands across the whole container between them.
+TEST_F(ColumnLayoutFrameTest, ASpannerCutsTheColumnsIntoSetsAboveAndBelow) {
+  Load(
+      "<div id=m style='column-count:2; column-gap:20px; width:420px'>"
+      "<div id=a style='height:20px'></div><div id=b style='height:20px'></div>"
+      "<div id=s style='column-span:all; height:10px; margin-top:5px'></div>"
+      "<div id=c style='height:30px'></div><div id=d style='height:30px'></div>"
+      "<div id=e style='height:30px'></div><div id=f style='height:30px'></div></div>");
+  EXPECT_EQ(Rect("a"), "0,0 200x20");
+  EXPECT_EQ(Rect("b"), "220,0 200x20");
+  EXPECT_EQ(Rect("s"), "0,25 420x10");
+  EXPECT_EQ(Rect("c"), "0,35 200x30");
+  EXPECT_EQ(Rect("e"), "220,35 200x30");
+  EXPECT_EQ(Rect("m"), "0,0 420x95");
+  EXPECT_EQ(HitAt(300, 30), "s");
+  EXPECT_EQ(HitAt(300, 40), "e");
+  PaintView();
+}
+
+// A spanner outside a column flow, first or last in the flow, or floating spans nothing special
+// and lays out without harm.
+TEST_F(ColumnLayoutFrameTest, SpannersAtTheEdgesAndOutsideColumnsLayOut) {
+  const char* cases[] = {
+      "<div id=m style='width:400px'><div id=s style='column-span:all; height:10px'></div></div>",
+      "<div id=m style='column-count:2; width:400px'><div id=s "
+      "style='column-span:all; height:10px'></div><div style='height:20px'></div></div>",
+      "<div id=m style='column-count:2; width:400px; height:50px; column-fill:auto'>"
+      "<div style='height:20px'></div><div id=s style='column-span:all; height:10px'></div></div>",
+      "<div id=m style='column-count:2; width:400px'><div id=s "
+      "style='column-span:all; float:left; width:10px; height:10px'></div></div>",
+  };
+  for (const char* markup : cases) {
+    SCOPED_TRACE(markup);
+    Load(markup);
+    EXPECT_NE(Rect("s"), "none");
+    EXPECT_NE(HitAt(1, 1), "");
+    PaintView();
+  }
+}
+
 // A box in columns lays out again when what it holds changes size, and balances anew.
 TEST_F(ColumnLayoutFrameTest, ColumnsBalanceAgainWhenTheContentChanges) {
   Load(
