@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/callback/code_location.h"
+#include "base/time/time_values.h"
 #include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/bindings/contexts/script_source_location.h"
 #include "engine/heap/ref_string.h"
