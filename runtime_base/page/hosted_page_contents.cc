@@ -43,6 +43,43 @@ std::vector<std::string> HeaderFieldList(
   return list;
 }
 
+bool IsPolicyWhitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The words of `text` between policy whitespace.
+std::vector<std::string_view> PolicyWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsPolicyWhitespace(text[at])) ++at;
+    const size_t start = at;
+    while (at < text.size() && !IsPolicyWhitespace(text[at])) ++at;
+    if (at > start) words.push_back(text.substr(start, at - start));
+  }
+  return words;
+}
+
+// Whether one policy (one comma-separated part of a field) sandboxes its document without
+// leaving it its origin. Only a directive's first occurrence counts, as in the page.
+bool PolicySandboxesOrigin(std::string_view policy) {
+  bool seen = false;
+  size_t at = 0;
+  while (at <= policy.size()) {
+    size_t end = policy.find(';', at);
+    if (end == std::string_view::npos) end = policy.size();
+    std::vector<std::string_view> words = PolicyWords(policy.substr(at, end - at));
+    at = end + 1;
+    if (words.empty() || !base::EqualIgnoringAsciiCase(words[0], "sandbox") || seen) continue;
+    seen = true;
+    const bool keeps_origin = std::any_of(words.begin() + 1, words.end(), [](std::string_view w) {
+      return base::EqualIgnoringAsciiCase(w, "allow-same-origin");
+    });
+    if (!keeps_origin) return true;
+  }
+  return false;
+}
+
 // The live contents by their agent entries' serials, for inspection clients that name a page by
 // its entry. Main thread only; never destroyed.
 std::map<uint64_t, HostedPageContents*>& ContentsByAgentSerial() {
@@ -355,6 +392,8 @@ void HostedPageContents::MoveToPendingProcess() {
   frame_parents_.clear();
   frame_documents_.clear();
   opaque_origin_frames_.clear();
+  sandboxed_frames_.clear();
+  awaiting_document_frames_.clear();
   CancelFrameFetches(0);
   commit_body_id_ = 0;
   RetireProcess(std::move(old));
@@ -674,6 +713,12 @@ void HostedPageContents::CommitToPage() {
   full_screen_asked_ = false;
   // The page says again whether the new document's origin is opaque; the old frames keep theirs.
   opaque_origin_frames_.erase(routing_id_);
+  // This process judges the new document's sandbox by its response itself.
+  if (ResponseSandboxesOrigin(response_fields)) {
+    sandboxed_frames_.insert(routing_id_);
+  } else {
+    sandboxed_frames_.erase(routing_id_);
+  }
   // The page drops the bytes of a commit it has not taken whole when the next one comes.
   if (commit_body_id_ != 0) bodies_.Drop(commit_body_id_);
   commit_body_id_ = ++next_body_id_;
@@ -693,6 +738,8 @@ void HostedPageContents::RevokeRetiringFrames() {
     frame_parents_.erase(frame);
     frame_documents_.erase(frame);
     opaque_origin_frames_.erase(frame);
+    sandboxed_frames_.erase(frame);
+    awaiting_document_frames_.erase(frame);
   }
   retiring_frames_.clear();
 }
@@ -815,6 +862,8 @@ void HostedPageContents::OnChildFrameReleased(const HostMessage& message) {
     frame_parents_.erase(frame);
     frame_documents_.erase(frame);
     opaque_origin_frames_.erase(frame);
+    sandboxed_frames_.erase(frame);
+    awaiting_document_frames_.erase(frame);
     retiring_frames_.erase(frame);
   }
 }
@@ -966,6 +1015,14 @@ void HostedPageContents::OnOpaqueOriginDocument(const HostMessage& message) {
 bool HostedPageContents::FrameHasOpaqueOrigin(int32_t routing_id) const {
   // A frame without a document of its own (about:blank, srcdoc) is its parent's; one with its
   // own document is judged by that document's notice alone.
+  if (awaiting_document_frames_.count(routing_id) != 0) return true;
+  for (int32_t frame = routing_id;;) {
+    if (sandboxed_frames_.count(frame) != 0) return true;
+    if (frame == routing_id_) break;
+    auto parent = frame_parents_.find(frame);
+    if (parent == frame_parents_.end()) break;
+    frame = parent->second;
+  }
   for (int32_t frame = routing_id;;) {
     if (opaque_origin_frames_.count(frame) != 0) return true;
     if (frame == routing_id_ || frame_documents_.count(frame) != 0) return false;
@@ -1058,7 +1115,10 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
     }
   }
   InternalPageSupport* support = GetInternalPageSupport();
-  if (may_fetch && frame_document) frame_documents_[frame] = url;
+  if (may_fetch && frame_document) {
+    frame_documents_[frame] = url;
+    awaiting_document_frames_.insert(frame);
+  }
   fetch.document_of_frame = frame_document ? frame : 0;
   fetch.mode = mode;
   fetch.document = *judged_by;
@@ -1104,6 +1164,8 @@ void HostedPageContents::SendFetchReply(FrameFetch fetch, bool loaded, std::stri
                                         FetchResponseType type, const FetchResponseFacts& facts) {
   asked_fetches_.erase({fetch.frame, fetch.request_id});
   if (!loaded) bytes.clear();
+  // Answered: the frame's document is the one this process has seen (or none).
+  if (fetch.document_of_frame != 0) awaiting_document_frames_.erase(fetch.document_of_frame);
   const uint64_t body_id = ++next_body_id_;
   const uint64_t size = bytes.size();
   // The page process learns of no cookie the response sets, and of a bounded list of fields.
@@ -1131,6 +1193,10 @@ void HostedPageContents::OnResourceFetched(uint64_t id, FrameFetch fetch,
   // A frame's document is of the address its fetch ended at (after redirects).
   auto own = frame_documents_.find(fetch.document_of_frame);
   if (own != frame_documents_.end() && result.final_url.is_valid()) own->second = result.final_url;
+  if (own != frame_documents_.end() && result.net_error == kNetOk &&
+      ResponseSandboxesOrigin(HeaderFieldList(result.headers.headers()))) {
+    sandboxed_frames_.insert(fetch.document_of_frame);
+  }
   bool loaded =
       result.net_error == kNetOk && (result.status_code == 0 || result.status_code / 100 == 2);
   // The response's type for the document; a CORS-mode response of another origin that does
@@ -1190,6 +1256,21 @@ void HostedPageContents::ServeInternalResource(const ParsedUrl& url, FrameFetch 
         contents->SendFetchReply(std::move(fetch), loaded, std::move(bytes),
                                  FetchResponseType::kBasic, facts);
       });
+}
+
+bool ResponseSandboxesOrigin(const std::vector<std::string>& fields) {
+  for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+    if (!base::EqualIgnoringAsciiCase(fields[i], "content-security-policy")) continue;
+    std::string_view value = fields[i + 1];
+    size_t at = 0;
+    while (at <= value.size()) {
+      size_t end = value.find(',', at);
+      if (end == std::string_view::npos) end = value.size();
+      if (PolicySandboxesOrigin(value.substr(at, end - at))) return true;
+      at = end + 1;
+    }
+  }
+  return false;
 }
 
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {

@@ -240,6 +240,10 @@ struct LoadedResource {
   std::string bytes;
 };
 
+// Whether a response's header fields (each name, then its value) hold a Content-Security-Policy
+// that sandboxes the document without allow-same-origin, which gives it an opaque origin.
+bool ResponseSandboxesOrigin(const std::vector<std::string>& fields);
+
 // Whether the main process may fetch `resource` for a page whose document is `document` (the URL
 // the page sees as its own): a file is fetched only for a document that is a file itself, so a
 // page from anywhere else (a server, a data: text, ...) cannot have the user's files read for it;
@@ -568,7 +572,8 @@ class HostedPageContents final : public PageContents,
                                               const std::u16string& text,
                                               const std::u16string& source, int32_t line);
   // Whether the frame holds a document the page said has an opaque origin, or shows its parent's
-  // document (having none of its own) and that one has.
+  // document (having none of its own) and that one has; or this process saw the frame's document,
+  // or one of a frame above it, sandboxed; or the frame's document has not come yet.
   bool FrameHasOpaqueOrigin(int32_t routing_id) const;
   static void AccessCookiesOnNetworkThread(base::RefPtr<RequestContextGetter> getter, ParsedUrl url,
                                            std::string line, bool write,
@@ -764,6 +769,12 @@ class HostedPageContents final : public PageContents,
   // the frames below them that show their document, while the frame lives (the main frame's until
   // the next commit here).
   std::set<int32_t> opaque_origin_frames_;
+  // The frames whose document this process saw sandboxed without allow-same-origin by its
+  // response's policy, whatever the page says: no cookies for them or for any frame below them
+  // (a sandbox holds for the frames inside it too). And the child frames whose document is being
+  // fetched: no cookies until this process has seen its response.
+  std::set<int32_t> sandboxed_frames_;
+  std::set<int32_t> awaiting_document_frames_;
   ParsedUrl url_;
   // The URL the committed document has in the page (url_, or the base URL a data: text was
   // given); what its resource requests are judged by.

@@ -141,7 +141,9 @@ KILN_HOST_MESSAGE(FetchFrameDocumentMessage, MakeMessageType(kPageMessageClass, 
 // Page to main, routed to the frame, waits: the cookies its document's scripts see (the
 // "name=value; ..." line, HttpOnly ones left out), and one cookie line its scripts set (the reply
 // says whether it was stored). The main process takes the URL from the document the frame
-// committed, never from the page.
+// committed, never from the page, and refuses them itself for a document whose response it saw
+// sandboxed without allow-same-origin (and the frames inside it), and for a child frame whose
+// document has not come yet.
 KILN_SYNC_HOST_MESSAGE(DocumentCookiesMessage, MakeMessageType(kPageMessageClass, 18),
                        ReplyFields<std::string>);
 KILN_SYNC_HOST_MESSAGE(SetDocumentCookieMessage, MakeMessageType(kPageMessageClass, 19),

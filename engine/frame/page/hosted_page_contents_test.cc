@@ -32,6 +32,7 @@
 #include "base/text/utf_conversion.h"
 #include "engine/frame/page/page_document_engine.h"
 #include "engine/frame/page/test/hosted_page_test_support.h"
+#include "runtime_base/ipc/page_process_thread.h"
 #include "runtime_base/loader/cookie_store.h"
 #include "runtime_base/loader/data_request_job.h"
 #include "runtime_base/loader/net_errors.h"
@@ -91,6 +92,41 @@ void AskCookies(const v8::FunctionCallbackInfo<v8::Value>& info) {
       v8::String::NewFromUtf8(isolate, text.c_str(), v8::NewStringType::kNormal).ToLocalChecked());
 }
 
+// fetchIntoHiddenFrame(url): the calling frame has the main process make a child frame and fetch
+// the document at `url` into it, past its own engine (which never learns of the frame, so never
+// tells the main process anything about that document), as a hostile page might. Returns the new
+// frame's routing id.
+void FetchIntoHiddenFrame(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  DocumentFrame* frame = DocumentFrame::Current(isolate);
+  if (frame == nullptr) return;
+  int32_t child = 0;
+  frame->Send(std::make_unique<CreateChildFrameMessage>(frame->routing_id(), &child));
+  v8::String::Utf8Value url(isolate, info[0]);
+  // Straight on the process's channel: a frame's own sending keeps to its own routing id.
+  PageProcessThread::Get()->Send(
+      std::make_unique<FetchFrameDocumentMessage>(child, 1, *url != nullptr ? *url : ""));
+  info.GetReturnValue().Set(child);
+}
+
+// askCookiesOf(id, line): askCookies for the frame of that routing id.
+void AskCookiesOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  DocumentFrame* frame = DocumentFrame::Current(isolate);
+  if (frame == nullptr) return;
+  const int32_t id = info[0]->Int32Value(isolate->GetCurrentContext()).FromMaybe(0);
+  v8::String::Utf8Value line(isolate, info[1]);
+  bool stored = false;
+  PageProcessThread* thread = PageProcessThread::Get();
+  thread->Send(
+      std::make_unique<SetDocumentCookieMessage>(id, *line != nullptr ? *line : "", &stored));
+  std::string cookies;
+  thread->Send(std::make_unique<DocumentCookiesMessage>(id, &cookies));
+  const std::string text = (stored ? "stored|" : "refused|") + cookies;
+  info.GetReturnValue().Set(
+      v8::String::NewFromUtf8(isolate, text.c_str(), v8::NewStringType::kNormal).ToLocalChecked());
+}
+
 void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   DocumentFrame* frame = DocumentFrame::Current(isolate);
@@ -129,6 +165,14 @@ class PageClient final : public PageProcessClientInterface, public DocumentObser
     context->Global()
         ->Set(context, v8::String::NewFromUtf8Literal(isolate, "askCookies"),
               v8::Function::New(context, &AskCookies).ToLocalChecked())
+        .Check();
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "fetchIntoHiddenFrame"),
+              v8::Function::New(context, &FetchIntoHiddenFrame).ToLocalChecked())
+        .Check();
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "askCookiesOf"),
+              v8::Function::New(context, &AskCookiesOf).ToLocalChecked())
         .Check();
   }
   void WillReleaseScriptContext(DocumentFrame* frame, v8::Local<v8::Context>) override {
@@ -411,6 +455,124 @@ TEST(HostedPageContentsTest, AnOpaqueOriginDocumentGetsNoCookiesFromTheMainProce
   }
   SetMainProcessClient(nullptr);
   unsetenv(kHostedPageChildVariable);
+}
+
+// The main process judges a frame's sandbox by the response it fetched itself: a page that
+// fetches a document whose policy sandboxes it into a frame its engine never shows, so that
+// nothing in the page says the document's origin is opaque, gets none of its cookies, neither
+// while the document is on its way nor after; a frame fetched the same way without the sandbox,
+// or with allow-same-origin, gets them once its document came.
+constexpr char kHiddenFramePage[] =
+    "<script>document.cookie = 'main=1';"
+    "const frames = {};"
+    "for (const name of ['sandboxed', 'kept-origin', 'plain']) {"
+    "  const id = fetchIntoHiddenFrame(location.origin + '/' + name);"
+    "  frames[name] = {id, answers: [askCookiesOf(id, 'early-' + name + '=1')]};"
+    "}"
+    "let rounds = 0;"
+    "const poll = () => {"
+    "  for (const name in frames) frames[name].answers.push(askCookiesOf(frames[name].id, name + "
+    "'=1'));"
+    "  if (++rounds < 40) return setTimeout(poll, 25);"
+    "  for (const name in frames) report(name, frames[name].answers.join(' '));"
+    "  report('cookie', document.cookie);"
+    "  report('done');"
+    "};"
+    "poll();</script>";
+
+TEST(HostedPageContentsTest, AFrameSandboxedByItsResponseGetsNoCookiesWhateverThePageSays) {
+  setenv(kHostedPageChildVariable, "1", 1);
+  HostedPageMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer server;
+  ServeHostedPageAnswer(&server, "/hidden", "text/html", kHiddenFramePage);
+  struct Served {
+    const char* path;
+    const char* policy;
+  };
+  for (const Served& served : {Served{"/sandboxed", "default-src *, Sandbox  allow-scripts"},
+                               Served{"/kept-origin", "sandbox allow-same-origin allow-scripts"},
+                               Served{"/plain", "default-src *"}}) {
+    const std::string body = "<p>framed";
+    const std::string head = std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n") +
+                             "Content-Security-Policy: " + served.policy +
+                             "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    server.Route(served.path,
+                 [=](const TestHttpRequest&, TestHttpConnection& c) { c.Write(head + body); });
+  }
+  ASSERT_TRUE(server.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<HostedPageRequestGetter>([](RequestContext* context) {
+      context->set_cookie_store(std::make_unique<CookieStore>());
+    });
+    {
+      auto contents = std::make_unique<HostedPageContents>(getter);
+      HostedPageRecorder recorder(contents.get());
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(server.Url("/hidden")), {}));
+      recorder.RunUntil("main done");
+      std::map<std::string, std::string> reports;
+      for (const std::string& event : recorder.Take()) {
+        const size_t bar = event.find('|');
+        if (event.rfind("main ", 0) != 0 || bar == std::string::npos) continue;
+        reports[event.substr(5, bar - 5)] = event.substr(bar + 1);
+      }
+      // Each answer of the sandboxed frame, from its first (before its document came) on. The
+      // others store nothing before their document came (it may come before the first read).
+      const std::string& sandboxed = reports["sandboxed"];
+      EXPECT_EQ(sandboxed.find("stored"), std::string::npos) << sandboxed;
+      EXPECT_EQ(sandboxed.find("main=1"), std::string::npos) << sandboxed;
+      for (const char* name : {"kept-origin", "plain"}) {
+        const std::string& answers = reports[name];
+        EXPECT_EQ(answers.rfind("refused|", 0), 0u) << name << ": " << answers;
+        EXPECT_NE(answers.find("stored|"), std::string::npos) << name << ": " << answers;
+        EXPECT_NE(answers.find("main=1"), std::string::npos) << name << ": " << answers;
+      }
+      const std::string& last = reports["cookie"];
+      EXPECT_EQ(last.find("sandboxed=1"), std::string::npos) << last;
+      EXPECT_EQ(last.find("early-"), std::string::npos) << last;
+      EXPECT_NE(last.find("plain=1"), std::string::npos) << last;
+
+      contents->RemoveLoadObserver(&recorder);
+      contents.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kHostedPageChildVariable);
+}
+
+// Which policies give a document an opaque origin: a sandbox without allow-same-origin, in any
+// policy of any Content-Security-Policy field; its first occurrence in a policy counts.
+TEST(ResponseSandboxesOriginTest, SandboxWithoutTheSameOrigin) {
+  struct Case {
+    std::vector<std::string> fields;
+    bool sandboxes;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"Content-Security-Policy", "sandbox"}, true},
+      {{"content-security-policy", "  SANDBOX\tallow-scripts ; img-src *"}, true},
+      {{"Content-Security-Policy", "sandbox allow-scripts allow-same-origin"}, false},
+      {{"Content-Security-Policy", "sandbox ALLOW-SAME-ORIGIN"}, false},
+      {{"Content-Security-Policy", "img-src *, sandbox"}, true},
+      {{"Content-Security-Policy", "sandbox allow-same-origin; sandbox"}, false},
+      {{"Content-Security-Policy-Report-Only", "sandbox"}, false},
+      {{"X-Other", "sandbox"}, false},
+      {{"Content-Security-Policy", "sandboxed"}, false},
+      {{"Content-Security-Policy", "default-src *", "Content-Security-Policy", "sandbox"}, true},
+      {{"Content-Security-Policy"}, false},
+      {{"Content-Security-Policy", ";;, ,"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& field : c.fields) shown += "[" + field + "]";
+    EXPECT_EQ(ResponseSandboxesOrigin(c.fields), c.sandboxes) << shown;
+  }
 }
 
 // A page's warning or error goes to standard error on one line of bounded length, whatever its
