@@ -19,6 +19,7 @@
 #include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/resolver/declaration_collector.h"
 #include "engine/css/resolver/matched_declaration_list.h"
+#include "engine/css/resolver/pending_style_resources.h"
 #include "engine/css/resolver/rule_collection.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/resolver/style_sharing_lookup.h"
@@ -582,6 +583,7 @@ StyleDomHooks* GetStyleDomHooks() {
 void InstallStyleResolutionEngineHooks() { SetStyleResolutionEngineHooks(&kResolutionEngineHooks); }
 
 void InstallStyleDomHooks() {
+  InstallStyleImageRooting();
   // The enabled-property set is taken from the switches now, before any worker parses style.
   EnabledPropertySet::Build();
   InstallStyleResolutionEngineHooks();

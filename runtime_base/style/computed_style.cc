@@ -63,6 +63,7 @@ ComputedStyle* ComputedStyle::Create() {
   style->inherited_extra_ = StyleGroupRef<InheritedExtraData>::Create();
   style->font_ = StyleGroupRef<FontData>::Create();
   style->paint_ = StyleGroupRef<PaintData>::Create();
+  style->image_root_ = RootStyleImages(style, &style->image_roots_);
   return style;
 }
 
@@ -78,6 +79,7 @@ ComputedStyle* ComputedStyle::CreateCopy(const ComputedStyle& other) {
   style->inherited_extra_ = other.inherited_extra_;
   style->font_ = other.font_;
   style->paint_ = other.paint_;
+  style->image_root_ = RootStyleImages(style, &style->image_roots_);
   return style;
 }
 
@@ -85,6 +87,7 @@ void ComputedStyle::Release(ComputedStyle* style) {
   if (style == nullptr) return;
   KILN_CHECK(style->count_ > 0, "a computed style is released no more often than retained");
   if (--style->count_ != 0) return;
+  UnrootStyleImages(std::exchange(style->image_root_, nullptr), style->image_roots_);
   ReleaseDataGroups(style);
   style->~ComputedStyle();
   PartitionedAllocator::Free(style);

@@ -26,6 +26,7 @@
 #include "base/check/check.h"
 #include "runtime_base/style/style_data_group.h"
 #include "runtime_base/style/style_groups.h"
+#include "runtime_base/style/style_image_roots.h"
 #include "runtime_base/style/style_layers.h"
 
 namespace runtime_base {
@@ -276,6 +277,9 @@ class ComputedStyle {
   StyleGroupRef<InheritedExtraData> inherited_extra_;
   StyleGroupRef<FontData> font_;
   DerivedStyleList* derived_ = nullptr;
+  // The root that keeps the images of the style's slots alive (style_image_roots.h).
+  GcRootNode* image_root_ = nullptr;
+  GcRootNodePool* image_roots_ = nullptr;
   StyleGroupRef<PaintData> paint_;
 };
 

@@ -100,7 +100,26 @@ void ResolveFilterReferences(const Document& document,
   }
 }
 
+void MarkSlotImage(GcTracer* tracer, const runtime_base::StyleImage* slot) {
+  tracer->TraceMember(ComputedImageOfSlot(slot));
+}
+
+// Styles of the main thread only: a style made on another thread could outlive its heap.
+runtime_base::GcRootNodePool* CurrentRootNodePool() {
+  return runtime_base::IsMainThread() ? &CurrentGcThreadData()->root_node_pool : nullptr;
+}
+
 }  // namespace
+
+void InstallStyleImageRooting() {
+  if (runtime_base::HasStyleImageRooting()) return;
+  runtime_base::SetStyleImageRooting({&MarkSlotImage, &CurrentRootNodePool});
+}
+
+PendingStyleResources::PendingStyleResources(Document* document, float device_scale_factor)
+    : document_(document), device_scale_factor_(device_scale_factor) {
+  InstallStyleImageRooting();
+}
 
 const ComputedImage* PendingStyleResources::GetStyleImage(int32_t property_id,
                                                           const StyleValue& value) {

@@ -35,12 +35,15 @@ struct PendingPropertyKeyTraits : IntegerKeyTraits<int32_t> {
   static constexpr Key kDeleted = 929;
 };
 
+// Makes every style made from now on keep the images of its slots alive (see
+// runtime_base/style/style_image_roots.h); done at start-up and by every resolution.
+void InstallStyleImageRooting();
+
 class PendingStyleResources {
  public:
   // `document` may be null (nothing loads then); `device_scale_factor` chooses an image set's
   // candidate.
-  PendingStyleResources(Document* document, float device_scale_factor)
-      : document_(document), device_scale_factor_(device_scale_factor) {}
+  PendingStyleResources(Document* document, float device_scale_factor);
   PendingStyleResources(const PendingStyleResources&) = delete;
   PendingStyleResources& operator=(const PendingStyleResources&) = delete;
 

@@ -19,6 +19,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/gc_collection.h"
 #include "gtest/gtest.h"
 #include "runtime_base/style/style_content_data.h"
 
@@ -269,6 +270,41 @@ TEST_F(PendingStyleResourcesTest, ImagesOfLayersAndContentReadBackAsTheirValues)
             (std::vector<std::string>{
                 "https://a.example/a.png mode 0", "https://a.example/a.png mode 0",
                 "https://a.example/b.png mode 0", "https://a.example/l.png mode 0"}));
+}
+
+// A style keeps the image values its slots name alive: the declarations they came from may be
+// gone (here nothing holds them) when a collection runs before the style is painted or read.
+TEST_F(PendingStyleResourcesTest, AStylesImagesOutliveTheirDeclarations) {
+  struct Case {
+    const char* declarations;
+    int32_t property;
+    const char* expected;
+  } cases[] = {
+      {"background-image: none, linear-gradient(red, blue), radial-gradient(red, blue)",
+       kPropertyBackgroundImage, "none, linear-gradient(red, blue), radial-gradient(red, blue)"},
+      {"background-image: url(https://a.example/a.png)", kPropertyBackgroundImage,
+       "url(\"https://a.example/a.png\")"},
+      {"-webkit-mask-image: conic-gradient(red, blue)", kPropertyWebkitMaskImage,
+       "conic-gradient(red, blue)"},
+      {"content: \"a\" linear-gradient(red, blue)", kPropertyContent,
+       "\"a\" linear-gradient(red, blue)"},
+      {"list-style-image: linear-gradient(red, blue)", kPropertyListStyleImage,
+       "linear-gradient(red, blue)"},
+      {"border-image-source: linear-gradient(red, blue)", kPropertyBorderImageSource,
+       "linear-gradient(red, blue)"},
+      {"shape-outside: linear-gradient(red, blue)", kPropertyShapeOutside,
+       "linear-gradient(red, blue)"},
+      {"cursor: url(https://a.example/c.png) 1 2, auto", kPropertyCursor,
+       "url(\"https://a.example/c.png\") 1 2, auto"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declarations);
+    ComputedStyle* style = Resolve(c.declarations);
+    ASSERT_NE(style, nullptr);
+    ASSERT_TRUE(CollectGarbageNow());
+    EXPECT_EQ(StyleTextUtf8(ComputedTextForProperty(c.property, *style)), c.expected);
+    ComputedStyle::Release(style);
+  }
 }
 
 TEST_F(PendingStyleResourcesTest, FloatAreaShapesReadBackAsShapeBoxOrImage) {
