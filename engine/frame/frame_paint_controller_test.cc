@@ -263,6 +263,7 @@ TEST_F(FramePaintTest, AResizeRepaintsAtTheNewSizeAndEveryPaintCommitsANewList) 
   Element* div = Add(body_, "div", "height:20px;background-color:#3366cc");
   Paint();
   const base::RefPtr<gfx2d::DisplayList> first = view_->paint_controller()->display_list();
+  PaintListBuilder* controller = view_->paint_controller();
   EXPECT_EQ(ViewRect(div).width, 784);
   view_->Resize({400, 300});
   Paint();
@@ -272,6 +273,9 @@ TEST_F(FramePaintTest, AResizeRepaintsAtTheNewSizeAndEveryPaintCommitsANewList) 
   EXPECT_EQ(Pixel(399, 15), 0xFFFFFFFFu);
   EXPECT_NE(view_->paint_controller()->display_list(), first);
   EXPECT_EQ(view_->paint_controller()->paint_count(), 2);
+  // The controller is made once, in the paint mode the switches had then, and stays the view's.
+  EXPECT_EQ(view_->paint_controller(), controller);
+  EXPECT_FALSE(controller->paint_artifact_mode());
 }
 
 TEST_F(FramePaintTest, TheLayoutRecordListsTheBoxesAndLinesAsPainted) {

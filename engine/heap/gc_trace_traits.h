@@ -94,11 +94,18 @@ inline constexpr bool kGcNeedsTracing = [] {
   }
 }();
 
+// Weak processing's test of an interface part embedded in a collected object (a GcMixin): true
+// for no part at all, and when the calling thread has no heap data; else the mark bit of the
+// object the part is embedded in.
+inline bool IsContainingHeapObjectAlive(const GcMixin* part) {
+  return part == nullptr || part->IsEnclosingObjectAlive();
+}
+
 // Liveness of a weakly held object: through its interface part for a GcMixin, else its mark bit.
 template <typename T>
 bool IsGcObjectAlive(const T* object) {
   if constexpr (std::is_base_of_v<GcMixin, T>) {
-    return object->IsEnclosingObjectAlive();
+    return IsContainingHeapObjectAlive(object);
   } else {
     return IsHeapObjectAlive(object);
   }
