@@ -738,6 +738,8 @@ class FrameView {
   static constexpr char kTrackedObjectKey[] = "object";
   static constexpr char kTrackedReasonKey[] = "reason";
   std::unique_ptr<base::ValueList> CollectTrackedInvalidations() const;
+  // This view's entries as text, one line each ("  name: reason"); empty while it does not track.
+  std::string TrackedInvalidationsAsText() const;
 
   // --- Coordinates (frame_view_coordinates.cc) ---
   // Contents coordinates (the document's) and frame coordinates (the view's visible area, which

@@ -1,8 +1,9 @@
-// InProcessFrame's drag images and its document-under-a-point query.
+// InProcessFrame's drag images, its point queries and the removal of markers under words.
 
 #include <math.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/dom/collections/range.h"
 #include "engine/dom/nodes/character_data.h"
@@ -10,12 +11,14 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/frame/frame_images.h"
+#include "engine/frame/frame_marker_hooks.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/scaled_viewport.h"
+#include "engine/frame/scrolling/viewport_layer.h"
 #include "engine/layout/hit_test_point.h"
 #include "engine/layout/layout_geometry.h"
 
@@ -132,6 +135,46 @@ Document* InProcessFrame::DocumentAtPoint(IntPoint point) {
 
 Range* InProcessFrame::SelectionAsRange() {
   return selection_ != nullptr ? selection_->SelectionAsRange() : nullptr;
+}
+
+namespace {
+
+void AppendLayerText(const ViewportLayer& layer, int32_t depth, std::string* text) {
+  if (depth > 64) return;  // a chain this deep is not a layer tree to print
+  text->append(static_cast<size_t>(depth) * 2, ' ');
+  *text += layer.debug_name() + " at (" + std::to_string(layer.position().x) + ", " +
+           std::to_string(layer.position().y) + ") size " + std::to_string(layer.bounds().width) +
+           "x" + std::to_string(layer.bounds().height);
+  if (layer.scrollable()) *text += ", scrolls";
+  if (layer.masks_to_bounds()) *text += ", clips";
+  if (layer.draws_content()) *text += ", draws";
+  *text += "\n";
+  for (const ViewportLayer* child : layer.children()) AppendLayerText(*child, depth + 1, text);
+}
+
+}  // namespace
+
+std::string InProcessFrame::LayersAsText(int32_t flags) const {
+  std::string text;
+  Page* frame_page = page();
+  if (frame_page != nullptr) {
+    if (const ViewportLayer* root =
+            frame_page->scaled_viewport().layer(ViewportLayerKind::kRootContainer)) {
+      AppendLayerText(*root, 0, &text);
+    }
+  }
+  if ((flags & kLayersTextWithInvalidations) != 0 && view() != nullptr &&
+      view()->tracks_invalidations()) {
+    text += kTrackedInvalidationsHeading;
+    text += "\n" + view()->TrackedInvalidationsAsText();
+  }
+  return text;
+}
+
+void InProcessFrame::RemoveSpellingMarkers(const std::vector<RefString>& words) {
+  Document* frame_document = document();
+  if (frame_document == nullptr || words.empty()) return;
+  RemoveMarkersUnderWords(*frame_document, words);
 }
 
 Range* InProcessFrame::RangeForPoint(IntPoint point) {

@@ -68,15 +68,15 @@ concept HasGcLeafTag = requires {
 
 }  // namespace internal
 
-#define KILN_GC_MIXIN(Type)                                                    \
- public:                                                                       \
-  void MarkEnclosingObject(::runtime_base::GcTracer* tracer) const override {  \
-    ::engine::internal::MarkEnclosingObject<Type>(tracer, this);               \
-  }                                                                            \
-  bool IsEnclosingObjectAlive() const override {                               \
-    return ::engine::IsHeapObjectAlive(static_cast<const Type*>(this)); \
-  }                                                                            \
-                                                                               \
+#define KILN_GC_MIXIN(Type)                                                   \
+ public:                                                                      \
+  void MarkEnclosingObject(::runtime_base::GcTracer* tracer) const override { \
+    ::engine::internal::MarkEnclosingObject<Type>(tracer, this);              \
+  }                                                                           \
+  bool IsEnclosingObjectAlive() const override {                              \
+    return ::engine::IsHeapObjectAlive(static_cast<const Type*>(this));       \
+  }                                                                           \
+                                                                              \
  private:
 
 // A type whose objects live on the collected heap and may be traced as members.

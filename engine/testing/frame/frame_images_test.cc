@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_selection_hooks.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/testing/rendered_frame_fixture.h"
@@ -108,6 +109,29 @@ TEST_F(FrameImagesTest, OnlyARangeSelectionHasAnImage) {
   EXPECT_FLOAT_EQ(image->opacity, 0.75f);
   // The selected part of the page lies over the blue box (y 10 to 18).
   EXPECT_EQ(ColorAt(*image, 0, 0), kBlue);
+}
+
+TEST_F(FrameImagesTest, LayersAsTextShowsTheLayerTreeAndAsksForTheInvalidations) {
+  frame_->page()->scaled_viewport().CreateLayers();
+  const std::string layers = frame_->LayersAsText(0);
+  // The root first, its descendants indented under it.
+  EXPECT_EQ(layers.rfind("Viewport root container at (0, 0)", 0), 0u) << layers;
+  EXPECT_NE(layers.find("\n  Viewport size clip"), std::string::npos) << layers;
+  EXPECT_NE(layers.find("Viewport scroll at"), std::string::npos) << layers;
+  EXPECT_EQ(layers.find(InProcessFrame::kTrackedInvalidationsHeading), std::string::npos);
+
+  // The invalidations follow only when asked for and only while the view tracks them.
+  EXPECT_EQ(frame_->LayersAsText(InProcessFrame::kLayersTextWithInvalidations), layers);
+  view_->SetTracksInvalidations(true);
+  view_->RecordTrackedInvalidation(*ById("red")->GetLayoutNode(), 0);
+  const std::string with = frame_->LayersAsText(InProcessFrame::kLayersTextWithInvalidations);
+  ASSERT_EQ(with.rfind(layers, 0), 0u);
+  const std::string tail = with.substr(layers.size());
+  EXPECT_EQ(tail.rfind(std::string(InProcessFrame::kTrackedInvalidationsHeading) + "\n  ", 0), 0u)
+      << tail;
+  EXPECT_NE(tail.find(": repaint of what changed\n"), std::string::npos) << tail;
+  EXPECT_EQ(frame_->LayersAsText(0), layers);
+  view_->SetTracksInvalidations(false);
 }
 
 TEST(CreateRasterSurfaceTest, RefusesSizesAndTypesItCannotHold) {
