@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/dom/collections/range.h"
 #include "engine/dom/nodes/character_data.h"
@@ -51,7 +52,72 @@ bool UpdateLocalRootToPrePaint(InProcessFrame& frame) {
   return true;
 }
 
+// The nodes of the chain ending at `node`, root first (the roots themselves change nothing).
+std::vector<const PaintStateNode*> ChainFromRoot(const PaintStateNode* node) {
+  std::vector<const PaintStateNode*> chain;
+  for (; node != nullptr && node->parent() != nullptr; node = node->parent().get()) {
+    chain.push_back(node);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// Applies `state` to `canvas`: translations, then clips, then one layer for the opacities.
+void ApplyPaintState(const PaintStateNodes& state, gfx2d::Canvas* canvas) {
+  for (const PaintStateNode* node : ChainFromRoot(state.transform.get())) {
+    canvas->Translate(node->offset().x, node->offset().y);
+  }
+  for (const PaintStateNode* node : ChainFromRoot(state.clip.get())) {
+    const FloatRect& r = node->clip_rect();
+    canvas->ClipRect(gfx2d::Rect::MakeXYWH(r.x, r.y, r.width, r.height));
+  }
+  float opacity = 1;
+  for (const PaintStateNode* node : ChainFromRoot(state.effect.get())) opacity *= node->opacity();
+  if (opacity < 1) {
+    const float clamped = std::clamp(isfinite(opacity) ? opacity : 0.0f, 0.0f, 1.0f);
+    canvas->SaveLayerAlpha(nullptr, static_cast<uint32_t>(lroundf(clamped * 255)));
+  }
+}
+
 }  // namespace
+
+base::RefPtr<PaintStateNode> PaintStateNode::Root(Kind kind) {
+  static base::RefPtr<PaintStateNode>* const roots = [] {
+    auto* made = new base::RefPtr<PaintStateNode>[3];
+    for (int32_t i = 0; i < 3; ++i) {
+      made[i] = base::MakeRefCounted<PaintStateNode>(static_cast<Kind>(i), nullptr);
+    }
+    return made;
+  }();
+  return roots[static_cast<int32_t>(kind)];
+}
+
+base::RefPtr<PaintStateNode> PaintStateNode::Translation(base::RefPtr<PaintStateNode> parent,
+                                                         FloatPoint offset) {
+  auto node = base::MakeRefCounted<PaintStateNode>(Kind::kTransform, std::move(parent));
+  node->offset_ = offset;
+  return node;
+}
+
+base::RefPtr<PaintStateNode> PaintStateNode::Clip(base::RefPtr<PaintStateNode> parent,
+                                                  FloatRect rect) {
+  auto node = base::MakeRefCounted<PaintStateNode>(Kind::kClip, std::move(parent));
+  node->clip_rect_ = rect;
+  return node;
+}
+
+base::RefPtr<PaintStateNode> PaintStateNode::Effect(base::RefPtr<PaintStateNode> parent,
+                                                    float opacity) {
+  auto node = base::MakeRefCounted<PaintStateNode>(Kind::kEffect, std::move(parent));
+  node->opacity_ = opacity;
+  return node;
+}
+
+PaintStateNodes PaintStateNodes::Root() {
+  return {PaintStateNode::Root(PaintStateNode::Kind::kTransform),
+          PaintStateNode::Root(PaintStateNode::Kind::kClip),
+          PaintStateNode::Root(PaintStateNode::Kind::kEffect)};
+}
 
 base::RefPtr<gfx2d::RasterSurface> CreateRasterSurface(int32_t width, int32_t height,
                                                        gfx2d::ColorType color_type,
@@ -67,7 +133,8 @@ base::RefPtr<gfx2d::RasterSurface> CreateRasterSurface(int32_t width, int32_t he
 
 std::unique_ptr<DragImage> PaintRecordToImage(const InProcessFrame& frame, const FloatRect& bounds,
                                               float opacity, int32_t orientation,
-                                              const gfx2d::DisplayList& record) {
+                                              const gfx2d::DisplayList& record,
+                                              const PaintStateNodes& state) {
   const float scale = DeviceScaleOf(frame);
   const int32_t width = ClampFloatToInt(bounds.width * scale);
   const int32_t height = ClampFloatToInt(bounds.height * scale);
@@ -78,6 +145,7 @@ std::unique_ptr<DragImage> PaintRecordToImage(const InProcessFrame& frame, const
   gfx2d::Canvas* canvas = surface->canvas();
   canvas->Scale(scale, scale);
   canvas->Translate(-bounds.x, -bounds.y);
+  ApplyPaintState(state, canvas);
   record.Play(canvas, nullptr);
 
   auto image = std::make_unique<DragImage>();
@@ -101,7 +169,8 @@ std::unique_ptr<DragImage> InProcessFrame::NodeImage(Node& node) {
   base::RefPtr<gfx2d::DisplayList> record = PaintViewDocumentUnscrolled(*view());
   const FloatRect bounds{static_cast<float>(box.x), static_cast<float>(box.y),
                          static_cast<float>(box.width), static_cast<float>(box.height)};
-  return PaintRecordToImage(*this, bounds, 1, 0, *record);
+  // The document paints as one layer, in the root state.
+  return PaintRecordToImage(*this, bounds, 1, 0, *record, PaintStateNodes::Root());
 }
 
 std::unique_ptr<DragImage> InProcessFrame::SelectionImage(float opacity) {
@@ -110,7 +179,7 @@ std::unique_ptr<DragImage> InProcessFrame::SelectionImage(float opacity) {
   if (selection.kind != FrameSelectionKind::kRange) return nullptr;
   if (!UpdateLocalRootToPrePaint(*this) || view() == nullptr) return nullptr;
   base::RefPtr<gfx2d::DisplayList> record = PaintViewDocumentUnscrolled(*view());
-  return PaintRecordToImage(*this, selection.bounds, opacity, 0, *record);
+  return PaintRecordToImage(*this, selection.bounds, opacity, 0, *record, PaintStateNodes::Root());
 }
 
 Document* InProcessFrame::DocumentAtPoint(IntPoint point) {

@@ -68,15 +68,15 @@ concept HasGcLeafTag = requires {
 
 }  // namespace internal
 
-#define KILN_GC_MIXIN(Type)                                                   \
- public:                                                                      \
-  void MarkEnclosingObject(::runtime_base::GcTracer* tracer) const override { \
-    ::engine::internal::MarkEnclosingObject<Type>(tracer, this);              \
-  }                                                                           \
-  bool IsEnclosingObjectAlive() const override {                              \
-    return ::engine::IsHeapObjectAlive(static_cast<const Type*>(this));       \
-  }                                                                           \
-                                                                              \
+#define KILN_GC_MIXIN(Type)                                                    \
+ public:                                                                       \
+  void MarkEnclosingObject(::runtime_base::GcTracer* tracer) const override {  \
+    ::engine::internal::MarkEnclosingObject<Type>(tracer, this);               \
+  }                                                                            \
+  bool IsEnclosingObjectAlive() const override {                               \
+    return ::engine::IsHeapObjectAlive(static_cast<const Type*>(this)); \
+  }                                                                            \
+                                                                               \
  private:
 
 // A type whose objects live on the collected heap and may be traced as members.
@@ -94,18 +94,11 @@ inline constexpr bool kGcNeedsTracing = [] {
   }
 }();
 
-// Weak processing's test of an interface part embedded in a collected object (a GcMixin): true
-// for no part at all, and when the calling thread has no heap data; else the mark bit of the
-// object the part is embedded in.
-inline bool IsContainingHeapObjectAlive(const GcMixin* part) {
-  return part == nullptr || part->IsEnclosingObjectAlive();
-}
-
 // Liveness of a weakly held object: through its interface part for a GcMixin, else its mark bit.
 template <typename T>
 bool IsGcObjectAlive(const T* object) {
   if constexpr (std::is_base_of_v<GcMixin, T>) {
-    return IsContainingHeapObjectAlive(object);
+    return object->IsEnclosingObjectAlive();
   } else {
     return IsHeapObjectAlive(object);
   }

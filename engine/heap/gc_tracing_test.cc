@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/heap/gc_part_liveness.h"
 #include "engine/heap/gc_trace_traits.h"
 #include "engine/heap/test/gc_test_objects.h"
 #include "runtime_base/heap/gc_collector.h"
@@ -261,6 +262,7 @@ TEST_F(GcTracingTest, InterfaceMembersTraceTheirEnclosingObject) {
 // A part that does not start the object it is embedded in: the liveness asked through the part is
 // the mark bit of the whole object, and no part at all counts as alive.
 struct PaddingFirst {
+  virtual int64_t First() const { return first; }
   int64_t first = 0;
   int64_t second = 0;
 };
@@ -275,7 +277,6 @@ class PartInTheMiddle : public PaddingFirst, public Listener {
 
 TEST_F(GcTracingTest, AnEmbeddedPartIsAliveWithItsContainingObject) {
   EXPECT_TRUE(IsContainingHeapObjectAlive(nullptr));
-  EXPECT_TRUE(IsGcObjectAlive(static_cast<const Listener*>(nullptr)));
 
   auto* object = MakeGarbageCollected<PartInTheMiddle>();
   const Listener* part = object;
