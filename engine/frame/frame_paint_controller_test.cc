@@ -213,8 +213,7 @@ TEST_F(FramePaintTest, GlyphsCoverWholeRowsOnLinesOfFractionalHeight) {
   // Lines 23.3 px high put each glyph's baseline at a fractional place (the half leading and the
   // lines before); each glyph (a full em square of the test font, 20 px here, with an ascent of
   // 16 px) still covers exactly 20 whole rows, with no half-covered row above or below.
-  Element* block =
-      Add(body_, "div", "width:20px;font-size:20px;line-height:23.3px;color:#000000");
+  Element* block = Add(body_, "div", "width:20px;font-size:20px;line-height:23.3px;color:#000000");
   AddText(block, "a a a");
   Paint();
   const gfx2d::IntRect b = ViewRect(block);
