@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <utility>
 
 #include "base/memory/ref_counted_object.h"
 #include "engine/dom/names/geometry_conversions.h"
@@ -27,6 +28,47 @@
 namespace engine {
 
 class InProcessFrame;
+
+// One node of the state a paint record is drawn in: a translation (a transform node), a clip
+// rectangle (a clip node) or an opacity (an effect node), under its parent's. A node keeps its
+// parent alive; the chain ends at a root node of its kind, which changes nothing.
+class PaintStateNode final : public base::RefCountedObject {
+ public:
+  enum class Kind : int32_t { kTransform = 0, kClip = 1, kEffect = 2 };
+
+  // The root node of `kind` (shared; it translates by nothing, clips nothing, is opaque).
+  static base::RefPtr<PaintStateNode> Root(Kind kind);
+  static base::RefPtr<PaintStateNode> Translation(base::RefPtr<PaintStateNode> parent,
+                                                  FloatPoint offset);
+  static base::RefPtr<PaintStateNode> Clip(base::RefPtr<PaintStateNode> parent, FloatRect rect);
+  static base::RefPtr<PaintStateNode> Effect(base::RefPtr<PaintStateNode> parent, float opacity);
+
+  Kind kind() const { return kind_; }
+  const base::RefPtr<PaintStateNode>& parent() const { return parent_; }
+  FloatPoint offset() const { return offset_; }
+  const FloatRect& clip_rect() const { return clip_rect_; }
+  float opacity() const { return opacity_; }
+
+  PaintStateNode(Kind kind, base::RefPtr<PaintStateNode> parent)
+      : kind_(kind), parent_(std::move(parent)) {}
+
+ private:
+  Kind kind_;
+  base::RefPtr<PaintStateNode> parent_;
+  FloatPoint offset_;
+  FloatRect clip_rect_;
+  float opacity_ = 1;
+};
+
+// The transform, clip and effect nodes a paint record is drawn under; copies share the nodes.
+struct PaintStateNodes {
+  base::RefPtr<PaintStateNode> transform;
+  base::RefPtr<PaintStateNode> clip;
+  base::RefPtr<PaintStateNode> effect;
+
+  // The three root nodes: the record drawn as it was recorded.
+  static PaintStateNodes Root();
+};
 
 // How a drag image is resampled when it is shown at another size (3: the best the platform has).
 inline constexpr int32_t kDragImageInterpolationQuality = 3;
@@ -49,12 +91,14 @@ base::RefPtr<gfx2d::RasterSurface> CreateRasterSurface(int32_t width, int32_t he
                                                        gfx2d::ColorType color_type,
                                                        gfx2d::AlphaType alpha_type);
 
-// `record` (in document coordinates) drawn into an image of `bounds` at `frame`'s device scale
-// factor times its page scale; null when the scaled size truncates to nothing or no surface can
-// be made for it.
+// `record` (in document coordinates) drawn under `state` into an image of `bounds` at `frame`'s
+// device scale factor times its page scale: the translations of the transform chain move it,
+// the clip chain's rectangles cut it, the effect chain's opacities fade it (each chain applied
+// from its root down). Null when the scaled size truncates to nothing or no surface can be made.
 std::unique_ptr<DragImage> PaintRecordToImage(const InProcessFrame& frame, const FloatRect& bounds,
                                               float opacity, int32_t orientation,
-                                              const gfx2d::DisplayList& record);
+                                              const gfx2d::DisplayList& record,
+                                              const PaintStateNodes& state);
 
 }  // namespace engine
 

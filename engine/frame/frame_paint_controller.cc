@@ -466,7 +466,7 @@ void PaintViewScrollbars(const FrameView& view, gfx2d::DisplayList* list) {
 
 }  // namespace
 
-void FramePaintController::CommitDisplayList(base::RefPtr<gfx2d::DisplayList> list) {
+void PaintListBuilder::CommitDisplayList(base::RefPtr<gfx2d::DisplayList> list) {
   display_list_ = std::move(list);
   ++paint_count_;
 }

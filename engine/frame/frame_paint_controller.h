@@ -1,5 +1,7 @@
-// FramePaintController: the paint controller of a frame view: the display list its last paint
-// step recorded of the view's document, and how many paints there were. PaintViewDocument records
+// PaintListBuilder: the paint controller of a frame view: the display list its last paint
+// step recorded of the view's document, how many paints there were, and the paint mode the view
+// had when the builder was made (it is made once, at the view's first pre-paint or paint, and
+// goes with the view). PaintViewDocument records
 // one: the canvas, the boxes' backgrounds and borders and the text, in view pixels.
 //
 //   view.RunFullLifecycle();                                   // the paint step records
@@ -25,8 +27,14 @@ namespace engine {
 
 class FrameView;
 
-class FramePaintController {
+class PaintListBuilder {
  public:
+  // `paint_artifact_mode`: the runtime switch of the same name, read by whoever makes the builder.
+  explicit PaintListBuilder(bool paint_artifact_mode) : paint_artifact_mode_(paint_artifact_mode) {}
+  PaintListBuilder(const PaintListBuilder&) = delete;
+  PaintListBuilder& operator=(const PaintListBuilder&) = delete;
+
+  bool paint_artifact_mode() const { return paint_artifact_mode_; }
   // The list of the last paint, finalized; null before the first.
   const base::RefPtr<gfx2d::DisplayList>& display_list() const { return display_list_; }
   int32_t paint_count() const { return paint_count_; }
@@ -36,6 +44,7 @@ class FramePaintController {
  private:
   base::RefPtr<gfx2d::DisplayList> display_list_;
   int32_t paint_count_ = 0;
+  const bool paint_artifact_mode_;
 };
 
 // Records the document of `view` as it was laid out last, over the view's size, into a new

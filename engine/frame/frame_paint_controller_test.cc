@@ -213,8 +213,7 @@ TEST_F(FramePaintTest, GlyphsCoverWholeRowsOnLinesOfFractionalHeight) {
   // Lines 23.3 px high put each glyph's baseline at a fractional place (the half leading and the
   // lines before); each glyph (a full em square of the test font, 20 px here, with an ascent of
   // 16 px) still covers exactly 20 whole rows, with no half-covered row above or below.
-  Element* block =
-      Add(body_, "div", "width:20px;font-size:20px;line-height:23.3px;color:#000000");
+  Element* block = Add(body_, "div", "width:20px;font-size:20px;line-height:23.3px;color:#000000");
   AddText(block, "a a a");
   Paint();
   const gfx2d::IntRect b = ViewRect(block);
@@ -263,6 +262,7 @@ TEST_F(FramePaintTest, AResizeRepaintsAtTheNewSizeAndEveryPaintCommitsANewList) 
   Element* div = Add(body_, "div", "height:20px;background-color:#3366cc");
   Paint();
   const base::RefPtr<gfx2d::DisplayList> first = view_->paint_controller()->display_list();
+  PaintListBuilder* controller = view_->paint_controller();
   EXPECT_EQ(ViewRect(div).width, 784);
   view_->Resize({400, 300});
   Paint();
@@ -272,6 +272,9 @@ TEST_F(FramePaintTest, AResizeRepaintsAtTheNewSizeAndEveryPaintCommitsANewList) 
   EXPECT_EQ(Pixel(399, 15), 0xFFFFFFFFu);
   EXPECT_NE(view_->paint_controller()->display_list(), first);
   EXPECT_EQ(view_->paint_controller()->paint_count(), 2);
+  // The controller is made once, in the paint mode the switches had then, and stays the view's.
+  EXPECT_EQ(view_->paint_controller(), controller);
+  EXPECT_FALSE(controller->paint_artifact_mode());
 }
 
 TEST_F(FramePaintTest, TheLayoutRecordListsTheBoxesAndLinesAsPainted) {

@@ -19,7 +19,7 @@
 // selection, cursor, compositor record, scroll area registration and scaled viewport that the
 // post-layout, resize and scroll work tell are FrameViewServices' stand-ins. The paint step
 // records each view's document whole, moved back by the scroll offset, with the view's scrollbars
-// over it, into its paint controller's display list (FramePaintController). Main thread only.
+// over it, into its paint controller's display list (PaintListBuilder). Main thread only.
 
 #ifndef ENGINE_FRAME_FRAME_VIEW_H_
 #define ENGINE_FRAME_FRAME_VIEW_H_
@@ -415,10 +415,12 @@ class FrameView {
   // follow).
   void MarkPrePaintStep();
   void FinishPaintStep();
-  void RecordPaintTimings(const FramePaintController& controller);
+  void RecordPaintTimings(const PaintListBuilder& controller);
+  // Makes the paint controller on first use, in the paint mode the runtime switches give then.
+  void EnsurePaintListBuilder();
   void NotifySelectionBounds();
   // The view's paint controller, made by the first pre-paint or paint step (null before).
-  FramePaintController* paint_controller() const { return paint_controller_.get(); }
+  PaintListBuilder* paint_controller() const { return paint_controller_.get(); }
 
   // --- Widget updates and registries (frame_view_registries.cc) ---
   // Runs the pending post-layout tasks and widget updates now; nothing when neither is pending.
@@ -736,6 +738,8 @@ class FrameView {
   static constexpr char kTrackedObjectKey[] = "object";
   static constexpr char kTrackedReasonKey[] = "reason";
   std::unique_ptr<base::ValueList> CollectTrackedInvalidations() const;
+  // This view's entries as text, one line each ("  name: reason"); empty while it does not track.
+  std::string TrackedInvalidationsAsText() const;
 
   // --- Coordinates (frame_view_coordinates.cc) ---
   // Contents coordinates (the document's) and frame coordinates (the view's visible area, which
@@ -1109,7 +1113,7 @@ class FrameView {
   bool lifecycle_updates_begun_ = false;
   std::vector<std::function<void()>> post_layout_tasks_;
   std::vector<std::function<void()>> update_observers_;
-  std::unique_ptr<FramePaintController> paint_controller_;
+  std::unique_ptr<PaintListBuilder> paint_controller_;
   FontClient font_client_{this};
   // Cleared when the view goes, so that the selector never calls it after.
   std::shared_ptr<FontSelectorClientLink> font_link_;

@@ -125,8 +125,14 @@ void FrameView::InvalidatePaintForTree() {
   });
 }
 
+void FrameView::EnsurePaintListBuilder() {
+  if (paint_controller_ != nullptr) return;
+  paint_controller_ =
+      std::make_unique<PaintListBuilder>(FrameRuntimeSwitches::Current().paint_artifact_mode);
+}
+
 void FrameView::RunPrePaint() {
-  if (paint_controller_ == nullptr) paint_controller_ = std::make_unique<FramePaintController>();
+  EnsurePaintListBuilder();
   ForEachViewInSubtree([](FrameView& view) { view.MarkPrePaintStep(); });
 }
 
@@ -147,12 +153,12 @@ void FrameView::RunPaint() {
 }
 
 void FrameView::FinishPaintStep() {
-  if (paint_controller_ == nullptr) paint_controller_ = std::make_unique<FramePaintController>();
+  EnsurePaintListBuilder();
   paint_controller_->CommitDisplayList(PaintViewDocument(*this));
   RecordPaintTimings(*paint_controller_);
 }
 
-void FrameView::RecordPaintTimings(const FramePaintController& controller) {
+void FrameView::RecordPaintTimings(const PaintListBuilder& controller) {
   // Every paint of the view draws its document whole, so a committed list is a first paint.
   // Note: the first text and first image paints are told once the paint controller records what
   // kinds of content it drew.

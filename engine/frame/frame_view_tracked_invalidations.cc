@@ -72,4 +72,13 @@ std::unique_ptr<base::ValueList> FrameView::CollectTrackedInvalidations() const 
   return list;
 }
 
+std::string FrameView::TrackedInvalidationsAsText() const {
+  std::string text;
+  if (tracked_invalidations_ == nullptr) return text;
+  for (const TrackedInvalidation& entry : *tracked_invalidations_) {
+    text += "  " + RefStringToUtf8(entry.text) + ": " + ReasonText(entry.reason) + "\n";
+  }
+  return text;
+}
+
 }  // namespace engine

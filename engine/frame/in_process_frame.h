@@ -33,6 +33,7 @@
 #include "engine/frame/frame_input.h"
 #include "engine/frame/frame_scheduler.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/ref_string.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/session_history.h"
 #include "runtime_base/url/security_origin.h"
@@ -251,6 +252,16 @@ class InProcessFrame : public Frame {
   // A new live range over the frame's selection as shown (collapsed for a caret); null without a
   // selection or without the editing layer.
   Range* SelectionAsRange();
+  // Takes away the document's markers (misspellings, grammar, found text and composition alike)
+  // over any of `words`, as when the user adds a word to the dictionary. Nothing without a
+  // document or its editing record.
+  void RemoveSpellingMarkers(const std::vector<RefString>& words);
+  // Debugging text of the page's compositor layers, one line per layer, indented by depth: its
+  // name, position, size and what it does. With kLayersTextWithInvalidations in `flags`, the
+  // view's tracked invalidations follow under kTrackedInvalidationsHeading.
+  static constexpr int32_t kLayersTextWithInvalidations = 2;
+  static constexpr char kTrackedInvalidationsHeading[] = "Tracked invalidations:";
+  std::string LayersAsText(int32_t flags) const;
   FrameScriptController& script() const { return *script_; }
   // Where the frame's mouse input enters the engine (made with the frame, cleared at detach;
   // defined with the handler, in engine/frame/input/frame_event_handler.h).

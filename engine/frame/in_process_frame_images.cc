@@ -1,8 +1,10 @@
-// InProcessFrame's drag images and its document-under-a-point query.
+// InProcessFrame's drag images, its point queries and the removal of markers under words.
 
 #include <math.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/dom/collections/range.h"
 #include "engine/dom/nodes/character_data.h"
@@ -10,12 +12,14 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/frame/frame_images.h"
+#include "engine/frame/frame_marker_hooks.h"
 #include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/scaled_viewport.h"
+#include "engine/frame/scrolling/viewport_layer.h"
 #include "engine/layout/hit_test_point.h"
 #include "engine/layout/layout_geometry.h"
 
@@ -48,7 +52,72 @@ bool UpdateLocalRootToPrePaint(InProcessFrame& frame) {
   return true;
 }
 
+// The nodes of the chain ending at `node`, root first (the roots themselves change nothing).
+std::vector<const PaintStateNode*> ChainFromRoot(const PaintStateNode* node) {
+  std::vector<const PaintStateNode*> chain;
+  for (; node != nullptr && node->parent() != nullptr; node = node->parent().get()) {
+    chain.push_back(node);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// Applies `state` to `canvas`: translations, then clips, then one layer for the opacities.
+void ApplyPaintState(const PaintStateNodes& state, gfx2d::Canvas* canvas) {
+  for (const PaintStateNode* node : ChainFromRoot(state.transform.get())) {
+    canvas->Translate(node->offset().x, node->offset().y);
+  }
+  for (const PaintStateNode* node : ChainFromRoot(state.clip.get())) {
+    const FloatRect& r = node->clip_rect();
+    canvas->ClipRect(gfx2d::Rect::MakeXYWH(r.x, r.y, r.width, r.height));
+  }
+  float opacity = 1;
+  for (const PaintStateNode* node : ChainFromRoot(state.effect.get())) opacity *= node->opacity();
+  if (opacity < 1) {
+    const float clamped = std::clamp(isfinite(opacity) ? opacity : 0.0f, 0.0f, 1.0f);
+    canvas->SaveLayerAlpha(nullptr, static_cast<uint32_t>(lroundf(clamped * 255)));
+  }
+}
+
 }  // namespace
+
+base::RefPtr<PaintStateNode> PaintStateNode::Root(Kind kind) {
+  static base::RefPtr<PaintStateNode>* const roots = [] {
+    auto* made = new base::RefPtr<PaintStateNode>[3];
+    for (int32_t i = 0; i < 3; ++i) {
+      made[i] = base::MakeRefCounted<PaintStateNode>(static_cast<Kind>(i), nullptr);
+    }
+    return made;
+  }();
+  return roots[static_cast<int32_t>(kind)];
+}
+
+base::RefPtr<PaintStateNode> PaintStateNode::Translation(base::RefPtr<PaintStateNode> parent,
+                                                         FloatPoint offset) {
+  auto node = base::MakeRefCounted<PaintStateNode>(Kind::kTransform, std::move(parent));
+  node->offset_ = offset;
+  return node;
+}
+
+base::RefPtr<PaintStateNode> PaintStateNode::Clip(base::RefPtr<PaintStateNode> parent,
+                                                  FloatRect rect) {
+  auto node = base::MakeRefCounted<PaintStateNode>(Kind::kClip, std::move(parent));
+  node->clip_rect_ = rect;
+  return node;
+}
+
+base::RefPtr<PaintStateNode> PaintStateNode::Effect(base::RefPtr<PaintStateNode> parent,
+                                                    float opacity) {
+  auto node = base::MakeRefCounted<PaintStateNode>(Kind::kEffect, std::move(parent));
+  node->opacity_ = opacity;
+  return node;
+}
+
+PaintStateNodes PaintStateNodes::Root() {
+  return {PaintStateNode::Root(PaintStateNode::Kind::kTransform),
+          PaintStateNode::Root(PaintStateNode::Kind::kClip),
+          PaintStateNode::Root(PaintStateNode::Kind::kEffect)};
+}
 
 base::RefPtr<gfx2d::RasterSurface> CreateRasterSurface(int32_t width, int32_t height,
                                                        gfx2d::ColorType color_type,
@@ -64,7 +133,8 @@ base::RefPtr<gfx2d::RasterSurface> CreateRasterSurface(int32_t width, int32_t he
 
 std::unique_ptr<DragImage> PaintRecordToImage(const InProcessFrame& frame, const FloatRect& bounds,
                                               float opacity, int32_t orientation,
-                                              const gfx2d::DisplayList& record) {
+                                              const gfx2d::DisplayList& record,
+                                              const PaintStateNodes& state) {
   const float scale = DeviceScaleOf(frame);
   const int32_t width = ClampFloatToInt(bounds.width * scale);
   const int32_t height = ClampFloatToInt(bounds.height * scale);
@@ -75,6 +145,7 @@ std::unique_ptr<DragImage> PaintRecordToImage(const InProcessFrame& frame, const
   gfx2d::Canvas* canvas = surface->canvas();
   canvas->Scale(scale, scale);
   canvas->Translate(-bounds.x, -bounds.y);
+  ApplyPaintState(state, canvas);
   record.Play(canvas, nullptr);
 
   auto image = std::make_unique<DragImage>();
@@ -98,7 +169,8 @@ std::unique_ptr<DragImage> InProcessFrame::NodeImage(Node& node) {
   base::RefPtr<gfx2d::DisplayList> record = PaintViewDocumentUnscrolled(*view());
   const FloatRect bounds{static_cast<float>(box.x), static_cast<float>(box.y),
                          static_cast<float>(box.width), static_cast<float>(box.height)};
-  return PaintRecordToImage(*this, bounds, 1, 0, *record);
+  // The document paints as one layer, in the root state.
+  return PaintRecordToImage(*this, bounds, 1, 0, *record, PaintStateNodes::Root());
 }
 
 std::unique_ptr<DragImage> InProcessFrame::SelectionImage(float opacity) {
@@ -107,7 +179,7 @@ std::unique_ptr<DragImage> InProcessFrame::SelectionImage(float opacity) {
   if (selection.kind != FrameSelectionKind::kRange) return nullptr;
   if (!UpdateLocalRootToPrePaint(*this) || view() == nullptr) return nullptr;
   base::RefPtr<gfx2d::DisplayList> record = PaintViewDocumentUnscrolled(*view());
-  return PaintRecordToImage(*this, selection.bounds, opacity, 0, *record);
+  return PaintRecordToImage(*this, selection.bounds, opacity, 0, *record, PaintStateNodes::Root());
 }
 
 Document* InProcessFrame::DocumentAtPoint(IntPoint point) {
@@ -132,6 +204,46 @@ Document* InProcessFrame::DocumentAtPoint(IntPoint point) {
 
 Range* InProcessFrame::SelectionAsRange() {
   return selection_ != nullptr ? selection_->SelectionAsRange() : nullptr;
+}
+
+namespace {
+
+void AppendLayerText(const ViewportLayer& layer, int32_t depth, std::string* text) {
+  if (depth > 64) return;  // a chain this deep is not a layer tree to print
+  text->append(static_cast<size_t>(depth) * 2, ' ');
+  *text += layer.debug_name() + " at (" + std::to_string(layer.position().x) + ", " +
+           std::to_string(layer.position().y) + ") size " + std::to_string(layer.bounds().width) +
+           "x" + std::to_string(layer.bounds().height);
+  if (layer.scrollable()) *text += ", scrolls";
+  if (layer.masks_to_bounds()) *text += ", clips";
+  if (layer.draws_content()) *text += ", draws";
+  *text += "\n";
+  for (const ViewportLayer* child : layer.children()) AppendLayerText(*child, depth + 1, text);
+}
+
+}  // namespace
+
+std::string InProcessFrame::LayersAsText(int32_t flags) const {
+  std::string text;
+  Page* frame_page = page();
+  if (frame_page != nullptr) {
+    if (const ViewportLayer* root =
+            frame_page->scaled_viewport().layer(ViewportLayerKind::kRootContainer)) {
+      AppendLayerText(*root, 0, &text);
+    }
+  }
+  if ((flags & kLayersTextWithInvalidations) != 0 && view() != nullptr &&
+      view()->tracks_invalidations()) {
+    text += kTrackedInvalidationsHeading;
+    text += "\n" + view()->TrackedInvalidationsAsText();
+  }
+  return text;
+}
+
+void InProcessFrame::RemoveSpellingMarkers(const std::vector<RefString>& words) {
+  Document* frame_document = document();
+  if (frame_document == nullptr || words.empty()) return;
+  RemoveMarkersUnderWords(*frame_document, words);
 }
 
 Range* InProcessFrame::RangeForPoint(IntPoint point) {

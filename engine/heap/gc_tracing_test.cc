@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/heap/gc_part_liveness.h"
 #include "engine/heap/gc_trace_traits.h"
 #include "engine/heap/test/gc_test_objects.h"
 #include "runtime_base/heap/gc_collector.h"
@@ -256,6 +257,33 @@ TEST_F(GcTracingTest, InterfaceMembersTraceTheirEnclosingObject) {
   EXPECT_TRUE(IsMarked(node->target));
   EXPECT_TRUE(as_interface->IsEnclosingObjectAlive());
   EXPECT_TRUE(IsGcObjectAlive(as_interface));
+}
+
+// A part that does not start the object it is embedded in: the liveness asked through the part is
+// the mark bit of the whole object, and no part at all counts as alive.
+struct PaddingFirst {
+  virtual int64_t First() const { return first; }
+  int64_t first = 0;
+  int64_t second = 0;
+};
+
+class PartInTheMiddle : public PaddingFirst, public Listener {
+  KILN_GC_MIXIN(PartInTheMiddle)
+
+ public:
+  int32_t Kind() const override { return 2; }
+  void Trace(GcTracer*) const {}
+};
+
+TEST_F(GcTracingTest, AnEmbeddedPartIsAliveWithItsContainingObject) {
+  EXPECT_TRUE(IsContainingHeapObjectAlive(nullptr));
+
+  auto* object = MakeGarbageCollected<PartInTheMiddle>();
+  const Listener* part = object;
+  ASSERT_NE(static_cast<const void*>(part), static_cast<const void*>(object));
+  EXPECT_FALSE(IsContainingHeapObjectAlive(part));
+  GcObjectHeader::FromPayload(object)->word |= runtime_base::kGcMarkBit;
+  EXPECT_TRUE(IsContainingHeapObjectAlive(part));
 }
 
 }  // namespace

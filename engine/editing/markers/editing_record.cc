@@ -4,6 +4,7 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/editing/selection/script_selection.h"
+#include "engine/frame/frame_marker_hooks.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -33,11 +34,18 @@ class EditingRecordHooks final : public DomEditingHooks {
 
 EditingRecordHooks g_editing_record_hooks;
 
+void RemoveMarkersOfDocumentUnderWords(Document& document, const std::vector<RefString>& words) {
+  if (DocumentMarkers* markers = DocumentMarkers::Of(document)) {
+    markers->ClearMarkersUnderWords(words);
+  }
+}
+
 }  // namespace
 
 void InstallEditingRecords() {
   t_making_records = true;
   DomServices::Current().editing = &g_editing_record_hooks;
+  SetMarkersUnderWordsRemover(&RemoveMarkersOfDocumentUnderWords);
 }
 
 void UninstallEditingRecords() {

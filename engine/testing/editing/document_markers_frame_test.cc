@@ -220,6 +220,22 @@ TEST_F(DocumentMarkersTest, ClearingByTypeRangeAndWord) {
   EXPECT_EQ(Of(text), "");
 }
 
+// The frame's removal by words reaches the markers of every kind over those words and leaves the
+// rest, in the frame's own document only.
+TEST_F(DocumentMarkersTest, TheFrameRemovesMarkersUnderWords) {
+  ShowTextPage("<p id=p>helo wrold helo</p>");
+  Node* text = TextOf("p");
+  Add(text, MarkerType::Spelling, 0, 4);
+  Add(text, MarkerType::Grammar, 5, 10);
+  Add(text, MarkerType::TextMatch, 11, 15);
+  RefString helo;
+  MakeRefString(&helo, "helo");
+  frame_->RemoveSpellingMarkers({});
+  EXPECT_EQ(Of(text), "(0,4)(5,10)(11,15)");
+  frame_->RemoveSpellingMarkers({helo});
+  EXPECT_EQ(Of(text), "(5,10)");
+}
+
 // The record is made with its document and traced through it: its markers (and the nodes they
 // mark) outlive a collection; the document's teardown clears them.
 TEST_F(DocumentMarkersTest, TheRecordLivesAndEndsWithItsDocument) {

@@ -11,7 +11,9 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/frame/frame_paint_controller.h"
 #include "engine/frame/frame_selection_hooks.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/testing/rendered_frame_fixture.h"
@@ -108,6 +110,58 @@ TEST_F(FrameImagesTest, OnlyARangeSelectionHasAnImage) {
   EXPECT_FLOAT_EQ(image->opacity, 0.75f);
   // The selected part of the page lies over the blue box (y 10 to 18).
   EXPECT_EQ(ColorAt(*image, 0, 0), kBlue);
+}
+
+// A record drawn under a state: the translation moves the page under the image, the clip cuts it
+// (in the translated coordinates), and the nodes live while a state holds them.
+TEST_F(FrameImagesTest, PaintStateMovesAndCutsTheRecord) {
+  base::RefPtr<gfx2d::DisplayList> record = PaintViewDocumentUnscrolled(*view_);
+  const FloatRect bounds{0, 0, 30, 18};
+  const PaintStateNodes root = PaintStateNodes::Root();
+  EXPECT_EQ(root.transform->parent(), nullptr);
+
+  std::unique_ptr<DragImage> plain = PaintRecordToImage(*frame_, bounds, 1, 0, *record, root);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(ColorAt(*plain, 0, 0), kRed);
+
+  PaintStateNodes moved = root;
+  moved.transform =
+      PaintStateNode::Translation(PaintStateNode::Translation(root.transform, {0, -4}), {0, -6});
+  std::unique_ptr<DragImage> up = PaintRecordToImage(*frame_, bounds, 1, 0, *record, moved);
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(ColorAt(*up, 0, 0), kBlue);  // the blue box starts at y 10
+  // The inner node keeps its parent although no handle names it.
+  EXPECT_FLOAT_EQ(moved.transform->parent()->offset().y, -4);
+
+  PaintStateNodes cut = root;
+  cut.clip = PaintStateNode::Clip(root.clip, {0, 0, 10, 18});
+  std::unique_ptr<DragImage> clipped = PaintRecordToImage(*frame_, bounds, 1, 0, *record, cut);
+  ASSERT_NE(clipped, nullptr);
+  EXPECT_EQ(ColorAt(*clipped, 5, 5), kRed);
+  EXPECT_EQ(ColorAt(*clipped, 15, 5), 0u);  // outside the clip nothing was drawn
+}
+
+TEST_F(FrameImagesTest, LayersAsTextShowsTheLayerTreeAndAsksForTheInvalidations) {
+  frame_->page()->scaled_viewport().CreateLayers();
+  const std::string layers = frame_->LayersAsText(0);
+  // The root first, its descendants indented under it.
+  EXPECT_EQ(layers.rfind("Viewport root container at (0, 0)", 0), 0u) << layers;
+  EXPECT_NE(layers.find("\n  Viewport size clip"), std::string::npos) << layers;
+  EXPECT_NE(layers.find("Viewport scroll at"), std::string::npos) << layers;
+  EXPECT_EQ(layers.find(InProcessFrame::kTrackedInvalidationsHeading), std::string::npos);
+
+  // The invalidations follow only when asked for and only while the view tracks them.
+  EXPECT_EQ(frame_->LayersAsText(InProcessFrame::kLayersTextWithInvalidations), layers);
+  view_->SetTracksInvalidations(true);
+  view_->RecordTrackedInvalidation(*ById("red")->GetLayoutNode(), 0);
+  const std::string with = frame_->LayersAsText(InProcessFrame::kLayersTextWithInvalidations);
+  ASSERT_EQ(with.rfind(layers, 0), 0u);
+  const std::string tail = with.substr(layers.size());
+  EXPECT_EQ(tail.rfind(std::string(InProcessFrame::kTrackedInvalidationsHeading) + "\n  ", 0), 0u)
+      << tail;
+  EXPECT_NE(tail.find(": repaint of what changed\n"), std::string::npos) << tail;
+  EXPECT_EQ(frame_->LayersAsText(0), layers);
+  view_->SetTracksInvalidations(false);
 }
 
 TEST(CreateRasterSurfaceTest, RefusesSizesAndTypesItCannotHold) {
