@@ -3,7 +3,8 @@
 // page has been drawn, script makes a check box indeterminate, checks a radio group's first
 // button, renames a radio button into that group, gives a progress bar a value and puts a new
 // default button in a form, then takes it out and clears the box again: the computed colours
-// follow each change.
+// follow each change. Then a required select without a value reports itself (and takes the
+// focus), and the window's own handlers are found on the body and frameset only.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
@@ -19,6 +20,7 @@ const page = `<style>:default { color: rgb(0, 128, 0) } :indeterminate { color: 
 <input id="moved" type="radio" name="z">
 </form>
 <form id="g"><input id="t1"><button id="g1">late</button></form>
+<select id="need" required><option value="">none</option><option id="one" selected>one</option></select>
 <button id="loose">no form</button>
 <progress id="p1"></progress><progress id="p2" value="0.5"></progress><progress id="p3"></progress>
 <object id="plug" type="application/x-java-applet"></object>
@@ -66,6 +68,22 @@ window.addEventListener('load', () => setTimeout(() => {
   first.remove();
   $('late').indeterminate = false;
   note('restyle', before + ' -> ' + changed + ' -> ' + colours());
+  // A select that must have a value: its validity, and reportValidity giving it the focus; its
+  // selected options follow the selectedness, not the markup's attribute.
+  const need = $('need');
+  need.value = '';
+  let invalidEvents = 0;
+  need.addEventListener('invalid', () => ++invalidEvents);
+  note('selectValidity', [need.validity instanceof ValidityState, need.validity.valueMissing,
+    need.reportValidity(), invalidEvents, document.activeElement === need,
+    need.selectedOptions.length + ':' + need.selectedOptions[0].text,
+    $('g1').validity.valid].join());
+  // The window's own handlers are the body's and the frameset's, not every element's.
+  const f = () => 1;
+  const set = document.createElement('frameset');
+  set.onhashchange = f;
+  note('windowHandlers', ['onhashchange' in $('g1'), 'onhashchange' in document.body,
+    window.onhashchange === f, document.body.onhashchange === f].join());
   console.log(answers.join(' '));
 }));
 </script>`;
