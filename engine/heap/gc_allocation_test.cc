@@ -223,6 +223,10 @@ struct RacedType {
 };
 
 TEST_F(GcAllocationTest, ATypeRegistersOnceAcrossThreads) {
+  // A type's index lasts for the process: a run after the first finds the type registered and
+  // adds none.
+  const bool registered_before =
+      GcTypeIndexSlot<RacedType>::slot.load(std::memory_order_acquire) != 0;
   uint32_t count_before = runtime_base::GcRegisteredTypeCount();
   std::latch start(2);
   uint32_t indices[2] = {};
@@ -237,7 +241,7 @@ TEST_F(GcAllocationTest, ATypeRegistersOnceAcrossThreads) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_NE(indices[0], 0u);
   EXPECT_EQ(indices[0], indices[1]);
-  EXPECT_EQ(runtime_base::GcRegisteredTypeCount(), count_before + 1);
+  EXPECT_EQ(runtime_base::GcRegisteredTypeCount(), count_before + (registered_before ? 0 : 1));
   EXPECT_EQ(GcTypeIndexOf<RacedType>(), indices[0]);
   EXPECT_EQ(runtime_base::GcTypeInfoAt(indices[0]), &GcTypeTraits<RacedType>::kInfo);
 }

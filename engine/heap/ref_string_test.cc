@@ -94,12 +94,16 @@ TEST(RefStringTest, FromUtf8KeepsLatinTextIn8Bits) {
 }
 
 TEST(RefStringTest, OneInternedRecordPerTextWhateverItsWidth) {
+  // The thread's table keeps a text's record once interned, so each run interns a text of its own.
+  static int runs = 0;
+  const std::string text = "interned-text-" + std::to_string(runs++);
+  const std::u16string text16(text.begin(), text.end());
   size_t before = runtime_base::InternedStringCountForCurrentThread();
-  RefString narrow = Make("interned-text");
-  RefString wide = MakeRefString16(u"interned-text", 13);
+  RefString narrow = Make(text.c_str());
+  RefString wide = MakeRefString16(text16.data(), static_cast<uint32_t>(text16.size()));
   InternedString a(narrow);
   InternedString b(wide);
-  InternedString c("interned-text");
+  InternedString c(text.c_str());
   EXPECT_EQ(a.record(), b.record());
   EXPECT_EQ(a.record(), c.record());
   EXPECT_TRUE(a.record()->IsInterned());

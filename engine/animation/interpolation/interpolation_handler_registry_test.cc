@@ -87,7 +87,10 @@ TEST(InterpolationHandlerRegistryTest, OnlyAnimatablePropertiesHaveTheirOwnInter
 }
 
 TEST(InterpolationHandlerRegistryTest, ARegistrationReplacesACachedFallbackList) {
-  InternedString name("--registry-test-size");
+  // The cache lives for the process and keeps this key's list after the test: each run takes a
+  // name of its own, unknown to the cache.
+  static int runs = 0;
+  InternedString name(("--registry-test-size-" + std::to_string(runs++)).c_str());
   const AnimatedPropertyKey key = AnimatedPropertyKey::ForCustomProperty(name);
   GcRootHandle<PropertyRegistry> registry(PropertyRegistry::Create());
   // Unregistered: the fallback alone, cached.

@@ -132,6 +132,8 @@ struct FakeWorkerGlobal {
 FakeWorkerGlobal g_worker_global;
 
 TEST_F(ListenerTest, WorkerListenersAreRegisteredWithTheirGlobal) {
+  // The fake global outlives the test: it starts each run with no registration.
+  g_worker_global = {};
   ScriptContextOwnerHooks owner_hooks;
   owner_hooks.further_globals[0] = {&TestWrappable::kWrapperTypeRecord, [](WrappableObject*) {
                                       return reinterpret_cast<ExecutionContext*>(&g_worker_global);

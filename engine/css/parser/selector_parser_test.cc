@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_tables.h"
@@ -341,7 +342,7 @@ TEST(SelectorParserTest, PseudoNamesResolveByTableAndPrefix) {
   EXPECT_EQ(PseudoElementIdFromName(StyleText("::before")), 3);
   EXPECT_EQ(PseudoElementIdFromName(StyleText(":first-line")), 1);
   EXPECT_EQ(PseudoElementIdFromName(StyleText("hover")), 0);
-  // A 16-bit name is never in the tables; the prefix still applies.
+  // A name outside Latin-1 is never in the tables; the prefix still applies.
   RefString wide = StyleText("-vendor-\u00e9\u4e00");
   ASSERT_FALSE(wide.Is8Bit());
   EXPECT_EQ(PseudoTypeFromName(wide, false), kPseudoVendorElement);
@@ -349,6 +350,25 @@ TEST(SelectorParserTest, PseudoNamesResolveByTableAndPrefix) {
   MakeRefString(&name, "nth-child");
   EXPECT_EQ(PseudoTypeFromName(name, true), kPseudoNthChild);
   EXPECT_EQ(PseudoTypeFromName(name, false), kPseudoUnknown);
+  // A table name held in 16-bit characters is found as its 8-bit spelling is.
+  EXPECT_EQ(PseudoTypeFromName(MakeRefString16(u"root", 4), false), kPseudoRoot);
+  EXPECT_EQ(PseudoTypeFromName(MakeRefString16(u"nth-child", 9), true), kPseudoNthChild);
+  EXPECT_EQ(PseudoTypeFromName(MakeRefString16(u"rooted", 6), false), kPseudoUnknown);
+  EXPECT_EQ(PseudoElementIdFromName(MakeRefString16(u"::before", 8)), 3);
+}
+
+TEST(SelectorParserTest, APseudoNameFirstInternedIn16BitCharactersStillResolves) {
+  // The thread's intern table is new, so the first text of a name makes its interned record:
+  // here a 16-bit one, as a script's string can, before any style sheet spells the name.
+  std::thread worker([] {
+    InternedString wide_root(MakeRefString16(u"root", 4));
+    InternedString wide_before(MakeRefString16(u"before", 6));
+    ASSERT_FALSE(wide_root.string().Is8Bit());
+    SelectorList list = Parse(":root > p::before");
+    ASSERT_TRUE(list.IsValid());
+    EXPECT_EQ(Utf8(list.ToText()), ":root > p::before");
+  });
+  worker.join();
 }
 
 TEST(SelectorParserTest, NestingOfSelectorArgumentsIsBounded) {

@@ -125,17 +125,20 @@ constexpr PseudoNameEntry kFunctionalPseudoNames[] = {
 };
 static_assert(sizeof(kFunctionalPseudoNames) / sizeof(kFunctionalPseudoNames[0]) == 11);
 
-// Compares an entry's name with 8-bit characters: <0, 0 or >0 as strcmp does.
-int CompareEntry(const char* entry, const uint8_t* characters, uint32_t length) {
+// Compares an entry's name with characters of either width: <0, 0 or >0 as strcmp does.
+template <typename Unit>
+int CompareEntry(const char* entry, const Unit* characters, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i) {
-    uint8_t e = static_cast<uint8_t>(entry[i]);
+    char16_t e = static_cast<uint8_t>(entry[i]);
     if (e == 0) return -1;
-    if (e != characters[i]) return e < characters[i] ? -1 : 1;
+    char16_t c = characters[i];
+    if (e != c) return e < c ? -1 : 1;
   }
   return entry[length] == 0 ? 0 : 1;
 }
 
-uint32_t FindInTable(const PseudoNameEntry* table, uint32_t count, const uint8_t* characters,
+template <typename Unit>
+uint32_t FindInTable(const PseudoNameEntry* table, uint32_t count, const Unit* characters,
                      uint32_t length) {
   uint32_t low = 0;
   uint32_t high = count;
@@ -348,11 +351,14 @@ bool IsScrollbarPseudoElement(uint32_t type) {
 }
 
 uint32_t FindPseudoTypeInTables(const RefString& name, bool has_arguments) {
-  if (name.IsNull() || !name.Is8Bit()) return kPseudoUnknown;
-  const uint8_t* characters = name.record()->Characters8();
-  uint32_t type = has_arguments ? FindInTable(kFunctionalPseudoNames, 11, characters, name.Length())
-                                : FindInTable(kPlainPseudoNames, kPlainPseudoNameCount, characters,
-                                              name.Length());
+  if (name.IsNull()) return kPseudoUnknown;
+  // An interned name has the width of the first text that made its record, so a name spelled in
+  // 8-bit characters may still come in a 16-bit record: both widths are looked up.
+  const PseudoNameEntry* table = has_arguments ? kFunctionalPseudoNames : kPlainPseudoNames;
+  uint32_t count = has_arguments ? 11 : kPlainPseudoNameCount;
+  uint32_t type = name.Is8Bit()
+                      ? FindInTable(table, count, name.record()->Characters8(), name.Length())
+                      : FindInTable(table, count, name.record()->Characters16(), name.Length());
   if (type == kPseudoDefined && !IsStyleSwitchOn(StyleSwitch::kDefinedPseudo))
     return kPseudoUnknown;
   return type;
@@ -406,10 +412,12 @@ int32_t PseudoElementIdFromName(const RefString& name) {
   } else if (name.Length() >= 1 && name[0] == ':') {
     skip = 1;
   }
-  if (!name.Is8Bit()) return 0;
-  const uint8_t* characters = name.record()->Characters8() + skip;
-  uint32_t type =
-      FindInTable(kPlainPseudoNames, kPlainPseudoNameCount, characters, name.Length() - skip);
+  if (name.IsNull()) return 0;
+  uint32_t type = name.Is8Bit()
+                      ? FindInTable(kPlainPseudoNames, kPlainPseudoNameCount,
+                                    name.record()->Characters8() + skip, name.Length() - skip)
+                      : FindInTable(kPlainPseudoNames, kPlainPseudoNameCount,
+                                    name.record()->Characters16() + skip, name.Length() - skip);
   if (type == kPseudoDefined && !IsStyleSwitchOn(StyleSwitch::kDefinedPseudo)) return 0;
   return PseudoElementIdOf(type);
 }

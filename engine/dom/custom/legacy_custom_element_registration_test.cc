@@ -224,12 +224,23 @@ TEST(LegacyCustomElementNameTest, ValidityByNameFlags) {
 // Only valid names are listed, each once whatever its letter case; refused names never grow the
 // list however often they are offered.
 TEST(LegacyCustomElementNameTest, HostNamesAreListedOnceAndOnlyWhenValid) {
-  const size_t before = EmbedderCustomElementNames().size();
+  // The list lasts for the process: a run after the first finds the name already listed.
+  auto listings = [] {
+    size_t count = 0;
+    for (const InternedString& name : EmbedderCustomElementNames())
+      count += name.string().EqualsCString("hostname") ? 1 : 0;
+    return count;
+  };
+  const bool listed_before = listings() != 0;
+  const size_t before = EmbedderCustomElementNames().size() - (listed_before ? 1 : 0);
   RegisterHostCustomElementName(Str("HostName"));
   RegisterHostCustomElementName(Str("hostname"));
   RegisterHostCustomElementName(Str("HOSTNAME"));
   ASSERT_EQ(EmbedderCustomElementNames().size(), before + 1);
-  EXPECT_TRUE(EmbedderCustomElementNames().back().string().EqualsCString("hostname"));
+  EXPECT_EQ(listings(), 1u);
+  if (!listed_before) {
+    EXPECT_TRUE(EmbedderCustomElementNames().back().string().EqualsCString("hostname"));
+  }
   for (int i = 0; i < 5; ++i) {
     RegisterHostCustomElementName(Str("1bad"));
     RegisterHostCustomElementName(Str("bad name"));

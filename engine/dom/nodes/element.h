@@ -397,6 +397,11 @@ class Element : public ParentNode {
   // cache (parent_node_collections.cc); null when the element is not labelable or no layer
   // registered the list's creator.
   LiveListBase* Labels();
+  // The cached collection of `type` keyed by `name` below the element (a form's radio node list
+  // for a name, type 24): the node's cached collection of that type and name.
+  LiveListBase* EnsureNamedCollection(uint32_t type, const InternedString& name) {
+    return EnsureCachedCollection(type, name);
+  }
   // Whether the element's id and name are the document's named items.
   virtual bool IdIsNamedItem() const { return false; }
   virtual bool NameIsNamedItem() const { return false; }

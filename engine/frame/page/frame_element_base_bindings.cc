@@ -2,7 +2,9 @@
 // contentWindow (the content frame's window, null once the element let its frame go),
 // contentDocument (that window's document, null as well when the caller's origin may not reach
 // it), and the attributes they reflect. Assigning to src or srcdoc sets the attribute, which
-// loads the content frame again. HTMLFrameSetElement reflects rows and cols. Main thread only.
+// loads the content frame again. HTMLFrameSetElement reflects rows and cols and carries the
+// window's own handler properties (onpopstate, ...), which it forwards to its window. Main thread
+// only.
 
 #include <v8.h>
 
@@ -22,6 +24,7 @@
 #include "engine/frame/window_proxy.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/html/element_binding_helpers.h"
+#include "engine/html/elements/event_handler_properties.h"
 #include "engine/html/elements/link_element.h"
 #include "engine/html/window_object.h"
 
@@ -285,6 +288,8 @@ void InstallFrameSetElement(v8::Isolate* isolate, const ScriptWorld& world,
   element_bindings::SetUpHtmlElementInterface(isolate, world, t, "HTMLFrameSetElement",
                                               kFrameSetAccessors, std::size(kFrameSetAccessors),
                                               nullptr, 0);
+  // The window's own handlers, which the frameset forwards to its window.
+  InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kWindowForwardingElement);
 }
 
 v8::Local<v8::FunctionTemplate> InlineFrameElementTemplate(v8::Isolate* isolate,

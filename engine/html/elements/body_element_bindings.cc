@@ -1,14 +1,15 @@
 // The script interface of the body element, HTMLBodyElement: the reflected legacy attributes
-// text, link, vLink, aLink, bgColor and background. Its window-event handler properties (onload,
-// ...) are those every HTML element carries, which the body forwards to its window. Main thread
-// only.
+// text, link, vLink, aLink, bgColor and background, and the window's own handler properties
+// (onpopstate, onhashchange, ...), which the body forwards to its window as it does the
+// window-reflecting ones every HTML element carries (onload, ...). Main thread only.
 
 #include <v8.h>
 
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/wrappable_object.h"
-#include "engine/html/elements/body_element.h"
 #include "engine/html/element_binding_helpers.h"
+#include "engine/html/elements/body_element.h"
+#include "engine/html/elements/event_handler_properties.h"
 
 namespace engine {
 namespace {
@@ -43,6 +44,7 @@ void InstallBodyElement(v8::Isolate* isolate, const ScriptWorld& world,
   v8::Local<v8::Signature> signature = v8::Signature::New(isolate, t);
   DefineAccessors(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                   kBodyAccessors, std::size(kBodyAccessors));
+  InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kWindowForwardingElement);
 }
 
 v8::Local<v8::FunctionTemplate> BodyElementTemplate(v8::Isolate* isolate,

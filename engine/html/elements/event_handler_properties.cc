@@ -75,18 +75,15 @@ size_t IndexOf(v8::Local<v8::Value> data) {
   return static_cast<size_t>(data.As<v8::Integer>()->Value() & ((1 << kHolderShift) - 1));
 }
 
-bool IsWindowOnlyIndex(size_t index) { return index >= HandlerAttributes().size(); }
-
 const HandlerAttributeEntry& EntryAt(size_t index) {
   std::span<const HandlerAttributeEntry> shared = HandlerAttributes();
   return index < shared.size() ? shared[index] : WindowOnlyHandlers()[index - shared.size()];
 }
 
 // Where one access of a handler property reaches: the target holding the handler (null when
-// there is none to hold it, such as the window of a body without a frame), or no such property
-// at all (the window's own handlers on elements that do not forward them).
+// there is none to hold it, such as the window of a body without a frame, or a receiver of
+// another interface).
 struct HandlerTarget {
-  bool exists = true;
   EventTarget* target = nullptr;
   bool is_window = false;
 };
@@ -116,26 +113,30 @@ HandlerTarget FindTarget(const v8::FunctionCallbackInfo<v8::Value>& info) {
         return found;
       }
       auto* element = static_cast<HtmlElement*>(NativeOfWrapper(holder));
-      const bool forwards = ForwardsWindowHandlers(*element);
-      if (IsWindowOnlyIndex(index) && !forwards) {
-        // FIXME: the window's own handlers belong to the body and frameset interfaces only;
-        // every HTML element shares one interface here, so the others answer undefined.
-        found.exists = false;
-        return found;
-      }
-      if (forwards &&
-          (IsWindowOnlyIndex(index) || IsWindowReflectingHandler(EntryAt(index).type))) {
+      if (ForwardsWindowHandlers(*element) && IsWindowReflectingHandler(EntryAt(index).type)) {
         found.target = WindowOfElement(*element);
         found.is_window = true;
         return found;
       }
       // The body's selectionchange handler is its document's, where the attribute installs it.
       if (element->HasHtmlTagName(GetHtmlNames().body_tag->local_name()) &&
-          !IsWindowOnlyIndex(index) && EntryAt(index).type == InternedString("selectionchange")) {
+          EntryAt(index).type == InternedString("selectionchange")) {
         found.target = element->document();
         return found;
       }
       found.target = element;
+      return found;
+    }
+    case HandlerPropertyHolder::kWindowForwardingElement: {
+      v8::Local<v8::Object> holder = info.Holder();
+      if (holder->InternalFieldCount() < 2 || !EngineInstanceData::From(isolate)->HasInstance(
+                                                  &HtmlElement::kWrapperTypeRecord, holder)) {
+        return found;
+      }
+      auto* element = static_cast<HtmlElement*>(NativeOfWrapper(holder));
+      if (!ForwardsWindowHandlers(*element)) return found;
+      found.target = WindowOfElement(*element);
+      found.is_window = true;
       return found;
     }
     case HandlerPropertyHolder::kDocument: {
@@ -153,7 +154,6 @@ HandlerTarget FindTarget(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void HandlerGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   HandlerTarget found = FindTarget(info);
-  if (!found.exists) return;
   info.GetReturnValue().SetNull();
   if (found.target == nullptr) return;
   auto* handler = dynamic_cast<EventHandlerListener*>(
@@ -203,10 +203,17 @@ void InstallOne(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> t,
 
 void InstallEventHandlerProperties(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> t,
                                    HandlerPropertyHolder holder) {
+  // The shared table's handlers come first, then the window's own.
   const size_t shared = HandlerAttributes().size();
-  const size_t count =
-      holder == HandlerPropertyHolder::kDocument ? shared : shared + WindowOnlyHandlers().size();
-  for (size_t i = 0; i < count; ++i) InstallOne(isolate, t, holder, i);
+  const size_t own = WindowOnlyHandlers().size();
+  size_t first = 0;
+  size_t end = shared;
+  if (holder == HandlerPropertyHolder::kWindow) end = shared + own;
+  if (holder == HandlerPropertyHolder::kWindowForwardingElement) {
+    first = shared;
+    end = shared + own;
+  }
+  for (size_t i = first; i < end; ++i) InstallOne(isolate, t, holder, i);
 }
 
 }  // namespace engine

@@ -12,9 +12,9 @@
 // target's listeners, and so does setting the content attribute afterwards; null removes it.
 // The HTML element interface and the document carry the handlers of the handler attribute table
 // (event_handler_attributes.h); the window carries those and its own (onpopstate, onmessage,
-// onhashchange, ...). On the body and frameset elements the window-reflecting handlers (onload,
-// onerror, onfocus, onblur, onresize, onscroll) and the window's own ones are the window's; the
-// other elements read undefined for the window's own ones.
+// onhashchange, ...), which of the elements only the body and frameset interfaces carry. On the
+// body and frameset elements the window-reflecting handlers (onload, onerror, onfocus, onblur,
+// onresize, onscroll) and the window's own ones are the window's.
 //
 // The window's `onerror` (also through the body) is called with five arguments for an error event
 // (message, file name, line, column and the error value, null when it has none) and a true answer
@@ -34,10 +34,13 @@ enum class HandlerPropertyHolder : int32_t {
   kWindow = 0,
   kHtmlElement = 1,
   kDocument = 2,
+  // The body and frameset interfaces: the window's own handlers, which they forward.
+  kWindowForwardingElement = 3,
 };
 
-// Adds the handler properties to `t`: the window's on its instance template, the element's and
-// the document's on the prototype template with a receiver check.
+// Adds the handler properties to `t`: the window's on its instance template, the element's, the
+// document's and the body's and frameset's (the window's own handlers only) on the prototype
+// template with a receiver check.
 void InstallEventHandlerProperties(v8::Isolate* isolate, v8::Local<v8::FunctionTemplate> t,
                                    HandlerPropertyHolder holder);
 

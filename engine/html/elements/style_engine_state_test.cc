@@ -82,12 +82,20 @@ class StyleEngineStateTest : public testing::Test {
   void SetUp() override {
     frame_ = frames_.NewFrame("a");
     document()->Initialize();
+    document_watch_ = document();
     html_ = NewElement("html");
     document()->AppendChild(html_, &errors_);
   }
   void TearDown() override {
     frames_.Clear();
+    // Tasks still queued (a style element's load event) hold their document: they go before the
+    // collection, so that every node the test made is finalized while the style layer that gave
+    // the nodes their styles is installed. A node left for a later test's collection would give
+    // its style back to that test's layer, or to none.
+    handle_.Remove();
+    runner_ = nullptr;
     CollectGarbageNow();
+    EXPECT_EQ(document_watch_.Get(), nullptr) << "the test's document outlived its fixture";
   }
 
   Document* document() const { return frame_->document; }
@@ -123,6 +131,7 @@ class StyleEngineStateTest : public testing::Test {
   BindingErrorState errors_;
   TestFrame* frame_ = nullptr;
   Element* html_ = nullptr;
+  GcWeakRootHandle<Document> document_watch_;
 };
 
 TEST_F(StyleEngineStateTest, SheetsLoadingBeforeTheBodyBlockRendering) {

@@ -1,5 +1,5 @@
 // The script interfaces of buttons and labels: HTMLButtonElement (type, disabled, name, value,
-// formAction, form, willValidate, validationMessage, checkValidity, reportValidity,
+// formAction, form, willValidate, validity, validationMessage, checkValidity, reportValidity,
 // setCustomValidity) and HTMLLabelElement (htmlFor, control, form). Main thread only.
 
 #include <v8.h>
@@ -17,12 +17,17 @@
 #include "engine/html/forms/label_element.h"
 
 namespace engine {
+
+// The button's validity object: the ValidityState objects every form control has
+// (form_bindings.cc).
+void ReturnFormControlValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
+
 namespace {
 
-using element_bindings::ReturnWrapper;
-using element_bindings::SetUpHtmlElementInterface;
 using element_bindings::HolderOf;
 using element_bindings::ReturnString;
+using element_bindings::ReturnWrapper;
+using element_bindings::SetUpHtmlElementInterface;
 using element_bindings::TraceNodeWrappersOf;
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
@@ -102,6 +107,10 @@ void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+void ButtonValidityGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (HolderOf<ButtonElement>(info) != nullptr) ReturnFormControlValidity(info);
+}
+
 void CheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (ButtonElement* button = HolderOf<ButtonElement>(info)) {
     info.GetReturnValue().Set(button->CheckValidity(nullptr, kCheckValidityDispatchInvalidEvent));
@@ -138,6 +147,7 @@ const MemberEntry kButtonAccessors[] = {
     {"form", &ButtonFormGetter, nullptr, nullptr, nullptr, kReader},
     {"willValidate", &WillValidateGetter, nullptr, nullptr, nullptr, kReader},
     {"validationMessage", &ValidationMessageGetter, nullptr, nullptr, nullptr, kReader},
+    {"validity", &ButtonValidityGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 const MethodEntry kButtonMethods[] = {

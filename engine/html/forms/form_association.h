@@ -123,8 +123,8 @@ class FormAssociation {
   void AssociateByParser(FormElement* form);
   // The element's insertion steps below `insertion_point`.
   void InsertedIntoTree(ParentNode* insertion_point);
-  // The element's removal steps: an owner in another tree than the element's is reset, unless
-  // the parser set it (it survives until the element is inserted again).
+  // The element's removal steps: an owner in another tree than the element's is reset, even one
+  // the parser set (the parser's choice is gone then, also when the element comes back).
   void RemovedFromTree(ParentNode* insertion_point);
   // Follows the `form` attribute's id while the element is connected; drops the observer
   // otherwise.

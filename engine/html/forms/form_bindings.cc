@@ -45,9 +45,9 @@
 namespace engine {
 namespace {
 
-using element_bindings::ReturnWrapper;
 using element_bindings::HolderOf;
 using element_bindings::ReturnString;
+using element_bindings::ReturnWrapper;
 using element_bindings::TraceNodeWrappersOf;
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
@@ -115,17 +115,15 @@ FormAssociation* AssociationOfObject(const v8::FunctionCallbackInfo<v8::Value>& 
   if (wrapper->InternalFieldCount() < 2) return nullptr;
   WrappableObject* native = NativeOfWrapper(wrapper);
   if (native == nullptr) return nullptr;
-  if (native->GetWrapperTypeRecord() == &TextAreaElement::kWrapperTypeRecord)
-    return static_cast<TextAreaElement*>(native);
-  if (native->GetWrapperTypeRecord() != &InputElement::kWrapperTypeRecord) return nullptr;
-  return static_cast<InputElement*>(native);
+  // Every form control has its validity: inputs, text areas, selects, buttons, ...
+  return dynamic_cast<FormControlElement*>(native);
 }
 
 }  // namespace
 
-// The validity object of a text area (text_area_bindings.cc): the same ValidityState objects the
-// inputs have.
-void ReturnTextAreaValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
+// The validity object of a text area, a select or a button (their bindings): the same
+// ValidityState objects the inputs have.
+void ReturnFormControlValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
 
 namespace {
 
@@ -269,7 +267,8 @@ void InstallFileList(v8::Isolate* isolate, const ScriptWorld& world,
                   kFileListAccessors, std::size(kFileListAccessors));
   DefineMethods(isolate, world, t->InstanceTemplate(), t->PrototypeTemplate(), t, signature,
                 kFileListMethods, std::size(kFileListMethods));
-  t->InstanceTemplate()->SetHandler(v8::IndexedPropertyHandlerConfiguration(&FileListIndexedGetter));
+  t->InstanceTemplate()->SetHandler(
+      v8::IndexedPropertyHandlerConfiguration(&FileListIndexedGetter));
   InstallListIteration(isolate, t, ListIteration::kValueIterable);
 }
 
@@ -751,7 +750,8 @@ void ControlsNamedGetter(v8::Local<v8::Name> name,
   v8::Local<v8::Object> holder = info.Holder();
   if (holder->InternalFieldCount() < 2) return;
   WrappableObject* native = NativeOfWrapper(holder);
-  if (native == nullptr || native->GetWrapperTypeRecord() != &FormControlsCollection::kWrapperTypeRecord)
+  if (native == nullptr ||
+      native->GetWrapperTypeRecord() != &FormControlsCollection::kWrapperTypeRecord)
     return;
   v8::Isolate* isolate = info.GetIsolate();
   BindingErrorState errors(isolate, kOperationContext, "HTMLFormControlsCollection", "namedItem");
@@ -904,8 +904,8 @@ const WrapperTypeRecord RadioNodeList::kWrapperTypeRecord = {
     kEngineOwnedWrapperTag, &RadioNodeListTemplate,   nullptr, nullptr, nullptr,
     "RadioNodeList",        kWrapperClassIdOther << 1};
 
-void ReturnTextAreaValidity(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  ReturnElementBoundObject(info, &kValidityStateRecord, "kiln.textarea.validity");
+void ReturnFormControlValidity(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  ReturnElementBoundObject(info, &kValidityStateRecord, "kiln.control.validity");
 }
 
 }  // namespace engine

@@ -196,7 +196,7 @@ WrappableObject* FormControlsCollection::NamedGetter(const InternedString& name)
 
 RadioNodeList* FormControlsCollection::RadioNodeListFor(const InternedString& name) {
   return static_cast<RadioNodeList*>(
-      static_cast<ParentNode*>(root())->EnsureCachedCollection(kRadioNodeListType, name));
+      static_cast<Element*>(root())->EnsureNamedCollection(kRadioNodeListType, name));
 }
 
 void RegisterFormCollectionCreators() {

@@ -44,7 +44,15 @@ void RadioGroup::Add(InputElement* button) {
   bool was_valid = IsValid();
   SetRequired(button, HasRequired(button));
   // Step 4: a checked newcomer takes over.
+  const bool had_checked = checked_button_ != nullptr;
   if (button->checked() && checked_button_ != button) SetCheckedButton(button);
+  // The newcomer now takes the group's state rather than its own; when it brings the group its
+  // first checked button, every member's state changes.
+  if (had_checked != (checked_button_ != nullptr)) {
+    InvalidateMembersGroupState();
+  } else {
+    SchedulePseudoStateInvalidation(*button, kGroupCheckedPseudoState);
+  }
   // Step 5.
   if (was_valid != IsValid()) {
     RecheckAllButtons();
@@ -66,6 +74,10 @@ void RadioGroup::UpdateCheckedState(InputElement* button) {
   // a check that moves from one button to another leaves it as it was, so only a change of that
   // reaches every member, and a check costs the same however large the group.
   if (had_checked == (checked_button_ != nullptr)) return;
+  InvalidateMembersGroupState();
+}
+
+void RadioGroup::InvalidateMembersGroupState() {
   members_.ForEach(
       [](auto& bucket) { SchedulePseudoStateInvalidation(*bucket.key, kGroupCheckedPseudoState); });
 }
@@ -79,7 +91,12 @@ void RadioGroup::Remove(InputElement* button) {
   SetRequired(button, false);
   members_.Remove(members_.Find(button));
   // Step 3.
-  if (checked_button_ == button) checked_button_ = nullptr;
+  const bool removed_checked = checked_button_ == button;
+  if (removed_checked) checked_button_ = nullptr;
+  // Alone, the button's state is its own again; the members left without a checked button
+  // change too.
+  SchedulePseudoStateInvalidation(*button, kGroupCheckedPseudoState);
+  if (removed_checked) InvalidateMembersGroupState();
   // Steps 4-5: alone, the removed button is valid again.
   if (members_.size() > 0 && was_valid != IsValid()) RecheckAllButtons();
   if (!was_valid) button->MarkValidityDirty();

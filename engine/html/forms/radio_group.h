@@ -53,6 +53,9 @@ class RadioGroup {
   void SetRequired(InputElement* button, bool required);
   // `button` becomes the checked button; the previous one is unchecked.
   void SetCheckedButton(InputElement* button);
+  // Schedules the group-state restyle of every member (the group gained or lost its checked
+  // button).
+  void InvalidateMembersGroupState();
 
   OpenHashTable<PointerKeyTraits<InputElement>, uint8_t> members_;
   InputElement* checked_button_ = nullptr;

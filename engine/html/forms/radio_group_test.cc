@@ -17,10 +17,10 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/ref_string_utf8.h"
-#include "engine/html/forms/radio_node_list.h"
-#include "engine/html/forms/test/form_test_support.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/elements/image_element.h"
+#include "engine/html/forms/radio_node_list.h"
+#include "engine/html/forms/test/form_test_support.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -173,6 +173,45 @@ TEST_F(RadioGroupTest, CheckedStateChangesInvalidateEveryMembersGroupState) {
     style.seen.clear();
     group->UpdateCheckedState(c.button);
     document()->SetLifecycleState(lifecycle);
+    std::vector<std::string> group_state;
+    for (const std::string& entry : style.seen) {
+      if (entry.rfind("36 ", 0) == 0) group_state.push_back(entry);
+    }
+    std::sort(group_state.begin(), group_state.end());
+    EXPECT_EQ(group_state, c.expected);
+  }
+}
+
+// Joining or leaving a group changes the button's own group state (alone, an unchecked button is
+// indeterminate), and a checked button joining or leaving changes every member's.
+TEST_F(RadioGroupTest, JoiningAndLeavingInvalidateTheGroupState) {
+  RadioGroup* group = MakeGarbageCollected<RadioGroupRegistry>()->EnsureGroup(Str("g"));
+  InputElement* a = NewRadio({{"id", "a"}, {"checked", ""}});
+  InputElement* b = NewRadio({{"id", "b"}});
+  InputElement* c = NewRadio({{"id", "c"}});
+  group->Add(b);
+  PseudoStateRecorder style;
+  ScopedDomServices scope({.style = &style});
+  struct Case {
+    InputElement* button;
+    bool add;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {a, true, {"36 a", "36 b"}},   // the first checked button arrives
+      {c, true, {"36 c"}},           // an unchecked one joins a checked group
+      {c, false, {"36 c"}},          // and leaves it
+      {a, false, {"36 a", "36 b"}},  // the checked button leaves
+      {c, true, {"36 c"}},           // an unchecked one joins a group without one
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    style.seen.clear();
+    if (c.add) {
+      group->Add(c.button);
+    } else {
+      group->Remove(c.button);
+    }
     std::vector<std::string> group_state;
     for (const std::string& entry : style.seen) {
       if (entry.rfind("36 ", 0) == 0) group_state.push_back(entry);

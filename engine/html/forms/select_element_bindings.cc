@@ -1,9 +1,10 @@
 // The script interfaces of the select family: HTMLSelectElement (value, selectedIndex, length,
 // options, selectedOptions, type, multiple, size, name, disabled, required, form, add, remove,
-// item, namedItem, validity checks and the indexed getter and setter), HTMLOptionElement (value,
-// text, label, selected, defaultSelected, disabled, index, form), HTMLOptGroupElement (disabled,
-// label), HTMLOptionsCollection (length, selectedIndex, item, namedItem, add, remove, the indexed
-// getter and setter) and the Option constructor, whose prototype is HTMLOptionElement's.
+// item, namedItem, validity, the validity checks and the indexed getter and setter),
+// HTMLOptionElement (value, text, label, selected, defaultSelected, disabled, index, form),
+// HTMLOptGroupElement (disabled, label), HTMLOptionsCollection (length, selectedIndex, item,
+// namedItem, add, remove, the indexed getter and setter) and the Option constructor, whose
+// prototype is HTMLOptionElement's.
 //
 // Script arguments are converted first; an option setter given anything but an option or null is
 // a TypeError. Main thread only.
@@ -34,11 +35,15 @@
 #include "engine/html/window_object.h"
 
 namespace engine {
+
+// The select's validity object: the ValidityState objects every form control has
+// (form_bindings.cc).
+void ReturnFormControlValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
 namespace {
 
-using element_bindings::ReturnWrapper;
 using element_bindings::HolderOf;
 using element_bindings::ReturnString;
+using element_bindings::ReturnWrapper;
 using element_bindings::TraceNodeWrappersOf;
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
@@ -279,6 +284,18 @@ void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+void SelectValidityGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (HolderOf<SelectElement>(info) != nullptr) ReturnFormControlValidity(info);
+}
+
+// reportValidity: as checkValidity, and an invalid select that is not handled takes the focus
+// and shows its message (or, without a box to show it at, is named on the console).
+void ReportValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (SelectElement* select = HolderOf<SelectElement>(info)) {
+    info.GetReturnValue().Set(select->ReportValidity());
+  }
+}
+
 // checkValidity: an invalid select gets a cancelable invalid event, and the answer is false.
 void CheckValidityMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   SelectElement* select = HolderOf<SelectElement>(info);
@@ -428,6 +445,7 @@ const MemberEntry kSelectAccessors[] = {
     {"form", &SelectFormGetter, nullptr, nullptr, nullptr, kReader},
     {"willValidate", &WillValidateGetter, nullptr, nullptr, nullptr, kReader},
     {"validationMessage", &ValidationMessageGetter, nullptr, nullptr, nullptr, kReader},
+    {"validity", &SelectValidityGetter, nullptr, nullptr, nullptr, kReader},
 };
 
 const MethodEntry kSelectMethods[] = {
@@ -436,7 +454,7 @@ const MethodEntry kSelectMethods[] = {
     {"item", &SelectItemMethod, 1, kMethod},
     {"namedItem", &SelectNamedItemMethod, 1, kMethod},
     {"checkValidity", &CheckValidityMethod, 0, kMethod},
-    {"reportValidity", &CheckValidityMethod, 0, kMethod},
+    {"reportValidity", &ReportValidityMethod, 0, kMethod},
     {"setCustomValidity", &SetCustomValidityMethod, 1, kMethod},
 };
 

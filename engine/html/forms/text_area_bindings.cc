@@ -21,7 +21,7 @@
 
 namespace engine {
 
-void ReturnTextAreaValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
+void ReturnFormControlValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
 
 namespace {
 
@@ -152,7 +152,7 @@ void WillValidateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void ValidityGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (HolderOf<TextAreaElement>(info) != nullptr) ReturnTextAreaValidity(info);
+  if (HolderOf<TextAreaElement>(info) != nullptr) ReturnFormControlValidity(info);
 }
 
 void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {

@@ -86,8 +86,15 @@ const HandlerCase kCases[] = {
      "[typeof window.onpopstate, window.onload(), String(document.body.onpopstate())].join()",
      "function,2,1"},
     {"other elements have none of the window's own handlers", kDiv,
-     "a.onpopstate = () => 1; [String(a.onpopstate), String(window.onpopstate)].join()",
-     "undefined,null"},
+     "const had = ['onpopstate' in a, 'onhashchange' in HTMLElement.prototype];"
+     "a.onpopstate = () => 1; [...had, typeof a.onpopstate, String(window.onpopstate)].join()",
+     "false,false,function,null"},
+    {"the body and frameset interfaces carry the window's own handlers", kDiv,
+     "const f = () => 1; document.body.onhashchange = f;"
+     "[HTMLBodyElement.prototype.hasOwnProperty('onunload'),"
+     " HTMLFrameSetElement.prototype.hasOwnProperty('onunload'), window.onhashchange === f,"
+     " document.body.hasOwnProperty('onhashchange')].join()",
+     "true,true,true,false"},
     {"the document's handler runs as the event bubbles", kDiv,
      "document.onclick = function (e) { log.push(this === document, e.target === a); };"
      "a.click(); [log.join(), document.onclick !== null, String(document.onpopstate)].join(';')",
