@@ -651,6 +651,12 @@ EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
   return WindowOfDocument(document);
 }
 
+void HtmlElementFactoryHooks::DispatchEventAt(Document& document, Event* event) {
+  if (WindowObject* window = WindowOfDocument(document)) {
+    (void)window->DispatchEventWithTarget(event, &document);
+  }
+}
+
 ScriptTimerRegistry* HtmlElementFactoryHooks::TimersOf(Document& document) {
   WindowObject* window = WindowOfDocument(document);
   return window != nullptr ? &window->timers() : nullptr;
