@@ -42,10 +42,6 @@ bool AdoptEntryDocument(Document* document, Document* entry, BindingErrorState* 
 
 }  // namespace
 
-void DomHtmlHooks::DispatchEventAt(Document& document, Event* event) {
-  if (EventTarget* window = WindowOf(document)) (void)window->DispatchTrustedEvent(event);
-}
-
 bool Document::DynamicMarkupInsertionRefused(BindingErrorState* errors) const {
   if (imports_master_ != nullptr && imports_master_ != this) {
     errors->ThrowDomException(kInvalidStateErrorCode, "An imported document cannot be written to.");
@@ -279,7 +275,9 @@ bool Document::DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload
   if (load_event_progress_ == kBeforeUnloadInProgress) return false;
   Event* event = Event::CreateCancelableNonBubbling(EventType("beforeunload"));
   load_event_progress_ = kBeforeUnloadInProgress;
-  DomServices::Current().html->DispatchEventAt(*this, event);
+  if (!DomServices::Current().html->DispatchEventAt(*this, event)) {
+    (void)window->DispatchTrustedEvent(event);
+  }
   load_event_progress_ = kBeforeUnloadCompleted;
   // A handler asks the user by cancelling the event (or by giving it a return value, which
   // the window's event class turns into the same).

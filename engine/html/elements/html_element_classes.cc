@@ -651,10 +651,11 @@ EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
   return WindowOfDocument(document);
 }
 
-void HtmlElementFactoryHooks::DispatchEventAt(Document& document, Event* event) {
-  if (WindowObject* window = WindowOfDocument(document)) {
-    (void)window->DispatchEventWithTarget(event, &document);
-  }
+bool HtmlElementFactoryHooks::DispatchEventAt(Document& document, Event* event) {
+  WindowObject* window = WindowOfDocument(document);
+  if (window == nullptr) return false;
+  (void)window->DispatchEventWithTarget(event, &document);
+  return true;
 }
 
 ScriptTimerRegistry* HtmlElementFactoryHooks::TimersOf(Document& document) {
