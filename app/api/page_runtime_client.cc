@@ -155,14 +155,19 @@ class WindowInterfaceObjects {
       if (!names->Get(context, i).ToLocal(&name) || !name->IsString()) continue;
       v8::String::Utf8Value text(isolate, name);
       // Interface objects are the constructors named with a capital; the window's
-      // structuredClone stays too, as only the engine's clone knows the engine's objects.
+      // structuredClone stays too, as only the engine's clone knows the engine's objects, and so
+      // do the window's timers: a page's setTimeout is the window's own (a number handle, run as
+      // a task of the page, stopped with its frame, refused by the document's policy for code
+      // text); the runtime's timers stay reachable through its timers module.
       if (*text == nullptr) continue;
       const bool window_clone = std::string_view(*text) == "structuredClone";
-      if (!window_clone && ((*text)[0] < 'A' || (*text)[0] > 'Z')) continue;
+      const bool window_timer = IsWindowTimerName(*text);
+      if (!window_clone && !window_timer && ((*text)[0] < 'A' || (*text)[0] > 'Z')) continue;
       if (!global->Get(context, name).ToLocal(&value) || !value->IsFunction()) continue;
       Held held{v8::Global<v8::String>(isolate, name.As<v8::String>()),
                 v8::Global<v8::Value>(isolate, value),
-                {}};
+                {},
+                window_timer};
       v8::Local<v8::Function> getter;
       if (OwnGetter(context, global, name.As<v8::String>(), &getter)) {
         held.getter.Reset(isolate, getter);
@@ -192,7 +197,10 @@ class WindowInterfaceObjects {
           now->StrictEquals(window_value)) {
         continue;
       }
-      global->DefineOwnProperty(context, name, window_value, v8::DontEnum).IsNothing();
+      // The window's operations are enumerable, its interface objects not.
+      global
+          ->DefineOwnProperty(context, name, window_value, held.operation ? v8::None : v8::DontEnum)
+          .IsNothing();
     }
   }
 
@@ -202,7 +210,14 @@ class WindowInterfaceObjects {
     v8::Global<v8::Value> value;
     // The getter of the window's own property when it is an accessor; empty otherwise.
     v8::Global<v8::Function> getter;
+    // A method of the window (its timers), not an interface object.
+    bool operation = false;
   };
+
+  static bool IsWindowTimerName(std::string_view name) {
+    return name == "setTimeout" || name == "setInterval" || name == "clearTimeout" ||
+           name == "clearInterval";
+  }
 
   // Whether `object` has an own accessor property `name` with a getter function, set into
   // `getter`. Reads the property's descriptor only: no getter is called.

@@ -135,14 +135,23 @@ void RuntimeLoopBridge::OnScriptCallCompleted(v8::Isolate* isolate) {
   if (bridge != nullptr && bridge->isolate_ == isolate) bridge->WakeForSoonerTimeout();
 }
 
+void RuntimeLoopBridge::OnMicrotasksCompleted(v8::Isolate* isolate, void* data) {
+  OnScriptCallCompleted(isolate);
+}
+
 void RuntimeLoopBridge::SetEnvironment(node::Environment* environment, v8::Isolate* isolate,
                                        v8::Local<v8::Context> context) {
   if (isolate_ != nullptr && isolate_ != isolate) {
     isolate_->RemoveCallCompletedCallback(&OnScriptCallCompleted);
+    isolate_->RemoveMicrotasksCompletedCallback(&OnMicrotasksCompleted);
     if (g_bridge_of_thread == this) g_bridge_of_thread = nullptr;
   }
   if (isolate != nullptr && isolate != isolate_) {
     isolate->AddCallCompletedCallback(&OnScriptCallCompleted);
+    // Reactions run by a checkpoint of their own (after an event listener returned inside the
+    // engine's microtask scope, where the call's end ran none) end no call: the checkpoint's end
+    // is heard instead, or a timer they set would wait for an unrelated wake.
+    isolate->AddMicrotasksCompletedCallback(&OnMicrotasksCompleted);
     g_bridge_of_thread = this;
   }
   environment_ = environment;

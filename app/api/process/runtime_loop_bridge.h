@@ -18,8 +18,10 @@
 // iteration that follows. Scripts that run outside an iteration (a page's own scripts, an event
 // raised from a task) may set timers the waiting poll does not know of: when the outermost script
 // call of the environment's isolate ends outside an iteration and the loop's next timeout is now
-// sooner than the poll's, the poll is woken (WakeUp may also be called directly). Tasks posted by
-// the polling thread carry a weak link: once the bridge is gone they do nothing.
+// sooner than the poll's, the poll is woken; so it is when a microtask checkpoint ends, since
+// reactions that a checkpoint of the engine runs end no script call (WakeUp may also be called
+// directly). Tasks posted by the polling thread carry a weak link: once the bridge is gone they do
+// nothing.
 //
 // Threads: everything but the polling loop runs on the owning thread. The bridge owns its polling
 // thread and, for a worker, its own loop; the environment is not owned.
@@ -125,6 +127,8 @@ class RuntimeLoopBridge {
   // The isolate's outermost script call ended: wakes the poll when a timer set outside an
   // iteration is due before the poll would return.
   static void OnScriptCallCompleted(v8::Isolate* isolate);
+  // A microtask checkpoint of the isolate ended: the same, for timers its reactions set.
+  static void OnMicrotasksCompleted(v8::Isolate* isolate, void* data);
   void WakeForSoonerTimeout();
 
   const Kind kind_;

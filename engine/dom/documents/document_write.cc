@@ -75,7 +75,7 @@ MarkupDocumentParser* Document::ImplicitOpen() {
 
 MarkupDocumentParser* Document::CreateParser() {
   if (!IsHtmlDocument()) return nullptr;
-  return MarkupDocumentParser::Create(this);
+  return CreateMarkupDocumentParserForDocument(this, parser_sync_policy_);
 }
 
 MarkupDocumentParser* Document::ImplicitOpen(int32_t policy) {
@@ -85,6 +85,8 @@ MarkupDocumentParser* Document::ImplicitOpen(int32_t policy) {
     compatibility_mode_ = kNoQuirksMode;
     compiled_selector_cache_.reset();
   }
+  // The page's choice is synchronous parsing for a document whose page asks for it.
+  if (policy == 0 && PageSupplementFlag()) policy = kSynchronousParsing;
   parser_sync_policy_ = policy;
   timing_marks_.MarkDomLoading();
   EnsureParserTimingRecord().MarkParserStart(
@@ -133,7 +135,9 @@ void Document::OpenSteps() {
   RemoveAllEventListenersRecursively();
   ImplicitOpen(kSynchronousParsing);
   if (parser_ != nullptr) parser()->set_created_by_script();
-  if (load_event_progress_ != 1 && PageDismissalType() == 0) load_event_progress_ = 0;
+  if (load_event_progress_ != kLoadEventInProgress && PageDismissalType() == 0) {
+    load_event_progress_ = kLoadEventNotRun;
+  }
 }
 
 void Document::SetContent(const RefString& text) {
@@ -157,8 +161,8 @@ void Document::Close() {
 }
 
 void Document::ImplicitClose() {
-  if (load_event_progress_ == 1 || parser_ == nullptr) return;
-  load_event_progress_ = 1;
+  if (load_event_progress_ == kLoadEventInProgress || parser_ == nullptr) return;
+  load_event_progress_ = kLoadEventInProgress;
   // Only an XML parser reports well-formed input; the markup parser never does.
   well_formed_ = false;
   DetachParser();
@@ -166,7 +170,7 @@ void Document::ImplicitClose() {
   if (DomServices::Current().html->WindowOf(*this) == nullptr) {
     if (ready_state_ != kReadyStateComplete) SetReadyState(kReadyStateComplete);
   }
-  load_event_progress_ = 2;
+  load_event_progress_ = kLoadEventCompleted;
   if (frame_ != nullptr && layout_view_ != nullptr) {
     if (NodeObserverCache* cache = GetNodeObserverCache()) {
       cache->DidCompleteLoad(this, TopDocument() == this);
@@ -251,13 +255,13 @@ void Document::WriteLineStrings(const std::vector<RefString>& texts, Document* e
 
 int32_t Document::PageDismissalType() const {
   switch (load_event_progress_) {
-    case 3:
+    case kBeforeUnloadInProgress:
       return 1;
-    case 5:
+    case kPageHideInProgress:
       return 2;
-    case 6:
+    case kUnloadVisibilityChangeInProgress:
       return 3;
-    case 7:
+    case kUnloadInProgress:
       return 4;
     default:
       return 0;
@@ -268,11 +272,13 @@ bool Document::DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload
                                          bool is_reload, bool* did_ask) {
   EventTarget* window = DomServices::Current().html->WindowOf(*this);
   if (window == nullptr || Body() == nullptr) return true;
-  if (load_event_progress_ == 3) return false;
+  if (load_event_progress_ == kBeforeUnloadInProgress) return false;
   Event* event = Event::CreateCancelableNonBubbling(EventType("beforeunload"));
-  load_event_progress_ = 3;
-  (void)window->DispatchTrustedEvent(event);
-  load_event_progress_ = 4;
+  load_event_progress_ = kBeforeUnloadInProgress;
+  if (!DomServices::Current().html->DispatchEventAt(*this, event)) {
+    (void)window->DispatchTrustedEvent(event);
+  }
+  load_event_progress_ = kBeforeUnloadCompleted;
   // A handler asks the user by cancelling the event (or by giving it a return value, which
   // the window's event class turns into the same).
   if (frame_ == nullptr || !event->DefaultPrevented() || !confirm) return true;
@@ -301,19 +307,19 @@ void Document::DispatchUnloadEvents(const std::function<void(Event*)>& dispatch_
       (void)window->DispatchTrustedEvent(event);
     }
   };
-  if (load_event_progress_ <= 7) {
-    if (load_event_progress_ < 5) {
-      load_event_progress_ = 5;
+  if (load_event_progress_ <= kUnloadInProgress) {
+    if (load_event_progress_ < kPageHideInProgress) {
+      load_event_progress_ = kPageHideInProgress;
       dispatch(CreatePageTransitionEvent(EventType("pagehide"), /*persisted=*/false));
     }
     if (frame_ != nullptr) {
       int32_t visibility = PageVisibilityState();
-      load_event_progress_ = 6;
+      load_event_progress_ = kUnloadVisibilityChangeInProgress;
       if (visibility != kPageVisibilityHidden) DidChangeVisibilityState();
-      load_event_progress_ = 7;
+      load_event_progress_ = kUnloadInProgress;
       dispatch(Event::CreateWithCurrentTime(EventType("unload"), false, false));
     }
-    load_event_progress_ = 8;
+    load_event_progress_ = kUnloadCompleted;
   }
   RemoveAllEventListenersRecursively();
   --ignore_opens_during_unload_count_;

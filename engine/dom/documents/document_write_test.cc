@@ -107,13 +107,30 @@ TEST_F(DocumentWriteTest, AWriteWithoutAParserOpensTheDocumentAndCloseCompletesI
   document()->Close();
   EXPECT_EQ(document()->parser(), nullptr);
   EXPECT_EQ(document()->ready_state(), kReadyStateComplete);
-  EXPECT_EQ(document()->load_event_progress(), 2);
+  EXPECT_EQ(document()->load_event_progress(), kLoadEventCompleted);
   EXPECT_EQ(Tree(),
             "#document\n  <html>\n    <head>\n      <title>\n        \"t\"\n    <body>\n"
             "      <p>\n        \"onetwo\\n\"\n");
   EXPECT_EQ(document()->FeatureUseCount(kDocumentWriteFeature), 3);
   // Interactive, then complete.
   EXPECT_EQ(log.size(), 2u);
+}
+
+// The page's choice of parsing (policy 0) is synchronous for a document whose page asks for it;
+// a policy given outright stays.
+TEST_F(DocumentWriteTest, ThePagesChoiceOfParsingIsSynchronousWhereThePageAsksForIt) {
+  const struct {
+    bool page_asks;
+    int32_t given;
+    int32_t kept;
+  } kCases[] = {{false, 0, 0}, {true, 0, 1}, {true, 1, 1}, {false, 1, 1}};
+  for (const auto& c : kCases) {
+    document()->SetPageSupplementFlag(c.page_asks);
+    ASSERT_NE(document()->ImplicitOpen(c.given), nullptr);
+    EXPECT_EQ(document()->parser_sync_policy(), c.kept) << c.page_asks << " " << c.given;
+    EXPECT_EQ(document()->parsing_state(), kParsingStateParsing);
+    document()->DetachParserAndComplete();
+  }
 }
 
 TEST_F(DocumentWriteTest, NestedWritesPastTheLimitStaySilentUntilTheOutermostWrite) {

@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -35,12 +36,13 @@ namespace {
 std::atomic<EventClockOverride> g_clock_override{nullptr};
 
 // The ten event types whose trusted events stop at built-in and legacy shadow roots, compared by
-// record. Made on the main thread on first use and kept for the process.
+// record. Made on each thread's first use (every event constructed there asks, a worker's too):
+// a text and its record belong to the thread that made them.
 bool IsScopedEventType(const InternedString& type) {
-  static const InternedString* const kScopedTypes = [] {
+  static thread_local const std::array<InternedString, 10> kScopedTypes = [] {
     static const char* const kNames[] = {"abort",  "change", "error",       "load",       "reset",
                                          "resize", "scroll", "selectstart", "slotchange", "select"};
-    auto* names = new InternedString[std::size(kNames)];
+    std::array<InternedString, 10> names;
     for (size_t i = 0; i < std::size(kNames); ++i) names[i] = InternedString(kNames[i]);
     return names;
   }();

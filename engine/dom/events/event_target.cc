@@ -150,21 +150,23 @@ void CountEventTargetFeature(const EventTarget* target, uint16_t feature_id) {
 }
 
 void CountListenerTypeFeature(const EventTarget* target, const InternedString& type) {
-  static const InternedString* const kPointerTypes = new InternedString[10]{
+  // Each thread its own: a text and its record belong to the thread that made them, and workers
+  // run this on their threads too.
+  static thread_local const InternedString kPointerTypes[10] = {
       InternedString("pointerdown"),       InternedString("pointerup"),
       InternedString("pointermove"),       InternedString("pointerover"),
       InternedString("pointerout"),        InternedString("pointerenter"),
       InternedString("pointerleave"),      InternedString("pointercancel"),
       InternedString("gotpointercapture"), InternedString("lostpointercapture")};
-  static const InternedString* const kSubtreeModified = new InternedString("DOMSubtreeModified");
-  static const InternedString* const kNodeInserted = new InternedString("DOMNodeInserted");
-  static const InternedString* const kNodeRemoved = new InternedString("DOMNodeRemoved");
+  static thread_local const InternedString kSubtreeModified("DOMSubtreeModified");
+  static thread_local const InternedString kNodeInserted("DOMNodeInserted");
+  static thread_local const InternedString kNodeRemoved("DOMNodeRemoved");
   uint16_t feature = 0;
-  if (type == *kSubtreeModified) {
+  if (type == kSubtreeModified) {
     feature = kSubtreeModifiedListenerFeature;
-  } else if (type == *kNodeInserted) {
+  } else if (type == kNodeInserted) {
     feature = kNodeInsertedListenerFeature;
-  } else if (type == *kNodeRemoved) {
+  } else if (type == kNodeRemoved) {
     feature = kNodeRemovedListenerFeature;
   } else {
     for (int i = 0; i < 10; ++i) {

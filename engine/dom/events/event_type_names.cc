@@ -3,8 +3,9 @@
 namespace engine {
 namespace {
 
-EventTypeNames* MakeEventTypeNames() {
-  auto* names = new EventTypeNames();
+EventTypeNames MakeEventTypeNames() {
+  EventTypeNames made;
+  EventTypeNames* names = &made;
   names->animationend = InternedString("animationend");
   names->animationiteration = InternedString("animationiteration");
   names->animationstart = InternedString("animationstart");
@@ -27,14 +28,16 @@ EventTypeNames* MakeEventTypeNames() {
   names->webkit_animation_start = InternedString("webkitAnimationStart");
   names->webkit_transition_end = InternedString("webkitTransitionEnd");
   names->wheel = InternedString("wheel");
-  return names;
+  return made;
 }
 
 }  // namespace
 
 const EventTypeNames& GetEventTypeNames() {
-  static const EventTypeNames* names = MakeEventTypeNames();
-  return *names;
+  // Each thread its own: a text and its record belong to the thread that made them, and workers
+  // run this on their threads too.
+  static thread_local const EventTypeNames names = MakeEventTypeNames();
+  return names;
 }
 
 }  // namespace engine

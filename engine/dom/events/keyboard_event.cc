@@ -22,12 +22,14 @@ void ConstructKeyboardEvent(const v8::FunctionCallbackInfo<v8::Value>& info);
 namespace {
 
 const RefString& KeyEventType(int32_t kind) {
-  static const RefString* const kKeyUp = new RefString(InternedString("keyup").string());
-  static const RefString* const kKeyPress = new RefString(InternedString("keypress").string());
-  static const RefString* const kKeyDown = new RefString(InternedString("keydown").string());
-  if (kind == runtime_base::kInputKeyRelease) return *kKeyUp;
-  if (kind == runtime_base::kInputCharacter) return *kKeyPress;
-  return *kKeyDown;
+  // Each thread its own: a text and its record belong to the thread that made them, and workers
+  // run this on their threads too.
+  static thread_local const RefString kKeyUp = InternedString("keyup").string();
+  static thread_local const RefString kKeyPress = InternedString("keypress").string();
+  static thread_local const RefString kKeyDown = InternedString("keydown").string();
+  if (kind == runtime_base::kInputKeyRelease) return kKeyUp;
+  if (kind == runtime_base::kInputCharacter) return kKeyPress;
+  return kKeyDown;
 }
 
 KeyboardEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {

@@ -54,9 +54,11 @@ uint32_t WrappedInteger(double value) {
 }
 
 bool IsEnterOrLeave(const RefString& type) {
-  static const InternedString* const kEnter = new InternedString("mouseenter");
-  static const InternedString* const kLeave = new InternedString("mouseleave");
-  return type == kEnter->string() || type == kLeave->string();
+  // Each thread its own: a text and its record belong to the thread that made them, and workers
+  // run this on their threads too.
+  static thread_local const InternedString kEnter("mouseenter");
+  static thread_local const InternedString kLeave("mouseleave");
+  return type == kEnter.string() || type == kLeave.string();
 }
 
 MouseEvent* HolderEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {

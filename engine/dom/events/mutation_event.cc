@@ -1,6 +1,7 @@
-#include "engine/bindings/support/wrapper_type_record.h"
 #include "engine/dom/events/mutation_event.h"
+#include "engine/bindings/support/wrapper_type_record.h"
 
+#include <array>
 #include <iterator>
 
 #include "engine/heap/gc_allocation.h"
@@ -8,11 +9,13 @@
 namespace engine {
 
 const RefString& LegacyMutationEventName(LegacyMutationEventType type) {
-  static const RefString* const kNames = [] {
+  // Each thread its own: a text and its record belong to the thread that made them, and workers
+  // run this on their threads too.
+  static thread_local const std::array<RefString, 6> kNames = [] {
     static const char* const kTexts[] = {"DOMNodeInserted",    "DOMNodeInsertedIntoDocument",
                                          "DOMNodeRemoved",     "DOMNodeRemovedFromDocument",
                                          "DOMSubtreeModified", "DOMCharacterDataModified"};
-    auto* names = new RefString[std::size(kTexts)];
+    std::array<RefString, 6> names;
     for (size_t i = 0; i < std::size(kTexts); ++i) names[i] = InternedString(kTexts[i]).string();
     return names;
   }();
@@ -41,6 +44,8 @@ void MutationEvent::Trace(GcTracer* tracer) const {
 
 // The wrapper type record; the bindings fill in its operations
 // (engine/bindings/support/wrapper_type_record.h).
-constinit WrapperTypeRecord MutationEvent::kWrapperTypeRecord = {kEngineOwnedWrapperTag, nullptr, nullptr, nullptr, nullptr, "MutationEvent", kWrapperClassIdOther << 1};
+constinit WrapperTypeRecord MutationEvent::kWrapperTypeRecord = {
+    kEngineOwnedWrapperTag,   nullptr, nullptr, nullptr, nullptr, "MutationEvent",
+    kWrapperClassIdOther << 1};
 
 }  // namespace engine

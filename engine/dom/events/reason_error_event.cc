@@ -2,6 +2,7 @@
 
 #include <v8.h>
 
+#include <array>
 #include <iterator>
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -31,10 +32,10 @@ RefString EmptyText() {
 }  // namespace
 
 RefString ErrorReasonWord(int32_t kind) {
-  // Made under the thread-safe static initialisation, all at once, and never released.
-  static const RefString* const words = [] {
-    // Leaked on purpose: the words outlive every event, up to the process's exit.
-    auto* table = new RefString[kErrorReasonKindCount];
+  // Made all at once on each thread's first use: a text and its count belong to the thread that
+  // made them, and a copy handed out adds to that count.
+  static thread_local const std::array<RefString, kErrorReasonKindCount> words = [] {
+    std::array<RefString, kErrorReasonKindCount> table;
     for (int32_t i = 0; i < kErrorReasonKindCount; ++i) MakeRefString(&table[i], kReasonWords[i]);
     return table;
   }();

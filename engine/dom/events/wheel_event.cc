@@ -134,14 +134,16 @@ WheelEvent* WheelEvent::CreateEmpty() { return MakeGarbageCollected<WheelEvent>(
 
 WheelEvent* WheelEvent::CreateFromNative(const runtime_base::WheelEventRecord& native,
                                          EventTarget* view) {
-  static const InternedString* const kWheel = new InternedString("wheel");
+  // Each thread its own: a text and its record belong to the thread that made them, and workers
+  // run this on their threads too.
+  static thread_local const InternedString kWheel("wheel");
   UIEventInit init;
   init.bubbles = true;
   init.cancelable = native.scroll_state[kWheelStateDispatchKind] == 0;
   init.composed = true;
   init.view = view;
   auto* event = MakeGarbageCollected<WheelEvent>(
-      kWheel->string(), init, EventTimeFromInputTimeStamp(native.mouse.header.time_stamp));
+      kWheel.string(), init, EventTimeFromInputTimeStamp(native.mouse.header.time_stamp));
   event->FillFromNativeInput(native.mouse, RefString(), nullptr);
   event->wheel_delta_x_ = TruncatedClamped(native.ticks_x * kWheelTickMultiplier);
   event->wheel_delta_y_ = TruncatedClamped(native.ticks_y * kWheelTickMultiplier);

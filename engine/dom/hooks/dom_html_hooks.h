@@ -33,6 +33,7 @@ class Document;
 class EventTarget;
 class ExecutionContext;
 class Element;
+class Event;
 class HtmlElement;
 class MutablePropertySet;
 class PropertySet;
@@ -110,6 +111,10 @@ class DomHtmlHooks {
   virtual void ClearPreloads(Document& document) {}
   // The document's window (the view of the user-interface events made for its nodes), or null.
   virtual EventTarget* WindowOf(Document& document) { return nullptr; }
+  // Dispatches `event` trusted at the listeners of the document's window with the document as
+  // its target (before-unload); true when dispatched. False without an HTML layer, and the
+  // caller then dispatches it at the window itself.
+  virtual bool DispatchEventAt(Document& document, Event* event) { return false; }
   // The script timers of the document's window (made on first request), or null without one.
   virtual ScriptTimerRegistry* TimersOf(Document& document) { return nullptr; }
   // The clock of the document's window (its performance timeline, in milliseconds) into `now`;

@@ -197,9 +197,24 @@ inline constexpr int32_t kNoQuirksMode = 2;
 inline constexpr int32_t kReadyStateLoading = 0;
 inline constexpr int32_t kReadyStateInteractive = 1;
 inline constexpr int32_t kReadyStateComplete = 2;
-inline constexpr int32_t kParsingStateParsing = 0;
-inline constexpr int32_t kParsingStateContentLoaded = 1;
-inline constexpr int32_t kParsingStateFinished = 2;
+// Where the document's parsing is: parsing, dispatching DOMContentLoaded, finished.
+enum ParsingState : int32_t {
+  kParsingStateParsing = 0,
+  kParsingStateContentLoaded = 1,
+  kParsingStateFinished = 2,
+};
+// How far the document's load and unload events went, in the order they run.
+enum LoadEventProgress : int32_t {
+  kLoadEventNotRun = 0,
+  kLoadEventInProgress = 1,
+  kLoadEventCompleted = 2,
+  kBeforeUnloadInProgress = 3,
+  kBeforeUnloadCompleted = 4,
+  kPageHideInProgress = 5,
+  kUnloadVisibilityChangeInProgress = 6,
+  kUnloadInProgress = 7,
+  kUnloadCompleted = 8,
+};
 
 // The legacy mutation-event listener bits of a document.
 inline constexpr uint16_t kSubtreeModifiedListener = 0x1;
@@ -646,6 +661,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   int32_t write_nesting_depth() const { return write_nesting_depth_; }
   bool write_recursion_exceeded() const { return write_recursion_exceeded_; }
   int32_t parser_sync_policy() const { return parser_sync_policy_; }
+  // Set for documents of a page whose settings ask for synchronous parsing whenever the page's
+  // choice (policy 0) is asked for: an implicit open then parses synchronously.
+  bool PageSupplementFlag() const { return page_supplement_flag_; }
+  void SetPageSupplementFlag(bool set) { page_supplement_flag_ = set; }
   bool well_formed() const { return well_formed_; }
   // While positive, writes without an insertion point are ignored (with a warning) instead of
   // reopening the document; while the other is positive, open, write and close report code 9.
@@ -1459,6 +1478,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   bool exec_command_running_ = false;
   bool write_recursion_exceeded_ = false;
   int32_t parser_sync_policy_ = 0;
+  bool page_supplement_flag_ = false;
   bool well_formed_ = false;
   int32_t ignore_opens_during_unload_count_ = 0;
   uint32_t ignored_write_warnings_ = 0;

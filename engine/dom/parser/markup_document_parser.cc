@@ -52,6 +52,14 @@ MarkupDocumentParser* MarkupDocumentParser::Create(Document* document) {
   return MakeGarbageCollected<MarkupDocumentParser>(document, document, nullptr, 1, false);
 }
 
+MarkupDocumentParser* CreateMarkupDocumentParserForDocument(Document* document,
+                                                            int32_t sync_policy) {
+  // Every policy parses on the document's thread as the input arrives: the policy is the
+  // document's record of what was asked (Document::parser_sync_policy).
+  (void)sync_policy;
+  return MarkupDocumentParser::Create(document);
+}
+
 // The markup parser is the only document parser there is.
 MarkupDocumentParser* Document::parser() const {
   return static_cast<MarkupDocumentParser*>(parser_);
@@ -475,18 +483,17 @@ void MarkupDocumentParser::Detach() {
 // scripts that waited for its style sheets, through these
 // (engine/dom/nodes/document_hooks.h).
 [[maybe_unused]] const bool kParserDocumentHooksFilledIn = [] {
-  SetDocumentHooks({.parser_tasks_paused =
-                        [](Document& document, bool paused) {
-                          if (paused) {
-                            document.parser()->PauseScheduledTasks();
-                          } else {
-                            document.parser()->UnpauseScheduledTasks();
-                          }
-                        },
-                    .execute_scripts_waiting_for_resources =
-                        [](Document& document) {
-                          document.parser()->ExecuteScriptsWaitingForResources();
-                        }});
+  SetDocumentHooks(
+      {.parser_tasks_paused =
+           [](Document& document, bool paused) {
+             if (paused) {
+               document.parser()->PauseScheduledTasks();
+             } else {
+               document.parser()->UnpauseScheduledTasks();
+             }
+           },
+       .execute_scripts_waiting_for_resources =
+           [](Document& document) { document.parser()->ExecuteScriptsWaitingForResources(); }});
   return true;
 }();
 

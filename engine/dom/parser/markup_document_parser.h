@@ -304,6 +304,11 @@ class MarkupDocumentParser final : public DocumentParser,
   base::WeakLinkIssuerFor<MarkupDocumentParser> weak_links_{this};
 };
 
+// The parser of an HTML document for a synchronisation policy (0 the page's choice, 1
+// synchronous); every policy parses synchronously.
+MarkupDocumentParser* CreateMarkupDocumentParserForDocument(Document* document,
+                                                            int32_t sync_policy);
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_PARSER_MARKUP_DOCUMENT_PARSER_H_

@@ -652,6 +652,13 @@ EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
   return WindowOfDocument(document);
 }
 
+bool HtmlElementFactoryHooks::DispatchEventAt(Document& document, Event* event) {
+  WindowObject* window = WindowOfDocument(document);
+  if (window == nullptr) return false;
+  (void)window->DispatchEventWithTarget(event, &document);
+  return true;
+}
+
 ScriptTimerRegistry* HtmlElementFactoryHooks::TimersOf(Document& document) {
   WindowObject* window = WindowOfDocument(document);
   return window != nullptr ? &window->timers() : nullptr;

@@ -57,7 +57,6 @@
 #include "engine/html/location.h"
 #include "engine/html/performance.h"
 #include "engine/html/pop_state_event.h"
-#include "engine/html/script_exception_report.h"
 #include "engine/html/timers/script_timer.h"
 #include "engine/html/timers/timer_entry_checks.h"
 #include "engine/html/window/window_animation_frames.h"
@@ -495,17 +494,17 @@ class WindowTimerAction final : public TimerAction {
     }
     v8::Context::Scope in_context(context);
     {
+      // A throw is reported as uncaught, as from any callback of the page: an error event at the
+      // window (whose onerror may keep it quiet), then the console.
       v8::TryCatch try_catch(isolate_);
+      try_catch.SetVerbose(true);
       std::vector<v8::Local<v8::Value>> arguments;
       for (const auto& argument : arguments_) arguments.push_back(argument.Get(isolate_));
       v8::Local<v8::Value> result;
       // A guarded call, as for every callback of the page: the monitor of the page times it.
-      if (!CallScriptFunctionGuarded(
-              &result, function_.Get(isolate_), ResolveScriptContextOwner(context),
-              context->Global(), static_cast<int>(arguments.size()), arguments.data(), isolate_) &&
-          try_catch.HasCaught()) {
-        ReportScriptException(document, isolate_, try_catch);
-      }
+      (void)CallScriptFunctionGuarded(
+          &result, function_.Get(isolate_), ResolveScriptContextOwner(context), context->Global(),
+          static_cast<int>(arguments.size()), arguments.data(), isolate_);
     }
     // The reactions the callback queued run before the next timer's callback.
     PerformMicrotaskCheckpoint(isolate_);

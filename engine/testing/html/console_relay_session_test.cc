@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/time/time_values.h"
+#include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
@@ -30,10 +31,14 @@ class ConsoleRelaySessionTest : public RenderedFrameTest {
  protected:
   void SetUp() override {
     RenderedFrameTest::SetUp();
+    // As a page's engine does: what no script caught reaches the page's error hooks.
     InstallPageScriptErrorHooks();
+    isolate()->AddMessageListenerWithErrorLevel(&HandleMainThreadMessage,
+                                                v8::Isolate::kMessageAll);
   }
   void TearDown() override {
     session_.reset();
+    isolate()->RemoveMessageListeners(&HandleMainThreadMessage);
     UninstallPageScriptErrorHooks();
     RenderedFrameTest::TearDown();
   }

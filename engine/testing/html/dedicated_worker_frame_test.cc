@@ -17,6 +17,9 @@
 #include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/events/event_stand_ins.h"
+#include "engine/dom/events/event_target.h"
+#include "engine/dom/events/event_type_names.h"
+#include "engine/dom/events/mutation_event.h"
 #include "engine/dom/script_interfaces/worker_messaging_bindings.h"
 #include "engine/dom/workers/message_port.h"
 #include "engine/frame/page/frame_html_hooks.h"
@@ -224,6 +227,38 @@ TEST_F(DedicatedWorkerFrameTest, EventTypesMadeOnAnotherThreadFirstAreTheMainThr
   first.join();
   EXPECT_TRUE(error_type);
   EXPECT_TRUE(message_type);
+}
+
+// The same for the texts events compare types by: made on another thread first (as a worker's
+// listeners and events make them), each still names this thread's own record here.
+TEST_F(DedicatedWorkerFrameTest, EventTypeTablesMadeOnAnotherThreadFirstServeTheMainThread) {
+  std::promise<void> made;
+  std::promise<void> checked;
+  std::thread first([&] {
+    base::TaskLoop loop(base::TaskLoop::kTypeDefault);
+    EngineInstanceStarter starter;
+    (void)IsScrollBlockingType(InternedString("wheel"));
+    (void)Event::CreateCancelableNonBubbling(InternedString("load").string());
+    (void)LegacyMutationEventName(kDomNodeRemovedEvent);
+    made.set_value();
+    checked.get_future().wait();
+  });
+  made.get_future().wait();
+  const struct {
+    const char* what;
+    bool holds;
+  } kCases[] = {
+      {"wheel listeners block scrolling", IsScrollBlockingType(InternedString("wheel"))},
+      {"the type names table", GetEventTypeNames().touchstart == InternedString("touchstart")},
+      {"load stops at shadow roots",
+       Event::CreateCancelableNonBubbling(InternedString("load").string())
+           ->HasFlag(kEventScopedType)},
+      {"a mutation event's name", InternedString(LegacyMutationEventName(kDomNodeRemovedEvent)) ==
+                                      InternedString("DOMNodeRemoved")},
+  };
+  checked.set_value();
+  first.join();
+  for (const auto& c : kCases) EXPECT_TRUE(c.holds) << c.what;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/rendered_frame_fixture.h"
+#include "runtime_base/url/security_origin.h"
 
 namespace engine {
 namespace {
@@ -77,6 +78,26 @@ TEST_F(WindowListenerCountsTest, AChildFramesBeforeUnloadListenerOnlyCountsItsUs
   // A window that goes leaves the table, whatever its count.
   WindowListenerCountTable::RemoveWindow(top->window());
   EXPECT_TRUE(before_unload.empty());
+}
+
+// The before-unload event reaches the window's listeners with the document as its target; a
+// listener that cancels it asks the user, and a refusal keeps the page.
+TEST_F(WindowListenerCountsTest, BeforeUnloadTargetsTheDocumentAtTheWindowsListeners) {
+  InProcessFrame* frame = NewFrame("https", "a.example");
+  frame->LoadHtml("https://a.example/",
+                  runtime_base::SecurityOrigin::Create("https", "a.example", 0),
+                  "<body><script>var seen = [];"
+                  "addEventListener('beforeunload', (e) => {"
+                  "  seen.push(e.target === document, e.currentTarget === window, e.eventPhase);"
+                  "  e.preventDefault(); });</script>");
+  int asked = 0;
+  bool did_ask = false;
+  const bool proceed = frame->document()->DispatchBeforeUnloadEvent(
+      [&](bool) { return ++asked, false; }, /*is_reload=*/false, &did_ask);
+  EXPECT_FALSE(proceed);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(RunInFrame(frame, "seen.join()"), "true,true,2");
+  EXPECT_EQ(frame->document()->load_event_progress(), kBeforeUnloadCompleted);
 }
 
 // A window's console is its frame's while the frame is in a page: gone once the frame lets the
