@@ -116,6 +116,8 @@ inline constexpr char kNoNodeGivenMessage[] = "no node id, stable id or script o
 
 // The worker session agent's answers (kServerErrorCode).
 inline constexpr char kNoWorkerSessionMessage[] = "no worker session has that id";
+inline constexpr char kWorkerNotRunningMessage[] =
+    "the worker is not running, so it cannot take the message";
 
 // The breakpoint agent's answers (kServerErrorCode); the kind given follows the second.
 inline constexpr char kBreakpointNeedsNameMessage[] = "a breakpoint needs an event name";

@@ -106,8 +106,11 @@ ResponseStatus WorkerSessionAgent::ForwardMessageToWorker(const RefString& sessi
   if (connected == nullptr || connected->proxy == nullptr) {
     return ResponseStatus::ServerError(kNoWorkerSessionMessage);
   }
-  // Without a running thread the message is dropped; the command still succeeds.
-  connected->proxy->PostMessageToWorker(message);
+  // A worker whose thread does not run (yet, or any more) cannot take the message: the tool is
+  // told, rather than the message vanishing behind a success.
+  if (!connected->proxy->PostMessageToWorker(message)) {
+    return ResponseStatus::ServerError(kWorkerNotRunningMessage);
+  }
   return ResponseStatus::Success();
 }
 

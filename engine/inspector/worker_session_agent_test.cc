@@ -165,12 +165,12 @@ TEST_F(WorkerSessionAgentTest, MessagesGoBothWaysForConnectedSessionsOnly) {
   TestWorker waiting("w2", root_->document());
   worker.Start();
   (void)SetEnabled(true, false);
-  // A worker whose thread does not run yet is connected too, but its messages are dropped.
+  // A worker whose thread does not run yet is connected too, but its messages are refused.
   (void)waiting.proxy()->AnnounceStart();
 
   EXPECT_TRUE(Contains(Send(R"("w1")", R"("hi")"), R"("result":{})"));
   EXPECT_EQ(worker.queue().posted, (std::vector<std::string>{"hi"}));
-  EXPECT_TRUE(Contains(Send(R"("w2")", R"("x")"), R"("result":{})"));
+  EXPECT_TRUE(Contains(Send(R"("w2")", R"("x")"), "-32000"));
   EXPECT_TRUE(waiting.queue().posted.empty());
   EXPECT_TRUE(Contains(Send(R"("nope")", R"("x")"), "-32000"));
   EXPECT_TRUE(Contains(Send(R"("w1")", "7"), "-32602"));

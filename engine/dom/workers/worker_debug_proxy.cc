@@ -53,9 +53,10 @@ void WorkerDebugProxy::AnnounceEnd() {
   client_ = nullptr;
 }
 
-void WorkerDebugProxy::PostMessageToWorker(const RefString& message) {
-  if (!thread_running_ || queue_ == nullptr) return;
+bool WorkerDebugProxy::PostMessageToWorker(const RefString& message) {
+  if (!thread_running_ || queue_ == nullptr) return false;
   queue_->PostDebuggerMessage(message);
+  return true;
 }
 
 void WorkerDebugProxy::RelayFromWorker(const RefString& message) {

@@ -68,8 +68,8 @@ class WorkerDebugProxy {
   WorkerDebugProxyClient* client() const { return client_; }
 
   // A message for the worker's inspection session: posted to its debugger queue while its thread
-  // runs, dropped otherwise.
-  void PostMessageToWorker(const RefString& message);
+  // runs. False when it could not be posted (no running thread), so the sender can say so.
+  [[nodiscard]] bool PostMessageToWorker(const RefString& message);
   // A protocol message the worker sent: the connected client hears it.
   void RelayFromWorker(const RefString& message);
   // Writes the worker's timeline-started event for the trace capture `capture_id`.
