@@ -287,7 +287,7 @@ void MutationObserver::Deliver() {
   delivering_.insert(delivering_.end(), records.begin(), records.end());
   size_t mark = delivering_.size() - records.size();
   // The debugger sees one task per delivery, named by its first record; the other records'
-  // tasks end with it.
+  // tasks end with it: they are cancelled, so that none of them stays scheduled for ever.
   const MutationRecord* task = records.front();
   EngineDebuggerLink* link = DebuggerOf(this);
   if (link != nullptr) link->AsyncTaskStarted(task);
@@ -295,7 +295,8 @@ void MutationObserver::Deliver() {
   if (delegate_ != nullptr) delegate_->Deliver(records, *this);
   if (link != nullptr) {
     link->AsyncTaskFinished(task);
-    link->AsyncTaskCanceled(task);  // it does not recur
+    // None of them recurs.
+    for (const MutationRecord* record : records) link->AsyncTaskCanceled(record);
   }
   delivering_.resize(mark);
 }

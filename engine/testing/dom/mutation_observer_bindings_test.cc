@@ -125,8 +125,8 @@ class AsyncTaskLog final : public EngineDebuggerLink {
 };
 
 // Every record is a task the debugger sees scheduled; a delivery runs as the task of its first
-// record, and records that will never be delivered (dropped by disconnect, taken by takeRecords)
-// have their tasks cancelled.
+// record (the others' tasks are cancelled after it), and records that will never be delivered
+// (dropped by disconnect, taken by takeRecords) have their tasks cancelled.
 TEST_F(MutationObserverBindingsTest, TheDebuggerSeesRecordsAsAsynchronousTasks) {
   AsyncTaskLog log(isolate());
   EngineDebuggerLink* previous = EngineDebuggerLink::From(isolate());
@@ -137,7 +137,7 @@ TEST_F(MutationObserverBindingsTest, TheDebuggerSeesRecordsAsAsynchronousTasks) 
       "mo.observe(d, {attributes: true, childList: true});"
       "d.id = 'a'; d.appendChild(document.createElement('p'));");
   EXPECT_EQ(log.Take(),
-            "scheduled:attributes:0 scheduled:childList:1 started:0 finished:0 canceled:0");
+            "scheduled:attributes:0 scheduled:childList:1 started:0 finished:0 canceled:0 canceled:1");
   RunAndCheckpoint("d.id = 'b'; d.id = 'c'; mo.disconnect();");
   EXPECT_EQ(log.Take(), "scheduled:attributes:2 scheduled:attributes:3 canceled:2 canceled:3");
   RunAndCheckpoint("mo.observe(d, {attributes: true}); d.id = 'e'; mo.takeRecords();");
