@@ -108,7 +108,7 @@ inline constexpr char kNodeNotAvailableMessage[] = "the script object's node is 
 inline constexpr char kResolveNoNodeMessage[] = "no node has that id to give a script object for";
 inline constexpr char kWrapFailedMessage[] = "the node could not be given to script";
 inline constexpr char kNoScriptObjectsMessage[] =
-    "script objects are not reachable: the script engine's debugger is not bridged";
+    "script objects are not reachable: the connection has no script debugger";
 inline constexpr char kHighlightRecordRequiredMessage[] = "a highlight description is needed";
 inline constexpr char kInvalidQuadMessage[] = "a quadrilateral is given by exactly 8 numbers";
 inline constexpr char kStableIdUnknownMessage[] = "no node has that stable id";
