@@ -469,11 +469,15 @@ constexpr char kHiddenFramePage[] =
     "  const id = fetchIntoHiddenFrame(location.origin + '/' + name);"
     "  frames[name] = {id, answers: [askCookiesOf(id, 'early-' + name + '=1')]};"
     "}"
-    "let rounds = 0;"
+    "let rounds = 0, after = 0;"
+    "const stored = (name) => frames[name].answers.some((a) => a.startsWith('stored|'));"
     "const poll = () => {"
     "  for (const name in frames) frames[name].answers.push(askCookiesOf(frames[name].id, name + "
     "'=1'));"
-    "  if (++rounds < 40) return setTimeout(poll, 25);"
+    // Until the two frames that may store have their documents (however slow the machine), then
+    // ten rounds more for the sandboxed one.
+    "  if (stored('kept-origin') && stored('plain')) ++after;"
+    "  if (++rounds < 800 && after < 10) return setTimeout(poll, 25);"
     "  for (const name in frames) report(name, frames[name].answers.join(' '));"
     "  report('cookie', document.cookie);"
     "  report('done');"
@@ -521,21 +525,27 @@ TEST(HostedPageContentsTest, AFrameSandboxedByItsResponseGetsNoCookiesWhateverTh
         if (event.rfind("main ", 0) != 0 || bar == std::string::npos) continue;
         reports[event.substr(5, bar - 5)] = event.substr(bar + 1);
       }
-      // Each answer of the sandboxed frame, from its first (before its document came) on. The
-      // others store nothing before their document came (it may come before the first read).
+      // Each answer of the sandboxed frame, from its first (before its document came) on.
       const std::string& sandboxed = reports["sandboxed"];
       EXPECT_EQ(sandboxed.find("stored"), std::string::npos) << sandboxed;
       EXPECT_EQ(sandboxed.find("main=1"), std::string::npos) << sandboxed;
-      for (const char* name : {"kept-origin", "plain"}) {
-        const std::string& answers = reports[name];
-        EXPECT_EQ(answers.rfind("refused|", 0), 0u) << name << ": " << answers;
-        EXPECT_NE(answers.find("stored|"), std::string::npos) << name << ": " << answers;
-        EXPECT_NE(answers.find("main=1"), std::string::npos) << name << ": " << answers;
-      }
       const std::string& last = reports["cookie"];
       EXPECT_EQ(last.find("sandboxed=1"), std::string::npos) << last;
-      EXPECT_EQ(last.find("early-"), std::string::npos) << last;
+      EXPECT_EQ(last.find("early-sandboxed"), std::string::npos) << last;
       EXPECT_NE(last.find("plain=1"), std::string::npos) << last;
+      // The others are refused until their document came (the fetch may win the race with the
+      // first read, on a loopback) and stored from then on; an early cookie is kept only when its
+      // first answer stored it.
+      for (const std::string name : {"kept-origin", "plain"}) {
+        const std::string& answers = reports[name];
+        const size_t first_stored = answers.find("stored|");
+        ASSERT_NE(first_stored, std::string::npos) << name << ": " << answers;
+        EXPECT_EQ(answers.find("refused|", first_stored), std::string::npos)
+            << name << ": " << answers;
+        EXPECT_NE(answers.find("main=1"), std::string::npos) << name << ": " << answers;
+        EXPECT_EQ(last.find("early-" + name) != std::string::npos, first_stored == 0)
+            << name << ": " << answers << " / " << last;
+      }
 
       contents->RemoveLoadObserver(&recorder);
       contents.reset();
