@@ -360,6 +360,9 @@ void FrameView::UpdateLayoutIfNeeded() {
   // Layout asked for from inside layout: the running one covers it.
   if (document_->lifecycle_state() == kLifecycleLayoutRunning) return;
   if (ShouldThrottleRendering() || !DocumentActive()) return;
+  // A layout asked for while a pass settles its scrollbars (their room changed) hands the
+  // lifecycle back where that pass left it, so the pass may lay out again for a later change.
+  const bool inside_pass = document_->lifecycle_state() == kLifecycleLayoutPassDone;
   // A long layout is reported to the tree's violation monitor at the end of the task.
   ScopedLayoutTiming violation_timing(frame_ != nullptr ? frame_->violation_monitor() : nullptr);
   // An auto-sized view takes its size from the document before it is laid out at that size.
@@ -424,7 +427,7 @@ void FrameView::UpdateLayoutIfNeeded() {
     layout_scheduling_allowed_ = scheduling_allowed;
     --nested_layout_depth_;
   }
-  document_->SetLifecycleState(kLifecycleLayoutClean);
+  document_->SetLifecycleState(inside_pass ? kLifecycleLayoutPassDone : kLifecycleLayoutClean);
 }
 
 void FrameView::RefreshOverflowAfterStyleChange() {

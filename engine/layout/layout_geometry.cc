@@ -205,13 +205,15 @@ bool LastCornerInSubtree(const LayoutNode& root, FloatPoint* point) {
 }
 
 runtime_base::SubpixelSize DocumentContentSize(const LayoutView& view) {
-  SubpixelLength width = view.FrameRect().width();
+  // Across, as far as the boxes the view holds reach, positioned ones too.
+  SubpixelLength width = std::max(view.FrameRect().width(), view.ScrollableOverflowRect().MaxX());
   SubpixelLength height = view.FrameRect().height();
   for (const LayoutNode* n = view.FirstChild(); n != nullptr; n = n->NextSibling()) {
     if (!n->IsBox()) continue;
     const auto* box = static_cast<const BoxLayoutNode*>(n);
-    // As in a scrolling box, the inline direction counts the border box alone.
-    width = std::max(width, box->FrameRect().MaxX());
+    // Across, the root box with what its content reaches beyond it (a box wider than the root):
+    // as in a scrolling box, the inline direction counts border boxes alone, no margin after them.
+    width = std::max(width, box->FrameRect().x() + box->ScrollableOverflowForParent().MaxX());
     height = std::max(height, box->FrameRect().MaxY() +
                                   std::max(SubpixelLength(), box->geometry().margins.bottom));
   }

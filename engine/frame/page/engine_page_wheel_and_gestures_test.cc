@@ -11,8 +11,8 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
-#include "engine/frame/settings/page_settings.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/frame/settings/page_settings.h"
 #include "runtime_base/ui/gesture_event_record.h"
 
 namespace engine {
@@ -230,6 +230,42 @@ TEST_F(EnginePageWheelAndGesturesTest, TheCursorUnderAStillMouseReachesTheFrameC
   (void)view_->PaintContents(nullptr);
   runner_->AdvanceBy(base::Duration::FromSeconds(1));
   EXPECT_EQ(main_.indicators, std::vector<std::string>{"pointer"});
+}
+
+// A wheel across scrolls a wide page sideways as a turn scrolls it down: the record's movement is
+// the content's, so a negative delta scrolls right (deltaX positive for the page), and both axes
+// of one record move together.
+TEST_F(EnginePageTest, AWheelAcrossScrollsAWidePageSideways) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } #strip { width: 4000px; height: 3000px }</style>"
+      "<script>var log = []; addEventListener('wheel', e => log.push(e.deltaX + ',' + e.deltaY))"
+      "</script><div id=strip></div>");
+  MainInProcessFrame()->view()->UpdateLifecycleToState(kLifecycleCompositingClean);
+  struct Case {
+    float delta_x;
+    float delta_y;
+    const char* heard;
+    const char* offset;
+  };
+  const Case cases[] = {
+      {-200, 0, "200,0", "200,0"},
+      {100, 0, "-100,0", "100,0"},
+      {-30, -40, "30,40", "130,40"},
+      // Past the left edge the page stops at it.
+      {500, 0, "-500,0", "0,40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heard);
+    runtime_base::WheelEventRecord wheel = runtime_base::MakeWheelEventRecord();
+    wheel.mouse.header.kind = runtime_base::kInputWheel;
+    wheel.mouse.x = wheel.mouse.screen_x = 50;
+    wheel.mouse.y = wheel.mouse.screen_y = 50;
+    wheel.delta_x = c.delta_x;
+    wheel.delta_y = c.delta_y;
+    EXPECT_EQ(view_->HandleWheelInput(wheel), kInputHandledByEngine);
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), "log.splice(0).join(' | ')"), c.heard);
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), "scrollX + ',' + scrollY"), c.offset);
+  }
 }
 
 }  // namespace

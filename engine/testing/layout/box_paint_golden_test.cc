@@ -1573,19 +1573,21 @@ TEST_F(BoxPaintGoldenTest, CrossFadesAndPaintedImagesInGeneratedContentDrawAsBox
 }
 
 // Viewport units in a gradient of generated content are hundredths of the view: a stop at 10vw
-// lies 10 pixels in across a 100 pixel view and follows the view when it is resized.
+// lies 10 pixels in across a 100 pixel view and follows the view when it is resized. The image
+// (300 x 150) is wider than the view, which scrolls it across: the view is tall enough that its
+// horizontal bar leaves room for the image without a vertical one.
 TEST_F(BoxPaintGoldenTest, GradientsInGeneratedContentResolveViewportUnitsAgainstTheView) {
   ShowPage(
       "<!doctype html><style>body{margin:0} p{margin:0;line-height:0}"
       "p::before{content:linear-gradient(to right,#f00 10vw,#00f 10vw)}</style><p></p>");
   for (int32_t width : {100, 200}) {
     SCOPED_TRACE(width);
-    view_->Resize({width, 160});
+    view_->Resize({width, 180});
     frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
     view_->RunFullLifecycle();
     base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
     ASSERT_NE(list, nullptr);
-    const gfx2d::Bitmap painted = Raster(*list, width, 160);
+    const gfx2d::Bitmap painted = Raster(*list, width, 180);
     const int32_t edge = width / 10;
     EXPECT_EQ(painted.GetColor(edge - 2, 20), 0xFFFF0000u);
     EXPECT_EQ(painted.GetColor(edge + 2, 20), 0xFF0000FFu);

@@ -112,7 +112,7 @@ TEST_F(LayoutMarkingFrameTest, ABoxThatChangesSizeMarksItsElementsSizeObservatio
 }
 
 TEST_F(LayoutMarkingFrameTest, ScrollOffsetsFloorAndScrollbarPointsConvertBothWays) {
-  Load("<div style='width: 3000px; height: 3000px'></div>");
+  Load("<div style='height: 3000px'></div>");
   // The page scrolls down only: its contents are no wider than the view.
   view_->SetScrollOffset(10.7f, 20.7f);
   EXPECT_EQ(view_->FlooredScrollOffset(), (IntPoint{0, 20}));
