@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -513,9 +514,10 @@ TEST_F(PageRuntimeProcessTest, TheContentViewRoutesPressesAndReleasesToThePage) 
   contents.reset();
 }
 
-// Wheel turns become wheel records (a notch 100 pixels, positive away from the user) and touches
-// touch records holding every finger down, the changed one with its new state and the others
-// stationary; a finger the view does not hold neither moves nor lifts.
+// Wheel turns become wheel records (a notch 100 pixels, positive away from the user), sideways
+// tilts records across (a notch to the right scrolling right: negative), and touches touch records
+// holding every finger down, the changed one with its new state and the others stationary; a finger
+// the view does not hold neither moves nor lifts.
 TEST_F(PageRuntimeProcessTest, TheContentViewRoutesWheelTurnsAndTouchesToThePage) {
   auto contents = std::make_unique<HostedPageContents>(holder_);
   ChannelRecorder recorder;
@@ -533,9 +535,11 @@ TEST_F(PageRuntimeProcessTest, TheContentViewRoutesWheelTurnsAndTouchesToThePage
     EXPECT_TRUE(view.OnTouch(Phase::kUp, 3, {13, 23}, true));
     EXPECT_FALSE(view.OnTouch(Phase::kMove, 3, {14, 24}, true));
     EXPECT_FALSE(view.OnTouch(Phase::kUp, 9, {14, 24}, false));
+    EXPECT_TRUE(view.OnMouseHorizontalWheel({31, 41}, 240, runtime_base::View::kWheelKeyShift));
+    EXPECT_TRUE(view.OnMouseHorizontalWheel({32, 42}, -120, 0));
   }
   const std::vector<runtime_base::RecordedPageInput::Event>& routed = contents->view()->events();
-  ASSERT_EQ(routed.size(), 5u);
+  ASSERT_EQ(routed.size(), 7u);
   const runtime_base::WheelEventRecord& wheel = routed[0].wheel;
   EXPECT_EQ(routed[0].route, runtime_base::RecordedPageInput::kWheel);
   EXPECT_EQ(wheel.mouse.header.kind, runtime_base::kInputWheel);
@@ -575,6 +579,21 @@ TEST_F(PageRuntimeProcessTest, TheContentViewRoutesWheelTurnsAndTouchesToThePage
       EXPECT_EQ(finger.state, std::get<1>(expected[i].fingers[f]));
       EXPECT_EQ(finger.x, std::get<2>(expected[i].fingers[f]));
     }
+  }
+  // The tilts: (modifiers, x, ticks across, pixels across).
+  const std::tuple<int32_t, float, float, float> tilts[] = {
+      {runtime_base::kModifierShift, 31.f, -2.f, -200.f}, {0, 32.f, 1.f, 100.f}};
+  for (size_t i = 0; i < std::size(tilts); ++i) {
+    SCOPED_TRACE(i);
+    const runtime_base::RecordedPageInput::Event& event = routed[5 + i];
+    ASSERT_EQ(event.route, runtime_base::RecordedPageInput::kWheel);
+    EXPECT_EQ(event.wheel.mouse.header.kind, runtime_base::kInputWheel);
+    EXPECT_EQ(event.wheel.mouse.header.modifiers, std::get<0>(tilts[i]));
+    EXPECT_EQ(event.wheel.mouse.x, std::get<1>(tilts[i]));
+    EXPECT_EQ(event.wheel.ticks_x, std::get<2>(tilts[i]));
+    EXPECT_EQ(event.wheel.delta_x, std::get<3>(tilts[i]));
+    EXPECT_EQ(event.wheel.ticks_y, 0.f);
+    EXPECT_EQ(event.wheel.delta_y, 0.f);
   }
   contents->RemoveLoadObserver(&recorder);
   contents.reset();

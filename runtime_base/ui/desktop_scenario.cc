@@ -25,12 +25,12 @@
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/desktop/clipboard.h"
-#include "win/services/printers.h"
-#include "win/services/speech_voice.h"
 #include "win/desktop/system_colors.h"
 #include "win/desktop/system_metrics.h"
 #include "win/desktop/taskbar_state.h"
 #include "win/desktop/tick_clock.h"
+#include "win/services/printers.h"
+#include "win/services/speech_voice.h"
 
 namespace runtime_base {
 namespace {
@@ -633,11 +633,11 @@ class ScenarioReader {
   bool ReadInput(const base::Value& value, ScenarioInputEntry* entry) {
     const base::ValueDictionary* dictionary;
     if (!value.AsDictionary(&dictionary)) return Fail("must be an object");
-    if (!OnlyKeys(
-            *dictionary,
-            {"whenVisible", "after", "type",    "key",      "down",         "x",      "y",
-             "button",      "delta", "command", "monitors", "path",         "url",    "running",
-             "id",          "state", "event",   "color",    "highContrast", "action", "phase"})) {
+    if (!OnlyKeys(*dictionary, {"whenVisible", "after",     "type",   "key",          "down",
+                                "x",           "y",         "button", "delta",        "command",
+                                "monitors",    "path",      "url",    "running",      "id",
+                                "state",       "event",     "color",  "highContrast", "action",
+                                "phase",       "horizontal"})) {
       return false;
     }
     Text(*dictionary, "whenVisible", &entry->when_visible);
@@ -732,6 +732,7 @@ class ScenarioReader {
     } else if (type == "wheel") {
       input.kind = win::InjectedInput::kWheel;
       Integer(*dictionary, "delta", -32768, 32767, &input.value);
+      Boolean(*dictionary, "horizontal", &input.horizontal);
     } else if (type == "touch") {
       std::string phase;
       if (!Utf8Text(*dictionary, "phase", &phase)) {

@@ -33,7 +33,8 @@
 // Rectangles are [left, top, width, height]. Every key is optional; "workArea" defaults to the
 // bounds. Input types: "key", "move", "click" (a press and a release; "button": "left", "right"
 // or "middle"), "press" and "release" (one half of a click, with its "button", so the release may
-// come at another point), "wheel" ("delta"), "command" ("command"), "monitors" (a hot-plug:
+// come at another point), "wheel" ("delta"; "horizontal": true tilts the wheel
+// sideways, positive to the right), "command" ("command"), "monitors" (a hot-plug:
 // "monitors" as above), and the desktop's requests to the application: "open-file" ("path",
 // absolute), "open-url" ("url") and "activate", and "screenReader" ("running", a boolean: a screen
 // reader starts, asking every visible window for its accessibility object, or stops), and
@@ -73,8 +74,8 @@
 // every time.
 //
 // "taskbarUnavailable" runs the desktop without a taskbar: creating a taskbar list object
-// answers REGDB_E_CLASSNOTREG (win/desktop/taskbar_state.h), so taskbar buttons, progress and overlays
-// all fail.
+// answers REGDB_E_CLASSNOTREG (win/desktop/taskbar_state.h), so taskbar buttons, progress and
+// overlays all fail.
 //
 // Reading touches nothing; ApplyDesktopScenario sets the monitors, the dialog answers, the held
 // combinations, the screen reader, the taskbar's availability and the clipboard of the desktop
@@ -93,10 +94,10 @@
 #include "runtime_base/media/capture_devices.h"
 #include "runtime_base/ui/application_requests.h"
 #include "runtime_base/ui/menu_runner.h"
-#include "win/dialogs/dialog_responder.h"
 #include "win/desktop/input.h"
 #include "win/desktop/monitors.h"
 #include "win/desktop/notification_area_state.h"
+#include "win/dialogs/dialog_responder.h"
 #include "win/services/printers.h"
 
 namespace runtime_base {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,8 +19,8 @@
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/custom_data_map.h"
 #include "win/desktop/clipboard.h"
-#include "win/dialogs/dialog_responder.h"
 #include "win/desktop/monitors.h"
+#include "win/dialogs/dialog_responder.h"
 #include "win/services/printers.h"
 #include "win/shell/taskbar_list.h"
 
@@ -311,6 +312,32 @@ TEST(DesktopScenarioTest, TouchesKeepTheirPhaseIdAndPoint) {
   }
   EXPECT_EQ(scenario.input[1].input->point.x, 30);
   EXPECT_EQ(scenario.input[1].input->point.y, 25);
+}
+
+TEST(DesktopScenarioTest, WheelsTurnOrTiltSideways) {
+  const char* text = R"({"input": [
+    {"type": "wheel", "delta": -120, "x": 1, "y": 2},
+    {"type": "wheel", "delta": 240, "horizontal": true},
+    {"type": "wheel", "delta": 120, "horizontal": false}]})";
+  DesktopScenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadDesktopScenario("wheel.json", text, &scenario, &error)) << error;
+  ASSERT_EQ(scenario.input.size(), 3u);
+  const struct {
+    int delta;
+    bool horizontal;
+  } expected[] = {{-120, false}, {240, true}, {120, false}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(scenario.input[i].input.has_value());
+    EXPECT_EQ(scenario.input[i].input->kind, win::InjectedInput::kWheel);
+    EXPECT_EQ(scenario.input[i].input->value, expected[i].delta);
+    EXPECT_EQ(scenario.input[i].input->horizontal, expected[i].horizontal);
+  }
+  EXPECT_FALSE(ReadDesktopScenario(
+      "wheel.json", R"({"input": [{"type": "wheel", "delta": 120, "horizontal": 1}]})", &scenario,
+      &error));
+  EXPECT_EQ(error, "wheel.json: $.input[0].horizontal: must be true or false");
 }
 
 TEST(DesktopScenarioTest, AGoodFileSetsWhatTheDesktopShows) {

@@ -178,7 +178,8 @@ InputOutcome InjectMouse(const InjectedInput& input) {
   SetCursorPos(input.point.x, input.point.y);
   UINT message = kWmMouseMove;
   if (input.kind == InjectedInput::kMouseButton) message = ButtonMessage(input.key, input.down);
-  if (input.kind == InjectedInput::kWheel) message = kWmMouseWheel;
+  if (input.kind == InjectedInput::kWheel)
+    message = input.horizontal ? kWmMouseHWheel : kWmMouseWheel;
   MSLLHOOKSTRUCT data = {input.point,
                          input.kind == InjectedInput::kWheel
                              ? static_cast<DWORD>(static_cast<std::uint16_t>(input.value)) << 16

@@ -14,8 +14,9 @@
 // top window under the point by z-order, skipping hidden and kWsExTransparent windows; a
 // disabled window there drops the event. A button press activates the window it reaches (click
 // activation). A wheel turn is WM_MOUSEWHEEL with the delta in the high word of wparam, the mouse
-// key state in its low word and the screen point in lparam. Application commands go to the focus
-// window as WM_APPCOMMAND.
+// key state in its low word and the screen point in lparam; a sideways tilt of the wheel is
+// WM_MOUSEHWHEEL the same way, its delta positive to the right. Application commands go to the
+// focus window as WM_APPCOMMAND.
 //
 // Touches are pointers of the touch kind, each known by the id the injector gives it (0 to
 // 0xFFFF). A touch going down reaches the top window under its point as WM_POINTERDOWN and
@@ -26,9 +27,9 @@
 // while down, or moves or lifts while up, is dropped. Low-level mouse hooks do not see touches,
 // and no mouse messages are made from them.
 //
-// TranslateMessage (win/desktop/message_queue.h) turns a key press into WM_CHAR (WM_SYSCHAR with Alt)
-// by the US layout and the thread's Shift and Control state (GetKeyState), retrieved before any
-// other message.
+// TranslateMessage (win/desktop/message_queue.h) turns a key press into WM_CHAR (WM_SYSCHAR with
+// Alt) by the US layout and the thread's Shift and Control state (GetKeyState), retrieved before
+// any other message.
 //
 // Threads: injection and registration may come from any thread; hooks run on the injecting
 // thread, before InjectInput returns. Messages are posted to the windows' threads.
@@ -84,6 +85,7 @@ inline constexpr UINT kWmContextMenu = 0x007B;    // WM_CONTEXTMENU
 inline constexpr UINT kWmMButtonDown = 0x0207;    // WM_MBUTTONDOWN
 inline constexpr UINT kWmMButtonUp = 0x0208;      // WM_MBUTTONUP
 inline constexpr UINT kWmMouseWheel = 0x020A;     // WM_MOUSEWHEEL
+inline constexpr UINT kWmMouseHWheel = 0x020E;    // WM_MOUSEHWHEEL
 inline constexpr UINT kWmPointerUpdate = 0x0245;  // WM_POINTERUPDATE
 inline constexpr UINT kWmPointerDown = 0x0246;    // WM_POINTERDOWN
 inline constexpr UINT kWmPointerUp = 0x0247;      // WM_POINTERUP
@@ -148,6 +150,9 @@ struct InjectedInput {
   POINT point = {0, 0};
   // kWheel: the delta (120 a notch); kAppCommand: the command number; touches: the touch's id.
   int value = 0;
+  // kWheel: a sideways tilt (positive to the right) in place of a turn (positive away from the
+  // user).
+  bool horizontal = false;
 };
 
 // What became of an injected event.

@@ -245,6 +245,44 @@ TEST_F(InputTest, HooksSeeInputFirstAndClicksSkipTransparentWindows) {
   EXPECT_TRUE(Drain().empty());
 }
 
+// A wheel turn and a sideways tilt each reach the window under the point as their own message:
+// the delta in the high word of wparam, the screen point in lparam.
+TEST_F(InputTest, WheelTurnsAndTiltsKeepTheirMessageDeltaAndScreenPoint) {
+  HWND left = Make({0, 0, 400, 300});
+  HWND right = Make({500, 0, 900, 300});
+  Drain();
+  struct Case {
+    bool horizontal;
+    int delta;
+    POINT point;
+    UINT message;
+    HWND window;
+  };
+  const Case cases[] = {
+      {false, -120, {100, 100}, kWmMouseWheel, left},
+      {true, 240, {600, 120}, kWmMouseHWheel, right},
+      {true, -120, {110, 90}, kWmMouseHWheel, left},
+      {false, 360, {700, 50}, kWmMouseWheel, right},
+  };
+  for (const Case& c : cases) {
+    InjectedInput input;
+    input.kind = InjectedInput::kWheel;
+    input.value = c.delta;
+    input.horizontal = c.horizontal;
+    input.point = c.point;
+    EXPECT_EQ(InjectInput(input), InputOutcome::kDelivered);
+  }
+  const std::vector<MSG> messages = Drain();
+  ASSERT_EQ(messages.size(), std::size(cases));
+  for (size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(messages[i].message, cases[i].message);
+    EXPECT_EQ(messages[i].hwnd, cases[i].window);
+    EXPECT_EQ(static_cast<int16_t>((messages[i].wParam >> 16) & 0xFFFF), cases[i].delta);
+    EXPECT_EQ(messages[i].lParam, MakeLparam(cases[i].point.x, cases[i].point.y));
+  }
+}
+
 TEST_F(InputTest, ATouchStaysWithTheWindowItWentDownOn) {
   HWND left = Make({0, 0, 400, 300});
   HWND right = Make({500, 0, 900, 300});

@@ -287,6 +287,18 @@ bool PageContentView::OnKeyMessage(uint32_t message, uint64_t key) {
 
 bool PageContentView::OnMouseWheel(const runtime_base::UiPoint& point, int32_t delta,
                                    int32_t key_state) {
+  // A notch is 120; the record's deltas are positive away from the user, as the notches are.
+  return RouteWheel(point, 0.0f, static_cast<float>(delta) / 120.0f, key_state);
+}
+
+bool PageContentView::OnMouseHorizontalWheel(const runtime_base::UiPoint& point, int32_t delta,
+                                             int32_t key_state) {
+  // A tilt to the right scrolls right: the record's horizontal deltas are positive to the left.
+  return RouteWheel(point, -static_cast<float>(delta) / 120.0f, 0.0f, key_state);
+}
+
+bool PageContentView::RouteWheel(const runtime_base::UiPoint& point, float ticks_x, float ticks_y,
+                                 int32_t key_state) {
   if (contents_ == nullptr) return false;
   int32_t modifiers = 0;
   if ((key_state & kWheelKeyShift) != 0) modifiers |= runtime_base::kModifierShift;
@@ -299,9 +311,10 @@ bool PageContentView::OnMouseWheel(const runtime_base::UiPoint& point, int32_t d
       runtime_base::kMouseButtonNone, /*click_count=*/0, modifiers,
       runtime_base::CurrentInputTimeStamp());
   record.mouse.header.size = sizeof(runtime_base::WheelEventRecord);
-  // A notch is 120; the record's deltas are positive away from the user, as the notches are.
-  record.ticks_y = static_cast<float>(delta) / 120.0f;
-  record.delta_y = record.ticks_y * kPixelsPerWheelNotch;
+  record.ticks_x = ticks_x;
+  record.ticks_y = ticks_y;
+  record.delta_x = ticks_x * kPixelsPerWheelNotch;
+  record.delta_y = ticks_y * kPixelsPerWheelNotch;
   contents_->view()->RouteWheelEvent(record, runtime_base::InputLatencyRecord());
   return true;
 }

@@ -80,15 +80,22 @@ class PageContentView final : public runtime_base::View,
   // (HandleKeyboardEvent) to the window, whose key handler runs the accelerators.
   bool HandsBackUnusedKeys() const override { return contents_ != nullptr; }
   // A wheel turn becomes a wheel record (kPixelsPerWheelNotch pixels a notch, a notch away from
-  // the user scrolling up); a touch becomes a touch record holding every finger down on the view.
+  // the user scrolling up), and a sideways tilt one across (a notch to the right scrolling right);
+  // a touch becomes a touch record holding every finger down on the view.
   // Both are taken whenever there is a page (a touch while kMaxTouchPoints fingers are down is
   // not).
   static constexpr float kPixelsPerWheelNotch = 100.0f;
   bool OnMouseWheel(const runtime_base::UiPoint& point, int32_t delta, int32_t key_state) override;
+  bool OnMouseHorizontalWheel(const runtime_base::UiPoint& point, int32_t delta,
+                              int32_t key_state) override;
   bool OnTouch(TouchPhase phase, uint32_t touch_id, const runtime_base::UiPoint& point,
                bool primary) override;
 
  private:
+  // Routes a wheel record at `point` with the key state's modifiers; `ticks_x` and `ticks_y` are
+  // notches, positive scrolling left and up.
+  bool RouteWheel(const runtime_base::UiPoint& point, float ticks_x, float ticks_y,
+                  int32_t key_state);
   // SizedPageView::FrameObserver.
   void OnPageFrame() override;
   friend class PageFrameStore;

@@ -100,6 +100,12 @@ bool View::DeliverMouseWheel(const UiPoint& point, int32_t delta, int32_t key_st
          }) != nullptr;
 }
 
+bool View::DeliverMouseHorizontalWheel(const UiPoint& point, int32_t delta, int32_t key_state) {
+  return OfferFromPoint(point, [&](View* view, const UiPoint& at) {
+           return view->OnMouseHorizontalWheel(at, delta, key_state);
+         }) != nullptr;
+}
+
 View* View::DeliverTouchDownTo(uint32_t touch_id, const UiPoint& point, bool primary) {
   return OfferFromPoint(point, [&](View* view, const UiPoint& at) {
     return view->OnTouch(TouchPhase::kDown, touch_id, at, primary);

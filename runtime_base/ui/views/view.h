@@ -149,6 +149,12 @@ class View {
   // Offers a wheel turn at `point` (relative to this view) as DeliverMousePress offers a press;
   // true when a view took it.
   bool DeliverMouseWheel(const UiPoint& point, int32_t delta, int32_t key_state);
+  // A sideways tilt of the wheel, as OnMouseWheel but with `delta` positive to the right; offered
+  // the same way.
+  virtual bool OnMouseHorizontalWheel(const UiPoint& point, int32_t delta, int32_t key_state) {
+    return false;
+  }
+  bool DeliverMouseHorizontalWheel(const UiPoint& point, int32_t delta, int32_t key_state);
   // A touch at `point` (DIP, relative to this view): one finger, known by `touch_id`, going down,
   // moving or lifting; `primary` for the first finger of a touch. The view that took the touch
   // going down (true) gets its moves and its lifting too, wherever they are; the default takes

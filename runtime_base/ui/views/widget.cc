@@ -698,7 +698,8 @@ win::LRESULT Widget::HandleMessage(win::HWND window, win::UINT message, win::WPA
       HandleMouseLeave();
       break;
     case win::kWmMouseWheel:
-      HandleMouseWheel(window, wparam, lparam);
+    case win::kWmMouseHWheel:
+      HandleMouseWheel(window, wparam, lparam, message == win::kWmMouseHWheel);
       return 0;
     case win::kWmPointerDown:
     case win::kWmPointerUpdate:
@@ -825,14 +826,19 @@ UiPoint ScreenLparamToDip(win::HWND window, win::LPARAM lparam) {
 
 }  // namespace
 
-void Widget::HandleMouseWheel(win::HWND window, win::WPARAM wparam, win::LPARAM lparam) {
+void Widget::HandleMouseWheel(win::HWND window, win::WPARAM wparam, win::LPARAM lparam,
+                              bool horizontal) {
   if (root_view_ == nullptr) return;
   const UiPoint point = ScreenLparamToDip(window, lparam);
   // The delta is the signed high word; the low word holds the mouse key state.
   const int32_t delta = static_cast<int16_t>((wparam >> 16) & 0xFFFF);
   const int32_t key_state =
       static_cast<int32_t>(wparam & (View::kWheelKeyShift | View::kWheelKeyControl));
-  (void)root_view_->DeliverMouseWheel(point, delta, key_state);
+  if (horizontal) {
+    (void)root_view_->DeliverMouseHorizontalWheel(point, delta, key_state);
+  } else {
+    (void)root_view_->DeliverMouseWheel(point, delta, key_state);
+  }
 }
 
 void Widget::HandleTouch(win::HWND window, win::UINT message, win::WPARAM wparam,
@@ -922,8 +928,8 @@ void Widget::HandleSizing(win::WPARAM edge, win::LPARAM lparam) {
 
 bool Widget::IsMenuBarKey(win::WPARAM key) {
   const bool alt = KeyDown(win::kVkMenu);
-  const bool others = KeyDown(win::kVkShift) || KeyDown(win::kVkControl) ||
-                      KeyDown(win::kVkLWin) || KeyDown(win::kVkRWin);
+  const bool others = KeyDown(win::kVkShift) || KeyDown(win::kVkControl) || KeyDown(win::kVkLWin) ||
+                      KeyDown(win::kVkRWin);
   if (others) return false;
   return alt ? (key & 0xFFFF) != win::kVkMenu : (key & 0xFFFF) == kMenuBarKey;
 }

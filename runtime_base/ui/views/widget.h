@@ -55,8 +55,8 @@
 #include "runtime_base/ui/views/ui_geometry.h"
 #include "runtime_base/ui/views/view.h"
 #include "runtime_base/ui/views/window_focus_keeper.h"
-#include "win/geometry.h"
 #include "win/desktop/window.h"
+#include "win/geometry.h"
 
 namespace runtime_base {
 
@@ -283,8 +283,8 @@ class Widget {
   void HandleMouseMove(const UiPoint& point);
   void HandleMouseRelease(const UiPoint& point, int32_t button_flags);
   void HandleMouseLeave();
-  // A wheel turn and a touch's message, their points in screen pixels.
-  void HandleMouseWheel(win::HWND window, win::WPARAM wparam, win::LPARAM lparam);
+  // A wheel turn (or sideways tilt) and a touch's message, their points in screen pixels.
+  void HandleMouseWheel(win::HWND window, win::WPARAM wparam, win::LPARAM lparam, bool horizontal);
   void HandleTouch(win::HWND window, win::UINT message, win::WPARAM wparam, win::LPARAM lparam);
   // `view` when it is still in the tree, else null.
   View* LiveView(View* view) const;

@@ -351,6 +351,10 @@ class PointerLogView final : public View {
     Log(("wheel " + std::to_string(delta) + " " + std::to_string(key_state)).c_str(), point);
     return takes_presses_;
   }
+  bool OnMouseHorizontalWheel(const UiPoint& point, int32_t delta, int32_t key_state) override {
+    Log(("tilt " + std::to_string(delta) + " " + std::to_string(key_state)).c_str(), point);
+    return takes_presses_;
+  }
   bool OnTouch(TouchPhase phase, uint32_t id, const UiPoint& point, bool primary) override {
     const char* what = phase == TouchPhase::kDown   ? "down"
                        : phase == TouchPhase::kMove ? "touch-move"
@@ -409,9 +413,9 @@ TEST_F(WidgetTest, PointerMovesAndReleasesReachTheirViews) {
   EXPECT_EQ(log, (std::vector<std::string>{"first move 20,20", "first exit"}));
 }
 
-// A wheel turn goes to the view under it, or on to its parent; a touch's moves and lifting go to
-// the view that took it going down, wherever they are, and to none once that view went. Both
-// carry screen points.
+// A wheel turn (or sideways tilt) goes to the view under it, or on to its parent; a touch's moves
+// and lifting go to the view that took it going down, wherever they are, and to none once that view
+// went. Both carry screen points.
 TEST_F(WidgetTest, WheelTurnsAndTouchesReachTheirViews) {
   std::vector<std::string> log;
   TestDelegate delegate;
@@ -439,15 +443,22 @@ TEST_F(WidgetTest, WheelTurnsAndTouchesReachTheirViews) {
   send(win::kWmMouseWheel, (static_cast<win::WPARAM>(static_cast<uint16_t>(-120)) << 16) | 0x8, 10,
        20);
   send(win::kWmMouseWheel, static_cast<win::WPARAM>(120) << 16, 60, 20);
+  // A tilt to the left with Shift held (MK_SHIFT), then one to the right over the view that
+  // takes none: sideways, never as a turn.
+  send(win::kWmMouseHWheel, (static_cast<win::WPARAM>(static_cast<uint16_t>(-240)) << 16) | 0x4, 12,
+       21);
+  send(win::kWmMouseHWheel, static_cast<win::WPARAM>(120) << 16, 61, 22);
   send(win::kWmPointerDown, pointer(3, win::kPointerFlagPrimary), 5, 5);
   send(win::kWmPointerUpdate, pointer(3, win::kPointerFlagPrimary), 70, 10);
   send(win::kWmPointerDown, pointer(4, 0), 60, 6);
   send(win::kWmPointerUp, pointer(3, win::kPointerFlagPrimary), 71, 11);
   send(win::kWmPointerUpdate, pointer(3, 0), 72, 12);  // lifted: no view's any more
-  EXPECT_EQ(log, (std::vector<std::string>{"first wheel -120 8 10,20", "second wheel 120 0 10,20",
-                                           "outer wheel 120 0 60,20", "first down 3 primary 5,5",
-                                           "first touch-move 3 primary 70,10", "second down 4 10,6",
-                                           "outer down 4 60,6", "first lift 3 primary 71,11"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{
+               "first wheel -120 8 10,20", "second wheel 120 0 10,20", "outer wheel 120 0 60,20",
+               "first tilt -240 4 12,21", "second tilt 120 0 11,22", "outer tilt 120 0 61,22",
+               "first down 3 primary 5,5", "first touch-move 3 primary 70,10", "second down 4 10,6",
+               "outer down 4 60,6", "first lift 3 primary 71,11"}));
 
   // The view that took a touch goes: the touch's moves and lifting reach no view.
   log.clear();
