@@ -115,6 +115,9 @@ struct FrameRuntimeSwitches {
   // A release of a button other than the left one clicks with auxclick (off: the right button's
   // release clicks nothing).
   bool auxiliary_click = false;
+  // The page's scaled viewport queues resize and scroll events at the main window's visual
+  // viewport when its size, scale or place changes.
+  bool viewport_events = true;
   static FrameRuntimeSwitches& Current();
 };
 

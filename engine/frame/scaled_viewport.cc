@@ -6,6 +6,7 @@
 
 #include "base/metrics/histogram.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page_client.h"
@@ -63,8 +64,10 @@ bool ScaledViewport::SetScaleAndLocation(float scale, FloatPoint location) {
     scale_ = scale;
     scale_changed = true;
     page_->client().PageScaleFactorChanged();
-    // FIXME: the viewport's resize and scroll events wait for the script-visible viewport
-    // object they are dispatched at.
+    if (Document* document = MainDocument();
+        document != nullptr && FrameRuntimeSwitches::Current().viewport_events) {
+      document->QueueViewportResizeEvent();
+    }
   }
 
   const FloatPoint clamped = ClampScrollOffset(location);
@@ -78,9 +81,9 @@ bool ScaledViewport::SetScaleAndLocation(float scale, FloatPoint location) {
   }
 
   location_ = clamped;
-  if (Document* document = MainDocument();
-      document != nullptr && !page_->settings().ViewportMovesQueueNoScrollEvent()) {
-    document->EnqueueScrollEventForNode(document);
+  if (Document* document = MainDocument()) {
+    if (!page_->settings().ViewportMovesQueueNoScrollEvent()) document->QueueScrollEvent();
+    if (FrameRuntimeSwitches::Current().viewport_events) document->QueueViewportScrollEvent();
   }
   // The main frame's scroll position changed as its client and the page's client see it.
   page_->client().MainFrameScrolled();
@@ -135,6 +138,10 @@ void ScaledViewport::SetSize(int32_t width, int32_t height) {
   if (ViewportLayer* size_layer = layer(ViewportLayerKind::kViewportSize)) {
     size_layer->set_bounds({width_, height_});
     UpdateScrollbarLayers();
+  }
+  if (Document* document = MainDocument();
+      document != nullptr && FrameRuntimeSwitches::Current().viewport_events) {
+    document->QueueViewportResizeEvent();
   }
   // FIXME: a width change would reach the main document's text autosizing, which the engine
   // does not have.

@@ -70,6 +70,22 @@ void Document::EnqueueResizeEvent() {
   EnsureAnimationFrameQueue()->QueueEventOncePerFrame(event);
 }
 
+void Document::QueueViewportResizeEvent() {
+  EventTarget* viewport = DomServices::Current().html->VisualViewportOf(*this);
+  if (viewport == nullptr) return;
+  Event* event = CreateEvent(ResizeType());
+  event->SetTarget(viewport);
+  EnsureAnimationFrameQueue()->QueueEventOncePerFrame(event);
+}
+
+void Document::QueueViewportScrollEvent() {
+  EventTarget* viewport = DomServices::Current().html->VisualViewportOf(*this);
+  if (viewport == nullptr) return;
+  Event* event = CreateEvent(GetEventTypeNames().scroll);
+  event->SetTarget(viewport);
+  EnsureAnimationFrameQueue()->QueueEventOncePerFrame(event);
+}
+
 void Document::DispatchQueuedEventsOfOneKind() {
   if (animation_frame_queue_ == nullptr) return;
   animation_frame_queue_->DispatchQueuedEvents(ChangeType());

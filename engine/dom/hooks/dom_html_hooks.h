@@ -111,6 +111,8 @@ class DomHtmlHooks {
   virtual void ClearPreloads(Document& document) {}
   // The document's window (the view of the user-interface events made for its nodes), or null.
   virtual EventTarget* WindowOf(Document& document) { return nullptr; }
+  // The visual viewport object of the document's window (made on first request), or null.
+  virtual EventTarget* VisualViewportOf(Document& document) { return nullptr; }
   // Dispatches `event` trusted at the listeners of the document's window with the document as
   // its target (before-unload); true when dispatched. False without an HTML layer, and the
   // caller then dispatches it at the window itself.

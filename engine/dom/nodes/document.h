@@ -850,14 +850,19 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // Work for the next animation frame (document_frame_events.cc): the queue, made on first use
   // (suspended once when the document has no frame or its frame no page); a task or an event for
   // it; a scroll event for `node`, queued once per frame (it bubbles only when `node` is the
-  // document); the window's resize event. DispatchQueuedEventsOfOneKind dispatches the waiting
-  // change events of media query lists at once, then notifies the waiting media query listeners.
+  // document); the window's resize event; the document's own scroll event; the resize and scroll
+  // events of the window's visual viewport (none without a window). DispatchQueuedEventsOfOneKind
+  // dispatches the waiting change events of media query lists at once, then notifies the waiting
+  // media query listeners.
   AnimationFrameQueue* EnsureAnimationFrameQueue();
   AnimationFrameQueue* animation_frame_queue() const { return animation_frame_queue_; }
   void EnqueueAnimationFrameTask(std::function<void()> task);
   void EnqueueAnimationFrameEvent(Event* event);
   void EnqueueScrollEventForNode(Node* node);
   void EnqueueResizeEvent();
+  void QueueScrollEvent() { EnqueueScrollEventForNode(this); }
+  void QueueViewportResizeEvent();
+  void QueueViewportScrollEvent();
   void DispatchQueuedEventsOfOneKind();
   // The script factories of events, touches and attribute nodes: an event of the class named
   // by `interface_name` (code 7 when none); a touch whose non-finite numbers become 0, whose

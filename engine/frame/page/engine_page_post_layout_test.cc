@@ -1,17 +1,20 @@
 // What a running page shows of the frame view's work after layout: the window's resize event
 // after the viewport changed size, and child frames placed where their owner's box was laid out.
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/page/engine_page.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/frame_view_services.h"
 #include "engine/frame/frame_view_services_stand_in.h"
+#include "engine/frame/page.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/frame/scaled_viewport.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
@@ -50,6 +53,61 @@ TEST_F(EnginePageTest, TheWindowHearsOneResizeEventPerAnimationFrameAfterItsSize
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   EXPECT_EQ(RunInFrame(MainInProcessFrame(), "String(resizes)"), "3");
+}
+
+// The window's visual viewport hears a resize when the page's size or scale changes and a scroll
+// when the scaled page moves under it, each once per animation frame; the window hears its own
+// scroll for the move, and a child frame's visual viewport hears none of them.
+TEST_F(EnginePageTest, TheVisualViewportHearsResizesAndScrollsOncePerAnimationFrame) {
+  view_->Resize(400, 300);
+  Commit(
+      "<div style='height: 2000px'></div><iframe srcdoc=\"<script>var heard = [];"
+      " for (const t of ['resize', 'scroll']) visualViewport.addEventListener(t,"
+      " () => heard.push(t))</script>\"></iframe><script>var heard = [];"
+      " for (const t of ['resize', 'scroll']) visualViewport.addEventListener(t,"
+      " e => heard.push(t + ' ' + (e.target === visualViewport) + ' ' + visualViewport.scale));"
+      " addEventListener('scroll', e => heard.push('window scroll'));</script>");
+  runner_->RunUntilIdle();
+  std::string record;
+  ASSERT_NE(view_->PaintContents(&record), nullptr);
+  (void)RunInFrame(MainInProcessFrame(), "heard.splice(0)");
+  ScaledViewport& viewport = MainInProcessFrame()->page()->scaled_viewport();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    const char* heard;
+  };
+  const Step steps[] = {
+      {"a new size", [&] { view_->Resize(500, 300); }, "resize true 1"},
+      {"the same size", [&] { view_->Resize(500, 300); }, ""},
+      {"a new scale", [&] { viewport.SetScale(2); }, "resize true 2"},
+      {"a move of the scaled page",
+       [&] {
+         viewport.SetLocation({10, 20});
+       },
+       "window scroll | scroll true 2"},
+      {"the same place",
+       [&] {
+         viewport.SetLocation({10, 20});
+       },
+       ""},
+      {"two scales before one frame",
+       [&] {
+         viewport.SetScale(3);
+         viewport.SetScale(2);
+       },
+       "resize true 2"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    runner_->RunUntilIdle();
+    ASSERT_NE(view_->PaintContents(&record), nullptr);
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), "heard.splice(0).join(' | ')"), step.heard);
+  }
+  InProcessFrame* child = MainInProcessFrame()->first_child();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(RunInFrame(child, "heard.join()"), "");
 }
 
 TEST_F(EnginePageTest, AChildFramesViewTakesItsOwnersContentBoxAndHearsItsResizes) {

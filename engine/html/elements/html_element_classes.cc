@@ -61,6 +61,7 @@
 #include "engine/html/html_names.h"
 #include "engine/html/presentation_attribute_cache.h"
 #include "engine/html/script_exception_report.h"
+#include "engine/html/visual_viewport.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/markup/tokenized_chunk.h"
@@ -650,6 +651,11 @@ void HtmlElementFactoryHooks::ClearPreloads(Document& document) {
 
 EventTarget* HtmlElementFactoryHooks::WindowOf(Document& document) {
   return WindowOfDocument(document);
+}
+
+EventTarget* HtmlElementFactoryHooks::VisualViewportOf(Document& document) {
+  WindowObject* window = WindowOfDocument(document);
+  return window != nullptr ? window->visual_viewport() : nullptr;
 }
 
 bool HtmlElementFactoryHooks::DispatchEventAt(Document& document, Event* event) {

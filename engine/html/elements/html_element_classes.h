@@ -148,6 +148,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   void PreloadResource(Document& document, const std::string& url, int32_t kind) override;
   void ClearPreloads(Document& document) override;
   EventTarget* WindowOf(Document& document) override;
+  EventTarget* VisualViewportOf(Document& document) override;
   bool DispatchEventAt(Document& document, Event* event) override;
   ScriptTimerRegistry* TimersOf(Document& document) override;
   bool WindowClockNow(Document& document, double* now) override;

@@ -1,5 +1,6 @@
 // A page in an 800 x 500 view of a larger window: a block 100vw wide and 50vh high lays out as
-// 800 x 250, and getComputedStyle gives its computed values in the running page.
+// 800 x 250, and getComputedStyle gives its computed values in the running page. The view is then
+// made 600 x 400: the page's visual viewport hears a resize and reads its new size.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -13,6 +14,8 @@ requestAnimationFrame(() => setTimeout(() => {
   const style = getComputedStyle(block);
   pageChannel.post('measured', box.width, box.height, style.width, style.color, style.display);
 }));
+visualViewport.addEventListener('resize', (event) => pageChannel.post('viewport resize',
+  event.target === visualViewport, visualViewport.width, visualViewport.height, innerWidth));
 </script>`;
 
 const kept = [];
@@ -25,9 +28,16 @@ app.on('ready', () => {
   const view = container.pageView;
   kept.push(window, container, view);
   view.on('page-log-report', (event, level, text) => console.log(text));
-  view.once('measured', (event, ...values) => {
+  let resized = false;
+  view.on('viewport resize', (event, ...values) => {
+    if (!resized) return;
     console.log(values.join(' '));
     app.quit();
+  });
+  view.once('measured', (event, ...values) => {
+    console.log(values.join(' '));
+    resized = true;
+    container.setPlacement({ x: 0, y: 0, width: 600, height: 400 });
   });
   view.navigate('data:text/html,' + encodeURIComponent(page));
 });
