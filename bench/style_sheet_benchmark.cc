@@ -18,6 +18,7 @@
 #include <mycss/entry.h>
 #include <mycss/mycss.h>
 
+#include "bench/bench_data.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/rules/parsed_style_sheet.h"
@@ -75,14 +76,15 @@ const std::string& Sheet(int index) {
         loaded[i] = GeneratedSheet();
         continue;
       }
-      std::string path = kSheets[i].path[0] == '/'
-                             ? std::string(kSheets[i].path)
-                             : std::string(KILN_BENCH_DATA_DIR) + "/css/" + kSheets[i].path;
-      std::ifstream in(path, std::ios::binary);
-      std::stringstream contents;
-      contents << in.rdbuf();
-      loaded[i] = contents.str();
-      if (loaded[i].empty()) fprintf(stderr, "cannot read %s\n", path.c_str());
+      if (kSheets[i].path[0] == '/') {
+        std::ifstream in(kSheets[i].path, std::ios::binary);
+        std::stringstream contents;
+        contents << in.rdbuf();
+        loaded[i] = contents.str();
+        if (loaded[i].empty()) fprintf(stderr, "cannot read %s\n", kSheets[i].path);
+      } else {
+        loaded[i] = ReadBenchData(std::string("css/") + kSheets[i].path);
+      }
     }
     return loaded;
   }();
