@@ -192,7 +192,20 @@ namespace {
 // sizes as its containing-block overrides.
 bool PlacedByContainingBlock(const BoxLayoutNode& box) {
   return box.IsOutOfFlowPositioned() && box.style() != nullptr && box.rare_data() != nullptr &&
-         (box.rare_data()->override_flags & 3) == 3 && box.IsHorizontal();
+         (box.rare_data()->override_flags & 3) == 3;
+}
+
+// The containing block's padding-box extents along and across a placed box's lines: the
+// overrides its containing block gave hold them physically (width, then height).
+SubpixelLength PlacedRoomAlongLines(const BoxLayoutNode& box) {
+  const BoxExtraData& extra = *box.rare_data();
+  return box.IsHorizontal() ? extra.override_containing_block_content_logical_width
+                            : extra.override_containing_block_content_logical_height;
+}
+SubpixelLength PlacedRoomAcrossLines(const BoxLayoutNode& box) {
+  const BoxExtraData& extra = *box.rare_data();
+  return box.IsHorizontal() ? extra.override_containing_block_content_logical_height
+                            : extra.override_containing_block_content_logical_width;
 }
 
 }  // namespace
@@ -200,8 +213,7 @@ bool PlacedByContainingBlock(const BoxLayoutNode& box) {
 void BoxLayoutNode::UpdateLogicalWidth() {
   LogicalExtentValues values;
   if (PlacedByContainingBlock(*this)) {
-    ComputeOutOfFlowLogicalWidth(rare_data()->override_containing_block_content_logical_width,
-                                 LogicalLeft(), &values);
+    ComputeOutOfFlowLogicalWidth(PlacedRoomAlongLines(*this), LogicalLeft(), &values);
   } else {
     ResolveLogicalWidth(&values);
   }
@@ -399,8 +411,8 @@ void BoxLayoutNode::UpdateLogicalHeight() {
 void BoxLayoutNode::ComputeLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
                                          LogicalExtentValues* values) const {
   if (PlacedByContainingBlock(*this)) {
-    ComputeOutOfFlowLogicalHeight(rare_data()->override_containing_block_content_logical_height,
-                                  logical_top, logical_height, values);
+    ComputeOutOfFlowLogicalHeight(PlacedRoomAcrossLines(*this), logical_top, logical_height,
+                                  values);
     return;
   }
   ResolveLogicalHeight(logical_height, logical_top, values);

@@ -52,6 +52,39 @@ TEST_F(PositionedLayoutFrameTest, AnAbsoluteChildReportsItsOffsetsFromARelativeP
   EXPECT_EQ(Rect("parent"), "30,50 770x100");
 }
 
+// A box whose lines run vertically solves its insets along its lines (top and bottom) for its
+// width there and across them (left and right) for its extent the other way; across them
+// vertical-rl starts from the right, so an over-constrained left gives way, where vertical-lr
+// keeps it. The containing block is 100 x 80.
+TEST_F(PositionedLayoutFrameTest, BoxesWithVerticalLinesSolveTheirInsetsOnBothAxes) {
+  struct Case {
+    const char* container;  // the containing block's writing mode
+    const char* box;
+    const char* rect;  // offsetLeft, offsetTop, offsetWidth, offsetHeight
+  } cases[] = {
+      {"vertical-lr", "top:10px; bottom:20px; left:5px; width:7px", "5,10,7,50"},
+      {"vertical-lr", "bottom:5px; right:3px; width:7px; height:9px", "90,66,7,9"},
+      {"vertical-lr", "top:0; bottom:0; margin:auto 0; height:20px; left:0; width:4px",
+       "0,30,4,20"},
+      {"vertical-lr", "left:10px; right:20px; top:0; height:5px", "10,0,70,5"},
+      {"vertical-lr", "left:5px; right:3px; width:7px; height:9px", "5,0,7,9"},
+      {"vertical-lr", "writing-mode:vertical-rl; left:5px; right:3px; width:7px; height:9px",
+       "90,0,7,9"},
+      {"horizontal-tb", "writing-mode:vertical-rl; right:3px; width:7px; top:2px; bottom:4px",
+       "90,2,7,74"},
+      {"horizontal-tb", "writing-mode:vertical-lr; top:10%; height:50%; left:0; right:0",
+       "0,8,100,40"},
+      {"horizontal-tb",
+       "writing-mode:vertical-lr; top:5px; bottom:5px; margin-top:auto; height:10px", "0,65,0,10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.container) + " / " + c.box);
+    Load(std::string("<div style='position:relative; width:100px; height:80px; writing-mode:") +
+         c.container + "'><div id=a style='position:absolute; " + c.box + "'></div></div>");
+    EXPECT_EQ(Run("[a.offsetLeft, a.offsetTop, a.offsetWidth, a.offsetHeight].join()"), c.rect);
+  }
+}
+
 // Each Load shows its page in a frame of its own: the page shown before keeps its laid-out
 // document, and both documents let their layout trees go when the test ends.
 TEST_F(PositionedLayoutFrameTest, PagesLoadedOneAfterAnotherEachKeepTheirLayout) {
