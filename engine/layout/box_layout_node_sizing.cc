@@ -313,7 +313,11 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(LogicalSizeKind kind, const
           (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) && IsBlockContainer()) ||
           IsOfKind(kLayoutKindTable) ||
           (kind == kMainSize && container_item && IsBlockContainer() && WidthFitsContent(length)) ||
-          (kind == kMainSize && AutoWidthFitsContent() && WidthFitsContent(length));
+          (kind == kMainSize && AutoWidthFitsContent() && WidthFitsContent(length)) ||
+          // A block whose lines run across its containing block's fits its content in the
+          // room the containing block gives that way.
+          (kind == kMainSize && IsBlockContainer() && cb != nullptr &&
+           cb->IsHorizontal() != IsHorizontal());
       return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
     }
     case LengthType::kFillAvailable: {

@@ -85,6 +85,32 @@ TEST_F(PositionedLayoutFrameTest, BoxesWithVerticalLinesSolveTheirInsetsOnBothAx
   }
 }
 
+// A block whose lines run across its containing block's sizes its auto extent along its own
+// lines to fit its content, in the room the containing block has that way (its definite height,
+// else the viewport's); an extent of its own is kept.
+TEST_F(PositionedLayoutFrameTest, ABlockWithLinesAcrossItsContainersFitsItsContent) {
+  struct Case {
+    const char* container;
+    const char* block;
+    const char* content;
+    const char* size;  // offsetWidth, offsetHeight
+  } cases[] = {
+      {"width:200px", "writing-mode:vertical-lr", "ab", "10,20"},
+      {"width:200px", "writing-mode:vertical-rl", "<div style='width:5px; height:30px'></div>",
+       "5,30"},
+      {"width:200px; height:100px", "writing-mode:vertical-lr", "ab cd ef gh ij kl", "20,100"},
+      {"width:200px", "writing-mode:vertical-lr; height:70px", "ab", "10,70"},
+      {"writing-mode:vertical-lr; height:100px", "writing-mode:horizontal-tb", "ab cd", "50,10"},
+      {"width:200px", "", "ab", "200,10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.container) + " / " + c.block);
+    Load(std::string("<div style='") + c.container + "'><div id=b style='" + c.block + "'>" +
+         c.content + "</div></div>");
+    EXPECT_EQ(Run("[b.offsetWidth, b.offsetHeight].join()"), c.size);
+  }
+}
+
 // Each Load shows its page in a frame of its own: the page shown before keeps its laid-out
 // document, and both documents let their layout trees go when the test ends.
 TEST_F(PositionedLayoutFrameTest, PagesLoadedOneAfterAnotherEachKeepTheirLayout) {
