@@ -111,6 +111,36 @@ TEST_F(PositionedLayoutFrameTest, ABlockWithLinesAcrossItsContainersFitsItsConte
   }
 }
 
+// A block places a child whose lines run across its own along its own axes: the child stands
+// after what came before it, takes its physical extent that way, and its margins on the block's
+// sides push it and what follows. A 50px square comes first, a 3px one after the child.
+TEST_F(PositionedLayoutFrameTest, AChildWithLinesAcrossItsBlocksStandsAlongTheBlocksAxes) {
+  struct Case {
+    const char* outer;
+    const char* child;
+    const char* child_content;
+    const char* rects;  // the child's then the next box's offsetLeft, offsetTop, width, height
+  } cases[] = {
+      {"", "writing-mode:vertical-lr", "<div style='width:5px; height:30px'></div>",
+       "0,50,5,30 0,80,3,3"},
+      {"", "writing-mode:vertical-lr; height:80px; width:100px; margin:20px 0 20px 7px", "",
+       "7,70,100,80 0,170,3,3"},
+      {"writing-mode:vertical-lr; height:60px", "writing-mode:horizontal-tb",
+       "<div style='width:50px; height:5px'></div>", "50,0,50,5 100,0,3,3"},
+      {"writing-mode:vertical-lr; height:60px", "writing-mode:horizontal-tb; margin:2px 4px",
+       "<div style='width:50px; height:5px'></div>", "54,2,50,5 108,0,3,3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.outer) + " / " + c.child);
+    Load(std::string("<div style='") + c.outer + "'><div style='height:50px; width:50px'></div>" +
+         "<div id=c style='" + c.child + "'>" + c.child_content + "</div>" +
+         "<div id=n style='height:3px; width:3px'></div></div>");
+    EXPECT_EQ(Run("[c, n].map(e => [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight]"
+                  ".join()).join(' ')"),
+              c.rects);
+  }
+}
+
 // Each Load shows its page in a frame of its own: the page shown before keeps its laid-out
 // document, and both documents let their layout trees go when the test ends.
 TEST_F(PositionedLayoutFrameTest, PagesLoadedOneAfterAnotherEachKeepTheirLayout) {
