@@ -289,20 +289,15 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(LogicalSizeKind kind, const
   if (kind == kMinSize && length.IsAuto()) return BorderBoxLogicalWidthForBoxSizing(0);
   switch (length.type()) {
     case LengthType::kMinContent:
-      return MinPreferredLogicalWidth();
     case LengthType::kMaxContent:
-      return MaxPreferredLogicalWidth();
+    case LengthType::kFillAvailable:
+      return IntrinsicWidthForKeyword(length, available, BorderAndPaddingLogicalWidth());
     case LengthType::kAuto:
     case LengthType::kFitContent: {
       // The fill-available measure: the room the margins leave. A float, an inline-level block
       // container (an inline-block, which counts as replaced for the line it sits on but sizes
       // by its content), and any box asking for fit-content, shrink to fit their content in it.
-      const Length& start_length =
-          LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
-      const Length& end_length =
-          LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
-      const SubpixelLength fill = Max0(available - LengthMinimumValue(start_length, available) -
-                                       LengthMinimumValue(end_length, available));
+      const SubpixelLength fill = FillAvailableMeasure(available);
       // Items of flex and grid containers and of the older box fit their content unless they
       // stretch across it.
       const bool container_item =
@@ -320,17 +315,35 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(LogicalSizeKind kind, const
            cb->IsHorizontal() != IsHorizontal());
       return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
     }
-    case LengthType::kFillAvailable: {
-      const Length& start_length =
-          LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
-      const Length& end_length =
-          LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
-      return std::max(BorderAndPaddingLogicalWidth(),
-                      Max0(available - LengthMinimumValue(start_length, available) -
-                           LengthMinimumValue(end_length, available)));
-    }
     default:
       return BorderBoxLogicalWidthForBoxSizing(ResolveLength(length, available).ToFloat());
+  }
+}
+
+SubpixelLength BoxLayoutNode::FillAvailableMeasure(SubpixelLength available) const {
+  const Length& start_length =
+      LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
+  const Length& end_length =
+      LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
+  return Max0(available - LengthMinimumValue(start_length, available) -
+              LengthMinimumValue(end_length, available));
+}
+
+SubpixelLength BoxLayoutNode::IntrinsicWidthForKeyword(const Length& length,
+                                                       SubpixelLength available,
+                                                       SubpixelLength borders_padding) const {
+  switch (length.type()) {
+    case LengthType::kFillAvailable:
+      return std::max(borders_padding, FillAvailableMeasure(available));
+    case LengthType::kMinContent:
+      return MinPreferredLogicalWidth();
+    case LengthType::kMaxContent:
+      return MaxPreferredLogicalWidth();
+    case LengthType::kFitContent:
+      return std::max(MinPreferredLogicalWidth(),
+                      std::min(MaxPreferredLogicalWidth(), FillAvailableMeasure(available)));
+    default:
+      return SubpixelLength();
   }
 }
 

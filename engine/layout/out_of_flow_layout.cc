@@ -592,10 +592,9 @@ void BoxLayoutNode::OutOfFlowLogicalWidthFor(
     extent = kind == kMinSize ? borders_padding : SubpixelLength::Indefinite();
   } else if (width.type() == runtime_base::LengthType::kFitContent) {
     extent = fit_content();
-  } else if (width.type() == runtime_base::LengthType::kMinContent) {
-    extent = MinPreferredLogicalWidth();
-  } else if (width.type() == runtime_base::LengthType::kMaxContent) {
-    extent = MaxPreferredLogicalWidth();
+  } else if (width.type() == runtime_base::LengthType::kMinContent ||
+             width.type() == runtime_base::LengthType::kMaxContent) {
+    extent = IntrinsicWidthForKeyword(width, SubpixelLength(), borders_padding);
   } else {
     extent = BorderBoxLogicalWidthForBoxSizing(
         runtime_base::ResolveLength(width, containing_width).ToFloat());

@@ -133,7 +133,7 @@ void BoxLayoutNode::RefreshPreferredWidths() {
     width = BorderBoxLogicalWidthForBoxSizing(StyleLogicalWidth().Value());
   }
   geometry_.min_preferred_logical_width = geometry_.max_preferred_logical_width = Max0(width);
-  SetFlagA(kPreferredWidthsDirty, false);
+  ClearPreferredWidthsDirty();
 }
 
 SubpixelLength BoxLayoutNode::ShrinkToFitLogicalWidth(SubpixelLength available) const {
@@ -152,7 +152,7 @@ void BlockContainerBox::RefreshPreferredWidths() {
     const SubpixelLength edges = BorderAndPaddingLogicalWidth();
     geometry().min_preferred_logical_width = min + edges;
     geometry().max_preferred_logical_width = max + edges;
-    SetFlagA(kPreferredWidthsDirty, false);
+    ClearPreferredWidthsDirty();
     return;
   }
   if (width != nullptr && width->IsFixed() && width->Value() >= 0 &&

@@ -336,7 +336,7 @@ void TableBox::RefreshPreferredWidths() {
   }
   geometry().min_preferred_logical_width = min;
   geometry().max_preferred_logical_width = std::max(min, max);
-  SetFlagA(kPreferredWidthsDirty, false);
+  ClearPreferredWidthsDirty();
 }
 
 void TableBox::UpdateLogicalWidth() {
