@@ -716,7 +716,7 @@ class BoxLayoutNode : public LayoutNode {
   bool SkipContainingBlockForPercentHeight(const BlockContainerBox& cb) const;
   // The root element's box or a body box with an auto height, in flow, of a quirks-mode
   // document: it is at least as tall as the viewport less the margins around it.
-  bool FillsViewportInQuirks() const;
+  bool FillsViewport() const;
   // The before and after margins of `child` from its style, stored into its margin outsets.
   static void ComputeChildBlockMargins(BoxLayoutNode* child);
 

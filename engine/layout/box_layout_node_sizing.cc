@@ -483,7 +483,7 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
                           LengthQuadBefore(style()->box().margins, WritingModeOf()),
                           LengthQuadAfter(style()->box().margins, WritingModeOf()));
   // In quirks mode the root and the body grow to fill the viewport, less the margins around them.
-  if (FillsViewportInQuirks()) {
+  if (FillsViewport()) {
     SubpixelLength margins = CollapsedMarginAfter() + CollapsedMarginBefore();
     if (!IsDocumentElementBox(*this)) {
       if (const LayoutNode* parent = Parent(); parent != nullptr && parent->IsBox()) {
@@ -502,7 +502,7 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
   }
 }
 
-bool BoxLayoutNode::FillsViewportInQuirks() const {
+bool BoxLayoutNode::FillsViewport() const {
   if (!InQuirksMode(*this) || IsAnonymous() || style() == nullptr) return false;
   if (!IsDocumentElementBox(*this) && !IsBodyElementBox(*this)) return false;
   return StyleLogicalHeight().IsAuto() && !IsFloating() && !IsOutOfFlowPositioned() &&

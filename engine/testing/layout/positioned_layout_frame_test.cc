@@ -1668,6 +1668,31 @@ TEST_F(PositionedLayoutFrameTest, QuirksBodiesDropTheDefaultTopMarginOfTheirFirs
   EXPECT_EQ(Run("p.style.marginTop = '3_quirkem'; p.style.marginTop"), "20px");
 }
 
+// In quirks mode the root and the body fill the viewport less the margins around them: a new
+// margin on the root, which leaves the root's width as it was, gives the body a new height too.
+TEST_F(PositionedLayoutFrameTest, AQuirksBodyFillsTheViewportLessTheRootsNewMargins) {
+  // No doctype: quirks mode.
+  ShowPage("<style>html, body { margin: 0 }</style><div style='height:10px'></div>");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_TRUE(frame_->document()->InQuirksMode());
+  struct Case {
+    const char* root_margin;
+    const char* heights;  // the root's and the body's
+  } cases[] = {
+      {"50px 0 0", "550,550"},
+      {"20px 0 30px", "550,550"},
+      {"0", "600,600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root_margin);
+    Run(std::string("document.documentElement.style.margin = '") + c.root_margin + "'");
+    view_->RunFullLifecycle();
+    EXPECT_EQ(Run("[document.documentElement.offsetHeight, document.body.offsetHeight].join()"),
+              c.heights);
+  }
+}
+
 TEST_F(PositionedLayoutFrameTest, ClearanceSeparatesTheMarginsOfTheClearedChild) {
   Load(
       "<div id=p1><div style='float:left; width:10px; height:50px'></div>"
