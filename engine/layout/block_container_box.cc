@@ -434,8 +434,10 @@ bool BlockContainerBox::CanContainFixedPositionBoxes() const {
 
 void BlockContainerBox::PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child) {
   if (child->IsOutOfFlowPositioned()) return;
+  // A child whose height depends on this block's, or (in quirks mode) on the viewport's.
   bool relative_height = child->HasPercentLikeLogicalHeight() ||
-                         (child->IsAnonymous() && HasPercentLikeLogicalHeight());
+                         (child->IsAnonymous() && HasPercentLikeLogicalHeight()) ||
+                         child->FillsViewport();
   bool mark = relayout_children || (relative_height && !IsLayoutView()) ||
               (height_availability_changed_ && UsesBorderBoxSizing() && IsHorizontal() &&
                !child->IsHorizontal());

@@ -662,6 +662,16 @@ class BoxLayoutNode : public LayoutNode {
                                         const BlockContainerBox* cb) const;
   SubpixelLength ClampLogicalWidthByMinMax(SubpixelLength width, SubpixelLength available,
                                            const BlockContainerBox* cb) const;
+  // The border-box width a sizing keyword (min-content, max-content, fill-available,
+  // fit-content) asks for in `available` room: fill-available is the room the margins leave,
+  // at least `borders_padding`; fit-content is that room held between the min- and max-content
+  // widths. Any other length gives 0.
+  SubpixelLength IntrinsicWidthForKeyword(const Length& length, SubpixelLength available,
+                                          SubpixelLength borders_padding) const;
+  // What `available` leaves once the box's inline margins are taken from it, at least 0.
+  SubpixelLength FillAvailableMeasure(SubpixelLength available) const;
+  // The cached preferred widths hold again.
+  void ClearPreferredWidthsDirty() { SetFlagA(kPreferredWidthsDirty, false); }
   // Margins along an axis (0 block direction, 1 inline direction) for a box of `child_width`.
   void ResolveMarginsAlongAxis(int32_t flow, const BlockContainerBox* cb,
                                SubpixelLength container_width, SubpixelLength child_width,
@@ -706,7 +716,7 @@ class BoxLayoutNode : public LayoutNode {
   bool SkipContainingBlockForPercentHeight(const BlockContainerBox& cb) const;
   // The root element's box or a body box with an auto height, in flow, of a quirks-mode
   // document: it is at least as tall as the viewport less the margins around it.
-  bool FillsViewportInQuirks() const;
+  bool FillsViewport() const;
   // The before and after margins of `child` from its style, stored into its margin outsets.
   static void ComputeChildBlockMargins(BoxLayoutNode* child);
 
