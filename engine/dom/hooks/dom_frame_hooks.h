@@ -141,6 +141,10 @@ class DomFrameHooks {
   // Whether the page showing `frame` has the focus (its focus controller's answer); focus and
   // blur events go out only while it has. The base answers yes for every frame.
   virtual bool IsPageFocused(InProcessFrame* frame) { return frame != nullptr; }
+  // The element of `frame`'s document that owns the frame holding its page's focus, when that
+  // frame lies below `frame` (a frame inside it, at any depth, has the focus); null otherwise.
+  // The base knows no focus controller: null.
+  virtual Element* FocusedFrameOwnerElement(InProcessFrame* frame) { return nullptr; }
   // The view's layout viewport in CSS pixels; false when the view cannot tell (media queries
   // then see a 0 x 0 viewport).
   virtual bool ViewportSize(FrameView* view, double* width, double* height) { return false; }

@@ -443,6 +443,21 @@ class FrameDomHooks final : public DomFrameHooks {
       client->DidChangeViewportDescription(frame, description);
   }
 
+  Element* FocusedFrameOwnerElement(InProcessFrame* frame) override {
+    Page* page = frame != nullptr ? frame->page() : nullptr;
+    if (page == nullptr) return nullptr;
+    InProcessFrame* focused = page->focus_controller().focused_frame();
+    if (focused == nullptr || focused->is_detached()) return nullptr;
+    // Up from the focused frame to the child of `frame` on its way, whose owner is in the
+    // document of `frame`.
+    for (Frame* child = focused; child != nullptr; child = child->Parent()) {
+      if (child->Parent() != frame) continue;
+      FrameOwner* owner = child->owner();
+      return owner != nullptr && owner->IsElement() ? owner->OwnerElement() : nullptr;
+    }
+    return nullptr;
+  }
+
   // Keys and pointers: through the frame's event handler and its page's focus controller.
   void DidFocusElementInFrame(InProcessFrame* frame) override {
     if (Page* page = frame->page(); page != nullptr && !frame->is_detached()) {
