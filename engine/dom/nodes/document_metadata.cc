@@ -167,8 +167,11 @@ uint32_t Document::ThemeColor() {
 }
 
 void Document::ViewportDependentStylesChanged() {
-  if (!has_viewport_units_) return;
   DomStyleHooks& style = *DomServices::Current().style;
+  // Elements that choose by the viewport (an image's width-described candidates) hear of it at
+  // the next frame, whether or not any style uses viewport units.
+  style.QueueViewportListenerNotifications(*this);
+  if (!has_viewport_units_) return;
   // The active sheets first, so that the rules that use viewport units are the current ones.
   style.UpdateActiveStyle(style_engine_);
   style.ViewportUnitsChanged(*this);
