@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/dom/collections/range.h"
 #include "engine/dom/documents/dom_implementation.h"
 #include "engine/dom/documents/markup_serializer.h"
+#include "engine/dom/documents/xml_document_parser.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
 
@@ -218,6 +221,62 @@ TEST_F(XmlFragmentTest, ContextualFragmentsOfAnXmlDocumentParseXml) {
   EXPECT_EQ(Describe(fragment), "Row{urn:r} p:cell{urn:p}");
   EXPECT_EQ(range->CreateContextualFragment(Str("<Row>"), &errors_), nullptr);
   EXPECT_EQ(errors_.code(), kSyntaxErrorCode);
+}
+
+// An XML document opens with the XML parser, which builds the whole text at its end; the load's
+// close takes the parser's answer as the document's well-formed flag. The markup parser's callers
+// never see it.
+TEST_F(XmlDocumentBuilderTest, AnXmlDocumentOpensWithTheXmlParser) {
+  const struct {
+    std::vector<std::u16string> pieces;
+    bool well_formed;
+    const char* markup;
+  } cases[] = {
+      {{u"<r xmlns='urn:r'><a>t", u"ext</a>", u"</r>"}, true, "<r xmlns=\"urn:r\"><a>text</a></r>"},
+      {{u"<r><a>"}, false, ""},
+      {{u"<r/>", u"<s/>"}, false, "<r/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    DomImplementation implementation(document());
+    GcRootHandle<XmlDocument> xml(
+        implementation.CreateDocument(RefString(), RefString(), nullptr, &errors_));
+    DocumentParser* opened = xml->ImplicitOpen(0);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(opened->IsXmlDocumentParser());
+    EXPECT_EQ(xml->parser(), nullptr);
+    EXPECT_EQ(xml->ready_state(), kReadyStateLoading);
+    auto* parser = static_cast<XmlDocumentParser*>(opened);
+    for (const std::u16string& piece : c.pieces) parser->Append(piece);
+    EXPECT_EQ(parser->Finish(), c.well_formed);
+    EXPECT_EQ(parser->error().empty(), c.well_formed);
+    // Finished: more text and a second end change nothing.
+    parser->Append(u"<late/>");
+    EXPECT_FALSE(parser->Finish());
+    MarkupSerializer serializer;
+    EXPECT_EQ(RefStringToUtf8(SerializeNodeToString(&serializer, *xml, false)), c.markup);
+    xml->ImplicitClose();
+    EXPECT_EQ(xml->well_formed(), c.well_formed);
+    EXPECT_EQ(xml->document_parser(), nullptr);
+    EXPECT_EQ(xml->load_event_progress(), kLoadEventCompleted);
+  }
+  // An HTML document keeps the markup parser, which never reports well-formed input.
+  DocumentParser* markup = document()->ImplicitOpen(0);
+  ASSERT_NE(markup, nullptr);
+  EXPECT_FALSE(markup->IsXmlDocumentParser());
+  EXPECT_EQ(static_cast<DocumentParser*>(document()->parser()), markup);
+}
+
+// A detached parser builds nothing.
+TEST_F(XmlDocumentBuilderTest, ADetachedXmlParserBuildsNothing) {
+  DomImplementation implementation(document());
+  GcRootHandle<XmlDocument> xml(
+      implementation.CreateDocument(RefString(), RefString(), nullptr, &errors_));
+  GcRootHandle<XmlDocumentParser> parser(CreateXmlDocumentParser(xml.Get(), nullptr));
+  parser->Append(u"<r/>");
+  parser->Detach();
+  EXPECT_FALSE(parser->Finish());
+  EXPECT_EQ(xml->documentElement(), nullptr);
 }
 
 }  // namespace
