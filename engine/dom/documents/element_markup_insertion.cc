@@ -57,7 +57,7 @@ void ThrowBadPosition(BindingErrorState* errors, const RefString& where) {
 DocumentFragment* ParseFragment(Document* document, Element* context, const RefString& markup,
                                 BindingErrorState* errors) {
   DocumentFragment* fragment = document->CreateDocumentFragment();
-  if (!document->IsHtmlDocument()) {
+  if (document->IsXmlDocument()) {
     std::u16string text;
     text.reserve(markup.Length());
     for (uint32_t i = 0; i < markup.Length(); ++i) text.push_back(markup[i]);

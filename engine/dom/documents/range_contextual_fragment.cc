@@ -69,7 +69,7 @@ DocumentFragment* Range::CreateContextualFragment(const RefString& markup,
   if (context == nullptr) context = DocumentDefaultContext(owner_);
 
   DocumentFragment* fragment = context->document()->CreateDocumentFragment();
-  if (!context->document()->IsHtmlDocument()) {
+  if (context->document()->IsXmlDocument()) {
     // XML markup, whose scripts run once the fragment is inserted.
     std::u16string text;
     text.reserve(markup.Length());

@@ -1218,7 +1218,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void SetViewportDescription(const ViewportDescription& description);
   void SetLegacyViewportDescription(const ViewportDescription& description);
   ViewportDescription EffectiveViewportDescription() const;
-  void ReportViewportDescription();
+  // Tells the page client of a main frame the effective description.
+  void UpdateViewportDescription();
   // The encoding the document's bytes were decoded with. A change away from Latin-1 decodes a
   // text-only title again whose characters are all Latin-1 (it was read before the real
   // encoding was known); a change of text ordering restyles the document.

@@ -79,12 +79,12 @@ bool UsesVisualOrdering(runtime_base::TextEncoding encoding) {
 
 void Document::SetViewportDescription(const ViewportDescription& description) {
   viewport_description_ = description;
-  ReportViewportDescription();
+  UpdateViewportDescription();
 }
 
 void Document::SetLegacyViewportDescription(const ViewportDescription& description) {
   legacy_viewport_description_ = description;
-  ReportViewportDescription();
+  UpdateViewportDescription();
 }
 
 ViewportDescription Document::EffectiveViewportDescription() const {
@@ -103,7 +103,7 @@ ViewportDescription Document::EffectiveViewportDescription() const {
   return effective;
 }
 
-void Document::ReportViewportDescription() {
+void Document::UpdateViewportDescription() {
   if (frame_ == nullptr) return;
   DomFrameHooks& frames = *DomServices::Current().frame;
   // Only the main frame's document sizes the page's viewport.
