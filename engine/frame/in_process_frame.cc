@@ -10,6 +10,7 @@
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/documents/document_class_choice.h"
 #include "engine/dom/documents/xml_document_builder.h"
+#include "engine/dom/documents/xml_document_parser.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
@@ -440,8 +441,20 @@ void InProcessFrame::LoadXmlText(std::string url, base::RefPtr<runtime_base::Sec
 }
 
 void InProcessFrame::BuildXmlText(Document* document, const std::u16string& text) {
+  // The document opens with the parser of its class, which builds it from the whole text.
+  DocumentParser* opened = document->ImplicitOpen(/*policy=*/0);
   std::string error;
-  if (!BuildXmlDocument(document, text, &error)) {
+  bool well_formed = false;
+  if (opened != nullptr && opened->IsXmlDocumentParser()) {
+    GcRootHandle<XmlDocumentParser> parser(static_cast<XmlDocumentParser*>(opened));
+    parser->Append(text);
+    well_formed = parser->Finish();
+    error = parser->error();
+  } else {
+    // A class that parses markup although its type is XML is still built as XML.
+    well_formed = BuildXmlDocument(document, text, &error);
+  }
+  if (!well_formed) {
     KILN_LOG(base::kLogWarning) << "the XML document " << document->url()
                                 << " is not well-formed: " << error;
   }
