@@ -38,7 +38,7 @@ bool SameTag(const Element& a, const Element& b) {
 
 bool CanShareWith(Element& element, Element& candidate) {
   if (&candidate == &element || candidate.parentNode() != element.parentNode()) return false;
-  if (candidate.StyleChangeType() != 0 || !candidate.MayShareStyle()) return false;
+  if (candidate.StyleChangeType() != 0 || !candidate.QualifiesForStyleSharing()) return false;
   if (!SameTag(element, candidate) || !HaveSameAttributes(element, candidate)) return false;
   const ComputedStyle* style = candidate.CurrentComputedStyle();
   if (style == nullptr || StyleResolutionEngine::IsPlaceholderStyle(style)) return false;
@@ -49,7 +49,7 @@ bool CanShareWith(Element& element, Element& candidate) {
 }  // namespace
 
 ComputedStyle* FindSharedStyle(StyleResolutionEngine& engine, Element& element) {
-  if (!element.MayShareStyle()) return nullptr;
+  if (!element.QualifiesForStyleSharing()) return nullptr;
   SharingRing& ring = engine.SharingRingForDepth();
   for (uint32_t i = 0; i < ring.size(); ++i) {
     Element* candidate = ring.at(i);

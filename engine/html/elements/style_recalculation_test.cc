@@ -555,7 +555,7 @@ TEST_F(StyleRecalculationTest, AClassWithItsOwnStyleIsToldAndGivesTheStyle) {
   Update();
   EXPECT_EQ(own->calls, (std::vector<std::string>{"will", "did"}));
   EXPECT_EQ(Computed(own, kPropertyDisplay), "contents");
-  EXPECT_FALSE(own->MayShareStyle());
+  EXPECT_FALSE(own->QualifiesForStyleSharing());
 }
 
 // A long list's structural rules read positions from one cache per walk, which records the
@@ -599,15 +599,15 @@ TEST_F(StyleRecalculationTest, AnIdThatARuleNamesKeepsTheElementFromSharing) {
   SetAttr(named, "id", "named");
   SetAttr(plain, "id", "plain");
   Update();
-  EXPECT_FALSE(named->MayShareStyle());
-  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_FALSE(named->QualifiesForStyleSharing());
+  EXPECT_TRUE(plain->QualifiesForStyleSharing());
   EXPECT_EQ(Computed(named, kPropertyColor), "rgb(3, 3, 3)");
   // A sheet added since the last update leaves the features stale: asking then is a fault.
   AddStyle(head_, "#plain { color: rgb(4, 4, 4) }");
   ASSERT_TRUE(state()->HasPendingStyleWork());
-  EXPECT_DEATH(plain->MayShareStyle(), "rule features are stale");
+  EXPECT_DEATH(plain->QualifiesForStyleSharing(), "rule features are stale");
   Update();
-  EXPECT_FALSE(plain->MayShareStyle());
+  EXPECT_FALSE(plain->QualifiesForStyleSharing());
 }
 
 // Children of a parent whose children match by state, order or position never share: the
@@ -620,14 +620,14 @@ TEST_F(StyleRecalculationTest, ChildrenOfAParentWithChildDependentRulesDoNotShar
   Element* other = Add(body_, "div");
   Element* plain = Add(other, "p");
   Update();
-  EXPECT_TRUE(second->MayShareStyle());
+  EXPECT_TRUE(second->QualifiesForStyleSharing());
   for (uint32_t flag : {kExtraChildrenAffectedByFirstChildRules, kExtraChildrenAffectedByHover,
                         kExtraChildrenAffectedByFocusWithin}) {
     list->EnsureExtraData()->SetFlag(flag);
-    EXPECT_FALSE(second->MayShareStyle()) << flag;
+    EXPECT_FALSE(second->QualifiesForStyleSharing()) << flag;
     list->EnsureExtraData()->ClearFlag(flag);
   }
-  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_TRUE(plain->QualifiesForStyleSharing());
   EXPECT_EQ(Computed(first, kPropertyColor), "rgb(5, 5, 5)");
   EXPECT_NE(Computed(second, kPropertyColor), "rgb(5, 5, 5)");
 }
