@@ -1414,6 +1414,31 @@ TEST_F(BoxPaintGoldenTest, EmphasisMarksStandOverOrUnderEachCharacter) {
              150, 200);
 }
 
+// A gradient that replaces an element's content, or stands in its generated content, is drawn
+// again when a colour it takes from the element's style changes, though the gradient value and
+// the box's size stay the same.
+TEST_F(BoxPaintGoldenTest, AGradientInTheCurrentColourFollowsTheColour) {
+  const struct {
+    const char* what;
+    const char* markup;
+  } cases[] = {
+      {"replaced content",
+       "<div id=d style='width:20px;height:20px;color:#f00;"
+       "content:linear-gradient(currentcolor,currentcolor)'></div>"},
+      {"generated content",
+       "<style>#d::before{content:linear-gradient(currentcolor,currentcolor)}</style>"
+       "<div id=d style='color:#f00;font-size:0;zoom:0.1'></div>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowPage("<!doctype html><style>body{margin:0}</style>" + std::string(c.markup));
+    view_->Resize({40, 40});
+    EXPECT_EQ(RepaintView(*view_, frame_->document(), 40, 40).GetColor(10, 10), 0xFFFF0000u);
+    Run("d.style.color = '#0000ff'");
+    EXPECT_EQ(RepaintView(*view_, frame_->document(), 40, 40).GetColor(10, 10), 0xFF0000FFu);
+  }
+}
+
 // Which characters an emphasis mark stands over: letters, digits and symbols take one;
 // punctuation (ASCII, general and ideographic) takes none, as spaces take none. Text is 16px
 // squares, so character i fills the columns 8 + 16 i to 8 + 16 (i + 1); its mark is the only red
