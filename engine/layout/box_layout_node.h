@@ -481,8 +481,13 @@ class BoxLayoutNode : public LayoutNode {
   // overflow, with what its descendants paint unless it clips them; the border box when nothing
   // reaches beyond it. Positioned descendants paint in layers of their own and are not counted.
   SubpixelRect InkOverflowRect() const;
-  // What the box adds to its parent's contents ink overflow, in its own space.
-  SubpixelRect InkOverflowForParent() const { return InkOverflowRect(); }
+  // What the box adds to its parent's contents ink overflow, in its own space: its ink overflow
+  // and the reflection of it, where the box paints all it paints again, mirrored beside it.
+  SubpixelRect InkOverflowForParent() const {
+    SubpixelRect ink = InkOverflowRect();
+    AddReflection(&ink);
+    return ink;
+  }
   // How far the box's shadows, outline and border image reach beyond its border box on each
   // side (never below 0), and the border box grown by them added as self ink overflow.
   runtime_base::BoxOutsets EffectInkOutsets() const;
@@ -563,6 +568,9 @@ class BoxLayoutNode : public LayoutNode {
   // Grows `rect` (the box's own space) by what the box's filter spreads it (and by its
   // reflection); nothing without a filter.
   void InflateForFilter(SubpixelRect* rect) const;
+  // Unites `rect` (in the box's own space) with its mirror image in the box's reflection; no
+  // change without a reflection.
+  void AddReflection(SubpixelRect* rect) const;
   // For a box placed in a container that is not its parent: grows `rect` by the filters of the
   // boxes between (from the parent up, not the container), stopping after `stop`.
   void InflateForFiltersUpTo(SubpixelRect* rect, const BoxLayoutNode& container,

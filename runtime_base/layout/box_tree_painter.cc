@@ -708,11 +708,39 @@ Emphasis EmphasisOf(const ComputedStyle* style) {
   return emphasis;
 }
 
-// Whether a character takes no emphasis mark: spaces, separators and controls.
+// Whether `c` is punctuation: the ASCII and Latin-1 marks, the general punctuation block and
+// the ideographic and full-width marks (symbols such as + or $ are not punctuation).
+bool IsPunctuationMark(char16_t c) {
+  if (c < 0x80) {
+    return (c >= '!' && c <= '#') || (c >= '%' && c <= '*') || (c >= ',' && c <= '/') || c == ':' ||
+           c == ';' || c == '?' || c == '@' || (c >= '[' && c <= ']') || c == '_' || c == '{' ||
+           c == '}';
+  }
+  if (c < 0x100) {
+    return c == 0xA1 || c == 0xA7 || c == 0xAB || c == 0xB6 || c == 0xB7 || c == 0xBB || c == 0xBF;
+  }
+  if (c >= 0x2010 && c <= 0x205E) {
+    return c != 0x2044 && c != 0x2052 && !(c >= 0x2028 && c <= 0x202F);
+  }
+  if (c >= 0x3001 && c <= 0x303D) {
+    return c <= 0x3003 || (c >= 0x3008 && c <= 0x3011) || (c >= 0x3014 && c <= 0x301F) ||
+           c == 0x3030 || c == 0x303D;
+  }
+  if (c == 0x30A0 || c == 0x30FB) return true;
+  if (c >= 0xFF01 && c <= 0xFF65) {
+    return (c >= 0xFF01 && c <= 0xFF03) || (c >= 0xFF05 && c <= 0xFF0A) ||
+           (c >= 0xFF0C && c <= 0xFF0F) || c == 0xFF1A || c == 0xFF1B || c == 0xFF1F ||
+           c == 0xFF20 || (c >= 0xFF3B && c <= 0xFF3D) || c == 0xFF3F || c == 0xFF5B ||
+           c == 0xFF5D || c >= 0xFF5F;
+  }
+  return false;
+}
+
+// Whether a character takes no emphasis mark: spaces, separators, controls and punctuation.
 bool SkipsEmphasis(char16_t c) {
   return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x1680 || (c >= 0x2000 && c <= 0x200F) ||
          (c >= 0x2028 && c <= 0x202F) || c == 0x205F || c == 0x3000 || c == 0xFEFF ||
-         (c >= 0xDC00 && c <= 0xDFFF);
+         (c >= 0xDC00 && c <= 0xDFFF) || IsPunctuationMark(c);
 }
 
 // Draws one emphasis shape of `size` pixels centred on (`x`, `y`), filled or as an outline.

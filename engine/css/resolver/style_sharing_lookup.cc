@@ -43,7 +43,7 @@ bool CanShareWith(StyleResolutionEngine& engine, Element& element, Element& cand
     engine.Count(StyleStatistics::kSharedStyleRejectedByParent);
     return false;
   }
-  if (candidate.StyleChangeType() != 0 || !candidate.MayShareStyle()) return false;
+  if (candidate.StyleChangeType() != 0 || !candidate.QualifiesForStyleSharing()) return false;
   if (!SameTag(element, candidate)) return false;
   if (!HaveSameAttributes(element, candidate)) {
     engine.Count(StyleStatistics::kSharedStyleRejectedByUncommonAttributes);
@@ -62,7 +62,7 @@ bool CanShareWith(StyleResolutionEngine& engine, Element& element, Element& cand
 }  // namespace
 
 ComputedStyle* FindSharedStyle(StyleResolutionEngine& engine, Element& element) {
-  if (!element.MayShareStyle()) return nullptr;
+  if (!element.QualifiesForStyleSharing()) return nullptr;
   engine.Count(StyleStatistics::kSharedStyleLookups);
   SharingRing& ring = engine.SharingRingForDepth();
   for (uint32_t i = 0; i < ring.size(); ++i) {

@@ -787,7 +787,7 @@ TEST_F(StyleRecalculationTest, AClassWithItsOwnStyleIsToldAndGivesTheStyle) {
   Update();
   EXPECT_EQ(own->calls, (std::vector<std::string>{"will", "did"}));
   EXPECT_EQ(Computed(own, kPropertyDisplay), "contents");
-  EXPECT_FALSE(own->MayShareStyle());
+  EXPECT_FALSE(own->QualifiesForStyleSharing());
 }
 
 // A long list's structural rules read positions from one cache per walk, which records the
@@ -831,15 +831,15 @@ TEST_F(StyleRecalculationTest, AnIdThatARuleNamesKeepsTheElementFromSharing) {
   SetAttr(named, "id", "named");
   SetAttr(plain, "id", "plain");
   Update();
-  EXPECT_FALSE(named->MayShareStyle());
-  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_FALSE(named->QualifiesForStyleSharing());
+  EXPECT_TRUE(plain->QualifiesForStyleSharing());
   EXPECT_EQ(Computed(named, kPropertyColor), "rgb(3, 3, 3)");
   // A sheet added since the last update leaves the features stale: asking then is a fault.
   AddStyle(head_, "#plain { color: rgb(4, 4, 4) }");
   ASSERT_TRUE(state()->HasPendingStyleWork());
-  EXPECT_DEATH(plain->MayShareStyle(), "rule features are stale");
+  EXPECT_DEATH(plain->QualifiesForStyleSharing(), "rule features are stale");
   Update();
-  EXPECT_FALSE(plain->MayShareStyle());
+  EXPECT_FALSE(plain->QualifiesForStyleSharing());
 }
 
 // Children of a parent whose children match by state, order or position never share: the
@@ -853,15 +853,15 @@ TEST_F(StyleRecalculationTest, ChildrenOfAParentWithChildDependentRulesDoNotShar
   Element* plain = Add(other, "p");
   Update();
   // Matching the first-child rule marked the list.
-  EXPECT_FALSE(second->MayShareStyle());
-  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_FALSE(second->QualifiesForStyleSharing());
+  EXPECT_TRUE(plain->QualifiesForStyleSharing());
   for (uint32_t flag : {kExtraChildrenAffectedByFirstChildRules, kExtraChildrenAffectedByHover,
                         kExtraChildrenAffectedByFocusWithin}) {
     other->EnsureExtraData()->SetFlag(flag);
-    EXPECT_FALSE(plain->MayShareStyle()) << flag;
+    EXPECT_FALSE(plain->QualifiesForStyleSharing()) << flag;
     other->EnsureExtraData()->ClearFlag(flag);
   }
-  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_TRUE(plain->QualifiesForStyleSharing());
   EXPECT_EQ(Computed(first, kPropertyColor), "rgb(5, 5, 5)");
   EXPECT_NE(Computed(second, kPropertyColor), "rgb(5, 5, 5)");
 }
