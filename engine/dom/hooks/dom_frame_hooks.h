@@ -63,8 +63,9 @@ struct FrameOwnerSettings {
 
 // What style building reads of a frame's page settings and the frame itself: the font sizes
 // (pixels, each already at its usual value where the page gives none), the face of the standard
-// family ("" for the text layer's default), the frame's text zoom factor, and whether any of the
-// page's cue text settings (colours, font family, style, variant, shadow, size) is given.
+// family ("" for the text layer's default), the frame's text zoom factor, whether any of the
+// page's cue text settings (colours, font family, style, variant, shadow, size) is given, and
+// whether font faces may download their url sources.
 struct StyleBuildingSettings {
   int32_t minimum_font_size = 0;
   int32_t minimum_logical_font_size = 0;
@@ -73,6 +74,7 @@ struct StyleBuildingSettings {
   std::string standard_font_family;
   float text_zoom_factor = 1;
   bool text_track_style_overridden = false;
+  bool downloadable_fonts_enabled = true;
 };
 
 class DomFrameHooks {

@@ -316,6 +316,7 @@ class FrameDomHooks final : public DomFrameHooks {
     }
     out->standard_font_family = RefStringToUtf8(settings->StandardFontFamily());
     out->text_zoom_factor = frame->text_zoom_factor();
+    out->downloadable_fonts_enabled = settings->DownloadableFontsEnabled();
     for (const RefString* text :
          {&settings->TextTrackBackgroundColor(), &settings->TextTrackFontFamily(),
           &settings->TextTrackFontStyle(), &settings->TextTrackFontVariant(),

@@ -44,6 +44,9 @@ TEST_F(ColumnLayoutFrameTest, BlocksGoIntoColumnsOfTheUsedWidthAndGap) {
        "210,10 210x10", "0,0 420x20"},
       // A normal gap is 1em (10px).
       {"column-count:2", "0,0 205x10", "215,0 205x10", "215,10 205x10", "0,0 420x20"},
+      // A percentage gap is of the content width: 10% of 420px is 42px.
+      {"column-count:2; column-gap:10%", "0,0 189x10", "231,0 189x10", "231,10 189x10",
+       "0,0 420x20"},
       // A definite height is the column height: further columns take what does not fit.
       {"column-count:2; column-gap:20px; height:10px", "0,0 200x10", "440,0 200x10", "660,0 200x10",
        "0,0 420x10"},

@@ -6,6 +6,7 @@
 // finds the third paragraph below it, one over the heading's right half the heading. Floats
 // in columns are as wide as their columns side by side: two of a 50px box 10px apart, three of
 // a 40px box with no gap, and for its minimum width one column of a 50px box, 30px at most.
+// A gap of 5% in a 400px box is 20px: the second column starts 210px after the first.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -23,6 +24,7 @@ p { margin: 0; }
 <div id=f1 style="float:left;column-count:2;column-gap:10px"><div style="width:50px;height:10px"></div></div>
 <div id=f2 style="float:left;column-count:3;column-gap:0"><div style="width:40px;height:10px"></div></div>
 <div id=f3 style="float:left;width:min-content;column-width:30px;column-gap:0"><div style="width:50px;height:10px"></div></div>
+<div id=g style="clear:both;column-count:2;column-gap:5%;width:400px"><div id=g1 style="height:10px"></div><div id=g2 style="height:10px"></div></div>
 <script>
 requestAnimationFrame(() => setTimeout(() => {
   const byId = (id) => document.getElementById(id);
@@ -38,6 +40,7 @@ requestAnimationFrame(() => setTimeout(() => {
     secondColumnPoint: document.elementFromPoint(300, 50).id,
     headingPoint: document.elementFromPoint(400, 30).id,
     floats: [byId('f1').offsetWidth, byId('f2').offsetWidth, byId('f3').offsetWidth],
+    percentGap: [getComputedStyle(byId('g')).columnGap, box('g2')[0] - box('g1')[0], box('g1')[2]],
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }));
