@@ -5,6 +5,7 @@
 #include "base/check/check.h"
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/html/html_names.h"
@@ -559,7 +560,7 @@ bool BlockContainerBox::KeepsLineWhenEmpty() const {
   if (node->IsElementNode()) return node->IsEditingHost();
   if (node->IsShadowRoot()) {
     const Element* host = node->OwnerShadowHost();
-    return host != nullptr && host->HasHtmlTagName(InternedString("input"));
+    return host != nullptr && host->HasHtmlTagName(GetDomNames().input_tag);
   }
   return false;
 }
