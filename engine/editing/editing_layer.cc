@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/clipboard_commands.h"
 #include "engine/editing/editor/editing_command_table.h"
@@ -13,7 +14,9 @@
 #include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/serialization/range_markup.h"
+#include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/editing/text_input/composition_controller.h"
+#include "engine/frame/in_process_frame.h"
 
 namespace engine {
 namespace {
@@ -35,10 +38,19 @@ std::vector<MisspellingMarker> MisspellingMarkersAt(const Position& position) {
   return found;
 }
 
+// An editing host took the focus: its frame's spell checker checks what it holds, once.
+void TellSpellCheckerEditingBegan(Element& host) {
+  Document* document = host.document();
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  SpellChecker* checker = frame != nullptr ? SpellChecker::Of(*frame) : nullptr;
+  if (checker != nullptr) checker->DidBeginEditing(&host);
+}
+
 }  // namespace
 
 void InstallEditingLayer() {
   SetMisspellingMarkerSource(&MisspellingMarkersAt);
+  SetEditingBeganNotifier(&TellSpellCheckerEditingBegan);
   InstallFrameSelectionOwners();
   InstallFrameEditors();
   InstallEditingRecords();
@@ -56,6 +68,7 @@ void UninstallEditingLayer() {
   UninstallDocumentCommandQueries();
   UninstallEditorKeyBindings();
   SetMisspellingMarkerSource(nullptr);
+  SetEditingBeganNotifier(nullptr);
   UninstallFrameCompositionControllers();
   UninstallEditingRecords();
   UninstallFrameEditors();
