@@ -17,6 +17,7 @@
 #include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/in_process_frame.h"
+#include "runtime_base/layout/box_tree_painter.h"
 
 namespace engine {
 namespace {
@@ -46,9 +47,47 @@ void TellSpellCheckerEditingBegan(Element& host) {
   if (checker != nullptr) checker->DidBeginEditing(&host);
 }
 
+// The marks a text node's layout node paints: its misspellings and grammar problems, the active
+// find match, and the other find matches while the frame's editor highlights them.
+void TextMarkersOf(const runtime_base::LayoutNodeBase& text,
+                   std::vector<runtime_base::PaintedTextMarker>* out) {
+  if (text.IsAnonymous() || text.node_slot() == nullptr) return;
+  const Node* node = static_cast<const Node*>(text.node_slot());
+  Document* document = node->document();
+  DocumentMarkers* markers = document != nullptr ? DocumentMarkers::Of(*document) : nullptr;
+  constexpr uint32_t kPainted =
+      MarkerTypes::kSpelling | MarkerTypes::kGrammar | MarkerTypes::kTextMatch;
+  if (markers == nullptr || (markers->possibly_present_types() & kPainted) == 0) return;
+  InProcessFrame* frame = document->frame();
+  FrameEditor* editor = frame != nullptr ? FrameEditor::Of(*frame) : nullptr;
+  const bool all_matches = editor != nullptr && editor->text_match_highlighting();
+  for (TextMarker* marker : markers->MarkersFor(node, kPainted)) {
+    runtime_base::PaintedTextMarker painted;
+    painted.start = static_cast<int32_t>(marker->start());
+    painted.end = static_cast<int32_t>(marker->end());
+    switch (marker->type()) {
+      case MarkerType::Spelling:
+        painted.kind = runtime_base::PaintedTextMarker::kSpelling;
+        break;
+      case MarkerType::Grammar:
+        painted.kind = runtime_base::PaintedTextMarker::kGrammar;
+        break;
+      case MarkerType::TextMatch:
+        if (!marker->active() && !all_matches) continue;
+        painted.kind = marker->active() ? runtime_base::PaintedTextMarker::kActiveFindMatch
+                                        : runtime_base::PaintedTextMarker::kFindMatch;
+        break;
+      case MarkerType::Composition:
+        continue;
+    }
+    out->push_back(painted);
+  }
+}
+
 }  // namespace
 
 void InstallEditingLayer() {
+  runtime_base::SetTextMarkerSource(&TextMarkersOf);
   SetMisspellingMarkerSource(&MisspellingMarkersAt);
   SetEditingBeganNotifier(&TellSpellCheckerEditingBegan);
   InstallFrameSelectionOwners();
@@ -69,6 +108,7 @@ void UninstallEditingLayer() {
   UninstallEditorKeyBindings();
   SetMisspellingMarkerSource(nullptr);
   SetEditingBeganNotifier(nullptr);
+  runtime_base::SetTextMarkerSource(nullptr);
   UninstallFrameCompositionControllers();
   UninstallEditingRecords();
   UninstallFrameEditors();
