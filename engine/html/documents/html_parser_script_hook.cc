@@ -4,8 +4,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/html_script_element.h"
+#include "engine/html/html_names.h"
 
 namespace engine {
 
