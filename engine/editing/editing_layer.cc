@@ -2,13 +2,17 @@
 
 #include <vector>
 
+#include "engine/dom/events/drag_event.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/clipboard_commands.h"
+#include "engine/editing/data_transfer.h"
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/editor_key_bindings.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/internal/script_text.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_live_range.h"
@@ -17,6 +21,8 @@
 #include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/editing/text_input/composition_controller.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/drag_data_hooks.h"
+#include "engine/heap/gc_allocation.h"
 #include "runtime_base/layout/box_tree_painter.h"
 
 namespace engine {
@@ -84,9 +90,50 @@ void TextMarkersOf(const runtime_base::LayoutNodeBase& text,
   }
 }
 
+// The drag's data transfer, for the frame's drag handling.
+WrappableObject* CreateDragDataTransfer() {
+  return MakeGarbageCollected<DataTransfer>(kDragAndDrop, kDataTransferWritable,
+                                            NativeDataObject::Create());
+}
+
+void SetDragTransferAccessMode(WrappableObject* transfer, int32_t mode) {
+  static_cast<DataTransfer*>(transfer)->set_access_mode(mode);
+}
+
+int32_t DragTransferAccessMode(const WrappableObject* transfer) {
+  return static_cast<const DataTransfer*>(transfer)->access_mode();
+}
+
+void ClearDragTransferImage(WrappableObject* transfer) {
+  static_cast<DataTransfer*>(transfer)->ClearDragImage();
+}
+
+// A dragged link carries its completed address, with its text as the title.
+void FillDragTransferForSource(WrappableObject* transfer, Node* source) {
+  if (source == nullptr || !source->IsElementNode() || !source->HasFlag(kNodeIsLink)) return;
+  auto* element = static_cast<Element*>(source);
+  static QualifiedName* const href_attr = AttributeName("href");
+  runtime_base::ParsedUrl href = element->ResolveNonEmptyAttributeAsUrl(href_attr);
+  if (!href.is_valid() || href.is_empty()) return;
+  static_cast<DataTransfer*>(transfer)->WriteUrl(source, std::string(href.text()),
+                                                 internal::WideTextOf(source->TextContent()));
+}
+
+void InstallDragDataHooks() {
+  DragDataHooks hooks;
+  hooks.create = &CreateDragDataTransfer;
+  hooks.set_access_mode = &SetDragTransferAccessMode;
+  hooks.access_mode = &DragTransferAccessMode;
+  hooks.clear_drag_image = &ClearDragTransferImage;
+  hooks.fill_for_source = &FillDragTransferForSource;
+  SetDragDataHooks(hooks);
+  SetDataTransferInterfaceRecord(&DataTransfer::kWrapperTypeRecord);
+}
+
 }  // namespace
 
 void InstallEditingLayer() {
+  InstallDragDataHooks();
   runtime_base::SetTextMarkerSource(&TextMarkersOf);
   SetMisspellingMarkerSource(&MisspellingMarkersAt);
   SetEditingBeganNotifier(&TellSpellCheckerEditingBegan);
@@ -102,6 +149,8 @@ void InstallEditingLayer() {
 }
 
 void UninstallEditingLayer() {
+  SetDataTransferInterfaceRecord(nullptr);
+  SetDragDataHooks(DragDataHooks());
   SetSelectedMarkupSerializer(nullptr);
   UninstallEditorClipboardOperations();
   UninstallDocumentCommandQueries();
