@@ -182,8 +182,14 @@ bool MouseInputHandler::StartDragIfAllowed(const MouseEventHitRecord& record) {
     hooks.set_access_mode(drag_data_transfer_, kTransferImageWritable);
   }
   if (!allowed) return false;
-  // The page's drag controller runs the drag from here: in a page with no platform drag loop the
-  // embedder's drag updates (UpdateDragTarget, PerformDrop, EndDragSource) carry it on.
+  // The page's drag controller runs the drag from here. With no platform drag loop, the mouse
+  // input of the top in-process frame carries it on (UpdateDragTarget for moves, PerformDrop and
+  // EndDragSource on the release); an embedder's own drag updates call the same.
+  InProcessFrame* top = frame_;
+  for (Frame* f = frame_->Parent(); f != nullptr && f->IsInProcess(); f = f->Parent()) {
+    top = static_cast<InProcessFrame*>(f);
+  }
+  top->event_handler().mouse().set_page_drag_running(true);
   return true;
 }
 

@@ -109,6 +109,7 @@ void MouseInputHandler::Clear() {
   drag_source_ = nullptr;
   drag_data_access_ = kDragDataNoAccess;
   drag_data_transfer_ = nullptr;
+  page_drag_running_ = false;
   node_under_mouse_ = nullptr;
   node_under_mouse_region_ = RefString();
   last_known_x_ = last_known_y_ = 0;

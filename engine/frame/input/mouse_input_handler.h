@@ -223,6 +223,10 @@ class MouseInputHandler final : public TreeChangeObserver {
   void RevokeDragDataAccess();
   void ClearDragState() { drag_source_ = nullptr; }
   Node* drag_source() const { return drag_source_; }
+  // Whether a drag this frame tree started runs inside the page (no platform drag loop took it):
+  // kept by the top in-process frame's handler, whose mouse input then moves and drops it.
+  bool page_drag_running() const { return page_drag_running_; }
+  void set_page_drag_running(bool running) { page_drag_running_ = running; }
   // The drag's data transfer (null before a drag or without the editing layer).
   WrappableObject* drag_data_transfer() const { return drag_data_transfer_; }
   // The drag's data access: writable (2) while dragstart runs, read-only (1) afterwards, none (0)
@@ -236,6 +240,7 @@ class MouseInputHandler final : public TreeChangeObserver {
   Node* drag_source_ = nullptr;
   int32_t drag_data_access_ = kDragDataNoAccess;
   WrappableObject* drag_data_transfer_ = nullptr;
+  bool page_drag_running_ = false;
 };
 
 }  // namespace engine

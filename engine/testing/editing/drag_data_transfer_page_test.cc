@@ -1,7 +1,8 @@
 // Drags in a running page with the editing layer: the events are DragEvents that carry the drag's
 // data transfer, writable during dragstart, showing only its types while the drag passes over a
 // target, readable on the drop (in a child frame too), and closed once the drag ended; a dragged
-// link carries its address. The DragEvent constructor and createEvent.
+// link carries its address; the view's mouse input carries a drag the page started. The DragEvent
+// constructor and createEvent.
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,24 @@ TEST_F(DragDataTransferPageTest, ADraggedLinkCarriesItsAddressAndADropInAChildFr
   DragTo(10, 22);
   DropAndEnd(10, 22);
   EXPECT_EQ(Log("frames[0]."), "drop carried");
+}
+
+TEST_F(DragDataTransferPageTest, TheMouseCarriesADragThePageStarted) {
+  // No platform drag loop: the view's own mouse input moves the drag and drops it.
+  Run("addEventListener('click', e => log.push('click ' + e.target.id))");
+  view_->HandleMouseInput(Mouse(runtime_base::kInputButtonDown, 10, 120));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 10, 126));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 10, 220));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputButtonUp, 10, 222));
+  EXPECT_EQ(Log(),
+            "dragstart true true  [] | dragenter true true text/plain [] | drop true true "
+            "text/plain [carried] | dragend true false  []");
+  // The drag is over: moves are moves again and a click clicks.
+  EXPECT_FALSE(handler().mouse().page_drag_running());
+  view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 10, 224));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputButtonDown, 10, 224));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputButtonUp, 10, 224));
+  EXPECT_EQ(Log(), "click target");
 }
 
 TEST_F(DragDataTransferPageTest, ScriptsMakeDragEvents) {
