@@ -8,6 +8,7 @@
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
+#include "engine/dom/events/event_node_hooks.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -109,6 +110,10 @@ DragEvent* DragEvent::Construct(const RefString& type, const DragEventInit& init
   event->data_transfer_ = init.data_transfer;
   HeapWriteBarrier(event, init.data_transfer);
   return event;
+}
+
+EventDispatchRecord* DragEvent::CreateDispatchRecord() {
+  return GetEventNodeHooks().create_drag_record(this);
 }
 
 void DragEvent::Trace(GcTracer* tracer) const {

@@ -42,6 +42,8 @@ class DragEvent final : public MouseEvent {
 
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   const char* InterfaceName() const override { return "DragEvent"; }
+  // The drag kind of dispatch: the path takes the related target as each scope sees it.
+  EventDispatchRecord* CreateDispatchRecord() override;
   void Trace(GcTracer* tracer) const override;
 
   WrappableObject* data_transfer() const { return data_transfer_; }

@@ -129,6 +129,19 @@ TEST_F(DragDataTransferPageTest, TheMouseCarriesADragThePageStarted) {
   EXPECT_EQ(Log(), "click target");
 }
 
+TEST_F(DragDataTransferPageTest, ADisabledControlStillHearsTheDragOverIt) {
+  // Unlike mouse events, drag events reach a disabled form control.
+  Commit(
+      "<!doctype html><style>body { margin: 0 } div, button { display: block; height: 50px;"
+      " width: 100px }</style><div id=source draggable=true>drag</div><button id=b disabled>"
+      "</button><script>var log = []; for (const t of ['dragenter', 'drop'])"
+      " addEventListener(t, e => log.push(e.type + ' ' + e.target.id), true);</script>");
+  StartDragAt(10, 20);
+  DragTo(10, 70);
+  DropAndEnd(10, 70);
+  EXPECT_EQ(Log(), "dragenter b | drop b");
+}
+
 TEST_F(DragDataTransferPageTest, ScriptsMakeDragEvents) {
   StartDragAt(10, 120);
   DropAndEnd(10, 120);
