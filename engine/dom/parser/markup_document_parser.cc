@@ -443,6 +443,12 @@ void MarkupDocumentParser::NotifyScriptLoaded(void* script) {
 }
 
 void MarkupDocumentParser::ExecuteScriptsWaitingForResources() {
+  if (IsStopped()) return;
+  // A deferred script that waited for the sheets may run now, and the parser end after it.
+  if (state_ == kParserStopping) {
+    AttemptToRunDeferredScriptsAndEnd();
+    return;
+  }
   waiting_for_style_sheets_ = false;
   if (script_runner_) script_runner_->ExecuteScriptsWaitingForResources();
   if (!IsPaused()) ResumeParsingAfterPause();
