@@ -99,6 +99,53 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
   }
 }
 
+// Each known tag's element carries its own interface's record, the tags sharing an interface
+// one record, and the tags whose interface is HTMLElement itself that one.
+TEST_F(HtmlElementClassesTest, KnownTagsCarryTheirInterfaceRecords) {
+  struct Case {
+    const char* tag;
+    const char* interface_name;
+  } cases[] = {
+      {"div", "HTMLDivElement"},
+      {"span", "HTMLSpanElement"},
+      {"p", "HTMLParagraphElement"},
+      {"br", "HTMLBRElement"},
+      {"head", "HTMLHeadElement"},
+      {"param", "HTMLParamElement"},
+      {"map", "HTMLMapElement"},
+      {"meta", "HTMLMetaElement"},
+      {"caption", "HTMLTableCaptionElement"},
+      {"h1", "HTMLHeadingElement"},
+      {"h6", "HTMLHeadingElement"},
+      {"pre", "HTMLPreElement"},
+      {"listing", "HTMLPreElement"},
+      {"xmp", "HTMLPreElement"},
+      {"blockquote", "HTMLQuoteElement"},
+      {"q", "HTMLQuoteElement"},
+      {"ins", "HTMLModElement"},
+      {"del", "HTMLModElement"},
+      {"dl", "HTMLDListElement"},
+      {"data", "HTMLDataElement"},
+      {"time", "HTMLTimeElement"},
+      {"dir", "HTMLDirectoryElement"},
+      {"menu", "HTMLMenuElement"},
+      // Tags whose interface is HTMLElement, and names that only look like headings.
+      {"section", "HTMLElement"},
+      {"em", "HTMLElement"},
+      {"summary", "HTMLElement"},
+      {"h7", "HTMLUnknownElement"},
+      {"h", "HTMLUnknownElement"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    Element* element = NewElement(c.tag);
+    ASSERT_NE(element->GetWrapperTypeRecord(), nullptr);
+    EXPECT_STREQ(element->GetWrapperTypeRecord()->interface_name, c.interface_name);
+    EXPECT_EQ(element->CloneWithoutChildren()->GetWrapperTypeRecord(),
+              element->GetWrapperTypeRecord());
+  }
+}
+
 // The class a tag gets is remembered between elements; a factory registered (or removed) later
 // changes it for the next element, and the unknown class stays the unknown one.
 TEST_F(HtmlElementClassesTest, AFactoryRegisteredAfterATagWasMadeChangesItsClass) {
