@@ -12,7 +12,8 @@
 // Elements whose interface only reflects attributes have one class per interface, made for each
 // of its tags (headings, pre, quote, mod, ...). Known tags whose interface is HTMLElement itself
 // (section, em, ...) are made as plain HtmlElement; the script, style, root, body, link, map,
-// image and anchor elements have their own headers. Elements live in the node arena of their thread; main thread only.
+// image and anchor elements have their own headers. Elements live in the node arena of their
+// thread; main thread only.
 
 #ifndef ENGINE_HTML_ELEMENTS_HTML_ELEMENT_CLASSES_H_
 #define ENGINE_HTML_ELEMENTS_HTML_ELEMENT_CLASSES_H_

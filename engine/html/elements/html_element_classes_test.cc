@@ -19,8 +19,6 @@
 #include "engine/dom/shadow/slot_element.h"
 #include "engine/html/elements/area_element.h"
 #include "engine/html/elements/body_element.h"
-#include "engine/html/event_handler_attributes.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/html_root_element.h"
 #include "engine/html/elements/html_script_element.h"
 #include "engine/html/elements/html_style_element.h"
@@ -30,6 +28,8 @@
 #include "engine/html/elements/source_element.h"
 #include "engine/html/elements/table_col_element.h"
 #include "engine/html/elements/table_element.h"
+#include "engine/html/event_handler_attributes.h"
+#include "engine/html/html_names.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/markup/markup_text.h"
 

@@ -253,8 +253,7 @@ const WrapperTypeRecord MapElement::kWrapperTypeRecord =
 const WrapperTypeRecord MetaElement::kWrapperTypeRecord =
     RecordOf<MetaElement, kMetaInterface, kMetaMembers, std::size(kMetaMembers)>();
 const WrapperTypeRecord TableCaptionElement::kWrapperTypeRecord =
-    RecordOf<TableCaptionElement, kCaptionInterface, kCaptionMembers,
-             std::size(kCaptionMembers)>();
+    RecordOf<TableCaptionElement, kCaptionInterface, kCaptionMembers, std::size(kCaptionMembers)>();
 const WrapperTypeRecord HeadingElement::kWrapperTypeRecord =
     RecordOf<HeadingElement, kHeadingInterface, kHeadingMembers, std::size(kHeadingMembers)>();
 const WrapperTypeRecord PreElement::kWrapperTypeRecord =
