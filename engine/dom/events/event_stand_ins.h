@@ -5,8 +5,9 @@
 //   event->InterfaceName();   // "TouchEvent"
 //
 // Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface event DragEvent by the input handling of frames; the document and window events
-// (BeforeUnloadEvent, HashChangeEvent) by the window object and the loaders. AnimationEvent,
+// interface event DragEvent by the input handling of frames; the document event
+// BeforeUnloadEvent by the window object and the loaders (HashChangeEvent is the HTML layer's,
+// engine/html/events/hash_change_event.h). AnimationEvent,
 // TransitionEvent, MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
 // MouseEvent, KeyboardEvent, ProgressEvent, TouchEvent, PointerEvent and WheelEvent have headers of
 // their own; InputEvent and TextEvent are the HTML layer's (engine/html/events/).
@@ -47,11 +48,9 @@ class EventStandIn final : public Event {
 
 inline constexpr char kBeforeUnloadEventName[] = "BeforeUnloadEvent";
 inline constexpr char kDragEventName[] = "DragEvent";
-inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
 
 using BeforeUnloadEvent = EventStandIn<kBeforeUnloadEventName>;
 using DragEvent = EventStandIn<kDragEventName>;
-using HashChangeEvent = EventStandIn<kHashChangeEventName>;
 
 class ErrorEvent final : public Event {
  public:

@@ -17,6 +17,8 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/slot_element.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/elements/anchor_element.h"
 #include "engine/html/elements/area_element.h"
 #include "engine/html/elements/body_element.h"
 #include "engine/html/elements/html_root_element.h"
@@ -394,6 +396,35 @@ TEST_F(HtmlElementClassesTest, AreaShapesHoldTheirPoints) {
   MakeRefString(&coords, "0,0,20,20");
   small->SetAttribute(AttributeName("coords"), coords);
   EXPECT_TRUE(small->GetPath(&image).Contains(15, 15));
+}
+
+// An area is a hyperlink: its href makes it a link resolved as an anchor's is, while its shape
+// and coords stay its own; without a shown image it takes no keyboard focus.
+TEST_F(HtmlElementClassesTest, AnAreaIsAHyperlinkWithItsOwnShape) {
+  auto* area = static_cast<AreaElement*>(NewElement("area"));
+  AnchorElement* link = area;
+  EXPECT_FALSE(link->IsLink());
+  struct Case {
+    const char* name;
+    const char* value;
+    bool link;
+    AreaShape shape;
+  } cases[] = {
+      {"href", "next.html", true, AreaShape::kRectangle},
+      {"shape", "circle", true, AreaShape::kCircle},
+      {"alt", "Next", true, AreaShape::kCircle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RefString value;
+    MakeRefString(&value, c.value);
+    area->SetAttribute(AttributeName(c.name), value);
+    EXPECT_EQ(link->IsLink(), c.link);
+    EXPECT_EQ(area->shape(), c.shape);
+  }
+  EXPECT_EQ(RefStringToUtf8(area->GetHrefAttribute()), "next.html");
+  EXPECT_FALSE(area->IsKeyboardFocusable());
+  EXPECT_EQ(ToAnchorElement(area), nullptr);
 }
 
 TEST_F(HtmlElementClassesTest, AMapFindsTheAreaUnderAPointAndRegistersWhileConnected) {

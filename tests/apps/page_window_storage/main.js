@@ -6,7 +6,9 @@ const http = require('http');
 const { app } = process._linkedBinding('application');
 const { create } = process._linkedBinding('page_view');
 
-const first = `<body><q id=q cite="quoted.html"></q><pre id=pre width=" 40px"></pre><script>
+const first = `<head><meta http-equiv="default-style" content="Second">
+<style title="First">#styled { width: 1px; }</style><style title="Second">#styled { width: 2px; }</style>
+</head><body><div id=styled></div><q id=q cite="quoted.html"></q><pre id=pre width=" 40px"></pre><script>
 const checks = {
   storage: () => localStorage instanceof Storage && localStorage === window.localStorage &&
       sessionStorage instanceof Storage && localStorage !== sessionStorage,
@@ -57,6 +59,23 @@ const checks = {
     return typeof window[name] === 'function' && element instanceof window[name] &&
         element instanceof HTMLElement && element.constructor === window[name];
   }),
+  // The default-style pragma names the preferred set, over the first titled sheet's.
+  defaultStyle: () => getComputedStyle(document.getElementById('styled')).width === '2px',
+  hashEvent: () => {
+    const event = new HashChangeEvent('hashchange', { oldURL: 'a', newURL: 'b', bubbles: true });
+    return event instanceof Event && event.oldURL === 'a' && event.newURL === 'b' &&
+        event.bubbles && new HashChangeEvent('x').oldURL === '' &&
+        document.createEvent('HashChangeEvent') instanceof HashChangeEvent;
+  },
+  // An area is a hyperlink: its href resolves, and it matches :link.
+  area: () => {
+    const area = document.createElement('area');
+    area.href = 'next.html';
+    area.shape = 'circle';
+    document.body.appendChild(area);
+    return area instanceof HTMLAreaElement && area.href === new URL('next.html', location.href).href &&
+        String(area) === area.href && area.matches(':link') && area.getAttribute('shape') === 'circle';
+  },
   reflection: () => {
     const div = document.createElement('div');
     div.align = 'center';
@@ -69,10 +88,17 @@ const checks = {
         document.getElementById('q').cite === new URL('quoted.html', location.href).href;
   },
 };
-pageChannel.post('first', Object.entries(checks).map(([name, check]) => {
+const answers = Object.entries(checks).map(([name, check]) => {
   try { return name + ':' + check(); } catch (e) { return name + ':' + e; }
-}).join(' '));
-location.href = '/second';
+});
+// A fragment change gives the window a HashChangeEvent with the URLs before and after.
+addEventListener('hashchange', (event) => {
+  answers.push('hashchange:' + (event instanceof HashChangeEvent &&
+      event.oldURL === location.href.replace('#moved', '') && event.newURL === location.href));
+  pageChannel.post('first', answers.join(' '));
+  location.href = '/second';
+});
+location.hash = 'moved';
 </script>`;
 
 const second = `<body><script>
