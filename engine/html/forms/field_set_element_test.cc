@@ -49,6 +49,26 @@ TEST_F(FieldSetElementTest, ALegendMovingInReevaluatesTheControlsUnderLegends) {
   EXPECT_EQ(field_set->FormControlType(), Str("fieldset"));
 }
 
+// A legend's access key is its field set's first control's: there a checkbox is clicked, which
+// checks it (taking the focus alone, as before, checked nothing); the other controls and a legend
+// in a field set without controls do nothing.
+TEST_F(FieldSetElementTest, ALegendsAccessKeyActsOnTheFirstControl) {
+  FieldSetElement* boxes = Append(Root(), NewFieldSet());
+  Element* legend = Append(boxes, NewLegend());
+  InputElement* box = Append(Append(boxes, NewElement("div")), NewInput({{"type", "checkbox"}}));
+  InputElement* second = Append(boxes, NewInput({{"type", "checkbox"}}));
+  legend->AccessKeyAction(false);
+  EXPECT_TRUE(box->checked());
+  EXPECT_FALSE(second->checked());
+  legend->AccessKeyAction(true);
+  EXPECT_FALSE(box->checked());
+
+  Element* lonely = Append(Append(Root(), NewFieldSet()), NewLegend());
+  lonely->AccessKeyAction(true);
+  EXPECT_FALSE(box->checked());
+  EXPECT_FALSE(second->checked());
+}
+
 // A field set is focusable only while enabled, by its own attribute or a field set above.
 TEST_F(FieldSetElementTest, ADisabledFieldSetDoesNotSupportFocus) {
   FieldSetElement* outer = Append(Root(), NewFieldSet());
