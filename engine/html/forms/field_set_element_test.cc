@@ -22,7 +22,8 @@ TEST_F(FieldSetElementTest, ValidityComesFromTheControlsThatValidate) {
   FieldSetElement* field_set = Append(Root(), NewFieldSet());
   Append(Root(), NewInput({{"required", ""}}));
   EXPECT_TRUE(field_set->IsValid());
-  InputElement* required = Append(Append(field_set, NewElement("div")), NewInput({{"required", ""}}));
+  InputElement* required =
+      Append(Append(field_set, NewElement("div")), NewInput({{"required", ""}}));
   EXPECT_FALSE(field_set->IsValid());
   SetAttr(required, "disabled", "");
   EXPECT_TRUE(field_set->IsValid());
