@@ -66,6 +66,7 @@
 #include "engine/html/window/window_selection_bindings.h"
 #include "engine/html/window/window_storage.h"
 #include "engine/html/window/window_style_bindings.h"
+#include "engine/html/window/window_text_bindings.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -865,6 +866,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   InstallWindowScrollingMembers(isolate, world, t);
   InstallWindowHostMembers(isolate, world, t);
   InstallWindowStorageMembers(isolate, world, t);
+  InstallWindowTextMembers(isolate, world, t);
   InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kWindow);
   InstallWindowAnimationFrames(isolate, t);
 }

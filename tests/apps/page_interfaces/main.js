@@ -43,9 +43,23 @@ const checks = {
   },
   nodeLists: () => document.body.childNodes instanceof NodeList &&
       document.querySelectorAll('script') instanceof NodeList,
+  // Base64 between binary strings and text, refusing what is not one or the other.
+  base64: () => btoa('hi\u00ff') === 'aGn/' && atob(' aGn/ ') === 'hi\u00ff' &&
+      atob('YQ') === 'a' && ['\u0100', 'Y'].every((text, i) => {
+        try { (i === 0 ? btoa : atob)(text); } catch (e) { return e.name === 'InvalidCharacterError'; }
+        return false;
+      }),
 };
 const answers = Object.entries(checks).map(([name, check]) => name + ':' + check());
-console.log(answers.join(' '));
+// A queued microtask runs after this script and before the next task, in order with promises'.
+const order = [];
+queueMicrotask(() => order.push('first'));
+Promise.resolve().then(() => order.push('second'));
+order.push('script');
+setTimeout(() => {
+  answers.push('microtasks:' + order.join(','));
+  console.log(answers.join(' '));
+});
 </script>`;
 
 const views = [{ name: 'runtime', options: {} }, { name: 'sandboxed', options: { sandbox: true } }];
