@@ -56,8 +56,7 @@ void AtobMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   std::string bytes;
   if (!DecodeBase64ForWindow(text, &bytes)) {
     BindingErrorState errors(info.GetIsolate(), kOperationContext, "Window", "atob");
-    errors.ThrowDomException(kInvalidCharacterErrorCode,
-                             "The text to decode is not valid base64.");
+    errors.ThrowDomException(kInvalidCharacterErrorCode, "The text to decode is not valid base64.");
     return;
   }
   v8::Local<v8::String> result;
@@ -100,8 +99,8 @@ void QueueMicrotaskMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     errors.ThrowTypeError("The argument must be a function.");
     return;
   }
-  isolate->GetCurrentContext()->GetMicrotaskQueue()->EnqueueMicrotask(
-      isolate, info[0].As<v8::Function>());
+  isolate->GetCurrentContext()->GetMicrotaskQueue()->EnqueueMicrotask(isolate,
+                                                                      info[0].As<v8::Function>());
 }
 
 constexpr uint32_t kWindowMethod = kMemberOnInstance | kMethodMainWorld | kMethodOtherWorlds;

@@ -20,10 +20,10 @@ TEST(WindowBase64Test, DecodingForgivesSpacesAndPaddingOnly) {
       {u"", true, ""},
       {u"YQ==", true, "a"},
       {u"YQ", true, "a"},
-      {u"YQ=", false, ""},     // padding that does not make four
-      {u"YQ===", false, ""},   // three of it
-      {u"Y", false, ""},       // one character left over
-      {u"aG=k", false, ""},    // padding inside
+      {u"YQ=", false, ""},    // padding that does not make four
+      {u"YQ===", false, ""},  // three of it
+      {u"Y", false, ""},      // one character left over
+      {u"aG=k", false, ""},   // padding inside
       {u"a\u00e9Gk", false, ""},
       {u"aGk*", false, ""},
       {u"\u00a0aGk=", false, ""},  // not ASCII white space
