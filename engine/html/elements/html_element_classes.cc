@@ -32,6 +32,7 @@
 #include "engine/html/elements/area_element.h"
 #include "engine/html/elements/base_element.h"
 #include "engine/html/elements/body_element.h"
+#include "engine/html/elements/details_element.h"
 #include "engine/html/elements/dialog_element.h"
 #include "engine/html/elements/event_handler_properties.h"
 #include "engine/html/elements/font_element.h"
@@ -508,6 +509,7 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (local.EqualsCString("meter")) return MeterElement::Create(document);
   if (local.EqualsCString("progress")) return ProgressElement::Create(document);
   if (HtmlElement* reflecting = CreateReflectingElement(tag, document)) return reflecting;
+  if (HtmlElement* disclosure = CreateDisclosureElement(tag, document)) return disclosure;
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {

@@ -131,6 +131,7 @@ TEST_F(HtmlElementClassesTest, KnownTagsCarryTheirInterfaceRecords) {
       {"time", "HTMLTimeElement"},
       {"dir", "HTMLDirectoryElement"},
       {"menu", "HTMLMenuElement"},
+      {"details", "HTMLDetailsElement"},
       // Tags whose interface is HTMLElement, and names that only look like headings.
       {"section", "HTMLElement"},
       {"em", "HTMLElement"},

@@ -49,6 +49,21 @@ const checks = {
         try { (i === 0 ? btoa : atob)(text); } catch (e) { return e.name === 'InvalidCharacterError'; }
         return false;
       }),
+  // A details reflects open; a click on its first summary opens and closes it, a click on a
+  // later summary does nothing; a summary's interface is HTMLElement itself.
+  disclosure: () => {
+    const details = document.createElement('details');
+    details.innerHTML = '<summary>a</summary><summary>b</summary>text';
+    const [first, second] = details.querySelectorAll('summary');
+    const closed = details instanceof HTMLDetailsElement && details.open === false;
+    details.open = 1;
+    const reflected = details.getAttribute('open') === '';
+    first.click();
+    const clickedShut = !details.open;
+    second.click();
+    return closed && reflected && clickedShut && !details.open &&
+        first.constructor === HTMLElement;
+  },
 };
 const answers = Object.entries(checks).map(([name, check]) => name + ':' + check());
 // A queued microtask runs after this script and before the next task, in order with promises'.
@@ -56,9 +71,21 @@ const order = [];
 queueMicrotask(() => order.push('first'));
 Promise.resolve().then(() => order.push('second'));
 order.push('script');
+// Two changes of open in one task give one toggle event, in a later task.
+const toggles = [];
+const shown = document.createElement('details');
+document.body.appendChild(shown);
+shown.addEventListener('toggle', (event) => toggles.push(event.bubbles + '/' + shown.open));
+shown.open = true;
+shown.removeAttribute('open');
+shown.open = true;
+toggles.push('set');
 setTimeout(() => {
   answers.push('microtasks:' + order.join(','));
-  console.log(answers.join(' '));
+  setTimeout(() => {
+    answers.push('toggles:' + toggles.join(','));
+    console.log(answers.join(' '));
+  }, 50);
 });
 </script>`;
 
