@@ -39,6 +39,7 @@
 #include "engine/html/documents/raw_data_document_parser.h"
 #include "engine/html/documents/standalone_media_document.h"
 #include "engine/html/elements/streamed_image_content.h"
+#include "engine/html/events/hash_change_event.h"
 #include "engine/html/html_media_support.h"
 #include "engine/html/window_object.h"
 
@@ -218,14 +219,14 @@ bool InProcessFrame::NavigateWithinDocument(const std::string& url, bool replace
   // The window hears of it on a task of its own, as a trusted hashchange that neither bubbles nor
   // can be cancelled.
   GcRootHandle<WindowObject> window(window_);
-  window_->PostTask(kDomManipulationTaskType,
-                    base::BindOnce(
-                        [](GcRootHandle<WindowObject> window) {
-                          if (window->frame() == nullptr) return;
-                          (void)window->DispatchTrustedEvent(Event::CreateWithCurrentTime(
-                              InternedString("hashchange").string(), false, false));
-                        },
-                        std::move(window)));
+  window_->PostTask(
+      kDomManipulationTaskType,
+      base::BindOnce(
+          [](GcRootHandle<WindowObject> window, std::string old_url, std::string new_url) {
+            if (window->frame() == nullptr) return;
+            (void)window->DispatchTrustedEvent(HashChangeEvent::Create(old_url, new_url));
+          },
+          std::move(window), current.text(), target.text()));
   return true;
 }
 
