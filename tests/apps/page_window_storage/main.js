@@ -54,7 +54,7 @@ const checks = {
     ['p', 'HTMLParagraphElement'], ['h2', 'HTMLHeadingElement'], ['pre', 'HTMLPreElement'],
     ['blockquote', 'HTMLQuoteElement'], ['del', 'HTMLModElement'], ['meta', 'HTMLMetaElement'],
     ['dl', 'HTMLDListElement'], ['time', 'HTMLTimeElement'], ['br', 'HTMLBRElement'],
-    ['blink', 'HTMLUnknownElement'], ['section', 'HTMLElement']].every(([tag, name]) => {
+    ['multicol', 'HTMLUnknownElement'], ['section', 'HTMLElement']].every(([tag, name]) => {
     const element = document.createElement(tag);
     return typeof window[name] === 'function' && element instanceof window[name] &&
         element instanceof HTMLElement && element.constructor === window[name];
