@@ -25,8 +25,8 @@
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "bench/layout_bench_side.h"
-#include "bench/test_font_layout_container.h"
 #include "bench/page_resource_packs.h"
+#include "bench/test_font_layout_container.h"
 #include "engine/css/properties/test/style_dump.h"
 #include "engine/css/resolver/style_resolution_engine.h"
 #include "engine/css/rules/default_style_sheets.h"
@@ -109,9 +109,7 @@ void StyleAndLayout(benchmark::State& state, bool style_timed) {
       break;
     }
     state.PauseTiming();
-    document->TearDown();
-    side.frames.Clear();
-    engine::CollectGarbageNow();
+    side.LetGo(document);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * count);
@@ -227,9 +225,7 @@ void BM_BlockRelayout(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count);
   // Past the timed loop.
-  document->TearDown();
-  side.frames.Clear();
-  engine::CollectGarbageNow();
+  side.LetGo(document);
 }
 
 void BM_LitehtmlRerender(benchmark::State& state) {
@@ -279,9 +275,7 @@ void BM_HitTestLaidOutPage(benchmark::State& state) {
     ++tests;
   }
   state.SetItemsProcessed(tests);
-  document->TearDown();
-  side.frames.Clear();
-  engine::CollectGarbageNow();
+  side.LetGo(document);
 }
 
 // litehtml's element at the same points of its render at 800 px.
@@ -385,9 +379,7 @@ void FlexGridLayout(benchmark::State& state, bool grid, bool relayout) {
     if (!relayout) document->RunStyleUpdate();
     laid_out = laid_out && LayOutView(document);
     state.PauseTiming();
-    document->TearDown();
-    side.frames.Clear();
-    engine::CollectGarbageNow();
+    side.LetGo(document);
     state.ResumeTiming();
     if (!laid_out) {
       state.SkipWithError("the document did not lay out");

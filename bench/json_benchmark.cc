@@ -22,6 +22,7 @@
 
 #include "base/values/json_reader.h"
 #include "base/values/json_writer.h"
+#include "bench/bench_data.h"
 
 namespace {
 
@@ -31,16 +32,20 @@ const std::string& Document(int index) {
   static std::string* texts = [] {
     auto* loaded = new std::string[3];
     for (int i = 0; i < 3; ++i) {
-      std::string path = std::string(KILN_BENCH_DATA_DIR) + "/json/" + kDocuments[i] + ".json";
-      std::ifstream in(path, std::ios::binary);
-      std::stringstream contents;
-      contents << in.rdbuf();
-      loaded[i] = contents.str();
-      if (loaded[i].empty()) fprintf(stderr, "cannot read %s\n", path.c_str());
+      loaded[i] = ReadBenchData(std::string("json/") + kDocuments[i] + ".json");
     }
     return loaded;
   }();
   return texts[index];
+}
+
+// The document for the benchmark's argument, or null after marking the benchmark skipped when its
+// file is missing or empty (the other libraries would throw or fail on empty text).
+const std::string* DocumentOrSkip(benchmark::State& state) {
+  const std::string& text = Document(static_cast<int>(state.range(0)));
+  if (!text.empty()) return &text;
+  state.SkipWithError("the document's file is not installed");
+  return nullptr;
 }
 
 void Finish(benchmark::State& state, const std::string& text) {
@@ -51,7 +56,9 @@ void Finish(benchmark::State& state, const std::string& text) {
 
 // Ours.
 void BM_ReadKiln(benchmark::State& state) {
-  const std::string& text = Document(static_cast<int>(state.range(0)));
+  const std::string* document_text = DocumentOrSkip(state);
+  if (document_text == nullptr) return;
+  const std::string& text = *document_text;
   for (auto _ : state) {
     std::unique_ptr<base::Value> value = base::ReadJson(text);
     if (!value) state.SkipWithError("read failed");
@@ -61,7 +68,9 @@ void BM_ReadKiln(benchmark::State& state) {
 }
 
 void BM_WriteKiln(benchmark::State& state) {
-  const std::string& text = Document(static_cast<int>(state.range(0)));
+  const std::string* document_text = DocumentOrSkip(state);
+  if (document_text == nullptr) return;
+  const std::string& text = *document_text;
   std::unique_ptr<base::Value> value = base::ReadJson(text);
   std::string out;
   for (auto _ : state) {
@@ -73,7 +82,9 @@ void BM_WriteKiln(benchmark::State& state) {
 
 // RapidJSON.
 void BM_ReadRapidJson(benchmark::State& state) {
-  const std::string& text = Document(static_cast<int>(state.range(0)));
+  const std::string* document_text = DocumentOrSkip(state);
+  if (document_text == nullptr) return;
+  const std::string& text = *document_text;
   for (auto _ : state) {
     rapidjson::Document document;
     document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
@@ -84,7 +95,9 @@ void BM_ReadRapidJson(benchmark::State& state) {
 }
 
 void BM_WriteRapidJson(benchmark::State& state) {
-  const std::string& text = Document(static_cast<int>(state.range(0)));
+  const std::string* document_text = DocumentOrSkip(state);
+  if (document_text == nullptr) return;
+  const std::string& text = *document_text;
   rapidjson::Document document;
   document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
   for (auto _ : state) {
@@ -98,7 +111,9 @@ void BM_WriteRapidJson(benchmark::State& state) {
 
 // simdjson (its DOM: the tree lives in the parser's tape).
 void BM_ReadSimdjson(benchmark::State& state) {
-  const std::string& text = Document(static_cast<int>(state.range(0)));
+  const std::string* document_text = DocumentOrSkip(state);
+  if (document_text == nullptr) return;
+  const std::string& text = *document_text;
   simdjson::padded_string padded(text);
   simdjson::dom::parser parser;
   for (auto _ : state) {
@@ -110,7 +125,9 @@ void BM_ReadSimdjson(benchmark::State& state) {
 }
 
 void BM_WriteSimdjson(benchmark::State& state) {
-  const std::string& text = Document(static_cast<int>(state.range(0)));
+  const std::string* document_text = DocumentOrSkip(state);
+  if (document_text == nullptr) return;
+  const std::string& text = *document_text;
   simdjson::padded_string padded(text);
   simdjson::dom::parser parser;
   simdjson::dom::element root = parser.parse(padded);
@@ -123,7 +140,9 @@ void BM_WriteSimdjson(benchmark::State& state) {
 
 // nlohmann-json.
 void BM_ReadNlohmann(benchmark::State& state) {
-  const std::string& text = Document(static_cast<int>(state.range(0)));
+  const std::string* document_text = DocumentOrSkip(state);
+  if (document_text == nullptr) return;
+  const std::string& text = *document_text;
   for (auto _ : state) {
     nlohmann::json document = nlohmann::json::parse(text);
     benchmark::DoNotOptimize(document);
@@ -132,7 +151,9 @@ void BM_ReadNlohmann(benchmark::State& state) {
 }
 
 void BM_WriteNlohmann(benchmark::State& state) {
-  const std::string& text = Document(static_cast<int>(state.range(0)));
+  const std::string* document_text = DocumentOrSkip(state);
+  if (document_text == nullptr) return;
+  const std::string& text = *document_text;
   nlohmann::json document = nlohmann::json::parse(text);
   for (auto _ : state) {
     std::string out = document.dump();

@@ -1,7 +1,8 @@
 // LayoutBenchSide: the engine side of the benchmarks that lay pages out in a frame of their own:
 // the engine heap, the DOM, style and layout hooks, the page's resource packs (its default style
 // sheets among them), a frame layer of recording frames, a manual-clock task runner made current,
-// and the fixed-metric test font. AddElement appends an element with an optional class.
+// and the fixed-metric test font; LetGo ends a document's use. AddElement appends an element with
+// an optional class.
 //
 //   LayoutBenchSide& side = TheLayoutBenchSide();
 //   engine::TestFrame* frame = side.frames.NewFrame("bench");
@@ -26,6 +27,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/observers/mutation_observer_dom_hooks.h"
+#include "engine/heap/gc_collection.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/layout/layout_dom_hooks.h"
@@ -49,6 +51,16 @@ struct LayoutBenchSide {
                                          .html = engine::GetHtmlElementFactoryHooks()});
     handle.Install(runner);
     fonts_installed = fonts.Install();
+  }
+
+  // Lets a laid-out document go as a page's would go: tears it down, drops the frames, runs the
+  // tasks it and its frame posted (never run otherwise on the manual clock, they pile up across
+  // iterations and cases, holding what they hold), and collects.
+  void LetGo(engine::Document* document) {
+    document->TearDown();
+    frames.Clear();
+    runner->RunUntilIdle();
+    engine::CollectGarbageNow();
   }
 
   engine::DomLog log;

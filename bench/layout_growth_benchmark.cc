@@ -131,11 +131,7 @@ bool StyleAndLayOut(engine::Document* document) {
   return view->FirstChild() != nullptr && !view->NeedsLayout();
 }
 
-void TearDown(engine::Document* document) {
-  document->TearDown();
-  TheLayoutBenchSide().frames.Clear();
-  engine::CollectGarbageNow();
-}
+void TearDown(engine::Document* document) { TheLayoutBenchSide().LetGo(document); }
 
 // Times the style update and layout of fresh documents of `page`.
 void TimeLayout(benchmark::State& state, Page page) {

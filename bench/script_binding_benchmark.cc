@@ -21,6 +21,7 @@
 #include "app/api/binding/value_conversion.h"
 #include "app/api/process/loop_task_runner.h"
 #include "base/values/json_reader.h"
+#include "bench/bench_data.h"
 #include "runtime_base/process/engine_instance_holder.h"
 #include "runtime_base/process/script_engine_support.h"
 
@@ -127,13 +128,16 @@ BENCHMARK(BM_BoundMember);
 BENCHMARK(BM_HandWrittenCallback);
 
 const std::string& TwitterText() {
-  static const std::string* text = [] {
-    std::ifstream in(std::string(KILN_BENCH_DATA_DIR) + "/json/twitter.json", std::ios::binary);
-    std::stringstream contents;
-    contents << in.rdbuf();
-    return new std::string(contents.str());
-  }();
+  static const std::string* text = new std::string(ReadBenchData("json/twitter.json"));
   return *text;
+}
+
+// False after marking the benchmark skipped when the document's file is missing or empty (the
+// script engine's parse of empty text throws, and the tree read from it is null).
+bool HaveTwitterText(benchmark::State& state) {
+  if (!TwitterText().empty()) return true;
+  state.SkipWithError("the document's file is not installed");
+  return false;
 }
 
 v8::Local<v8::String> TwitterString(v8::Isolate* isolate) {
@@ -144,6 +148,7 @@ v8::Local<v8::String> TwitterString(v8::Isolate* isolate) {
 }
 
 void BM_ValueToScript(benchmark::State& state) {
+  if (!HaveTwitterText(state)) return;
   Engine& engine = TheEngine();
   std::unique_ptr<base::Value> tree = base::ReadJson(TwitterText());
   for (auto _ : state) {
@@ -154,6 +159,7 @@ void BM_ValueToScript(benchmark::State& state) {
 }
 
 void BM_EngineJsonParse(benchmark::State& state) {
+  if (!HaveTwitterText(state)) return;
   Engine& engine = TheEngine();
   v8::HandleScope outer(engine.isolate);
   v8::Local<v8::String> text = TwitterString(engine.isolate);
@@ -165,6 +171,7 @@ void BM_EngineJsonParse(benchmark::State& state) {
 }
 
 void BM_ScriptToValue(benchmark::State& state) {
+  if (!HaveTwitterText(state)) return;
   Engine& engine = TheEngine();
   v8::HandleScope outer(engine.isolate);
   v8::Local<v8::Value> parsed =
@@ -177,6 +184,7 @@ void BM_ScriptToValue(benchmark::State& state) {
 }
 
 void BM_EngineJsonStringify(benchmark::State& state) {
+  if (!HaveTwitterText(state)) return;
   Engine& engine = TheEngine();
   v8::HandleScope outer(engine.isolate);
   v8::Local<v8::Value> parsed =

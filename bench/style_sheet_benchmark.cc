@@ -10,6 +10,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include <mycss/entry.h>
 #include <mycss/mycss.h>
 
+#include "bench/bench_data.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/rules/parsed_style_sheet.h"
@@ -75,14 +77,15 @@ const std::string& Sheet(int index) {
         loaded[i] = GeneratedSheet();
         continue;
       }
-      std::string path = kSheets[i].path[0] == '/'
-                             ? std::string(kSheets[i].path)
-                             : std::string(KILN_BENCH_DATA_DIR) + "/css/" + kSheets[i].path;
-      std::ifstream in(path, std::ios::binary);
-      std::stringstream contents;
-      contents << in.rdbuf();
-      loaded[i] = contents.str();
-      if (loaded[i].empty()) fprintf(stderr, "cannot read %s\n", path.c_str());
+      if (kSheets[i].path[0] == '/') {
+        std::ifstream in(kSheets[i].path, std::ios::binary);
+        std::stringstream contents;
+        contents << in.rdbuf();
+        loaded[i] = contents.str();
+        if (loaded[i].empty()) fprintf(stderr, "cannot read %s\n", kSheets[i].path);
+      } else {
+        loaded[i] = ReadBenchData(std::string("css/") + kSheets[i].path);
+      }
     }
     return loaded;
   }();
@@ -192,9 +195,28 @@ void BM_TokenizeMycss(benchmark::State& state) { RunMycss(state, true); }
 void BM_ParseMycss(benchmark::State& state) { RunMycss(state, false); }
 
 BENCHMARK(BM_TokenizeKiln)->DenseRange(0, kSheetCount - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TokenizeMycss)->DenseRange(0, kSheetCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseKiln)->DenseRange(0, kSheetCount - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseMycss)->DenseRange(0, kSheetCount - 1)->Unit(benchmark::kMillisecond);
+
+// The peer keeps some tens of kilobytes of every parse until the process ends, whatever is let go
+// after it, so that runs as long as the usual minimum time, repeated, took gigabytes (a small
+// sheet parses tens of thousands of times a run). Its runs have a fixed number of parses in their
+// place: as many as about 16 MB of sheet text, at least 10 and at most 500.
+int RegisterMycssBenchmarks() {
+  for (int i = 0; i < kSheetCount; ++i) {
+    const int64_t size = std::max<int64_t>(static_cast<int64_t>(Sheet(i).size()), 1);
+    const int64_t parses = std::clamp<int64_t>((int64_t{16} << 20) / size, 10, 500);
+    benchmark::RegisterBenchmark("BM_TokenizeMycss", BM_TokenizeMycss)
+        ->Arg(i)
+        ->Iterations(parses)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ParseMycss", BM_ParseMycss)
+        ->Arg(i)
+        ->Iterations(parses)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}
+const int mycss_benchmarks = RegisterMycssBenchmarks();
 
 }  // namespace
 

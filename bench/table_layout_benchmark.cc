@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/process/memory_exhaustion.h"
 #include "bench/layout_bench_side.h"
 #include "bench/test_font_layout_container.h"
-#include "base/process/memory_exhaustion.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/layout/layout_view.h"
@@ -110,9 +110,7 @@ void BM_TableLayout(benchmark::State& state) {
       state.SkipWithError("the document did not lay out as a table");
       break;
     }
-    document->TearDown();
-    side.frames.Clear();
-    engine::CollectGarbageNow();
+    side.LetGo(document);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * rows * kColumns);
@@ -120,7 +118,8 @@ void BM_TableLayout(benchmark::State& state) {
   // the machine.
   if (state.iterations() > 0) {
     state.counters["allocations_per_cell"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations() * rows * kColumns);
+        static_cast<double>(allocations) /
+        static_cast<double>(state.iterations() * rows * kColumns);
   }
 }
 
@@ -145,9 +144,7 @@ void BM_TableRelayoutAfterOneCellChange(benchmark::State& state) {
   }
   if (!LaidOutAsTable(document)) state.SkipWithError("the document did not lay out as a table");
   state.SetItemsProcessed(changes);
-  document->TearDown();
-  side.frames.Clear();
-  engine::CollectGarbageNow();
+  side.LetGo(document);
 }
 
 std::string Markup(int rows) {

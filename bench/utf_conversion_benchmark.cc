@@ -21,6 +21,7 @@
 
 #include "base/check/check.h"
 #include "base/text/utf_conversion.h"
+#include "bench/bench_data.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ std::vector<uint32_t> AsciiProse() {
   return letters;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 const std::string& Text(int which) {
   static const std::vector<std::string>* const kTexts = [] {
     auto* texts = new std::vector<std::string>();
@@ -68,7 +62,7 @@ const std::string& Text(int which) {
     for (uint32_t c : Range(0x3041, 0x3096)) cjk.push_back(c);
     texts->push_back(Build(cjk, {0x3002, ',', ' ', '1'}, 10));
     texts->push_back(Build(Range(0x1F600, 0x1F64F), {' '}, 2));
-    texts->push_back(ReadFile(KILN_BENCH_DATA_DIR "/json/twitter.json"));
+    texts->push_back(ReadBenchData("json/twitter.json"));
     std::string broken = (*texts)[1];
     for (size_t i = 37; i < broken.size(); i += 64) broken[i] = '\xFF';
     texts->push_back(broken);
@@ -79,6 +73,13 @@ const std::string& Text(int which) {
 
 const char* const kNames[] = {"ascii", "latin", "cjk", "emoji", "mixed", "broken"};
 
+// False after marking the benchmark skipped when its text is a document whose file is missing.
+bool HaveText(benchmark::State& state, int which) {
+  if (!Text(which).empty()) return true;
+  state.SkipWithError("the document's file is not installed");
+  return false;
+}
+
 void SetLabels(benchmark::State& state, int which) {
   state.SetLabel(kNames[which]);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -87,6 +88,7 @@ void SetLabels(benchmark::State& state, int which) {
 
 void BM_Utf8ToUtf16_Ours(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
+  if (!HaveText(state, which)) return;
   const std::string& text = Text(which);
   std::u16string out;
   for (auto _ : state) {
@@ -98,6 +100,7 @@ void BM_Utf8ToUtf16_Ours(benchmark::State& state) {
 
 void BM_Utf8ToUtf16_Icu(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
+  if (!HaveText(state, which)) return;
   const std::string& text = Text(which);
   std::vector<UChar> out(text.size() + 1);
   for (auto _ : state) {
@@ -126,6 +129,7 @@ const std::u16string& WideText(int which) {
 
 void BM_Utf16ToUtf8_Ours(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
+  if (!HaveText(state, which)) return;
   const std::u16string& text = WideText(which);
   std::string out;
   for (auto _ : state) {
@@ -137,6 +141,7 @@ void BM_Utf16ToUtf8_Ours(benchmark::State& state) {
 
 void BM_Utf16ToUtf8_Icu(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
+  if (!HaveText(state, which)) return;
   const std::u16string& text = WideText(which);
   std::vector<char> out(3 * text.size() + 1);
   for (auto _ : state) {

@@ -246,6 +246,10 @@ ComputedStyle* StyleDomHooks::ResolveStyleFor(Element& element, ComputedStyle* p
   }
   bool context_dependent = SelectorMatcher::ContextDependentChecks() != checks;
   state->filter_rejections += collector.rejected_by_filter();
+  engine->Count(StyleStatistics::kRulesFastRejected, collector.rejected_by_filter());
+  engine->Count(StyleStatistics::kRulesMatched, collector.matched_rules_count());
+  engine->Count(StyleStatistics::kRulesRejected,
+                collector.matcher_runs() - collector.matched_rules_count());
   options.auto_direction = collector.auto_direction;
   options.matched_rules = &collector.matched_rules();
   options.pseudo_rule_kinds = pseudo_rule_kinds;
@@ -367,9 +371,18 @@ void StyleDomHooks::LeaveStyleFilterScope(Element& parent) {
   filter_scopes_.pop_back();
 }
 
+namespace {
+const CachedTraceCategory& StyleRecalcTrace() {
+  static const CachedTraceCategory kStyleTrace(kStyleRecalcTraceCategory);
+  return kStyleTrace;
+}
+}  // namespace
+
 void StyleDomHooks::BeginStyleRecalcWalk(Document& document) {
   if (StyleEngineState* state = document.style_engine()) {
     state->recalc_walk_started = StyleTimingNow();
+    // Each recalculation counts into a record of its own while the trace wants it.
+    state->SetStatisticsEnabled(StyleRecalcTrace().IsEnabled());
   }
   if (StyleResolutionEngine* engine = ResolutionEngineOf(document)) {
     engine->ClearSharingCandidates();
@@ -382,14 +395,15 @@ void StyleDomHooks::BeginStyleRecalcWalk(Document& document) {
 void StyleDomHooks::EndStyleRecalcWalk(Document& document) {
   KILN_CHECK(!walk_positions_.empty(), "a recalculation walk ends that did not begin");
   walk_positions_.pop_back();
-  // What the document's style resolution did so far goes to the trace while its category records.
-  static const CachedTraceCategory kStyleTrace(kStyleRecalcTraceCategory);
+  // What this recalculation did goes to the trace while its category records.
   if (StyleResolutionEngine* engine = ResolutionEngineOf(document)) {
     // The elements restyled after a viewport change have now seen it.
     engine->ClearViewportResized();
+    const StyleStatistics* record = document.style_engine()->statistics();
+    if (record == nullptr) record = &engine->statistics();
     EmitTraceEventWithValue(
-        kStyleTrace, "StyleRecalcStatistics",
-        [engine](base::TracedValue* value) { engine->statistics().WriteTracedValue(value); });
+        StyleRecalcTrace(), "StyleRecalcStatistics",
+        [record](base::TracedValue* value) { record->WriteTracedValue(value); });
   }
 }
 
@@ -472,6 +486,9 @@ void StyleDomHooks::CountRecalculatedStyle(Document& document, bool changed) {
     ++state->styles_changed;
   } else {
     ++state->styles_unchanged;
+  }
+  if (StyleResolutionEngine* engine = state->resolution_engine()) {
+    engine->Count(changed ? StyleStatistics::kStylesChanged : StyleStatistics::kStylesUnchanged);
   }
 }
 

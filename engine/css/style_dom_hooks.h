@@ -44,6 +44,7 @@ class StyleDomHooks : public DomStyleHooks {
   // Document metadata (style_dom_hooks_metadata.cc).
   bool ParseColorText(Document& document, const RefString& text, uint32_t* color) override;
   void ViewportUnitsChanged(Document& document) override;
+  void QueueViewportListenerNotifications(Document& document) override;
   // Sets or clears the style's visual-order flag (kVisualOrderFlag); nothing for a null style.
   void SetVisualOrdering(ComputedStyle* style, bool visual) override;
   void SetIgnoresPendingSheets(StyleEngineState* state, bool ignore) override;

@@ -1,11 +1,13 @@
 // The style hooks' part for document metadata: colour texts of markup (the theme colour) and
 // the restyle of elements whose styles use viewport units when the viewport changes.
 
+#include "engine/css/cssom/document_media_matcher.h"
 #include "engine/css/parser/simple_color_value.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/style_dom_hooks.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/css/values/style_value.h"
 #include "engine/css/values/style_value_pool.h"
 #include "engine/dom/names/node_flags.h"
@@ -44,6 +46,13 @@ bool StyleDomHooks::ParseColorText(Document& document, const RefString& text, ui
 
 void StyleDomHooks::ViewportUnitsChanged(Document& document) {
   document.MarkViewportUnitStylesDirty();
+}
+
+void StyleDomHooks::QueueViewportListenerNotifications(Document& document) {
+  // A document that never made its registry has no listener to tell.
+  StyleEngineState* state = document.style_engine();
+  if (state == nullptr) return;
+  if (DocumentMediaMatcher* matcher = state->media_matcher()) matcher->QueueListenerNotifications();
 }
 
 }  // namespace engine

@@ -468,10 +468,10 @@ void StyleEngineState::ApplyActiveSheetChanges(ScopeStyleRecord* record,
       document_->StyleChangeType() >= kNodeSubtreeStyleChange) {
     return;
   }
-  // A shadow tree's rule sets that came or went are followed by their features when they can be;
-  // the document's sheets restyle the document whole (most of its sheet changes come while the
-  // page loads, when a walk over every element would cost more than it saves).
-  if (!IsDocumentScope(record->scope_) && BodyOf(*document_) != nullptr) {
+  // The rule sets that came or went are followed by their features when they can be: only the
+  // elements their rules could match are restyled. Before the body exists (most sheets arrive
+  // then) the document is restyled whole, a walk over every element costing more than it saves.
+  if (BodyOf(*document_) != nullptr) {
     std::vector<RuleIndex*> changed;
     auto add_missing = [&changed](const std::vector<ActiveSheetEntry>& from,
                                   const std::vector<ActiveSheetEntry>& in) {
@@ -674,6 +674,7 @@ StyleResolutionEngine* StyleEngineState::EnsureStyleResolutionEngine() {
   if (resolution_engine_ == nullptr && g_resolution_hooks != nullptr) {
     resolution_engine_ = g_resolution_hooks->create(*document_);
     resolution_engine_drop_ = g_resolution_hooks->clear_matched_style_cache;
+    if (resolution_engine_ != nullptr) resolution_engine_->set_recalc_statistics(statistics_.get());
     if (resolution_engine_ != nullptr && g_resolution_hooks->set_matched_rule_recorder != nullptr) {
       g_resolution_hooks->set_matched_rule_recorder(resolution_engine_, matched_rule_recorder_);
     }
@@ -758,13 +759,13 @@ void StyleEngineState::FontsNeedUpdate(DocumentFontSelector*) {
 void StyleEngineState::SetStatisticsEnabled(bool on) {
   if (!on) {
     statistics_.reset();
-    return;
-  }
-  if (statistics_ != nullptr) {
+  } else if (statistics_ != nullptr) {
     statistics_->Reset();
   } else {
     statistics_ = std::make_unique<StyleStatistics>();
   }
+  // The resolution engine counts into the record as it resolves.
+  if (resolution_engine_ != nullptr) resolution_engine_->set_recalc_statistics(statistics_.get());
 }
 
 const MediaEvaluator& StyleEngineState::EnsureMediaQueryEvaluator() {

@@ -8,8 +8,8 @@
 #include "engine/editing/data_transfer_items.h"
 #include "engine/editing/internal/script_text.h"
 #include "engine/editing/selection/selection_owner.h"
-#include "engine/html/forms/text_control_element.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/forms/text_control_element.h"
 
 namespace engine {
 
@@ -288,6 +288,12 @@ DataTransferItemList* DataTransfer::items() {
   return items_;
 }
 
+void DataTransfer::ClearDragImage() {
+  drag_image_element_ = nullptr;
+  drag_x_ = 0;
+  drag_y_ = 0;
+}
+
 void DataTransfer::WriteUrl(const Node* node, const std::string& url, const std::u16string& title) {
   if (data_ == nullptr) return;
   std::u16string wide_url = base::ConvertUtf8ToWide(base::StringSpan(url.data(), url.size()));
@@ -303,9 +309,11 @@ void DataTransfer::WriteSelection(SelectionOwner& selection) {
   const DisplaySelection& shown = selection.DisplaySelectionAfterUpdate();
   // The markup of a text control's inside is the control's own business: only its text goes.
   if (TextControlHostOf(shown.start().ContainerNode()) == nullptr) {
-    data_->SetHtmlAndBaseUrl(internal::WideTextOf(selection.SelectedMarkupForClipboard()), document->url());
+    data_->SetHtmlAndBaseUrl(internal::WideTextOf(selection.SelectedMarkupForClipboard()),
+                             document->url());
   }
-  data_->SetData(kMimeTypeTextPlain, ClipboardPlainText(internal::WideTextOf(selection.SelectedTextForClipboard())));
+  data_->SetData(kMimeTypeTextPlain,
+                 ClipboardPlainText(internal::WideTextOf(selection.SelectedTextForClipboard())));
 }
 
 }  // namespace engine

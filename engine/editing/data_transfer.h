@@ -100,6 +100,8 @@ class DataTransfer final : public WrappableObject {
   Node* drag_image_element() const { return drag_image_element_; }
   int32_t drag_x() const { return drag_x_; }
   int32_t drag_y() const { return drag_y_; }
+  // No drag image element and the location (0, 0).
+  void ClearDragImage();
 
   // The script item list over the data object (made on first use, then the same).
   DataTransferItemList* items();

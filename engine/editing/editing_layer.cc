@@ -2,18 +2,28 @@
 
 #include <vector>
 
+#include "engine/dom/events/drag_event.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/clipboard_commands.h"
+#include "engine/editing/data_transfer.h"
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/editor_key_bindings.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/internal/script_text.h"
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_live_range.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/serialization/range_markup.h"
+#include "engine/editing/spellcheck/spell_checker.h"
 #include "engine/editing/text_input/composition_controller.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/drag_data_hooks.h"
+#include "engine/heap/gc_allocation.h"
+#include "runtime_base/layout/box_tree_painter.h"
 
 namespace engine {
 namespace {
@@ -35,10 +45,98 @@ std::vector<MisspellingMarker> MisspellingMarkersAt(const Position& position) {
   return found;
 }
 
+// An editing host took the focus: its frame's spell checker checks what it holds, once.
+void TellSpellCheckerEditingBegan(Element& host) {
+  Document* document = host.document();
+  InProcessFrame* frame = document != nullptr ? document->frame() : nullptr;
+  SpellChecker* checker = frame != nullptr ? SpellChecker::Of(*frame) : nullptr;
+  if (checker != nullptr) checker->DidBeginEditing(&host);
+}
+
+// The marks a text node's layout node paints: its misspellings and grammar problems, the active
+// find match, and the other find matches while the frame's editor highlights them.
+void TextMarkersOf(const runtime_base::LayoutNodeBase& text,
+                   std::vector<runtime_base::PaintedTextMarker>* out) {
+  if (text.IsAnonymous() || text.node_slot() == nullptr) return;
+  const Node* node = static_cast<const Node*>(text.node_slot());
+  Document* document = node->document();
+  DocumentMarkers* markers = document != nullptr ? DocumentMarkers::Of(*document) : nullptr;
+  constexpr uint32_t kPainted =
+      MarkerTypes::kSpelling | MarkerTypes::kGrammar | MarkerTypes::kTextMatch;
+  if (markers == nullptr || (markers->possibly_present_types() & kPainted) == 0) return;
+  InProcessFrame* frame = document->frame();
+  FrameEditor* editor = frame != nullptr ? FrameEditor::Of(*frame) : nullptr;
+  const bool all_matches = editor != nullptr && editor->text_match_highlighting();
+  for (TextMarker* marker : markers->MarkersFor(node, kPainted)) {
+    runtime_base::PaintedTextMarker painted;
+    painted.start = static_cast<int32_t>(marker->start());
+    painted.end = static_cast<int32_t>(marker->end());
+    switch (marker->type()) {
+      case MarkerType::Spelling:
+        painted.kind = runtime_base::PaintedTextMarker::kSpelling;
+        break;
+      case MarkerType::Grammar:
+        painted.kind = runtime_base::PaintedTextMarker::kGrammar;
+        break;
+      case MarkerType::TextMatch:
+        if (!marker->active() && !all_matches) continue;
+        painted.kind = marker->active() ? runtime_base::PaintedTextMarker::kActiveFindMatch
+                                        : runtime_base::PaintedTextMarker::kFindMatch;
+        break;
+      case MarkerType::Composition:
+        continue;
+    }
+    out->push_back(painted);
+  }
+}
+
+// The drag's data transfer, for the frame's drag handling.
+WrappableObject* CreateDragDataTransfer() {
+  return MakeGarbageCollected<DataTransfer>(kDragAndDrop, kDataTransferWritable,
+                                            NativeDataObject::Create());
+}
+
+void SetDragTransferAccessMode(WrappableObject* transfer, int32_t mode) {
+  static_cast<DataTransfer*>(transfer)->set_access_mode(mode);
+}
+
+int32_t DragTransferAccessMode(const WrappableObject* transfer) {
+  return static_cast<const DataTransfer*>(transfer)->access_mode();
+}
+
+void ClearDragTransferImage(WrappableObject* transfer) {
+  static_cast<DataTransfer*>(transfer)->ClearDragImage();
+}
+
+// A dragged link carries its completed address, with its text as the title.
+void FillDragTransferForSource(WrappableObject* transfer, Node* source) {
+  if (source == nullptr || !source->IsElementNode() || !source->HasFlag(kNodeIsLink)) return;
+  auto* element = static_cast<Element*>(source);
+  static QualifiedName* const href_attr = AttributeName("href");
+  runtime_base::ParsedUrl href = element->ResolveNonEmptyAttributeAsUrl(href_attr);
+  if (!href.is_valid() || href.is_empty()) return;
+  static_cast<DataTransfer*>(transfer)->WriteUrl(source, std::string(href.text()),
+                                                 internal::WideTextOf(source->TextContent()));
+}
+
+void InstallDragDataHooks() {
+  DragDataHooks hooks;
+  hooks.create = &CreateDragDataTransfer;
+  hooks.set_access_mode = &SetDragTransferAccessMode;
+  hooks.access_mode = &DragTransferAccessMode;
+  hooks.clear_drag_image = &ClearDragTransferImage;
+  hooks.fill_for_source = &FillDragTransferForSource;
+  SetDragDataHooks(hooks);
+  SetDataTransferInterfaceRecord(&DataTransfer::kWrapperTypeRecord);
+}
+
 }  // namespace
 
 void InstallEditingLayer() {
+  InstallDragDataHooks();
+  runtime_base::SetTextMarkerSource(&TextMarkersOf);
   SetMisspellingMarkerSource(&MisspellingMarkersAt);
+  SetEditingBeganNotifier(&TellSpellCheckerEditingBegan);
   InstallFrameSelectionOwners();
   InstallFrameEditors();
   InstallEditingRecords();
@@ -51,11 +149,15 @@ void InstallEditingLayer() {
 }
 
 void UninstallEditingLayer() {
+  SetDataTransferInterfaceRecord(nullptr);
+  SetDragDataHooks(DragDataHooks());
   SetSelectedMarkupSerializer(nullptr);
   UninstallEditorClipboardOperations();
   UninstallDocumentCommandQueries();
   UninstallEditorKeyBindings();
   SetMisspellingMarkerSource(nullptr);
+  SetEditingBeganNotifier(nullptr);
+  runtime_base::SetTextMarkerSource(nullptr);
   UninstallFrameCompositionControllers();
   UninstallEditingRecords();
   UninstallFrameEditors();

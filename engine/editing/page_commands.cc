@@ -7,6 +7,7 @@
 #include "engine/editing/editor/find_text.h"
 #include "engine/editing/editor/frame_editor.h"
 #include "engine/editing/internal/script_text.h"
+#include "engine/editing/markers/document_markers.h"
 #include "engine/editing/native_data_object.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/in_process_frame.h"
@@ -121,6 +122,9 @@ PageTextQueryAnswer PageTextFinder::Find(InProcessFrame& frame, const PageTextQu
     previous = nullptr;
     active_ = nullptr;
   }
+  // The matches a search before marked go; this one marks its own.
+  DocumentMarkers* markers = document != nullptr ? DocumentMarkers::Of(*document) : nullptr;
+  if (markers != nullptr) markers->ClearMarkersOfTypes(MarkerTypes::kTextMatch);
   if (document == nullptr || query.text.empty()) return answer;
   const RefString target =
       MakeRefString16(query.text.data(), static_cast<uint32_t>(query.text.size()));
@@ -152,8 +156,11 @@ void PageTextFinder::CountMatches(Document& document, const RefString& target, u
     Range* match = LocateStringFromReferenceInFlatTree(document, target, reference, options);
     if (match == nullptr) break;
     ++answer->matches;
-    if (answer->active_ordinal == 0 && SameStart(match, active)) {
-      answer->active_ordinal = answer->matches;
+    bool is_active = answer->active_ordinal == 0 && SameStart(match, active);
+    if (is_active) answer->active_ordinal = answer->matches;
+    // Every match counted is marked, the active one as such, for painting.
+    if (DocumentMarkers* markers = DocumentMarkers::Of(document)) {
+      markers->MarkFoundText(PositionRange::FromRange(match), is_active);
     }
     reference = FlatPositionRange::FromRange(match);
     // Counted only: the document need not keep it among its live ranges.

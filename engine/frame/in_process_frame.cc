@@ -10,6 +10,7 @@
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/documents/document_class_choice.h"
 #include "engine/dom/documents/xml_document_builder.h"
+#include "engine/dom/documents/xml_document_parser.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
@@ -38,6 +39,7 @@
 #include "engine/html/documents/raw_data_document_parser.h"
 #include "engine/html/documents/standalone_media_document.h"
 #include "engine/html/elements/streamed_image_content.h"
+#include "engine/html/events/hash_change_event.h"
 #include "engine/html/html_media_support.h"
 #include "engine/html/window_object.h"
 
@@ -217,14 +219,14 @@ bool InProcessFrame::NavigateWithinDocument(const std::string& url, bool replace
   // The window hears of it on a task of its own, as a trusted hashchange that neither bubbles nor
   // can be cancelled.
   GcRootHandle<WindowObject> window(window_);
-  window_->PostTask(kDomManipulationTaskType,
-                    base::BindOnce(
-                        [](GcRootHandle<WindowObject> window) {
-                          if (window->frame() == nullptr) return;
-                          (void)window->DispatchTrustedEvent(Event::CreateWithCurrentTime(
-                              InternedString("hashchange").string(), false, false));
-                        },
-                        std::move(window)));
+  window_->PostTask(
+      kDomManipulationTaskType,
+      base::BindOnce(
+          [](GcRootHandle<WindowObject> window, std::string old_url, std::string new_url) {
+            if (window->frame() == nullptr) return;
+            (void)window->DispatchTrustedEvent(HashChangeEvent::Create(old_url, new_url));
+          },
+          std::move(window), current.text(), target.text()));
   return true;
 }
 
@@ -440,8 +442,20 @@ void InProcessFrame::LoadXmlText(std::string url, base::RefPtr<runtime_base::Sec
 }
 
 void InProcessFrame::BuildXmlText(Document* document, const std::u16string& text) {
+  // The document opens with the parser of its class, which builds it from the whole text.
+  DocumentParser* opened = document->ImplicitOpen(/*policy=*/0);
   std::string error;
-  if (!BuildXmlDocument(document, text, &error)) {
+  bool well_formed = false;
+  if (opened != nullptr && opened->IsXmlDocumentParser()) {
+    GcRootHandle<XmlDocumentParser> parser(static_cast<XmlDocumentParser*>(opened));
+    parser->Append(text);
+    well_formed = parser->Finish();
+    error = parser->error();
+  } else {
+    // A class that parses markup although its type is XML is still built as XML.
+    well_formed = BuildXmlDocument(document, text, &error);
+  }
+  if (!well_formed) {
     KILN_LOG(base::kLogWarning) << "the XML document " << document->url()
                                 << " is not well-formed: " << error;
   }

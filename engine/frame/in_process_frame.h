@@ -341,6 +341,16 @@ class InProcessFrame : public Frame {
   void set_script_response_fetcher(ScriptResponseFetcher fetcher) {
     script_response_fetcher_ = std::move(fetcher);
   }
+  // The same fetch answered with the response's status and charset as well (the page process's
+  // loader); without one, resources go through the script response fetcher and know neither.
+  using ResourceResponseFetcher = std::function<void(
+      const std::string& url, runtime_base::FetchCorsMode mode, ResourceResponseCallback done)>;
+  const ResourceResponseFetcher& resource_response_fetcher() const {
+    return resource_response_fetcher_;
+  }
+  void set_resource_response_fetcher(ResourceResponseFetcher fetcher) {
+    resource_response_fetcher_ = std::move(fetcher);
+  }
   // Scripts fetched ahead for the frame's document, by URL, until a script element takes them.
   struct PreloadedScript {
     bool done = false;
@@ -440,6 +450,7 @@ class InProcessFrame : public Frame {
   WindowEmbedder* window_embedder_ = nullptr;
   ScriptFetcher script_fetcher_;
   ScriptResponseFetcher script_response_fetcher_;
+  ResourceResponseFetcher resource_response_fetcher_;
   ScriptPreloads script_preloads_;
   const Document* script_preloads_document_ = nullptr;
   int32_t cache_options_ = 0;

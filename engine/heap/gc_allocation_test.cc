@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <latch>
 #include <thread>
@@ -144,23 +145,62 @@ TEST_F(GcAllocationTest, DeadBlocksAroundSurvivorsComeBackZeroed) {
   }
 }
 
-// The heap keeps what it may fill before its next collection and no more: many pages emptied at
-// once leave at most the collection threshold's worth as spare pages, and a memory-pressure
-// notice or an explicit release returns them all.
-TEST_F(GcAllocationTest, SparePagesStayWithinTheCollectionThresholdAndGoOnRelease) {
+// The heap keeps what it may fill before its next collection and no more: the larger of its
+// collection threshold and what the cycle just ended allocated, at most the cap. The same work
+// repeated after a collection takes the pages it emptied again instead of mapping new ones (a
+// cycle above the threshold used to give back all it filled beyond it, and map it again at once);
+// a smaller cycle after a large one trims the spare pages down again; a memory-pressure notice or
+// an explicit release returns them all.
+TEST_F(GcAllocationTest, SparePagesKeepWhatTheNextCycleFillsAndGoOnRelease) {
   constexpr uint64_t kBlock = 1000;
   GcThreadData* data = CurrentGcThreadData();
   const uint64_t threshold_pages =
       (runtime_base::GcCollectionThreshold(data) + runtime_base::kGcPageSize - 1) /
       runtime_base::kGcPageSize;
+  // The most spare pages a heap keeps: 32 MiB of them.
+  const uint64_t cap = (uint64_t{32} << 20) / runtime_base::kGcPageSize;
+  const auto fill = [](uint64_t pages) {
+    const uint64_t blocks = pages * runtime_base::kGcPagePayloadSize / (kBlock + 8);
+    for (uint64_t i = 0; i < blocks; ++i) GcAllocateWithSize<Sized>(kBlock, false);
+  };
+  const auto pages_in_use = [data] { return runtime_base::GetGcHeapStatistics(data).page_count; };
+  struct Case {
+    const char* what;
+    uint64_t pages;
+  };
+  const Case cases[] = {
+      {"within the threshold", threshold_pages / 2},
+      {"above the threshold", threshold_pages + 24},
+      {"beyond the cap", cap + 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runtime_base::ReleaseGcSparePages(data);
+    fill(c.pages);
+    CollectGarbageNow();
+    const uint64_t kept = data->heap->spare_page_count;
+    // A page or two of the arena may hold other objects, or be the one just begun.
+    EXPECT_GE(kept + 2, std::min(cap, c.pages));
+    EXPECT_LE(kept, std::min(cap, std::max(threshold_pages, c.pages + 2)));
+
+    // The same cycle again maps new pages only for what the cap let go.
+    const uint64_t in_use = pages_in_use();
+    fill(c.pages);
+    const uint64_t taken = pages_in_use() - in_use;
+    const uint64_t from_spares = kept - data->heap->spare_page_count;
+    EXPECT_LE(taken - from_spares, c.pages > cap ? c.pages - cap + 2 : 0u);
+    CollectGarbageNow();
+
+    // A small cycle gives back what the large one kept beyond the threshold.
+    fill(1);
+    CollectGarbageNow();
+    EXPECT_LE(data->heap->spare_page_count, threshold_pages);
+  }
+
   const uint64_t blocks = (threshold_pages + 8) * runtime_base::kGcPagePayloadSize / (kBlock + 8);
   for (uint64_t i = 0; i < blocks; ++i) GcAllocateWithSize<Sized>(kBlock, false);
   CollectGarbageNow();
-  const uint32_t kept = data->heap->spare_page_count;
-  EXPECT_GT(kept, 0u);
-  EXPECT_LE(kept, (runtime_base::GcCollectionThreshold(data) + runtime_base::kGcPageSize - 1) /
-                      runtime_base::kGcPageSize);
-
+  EXPECT_GT(data->heap->spare_page_count, 0u);
   const bool suppressed = base::MemoryPressureRegistry::AreNotificationsSuppressed();
   base::MemoryPressureRegistry::SetNotificationsSuppressed(false);
   base::MemoryPressureRegistry::Notify(base::kMemoryPressureModerate);

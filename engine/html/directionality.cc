@@ -164,8 +164,12 @@ void AdjustDirectionAfterChildAttributeChanged(Element& parent) {
 }
 
 bool SelfOrAncestorHasDirAuto(const Element& element) {
-  const ComputedStyle* style = element.CurrentComputedStyle();
-  return style != nullptr && style->inherited_extra().self_or_ancestor_has_dir_auto;
+  // A child put in since the last style update has no style yet: its parent's tells. (Only one
+  // step up, so that a long chain built one element at a time stays linear.)
+  const Element* styled = &element;
+  if (styled->CurrentComputedStyle() == nullptr) styled = styled->parentElement();
+  if (styled == nullptr || styled->CurrentComputedStyle() == nullptr) return false;
+  return styled->CurrentComputedStyle()->inherited_extra().self_or_ancestor_has_dir_auto;
 }
 
 void UpdateDirAutoAncestors(Element& element) {

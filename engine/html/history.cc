@@ -17,6 +17,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/events/hash_change_event.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/url/parsed_url.h"
@@ -208,8 +209,7 @@ void History::TraverseTo(int32_t index) {
   // The state event first, then the fragment's.
   if (state_changed) window_->EnqueueHistoryStateEvent(std::move(state));
   if (old_url.fragment() != new_url.fragment() && window_->frame() != nullptr) {
-    (void)window_->DispatchTrustedEvent(
-        Event::CreateWithCurrentTime(InternedString("hashchange").string(), false, false));
+    (void)window_->DispatchTrustedEvent(HashChangeEvent::Create(old_url.text(), new_url.text()));
   }
 }
 

@@ -29,6 +29,16 @@ void HtmlFrameHooks::FetchScriptResponse(Document& document, const std::string& 
   });
 }
 
+void HtmlFrameHooks::FetchResourceResponse(Document& document, const std::string& url,
+                                           runtime_base::FetchCorsMode mode,
+                                           ResourceResponseCallback done) {
+  FetchScriptResponse(document, url, mode,
+                      [done = std::move(done)](bool ok, const std::string& bytes,
+                                               runtime_base::FetchResponseType type) {
+                        done(ok, bytes, type, FetchedResponseFacts());
+                      });
+}
+
 void SetHtmlFrameHooks(HtmlFrameHooks* hooks) { g_hooks = hooks; }
 
 WindowObject* WindowOfDocument(const Document& document) {

@@ -44,6 +44,17 @@ using ScriptFetchCallback = std::function<void(bool ok, const std::string& text)
 // origin's that CORS lets it read, or one it may only run.
 using ScriptResponseCallback =
     std::function<void(bool ok, const std::string& text, runtime_base::FetchResponseType type)>;
+// What the loader knows of a response besides its bytes: the HTTP status (0 when no response
+// came, or when the page may not learn it) and the charset its content type names (empty when
+// it names none).
+struct FetchedResponseFacts {
+  int32_t status_code = 0;
+  std::string charset;
+};
+// A fetch's answer with those facts; `bytes` are the body as it came, undecoded.
+using ResourceResponseCallback =
+    std::function<void(bool ok, const std::string& bytes, runtime_base::FetchResponseType type,
+                       const FetchedResponseFacts& facts)>;
 
 // The request a followed hyperlink makes for its resource: the resolved URL (as it stands when it
 // does not resolve: the loader decides), the request context (4 download, 12 hyperlink), the
@@ -123,6 +134,12 @@ class HtmlFrameHooks {
   // origin's is opaque: nothing said it may be read).
   virtual void FetchScriptResponse(Document& document, const std::string& url,
                                    runtime_base::FetchCorsMode mode, ScriptResponseCallback done);
+  // The same fetch answered with the response's status and charset (for resources that are
+  // decoded by the charset their response names, or that tell a missing one from a refused
+  // one). The default goes through FetchScriptResponse and knows neither.
+  virtual void FetchResourceResponse(Document& document, const std::string& url,
+                                     runtime_base::FetchCorsMode mode,
+                                     ResourceResponseCallback done);
   // Starts fetching the script at `url` ahead of its element: the document's next FetchScript of
   // that URL takes the response instead of fetching again.
   virtual void PreloadScript(Document& document, const std::string& url) {}

@@ -5,6 +5,12 @@
 #include <string>
 
 #include "base/text/number_conversion.h"
+#include "base/time/time_values.h"
+#include "base/trace/trace_argument.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/trace_event.h"
+#include "base/trace/trace_recorder.h"
+#include "base/trace/traced_value.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame_id_registry.h"
 #include "engine/frame/in_process_frame.h"
@@ -75,6 +81,26 @@ InProcessFrame* ParseProtocolIdentifier(const InspectedFrames& frames, const Ref
     if (frame == named) return frame;
   }
   return nullptr;
+}
+
+base::RecordedEventHandle EmitInstantTraceEvent(const base::TraceCategory* category,
+                                                const char* name,
+                                                std::unique_ptr<base::TracedValue> data) {
+  return EmitInstantTraceEventAt(category, name, std::move(data), base::CurrentTraceThreadId(),
+                                 base::MonotonicTime::Now().ToMicroseconds());
+}
+
+base::RecordedEventHandle EmitInstantTraceEventAt(const base::TraceCategory* category,
+                                                  const char* name,
+                                                  std::unique_ptr<base::TracedValue> data,
+                                                  int32_t thread_id, int64_t timestamp) {
+  const char* names[] = {"data"};
+  uint8_t types[] = {base::kTraceArgObject};
+  base::TraceArgumentValue values[] = {base::TraceArgumentValue::FromUint(0)};
+  std::unique_ptr<base::TraceArgumentObject> objects[] = {std::move(data)};
+  return base::GetTraceRecorder()->AddTraceEvent('I', category, name, nullptr, 0, 0, thread_id,
+                                                 timestamp, 1, names, types, values, objects,
+                                                 base::kTraceFlagScopeThread);
 }
 
 }  // namespace engine

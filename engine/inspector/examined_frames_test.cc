@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/trace/test/trace_test_support.h"
+#include "base/trace/trace_category.h"
+#include "base/trace/traced_value.h"
 #include "engine/frame/frame_id_registry.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
@@ -18,6 +21,39 @@ namespace engine {
 namespace {
 
 using InspectedFramesTest = FrameTest;
+
+// An instant event carries its one argument object under "data", at the thread and time given
+// (or the calling thread's, now); while its category is off nothing is stored and the handle is
+// null.
+TEST(InstantTraceEventTest, RecordsOneStructuredArgument) {
+  const base::TraceCategory* category = base::GetCategoryEnabled("kiln.test.instant");
+  auto value = [](int number) {
+    auto data = std::make_unique<base::TracedValue>();
+    data->SetInt("n", number);
+    return data;
+  };
+  base::ResetTraceRecorderForTesting();
+  EXPECT_TRUE(EmitInstantTraceEvent(category, "Off", value(0)).is_null());
+  base::StartTraceRecordingForTesting("kiln.test.instant");
+  EXPECT_FALSE(EmitInstantTraceEvent(category, "Now", value(1)).is_null());
+  EXPECT_FALSE(EmitInstantTraceEventAt(category, "Given", value(2), 77, 123456).is_null());
+  std::vector<std::string> events = base::StopTraceRecordingForTesting();
+  ASSERT_EQ(events.size(), 2u);
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"Now", {"\"ph\":\"I\"", "\"name\":\"Now\"", "\"args\":{\"data\":{\"n\":1}}", "\"s\":\"t\""}},
+      {"Given", {"\"ph\":\"I\"", "\"tid\":77", "\"ts\":123456", "\"args\":{\"data\":{\"n\":2}}"}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    for (const std::string& part : cases[i].parts) {
+      EXPECT_NE(events[i].find(part), std::string::npos) << part << " in " << events[i];
+    }
+  }
+}
 
 TEST_F(InspectedFramesTest, FramesInTreeOrderAndByOrigin) {
   InProcessFrame* root = NewFrame("https", "a.example");

@@ -13,8 +13,10 @@
 #include "base/callback/bind.h"
 #include "base/text/base64.h"
 #include "base/time/time_values.h"
+#include "engine/bindings/callbacks/script_error_reporting.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/page_script_error_hooks.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/inspector/main_thread_script_debugger_host.h"
@@ -503,6 +505,53 @@ TEST_F(EnginePageTest, AToolEvaluatesBreaksAndResumesInAPage) {
   EXPECT_FALSE(host->paused());
   host->SetPauseLoop(nullptr);
   session.reset();
+}
+
+// A page's uncaught error reaches the tool as a thrown exception with its value, message and
+// place, once the error event found no handler; a handled one does not.
+TEST_F(EnginePageTest, AnUncaughtPageErrorReachesTheToolAsAThrownException) {
+  ASSERT_NE(MainThreadScriptDebuggerHost::EnsureForEngine(MainInProcessFrame()->isolate(), nullptr),
+            nullptr);
+  // As a page's engine does: what no script caught reaches the page's error hooks.
+  InstallPageScriptErrorHooks();
+  isolate()->AddMessageListenerWithErrorLevel(&HandleMainThreadMessage, v8::Isolate::kMessageAll);
+  Commit(
+      "<body><button id=b>b</button><script>\n"
+      "document.getElementById('b').onclick = () => { throw new TypeError('broken on purpose'); };"
+      "\n</script></body>");
+  std::vector<std::string> sent;
+  auto session = PageInspectionSession::Open(
+      MainInProcessFrame(), [&sent](std::string text) { sent.push_back(std::move(text)); });
+  session->DispatchMessage(R"({"id":1,"method":"Runtime.enable"})");
+  auto thrown = [&sent]() {
+    std::vector<std::string> found;
+    for (const std::string& text : sent) {
+      if (text.find(R"("method":"Runtime.exceptionThrown")") != std::string::npos) {
+        found.push_back(text);
+      }
+    }
+    return found;
+  };
+  sent.clear();
+  session->DispatchMessage(R"js({"id":2,"method":"Runtime.evaluate","params":{"expression":)js"
+                           R"js("document.getElementById('b').click(); 1"}})js");
+  std::vector<std::string> events = thrown();
+  ASSERT_EQ(events.size(), 1u) << sent.size();
+  EXPECT_NE(events[0].find("broken on purpose"), std::string::npos) << events[0];
+  EXPECT_NE(events[0].find(R"("className":"TypeError")"), std::string::npos) << events[0];
+  // The evaluation itself went on past the handler's throw.
+  EXPECT_NE(sent.back().find(R"("id":2,"result":{"result":{"type":"number","value":1)"),
+            std::string::npos)
+      << sent.back();
+
+  sent.clear();
+  session->DispatchMessage(
+      R"js({"id":3,"method":"Runtime.evaluate","params":{"expression":)js"
+      R"js("window.onerror = () => true; document.getElementById('b').click(); 2"}})js");
+  EXPECT_TRUE(thrown().empty()) << thrown()[0];
+  session.reset();
+  isolate()->RemoveMessageListeners(&HandleMainThreadMessage);
+  UninstallPageScriptErrorHooks();
 }
 
 }  // namespace

@@ -39,16 +39,6 @@ const base::TraceCategory* Category() {
 
 bool CategoryOn() { return Category()->IsEnabledForScope(); }
 
-// Writes an instant event of the capture category with one argument object.
-void EmitInstantTraceEvent(const char* name, std::unique_ptr<base::TracedValue> data) {
-  const char* names[] = {"data"};
-  uint8_t types[] = {base::kTraceArgObject};
-  base::TraceArgumentValue values[] = {base::TraceArgumentValue::FromUint(0)};
-  std::unique_ptr<base::TraceArgumentObject> objects[] = {std::move(data)};
-  (void)base::GetTraceRecorder()->AddTraceEventNow('I', Category(), name, nullptr, 0, 1, names,
-                                                   types, values, objects, 0);
-}
-
 // The capture-started arguments are those of the frame tree: the capture identifier, the page
 // (the root frame's local root) and one entry per frame of the tree below the inspected root, with
 // the frame identities every other trace event uses.
@@ -124,8 +114,8 @@ RefString TraceCaptureAgent::CaptureId() const {
 
 void TraceCaptureAgent::AnnounceCapture() {
   if (CategoryOn()) {
-    EmitInstantTraceEvent(kCaptureStartedEventName,
-                          BuildCaptureStartedTraceArgs(CaptureId(), frames_));
+    (void)EmitInstantTraceEvent(Category(), kCaptureStartedEventName,
+                                BuildCaptureStartedTraceArgs(CaptureId(), frames_));
   }
   if (host_id_ != 0) SetHostId(host_id_);
   if (children_ != nullptr) children_->SetTraceSessionId(CaptureId());
@@ -139,7 +129,7 @@ void TraceCaptureAgent::SetHostId(int32_t host_id) {
   const std::string text = id.IsNull() ? std::string() : RefStringToUtf8(id);
   data->SetString(kCaptureIdArgumentName, base::StringSpan(text));
   data->SetInt("hostId", host_id);
-  EmitInstantTraceEvent(kCaptureHostIdEventName, std::move(data));
+  (void)EmitInstantTraceEvent(Category(), kCaptureHostIdEventName, std::move(data));
 }
 
 void TraceCaptureAgent::ResetClientIfCapturing() {

@@ -5,6 +5,7 @@
 #include "base/check/check.h"
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/html/html_names.h"
@@ -434,8 +435,10 @@ bool BlockContainerBox::CanContainFixedPositionBoxes() const {
 
 void BlockContainerBox::PrepareChildDirtyBits(bool relayout_children, BoxLayoutNode* child) {
   if (child->IsOutOfFlowPositioned()) return;
+  // A child whose height depends on this block's, or (in quirks mode) on the viewport's.
   bool relative_height = child->HasPercentLikeLogicalHeight() ||
-                         (child->IsAnonymous() && HasPercentLikeLogicalHeight());
+                         (child->IsAnonymous() && HasPercentLikeLogicalHeight()) ||
+                         child->FillsViewport();
   bool mark = relayout_children || (relative_height && !IsLayoutView()) ||
               (height_availability_changed_ && UsesBorderBoxSizing() && IsHorizontal() &&
                !child->IsHorizontal());
@@ -557,7 +560,7 @@ bool BlockContainerBox::KeepsLineWhenEmpty() const {
   if (node->IsElementNode()) return node->IsEditingHost();
   if (node->IsShadowRoot()) {
     const Element* host = node->OwnerShadowHost();
-    return host != nullptr && host->HasHtmlTagName(InternedString("input"));
+    return host != nullptr && host->HasHtmlTagName(GetDomNames().input_tag);
   }
   return false;
 }

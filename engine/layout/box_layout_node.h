@@ -481,8 +481,13 @@ class BoxLayoutNode : public LayoutNode {
   // overflow, with what its descendants paint unless it clips them; the border box when nothing
   // reaches beyond it. Positioned descendants paint in layers of their own and are not counted.
   SubpixelRect InkOverflowRect() const;
-  // What the box adds to its parent's contents ink overflow, in its own space.
-  SubpixelRect InkOverflowForParent() const { return InkOverflowRect(); }
+  // What the box adds to its parent's contents ink overflow, in its own space: its ink overflow
+  // and the reflection of it, where the box paints all it paints again, mirrored beside it.
+  SubpixelRect InkOverflowForParent() const {
+    SubpixelRect ink = InkOverflowRect();
+    AddReflection(&ink);
+    return ink;
+  }
   // How far the box's shadows, outline and border image reach beyond its border box on each
   // side (never below 0), and the border box grown by them added as self ink overflow.
   runtime_base::BoxOutsets EffectInkOutsets() const;
@@ -563,6 +568,9 @@ class BoxLayoutNode : public LayoutNode {
   // Grows `rect` (the box's own space) by what the box's filter spreads it (and by its
   // reflection); nothing without a filter.
   void InflateForFilter(SubpixelRect* rect) const;
+  // Unites `rect` (in the box's own space) with its mirror image in the box's reflection; no
+  // change without a reflection.
+  void AddReflection(SubpixelRect* rect) const;
   // For a box placed in a container that is not its parent: grows `rect` by the filters of the
   // boxes between (from the parent up, not the container), stopping after `stop`.
   void InflateForFiltersUpTo(SubpixelRect* rect, const BoxLayoutNode& container,
@@ -662,6 +670,16 @@ class BoxLayoutNode : public LayoutNode {
                                         const BlockContainerBox* cb) const;
   SubpixelLength ClampLogicalWidthByMinMax(SubpixelLength width, SubpixelLength available,
                                            const BlockContainerBox* cb) const;
+  // The border-box width a sizing keyword (min-content, max-content, fill-available,
+  // fit-content) asks for in `available` room: fill-available is the room the margins leave,
+  // at least `borders_padding`; fit-content is that room held between the min- and max-content
+  // widths. Any other length gives 0.
+  SubpixelLength IntrinsicWidthForKeyword(const Length& length, SubpixelLength available,
+                                          SubpixelLength borders_padding) const;
+  // What `available` leaves once the box's inline margins are taken from it, at least 0.
+  SubpixelLength FillAvailableMeasure(SubpixelLength available) const;
+  // The cached preferred widths hold again.
+  void ClearPreferredWidthsDirty() { SetFlagA(kPreferredWidthsDirty, false); }
   // Margins along an axis (0 block direction, 1 inline direction) for a box of `child_width`.
   void ResolveMarginsAlongAxis(int32_t flow, const BlockContainerBox* cb,
                                SubpixelLength container_width, SubpixelLength child_width,
@@ -706,7 +724,7 @@ class BoxLayoutNode : public LayoutNode {
   bool SkipContainingBlockForPercentHeight(const BlockContainerBox& cb) const;
   // The root element's box or a body box with an auto height, in flow, of a quirks-mode
   // document: it is at least as tall as the viewport less the margins around it.
-  bool FillsViewportInQuirks() const;
+  bool FillsViewport() const;
   // The before and after margins of `child` from its style, stored into its margin outsets.
   static void ComputeChildBlockMargins(BoxLayoutNode* child);
 

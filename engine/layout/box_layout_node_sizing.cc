@@ -192,7 +192,20 @@ namespace {
 // sizes as its containing-block overrides.
 bool PlacedByContainingBlock(const BoxLayoutNode& box) {
   return box.IsOutOfFlowPositioned() && box.style() != nullptr && box.rare_data() != nullptr &&
-         (box.rare_data()->override_flags & 3) == 3 && box.IsHorizontal();
+         (box.rare_data()->override_flags & 3) == 3;
+}
+
+// The containing block's padding-box extents along and across a placed box's lines: the
+// overrides its containing block gave hold them physically (width, then height).
+SubpixelLength PlacedRoomAlongLines(const BoxLayoutNode& box) {
+  const BoxExtraData& extra = *box.rare_data();
+  return box.IsHorizontal() ? extra.override_containing_block_content_logical_width
+                            : extra.override_containing_block_content_logical_height;
+}
+SubpixelLength PlacedRoomAcrossLines(const BoxLayoutNode& box) {
+  const BoxExtraData& extra = *box.rare_data();
+  return box.IsHorizontal() ? extra.override_containing_block_content_logical_height
+                            : extra.override_containing_block_content_logical_width;
 }
 
 }  // namespace
@@ -200,8 +213,7 @@ bool PlacedByContainingBlock(const BoxLayoutNode& box) {
 void BoxLayoutNode::UpdateLogicalWidth() {
   LogicalExtentValues values;
   if (PlacedByContainingBlock(*this)) {
-    ComputeOutOfFlowLogicalWidth(rare_data()->override_containing_block_content_logical_width,
-                                 LogicalLeft(), &values);
+    ComputeOutOfFlowLogicalWidth(PlacedRoomAlongLines(*this), LogicalLeft(), &values);
   } else {
     ResolveLogicalWidth(&values);
   }
@@ -277,20 +289,15 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(LogicalSizeKind kind, const
   if (kind == kMinSize && length.IsAuto()) return BorderBoxLogicalWidthForBoxSizing(0);
   switch (length.type()) {
     case LengthType::kMinContent:
-      return MinPreferredLogicalWidth();
     case LengthType::kMaxContent:
-      return MaxPreferredLogicalWidth();
+    case LengthType::kFillAvailable:
+      return IntrinsicWidthForKeyword(length, available, BorderAndPaddingLogicalWidth());
     case LengthType::kAuto:
     case LengthType::kFitContent: {
       // The fill-available measure: the room the margins leave. A float, an inline-level block
       // container (an inline-block, which counts as replaced for the line it sits on but sizes
       // by its content), and any box asking for fit-content, shrink to fit their content in it.
-      const Length& start_length =
-          LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
-      const Length& end_length =
-          LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
-      const SubpixelLength fill = Max0(available - LengthMinimumValue(start_length, available) -
-                                       LengthMinimumValue(end_length, available));
+      const SubpixelLength fill = FillAvailableMeasure(available);
       // Items of flex and grid containers and of the older box fit their content unless they
       // stretch across it.
       const bool container_item =
@@ -301,20 +308,42 @@ SubpixelLength BoxLayoutNode::ResolveLogicalWidthFor(LogicalSizeKind kind, const
           (((IsFloating() && !TreatAsReplaced()) || IsInlineLevel()) && IsBlockContainer()) ||
           IsOfKind(kLayoutKindTable) ||
           (kind == kMainSize && container_item && IsBlockContainer() && WidthFitsContent(length)) ||
-          (kind == kMainSize && AutoWidthFitsContent() && WidthFitsContent(length));
+          (kind == kMainSize && AutoWidthFitsContent() && WidthFitsContent(length)) ||
+          // A block whose lines run across its containing block's fits its content in the
+          // room the containing block gives that way.
+          (kind == kMainSize && IsBlockContainer() && cb != nullptr &&
+           cb->IsHorizontal() != IsHorizontal());
       return shrinks ? ShrinkToFitLogicalWidth(fill) : fill;
-    }
-    case LengthType::kFillAvailable: {
-      const Length& start_length =
-          LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
-      const Length& end_length =
-          LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
-      return std::max(BorderAndPaddingLogicalWidth(),
-                      Max0(available - LengthMinimumValue(start_length, available) -
-                           LengthMinimumValue(end_length, available)));
     }
     default:
       return BorderBoxLogicalWidthForBoxSizing(ResolveLength(length, available).ToFloat());
+  }
+}
+
+SubpixelLength BoxLayoutNode::FillAvailableMeasure(SubpixelLength available) const {
+  const Length& start_length =
+      LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
+  const Length& end_length =
+      LengthQuadEnd(style()->box().margins, WritingModeOf(), IsLeftToRight());
+  return Max0(available - LengthMinimumValue(start_length, available) -
+              LengthMinimumValue(end_length, available));
+}
+
+SubpixelLength BoxLayoutNode::IntrinsicWidthForKeyword(const Length& length,
+                                                       SubpixelLength available,
+                                                       SubpixelLength borders_padding) const {
+  switch (length.type()) {
+    case LengthType::kFillAvailable:
+      return std::max(borders_padding, FillAvailableMeasure(available));
+    case LengthType::kMinContent:
+      return MinPreferredLogicalWidth();
+    case LengthType::kMaxContent:
+      return MaxPreferredLogicalWidth();
+    case LengthType::kFitContent:
+      return std::max(MinPreferredLogicalWidth(),
+                      std::min(MaxPreferredLogicalWidth(), FillAvailableMeasure(available)));
+    default:
+      return SubpixelLength();
   }
 }
 
@@ -399,8 +428,8 @@ void BoxLayoutNode::UpdateLogicalHeight() {
 void BoxLayoutNode::ComputeLogicalHeight(SubpixelLength logical_height, SubpixelLength logical_top,
                                          LogicalExtentValues* values) const {
   if (PlacedByContainingBlock(*this)) {
-    ComputeOutOfFlowLogicalHeight(rare_data()->override_containing_block_content_logical_height,
-                                  logical_top, logical_height, values);
+    ComputeOutOfFlowLogicalHeight(PlacedRoomAcrossLines(*this), logical_top, logical_height,
+                                  values);
     return;
   }
   ResolveLogicalHeight(logical_height, logical_top, values);
@@ -454,7 +483,7 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
                           LengthQuadBefore(style()->box().margins, WritingModeOf()),
                           LengthQuadAfter(style()->box().margins, WritingModeOf()));
   // In quirks mode the root and the body grow to fill the viewport, less the margins around them.
-  if (FillsViewportInQuirks()) {
+  if (FillsViewport()) {
     SubpixelLength margins = CollapsedMarginAfter() + CollapsedMarginBefore();
     if (!IsDocumentElementBox(*this)) {
       if (const LayoutNode* parent = Parent(); parent != nullptr && parent->IsBox()) {
@@ -473,7 +502,7 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
   }
 }
 
-bool BoxLayoutNode::FillsViewportInQuirks() const {
+bool BoxLayoutNode::FillsViewport() const {
   if (!InQuirksMode(*this) || IsAnonymous() || style() == nullptr) return false;
   if (!IsDocumentElementBox(*this) && !IsBodyElementBox(*this)) return false;
   return StyleLogicalHeight().IsAuto() && !IsFloating() && !IsOutOfFlowPositioned() &&

@@ -49,6 +49,20 @@ const FlexLayoutBox* FlexParent(const BoxLayoutNode& box) {
   return dynamic_cast<const FlexLayoutBox*>(box.Parent());
 }
 
+// The tags whose auto width fits their content, interned once and never released (layout runs on
+// the main thread, whose strings they are): asking costs comparisons of records, not a string
+// made, looked up and freed for every box at every layout.
+struct FitContentTagNames {
+  InternedString controls[4] = {InternedString("input"), InternedString("select"),
+                                InternedString("button"), InternedString("textarea")};
+  InternedString legend{"legend"};
+};
+
+const FitContentTagNames& FitContentTags() {
+  static const FitContentTagNames* const names = new FitContentTagNames();
+  return *names;
+}
+
 }  // namespace
 
 bool BoxLayoutNode::ColumnFlexItemStretches() const {
@@ -103,10 +117,11 @@ bool BoxLayoutNode::AutoWidthFitsContent() const {
   const Node* node = GetNode();
   if (node == nullptr || !node->IsElementNode()) return false;
   const auto& element = static_cast<const Element&>(*node);
-  for (const char* tag : {"input", "select", "button", "textarea"}) {
-    if (element.HasHtmlTagName(InternedString(tag))) return true;
+  const FitContentTagNames& tags = FitContentTags();
+  for (const InternedString& tag : tags.controls) {
+    if (element.HasHtmlTagName(tag)) return true;
   }
-  if (!element.HasHtmlTagName(InternedString("legend"))) return false;
+  if (!element.HasHtmlTagName(tags.legend)) return false;
   // A sticky legend counts as in flow.
   const uint32_t position = style() != nullptr ? PositionKind(*style()) : 0;
   return position != kPositionAbsolute && position != kPositionFixed;

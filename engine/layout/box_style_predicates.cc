@@ -24,7 +24,7 @@ bool NonEmptyFilter(const runtime_base::FilterOperationList* list) {
 }
 
 bool WillChangeNames(const ExtraData& extra, std::initializer_list<int32_t> properties) {
-  for (int32_t named : extra.will_change_properties) {
+  for (int32_t named : extra.change_hints.properties) {
     for (int32_t property : properties) {
       if (named == property) return true;
     }

@@ -106,11 +106,11 @@ TEST(BoxStylePredicatesTest, TableOfStyles) {
       {"overflow-x hidden", [](ComputedStyle* s) { s->SetBits(1, 25, 3, 1); }, false, false, false,
        true, false, false},
       {"will-change opacity",
-       [](ComputedStyle* s) { s->MutableExtra()->will_change_properties = {kPropertyOpacity}; },
+       [](ComputedStyle* s) { s->MutableExtra()->change_hints.properties = {kPropertyOpacity}; },
        false, false, false, true, false, false},
       {"will-change offset-position",
        [](ComputedStyle* s) {
-         s->MutableExtra()->will_change_properties = {kPropertyOffsetPosition};
+         s->MutableExtra()->change_hints.properties = {kPropertyOffsetPosition};
        },
        false, false, false, false, true, false},
       {"a perspective", [](ComputedStyle* s) { s->MutableExtra()->perspective = 100; }, false,

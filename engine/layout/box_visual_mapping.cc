@@ -208,7 +208,12 @@ void BoxLayoutNode::InflateForFilter(SubpixelRect* rect) const {
       *rect = rect->ExpandedBy(runtime_base::BoxOutsets{r, r, r, r});
     }
   }
+  AddReflection(rect);
+}
+
+void BoxLayoutNode::AddReflection(SubpixelRect* rect) const {
   // A reflection shows the box again beside itself, mirrored.
+  if (style() == nullptr) return;
   const runtime_base::ReflectionSpec* reflection = style()->extra().box_reflect.get();
   if (reflection == nullptr) return;
   const SubpixelLength width = FrameRect().width();

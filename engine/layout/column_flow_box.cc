@@ -86,6 +86,33 @@ UsedColumns ComputeUsedColumns(const ComputedStyle& style, SubpixelLength availa
   return used;
 }
 
+runtime_base::SubpixelPair ColumnContainerIntrinsicWidths(const ComputedStyle& style,
+                                                          runtime_base::SubpixelPair content) {
+  const runtime_base::ColumnData& columns = *style.extra().columns;
+  int64_t gap = 0;
+  if ((columns.flags & kGapNormal) != 0) {
+    gap = Raw(SubpixelLength::FromFloat(style.FontSize()));
+  } else if (columns.gap_percent < 0) {
+    gap = Raw(SubpixelLength::FromFloat(columns.gap));
+  }
+  gap = std::max<int64_t>(0, gap);
+  const bool width_auto = (columns.flags & kWidthAuto) != 0;
+  const bool count_auto = (columns.flags & kCountAuto) != 0;
+  const int64_t count = count_auto ? 1 : std::clamp<int64_t>(columns.count, 1, kMaxShownColumns);
+  const int64_t gaps = (count - 1) * gap;
+  int64_t min = std::max<int64_t>(0, Raw(content.first));
+  int64_t column = 0;
+  if (width_auto) {
+    min = min * count + gaps;
+  } else {
+    column = std::max<int64_t>(1, Raw(SubpixelLength::FromFloat(columns.width)));
+    min = std::min(min, column);
+  }
+  const int64_t widest = std::max<int64_t>(Raw(content.second), column);
+  const int64_t max = std::max(min, widest * count + gaps);
+  return {FromRaw(min), FromRaw(max)};
+}
+
 ComputedStyle* AnonymousStyleWithDisplay(const ComputedStyle& parent_style, uint32_t display) {
   ComputedStyle* style = CreateInheritingStyle(parent_style);
   // The one non-inherited field an anonymous box takes from its parent (second word bits 3-5).

@@ -38,6 +38,15 @@ struct UsedColumns {
 };
 UsedColumns ComputeUsedColumns(const ComputedStyle& style, SubpixelLength available);
 
+// The intrinsic content widths of a container of style `style` that shows its content in
+// columns, from `content`, the minimum and maximum widths of what the columns hold. A column
+// width caps the minimum (a column may be narrower than the content); without one the minimum
+// is that many columns of the content's minimum side by side. The maximum is the count of
+// columns (one when the count is auto) each as wide as the content's maximum or the column
+// width, whichever is more, with their gaps; a percentage gap counts as none.
+runtime_base::SubpixelPair ColumnContainerIntrinsicWidths(const ComputedStyle& style,
+                                                          runtime_base::SubpixelPair content);
+
 class ColumnFlowBox final : public BlockFlowBox {
  public:
   // A column flow for a container of style `container_style`, in `document`.

@@ -19,6 +19,10 @@ namespace engine {
 
 using runtime_base::SubpixelLength;
 
+GradientPixels::~GradientPixels() {
+  if (style_ != nullptr) ComputedStyle::Release(style_);
+}
+
 const gfx2d::Image* GradientPixels::ImageFor(const StyleValue& gradient, Document& document,
                                              ComputedStyle* style, SubpixelLength width,
                                              SubpixelLength height) {
@@ -36,12 +40,17 @@ const gfx2d::Image* GradientPixels::ImageFor(const StyleValue& gradient, Documen
     viewport.width = view_geometry->frame_rect.size.first.ToFloat();
     viewport.height = view_geometry->frame_rect.size.second.ToFloat();
   }
-  if (image_ != nullptr && source_ == &gradient && size_.width == size.width &&
+  if (image_ != nullptr && source_ == &gradient && style_ == style && size_.width == size.width &&
       size_.height == size.height && viewport_.width == viewport.width &&
       viewport_.height == viewport.height) {
     return image_.get();
   }
   source_ = &gradient;
+  if (style_ != style) {
+    style->Retain();
+    if (style_ != nullptr) ComputedStyle::Release(style_);
+    style_ = style;
+  }
   const auto& value = static_cast<const GradientStyleValue&>(gradient);
   image_ = nullptr;
   size_ = size;

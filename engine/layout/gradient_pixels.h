@@ -41,9 +41,15 @@ class GradientPixels {
   // The largest side the pixels are drawn at; a larger box shows them scaled.
   static constexpr int32_t kMaxSide = 4096;
 
+  GradientPixels() = default;
+  GradientPixels(const GradientPixels&) = delete;
+  GradientPixels& operator=(const GradientPixels&) = delete;
+  ~GradientPixels();
+
   // `gradient` (a gradient value; anything else gives null) drawn over `width` x `height`
   // pixels, rounded, in `style`'s colours and lengths (viewport units against the document's
-  // layout view); null for an empty size or a missing style.
+  // layout view); null for an empty size or a missing style. The pixels are drawn again for
+  // another style, as its colours (currentcolor) and font sizes may differ.
   // A conic sweep starts upwards.
   const gfx2d::Image* ImageFor(const StyleValue& gradient, Document& document,
                                runtime_base::ComputedStyle* style,
@@ -52,6 +58,8 @@ class GradientPixels {
 
  private:
   const StyleValue* source_ = nullptr;  // compared only, never followed
+  // The style the pixels were drawn in, held (one reference) so that its address stays its own.
+  runtime_base::ComputedStyle* style_ = nullptr;
   base::RefPtr<gfx2d::Image> image_;
   gfx2d::ISize size_;
   // The view size the pixels' viewport units were resolved against.

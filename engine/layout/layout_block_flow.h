@@ -116,6 +116,20 @@ class BlockFlowBox : public BlockContainerBox {
   SubpixelLength ChildBeforeMargin(const BoxLayoutNode& child) const;
   SubpixelLength ChildAfterMargin(const BoxLayoutNode& child) const;
   SubpixelLength ChildStartMargin(const BoxLayoutNode& child) const;
+  // Where `child` stands and how far it reaches along this block's block and inline axes: a
+  // child whose lines run across this block's has its own logical sides the other way.
+  SubpixelLength ChildLogicalTop(const BoxLayoutNode& child) const {
+    return IsHorizontal() ? child.FrameRect().y() : child.FrameRect().x();
+  }
+  SubpixelLength ChildLogicalLeft(const BoxLayoutNode& child) const {
+    return IsHorizontal() ? child.FrameRect().x() : child.FrameRect().y();
+  }
+  SubpixelLength ChildLogicalHeight(const BoxLayoutNode& child) const {
+    return IsHorizontal() ? child.FrameRect().height() : child.FrameRect().width();
+  }
+  SubpixelLength ChildLogicalWidth(const BoxLayoutNode& child) const {
+    return IsHorizontal() ? child.FrameRect().width() : child.FrameRect().height();
+  }
 
   // --- Margin collapsing values (defaults from the box's own margins) ---
   SubpixelLength PositiveBeforeMargin() const;

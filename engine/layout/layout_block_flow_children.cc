@@ -168,7 +168,7 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, BlockChildrenPass& pass
   }
   PlaceChildInline(child);
   ShiftBesideFloats(child, room);
-  SetLogicalHeight(LogicalHeight() + child->LogicalHeight());
+  SetLogicalHeight(LogicalHeight() + ChildLogicalHeight(*child));
   if (margins.ChildKeepsAfterMarginSeparate(*child)) {
     SetLogicalHeight(LogicalHeight() + ChildAfterMargin(*child));
     margins.ClearMargin();
@@ -210,7 +210,7 @@ void BlockFlowBox::LayOutColumnSpanner(BoxLayoutNode* child, BlockChildrenPass& 
   }
   PlaceAndLayOutChild(child, LogicalHeight() + ChildBeforeMargin(*child), pass);
   PlaceChildInline(child);
-  SetLogicalHeight(child->LogicalTop() + child->LogicalHeight() + ChildAfterMargin(*child));
+  SetLogicalHeight(ChildLogicalTop(*child) + ChildLogicalHeight(*child) + ChildAfterMargin(*child));
   pass.column_flow->EndColumnSpanner(LogicalHeight());
 }
 
@@ -303,10 +303,10 @@ bool BlockFlowBox::PlaceAndLayOutChild(BoxLayoutNode* child, SubpixelLength new_
     const SubpixelLength lowest = block->floats_.LowestFloatBottom(kClearBoth);
     if (!IsWritingModeRootChild(*child) && !lowest.IsIndefinite()) {
       pass.previous_float_bottom =
-          std::max(pass.previous_float_bottom, child->LogicalTop() + lowest);
+          std::max(pass.previous_float_bottom, ChildLogicalTop(*child) + lowest);
     }
   }
-  const bool moved = child->LogicalTop() != new_top;
+  const bool moved = ChildLogicalTop(*child) != new_top;
   SetChildLogicalTop(child, new_top);
   Document* document = GetDocument();
   KILN_CHECK(document != nullptr && document->lifecycle_state() == kLifecycleLayoutRunning,
@@ -334,7 +334,7 @@ void BlockFlowBox::MarkFloatDescendantsIfMoved(BlockFlowBox* child, SubpixelLeng
   const bool avoids_floats = AvoidsFloats(*child);
   bool mark = false;
   // Moved with floats inside it: they meet its content elsewhere.
-  if (new_top != child->LogicalTop() && !avoids_floats && !child->floats_.empty()) mark = true;
+  if (new_top != ChildLogicalTop(*child) && !avoids_floats && !child->floats_.empty()) mark = true;
   // At no real place (the top saturated): nothing of its last layout holds.
   if (new_top == SubpixelLength::Max() || new_top == SubpixelLength::Min()) mark = true;
   // Floats of this block or of the children before it reach down beside it.
@@ -348,14 +348,23 @@ void BlockFlowBox::MarkFloatDescendantsIfMoved(BlockFlowBox* child, SubpixelLeng
 }
 
 void BlockFlowBox::SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top) {
-  const bool moves = child->LogicalTop() != top;
-  child->SetLogicalTop(top);
+  const bool moves = ChildLogicalTop(*child) != top;
+  // This block's block axis is the inline axis of a child whose lines run across its own.
+  if (child->IsHorizontal() == IsHorizontal()) {
+    child->SetLogicalTop(top);
+  } else {
+    child->SetLogicalLeft(top);
+  }
   if (moves && !child->NeedsLayout()) child->MarkForPaintInvalidation();
 }
 
 void BlockFlowBox::SetChildLogicalLeft(BoxLayoutNode* child, SubpixelLength left) {
-  const bool moves = child->LogicalLeft() != left;
-  child->SetLogicalLeft(left);
+  const bool moves = ChildLogicalLeft(*child) != left;
+  if (child->IsHorizontal() == IsHorizontal()) {
+    child->SetLogicalLeft(left);
+  } else {
+    child->SetLogicalTop(left);
+  }
   if (moves && !child->NeedsLayout()) child->MarkForPaintInvalidation();
 }
 
@@ -375,7 +384,7 @@ void BlockFlowBox::PlaceChildInline(BoxLayoutNode* child) {
   SubpixelLength start = PassContentStart();
   SubpixelLength total_available = PassBorderBoxLogicalWidth();
   SubpixelLength position = start + ChildStartMargin(*child);
-  if (!IsLeftToRight()) position = total_available - position - child->LogicalWidth();
+  if (!IsLeftToRight()) position = total_available - position - ChildLogicalWidth(*child);
   SetChildLogicalLeft(child, position);
 }
 

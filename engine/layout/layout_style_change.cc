@@ -89,7 +89,7 @@ bool ContainsFixedPositionByStyle(const ComputedStyle& style) {
   if (extra.filter && !extra.filter->operations.empty()) return true;
   if (HasPaintOrLayoutContainment(style)) return true;
   if (extra.perspective > 0) return true;
-  for (int32_t property : extra.will_change_properties) {
+  for (int32_t property : extra.change_hints.properties) {
     switch (property) {
       case kPropertyTransform:
       case kPropertyTranslate:

@@ -206,7 +206,7 @@ SubpixelLength MarginCollapseState::CollapseChildMargins(BoxLayoutNode* child, b
          node = node->PreviousSibling()) {
       auto* sibling = static_cast<BlockFlowBox*>(node);
       const SubpixelLength lowest = sibling->floats_.LowestFloatBottom(kClearBoth);
-      if (lowest.IsIndefinite() || sibling->LogicalTop() + lowest <= top) break;
+      if (lowest.IsIndefinite() || box_->ChildLogicalTop(*sibling) + lowest <= top) break;
       box_->CopyOverhangingFloats(sibling);
     }
     box_->SetLogicalHeight(height);
@@ -251,7 +251,7 @@ SubpixelLength MarginCollapseState::ApplyClearance(BoxLayoutNode* child,
       negative_margin_ = std::max(v.negative_before, v.negative_after);
     }
     can_collapse_after_with_last_child_ = false;
-    box_->SetLogicalHeight(child->LogicalTop() + v.negative_before);
+    box_->SetLogicalHeight(box_->ChildLogicalTop(*child) + v.negative_before);
   } else {
     box_->SetLogicalHeight(box_->LogicalHeight() + increase);
   }

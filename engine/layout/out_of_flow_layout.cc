@@ -1,8 +1,9 @@
 // Boxes out of normal flow and boxes moved from it: which block an absolutely or fixed positioned
 // box is placed against, the process-wide sets of out-of-flow boxes each such block lays out
 // after its own content, the used widths, heights and positions of those boxes (CSS 2.1 10.3.7
-// and 10.6.4), and the offset of a relatively positioned box. Horizontal writing modes only:
-// the insets are read as left, right, top and bottom.
+// and 10.6.4), and the offset of a relatively positioned box. A box solves its inline axis
+// with the insets, margins and room along its lines (left and right when its lines are
+// horizontal, top and bottom when they are vertical) and its block axis across them.
 
 #include <algorithm>
 #include <unordered_map>
@@ -462,9 +463,46 @@ const Length& LengthQuadLogicalBottom(const Length (&quad)[4], uint32_t writing_
   return runtime_base::LengthQuadAfter(quad, writing_mode);
 }
 
-// The writing mode the out-of-flow equations read a box's sides in: the layout lays out every
-// box with horizontal lines, so the insets are read as left, right, top and bottom.
+// The writing mode the out-of-flow equations read a box with horizontal lines in: its insets
+// are read as left, right, top and bottom.
 constexpr uint32_t kLaidOutWritingMode = 0;
+
+// A placed box's two axes in physical terms: the inline one runs along its lines (x when they
+// are horizontal, y when vertical), the block one across them; each with the sides its insets
+// sit on, the containing room, the static place and the place the box was given.
+struct PlacedAxes {
+  uint32_t inline_start_side;
+  uint32_t inline_end_side;
+  uint32_t block_start_side;
+  uint32_t block_end_side;
+  SubpixelLength inline_room;
+  SubpixelLength block_room;
+  SubpixelLength inline_static;
+  SubpixelLength block_static;
+  SubpixelLength inline_placed;
+  SubpixelLength block_placed;
+
+  static PlacedAxes Of(const BoxLayoutNode& box, runtime_base::SubpixelSize room,
+                       SubpixelPoint static_position, SubpixelPoint placed) {
+    if (box.IsHorizontal()) {
+      return {runtime_base::kLeftSide,
+              runtime_base::kRightSide,
+              runtime_base::kTopSide,
+              runtime_base::kBottomSide,
+              room.width(),
+              room.height(),
+              static_position.first,
+              static_position.second,
+              placed.first,
+              placed.second};
+    }
+    return {runtime_base::kTopSide,  runtime_base::kBottomSide,
+            runtime_base::kLeftSide, runtime_base::kRightSide,
+            room.height(),           room.width(),
+            static_position.second,  static_position.first,
+            placed.second,           placed.first};
+  }
+};
 
 }  // namespace
 
@@ -554,10 +592,9 @@ void BoxLayoutNode::OutOfFlowLogicalWidthFor(
     extent = kind == kMinSize ? borders_padding : SubpixelLength::Indefinite();
   } else if (width.type() == runtime_base::LengthType::kFitContent) {
     extent = fit_content();
-  } else if (width.type() == runtime_base::LengthType::kMinContent) {
-    extent = MinPreferredLogicalWidth();
-  } else if (width.type() == runtime_base::LengthType::kMaxContent) {
-    extent = MaxPreferredLogicalWidth();
+  } else if (width.type() == runtime_base::LengthType::kMinContent ||
+             width.type() == runtime_base::LengthType::kMaxContent) {
+    extent = IntrinsicWidthForKeyword(width, SubpixelLength(), borders_padding);
   } else {
     extent = BorderBoxLogicalWidthForBoxSizing(
         runtime_base::ResolveLength(width, containing_width).ToFloat());
@@ -583,10 +620,14 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
   const BlockContainerBox* container = ContainerForPositioning();
   const bool container_ltr = container == nullptr || container->IsLeftToRight();
   const SubpixelLength borders_padding = BorderAndPaddingLogicalWidth();
-  const Length& margin_left = box.margins[runtime_base::kLeftSide];
-  const Length& margin_right = box.margins[runtime_base::kRightSide];
-  Length logical_left = box.insets[runtime_base::kLeftSide];
-  Length logical_right = box.insets[runtime_base::kRightSide];
+  // Along vertical lines the inline axis runs from the top down.
+  const bool horizontal = IsHorizontal();
+  const uint32_t start_side = horizontal ? runtime_base::kLeftSide : runtime_base::kTopSide;
+  const uint32_t end_side = horizontal ? runtime_base::kRightSide : runtime_base::kBottomSide;
+  const Length& margin_left = box.margins[start_side];
+  const Length& margin_right = box.margins[end_side];
+  Length logical_left = box.insets[start_side];
+  Length logical_right = box.insets[end_side];
   OutOfFlowStaticInlineDistance(&logical_left, &logical_right, *this, container, cb_width,
                                 static_left);
   const auto pass = [&](LogicalSizeKind kind, const Length& width, LogicalExtentValues* into) {
@@ -657,10 +698,21 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
   const runtime_base::BoxData& box = style()->box();
   const BlockContainerBox* container = ContainerForPositioning();
   const SubpixelLength borders_padding = BorderAndPaddingLogicalHeight();
-  const Length& margin_before = runtime_base::LengthQuadBefore(box.margins, kLaidOutWritingMode);
-  const Length& margin_after = runtime_base::LengthQuadAfter(box.margins, kLaidOutWritingMode);
-  Length logical_top = LengthQuadLogicalTop(box.insets, kLaidOutWritingMode);
-  Length logical_bottom = LengthQuadLogicalBottom(box.insets, kLaidOutWritingMode);
+  // A box with vertical lines reads its block axis across them: from the left in vertical-lr,
+  // from the right in vertical-rl.
+  const uint32_t writing_mode = IsHorizontal() ? kLaidOutWritingMode : WritingModeOf();
+  const Length& margin_before = runtime_base::LengthQuadBefore(box.margins, writing_mode);
+  const Length& margin_after = runtime_base::LengthQuadAfter(box.margins, writing_mode);
+  Length logical_top = LengthQuadLogicalTop(box.insets, writing_mode);
+  Length logical_bottom = LengthQuadLogicalBottom(box.insets, writing_mode);
+  // Where the block axis runs from the right and the containing block keeps its children's
+  // places from the left, the solved distance from the right is turned into a place from the
+  // left (the static place too, taken from the left).
+  const bool from_right =
+      writing_mode == runtime_base::kVerticalRightToLeftWritingMode &&
+      (container == nullptr ||
+       container->WritingModeOf() != runtime_base::kVerticalRightToLeftWritingMode);
+  if (from_right) static_top = cb_height - static_top - content_height;
   OutOfFlowStaticBlockDistance(&logical_top, &logical_bottom, *this, container, static_top);
   const auto pass = [&](LogicalSizeKind kind, const Length& height, LogicalExtentValues* into) {
     OutOfFlowLogicalHeightFor(kind, height, container, cb_height, borders_padding, content_height,
@@ -676,6 +728,7 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
   LogicalExtentValues min_values;
   pass(kMinSize, StyleLogicalMinHeight(), &min_values);
   if (values->extent < min_values.extent) *values = min_values;
+  if (from_right) values->position = cb_height - values->position - values->extent;
 }
 
 // --- The sets ---
@@ -879,21 +932,19 @@ bool BlockContainerBox::StaticPositionChanged(const BoxLayoutNode& box) const {
       StaticPositionInContainer(box, OffsetToAncestor(*box.Parent(), *this));
   const runtime_base::SubpixelSize room{OutOfFlowContainingLogicalWidth(*this, box),
                                         OutOfFlowContainingLogicalHeight(*this, box)};
+  const PlacedAxes axes = PlacedAxes::Of(box, room, static_position, extra->out_of_flow_location);
   LogicalExtentValues values;
-  if (style.insets[runtime_base::kTopSide].IsAuto() &&
-      style.insets[runtime_base::kBottomSide].IsAuto()) {
-    box.ComputeOutOfFlowLogicalHeight(room.height(), static_position.second, box.LogicalHeight(),
+  if (style.insets[axes.block_start_side].IsAuto() && style.insets[axes.block_end_side].IsAuto()) {
+    box.ComputeOutOfFlowLogicalHeight(axes.block_room, axes.block_static, box.LogicalHeight(),
                                       &values);
-    if (values.position != extra->out_of_flow_location.second ||
-        values.extent != box.LogicalHeight()) {
+    if (values.position != axes.block_placed || values.extent != box.LogicalHeight()) {
       return true;
     }
   }
-  if (style.insets[runtime_base::kLeftSide].IsAuto() &&
-      style.insets[runtime_base::kRightSide].IsAuto()) {
-    box.ComputeOutOfFlowLogicalWidth(room.width(), static_position.first, &values);
-    if (values.position != extra->out_of_flow_location.first ||
-        values.extent != box.LogicalWidth()) {
+  if (style.insets[axes.inline_start_side].IsAuto() &&
+      style.insets[axes.inline_end_side].IsAuto()) {
+    box.ComputeOutOfFlowLogicalWidth(axes.inline_room, axes.inline_static, &values);
+    if (values.position != axes.inline_placed || values.extent != box.LogicalWidth()) {
       return true;
     }
   }
@@ -936,28 +987,30 @@ void BlockContainerBox::MarkMovedFixedDescendant(BoxLayoutNode* box) {
   const BoxExtraData* extra = box->rare_data();
   if (extra == nullptr || !extra->has_out_of_flow_location) return;
   const runtime_base::BoxData& style = box->style()->box();
-  const bool static_inline = style.insets[runtime_base::kLeftSide].IsAuto() &&
-                             style.insets[runtime_base::kRightSide].IsAuto();
-  const bool static_block = style.insets[runtime_base::kTopSide].IsAuto() &&
-                            style.insets[runtime_base::kBottomSide].IsAuto();
+  const PlacedAxes sides = PlacedAxes::Of(*box, {}, {}, {});
+  const bool static_inline = style.insets[sides.inline_start_side].IsAuto() &&
+                             style.insets[sides.inline_end_side].IsAuto();
+  const bool static_block =
+      style.insets[sides.block_start_side].IsAuto() && style.insets[sides.block_end_side].IsAuto();
   if (!static_inline && !static_block) return;
   // Only an absolutely positioned ancestor carries the box along with it.
   if (!HasAbsoluteAncestor(*box)) return;
   const SubpixelPoint static_position =
       StaticPositionInContainer(*box, OffsetToAncestor(*box->Parent(), *this));
   const runtime_base::SubpixelSize room = ContainingRectFor(*this, *box).size;
+  const PlacedAxes axes = PlacedAxes::Of(*box, room, static_position, extra->out_of_flow_location);
   LogicalExtentValues values;
   if (static_inline) {
-    box->ComputeOutOfFlowLogicalWidth(room.width(), static_position.first, &values);
-    if (values.position != extra->out_of_flow_location.first) {
+    box->ComputeOutOfFlowLogicalWidth(axes.inline_room, axes.inline_static, &values);
+    if (values.position != axes.inline_placed) {
       box->SetFlagA(kNeedsSelfLayout);
       return;
     }
   }
   if (static_block) {
-    box->ComputeOutOfFlowLogicalHeight(room.height(), static_position.second, box->LogicalHeight(),
+    box->ComputeOutOfFlowLogicalHeight(axes.block_room, axes.block_static, box->LogicalHeight(),
                                        &values);
-    if (values.position != extra->out_of_flow_location.second) box->SetFlagA(kNeedsSelfLayout);
+    if (values.position != axes.block_placed) box->SetFlagA(kNeedsSelfLayout);
   }
 }
 

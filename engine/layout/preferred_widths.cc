@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/layout/column_flow_box.h"
 #include "engine/layout/layout_block_flow.h"
 #include "runtime_base/layout/inline_children_layout.h"
 #include "runtime_base/layout/layout_lengths.h"
@@ -132,7 +133,7 @@ void BoxLayoutNode::RefreshPreferredWidths() {
     width = BorderBoxLogicalWidthForBoxSizing(StyleLogicalWidth().Value());
   }
   geometry_.min_preferred_logical_width = geometry_.max_preferred_logical_width = Max0(width);
-  SetFlagA(kPreferredWidthsDirty, false);
+  ClearPreferredWidthsDirty();
 }
 
 SubpixelLength BoxLayoutNode::ShrinkToFitLogicalWidth(SubpixelLength available) const {
@@ -151,7 +152,7 @@ void BlockContainerBox::RefreshPreferredWidths() {
     const SubpixelLength edges = BorderAndPaddingLogicalWidth();
     geometry().min_preferred_logical_width = min + edges;
     geometry().max_preferred_logical_width = max + edges;
-    SetFlagA(kPreferredWidthsDirty, false);
+    ClearPreferredWidthsDirty();
     return;
   }
   if (width != nullptr && width->IsFixed() && width->Value() >= 0 &&
@@ -230,6 +231,13 @@ SubpixelPair BlockContainerBox::ContentIntrinsicWidths() {
   }
   min = Max0(min);
   max = std::max(Max0(max), min);
+  // Content shown in columns is that many columns wide.
+  if (IsBlockFlow() && static_cast<const BlockFlowBox*>(this)->column_flow() != nullptr &&
+      style() != nullptr) {
+    const SubpixelPair widths = ColumnContainerIntrinsicWidths(*style(), {min, max});
+    min = widths.first;
+    max = widths.second;
+  }
   // A marquee that scrolls its content sideways may be narrower than any of it.
   if (IsSidewaysMarquee(*this)) min = SubpixelLength();
   // A table cell with a fixed width (its own or its column's) is at least that wide at most.

@@ -265,11 +265,35 @@ SubpixelLength TableBox::ColumnsMinWidth() const {
          InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
 }
 
+// The widest the columns' max-content width is taken to be, so that the spacing and edges added
+// to it stay well inside what a length holds.
+constexpr float kUnboundedColumnsWidth = 1000000;
+
 SubpixelLength TableBox::ColumnsMaxWidth() const {
+  // Side by side at their max-content widths, the columns may still be too narrow for the
+  // percentages they ask for: a column of 50% with 90px of content needs 180px of columns, and
+  // the columns without one need the share the percentages leave them.
   SubpixelLength total;
+  SubpixelLength others;
+  float percents = 0;
+  float needed = 0;
   for (const TableColumn& column : columns_) {
-    total += column.percent >= 0 ? column.max : column.max;
+    total += column.max;
+    if (column.percent > 0) {
+      percents += column.percent;
+      needed = std::max(needed, column.max.ToFloat() * 100 / column.percent);
+    } else {
+      others += column.max;
+    }
   }
+  if (percents > 0 && percents < 100) {
+    needed = std::max(needed, others.ToFloat() * 100 / (100 - percents));
+  } else if (percents >= 100 && others > SubpixelLength()) {
+    // The percentages leave nothing to the other columns' content: the table takes all the
+    // room it is given.
+    needed = kUnboundedColumnsWidth;
+  }
+  total = std::max(total, SubpixelLength::FromFloat(std::min(needed, kUnboundedColumnsWidth)));
   return total +
          InlineSpacing() * SubpixelLength::FromInt(static_cast<int32_t>(columns_.size()) + 1);
 }
@@ -312,7 +336,7 @@ void TableBox::RefreshPreferredWidths() {
   }
   geometry().min_preferred_logical_width = min;
   geometry().max_preferred_logical_width = std::max(min, max);
-  SetFlagA(kPreferredWidthsDirty, false);
+  ClearPreferredWidthsDirty();
 }
 
 void TableBox::UpdateLogicalWidth() {

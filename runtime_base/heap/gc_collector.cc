@@ -301,10 +301,15 @@ uint64_t Sweep(GcThreadData* data) {
   return live;
 }
 
-// The heap allocates up to its collection threshold before it collects again: spare pages beyond
-// that (or beyond the cap) would sit unused until then, and go back to the system now.
-void KeepSparePagesForNextCollection(GcThreadData* data) {
-  uint64_t pages = (GcCollectionThreshold(data) + kGcPageSize - 1) / kGcPageSize;
+// Spare pages the next cycle is likely to fill again stay; the rest go back to the system now.
+// The heap allocates at least up to its collection threshold before it collects again, and often
+// more: collections run between tasks, so that one task (a large sheet's parse) allocates what it
+// allocates, and the same work repeated fills the same pages again. The heap keeps the larger of
+// its threshold and what the cycle just ended allocated (`cycle_bytes`), never beyond the cap; a
+// burst keeps its pages for one cycle only, the next collection trims to what that cycle used.
+void KeepSparePagesForNextCollection(GcThreadData* data, uint64_t cycle_bytes) {
+  uint64_t bytes = std::max(GcCollectionThreshold(data), cycle_bytes);
+  uint64_t pages = (bytes + kGcPageSize - 1) / kGcPageSize;
   internal::TrimSparePages(
       data->heap, static_cast<uint32_t>(std::min<uint64_t>(pages, internal::kGcSparePageCap)));
 }
@@ -379,9 +384,10 @@ void GcSteppedCollection::Finish() {
   stage_ = Stage::kFinished;
   GcHeap* heap = data_->heap;
   RunPreFinalizers(data_);
+  const uint64_t cycle_bytes = GcAllocatedBytesSinceCollection(data_);
   heap->live_bytes = Sweep(data_);
   heap->allocated_bytes = 0;
-  KeepSparePagesForNextCollection(data_);
+  KeepSparePagesForNextCollection(data_, cycle_bytes);
   RecordPause(heap, start_ns_);
   heap->collection_state = kGcStateIdle;
 }

@@ -63,8 +63,9 @@ struct GcHeap {
   internal::GcCollectorLists* lists = nullptr;
   // Normal pages that a sweep emptied, kept (out of the page map, their contents stale) for the
   // next pages this heap needs, linked through their headers' next field. After each collection
-  // the heap keeps as many as it may fill before the next one (its collection threshold, at most
-  // 32 MiB); ReleaseGcSparePages returns them all.
+  // the heap keeps as many as it may fill before the next one (its collection threshold or what
+  // the cycle just ended allocated, the larger, at most 32 MiB); ReleaseGcSparePages returns them
+  // all.
   GcPageHeader* spare_pages = nullptr;
   uint32_t spare_page_count = 0;
 };

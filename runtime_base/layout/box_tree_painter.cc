@@ -591,8 +591,8 @@ void DrawDecorationLine(float left, float right, float top, float thickness, uin
   }
   if (style == 1) {
     canvas->DrawRect(gfx2d::Rect::MakeLTRB(left, top, right, top + thickness), paint);
-    canvas->DrawRect(
-        gfx2d::Rect::MakeLTRB(left, top + 2 * thickness, right, top + 3 * thickness), paint);
+    canvas->DrawRect(gfx2d::Rect::MakeLTRB(left, top + 2 * thickness, right, top + 3 * thickness),
+                     paint);
     return;
   }
   // The patterns: a period along the line, drawn from the first period the clip shows.
@@ -653,8 +653,8 @@ struct DecorationPlace {
 // and overline, drawn first) or over them (line-through, drawn after). The box's own decorating
 // boxes draw at its baseline with its font, the block's at `block_place`.
 void DrawDecorations(const TextBox& box, SubpixelPair block_offset,
-                     const std::vector<Decoration>& decorations,
-                     const DecorationPlace& block_place, bool over_text, gfx2d::Canvas* canvas) {
+                     const std::vector<Decoration>& decorations, const DecorationPlace& block_place,
+                     bool over_text, gfx2d::Canvas* canvas) {
   if (decorations.empty() || box.font == nullptr) return;
   const float left = static_cast<float>((box.rect.x() + block_offset.first).Round());
   const float right =
@@ -708,11 +708,39 @@ Emphasis EmphasisOf(const ComputedStyle* style) {
   return emphasis;
 }
 
-// Whether a character takes no emphasis mark: spaces, separators and controls.
+// Whether `c` is punctuation: the ASCII and Latin-1 marks, the general punctuation block and
+// the ideographic and full-width marks (symbols such as + or $ are not punctuation).
+bool IsPunctuationMark(char16_t c) {
+  if (c < 0x80) {
+    return (c >= '!' && c <= '#') || (c >= '%' && c <= '*') || (c >= ',' && c <= '/') || c == ':' ||
+           c == ';' || c == '?' || c == '@' || (c >= '[' && c <= ']') || c == '_' || c == '{' ||
+           c == '}';
+  }
+  if (c < 0x100) {
+    return c == 0xA1 || c == 0xA7 || c == 0xAB || c == 0xB6 || c == 0xB7 || c == 0xBB || c == 0xBF;
+  }
+  if (c >= 0x2010 && c <= 0x205E) {
+    return c != 0x2044 && c != 0x2052 && !(c >= 0x2028 && c <= 0x202F);
+  }
+  if (c >= 0x3001 && c <= 0x303D) {
+    return c <= 0x3003 || (c >= 0x3008 && c <= 0x3011) || (c >= 0x3014 && c <= 0x301F) ||
+           c == 0x3030 || c == 0x303D;
+  }
+  if (c == 0x30A0 || c == 0x30FB) return true;
+  if (c >= 0xFF01 && c <= 0xFF65) {
+    return (c >= 0xFF01 && c <= 0xFF03) || (c >= 0xFF05 && c <= 0xFF0A) ||
+           (c >= 0xFF0C && c <= 0xFF0F) || c == 0xFF1A || c == 0xFF1B || c == 0xFF1F ||
+           c == 0xFF20 || (c >= 0xFF3B && c <= 0xFF3D) || c == 0xFF3F || c == 0xFF5B ||
+           c == 0xFF5D || c >= 0xFF5F;
+  }
+  return false;
+}
+
+// Whether a character takes no emphasis mark: spaces, separators, controls and punctuation.
 bool SkipsEmphasis(char16_t c) {
   return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x1680 || (c >= 0x2000 && c <= 0x200F) ||
          (c >= 0x2028 && c <= 0x202F) || c == 0x205F || c == 0x3000 || c == 0xFEFF ||
-         (c >= 0xDC00 && c <= 0xDFFF);
+         (c >= 0xDC00 && c <= 0xDFFF) || IsPunctuationMark(c);
 }
 
 // Draws one emphasis shape of `size` pixels centred on (`x`, `y`), filled or as an outline.
@@ -824,6 +852,31 @@ void DrawEmphasisMarks(const TextBox& box, SubpixelPair block_offset, const Emph
 }
 
 const PaintedSelectionEnds* g_painted_selection = nullptr;
+TextMarkerSource g_text_marker_source = nullptr;
+
+// Where the DOM text offsets [from, to) of a text box's node lie in the box, as offsets from its
+// left edge; false when the box shows none of them.
+bool BoxSpanOfDomRange(const TextBox& box, const CollapsedText& collapsed, int32_t from, int32_t to,
+                       float* left, float* right) {
+  // DOM offsets to offsets in the collapsed text the box shows.
+  const int32_t text_from = std::max(collapsed.TextOffsetFor(from), box.start);
+  const int32_t text_to = std::min(collapsed.TextOffsetFor(to), box.start + box.length);
+  if (text_from >= text_to) return false;
+  const int32_t first = text_from - box.start;
+  const int32_t last = text_to - box.start;
+  const float width = box.rect.width().ToFloat();
+  const bool measured = box.character_edges.size() == static_cast<size_t>(box.length) + 1;
+  *left = measured ? box.character_edges[static_cast<size_t>(first)].ToFloat()
+                   : width * static_cast<float>(first) / box.length;
+  *right = measured ? box.character_edges[static_cast<size_t>(last)].ToFloat()
+                    : width * static_cast<float>(last) / box.length;
+  if ((box.bidi_level & 1) != 0) {
+    const float mirrored_left = width - *right;
+    *right = width - *left;
+    *left = mirrored_left;
+  }
+  return *right > *left;
+}
 
 // The highlight under the selected characters of one text box: from the edge of the first
 // selected character to that after the last, as tall as the line's selection extent.
@@ -839,29 +892,56 @@ void DrawSelectionHighlight(const TextBox& box, const RootLineBox& line, Subpixe
   if (!SelectedTextRange(*box.node, collapsed.data_length(), *g_painted_selection, &from, &to)) {
     return;
   }
-  // DOM offsets to offsets in the collapsed text the box shows.
-  const int32_t text_from = std::max(collapsed.TextOffsetFor(from), box.start);
-  const int32_t text_to = std::min(collapsed.TextOffsetFor(to), box.start + box.length);
-  if (text_from >= text_to) return;
-  const int32_t first = text_from - box.start;
-  const int32_t last = text_to - box.start;
-  const float width = box.rect.width().ToFloat();
-  const bool measured = box.character_edges.size() == static_cast<size_t>(box.length) + 1;
-  float left = measured ? box.character_edges[static_cast<size_t>(first)].ToFloat()
-                        : width * static_cast<float>(first) / box.length;
-  float right = measured ? box.character_edges[static_cast<size_t>(last)].ToFloat()
-                         : width * static_cast<float>(last) / box.length;
-  if ((box.bidi_level & 1) != 0) {
-    const float mirrored_left = width - right;
-    right = width - left;
-    left = mirrored_left;
-  }
+  float left = 0;
+  float right = 0;
+  if (!BoxSpanOfDomRange(box, collapsed, from, to, &left, &right)) return;
   const float x = (box.rect.x() + block_offset.first).ToFloat();
   const float top = (line.selection_top() + block_offset.second).ToFloat();
   const float bottom = (line.selection_bottom() + block_offset.second).ToFloat();
-  if (!(right > left) || !(bottom > top)) return;
+  if (!(bottom > top)) return;
   canvas->DrawRect(gfx2d::Rect::MakeLTRB(x + left, top, x + right, bottom),
                    gfx2d::Paint(g_painted_selection->color));
+}
+
+// The marks over one text box's characters: a find match's highlight across the line's
+// selection extent (the active match in its own colour), and a line under a misspelled word or a
+// grammar problem at the foot of the box.
+void DrawTextMarkers(const TextBox& box, const RootLineBox& line, SubpixelPair block_offset,
+                     gfx2d::Canvas* canvas) {
+  if (g_text_marker_source == nullptr || box.node == nullptr || box.length == 0) return;
+  const LayoutTextRecord* record = box.node->layout_text();
+  if (record == nullptr) return;
+  std::vector<PaintedTextMarker> markers;
+  g_text_marker_source(*box.node, &markers);
+  if (markers.empty()) return;
+  const CollapsedText& collapsed = record->collapsed();
+  const float x = (box.rect.x() + block_offset.first).ToFloat();
+  for (const PaintedTextMarker& marker : markers) {
+    float left = 0;
+    float right = 0;
+    if (marker.start < 0 || marker.end <= marker.start ||
+        !BoxSpanOfDomRange(box, collapsed, marker.start, marker.end, &left, &right)) {
+      continue;
+    }
+    if (marker.kind == PaintedTextMarker::kFindMatch ||
+        marker.kind == PaintedTextMarker::kActiveFindMatch) {
+      const float top = (line.selection_top() + block_offset.second).ToFloat();
+      const float bottom = (line.selection_bottom() + block_offset.second).ToFloat();
+      if (!(bottom > top)) continue;
+      const uint32_t colour = marker.kind == PaintedTextMarker::kActiveFindMatch
+                                  ? kActiveFindMatchColour
+                                  : kFindMatchColour;
+      canvas->DrawRect(gfx2d::Rect::MakeLTRB(x + left, top, x + right, bottom),
+                       gfx2d::Paint(colour));
+      continue;
+    }
+    // A line two pixels thick along the box's foot.
+    const float bottom = (box.rect.y() + box.rect.height() + block_offset.second).ToFloat();
+    const uint32_t colour =
+        marker.kind == PaintedTextMarker::kGrammar ? kGrammarMarkColour : kSpellingMarkColour;
+    canvas->DrawRect(gfx2d::Rect::MakeLTRB(x + left, bottom - 2, x + right, bottom),
+                     gfx2d::Paint(colour));
+  }
 }
 
 // Where one piece of an inline box lies in the box's strip: the box's pieces on the lines of a
@@ -1126,9 +1206,9 @@ void DrawFirstLineBackground(const LayoutNodeBase& block, SubpixelPair block_off
 }
 
 // Records one block's inline content as one drawing, line by line: the line's inline boxes'
-// decorations, then its text with the text's decorations. What an inline box with a mask or a clip path
-// holds (its own decorations, the boxes and text inside it) is drawn after the rest, into a layer
-// that the box's mask then keeps only where it covers it, and its clip path only inside its
+// decorations, then its text with the text's decorations. What an inline box with a mask or a clip
+// path holds (its own decorations, the boxes and text inside it) is drawn after the rest, into a
+// layer that the box's mask then keeps only where it covers it, and its clip path only inside its
 // shape, and that blends with what lies under it in the box's blend mode.
 // FIXME: atomic inline boxes (inline blocks, images) are painted with the boxes' backgrounds,
 // before every block's lines: an inline box's background covers the atomic boxes inside it, and
@@ -1242,15 +1322,15 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     size_t next_text = 0;
     for (int32_t line = static_cast<int32_t>(first_line); line < line_index; ++line) {
       DrawInlineBoxDecorations(block, areas, places, owners, owner,
-                               line_areas[static_cast<size_t>(line)], block_offset, faces,
-                               viewport, canvas);
+                               line_areas[static_cast<size_t>(line)], block_offset, faces, viewport,
+                               canvas);
       for (; next_text < texts.size() && texts[next_text].line == line; ++next_text) {
         const TextPaint& text = texts[next_text];
         if (text.owner != owner) continue;
+        DrawTextMarkers(*text.box, lines->lines()[static_cast<size_t>(line)], block_offset, canvas);
         DrawSelectionHighlight(*text.box, lines->lines()[static_cast<size_t>(line)], block_offset,
                                canvas);
-        DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, false,
-                        canvas);
+        DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, false, canvas);
         if (text.blob != nullptr) {
           gfx2d::Paint paint(text.color);
           paint.SetAntiAlias(true);
@@ -1262,8 +1342,7 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
           }
           canvas->DrawTextBlob(text.blob.get(), 0, 0, paint);
         }
-        DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, true,
-                        canvas);
+        DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, true, canvas);
         DrawEmphasisMarks(*text.box, block_offset, text.emphasis, faces, canvas);
       }
     }
@@ -1878,9 +1957,8 @@ void PaintBoxScrollbars(const LayoutNodeBase& node, const gfx2d::IntRect& inside
   const NativeTheme& theme = NativeTheme::Get();
   gfx2d::PictureRecorder recorder;
   gfx2d::Canvas* canvas = recorder.BeginRecording(inside.ToRect());
-  const int32_t vertical_x = gutters.vertical_on_left
-                                 ? inside.x
-                                 : inside.x + std::max(0, inside.width - gutters.vertical);
+  const int32_t vertical_x =
+      gutters.vertical_on_left ? inside.x : inside.x + std::max(0, inside.width - gutters.vertical);
   const int32_t horizontal_y = inside.y + std::max(0, inside.height - gutters.horizontal);
   ScrollbarState state;
   if (gutters.vertical > 0 && node.ScrollbarThemeState(/*vertical=*/true, &state)) {
@@ -1891,11 +1969,11 @@ void PaintBoxScrollbars(const LayoutNodeBase& node, const gfx2d::IntRect& inside
   }
   state = ScrollbarState();
   if (gutters.horizontal > 0 && node.ScrollbarThemeState(/*vertical=*/false, &state)) {
-    theme.PaintScrollbar(state,
-                         {inside.x + (gutters.vertical_on_left ? gutters.vertical : 0),
-                          horizontal_y, std::max(0, inside.width - gutters.vertical),
-                          std::min(gutters.horizontal, inside.height)},
-                         canvas);
+    theme.PaintScrollbar(
+        state,
+        {inside.x + (gutters.vertical_on_left ? gutters.vertical : 0), horizontal_y,
+         std::max(0, inside.width - gutters.vertical), std::min(gutters.horizontal, inside.height)},
+        canvas);
   }
   if (gutters.vertical > 0 && gutters.horizontal > 0) {
     theme.PaintScrollCorner({vertical_x, horizontal_y, std::min(gutters.vertical, inside.width),
@@ -2148,13 +2226,13 @@ void PaintPieceLines(const PaintLayer& layer, const std::vector<int32_t>& boxes,
     const std::vector<RootLineBox>& lines = placed.node->line_boxes()->lines();
     size_t end = line;
     while (end < lines.size() && lines[end].block_box == nullptr) ++end;
-    PaintLines(*placed.node, placed.border_box.location, &context->faces, viewport,
-               context->list, line, end);
+    PaintLines(*placed.node, placed.border_box.location, &context->faces, viewport, context->list,
+               line, end);
     if (end < lines.size()) pending.push_back({&placed, end + 1, lines[end].block_box});
   };
   auto resume_before = [&](const LayoutNodeBase* node) {
-    while (!pending.empty() &&
-           (node == nullptr || !IsWithin(node, *pending.back().inside, *pending.back().placed->node))) {
+    while (!pending.empty() && (node == nullptr || !IsWithin(node, *pending.back().inside,
+                                                             *pending.back().placed->node))) {
       const Resume resume = pending.back();
       pending.pop_back();
       paint_from(*resume.placed, resume.next_line);
@@ -2612,6 +2690,8 @@ void DrawCanvasLayers(const LayoutNodeBase& tree_root, const CanvasRoots& roots,
 }  // namespace
 
 void SetPaintedSelectionEnds(const PaintedSelectionEnds* ends) { g_painted_selection = ends; }
+
+void SetTextMarkerSource(TextMarkerSource source) { g_text_marker_source = source; }
 
 bool SelectedTextRange(const LayoutNodeBase& node, int32_t length, const PaintedSelectionEnds& ends,
                        int32_t* from, int32_t* to) {

@@ -139,6 +139,27 @@ void SetPaintedSelectionEnds(const PaintedSelectionEnds* ends);
 bool SelectedTextRange(const LayoutNodeBase& node, int32_t length, const PaintedSelectionEnds& ends,
                        int32_t* from, int32_t* to);
 
+// A stretch of a text node's DOM text [start, end) that the walk marks, and how.
+struct PaintedTextMarker {
+  static constexpr int32_t kFindMatch = 1;
+  static constexpr int32_t kActiveFindMatch = 2;
+  static constexpr int32_t kSpelling = 3;
+  static constexpr int32_t kGrammar = 4;
+  int32_t start = 0;
+  int32_t end = 0;
+  int32_t kind = kFindMatch;
+};
+// The colours of the marks: find matches lie under the text (the active one stands out); a
+// misspelling or a grammar problem is underlined.
+inline constexpr uint32_t kFindMatchColour = 0xFFFFFF00;
+inline constexpr uint32_t kActiveFindMatchColour = 0xFFFF9632;
+inline constexpr uint32_t kSpellingMarkColour = 0xFFFF0000;
+inline constexpr uint32_t kGrammarMarkColour = 0xFF00C000;
+// What gives the marks of a text layout node (in any order; none by default).
+using TextMarkerSource = void (*)(const LayoutNodeBase& text, std::vector<PaintedTextMarker>* out);
+// Installs the source the walks ask (null: no marks are painted).
+void SetTextMarkerSource(TextMarkerSource source);
+
 // The slant of made-up italic: x moves left by a quarter of y (y down), so glyphs lean right.
 inline constexpr float kSyntheticItalicSkew = -0.25f;
 

@@ -494,6 +494,72 @@ struct LineScratch {
   std::vector<TextItem> items;
   std::vector<ShapedStretch> runs;
   std::vector<bool> small_caps;
+  // The lists of lines a block held until its lines were laid out again, emptied but keeping their
+  // room, for the lines made next (SpareLists). The painted blobs, fonts and nodes the old boxes
+  // held are let go when the lists are kept; only the storage is.
+  std::vector<RootLineBox> line_list;
+  std::vector<std::vector<TextBox>> text_box_lists;
+  std::vector<std::vector<InlineBoxFragment>> part_lists;
+  std::vector<std::vector<ShapedGlyph>> glyph_lists;
+  std::vector<std::vector<SubpixelLength>> edge_lists;
+};
+
+// Keeps the storage of a block's old lines for the lines laid out after them, so that a block laid
+// out again with much the same lines allocates nothing for them. What is kept is bounded: a few
+// hundred lists, none longer than a long line's.
+class SpareLists {
+ public:
+  explicit SpareLists(LineScratch& scratch) : scratch_(scratch) {}
+
+  // Gives `lines`' storage to the spares; `lines` ends empty.
+  void Keep(std::vector<RootLineBox>* lines) {
+    for (RootLineBox& line : *lines) {
+      for (TextBox& box : line.text_boxes) {
+        Put(&box.glyphs, &scratch_.glyph_lists);
+        Put(&box.character_edges, &scratch_.edge_lists);
+      }
+      Put(&line.text_boxes, &scratch_.text_box_lists);
+      Put(&line.inline_boxes, &scratch_.part_lists);
+    }
+    lines->clear();
+    if (lines->capacity() > scratch_.line_list.capacity() && lines->capacity() <= kLongest)
+      lines->swap(scratch_.line_list);
+  }
+  // An empty list of lines, with room when a block's lines were kept before.
+  std::vector<RootLineBox> TakeLineList() { return std::move(scratch_.line_list); }
+  // A line as a new one is, its lists taken from the spares.
+  RootLineBox TakeLine() {
+    RootLineBox line;
+    Take(&line.text_boxes, &scratch_.text_box_lists);
+    Take(&line.inline_boxes, &scratch_.part_lists);
+    return line;
+  }
+  // A text box as a new one is, its lists taken from the spares.
+  TextBox TakeTextBox() {
+    TextBox box;
+    Take(&box.glyphs, &scratch_.glyph_lists);
+    Take(&box.character_edges, &scratch_.edge_lists);
+    return box;
+  }
+
+ private:
+  static constexpr size_t kMostKept = 512;
+  static constexpr size_t kLongest = 1024;
+
+  template <typename T>
+  static void Put(std::vector<T>* list, std::vector<std::vector<T>>* spares) {
+    if (list->capacity() == 0 || list->capacity() > kLongest || spares->size() >= kMostKept) return;
+    list->clear();
+    spares->push_back(std::move(*list));
+  }
+  template <typename T>
+  static void Take(std::vector<T>* list, std::vector<std::vector<T>>* spares) {
+    if (spares->empty()) return;
+    *list = std::move(spares->back());
+    spares->pop_back();
+  }
+
+  LineScratch& scratch_;
 };
 
 // Lends a line builder the scratch of its nesting depth on this thread: an inline block laid
@@ -537,7 +603,14 @@ class LineBuilder {
     items_.clear();
     runs_.clear();
     small_caps_.clear();
+    lines_ = spares_.TakeLineList();
+    lines_.clear();
   }
+  // The lines still held (a block's old lines, or lines of a builder that stored none) leave their
+  // storage to the next builder at this depth.
+  ~LineBuilder() { spares_.Keep(&lines_); }
+  LineBuilder(const LineBuilder&) = delete;
+  LineBuilder& operator=(const LineBuilder&) = delete;
 
   InlineLayoutResult Run(LineBoxSequence* lines);
   InlineIntrinsicWidths Measure();
@@ -686,6 +759,8 @@ class LineBuilder {
   const InlineLayoutInput& input_;
   ScratchLease lease_;
   LineScratch& scratch_ = lease_.get();
+  // Mutable: the const steps that make text boxes take their lists from it.
+  mutable SpareLists spares_{scratch_};
   // Atomic boxes are asked for their intrinsic widths instead of being laid out.
   bool measuring_ = false;
 
@@ -1588,7 +1663,9 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   InlineLayoutResult result;
   result.height = y_ - input_.content_top;
   result.line_count = static_cast<int32_t>(lines_.size());
-  if (lines != nullptr) lines->mutable_lines() = std::move(lines_);
+  // The block's old lines come back here, and their storage goes to the spares when the builder
+  // ends.
+  if (lines != nullptr) std::swap(lines->mutable_lines(), lines_);
   return result;
 }
 
@@ -1803,7 +1880,7 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
                                  SubpixelLength x, SubpixelLength line_baseline,
                                  ShapedStretch* owner) const {
   const TextItem& item = items_[run->item];
-  TextBox box;
+  TextBox box = spares_.TakeTextBox();
   box.node = item.node;
   box.start = run->node_start + (start - run->start);
   box.length = static_cast<uint16_t>(end - start);
@@ -1838,7 +1915,7 @@ TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_
 }
 
 void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
-  RootLineBox line;
+  RootLineBox line = spares_.TakeLine();
   line.first_line_style = first_line_;
   // The slices of runs on the line, in logical order.
   std::vector<LineSlice>& slices = scratch_.slices;

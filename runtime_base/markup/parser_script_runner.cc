@@ -30,6 +30,9 @@ void ParserScriptRunner::ProcessScriptElement(MarkupNode element, uint32_t line,
 
 void ParserScriptRunner::ExecuteScriptsWaitingForLoad(void* script) {
   if (script != blocking_script_) return;
+  // A script that loaded may still wait for what the hook says it needs besides (the sheets
+  // that block scripts); ExecuteScriptsWaitingForResources runs it then.
+  if (g_hook != nullptr && !g_hook->IsScriptReady(blocking_script_)) return;
   RunBlockingScript();
 }
 

@@ -60,7 +60,8 @@ class ParserScriptHook {
                              uint32_t column) = 0;
   // Runs `script`, which BlockParser or DeferScript named and which has loaded.
   virtual void ExecuteScript(ParserScriptRunner* runner, void* script) = 0;
-  // Whether a script handed to DeferScript has loaded (or failed) and may run.
+  // Whether a script handed to DeferScript or BlockParser has loaded (or failed) and may run
+  // (the hook may make it wait for more than its load).
   virtual bool IsScriptReady(void* script) const {
     (void)script;
     return true;
@@ -85,7 +86,7 @@ class ParserScriptRunner {
 
   // The tree builder finished `element` at (line, column).
   void ProcessScriptElement(MarkupNode element, uint32_t line, uint32_t column);
-  // The blocking script loaded: it runs when it is `script`.
+  // The blocking script loaded: it runs when it is `script` and the hook finds it ready.
   void ExecuteScriptsWaitingForLoad(void* script);
   void ExecuteScriptsWaitingForResources();
   // Runs the deferred scripts, in order, while the first one is ready: true when none waits any

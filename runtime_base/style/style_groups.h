@@ -190,10 +190,16 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   uint8_t touch_action = 0x3F;
   // The containment the page asks for: bit 0 layout, 1 style, 2 paint, 3 size.
   uint8_t contain = 0;
-  // The changes the page announces: bit 0 contents, bit 1 scroll-position, and the properties
-  // in the order given; none of them is auto.
-  uint8_t will_change_flags = 0;
-  std::vector<int32_t> will_change_properties;
+  // The changes the page announces (will-change): the properties in the order given, and the
+  // contents and scroll-position keywords as two flag bits; none of them is auto.
+  struct ChangeHints {
+    std::vector<int32_t> properties;
+    uint8_t flags = 0;  // bit 0 contents, bit 1 scroll-position
+    bool ChangeHintFirstFlag() const { return (flags & 1u) != 0; }
+    bool ChangeHintSecondFlag() const { return (flags & 2u) != 0; }
+    bool operator==(const ChangeHints& other) const = default;
+  };
+  ChangeHints change_hints;
   // The older scroll snapping: the element's snap coordinates (none while empty), the snap
   // destination, and the snap points along x and y (none unless `repeat`).
   std::vector<LengthPair> scroll_snap_coordinates;

@@ -37,6 +37,20 @@ const char* MessageText(int32_t number) {
       return "A file must be chosen.";
     case kLocaleMessageFilesMissing:
       return "At least one file must be chosen.";
+    case kLocaleMessageEmailMismatch:
+      return "The value must be an e-mail address, such as name@example.com.";
+    case kLocaleMessageEmailsMismatch:
+      return "Each value must be an e-mail address; separate the addresses with commas.";
+    case kLocaleMessageUrlMismatch:
+      return "The value must be a whole web address, with its scheme (such as https:).";
+    case kLocaleMessageNumberBadInput:
+      return "The value must be a number.";
+    case kLocaleMessageCheckboxMissing:
+      return "This box must be checked.";
+    case kLocaleMessageRadioMissing:
+      return "One of these options must be chosen.";
+    case kLocaleMessageSelectMissing:
+      return "An item of the list must be chosen.";
     default:
       return "";
   }

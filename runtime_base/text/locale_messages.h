@@ -3,7 +3,7 @@
 //
 //   std::string text = runtime_base::FormatLocaleMessage(
 //       runtime_base::kLocaleMessageStepMismatchTwo, {"3", "6"});
-//   // "Please enter a valid value. The two nearest valid values are 3 and 6."
+//   // "The value is not one this field allows; the nearest allowed values are 3 and 6."
 //
 // The texts are the English ones of every locale for now.
 // FIXME: per-locale texts come with the application's translated resource packs.
@@ -30,6 +30,15 @@ inline constexpr int32_t kLocaleMessageRangeUnderflow = 111;
 inline constexpr int32_t kLocaleMessageRangeOverflow = 112;
 inline constexpr int32_t kLocaleMessageBadInput = 113;
 inline constexpr int32_t kLocaleMessageTypeMismatch = 114;
+// The texts of one kind of control: an e-mail field (one address, several), a URL field, a
+// number field that cannot read its text, a required checkbox, radio group and select.
+inline constexpr int32_t kLocaleMessageEmailMismatch = 115;
+inline constexpr int32_t kLocaleMessageEmailsMismatch = 116;
+inline constexpr int32_t kLocaleMessageUrlMismatch = 117;
+inline constexpr int32_t kLocaleMessageNumberBadInput = 120;
+inline constexpr int32_t kLocaleMessageCheckboxMissing = 126;
+inline constexpr int32_t kLocaleMessageRadioMissing = 129;
+inline constexpr int32_t kLocaleMessageSelectMissing = 130;
 inline constexpr int32_t kLocaleMessageTooLong = 118;
 inline constexpr int32_t kLocaleMessageTooShort = 119;
 inline constexpr int32_t kLocaleMessageValueMissing = 125;

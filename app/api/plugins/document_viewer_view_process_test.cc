@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,21 +159,29 @@ class ViewRecorder final : public runtime_base::PageLoadObserver,
     return true;
   }
 
-  void RunUntil(const std::string& prefix) {
+  // Runs until an event starting with `prefix` came and `also` (when given) holds as well, or
+  // until the page process ended or a load failed.
+  void RunUntil(const std::string& prefix, std::function<bool()> also = nullptr) {
     until_ = prefix;
-    if (Seen()) return;
-    base::LoopRun run;
-    run_ = &run;
-    run.Run();
-    run_ = nullptr;
+    also_ = std::move(also);
+    if (!Seen()) {
+      base::LoopRun run;
+      run_ = &run;
+      run.Run();
+      run_ = nullptr;
+    }
+    also_ = nullptr;
   }
   std::vector<std::string> Take() { return std::exchange(events_, {}); }
 
  private:
   bool Seen() const {
-    return std::ranges::any_of(events_, [this](const std::string& e) {
-      return e.starts_with(until_) || e.starts_with("gone") || e.starts_with("fail");
-    });
+    const auto has = [this](auto&& test) { return std::ranges::any_of(events_, test); };
+    if (has([](const std::string& e) { return e.starts_with("gone") || e.starts_with("fail"); })) {
+      return true;
+    }
+    return has([this](const std::string& e) { return e.starts_with(until_); }) &&
+           (also_ == nullptr || also_());
   }
   void Note(std::string event) {
     events_.push_back(std::move(event));
@@ -181,8 +190,25 @@ class ViewRecorder final : public runtime_base::PageLoadObserver,
 
   std::vector<std::string> events_;
   std::string until_;
+  std::function<bool()> also_;
   base::LoopRun* run_ = nullptr;
 };
+
+// The page's finished loads apart from its channel messages. The page's load ends once its own
+// files are in, while its script goes on with answers that wait for the viewer's fetch of the
+// document: the two come in either order, and the end of a load that a reload replaced before
+// it ended is never told.
+struct LoadsAndMessages {
+  std::vector<std::string> finished;
+  std::vector<std::string> messages;
+};
+LoadsAndMessages SplitLoads(const std::vector<std::string>& events) {
+  LoadsAndMessages split;
+  for (const std::string& event : events) {
+    (event.starts_with("finish ") ? split.finished : split.messages).push_back(event);
+  }
+  return split;
+}
 
 class DocumentViewerViewTest : public ::testing::Test {
  protected:
@@ -257,7 +283,8 @@ TEST_F(DocumentViewerViewTest, APdfIsShownByTheViewerWhoseMessagesAreAnswered) {
   std::unique_ptr<HostedPageContents> contents = MakeContents();
   const std::string pdf = server_.Url("/doc.pdf");
   ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(pdf), {}));
-  recorder_.RunUntil("viewer-test [\"zoom after\"");
+  HostedPageContents* shown = contents.get();
+  recorder_.RunUntil("viewer-test [\"zoom after\"", [shown] { return !shown->is_loading(); });
 
   // The history and the page's address stay the document's; the viewer page fetched it itself.
   EXPECT_EQ(contents->url().text(), pdf);
@@ -268,9 +295,9 @@ TEST_F(DocumentViewerViewTest, APdfIsShownByTheViewerWhoseMessagesAreAnswered) {
   EXPECT_EQ(page->stream()->mime_type, "application/pdf");
   EXPECT_DOUBLE_EQ(contents->GetZoomController()->GetZoomLevel(), 2.0);
 
-  const std::vector<std::string> events = recorder_.Take();
+  const LoadsAndMessages events = SplitLoads(recorder_.Take());
+  EXPECT_EQ(events.finished, std::vector<std::string>{"finish " + pdf});
   const std::vector<std::string> expected = {
-      "finish " + pdf,
       "viewer-test [\"initialize\",\"" + pdf + "\",\"one, two\",true]",
       R"(viewer-test ["strings","string","ltr"])",
       R"(viewer-test ["initial zoom",1])",
@@ -282,7 +309,7 @@ TEST_F(DocumentViewerViewTest, APdfIsShownByTheViewerWhoseMessagesAreAnswered) {
       R"(viewer-test ["zoom after",1.44])",
   };
   // The viewer's own start fails in the page (no plugin element there): nothing else arrives.
-  EXPECT_EQ(events, expected);
+  EXPECT_EQ(events.messages, expected);
 }
 
 TEST_F(DocumentViewerViewTest, InternalFilesAreForInternalPagesAndAnUnknownPageFails) {
@@ -324,16 +351,26 @@ TEST_F(DocumentViewerViewTest, TheViewersReloadMakesANewViewerThatAnswersAgain) 
   std::unique_ptr<HostedPageContents> contents = MakeContents();
   const std::string pdf = server_.Url("/reload.pdf");
   ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(pdf), {}));
+  // The first viewer asks for the reload right after its last report, so the first load may end
+  // before it, after it or not at all (replaced by the reload); the second is waited for.
   recorder_.RunUntil("viewer-test [\"zoom after\"");
-  const std::vector<std::string> first = recorder_.Take();
-  ASSERT_FALSE(first.empty());
-  EXPECT_EQ(first.back(), R"(viewer-test ["zoom after",1.44])");
-  recorder_.RunUntil("viewer-test [\"zoom after\"");
+  const LoadsAndMessages first = SplitLoads(recorder_.Take());
+  ASSERT_FALSE(first.messages.empty());
+  EXPECT_EQ(first.messages.back(), R"(viewer-test ["zoom after",1.44])");
+  HostedPageContents* shown = contents.get();
+  recorder_.RunUntil("viewer-test [\"zoom after\"", [shown] { return !shown->is_loading(); });
+  const LoadsAndMessages second = SplitLoads(recorder_.Take());
   // The page keeps its zoom across documents: the new viewer's initialise brings it back to 1.
-  std::vector<std::string> expected = first;
-  ASSERT_GE(expected.size(), 2u);
-  expected.insert(expected.begin() + 2, R"(viewer-test ["zoom event","zoomLevelDidChange",1])");
-  EXPECT_EQ(recorder_.Take(), expected);
+  std::vector<std::string> expected = first.messages;
+  ASSERT_GE(expected.size(), 1u);
+  EXPECT_TRUE(expected.front().starts_with(R"(viewer-test ["initialize")")) << expected.front();
+  expected.insert(expected.begin() + 1, R"(viewer-test ["zoom event","zoomLevelDidChange",1])");
+  EXPECT_EQ(second.messages, expected);
+  std::vector<std::string> finished = first.finished;
+  finished.insert(finished.end(), second.finished.begin(), second.finished.end());
+  EXPECT_FALSE(second.finished.empty());
+  EXPECT_LE(finished.size(), 2u);
+  for (const std::string& load : finished) EXPECT_EQ(load, "finish " + pdf);
   EXPECT_EQ(reload_answers_.load(), 4);  // each viewer fetched the document after its load
   auto* page = dynamic_cast<DocumentViewerPage*>(contents->internal_page());
   ASSERT_NE(page, nullptr);

@@ -379,9 +379,9 @@ const StyleValue* ContainmentValue(uint32_t bits) {
 // The announced changes: contents, scroll-position, then each property; auto for none.
 const StyleValue* PropertyIdListValue(const runtime_base::ExtraData& extra) {
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);
-  if (extra.will_change_flags & 1) list->Append(Keyword(kKeywordContents));
-  if (extra.will_change_flags & 2) list->Append(Keyword(kKeywordScrollPosition));
-  for (int32_t property : extra.will_change_properties) {
+  if (extra.change_hints.ChangeHintFirstFlag()) list->Append(Keyword(kKeywordContents));
+  if (extra.change_hints.ChangeHintSecondFlag()) list->Append(Keyword(kKeywordScrollPosition));
+  for (int32_t property : extra.change_hints.properties) {
     list->Append(CreatePropertyIdValue(property));
   }
   if (list->size() == 0) list->Append(Keyword(kKeywordAuto));

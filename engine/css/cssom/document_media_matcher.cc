@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/cssom/media_query_list.h"
 #include "engine/css/cssom/media_query_list_event.h"
 #include "engine/css/media/media_query_evaluator.h"
 #include "engine/css/media/parsed_media_query_list.h"
-#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
@@ -89,13 +89,25 @@ void DocumentMediaMatcher::MediaFeaturesChanged() {
       std::vector<MediaQueryChangeListener*>(legacy.begin(), legacy.end()));
 }
 
-void DocumentMediaMatcher::ViewportChanged() {
-  if (document_ == nullptr || viewport_listeners_.IsEmpty()) return;
+void DocumentMediaMatcher::QueueListenerNotifications() {
+  if (document_ == nullptr || viewport_listeners_.IsEmpty() || viewport_notification_queued_) {
+    return;
+  }
+  viewport_notification_queued_ = true;
+  // The task holds no roots: listeners keep their elements, and roots held by a task of the
+  // document's own queue would keep the whole document alive for as long as no frame comes. The
+  // matcher lives as long as the document that keeps it, and so as long as the document's queue
+  // and its tasks. The listeners told are those registered when the frame runs.
+  document_->EnsureAnimationFrameQueue()->QueueFrameTask(
+      [matcher = this] { matcher->NotifyViewportListeners(); });
+}
+
+void DocumentMediaMatcher::NotifyViewportListeners() {
+  viewport_notification_queued_ = false;
+  // Rooted for the walk: a listener's work may collect, and may add or remove listeners.
   std::vector<GcRootHandle<ViewportChangeListener>> listeners(viewport_listeners_.begin(),
                                                               viewport_listeners_.end());
-  document_->EnsureAnimationFrameQueue()->QueueFrameTask([listeners = std::move(listeners)] {
-    for (const auto& listener : listeners) listener->NotifyViewportChanged();
-  });
+  for (const auto& listener : listeners) listener->NotifyViewportChanged();
 }
 
 void DocumentMediaMatcher::Trace(GcTracer* tracer) const {

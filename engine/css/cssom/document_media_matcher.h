@@ -75,8 +75,11 @@ class DocumentMediaMatcher {
   // Re-evaluates every list after a media feature changed and queues the notifications; see the
   // top of the file. Nothing without a document.
   void MediaFeaturesChanged();
-  // Queues the viewport listeners' calls for the next frame. Nothing without a document.
-  void ViewportChanged();
+  // The viewport changed: queues the viewport listeners' calls for the next frame (the document
+  // tells it from its viewport-dependent styles' change). Nothing without a document.
+  void QueueListenerNotifications();
+  // The frame's part: every viewport listener registered now is told, oldest first.
+  void NotifyViewportListeners();
 
   void Trace(GcTracer* tracer) const;
 
@@ -84,6 +87,8 @@ class DocumentMediaMatcher {
   Document* document_;
   WeakLinkedHashSet<MediaQueryList> lists_;
   LinkedHashSet<ViewportChangeListener> viewport_listeners_;
+  // A frame task that tells the viewport listeners waits (one per frame however many changes).
+  bool viewport_notification_queued_ = false;
   std::unique_ptr<MediaEvaluator> test_evaluator_;
 };
 

@@ -13,16 +13,18 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/conversions/dom_exception.h"
 #include "engine/css/cssom/document_font_selector.h"
+#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/cssom/font_face_set.h"
 #include "engine/css/cssom/remote_font_face_source.h"
 #include "engine/css/parser/style_parser_context.h"
 #include "engine/css/parser/style_property_parser.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tokenizer.h"
-#include "engine/css/cssom/document_style_objects_state.h"
 #include "engine/css/values/font_face_source_value.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_value.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/heap/gc_allocation.h"
@@ -42,6 +44,17 @@ std::atomic<int64_t> g_display_samples[5];
 
 Document* DocumentOf(ExecutionContext* context) {
   return context != nullptr && context->IsDocument() ? static_cast<Document*>(context) : nullptr;
+}
+
+// Whether the document may download font files: not when the page settings of its frame turn
+// downloadable fonts off. A document without page settings (made outside any frame) keeps the
+// switch's default, on, so the font fetcher installed for it decides alone.
+bool MayDownloadFonts(Document& document) {
+  InProcessFrame* frame = document.frame();
+  DomFrameHooks* frames = frame != nullptr ? DomServices::Current().frame : nullptr;
+  StyleBuildingSettings settings;
+  if (frames != nullptr) (void)frames->GetStyleBuildingSettings(frame, &settings);
+  return settings.downloadable_fonts_enabled;
 }
 
 RefString FromUtf8(const std::string& utf8) {
@@ -495,10 +508,12 @@ void FontFace::LoadNextSource() {
         break;
       }
       case FontFaceSource::kRemote: {
+        // Only a document whose page settings allow downloadable fonts fetches the file.
         Document* document = DocumentOf(context());
-        FontResource* resource = document != nullptr && source.value != nullptr
-                                     ? source.value->Fetch(*document)
-                                     : nullptr;
+        FontResource* resource =
+            document != nullptr && source.value != nullptr && MayDownloadFonts(*document)
+                ? source.value->Fetch(*document)
+                : nullptr;
         if (resource == nullptr) break;  // refused at once: the next source
         source.remote =
             MakeGarbageCollected<RemoteFontFaceSource>(this, index, resource, source.display);

@@ -261,7 +261,7 @@ TEST_F(MediaQueryListTest, ViewportListenersAreCalledAtTheFrameOldestFirst) {
   matcher_->RemoveViewportListener(b);
   matcher_->RemoveViewportListener(b);  // no longer registered: nothing
   CollectGarbageNow();                  // the matcher keeps its listeners
-  matcher_->ViewportChanged();
+  matcher_->QueueListenerNotifications();
   EXPECT_TRUE(log_.empty());
   ServiceFrame();
   EXPECT_EQ(log_, (std::vector<std::string>{"a", "c"}));

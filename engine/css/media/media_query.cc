@@ -76,9 +76,16 @@ MediaFeatureExpression MediaFeatureExpression::Create(const RefString& name,
                                                       const StyleToken* tokens, uint32_t count) {
   MediaFeatureExpression invalid;
   RefString lower = AsciiLowerCase(name);
-  if (lower.IsNull() || !lower.Is8Bit()) return invalid;
-  int32_t position = MediaFeaturePosition(
-      reinterpret_cast<const char*>(lower.record()->Characters8()), lower.Length());
+  if (lower.IsNull()) return invalid;
+  // Feature names are ASCII; a name may still be held in 16-bit characters (an interned name
+  // keeps the width of the text that first made it), so the table is asked with its bytes.
+  char bytes[64];
+  if (lower.Length() > sizeof(bytes)) return invalid;
+  for (uint32_t i = 0; i < lower.Length(); ++i) {
+    if (lower[i] >= 0x80) return invalid;
+    bytes[i] = static_cast<char>(lower[i]);
+  }
+  int32_t position = MediaFeaturePosition(bytes, lower.Length());
   if (position < 0) return invalid;
   uint16_t groups = MediaFeatureGroups(position);
 

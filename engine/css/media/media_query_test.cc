@@ -99,6 +99,18 @@ TEST(MediaFeatureExpressionTest, EveryGroupTakesItsFormsAndRefusesTheRest) {
   }
 }
 
+// A feature name may come in 16-bit characters (a script's string, or an interned name first
+// made from one): it is the same feature; a name with a character past ASCII is none.
+TEST(MediaFeatureExpressionTest, AFeatureNameIn16BitCharactersIsTheSameFeature) {
+  EXPECT_TRUE(MediaFeatureExpression::Create(MakeRefString16(u"Color", 5), nullptr, 0).IsValid());
+  const MediaFeatureExpression grid =
+      MediaFeatureExpression::Create(MakeRefString16(u"grid", 4), nullptr, 0);
+  ASSERT_TRUE(grid.IsValid());
+  EXPECT_EQ(EscapeForDump(grid.ToText()), "(grid)");
+  EXPECT_FALSE(
+      MediaFeatureExpression::Create(MakeRefString16(u"gr\u0131d", 4), nullptr, 0).IsValid());
+}
+
 TEST(MediaFeatureExpressionTest, ShapeKeywordsFollowTheirSwitch) {
   {
     ScopedStyleSwitch off(StyleSwitch::kMediaShape, false);

@@ -953,9 +953,16 @@ const StyleValue* StylePropertyParser::ParseOwnGrammar(int32_t id) {
       if (list->size() == 0) return nullptr;
       return list;
     }
-    case PropertyGrammar::kColumnGap:
+    case PropertyGrammar::kColumnGap: {
+      // normal, a non-negative length, or a non-negative percentage of the content width. A
+      // calculation that mixes both is refused: the computed record holds one or the other.
       if (r.Peek().KeywordId() == kKeywordNormal) return ConsumeIdent(r);
-      return ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid);
+      if (const StyleValue* length =
+              ConsumeLength(r, m, kValueRangeNonNegative, kUnitlessQuirkForbid)) {
+        return length;
+      }
+      return ConsumePercent(r, kValueRangeNonNegative);
+    }
     case PropertyGrammar::kColumnWidth: {
       if (r.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(r);
       StyleTokenRange copy = r;

@@ -30,6 +30,7 @@ void DeclarationCollector::CollectBucket(const IndexedRule* rules, uint32_t coun
     } else {
       ++matcher_runs_;
       if (SelectorMatcher::Match(&rule.selector(), element_) == kSelectorMatches) {
+        ++matched_count_;
         batch_.push_back({&rule, cascade_order, sheet_index, sheet});
       }
     }

@@ -95,6 +95,8 @@ class DeclarationCollector {
   // How many rules the filter skipped and how many ran the matcher (for tests and statistics).
   uint32_t rejected_by_filter() const { return rejected_; }
   uint32_t matcher_runs() const { return matcher_runs_; }
+  // How many of those runs matched.
+  uint32_t matched_rules_count() const { return matched_count_; }
 
  private:
   struct MatchedRule {
@@ -116,6 +118,7 @@ class DeclarationCollector {
   bool records_matched_rules_ = false;
   uint32_t rejected_ = 0;
   uint32_t matcher_runs_ = 0;
+  uint32_t matched_count_ = 0;
 };
 
 }  // namespace engine

@@ -42,6 +42,7 @@ LengthConversionData UnzoomedConversionData(const LengthConversionData& data) {
   if (data.zoom > 0 && data.zoom != 1) {
     unzoomed.font_size /= data.zoom;
     unzoomed.root_font_size /= data.zoom;
+    unzoomed.font_metrics_scale /= data.zoom;
   }
   unzoomed.zoom = 1;
   return unzoomed;
@@ -241,12 +242,12 @@ bool CalculationToLength(const LengthConversionData& conversion, const CalcValue
     }
   }
   // Absolute lengths are zoomed and font-relative ones come zoomed with the font: the sum is
-  // taken over unzoomed font sizes, then zoomed as a whole.
-  // FIXME: ex and ch inside a calculation read the zoomed font's metrics.
+  // taken over unzoomed font sizes and face metrics, then zoomed as a whole.
   LengthConversionData data = conversion;
   const float zoom = data.zoom > 0 ? data.zoom : 1;
   data.font_size /= zoom;
   data.root_font_size /= zoom;
+  data.font_metrics_scale /= zoom;
   data.zoom = 1;
   double pixels = 0;
   double percent = 0;

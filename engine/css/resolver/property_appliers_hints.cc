@@ -28,7 +28,7 @@ bool ContainBits(const StyleValue* value, uint8_t* bits);
 // The announced changes' flags (kChangeHintFirstFlag: contents, kChangeHintSecondFlag: scroll
 // position), each written only on a change.
 void SetChangeHintFlags(ComputedStyle& style, uint8_t flags) {
-  if (style.extra().will_change_flags != flags) style.MutableExtra()->will_change_flags = flags;
+  if (style.extra().change_hints.flags != flags) style.MutableExtra()->change_hints.flags = flags;
 }
 
 void SetChangeHintSubtree(ComputedStyle& style, bool subtree) {
@@ -239,8 +239,8 @@ bool DecorationSkipBits(const StyleValue* value, uint8_t* bits) {
 }  // namespace
 
 void SetChangeHintProperties(ComputedStyle& style, const std::vector<int32_t>& properties) {
-  if (style.extra().will_change_properties != properties) {
-    style.MutableExtra()->will_change_properties = properties;
+  if (style.extra().change_hints.properties != properties) {
+    style.MutableExtra()->change_hints.properties = properties;
   }
 }
 
@@ -255,8 +255,8 @@ void ApplyInheritChangeHints(StyleResolutionState& state) {
   ComputedStyle& style = *state.style();
   const ComputedStyle* parent = state.parent_style();
   if (parent == nullptr) return ApplyInitialChangeHints(state);
-  SetChangeHintFlags(style, parent->extra().will_change_flags);
-  SetChangeHintProperties(style, parent->extra().will_change_properties);
+  SetChangeHintFlags(style, parent->extra().change_hints.flags);
+  SetChangeHintProperties(style, parent->extra().change_hints.properties);
   SetChangeHintSubtree(style, parent->ChangeHintSubtree());
 }
 

@@ -203,7 +203,7 @@ SharingRing& StyleResolutionEngine::SharingRingForDepth() {
 
 void StyleResolutionEngine::AddSharingCandidate(Element* element) {
   if (document_ == nullptr || document_->lifecycle_state() != kLifecycleStyleRecalcRunning) return;
-  statistics_.Increment(StyleStatistics::kSharedStyleCandidates);
+  Count(StyleStatistics::kSharedStyleCandidates);
   SharingRingForDepth().Add(element);
 }
 
@@ -312,7 +312,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     if (document_ != nullptr) document_->set_placeholder_styles(true);
     return PlaceholderStyle();
   }
-  statistics_.Increment(StyleStatistics::kElementsStyled);
+  Count(StyleStatistics::kElementsStyled);
   ReportMatchedRulesToTracker(options.matched_rules);
   ElementStyleContext context =
       ElementStyleContext::ForElement(element, options.root_element_style);
@@ -370,7 +370,7 @@ ComputedStyle* StyleResolutionEngine::ResolveElementStyle(Element* element,
     style->SetLinkState(static_cast<uint32_t>(context.link_state));
   }
   if (base != nullptr) {
-    statistics_.Increment(StyleStatistics::kBaseStylesUsed);
+    Count(StyleStatistics::kBaseStylesUsed);
   } else {
     CascadeElementStyle(state, element, options.pseudo_rule_kinds, list);
   }
@@ -408,19 +408,19 @@ void StyleResolutionEngine::CascadeElementStyle(StyleResolutionState& state, Ele
   if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
   switch (use) {
     case CascadeCacheUse::kFullHit:
-      statistics_.Increment(StyleStatistics::kMatchedPropertyCacheHits);
+      Count(StyleStatistics::kMatchedPropertyCacheHits);
       break;
     case CascadeCacheUse::kInheritedOnly:
-      statistics_.Increment(StyleStatistics::kMatchedPropertyCacheHits);
-      statistics_.Increment(StyleStatistics::kMatchedPropertyCacheInheritedHits);
-      statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
+      Count(StyleStatistics::kMatchedPropertyCacheHits);
+      Count(StyleStatistics::kMatchedPropertyCacheInheritedHits);
+      Count(StyleStatistics::kMatchedPropertyApplied);
       break;
     case CascadeCacheUse::kStored:
-      statistics_.Increment(StyleStatistics::kMatchedPropertyCacheAdded);
-      statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
+      Count(StyleStatistics::kMatchedPropertyCacheAdded);
+      Count(StyleStatistics::kMatchedPropertyApplied);
       break;
     case CascadeCacheUse::kNone:
-      statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
+      Count(StyleStatistics::kMatchedPropertyApplied);
       break;
   }
   // An auto element starts the part of the tree whose content changes may change its direction;
@@ -464,13 +464,13 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
   // The kind is known before the declarations apply: generated content reads it.
   SetPseudoKind(style, static_cast<uint32_t>(request.kind));
   if (base != nullptr) {
-    statistics_.Increment(StyleStatistics::kBaseStylesUsed);
+    Count(StyleStatistics::kBaseStylesUsed);
   } else {
     if (list.empty()) return false;
     ReportMatchedRulesToTracker(options.matched_rules);
     (void)ApplyMatchedDeclarations(&cache_, state, list);
     if (element != nullptr) CountAnimatedPropertiesOfKeyframes(*element, list);
-    statistics_.Increment(StyleStatistics::kMatchedPropertyApplied);
+    Count(StyleStatistics::kMatchedPropertyApplied);
     SetCascadedDisplayKind(style, DisplayKind(*style));
     AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), nullptr);
     if (node != nullptr) UpdateAnimationBaseStyle(state, *node);
@@ -479,8 +479,8 @@ bool StyleResolutionEngine::ResolvePseudoStyleInto(Element* element,
   if (Element* pseudo = state.animating_element(); pseudo != nullptr && pseudo != element) {
     ApplyStyleAnimations(state, nullptr);
   }
-  statistics_.Increment(StyleStatistics::kElementsStyled);
-  statistics_.Increment(StyleStatistics::kPseudoElementsStyled);
+  Count(StyleStatistics::kElementsStyled);
+  Count(StyleStatistics::kPseudoElementsStyled);
   if (HasViewportUnitsFlag(*style)) {
     has_viewport_units_ = true;
     if (element != nullptr && element->document() != nullptr) {
@@ -523,7 +523,7 @@ void StyleResolutionEngine::ApplyStyleAnimations(StyleResolutionState& state, El
     return;
   }
   if (hooks->apply_animated_values(state, animating)) {
-    statistics_.Increment(StyleStatistics::kStylesAnimated);
+    Count(StyleStatistics::kStylesAnimated);
     AdjustComputedStyle(style, state.parent_style(), state.layout_parent_style(), adjust_for);
   }
   hooks->store_animation_update(state, *animating);

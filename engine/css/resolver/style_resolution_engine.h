@@ -134,6 +134,13 @@ class StyleResolutionEngine {
   Document* document() const { return document_; }
   MatchedStyleCache& matched_style_cache() { return cache_; }
   const StyleStatistics& statistics() const { return statistics_; }
+  // Counts `by` into the running totals and, while one is set, into the record of the current
+  // recalculation (the document's style state keeps it while statistics are enabled).
+  void Count(StyleStatistics::Counter counter, uint32_t by = 1) {
+    statistics_.Increment(counter, by);
+    if (recalc_statistics_ != nullptr) recalc_statistics_->Increment(counter, by);
+  }
+  void set_recalc_statistics(StyleStatistics* record) { recalc_statistics_ = record; }
 
   // The recorder every resolution reports its matched rules to (null: none); the style engine
   // state hands it over.
@@ -258,6 +265,7 @@ class StyleResolutionEngine {
   MatchedStyleCache cache_;
   ViewportSizeForUnits viewport_;
   StyleStatistics statistics_;
+  StyleStatistics* recalc_statistics_ = nullptr;
   std::unordered_map<std::string, const PropertySet*> inline_styles_;
   SharingRing rings_[kSharingRingCount];
   uint32_t sharing_depth_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/style_resolution_engine.h"
+#include "engine/css/resolver/style_statistics.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/element.h"
@@ -36,27 +37,44 @@ bool SameTag(const Element& a, const Element& b) {
   return x == y || QualifiedName::SameAttributeName(x, y);
 }
 
-bool CanShareWith(Element& element, Element& candidate) {
-  if (&candidate == &element || candidate.parentNode() != element.parentNode()) return false;
-  if (candidate.StyleChangeType() != 0 || !candidate.MayShareStyle()) return false;
-  if (!SameTag(element, candidate) || !HaveSameAttributes(element, candidate)) return false;
+bool CanShareWith(StyleResolutionEngine& engine, Element& element, Element& candidate) {
+  if (&candidate == &element) return false;
+  if (candidate.parentNode() != element.parentNode()) {
+    engine.Count(StyleStatistics::kSharedStyleRejectedByParent);
+    return false;
+  }
+  if (candidate.StyleChangeType() != 0 || !candidate.QualifiesForStyleSharing()) return false;
+  if (!SameTag(element, candidate)) return false;
+  if (!HaveSameAttributes(element, candidate)) {
+    engine.Count(StyleStatistics::kSharedStyleRejectedByUncommonAttributes);
+    return false;
+  }
   const ComputedStyle* style = candidate.CurrentComputedStyle();
   if (style == nullptr || StyleResolutionEngine::IsPlaceholderStyle(style)) return false;
-  return !HasStyleFlag(*style, kContextDependentMatchFlag) &&
-         !HasStyleFlag(*style, kUniqueStyleFlag);
+  if (HasStyleFlag(*style, kContextDependentMatchFlag)) {
+    // Matched by its siblings, its position or its state: another element's may differ.
+    engine.Count(StyleStatistics::kSharedStyleRejectedBySiblingRules);
+    return false;
+  }
+  return !HasStyleFlag(*style, kUniqueStyleFlag);
 }
 
 }  // namespace
 
 ComputedStyle* FindSharedStyle(StyleResolutionEngine& engine, Element& element) {
-  if (!element.MayShareStyle()) return nullptr;
+  if (!element.QualifiesForStyleSharing()) return nullptr;
+  engine.Count(StyleStatistics::kSharedStyleLookups);
   SharingRing& ring = engine.SharingRingForDepth();
   for (uint32_t i = 0; i < ring.size(); ++i) {
     Element* candidate = ring.at(i);
-    if (candidate != nullptr && CanShareWith(element, *candidate)) {
+    if (candidate == nullptr) continue;
+    engine.Count(StyleStatistics::kSharedStyleCandidatesLookedAt);
+    if (CanShareWith(engine, element, *candidate)) {
+      engine.Count(StyleStatistics::kSharedStyleFound);
       return candidate->CurrentComputedStyle();
     }
   }
+  engine.Count(StyleStatistics::kSharedStyleMissed);
   return nullptr;
 }
 

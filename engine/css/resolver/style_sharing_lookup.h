@@ -7,10 +7,10 @@
 //     return shared;
 //   }
 //
-// A candidate qualifies when both elements may share (Element::MayShareStyle), they have the
-// same parent, tag and attributes (names and values), the candidate is not marked for a
-// restyle and its style came from matching that looked only at its tag, attributes and
-// ancestors (kContextDependentMatchFlag clear) and is not unique to it. Main thread only.
+// A candidate qualifies when both elements may share (Element::QualifiesForStyleSharing), they have
+// the same parent, tag and attributes (names and values), the candidate is not marked for a restyle
+// and its style came from matching that looked only at its tag, attributes and ancestors
+// (kContextDependentMatchFlag clear) and is not unique to it. Main thread only.
 
 #ifndef ENGINE_CSS_RESOLVER_STYLE_SHARING_LOOKUP_H_
 #define ENGINE_CSS_RESOLVER_STYLE_SHARING_LOOKUP_H_

@@ -83,5 +83,35 @@ TEST_F(ZoomedLengthsTest, AbsoluteLengthsAreZoomedOnce) {
   }
 }
 
+// ex and ch read the primary face, which is chosen at the zoomed font size: alone they are zoomed
+// already, and inside a calculation (which sums unzoomed lengths and zooms the sum) they must not
+// be zoomed a second time.
+TEST_F(ZoomedLengthsTest, FaceMetricLengthsAreZoomedOnceInsideACalculation) {
+  runtime_base::PrimaryFontMetricsProvider previous = runtime_base::SetPrimaryFontMetricsProvider(
+      [](const runtime_base::FontSelectionSpec& spec, runtime_base::PrimaryFaceMetrics* metrics) {
+        metrics->has_x_height = true;
+        metrics->x_height = spec.computed_size / 4;
+        metrics->zero_width = spec.computed_size / 2;
+        return true;
+      });
+  struct Case {
+    const char* declarations;
+    float width;
+  } cases[] = {
+      // 16px at zoom 2 is a 32px face: an 8px x-height and a 16px zero.
+      {"zoom: 2; width: 2ex", 16},
+      {"zoom: 2; width: calc(2ex)", 16},
+      {"zoom: 2; width: calc(2ex + 1px)", 18},
+      {"zoom: 2; width: calc(1ch + 1ex)", 24},
+      {"zoom: 2; width: calc(3 * 1ch - 2px)", 44},
+      {"zoom: 0.5; width: calc(2ex + 4px)", 6},
+      {"width: calc(2ex + 1ch)", 16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Pixels(Resolve(c.declarations).size().width), c.width) << c.declarations;
+  }
+  runtime_base::SetPrimaryFontMetricsProvider(previous);
+}
+
 }  // namespace
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include "engine/css/rules/style_rule.h"
 #include "engine/css/rules/style_sheet_parser.h"
 #include "engine/css/values/property_set.h"
+#include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "gtest/gtest.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -26,6 +28,38 @@ ParsedStyleSheet* ParseSheet(const std::string& text) {
 StyleRule* SingleRule(const std::string& text, int32_t allowed = kAllowRegularRules) {
   const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
   return ParseSingleRule(StyleText(text), *context, nullptr, allowed);
+}
+
+// Custom property values keep their tokens and texts whatever happens to other sheets around
+// them: a kept sheet's values (plain tokens, names, texts built for escapes, 16-bit texts,
+// references, a braced block) read the same after other sheets were parsed and collected again
+// and again, and a sheet parsed after the kept one was let go, in the storage it gave back,
+// reads its own values.
+TEST(StyleRuleParserTest, CustomPropertyValuesOutliveOtherSheetsParsesAndReleases) {
+  const std::string kept_text =
+      ".a { --plain: 1px 2 , 3%; --word: red blue; --esc: \\66 oo b\\61r; "
+      "--wide: \u00e9t\u00e9 \u4e2d; --ref: var(--word, 2px); --block: { color: red } }";
+  const std::string other_text =
+      ".b { --plain: 9em; --word: green; --esc: x\\79 z; --wide: \u4e00; "
+      "--ref: calc(var(--plain) * 2); --more: a b c d e f }";
+  const std::string other_expected = DumpStyleSheet(*ParseSheet(other_text));
+  ASSERT_TRUE(CollectGarbageNow());
+  GcRootHandle<ParsedStyleSheet> kept(ParseSheet(kept_text));
+  const std::string expected = DumpStyleSheet(*kept);
+  for (const char* value : {"--word = red blue", "foo bar", "--ref = var(--word, 2px)"}) {
+    EXPECT_NE(expected.find(value), std::string::npos) << value << "\n" << expected;
+  }
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 50; ++i) ParseSheet(other_text);
+    ASSERT_TRUE(CollectGarbageNow());
+    EXPECT_EQ(DumpStyleSheet(*kept), expected) << round;
+  }
+  kept.Assign(nullptr);
+  ASSERT_TRUE(CollectGarbageNow());
+  GcRootHandle<ParsedStyleSheet> other(ParseSheet(other_text));
+  for (int i = 0; i < 50; ++i) ParseSheet(kept_text);
+  ASSERT_TRUE(CollectGarbageNow());
+  EXPECT_EQ(DumpStyleSheet(*other), other_expected);
 }
 
 TEST(StyleRuleParserTest, SingleRuleStandsOnlyAlone) {

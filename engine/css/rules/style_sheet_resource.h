@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/heap/ref_string.h"
@@ -131,6 +132,9 @@ struct StyleSheetRequest {
   // The element's integrity attribute (null or empty: nothing to check); the fetcher keeps the
   // response body for the check when it is set.
   RefString integrity;
+  // A sheet that applies to nothing now (its media do not match, or it is an alternate sheet):
+  // the fetcher may let the requests made meanwhile go first.
+  bool deferred = false;
 };
 
 class StyleSheetFetcher {
@@ -143,6 +147,14 @@ class StyleSheetFetcher {
   // Whether the document has a loader at all (a detached document has none).
   virtual bool HasLoader(Document& document) { return true; }
 };
+
+// Decodes a sheet's bytes as a sheet's loader must: a byte-order mark decides first; else the
+// charset the response names; else an `@charset "..."` rule at the very start of the bytes (a
+// UTF-16 one reads as UTF-8, since such a rule can only have been read as ASCII); else
+// `fallback` (the referring sheet's or document's charset); else UTF-8. A label that names no
+// known encoding is passed over. `*used` (when given) takes the name of the encoding used.
+RefString DecodeStyleSheetBytes(const std::string& bytes, std::string_view response_charset,
+                                const RefString& fallback, RefString* used = nullptr);
 
 // Installs the fetcher (null removes it). The caller keeps it alive while installed.
 void SetStyleSheetFetcher(StyleSheetFetcher* fetcher);

@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/element_state_map.h"
+#include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_inertness.h"
 #include "runtime_base/strings/string_storage.h"
 
@@ -176,6 +177,59 @@ bool MatchesScope(const Element& element) {
 
 bool HasElementParent(const Element& element) { return element.parentElement() != nullptr; }
 
+// While style resolution matches, a check that depends on an element's place among its siblings
+// (or on its children) leaves a mark: `parent_flags` on the element's parent, `own_flags` on the
+// element. A later insertion or removal of a child reads the marks to restyle only the siblings
+// whose rules could change (Node::CheckForSiblingStyleChanges). Marks are only ever added: one
+// left by a rule that no longer applies costs a restyle, never a wrong style. Queries leave none.
+void MarkRestyleFlags(const Element& element, uint32_t parent_flags, uint32_t own_flags) {
+  if (!g_link_state_matching || g_in_query) return;
+  if (parent_flags != 0) {
+    if (Node* parent = element.parentNode()) parent->EnsureExtraData()->SetFlag(parent_flags);
+  }
+  if (own_flags != 0) const_cast<Element&>(element).EnsureExtraData()->SetFlag(own_flags);
+}
+
+// The marks each positional pseudo-class leaves (parent's, element's own).
+void MarkPositionalRestyleFlags(const Element& element, uint32_t pseudo_type) {
+  switch (pseudo_type) {
+    case kPseudoEmpty:
+      MarkRestyleFlags(element, 0, kExtraStyleAffectedByEmpty);
+      break;
+    case kPseudoFirstChild:
+      MarkRestyleFlags(element, kExtraChildrenAffectedByFirstChildRules,
+                       kExtraAffectedByFirstChildRules);
+      break;
+    case kPseudoLastChild:
+      MarkRestyleFlags(element, kExtraChildrenAffectedByLastChildRules,
+                       kExtraAffectedByLastChildRules);
+      break;
+    case kPseudoOnlyChild:
+      MarkRestyleFlags(
+          element, kExtraChildrenAffectedByFirstChildRules | kExtraChildrenAffectedByLastChildRules,
+          kExtraAffectedByFirstChildRules | kExtraAffectedByLastChildRules);
+      break;
+    case kPseudoFirstOfType:
+    case kPseudoNthChild:
+    case kPseudoNthOfType:
+      MarkRestyleFlags(element, kExtraChildrenAffectedByForwardPositionalRules, 0);
+      break;
+    case kPseudoLastOfType:
+    case kPseudoNthLastChild:
+    case kPseudoNthLastOfType:
+      MarkRestyleFlags(element, kExtraChildrenAffectedByBackwardPositionalRules, 0);
+      break;
+    case kPseudoOnlyOfType:
+      MarkRestyleFlags(element,
+                       kExtraChildrenAffectedByForwardPositionalRules |
+                           kExtraChildrenAffectedByBackwardPositionalRules,
+                       0);
+      break;
+    default:
+      break;
+  }
+}
+
 bool IsEmptyElement(const Element& element) {
   for (Node* child = element.firstChild(); child != nullptr; child = child->nextSibling()) {
     if (child->IsElementNode()) return false;
@@ -236,6 +290,7 @@ bool PseudoClassMatches(const Selector& selector, const Element& element) {
       ++g_context_dependent_checks;
       break;
   }
+  MarkPositionalRestyleFlags(element, selector.pseudo_type());
   switch (selector.pseudo_type()) {
     case kPseudoNot: {
       const SelectorList* list = selector.NestedList();
@@ -449,12 +504,14 @@ SelectorMatchStatus MatchFrom(const Selector* first, const Element& element,
       return MatchFrom(next, *g_slotted_to);
     case kRelationDirectAdjacent: {
       ++g_context_dependent_checks;
+      MarkRestyleFlags(element, kExtraChildrenAffectedByDirectAdjacentRules, 0);
       const Element* previous = PreviousElementSibling(element);
       if (previous == nullptr) return kSelectorFailsAllSiblings;
       return MatchFrom(next, *previous);
     }
     case kRelationIndirectAdjacent:
       ++g_context_dependent_checks;
+      MarkRestyleFlags(element, kExtraChildrenAffectedByIndirectAdjacentRules, 0);
       for (const Element* previous = PreviousElementSibling(element); previous != nullptr;
            previous = PreviousElementSibling(*previous)) {
         SelectorMatchStatus status = MatchFrom(next, *previous);

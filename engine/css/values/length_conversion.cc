@@ -40,7 +40,7 @@ double LengthConversionData::ToPixels(double number, uint32_t unit) const {
       const runtime_base::PrimaryFaceMetrics* metrics =
           font != nullptr ? font->PrimaryFontMetrics() : nullptr;
       if (metrics != nullptr && metrics->has_x_height && metrics->x_height > 0)
-        return metrics->x_height * number;
+        return metrics->x_height * font_metrics_scale * number;
       return font_size * kFallbackXHeightFraction * number;
     }
     case kUnitPixels:
@@ -70,7 +70,7 @@ double LengthConversionData::ToPixels(double number, uint32_t unit) const {
     case kUnitChs: {
       const runtime_base::PrimaryFaceMetrics* metrics =
           font != nullptr ? font->PrimaryFontMetrics() : nullptr;
-      return metrics != nullptr ? metrics->zero_width * number : 0;
+      return metrics != nullptr ? metrics->zero_width * font_metrics_scale * number : 0;
     }
     default:
       return 0;

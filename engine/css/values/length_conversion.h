@@ -43,6 +43,10 @@ struct LengthConversionData {
   double viewport_width = 0;
   double viewport_height = 0;
   float zoom = 1;
+  // Scales lengths read from the primary face's metrics (ex, ch). The face is chosen at the
+  // zoomed font size; a calculation that sums unzoomed lengths and zooms the sum once reads
+  // the metrics at 1 / zoom so that they are not zoomed twice.
+  float font_metrics_scale = 1;
 
   // `root_style` may be null (the default font size is used then); `viewport` is null without a
   // frame or without a view (viewport units then give 0). The zoom is clamped to

@@ -7,6 +7,7 @@
 #include "base/time/time_values.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/support/console_source_codes.h"
+#include "engine/dom/documents/xml_document_parser.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/page_transition_event.h"
@@ -73,12 +74,15 @@ MarkupDocumentParser* Document::ImplicitOpen() {
   return parser;
 }
 
-MarkupDocumentParser* Document::CreateParser() {
-  if (!IsHtmlDocument()) return nullptr;
+DocumentParser* Document::CreateParser() {
+  if (!IsHtmlDocument()) {
+    return CreateXmlDocumentParser(
+        this, frame_ != nullptr ? DomServices::Current().frame->ViewOf(frame_) : nullptr);
+  }
   return CreateMarkupDocumentParserForDocument(this, parser_sync_policy_);
 }
 
-MarkupDocumentParser* Document::ImplicitOpen(int32_t policy) {
+DocumentParser* Document::ImplicitOpen(int32_t policy) {
   DetachParser();
   RemoveChildren(/*flag=*/1);
   if (!compatibility_mode_locked_ && compatibility_mode_ != kNoQuirksMode) {
@@ -91,7 +95,7 @@ MarkupDocumentParser* Document::ImplicitOpen(int32_t policy) {
   timing_marks_.MarkDomLoading();
   EnsureParserTimingRecord().MarkParserStart(
       static_cast<double>(base::MonotonicTime::Now().ToMicroseconds()) / 1e6);
-  MarkupDocumentParser* parser = CreateParser();
+  DocumentParser* parser = CreateParser();
   parser_ = parser;
   HeapWriteBarrier(this, parser);
   parsing_state_ = kParsingStateParsing;
@@ -124,17 +128,18 @@ void Document::Open(Document* entry, BindingErrorState* errors) {
 void Document::OpenSteps() {
   // Opening during the unload events does nothing.
   if (ignore_opens_during_unload_count_ > 0) return;
-  if (frame_ != nullptr && parser_ != nullptr && !parser()->IsStopped()) {
+  MarkupDocumentParser* current = parser();
+  if (frame_ != nullptr && current != nullptr && !current->IsStopped()) {
     // A parser that is running a script, or a loading parser in the middle of its input, keeps
     // the document.
-    if (parser()->IsExecutingScript() ||
-        (!parser()->created_by_script() && parser()->HasInsertionPoint())) {
+    if (current->IsExecutingScript() ||
+        (!current->created_by_script() && current->HasInsertionPoint())) {
       return;
     }
   }
   RemoveAllEventListenersRecursively();
   ImplicitOpen(kSynchronousParsing);
-  if (parser_ != nullptr) parser()->set_created_by_script();
+  if (MarkupDocumentParser* opened = parser()) opened->set_created_by_script();
   if (load_event_progress_ != kLoadEventInProgress && PageDismissalType() == 0) {
     load_event_progress_ = kLoadEventNotRun;
   }
@@ -142,7 +147,7 @@ void Document::OpenSteps() {
 
 void Document::SetContent(const RefString& text) {
   OpenSteps();
-  if (parser_ != nullptr) parser()->Insert(text);
+  if (MarkupDocumentParser* opened = parser()) opened->Insert(text);
   Close();
 }
 
@@ -152,8 +157,8 @@ void Document::CloseForBinding(BindingErrorState* errors) {
 }
 
 void Document::Close() {
-  if (parser_ == nullptr || !parser()->created_by_script() || parser()->IsExecutingScript()) return;
   MarkupDocumentParser* parser = this->parser();
+  if (parser == nullptr || !parser->created_by_script() || parser->IsExecutingScript()) return;
   parser->Finish();
   // A framed document completes through its window's load check once parsing finished; a
   // frameless one has nobody else to finish it.
@@ -163,8 +168,9 @@ void Document::Close() {
 void Document::ImplicitClose() {
   if (load_event_progress_ == kLoadEventInProgress || parser_ == nullptr) return;
   load_event_progress_ = kLoadEventInProgress;
-  // Only an XML parser reports well-formed input; the markup parser never does.
-  well_formed_ = false;
+  // Only the XML parser reports well-formed input; the markup parser never does.
+  well_formed_ =
+      parser_->IsXmlDocumentParser() && static_cast<XmlDocumentParser*>(parser_)->well_formed();
   DetachParser();
   // The window's load event and its post-load work belong to the window's own load check.
   if (DomServices::Current().html->WindowOf(*this) == nullptr) {
@@ -192,7 +198,7 @@ void Document::Write(const RefString& text, Document* entry, BindingErrorState* 
     --write_nesting_depth_;
     return;
   }
-  if (parser_ == nullptr || !parser()->HasInsertionPoint()) {
+  if (parser() == nullptr || !parser()->HasInsertionPoint()) {
     if (ignore_destructive_write_count_ > 0) {
       ++ignored_write_warnings_;
       AddConsoleMessage({kConsoleSourceScript, kConsoleLevelWarning,
@@ -205,7 +211,7 @@ void Document::Write(const RefString& text, Document* entry, BindingErrorState* 
     Open(entry, &silent);
   }
   CountFeatureUse(kDocumentWriteFeature);
-  if (parser_ != nullptr) parser()->Insert(text);
+  if (MarkupDocumentParser* parser = this->parser()) parser->Insert(text);
   --write_nesting_depth_;
 }
 
@@ -297,7 +303,7 @@ bool Document::DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload
 
 void Document::DispatchUnloadEvents(const std::function<void(Event*)>& dispatch_at_window) {
   ++ignore_opens_during_unload_count_;
-  if (parser_ != nullptr) parser()->StopParsing();
+  if (MarkupDocumentParser* parser = this->parser()) parser->StopParsing();
   EventTarget* window = DomServices::Current().html->WindowOf(*this);
   auto dispatch = [&](Event* event) {
     if (window == nullptr) return;

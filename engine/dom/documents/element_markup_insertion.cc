@@ -10,6 +10,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/documents/markup_serializer.h"
+#include "engine/dom/documents/xml_document_builder.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
@@ -50,9 +51,24 @@ void ThrowBadPosition(BindingErrorState* errors, const RefString& where) {
                     "' is not one of 'beforeBegin', 'afterBegin', 'beforeEnd' and 'afterEnd'.");
 }
 
-// `markup` parsed as the children of `context` would be (null: of a body).
-DocumentFragment* ParseFragment(Document* document, Element* context, const RefString& markup) {
+// `markup` parsed as the children of `context` would be (null: of a body). An XML document's
+// markup is parsed as XML, with the namespaces in scope at the context; markup that is not
+// well-formed reports a syntax error and gives null.
+DocumentFragment* ParseFragment(Document* document, Element* context, const RefString& markup,
+                                BindingErrorState* errors) {
   DocumentFragment* fragment = document->CreateDocumentFragment();
+  if (document->IsXmlDocument()) {
+    std::u16string text;
+    text.reserve(markup.Length());
+    for (uint32_t i = 0; i < markup.Length(); ++i) text.push_back(markup[i]);
+    std::string error;
+    if (!BuildXmlFragment(fragment, context, text, &error)) {
+      ThrowWithText(errors, kSyntaxErrorCode,
+                    "The markup is not a well-formed XML fragment: " + error + ".");
+      return nullptr;
+    }
+    return fragment;
+  }
   MarkupDocumentParser* parser =
       MarkupDocumentParser::CreateForFragment(fragment, context, kAllowScriptingContent);
   parser->Append(markup);
@@ -88,8 +104,9 @@ void Element::SetOuterHtml(const RefString& markup, BindingErrorState* errors) {
   // Held across the replacement, which may run script through mutation events.
   Node* previous = previousSibling();
   Node* next = nextSibling();
-  DocumentFragment* fragment = ParseFragment(document(), static_cast<Element*>(parent), markup);
-  if (errors->HadError()) return;
+  DocumentFragment* fragment =
+      ParseFragment(document(), static_cast<Element*>(parent), markup, errors);
+  if (fragment == nullptr || errors->HadError()) return;
   parent->ReplaceChild(fragment, this, errors);
   if (errors->HadError()) return;
   if (next != nullptr) {
@@ -113,15 +130,15 @@ RefString ShadowRoot::InnerHtml(BindingErrorState* errors) const {
 
 // The host is the context the markup is parsed in, as its own children would be.
 void ShadowRoot::SetInnerHtml(const RefString& markup, BindingErrorState* errors) {
-  DocumentFragment* fragment = ParseFragment(DocumentFragment::document(), host(), markup);
-  if (errors->HadError()) return;
+  DocumentFragment* fragment = ParseFragment(DocumentFragment::document(), host(), markup, errors);
+  if (fragment == nullptr || errors->HadError()) return;
   RemoveChildren();
   AppendChild(fragment, errors);
 }
 
 void Element::SetInnerHtml(const RefString& markup, BindingErrorState* errors) {
-  DocumentFragment* fragment = ParseFragment(document(), this, markup);
-  if (errors->HadError()) return;
+  DocumentFragment* fragment = ParseFragment(document(), this, markup, errors);
+  if (fragment == nullptr || errors->HadError()) return;
   // A template's markup is its contents'.
   ParentNode* target = EnsureTemplateContent();
   if (target == nullptr) target = this;
@@ -193,7 +210,8 @@ void Element::InsertAdjacentHtml(const RefString& where, const RefString& markup
   // Markup for the root element of an HTML document is parsed as a body's children.
   static const InternedString html_tag("html");
   if (document()->IsHtmlDocument() && context->HasHtmlTagName(html_tag)) context = nullptr;
-  DocumentFragment* fragment = ParseFragment(document(), context, markup);
+  DocumentFragment* fragment = ParseFragment(document(), context, markup, errors);
+  if (fragment == nullptr) return;
   InsertAtAdjacentPosition(where, fragment, errors);
 }
 

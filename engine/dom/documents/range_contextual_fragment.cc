@@ -3,8 +3,11 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/collections/range.h"
+#include "engine/dom/documents/xml_document_builder.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/document.h"
@@ -66,6 +69,18 @@ DocumentFragment* Range::CreateContextualFragment(const RefString& markup,
   if (context == nullptr) context = DocumentDefaultContext(owner_);
 
   DocumentFragment* fragment = context->document()->CreateDocumentFragment();
+  if (context->document()->IsXmlDocument()) {
+    // XML markup, whose scripts run once the fragment is inserted.
+    std::u16string text;
+    text.reserve(markup.Length());
+    for (uint32_t i = 0; i < markup.Length(); ++i) text.push_back(markup[i]);
+    std::string error;
+    if (!BuildXmlFragment(fragment, context, text, &error, /*scripts_run=*/true)) {
+      errors->ThrowDomException(kSyntaxErrorCode, "The markup is not a well-formed XML fragment.");
+      return nullptr;
+    }
+    return fragment;
+  }
   MarkupDocumentParser* parser =
       MarkupDocumentParser::CreateForFragment(fragment, context, kContextualFragmentPolicy);
   parser->Append(markup);

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/custom/script_custom_element_definition.h"
+#include "engine/dom/hooks/dom_html_hooks.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_root_handle.h"
 
@@ -31,6 +35,26 @@ RefString Make(std::u16string_view text) {
 class XmlBuilder {
  public:
   XmlBuilder(Document* document, const std::u16string& text) : document_(document), text_(text) {}
+  // Fragment mode: the nodes go into `fragment`, with the namespaces in scope at `context`
+  // (null: none) as if the text were its children.
+  XmlBuilder(DocumentFragment* fragment, Element* context, const std::u16string& text,
+             bool scripts_run)
+      : document_(fragment->document()),
+        text_(text),
+        fragment_(fragment),
+        context_(context),
+        creation_flags_(scripts_run ? kCreatedByScript : kCreatedByParser) {}
+
+  bool BuildFragment(std::string* error) {
+    while (at_ < text_.size()) {
+      if (!Step()) return Fail(error);
+    }
+    if (!open_.empty()) {
+      message_ = "an element is not closed";
+      return Fail(error);
+    }
+    return true;
+  }
 
   bool Build(std::string* error) {
     if (at_ < text_.size() && text_[at_] == 0xFEFF) ++at_;
@@ -147,8 +171,10 @@ class XmlBuilder {
     return true;
   }
 
+  bool InFragment() const { return fragment_.Get() != nullptr; }
   Node* Parent() {
     if (!open_.empty()) return open_.back().element;
+    if (InFragment()) return fragment_.Get();
     return document_;
   }
   bool Append(Node* node) {
@@ -164,6 +190,10 @@ class XmlBuilder {
       std::u16string target = Name();
       std::u16string data;
       if (target.empty() || !Until(u"?>", &data)) return Error("bad processing instruction");
+      // The declaration belongs at the start of a document, never inside a fragment.
+      if (InFragment() && EqualsIgnoringAsciiCase(Make(target), "xml")) {
+        return Error("an XML declaration inside a fragment");
+      }
       size_t start = 0;
       while (start < data.size() && IsSpace(data[start])) ++start;
       NonThrowingErrorState errors;
@@ -181,7 +211,9 @@ class XmlBuilder {
     if (Starts(u"<![CDATA[")) {
       at_ += 9;
       std::u16string data;
-      if (open_.empty() || !Until(u"]]>", &data)) return Error("bad CDATA section");
+      if ((open_.empty() && !InFragment()) || !Until(u"]]>", &data)) {
+        return Error("bad CDATA section");
+      }
       return Append(CdataSection::Create(document_, Make(data)));
     }
     if (Starts(u"<!DOCTYPE")) return Doctype();
@@ -191,6 +223,7 @@ class XmlBuilder {
   }
 
   bool Doctype() {
+    if (InFragment()) return Error("a doctype inside a fragment");
     at_ += 9;
     SkipSpace();
     std::u16string name = Name();
@@ -259,7 +292,14 @@ class XmlBuilder {
       }
     }
     out->clear();
-    return prefix.empty();
+    // A fragment sees what is in scope at its context element: its declarations, its own and
+    // its ancestors' prefixes, and its default namespace.
+    if (context_.Get() != nullptr) {
+      RefString found =
+          context_.Get()->LookupNamespaceUri(prefix.empty() ? RefString() : Make(prefix));
+      for (uint32_t i = 0; i < found.Length(); ++i) out->push_back(found[i]);
+    }
+    return prefix.empty() || !out->empty();
   }
 
   static std::u16string PrefixOf(const std::u16string& name) {
@@ -271,7 +311,9 @@ class XmlBuilder {
     ++at_;
     std::u16string name = Name();
     if (name.empty()) return Error("bad start tag");
-    if (open_.empty() && root_.Get() != nullptr) return Error("a second document element");
+    if (open_.empty() && root_.Get() != nullptr && !InFragment()) {
+      return Error("a second document element");
+    }
     if (open_.size() >= kMaxXmlDepth) return Error("elements nested too deeply");
     std::vector<std::pair<std::u16string, std::u16string>> attributes;
     std::map<std::u16string, std::u16string> declared;
@@ -326,7 +368,8 @@ class XmlBuilder {
     std::u16string ns;
     if (!Resolve(PrefixOf(name), declared, &ns)) return Error("an undeclared prefix");
     NonThrowingErrorState errors;
-    Element* element = document_->CreateElementNS(Make(ns), Make(name), &errors);
+    Element* element = InFragment() ? CreateFragmentElement(Make(ns), Make(name))
+                                    : document_->CreateElementNS(Make(ns), Make(name), &errors);
     if (element == nullptr || errors.HadError()) return Error("bad element name");
     for (const auto& [attribute, value] : attributes) {
       std::u16string attribute_ns;
@@ -340,13 +383,13 @@ class XmlBuilder {
       if (errors.HadError()) return Error("bad attribute name");
     }
     // The document element is built apart and joins the document at the end.
-    if (open_.empty()) {
+    if (open_.empty() && !InFragment()) {
       root_ = GcRootHandle<Element>(element);
     } else if (!Append(element)) {
       return false;
     }
     if (empty) {
-      if (open_.empty()) return Finish();
+      if (open_.empty() && !InFragment()) return Finish();
       return true;
     }
     open_.push_back({element, std::move(name), std::move(declared)});
@@ -363,8 +406,23 @@ class XmlBuilder {
       return Error("an end tag does not match its start tag");
     }
     open_.pop_back();
-    if (open_.empty()) return Finish();
+    if (open_.empty() && !InFragment()) return Finish();
     return true;
+  }
+
+  // An element of a fragment, made as the document parser makes its elements: a script in it
+  // is the parser's and never runs, and a custom element name waits for its upgrade instead of
+  // running a constructor in the middle of the parse.
+  Element* CreateFragmentElement(const RefString& ns, const RefString& qualified_name) {
+    NonThrowingErrorState errors;
+    QualifiedNameRef name = QualifiedNameRef::Adopt(
+        Document::ValidateQualifiedNameForNamespace(ns, qualified_name, &errors));
+    if (name.get() == nullptr || errors.HadError()) return nullptr;
+    if (name->namespace_uri() == GetDomNames().html_namespace &&
+        IsCustomElementCreation(name->local_name(), InternedString())) {
+      return CreateElementForCustomNameAsync(document_, name.get());
+    }
+    return document_->CreateElementForQualifiedName(name.get(), creation_flags_);
   }
 
   bool Finish() {
@@ -383,7 +441,7 @@ class XmlBuilder {
       }
       data.push_back(text_[at_++]);
     }
-    if (open_.empty()) {
+    if (open_.empty() && !InFragment()) {
       for (char16_t c : data) {
         if (!IsSpace(c)) return Error("text outside the document element");
       }
@@ -397,6 +455,9 @@ class XmlBuilder {
   size_t at_ = 0;
   std::vector<Open> open_;
   GcRootHandle<Element> root_;
+  GcRootHandle<DocumentFragment> fragment_;
+  GcRootHandle<Element> context_;
+  int32_t creation_flags_ = kCreatedByParser;
   std::string message_;
 };
 
@@ -405,6 +466,12 @@ class XmlBuilder {
 bool BuildXmlDocument(Document* document, const std::u16string& text, std::string* error) {
   XmlBuilder builder(document, text);
   return builder.Build(error);
+}
+
+bool BuildXmlFragment(DocumentFragment* fragment, Element* context, const std::u16string& text,
+                      std::string* error, bool scripts_run) {
+  XmlBuilder builder(fragment, context, text, scripts_run);
+  return builder.BuildFragment(error);
 }
 
 }  // namespace engine

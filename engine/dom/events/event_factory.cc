@@ -70,7 +70,7 @@ const EventRow kRows[] = {
     {"errorevent", 1170, &MakeErrorEvent},
     {"event", kNotCounted, &MakeEmpty<Event>},
     {"focusevent", 1171, &MakeEmpty<FocusEvent>},
-    {"hashchangeevent", 1172, &MakeEmpty<HashChangeEvent>},
+    {"hashchangeevent", 1172, nullptr},
     {"keyboardevent", kNotCounted, &MakeEmpty<KeyboardEvent>},
     {"messageevent", kNotCounted, &MakeEmpty<MessageEvent>},
     {"mouseevent", kNotCounted, &MakeEmpty<MouseEvent>},

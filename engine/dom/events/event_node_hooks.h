@@ -20,6 +20,7 @@
 
 namespace engine {
 
+class DragEvent;
 class Event;
 class EventPath;
 class EventDispatchRecord;
@@ -37,6 +38,7 @@ struct EventNodeHooks {
   EventDispatchRecord* (*create_mouse_record)(MouseEvent* event) = nullptr;
   EventDispatchRecord* (*create_pointer_record)(PointerEvent* event) = nullptr;
   EventDispatchRecord* (*create_focus_record)(FocusEvent* event) = nullptr;
+  EventDispatchRecord* (*create_drag_record)(DragEvent* event) = nullptr;
   EventDispatchRecord* (*create_touch_record)(TouchEvent* event) = nullptr;
   // IsDocumentLevelTarget, NodeNameOf and CountDocumentFeatureUse of node_target_queries.h.
   bool (*is_document_level_target)(const EventTarget* target) = nullptr;

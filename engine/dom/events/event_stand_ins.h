@@ -4,16 +4,16 @@
 //   engine::Event* event = engine::MakeGarbageCollected<engine::TouchEvent>();
 //   event->InterfaceName();   // "TouchEvent"
 //
-// Stand-ins, each replaced by its own class with its fields and script interface: the user
-// interface event DragEvent by the input handling of frames; the document and window events
-// (BeforeUnloadEvent, HashChangeEvent) by the window object and the loaders. AnimationEvent,
-// TransitionEvent, MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent,
-// MouseEvent, KeyboardEvent, ProgressEvent, TouchEvent, PointerEvent and WheelEvent have headers of
-// their own; InputEvent and TextEvent are the HTML layer's (engine/html/events/).
-// ErrorEvent keeps what its creation must record (the calling script world, the error's message
-// and source position); the thrown value travels on its wrapper (error_event_creation.h), and its
-// script interface (message, filename, lineno, colno, error and the constructor) is in
-// error_event_creation.cc. Objects live on the collected heap of their thread.
+// Stand-ins, each replaced by its own class with its fields and script interface: the document
+// event BeforeUnloadEvent by the window object and the loaders (HashChangeEvent is the HTML
+// layer's, engine/html/events/hash_change_event.h). AnimationEvent, TransitionEvent,
+// MutationEvent, MessageEvent, PageTransitionEvent, UIEvent, FocusEvent, MouseEvent, DragEvent,
+// KeyboardEvent, ProgressEvent, TouchEvent, PointerEvent and WheelEvent have headers of their own;
+// InputEvent and TextEvent are the HTML layer's (engine/html/events/). ErrorEvent keeps what its
+// creation must record (the calling script world, the error's message and source position); the
+// thrown value travels on its wrapper (error_event_creation.h), and its script interface (message,
+// filename, lineno, colno, error and the constructor) is in error_event_creation.cc. Objects live
+// on the collected heap of their thread.
 
 #ifndef ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
 #define ENGINE_DOM_EVENTS_EVENT_STAND_INS_H_
@@ -26,6 +26,7 @@
 #include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/dom/events/animation_event.h"
 #include "engine/dom/events/composition_event.h"
+#include "engine/dom/events/drag_event.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/focus_event.h"
 #include "engine/dom/events/keyboard_event.h"
@@ -46,12 +47,8 @@ class EventStandIn final : public Event {
 };
 
 inline constexpr char kBeforeUnloadEventName[] = "BeforeUnloadEvent";
-inline constexpr char kDragEventName[] = "DragEvent";
-inline constexpr char kHashChangeEventName[] = "HashChangeEvent";
 
 using BeforeUnloadEvent = EventStandIn<kBeforeUnloadEventName>;
-using DragEvent = EventStandIn<kDragEventName>;
-using HashChangeEvent = EventStandIn<kHashChangeEventName>;
 
 class ErrorEvent final : public Event {
  public:

@@ -18,6 +18,7 @@ namespace engine {
 
 class Document;
 class EditingRecord;
+class Element;
 class NodeScope;
 class WrappableObject;
 
@@ -34,6 +35,8 @@ class DomEditingHooks {
   virtual void ClearEditingRecord(EditingRecord* record) = 0;
   // A new script selection object bound to `scope`, or null.
   virtual WrappableObject* CreateSelection(NodeScope& scope) { return nullptr; }
+  // An editing host took the focus: its frame's spell checker may check what it holds.
+  virtual void DidBeginEditingInHost(Element& host) {}
 };
 
 }  // namespace engine

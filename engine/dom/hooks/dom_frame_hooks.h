@@ -63,8 +63,9 @@ struct FrameOwnerSettings {
 
 // What style building reads of a frame's page settings and the frame itself: the font sizes
 // (pixels, each already at its usual value where the page gives none), the face of the standard
-// family ("" for the text layer's default), the frame's text zoom factor, and whether any of the
-// page's cue text settings (colours, font family, style, variant, shadow, size) is given.
+// family ("" for the text layer's default), the frame's text zoom factor, whether any of the
+// page's cue text settings (colours, font family, style, variant, shadow, size) is given, and
+// whether font faces may download their url sources.
 struct StyleBuildingSettings {
   int32_t minimum_font_size = 0;
   int32_t minimum_logical_font_size = 0;
@@ -73,6 +74,7 @@ struct StyleBuildingSettings {
   std::string standard_font_family;
   float text_zoom_factor = 1;
   bool text_track_style_overridden = false;
+  bool downloadable_fonts_enabled = true;
 };
 
 class DomFrameHooks {
@@ -141,6 +143,10 @@ class DomFrameHooks {
   // Whether the page showing `frame` has the focus (its focus controller's answer); focus and
   // blur events go out only while it has. The base answers yes for every frame.
   virtual bool IsPageFocused(InProcessFrame* frame) { return frame != nullptr; }
+  // The element of `frame`'s document that owns the frame holding its page's focus, when that
+  // frame lies below `frame` (a frame inside it, at any depth, has the focus); null otherwise.
+  // The base knows no focus controller: null.
+  virtual Element* FocusedFrameOwnerElement(InProcessFrame* frame) { return nullptr; }
   // The view's layout viewport in CSS pixels; false when the view cannot tell (media queries
   // then see a 0 x 0 viewport).
   virtual bool ViewportSize(FrameView* view, double* width, double* height) { return false; }

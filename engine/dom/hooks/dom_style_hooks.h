@@ -97,6 +97,9 @@ class DomStyleHooks {
   virtual void SetVisualOrdering(ComputedStyle* style, bool visual) {}
   // The viewport changed size: styles that use viewport units are stale. The base has none.
   virtual void ViewportUnitsChanged(Document& document) {}
+  // The viewport changed size: the listeners registered with the document's media query list
+  // registry (when it has one) are queued to hear it at the next frame. The base has none.
+  virtual void QueueViewportListenerNotifications(Document& document) {}
   // Treats every scope's style as dirty.
   virtual void MarkAllScopesDirty(StyleEngineState* state) = 0;
   // The count of styles resolved so far.

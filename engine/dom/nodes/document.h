@@ -596,8 +596,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 
   // Parsing. The document's own parser (null when it has none), made by ImplicitOpen and
   // dropped when it is detached; held as a DocumentParser, answered as the markup parser
-  // (markup_document_parser.cc).
+  // (markup_document_parser.cc): null when the document has none or its parser is the XML one.
   MarkupDocumentParser* parser() const;
+  // The parser the document holds, of whichever class.
+  DocumentParser* document_parser() const { return parser_; }
   // Makes the document's markup parser (synchronous) and starts loading: ready state loading,
   // parsing state parsing, no event (a loaded document is new: nobody heard its earlier state)
   // (document_write.cc).
@@ -613,13 +615,13 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
 
   // Opening, writing and closing the document, and leaving it (document_write.cc). Parser
   // synchronisation policies: 0 the page's choice, 1 synchronous.
-  // The parser of the document's class: the markup parser for HTML; other documents have no
-  // parser of their own yet, so they get none.
-  MarkupDocumentParser* CreateParser();
+  // The parser of the document's class: the markup parser for HTML, the XML parser (with the
+  // frame's view) for any other document.
+  DocumentParser* CreateParser();
   // Reopens the document for new content: the old parser is dropped, every child removed, the
   // mode reset to no-quirks unless locked, and the ready state back to loading (with its event
   // when it changes).
-  MarkupDocumentParser* ImplicitOpen(int32_t policy);
+  DocumentParser* ImplicitOpen(int32_t policy);
   // The parser is dropped; the document is finished and complete.
   void DetachParserAndComplete();
   // document.open (`entry` is the document of the calling script, null for native callers): code
@@ -1221,7 +1223,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   void SetViewportDescription(const ViewportDescription& description);
   void SetLegacyViewportDescription(const ViewportDescription& description);
   ViewportDescription EffectiveViewportDescription() const;
-  void ReportViewportDescription();
+  // Tells the page client of a main frame the effective description.
+  void UpdateViewportDescription();
   // The encoding the document's bytes were decoded with. A change away from Latin-1 decodes a
   // text-only title again whose characters are all Latin-1 (it was read before the real
   // encoding was known); a change of text ordering restyles the document.

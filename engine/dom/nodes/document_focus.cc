@@ -62,11 +62,11 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
   }
   if (!blocked && new_element != nullptr) {
     if (NodeNeedsStyleUpdate(new_element)) RunStyleUpdate();
-    // A contenteditable host whose style makes nothing editable (no editing root) is no region
-    // to edit in: the change is refused.
-    if (new_element->CanReceiveFocus() &&
-        DomServices::Current().html->IsEditingHost(*new_element) &&
-        new_element->EditingRoot() == nullptr) {
+    // A contenteditable host whose style makes nothing editable (no editing root), or one of a
+    // document without a frame to edit in, is no region to edit in: the change is refused.
+    const bool editing_host =
+        new_element->CanReceiveFocus() && DomServices::Current().html->IsEditingHost(*new_element);
+    if (editing_host && (frame() == nullptr || new_element->EditingRoot() == nullptr)) {
       blocked = true;
     } else if (new_element->CanReceiveFocus()) {
       set_focused_element(new_element);
@@ -92,6 +92,9 @@ bool Document::SetFocusedElement(Element* element, const FocusRequest& request) 
           blocked = focused_element_ != new_element;
         }
       }
+      // Editing begins in a host that kept the focus: the spell checker hears of it.
+      if (!blocked && editing_host)
+        DomServices::Current().editing->DidBeginEditingInHost(*new_element);
     }
   }
   // FIXME: the node observer cache and the page client hear of the change here once they exist.

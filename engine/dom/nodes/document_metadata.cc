@@ -79,12 +79,12 @@ bool UsesVisualOrdering(runtime_base::TextEncoding encoding) {
 
 void Document::SetViewportDescription(const ViewportDescription& description) {
   viewport_description_ = description;
-  ReportViewportDescription();
+  UpdateViewportDescription();
 }
 
 void Document::SetLegacyViewportDescription(const ViewportDescription& description) {
   legacy_viewport_description_ = description;
-  ReportViewportDescription();
+  UpdateViewportDescription();
 }
 
 ViewportDescription Document::EffectiveViewportDescription() const {
@@ -103,7 +103,7 @@ ViewportDescription Document::EffectiveViewportDescription() const {
   return effective;
 }
 
-void Document::ReportViewportDescription() {
+void Document::UpdateViewportDescription() {
   if (frame_ == nullptr) return;
   DomFrameHooks& frames = *DomServices::Current().frame;
   // Only the main frame's document sizes the page's viewport.
@@ -167,8 +167,11 @@ uint32_t Document::ThemeColor() {
 }
 
 void Document::ViewportDependentStylesChanged() {
-  if (!has_viewport_units_) return;
   DomStyleHooks& style = *DomServices::Current().style;
+  // Elements that choose by the viewport (an image's width-described candidates) hear of it at
+  // the next frame, whether or not any style uses viewport units.
+  style.QueueViewportListenerNotifications(*this);
+  if (!has_viewport_units_) return;
   // The active sheets first, so that the rules that use viewport units are the current ones.
   style.UpdateActiveStyle(style_engine_);
   style.ViewportUnitsChanged(*this);

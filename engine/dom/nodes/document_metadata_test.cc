@@ -226,15 +226,17 @@ TEST_F(DocumentMetadataTest, FrameOwnerPropertiesReachTheBodyAndTheView) {
   EXPECT_EQ(log_, DomLog{"a: scrolling 2"});
 }
 
-// Only documents whose styles use viewport units have them resolved again.
+// Only documents whose styles use viewport units have them resolved again; the viewport
+// listeners hear of every change.
 TEST_F(DocumentMetadataTest, AViewportChangeRestylesOnlyDocumentsWithViewportUnits) {
   TestFrame* frame = frames_.NewFrame("a");
   log_.clear();
   frame->document->ViewportDependentStylesChanged();
-  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(log_, DomLog{"style: viewport listeners"});
+  log_.clear();
   frame->document->set_has_viewport_units();
   frame->document->ViewportDependentStylesChanged();
-  EXPECT_EQ(log_, DomLog{"style: viewport units"});
+  EXPECT_EQ(log_, (DomLog{"style: viewport listeners", "style: viewport units"}));
 }
 
 // A base URL of a refused scheme keeps the previous base and tells the console why.

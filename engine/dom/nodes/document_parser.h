@@ -28,6 +28,9 @@ class DocumentParser {
   // The document drops the parser: it stops for good and lets go of the document.
   virtual void Detach() = 0;
   virtual void Trace(runtime_base::GcTracer* tracer) const = 0;
+  // Whether this is the XML parser (engine/dom/documents/xml_document_parser.h) rather than the
+  // markup parser.
+  virtual bool IsXmlDocumentParser() const { return false; }
 };
 
 }  // namespace engine

@@ -199,7 +199,7 @@ class Element : public ParentNode {
   void CommitAnimationUpdate(const ComputedStyle* style);
   // Whether a sibling's style may be handed to this element instead of resolving its own (see
   // the sharing lookup of the style layer, which also compares tags and attributes).
-  bool MayShareStyle() const;
+  bool QualifiesForStyleSharing() const;
   // The style kept without a layout node (null when none).
   ComputedStyle* NonAttachedStyle() const;
   // An element without a box whose kept style still stands for it (display: contents).

@@ -17,6 +17,7 @@ class EventDispatchRecord;
 class EventPath;
 class EventTarget;
 class ExecutionContext;
+class DragEvent;
 class FocusEvent;
 class MouseEvent;
 class Node;
@@ -27,6 +28,7 @@ class TouchEvent;
 EventDispatchRecord* CreateMouseEventDispatchRecord(MouseEvent* event);
 EventDispatchRecord* CreatePointerEventDispatchRecord(PointerEvent* event);
 EventDispatchRecord* CreateFocusEventDispatchRecord(FocusEvent* event);
+EventDispatchRecord* CreateDragEventDispatchRecord(DragEvent* event);
 EventDispatchRecord* CreateTouchEventDispatchRecord(TouchEvent* event);
 
 // IsDocumentLevelTarget, NodeNameOf and CountDocumentFeatureUse of

@@ -59,6 +59,7 @@ EventDispatchRecord* EventDispatchRecord::Create(Event* event) {
                      .create_mouse_record = &CreateMouseEventDispatchRecord,
                      .create_pointer_record = &CreatePointerEventDispatchRecord,
                      .create_focus_record = &CreateFocusEventDispatchRecord,
+                     .create_drag_record = &CreateDragEventDispatchRecord,
                      .create_touch_record = &CreateTouchEventDispatchRecord,
                      .is_document_level_target = &IsDocumentLevelTargetInTree,
                      .node_name_of = &NodeNameInTree,

@@ -25,6 +25,7 @@ class CountingContext final : public ExecutionContext {
 
 constexpr char kTextEventName[] = "TextEvent";
 constexpr char kInputEventName[] = "InputEvent";
+constexpr char kHashChangeEventName[] = "HashChangeEvent";
 
 // An event a higher layer's creator makes, known by its interface name.
 template <const char* kName>
@@ -46,14 +47,17 @@ class EventFactoryTest : public BindingTest {
       static_cast<CountingContext*>(owner)->counted.push_back(id);
     };
     SetScriptEngineStartupHooks(&hooks_);
-    // The text and input events are classes of a higher layer, which installs their creators;
-    // these stand for them here (the real ones are tested with the HTML layer).
+    // The text, input and hash-change events are classes of a higher layer, which installs their
+    // creators; these stand for them here (the real ones are tested with the HTML layer).
     previous_text_ = InstallEventCreator("textevent", &MakeInstalled<kTextEventName>);
     previous_input_ = InstallEventCreator("inputevent", &MakeInstalled<kInputEventName>);
+    previous_hash_change_ =
+        InstallEventCreator("hashchangeevent", &MakeInstalled<kHashChangeEventName>);
   }
   void TearDown() override {
     (void)InstallEventCreator("textevent", previous_text_);
     (void)InstallEventCreator("inputevent", previous_input_);
+    (void)InstallEventCreator("hashchangeevent", previous_hash_change_);
     SetScriptEngineStartupHooks(nullptr);
     BindingTest::TearDown();
     // The events made here, and what they own, go once the context is gone.
@@ -71,6 +75,7 @@ class EventFactoryTest : public BindingTest {
   ScriptEngineStartupHooks hooks_;
   EventCreator previous_text_ = nullptr;
   EventCreator previous_input_ = nullptr;
+  EventCreator previous_hash_change_ = nullptr;
 };
 
 TEST_F(EventFactoryTest, EveryNameMakesItsClassAndCountsItsFeature) {

@@ -63,6 +63,7 @@ KILN_DECLARE_DECLARED_MEMBER_TRACE(IntersectionNodeRecords);
 
 inline constexpr uint32_t kExtraConnectedFrameCountMask = 0x3FF;
 inline constexpr uint32_t kExtraHasExplicitTabIndex = 0x400;
+inline constexpr uint32_t kExtraStyleAffectedByEmpty = 0x800;
 inline constexpr uint32_t kExtraInCanvasFallbackContent = 0x1000;
 // Restyle flags, set by style resolution on a parent: its children (or their siblings) are
 // affected by focus, hover, active, drag or focus within; its children match first-child,

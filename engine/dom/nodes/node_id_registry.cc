@@ -9,7 +9,11 @@
 namespace engine {
 namespace {
 
-uint32_t g_node_id_counter = 0;
+// The last id handed out (0: none yet); only ever counts up.
+uint32_t& NodeIdCounter() {
+  static uint32_t counter = 0;
+  return counter;
+}
 
 // The weak processing of the id map, whose values are the weak side: every entry whose node did
 // not survive the marking becomes a deleted bucket (the table never shrinks here: no allocation
@@ -36,8 +40,8 @@ uint32_t NodeIdRegistry::IdForNode(Node* node) {
   if (const IdsByNode::Bucket* found = ids_.Find(node)) return found->value;
   // Note: ids above 0x7FFFFFFF would turn negative in signed id keys (and 0xFFFFFFFF is the
   // deleted key), so the counter stops there.
-  KILN_CHECK(g_node_id_counter < kMaxNodeId, "node ids are used up");
-  uint32_t id = ++g_node_id_counter;
+  KILN_CHECK(NodeIdCounter() < kMaxNodeId, "node ids are used up");
+  uint32_t id = ++NodeIdCounter();
   Bind(node, id);
   return id;
 }
@@ -74,7 +78,7 @@ void NodeIdRegistry::Trace(GcTracer* tracer) const {
   }
 }
 
-uint32_t NodeIdRegistry::CounterForTesting() { return g_node_id_counter; }
-void NodeIdRegistry::SetCounterForTesting(uint32_t value) { g_node_id_counter = value; }
+uint32_t NodeIdRegistry::CounterForTesting() { return NodeIdCounter(); }
+void NodeIdRegistry::SetCounterForTesting(uint32_t value) { NodeIdCounter() = value; }
 
 }  // namespace engine

@@ -220,6 +220,11 @@ Element* NodeScope::FindAnchor(const RefString& name) const {
 
 Element* NodeScope::AdjustedFocusedElement() const {
   Element* focused = document_ != nullptr ? document_->focused_element() : nullptr;
+  // With no focused element of its own, the document's focus may be in a frame below it: the
+  // element owning that frame's way up stands for it.
+  if (focused == nullptr && document_ != nullptr && document_->frame() != nullptr) {
+    focused = DomServices::Current().frame->FocusedFrameOwnerElement(document_->frame());
+  }
   // Up through the hosts of the shadow trees around the focused element, to this scope's tree.
   while (focused != nullptr && focused->scope() != this) {
     NodeScope* scope = focused->scope();

@@ -9,6 +9,7 @@
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/dom/events/mutation_event.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/nodes/child_list_change_collector.h"
 #include "engine/dom/nodes/child_removal_tracker.h"
 #include "engine/dom/nodes/connected_subframe_counts.h"
@@ -579,6 +580,31 @@ void ParentNode::RemoveChildren(int32_t flag) {
 
 // Children changed. -------------------------------------------------------------------------------
 
+namespace {
+
+// The restyle a change of `parent`'s children leaves besides the inserted nodes' and the
+// siblings': the parent's subtree when a rule matched it by being empty, else the subtree of the
+// nearest ancestor that draws a first letter from the text below it.
+void RestyleForChangedChildren(ParentNode& parent) {
+  if (!parent.IsConnected()) return;
+  if (NodeExtraData* extra = parent.ExtraData();
+      parent.IsElementNode() && extra != nullptr && extra->HasFlag(kExtraStyleAffectedByEmpty)) {
+    // Rules that name the element as empty may style its descendants too.
+    parent.MarkForStyleRecalc(kNodeSubtreeStyleChange, "emptiness changed");
+    return;
+  }
+  DomStyleHooks& style = *DomServices::Current().style;
+  for (Node* node = &parent; node != nullptr && node->IsElementNode(); node = node->parentNode()) {
+    ComputedStyle* own = static_cast<Element*>(node)->CurrentComputedStyle();
+    if (own != nullptr && style.StyleHasFirstLetter(own)) {
+      node->MarkForStyleRecalc(kNodeSubtreeStyleChange, "first letter source changed");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 void ParentNode::ChildrenChanged(const ChildrenChangeRecord& change) {
   Document* document = this->document();
   if (document != nullptr) {
@@ -613,10 +639,10 @@ void ParentNode::ChildrenChanged(const ChildrenChangeRecord& change) {
                                 static_cast<Element*>(change.changed_node), change.sibling_before,
                                 change.sibling_after);
   }
-  // Style invalidation is coarse: an inserted or removed child can change what matches any child
-  // (structural pseudo-classes, sibling combinators), so the whole subtree is restyled.
-  // FIXME: targeted invalidation by the rules' features replaces this once it exists.
-  MarkForStyleRecalc(kNodeSubtreeStyleChange, "children changed");
+  // The inserted nodes carry their own restyle mark and the siblings whose positional rules
+  // change were found above; what is left is this node's own style, when a rule matched it by
+  // being empty, and the first letter an ancestor draws from the first text below it.
+  RestyleForChangedChildren(*this);
 }
 
 // Parser variants. --------------------------------------------------------------------------------

@@ -62,6 +62,7 @@ MarkupDocumentParser* CreateMarkupDocumentParserForDocument(Document* document,
 
 // The markup parser is the only document parser there is.
 MarkupDocumentParser* Document::parser() const {
+  if (parser_ == nullptr || parser_->IsXmlDocumentParser()) return nullptr;
   return static_cast<MarkupDocumentParser*>(parser_);
 }
 
@@ -442,6 +443,12 @@ void MarkupDocumentParser::NotifyScriptLoaded(void* script) {
 }
 
 void MarkupDocumentParser::ExecuteScriptsWaitingForResources() {
+  if (IsStopped()) return;
+  // A deferred script that waited for the sheets may run now, and the parser end after it.
+  if (state_ == kParserStopping) {
+    AttemptToRunDeferredScriptsAndEnd();
+    return;
+  }
   waiting_for_style_sheets_ = false;
   if (script_runner_) script_runner_->ExecuteScriptsWaitingForResources();
   if (!IsPaused()) ResumeParsingAfterPause();
@@ -483,17 +490,23 @@ void MarkupDocumentParser::Detach() {
 // scripts that waited for its style sheets, through these
 // (engine/dom/nodes/document_hooks.h).
 [[maybe_unused]] const bool kParserDocumentHooksFilledIn = [] {
-  SetDocumentHooks(
-      {.parser_tasks_paused =
-           [](Document& document, bool paused) {
-             if (paused) {
-               document.parser()->PauseScheduledTasks();
-             } else {
-               document.parser()->UnpauseScheduledTasks();
-             }
-           },
-       .execute_scripts_waiting_for_resources =
-           [](Document& document) { document.parser()->ExecuteScriptsWaitingForResources(); }});
+  SetDocumentHooks({.parser_tasks_paused =
+                        [](Document& document, bool paused) {
+                          // The XML parser has no scheduled work and no scripts of its own.
+                          MarkupDocumentParser* parser = document.parser();
+                          if (parser == nullptr) return;
+                          if (paused) {
+                            parser->PauseScheduledTasks();
+                          } else {
+                            parser->UnpauseScheduledTasks();
+                          }
+                        },
+                    .execute_scripts_waiting_for_resources =
+                        [](Document& document) {
+                          if (MarkupDocumentParser* parser = document.parser()) {
+                            parser->ExecuteScriptsWaitingForResources();
+                          }
+                        }});
   return true;
 }();
 

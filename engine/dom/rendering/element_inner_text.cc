@@ -1,6 +1,6 @@
 // The element's rendered text (innerText): its text as the layout shows it, white space collapsed
-// as each text's style collapses it, line breaks where boxes are block-level and at line-break
-// elements.
+// as each text's style collapses it, line breaks where boxes are block-level, at line-break
+// elements and after table rows, and a tab between the cells of a row.
 
 #include <stdint.h>
 
@@ -9,6 +9,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/names/qualified_name.h"
 #include "engine/dom/nodes/character_data.h"
@@ -55,6 +56,13 @@ class RenderedTextBuilder {
     out_.push_back(u'\n');
     at_line_start_ = true;
   }
+  // The tab that stands between two table cells: it is content, so spaces around it go.
+  void AddTab() {
+    FlushBreaks();
+    pending_space_ = false;
+    out_.push_back(u'\t');
+    at_line_start_ = true;
+  }
   void RequireLineBreaks(int32_t count) {
     // What follows starts a line: its leading spaces go too.
     pending_space_ = false;
@@ -91,6 +99,26 @@ bool IsHtmlElementNamed(const Node* node, const char* local_name) {
 
 int32_t BreaksAround(const Node* node) { return IsHtmlElementNamed(node, "p") ? 2 : 1; }
 
+// The display kinds of table rows and cells (DomStyleHooks::DisplayOf).
+constexpr int32_t kTableRowDisplay = 9;
+constexpr int32_t kTableCellDisplay = 12;
+
+int32_t DisplayOfBox(const Node* node) {
+  LayoutNode* box = node->IsElementNode() ? node->GetLayoutNode() : nullptr;
+  if (box == nullptr) return -1;
+  return DomServices::Current().style->DisplayOf(
+      DomServices::Current().layout->StyleOfLayoutNode(box));
+}
+
+// Whether a table cell box comes after `cell` among its flat-tree siblings: then a tab ends it.
+bool HasLaterCell(const Node* cell) {
+  for (const Node* next = FlatTreeSibling(cell, kFlatTreeNext); next != nullptr;
+       next = FlatTreeSibling(next, kFlatTreeNext)) {
+    if (DisplayOfBox(next) == kTableCellDisplay) return true;
+  }
+  return false;
+}
+
 // The rendered text of what lies inside `element` (its own box adds no breaks).
 std::u16string RenderedTextInside(const Element& element) {
   DomLayoutHooks& layout = *DomServices::Current().layout;
@@ -117,7 +145,9 @@ std::u16string RenderedTextInside(const Element& element) {
       } else {
         descend = true;
         // Paragraphs stand apart by a blank line; other block-level boxes by a line break.
-        if (layout.IsBlockLevelLayoutNode(box)) out.RequireLineBreaks(BreaksAround(node));
+        if (layout.IsBlockLevelLayoutNode(box) && DisplayOfBox(node) != kTableCellDisplay) {
+          out.RequireLineBreaks(BreaksAround(node));
+        }
       }
     }
     const Node* first = descend ? FlatTreeFirstChild(node) : nullptr;
@@ -128,9 +158,18 @@ std::u16string RenderedTextInside(const Element& element) {
     // Leaving nodes upwards: a block-level box ends its lines behind it too.
     const Node* next = nullptr;
     while (node != nullptr && node != &element) {
+      // A table row ends its line; a cell (a block container, but no block-level box) with
+      // another after it in its row is followed by a tab.
+      const int32_t display = DisplayOfBox(node);
       if (node->IsElementNode() && node->GetLayoutNode() != nullptr &&
-          !IsHtmlElementNamed(node, "br") && layout.IsBlockLevelLayoutNode(node->GetLayoutNode())) {
+          !IsHtmlElementNamed(node, "br") && display != kTableCellDisplay &&
+          layout.IsBlockLevelLayoutNode(node->GetLayoutNode())) {
         out.RequireLineBreaks(BreaksAround(node));
+      }
+      if (display == kTableRowDisplay) {
+        out.RequireLineBreaks(1);
+      } else if (display == kTableCellDisplay && HasLaterCell(node)) {
+        out.AddTab();
       }
       next = FlatTreeSibling(node, kFlatTreeNext);
       if (next != nullptr) break;

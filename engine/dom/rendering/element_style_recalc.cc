@@ -240,7 +240,7 @@ class StyleRecalcWalk {
       auto* element = static_cast<Element*>(child);
       // A sibling restyled in this walk has a current style too; the lookup decides whether it
       // can be handed over.
-      if (element->StyleChangeType() == 0 && element->MayShareStyle()) {
+      if (element->StyleChangeType() == 0 && element->QualifiesForStyleSharing()) {
         style_.OfferSharingCandidate(*element);
       }
       frame.child = child->previousSibling();
@@ -295,7 +295,7 @@ void Element::StoreNonAttachedStyle(ComputedStyle* style) {
   static_cast<ElementExtraData*>(EnsureExtraData())->SetNonAttachedStyle(style);
 }
 
-bool Element::MayShareStyle() const {
+bool Element::QualifiesForStyleSharing() const {
   // FIXME: other styled elements (vector graphics) share once their classes join the check.
   if (!IsHtmlElement()) return false;
   Node* parent = parentNode();
@@ -333,8 +333,11 @@ bool Element::MayShareStyle() const {
   // An element with animations or transitions (running, pending or counted) styles itself:
   // its animated values and its animation update are its own.
   if (HasAnimationRecord()) return false;
-  // FIXME: the target and full-screen elements keep an element from sharing once the document
-  // knows them.
+  // The document's target (:target) and the element shown full-screen match rules by being
+  // that element, which a sibling with the same tag and attributes is not.
+  Document* document = this->document();
+  if (document != nullptr && document->target_element() == this) return false;
+  if (IsFullScreenElement()) return false;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "base/check/check.h"
 #include "base/process/random_bytes.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/dom/documents/xml_document_builder.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/character_data.h"
 #include "engine/dom/nodes/child_list_change_collector.h"
@@ -185,8 +186,17 @@ Element* CreateBodyContext(Document* document) {
   return document->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("body")).get());
 }
 
-// XML fragments: the engine has no XML parser, so XML markup never parses here.
-DocumentFragment* ParseXmlFragment(Document*, Element*, const RefString&) { return nullptr; }
+// `markup` parsed as XML children of `context` (null: of no element); null when it is not a
+// well-formed fragment.
+DocumentFragment* ParseXmlFragment(Document* document, Element* context, const RefString& markup) {
+  DocumentFragment* fragment = document->CreateDocumentFragment();
+  std::u16string text;
+  text.reserve(markup.Length());
+  for (uint32_t i = 0; i < markup.Length(); ++i) text.push_back(markup[i]);
+  std::string error;
+  if (!BuildXmlFragment(fragment, context, text, &error)) return nullptr;
+  return fragment;
+}
 
 }  // namespace
 

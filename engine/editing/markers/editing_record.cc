@@ -12,6 +12,7 @@ namespace {
 
 // Whether the calling thread's new documents get a record.
 thread_local bool t_making_records = false;
+thread_local EditingBeganNotifier t_editing_began = nullptr;
 
 // The node tree's editing hooks: one record per document, and the script selection objects of
 // tree scopes, made while they are on.
@@ -26,6 +27,9 @@ class EditingRecordHooks final : public DomEditingHooks {
   }
   void EditingRecordDidLayout(EditingRecord* record) override { record->DidLayout(); }
   void ClearEditingRecord(EditingRecord* record) override { record->Clear(); }
+  void DidBeginEditingInHost(Element& host) override {
+    if (t_editing_began != nullptr) t_editing_began(host);
+  }
   WrappableObject* CreateSelection(NodeScope& scope) override {
     if (!t_making_records) return nullptr;
     return CreateScriptSelection(scope);
@@ -47,6 +51,8 @@ void InstallEditingRecords() {
   DomServices::Current().editing = &g_editing_record_hooks;
   SetMarkersUnderWordsRemover(&RemoveMarkersOfDocumentUnderWords);
 }
+
+void SetEditingBeganNotifier(EditingBeganNotifier notifier) { t_editing_began = notifier; }
 
 void UninstallEditingRecords() {
   // Note: the hooks stay installed, making no more records: documents that hold one still trace,

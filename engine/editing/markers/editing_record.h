@@ -38,6 +38,11 @@ class EditingRecord final {
 void InstallEditingRecords();
 void UninstallEditingRecords();
 
+// What the hooks tell when an editing host took the focus (installed by the layer that owns the
+// spell checker; null: nobody hears).
+using EditingBeganNotifier = void (*)(Element& host);
+void SetEditingBeganNotifier(EditingBeganNotifier notifier);
+
 }  // namespace engine
 
 #endif  // ENGINE_EDITING_MARKERS_EDITING_RECORD_H_

@@ -122,6 +122,16 @@ EventTarget* FrameEventHandler::CaptureOrTarget(Node* target) const {
 }
 
 InputEventResult FrameEventHandler::HandleMouseInput(const runtime_base::NativeMouseInput& event) {
+  // A drag running inside the page: moves go over the targets, the release drops and ends it
+  // (and then ends the press as any release does).
+  if (mouse_.page_drag_running()) {
+    if (event.header.kind == runtime_base::kInputPointerMove) return UpdateDragTarget(event);
+    if (event.header.kind == runtime_base::kInputButtonUp) {
+      mouse_.set_page_drag_running(false);
+      (void)PerformDrop(event);
+      EndDragSource(event);
+    }
+  }
   switch (event.header.kind) {
     case runtime_base::kInputButtonDown:
       return HandleMousePressEvent(event);

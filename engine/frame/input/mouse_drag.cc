@@ -6,15 +6,19 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/dom/events/drag_event.h"
 #include "engine/dom/events/pointer_event.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/dom/nodes/node_inertness.h"
 #include "engine/dom/shadow/flat_tree.h"
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/drag_data_hooks.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/mouse_input_handler.h"
 #include "engine/frame/page.h"
@@ -76,7 +80,33 @@ InProcessFrame* ContentFrameOfDragTarget(Node* node) {
   return static_cast<InProcessFrame*>(child);
 }
 
+DragDataHooks& MutableDragDataHooks() {
+  static DragDataHooks hooks;
+  return hooks;
+}
+
+// Access modes of the drag's data transfer.
+constexpr int32_t kTransferNoAccess = 0;
+constexpr int32_t kTransferImageWritable = 1;
+constexpr int32_t kTransferWritable = 2;
+constexpr int32_t kTransferTypesReadable = 3;
+constexpr int32_t kTransferReadable = 4;
+
 }  // namespace
+
+void SetDragDataHooks(const DragDataHooks& hooks) { MutableDragDataHooks() = hooks; }
+const DragDataHooks& GetDragDataHooks() { return MutableDragDataHooks(); }
+
+void MouseInputHandler::RevokeDragDataAccess() {
+  drag_data_access_ = kDragDataNoAccess;
+  const DragDataHooks& hooks = GetDragDataHooks();
+  if (drag_data_transfer_ == nullptr || hooks.set_access_mode == nullptr) return;
+  const int32_t mode = hooks.access_mode(drag_data_transfer_);
+  if (mode == kTransferImageWritable || mode == kTransferWritable) {
+    hooks.clear_drag_image(drag_data_transfer_);
+  }
+  hooks.set_access_mode(drag_data_transfer_, kTransferNoAccess);
+}
 
 InputEventResult MouseInputHandler::HandlePressedMove(const MouseEventHitRecord& record) {
   if (record.event.button != runtime_base::kMouseButtonLeft) SetFlags(kMousePressed, false);
@@ -136,17 +166,30 @@ bool MouseInputHandler::PastDragThreshold(int32_t x, int32_t y) const {
 
 bool MouseInputHandler::StartDragIfAllowed(const MouseEventHitRecord& record) {
   RevokeDragDataAccess();
-  // FIXME: the drag's data transfer (its items, effects and image) comes from the editing layer
-  // through a contract of the frame layer; until then the drag carries its access mode alone.
+  // The drag's data transfer: writable over a new data object, filled with what the source
+  // carries (a link's address and text) before dragstart lets the page add its own.
+  const DragDataHooks& hooks = GetDragDataHooks();
+  drag_data_transfer_ = hooks.create != nullptr ? hooks.create() : nullptr;
+  HeapWriteBarrier(frame_, drag_data_transfer_);
+  if (drag_data_transfer_ != nullptr) hooks.fill_for_source(drag_data_transfer_, drag_source_);
   drag_data_access_ = kDragDataWritable;
   SetFlags(kMouseMayStartDrag, false);
   const bool allowed =
       DispatchDragSourceEvent(DragType("dragstart"), mouse_down_event_) == kInputNotHandled &&
       drag_source_ != nullptr && drag_source_->IsConnected();
   drag_data_access_ = kDragDataReadOnly;
+  if (drag_data_transfer_ != nullptr) {
+    hooks.set_access_mode(drag_data_transfer_, kTransferImageWritable);
+  }
   if (!allowed) return false;
-  // The page's drag controller runs the drag from here: in a page with no platform drag loop the
-  // embedder's drag updates (UpdateDragTarget, PerformDrop, EndDragSource) carry it on.
+  // The page's drag controller runs the drag from here. With no platform drag loop, the mouse
+  // input of the top in-process frame carries it on (UpdateDragTarget for moves, PerformDrop and
+  // EndDragSource on the release); an embedder's own drag updates call the same.
+  InProcessFrame* top = frame_;
+  for (Frame* f = frame_->Parent(); f != nullptr && f->IsInProcess(); f = f->Parent()) {
+    top = static_cast<InProcessFrame*>(f);
+  }
+  top->event_handler().mouse().set_page_drag_running(true);
   return true;
 }
 
@@ -159,16 +202,21 @@ void MouseInputHandler::EndDragSource(const runtime_base::NativeMouseInput& even
 
 InputEventResult MouseInputHandler::DispatchDragSourceEvent(
     const RefString& type, const runtime_base::NativeMouseInput& event) {
-  return DispatchDragEvent(type, drag_source_, event);
+  return DispatchDragEvent(type, drag_source_, event, drag_data_transfer_);
 }
 
 InputEventResult MouseInputHandler::DispatchDragEvent(const RefString& type, Node* target,
-                                                      const runtime_base::NativeMouseInput& event) {
+                                                      const runtime_base::NativeMouseInput& event,
+                                                      WrappableObject* data_transfer) {
   if (frame_->view() == nullptr || target == nullptr) return kInputNotHandled;
-  // FIXME: a DragEvent with the drag's data transfer (and dragleave and dragend not cancelable)
-  // once the drag event class exists; until then listeners get a mouse event of the drag type.
-  return InputEventResultOfDispatch(target->DispatchMouseEvent(
-      PlatformMouseEvent(event), InternedString(type), 0, nullptr, RefString()));
+  // A node a modal element made inert takes no drag either.
+  if (IsInertForInteraction(*target)) return kInputNotHandled;
+  Document* document = target->document();
+  EventTarget* window =
+      document != nullptr ? DomServices::Current().html->WindowOf(*document) : nullptr;
+  DragEvent* drag = DragEvent::CreateFromPlatformEvent(type, window, event, data_transfer);
+  drag->SetTrusted();
+  return InputEventResultOfDispatch(target->DispatchTrustedEvent(drag));
 }
 
 bool FrameEventHandler::HandleLongPressDragStart(const TargetedGestureEvent& gesture) {
@@ -189,6 +237,26 @@ MouseInputHandler& SourceHandlerFor(InProcessFrame* frame) {
   return frame->event_handler().mouse();
 }
 
+// A drag event at a target of the drag in `frame`: it carries the drag's data transfer, whose
+// types alone may be read while the drag passes over (`mode` 3) and its data on the drop (4);
+// the transfer's access mode comes back afterwards.
+InputEventResult DispatchAtDragTarget(InProcessFrame* frame, const RefString& type, Node* target,
+                                      const runtime_base::NativeMouseInput& event, int32_t mode) {
+  WrappableObject* transfer = SourceHandlerFor(frame).drag_data_transfer();
+  const DragDataHooks& hooks = GetDragDataHooks();
+  int32_t before = kTransferNoAccess;
+  if (transfer != nullptr) {
+    before = hooks.access_mode(transfer);
+    // A drag whose access was withdrawn (it ended) gives its data to no one.
+    if (before == kTransferNoAccess) transfer = nullptr;
+  }
+  if (transfer != nullptr) hooks.set_access_mode(transfer, mode);
+  InputEventResult result =
+      frame->event_handler().mouse().DispatchDragEvent(type, target, event, transfer);
+  if (transfer != nullptr) hooks.set_access_mode(transfer, before);
+  return result;
+}
+
 }  // namespace
 
 InputEventResult FrameEventHandler::UpdateDragTarget(const runtime_base::NativeMouseInput& event) {
@@ -205,13 +273,15 @@ InputEventResult FrameEventHandler::UpdateDragTarget(const runtime_base::NativeM
       if (source.drag_source() != nullptr) {
         (void)source.DispatchDragSourceEvent(DragType("drag"), event);
       }
-      result = mouse_.DispatchDragEvent(DragType("dragenter"), new_target, event);
+      result = DispatchAtDragTarget(frame_, DragType("dragenter"), new_target, event,
+                                    kTransferTypesReadable);
     }
     if (InProcessFrame* old_child = ContentFrameOfDragTarget(drag_target_)) {
       // The old frame's own target gets its dragleave from there.
       result = old_child->event_handler().UpdateDragTarget(event);
     } else if (drag_target_ != nullptr && !drag_target_->IsFrameOwnerElement()) {
-      (void)mouse_.DispatchDragEvent(DragType("dragleave"), drag_target_, event);
+      (void)DispatchAtDragTarget(frame_, DragType("dragleave"), drag_target_, event,
+                                 kTransferTypesReadable);
     }
     if (new_target != nullptr) drag_target_entered_ = true;
   } else if (new_target != nullptr) {
@@ -222,7 +292,8 @@ InputEventResult FrameEventHandler::UpdateDragTarget(const runtime_base::NativeM
       if (!drag_target_entered_ && source.drag_source() != nullptr) {
         (void)source.DispatchDragSourceEvent(DragType("drag"), event);
       }
-      result = mouse_.DispatchDragEvent(DragType("dragover"), new_target, event);
+      result = DispatchAtDragTarget(frame_, DragType("dragover"), new_target, event,
+                                    kTransferTypesReadable);
       drag_target_entered_ = false;
     }
   }
@@ -239,7 +310,8 @@ void FrameEventHandler::CancelDrop(const runtime_base::NativeMouseInput& event) 
     if (source.drag_source() != nullptr) {
       (void)source.DispatchDragSourceEvent(DragType("drag"), event);
     }
-    (void)mouse_.DispatchDragEvent(DragType("dragleave"), drag_target_, event);
+    (void)DispatchAtDragTarget(frame_, DragType("dragleave"), drag_target_, event,
+                               kTransferTypesReadable);
   }
   if (frame_->page() != nullptr) frame_->page()->autoscroll_controller().Stop();
   drag_target_ = nullptr;
@@ -252,7 +324,7 @@ InputEventResult FrameEventHandler::PerformDrop(const runtime_base::NativeMouseI
   if (InProcessFrame* child = ContentFrameOfDragTarget(drag_target_)) {
     result = child->event_handler().PerformDrop(event);
   } else if (drag_target_ != nullptr && !drag_target_->IsFrameOwnerElement()) {
-    result = mouse_.DispatchDragEvent(DragType("drop"), drag_target_, event);
+    result = DispatchAtDragTarget(frame_, DragType("drop"), drag_target_, event, kTransferReadable);
   }
   if (frame_->page() != nullptr) frame_->page()->autoscroll_controller().Stop();
   drag_target_ = nullptr;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/trace/trace_scope.h"
+#include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/input_device_capabilities.h"
 #include "engine/dom/events/pointer_event.h"
@@ -97,6 +98,7 @@ MouseInputHandler::MouseInputHandler(InProcessFrame* frame) : frame_(frame) {
 
 void MouseInputHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(drag_source_);
+  tracer->TraceMember(drag_data_transfer_);
   tracer->TraceMember(node_under_mouse_);
   tracer->TraceMember(press_node_);
   tracer->TraceMember(click_element_);
@@ -106,6 +108,8 @@ void MouseInputHandler::Trace(runtime_base::GcTracer* tracer) const {
 void MouseInputHandler::Clear() {
   drag_source_ = nullptr;
   drag_data_access_ = kDragDataNoAccess;
+  drag_data_transfer_ = nullptr;
+  page_drag_running_ = false;
   node_under_mouse_ = nullptr;
   node_under_mouse_region_ = RefString();
   last_known_x_ = last_known_y_ = 0;

@@ -30,6 +30,7 @@ class EventTarget;
 class InputDeviceCapabilities;
 class InProcessFrame;
 class Node;
+class WrappableObject;
 
 inline constexpr uint32_t kMouseNoKnownPosition = 0x1;
 inline constexpr uint32_t kMousePressed = 0x2;
@@ -214,11 +215,20 @@ class MouseInputHandler final : public TreeChangeObserver {
   void EndDragSource(const runtime_base::NativeMouseInput& event);
   InputEventResult DispatchDragSourceEvent(const RefString& type,
                                            const runtime_base::NativeMouseInput& event);
+  // A drag event of `type` at `target` carrying `data_transfer` (may be null).
   InputEventResult DispatchDragEvent(const RefString& type, Node* target,
-                                     const runtime_base::NativeMouseInput& event);
-  void RevokeDragDataAccess() { drag_data_access_ = kDragDataNoAccess; }
+                                     const runtime_base::NativeMouseInput& event,
+                                     WrappableObject* data_transfer);
+  // Withdraws the drag's data access (and its drag image while one could still be set).
+  void RevokeDragDataAccess();
   void ClearDragState() { drag_source_ = nullptr; }
   Node* drag_source() const { return drag_source_; }
+  // Whether a drag this frame tree started runs inside the page (no platform drag loop took it):
+  // kept by the top in-process frame's handler, whose mouse input then moves and drops it.
+  bool page_drag_running() const { return page_drag_running_; }
+  void set_page_drag_running(bool running) { page_drag_running_ = running; }
+  // The drag's data transfer (null before a drag or without the editing layer).
+  WrappableObject* drag_data_transfer() const { return drag_data_transfer_; }
   // The drag's data access: writable (2) while dragstart runs, read-only (1) afterwards, none (0)
   // once withdrawn.
   static constexpr int32_t kDragDataNoAccess = 0;
@@ -229,6 +239,8 @@ class MouseInputHandler final : public TreeChangeObserver {
  private:
   Node* drag_source_ = nullptr;
   int32_t drag_data_access_ = kDragDataNoAccess;
+  WrappableObject* drag_data_transfer_ = nullptr;
+  bool page_drag_running_ = false;
 };
 
 }  // namespace engine

@@ -552,55 +552,73 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
     if (client_ != nullptr) client_->DidCreateIsolatedWorldContext(context, world_id);
   };
   std::weak_ptr<bool> alive = alive_;
-  frame_->set_script_response_fetcher([this, alive](const std::string& url,
-                                                    runtime_base::FetchCorsMode mode,
-                                                    ScriptResponseCallback done) {
+  frame_->set_resource_response_fetcher([this, alive](const std::string& url,
+                                                      runtime_base::FetchCorsMode mode,
+                                                      ResourceResponseCallback done) {
     uint64_t serial = commit_serial_;
     uint32_t request_identifier = ++last_request_identifier_;
-    std::function<void(bool, std::string, runtime_base::FetchResponseType)> answer =
-        [this, alive, serial, request_identifier, url, done = std::move(done)](
-            bool loaded, std::string bytes, runtime_base::FetchResponseType type) mutable {
+    std::function<void(bool, std::string, runtime_base::FetchResponseType,
+                       const runtime_base::FetchResponseFacts&)>
+        answer = [this, alive, serial, request_identifier, url, done = std::move(done)](
+                     bool loaded, std::string bytes, runtime_base::FetchResponseType type,
+                     const runtime_base::FetchResponseFacts& facts) mutable {
           // A failed load is kept in the page's console for its inspectors; the page's client hears
           // of it from whoever asked for the resource, if at all.
           FrameMessageConsole* console = !loaded && !alive.expired() && frame_->window() != nullptr
                                              ? frame_->window()->FrameConsole()
                                              : nullptr;
           if (console != nullptr) console->ReportLoadFailure(request_identifier, false, {}, url);
+          FetchedResponseFacts known;
+          known.status_code = facts.status_code;
+          known.charset = facts.charset;
           // Always on a task of its own: the parser is not re-entered from inside its fetch.
           base::GetCurrentTaskRunner()->PostTask(
               KILN_FROM_HERE,
               base::BindOnce(
                   [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
-                     ScriptResponseCallback done, bool loaded, std::string bytes,
-                     runtime_base::FetchResponseType type) {
+                     ResourceResponseCallback done, bool loaded, std::string bytes,
+                     runtime_base::FetchResponseType type, FetchedResponseFacts known) {
                     if (alive.expired() || frame->commit_serial_ != serial) return;
-                    done(loaded, bytes, type);
+                    done(loaded, bytes, type, known);
                   },
-                  this, alive, serial, std::move(done), loaded, std::move(bytes), type));
+                  this, alive, serial, std::move(done), loaded, std::move(bytes), type,
+                  std::move(known)));
         };
-    if (client_ == nullptr) return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
+    if (client_ == nullptr) {
+      return answer(false, {}, runtime_base::FetchResponseType::kOpaque,
+                    runtime_base::FetchResponseFacts());
+    }
     // An inspected page's tool sees the fetch leave and end, with what the client knows of the
     // response, and may hold it back.
     if (FrameFetchObserver* observer = GetFrameFetchObserver()) {
       if (!observer->WillFetch(frame_.Get(), request_identifier, url)) {
         observer->DidFetch(frame_.Get(), request_identifier, url, false, {},
                            runtime_base::FetchResponseFacts());
-        return answer(false, {}, runtime_base::FetchResponseType::kOpaque);
+        return answer(false, {}, runtime_base::FetchResponseType::kOpaque,
+                      runtime_base::FetchResponseFacts());
       }
-      client_->FetchResourceWithFacts(
-          url, mode,
-          [frame = frame_.Get(), alive, request_identifier, url, answer = std::move(answer)](
-              bool loaded, std::string bytes, runtime_base::FetchResponseType type,
-              runtime_base::FetchResponseFacts facts) mutable {
-            FrameFetchObserver* observer = GetFrameFetchObserver();
-            if (observer != nullptr && !alive.expired()) {
-              observer->DidFetch(frame, request_identifier, url, loaded, bytes, facts);
-            }
-            answer(loaded, std::move(bytes), type);
-          });
-      return;
     }
-    client_->FetchResource(url, mode, std::move(answer));
+    client_->FetchResourceWithFacts(
+        url, mode,
+        [frame = frame_.Get(), alive, request_identifier, url, answer = std::move(answer)](
+            bool loaded, std::string bytes, runtime_base::FetchResponseType type,
+            runtime_base::FetchResponseFacts facts) mutable {
+          FrameFetchObserver* observer = GetFrameFetchObserver();
+          if (observer != nullptr && !alive.expired()) {
+            observer->DidFetch(frame, request_identifier, url, loaded, bytes, facts);
+          }
+          answer(loaded, std::move(bytes), type, facts);
+        });
+  });
+  // Scripts take the bytes and the response's type alone.
+  frame_->set_script_response_fetcher([this](const std::string& url,
+                                             runtime_base::FetchCorsMode mode,
+                                             ScriptResponseCallback done) {
+    frame_->resource_response_fetcher()(
+        url, mode,
+        [done = std::move(done)](bool ok, const std::string& bytes,
+                                 runtime_base::FetchResponseType type,
+                                 const FetchedResponseFacts&) { done(ok, bytes, type); });
   });
   // Other fetches (font files) ask for no CORS and take the bytes alone.
   frame_->set_script_fetcher([this](const std::string& url, ScriptFetchCallback done) {
@@ -650,6 +668,7 @@ EnginePageFrame::~EnginePageFrame() {
   frame_->client().ping = nullptr;
   frame_->set_script_fetcher(nullptr);
   frame_->set_script_response_fetcher(nullptr);
+  frame_->set_resource_response_fetcher(nullptr);
   if (parent_ == nullptr && frame_->page() != nullptr) frame_->page()->set_client(nullptr);
   frame_->Detach();
   PageFrames().erase(frame_.Get());

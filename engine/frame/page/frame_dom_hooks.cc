@@ -316,6 +316,7 @@ class FrameDomHooks final : public DomFrameHooks {
     }
     out->standard_font_family = RefStringToUtf8(settings->StandardFontFamily());
     out->text_zoom_factor = frame->text_zoom_factor();
+    out->downloadable_fonts_enabled = settings->DownloadableFontsEnabled();
     for (const RefString* text :
          {&settings->TextTrackBackgroundColor(), &settings->TextTrackFontFamily(),
           &settings->TextTrackFontStyle(), &settings->TextTrackFontVariant(),
@@ -441,6 +442,21 @@ class FrameDomHooks final : public DomFrameHooks {
     if (frame == nullptr || frame->parent() != nullptr) return;
     if (PageClient* client = ClientOf(frame))
       client->DidChangeViewportDescription(frame, description);
+  }
+
+  Element* FocusedFrameOwnerElement(InProcessFrame* frame) override {
+    Page* page = frame != nullptr ? frame->page() : nullptr;
+    if (page == nullptr) return nullptr;
+    InProcessFrame* focused = page->focus_controller().focused_frame();
+    if (focused == nullptr || focused->is_detached()) return nullptr;
+    // Up from the focused frame to the child of `frame` on its way, whose owner is in the
+    // document of `frame`.
+    for (Frame* child = focused; child != nullptr; child = child->Parent()) {
+      if (child->Parent() != frame) continue;
+      FrameOwner* owner = child->owner();
+      return owner != nullptr && owner->IsElement() ? owner->OwnerElement() : nullptr;
+    }
+    return nullptr;
   }
 
   // Keys and pointers: through the frame's event handler and its page's focus controller.

@@ -678,6 +678,17 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
                             std::move(done)));
   }
 
+  void FetchResourceResponse(Document& document, const std::string& url,
+                             runtime_base::FetchCorsMode mode,
+                             ResourceResponseCallback done) override {
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame != nullptr && frame->resource_response_fetcher()) {
+      frame->resource_response_fetcher()(url, mode, std::move(done));
+      return;
+    }
+    HtmlFrameHooks::FetchResourceResponse(document, url, mode, std::move(done));
+  }
+
  private:
   // The window's frame while it is on a page, else null.
   static InProcessFrame* FrameOnPage(const WindowObject& window) {

@@ -1,7 +1,11 @@
 #include "engine/frame/page/frame_style_sheets.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "base/callback/bind.h"
+#include "base/tasks/task_runner_handle.h"
 #include "engine/css/rules/style_sheet_resource.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
@@ -22,27 +26,66 @@ class FrameStyleSheetFetcher final : public StyleSheetFetcher {
     auto* resource = MakeGarbageCollected<StyleSheetResource>(request.url, request.url_text);
     resource->MarkPending();
     // The fetch keeps the resource until it answers; the frame's fetcher answers on a task of
-    // its own, never inside this call.
-    // FIXME: the frame's fetcher hands on no response headers, so the response's charset and
-    // MIME type are not known here: every sheet is read as UTF-8, whatever its type.
+    // its own, never inside this call. The bytes are decoded by the charset the response names
+    // (or a byte-order mark, or the sheet's own @charset rule), else by the request's.
     bool keep_body = !request.integrity.IsNull() && !request.integrity.IsEmpty();
     if (keep_body) resource->set_integrity(request.integrity);
-    frame->script_response_fetcher()(
-        request.url.text(), request.cors_mode,
-        [resource = GcRootHandle<StyleSheetResource>(resource), keep_body](
-            bool ok, const std::string& bytes, runtime_base::FetchResponseType type) {
-          RefString text;
-          MakeRefStringFromUtf8(&text, bytes.data(), bytes.size());
-          StyleSheetResource* sheet = resource.Get();
-          sheet->set_response_type(type);
-          if (keep_body) sheet->set_body(bytes);
-          sheet->Finish(ok ? StyleSheetResource::kLoaded : StyleSheetResource::kLoadError, text);
-        });
+    auto finish = [resource = GcRootHandle<StyleSheetResource>(resource), keep_body,
+                   fallback = request.charset](bool ok, const std::string& bytes,
+                                               runtime_base::FetchResponseType type,
+                                               const FetchedResponseFacts& facts) {
+      StyleSheetResource* sheet = resource.Get();
+      RefString used;
+      RefString text = DecodeStyleSheetBytes(bytes, facts.charset, fallback, &used);
+      sheet->set_charset(used);
+      sheet->set_response_type(type);
+      if (keep_body) sheet->set_body(bytes);
+      sheet->Finish(ok ? StyleSheetResource::kLoaded : StyleSheetResource::kLoadError, text);
+    };
+    if (!request.deferred) {
+      Fetch(*frame, request.url.text(), request.cors_mode, std::move(finish));
+      return resource;
+    }
+    // A deferred sheet's fetch starts on a later task, after the requests the current one
+    // makes (the rest of the markup the parser has at hand); the document may be gone by then.
+    base::GetCurrentTaskRunner()->PostTask(
+        KILN_FROM_HERE, base::BindOnce(
+                            [](GcWeakRootHandle<Document> document, std::string url,
+                               runtime_base::FetchCorsMode mode, ResponseDone finish) {
+                              InProcessFrame* frame =
+                                  document.Get() != nullptr ? FrameOf(*document.Get()) : nullptr;
+                              if (frame == nullptr) {
+                                return finish(false, std::string(),
+                                              runtime_base::FetchResponseType::kOpaque,
+                                              FetchedResponseFacts());
+                              }
+                              Fetch(*frame, url, mode, std::move(finish));
+                            },
+                            GcWeakRootHandle<Document>(&document), request.url.text(),
+                            request.cors_mode, ResponseDone(std::move(finish))));
     return resource;
   }
   bool HasLoader(Document& document) override { return FrameOf(document) != nullptr; }
 
  private:
+  using ResponseDone = std::function<void(bool, const std::string&, runtime_base::FetchResponseType,
+                                          const FetchedResponseFacts&)>;
+
+  // Through the frame's fetcher that knows the response's charset when it has one.
+  static void Fetch(InProcessFrame& frame, const std::string& url, runtime_base::FetchCorsMode mode,
+                    ResponseDone finish) {
+    if (frame.resource_response_fetcher()) {
+      frame.resource_response_fetcher()(url, mode, std::move(finish));
+      return;
+    }
+    frame.script_response_fetcher()(
+        url, mode,
+        [finish = std::move(finish)](bool ok, const std::string& bytes,
+                                     runtime_base::FetchResponseType type) {
+          finish(ok, bytes, type, FetchedResponseFacts());
+        });
+  }
+
   // The frame whose fetcher serves `document`: its current document's frame, with a fetcher. An
   // imported document has no frame: it loads through the frame of the document that imported
   // it.

@@ -1009,6 +1009,50 @@ TEST(HostedPageContentsTest, LinkSheetsFollowCorsAndIntegrityAndA404ImportFails)
   unsetenv(kHostedPageChildVariable);
 }
 
+// A page's sheet served as windows-1252 is read as such (one served without a charset is read as
+// its own @charset rule says), and the page's inline script after the sheets sees their styles:
+// it waited for them.
+TEST(HostedPageContentsTest, LinkSheetsAreReadInTheirResponsesCharsetBeforeTheScriptAfterThem) {
+  setenv(kHostedPageChildVariable, "1", 1);
+  HostedPageMainClient client;
+  SetMainProcessClient(&client);
+  LoopbackHttpServer pages;
+  ServeHostedPageAnswer(&pages, "/latin.css", "text/css; charset=windows-1252",
+                        "html { --latin: \"\xE9\"; color: rgb(1, 2, 3) }");
+  ServeHostedPageAnswer(&pages, "/own.css", "text/css",
+                        "@charset \"windows-1252\"; html { --own: \"\xFC\" }");
+  ServeHostedPageAnswer(
+      &pages, "/sheets", "text/html",
+      "<link rel=stylesheet href=/latin.css><link rel=stylesheet href=/own.css>"
+      "<script>"
+      "const style = getComputedStyle(document.documentElement);"
+      "const code = (name) => style.getPropertyValue(name).trim().charCodeAt(1).toString(16);"
+      "report('seen ' + style.color + ' ' + code('--latin') + ' ' + code('--own'));"
+      "report('done');"
+      "</script>");
+  ASSERT_TRUE(pages.Start());
+  {
+    HostThreads threads;
+    ASSERT_TRUE(threads.Start());
+    auto getter = base::MakeRefCounted<HostedPageRequestGetter>();
+    {
+      auto owned = std::make_unique<HostedPageContents>(getter);
+      HostedPageContents* contents = owned.get();
+      HostedPageRecorder recorder(contents);
+      contents->AddLoadObserver(&recorder);
+      contents->set_delegate(&recorder);
+      ASSERT_TRUE(contents->navigator()->LoadUrl(ParsedUrl(pages.Url("/sheets")), {}));
+      recorder.RunUntil("main done");
+      EXPECT_GE(recorder.IndexOf("main seen rgb(1, 2, 3) e9 fc"), 0);
+      contents->RemoveLoadObserver(&recorder);
+      owned.reset();
+    }
+    getter->DropContext();
+  }
+  SetMainProcessClient(nullptr);
+  unsetenv(kHostedPageChildVariable);
+}
+
 // Takes another observer off the contents when a load starts.
 class StartRemover final : public PageLoadObserver {
  public:

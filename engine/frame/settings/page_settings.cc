@@ -81,9 +81,10 @@ void PageSettings::ResetToDefaults() {
 #include "engine/frame/settings/page_settings_list.inc"
 #undef KILN_PAGE_VALUE_SETTING
 #undef KILN_PAGE_FLAG_SETTING
-  for (int32_t i = 0; i < kPageSettingsFlagByteCount - 1; ++i)
-    flags_[i] = kPageSettingsFlagDefaults[i];
-  // Bit 7 of the last byte is no setting: it keeps what it held.
+  for (int32_t i = 0; i < kPageSettingsFlagByteCount; ++i) {
+    if (i != 12) flags_[i] = kPageSettingsFlagDefaults[i];
+  }
+  // Bit 7 of byte 12 is no setting: it keeps what it held.
   flags_[12] = static_cast<uint8_t>((flags_[12] & 0x80) | (kPageSettingsFlagDefaults[12] & 0x7f));
   extra_flags_ &= static_cast<uint8_t>(~1u);
 }

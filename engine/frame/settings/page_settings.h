@@ -8,7 +8,7 @@
 //   if (settings.SpatialNavigationEnabled()) ...
 //
 // The settings come from one list (page_settings_list.inc): 49 values (integers, doubles and
-// texts) and 103 flags packed into thirteen flag bytes, each with a key text and, for some, the
+// texts) and 104 flags packed into fourteen flag bytes, each with a key text and, for some, the
 // kind of change their client is told. A write of the stored value does nothing; any other write
 // stores and then tells the client the setting's kind (when it has one and a client is
 // installed). A text that is no number leaves a number setting as it was and is logged. The page
@@ -36,10 +36,11 @@ class SettingsClient {
   virtual ~SettingsClient() = default;
 };
 
-// The flag bytes' values after construction (byte 12: bits 0 to 6 only).
-inline constexpr uint8_t kPageSettingsFlagDefaults[13] = {0xb2, 0x5e, 0x00, 0x2a, 0x04, 0x21, 0x28,
-                                                          0x07, 0xb1, 0x40, 0xd8, 0x20, 0x18};
-inline constexpr int32_t kPageSettingsFlagByteCount = 13;
+// The flag bytes' values after construction (byte 12: bits 0 to 6 only; byte 13, which holds
+// the switches added since, bit 0 only).
+inline constexpr uint8_t kPageSettingsFlagDefaults[14] = {0xb2, 0x5e, 0x00, 0x2a, 0x04, 0x21, 0x28,
+                                                          0x07, 0xb1, 0x40, 0xd8, 0x20, 0x18, 0x01};
+inline constexpr int32_t kPageSettingsFlagByteCount = 14;
 // The default of the media type override: an empty text, which overrides nothing.
 inline constexpr char kMediaTypeOverrideDefault[] = "";
 // The value text that turns a flag on besides an empty or absent one.
@@ -61,7 +62,7 @@ class PageSettings {
   // the setting's type and written through its setter. Any other key changes nothing.
   void SetSettingByName(const RefString& key, const RefString& value);
 
-  // Flag byte `index` (0 to 12) as stored.
+  // Flag byte `index` (0 to 13) as stored.
   uint8_t FlagByte(int32_t index) const;
 
   // The flag without a key: a width change of the scaled viewport reaches the main document's

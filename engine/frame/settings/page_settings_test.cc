@@ -131,7 +131,7 @@ TEST(PageSettingsTest, SettingsByName) {
 }
 
 // Bit 7 of byte 12 belongs to no setting: turning every flag of that byte on by key leaves it.
-TEST(PageSettingsTest, TheLastFlagByteHasSevenSettings) {
+TEST(PageSettingsTest, FlagByteTwelveHasSevenSettings) {
   PageSettings settings;
   for (int32_t bit = 0; bit < 8; ++bit) {
     std::string key = "flag12Bit" + std::to_string(bit);
@@ -142,7 +142,25 @@ TEST(PageSettingsTest, TheLastFlagByteHasSevenSettings) {
   EXPECT_EQ(settings.FlagByte(12), 0x18);
 }
 
-// The forced-contexts bit is the last flag byte's eighth: only its changes notify, with kind 11,
+// The downloadable-font switch is byte 13's first bit: on after construction, turned off by its
+// key with any word but "true", and on again after a reset. Its changes tell the client nothing
+// (font faces read it when they load).
+TEST(PageSettingsTest, TheDownloadableFontSwitchIsOnByDefault) {
+  PageSettings settings;
+  RecordingSettingsClient client;
+  settings.set_client(&client);
+  EXPECT_TRUE(settings.DownloadableFontsEnabled());
+  EXPECT_EQ(settings.FlagByte(13), 0x01);
+  settings.SetSettingByName(Text("downloadableFontsEnabled"), Text("false"));
+  EXPECT_FALSE(settings.DownloadableFontsEnabled());
+  EXPECT_EQ(settings.FlagByte(13), 0x00);
+  EXPECT_EQ(settings.FlagByte(12), 0x18);
+  settings.ResetToDefaults();
+  EXPECT_TRUE(settings.DownloadableFontsEnabled());
+  EXPECT_TRUE(client.kinds.empty());
+}
+
+// The forced-contexts bit is flag byte 12's eighth: only its changes notify, with kind 11,
 // and resetting to defaults keeps it.
 TEST(PageSettingsTest, TheForcedContextsBitNotifiesItsChangesAndSurvivesAReset) {
   PageSettings settings;

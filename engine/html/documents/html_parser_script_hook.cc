@@ -4,8 +4,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/html_script_element.h"
+#include "engine/html/html_names.h"
 
 namespace engine {
 
@@ -58,7 +58,13 @@ void HtmlParserScriptHook::TraceScript(runtime_base::GcTracer* tracer, void* scr
 }
 
 bool HtmlParserScriptHook::IsScriptReady(void* script) const {
-  return static_cast<PendingClassicScript*>(script)->is_ready();
+  auto* pending = static_cast<PendingClassicScript*>(script);
+  if (!pending->is_ready()) return false;
+  // The parser's scripts also wait while a sheet that blocks scripts loads; the document
+  // tells its parser when the last one ends.
+  ScriptElement* element = pending->element();
+  Document* document = element != nullptr ? element->document() : nullptr;
+  return document == nullptr || document->HaveScriptBlockingSheetsLoaded();
 }
 
 void HtmlParserScriptHook::ExecuteScript(runtime_base::ParserScriptRunner*, void* script) {

@@ -21,9 +21,9 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/html/elements/link_element.h"
 #include "engine/html/html_editability.h"
 #include "engine/html/html_frame_hooks.h"
-#include "engine/html/elements/link_element.h"
 #include "runtime_base/layout/subpixel_length.h"
 #include "runtime_base/style/computed_style.h"
 #include "runtime_base/url/security_origin.h"
@@ -200,6 +200,8 @@ AnchorElement* AnchorElement::Create(Document& document) {
 }
 
 AnchorElement::AnchorElement(Document* document) : HtmlElement(Names().a_tag, document) {}
+
+AnchorElement::AnchorElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
 
 AnchorElement* ToAnchorElement(Node* node) {
   if (node == nullptr || !node->IsElementNode()) return nullptr;

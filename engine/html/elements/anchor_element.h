@@ -114,6 +114,10 @@ class AnchorElement : public HtmlElement {
   void SendPings(const runtime_base::ParsedUrl& destination);
   int32_t InsertedInto(ParentNode* insertion_point) override;
 
+ protected:
+  // A hyperlink element of another tag (the area element).
+  AnchorElement(QualifiedName* tag, Document* document);
+
  private:
   bool IsEditableAnchor() const;
 

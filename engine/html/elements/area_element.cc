@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
@@ -80,19 +82,32 @@ std::vector<double> ParseFloatList(std::string_view text) {
 
 AreaElement* AreaElement::Create(Document& document) { return MakeNode<AreaElement>(&document); }
 
-AreaElement::AreaElement(Document* document) : HtmlElement(HtmlTagName("area"), document) {}
+AreaElement::AreaElement(Document* document) : AnchorElement(HtmlTagName("area"), document) {}
 
 void AreaElement::OnAttributeChanged(const AttributeChange& change) {
   static QualifiedName* const shape_attr = AttributeName("shape");
   static QualifiedName* const coords_attr = AttributeName("coords");
+  static QualifiedName* const alt_attr = AttributeName("alt");
+  static QualifiedName* const accesskey_attr = AttributeName("accesskey");
   if (change.name == shape_attr) {
     shape_ = ParseShape(Utf8Text(change.new_value));
     cached_path_.reset();
   } else if (change.name == coords_attr) {
     coordinates_ = ParseFloatList(Utf8Text(change.new_value));
     cached_path_.reset();
+  } else if (change.name == alt_attr || change.name == accesskey_attr) {
+    return;
+  } else {
+    AnchorElement::OnAttributeChanged(change);
   }
-  HtmlElement::OnAttributeChanged(change);
+}
+
+bool AreaElement::IsKeyboardFocusable() const {
+  Element* image = ImageElement();
+  if (image == nullptr || image->GetLayoutBox() == nullptr) return false;
+  const ComputedStyle* style = image->CurrentComputedStyle();
+  if (style == nullptr || DomServices::Current().style->VisibilityOf(style) != 0) return false;
+  return AnchorElement::IsKeyboardFocusable() && TabIndex() >= 0;
 }
 
 gfx2d::Path AreaElement::GetPath(const AreaContainer* container) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/dom/nodes/element.h"
+#include "engine/html/elements/anchor_element.h"
 #include "gfx2d/path.h"
 
 namespace engine {
@@ -46,12 +47,22 @@ struct AreaContainer {
 // spaces, commas and semicolons; a token that does not start with a number counts as 0.
 std::vector<double> ParseFloatList(std::string_view text);
 
-class AreaElement final : public HtmlElement {
+// A hyperlink: href, target, rel, download, ping and the link's activation come from the anchor
+// element; the area adds its shape.
+class AreaElement final : public AnchorElement {
  public:
   static AreaElement* Create(Document& document);
   explicit AreaElement(Document* document);
 
+  // HTMLAreaElement (area_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+
+  // shape and coords rebuild the path; alt and accesskey change nothing; any other attribute is
+  // the hyperlink's.
   void OnAttributeChanged(const AttributeChange& change) override;
+  // Only while the image using the map is shown and visible, and as a link may be.
+  bool IsKeyboardFocusable() const override;
 
   AreaShape shape() const { return shape_; }
   const std::vector<double>& coordinates() const { return coordinates_; }

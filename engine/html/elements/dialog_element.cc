@@ -202,8 +202,10 @@ bool DialogElement::IsPresentationAttribute(const QualifiedName* name) const {
 }
 
 bool IsDialogElement(const Node& node) {
+  // Layout asks this of every block it lays out: the tag is interned once, not per question.
+  static const InternedString* const tag = new InternedString("dialog");
   return node.IsElementNode() && static_cast<const Element&>(node).IsHtmlElement() &&
-         static_cast<const Element&>(node).HasHtmlTagName(InternedString("dialog"));
+         static_cast<const Element&>(node).HasHtmlTagName(*tag);
 }
 
 void SetDialogAutofocusControlTest(AutofocusControlTest test) { g_autofocus_control_test = test; }

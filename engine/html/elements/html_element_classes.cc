@@ -32,6 +32,7 @@
 #include "engine/html/elements/area_element.h"
 #include "engine/html/elements/base_element.h"
 #include "engine/html/elements/body_element.h"
+#include "engine/html/elements/details_element.h"
 #include "engine/html/elements/dialog_element.h"
 #include "engine/html/elements/event_handler_properties.h"
 #include "engine/html/elements/font_element.h"
@@ -210,6 +211,27 @@ const std::unordered_set<std::string_view>& KnownTags() {
 }  // namespace
 
 // Plain classes. ----------------------------------------------------------------------------------
+
+HtmlElement* CreateReflectingElement(QualifiedName* tag, Document& document) {
+  if (!tag->prefix().IsNull()) return nullptr;
+  const RefString& local = tag->local_name().string();
+  if (local.record() == nullptr || local.Length() > 10) return nullptr;
+  const std::string name = Utf8Text(local);
+  if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
+    return MakeNode<HeadingElement>(tag, &document);
+  }
+  if (name == "pre" || name == "listing" || name == "xmp") {
+    return MakeNode<PreElement>(tag, &document);
+  }
+  if (name == "blockquote" || name == "q") return MakeNode<QuoteElement>(tag, &document);
+  if (name == "ins" || name == "del") return MakeNode<ModElement>(tag, &document);
+  if (name == "dl") return MakeNode<DescriptionListElement>(tag, &document);
+  if (name == "data") return MakeNode<DataElement>(tag, &document);
+  if (name == "time") return MakeNode<TimeElement>(tag, &document);
+  if (name == "dir") return MakeNode<DirectoryElement>(tag, &document);
+  if (name == "menu") return MakeNode<MenuElement>(tag, &document);
+  return nullptr;
+}
 
 SpanElement* SpanElement::Create(Document& document) { return MakeNode<SpanElement>(&document); }
 
@@ -487,12 +509,14 @@ Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document
   if (local.EqualsCString("dialog")) return DialogElement::Create(document);
   if (local.EqualsCString("meter")) return MeterElement::Create(document);
   if (local.EqualsCString("progress")) return ProgressElement::Create(document);
+  if (HtmlElement* reflecting = CreateReflectingElement(tag, document)) return reflecting;
+  if (HtmlElement* disclosure = CreateDisclosureElement(tag, document)) return disclosure;
   // Classes of other layers registered by tag.
   if (void* made =
           runtime_base::CreateHtmlElementByTag(tag->local_name().record(), tag, &document, flags)) {
     return static_cast<Element*>(made);
   }
-  // FIXME: the other known tags are plain HTML elements until their classes exist.
+  // The other known tags have HTMLElement for their interface.
   if (IsKnownHtmlTag(tag->local_name().string())) {
     RememberTag(*tag, RememberedTag::kGeneric);
     return nullptr;

@@ -9,9 +9,11 @@
 //   ParagraphElement engine::MutablePropertySet* style =
 //   engine::PresentationAttributeStyle(*element);
 //
-// Known tags without a class of their own (table, ...) are made as plain HtmlElement
-// until their classes exist; the script, style, root, body, link, map, image and anchor elements
-// have their own headers. Elements live in the node arena of their thread; main thread only.
+// Elements whose interface only reflects attributes have one class per interface, made for each
+// of its tags (headings, pre, quote, mod, ...). Known tags whose interface is HTMLElement itself
+// (section, em, ...) are made as plain HtmlElement; the script, style, root, body, link, map,
+// image and anchor elements have their own headers. Elements live in the node arena of their
+// thread; main thread only.
 
 #ifndef ENGINE_HTML_ELEMENTS_HTML_ELEMENT_CLASSES_H_
 #define ENGINE_HTML_ELEMENTS_HTML_ELEMENT_CLASSES_H_
@@ -52,6 +54,9 @@ class SpanElement final : public HtmlElement {
  public:
   static SpanElement* Create(Document& document);
   explicit SpanElement(Document* document);
+  // Its script interface (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 };
 
 // The align presentation of div and p: middle and center centre, left and right align, any other
@@ -62,6 +67,9 @@ class DivElement final : public HtmlElement {
  public:
   static DivElement* Create(Document& document);
   explicit DivElement(Document* document);
+  // Its script interface (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                        MutablePropertySet* style) override;
@@ -71,6 +79,9 @@ class ParagraphElement final : public HtmlElement {
  public:
   static ParagraphElement* Create(Document& document);
   explicit ParagraphElement(Document* document);
+  // Its script interface (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                        MutablePropertySet* style) override;
@@ -80,6 +91,9 @@ class LineBreakElement final : public HtmlElement {
  public:
   static LineBreakElement* Create(Document& document);
   explicit LineBreakElement(Document* document);
+  // Its script interface (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,
                                        MutablePropertySet* style) override;
@@ -91,6 +105,9 @@ class ParamElement final : public HtmlElement {
  public:
   static ParamElement* Create(Document& document);
   explicit ParamElement(Document* document);
+  // Its script interface (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   // The name attribute; without one, the empty text in an HTML document, else the id (null when
   // there is none).
   RefString Name() const;
@@ -104,12 +121,86 @@ class HeadElement final : public HtmlElement {
  public:
   static HeadElement* Create(Document& document);
   explicit HeadElement(Document* document);
+  // Its script interface (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 };
+
+// Elements whose script interface only reflects attributes, one class per interface, made for
+// each of the interface's tags (the interface objects are in plain_element_bindings.cc).
+class HeadingElement final : public HtmlElement {  // h1 to h6
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  HeadingElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+};
+
+class PreElement final : public HtmlElement {  // pre, listing and xmp
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  PreElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+};
+
+class QuoteElement final : public HtmlElement {  // blockquote and q
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  QuoteElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+};
+
+class ModElement final : public HtmlElement {  // ins and del
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  ModElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+};
+
+class DescriptionListElement final : public HtmlElement {  // dl
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  DescriptionListElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+};
+
+class DataElement final : public HtmlElement {  // data
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  DataElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+};
+
+class TimeElement final : public HtmlElement {  // time
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  TimeElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+};
+
+class DirectoryElement final : public HtmlElement {  // dir
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  DirectoryElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+};
+
+class MenuElement final : public HtmlElement {  // menu
+ public:
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  MenuElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+};
+
+// The element made for `tag` when it is one of the reflecting classes above; else null.
+HtmlElement* CreateReflectingElement(QualifiedName* tag, Document& document);
 
 class UnknownElement final : public HtmlElement {
  public:
   // Counts the feature of the tag, when it has one and the document a frame.
   UnknownElement(QualifiedName* tag, Document* document);
+  // HTMLUnknownElement (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void OnAttributeChanged(const AttributeChange& change) override;
 };
 

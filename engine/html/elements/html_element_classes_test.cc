@@ -17,10 +17,10 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/slot_element.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/elements/anchor_element.h"
 #include "engine/html/elements/area_element.h"
 #include "engine/html/elements/body_element.h"
-#include "engine/html/event_handler_attributes.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/html_root_element.h"
 #include "engine/html/elements/html_script_element.h"
 #include "engine/html/elements/html_style_element.h"
@@ -30,6 +30,8 @@
 #include "engine/html/elements/source_element.h"
 #include "engine/html/elements/table_col_element.h"
 #include "engine/html/elements/table_element.h"
+#include "engine/html/event_handler_attributes.h"
+#include "engine/html/html_names.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/markup/markup_text.h"
 
@@ -96,6 +98,54 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
     EXPECT_TRUE(element->IsHtmlElement());
     // A clone keeps the class.
     EXPECT_EQ(typeid(*element->CloneWithoutChildren()), c.type);
+  }
+}
+
+// Each known tag's element carries its own interface's record, the tags sharing an interface
+// one record, and the tags whose interface is HTMLElement itself that one.
+TEST_F(HtmlElementClassesTest, KnownTagsCarryTheirInterfaceRecords) {
+  struct Case {
+    const char* tag;
+    const char* interface_name;
+  } cases[] = {
+      {"div", "HTMLDivElement"},
+      {"span", "HTMLSpanElement"},
+      {"p", "HTMLParagraphElement"},
+      {"br", "HTMLBRElement"},
+      {"head", "HTMLHeadElement"},
+      {"param", "HTMLParamElement"},
+      {"map", "HTMLMapElement"},
+      {"meta", "HTMLMetaElement"},
+      {"caption", "HTMLTableCaptionElement"},
+      {"h1", "HTMLHeadingElement"},
+      {"h6", "HTMLHeadingElement"},
+      {"pre", "HTMLPreElement"},
+      {"listing", "HTMLPreElement"},
+      {"xmp", "HTMLPreElement"},
+      {"blockquote", "HTMLQuoteElement"},
+      {"q", "HTMLQuoteElement"},
+      {"ins", "HTMLModElement"},
+      {"del", "HTMLModElement"},
+      {"dl", "HTMLDListElement"},
+      {"data", "HTMLDataElement"},
+      {"time", "HTMLTimeElement"},
+      {"dir", "HTMLDirectoryElement"},
+      {"menu", "HTMLMenuElement"},
+      {"details", "HTMLDetailsElement"},
+      // Tags whose interface is HTMLElement, and names that only look like headings.
+      {"section", "HTMLElement"},
+      {"em", "HTMLElement"},
+      {"summary", "HTMLElement"},
+      {"h7", "HTMLUnknownElement"},
+      {"h", "HTMLUnknownElement"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    Element* element = NewElement(c.tag);
+    ASSERT_NE(element->GetWrapperTypeRecord(), nullptr);
+    EXPECT_STREQ(element->GetWrapperTypeRecord()->interface_name, c.interface_name);
+    EXPECT_EQ(element->CloneWithoutChildren()->GetWrapperTypeRecord(),
+              element->GetWrapperTypeRecord());
   }
 }
 
@@ -347,6 +397,35 @@ TEST_F(HtmlElementClassesTest, AreaShapesHoldTheirPoints) {
   MakeRefString(&coords, "0,0,20,20");
   small->SetAttribute(AttributeName("coords"), coords);
   EXPECT_TRUE(small->GetPath(&image).Contains(15, 15));
+}
+
+// An area is a hyperlink: its href makes it a link resolved as an anchor's is, while its shape
+// and coords stay its own; without a shown image it takes no keyboard focus.
+TEST_F(HtmlElementClassesTest, AnAreaIsAHyperlinkWithItsOwnShape) {
+  auto* area = static_cast<AreaElement*>(NewElement("area"));
+  AnchorElement* link = area;
+  EXPECT_FALSE(link->IsLink());
+  struct Case {
+    const char* name;
+    const char* value;
+    bool link;
+    AreaShape shape;
+  } cases[] = {
+      {"href", "next.html", true, AreaShape::kRectangle},
+      {"shape", "circle", true, AreaShape::kCircle},
+      {"alt", "Next", true, AreaShape::kCircle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RefString value;
+    MakeRefString(&value, c.value);
+    area->SetAttribute(AttributeName(c.name), value);
+    EXPECT_EQ(link->IsLink(), c.link);
+    EXPECT_EQ(area->shape(), c.shape);
+  }
+  EXPECT_EQ(RefStringToUtf8(area->GetHrefAttribute()), "next.html");
+  EXPECT_FALSE(area->IsKeyboardFocusable());
+  EXPECT_EQ(ToAnchorElement(area), nullptr);
 }
 
 TEST_F(HtmlElementClassesTest, AMapFindsTheAreaUnderAPointAndRegistersWhileConnected) {

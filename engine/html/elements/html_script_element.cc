@@ -365,7 +365,9 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
                                                       parser_inserted_, this, ScriptText())) {
       return nullptr;
     }
-    if (!module) {
+    // A classic script the parser reached while a sheet that blocks scripts still loads waits
+    // for it, and the parser with it (the script may read the styles); any other runs now.
+    if (!module && (!parser_inserted_ || document->HaveScriptBlockingSheetsLoaded())) {
       (void)frames->RunClassicScript(*document, ScriptText(), document->url(), line, column);
       return nullptr;
     }
@@ -398,7 +400,9 @@ PendingClassicScript* ScriptElement::PrepareScript(int32_t line, int32_t column)
     pending->set_delaying_document(document);
   }
   pending->set_module(module);
-  pending->set_disposition(WaitingDisposition(module));
+  // An inline classic script waits only here: for the sheets, holding the parser.
+  pending->set_disposition(pending->is_inline() && !module ? ScriptDisposition::kParserBlocking
+                                                           : WaitingDisposition(module));
   bool queued = pending->disposition() == ScriptDisposition::kAsync ||
                 pending->disposition() == ScriptDisposition::kInOrder;
   if (queued) {

@@ -11,8 +11,8 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
-#include "engine/html/html_frame_hooks.h"
 #include "engine/html/elements/link_element.h"
+#include "engine/html/html_frame_hooks.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 
 namespace engine {
@@ -32,25 +32,28 @@ class FrameImportFetcher final : public MarkupImportFetcher {
     MarkupImportResource* resource = resources_.back().get();
     std::weak_ptr<bool> alive = alive_;
     runtime_base::ParsedUrl url = parameters.url;
-    frames->FetchScriptResponse(*master, url.text(), runtime_base::FetchCorsMode::kAnonymous,
-                                [alive, resource, url](bool fetched, const std::string& bytes,
-                                                       runtime_base::FetchResponseType type) {
-                                  if (alive.expired()) return;
-                                  // An import is fetched with CORS: another origin's answer that
-                                  // does not let the page read it is a failure, never a document
-                                  // the page can see.
-                                  bool ok =
-                                      fetched && type != runtime_base::FetchResponseType::kOpaque;
-                                  // A loader may leave the resource while an earlier one is told.
-                                  std::vector<ImportFetcher*> loaders = resource->clients();
-                                  for (ImportFetcher* loader : loaders) {
-                                    // FIXME: the fetcher reports no HTTP status: a failed fetch
-                                    // stands for every refusal.
-                                    loader->ResponseReceived(ok, ok ? 200 : 0, false, url);
-                                    if (ok) loader->DataReceived(bytes.data(), bytes.size());
-                                    loader->NotifyFinished(ok);
-                                  }
-                                });
+    frames->FetchResourceResponse(
+        *master, url.text(), runtime_base::FetchCorsMode::kAnonymous,
+        [alive, resource, url](bool fetched, const std::string& bytes,
+                               runtime_base::FetchResponseType type,
+                               const FetchedResponseFacts& facts) {
+          if (alive.expired()) return;
+          // An import is fetched with CORS: another origin's answer that does not let the page
+          // read it is refused, never a document the page can see.
+          bool refused = fetched && type == runtime_base::FetchResponseType::kOpaque;
+          bool ok = fetched && !refused;
+          // The status the server gave (0 when none came or the page may not learn it); a
+          // fetch that succeeded without one (a file, a resource of the application) stands
+          // as a plain success.
+          int32_t status = facts.status_code != 0 ? facts.status_code : (ok ? 200 : 0);
+          // A loader may leave the resource while an earlier one is told.
+          std::vector<ImportFetcher*> loaders = resource->clients();
+          for (ImportFetcher* loader : loaders) {
+            loader->ResponseReceived(ok, status, refused, url);
+            if (ok) loader->DataReceived(bytes.data(), bytes.size());
+            loader->NotifyFinished(ok);
+          }
+        });
     return resource;
   }
 
@@ -100,8 +103,7 @@ ImportTreeRoot* ImportsControllerOf(Document& master, bool create) {
 
 Element* LinkingElementOfImport(Document* document) {
   if (document == nullptr || document->imports_master() == nullptr) return nullptr;
-  ImportTreeRoot* controller =
-      ImportsControllerOf(*document->imports_master(), /*create=*/false);
+  ImportTreeRoot* controller = ImportsControllerOf(*document->imports_master(), /*create=*/false);
   if (controller == nullptr) return nullptr;
   for (const std::unique_ptr<ImportFetcher>& loader : controller->loaders()) {
     if (loader->document() != document || loader->children().empty()) continue;
@@ -154,8 +156,8 @@ void ImportLinkResource::Trace(GcTracer* tracer) const {
 bool ImportLinkResource::HasLoaded() const {
   if (!has_owner_ || child_ == nullptr || child_->loader() == nullptr) return false;
   ImportFetcher* loader = child_->loader();
-  return loader->state() == ImportFetcher::State::kLoaded &&
-         loader->microtask_queue()->IsEmpty() && child_->task_step() == nullptr;
+  return loader->state() == ImportFetcher::State::kLoaded && loader->microtask_queue()->IsEmpty() &&
+         child_->task_step() == nullptr;
 }
 
 int32_t ImportLinkResource::TargetState() const {

@@ -9,6 +9,7 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -149,7 +150,7 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
     fetch_following_cors_ = false;
     EndDocumentLoadDelay();
   }
-  if (!link->ShouldProcessResource()) return kFetchBailed;
+  if (!LinkMayLoad()) return kFetchBailed;
 
   BeginLoadCycle();
   error_reported_ = false;
@@ -163,19 +164,20 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
 
   // Only a sheet that applies now, was in the markup and is the page's own (not an alternate)
   // holds rendering back; any other counts as pending without blocking.
-  bool blocking = MediaMatches() && !IsAlternate() && link->created_by_parser();
+  bool media_matches = MediaMatches();
+  bool blocking = media_matches && !IsAlternate() && link->created_by_parser();
   if (blocking) {
     link->BlockRendering();
   } else if (blocking_state() < 1) {
     set_blocking_state(1);
   }
-  // FIXME: a sheet whose media does not match, or an alternate one, is fetched at the normal
-  // priority: the fetcher has no lower one.
 
   StyleSheetRequest request;
   request.url = url;
   MakeRefString(&request.url_text, url.text().c_str());
   request.initiator = "link";
+  // A sheet that shows nothing now waits behind the page's other requests.
+  request.deferred = !media_matches || IsAlternate();
   // A crossorigin attribute asks in a CORS mode, so a server that allows the document's origin
   // opens the sheet's rules to it.
   request.cors_mode = CorsModeOf(link->cors_setting());
@@ -351,7 +353,21 @@ void LinkStyleResource::RemovePendingSheet() {
     *pending_sheet_flag() = 0;
     return;
   }
-  if (link->IsConnected()) state->MarkNodeScopeDirty(link->scope());
+  if (!link->IsConnected()) return;
+  // Outside the lifecycle states where style is brought up to date (a document not yet
+  // showing, or going away), a scope whose sheets the engine already keeps is left as it is.
+  Document* document = link->document();
+  if (!IsActiveLifecycleState(document->lifecycle_state()) &&
+      state->FindScopeStyleRecord(link->scope()) != nullptr) {
+    return;
+  }
+  state->MarkNodeScopeDirty(link->scope());
+}
+
+bool LinkStyleResource::LinkMayLoad() const {
+  // A link in a shadow tree loads only a sheet.
+  const LinkElement* link = owner();
+  return link->IsConnected() && (!link->IsInShadowTree() || link->rel().IsStyleSheet());
 }
 
 void LinkStyleResource::DetachFromOwner() {

@@ -82,6 +82,9 @@ class LinkStyleResource final : public LinkStyleSheetResource, public StyleSheet
   void RemovePendingSheet();
   // The owner left its document: the sheet goes, and a load under way stops counting.
   void DetachFromOwner();
+  // Whether the owner may load at all: it is in a document, and outside shadow trees unless it
+  // names a sheet.
+  bool LinkMayLoad() const;
   // An alternate sheet that script has not enabled.
   bool IsAlternate() const;
   // A sheet fetched in a CORS mode that the server let the document read: its rules are open to

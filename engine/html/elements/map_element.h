@@ -30,6 +30,9 @@ class MapElement final : public HtmlElement {
  public:
   static MapElement* Create(Document& document);
   explicit MapElement(Document* document);
+  // Its script interface (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   void OnAttributeChanged(const AttributeChange& change) override;
   int32_t InsertedInto(ParentNode* insertion_point) override;

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "engine/bindings/conversions/script_error_texts.h"
+#include "engine/css/style_engine_state.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/console_message.h"
 #include "engine/dom/names/dom_names.h"
+#include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/parser/meta_charset.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/csp/content_security_policy.h"
 #include "engine/html/elements/link_element.h"
 #include "engine/html/html_frame_hooks.h"
@@ -289,7 +292,32 @@ void MetaElement::ProcessPragma(bool inserted) {
     document.ProcessRefresh(content, kRefreshFromMetaElement);
     return;
   }
-  // FIXME: the other pragmas (default-style, content-language, set-cookie) change nothing yet.
+  if (EqualsIgnoringAsciiCase(pragma, "default-style")) {
+    // The content names the style sheet set the document prefers (while it prefers none yet).
+    if (content.IsNull() || content.IsEmpty()) return;
+    if (StyleEngineState* state = document.style_engine()) state->SetPreferredSheetSetName(content);
+    return;
+  }
+  if (EqualsIgnoringAsciiCase(pragma, "content-language")) {
+    // The document's language is the text before the first comma, without surrounding spaces.
+    if (content.IsNull()) return;
+    std::string text = RefStringToUtf8(content);
+    text = text.substr(0, text.find(','));
+    RefString language;
+    MakeRefStringFromUtf8(&language, text.data(), text.size());
+    language = StripMarkupSpaces(language);
+    if (language.IsEmpty()) return;
+    document.SetContentLanguage(language);
+    return;
+  }
+  if (EqualsIgnoringAsciiCase(pragma, "set-cookie")) {
+    // Markup may not set cookies; the page's author hears why nothing happened.
+    if (inserted && document.frame() != nullptr) {
+      AddWarning(document, kConsoleLevelWarning,
+                 "A meta element asked to set a cookie; cookies are set only by the server's "
+                 "responses and by script, so it was ignored.");
+    }
+  }
 }
 
 void MetaElement::ProcessViewportContent(const RefString& content, int32_t kind) {

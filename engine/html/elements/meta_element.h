@@ -51,6 +51,9 @@ class MetaElement final : public HtmlElement {
  public:
   static MetaElement* Create(Document& document);
   explicit MetaElement(Document* document);
+  // Its script interface (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
 
   void OnAttributeChanged(const AttributeChange& change) override;
   int32_t InsertedInto(ParentNode* insertion_point) override;

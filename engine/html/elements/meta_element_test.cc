@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/elements/link_element.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -300,6 +301,40 @@ TEST_F(MetaElementTest, ARefreshPragmaSchedulesARedirectWhenConnectedAndWhenChan
   meta->SetAttributeByName(Str("content"), Str("0; url=other.html"), &errors_);
   ASSERT_EQ(log_.size(), 2u);
   EXPECT_NE(log_[1].find("other.html after 0 s"), std::string::npos) << log_[1];
+}
+
+// The content-language pragma sets the document's language from the text before the first
+// comma, without spaces; an empty result changes nothing. A set-cookie pragma sets nothing and
+// says so on the console.
+TEST_F(MetaElementTest, ContentLanguageAndSetCookiePragmas) {
+  struct Case {
+    const char* content;   // null: absent
+    const char* language;  // null: unchanged (unset)
+  } cases[] = {
+      {"de", "de"},  {"  fr-CA , en", "fr-CA"}, {"en,de", "en"}, {" , de", nullptr},
+      {"", nullptr}, {nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content != nullptr ? c.content : "(absent)");
+    document()->SetContentLanguage(RefString());
+    Element* meta = NewElement("meta");
+    meta->SetAttributeByName(Str("http-equiv"), Str("Content-Language"), &errors_);
+    if (c.content != nullptr) meta->SetAttributeByName(Str("content"), Str(c.content), &errors_);
+    head_->AppendChild(meta, &errors_);
+    if (c.language == nullptr) {
+      EXPECT_TRUE(document()->content_language().IsNull());
+    } else {
+      EXPECT_EQ(RefStringToUtf8(document()->content_language()), c.language);
+    }
+  }
+  EXPECT_EQ(Warnings(), "");
+  Element* cookie = NewElement("meta");
+  cookie->SetAttributeByName(Str("http-equiv"), Str("set-cookie"), &errors_);
+  cookie->SetAttributeByName(Str("content"), Str("a=1"), &errors_);
+  head_->AppendChild(cookie, &errors_);
+  EXPECT_NE(Warnings().find("[2] A meta element asked to set a cookie"), std::string::npos)
+      << Warnings();
+  EXPECT_TRUE(document()->content_language().IsNull());
 }
 
 TEST_F(MetaElementTest, TheDeclaredEncodingComesFromCharsetOrContentType) {

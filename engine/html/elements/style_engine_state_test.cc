@@ -413,7 +413,7 @@ TEST_F(StyleEngineStateTest, AShadowScopesMarkIsRecordedAndSchedulesOnlyWhereAll
   document()->SetLifecycleState(kLifecycleStyleClean);
 }
 
-TEST_F(StyleEngineStateTest, AStyleElementEditedByScriptRestylesTheDocumentOnce) {
+TEST_F(StyleEngineStateTest, AStyleElementEditedByScriptRestylesWhatItsRulesReachOnce) {
   Element* body = AddBody();
   StyleElement* style = AddStyle(body, "div { color: red }");
   state()->UpdateActiveStyle();
@@ -422,13 +422,14 @@ TEST_F(StyleEngineStateTest, AStyleElementEditedByScriptRestylesTheDocumentOnce)
   ASSERT_EQ(data->sheet_count(), 1u);
   document()->RunStyleUpdate();
   uint32_t restyles = state()->sheet_restyles();
-  // Script replaces the text: one new sheet, one recomputation, one restyle of the document.
+  // Script replaces the text: one new sheet, one recomputation; the body exists, so the new
+  // rules' features decide what is restyled, not a restyle of the whole document.
   static_cast<CharacterData*>(style->firstChild())->SetData(Str("div { color: blue }"));
   EXPECT_TRUE(state()->document_scope_dirty());
   state()->UpdateActiveStyle();
   state()->UpdateActiveStyle();
-  EXPECT_EQ(state()->sheet_restyles(), restyles + 1);
-  EXPECT_EQ(document()->StyleChangeType(), kNodeSubtreeStyleChange);
+  EXPECT_EQ(state()->sheet_restyles(), restyles);
+  EXPECT_NE(document()->StyleChangeType(), kNodeSubtreeStyleChange);
   ASSERT_EQ(data->sheet_count(), 1u);
   EXPECT_EQ(data->sheet(0).sheet, style->sheet());
   // Removing the element empties the scope's rule data.
@@ -561,7 +562,7 @@ TEST_F(StyleEngineStateTest, TheAncestorFilterSkipsRulesWithoutRunningTheMatcher
   filter.PopParent();
 }
 
-TEST_F(StyleEngineStateTest, AttributeAndChildChangesRestyleTheParentsSubtree) {
+TEST_F(StyleEngineStateTest, AttributeAndChildChangesRestyleWhatTheyReach) {
   Element* body = AddBody();
   Element* outer = NewElement("div");
   Element* inner = NewElement("p");
@@ -588,8 +589,12 @@ TEST_F(StyleEngineStateTest, AttributeAndChildChangesRestyleTheParentsSubtree) {
   EXPECT_EQ(outer->StyleChangeType(), 0u);
   EXPECT_EQ(inner->StyleChangeType(), kNodeLocalStyleChange);
   EXPECT_TRUE(body->HasFlag(kNodeChildNeedsStyleRecalc));
-  inner->AppendChild(NewElement("span"), &errors_);
-  EXPECT_EQ(inner->StyleChangeType(), kNodeSubtreeStyleChange);
+  // A child in restyles itself (and the siblings its rules reach), not the parent's subtree.
+  Element* span = NewElement("span");
+  inner->AppendChild(span, &errors_);
+  EXPECT_EQ(inner->StyleChangeType(), kNodeLocalStyleChange);
+  EXPECT_TRUE(inner->HasFlag(kNodeChildNeedsStyleRecalc));
+  EXPECT_NE(span->StyleChangeType(), 0u);
   // A node outside the document is never marked.
   Element* loose = NewElement("div");
   loose->ClearFlag(kNodeStyleChangeMask);
@@ -656,7 +661,8 @@ TEST_F(StyleEngineStateTest, AViewportChangeThatFlipsAMediaResultIndexesTheSheet
   state()->UpdateActiveStyle();
   EXPECT_NE(rules(), before);
   EXPECT_EQ(rules()->ClassRules(InternedString("wide")), nullptr);
-  EXPECT_EQ(document()->StyleChangeType(), kNodeSubtreeStyleChange);
+  // The rule sets that changed are followed by their features: what they name is restyled.
+  EXPECT_NE(document()->StyleChangeType(), kNodeSubtreeStyleChange);
   EXPECT_FALSE(state()->ViewportMediaResultsChanged());
 }
 

@@ -340,6 +340,9 @@ TEST_F(StyleInvalidationTest, AnInsertionWalksThePrecedingSiblingsTheRulesReach)
   Element* t3 = Add(parent, "div", "t3");
   Update();
   ASSERT_EQ(state()->RuleFeatures().max_direct_adjacent_selectors(), 2u);
+  // Matching the indirect rule marked the parent; without that mark the walk stops at the reach.
+  EXPECT_TRUE(parent->ExtraData()->HasFlag(kExtraChildrenAffectedByIndirectAdjacentRules));
+  parent->ExtraData()->ClearFlag(kExtraChildrenAffectedByIndirectAdjacentRules);
   state()->ScheduleInvalidationsForInsertion(nearest, *inserted);
   ApplyPending();
   EXPECT_TRUE(Marked(t1));

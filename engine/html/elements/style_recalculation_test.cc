@@ -246,6 +246,194 @@ TEST_F(StyleRecalculationTest, AChangeInASubtreeRestylesThatSubtreeOnly) {
   EXPECT_EQ(right_child->CurrentComputedStyle(), right_child_style);
 }
 
+// A child inserted or removed restyles itself and the siblings whose positional rules change, not
+// the parent's subtree. Each case: a sheet, a list of five li children, one insertion (at
+// `insert_at`, -1 for none) or removal (`remove_at`), then the colours of the resulting children
+// and how many elements the update restyled.
+TEST_F(StyleRecalculationTest, AChildInOrOutRestylesOnlyTheSiblingsItsRulesReach) {
+  struct Case {
+    const char* name;
+    const char* sheet;
+    int insert_at;
+    int remove_at;
+    std::vector<const char*> colors;  // 'r' for the rule's colour, '-' for the initial black
+    int restyled;  // -1: not counted (sibling rules restyle every later sibling of the parent)
+  };
+  const std::vector<Case> cases = {
+      {"no positional rule",
+       "li { color: rgb(0, 0, 0) }",
+       2,
+       -1,
+       {"-", "-", "-", "-", "-", "-"},
+       1},
+      {"first child, inserted first",
+       "li:first-child { color: rgb(9, 0, 0) }",
+       0,
+       -1,
+       {"r", "-", "-", "-", "-", "-"},
+       2},
+      {"first child, first removed",
+       "li:first-child { color: rgb(9, 0, 0) }",
+       -1,
+       0,
+       {"r", "-", "-", "-"},
+       1},
+      {"last child, appended",
+       "li:last-child { color: rgb(9, 0, 0) }",
+       5,
+       -1,
+       {"-", "-", "-", "-", "-", "r"},
+       2},
+      {"last child, last removed",
+       "li:last-child { color: rgb(9, 0, 0) }",
+       -1,
+       4,
+       {"-", "-", "-", "r"},
+       1},
+      {"adjacent sibling",
+       ".new + li { color: rgb(9, 0, 0) }",
+       2,
+       -1,
+       {"-", "-", "-", "r", "-", "-"},
+       -1},
+      {"following siblings",
+       ".new ~ li { color: rgb(9, 0, 0) }",
+       3,
+       -1,
+       {"-", "-", "-", "-", "r", "r"},
+       -1},
+      {"removed adjacent sibling",
+       ".gone + li { color: rgb(9, 0, 0) }",
+       -1,
+       1,
+       {"-", "-", "-", "-"},
+       -1},
+      {"position from the start",
+       "li:nth-child(3) { color: rgb(9, 0, 0) }",
+       0,
+       -1,
+       {"-", "-", "r", "-", "-", "-"},
+       -1},
+      {"position from the end",
+       "li:nth-last-child(2) { color: rgb(9, 0, 0) }",
+       5,
+       -1,
+       {"-", "-", "-", "-", "r", "-"},
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StyleElement* style = AddStyle(head_, c.sheet);
+    Element* list = Add(body_, "ul");
+    std::vector<Element*> items;
+    for (int i = 0; i < 5; ++i) items.push_back(Add(list, "li"));
+    if (c.remove_at >= 0) SetAttr(items[c.remove_at], "class", "gone");
+    // An unrelated subtree beside the list, never to be restyled.
+    Element* aside = Add(body_, "div");
+    Element* aside_child = Add(aside, "p");
+    Update();
+    const runtime_base::ComputedStyle* aside_style = aside_child->CurrentComputedStyle();
+    int32_t before = state()->element_style_count + state()->styles_shared;
+    if (c.insert_at >= 0) {
+      Element* fresh = document()->CreateElement(QualifiedNameRef::Adopt(HtmlTagName("li")).get());
+      SetAttr(fresh, "class", "new");
+      Node* reference = c.insert_at < 5 ? items[c.insert_at] : nullptr;
+      list->InsertBefore(fresh, reference, &errors_);
+    } else {
+      list->RemoveChild(items[c.remove_at], &errors_);
+    }
+    Update();
+    size_t index = 0;
+    for (Node* child = list->firstChild(); child != nullptr; child = child->nextSibling()) {
+      SCOPED_TRACE(index);
+      ASSERT_LT(index, c.colors.size());
+      std::string want = std::string(c.colors[index++]) == "r" ? "rgb(9, 0, 0)" : "rgb(0, 0, 0)";
+      EXPECT_EQ(Computed(static_cast<Element*>(child), kPropertyColor), want);
+    }
+    EXPECT_EQ(index, c.colors.size());
+    if (c.restyled >= 0) {
+      EXPECT_EQ(state()->element_style_count + state()->styles_shared - before, c.restyled);
+    }
+    EXPECT_EQ(list->StyleChangeType(), 0u);
+    EXPECT_EQ(aside_child->CurrentComputedStyle(), aside_style);
+    body_->RemoveChild(list, &errors_);
+    body_->RemoveChild(aside, &errors_);
+    head_->RemoveChild(style, &errors_);
+    Update();
+  }
+}
+
+// A child's text or element in or out restyles the parent only when a rule matched it by being
+// empty, and the subtree of an element that draws a first letter from its text.
+TEST_F(StyleRecalculationTest, AChildChangeRestylesAnEmptyMatchedParent) {
+  AddStyle(head_, "div:empty { color: rgb(7, 0, 0) } div:empty span { color: rgb(1, 1, 1) }");
+  Element* empty = Add(body_, "div");
+  Element* filled = Add(body_, "div");
+  Add(filled, "b");
+  Update();
+  EXPECT_EQ(Computed(empty, kPropertyColor), "rgb(7, 0, 0)");
+  EXPECT_EQ(Computed(filled, kPropertyColor), "rgb(0, 0, 0)");
+  // Text with characters makes the element non-empty; an element child as well.
+  Text* text = document()->CreateTextNode(Str(""));
+  empty->AppendChild(text, &errors_);
+  Update();
+  EXPECT_EQ(Computed(empty, kPropertyColor), "rgb(7, 0, 0)");
+  text->SetData(Str("x"));
+  Update();
+  EXPECT_EQ(Computed(empty, kPropertyColor), "rgb(0, 0, 0)");
+  text->SetData(Str(""));
+  Update();
+  EXPECT_EQ(Computed(empty, kPropertyColor), "rgb(7, 0, 0)");
+  filled->RemoveChild(filled->firstChild(), &errors_);
+  Update();
+  EXPECT_EQ(Computed(filled, kPropertyColor), "rgb(7, 0, 0)");
+  Element* span = Add(empty, "span");
+  Update();
+  EXPECT_EQ(Computed(empty, kPropertyColor), "rgb(0, 0, 0)");
+  EXPECT_EQ(Computed(span, kPropertyColor), "rgb(0, 0, 0)");
+}
+
+// A sheet added to the document once the body exists restyles what its rules can match, not the
+// document whole; one with a rule whose features cannot be followed still restyles everything.
+TEST_F(StyleRecalculationTest, ADocumentSheetRestylesOnlyWhatItsRulesReach) {
+  struct Case {
+    const char* sheet;
+    bool whole_document;
+  };
+  for (const Case& c : {Case{".target { color: rgb(3, 0, 0) }", false},
+                        Case{"#target-id { color: rgb(3, 0, 0) }", false},
+                        Case{"* { color: rgb(3, 0, 0) }", true}}) {
+    SCOPED_TRACE(c.sheet);
+    std::vector<Element*> added;
+    for (int i = 0; i < 8; ++i) added.push_back(Add(body_, "div"));
+    Element* target = added[4];
+    SetAttr(target, "class", "target");
+    SetAttr(target, "id", "target-id");
+    Update();
+    uint32_t whole = state()->sheet_restyles();
+    int32_t before = state()->element_style_count + state()->styles_shared;
+    StyleElement* style = AddStyle(head_, c.sheet);
+    Update();
+    EXPECT_EQ(Computed(target, kPropertyColor), "rgb(3, 0, 0)");
+    int32_t restyled = state()->element_style_count + state()->styles_shared - before;
+    if (c.whole_document) {
+      EXPECT_EQ(state()->sheet_restyles(), whole + 1);
+      EXPECT_GE(restyled, static_cast<int32_t>(Elements().size()) - 1);
+    } else {
+      EXPECT_EQ(state()->sheet_restyles(), whole);
+      EXPECT_EQ(Computed(added[3], kPropertyColor), "rgb(0, 0, 0)");
+      // The new style element and the target.
+      EXPECT_LE(restyled, 2);
+    }
+    // Taking the sheet out again restyles the target back.
+    head_->RemoveChild(style, &errors_);
+    Update();
+    EXPECT_EQ(Computed(target, kPropertyColor), "rgb(0, 0, 0)");
+    for (Element* element : added) body_->RemoveChild(element, &errors_);
+    Update();
+  }
+}
+
 // Each recalculation walk writes the resolution statistics so far to the trace while the style
 // category records: the styles made and the matched-property cache's use.
 TEST_F(StyleRecalculationTest, ARecalculationTracesItsStatistics) {
@@ -262,6 +450,49 @@ TEST_F(StyleRecalculationTest, ARecalculationTracesItsStatistics) {
   ASSERT_FALSE(found.empty());
   EXPECT_NE(found.find("\"elementsStyled\":"), std::string::npos) << found;
   EXPECT_EQ(found.find("\"elementsStyled\":0"), std::string::npos) << found;
+}
+
+// While the style trace records, each recalculation counts into a record of its own kept by the
+// style state: rules matched, rules the matcher refused and rules the ancestor filter skipped,
+// sharing lookups and what became of them, styles changed and kept. Without the trace there is
+// no record.
+TEST_F(StyleRecalculationTest, EachRecalculationCountsIntoARecordOfItsOwn) {
+  AddStyle(head_, "li:first-child { color: rgb(1, 1, 1) } section span { color: rgb(2, 2, 2) }");
+  Element* list = Add(body_, "ul");
+  for (int i = 0; i < 4; ++i) Add(list, "li");
+  Element* div = Add(body_, "div");
+  Add(div, "span");
+  Element* plain = Add(body_, "article");
+  for (int i = 0; i < 3; ++i) Add(plain, "p");
+  SetAttr(static_cast<Element*>(plain->lastChild()), "title", "other");
+  base::StartTraceRecordingForTesting(kStyleRecalcTraceCategory);
+  Update();
+  const StyleStatistics* record = state()->statistics();
+  ASSERT_NE(record, nullptr);
+  for (StyleStatistics::Counter counter :
+       {StyleStatistics::kRulesMatched, StyleStatistics::kRulesRejected,
+        StyleStatistics::kRulesFastRejected, StyleStatistics::kSharedStyleLookups,
+        StyleStatistics::kSharedStyleCandidatesLookedAt, StyleStatistics::kSharedStyleFound,
+        StyleStatistics::kSharedStyleRejectedByUncommonAttributes, StyleStatistics::kElementsStyled,
+        StyleStatistics::kStylesChanged}) {
+    EXPECT_GT(record->Get(counter), 0u) << StyleStatistics::KeyOf(counter);
+  }
+  // The next recalculation starts from zero.
+  div->MarkForStyleRecalc(kNodeLocalStyleChange, "test");
+  Update();
+  ASSERT_EQ(state()->statistics(), record);
+  EXPECT_EQ(record->Get(StyleStatistics::kElementsStyled), 1u);
+  EXPECT_EQ(record->Get(StyleStatistics::kStylesUnchanged), 1u);
+  EXPECT_EQ(record->Get(StyleStatistics::kSharedStyleFound), 0u);
+  std::vector<std::string> events = base::StopTraceRecordingForTesting();
+  std::string last;
+  for (const std::string& event : events) {
+    if (event.find("StyleRecalcStatistics") != std::string::npos) last = event;
+  }
+  EXPECT_NE(last.find("\"elementsStyled\":1"), std::string::npos) << last;
+  div->MarkForStyleRecalc(kNodeLocalStyleChange, "test");
+  Update();
+  EXPECT_EQ(state()->statistics(), nullptr);
 }
 
 TEST_F(StyleRecalculationTest, AnUnchangedStyleIsKeptWithoutADiff) {
@@ -294,7 +525,8 @@ TEST_F(StyleRecalculationTest, ADisplayChangeReattachesAndRestylesTheSubtree) {
   }
 }
 
-TEST_F(StyleRecalculationTest, EditingAStyleElementRestylesTheDocumentOnce) {
+// The edited sheet's rules name only p: the p and the b that inherits from it are restyled, once.
+TEST_F(StyleRecalculationTest, EditingAStyleElementRestylesWhatItsRulesReachOnce) {
   StyleElement* style = AddStyle(head_, "p { color: rgb(1, 1, 1) }");
   Element* p = Add(body_, "p");
   Add(p, "b");
@@ -303,7 +535,7 @@ TEST_F(StyleRecalculationTest, EditingAStyleElementRestylesTheDocumentOnce) {
   static_cast<CharacterData*>(style->firstChild())->SetData(Str("p { color: rgb(2, 2, 2) }"));
   Update();
   EXPECT_EQ(Computed(p, kPropertyColor), "rgb(2, 2, 2)");
-  EXPECT_EQ(state()->element_style_count - resolved, static_cast<int32_t>(Elements().size()));
+  EXPECT_EQ(state()->element_style_count - resolved, 2);
 }
 
 TEST_F(StyleRecalculationTest, AnImportedSheetAppliesOnceItsDownloadEnds) {
@@ -555,7 +787,7 @@ TEST_F(StyleRecalculationTest, AClassWithItsOwnStyleIsToldAndGivesTheStyle) {
   Update();
   EXPECT_EQ(own->calls, (std::vector<std::string>{"will", "did"}));
   EXPECT_EQ(Computed(own, kPropertyDisplay), "contents");
-  EXPECT_FALSE(own->MayShareStyle());
+  EXPECT_FALSE(own->QualifiesForStyleSharing());
 }
 
 // A long list's structural rules read positions from one cache per walk, which records the
@@ -599,15 +831,15 @@ TEST_F(StyleRecalculationTest, AnIdThatARuleNamesKeepsTheElementFromSharing) {
   SetAttr(named, "id", "named");
   SetAttr(plain, "id", "plain");
   Update();
-  EXPECT_FALSE(named->MayShareStyle());
-  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_FALSE(named->QualifiesForStyleSharing());
+  EXPECT_TRUE(plain->QualifiesForStyleSharing());
   EXPECT_EQ(Computed(named, kPropertyColor), "rgb(3, 3, 3)");
   // A sheet added since the last update leaves the features stale: asking then is a fault.
   AddStyle(head_, "#plain { color: rgb(4, 4, 4) }");
   ASSERT_TRUE(state()->HasPendingStyleWork());
-  EXPECT_DEATH(plain->MayShareStyle(), "rule features are stale");
+  EXPECT_DEATH(plain->QualifiesForStyleSharing(), "rule features are stale");
   Update();
-  EXPECT_FALSE(plain->MayShareStyle());
+  EXPECT_FALSE(plain->QualifiesForStyleSharing());
 }
 
 // Children of a parent whose children match by state, order or position never share: the
@@ -620,14 +852,16 @@ TEST_F(StyleRecalculationTest, ChildrenOfAParentWithChildDependentRulesDoNotShar
   Element* other = Add(body_, "div");
   Element* plain = Add(other, "p");
   Update();
-  EXPECT_TRUE(second->MayShareStyle());
+  // Matching the first-child rule marked the list.
+  EXPECT_FALSE(second->QualifiesForStyleSharing());
+  EXPECT_TRUE(plain->QualifiesForStyleSharing());
   for (uint32_t flag : {kExtraChildrenAffectedByFirstChildRules, kExtraChildrenAffectedByHover,
                         kExtraChildrenAffectedByFocusWithin}) {
-    list->EnsureExtraData()->SetFlag(flag);
-    EXPECT_FALSE(second->MayShareStyle()) << flag;
-    list->EnsureExtraData()->ClearFlag(flag);
+    other->EnsureExtraData()->SetFlag(flag);
+    EXPECT_FALSE(plain->QualifiesForStyleSharing()) << flag;
+    other->EnsureExtraData()->ClearFlag(flag);
   }
-  EXPECT_TRUE(plain->MayShareStyle());
+  EXPECT_TRUE(plain->QualifiesForStyleSharing());
   EXPECT_EQ(Computed(first, kPropertyColor), "rgb(5, 5, 5)");
   EXPECT_NE(Computed(second, kPropertyColor), "rgb(5, 5, 5)");
 }

@@ -163,6 +163,9 @@ class TableCaptionElement final : public HtmlElement {
  public:
   static TableCaptionElement* Create(Document& document);
   explicit TableCaptionElement(Document* document);
+  // Its script interface (plain_element_bindings.cc).
+  static const WrapperTypeRecord kWrapperTypeRecord;
+  const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   bool IsPresentationAttribute(const QualifiedName* name) const override;
   // align with a value sets caption-side from its text; other names the shared handling.
   void ApplyPresentationAttributeStyle(const QualifiedName* name, const RefString& value,

@@ -3,6 +3,7 @@
 #include "engine/dom/events/event_factory.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/csp/content_security_policy.h"
+#include "engine/html/events/hash_change_event.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/events/security_policy_violation_event.h"
 #include "engine/html/events/text_event.h"
@@ -25,6 +26,7 @@ Event* MakeViolationEvent(const CspViolationRecord& record) {
 void InstallHtmlEventClasses() {
   (void)InstallEventCreator("textevent", &MakeEmptyTextEvent);
   (void)InstallEventCreator("inputevent", &MakeEmptyInputEvent);
+  InstallHashChangeEventCreator();
   SetCspViolationEventMaker(&MakeViolationEvent);
 }
 

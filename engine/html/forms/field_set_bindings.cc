@@ -1,5 +1,5 @@
 // The script interfaces of the grouping elements of forms: HTMLFieldSetElement (disabled, name,
-// type, form, elements, willValidate, validationMessage, checkValidity, reportValidity,
+// type, form, elements, willValidate, validity, validationMessage, checkValidity, reportValidity,
 // setCustomValidity), HTMLLegendElement (form: its field set's form owner) and
 // HTMLDataListElement (options). Main thread only.
 
@@ -18,12 +18,16 @@
 #include "engine/html/forms/form_names.h"
 
 namespace engine {
+
+// The validity object every form control has (form_bindings.cc).
+void ReturnFormControlValidity(const v8::FunctionCallbackInfo<v8::Value>& info);
+
 namespace {
 
-using element_bindings::ReturnWrapper;
-using element_bindings::SetUpHtmlElementInterface;
 using element_bindings::HolderOf;
 using element_bindings::ReturnString;
+using element_bindings::ReturnWrapper;
+using element_bindings::SetUpHtmlElementInterface;
 using element_bindings::TraceNodeWrappersOf;
 
 constexpr uint32_t kReader = kMemberOnPrototype | kMemberMainWorld | kMemberOtherWorlds;
@@ -88,6 +92,10 @@ void WillValidateGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+void FieldSetValidityGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (HolderOf<FieldSetElement>(info) != nullptr) ReturnFormControlValidity(info);
+}
+
 void ValidationMessageGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (FieldSetElement* field_set = HolderOf<FieldSetElement>(info)) {
     ReturnString(info, field_set->ValidationMessageText());
@@ -128,6 +136,7 @@ const MemberEntry kFieldSetAccessors[] = {
     {"form", &FieldSetFormGetter, nullptr, nullptr, nullptr, kReader},
     {"elements", &ElementsGetter, nullptr, nullptr, nullptr, kReader},
     {"willValidate", &WillValidateGetter, nullptr, nullptr, nullptr, kReader},
+    {"validity", &FieldSetValidityGetter, nullptr, nullptr, nullptr, kReader},
     {"validationMessage", &ValidationMessageGetter, nullptr, nullptr, nullptr, kReader},
 };
 

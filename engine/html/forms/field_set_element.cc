@@ -226,10 +226,7 @@ void LegendElement::AccessKeyAction(bool send_mouse_events) {
   if (field_set == nullptr) return;
   FormControlElement* control = FirstFormControlInSubtree(*field_set);
   if (control == nullptr) return;
-  // FIXME: the controls' own access-key actions (a button's click) come with those classes;
-  // until then the control takes the focus, the action every control shares.
-  (void)send_mouse_events;
-  control->Focus();
+  control->AccessKeyAction(send_mouse_events);
 }
 
 // Data list. --------------------------------------------------------------------------------------

@@ -22,7 +22,8 @@ TEST_F(FieldSetElementTest, ValidityComesFromTheControlsThatValidate) {
   FieldSetElement* field_set = Append(Root(), NewFieldSet());
   Append(Root(), NewInput({{"required", ""}}));
   EXPECT_TRUE(field_set->IsValid());
-  InputElement* required = Append(Append(field_set, NewElement("div")), NewInput({{"required", ""}}));
+  InputElement* required =
+      Append(Append(field_set, NewElement("div")), NewInput({{"required", ""}}));
   EXPECT_FALSE(field_set->IsValid());
   SetAttr(required, "disabled", "");
   EXPECT_TRUE(field_set->IsValid());
@@ -47,6 +48,26 @@ TEST_F(FieldSetElementTest, ALegendMovingInReevaluatesTheControlsUnderLegends) {
   EXPECT_TRUE(in_old->IsDisabledFormControl());
   EXPECT_FALSE(in_old->WillValidate());
   EXPECT_EQ(field_set->FormControlType(), Str("fieldset"));
+}
+
+// A legend's access key is its field set's first control's: there a checkbox is clicked, which
+// checks it (taking the focus alone, as before, checked nothing); the other controls and a legend
+// in a field set without controls do nothing.
+TEST_F(FieldSetElementTest, ALegendsAccessKeyActsOnTheFirstControl) {
+  FieldSetElement* boxes = Append(Root(), NewFieldSet());
+  Element* legend = Append(boxes, NewLegend());
+  InputElement* box = Append(Append(boxes, NewElement("div")), NewInput({{"type", "checkbox"}}));
+  InputElement* second = Append(boxes, NewInput({{"type", "checkbox"}}));
+  legend->AccessKeyAction(false);
+  EXPECT_TRUE(box->checked());
+  EXPECT_FALSE(second->checked());
+  legend->AccessKeyAction(true);
+  EXPECT_FALSE(box->checked());
+
+  Element* lonely = Append(Append(Root(), NewFieldSet()), NewLegend());
+  lonely->AccessKeyAction(true);
+  EXPECT_FALSE(box->checked());
+  EXPECT_FALSE(second->checked());
 }
 
 // A field set is focusable only while enabled, by its own attribute or a field set above.

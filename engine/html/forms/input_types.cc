@@ -30,6 +30,7 @@
 #include "engine/html/forms/shadow_part_names.h"
 #include "engine/html/forms/text_field_parts.h"
 #include "engine/html/forms/text_insertion_event.h"
+#include "runtime_base/text/locale_messages.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -635,6 +636,40 @@ void CheckableInputBehavior::RestoreState(const SavedControlState& state) {
 bool CheckableInputBehavior::IsValueMissing(const RefString&) {
   InputElement& input = element();
   return IsRequired(input) && !input.checked();
+}
+
+// The messages that name each type's constraint.
+// ---------------------------------------------------
+
+namespace {
+
+RefString LocaleText(int32_t number) {
+  const std::string text = runtime_base::FormatLocaleMessage(number, {});
+  RefString made;
+  MakeRefStringFromUtf8(&made, text.data(), text.size());
+  return made;
+}
+
+}  // namespace
+
+RefString UrlInputBehavior::TypeMismatchMessage() {
+  return LocaleText(runtime_base::kLocaleMessageUrlMismatch);
+}
+
+RefString EmailInputBehavior::TypeMismatchMessage() {
+  const bool multiple = !element().GetStoredAttribute(GetFormNames().multiple_attr).IsNull();
+  return LocaleText(multiple ? runtime_base::kLocaleMessageEmailsMismatch
+                             : runtime_base::kLocaleMessageEmailMismatch);
+}
+
+RefString NumberInputBehavior::BadInputMessage() {
+  return LocaleText(runtime_base::kLocaleMessageNumberBadInput);
+}
+
+RefString CheckableInputBehavior::ValueMissingMessage() {
+  return LocaleText(keyword_.string().EqualsCString("radio")
+                        ? runtime_base::kLocaleMessageRadioMissing
+                        : runtime_base::kLocaleMessageCheckboxMissing);
 }
 
 }  // namespace engine

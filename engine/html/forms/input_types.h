@@ -97,6 +97,8 @@ class UrlInputBehavior final : public TextFieldInputBehavior {
   RefString CleanValue(const RefString& proposed) override;
   bool IsTypeMismatch() override;
   bool IsTypeMismatchFor(const RefString& value) override;
+  // Names what the field wants: a whole web address.
+  RefString TypeMismatchMessage() override;
 };
 
 // E-mail fields: leading and trailing white space goes too; a value that is not an address (with
@@ -109,6 +111,8 @@ class EmailInputBehavior final : public TextFieldInputBehavior {
   bool IsTypeMismatchFor(const RefString& value) override;
   // With `multiple`, every comma-separated address must match the pattern.
   bool IsPatternMismatch(const RefString& value) override;
+  // Names what the field wants: an address, or with `multiple` a list of them.
+  RefString TypeMismatchMessage() override;
 };
 
 // Number fields: a value that is no valid floating-point number becomes empty; the range defaults
@@ -125,6 +129,7 @@ class NumberInputBehavior final : public InputBehavior {
   RefString CleanValue(const RefString& proposed) override;
   bool IsValueMissing(const RefString& value) override;
   bool IsSteppable() const override { return true; }
+  RefString BadInputMessage() override;
   DecimalNumber ParseToNumber(const RefString& text, const DecimalNumber& fallback) override;
   RefString Serialize(const DecimalNumber& value) override;
   StepBounds MakeStepRange(AnyStepMode mode) override;
@@ -180,6 +185,8 @@ class CheckableInputBehavior final : public InputBehavior {
   InternedString TypeName() const override { return keyword_; }
   bool UsesDefaultOnValueMode() const override { return true; }
   bool IsValueMissing(const RefString& value) override;
+  // A box to check, or a group to choose from.
+  RefString ValueMissingMessage() override;
   // Only a checked box or button has an entry.
   bool ContributesToFormData() override;
   // The checked state: "on" or "off".

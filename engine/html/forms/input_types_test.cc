@@ -182,6 +182,37 @@ TEST_F(InputTypesTest, ValidityConditionsOfTheTypes) {
   EXPECT_TRUE(NewInput({{"type", "text"}})->WillValidate());
 }
 
+// A failed check's message names what the control wants: the kind of value of e-mail, URL and
+// number fields, a box to check or a group to choose from; other types keep the shared texts.
+TEST_F(InputTypesTest, ValidationMessagesNameTheControlsConstraint) {
+  struct Case {
+    const char* what;
+    FormAttributes attributes;
+    const char* message;
+  } cases[] = {
+      {"one address",
+       {{"type", "email"}, {"value", "nope"}},
+       "The value must be an e-mail address, such as name@example.com."},
+      {"several addresses",
+       {{"type", "email"}, {"multiple", ""}, {"value", "a@b.test, nope"}},
+       "Each value must be an e-mail address; separate the addresses with commas."},
+      {"a relative address",
+       {{"type", "url"}, {"value", "a.test/page"}},
+       "The value must be a whole web address, with its scheme (such as https:)."},
+      {"a box to check", {{"type", "checkbox"}, {"required", ""}}, "This box must be checked."},
+      {"a group to choose from",
+       {{"type", "radio"}, {"name", "g"}, {"required", ""}},
+       "One of these options must be chosen."},
+      {"an empty text field", {{"required", ""}}, "This field must be filled in."},
+      {"a valid address", {{"type", "email"}, {"value", "a@b.test"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputElement* input = NewInput(c.attributes);
+    EXPECT_EQ(RefStringToUtf8(input->behavior()->ValidationMessages().first), c.message);
+  }
+}
+
 TEST_F(InputTypesTest, NumberStepsByScript) {
   InputElement* input =
       NewInput({{"type", "number"}, {"min", "-100"}, {"step", "3"}, {"value", "3"}});

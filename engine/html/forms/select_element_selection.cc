@@ -20,6 +20,7 @@
 #include "engine/html/forms/select_element.h"
 #include "engine/html/forms/select_names.h"
 #include "engine/html/forms/select_popup.h"
+#include "runtime_base/text/locale_messages.h"
 
 namespace engine {
 namespace {
@@ -535,9 +536,11 @@ RefString SelectElement::ValidationMessage() const {
   if (!WillValidate()) return RefString();
   if (HasCustomError()) return custom_validation_message();
   if (ValueMissing()) {
-    RefString text;
-    MakeRefString(&text, "An item of the list must be chosen.");
-    return text;
+    const std::string text =
+        runtime_base::FormatLocaleMessage(runtime_base::kLocaleMessageSelectMissing, {});
+    RefString made;
+    MakeRefStringFromUtf8(&made, text.data(), text.size());
+    return made;
   }
   return RefString();
 }

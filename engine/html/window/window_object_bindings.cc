@@ -64,7 +64,9 @@
 #include "engine/html/window/window_interface_records.h"
 #include "engine/html/window/window_scrolling_bindings.h"
 #include "engine/html/window/window_selection_bindings.h"
+#include "engine/html/window/window_storage.h"
 #include "engine/html/window/window_style_bindings.h"
+#include "engine/html/window/window_text_bindings.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -863,6 +865,8 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   InstallWindowSelectionMembers(isolate, world, t);
   InstallWindowScrollingMembers(isolate, world, t);
   InstallWindowHostMembers(isolate, world, t);
+  InstallWindowStorageMembers(isolate, world, t);
+  InstallWindowTextMembers(isolate, world, t);
   InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kWindow);
   InstallWindowAnimationFrames(isolate, t);
 }

@@ -11,9 +11,11 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/editing_layer.h"
 #include "engine/editing/editor/frame_editor.h"
+#include "engine/editing/markers/document_markers.h"
 #include "engine/editing/page_commands.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/ui/clipboard.h"
 
 namespace engine {
@@ -192,6 +194,51 @@ TEST_F(PageCommandsTest, TheFinderCountsMatchesAndGoesOnFromTheActiveOne) {
   }
   // The selection is the page's own: searching leaves it alone.
   EXPECT_TRUE(SelectionOwner::Of(*frame_)->DisplaySelectionAfterUpdate().IsNone());
+}
+
+// What a find leaves painted: the active match over its characters (here the space inside it,
+// where no glyph covers the highlight); the other matches too while the editor highlights
+// matches; a misspelling underlined at the foot of its text. A new search takes the old marks.
+TEST_F(PageCommandsTest, FindMatchesAndMisspellingsArePainted) {
+  // The paragraph's text lies on its line at 10..20 below the paragraph's top margin.
+  ShowTextPage("<p id=p>a b x a b</p>");
+  PageTextFinder finder;
+  PaintView();
+  const uint32_t plain = Pixel(15, 15);
+  EXPECT_EQ(Pixel(75, 15), plain);
+  struct Case {
+    const char* name;
+    bool highlight_all;
+    const char16_t* text;
+    uint32_t first_space;   // the space of "a b" at 10..20
+    uint32_t second_space;  // the space of the second "a b" at 70..80
+  };
+  const Case kCases[] = {
+      {"active match only", false, u"a b", runtime_base::kActiveFindMatchColour, plain},
+      {"every match", true, u"a b", runtime_base::kActiveFindMatchColour,
+       runtime_base::kFindMatchColour},
+      {"no match clears", true, u"zzz", plain, plain},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FrameEditor::Of(*frame_)->SetTextMatchHighlighting(c.highlight_all);
+    PageTextQuery query;
+    query.text = c.text;
+    (void)finder.Find(*frame_, query);
+    PaintView();
+    EXPECT_EQ(Pixel(15, 15), c.first_space);
+    EXPECT_EQ(Pixel(75, 15), c.second_space);
+  }
+  // A misspelled "b x": a line along the foot of the line, under the space after "b".
+  Node* text = ById("p") != nullptr ? ById("p")->firstChild() : nullptr;
+  ASSERT_NE(text, nullptr);
+  DocumentMarkers::Of(*frame_->document())
+      ->AddMarkerWithDescription(Position::Make(text, 2), Position::Make(text, 5),
+                                 MarkerType::Spelling, RefString());
+  PaintView();
+  EXPECT_EQ(Pixel(35, 19), runtime_base::kSpellingMarkColour);
+  EXPECT_EQ(Pixel(35, 15), plain);
+  EXPECT_EQ(Pixel(55, 19), plain);
 }
 
 // Matches are counted forwards without overlapping, across the runs of elements, and at most

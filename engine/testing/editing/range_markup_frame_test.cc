@@ -25,6 +25,7 @@
 #include "engine/editing/serialization/range_markup.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -381,7 +382,8 @@ TEST_F(MarkupFragmentTest, UrlFixupListGrowsAndStopsAtItsLimit) {
   EXPECT_EQ(list.capacity(), 3u);
 }
 
-// The type decides how markup becomes a fragment; XML does not parse here.
+// The type decides how markup becomes a fragment; XML types parse as XML (names keep their case,
+// no namespace without a declaration), and markup that is not well-formed gives none.
 TEST_F(MarkupFragmentTest, MimeTypeAndSetterFragments) {
   ShowTextPage("<template id=t></template>");
   EXPECT_EQ(
@@ -390,7 +392,13 @@ TEST_F(MarkupFragmentTest, MimeTypeAndSetterFragments) {
   EXPECT_EQ(
       ChildrenMarkup(CreateFragmentForMimeType(Str("<b>x</b>"), Str("text/plain"), document())),
       "&lt;b&gt;x&lt;/b&gt;");
-  EXPECT_EQ(CreateFragmentForMimeType(Str("<b>x</b>"), Str("image/svg+xml"), document()), nullptr);
+  DocumentFragment* xml =
+      CreateFragmentForMimeType(Str("<B>x</B><c/>"), Str("image/svg+xml"), document());
+  ASSERT_NE(xml, nullptr);
+  ASSERT_TRUE(xml->firstChild()->IsElementNode());
+  EXPECT_EQ(RefStringToUtf8(static_cast<Element*>(xml->firstChild())->localName().string()), "B");
+  EXPECT_TRUE(static_cast<Element*>(xml->firstChild())->namespaceURI().IsNull());
+  EXPECT_EQ(CreateFragmentForMimeType(Str("<b>x</c>"), Str("image/svg+xml"), document()), nullptr);
   EXPECT_EQ(ChildrenMarkup(CreateFragmentForMimeType(Str(""), Str("text/xml"), document())), "");
   BindingErrorState errors;
   DocumentFragment* contents =

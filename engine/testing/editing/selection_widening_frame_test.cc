@@ -116,6 +116,19 @@ TEST_F(SelectionWideningTest, ThroughTheBreakAfterATable) {
   EXPECT_EQ(ShownBoth(Ends(in_cell, in_cell, kParagraphBoundary)), "2 \"ab\" in d@0 \"ab\" in d@2");
 }
 
+// A caret in an empty table cell widened to a word stays in its cell: the paragraph break after
+// it (into the next cell) is not taken, as it is after a word that ends its paragraph.
+TEST_F(SelectionWideningTest, AWordInAnEmptyTableCellStaysInTheCell) {
+  ShowTextPage(
+      "<table><tr><td id=e style='width:30px;height:10px'></td><td id=f>xy</td></tr></table>"
+      "<p id=z>zz</p>");
+  Position in_empty = Position::FirstInNode(ById("e"));
+  EXPECT_EQ(ShownBoth(Ends(in_empty, in_empty, kWordGranularity)), "1 e@0 e@0");
+  // The cell with text takes the break after its last word.
+  Position end_of_f = Position::Make(TextOf("f"), 2);
+  EXPECT_EQ(ShownBoth(Ends(end_of_f, end_of_f, kWordGranularity)), "2 \"xy\" in f@2 z@0");
+}
+
 // A caret at a line start that is also the end of the content belongs to the paragraph before:
 // paragraph granularity starts there, the paragraph boundary does not.
 TEST_F(SelectionWideningTest, ParagraphAtTheContentEndStartsAtThePreviousParagraph) {

@@ -354,6 +354,29 @@ TEST_F(SpellCheckerTest, FocusChecksOnceUntilCheckingIsToggled) {
   EXPECT_EQ(target_.requests.size(), 2u);
 }
 
+// Focusing an editing host tells the spell checker that editing began there: its text is sent
+// for checking, once; focusing an element that is no editing host sends nothing.
+TEST_F(SpellCheckerTest, FocusingAnEditingHostChecksItsText) {
+  struct Case {
+    const char* markup;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {"<div id=e contenteditable>some wrng text</div>", 1},
+      {"<div id=e contenteditable=plaintext-only>some wrng text</div>", 1},
+      {"<div id=e tabindex=0>some wrng text</div>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    ShowTextPage(c.markup);
+    target_.requests.clear();
+    RunInFrame(frame_,
+               "document.getElementById('e').focus(); document.getElementById('e').blur();"
+               "document.getElementById('e').focus();");
+    EXPECT_EQ(target_.requests.size(), c.requests);
+  }
+}
+
 TEST_F(SpellCheckerTest, SynchronousChecksDropAnswersOutsideTheWord) {
   class Wild final : public TextChecker {
    public:

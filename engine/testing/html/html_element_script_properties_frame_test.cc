@@ -66,6 +66,32 @@ TEST_F(HtmlElementPropertiesFrameTest, InnerTextKeepsLineBreaksWhereTheStyleKeep
             "false");
 }
 
+// A table's rendered text: a tab between the cells of a row (none after the last), a line
+// break after each row (none after the last row), whatever the white space between the tags.
+TEST_F(HtmlElementPropertiesFrameTest, InnerTextSeparatesTableCellsByTabsAndRowsByLines) {
+  Load(
+      "<table id=t><tr><td>a</td> <td>b</td><td>c</td></tr>\n<tr><td>d</td></tr>"
+      "<tbody><tr><th>e</th><td></td></tr></tbody></table>"
+      "<div id=cells><span style='display: table-cell'>x</span>"
+      "<span style='display: table-cell'>y</span></div>"
+      "<div id=row style='display: table-row'>r</div><div id=after>z</div>");
+  struct Case {
+    const char* script;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"t.innerText", "a\tb\tc\nd\ne\t"},
+      {"t.rows[0].innerText", "a\tb\tc"},
+      {"t.rows[0].cells[1].innerText", "b"},
+      {"cells.innerText", "x\ty"},
+      {"document.body.innerText.endsWith('r\\nz')", "true"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Run(c.script), c.text);
+  }
+}
+
 TEST_F(HtmlElementPropertiesFrameTest, OuterTextReplacesTheElementFromScript) {
   Load("<p id=p>x<b id=b>bold</b>y</p>");
   // The replaced element leaves the document: script keeps it in a variable.

@@ -647,6 +647,27 @@ TEST_F(ImageSourceSetFrameTest, SizesCalculationsAreEvaluated) {
   }
 }
 
+// Width candidates depend on the viewport: after the view grows, the image chooses again at the
+// next animation frame (and not before it).
+TEST_F(ImageSourceSetFrameTest, AViewportChangeChoosesAgainAtTheNextFrame) {
+  files_["https://a.example/small.png"] = SolidPng(10, 1, 0xFF0000FF);
+  files_["https://a.example/large.png"] = SolidPng(40, 1, 0xFFFF0000);
+  // Half of the 300 pixel view less 140: 10 pixels.
+  ShowAtScale(1,
+              "<!doctype html><img id=i sizes=\"calc(50vw - 140px)\" "
+              "srcset=\"small.png 10w, large.png 40w\">");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/small.png");
+  // 360 pixels: 40 pixels wide, the large candidate's density.
+  view_->Resize({360, 200});
+  view_->RunFullLifecycle();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/small.png");
+  frame_->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
+  runner_->RunUntilIdle();
+  EXPECT_EQ(Run("i.currentSrc"), "https://a.example/large.png");
+}
+
 TEST_F(ImageSourceSetFrameTest, RefusedCandidatesAreReportedOnTheConsoleAndSkipped) {
   files_["https://a.example/ok.png"] = SolidPng(1, 1, 0xFF000000);
   ShowAtScale(1, "<!doctype html><img id=i srcset=\"bad.png 1x 2x, ok.png 1x\">");

@@ -1414,6 +1414,70 @@ TEST_F(BoxPaintGoldenTest, EmphasisMarksStandOverOrUnderEachCharacter) {
              150, 200);
 }
 
+// A gradient that replaces an element's content, or stands in its generated content, is drawn
+// again when a colour it takes from the element's style changes, though the gradient value and
+// the box's size stay the same.
+TEST_F(BoxPaintGoldenTest, AGradientInTheCurrentColourFollowsTheColour) {
+  const struct {
+    const char* what;
+    const char* markup;
+  } cases[] = {
+      {"replaced content",
+       "<div id=d style='width:20px;height:20px;color:#f00;"
+       "content:linear-gradient(currentcolor,currentcolor)'></div>"},
+      {"generated content",
+       "<style>#d::before{content:linear-gradient(currentcolor,currentcolor)}</style>"
+       "<div id=d style='color:#f00;font-size:0;zoom:0.1'></div>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowPage("<!doctype html><style>body{margin:0}</style>" + std::string(c.markup));
+    view_->Resize({40, 40});
+    EXPECT_EQ(RepaintView(*view_, frame_->document(), 40, 40).GetColor(10, 10), 0xFFFF0000u);
+    Run("d.style.color = '#0000ff'");
+    EXPECT_EQ(RepaintView(*view_, frame_->document(), 40, 40).GetColor(10, 10), 0xFF0000FFu);
+  }
+}
+
+// Which characters an emphasis mark stands over: letters, digits and symbols take one;
+// punctuation (ASCII, general and ideographic) takes none, as spaces take none. Text is 16px
+// squares, so character i fills the columns 8 + 16 i to 8 + 16 (i + 1); its mark is the only red
+// above the text.
+TEST_F(BoxPaintGoldenTest, EmphasisMarksSkipPunctuation) {
+  const struct {
+    const char16_t* text;
+    const char* marked;  // one letter per character: m marked, - not
+  } cases[] = {
+      {u"ab", "mm"},     {u"a.b,", "m-m-"},           {u"!?()", "----"},
+      {u"$+1=", "mmmm"}, {u"a\u2014b\u2026", "m-m-"}, {u"\u3042\u3002\u300C\uFF01", "m---"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string text(c.text);
+    std::string markup;
+    for (char16_t unit : text) markup += "&#" + std::to_string(unit) + ";";
+    SCOPED_TRACE(markup);
+    ShowPage(std::string(kPage) +
+             "<style>div{font-size:16px;line-height:40px;margin:0 4px;"
+             "-webkit-text-emphasis:filled circle #f00}</style><div>" +
+             markup + "</div>");
+    view_->Resize({120, 50});
+    const gfx2d::Bitmap painted = RepaintView(*view_, frame_->document(), 120, 50);
+    std::string marked;
+    for (size_t i = 0; i < text.size(); ++i) {
+      bool red = false;
+      for (int32_t y = 4; y < 16 && !red; ++y) {
+        for (int32_t x = 8 + 16 * static_cast<int32_t>(i); x < 24 + 16 * static_cast<int32_t>(i);
+             ++x) {
+          const uint32_t color = painted.GetColor(x, y);
+          red = red || (((color >> 16) & 0xFF) > 160 && ((color >> 8) & 0xFF) < 100);
+        }
+      }
+      marked += red ? 'm' : '-';
+    }
+    EXPECT_EQ(marked, c.marked);
+  }
+}
+
 // The emphasis style computes to none, a fill alone, a fill and a shape or a string, and is
 // inherited; explicitly inherited, an automatic shape is stored as the shape it stands for in
 // the parent's writing mode (a dot across horizontal lines, sesame down vertical ones).

@@ -44,6 +44,9 @@ TEST_F(ColumnLayoutFrameTest, BlocksGoIntoColumnsOfTheUsedWidthAndGap) {
        "210,10 210x10", "0,0 420x20"},
       // A normal gap is 1em (10px).
       {"column-count:2", "0,0 205x10", "215,0 205x10", "215,10 205x10", "0,0 420x20"},
+      // A percentage gap is of the content width: 10% of 420px is 42px.
+      {"column-count:2; column-gap:10%", "0,0 189x10", "231,0 189x10", "231,10 189x10",
+       "0,0 420x20"},
       // A definite height is the column height: further columns take what does not fit.
       {"column-count:2; column-gap:20px; height:10px", "0,0 200x10", "440,0 200x10", "660,0 200x10",
        "0,0 420x10"},
@@ -61,6 +64,32 @@ TEST_F(ColumnLayoutFrameTest, BlocksGoIntoColumnsOfTheUsedWidthAndGap) {
 }
 
 // A block in columns keeps clear of a float beside it, and its columns share the width left.
+// A box that shrinks to fit (a float, an inline-block) around content in columns is as wide as
+// its columns side by side: the content's widest line or box in each, with the gaps; a column
+// width caps how narrow it may go. The content is "aa bbbb" (min 40px, max 70px) or a 50px box.
+TEST_F(ColumnLayoutFrameTest, AShrinkingBoxIsAsWideAsItsColumns) {
+  struct Case {
+    const char* box;
+    const char* content;
+    int width;  // offsetWidth
+  } cases[] = {
+      {"float:left; column-count:2; column-gap:10px", "<div style='width:50px'></div>", 110},
+      {"float:left; column-count:3; column-gap:0", "aa bbbb", 210},
+      {"float:left; column-count:2", "aa bbbb", 150},  // normal gap: 1em
+      {"display:inline-block; column-count:2; column-gap:10px", "aa bbbb", 150},
+      {"float:left; column-width:30px; column-gap:0", "aa bbbb", 70},
+      {"float:left; column-width:100px; column-count:2; column-gap:5px", "aa bbbb", 205},
+      {"float:left; width:min-content; column-width:30px; column-gap:0", "aa bbbb", 30},
+      {"float:left; width:min-content; column-count:2; column-gap:4px", "aa bbbb", 84},
+      {"float:left", "aa bbbb", 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    Load(std::string("<div id=m style='") + c.box + "'>" + c.content + "</div>");
+    EXPECT_EQ(Run("m.offsetWidth"), std::to_string(c.width));
+  }
+}
+
 TEST_F(ColumnLayoutFrameTest, ABlockInColumnsKeepsClearOfFloats) {
   Load(
       "<div style='float:left; width:100px; height:50px'></div>"

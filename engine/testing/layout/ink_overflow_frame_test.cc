@@ -53,6 +53,10 @@ TEST_F(InkOverflowFrameTest, BoxesRecordWhatTheyAndTheirInFlowDescendantsPaintOu
       "</div></div>"
       "<div id=relative style='width:100px; height:20px'>"
       "<div style='position:relative; left:300px; height:10px'></div></div>"
+      "<div id=reflected_below style='width:100px; height:20px'><div style='height:10px;"
+      " -webkit-box-reflect:below 5px'></div></div>"
+      "<div id=reflected_right style='width:100px; height:20px'><div style='width:60px;"
+      " height:10px; -webkit-box-reflect:right 2px'></div></div>"
       "<div id=text style='width:20px; height:10px'>abcdef</div>"
       "<div id=inline_block style='width:20px; height:10px'><span>"
       "<span style='display:inline-block; width:60px; height:15px'></span></span></div>");
@@ -76,6 +80,9 @@ TEST_F(InkOverflowFrameTest, BoxesRecordWhatTheyAndTheirInFlowDescendantsPaintOu
       {"holds_clipper", "0,0 100x30"},
       // A relatively positioned child paints in a layer of its own.
       {"relative", "0,0 100x20"},
+      // A child's reflection: 5px below its 10px box, and 2px right of its 60px box.
+      {"reflected_below", "0,0 100x25"},
+      {"reflected_right", "0,0 122x20"},
       // Text and boxes on the lines, through the inline boxes holding them (the line grows to
       // hold the inline block above the text's baseline).
       {"text", "0,0 60x10"},

@@ -50,7 +50,8 @@ TEST_F(InlineFormattingPageTest, ABlockInsideAnInlineSplitsItIntoLinesAroundTheB
       {"", "<span>X<div id=b>X</div>X</span>", "60", "0,20,800,20"},
       {"", "<span><div id=b>X</div>X</span>", "40", "0,0,800,20"},
       {"", "<span>X<div id=b></div>X</span>", "40", "0,20,800,0"},
-      {"", "<span>X <b>X<div id=b style='margin:5px 3px'>X</div>X</b> X</span>", "70", "3,25,794,20"},
+      {"", "<span>X <b>X<div id=b style='margin:5px 3px'>X</div>X</b> X</span>", "70",
+       "3,25,794,20"},
       {"", "<span>X<br><div id=b>X</div>X</span>", "60", "0,20,800,20"},
       // text-align places the lines' content, not the block; right to left, its margins fill
       // on the left.
@@ -94,6 +95,36 @@ TEST_F(InlineFormattingPageTest, ABlockInsideAnInlineSplitsItIntoLinesAroundTheB
            "<div id=a style='float:left'><span>X<div>XXXX</div>XX</span></div>");
   view_->RunFullLifecycle();
   EXPECT_EQ(Run("a.offsetWidth"), "80");
+}
+
+// A float inside an inline box that stops floating is a block inside it: it takes a line of its
+// own between the inline's content before and after it, at the lines' start; floating again it
+// goes back beside the line. `f` is the box's rectangle, `c` where the text after it starts.
+TEST_F(InlineFormattingPageTest, AFloatInsideAnInlineThatStopsFloatingTakesALineOfItsOwn) {
+  ShowPage(std::string(kPage) +
+           "<div id=a><span>X<div id=f style='float:left;width:30px;height:10px'></div>"
+           "<span id=c>X</span></span></div>");
+  view_->RunFullLifecycle();
+  struct Case {
+    const char* float_value;
+    const char* f;
+    const char* c;
+    const char* a;  // the outer block's height
+  } cases[] = {
+      {"none", "0,20,30,10", "0,30", "50"},
+      {"right", "770,0,30,10", "20,0", "20"},
+      {"none", "0,20,30,10", "0,30", "50"},
+      {"left", "0,0,30,10", "50,0", "20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.float_value);
+    Run(std::string("f.style.cssFloat = '") + c.float_value + "'");
+    view_->RunFullLifecycle();
+    EXPECT_EQ(Run("var r = f.getBoundingClientRect(); [r.left, r.top, r.width, r.height].join()"),
+              c.f);
+    EXPECT_EQ(Run("var r = c.getBoundingClientRect(); [r.left, r.top].join()"), c.c);
+    EXPECT_EQ(Run("a.offsetHeight"), c.a);
+  }
 }
 
 TEST_F(InlineFormattingPageTest, PreservedLineBreaksSurviveNestedWhiteSpaceValues) {

@@ -52,6 +52,95 @@ TEST_F(PositionedLayoutFrameTest, AnAbsoluteChildReportsItsOffsetsFromARelativeP
   EXPECT_EQ(Rect("parent"), "30,50 770x100");
 }
 
+// A box whose lines run vertically solves its insets along its lines (top and bottom) for its
+// width there and across them (left and right) for its extent the other way; across them
+// vertical-rl starts from the right, so an over-constrained left gives way, where vertical-lr
+// keeps it. The containing block is 100 x 80.
+TEST_F(PositionedLayoutFrameTest, BoxesWithVerticalLinesSolveTheirInsetsOnBothAxes) {
+  struct Case {
+    const char* container;  // the containing block's writing mode
+    const char* box;
+    const char* rect;  // offsetLeft, offsetTop, offsetWidth, offsetHeight
+  } cases[] = {
+      {"vertical-lr", "top:10px; bottom:20px; left:5px; width:7px", "5,10,7,50"},
+      {"vertical-lr", "bottom:5px; right:3px; width:7px; height:9px", "90,66,7,9"},
+      {"vertical-lr", "top:0; bottom:0; margin:auto 0; height:20px; left:0; width:4px",
+       "0,30,4,20"},
+      {"vertical-lr", "left:10px; right:20px; top:0; height:5px", "10,0,70,5"},
+      {"vertical-lr", "left:5px; right:3px; width:7px; height:9px", "5,0,7,9"},
+      {"vertical-lr", "writing-mode:vertical-rl; left:5px; right:3px; width:7px; height:9px",
+       "90,0,7,9"},
+      {"horizontal-tb", "writing-mode:vertical-rl; right:3px; width:7px; top:2px; bottom:4px",
+       "90,2,7,74"},
+      {"horizontal-tb", "writing-mode:vertical-lr; top:10%; height:50%; left:0; right:0",
+       "0,8,100,40"},
+      {"horizontal-tb",
+       "writing-mode:vertical-lr; top:5px; bottom:5px; margin-top:auto; height:10px", "0,65,0,10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.container) + " / " + c.box);
+    Load(std::string("<div style='position:relative; width:100px; height:80px; writing-mode:") +
+         c.container + "'><div id=a style='position:absolute; " + c.box + "'></div></div>");
+    EXPECT_EQ(Run("[a.offsetLeft, a.offsetTop, a.offsetWidth, a.offsetHeight].join()"), c.rect);
+  }
+}
+
+// A block whose lines run across its containing block's sizes its auto extent along its own
+// lines to fit its content, in the room the containing block has that way (its definite height,
+// else the viewport's); an extent of its own is kept.
+TEST_F(PositionedLayoutFrameTest, ABlockWithLinesAcrossItsContainersFitsItsContent) {
+  struct Case {
+    const char* container;
+    const char* block;
+    const char* content;
+    const char* size;  // offsetWidth, offsetHeight
+  } cases[] = {
+      {"width:200px", "writing-mode:vertical-lr", "ab", "10,20"},
+      {"width:200px", "writing-mode:vertical-rl", "<div style='width:5px; height:30px'></div>",
+       "5,30"},
+      {"width:200px; height:100px", "writing-mode:vertical-lr", "ab cd ef gh ij kl", "20,100"},
+      {"width:200px", "writing-mode:vertical-lr; height:70px", "ab", "10,70"},
+      {"writing-mode:vertical-lr; height:100px", "writing-mode:horizontal-tb", "ab cd", "50,10"},
+      {"width:200px", "", "ab", "200,10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.container) + " / " + c.block);
+    Load(std::string("<div style='") + c.container + "'><div id=b style='" + c.block + "'>" +
+         c.content + "</div></div>");
+    EXPECT_EQ(Run("[b.offsetWidth, b.offsetHeight].join()"), c.size);
+  }
+}
+
+// A block places a child whose lines run across its own along its own axes: the child stands
+// after what came before it, takes its physical extent that way, and its margins on the block's
+// sides push it and what follows. A 50px square comes first, a 3px one after the child.
+TEST_F(PositionedLayoutFrameTest, AChildWithLinesAcrossItsBlocksStandsAlongTheBlocksAxes) {
+  struct Case {
+    const char* outer;
+    const char* child;
+    const char* child_content;
+    const char* rects;  // the child's then the next box's offsetLeft, offsetTop, width, height
+  } cases[] = {
+      {"", "writing-mode:vertical-lr", "<div style='width:5px; height:30px'></div>",
+       "0,50,5,30 0,80,3,3"},
+      {"", "writing-mode:vertical-lr; height:80px; width:100px; margin:20px 0 20px 7px", "",
+       "7,70,100,80 0,170,3,3"},
+      {"writing-mode:vertical-lr; height:60px", "writing-mode:horizontal-tb",
+       "<div style='width:50px; height:5px'></div>", "50,0,50,5 100,0,3,3"},
+      {"writing-mode:vertical-lr; height:60px", "writing-mode:horizontal-tb; margin:2px 4px",
+       "<div style='width:50px; height:5px'></div>", "54,2,50,5 108,0,3,3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.outer) + " / " + c.child);
+    Load(std::string("<div style='") + c.outer + "'><div style='height:50px; width:50px'></div>" +
+         "<div id=c style='" + c.child + "'>" + c.child_content + "</div>" +
+         "<div id=n style='height:3px; width:3px'></div></div>");
+    EXPECT_EQ(Run("[c, n].map(e => [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight]"
+                  ".join()).join(' ')"),
+              c.rects);
+  }
+}
+
 // Each Load shows its page in a frame of its own: the page shown before keeps its laid-out
 // document, and both documents let their layout trees go when the test ends.
 TEST_F(PositionedLayoutFrameTest, PagesLoadedOneAfterAnotherEachKeepTheirLayout) {
@@ -1577,6 +1666,31 @@ TEST_F(PositionedLayoutFrameTest, QuirksBodiesDropTheDefaultTopMarginOfTheirFirs
   EXPECT_EQ(Rect("p"), "8,20 784x10");
   // Pages cannot write the quirky unit: the value is refused and the margin kept.
   EXPECT_EQ(Run("p.style.marginTop = '3_quirkem'; p.style.marginTop"), "20px");
+}
+
+// In quirks mode the root and the body fill the viewport less the margins around them: a new
+// margin on the root, which leaves the root's width as it was, gives the body a new height too.
+TEST_F(PositionedLayoutFrameTest, AQuirksBodyFillsTheViewportLessTheRootsNewMargins) {
+  // No doctype: quirks mode.
+  ShowPage("<style>html, body { margin: 0 }</style><div style='height:10px'></div>");
+  frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
+  view_->RunFullLifecycle();
+  ASSERT_TRUE(frame_->document()->InQuirksMode());
+  struct Case {
+    const char* root_margin;
+    const char* heights;  // the root's and the body's
+  } cases[] = {
+      {"50px 0 0", "550,550"},
+      {"20px 0 30px", "550,550"},
+      {"0", "600,600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root_margin);
+    Run(std::string("document.documentElement.style.margin = '") + c.root_margin + "'");
+    view_->RunFullLifecycle();
+    EXPECT_EQ(Run("[document.documentElement.offsetHeight, document.body.offsetHeight].join()"),
+              c.heights);
+  }
 }
 
 TEST_F(PositionedLayoutFrameTest, ClearanceSeparatesTheMarginsOfTheClearedChild) {

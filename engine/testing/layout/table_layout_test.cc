@@ -14,8 +14,7 @@
 namespace engine {
 namespace {
 
-constexpr char kPage[] =
-    "<!doctype html><style>body{margin:0;font-size:10px}</style>";
+constexpr char kPage[] = "<!doctype html><style>body{margin:0;font-size:10px}</style>";
 
 class TableLayoutTest : public RenderedFrameTest {
  protected:
@@ -28,9 +27,10 @@ class TableLayoutTest : public RenderedFrameTest {
 };
 
 TEST_F(TableLayoutTest, CellsOfARowStandSideBySide) {
-  Show("<table id=t style='border-spacing:0'><tr>"
-       "<td id=a style='width:50px;height:50px;padding:0'></td>"
-       "<td id=b style='width:50px;height:50px;padding:0'></td></tr></table>");
+  Show(
+      "<table id=t style='border-spacing:0'><tr>"
+      "<td id=a style='width:50px;height:50px;padding:0'></td>"
+      "<td id=b style='width:50px;height:50px;padding:0'></td></tr></table>");
   EXPECT_EQ(Eval("b.offsetLeft - a.offsetLeft"), "50");
   EXPECT_EQ(Eval("a.offsetTop == b.offsetTop"), "true");
   EXPECT_EQ(Eval("t.offsetWidth + ',' + t.offsetHeight"), "100,50");
@@ -40,10 +40,11 @@ TEST_F(TableLayoutTest, CellsOfARowStandSideBySide) {
 
 TEST_F(TableLayoutTest, SpacingSitsBetweenCellsAndAtTheEdges) {
   // Three columns of 20px with 4px spacing inside a 1px border: 1 + 4 + (20 + 4) * 3 + 1.
-  Show("<table id=t style='border:1px solid;border-spacing:4px 6px'>"
-       "<tr><td style='width:20px;padding:0'></td><td id=m style='width:20px;padding:0'></td>"
-       "<td style='width:20px;padding:0'></td></tr>"
-       "<tr id=r2><td style='height:10px;padding:0'></td><td></td><td></td></tr></table>");
+  Show(
+      "<table id=t style='border:1px solid;border-spacing:4px 6px'>"
+      "<tr><td style='width:20px;padding:0'></td><td id=m style='width:20px;padding:0'></td>"
+      "<td style='width:20px;padding:0'></td></tr>"
+      "<tr id=r2><td style='height:10px;padding:0'></td><td></td><td></td></tr></table>");
   EXPECT_EQ(Eval("t.offsetWidth"), "78");
   // Cells measure from the table's padding edge: 4 + 20 + 4.
   EXPECT_EQ(Eval("m.offsetLeft"), "28");
@@ -75,12 +76,40 @@ TEST_F(TableLayoutTest, AutoColumnsShareTheWidthByTheirContent) {
   }
 }
 
+// A table of automatic width grows until its percentage columns get their share: a column's
+// max-content width over its percentage, and the other columns' over what the percentages leave
+// them. Percentages of 100% or more leave the other columns only what the table's room allows.
+// Cells hold boxes of the widths given (no padding, no spacing).
+TEST_F(TableLayoutTest, PercentageColumnsWidenAnAutomaticTable) {
+  struct Case {
+    const char* first;   // the first cell's width and content width
+    const char* second;  // the second cell's
+    const char* widths;  // the table's, then the two cells'
+  } cases[] = {
+      {"width:50%;--w:10px", "--w:90px", "180,90,90"},
+      {"width:25%;--w:10px", "width:75%;--w:90px", "120,30,90"},
+      {"width:20%;--w:100px", "--w:10px", "500,100,400"},
+      {"width:100%;--w:10px", "--w:40px", "800,760,40"},
+      {"width:60%;--w:10px", "width:60%;--w:10px", "20,10,10"},
+      {"width:0%;--w:10px", "--w:10px", "20,10,10"},
+      {"--w:10px", "--w:30px", "40,10,30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    Show(std::string("<table id=t style='border-spacing:0'><tr>") + "<td id=a style='padding:0;" +
+         c.first + "'><div style='width:var(--w)'></div></td><td id=b style='padding:0;" +
+         c.second + "'><div style='width:var(--w)'></div></td></tr></table>");
+    EXPECT_EQ(Eval("[t.offsetWidth, a.offsetWidth, b.offsetWidth].join()"), c.widths);
+  }
+}
+
 TEST_F(TableLayoutTest, SpansTakeTheirColumnsAndRows) {
-  Show("<table style='border-spacing:2px'>"
-       "<tr><td id=wide colspan=2 style='padding:0;height:10px'></td>"
-       "<td id=tall rowspan=2 style='padding:0'></td></tr>"
-       "<tr><td id=a style='padding:0;width:10px;height:15px'></td>"
-       "<td id=b style='padding:0;width:10px'></td></tr></table>");
+  Show(
+      "<table style='border-spacing:2px'>"
+      "<tr><td id=wide colspan=2 style='padding:0;height:10px'></td>"
+      "<td id=tall rowspan=2 style='padding:0'></td></tr>"
+      "<tr><td id=a style='padding:0;width:10px;height:15px'></td>"
+      "<td id=b style='padding:0;width:10px'></td></tr></table>");
   EXPECT_EQ(Eval("wide.offsetWidth"), "22");
   EXPECT_EQ(Eval("tall.offsetHeight"), "27");
   EXPECT_EQ(Eval("tall.offsetLeft > b.offsetLeft"), "true");
@@ -88,9 +117,10 @@ TEST_F(TableLayoutTest, SpansTakeTheirColumnsAndRows) {
 }
 
 TEST_F(TableLayoutTest, AChangedSpanMovesTheGrid) {
-  Show("<table style='border-spacing:0'><tr><td id=a style='padding:0;width:10px'></td>"
-       "<td style='padding:0;width:20px'></td></tr>"
-       "<tr><td id=b style='padding:0'></td><td id=c style='padding:0'></td></tr></table>");
+  Show(
+      "<table style='border-spacing:0'><tr><td id=a style='padding:0;width:10px'></td>"
+      "<td style='padding:0;width:20px'></td></tr>"
+      "<tr><td id=b style='padding:0'></td><td id=c style='padding:0'></td></tr></table>");
   EXPECT_EQ(Eval("b.offsetWidth + ',' + c.offsetLeft"), "10,10");
   Run("b.colSpan = 2");
   view_->RunFullLifecycle();
@@ -114,8 +144,9 @@ TEST_F(TableLayoutTest, CellContentIsAlignedVertically) {
 }
 
 TEST_F(TableLayoutTest, TableCellDisplaysOutsideATableShareOneAnonymousRow) {
-  Show("<div><span id=a style='display:table-cell'>aa</span> "
-       "<span id=b style='display:table-cell'>bbb</span></div>");
+  Show(
+      "<div><span id=a style='display:table-cell'>aa</span> "
+      "<span id=b style='display:table-cell'>bbb</span></div>");
   EXPECT_EQ(Eval("a.offsetTop == b.offsetTop"), "true");
   EXPECT_EQ(Eval("b.offsetLeft >= a.offsetLeft + a.offsetWidth"), "true");
   Element* a = frame_->document()->GetElementById(InternedString("a"));
@@ -128,39 +159,44 @@ TEST_F(TableLayoutTest, TableCellDisplaysOutsideATableShareOneAnonymousRow) {
 }
 
 TEST_F(TableLayoutTest, CaptionsStandAboveOrBelowTheGrid) {
-  Show("<table id=t style='border-spacing:0'><caption id=c style='height:10px'>x</caption>"
-       "<tr><td id=a style='padding:0;height:20px;width:30px'></td></tr></table>"
-       "<table style='border-spacing:0'><caption id=d style='caption-side:bottom;height:10px'>"
-       "</caption><tr><td id=b style='padding:0;height:20px;width:30px'></td></tr></table>");
+  Show(
+      "<table id=t style='border-spacing:0'><caption id=c style='height:10px'>x</caption>"
+      "<tr><td id=a style='padding:0;height:20px;width:30px'></td></tr></table>"
+      "<table style='border-spacing:0'><caption id=d style='caption-side:bottom;height:10px'>"
+      "</caption><tr><td id=b style='padding:0;height:20px;width:30px'></td></tr></table>");
   EXPECT_EQ(Eval("a.offsetTop - t.offsetTop"), "10");
   EXPECT_EQ(Eval("d.getBoundingClientRect().top - b.getBoundingClientRect().top"), "20");
   EXPECT_EQ(Eval("c.offsetWidth"), "30");
 }
 
 TEST_F(TableLayoutTest, ATallerTableSharesItsHeightAmongItsRows) {
-  Show("<table id=t style='border-spacing:0;height:60px'>"
-       "<tr id=a><td style='height:10px;padding:0'></td></tr>"
-       "<tr id=b><td style='height:20px;padding:0'></td></tr></table>");
+  Show(
+      "<table id=t style='border-spacing:0;height:60px'>"
+      "<tr id=a><td style='height:10px;padding:0'></td></tr>"
+      "<tr id=b><td style='height:20px;padding:0'></td></tr></table>");
   EXPECT_EQ(Eval("a.offsetHeight + ',' + b.offsetHeight + ',' + t.offsetHeight"), "20,40,60");
 }
 
 TEST_F(TableLayoutTest, ContentOverflowingACellIsHit) {
-  Show("<table style='border-spacing:0'><tr><td style='width:20px;height:20px;padding:0'>"
-       "<div id=wide style='width:200px;height:10px;margin-left:100px'></div></td></tr></table>");
+  Show(
+      "<table style='border-spacing:0'><tr><td style='width:20px;height:20px;padding:0'>"
+      "<div id=wide style='width:200px;height:10px;margin-left:100px'></div></td></tr></table>");
   EXPECT_EQ(Eval("document.elementFromPoint(150, 5).id"), "wide");
 }
 
 TEST_F(TableLayoutTest, FixedLayoutTakesTheFirstRowsWidths) {
-  Show("<table id=t style='table-layout:fixed;width:200px;border-spacing:0'>"
-       "<tr><td id=a style='width:50px;padding:0'>x</td><td id=b style='padding:0'></td></tr>"
-       "<tr><td style='padding:0'><div style='width:150px'></div></td><td></td></tr></table>");
+  Show(
+      "<table id=t style='table-layout:fixed;width:200px;border-spacing:0'>"
+      "<tr><td id=a style='width:50px;padding:0'>x</td><td id=b style='padding:0'></td></tr>"
+      "<tr><td style='padding:0'><div style='width:150px'></div></td><td></td></tr></table>");
   EXPECT_EQ(Eval("a.offsetWidth + ',' + b.offsetWidth"), "50,150");
 }
 
 TEST_F(TableLayoutTest, ComputedStyleReadsTheTableProperties) {
-  Show("<table id=t style='border-spacing:3px 5px;border-collapse:collapse;table-layout:fixed;"
-       "caption-side:bottom;empty-cells:hide'><tr><td>x</td></tr></table>"
-       "<table id=u><tr><td>y</td></tr></table>");
+  Show(
+      "<table id=t style='border-spacing:3px 5px;border-collapse:collapse;table-layout:fixed;"
+      "caption-side:bottom;empty-cells:hide'><tr><td>x</td></tr></table>"
+      "<table id=u><tr><td>y</td></tr></table>");
   EXPECT_EQ(Eval("const s = getComputedStyle(t); [s.borderSpacing, s.borderCollapse, "
                  "s.tableLayout, s.captionSide, s.emptyCells].join()"),
             "3px 5px,collapse,fixed,bottom,hide");
@@ -170,14 +206,16 @@ TEST_F(TableLayoutTest, ComputedStyleReadsTheTableProperties) {
 }
 
 TEST_F(TableLayoutTest, HitTestsReachTheCells) {
-  Show("<table style='border-spacing:0'><tr><td style='width:30px;height:30px;padding:0'></td>"
-       "<td id=b style='width:30px;height:30px;padding:0'></td></tr></table>");
+  Show(
+      "<table style='border-spacing:0'><tr><td style='width:30px;height:30px;padding:0'></td>"
+      "<td id=b style='width:30px;height:30px;padding:0'></td></tr></table>");
   EXPECT_EQ(Eval("document.elementFromPoint(45, 15).id"), "b");
 }
 
 TEST_F(TableLayoutTest, RightToLeftTablesPutTheFirstColumnOnTheRight) {
-  Show("<table dir=rtl style='border-spacing:0'><tr><td id=a style='width:20px;padding:0'></td>"
-       "<td id=b style='width:30px;padding:0'></td></tr></table>");
+  Show(
+      "<table dir=rtl style='border-spacing:0'><tr><td id=a style='width:20px;padding:0'></td>"
+      "<td id=b style='width:30px;padding:0'></td></tr></table>");
   EXPECT_EQ(Eval("a.offsetLeft - b.offsetLeft"), "30");
 }
 
@@ -355,8 +393,9 @@ TEST_F(TableLayoutTest, VerticalTablesStackTheirRowsAcrossAndTheirColumnsDown) {
 
 // Bad input stays bounded: huge spans are clamped, a long row and deep nesting lay out.
 TEST_F(TableLayoutTest, HugeSpansLongRowsAndDeepNestingStayBounded) {
-  Show("<table id=t style='border-spacing:0'><tr><td id=a colspan=65535 style='padding:0'>x</td>"
-       "</tr><tr><td rowspan=0 id=z style='padding:0'></td></tr></table>");
+  Show(
+      "<table id=t style='border-spacing:0'><tr><td id=a colspan=65535 style='padding:0'>x</td>"
+      "</tr><tr><td rowspan=0 id=z style='padding:0'></td></tr></table>");
   Element* table = frame_->document()->GetElementById(InternedString("t"));
   auto* box = static_cast<TableBox*>(table->GetLayoutBox());
   ASSERT_NE(box, nullptr);
@@ -386,11 +425,12 @@ TEST_F(TableLayoutTest, HugeSpansLongRowsAndDeepNestingStayBounded) {
 TEST_F(TableLayoutTest, DefaultStyleGivesTablesWhatAuthorsExpect) {
   // A table's width names its border box; header cells centre their text unless something above
   // them aligns it; tables and cells draw grey borders by default; cells keep 1px of padding.
-  Show("<table id=t style='width:100px;height:40px;border:5px solid;border-spacing:0'><tr>"
-       "<th id=h style='width:60px'><span id=hs>x</span></th><td id=d>y</td></tr></table>"
-       "<table style='text-align:right'><tr><th id=r style='width:60px'><span id=rs>x</span>"
-       "</th></tr></table>"
-       "<table id=b border=1><tr><td id=bc>z</td></tr></table>");
+  Show(
+      "<table id=t style='width:100px;height:40px;border:5px solid;border-spacing:0'><tr>"
+      "<th id=h style='width:60px'><span id=hs>x</span></th><td id=d>y</td></tr></table>"
+      "<table style='text-align:right'><tr><th id=r style='width:60px'><span id=rs>x</span>"
+      "</th></tr></table>"
+      "<table id=b border=1><tr><td id=bc>z</td></tr></table>");
   struct Case {
     const char* script;
     const char* expected;

@@ -27,9 +27,10 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/dom/scheduling/animation_frame_queue.h"
-#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/frame_script_controller.h"
 #include "engine/frame/frame_view.h"
+#include "engine/frame/page/frame_html_hooks.h"
+#include "engine/frame/settings/page_settings.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_tree_dump.h"
@@ -211,6 +212,34 @@ TEST_F(DocumentFontsTest, FacesThatFailReportTheErrorEventAndRejectLoadOnce) {
   EXPECT_EQ(Log(), "rejected NetworkError | loading 0 | loadingdone 0 | loadingerror 2");
   EXPECT_EQ(Run("[rule.status, gone.status, document.fonts.status].join(' ')"),
             "error error loaded");
+}
+
+// While the page settings refuse downloadable fonts a face skips its url sources without
+// fetching them: one with only a url fails, one with an installed family after it loads that.
+// Allowed again, a url source is fetched once and loads.
+TEST_F(DocumentFontsTest, RefusedDownloadsSkipUrlSourcesAndKeepLocalOnes) {
+  struct Case {
+    bool allowed;
+    const char* source;
+    const char* status;
+    int fetches;
+  } cases[] = {
+      {false, "url(dejavu.ttf)", "error", 0},
+      {false, "url(dejavu.ttf), local(\"Kiln Test Squares\")", "loaded", 0},
+      {false, "local(\"Kiln Test Squares\")", "loaded", 0},
+      {true, "url(dejavu.ttf), local(\"Kiln Test Squares\")", "loaded", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Load("");
+    fetches_.clear();
+    frame_->GetSettings()->SetDownloadableFontsEnabled(c.allowed);
+    Run(std::string("var face = new FontFace('Face', '") + c.source +
+        "'); face.load().catch(() => {});");
+    runner_->RunUntilIdle();
+    EXPECT_EQ(Run("face.status"), c.status);
+    EXPECT_EQ(fetches_["https://a.example/dejavu.ttf"], c.fetches);
+  }
 }
 
 TEST_F(DocumentFontsTest, APausedDocumentHoldsTheEventsUntilItResumes) {

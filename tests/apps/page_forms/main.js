@@ -118,9 +118,10 @@ note('urlValue', site.value);
 note('urlMismatch', site.validity.typeMismatch);
 site.value = 'https://a.test/page';
 note('urlFixed', site.validity.typeMismatch);
-// Plain HTML elements are HTMLElements; vector-graphics ones are not.
+// Plain HTML elements are HTMLElements (a div through its own interface); vector-graphics ones
+// are not.
 note('plainElements', ['d', 's', 'p', 'a'].map((id) => $(id) instanceof HTMLElement).join() +
-    ':' + (Object.getPrototypeOf($('d')) === HTMLElement.prototype) + ':' +
+    ':' + (Object.getPrototypeOf(Object.getPrototypeOf($('d'))) === HTMLElement.prototype) + ':' +
     (document.body instanceof HTMLElement) + ':' +
     (document.createElement('section') instanceof HTMLElement) + ':' +
     (document.createElementNS('http://www.w3.org/2000/svg', 'svg') instanceof HTMLElement));

@@ -6,7 +6,9 @@
 // between; a press on a cell's area hits that cell; and an ordered list starting at 3 puts its
 // first marker left of its item's text. A table of the collapsing border model under a caption
 // gives each cell half of each border it shares: the 5px border wins over the thin ones beside
-// it, a hidden border leaves none, and the table holds the outer halves.
+// it, a hidden border leaves none, and the table holds the outer halves. A table of automatic
+// width whose first cell asks for 25% grows until that cell's 30px box gets its share: 120px,
+// the other cell taking the 90px that its box needs.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -21,6 +23,7 @@ body { margin: 0; font: 16px sans-serif; }
 <table id="u" style="border-spacing:4px"><tr><td id="wide" colspan="2"></td></tr><tr><td style="width:30px;padding:0"></td><td style="width:30px;padding:0"></td></tr></table>
 <ol start="3"><li id="item">three</li></ol>
 <table id="k" style="border-collapse:collapse"><caption>c</caption><tr style="border:1px solid red"><td id="k1" style="width:50px;height:20px;padding:0;border:1px solid"></td><td id="k2" style="width:50px;padding:0;border:5px solid blue"></td><td id="k3" style="width:50px;padding:0;border-left:hidden;border-right:3px solid"></td></tr></table>
+<table id="pc" style="border-spacing:0"><tr><td id="pc1" style="width:25%;padding:0"><div style="width:30px"></div></td><td style="padding:0"><div style="width:90px"></div></td></tr></table>
 <script>
 requestAnimationFrame(() => setTimeout(check));
 
@@ -42,6 +45,7 @@ function check() {
     collapsed: [rect('k1').width, rect('k2').left - rect('k1').left, rect('k2').width,
                 rect('k3').left - rect('k2').left, rect('k3').width, byId('k').offsetWidth,
                 rect('k2').height, rect('k1').top === rect('k3').top],
+    percent: [byId('pc').offsetWidth, byId('pc1').offsetWidth],
   };
   console.log(Object.entries(answers).map(([name, answer]) => name + ':' + JSON.stringify(answer)).join(' '));
 }

@@ -235,6 +235,9 @@ class FakeStyleEngine final : public DomStyleHooks {
   void ClearResolverRecalcCache(StyleEngineState*) override {}
   bool TimelineNeedsAnimationUpdate(Document&) override { return false; }
   void ViewportUnitsChanged(Document&) override { log_->push_back("style: viewport units"); }
+  void QueueViewportListenerNotifications(Document&) override {
+    log_->push_back("style: viewport listeners");
+  }
   // Every style's display kind, and its visibility (1: hidden).
   int32_t display = 0;
   int32_t DisplayOf(const ComputedStyle*) override { return display; }

@@ -1,0 +1,146 @@
+#include "engine/html/elements/details_element.h"
+
+#include <memory>
+#include <utility>
+
+#include "base/callback/bind.h"
+#include "engine/bindings/contexts/script_context_owner.h"
+#include "engine/bindings/startup/script_engine_startup.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/node_allocation.h"
+#include "engine/html/html_frame_hooks.h"
+#include "engine/html/html_names.h"
+#include "engine/html/window_object.h"
+
+namespace engine {
+namespace {
+
+struct DisclosureNames {
+  InternedString details{"details"};
+  InternedString summary{"summary"};
+  InternedString click{"click"};
+  InternedString toggle{"toggle"};
+  InternedString a{"a"};
+  InternedString button{"button"};
+  InternedString input{"input"};
+  InternedString label{"label"};
+  InternedString select{"select"};
+  InternedString textarea{"textarea"};
+  QualifiedName* open = AttributeName("open");
+  QualifiedName* href = AttributeName("href");
+};
+
+const DisclosureNames& Names() {
+  static const DisclosureNames* const kNames = new DisclosureNames();
+  return *kNames;
+}
+
+// Links and controls inside a summary keep their own clicks.
+bool KeepsItsClicks(const Element& element) {
+  const DisclosureNames& names = Names();
+  if (!element.IsHtmlElement()) return false;
+  if (element.HasHtmlTagName(names.a)) return !element.GetStoredAttribute(names.href).IsNull();
+  return element.HasHtmlTagName(names.button) || element.HasHtmlTagName(names.input) ||
+         element.HasHtmlTagName(names.label) || element.HasHtmlTagName(names.select) ||
+         element.HasHtmlTagName(names.textarea) || element.HasHtmlTagName(names.details);
+}
+
+}  // namespace
+
+HtmlElement* CreateDisclosureElement(QualifiedName* tag, Document& document) {
+  if (!tag->prefix().IsNull()) return nullptr;
+  const InternedString& local = tag->local_name();
+  if (local == Names().details) return MakeNode<DetailsElement>(tag, &document);
+  if (local == Names().summary) return MakeNode<SummaryElement>(tag, &document);
+  return nullptr;
+}
+
+// Details. ----------------------------------------------------------------------------------------
+
+bool DetailsElement::IsOpen() const { return !GetStoredAttribute(Names().open).IsNull(); }
+
+void DetailsElement::SetOpen(bool open) { SetBooleanAttribute(Names().open, open); }
+
+Element* DetailsElement::FirstSummary() const {
+  for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {
+    if (!child->IsElementNode()) continue;
+    auto* element = static_cast<Element*>(child);
+    if (element->HasHtmlTagName(Names().summary)) return element;
+  }
+  return nullptr;
+}
+
+void DetailsElement::OnAttributeChanged(const AttributeChange& change) {
+  HtmlElement::OnAttributeChanged(change);
+  if (change.name != Names().open) return;
+  // Only a change between present and absent toggles; a new value of a present attribute does
+  // not.
+  if (change.old_value.IsNull() == change.new_value.IsNull()) return;
+  ScheduleToggleEvent();
+}
+
+void DetailsElement::ScheduleToggleEvent() {
+  // One event stands for every change made before it runs.
+  if (toggle_event_pending()) return;
+  Document* document = this->document();
+  if (document == nullptr) return;
+  auto root = std::make_shared<GcRootHandle<DetailsElement>>(this);
+  pending_toggle_ = root;
+  PostTaskForDocument(*document, kDomManipulationTaskType,
+                      base::BindOnce(
+                          [](std::shared_ptr<GcRootHandle<DetailsElement>> root) {
+                            DetailsElement* details = root->Get();
+                            if (details == nullptr) return;
+                            *root = nullptr;
+                            Event* event = Event::CreateWithCurrentTime(Names().toggle.string(),
+                                                                        /*bubbles=*/false,
+                                                                        /*cancelable=*/false);
+                            (void)details->DispatchTrustedEvent(event);
+                            if (v8::Isolate* isolate = MainEngineInstance()) {
+                              PerformMicrotaskCheckpoint(isolate);
+                            }
+                          },
+                          std::move(root)));
+}
+
+// Summary. ----------------------------------------------------------------------------------------
+
+DetailsElement* SummaryElement::HeadedDetails() const {
+  Node* parent = parentNode();
+  if (parent == nullptr || !parent->IsElementNode()) return nullptr;
+  auto* element = static_cast<Element*>(parent);
+  if (!element->HasHtmlTagName(Names().details)) return nullptr;
+  // Only an element of the details class has the open state (the record says which class).
+  if (element->GetWrapperTypeRecord() != &DetailsElement::kWrapperTypeRecord) return nullptr;
+  auto* details = static_cast<DetailsElement*>(element);
+  return details->FirstSummary() == this ? details : nullptr;
+}
+
+bool SummaryElement::SupportsFocus() const {
+  return HeadedDetails() != nullptr || HtmlElement::SupportsFocus();
+}
+
+void SummaryElement::DefaultEventHandler(Event* event) {
+  if (event->interned_type() == Names().click) {
+    if (DetailsElement* details = HeadedDetails()) {
+      Node* target = event->target() != nullptr ? event->target()->ToNode() : nullptr;
+      bool inner_control = false;
+      for (Node* node = target; node != nullptr && node != this; node = node->parentNode()) {
+        if (node->IsElementNode() && KeepsItsClicks(*static_cast<Element*>(node))) {
+          inner_control = true;
+          break;
+        }
+      }
+      if (!inner_control) {
+        details->SetOpen(!details->IsOpen());
+        event->SetFlag(kEventDefaultHandled);
+        return;
+      }
+    }
+  }
+  HtmlElement::DefaultEventHandler(event);
+}
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include "engine/html/elements/details_element.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/tasks/task_runner_handle.h"
+#include "base/tasks/test/manual_clock_task_runner.h"
+#include "engine/bindings/callbacks/event_listener.h"
+#include "engine/dom/events/event.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/names/dom_names.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/gc_allocation.h"
+#include "engine/html/elements/html_element_classes.h"
+#include "engine/html/html_names.h"
+
+namespace engine {
+namespace {
+
+class CountingListener final : public EventListener {
+ public:
+  explicit CountingListener(int* count) : EventListener(kNativeListener), count_(count) {}
+  void HandleEvent(ExecutionContext*, Event*) override { ++*count_; }
+
+ private:
+  int* count_;
+};
+
+// A details element with two summaries, a link and a plain span inside the first:
+// <details><summary>A<a href=x>link</a><span>s</span></summary><summary>B</summary><p></details>
+class DetailsElementTest : public DomTest {
+ protected:
+  void SetUp() override {
+    DomTest::SetUp();
+    scope_ = std::make_unique<ScopedDomServices>(DomServices{.html = GetHtmlElementFactoryHooks()});
+    handle_.Install(runner_);
+    Element* root = NewElement("html");
+    document()->AppendChild(root, &errors_);
+    details_ = static_cast<DetailsElement*>(NewElement("details"));
+    root->AppendChild(details_, &errors_);
+    first_ = NewElement("summary");
+    details_->AppendChild(first_, &errors_);
+    link_ = NewElement("a");
+    link_->SetAttribute(AttributeName("href"), InternedString("x").string());
+    first_->AppendChild(link_, &errors_);
+    span_ = NewElement("span");
+    first_->AppendChild(span_, &errors_);
+    second_ = NewElement("summary");
+    details_->AppendChild(second_, &errors_);
+    paragraph_ = NewElement("p");
+    details_->AppendChild(paragraph_, &errors_);
+    (void)details_->AddListenerWithOptions(
+        InternedString("toggle"), MakeGarbageCollected<CountingListener>(&toggles_), false);
+  }
+  void TearDown() override {
+    handle_.Remove();
+    scope_.reset();
+    DomTest::TearDown();
+  }
+
+  void Click(Element* target) {
+    Event* event = Event::CreateWithCurrentTime(InternedString("click").string(),
+                                                /*bubbles=*/true, /*cancelable=*/true);
+    (void)target->DispatchTrustedEvent(event);
+  }
+
+  std::unique_ptr<ScopedDomServices> scope_;
+  base::RefPtr<base::ManualClockTaskRunner> runner_ =
+      base::MakeRefCounted<base::ManualClockTaskRunner>();
+  base::TaskRunnerHandle handle_;
+  DetailsElement* details_ = nullptr;
+  Element* first_ = nullptr;
+  Element* link_ = nullptr;
+  Element* span_ = nullptr;
+  Element* second_ = nullptr;
+  Element* paragraph_ = nullptr;
+  int toggles_ = 0;
+};
+
+TEST_F(DetailsElementTest, TagsMakeTheDisclosureClasses) {
+  EXPECT_EQ(details_->GetWrapperTypeRecord(), &DetailsElement::kWrapperTypeRecord);
+  EXPECT_STREQ(details_->GetWrapperTypeRecord()->interface_name, "HTMLDetailsElement");
+  EXPECT_NE(dynamic_cast<SummaryElement*>(first_), nullptr);
+  EXPECT_STREQ(first_->GetWrapperTypeRecord()->interface_name, "HTMLElement");
+  EXPECT_NE(dynamic_cast<DetailsElement*>(details_->CloneWithoutChildren()), nullptr);
+}
+
+// What opens and closes the details, and how many toggle events follow once the tasks ran.
+TEST_F(DetailsElementTest, OpenChangesQueueOneToggleEvent) {
+  enum Step {
+    kOpen,
+    kClose,
+    kOpenValue,
+    kClickFirst,
+    kClickSecond,
+    kClickLink,
+    kClickSpan,
+    kClickParagraph
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool open;
+    int toggles;
+  } cases[] = {
+      {"open", {kOpen}, true, 1},
+      {"open then close before the task", {kOpen, kClose}, false, 1},
+      {"a new value of a present attribute", {kOpen, kOpenValue}, true, 1},
+      {"closing a closed one", {kClose}, false, 0},
+      {"heading summary", {kClickFirst}, true, 1},
+      {"heading summary twice", {kClickFirst, kClickFirst}, false, 1},
+      {"text inside the heading summary", {kClickSpan}, true, 1},
+      {"second summary", {kClickSecond}, false, 0},
+      {"link inside the summary", {kClickLink}, false, 0},
+      {"the contents", {kClickParagraph}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    details_->SetOpen(false);
+    runner_->RunUntilIdle();
+    toggles_ = 0;
+    for (Step step : c.steps) {
+      switch (step) {
+        case kOpen:
+          details_->SetOpen(true);
+          break;
+        case kClose:
+          details_->SetOpen(false);
+          break;
+        case kOpenValue:
+          details_->SetAttribute(AttributeName("open"), InternedString("yes").string());
+          break;
+        case kClickFirst:
+          Click(first_);
+          break;
+        case kClickSecond:
+          Click(second_);
+          break;
+        case kClickLink:
+          Click(link_);
+          break;
+        case kClickSpan:
+          Click(span_);
+          break;
+        case kClickParagraph:
+          Click(paragraph_);
+          break;
+      }
+    }
+    EXPECT_EQ(details_->IsOpen(), c.open);
+    // The event comes in a later task, never during the change.
+    EXPECT_EQ(toggles_, 0);
+    runner_->RunUntilIdle();
+    EXPECT_EQ(toggles_, c.toggles);
+    EXPECT_FALSE(details_->toggle_event_pending());
+  }
+}
+
+// Only the heading summary takes the focus; a summary outside a details is a plain element.
+TEST_F(DetailsElementTest, TheHeadingSummaryIsFocusable) {
+  auto* loose = static_cast<SummaryElement*>(NewElement("summary"));
+  details_->parentNode()->AppendChild(loose, &errors_);
+  EXPECT_EQ(static_cast<SummaryElement*>(first_)->HeadedDetails(), details_);
+  EXPECT_TRUE(first_->SupportsFocus());
+  EXPECT_EQ(static_cast<SummaryElement*>(second_)->HeadedDetails(), nullptr);
+  EXPECT_FALSE(second_->SupportsFocus());
+  EXPECT_EQ(loose->HeadedDetails(), nullptr);
+  Click(loose);
+  EXPECT_FALSE(details_->IsOpen());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,172 @@
+// Drags in a running page with the editing layer: the events are DragEvents that carry the drag's
+// data transfer, writable during dragstart, showing only its types while the drag passes over a
+// target, readable on the drop (in a child frame too), and closed once the drag ended; a dragged
+// link carries its address; the view's mouse input carries a drag the page started. The DragEvent
+// constructor and createEvent.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/editing/editing_layer.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
+
+namespace engine {
+namespace {
+
+// Rows of 50 px under a 200 x 100 iframe: a draggable source, a link and a target. Every drag
+// event logs its type, whether it is a DragEvent, whether it is cancelable, the types it shows
+// and its text data.
+constexpr char kPage[] =
+    "<!doctype html><style>body { margin: 0 } div, a { display: block; height: 50px }"
+    " iframe { display: block; border: 0; width: 200px; height: 100px }</style>"
+    "<script>var log = []; var kept = null;"
+    "function note(e) { const t = e.dataTransfer;"
+    " log.push(e.type + ' ' + (e instanceof DragEvent) + ' ' + e.cancelable + ' ' +"
+    " (t ? t.types.join(',') + ' [' + t.getData('text/plain') + ']' : 'none')); }"
+    "for (const t of ['dragstart', 'dragenter', 'dragover', 'dragleave', 'drop', 'dragend'])"
+    " addEventListener(t, note);"
+    "addEventListener('dragstart', e => { if (e.target.id == 'source') {"
+    " e.dataTransfer.setData('text/plain', 'carried'); } kept = e.dataTransfer; });"
+    "</script><iframe id=f srcdoc=\"<script>var log = []; addEventListener('drop', e =>"
+    " log.push(e.type + ' ' + e.dataTransfer.getData('text')))</script>"
+    "<body style='margin: 0; height: 100px'>\"></iframe>"
+    "<div id=source draggable=true>drag me</div><a id=link href='/next?x'>next page</a>"
+    "<div id=target></div>";
+
+class DragDataTransferPageTest : public EnginePageTest {
+ protected:
+  void SetUp() override {
+    InstallEditingLayer();
+    EnginePageTest::SetUp();
+    Commit(kPage);
+  }
+  void TearDown() override {
+    EnginePageTest::TearDown();
+    UninstallEditingLayer();
+  }
+  static runtime_base::NativeMouseInput Mouse(int32_t kind, float x, float y) {
+    return runtime_base::MakeNativeMouseInput(kind, x, y, x, y, runtime_base::kMouseButtonLeft, 1,
+                                              runtime_base::kModifierLeftButton, 1000.0);
+  }
+  FrameEventHandler& handler() { return MainInProcessFrame()->event_handler(); }
+  void StartDragAt(float x, float y) {
+    view_->HandleMouseInput(Mouse(runtime_base::kInputButtonDown, x, y));
+    runtime_base::NativeMouseInput move = Mouse(runtime_base::kInputPointerMove, x + 20, y);
+    (void)handler().mouse().HandlePressedMove(
+        PerformMouseHitTestInFrame(*MainInProcessFrame(), kHitTestMove, move));
+  }
+  void DragTo(float x, float y) {
+    (void)handler().UpdateDragTarget(Mouse(runtime_base::kInputPointerMove, x, y));
+  }
+  void DropAndEnd(float x, float y) {
+    (void)handler().PerformDrop(Mouse(runtime_base::kInputButtonUp, x, y));
+    handler().EndDragSource(Mouse(runtime_base::kInputButtonUp, x, y));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputButtonUp, x, y));
+  }
+  std::string Run(const std::string& script, const char* frame = "") {
+    return RunInFrame(MainInProcessFrame(), std::string(frame) + script);
+  }
+  std::string Log(const char* frame = "") { return Run("log.splice(0).join(' | ')", frame); }
+};
+
+TEST_F(DragDataTransferPageTest, TheDragsDataTransferOpensAsTheDragGoes) {
+  StartDragAt(10, 120);
+  // Written during dragstart (its listener runs after the logging one).
+  EXPECT_EQ(Log(), "dragstart true true  []");
+  DragTo(10, 220);  // onto the target
+  DragTo(10, 222);
+  DragTo(10, 170);  // onto the link
+  // Over a target its types show, not its data; dragleave cannot be cancelled.
+  EXPECT_EQ(Log(),
+            "dragenter true true text/plain [] | dragover true true text/plain [] | "
+            "dragenter true true text/plain [] | dragleave true false text/plain []");
+  // The drop reads the data; at dragend the source may no longer read it, and neither may a
+  // script that kept the transfer once the drag is over.
+  DropAndEnd(10, 170);
+  EXPECT_EQ(Log(), "drop true true text/plain [carried] | dragend true false  []");
+  EXPECT_EQ(Run("kept.setData('text/plain', 'late'); kept.types.length + ' [' +"
+                " kept.getData('text/plain') + ']'"),
+            "0 []");
+}
+
+TEST_F(DragDataTransferPageTest, ADraggedLinkCarriesItsAddressAndADropInAChildFrameReadsIt) {
+  Run("addEventListener('drop', e => log.push(e.dataTransfer.getData('URL')))");
+  StartDragAt(10, 170);
+  DragTo(10, 220);
+  DropAndEnd(10, 220);
+  const std::string address = Run("document.getElementById('link').href");
+  EXPECT_EQ(Log(), "dragstart true true text/uri-list,text/plain,text/html [" + address +
+                       "] | dragenter true true text/uri-list,text/plain,text/html [] | drop "
+                       "true true text/uri-list,text/plain,text/html [" +
+                       address + "] | " + address + " | dragend true false  []");
+
+  // The source's data crosses into the child frame the drag is dropped in.
+  StartDragAt(10, 120);
+  DragTo(10, 20);
+  DragTo(10, 22);
+  DropAndEnd(10, 22);
+  EXPECT_EQ(Log("frames[0]."), "drop carried");
+}
+
+TEST_F(DragDataTransferPageTest, TheMouseCarriesADragThePageStarted) {
+  // No platform drag loop: the view's own mouse input moves the drag and drops it.
+  Run("addEventListener('click', e => log.push('click ' + e.target.id))");
+  view_->HandleMouseInput(Mouse(runtime_base::kInputButtonDown, 10, 120));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 10, 126));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 10, 220));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputButtonUp, 10, 222));
+  EXPECT_EQ(Log(),
+            "dragstart true true  [] | dragenter true true text/plain [] | drop true true "
+            "text/plain [carried] | dragend true false  []");
+  // The drag is over: moves are moves again and a click clicks.
+  EXPECT_FALSE(handler().mouse().page_drag_running());
+  view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 10, 224));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputButtonDown, 10, 224));
+  view_->HandleMouseInput(Mouse(runtime_base::kInputButtonUp, 10, 224));
+  EXPECT_EQ(Log(), "click target");
+}
+
+TEST_F(DragDataTransferPageTest, ADisabledControlStillHearsTheDragOverIt) {
+  // Unlike mouse events, drag events reach a disabled form control.
+  Commit(
+      "<!doctype html><style>body { margin: 0 } div, button { display: block; height: 50px;"
+      " width: 100px }</style><div id=source draggable=true>drag</div><button id=b disabled>"
+      "</button><script>var log = []; for (const t of ['dragenter', 'drop'])"
+      " addEventListener(t, e => log.push(e.type + ' ' + e.target.id), true);</script>");
+  StartDragAt(10, 20);
+  DragTo(10, 70);
+  DropAndEnd(10, 70);
+  EXPECT_EQ(Log(), "dragenter b | drop b");
+}
+
+TEST_F(DragDataTransferPageTest, ScriptsMakeDragEvents) {
+  StartDragAt(10, 120);
+  DropAndEnd(10, 120);
+  struct Case {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"new DragEvent('drop').dataTransfer", "null"},
+      {"new DragEvent('drop', {dataTransfer: null}).dataTransfer", "null"},
+      {"new DragEvent('drop', {dataTransfer: kept}).dataTransfer === kept", "true"},
+      {"try { new DragEvent('drop', {dataTransfer: {}}); 'made' } catch (e) { e.name }",
+       "TypeError"},
+      {"try { new DragEvent('drop', {dataTransfer: document}); 'made' } catch (e) { e.name }",
+       "TypeError"},
+      {"try { new DragEvent(); 'made' } catch (e) { e.name }", "TypeError"},
+      {"var d = new DragEvent('dragover', {clientX: 5, button: 2, bubbles: true});"
+       " [d.clientX, d.button, d.bubbles, d.cancelable, d.isTrusted].join()",
+       "5,2,true,false,false"},
+      {"new DragEvent('drop') instanceof MouseEvent", "true"},
+      {"var c = document.createEvent('DragEvent'); (c instanceof DragEvent) + ' ' +"
+       " c.dataTransfer",
+       "true null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.script), c.result) << c.script;
+}
+
+}  // namespace
+}  // namespace engine
