@@ -905,6 +905,10 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     shown_text = ToUtf16(text) + ToUtf16(decoder->Flush());
   }
 
+  // The frame's first document is its initial empty one only when it is the blank page; a first
+  // document of the frame's own markup or address (the page's own too) is a real load.
+  const bool first_document = frame_->document() == nullptr;
+  const bool initial_empty = first_document && commit.url == "about:blank";
   if (frame_->document() != nullptr) frame_->document()->TearDown();
   frame_view_.reset();
   // The view shows the new document from the start, so its scripts see the view's size while
@@ -935,8 +939,11 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   shown_commit_->bytes = commit.bytes;
   const std::string* outer_bytes = bytes_being_parsed_;
   bytes_being_parsed_ = &bytes;
-  auto document_made = [this, &show](Document* document) {
+  auto document_made = [this, &show, first_document, initial_empty](Document* document) {
     headers_document_ = GcRootHandle<Document>(document);
+    if (first_document && !initial_empty) {
+      frame_->loader().showing_initial_empty_document = false;
+    }
     // The response's policies hold from the document's first script on.
     DeliverResponseSecurityPolicies(*document, response_headers_);
     // What the frame answers for its origin is its document's (opaque when sandboxed), before

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/frame_view_layer_hooks.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 
 namespace engine {
@@ -211,6 +214,51 @@ TEST_F(FrameViewThrottlingTest, ForcedThrottlingHoldsUntilTheFrameCommittedAReal
   EXPECT_FALSE(view->forced_throttling());
   EXPECT_FALSE(view->ShouldThrottleRendering());
   EXPECT_EQ(WalkedViews(), (std::vector<FrameView*>{MainView(), view}));
+}
+
+// A frame whose first document is its own markup or address committed a real load, as the page
+// itself did; only a frame that took the blank page first still shows its initial empty document.
+// With child frames throttled until then, a srcdoc frame renders once its document came.
+TEST_F(FrameViewThrottlingTest, AFramesFirstDocumentIsARealLoadUnlessItIsTheBlankPage) {
+  resources_["https://a.example/inner.html"] = "<p>inner";
+  CommitAndLayOut("<iframe srcdoc='<p>inside'></iframe><iframe src='inner.html'></iframe>");
+  runner_->RunUntilIdle();
+  EXPECT_FALSE(MainInProcessFrame()->loader().showing_initial_empty_document);
+  struct Case {
+    const char* what;
+    bool initial_empty;
+  };
+  const Case cases[] = {{"srcdoc", false}, {"an address", false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    FrameView* view = ChildView(static_cast<int>(i));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->frame()->loader().showing_initial_empty_document, cases[i].initial_empty);
+  }
+
+  FrameRuntimeSwitches::Current().subframe_throttling = true;
+  FrameView* srcdoc = ChildView(0);
+  srcdoc->ResetState();
+  ASSERT_TRUE(srcdoc->forced_throttling());
+  srcdoc->EndForcedThrottling();
+  EXPECT_FALSE(srcdoc->forced_throttling());
+  EXPECT_FALSE(srcdoc->ShouldThrottleRendering());
+
+  // A frame given the blank page first still shows its initial empty document, and stays held
+  // back; the blank page once more is a real load.
+  main_.children.push_back(std::make_unique<RecordingFrameClient>(&log_, "blank", &resources_));
+  RecordingFrameClient* client = main_.children.back().get();
+  client->frame = main_.frame->AppendChild(client);
+  auto* blank = static_cast<EnginePageFrame*>(client->frame);
+  blank->CommitDocument({"about:blank", "text/html", "", "", {}, {}});
+  InProcessFrame* blank_frame = blank->in_process_frame();
+  EXPECT_TRUE(blank_frame->loader().showing_initial_empty_document);
+  ASSERT_NE(blank_frame->view(), nullptr);
+  blank_frame->view()->ResetState();
+  blank_frame->view()->EndForcedThrottling();
+  EXPECT_TRUE(blank_frame->view()->forced_throttling());
+  blank->CommitDocument({"about:blank", "text/html", "", "", {}, {}});
+  EXPECT_FALSE(blank_frame->loader().showing_initial_empty_document);
 }
 
 TEST_F(FrameViewThrottlingTest, TheVisibilityLevelFollowsTheScreensBelowSightAndNeverFalls) {
