@@ -161,10 +161,42 @@ SubpixelLength BoxLayoutNode::LogicalHeightWithOverflow() const {
   return IsHorizontal() ? record->scrollable_overflow.MaxY() : record->scrollable_overflow.MaxX();
 }
 
+namespace {
+
+// The smallest rectangle of whole pixels holding `rect` carried by `matrix`. Lengths saturate at
+// the layout range, so a far-flung corner is held at its edge.
+SubpixelRect MappedOutwards(const gfx2d::Matrix& matrix, const SubpixelRect& rect) {
+  const gfx2d::Rect mapped = matrix.MapRect(gfx2d::Rect::MakeXYWH(
+      rect.x().ToFloat(), rect.y().ToFloat(), rect.width().ToFloat(), rect.height().ToFloat()));
+  const auto length = [](float v) {
+    return SubpixelLength::FromFloat(std::clamp(v, -33554432.0f, 33554432.0f));
+  };
+  return FromEdges(length(std::floor(mapped.left)), length(std::floor(mapped.top)),
+                   length(std::ceil(mapped.right)), length(std::ceil(mapped.bottom)));
+}
+
+}  // namespace
+
 SubpixelRect BoxLayoutNode::ScrollableOverflowForParent() const {
   const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
-  if (ClipsOverflow()) return border_box;
-  return Unite(border_box, ScrollableOverflowRect());
+  const SubpixelRect rect =
+      ClipsOverflow() ? border_box : Unite(border_box, ScrollableOverflowRect());
+  if (style() == nullptr || !runtime_base::HasBoxTransform(*style())) return rect;
+  // A transformed box is scrolled to where its own transform shows it (the parent's perspective
+  // is left out: it follows the parent's scroll, which must not change what can be scrolled to).
+  // One whose transform shows nothing reaches nothing.
+  gfx2d::Matrix matrix;
+  switch (runtime_base::BoxTransformOf(
+      *style(), gfx2d::Rect::MakeWH(FrameRect().width().ToFloat(), FrameRect().height().ToFloat()),
+      &matrix)) {
+    case runtime_base::TransformUse::kNone:
+      return rect;
+    case runtime_base::TransformUse::kHides:
+      return SubpixelRect();
+    case runtime_base::TransformUse::kApplies:
+      break;
+  }
+  return MappedOutwards(matrix, rect);
 }
 
 void BoxLayoutNode::AddSelfInkOverflow(const SubpixelRect& rect) {
@@ -297,17 +329,9 @@ void BoxLayoutNode::AddChildInkOverflow(const BoxLayoutNode& child, SubpixelPoin
         break;
       case runtime_base::TransformUse::kHides:
         return;
-      case runtime_base::TransformUse::kApplies: {
-        const gfx2d::Rect mapped = matrix.MapRect(gfx2d::Rect::MakeXYWH(
-            ink.x().ToFloat(), ink.y().ToFloat(), ink.width().ToFloat(), ink.height().ToFloat()));
-        // Lengths saturate at the layout range, so a far-flung corner is held at its edge.
-        const auto length = [](float v) {
-          return SubpixelLength::FromFloat(std::clamp(v, -33554432.0f, 33554432.0f));
-        };
-        ink = FromEdges(length(std::floor(mapped.left)), length(std::floor(mapped.top)),
-                        length(std::ceil(mapped.right)), length(std::ceil(mapped.bottom)));
+      case runtime_base::TransformUse::kApplies:
+        ink = MappedOutwards(matrix, ink);
         break;
-      }
     }
   }
   AddContentsInkOverflow(ink);
