@@ -48,8 +48,12 @@ class SummaryElement final : public HtmlElement {
   // The heading summary can take the focus, as a control would.
   bool SupportsFocus() const override;
   // A click on the heading summary (not one on a link or control inside it) opens or closes its
-  // details.
+  // details. Enter or space on the focused heading summary clicks it, as on a button.
   void DefaultEventHandler(Event* event) override;
+
+ private:
+  // Whether `event` was a key that activates the summary (handled here).
+  bool HandleActivationKey(Event* event);
 };
 
 // The details or summary element made for `tag`; else null.
