@@ -84,13 +84,34 @@ Element* DetailsElement::FirstSummary() const {
   return nullptr;
 }
 
+bool DetailsElement::HidesChild(const Node& child) const {
+  if (IsOpen() || child.PseudoElementKind() != 0) return false;
+  return &child != FirstSummary();
+}
+
 void DetailsElement::OnAttributeChanged(const AttributeChange& change) {
   HtmlElement::OnAttributeChanged(change);
   if (change.name != Names().open) return;
   // Only a change between present and absent toggles; a new value of a present attribute does
   // not.
   if (change.old_value.IsNull() == change.new_value.IsNull()) return;
+  // The children's boxes are made again: shown when opened, left out when closed.
+  DetachAndMarkForReattach();
   ScheduleToggleEvent();
+}
+
+void DetailsElement::ChildrenChanged(const ChildrenChangeRecord& change) {
+  HtmlElement::ChildrenChanged(change);
+  if (IsOpen()) return;
+  // A summary coming or going may change which child a closed details shows.
+  const bool element_change = change.type == ChildrenChangeRecord::kElementInserted ||
+                              change.type == ChildrenChangeRecord::kElementRemoved;
+  if (!element_change || change.changed_node == nullptr || !change.changed_node->IsElementNode()) {
+    return;
+  }
+  if (static_cast<Element*>(change.changed_node)->HasHtmlTagName(Names().summary)) {
+    DetachAndMarkForReattach();
+  }
 }
 
 void DetailsElement::ScheduleToggleEvent() {

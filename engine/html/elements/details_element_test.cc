@@ -246,6 +246,33 @@ TEST_F(DetailsElementTest, EnterAndSpaceClickTheHeadingSummary) {
   }
 }
 
+// Closed, the details leaves every child but its first summary without a box; open, none.
+TEST_F(DetailsElementTest, AClosedDetailsHidesAllButItsFirstSummary) {
+  Node* text = document()->CreateTextNode(InternedString("loose").string());
+  details_->AppendChild(text, &errors_);
+  struct Case {
+    const char* name;
+    Node* child;
+    bool hidden_while_closed;
+  } cases[] = {
+      {"first summary", first_, false},
+      {"second summary", second_, true},
+      {"paragraph", paragraph_, true},
+      {"loose text", text, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    details_->SetOpen(false);
+    EXPECT_EQ(details_->HidesChild(*c.child), c.hidden_while_closed);
+    details_->SetOpen(true);
+    EXPECT_FALSE(details_->HidesChild(*c.child));
+  }
+  // Without its first summary, the next one is shown.
+  details_->SetOpen(false);
+  (void)details_->RemoveChild(first_, &errors_);
+  EXPECT_FALSE(details_->HidesChild(*second_));
+}
+
 // Only the heading summary takes the focus; a summary outside a details is a plain element.
 TEST_F(DetailsElementTest, TheHeadingSummaryIsFocusable) {
   auto* loose = static_cast<SummaryElement*>(NewElement("summary"));
