@@ -384,37 +384,55 @@ void BlockContainerBox::RebuildInkOverflow() {
 
 void BlockContainerBox::AddContentOverflow(const SubpixelRect& rect, SubpixelLength margin_after,
                                            const SubpixelRect& client) {
+  AddContentOverflowWithin(rect, margin_after, {PaddingRight(), PaddingBottom()}, client);
+}
+
+void BlockContainerBox::AddContentOverflowWithin(const SubpixelRect& rect,
+                                                 SubpixelLength margin_after,
+                                                 runtime_base::SubpixelPair padding_end,
+                                                 const SubpixelRect& client) {
   // The content reaches as far as its boxes and lines, and the padding lies beyond that.
   AddScrollableOverflowBeyond(
-      FromEdges(rect.x(), rect.y(), rect.MaxX() + PaddingRight(),
-                rect.MaxY() + std::max(SubpixelLength(), margin_after) + PaddingBottom()),
+      FromEdges(rect.x(), rect.y(), rect.MaxX() + padding_end.first,
+                rect.MaxY() + std::max(SubpixelLength(), margin_after) + padding_end.second),
       client);
 }
 
 void BlockContainerBox::AddChildOverflow(const BoxLayoutNode& child, SubpixelPoint offset,
                                          const SubpixelRect& client) {
+  AddChildOverflowWithin(child, offset, {PaddingRight(), PaddingBottom()}, client);
+}
+
+void BlockContainerBox::AddChildOverflowWithin(const BoxLayoutNode& child, SubpixelPoint offset,
+                                               runtime_base::SubpixelPair padding_end,
+                                               const SubpixelRect& client) {
   SubpixelRect rect = child.ScrollableOverflowForParent();
   rect.location = rect.location + offset;
   // A box in the flow keeps the margin after it inside the scrolled area; an out-of-flow box
   // reaches as far as its border box.
   const SubpixelLength margin_after =
       child.IsOutOfFlowPositioned() ? SubpixelLength() : child.geometry().margins.bottom;
-  AddContentOverflow(rect, margin_after, client);
+  AddContentOverflowWithin(rect, margin_after, padding_end, client);
 }
 
 void BlockContainerBox::AddBlockChildrenOverflow(const SubpixelRect& client) {
+  // The padding is read once for all the children (a percentage resolves against the
+  // containing block each time it is read).
+  const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
   for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (!child->IsBox() || child->IsOutOfFlowPositioned()) continue;
     const auto* box = static_cast<const BoxLayoutNode*>(child);
-    AddChildOverflow(*box, box->FrameRect().location, client);
+    AddChildOverflowWithin(*box, box->FrameRect().location, padding_end, client);
   }
 }
 
 void BlockContainerBox::AddLineBoxesOverflow(const SubpixelRect& client) {
   if (const runtime_base::LineBoxSequence* lines =
           const_cast<BlockContainerBox*>(this)->line_boxes()) {
+    if (lines->empty()) return;
+    const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
     for (const runtime_base::RootLineBox& line : lines->lines()) {
-      AddContentOverflow(line.rect, {}, client);
+      AddContentOverflowWithin(line.rect, {}, padding_end, client);
     }
   }
 }
@@ -433,6 +451,7 @@ void BlockContainerBox::AddPositionedDescendantsOverflow(const SubpixelRect& cli
   // stops at a box of the set met before it (nothing moves meanwhile), so boxes nested in each
   // other take linear time.
   std::unordered_map<const LayoutNode*, SubpixelPoint> offsets;
+  const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
   for (const BoxLayoutNode* box : *boxes) {
     SubpixelPoint offset;
     const LayoutNode* n = box;
@@ -447,7 +466,7 @@ void BlockContainerBox::AddPositionedDescendantsOverflow(const SubpixelRect& cli
     // A box not inside the block (the walk passed its root) gives it no overflow.
     if (n == nullptr) continue;
     offsets.emplace(box, offset);
-    AddChildOverflow(*box, offset, client);
+    AddChildOverflowWithin(*box, offset, padding_end, client);
   }
 }
 
