@@ -277,6 +277,25 @@ void DomTreeSink::InsertBefore(MarkupNode parent, MarkupNode child, MarkupNode r
   AsParent(parent)->ParserInsertBefore(AsNode(child), AsNode(reference));
 }
 
+template <typename Unit>
+RefString DomTreeSink::ShortRunRecord(const Unit* characters, uint32_t length) {
+  uint32_t mix = length;
+  for (uint32_t i = 0; i < length; ++i) mix = mix * 31 + static_cast<uint32_t>(characters[i]);
+  RefString& entry = recent_short_runs_[(mix ^ (mix >> 7)) & (kRecentShortRuns - 1)];
+  if (!entry.IsNull() && entry.Length() == length) {
+    const uint8_t* units = entry.record()->Characters8();
+    uint32_t i = 0;
+    while (i < length && units[i] == characters[i]) ++i;
+    if (i == length) return entry;
+  }
+  if constexpr (sizeof(Unit) == 1) {
+    entry = RefString::Adopt(runtime_base::MakeStringRecord8(characters, length));
+  } else {
+    entry = RefString::Adopt(runtime_base::MakeMarkupRecord(characters, length, true));
+  }
+  return entry;
+}
+
 void DomTreeSink::InsertText(MarkupNode parent, MarkupNode reference, const char16_t* characters,
                              uint32_t length, bool fits_8bit) {
   if (pending_parent_ != AsParent(parent) || pending_before_ != AsNode(reference)) {
@@ -284,7 +303,9 @@ void DomTreeSink::InsertText(MarkupNode parent, MarkupNode reference, const char
     pending_parent_ = AsParent(parent);
     pending_before_ = AsNode(reference);
     pending_record_ =
-        RefString::Adopt(runtime_base::MakeMarkupRecord(characters, length, fits_8bit));
+        fits_8bit && length != 0 && length <= kShortRunLength
+            ? ShortRunRecord(characters, length)
+            : RefString::Adopt(runtime_base::MakeMarkupRecord(characters, length, fits_8bit));
     return;
   }
   GatherPendingRecord();
@@ -313,7 +334,9 @@ void DomTreeSink::InsertText8(MarkupNode parent, MarkupNode reference, const uin
     FlushPendingText();
     pending_parent_ = AsParent(parent);
     pending_before_ = AsNode(reference);
-    pending_record_ = RefString::Adopt(runtime_base::MakeStringRecord8(characters, length));
+    pending_record_ = length != 0 && length <= kShortRunLength
+                          ? ShortRunRecord(characters, length)
+                          : RefString::Adopt(runtime_base::MakeStringRecord8(characters, length));
     return;
   }
   GatherPendingRecord();
