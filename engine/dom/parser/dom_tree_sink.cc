@@ -279,14 +279,21 @@ void DomTreeSink::InsertBefore(MarkupNode parent, MarkupNode child, MarkupNode r
 
 template <typename Unit>
 RefString DomTreeSink::ShortRunRecord(const Unit* characters, uint32_t length) {
-  uint32_t mix = length;
-  for (uint32_t i = 0; i < length; ++i) mix = mix * 31 + static_cast<uint32_t>(characters[i]);
-  RefString& entry = recent_short_runs_[(mix ^ (mix >> 7)) & (kRecentShortRuns - 1)];
+  // Found by the run's length and end units, without a pass over its units: the white space runs
+  // between tags mostly differ in their length.
+  const auto first = static_cast<uint32_t>(characters[0]);
+  const auto last = static_cast<uint32_t>(characters[length - 1]);
+  RefString& entry =
+      recent_short_runs_[((length * 7) ^ (first * 3) ^ (last << 2)) & (kRecentShortRuns - 1)];
   if (!entry.IsNull() && entry.Length() == length) {
     const uint8_t* units = entry.record()->Characters8();
-    uint32_t i = 0;
-    while (i < length && units[i] == characters[i]) ++i;
-    if (i == length) return entry;
+    if constexpr (sizeof(Unit) == 1) {
+      if (memcmp(units, characters, length) == 0) return entry;
+    } else {
+      uint32_t i = 0;
+      while (i < length && units[i] == characters[i]) ++i;
+      if (i == length) return entry;
+    }
   }
   if constexpr (sizeof(Unit) == 1) {
     entry = RefString::Adopt(runtime_base::MakeStringRecord8(characters, length));
