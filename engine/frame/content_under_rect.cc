@@ -22,6 +22,7 @@
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
 #include "runtime_base/layout/subpixel_geometry.h"
+#include "runtime_base/style/style_layer_images.h"
 #include "runtime_base/style/style_layers.h"
 
 namespace engine {
@@ -72,11 +73,7 @@ bool Contains(const gfx2d::IntRect& outer, const gfx2d::IntRect& inner) {
 }
 
 bool HasBackgroundImage(const runtime_base::ComputedStyle& style) {
-  for (const runtime_base::LayerRecord* layer = &style.layers().first; layer != nullptr;
-       layer = layer->next()) {
-    if (layer->image != nullptr) return true;
-  }
-  return false;
+  return runtime_base::ScopeChainHasEntry(&style.layers().first);
 }
 
 // Marked draggable="true": the subtree is skipped.

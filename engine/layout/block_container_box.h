@@ -243,6 +243,12 @@ class BlockContainerBox : public BoxLayoutNode {
   // the padding beyond.
   void AddContentOverflow(const SubpixelRect& rect, SubpixelLength margin_after,
                           const SubpixelRect& client);
+  // The same two with the block's right and bottom padding read once by the caller, which
+  // carries many children or lines in a row.
+  void AddChildOverflowWithin(const BoxLayoutNode& child, runtime_base::SubpixelPoint offset,
+                              runtime_base::SubpixelPair padding_end, const SubpixelRect& client);
+  void AddContentOverflowWithin(const SubpixelRect& rect, SubpixelLength margin_after,
+                                runtime_base::SubpixelPair padding_end, const SubpixelRect& client);
   // Rebuilds the ink overflow: the text and inline box pieces of the lines, the ink overflow of
   // the boxes inside that are not positioned (through the inline boxes holding them), and the
   // block's own shadows and outline; and notes whether a positioned box sits among its

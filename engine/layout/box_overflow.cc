@@ -161,10 +161,42 @@ SubpixelLength BoxLayoutNode::LogicalHeightWithOverflow() const {
   return IsHorizontal() ? record->scrollable_overflow.MaxY() : record->scrollable_overflow.MaxX();
 }
 
+namespace {
+
+// The smallest rectangle of whole pixels holding `rect` carried by `matrix`. Lengths saturate at
+// the layout range, so a far-flung corner is held at its edge.
+SubpixelRect MappedOutwards(const gfx2d::Matrix& matrix, const SubpixelRect& rect) {
+  const gfx2d::Rect mapped = matrix.MapRect(gfx2d::Rect::MakeXYWH(
+      rect.x().ToFloat(), rect.y().ToFloat(), rect.width().ToFloat(), rect.height().ToFloat()));
+  const auto length = [](float v) {
+    return SubpixelLength::FromFloat(std::clamp(v, -33554432.0f, 33554432.0f));
+  };
+  return FromEdges(length(std::floor(mapped.left)), length(std::floor(mapped.top)),
+                   length(std::ceil(mapped.right)), length(std::ceil(mapped.bottom)));
+}
+
+}  // namespace
+
 SubpixelRect BoxLayoutNode::ScrollableOverflowForParent() const {
   const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
-  if (ClipsOverflow()) return border_box;
-  return Unite(border_box, ScrollableOverflowRect());
+  const SubpixelRect rect =
+      ClipsOverflow() ? border_box : Unite(border_box, ScrollableOverflowRect());
+  if (style() == nullptr || !runtime_base::HasBoxTransform(*style())) return rect;
+  // A transformed box is scrolled to where its own transform shows it (the parent's perspective
+  // is left out: it follows the parent's scroll, which must not change what can be scrolled to).
+  // One whose transform shows nothing reaches nothing.
+  gfx2d::Matrix matrix;
+  switch (runtime_base::BoxTransformOf(
+      *style(), gfx2d::Rect::MakeWH(FrameRect().width().ToFloat(), FrameRect().height().ToFloat()),
+      &matrix)) {
+    case runtime_base::TransformUse::kNone:
+      return rect;
+    case runtime_base::TransformUse::kHides:
+      return SubpixelRect();
+    case runtime_base::TransformUse::kApplies:
+      break;
+  }
+  return MappedOutwards(matrix, rect);
 }
 
 void BoxLayoutNode::AddSelfInkOverflow(const SubpixelRect& rect) {
@@ -297,17 +329,9 @@ void BoxLayoutNode::AddChildInkOverflow(const BoxLayoutNode& child, SubpixelPoin
         break;
       case runtime_base::TransformUse::kHides:
         return;
-      case runtime_base::TransformUse::kApplies: {
-        const gfx2d::Rect mapped = matrix.MapRect(gfx2d::Rect::MakeXYWH(
-            ink.x().ToFloat(), ink.y().ToFloat(), ink.width().ToFloat(), ink.height().ToFloat()));
-        // Lengths saturate at the layout range, so a far-flung corner is held at its edge.
-        const auto length = [](float v) {
-          return SubpixelLength::FromFloat(std::clamp(v, -33554432.0f, 33554432.0f));
-        };
-        ink = FromEdges(length(std::floor(mapped.left)), length(std::floor(mapped.top)),
-                        length(std::ceil(mapped.right)), length(std::ceil(mapped.bottom)));
+      case runtime_base::TransformUse::kApplies:
+        ink = MappedOutwards(matrix, ink);
         break;
-      }
     }
   }
   AddContentsInkOverflow(ink);
@@ -360,37 +384,55 @@ void BlockContainerBox::RebuildInkOverflow() {
 
 void BlockContainerBox::AddContentOverflow(const SubpixelRect& rect, SubpixelLength margin_after,
                                            const SubpixelRect& client) {
+  AddContentOverflowWithin(rect, margin_after, {PaddingRight(), PaddingBottom()}, client);
+}
+
+void BlockContainerBox::AddContentOverflowWithin(const SubpixelRect& rect,
+                                                 SubpixelLength margin_after,
+                                                 runtime_base::SubpixelPair padding_end,
+                                                 const SubpixelRect& client) {
   // The content reaches as far as its boxes and lines, and the padding lies beyond that.
   AddScrollableOverflowBeyond(
-      FromEdges(rect.x(), rect.y(), rect.MaxX() + PaddingRight(),
-                rect.MaxY() + std::max(SubpixelLength(), margin_after) + PaddingBottom()),
+      FromEdges(rect.x(), rect.y(), rect.MaxX() + padding_end.first,
+                rect.MaxY() + std::max(SubpixelLength(), margin_after) + padding_end.second),
       client);
 }
 
 void BlockContainerBox::AddChildOverflow(const BoxLayoutNode& child, SubpixelPoint offset,
                                          const SubpixelRect& client) {
+  AddChildOverflowWithin(child, offset, {PaddingRight(), PaddingBottom()}, client);
+}
+
+void BlockContainerBox::AddChildOverflowWithin(const BoxLayoutNode& child, SubpixelPoint offset,
+                                               runtime_base::SubpixelPair padding_end,
+                                               const SubpixelRect& client) {
   SubpixelRect rect = child.ScrollableOverflowForParent();
   rect.location = rect.location + offset;
   // A box in the flow keeps the margin after it inside the scrolled area; an out-of-flow box
   // reaches as far as its border box.
   const SubpixelLength margin_after =
       child.IsOutOfFlowPositioned() ? SubpixelLength() : child.geometry().margins.bottom;
-  AddContentOverflow(rect, margin_after, client);
+  AddContentOverflowWithin(rect, margin_after, padding_end, client);
 }
 
 void BlockContainerBox::AddBlockChildrenOverflow(const SubpixelRect& client) {
+  // The padding is read once for all the children (a percentage resolves against the
+  // containing block each time it is read).
+  const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
   for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (!child->IsBox() || child->IsOutOfFlowPositioned()) continue;
     const auto* box = static_cast<const BoxLayoutNode*>(child);
-    AddChildOverflow(*box, box->FrameRect().location, client);
+    AddChildOverflowWithin(*box, box->FrameRect().location, padding_end, client);
   }
 }
 
 void BlockContainerBox::AddLineBoxesOverflow(const SubpixelRect& client) {
   if (const runtime_base::LineBoxSequence* lines =
           const_cast<BlockContainerBox*>(this)->line_boxes()) {
+    if (lines->empty()) return;
+    const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
     for (const runtime_base::RootLineBox& line : lines->lines()) {
-      AddContentOverflow(line.rect, {}, client);
+      AddContentOverflowWithin(line.rect, {}, padding_end, client);
     }
   }
 }
@@ -409,6 +451,7 @@ void BlockContainerBox::AddPositionedDescendantsOverflow(const SubpixelRect& cli
   // stops at a box of the set met before it (nothing moves meanwhile), so boxes nested in each
   // other take linear time.
   std::unordered_map<const LayoutNode*, SubpixelPoint> offsets;
+  const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
   for (const BoxLayoutNode* box : *boxes) {
     SubpixelPoint offset;
     const LayoutNode* n = box;
@@ -423,7 +466,7 @@ void BlockContainerBox::AddPositionedDescendantsOverflow(const SubpixelRect& cli
     // A box not inside the block (the walk passed its root) gives it no overflow.
     if (n == nullptr) continue;
     offsets.emplace(box, offset);
-    AddChildOverflow(*box, offset, client);
+    AddChildOverflowWithin(*box, offset, padding_end, client);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/rendering/layout_tree_walks.h"
 #include "engine/html/canvas/canvas_element.h"
+#include "engine/html/elements/details_element.h"
 #include "engine/html/elements/embedded_content_element.h"
 #include "engine/html/elements/image_element.h"
 #include "engine/html/elements/meter_and_progress_elements.h"
@@ -188,9 +189,14 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
 }
 
 // Whether `parent` takes a box for `node`: a video's box only for its built-in tree (its
-// displayed cues), never for its light children (sources, tracks, fallback content).
+// displayed cues), never for its light children (sources, tracks, fallback content); a closed
+// details only its first summary.
 bool TakesChildBox(LayoutNode* parent, const Node& node) {
   if (parent == nullptr || !parent->CanHaveChildren()) return false;
+  if (auto* details = dynamic_cast<const DetailsElement*>(node.parentNode());
+      details != nullptr && details->HidesChild(node)) {
+    return false;
+  }
   if (!parent->IsOfKind(kLayoutKindVideo)) return true;
   ParentNode* tree_parent = node.parentNode();
   return tree_parent != nullptr && tree_parent->IsShadowRoot();

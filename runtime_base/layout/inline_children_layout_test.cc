@@ -701,6 +701,56 @@ TEST_F(InlineChildrenLayoutTest, ALayoutTakesTheRunsTheMeasureBeforeItShaped) {
   EXPECT_EQ(text->layout_text()->kept_runs().size(), 2u);
 }
 
+// Blocks laid out one after another (and the same block again) fill their lines from the storage
+// of the lines laid out before them: each text box must hold its own glyphs and character edges
+// only, and nothing a painter kept for the box the storage came from.
+TEST_F(InlineChildrenLayoutTest, LinesLaidOutAgainHoldOnlyTheirOwnGlyphsAndEdges) {
+  Block* first = MakeBlock();
+  Add<Text>(first, Style(), u"aaaa bbbbbb cc dddddddd e");
+  Block* second = MakeBlock();
+  Add<Text>(second, Style(), u"f gg");
+  struct Case {
+    const char* name;
+    Block* block;
+    int32_t width;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {"the long block at first", first, 70, {u"aaaa", u"bbbbbb", u"cc", u"dddddddd", u"e"}},
+      {"the short block after it", second, 100, {u"f gg"}},
+      {"the long block wider", first, 150, {u"aaaa bbbbbb cc", u"dddddddd e"}},
+      {"the short block narrower", second, 20, {u"f", u"gg"}},
+      {"the long block on one line", first, 400, {u"aaaa bbbbbb cc dddddddd e"}},
+      {"the long block narrow again", first, 70, {u"aaaa", u"bbbbbb", u"cc", u"dddddddd", u"e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What a painter keeps on the boxes it drew; boxes laid out later must not carry it.
+    for (Block* block : {first, second}) {
+      for (RootLineBox& line : block->line_boxes()->mutable_lines()) {
+        for (TextBox& box : line.text_boxes) {
+          box.painted.glyphs = box.glyphs.data();
+          box.painted.glyph_count = box.glyphs.size();
+        }
+      }
+    }
+    Layout(c.block, c.width);
+    EXPECT_EQ(LineTexts(c.block), c.lines);
+    for (const RootLineBox& line : c.block->line_boxes()->lines()) {
+      EXPECT_TRUE(line.inline_boxes.empty());
+      for (const TextBox& box : line.text_boxes) {
+        // The test font draws a glyph for each character.
+        EXPECT_EQ(box.glyphs.size(), box.length);
+        ASSERT_EQ(box.character_edges.size(), static_cast<size_t>(box.length) + 1);
+        EXPECT_EQ(box.character_edges.front(), SubpixelLength());
+        EXPECT_EQ(box.character_edges.back(), box.rect.width());
+        EXPECT_EQ(box.painted.glyphs, nullptr);
+        EXPECT_EQ(box.painted.glyph_count, 0u);
+      }
+    }
+  }
+}
+
 TEST_F(InlineChildrenLayoutTest, VerticalAlignRaisesAndLowersInlineBoxes) {
   // The parent's font is 10 px: sub lowers by a fifth of it, super raises by a third; a length
   // raises by itself (a negative one lowers). The line grows to hold what moved.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "runtime_base/heap/partitioned_allocator.h"
+#include "runtime_base/style/style_layer_images.h"
 
 namespace runtime_base {
 
@@ -235,6 +236,13 @@ bool LayerRecord::operator==(const LayerRecord& other) const {
     if (!a->FieldsEqual(*b)) return false;
   }
   return a == nullptr && b == nullptr;
+}
+
+bool ScopeChainHasEntry(const LayerRecord* first) {
+  for (const LayerRecord* layer = first; layer != nullptr; layer = layer->next()) {
+    if (layer->image != nullptr) return true;
+  }
+  return false;
 }
 
 }  // namespace runtime_base

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "runtime_base/style/style_layer_images.h"
 #include "runtime_base/style/style_length.h"
 
 namespace runtime_base {
@@ -83,6 +84,32 @@ TEST(LayerRecordTest, ImagesAreNotRepeatedAndCountTheLayers) {
   EXPECT_EQ(first.next()->image, nullptr);
   EXPECT_EQ(first.next()->next()->image, nullptr);
   first.image = nullptr;
+}
+
+TEST(LayerRecordTest, AChainHasAnImageWhenAnyOfItsLayersHasOne) {
+  StyleImage* const image = reinterpret_cast<StyleImage*>(uintptr_t{0x1000});
+  struct Case {
+    int layers;
+    int image_at;  // -1: no layer has an image
+    bool expected;
+  };
+  const Case cases[] = {
+      {1, -1, false}, {1, 0, true}, {3, -1, false}, {3, 0, true}, {3, 1, true}, {3, 2, true},
+  };
+  EXPECT_FALSE(ScopeChainHasEntry(nullptr));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.layers) + " layers, image at " + std::to_string(c.image_at));
+    LayerRecord first;
+    for (int i = 1; i < c.layers; ++i) first.AppendLayer();
+    LayerRecord* with_image = nullptr;
+    if (c.image_at >= 0) {
+      with_image = &first;
+      for (int i = 0; i < c.image_at; ++i) with_image = with_image->next();
+      with_image->image = image;
+    }
+    EXPECT_EQ(ScopeChainHasEntry(&first), c.expected);
+    if (with_image != nullptr) with_image->image = nullptr;
+  }
 }
 
 TEST(LayerRecordTest, RepeatedLengthsKeepTheirCalculations) {

@@ -70,7 +70,12 @@ void PropertySetDeclaration::SetCssText(const RefString& text) {
     DidMutate(false);
     return;
   }
-  (void)set->ParseDeclarationList(text, ParserContext());
+  // A rule's text is parsed as the sheet parses its own: its owner is the sheet's one document.
+  const StyleParserContext* context = ParserContext();
+  if (StyleSheet* sheet = ContextStyleSheet(); sheet != nullptr && context != nullptr) {
+    context = StyleParserContext::ForStyleSheet(*context, sheet->contents());
+  }
+  (void)set->ParseDeclarationList(text, context);
   DidMutate(true);
 }
 

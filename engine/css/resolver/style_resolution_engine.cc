@@ -16,6 +16,8 @@
 #include "engine/css/resolver/style_animation_hooks.h"
 #include "engine/css/resolver/style_resolution_state.h"
 #include "engine/css/rules/matched_rule_recorder.h"
+#include "engine/css/values/property_set.h"
+#include "engine/css/values/style_value.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
@@ -107,6 +109,26 @@ void SetEditabilityKind(ComputedStyle* style, uint32_t value) {
 bool IsBodyLikeElement(const Element& element) {
   static const InternedString* const kBody = new InternedString("body");
   return element.HasHtmlTagName(*kBody);
+}
+
+bool CountsAuthorBlockDisplay(const Element& element, const MatchedDeclarationList& list) {
+  static const InternedString* const kSummary = new InternedString("summary");
+  if (!element.HasHtmlTagName(*kSummary)) return false;
+  // Only the page's own declarations count: the default sheet's are not a use.
+  const MatchedDeclarationRange authors = list.AuthorRange();
+  for (uint32_t i = authors.begin; i < authors.end; ++i) {
+    const PropertySet* set = list.entry(i).properties;
+    if (set == nullptr) continue;
+    for (uint32_t n = 0; n < set->size(); ++n) {
+      const PropertySetEntry declaration = set->EntryAt(n);
+      if (declaration.id() == kPropertyDisplay && declaration.value != nullptr &&
+          declaration.value->IsA(StyleValueClass::kIdentifier) &&
+          To<IdentifierStyleValue>(*declaration.value).keyword() == kKeywordBlock) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 const StyleValue* AppliedStyleValue::value() const {
@@ -402,6 +424,11 @@ void StyleResolutionEngine::CascadeElementStyle(StyleResolutionState& state, Ele
   }
   if (state.auto_direction() && !AutoDirectionFlag(*style)) {
     SetStyleFlag(style, kAutoDirectionFlag, true);
+  }
+  // A summary that the page makes a plain block loses its disclosure marker: the page counts it.
+  if (element != nullptr && element->document() != nullptr &&
+      CountsAuthorBlockDisplay(*element, list)) {
+    element->document()->CountFeatureUse(kFeatureAuthorBlockSummary);
   }
   CascadeCacheUse use = ApplyMatchedDeclarations(&cache_, state, list);
   // The page counts what the element's animations animate.

@@ -123,6 +123,11 @@ void SetEditabilityKind(ComputedStyle* style, uint32_t value);
 // Whether `element` is the HTML body element, whose colour the document takes as its default
 // text colour (editing and the frame view ask it too).
 bool IsBodyLikeElement(const Element& element);
+// The feature a page counts when its own rules declare `display: block` on a summary element.
+inline constexpr uint16_t kFeatureAuthorBlockSummary = 1434;
+// Whether `list`'s author declarations (any of them, whichever wins) declare `display: block`
+// on `element`, a summary element.
+bool CountsAuthorBlockDisplay(const Element& element, const MatchedDeclarationList& list);
 
 class StyleResolutionEngine {
  public:

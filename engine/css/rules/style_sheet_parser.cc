@@ -381,7 +381,12 @@ void ParseDeclarationListForInspection(const RefString& text, const StyleParserC
 bool MutablePropertySet::ParseDeclarationList(const RefString& text,
                                               const StyleParserContext* sheet_context) {
   ClearEntries();
-  const StyleParserContext* context = ContextForSet(*this, sheet_context);
+  // Unlike a single property's value, a declaration list keeps the owner of the context it is
+  // given, so that what its text uses is counted on that document.
+  const StyleParserContext* context =
+      sheet_context != nullptr
+          ? StyleParserContext::CopyWithMode(*sheet_context, parser_mode(), sheet_context->owner())
+          : StyleParserContext::Create(parser_mode(), 0, nullptr);
   StyleTokenizer tokenizer(text);
   StyleSheetParser parser(*context, nullptr);
   // A descriptor set (a viewport or font-face rule's) reads its text as descriptors.

@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/heap/ascii_case.h"
+#include "engine/heap/gc_allocation.h"
 
 namespace engine {
 namespace {
@@ -347,6 +348,14 @@ HtmlElementCollection::HtmlElementCollection(ParentNode* owner, uint32_t kind,
     : ElementCollection(owner, kind, InvalidationTypeForKind(kind), KindIsChildrenOnly(kind),
                         KindIsRootedAtTreeScope(kind, owner)),
       name_(name) {}
+
+ElementCollection* CreateNameCollectionA(ParentNode* root, const InternedString& name) {
+  return MakeGarbageCollected<HtmlElementCollection>(root, kDocumentNamedItemsCollection, name);
+}
+
+ElementCollection* CreateNameCollectionB(ParentNode* root, const InternedString& name) {
+  return MakeGarbageCollected<HtmlElementCollection>(root, kWindowNamedItemsCollection, name);
+}
 
 bool HtmlElementCollection::Matches(const Element& element) const {
   switch (kind()) {

@@ -217,6 +217,12 @@ class NameNodeList final : public ElementCollection {
   InternedString name_;
 };
 
+// The named items a document (`document[name]`) and its window (`window[name]`) expose for
+// `name`: the live collections of kinds 19 and 18 rooted at `root`, registered with its document
+// and invalidated by id and name changes anywhere in it.
+ElementCollection* CreateNameCollectionA(ParentNode* root, const InternedString& name);
+ElementCollection* CreateNameCollectionB(ParentNode* root, const InternedString& name);
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_COLLECTIONS_ELEMENT_COLLECTION_H_

@@ -221,6 +221,38 @@ TEST_F(HtmlElementCollectionTest, WindowAndDocumentNamedItems) {
             (std::vector<Node*>{img_by_name, img_by_id_named, form, iframe, object}));
 }
 
+// The two named-item factories make lists that differ only in their kind, both in the document's
+// all-lists set and following id and name changes anywhere below the root's scope.
+TEST_F(HtmlElementCollectionTest, NamedItemFactoriesMakeRegisteredListsOfTheirKind) {
+  struct Case {
+    const char* label;
+    ElementCollection* (*create)(ParentNode* root, const InternedString& name);
+    uint32_t kind;
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {"document named items", &CreateNameCollectionA, kDocumentNamedItemsCollection, 0x265},
+      {"window named items", &CreateNameCollectionB, kWindowNamedItemsCollection, 0x245},
+  };
+  Element* body = Add(html_, "body");
+  Element* image = Add(body, "img");
+  QualifiedNameRef name_attr = QualifiedNameRef::Adopt(AttributeName("name"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    (void)image->RemoveAttribute(name_attr.get());
+    ElementCollection* list = c.create(body, InternedString("n"));
+    EXPECT_EQ(list->flags(), c.flags);
+    EXPECT_EQ(list->kind(), c.kind);
+    EXPECT_EQ(list->root(), body);
+    EXPECT_EQ(list->Length(), 0u);
+    // The document tells the list when a name changes, so the next read walks again.
+    image->SetAttribute(name_attr.get(), Str("n"));
+    EXPECT_EQ(Items(list), (std::vector<Node*>{image}));
+    // The cached collection of the kind is made by the same factory.
+    EXPECT_EQ(Collection(html_, c.kind, "n")->flags(), c.flags);
+  }
+}
+
 TEST_F(HtmlElementCollectionTest, NamedItemPrefersIdsOverEarlierNames) {
   Element* body = Add(html_, "body");
   Element* named = Add(body, "input", {"name=key"});

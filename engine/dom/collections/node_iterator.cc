@@ -38,7 +38,7 @@ Node* NextSkippingSubtree(const Node* node, const Node* root) {
 
 }  // namespace
 
-NodeIterator* NodeIterator::Create(Node* root, uint32_t what_to_show, NodeFilter* filter) {
+NodeIterator* CreateNodeIterator(Node* root, uint32_t what_to_show, NodeFilter* filter) {
   auto* iterator = MakeGarbageCollected<NodeIterator>(root, what_to_show, filter);
   Document* document = root->document();
   if (!root->IsAttributeNode() && document != nullptr) document->AttachNodeIterator(iterator);

@@ -1,7 +1,7 @@
 // NodeIterator: the DOM Standard's node iterator, a flat walk over the inclusive descendants of a
 // root in tree order with a reference position that survives removals.
 //
-//   auto* it = engine::NodeIterator::Create(root, kShowAll, nullptr);  // attached to the document
+//   auto* it = engine::CreateNodeIterator(root, kShowAll, nullptr);  // attached to the document
 //   for (Node* n = it->NextNode(&errors); n != nullptr; n = it->NextNode(&errors)) ...
 //
 // The reference is a node and whether the pointer stands before it; nextNode after previousNode
@@ -26,9 +26,6 @@ struct NodePointer {
 class NodeIterator final : public WrappableObject, public Traverser {
  public:
   static WrapperTypeRecord kWrapperTypeRecord;
-  // A new iterator with its reference before the root, attached to the root's document unless
-  // the root is an attribute node.
-  static NodeIterator* Create(Node* root, uint32_t what_to_show, NodeFilter* filter);
   NodeIterator(Node* root, uint32_t what_to_show, NodeFilter* filter);
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
   void Trace(GcTracer* tracer) const override;
@@ -48,6 +45,10 @@ class NodeIterator final : public WrappableObject, public Traverser {
   NodePointer reference_;
   NodePointer candidate_;
 };
+
+// A new iterator with its reference before the root, attached to the root's document unless
+// the root is an attribute node.
+NodeIterator* CreateNodeIterator(Node* root, uint32_t what_to_show, NodeFilter* filter);
 
 }  // namespace engine
 

@@ -46,6 +46,12 @@ LiveListBase* CreateCollection(ParentNode* root, uint32_t type, const InternedSt
   if (creator == nullptr && type == kTableRowsCollection) {
     return MakeGarbageCollected<TableRowsCollection>(root);
   }
+  if (creator == nullptr && type == kDocumentNamedItemsCollection) {
+    return CreateNameCollectionA(root, name);
+  }
+  if (creator == nullptr && type == kWindowNamedItemsCollection) {
+    return CreateNameCollectionB(root, name);
+  }
   if (creator == nullptr && type < kClassNameCollectionType) {
     return MakeGarbageCollected<HtmlElementCollection>(root, type, name);
   }

@@ -3,6 +3,7 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/heap/gc_allocation.h"
 
 namespace engine {
 
@@ -17,6 +18,10 @@ uint32_t Traverser::FilterNode(Node* node, BindingErrorState* errors) const {
 void Traverser::TraceTraverser(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(root_);
   tracer->TraceMember(filter_);
+}
+
+TreeWalker* CreateTreeWalker(Node* root, uint32_t what_to_show, NodeFilter* filter) {
+  return MakeGarbageCollected<TreeWalker>(root, what_to_show, filter);
 }
 
 void TreeWalker::Trace(GcTracer* tracer) const {

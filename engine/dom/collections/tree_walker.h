@@ -48,6 +48,9 @@ class TreeWalker final : public WrappableObject, public Traverser {
   Node* current_;
 };
 
+// A new walker whose current node is the root.
+TreeWalker* CreateTreeWalker(Node* root, uint32_t what_to_show, NodeFilter* filter);
+
 }  // namespace engine
 
 #endif  // ENGINE_DOM_COLLECTIONS_TREE_WALKER_H_

@@ -189,7 +189,7 @@ TEST_F(TraversalTest, AChildlessRootGivesNothing) {
 }
 
 TEST_F(TraversalTest, IteratorWalksInclusiveDescendantsBothWays) {
-  NodeIterator* iterator = NodeIterator::Create(root_, kShowAll, nullptr);
+  NodeIterator* iterator = CreateNodeIterator(root_, kShowAll, nullptr);
   std::vector<std::string> forward;
   for (Node* n = iterator->NextNode(&errors_); n != nullptr; n = iterator->NextNode(&errors_)) {
     forward.push_back(Label(n));
@@ -222,7 +222,7 @@ TEST_F(TraversalTest, IteratorReferenceMovesOffRemovedSubtrees) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    NodeIterator* iterator = NodeIterator::Create(root_, kShowAll, nullptr);
+    NodeIterator* iterator = CreateNodeIterator(root_, kShowAll, nullptr);
     int steps = c.steps < 0 ? -c.steps : c.steps;
     for (int i = 0; i < steps; ++i) iterator->NextNode(&errors_);
     if (c.steps < 0) iterator->PreviousNode(&errors_);
@@ -234,14 +234,14 @@ TEST_F(TraversalTest, IteratorReferenceMovesOffRemovedSubtrees) {
 }
 
 TEST_F(TraversalTest, IteratorIgnoresTheRootsRemovalAndAttributeRoots) {
-  NodeIterator* iterator = NodeIterator::Create(root_, kShowAll, nullptr);
+  NodeIterator* iterator = CreateNodeIterator(root_, kShowAll, nullptr);
   iterator->NextNode(&errors_);
   iterator->NextNode(&errors_);
   document()->RemoveChild(root_, &errors_);
   EXPECT_EQ(iterator->reference().node, a_);
   uint32_t attached = document()->attached_node_iterator_count();
   Attr* attr = document()->CreateAttribute(Str("x"), &errors_);
-  NodeIterator* on_attr = NodeIterator::Create(attr, kShowAll, nullptr);
+  NodeIterator* on_attr = CreateNodeIterator(attr, kShowAll, nullptr);
   EXPECT_EQ(document()->attached_node_iterator_count(), attached);
   EXPECT_EQ(on_attr->NextNode(&errors_), attr);
   EXPECT_EQ(on_attr->NextNode(&errors_), nullptr);
@@ -249,9 +249,9 @@ TEST_F(TraversalTest, IteratorIgnoresTheRootsRemovalAndAttributeRoots) {
 
 TEST_F(TraversalTest, IteratorsRootedInAnAdoptedSubtreeFollowItToTheNewDocument) {
   GcRootHandle<Document> other(Document::Create(DocumentInit::Create("", nullptr)));
-  NodeIterator* at_root = NodeIterator::Create(root_, kShowAll, nullptr);
-  NodeIterator* inside = NodeIterator::Create(a_, kShowAll, nullptr);
-  NodeIterator* outside = NodeIterator::Create(document(), kShowAll, nullptr);
+  NodeIterator* at_root = CreateNodeIterator(root_, kShowAll, nullptr);
+  NodeIterator* inside = CreateNodeIterator(a_, kShowAll, nullptr);
+  NodeIterator* outside = CreateNodeIterator(document(), kShowAll, nullptr);
   uint32_t attached = document()->attached_node_iterator_count();
   ASSERT_GE(attached, 3u);
   for (int i = 0; i < 3; ++i) at_root->NextNode(&errors_);

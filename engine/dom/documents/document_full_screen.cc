@@ -19,6 +19,7 @@
 #include "engine/dom/nodes/document_hooks.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/origin_feature_bits.h"
+#include "engine/dom/nodes/svg_root_element.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_tracing.h"
 
@@ -36,10 +37,6 @@ DomFrameHooks& Frames() { return *DomServices::Current().frame; }
 
 const InternedString& IframeTag() {
   static const InternedString* const tag = new InternedString("iframe");
-  return *tag;
-}
-const InternedString& SvgRootTag() {
-  static const InternedString* const tag = new InternedString("svg");
   return *tag;
 }
 const QualifiedName* AllowFullScreenAttribute() {
@@ -454,8 +451,7 @@ void RequestFullScreen(Element& element, FullScreenRequestType type, bool for_de
   }
   if (!IsActiveWithFrame(*document) || &element == FullScreenElementOf(*document)) return;
 
-  bool kind_ok = element.IsHtmlElement() ||
-                 (element.IsSecondKindElement() && element.localName() == SvgRootTag());
+  bool kind_ok = element.IsHtmlElement() || IsSvgRootElement(&element);
   if (!kind_ok || !IsFullScreenElementReady(element) || !IsFullScreenSupported(*document) ||
       (!for_descendant && !IsFullScreenRequestAllowedNow(*document))) {
     DocumentFullScreenRecord::From(*document)->QueueErrorEvent(element, type);

@@ -3,6 +3,7 @@
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/svg_root_element.h"
 
 namespace engine {
 
@@ -15,11 +16,8 @@ Element* Document::FirstElementChild(const Node& node) {
 }
 
 Element* Document::FirstChildElementOfKind(const Node& node) {
-  static const InternedString* const kSvgTag = new InternedString("svg");
   for (Node* child = node.firstChild(); child != nullptr; child = child->nextSibling()) {
-    if (!child->IsSecondKindElement()) continue;
-    auto* element = static_cast<Element*>(child);
-    if (element->localName() == *kSvgTag) return element;
+    if (IsSvgRootElement(child)) return static_cast<Element*>(child);
   }
   return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "engine/heap/ref_string.h"
 #include "runtime_base/style/computed_style.h"
 #include "runtime_base/style/style_groups.h"
+#include "runtime_base/style/style_layer_images.h"
 #include "runtime_base/style/style_length.h"
 
 namespace engine {
@@ -76,11 +77,7 @@ runtime_base::LayerRecord ViewportLayers(const runtime_base::LayerRecord& source
 
 bool Document::HasBackground(const ComputedStyle& style) {
   if (VisitedDependentBackgroundColor(style) >= 0x1000000) return true;
-  for (const runtime_base::LayerRecord* layer = &style.layers().first; layer != nullptr;
-       layer = layer->next()) {
-    if (layer->image != nullptr) return true;
-  }
-  return false;
+  return runtime_base::ScopeChainHasEntry(&style.layers().first);
 }
 
 Element* Document::ViewportDefiningElement(const ComputedStyle* root_style) const {

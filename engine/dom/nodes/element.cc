@@ -21,6 +21,7 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/shadow_distribution_notes.h"
+#include "engine/dom/nodes/svg_root_element.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -722,5 +723,11 @@ constinit WrapperTypeRecord HtmlElement::kWrapperTypeRecord = {kEngineOwnedWrapp
                                                                "HTMLElement",
                                                                kWrapperClassIdNode << 1,
                                                                &Element::kWrapperTypeRecord};
+
+bool IsSvgRootElement(const Node* node) {
+  static const InternedString* const kRootTag = new InternedString("svg");
+  return node != nullptr && node->IsSecondKindElement() &&
+         static_cast<const Element*>(node)->localName() == *kRootTag;
+}
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/svg_root_element.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 
@@ -66,6 +67,33 @@ TEST_F(NodeRecordTest, AShadowRootHangsOffItsHostWithoutBeingItsChild) {
   EXPECT_EQ(host->firstChild(), nullptr);
   EXPECT_EQ(root->scope(), static_cast<NodeScope*>(root));
   EXPECT_EQ(root->parent_scope(), host->scope());
+}
+
+// The root tag test asks for both the vector-graphics kind and the local name "svg".
+TEST_F(NodeRecordTest, OnlyAnSvgTagOfTheVectorGraphicsKindIsItsRoot) {
+  auto name = [](const char* local, const InternedString& namespace_uri) {
+    return QualifiedNameRef::Adopt(
+        QualifiedName::Create(InternedString(), InternedString(local), namespace_uri));
+  };
+  QualifiedNameRef svg_root = name("svg", GetDomNames().svg_namespace);
+  QualifiedNameRef svg_group = name("g", GetDomNames().svg_namespace);
+  QualifiedNameRef plain_svg = name("svg", InternedString());
+  struct Case {
+    const char* kind;
+    Node* node;
+    bool expected;
+  } cases[] = {
+      {"no node", nullptr, false},
+      {"vector-graphics svg", document()->CreateElement(svg_root.get()), true},
+      {"vector-graphics g", document()->CreateElement(svg_group.get()), false},
+      {"HTML svg", NewElement("svg"), false},
+      {"svg of no namespace", Element::Create(plain_svg.get(), document()), false},
+      {"text", NewText("svg"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(IsSvgRootElement(c.node), c.expected);
+  }
 }
 
 // The canvas lookup: the node itself counts, only HTML canvases match, and the walk stops at

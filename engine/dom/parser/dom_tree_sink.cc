@@ -277,6 +277,32 @@ void DomTreeSink::InsertBefore(MarkupNode parent, MarkupNode child, MarkupNode r
   AsParent(parent)->ParserInsertBefore(AsNode(child), AsNode(reference));
 }
 
+template <typename Unit>
+RefString DomTreeSink::ShortRunRecord(const Unit* characters, uint32_t length) {
+  // Found by the run's length and end units, without a pass over its units: the white space runs
+  // between tags mostly differ in their length.
+  const auto first = static_cast<uint32_t>(characters[0]);
+  const auto last = static_cast<uint32_t>(characters[length - 1]);
+  RefString& entry =
+      recent_short_runs_[((length * 7) ^ (first * 3) ^ (last << 2)) & (kRecentShortRuns - 1)];
+  if (!entry.IsNull() && entry.Length() == length) {
+    const uint8_t* units = entry.record()->Characters8();
+    if constexpr (sizeof(Unit) == 1) {
+      if (memcmp(units, characters, length) == 0) return entry;
+    } else {
+      uint32_t i = 0;
+      while (i < length && units[i] == characters[i]) ++i;
+      if (i == length) return entry;
+    }
+  }
+  if constexpr (sizeof(Unit) == 1) {
+    entry = RefString::Adopt(runtime_base::MakeStringRecord8(characters, length));
+  } else {
+    entry = RefString::Adopt(runtime_base::MakeMarkupRecord(characters, length, true));
+  }
+  return entry;
+}
+
 void DomTreeSink::InsertText(MarkupNode parent, MarkupNode reference, const char16_t* characters,
                              uint32_t length, bool fits_8bit) {
   if (pending_parent_ != AsParent(parent) || pending_before_ != AsNode(reference)) {
@@ -284,7 +310,9 @@ void DomTreeSink::InsertText(MarkupNode parent, MarkupNode reference, const char
     pending_parent_ = AsParent(parent);
     pending_before_ = AsNode(reference);
     pending_record_ =
-        RefString::Adopt(runtime_base::MakeMarkupRecord(characters, length, fits_8bit));
+        fits_8bit && length != 0 && length <= kShortRunLength
+            ? ShortRunRecord(characters, length)
+            : RefString::Adopt(runtime_base::MakeMarkupRecord(characters, length, fits_8bit));
     return;
   }
   GatherPendingRecord();
@@ -313,7 +341,9 @@ void DomTreeSink::InsertText8(MarkupNode parent, MarkupNode reference, const uin
     FlushPendingText();
     pending_parent_ = AsParent(parent);
     pending_before_ = AsNode(reference);
-    pending_record_ = RefString::Adopt(runtime_base::MakeStringRecord8(characters, length));
+    pending_record_ = length != 0 && length <= kShortRunLength
+                          ? ShortRunRecord(characters, length)
+                          : RefString::Adopt(runtime_base::MakeStringRecord8(characters, length));
     return;
   }
   GatherPendingRecord();

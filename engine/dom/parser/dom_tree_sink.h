@@ -104,6 +104,17 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
   // would otherwise repeat for every element.
   static constexpr size_t kRecentClassValues = 64;
   InternedString recent_class_values_[kRecentClassValues];
+  // Optimization: the records of short 8-bit text runs made lately, found by their length and
+  // units. A page repeats the same few short runs (the white space between its tags above all);
+  // text nodes never change their record in place, so those runs share one record and skip an
+  // allocation each, and the sweep finalising their nodes frees none.
+  static constexpr uint32_t kShortRunLength = 24;
+  static constexpr size_t kRecentShortRuns = 64;
+  RefString recent_short_runs_[kRecentShortRuns];
+  // The record of a short run of 8-bit units, from the recent ones when its units are one of
+  // theirs; the units come as 8-bit or as 16-bit units that all fit 8 bits.
+  template <typename Unit>
+  RefString ShortRunRecord(const Unit* characters, uint32_t length);
 
   Document* document_;
   ParentNode* root_;

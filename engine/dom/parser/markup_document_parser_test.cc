@@ -168,6 +168,80 @@ TEST_F(MarkupDocumentParserTest, TextIsStoredNarrowUnlessACharacterNeedsSixteenB
   EXPECT_FALSE(static_cast<Text*>(body->lastChild()->firstChild())->data().record()->Is8Bit());
 }
 
+// Short text runs repeat across a page; each text node still reads its own run, whether the runs
+// are equal, differ in one unit, end at the same place or pass the length the parser shares, and
+// changing one node's text leaves the others that read the same run as they were.
+TEST_F(MarkupDocumentParserTest, RepeatedShortRunsReadTheirOwnTextAndChangeAlone) {
+  std::vector<std::string> runs = {" ",
+                                   "\n  ",
+                                   "ab",
+                                   "ba",
+                                   "ab",
+                                   "\n  ",
+                                   "a&amp;b",
+                                   "a&b",
+                                   std::string(24, 'x'),
+                                   std::string(24, 'x'),
+                                   std::string(25, 'x'),
+                                   std::string(25, 'x'),
+                                   std::string(23, 'x') + "y",
+                                   "\xE9t\xE9",
+                                   "\xE9t\xE9"};
+  // Many different runs of each short length, so that runs meet in the parser's lookup.
+  for (int i = 0; i < 300; ++i) runs.push_back("r" + std::to_string(i * 7919 % 1000));
+  for (int i = 0; i < 300; ++i) runs.push_back(runs[(i * 13) % runs.size()]);
+  std::string markup = "<!DOCTYPE html><body>";
+  for (const std::string& run : runs) markup += "<p>" + run;
+  auto widen = [](const std::string& text) {
+    std::u16string out;
+    for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return out;
+  };
+  auto expected = [&](std::string run) {
+    size_t at = run.find("&amp;");
+    if (at != std::string::npos) run.replace(at, 5, "&");
+    return widen(run);
+  };
+  for (bool narrow_input : {false, true}) {
+    SCOPED_TRACE(narrow_input ? "8-bit input" : "16-bit input");
+    GcRootHandle<Document> page(
+        HtmlDocument::Create(DocumentInit::Create("https://parser.test/", nullptr)));
+    GcRootHandle<MarkupDocumentParser> parser(page->ImplicitOpen());
+    std::u16string wide = widen(markup);
+    const auto length = static_cast<uint32_t>(wide.size());
+    parser->Append(narrow_input ? RefString::Adopt(
+                                      runtime_base::MakeMarkupRecordFromUtf16(wide.data(), length))
+                                : MakeRefString16(wide.data(), length));
+    parser->Finish();
+    std::vector<Text*> texts;
+    for (Node* p = page->documentElement()->lastChild()->firstChild(); p != nullptr;
+         p = p->nextSibling()) {
+      ASSERT_NE(p->firstChild(), nullptr);
+      ASSERT_EQ(p->firstChild()->nodeType(), Node::kTextNode);
+      texts.push_back(static_cast<Text*>(p->firstChild()));
+    }
+    ASSERT_EQ(texts.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const std::u16string want = expected(runs[i]);
+      EXPECT_EQ(texts[i]->data(), MakeRefString16(want.data(), static_cast<uint32_t>(want.size())))
+          << "paragraph " << i;
+      EXPECT_TRUE(texts[i]->data().record()->Is8Bit()) << "paragraph " << i;
+    }
+    // Equal short runs share their record; the parser's sharing never shows in their text.
+    EXPECT_EQ(texts[2]->data().record(), texts[4]->data().record());
+    texts[2]->AppendData(Str("c"));
+    texts[1]->SetData(Str("changed"));
+    texts[13]->ReplaceData(0, 1, Str("e"), &errors_);
+    EXPECT_EQ(RefStringToUtf8(texts[2]->data()), "abc");
+    EXPECT_EQ(RefStringToUtf8(texts[4]->data()), "ab");
+    EXPECT_EQ(RefStringToUtf8(texts[1]->data()), "changed");
+    EXPECT_EQ(RefStringToUtf8(texts[5]->data()), "\n  ");
+    EXPECT_EQ(RefStringToUtf8(texts[13]->data()), "et\u00e9");
+    EXPECT_EQ(RefStringToUtf8(texts[14]->data()), "\u00e9t\u00e9");
+    page->DetachParser();
+  }
+}
+
 // Each paragraph of the body in order: its class value and its class tokens' key ("" for none).
 std::vector<std::pair<std::string, std::string>> ClassesOfParagraphs(Document* document) {
   std::vector<std::pair<std::string, std::string>> classes;

@@ -223,7 +223,7 @@ void CreateTreeWalkerMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   uint32_t what_to_show = 0;
   v8::Local<v8::Value> filter;
   if (!TraversalArguments(info, &errors, &root, &what_to_show, &filter)) return;
-  ReturnTraverser(info, MakeGarbageCollected<TreeWalker>(root, what_to_show, nullptr), filter);
+  ReturnTraverser(info, CreateTreeWalker(root, what_to_show, nullptr), filter);
 }
 
 void CreateNodeIteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -232,7 +232,7 @@ void CreateNodeIteratorMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   uint32_t what_to_show = 0;
   v8::Local<v8::Value> filter;
   if (!TraversalArguments(info, &errors, &root, &what_to_show, &filter)) return;
-  ReturnTraverser(info, NodeIterator::Create(root, what_to_show, nullptr), filter);
+  ReturnTraverser(info, CreateNodeIterator(root, what_to_show, nullptr), filter);
 }
 
 extern const WrapperTypeRecordBinding kTreeWalkerRecordBinding;

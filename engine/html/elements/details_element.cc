@@ -7,8 +7,10 @@
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/event_dispatcher.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_names.h"
@@ -22,6 +24,9 @@ struct DisclosureNames {
   InternedString summary{"summary"};
   InternedString click{"click"};
   InternedString toggle{"toggle"};
+  InternedString keydown{"keydown"};
+  InternedString keypress{"keypress"};
+  InternedString keyup{"keyup"};
   InternedString a{"a"};
   InternedString button{"button"};
   InternedString input{"input"};
@@ -45,6 +50,13 @@ bool KeepsItsClicks(const Element& element) {
   return element.HasHtmlTagName(names.button) || element.HasHtmlTagName(names.input) ||
          element.HasHtmlTagName(names.label) || element.HasHtmlTagName(names.select) ||
          element.HasHtmlTagName(names.textarea) || element.HasHtmlTagName(names.details);
+}
+
+// The character a native keypress carries; 0 for other key events and for events made by script.
+int32_t CharCodeOf(const KeyboardEvent& event) {
+  const runtime_base::KeyEventRecord* native = event.native_event();
+  if (native == nullptr || native->header.kind != runtime_base::kInputCharacter) return 0;
+  return native->text[0];
 }
 
 }  // namespace
@@ -72,13 +84,34 @@ Element* DetailsElement::FirstSummary() const {
   return nullptr;
 }
 
+bool DetailsElement::HidesChild(const Node& child) const {
+  if (IsOpen() || child.PseudoElementKind() != 0) return false;
+  return &child != FirstSummary();
+}
+
 void DetailsElement::OnAttributeChanged(const AttributeChange& change) {
   HtmlElement::OnAttributeChanged(change);
   if (change.name != Names().open) return;
   // Only a change between present and absent toggles; a new value of a present attribute does
   // not.
   if (change.old_value.IsNull() == change.new_value.IsNull()) return;
+  // The children's boxes are made again: shown when opened, left out when closed.
+  DetachAndMarkForReattach();
   ScheduleToggleEvent();
+}
+
+void DetailsElement::ChildrenChanged(const ChildrenChangeRecord& change) {
+  HtmlElement::ChildrenChanged(change);
+  if (IsOpen()) return;
+  // A summary coming or going may change which child a closed details shows.
+  const bool element_change = change.type == ChildrenChangeRecord::kElementInserted ||
+                              change.type == ChildrenChangeRecord::kElementRemoved;
+  if (!element_change || change.changed_node == nullptr || !change.changed_node->IsElementNode()) {
+    return;
+  }
+  if (static_cast<Element*>(change.changed_node)->HasHtmlTagName(Names().summary)) {
+    DetachAndMarkForReattach();
+  }
 }
 
 void DetailsElement::ScheduleToggleEvent() {
@@ -122,7 +155,47 @@ bool SummaryElement::SupportsFocus() const {
   return HeadedDetails() != nullptr || HtmlElement::SupportsFocus();
 }
 
+// Space presses the summary and clicks it on release; Enter clicks it at once. Only keys aimed at
+// the summary itself count: a focused control inside it keeps its own keys.
+bool SummaryElement::HandleActivationKey(Event* event) {
+  if (!event->IsKeyboardEvent()) return false;
+  if (event->target() == nullptr || event->target()->ToNode() != this) return false;
+  const DisclosureNames& names = Names();
+  auto* key = static_cast<KeyboardEvent*>(event);
+  const InternedString& type = event->interned_type();
+  if (type == names.keydown && key->key() == " ") {
+    SetActive(true);
+    return true;
+  }
+  if (type == names.keypress) {
+    int32_t code = CharCodeOf(*key);
+    if (code == '\r') {
+      DispatchSimulatedClick(this, event, SimulatedClickEvents::kClickOnly,
+                             SimulatedClickCreation::kFromUserAgent);
+      event->SetFlag(kEventDefaultHandled);
+      return true;
+    }
+    // The space's character would scroll the page; its release clicks instead.
+    if (code == ' ') {
+      event->SetFlag(kEventDefaultHandled);
+      return true;
+    }
+    return false;
+  }
+  if (type == names.keyup && key->key() == " ") {
+    if (IsActive()) {
+      SetActive(false);
+      DispatchSimulatedClick(this, event, SimulatedClickEvents::kClickOnly,
+                             SimulatedClickCreation::kFromUserAgent);
+    }
+    event->SetFlag(kEventDefaultHandled);
+    return true;
+  }
+  return false;
+}
+
 void SummaryElement::DefaultEventHandler(Event* event) {
+  if (HeadedDetails() != nullptr && HandleActivationKey(event)) return;
   if (event->interned_type() == Names().click) {
     if (DetailsElement* details = HeadedDetails()) {
       Node* target = event->target() != nullptr ? event->target()->ToNode() : nullptr;

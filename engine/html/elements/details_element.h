@@ -1,6 +1,7 @@
 // The disclosure elements: details, whose open attribute says whether its contents show, and
 // summary, whose click opens or closes the details it heads. A change of the open attribute
-// queues one toggle event on the details (several changes before it runs give one event).
+// queues one toggle event on the details (several changes before it runs give one event). A
+// closed details shows only its first summary: the layout leaves its other children without boxes.
 //
 //   DetailsElement* details = ...;
 //   details->SetOpen(true);  // a toggle event follows in a later task
@@ -30,8 +31,12 @@ class DetailsElement final : public HtmlElement {
   bool toggle_event_pending() const { return !pending_toggle_.expired(); }
   // The first summary child: the one whose click opens and closes the details (null if none).
   Element* FirstSummary() const;
+  // Whether `child` (a child of this details) is left without a box: while closed, everything
+  // but the first summary is (generated content of the details itself still shows).
+  bool HidesChild(const Node& child) const;
 
   void OnAttributeChanged(const AttributeChange& change) override;
+  void ChildrenChanged(const ChildrenChangeRecord& change) override;
 
  private:
   void ScheduleToggleEvent();
@@ -48,8 +53,12 @@ class SummaryElement final : public HtmlElement {
   // The heading summary can take the focus, as a control would.
   bool SupportsFocus() const override;
   // A click on the heading summary (not one on a link or control inside it) opens or closes its
-  // details.
+  // details. Enter or space on the focused heading summary clicks it, as on a button.
   void DefaultEventHandler(Event* event) override;
+
+ private:
+  // Whether `event` was a key that activates the summary (handled here).
+  bool HandleActivationKey(Event* event);
 };
 
 // The details or summary element made for `tag`; else null.

@@ -10,12 +10,15 @@
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/bindings/callbacks/event_listener.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/events/keyboard_event.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/html_names.h"
+#include "runtime_base/ui/input_event_records.h"
+#include "runtime_base/ui/key_codes.h"
 
 namespace engine {
 namespace {
@@ -157,6 +160,117 @@ TEST_F(DetailsElementTest, OpenChangesQueueOneToggleEvent) {
     EXPECT_EQ(toggles_, c.toggles);
     EXPECT_FALSE(details_->toggle_event_pending());
   }
+}
+
+// A trusted native key event: keydown or keyup of Windows key code `key_code`, or a keypress of
+// `character`.
+KeyboardEvent* Key(int32_t kind, int32_t key_code, char16_t character = 0) {
+  runtime_base::KeyEventRecord record = runtime_base::MakeKeyEventRecord();
+  record.header.kind = kind;
+  if (kind == runtime_base::kInputCharacter) {
+    record.text[0] = character;
+  } else {
+    record.key_code = key_code;
+    record.physical_key = runtime_base::PhysicalKeyFromKeyCode(key_code);
+    EXPECT_TRUE(runtime_base::KeyValueFromPhysicalKey(record.physical_key, 0, &record.key_value));
+  }
+  KeyboardEvent* event = KeyboardEvent::CreateFromNative(nullptr, record);
+  event->SetTrusted();
+  return event;
+}
+
+// Enter and space on the heading summary click it, as a click does; other keys, other summaries
+// and keys aimed at a control inside the summary do not.
+TEST_F(DetailsElementTest, EnterAndSpaceClickTheHeadingSummary) {
+  Element* field = NewElement("input");
+  first_->AppendChild(field, &errors_);
+  enum Press { kEnter, kSpace, kSpaceDownOnly, kLetter, kSpaceUpOnly };
+  struct Case {
+    const char* name;
+    Element* target;
+    std::vector<Press> presses;
+    bool open;
+    int clicks;
+  } cases[] = {
+      {"enter", first_, {kEnter}, true, 1},
+      {"enter twice", first_, {kEnter, kEnter}, false, 2},
+      {"space", first_, {kSpace}, true, 1},
+      {"space pressed but not released", first_, {kSpaceDownOnly}, false, 0},
+      {"space released without a press", first_, {kSpaceUpOnly}, false, 0},
+      {"space then enter", first_, {kSpace, kEnter}, false, 2},
+      {"a letter", first_, {kLetter}, false, 0},
+      {"enter on the second summary", second_, {kEnter}, false, 0},
+      {"space on the second summary", second_, {kSpace}, false, 0},
+      {"enter in a field inside the summary", field, {kEnter}, false, 0},
+      {"space in a field inside the summary", field, {kSpace}, false, 0},
+  };
+  int clicks = 0;
+  (void)first_->AddListenerWithOptions(InternedString("click"),
+                                       MakeGarbageCollected<CountingListener>(&clicks), false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    details_->SetOpen(false);
+    first_->SetActive(false);
+    runner_->RunUntilIdle();
+    clicks = 0;
+    for (Press press : c.presses) {
+      auto send = [&](KeyboardEvent* event) { (void)c.target->DispatchTrustedEvent(event); };
+      switch (press) {
+        case kEnter:
+          send(Key(runtime_base::kInputKeyDownWithText, 0x0D));
+          send(Key(runtime_base::kInputCharacter, 0, u'\r'));
+          send(Key(runtime_base::kInputKeyRelease, 0x0D));
+          break;
+        case kSpace:
+        case kSpaceDownOnly:
+          send(Key(runtime_base::kInputKeyDownWithText, 0x20));
+          send(Key(runtime_base::kInputCharacter, 0, u' '));
+          if (press == kSpace) send(Key(runtime_base::kInputKeyRelease, 0x20));
+          break;
+        case kSpaceUpOnly:
+          send(Key(runtime_base::kInputKeyRelease, 0x20));
+          break;
+        case kLetter:
+          send(Key(runtime_base::kInputKeyDownWithText, 'A'));
+          send(Key(runtime_base::kInputCharacter, 0, u'a'));
+          send(Key(runtime_base::kInputKeyRelease, 'A'));
+          break;
+      }
+    }
+    EXPECT_EQ(details_->IsOpen(), c.open);
+    EXPECT_EQ(clicks, c.clicks);
+    // A released space lets go of the summary.
+    if (c.presses.back() == kSpace) {
+      EXPECT_FALSE(first_->IsActive());
+    }
+  }
+}
+
+// Closed, the details leaves every child but its first summary without a box; open, none.
+TEST_F(DetailsElementTest, AClosedDetailsHidesAllButItsFirstSummary) {
+  Node* text = document()->CreateTextNode(InternedString("loose").string());
+  details_->AppendChild(text, &errors_);
+  struct Case {
+    const char* name;
+    Node* child;
+    bool hidden_while_closed;
+  } cases[] = {
+      {"first summary", first_, false},
+      {"second summary", second_, true},
+      {"paragraph", paragraph_, true},
+      {"loose text", text, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    details_->SetOpen(false);
+    EXPECT_EQ(details_->HidesChild(*c.child), c.hidden_while_closed);
+    details_->SetOpen(true);
+    EXPECT_FALSE(details_->HidesChild(*c.child));
+  }
+  // Without its first summary, the next one is shown.
+  details_->SetOpen(false);
+  (void)details_->RemoveChild(first_, &errors_);
+  EXPECT_FALSE(details_->HidesChild(*second_));
 }
 
 // Only the heading summary takes the focus; a summary outside a details is a plain element.

@@ -155,5 +155,28 @@ TEST_F(BodyAndStyleElementsFrameTest, AStyleElementFiresLoadOnceBeforeTheWindows
   EXPECT_EQ(Run("s.disabled = true; [s.disabled, s.sheet.disabled].join()"), "true,true");
 }
 
+// Text set as a whole declaration block is parsed for the page's document: what it uses is
+// counted there, for a sheet's rule as for an element's own style.
+TEST_F(BodyAndStyleElementsFrameTest, ADeclarationBlockSetByScriptCountsWhatItUses) {
+  constexpr uint16_t kMediaAtRuleFeature = 968 + 5;  // an at-rule's count: 968 + its id
+  struct Case {
+    const char* label;
+    const char* declaration;
+  } cases[] = {
+      {"a sheet's rule", "document.styleSheets[0].cssRules[0].style"},
+      {"an element's style", "document.body.style"},
+  };
+  Show("<!doctype html><style>p { color: red }</style><body><p>text</p></body>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    int32_t before = frame_->document()->FeatureUseCount(kMediaAtRuleFeature);
+    std::string declaration = c.declaration;
+    EXPECT_EQ(
+        Run(declaration + ".cssText = '@media print { } color: blue'; " + declaration + ".color"),
+        "blue");
+    EXPECT_EQ(frame_->document()->FeatureUseCount(kMediaAtRuleFeature), before + 1);
+  }
+}
+
 }  // namespace
 }  // namespace engine

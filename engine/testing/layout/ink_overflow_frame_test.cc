@@ -57,6 +57,8 @@ TEST_F(InkOverflowFrameTest, BoxesRecordWhatTheyAndTheirInFlowDescendantsPaintOu
       " -webkit-box-reflect:below 5px'></div></div>"
       "<div id=reflected_right style='width:100px; height:20px'><div style='width:60px;"
       " height:10px; -webkit-box-reflect:right 2px'></div></div>"
+      "<div id=rotated style='width:100px; height:20px'><div style='width:40px; height:40px;"
+      " transform:rotate(45deg)'></div></div>"
       "<div id=text style='width:20px; height:10px'>abcdef</div>"
       "<div id=inline_block style='width:20px; height:10px'><span>"
       "<span style='display:inline-block; width:60px; height:15px'></span></span></div>");
@@ -83,6 +85,9 @@ TEST_F(InkOverflowFrameTest, BoxesRecordWhatTheyAndTheirInFlowDescendantsPaintOu
       // A child's reflection: 5px below its 10px box, and 2px right of its 60px box.
       {"reflected_below", "0,0 100x25"},
       {"reflected_right", "0,0 122x20"},
+      // A 40px square turned by 45 degrees about its middle reaches its corners 20px * sqrt(2)
+      // from there, each way: from -8.3 to 48.3, to whole pixels outwards.
+      {"rotated", "-9,-9 109x58"},
       // Text and boxes on the lines, through the inline boxes holding them (the line grows to
       // hold the inline block above the text's baseline).
       {"text", "0,0 60x10"},
@@ -141,6 +146,62 @@ TEST_F(InkOverflowFrameTest, OneRecordHoldsWhatScrollsAndWhatPaintsBeyondTheBox)
     box->ClearScrollableOverflow();
     EXPECT_EQ(box->overflow_record() != nullptr, c.record_after_clearing);
     EXPECT_EQ(RectText(box->ScrollableOverflowRect()), RectText(box->OverflowClientRect()));
+  }
+}
+
+// A transformed box scrolls to where its matrix carries it, not where its box was laid out: a
+// scroller's range grows by the transformed box, through an untransformed child as well, and
+// what a scroller cannot scroll to (above and left of it) is still cut off. The scrollers show no
+// scrollbars, so each client area is 100px square.
+TEST_F(InkOverflowFrameTest, TransformedBoxesWidenTheScrollRangeWhereTheyShow) {
+  Load(
+      "<style>.s { overflow:hidden; width:100px; height:100px } .b { width:50px; height:50px }"
+      "</style>"
+      "<div class=s id=moved><div class=b style='transform:translate(120px, 30px)'></div></div>"
+      "<div class=s id=turned><div style='width:200px; height:20px; transform:rotate(90deg)'>"
+      "</div></div>"
+      "<div class=s id=grown><div class=b style='transform:scale(4)'></div></div>"
+      "<div class=s id=shifted><div class=b style='translate:0 130px'></div></div>"
+      "<div class=s id=left_out><div class=b style='transform:translate(-200px, -200px)'>"
+      "</div></div>"
+      "<div class=s id=nested><div><div class=b style='transform:translateY(150px)'></div>"
+      "</div></div>"
+      "<div class=s id=relative><div class=b style='position:relative; left:80px; top:10px'>"
+      "</div></div>"
+      "<div class=s id=plain><div style='width:150px; height:20px'></div></div>"
+      "<div class=s id=flattened><div style='width:150px; height:150px; transform:scale(0)'>"
+      "</div></div>"
+      "<div class=s id=with_bars style='overflow:auto'>"
+      "<div class=b style='transform:translate(120px, 30px)'></div></div>");
+  struct Case {
+    const char* id;
+    const char* size;  // scrollWidth x scrollHeight
+  } cases[] = {
+      // Moved right and down by its translation.
+      {"moved", "170x100"},
+      // A 200x20 box turned about its middle (100,10): 20 wide and 200 tall, from x 90 to 110
+      // and from y -90 to 110; the part above the scroller is out of reach.
+      {"turned", "110x110"},
+      // Four times as large about its middle: from -75 to 125 each way.
+      {"grown", "125x125"},
+      // The individual transform properties count as the transform list does.
+      {"shifted", "100x180"},
+      // Moved wholly up and left, out of reach: nothing to scroll.
+      {"left_out", "100x100"},
+      // A transformed grandchild widens its parent's overflow, which the scroller takes.
+      {"nested", "100x200"},
+      {"relative", "130x100"},
+      {"plain", "150x100"},
+      // Flattened to nothing, the box shows nowhere and widens nothing.
+      {"flattened", "100x100"},
+      // A scroller that shows scrollbars: the horizontal one takes 15px off the client height,
+      // which the moved box (down to y 80) still fits in.
+      {"with_bars", "170x85"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Run(std::string("(e => e.scrollWidth + 'x' + e.scrollHeight)(") + c.id + ")"),
+              c.size);
   }
 }
 
