@@ -2,8 +2,7 @@
 
 #include <v8.h>
 
-#include <string.h>
-
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
