@@ -10,8 +10,9 @@
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/wrappable_object.h"
 #include "engine/dom/names/dom_names.h"
-#include "engine/html/elements/anchor_element.h"
 #include "engine/html/element_binding_helpers.h"
+#include "engine/html/elements/anchor_element.h"
+#include "engine/html/elements/hyperlink_href_bindings.h"
 
 namespace engine {
 namespace {
@@ -34,42 +35,17 @@ constexpr char kReferrerPolicy[] = "referrerpolicy";
 constexpr char kAnchorElementInterface[] = "HTMLAnchorElement";
 using Reflected = element_bindings::ReflectedAttributes<AnchorElement, kAnchorElementInterface>;
 
-// href reads as the resolved URL; an absent href reads as the empty string, and one that does
-// not resolve as itself.
-void ReturnHref(const v8::FunctionCallbackInfo<v8::Value>& info, AnchorElement* anchor) {
-  RefString text = anchor->GetHrefAttribute();
-  if (text.IsNull()) {
-    info.GetReturnValue().SetEmptyString();
-    return;
-  }
-  runtime_base::ParsedUrl url = anchor->Href();
-  if (!url.is_valid()) {
-    ReturnString(info, text);
-    return;
-  }
-  v8::Local<v8::String> resolved;
-  if (v8::String::NewFromUtf8(info.GetIsolate(), url.text().data(), v8::NewStringType::kNormal,
-                              static_cast<int>(url.text().size()))
-          .ToLocal(&resolved)) {
-    info.GetReturnValue().Set(resolved);
-  }
-}
-
 void HrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (AnchorElement* anchor = HolderOf<AnchorElement>(info)) ReturnHref(info, anchor);
+  hyperlink_bindings::HrefGetter<AnchorElement>(info);
 }
 
 void HrefSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  AnchorElement* anchor = HolderOf<AnchorElement>(info);
-  if (anchor == nullptr || info.Length() < 1) return;
-  BindingErrorState errors(info.GetIsolate(), kSetterContext, "HTMLAnchorElement", "href");
-  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
-  if (errors.HadError()) return;
-  anchor->SetHrefAttribute(value);
+  hyperlink_bindings::HrefSetter<AnchorElement, kAnchorElementInterface>(info);
 }
 
 void ToStringMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (AnchorElement* anchor = HolderOf<AnchorElement>(info)) ReturnHref(info, anchor);
+  if (AnchorElement* anchor = HolderOf<AnchorElement>(info))
+    hyperlink_bindings::ReturnHref(info, anchor);
 }
 
 const MemberEntry kAnchorAccessors[] = {
@@ -114,5 +90,29 @@ const WrapperTypeRecord AnchorElement::kWrapperTypeRecord = {kEngineOwnedWrapper
                                                              "HTMLAnchorElement",
                                                              kWrapperClassIdNode << 1,
                                                              &HtmlElement::kWrapperTypeRecord};
+
+namespace hyperlink_bindings {
+
+// An absent href reads as the empty string, and one that does not resolve as itself.
+void ReturnHref(const v8::FunctionCallbackInfo<v8::Value>& info, AnchorElement* link) {
+  RefString text = link->GetHrefAttribute();
+  if (text.IsNull()) {
+    info.GetReturnValue().SetEmptyString();
+    return;
+  }
+  runtime_base::ParsedUrl url = link->Href();
+  if (!url.is_valid()) {
+    ReturnString(info, text);
+    return;
+  }
+  v8::Local<v8::String> resolved;
+  if (v8::String::NewFromUtf8(info.GetIsolate(), url.text().data(), v8::NewStringType::kNormal,
+                              static_cast<int>(url.text().size()))
+          .ToLocal(&resolved)) {
+    info.GetReturnValue().Set(resolved);
+  }
+}
+
+}  // namespace hyperlink_bindings
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/html/element_binding_helpers.h"
 #include "engine/html/elements/area_element.h"
+#include "engine/html/elements/hyperlink_href_bindings.h"
 
 namespace engine {
 namespace {
@@ -33,38 +34,12 @@ constexpr char kReferrerPolicy[] = "referrerpolicy";
 constexpr char kAreaInterface[] = "HTMLAreaElement";
 using Reflected = element_bindings::ReflectedAttributes<AreaElement, kAreaInterface>;
 
-// href reads as the resolved URL; an absent href as the empty string, one that does not resolve
-// as itself.
-void ReturnHref(const v8::FunctionCallbackInfo<v8::Value>& info, AreaElement* area) {
-  RefString text = area->GetHrefAttribute();
-  if (text.IsNull()) {
-    info.GetReturnValue().SetEmptyString();
-    return;
-  }
-  runtime_base::ParsedUrl url = area->Href();
-  if (!url.is_valid()) {
-    ReturnString(info, text);
-    return;
-  }
-  v8::Local<v8::String> resolved;
-  if (v8::String::NewFromUtf8(info.GetIsolate(), url.text().data(), v8::NewStringType::kNormal,
-                              static_cast<int>(url.text().size()))
-          .ToLocal(&resolved)) {
-    info.GetReturnValue().Set(resolved);
-  }
-}
-
 void HrefGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  if (AreaElement* area = HolderOf<AreaElement>(info)) ReturnHref(info, area);
+  hyperlink_bindings::HrefGetter<AreaElement>(info);
 }
 
 void HrefSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  AreaElement* area = HolderOf<AreaElement>(info);
-  if (area == nullptr || info.Length() < 1) return;
-  BindingErrorState errors(info.GetIsolate(), kSetterContext, kAreaInterface, "href");
-  RefString value = ConvertToRefString(info.GetIsolate(), info[0], errors);
-  if (errors.HadError()) return;
-  area->SetHrefAttribute(value);
+  hyperlink_bindings::HrefSetter<AreaElement, kAreaInterface>(info);
 }
 
 const MemberEntry kAreaAccessors[] = {
