@@ -596,7 +596,11 @@ void RestyleForChangedChildren(ParentNode& parent) {
   DomStyleHooks& style = *DomServices::Current().style;
   for (Node* node = &parent; node != nullptr && node->IsElementNode(); node = node->parentNode()) {
     ComputedStyle* own = static_cast<Element*>(node)->CurrentComputedStyle();
-    if (own != nullptr && style.StyleHasFirstLetter(own)) {
+    // An element without a style yet is styled whole at the next update, and its own insertion
+    // already told the ancestors above it; so the walk ends there, and a deep chain built one
+    // element at a time costs one step per element.
+    if (own == nullptr) return;
+    if (style.StyleHasFirstLetter(own)) {
       node->MarkForStyleRecalc(kNodeSubtreeStyleChange, "first letter source changed");
       return;
     }
