@@ -4,13 +4,12 @@
 
 #include <iterator>
 
+#include "base/text/base64.h"
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/interface_template.h"
 
 namespace engine {
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int32_t SextetOf(char16_t c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -140,25 +139,7 @@ bool DecodeBase64ForWindow(std::u16string_view text, std::string* bytes) {
 }
 
 std::string EncodeBase64ForWindow(std::string_view bytes) {
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const uint32_t group = (static_cast<uint8_t>(bytes[i]) << 16) |
-                           (static_cast<uint8_t>(bytes[i + 1]) << 8) |
-                           static_cast<uint8_t>(bytes[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) text.push_back(kAlphabet[(group >> shift) & 63]);
-  }
-  const size_t left = bytes.size() - i;
-  if (left > 0) {
-    uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
-    if (left == 2) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    text.push_back(kAlphabet[(group >> 18) & 63]);
-    text.push_back(kAlphabet[(group >> 12) & 63]);
-    text.push_back(left == 2 ? kAlphabet[(group >> 6) & 63] : '=');
-    text.push_back('=');
-  }
-  return text;
+  return base::EncodeBase64(bytes.data(), bytes.size());
 }
 
 void InstallWindowTextMembers(v8::Isolate* isolate, const ScriptWorld& world,
