@@ -51,7 +51,7 @@ ParsedStyleSheet* ParsedStyleSheet::CopyConstruct(const ParsedStyleSheet& other)
     copy->import_rules_.Append(import);
   }
   for (const StyleRuleNamespace* rule : other.namespace_rules_) {
-    copy->namespace_rules_.Append(StyleRuleNamespace::Create(rule->prefix(), rule->uri()));
+    copy->namespace_rules_.Append(CreateNamespaceRule(rule->prefix(), rule->uri()));
   }
   for (const StyleRule* rule : other.child_rules_) {
     copy->child_rules_.Append(rule == nullptr ? nullptr : StyleRule::Copy(*rule));
