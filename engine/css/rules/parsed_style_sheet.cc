@@ -300,7 +300,8 @@ bool HasFailedResourceInRules(const StyleRuleVector& rules) {
         break;
       }
       case kRuleTypeFontFace: {
-        const PropertySet* properties = static_cast<const StyleRuleDeclarations*>(rule)->properties();
+        const PropertySet* properties =
+            static_cast<const StyleRuleDeclarations*>(rule)->properties();
         if (properties != nullptr && properties->HasValueWithFailedResource()) return true;
         break;
       }
