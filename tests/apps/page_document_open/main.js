@@ -21,7 +21,7 @@ let record = null;
 const waiting = new Set(['loaded', 'closed']);
 function finish(step) {
   waiting.delete(step);
-  if (waiting.size === 0) report(record);
+  if (waiting.size === 0) report({ ...record, readyState: document.readyState, loads });
 }
 function reopen() {
   const range = document.createRange();
@@ -37,10 +37,7 @@ function reopen() {
   document.close();
   document.dispatchEvent(new Event('click'));
   record = { check: 'reopen', selected, opened, clicks, states, text: document.body.textContent };
-  setTimeout(() => {
-    Object.assign(record, { readyState: document.readyState, loads });
-    finish('closed');
-  }, 0);
+  finish('closed');
 }
 </script></body></html>`;
 
