@@ -1,13 +1,17 @@
 #include <string>
 
 #include "engine/css/parser/style_parser_context.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/test/style_dump.h"
 #include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/css/rules/style_rule.h"
+#include "engine/css/values/font_face_source_value.h"
+#include "engine/css/values/font_resource.h"
 #include "engine/css/values/image_style_values.h"
 #include "engine/css/values/property_set.h"
 #include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "gtest/gtest.h"
 
@@ -20,13 +24,27 @@ class NoContentFetcher final : public StyleImageFetcher {
   StyleImageContent* FetchImage(Document&, const StyleImageRequest&) override { return nullptr; }
 };
 
+// Hands out a pending font for every request, which the test then fails.
+class FailingFontFetcher final : public FontFileFetcher {
+ public:
+  FontResource* FetchFont(Document&, const FontFileRequest& request) override {
+    auto* resource = MakeGarbageCollected<FontResource>(request.url);
+    resource->MarkPending();
+    return resource;
+  }
+};
+
 class FailedResourceRulesTest : public testing::Test {
  protected:
   void SetUp() override {
     document_ = Document::Create(DocumentInit::Create("https://a.example/page.html", nullptr));
     SetStyleImageFetcher(&fetcher_);
+    SetFontFileFetcher(&font_fetcher_);
   }
-  void TearDown() override { SetStyleImageFetcher(nullptr); }
+  void TearDown() override {
+    SetStyleImageFetcher(nullptr);
+    SetFontFileFetcher(nullptr);
+  }
 
   ParsedStyleSheet* Parse(const std::string& text, bool defer) {
     const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
@@ -43,6 +61,10 @@ class FailedResourceRulesTest : public testing::Test {
         FetchImages(static_cast<const GroupRule*>(rule)->children());
         continue;
       }
+      if (rule->type() == kRuleTypeFontFace) {
+        FailFonts(static_cast<const StyleRuleDeclarations*>(rule)->properties());
+        continue;
+      }
       if (rule->type() != kRuleTypeStyle) continue;
       const auto* style = static_cast<const StyleRuleStyle*>(rule);
       if (style->HasDeferredProperties()) continue;
@@ -56,7 +78,21 @@ class FailedResourceRulesTest : public testing::Test {
     }
   }
 
+  // Fetches the url sources of a font-face block's src list and fails their loads.
+  void FailFonts(const PropertySet* properties) {
+    const StyleValue* sources = properties->GetPropertyValue(kPropertySrc);
+    if (sources == nullptr || !sources->IsA(StyleValueClass::kList)) return;
+    const auto* list = static_cast<const StyleValueList*>(sources);
+    for (uint32_t i = 0; i < list->size(); ++i) {
+      const StyleValue* item = list->item(i);
+      if (item == nullptr || !item->IsA(StyleValueClass::kFontFaceSource)) continue;
+      FontResource* font = static_cast<const FontFaceSourceValue*>(item)->Fetch(*document_.Get());
+      if (font != nullptr) font->Finish(false, "");
+    }
+  }
+
   NoContentFetcher fetcher_;
+  FailingFontFetcher font_fetcher_;
   GcRootHandle<Document> document_;
 };
 
@@ -77,6 +113,9 @@ TEST_F(FailedResourceRulesTest, StyleRulesAndMediaBlocksAnswerForTheirImages) {
       // Supports blocks are not.
       {"@supports (color: red) { a { background-image: url(https://a.example/x.png) } }", true,
        false, false},
+      // A font-face rule answers for its sources.
+      {"@font-face { font-family: f; src: url(https://a.example/f.woff) }", false, false, false},
+      {"@font-face { font-family: f; src: url(https://a.example/f.woff) }", true, false, true},
       // A block still waiting as tokens holds no value yet.
       {"a { background-image: url(https://a.example/x.png) }", true, true, false},
   };
