@@ -922,7 +922,7 @@ void StyleEngineState::WatchSelectors(const std::vector<std::string>& texts) {
       continue;
     }
     StyleRuleStyle* rule =
-        StyleRuleStyle::Create(std::move(selectors), ImmutablePropertySet::Create(nullptr, 0, 0));
+        CreateStyleRule(std::move(selectors), ImmutablePropertySet::Create(nullptr, 0, 0));
     if (index == nullptr) index = RuleIndex::Create();
     const Selector* array = rule->selectors().First();
     for (const Selector* s = array; s != nullptr; s = SelectorArray::NextComplex(s)) {

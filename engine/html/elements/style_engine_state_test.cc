@@ -1040,7 +1040,7 @@ TEST_F(StyleEngineStateTest, ResettingFlaggedRuleDataDropsMediaDependentRuleSets
   };
   GcRootHandle<ParsedStyleSheet> plain(parse("p { color: red }", nullptr));
   GcRootHandle<ParsedStyleSheet> outer(parse("b { color: blue }", nullptr));
-  GcRootHandle<StyleRuleImport> import(StyleRuleImport::Create(Str("inner.css"), nullptr));
+  GcRootHandle<StyleRuleImport> import(CreateImportRule(Str("inner.css"), nullptr));
   import->set_parent_sheet(outer.Get());
   GcRootHandle<ParsedStyleSheet> inner(
       parse("@media (min-width: 1px) { i { color: green } }", import.Get()));
