@@ -52,5 +52,16 @@ TEST_F(TextEmphasisLinesTest, ALineGrowsToHoldItsEmphasisMarks) {
   }
 }
 
+// Marks set by a script lay the lines out again: the line grows, and shrinks when they go.
+TEST_F(TextEmphasisLinesTest, MarksAScriptSetsLayTheLineOutAgain) {
+  EXPECT_EQ(Measure("<div id=d style='line-height:10px'><span id=t>ab</span></div>"), "10 0");
+  const char* const kMeasure =
+      "[d.getBoundingClientRect().height, t.getBoundingClientRect().top].join(' ')";
+  Run("d.style.webkitTextEmphasisStyle = 'circle'");
+  EXPECT_EQ(Run(kMeasure), "15 5");
+  Run("d.style.webkitTextEmphasisStyle = 'none'");
+  EXPECT_EQ(Run(kMeasure), "10 0");
+}
+
 }  // namespace
 }  // namespace engine
