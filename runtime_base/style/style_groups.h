@@ -314,6 +314,17 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   uint8_t emphasis_fill = 0;
   uint8_t emphasis_mark = 0;
   std::u16string emphasis_string;
+  // How images are turned: 0 from-image (by the orientation the image records), 1 none.
+  uint8_t image_orientation = 0;
+  // Where underlines go: 0 auto, else bit 0 under, bit 1 left, bit 2 right.
+  uint8_t underline_position = 0;
+  // The hyphen shown where a word breaks (empty: auto), and the name of the custom highlight the
+  // text asks for (empty: none).
+  std::u16string hyphenate_character;
+  std::u16string highlight_name;
+  // The vector-graphics markers at a path's start, middle vertices and end: each the absolute
+  // URL of its marker element, empty for none.
+  std::string markers[3];
   uint32_t caret_color = 0;
   uint32_t visited_text_stroke_color = 0;
   uint32_t visited_caret_color = 0;

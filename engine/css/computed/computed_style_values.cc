@@ -2396,6 +2396,36 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
       return PathValue(style.paint().geometry->path);
     case kPropertyOffsetPath:
       return PathValue(style.extra().offset_path);
+    case kPropertyImageOrientation:
+      return Keyword(style.inherited_extra().image_orientation == 1 ? kKeywordNone
+                                                                    : kKeywordFromImage);
+    case kPropertyTextUnderlinePosition: {
+      const uint8_t bits = style.inherited_extra().underline_position;
+      if (bits == 0) return Keyword(kKeywordAuto);
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      if ((bits & 1u) != 0) list->Append(Keyword(kKeywordUnder));
+      if ((bits & 2u) != 0) list->Append(Keyword(kKeywordLeft));
+      if ((bits & 4u) != 0) list->Append(Keyword(kKeywordRight));
+      return SingleOrList(list);
+    }
+    case kPropertyWebkitHyphenateCharacter: {
+      const std::u16string& text = style.inherited_extra().hyphenate_character;
+      return text.empty() ? Keyword(kKeywordAuto) : StringValue16(text);
+    }
+    case kPropertyWebkitHighlight: {
+      const std::u16string& text = style.inherited_extra().highlight_name;
+      return text.empty() ? Keyword(kKeywordNone) : StringValue16(text);
+    }
+    case kPropertyMarkerStart:
+    case kPropertyMarkerMid:
+    case kPropertyMarkerEnd: {
+      const int index = property == kPropertyMarkerStart ? 0
+                        : property == kPropertyMarkerMid ? 1
+                                                         : 2;
+      const std::string& url = style.inherited_extra().markers[index];
+      if (url.empty()) return Keyword(kKeywordNone);
+      return MakeStyleValue<UrlStyleValue>(InternedText(url), InternedText(url));
+    }
     case kPropertyBaselineShift:
       switch (style.BaselineShiftKind()) {
         case 1:

@@ -424,6 +424,42 @@ const StyleValue* ParseBaselineShift(StyleTokenRange& range) {
                                 kUnitlessQuirkForbid);
 }
 
+// image-orientation: from-image or none.
+const StyleValue* ParseImageOrientation(StyleTokenRange& range) {
+  const int32_t keyword = range.Peek().KeywordId();
+  if (keyword != kKeywordFromImage && keyword != kKeywordNone) return nullptr;
+  return ConsumeIdent(range);
+}
+
+// text-underline-position: auto, or under and one of left and right, each at most once, in
+// either order (a list when both are given).
+const StyleValue* ParseUnderlinePosition(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  const StyleValue* under = nullptr;
+  const StyleValue* side = nullptr;
+  while (!range.AtEnd()) {
+    const int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
+    if (keyword == kKeywordUnder && under == nullptr) {
+      under = ConsumeIdent(range);
+    } else if ((keyword == kKeywordLeft || keyword == kKeywordRight) && side == nullptr) {
+      side = ConsumeIdent(range);
+    } else {
+      break;
+    }
+  }
+  if (under == nullptr || side == nullptr) return under != nullptr ? under : side;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(under);
+  list->Append(side);
+  return list;
+}
+
+// -webkit-highlight: none or a string.
+const StyleValue* ParseHighlightName(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  return ConsumeString(range);
+}
+
 // page: auto or the name of a page.
 const StyleValue* ParsePageName(StyleTokenRange& range) {
   if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
@@ -933,6 +969,9 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyRx || id == kPropertyRy) return ParseShapeRadius(range_);
   if (id == kPropertyWebkitLineClamp) return ParseLineClamp(range_);
   if (id == kPropertyPage) return ParsePageName(range_);
+  if (id == kPropertyImageOrientation) return ParseImageOrientation(range_);
+  if (id == kPropertyTextUnderlinePosition) return ParseUnderlinePosition(range_);
+  if (id == kPropertyWebkitHighlight) return ParseHighlightName(range_);
   if (id == kPropertyBaselineShift) return ParseBaselineShift(range_);
   if (id == kPropertyTextSizeAdjust) return ParseTextSizeAdjust(range_);
   if (id == kPropertyCursor) return ParseCursor(range_, context_);

@@ -534,6 +534,43 @@ TEST_F(ComputedValuesTest, SingleFieldBoxPropertiesReadBackWhatTheyStore) {
   EXPECT_EQ(Text(kPropertyOffsetDistance, *Resolve("offset-distance: inherit", parent)), "3px");
 }
 
+// Inherited properties that keep one field each: what the grammar takes reads back, children
+// inherit it, and what it refuses leaves the initial value.
+TEST_F(ComputedValuesTest, SingleFieldInheritedPropertiesReadBackAndPassToChildren) {
+  const TextCase cases[] = {
+      {kPropertyImageOrientation, "", "from-image"},
+      {kPropertyImageOrientation, "image-orientation: none", "none"},
+      {kPropertyImageOrientation, "image-orientation: 90deg", "from-image"},
+      {kPropertyTextUnderlinePosition, "", "auto"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: under", "under"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: right under", "under right"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: left", "left"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: left right", "auto"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: under under", "auto"},
+      {kPropertyWebkitHyphenateCharacter, "", "auto"},
+      {kPropertyWebkitHyphenateCharacter, "-webkit-hyphenate-character: '~'", "\"~\""},
+      {kPropertyWebkitHighlight, "", "none"},
+      {kPropertyWebkitHighlight, "-webkit-highlight: 'mark'", "\"mark\""},
+      {kPropertyWebkitHighlight, "-webkit-highlight: 'mark'; -webkit-highlight: none", "none"},
+      {kPropertyMarkerStart, "", "none"},
+      {kPropertyMarkerMid, "marker-mid: url(https://a.example/m.svg#dot)",
+       "url(\"https://a.example/m.svg#dot\")"},
+      {kPropertyMarkerEnd, "marker-end: url(https://a.example/m.svg#e); marker-end: none", "none"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  ComputedStyle* parent = Resolve(
+      "image-orientation: none; text-underline-position: under; -webkit-hyphenate-character: "
+      "'-'; marker-start: url(https://a.example/m.svg#s)");
+  ComputedStyle* child = Resolve("", parent);
+  EXPECT_EQ(Text(kPropertyImageOrientation, *child), "none");
+  EXPECT_EQ(Text(kPropertyTextUnderlinePosition, *child), "under");
+  EXPECT_EQ(Text(kPropertyWebkitHyphenateCharacter, *child), "\"-\"");
+  EXPECT_EQ(Text(kPropertyMarkerStart, *child), "url(\"https://a.example/m.svg#s\")");
+  EXPECT_EQ(Text(kPropertyMarkerStart, *Resolve("marker-start: initial", parent)), "none");
+}
+
 // Against a laid-out box a single-axis origin reads in pixels of the box's width or height.
 TEST_F(ComputedValuesTest, SingleAxisOriginsResolveAgainstTheLaidOutBox) {
   FakeLayoutNode node;

@@ -151,6 +151,13 @@ void ApplyInitialBoxExtra(StyleResolutionState& state, int32_t id);
 void ApplyInheritBoxExtra(StyleResolutionState& state, int32_t id, const ComputedStyle& parent);
 void ApplyValueBoxExtra(StyleResolutionState& state, int32_t id, const StyleValue* value);
 
+// property_appliers_inherited_extras.cc: the image orientation, the underline position, the
+// hyphen character, the custom highlight name and the vector-graphics markers.
+void ApplyInitialInheritedExtra(StyleResolutionState& state, int32_t id);
+void ApplyInheritInheritedExtra(StyleResolutionState& state, int32_t id,
+                                const ComputedStyle& parent);
+void ApplyValueInheritedExtra(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
 // property_appliers_geometry.cc
 void SetPositionPair(ComputedStyle& style, int32_t id, const runtime_base::LengthPair& position);
 void SetTransformOrigin(ComputedStyle& style, const Length& x, const Length& y, float z);

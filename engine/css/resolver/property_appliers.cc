@@ -90,6 +90,8 @@ enum class ApplierKind : uint8_t {
   kVectorGraphics,  // paints, stroke lengths, stop, flood and lighting colours, shape geometry
   // single-axis origins, line clamp, named page, flex group, text size adjustment, motion path
   kBoxExtra,
+  // image orientation, underline position, hyphen character, highlight name, markers
+  kInheritedExtra,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -298,6 +300,11 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
                      kPropertyWebkitBoxFlexGroup, kPropertyTextSizeAdjust, kPropertyOffsetDistance,
                      kPropertyOffsetPath}) {
     table[id] = ApplierKind::kBoxExtra;
+  }
+  for (int32_t id : {kPropertyImageOrientation, kPropertyTextUnderlinePosition,
+                     kPropertyWebkitHyphenateCharacter, kPropertyWebkitHighlight,
+                     kPropertyMarkerStart, kPropertyMarkerMid, kPropertyMarkerEnd}) {
+    table[id] = ApplierKind::kInheritedExtra;
   }
   return table;
 }
@@ -578,6 +585,8 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
       return ApplyInitialVectorGraphics(state, id);
     case ApplierKind::kBoxExtra:
       return ApplyInitialBoxExtra(state, id);
+    case ApplierKind::kInheritedExtra:
+      return ApplyInitialInheritedExtra(state, id);
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, 0);
       return;
@@ -822,6 +831,8 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
       return ApplyInheritVectorGraphics(state, id, *parent);
     case ApplierKind::kBoxExtra:
       return ApplyInheritBoxExtra(state, id, *parent);
+    case ApplierKind::kInheritedExtra:
+      return ApplyInheritInheritedExtra(state, id, *parent);
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, parent->extra().alignment_words[AlignmentSlot(id)]);
       return;
@@ -1191,6 +1202,8 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
       return ApplyValueVectorGraphics(state, id, value);
     case ApplierKind::kBoxExtra:
       return ApplyValueBoxExtra(state, id, value);
+    case ApplierKind::kInheritedExtra:
+      return ApplyValueInheritedExtra(state, id, value);
     case ApplierKind::kTextColor: {
       if (id == kPropertyCaretColor) return ApplyValueCaretColor(state, value);
       uint32_t color = 0;

@@ -1380,11 +1380,9 @@ TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes)
   static const std::set<int32_t> kNotYetConverted = {
       // `all` is expanded by the cascade itself.
       41,
-      // The vector-graphics markers and mask (they wait for reference values in paints).
-      190, 191, 192, 193,
-      // Image orientation, the underline position, and the legacy font-size delta, highlight,
-      // hyphen character and decorations in effect (the last is derived from the ancestors).
-      168, 296, 348, 349, 350, 397};
+      // The vector-graphics mask reference, the legacy font-size delta of editing, and the
+      // decorations in effect (derived from the ancestors' decorations, never declared).
+      193, 348, 397};
   for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
     if (!IsPropertyEnabled(id) || IsShorthandProperty(id) || !IsAssignableLonghand(id)) continue;
     int32_t physical = ResolveDirectionAwareProperty(id, 0, 0);
@@ -1397,16 +1395,17 @@ TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes)
 TEST(PropertyDispatchTest, IdsWithoutAnApplierAreNoOps) {
   EXPECT_TRUE(HasPropertyApplier(kPropertyDisplay));
   EXPECT_TRUE(HasPropertyApplier(kPropertyVariable));
-  EXPECT_FALSE(HasPropertyApplier(kPropertyMarkerStart));
+  EXPECT_FALSE(HasPropertyApplier(kPropertyWebkitFontSizeDelta));
   ComputedStyle* parent = CreateInitialStyle();
   StyleResolutionState state(nullptr, ElementStyleContext(), parent, nullptr);
   ComputedStyle::Release(parent);
   state.SetStyle(CreateInitialStyle());
   ComputedStyle* before = ComputedStyle::CreateCopy(*state.style());
   MutablePropertySet* set = MutablePropertySet::Create(0);
-  set->ParseDeclarationList(StyleText("marker-start: url(#m)"), nullptr);
-  ASSERT_NE(set->GetPropertyValue(kPropertyMarkerStart), nullptr);
-  ApplyProperty(kPropertyMarkerStart, state, set->GetPropertyValue(kPropertyMarkerStart));
+  set->ParseDeclarationList(StyleText("-webkit-text-decorations-in-effect: underline"), nullptr);
+  ASSERT_NE(set->GetPropertyValue(kPropertyWebkitTextDecorationsInEffect), nullptr);
+  ApplyProperty(kPropertyWebkitTextDecorationsInEffect, state,
+                set->GetPropertyValue(kPropertyWebkitTextDecorationsInEffect));
   EXPECT_EQ(state.style()->word(0), before->word(0));
   EXPECT_EQ(&state.style()->extra(), &before->extra());
   ComputedStyle::Release(before);
