@@ -494,6 +494,77 @@ TEST_F(EnginePageFramesTest, AChildViewsRectangleRepaintsItsOwnersBoxAtItsConten
   EXPECT_GT(dirty.x().ToInt(), 0);
 }
 
+TEST_F(EnginePageFramesTest, AChildFramesWindowAndMediaQueriesReadItsOwnersContentBox) {
+  struct Case {
+    const char* owner;  // the iframe's attributes
+    const char* sizes;  // the child's innerWidth innerHeight, (width: Wpx), 100vw x 100vh
+  };
+  const Case cases[] = {
+      {"style='border:0;width:300px;height:200px'", "300 200 true 300 200"},
+      // Without a size of its own: the default object size.
+      {"style='border:0'", "300 150 true 300 150"},
+      // Borders and padding stay outside the child's view.
+      {"style='border:5px solid;padding:10px 4px;width:300px;height:200px'",
+       "300 200 true 300 200"},
+      {"width=120 height=80 style='border:0'", "120 80 true 120 80"},
+      // A block half as wide as the page's 800px view.
+      {"style='display:block;border:0;width:50%'", "400 150 true 400 150"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    Commit(std::string("<body style='margin:0'>text <iframe id=f ") + c.owner +
+           " srcdoc=\"<body style='margin:0'><div id=d style='width:100vw;height:100vh'>\">"
+           "</iframe>");
+    // Each commit's frame is the newest child the client heard of.
+    ASSERT_FALSE(main_.children.empty());
+    gfx2d::Bitmap bitmap;
+    ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+    InProcessFrame* child =
+        static_cast<EnginePageFrame*>(main_.children.back()->frame)->in_process_frame();
+    EXPECT_EQ(RunInFrame(child,
+                         "const r = document.getElementById('d').getBoundingClientRect();"
+                         "[innerWidth, innerHeight, matchMedia(`(width: ${innerWidth}px)`).matches,"
+                         " r.width, r.height].join(' ')"),
+              c.sizes);
+    // The page's own window keeps the page view's size.
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), "[innerWidth, innerHeight].join(' ')"), "800 600");
+  }
+}
+
+TEST_F(EnginePageFramesTest, AResizedFrameElementResizesItsChildsViewport) {
+  Commit(
+      "<body style='margin:0'><iframe id=f style='border:0;width:300px;height:200px' "
+      "srcdoc=\"<script>matchMedia('(max-width: 260px)').onchange = (e) => "
+      "parent.document.title = [e.matches, innerWidth, innerHeight].join(' ');</script>\">"
+      "</iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  InProcessFrame* child =
+      static_cast<EnginePageFrame*>(main_.children[0]->frame)->in_process_frame();
+  EXPECT_EQ(RunInFrame(child, "[innerWidth, innerHeight].join(' ')"), "300 200");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "f.style.width = '250px'; f.style.height = '90px';"
+                       "document.body.offsetWidth; 0"),
+            "0");
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  runner_->RunUntilIdle();
+  EXPECT_EQ(RunInFrame(child, "[innerWidth, innerHeight].join(' ')"), "250 90");
+  EXPECT_EQ(main_.title, u"true 250 90");
+}
+
+TEST_F(EnginePageFramesTest, ADocumentShownInAPlacedFrameSeesTheFramesSizeWhileItParses) {
+  Commit("<body style='margin:0'><iframe id=f style='border:0;width:300px;height:200px'></iframe>");
+  // The page is laid out (the frame element placed) before the frame shows its document.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "f.srcdoc = '<script>parent.document.title = [innerWidth, innerHeight,"
+                       " matchMedia(\"(width: 300px)\").matches].join(\" \")</' + 'script>';"
+                       "document.body.offsetWidth"),
+            "800");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(main_.title, u"300 200 true");
+}
+
 TEST(FrameElementBaseTest, OwnerAttributesParse) {
   struct Case {
     const char* text;  // null: no attribute
