@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -197,11 +198,36 @@ bool FrameOwnerElement::LoadOrRedirectSubframe(const std::string& url, const Ref
     content_frame_->NavigateTo(document(), url, replace);
     return true;
   }
-  // FIXME: the document's origin is asked whether it may show `url` once origins say so.
+  if (!MayShowInNewFrame(url)) return false;
   InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
   if (frame == nullptr || frame->frame_client() == nullptr) return false;
   if (!SubframeLoadAllowed()) return false;
   return frame->frame_client()->CreateChildFrame(url, name, this) != nullptr;
+}
+
+namespace {
+
+// Whether `url` names a local file: its scheme (letters compared without case) is "file".
+bool IsFileAddress(std::string_view url) {
+  constexpr std::string_view kScheme = "file:";
+  if (url.size() < kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    char c = url[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kScheme[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FrameOwnerElement::MayShowInNewFrame(const std::string& url) const {
+  Document* document = this->document();
+  if (document == nullptr) return false;
+  if (!IsFileAddress(url) || IsFileAddress(document->url())) return true;
+  document->AddConsoleMessage({kConsoleSourceSecurity, kConsoleLevelError,
+                               "A page from the network may not show the local file " + url});
+  return false;
 }
 
 void SetParentView(FrameView* view, FrameView* parent) {

@@ -290,6 +290,35 @@ TEST_F(EnginePageFramesTest, APageAtItsSubframeLimitRefusesFurtherFramesAndSaysS
   for (int32_t i = 1; i < kMaxConnectedSubframes; ++i) page->DecrementSubframeCount();
 }
 
+TEST_F(EnginePageFramesTest, APageFromTheNetworkMayNotShowALocalFileInAFrame) {
+  struct Case {
+    const char* src;
+    const char* refusal;  // the address the console names, null: the frame is asked for
+  };
+  const Case cases[] = {
+      {"file:///etc/hostname", "file:///etc/hostname"},
+      {"FILE:///etc/hostname", "file:///etc/hostname"},
+      {"https://b.example/inner", nullptr},
+      {"data:text/html,inner", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    log_.clear();
+    Commit(std::string("<iframe id=f src='") + c.src + "'></iframe>");
+    bool asked = false;
+    bool refused = false;
+    for (const std::string& line : log_) {
+      if (line.rfind("main: frame element", 0) == 0) asked = true;
+      if (c.refusal != nullptr && line.find("A page from the network may not show the local file " +
+                                            std::string(c.refusal)) != std::string::npos) {
+        refused = true;
+      }
+    }
+    EXPECT_EQ(asked, c.refusal == nullptr);
+    EXPECT_EQ(refused, c.refusal != nullptr);
+  }
+}
+
 TEST_F(EnginePageFramesTest, FramesOwnedInsideShadowTreesAreNotAmongTheWindowsChildren) {
   Commit(
       "<iframe id=first srcdoc='one'></iframe><div id=host></div>"
