@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
@@ -341,6 +342,75 @@ bool FocusController::AdvanceFocus(int32_t focus_type, InputDeviceCapabilities* 
   return true;
 }
 
-bool FocusController::AdvanceFocusDirectionally(int32_t focus_type) { return false; }
+bool FocusController::AdvanceFocusDirectionally(int32_t focus_type) {
+  if (focus_type < kFocusTypeUp || focus_type > kFocusTypeRight) return false;
+  InProcessFrame* frame = FocusedOrMainFrame();
+  Document* document = frame != nullptr ? frame->document() : nullptr;
+  if (document == nullptr) return false;
+  document->RunStyleAndLayoutUpdate();
+  // The candidates: the elements Tab stops at in this document and its shadow trees (the
+  // documents of child frames are left to their own moves).
+  std::vector<Element*> candidates;
+  std::unordered_set<const Element*> seen;
+  NavigationOrderBuilder builder;
+  std::unique_ptr<NavigationScope> order = builder.BuildDocument(*document);
+  for (Element* element = FirstIn(*order); element != nullptr && seen.insert(element).second;) {
+    if (element->document() == document) candidates.push_back(element);
+    NavigationPlace place = builder.PlaceOf(element);
+    if (place.scope == nullptr) break;
+    const ptrdiff_t index = EntryIndexOf(*place.scope, element);
+    const NavigationEntry& entry = place.scope->entries[static_cast<size_t>(index)];
+    Element* next = entry.inner != nullptr ? FirstIn(*entry.inner) : nullptr;
+    element = next != nullptr ? next : NextAfter(place.scope, index);
+  }
+  Element* current = document->focused_element();
+  // With nothing focused the move starts from the view's top left corner.
+  FloatRect from;
+  if (current != nullptr) from = current->GetBoundingClientRect();
+  Element* best = nullptr;
+  double best_distance = 0;
+  for (Element* candidate : candidates) {
+    if (candidate == current) continue;
+    const FloatRect to = candidate->GetBoundingClientRect();
+    if (!(to.width > 0) || !(to.height > 0)) continue;
+    // How far the candidate lies beyond the current box's edge in the move's direction (it must
+    // lie wholly beyond it), and how far off that line it is across.
+    double along = 0;
+    double across_gap = 0;
+    const bool vertical = focus_type == kFocusTypeUp || focus_type == kFocusTypeDown;
+    switch (focus_type) {
+      case kFocusTypeUp:
+        along = static_cast<double>(from.y) - (to.y + to.height);
+        break;
+      case kFocusTypeDown:
+        along = static_cast<double>(to.y) - (from.y + from.height);
+        break;
+      case kFocusTypeLeft:
+        along = static_cast<double>(from.x) - (to.x + to.width);
+        break;
+      default:
+        along = static_cast<double>(to.x) - (from.x + from.width);
+        break;
+    }
+    if (along < 0) continue;
+    if (vertical) {
+      across_gap = std::max({0.0, static_cast<double>(to.x) - (from.x + from.width),
+                             static_cast<double>(from.x) - (to.x + to.width)});
+    } else {
+      across_gap = std::max({0.0, static_cast<double>(to.y) - (from.y + from.height),
+                             static_cast<double>(from.y) - (to.y + to.height)});
+    }
+    // Off-line candidates count double, so a near neighbour in line wins over a nearer one
+    // diagonally; equal distances keep the sequential order.
+    const double distance = along + 2 * across_gap;
+    if (best == nullptr || distance < best_distance) {
+      best = candidate;
+      best_distance = distance;
+    }
+  }
+  if (best == nullptr) return false;
+  best->Focus(FocusRequest{/*selection_behavior=*/0, focus_type, nullptr});
+  return true;
+}
 
 }  // namespace engine

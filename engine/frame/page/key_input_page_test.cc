@@ -211,6 +211,52 @@ TEST_F(KeyInputPageTest, TabFromAStartingPointInsideAFrameMovesOnFromThere) {
   EXPECT_EQ(FocusedPlace(MainInProcessFrame()), "f/x");
 }
 
+TEST_F(KeyInputPageTest, ArrowKeysMoveTheFocusToTheNearestBoxThatWayWithSpatialNavigationOn) {
+  // Three rows of buttons; the middle row's right button sits lower than its neighbours.
+  Commit(
+      "<style>body { margin: 0 } button { position: absolute; width: 40px; height: 20px }"
+      "</style>"
+      "<button id=nw style='left:0;top:0'></button><button id=n style='left:100px;top:0'>"
+      "</button><button id=ne style='left:200px;top:0'></button>"
+      "<button id=w style='left:0;top:100px'></button><button id=c style='left:100px;top:100px'>"
+      "</button><button id=e style='left:200px;top:130px'></button>"
+      "<button id=s style='left:100px;top:200px'></button>"
+      "<span id=text style='position:absolute;left:300px;top:100px'>not focusable</span>");
+  MainInProcessFrame()->GetSettings()->SetSpatialNavigationEnabled(true);
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  struct Case {
+    const char* from;
+    const char* key;
+    const char* to;  // the focused element after the key ("" : the focus stays)
+  };
+  const Case cases[] = {
+      {"c", "up", "n"},
+      {"c", "down", "s"},
+      {"c", "left", "w"},
+      // Wholly to the right though lower: the one box that way.
+      {"c", "right", "e"},
+      // The nearest in line wins over a nearer one off the line.
+      {"n", "down", "c"},
+      {"w", "right", "c"},
+      {"nw", "right", "n"},
+      // Nothing beyond the edge: the focus stays (and the key may scroll instead).
+      {"nw", "up", ""},
+      {"nw", "left", ""},
+      {"s", "down", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.key);
+    Run((std::string("document.getElementById('") + c.from + "').focus()").c_str());
+    Press(Key(runtime_base::kInputRawKeyDown, c.key));
+    EXPECT_EQ(Run("document.activeElement.id"), *c.to != '\0' ? c.to : c.from);
+  }
+  // With the setting off the arrows leave the focus where it is.
+  MainInProcessFrame()->GetSettings()->SetSpatialNavigationEnabled(false);
+  Run("document.getElementById('c').focus()");
+  Press(Key(runtime_base::kInputRawKeyDown, "up"));
+  EXPECT_EQ(Run("document.activeElement.id"), "c");
+}
+
 TEST_F(KeyInputPageTest, TheInputMethodProcessingKeyHasNoDefaultAction) {
   Commit("<input id=one><input id=two>");
   ASSERT_NE(view_->PaintContents(nullptr), nullptr);
