@@ -348,6 +348,10 @@ bool FocusController::AdvanceFocusDirectionally(int32_t focus_type) {
   Document* document = frame != nullptr ? frame->document() : nullptr;
   if (document == nullptr) return false;
   document->RunStyleAndLayoutUpdate();
+  // A move goes from the focused element's box; with nothing focused nothing moves.
+  Element* current = document->focused_element();
+  if (current == nullptr) return false;
+  const FloatRect from = current->GetBoundingClientRect();
   // The candidates: the elements Tab stops at in this document and its shadow trees (the
   // documents of child frames are left to their own moves).
   std::vector<Element*> candidates;
@@ -363,10 +367,6 @@ bool FocusController::AdvanceFocusDirectionally(int32_t focus_type) {
     Element* next = entry.inner != nullptr ? FirstIn(*entry.inner) : nullptr;
     element = next != nullptr ? next : NextAfter(place.scope, index);
   }
-  Element* current = document->focused_element();
-  // With nothing focused the move starts from the view's top left corner.
-  FloatRect from;
-  if (current != nullptr) from = current->GetBoundingClientRect();
   Element* best = nullptr;
   double best_distance = 0;
   for (Element* candidate : candidates) {

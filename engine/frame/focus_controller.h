@@ -66,9 +66,9 @@ class FocusController {
   bool AdvanceFocus(int32_t focus_type, InputDeviceCapabilities* capabilities);
   // Directional navigation (types 3 to 6): among the elements Tab stops at in the focused (or
   // main) frame's document and its shadow trees, the one whose box lies wholly beyond the
-  // focused element's box (the view's top left corner with nothing focused) in the direction
-  // and nearest to it, a box off the line counting its distance across twice, takes the focus.
-  // False when no box lies that way (nothing moves).
+  // focused element's box in the direction and nearest to it, a box off the line counting its
+  // distance across twice, takes the focus. False (nothing moves) when no box lies that way or
+  // nothing is focused.
   bool AdvanceFocusDirectionally(int32_t focus_type);
 
   // The keyboard-focusable elements of `document` in sequential order (its own tree, not the

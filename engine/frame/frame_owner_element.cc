@@ -117,6 +117,11 @@ bool FrameOwnerElement::SetContentFrame(Frame* frame) {
 
 void FrameOwnerElement::ClearContentFrame() {
   if (content_frame_ == nullptr) return;
+  // The leaving frame's view is no longer the element's to show (the frame's embedder disposes
+  // of it).
+  if (embedded_view_ != nullptr && embedded_view_->frame() == content_frame_) {
+    embedded_view_ = nullptr;
+  }
   content_frame_ = nullptr;
   (void)ChangeConnectedSubframeCounts(this, -1);
   if (counted_page_ != nullptr) counted_page_->DecrementSubframeCount();

@@ -519,6 +519,14 @@ class EnginePageFrame::OwnerPart final : public EmbeddedPart {
     const int32_t y = (border_box.y() + box.BorderTop() + box.PaddingTop()).Round();
     view->SetFrameRect(
         {x, y, std::max(box.ContentWidth().Round(), 0), std::max(box.ContentHeight().Round(), 0)});
+    // The owner embeds the view it places, which puts the view under its parent's view.
+    if (owner->IsFrameOwnerElement()) {
+      auto* frame_owner = static_cast<FrameOwnerElement*>(owner);
+      if (frame_owner->ContentFrame() == frame_->in_process_frame() &&
+          frame_owner->EmbeddedContentView() != view) {
+        frame_owner->SetEmbeddedContentView(view);
+      }
+    }
     // Placed in its parent's view, whose points it takes into its own (input reaches the child's
     // content at the place it is shown).
     if (view->ParentView() == nullptr && frame_->parent_ != nullptr &&
@@ -531,6 +539,19 @@ class EnginePageFrame::OwnerPart final : public EmbeddedPart {
  private:
   EnginePageFrame* frame_;
 };
+
+void EnginePageFrame::ReleaseFrameView() {
+  if (frame_view_ == nullptr) return;
+  // An owner still embedding the view lets it go first (which takes it out of its parent's).
+  Element* owner = frame_->OwnerElement();
+  if (owner != nullptr && owner->IsFrameOwnerElement()) {
+    auto* frame_owner = static_cast<FrameOwnerElement*>(owner);
+    if (frame_owner->EmbeddedContentView() == frame_view_.get()) {
+      frame_owner->SetEmbeddedContentView(nullptr);
+    }
+  }
+  frame_view_.reset();
+}
 
 void EnginePageFrame::RegisterWithParentView() {
   if (parent_ == nullptr || parent_->frame_view_ == nullptr) return;
@@ -676,7 +697,7 @@ EnginePageFrame::~EnginePageFrame() {
   }
   // The document lets its layout tree go while its view still exists.
   if (frame_->document() != nullptr) frame_->document()->TearDown();
-  frame_view_.reset();
+  ReleaseFrameView();
   frame_->set_window_embedder(nullptr);
   frame_->client().main_world_context_created = nullptr;
   frame_->client().isolated_world_context_created = nullptr;
@@ -928,11 +949,11 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   const bool first_document = frame_->document() == nullptr;
   const bool initial_empty = first_document && commit.url == "about:blank";
   if (frame_->document() != nullptr) frame_->document()->TearDown();
-  frame_view_.reset();
+  ReleaseFrameView();
   // The view shows the new document from the start, so its scripts see the view's size while
   // the parser runs them (a media query list made then matches as it will once shown).
   auto show = [this](Document* document) {
-    frame_view_.reset();
+    ReleaseFrameView();
     frame_view_ = std::make_unique<FrameView>(frame_.Get(), document);
     frame_view_->set_page_client(this);
     frame_view_->Resize({view_->width(), view_->height()});

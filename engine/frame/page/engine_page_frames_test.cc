@@ -471,6 +471,15 @@ TEST_F(EnginePageFramesTest, AnEmbeddedViewGoesUnderTheViewOfTheOwnersDocument) 
   FrameView* parent_view = static_cast<EnginePageFrame*>(main_.frame)->frame_view();
   FrameView* child_view = static_cast<EnginePageFrame*>(main_.children[0]->frame)->frame_view();
   ASSERT_NE(child_view, nullptr);
+  // The page's layout placed the frame's view in the owner's box, and the owner embeds it.
+  EXPECT_EQ(owner->EmbeddedContentView(), child_view);
+  EXPECT_EQ(child_view->ParentView(), parent_view);
+  EXPECT_FALSE(owner->IsDisplayNone());
+  // Let go of (out of its parent first, so that it is not disposed) to embed it again by hand.
+  parent_view->RemoveChildView(child_view);
+  owner->SetEmbeddedContentView(nullptr);
+  CountingNodeObserverCache::Heard().clear();
+  node->SetFullPaintInvalidationReason(0);
 
   owner->SetEmbeddedContentView(child_view);
   EXPECT_EQ(owner->EmbeddedContentView(), child_view);
@@ -488,6 +497,29 @@ TEST_F(EnginePageFramesTest, AnEmbeddedViewGoesUnderTheViewOfTheOwnersDocument) 
   EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
   EXPECT_FALSE(child_view->disposed());
   EXPECT_EQ(CountingNodeObserverCache::Heard(), std::vector<LayoutNode*>({node, node}));
+}
+
+TEST_F(EnginePageFramesTest, AnOwnerEmbedsEachViewItsFrameShowsAndNoneOnceTheFrameLeaves) {
+  Commit("<iframe id=f srcdoc='one'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  auto* owner = static_cast<FrameOwnerElement*>(NodeOf("f"));
+  auto* child = static_cast<EnginePageFrame*>(main_.children[0]->frame);
+  EXPECT_EQ(owner->EmbeddedContentView(), child->frame_view());
+  // A new document comes with a new view, which the owner embeds in place of the old one.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "f.srcdoc = 'two'; 'set'"), "set");
+  runner_->RunUntilIdle();
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  ASSERT_NE(child->frame_view(), nullptr);
+  EXPECT_EQ(owner->EmbeddedContentView(), child->frame_view());
+  EXPECT_EQ(child->frame_view()->ParentView(),
+            static_cast<EnginePageFrame*>(main_.frame)->frame_view());
+  // Removed, the element no longer has a frame, nor a view of it to show.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "f.remove(); 'gone'"), "gone");
+  EXPECT_EQ(owner->ContentFrame(), nullptr);
+  EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
+  EXPECT_TRUE(owner->IsDisplayNone());
 }
 
 TEST_F(EnginePageFramesTest, AChildViewsRectangleRepaintsItsOwnersBoxAtItsContentBox) {
