@@ -184,9 +184,8 @@ void FrameOwnerElement::SetEmbeddedContentView(FrameView* view) {
   LayoutNode* node = GetLayoutNode();
   if (node == nullptr) return;
   if (view != nullptr) {
-    // The box draws another view now: it repaints whole.
-    // FIXME: the view takes the box's content rectangle once frame elements have boxes of the
-    // embedded-content kind; until then a page places its child views itself.
+    // The box draws another view now: it repaints whole. (A running page gives the view the
+    // box's content rectangle after each layout of the owner's document.)
     node->RequestPaintInvalidationWithoutGeometryChange(kPaintInvalidationForEmbeddedContent);
     InProcessFrame* frame = node->GetFrame();
     SetParentView(view, frame != nullptr ? frame->view() : nullptr);

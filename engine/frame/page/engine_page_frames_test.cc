@@ -522,6 +522,22 @@ TEST_F(EnginePageFramesTest, AnOwnerEmbedsEachViewItsFrameShowsAndNoneOnceTheFra
   EXPECT_TRUE(owner->IsDisplayNone());
 }
 
+TEST_F(EnginePageFramesTest, AFramesDocumentGoingTakesItsViewOutOfTheOwnerAndTheParentsView) {
+  Commit("<iframe id=f srcdoc='one'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  auto* owner = static_cast<FrameOwnerElement*>(NodeOf("f"));
+  auto* child = static_cast<EnginePageFrame*>(main_.children[0]->frame);
+  FrameView* view = child->frame_view();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(owner->EmbeddedContentView(), view);
+  child->in_process_frame()->document()->TearDown();
+  EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
+  EXPECT_EQ(view->ParentView(), nullptr);
+  EXPECT_TRUE(view->disposed());
+}
+
 TEST_F(EnginePageFramesTest, AChildViewsRectangleRepaintsItsOwnersBoxAtItsContentBox) {
   Commit(
       "<body style='margin:0'><iframe id=f srcdoc='one' "
