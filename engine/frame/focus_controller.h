@@ -7,9 +7,14 @@
 //   focus.FocusedOrMainFrame();                                    // where key events go
 //
 // Sequential order within a document: elements with a positive tab index first, by tab index
-// and then in tree order, then those with tab index 0 in tree order; past the last element the
-// walk starts again at the first (no embedder takes the focus out of the page). Owned by its
-// page; the frame it names is forgotten when that frame leaves the page. Main thread only.
+// and then in tree order, then those with tab index 0 in tree order. A shadow host, a slot and
+// a frame element showing a document of this process own an order of their own (the host's
+// shadow tree, what the slot shows, the frame's document), which takes the owner's place in
+// its order, after the owner itself when Tab stops at it (a frame element, and a host whose root
+// delegates its focus, are passed through; an owner with a negative tab index is left out with
+// all it owns). Past the page's last element the walk starts again at the first (no embedder
+// takes the focus out of the page). Owned by its page; the frame it names is forgotten when
+// that frame leaves the page. Main thread only.
 
 #ifndef ENGINE_FRAME_FOCUS_CONTROLLER_H_
 #define ENGINE_FRAME_FOCUS_CONTROLLER_H_
@@ -54,11 +59,16 @@ class FocusController {
 
   // Sequential navigation from the focused (or main) frame's focused element (else from the
   // document's sequential starting point, else from the document's start): the next element
-  // in sequential order for type 1, the previous for type 2, focused with the focus type and
-  // `capabilities` (may be null). False when there is no document or no element to move to.
+  // in the page's sequential order for type 1, the previous for type 2, into and out of shadow
+  // trees and child frames, focused with the focus type and `capabilities` (may be null). A move
+  // into another document takes the focused element of the one that had the focus away. False
+  // when there is no document or no element to move to.
   bool AdvanceFocus(int32_t focus_type, InputDeviceCapabilities* capabilities);
-  // Directional navigation (types 3 to 6). FIXME: spatial navigation by box geometry is not
-  // built; it always answers false (moves nothing).
+  // Directional navigation (types 3 to 6): among the elements Tab stops at in the focused (or
+  // main) frame's document and its shadow trees, the one whose box lies wholly beyond the
+  // focused element's box in the direction and nearest to it, a box off the line counting its
+  // distance across twice, takes the focus. False (nothing moves) when no box lies that way or
+  // nothing is focused.
   bool AdvanceFocusDirectionally(int32_t focus_type);
 
   // The keyboard-focusable elements of `document` in sequential order (its own tree, not the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,11 @@ bool FrameOwnerElement::SetContentFrame(Frame* frame) {
 
 void FrameOwnerElement::ClearContentFrame() {
   if (content_frame_ == nullptr) return;
+  // The leaving frame's view is no longer the element's to show (the frame's embedder disposes
+  // of it).
+  if (embedded_view_ != nullptr && embedded_view_->frame() == content_frame_) {
+    embedded_view_ = nullptr;
+  }
   content_frame_ = nullptr;
   (void)ChangeConnectedSubframeCounts(this, -1);
   if (counted_page_ != nullptr) counted_page_->DecrementSubframeCount();
@@ -178,9 +184,8 @@ void FrameOwnerElement::SetEmbeddedContentView(FrameView* view) {
   LayoutNode* node = GetLayoutNode();
   if (node == nullptr) return;
   if (view != nullptr) {
-    // The box draws another view now: it repaints whole.
-    // FIXME: the view takes the box's content rectangle once frame elements have boxes of the
-    // embedded-content kind; until then a page places its child views itself.
+    // The box draws another view now: it repaints whole. (A running page gives the view the
+    // box's content rectangle after each layout of the owner's document.)
     node->RequestPaintInvalidationWithoutGeometryChange(kPaintInvalidationForEmbeddedContent);
     InProcessFrame* frame = node->GetFrame();
     SetParentView(view, frame != nullptr ? frame->view() : nullptr);
@@ -197,11 +202,36 @@ bool FrameOwnerElement::LoadOrRedirectSubframe(const std::string& url, const Ref
     content_frame_->NavigateTo(document(), url, replace);
     return true;
   }
-  // FIXME: the document's origin is asked whether it may show `url` once origins say so.
+  if (!MayShowInNewFrame(url)) return false;
   InProcessFrame* frame = document() != nullptr ? document()->frame() : nullptr;
   if (frame == nullptr || frame->frame_client() == nullptr) return false;
   if (!SubframeLoadAllowed()) return false;
   return frame->frame_client()->CreateChildFrame(url, name, this) != nullptr;
+}
+
+namespace {
+
+// Whether `url` names a local file: its scheme (letters compared without case) is "file".
+bool IsFileAddress(std::string_view url) {
+  constexpr std::string_view kScheme = "file:";
+  if (url.size() < kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    char c = url[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kScheme[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FrameOwnerElement::MayShowInNewFrame(const std::string& url) const {
+  Document* document = this->document();
+  if (document == nullptr) return false;
+  if (!IsFileAddress(url) || IsFileAddress(document->url())) return true;
+  document->AddConsoleMessage({kConsoleSourceSecurity, kConsoleLevelError,
+                               "A page from the network may not show the local file " + url});
+  return false;
 }
 
 void SetParentView(FrameView* view, FrameView* parent) {

@@ -80,9 +80,14 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
     return embedded_view_ == nullptr && embedded_proxy_view_ == nullptr;
   }
   // Navigates the content frame, or asks the element's frame client for one: true when a
-  // navigation or a frame was started. No frame is made under a subtree whose frames are being
-  // disconnected, nor past the page's subframe limit.
+  // navigation or a frame was started. No frame is made for an address the element's document
+  // may not show, under a subtree whose frames are being disconnected, nor past the page's
+  // subframe limit.
   bool LoadOrRedirectSubframe(const std::string& url, const RefString& name, bool replace);
+  // Whether the element's document may show `url` in a new frame: a page that is not itself a
+  // local file may not show one (the refusal is told to the document's console). False without
+  // a document.
+  [[nodiscard]] bool MayShowInNewFrame(const std::string& url) const;
 
   // Whether a content frame may be made for the element now: not under a subtree whose frames
   // are being disconnected, and within the page's and every subtree's limit (a refusal by limit

@@ -136,8 +136,8 @@ FrameView* ChildFrameViewOf(Node* node) {
   }
   auto* owner = static_cast<FrameOwnerElement*>(node);
   if (FrameView* view = owner->EmbeddedContentView()) return view;
-  // Note: a page places its child frames' views itself, without embedding them in their
-  // owners; the content frame's own view is the one shown.
+  // Note: an owner that has not embedded a view yet (its document not laid out since the frame
+  // showed one) shows its content frame's own view.
   InProcessFrame* child = InProcessFrame::InProcessOrNull(owner->ContentFrame());
   return child != nullptr && owner->GetLayoutBox() != nullptr ? child->view() : nullptr;
 }
@@ -438,8 +438,8 @@ InputEventResult ScrollInputHandler::HandleGestureScrollBegin(const GestureEvent
   ScrollThroughChain(node, *state);
 
   CountFeatureForFrame(frame_, gesture.source_device == runtime_base::kGestureSourceTouchscreen
-                           ? kFeatureTouchscreenScrollBegin
-                           : kFeatureTouchpadScrollBegin);
+                                   ? kFeatureTouchscreenScrollBegin
+                                   : kFeatureTouchpadScrollBegin);
   return kInputHandledByEngine;
 }
 

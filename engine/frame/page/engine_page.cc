@@ -33,6 +33,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/host_touch_event.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/embedded_frame_box.h"
 #include "engine/frame/page/frame_fetch_observer.h"
 #include "engine/frame/page/frame_set_box.h"
 #include "engine/frame/page/frame_set_element.h"
@@ -200,7 +201,10 @@ void RegisterPageElements(bool on) {
 void InstallEnginePages(v8::Isolate* isolate) {
   g_isolate = isolate;
   RegisterPageElements(isolate != nullptr);
-  if (isolate != nullptr) InstallFrameSetBoxes();
+  if (isolate != nullptr) {
+    InstallFrameSetBoxes();
+    InstallEmbeddedFrameBoxes();
+  }
   runtime_base::SetEngineViewFactory(isolate != nullptr ? &MakeEnginePageView : nullptr);
 }
 
@@ -490,38 +494,73 @@ class EnginePageFrame::OwnerPart final : public EmbeddedPart {
   FrameView* ShownFrameView() const override { return frame_->frame_view(); }
 
   void UpdateGeometry() override {
+    if (!Place()) return;
+    // A view of a new size is laid out at once, so that the parent's walk leaves it clean.
+    FrameView* view = frame_->frame_view();
+    if (view->NeedsLayout()) view->UpdateLayoutIfNeeded();
+  }
+
+  // Gives the frame's view the place and size of its owner's content box as the parent's last
+  // layout left it; false (nothing changes) while the owner has no box.
+  bool Place() {
     FrameView* view = frame_->frame_view();
     Element* owner = frame_->in_process_frame()->OwnerElement();
     LayoutNode* node = owner != nullptr ? owner->GetLayoutNode() : nullptr;
-    // FIXME: frame elements get a replaced box of their own with the frames-and-embeds work;
-    // until then only an owner that layout made a box gives its frame a place.
-    if (view == nullptr || node == nullptr || !node->IsBox()) return;
+    // An iframe has a replaced box of its own (EmbeddedFrameBox), a frame the block its frameset
+    // places; an owner without a box (display: contents), or whose box was never laid out,
+    // gives its frame no place.
+    if (view == nullptr || node == nullptr || !node->IsBox() ||
+        !node->HasFlagA(LayoutNode::kEverHadLayout)) {
+      return false;
+    }
     const BoxLayoutNode& box = *static_cast<const BoxLayoutNode*>(node);
     runtime_base::SubpixelRect border_box = AbsoluteBorderBox(box);
     const int32_t x = (border_box.x() + box.BorderLeft() + box.PaddingLeft()).Round();
     const int32_t y = (border_box.y() + box.BorderTop() + box.PaddingTop()).Round();
     view->SetFrameRect(
         {x, y, std::max(box.ContentWidth().Round(), 0), std::max(box.ContentHeight().Round(), 0)});
+    // The owner embeds the view it places, which puts the view under its parent's view.
+    if (owner->IsFrameOwnerElement()) {
+      auto* frame_owner = static_cast<FrameOwnerElement*>(owner);
+      if (frame_owner->ContentFrame() == frame_->in_process_frame() &&
+          frame_owner->EmbeddedContentView() != view) {
+        frame_owner->SetEmbeddedContentView(view);
+      }
+    }
     // Placed in its parent's view, whose points it takes into its own (input reaches the child's
     // content at the place it is shown).
     if (view->ParentView() == nullptr && frame_->parent_ != nullptr &&
         frame_->parent_->frame_view_ != nullptr) {
       view->SetParentView(frame_->parent_->frame_view_.get());
     }
-    // A view of a new size is laid out at once, so that the parent's walk leaves it clean.
-    if (view->NeedsLayout()) view->UpdateLayoutIfNeeded();
+    return true;
   }
 
  private:
   EnginePageFrame* frame_;
 };
 
+void EnginePageFrame::ReleaseFrameView() {
+  if (frame_view_ == nullptr) return;
+  // An owner still embedding the view lets it go first (which takes it out of its parent's).
+  Element* owner = frame_->OwnerElement();
+  if (owner != nullptr && owner->IsFrameOwnerElement()) {
+    auto* frame_owner = static_cast<FrameOwnerElement*>(owner);
+    if (frame_owner->EmbeddedContentView() == frame_view_.get()) {
+      frame_owner->SetEmbeddedContentView(nullptr);
+    }
+  }
+  frame_view_.reset();
+}
+
 void EnginePageFrame::RegisterWithParentView() {
   if (parent_ == nullptr || parent_->frame_view_ == nullptr) return;
   if (owner_part_ == nullptr) owner_part_ = std::make_unique<OwnerPart>(this);
   parent_->frame_view_->AddEmbeddedPart(owner_part_.get());
-  // Its place is known once the parent's document is laid out; until then it has the page's
-  // size.
+  // A document shown in a frame whose owner the parent already laid out takes the owner's box
+  // from the start, so its scripts and first layout see the frame's size; before the parent's
+  // first layout it has the page's size until that layout places it.
+  (void)owner_part_->Place();
 }
 
 EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
@@ -658,7 +697,7 @@ EnginePageFrame::~EnginePageFrame() {
   }
   // The document lets its layout tree go while its view still exists.
   if (frame_->document() != nullptr) frame_->document()->TearDown();
-  frame_view_.reset();
+  ReleaseFrameView();
   frame_->set_window_embedder(nullptr);
   frame_->client().main_world_context_created = nullptr;
   frame_->client().isolated_world_context_created = nullptr;
@@ -910,11 +949,11 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   const bool first_document = frame_->document() == nullptr;
   const bool initial_empty = first_document && commit.url == "about:blank";
   if (frame_->document() != nullptr) frame_->document()->TearDown();
-  frame_view_.reset();
+  ReleaseFrameView();
   // The view shows the new document from the start, so its scripts see the view's size while
   // the parser runs them (a media query list made then matches as it will once shown).
   auto show = [this](Document* document) {
-    frame_view_.reset();
+    ReleaseFrameView();
     frame_view_ = std::make_unique<FrameView>(frame_.Get(), document);
     frame_view_->set_page_client(this);
     frame_view_->Resize({view_->width(), view_->height()});

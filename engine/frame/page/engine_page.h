@@ -362,6 +362,8 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // element's layout box (an owner without a box leaves the view its size).
   class OwnerPart;
   // Shows the child frame's new view in its parent's view, registering the part there.
+  // Lets the frame's view go, its owner's embedding of it first.
+  void ReleaseFrameView();
   void RegisterWithParentView();
 
   // A child frame holds back its owner document's load event from when its document is asked

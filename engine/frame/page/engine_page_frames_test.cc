@@ -290,6 +290,35 @@ TEST_F(EnginePageFramesTest, APageAtItsSubframeLimitRefusesFurtherFramesAndSaysS
   for (int32_t i = 1; i < kMaxConnectedSubframes; ++i) page->DecrementSubframeCount();
 }
 
+TEST_F(EnginePageFramesTest, APageFromTheNetworkMayNotShowALocalFileInAFrame) {
+  struct Case {
+    const char* src;
+    const char* refusal;  // the address the console names, null: the frame is asked for
+  };
+  const Case cases[] = {
+      {"file:///etc/hostname", "file:///etc/hostname"},
+      {"FILE:///etc/hostname", "file:///etc/hostname"},
+      {"https://b.example/inner", nullptr},
+      {"data:text/html,inner", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    log_.clear();
+    Commit(std::string("<iframe id=f src='") + c.src + "'></iframe>");
+    bool asked = false;
+    bool refused = false;
+    for (const std::string& line : log_) {
+      if (line.rfind("main: frame element", 0) == 0) asked = true;
+      if (c.refusal != nullptr && line.find("A page from the network may not show the local file " +
+                                            std::string(c.refusal)) != std::string::npos) {
+        refused = true;
+      }
+    }
+    EXPECT_EQ(asked, c.refusal == nullptr);
+    EXPECT_EQ(refused, c.refusal != nullptr);
+  }
+}
+
 TEST_F(EnginePageFramesTest, FramesOwnedInsideShadowTreesAreNotAmongTheWindowsChildren) {
   Commit(
       "<iframe id=first srcdoc='one'></iframe><div id=host></div>"
@@ -442,6 +471,15 @@ TEST_F(EnginePageFramesTest, AnEmbeddedViewGoesUnderTheViewOfTheOwnersDocument) 
   FrameView* parent_view = static_cast<EnginePageFrame*>(main_.frame)->frame_view();
   FrameView* child_view = static_cast<EnginePageFrame*>(main_.children[0]->frame)->frame_view();
   ASSERT_NE(child_view, nullptr);
+  // The page's layout placed the frame's view in the owner's box, and the owner embeds it.
+  EXPECT_EQ(owner->EmbeddedContentView(), child_view);
+  EXPECT_EQ(child_view->ParentView(), parent_view);
+  EXPECT_FALSE(owner->IsDisplayNone());
+  // Let go of (out of its parent first, so that it is not disposed) to embed it again by hand.
+  parent_view->RemoveChildView(child_view);
+  owner->SetEmbeddedContentView(nullptr);
+  CountingNodeObserverCache::Heard().clear();
+  node->SetFullPaintInvalidationReason(0);
 
   owner->SetEmbeddedContentView(child_view);
   EXPECT_EQ(owner->EmbeddedContentView(), child_view);
@@ -459,6 +497,45 @@ TEST_F(EnginePageFramesTest, AnEmbeddedViewGoesUnderTheViewOfTheOwnersDocument) 
   EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
   EXPECT_FALSE(child_view->disposed());
   EXPECT_EQ(CountingNodeObserverCache::Heard(), std::vector<LayoutNode*>({node, node}));
+}
+
+TEST_F(EnginePageFramesTest, AnOwnerEmbedsEachViewItsFrameShowsAndNoneOnceTheFrameLeaves) {
+  Commit("<iframe id=f srcdoc='one'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  auto* owner = static_cast<FrameOwnerElement*>(NodeOf("f"));
+  auto* child = static_cast<EnginePageFrame*>(main_.children[0]->frame);
+  EXPECT_EQ(owner->EmbeddedContentView(), child->frame_view());
+  // A new document comes with a new view, which the owner embeds in place of the old one.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "f.srcdoc = 'two'; 'set'"), "set");
+  runner_->RunUntilIdle();
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  ASSERT_NE(child->frame_view(), nullptr);
+  EXPECT_EQ(owner->EmbeddedContentView(), child->frame_view());
+  EXPECT_EQ(child->frame_view()->ParentView(),
+            static_cast<EnginePageFrame*>(main_.frame)->frame_view());
+  // Removed, the element no longer has a frame, nor a view of it to show.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "f.remove(); 'gone'"), "gone");
+  EXPECT_EQ(owner->ContentFrame(), nullptr);
+  EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
+  EXPECT_TRUE(owner->IsDisplayNone());
+}
+
+TEST_F(EnginePageFramesTest, AFramesDocumentGoingTakesItsViewOutOfTheOwnerAndTheParentsView) {
+  Commit("<iframe id=f srcdoc='one'></iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  auto* owner = static_cast<FrameOwnerElement*>(NodeOf("f"));
+  auto* child = static_cast<EnginePageFrame*>(main_.children[0]->frame);
+  FrameView* view = child->frame_view();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(owner->EmbeddedContentView(), view);
+  child->in_process_frame()->document()->TearDown();
+  EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
+  EXPECT_EQ(view->ParentView(), nullptr);
+  EXPECT_TRUE(view->disposed());
 }
 
 TEST_F(EnginePageFramesTest, AChildViewsRectangleRepaintsItsOwnersBoxAtItsContentBox) {
@@ -492,6 +569,77 @@ TEST_F(EnginePageFramesTest, AChildViewsRectangleRepaintsItsOwnersBoxAtItsConten
   // Far coordinates saturate instead of wrapping.
   dirty = child_view->InvalidateRectInOwner({INT32_MAX - 1, 0, 1, 1});
   EXPECT_GT(dirty.x().ToInt(), 0);
+}
+
+TEST_F(EnginePageFramesTest, AChildFramesWindowAndMediaQueriesReadItsOwnersContentBox) {
+  struct Case {
+    const char* owner;  // the iframe's attributes
+    const char* sizes;  // the child's innerWidth innerHeight, (width: Wpx), 100vw x 100vh
+  };
+  const Case cases[] = {
+      {"style='border:0;width:300px;height:200px'", "300 200 true 300 200"},
+      // Without a size of its own: the default object size.
+      {"style='border:0'", "300 150 true 300 150"},
+      // Borders and padding stay outside the child's view.
+      {"style='border:5px solid;padding:10px 4px;width:300px;height:200px'",
+       "300 200 true 300 200"},
+      {"width=120 height=80 style='border:0'", "120 80 true 120 80"},
+      // A block half as wide as the page's 800px view.
+      {"style='display:block;border:0;width:50%'", "400 150 true 400 150"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    Commit(std::string("<body style='margin:0'>text <iframe id=f ") + c.owner +
+           " srcdoc=\"<body style='margin:0'><div id=d style='width:100vw;height:100vh'>\">"
+           "</iframe>");
+    // Each commit's frame is the newest child the client heard of.
+    ASSERT_FALSE(main_.children.empty());
+    gfx2d::Bitmap bitmap;
+    ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+    InProcessFrame* child =
+        static_cast<EnginePageFrame*>(main_.children.back()->frame)->in_process_frame();
+    EXPECT_EQ(RunInFrame(child,
+                         "const r = document.getElementById('d').getBoundingClientRect();"
+                         "[innerWidth, innerHeight, matchMedia(`(width: ${innerWidth}px)`).matches,"
+                         " r.width, r.height].join(' ')"),
+              c.sizes);
+    // The page's own window keeps the page view's size.
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), "[innerWidth, innerHeight].join(' ')"), "800 600");
+  }
+}
+
+TEST_F(EnginePageFramesTest, AResizedFrameElementResizesItsChildsViewport) {
+  Commit(
+      "<body style='margin:0'><iframe id=f style='border:0;width:300px;height:200px' "
+      "srcdoc=\"<script>matchMedia('(max-width: 260px)').onchange = (e) => "
+      "parent.document.title = [e.matches, innerWidth, innerHeight].join(' ');</script>\">"
+      "</iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  InProcessFrame* child =
+      static_cast<EnginePageFrame*>(main_.children[0]->frame)->in_process_frame();
+  EXPECT_EQ(RunInFrame(child, "[innerWidth, innerHeight].join(' ')"), "300 200");
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "f.style.width = '250px'; f.style.height = '90px';"
+                       "document.body.offsetWidth; 0"),
+            "0");
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  runner_->RunUntilIdle();
+  EXPECT_EQ(RunInFrame(child, "[innerWidth, innerHeight].join(' ')"), "250 90");
+  EXPECT_EQ(main_.title, u"true 250 90");
+}
+
+TEST_F(EnginePageFramesTest, ADocumentShownInAPlacedFrameSeesTheFramesSizeWhileItParses) {
+  Commit("<body style='margin:0'><iframe id=f style='border:0;width:300px;height:200px'></iframe>");
+  // The page is laid out (the frame element placed) before the frame shows its document.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "f.srcdoc = '<script>parent.document.title = [innerWidth, innerHeight,"
+                       " matchMedia(\"(width: 300px)\").matches].join(\" \")</' + 'script>';"
+                       "document.body.offsetWidth"),
+            "800");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(main_.title, u"300 200 true");
 }
 
 TEST(FrameElementBaseTest, OwnerAttributesParse) {

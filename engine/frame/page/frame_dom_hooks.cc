@@ -164,7 +164,17 @@ class FrameDomHooks final : public DomFrameHooks {
   void ScheduleHoverStateUpdate(InProcessFrame* frame) override {
     if (frame != nullptr) frame->event_handler().ScheduleHoverRefresh();
   }
-  void ClearOwnerEmbeddedView(InProcessFrame*) override {}
+  // The document of `frame` goes: an owner embedding the frame's view lets it go (out of its
+  // parent's view, then disposed, once view updates resume).
+  void ClearOwnerEmbeddedView(InProcessFrame* frame) override {
+    if (frame == nullptr || frame->view() == nullptr) return;
+    Element* owner = frame->OwnerElement();
+    if (owner == nullptr || !owner->IsFrameOwnerElement()) return;
+    auto* frame_owner = static_cast<FrameOwnerElement*>(owner);
+    if (frame_owner->EmbeddedContentView() == frame->view()) {
+      frame_owner->SetEmbeddedContentView(nullptr);
+    }
+  }
   // Frames have no settings object.
   int32_t FrameFeatureSetting(InProcessFrame*, bool) override { return -1; }
   void EnterDetach(InProcessFrame*) override {}

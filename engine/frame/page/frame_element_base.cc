@@ -230,6 +230,7 @@ bool FrameElementBase::LoadOrRedirect(const runtime_base::ParsedUrl& url,
       owner != nullptr ? EnginePageFrame::FromInProcessFrame(owner->frame()) : nullptr;
   // A running page's frames come from its page frame, which makes and loads them.
   if (ContentFrame() == nullptr && page_frame != nullptr) {
+    if (!srcdoc && !MayShowInNewFrame(url.text())) return false;
     runtime_base::EngineFrameElement element;
     if (srcdoc) {
       element.has_srcdoc = true;

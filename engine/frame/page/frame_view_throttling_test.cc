@@ -262,8 +262,11 @@ TEST_F(FrameViewThrottlingTest, AFramesFirstDocumentIsARealLoadUnlessItIsTheBlan
 }
 
 TEST_F(FrameViewThrottlingTest, TheVisibilityLevelFollowsTheScreensBelowSightAndNeverFalls) {
+  // The frames' places are the cases' own: their owners' boxes start right of the page, where
+  // no level is recorded.
   CommitAndLayOut(
-      "<body style='margin:0; height:5000px'>"
+      "<style>iframe { position: absolute; left: 200% }</style><body style='margin:0; "
+      "height:5000px'>"
       "<iframe sandbox srcdoc='a'></iframe><iframe sandbox srcdoc='b'></iframe>"
       "<iframe sandbox srcdoc='c'></iframe><iframe sandbox srcdoc='d'></iframe>"
       "<iframe sandbox srcdoc='e'></iframe><iframe sandbox srcdoc='f'></iframe>"

@@ -10,15 +10,17 @@
 #include <string>
 
 #include "engine/dom/events/ui_event.h"
+#include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/scrolling/autoscroll_controller.h"
+#include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/frame/focus_controller.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
 #include "engine/frame/page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/frame/scrolling/autoscroll_controller.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/ui/key_codes.h"
 
@@ -72,6 +74,187 @@ TEST_F(KeyInputPageTest, TabMovesTheFocusThroughALinkAndTwoInputsInOrder) {
   EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab")), kInputHandledByScript);
   EXPECT_EQ(Run("document.activeElement.id"), "two");
   EXPECT_EQ(Run("moves.join()"), "link,one,two,link,two");
+}
+
+// Where the page's focus is: the focused element's id in the focused frame's document, behind
+// the id of the frame's owner ("f/x") and of the hosts of its shadow trees ("h>s").
+std::string IdOf(const Element* element) {
+  return element != nullptr ? Utf8(element->GetStoredAttribute(GetDomNames().id_attr)) : "?";
+}
+
+std::string FocusedPlace(InProcessFrame* main) {
+  InProcessFrame* frame = main->page()->focus_controller().FocusedOrMainFrame();
+  Element* focused = frame->document()->focused_element();
+  if (focused == nullptr) return "none";
+  std::string place = IdOf(focused);
+  for (Element* host = focused->OwnerShadowHost(); host != nullptr;
+       host = host->OwnerShadowHost()) {
+    place = IdOf(host) + ">" + place;
+  }
+  for (InProcessFrame* up = frame; up != main && up != nullptr;
+       up = InProcessFrame::InProcessOrNull(up->parent())) {
+    place = IdOf(up->OwnerElement()) + "/" + place;
+  }
+  return place;
+}
+
+TEST_F(KeyInputPageTest, TabWalksIntoAndOutOfChildFramesAndShadowTrees) {
+  // Shadow trees are attached by script; `shadow(id, markup, delegates)` gives one to `id`.
+  const char* kShadow =
+      "<script>function shadow(id, markup, delegates) {"
+      "  document.getElementById(id).attachShadow({mode: 'open', delegatesFocus: !!delegates})"
+      "      .innerHTML = markup; }</script>";
+  struct Case {
+    const char* name;
+    const char* markup;
+    const char* forward;   // the places after each Tab from nothing focused, wrapping once
+    const char* backward;  // then after each Shift+Tab
+  };
+  const Case cases[] = {
+      {"a frame's elements take the frame element's place",
+       "<input id=a><iframe id=f srcdoc='<input id=x><input id=y>'></iframe><input id=b>",
+       "a f/x f/y b a", "b f/y f/x a b"},
+      {"positive tab indexes order the frame's own elements",
+       "<input id=a><iframe id=f srcdoc='<input id=x><input id=y tabindex=1>'></iframe>"
+       "<input id=b>",
+       "a f/y f/x b a", "b f/x f/y a b"},
+      {"a frame inside a frame",
+       "<iframe id=f srcdoc=\"<input id=x><iframe id=g srcdoc='<input id=z>'></iframe>\">"
+       "</iframe><input id=b>",
+       "f/x f/g/z b f/x", "b f/g/z f/x b"},
+      {"a frame with nothing to focus is passed by",
+       "<input id=a><iframe id=f srcdoc='<p>text'></iframe><input id=b>", "a b a", "b a b"},
+      {"a frame element with a negative tab index keeps its elements out",
+       "<input id=a><iframe id=f tabindex=-1 srcdoc='<input id=x>'></iframe><input id=b>", "a b a",
+       "b a b"},
+      {"a shadow tree's elements, with the host's slotted child at its slot",
+       "<input id=a><div id=h><input id=l></div><input id=b>"
+       "<script>shadow('h', '<input id=s1><slot></slot><input id=s2>')</script>",
+       "a h>s1 l h>s2 b a", "b h>s2 l h>s1 a b"},
+      {"a focusable host comes before its tree",
+       "<input id=a><div id=h tabindex=0></div><input id=b>"
+       "<script>shadow('h', '<input id=s>')</script>",
+       "a h h>s b a", "b h>s h a b"},
+      {"a host whose root takes its focus is passed through",
+       "<input id=a><div id=h tabindex=0></div><input id=b>"
+       "<script>shadow('h', '<input id=s>', true)</script>",
+       "a h>s b a", "b h>s a b"},
+      {"a host with a negative tab index keeps its tree out",
+       "<input id=a><div id=h tabindex=-1></div><input id=b>"
+       "<script>shadow('h', '<input id=s>')</script>",
+       "a b a", "b a b"},
+      {"positive tab indexes inside a tree order only that tree",
+       "<input id=a tabindex=1><div id=h></div><input id=b>"
+       "<script>shadow('h', '<input id=s1><input id=s2 tabindex=3>')</script>",
+       "a h>s2 h>s1 b a", "b h>s1 h>s2 a b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Commit(std::string(kShadow) + c.markup);
+    ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+    std::string forward;
+    for (size_t step = 0; step < 8 && forward.size() < std::string(c.forward).size(); ++step) {
+      EXPECT_EQ(Press(Key(runtime_base::kInputRawKeyDown, "tab")), kInputHandledByEngine);
+      forward += (forward.empty() ? "" : " ") + FocusedPlace(MainInProcessFrame());
+    }
+    EXPECT_EQ(forward, c.forward);
+    // Back from the place the forward walk ended at: the previous places, wrapping once.
+    std::string backward;
+    for (size_t step = 0; step < 8 && backward.size() < std::string(c.backward).size(); ++step) {
+      Press(Key(runtime_base::kInputRawKeyDown, "tab", runtime_base::kModifierShift));
+      backward += (backward.empty() ? "" : " ") + FocusedPlace(MainInProcessFrame());
+    }
+    EXPECT_EQ(backward, c.backward);
+  }
+}
+
+TEST_F(KeyInputPageTest, TabOutOfAFrameBlursItsElementAndTheKeysFollowTheFocus) {
+  Commit("<input id=a><iframe id=f srcdoc='<input id=x>'></iframe><input id=b>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  InProcessFrame* child = MainInProcessFrame()->first_child();
+  ASSERT_NE(child, nullptr);
+  RunInFrame(child,
+             "var heard = []; const x = document.getElementById('x');"
+             "x.onfocus = () => heard.push('focus'); x.onblur = () => heard.push('blur');"
+             "document.onkeydown = (e) => heard.push('keydown ' + e.target.id);");
+  Press(Key(runtime_base::kInputRawKeyDown, "tab"));
+  Press(Key(runtime_base::kInputRawKeyDown, "tab"));
+  EXPECT_EQ(FocusedPlace(MainInProcessFrame()), "f/x");
+  EXPECT_EQ(Run("document.activeElement.id"), "f");
+  // The Tab that leaves the frame is heard in it; its element loses the focus.
+  Press(Key(runtime_base::kInputRawKeyDown, "tab"));
+  EXPECT_EQ(FocusedPlace(MainInProcessFrame()), "b");
+  EXPECT_EQ(Run("document.activeElement.id"), "b");
+  EXPECT_EQ(RunInFrame(child, "[document.activeElement.nodeName, heard.join()].join(' ')"),
+            "BODY focus,keydown x,blur");
+}
+
+// A press on text of a frame's document makes the next Tab start there.
+TEST_F(KeyInputPageTest, TabFromAStartingPointInsideAFrameMovesOnFromThere) {
+  Commit(
+      "<input id=a><iframe id=f srcdoc='<input id=x><p id=t>text</p><input id=y>'>"
+      "</iframe><input id=b>");
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  InProcessFrame* child = MainInProcessFrame()->first_child();
+  ASSERT_NE(child, nullptr);
+  Run("document.getElementById('a').focus()");
+  // The frame takes the focus with no element focused, its starting point at the paragraph.
+  child->document()->SetSequentialFocusNavigationStartingPoint(
+      child->document()->GetElementById(InternedString("t")));
+  MainInProcessFrame()->page()->focus_controller().SetFocusedFrame(child);
+  Press(Key(runtime_base::kInputRawKeyDown, "tab"));
+  EXPECT_EQ(FocusedPlace(MainInProcessFrame()), "f/y");
+  child->document()->SetSequentialFocusNavigationStartingPoint(
+      child->document()->GetElementById(InternedString("t")));
+  (void)child->document()->SetFocusedElement(nullptr, FocusRequest{});
+  Press(Key(runtime_base::kInputRawKeyDown, "tab", runtime_base::kModifierShift));
+  EXPECT_EQ(FocusedPlace(MainInProcessFrame()), "f/x");
+}
+
+TEST_F(KeyInputPageTest, ArrowKeysMoveTheFocusToTheNearestBoxThatWayWithSpatialNavigationOn) {
+  // Three rows of buttons; the middle row's right button sits lower than its neighbours.
+  Commit(
+      "<style>body { margin: 0 } button { position: absolute; width: 40px; height: 20px }"
+      "</style>"
+      "<button id=nw style='left:0;top:0'></button><button id=n style='left:100px;top:0'>"
+      "</button><button id=ne style='left:200px;top:0'></button>"
+      "<button id=w style='left:0;top:100px'></button><button id=c style='left:100px;top:100px'>"
+      "</button><button id=e style='left:200px;top:130px'></button>"
+      "<button id=s style='left:100px;top:200px'></button>"
+      "<span id=text style='position:absolute;left:300px;top:100px'>not focusable</span>");
+  MainInProcessFrame()->GetSettings()->SetSpatialNavigationEnabled(true);
+  ASSERT_NE(view_->PaintContents(nullptr), nullptr);
+  struct Case {
+    const char* from;
+    const char* key;
+    const char* to;  // the focused element after the key ("" : the focus stays)
+  };
+  const Case cases[] = {
+      {"c", "up", "n"},
+      {"c", "down", "s"},
+      {"c", "left", "w"},
+      // Wholly to the right though lower: the one box that way.
+      {"c", "right", "e"},
+      // The nearest in line wins over a nearer one off the line.
+      {"n", "down", "c"},
+      {"w", "right", "c"},
+      {"nw", "right", "n"},
+      // Nothing beyond the edge: the focus stays (and the key may scroll instead).
+      {"nw", "up", ""},
+      {"nw", "left", ""},
+      {"s", "down", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.key);
+    Run((std::string("document.getElementById('") + c.from + "').focus()").c_str());
+    Press(Key(runtime_base::kInputRawKeyDown, c.key));
+    EXPECT_EQ(Run("document.activeElement.id"), *c.to != '\0' ? c.to : c.from);
+  }
+  // With the setting off the arrows leave the focus where it is.
+  MainInProcessFrame()->GetSettings()->SetSpatialNavigationEnabled(false);
+  Run("document.getElementById('c').focus()");
+  Press(Key(runtime_base::kInputRawKeyDown, "up"));
+  EXPECT_EQ(Run("document.activeElement.id"), "c");
 }
 
 TEST_F(KeyInputPageTest, TheInputMethodProcessingKeyHasNoDefaultAction) {
@@ -140,8 +323,7 @@ TEST_F(KeyInputPageTest, KeypressFollowsOnlyAKeyDownCarryingText) {
   empty.text[0] = 0;
   Press(empty);
   Press(Key(runtime_base::kInputKeyRelease, "a"));
-  EXPECT_EQ(Run("heard.join()"),
-            "keydown:true,keypress:true,keydown:true,keydown:true,keyup:true");
+  EXPECT_EQ(Run("heard.join()"), "keydown:true,keypress:true,keydown:true,keydown:true,keyup:true");
 }
 
 // A platform sends a character key as a raw key down and then its character: the character
@@ -255,9 +437,10 @@ TEST_F(KeyInputPageTest, AKeydownThatMovesTheFocusIntoAChildFrameSendsNoKeypress
   EXPECT_EQ(Run("heard.join()"), "keydown");
   EXPECT_EQ(MainInProcessFrame()->page()->focus_controller().FocusedOrMainFrame(), child);
   // The next key goes to the child frame's focused element.
-  EXPECT_EQ(RunInFrame(child, "var got = '';"
-                              "document.addEventListener('keypress', (e) => got = e.target.id);"
-                              "'ok'"),
+  EXPECT_EQ(RunInFrame(child,
+                       "var got = '';"
+                       "document.addEventListener('keypress', (e) => got = e.target.id);"
+                       "'ok'"),
             "ok");
   Press(TextKey(u'y'));
   EXPECT_EQ(RunInFrame(child, "got"), "inner");
