@@ -244,6 +244,17 @@ TEST_F(PageCommandsTest, FindMatchesAndMisspellingsArePainted) {
   EXPECT_EQ(Pixel(55, 19), plain);
 }
 
+// The selected text a copy writes reads as the page shows it: text-transform applied.
+TEST_F(PageCommandsTest, CopiedTextReadsAsThePageShowsIt) {
+  ShowTextPage(
+      "<p style='text-transform:uppercase'>shout <span style='text-transform:none'>quiet</span>"
+      "</p><p style='text-transform:capitalize'>two words</p>");
+  Command(PageEditCommand::kSelectAll);
+  EXPECT_EQ(SelectedText(), u"SHOUT quiet\n\nTwo Words");
+  Command(PageEditCommand::kCopy);
+  EXPECT_EQ(ClipboardText(), u"SHOUT quiet\n\nTwo Words");
+}
+
 // The matches of a search mark the vertical scrollbar's track where they lie in the page: one
 // near its top, one near its foot, and none once a search matches nothing. The embedder's own
 // marks stand in for the matches while it has set some.
