@@ -145,6 +145,9 @@ struct StyleSheetRequest {
   // A sheet that applies to nothing now (its media do not match, or it is an alternate sheet):
   // the fetcher may let the requests made meanwhile go first.
   bool deferred = false;
+  // The request may take the resource an earlier request of the document made in the same way
+  // (and the parse that resource keeps); a link element's sheet asks so.
+  bool may_share = false;
 };
 
 class StyleSheetFetcher {

@@ -24,9 +24,11 @@ class FrameStyleSheetFetcher final : public StyleSheetFetcher {
     InProcessFrame* frame = FrameOf(document);
     if (frame == nullptr || !request.url.is_valid()) return nullptr;
     // A document's second request for a sheet it asked for already, in the same way, takes the
-    // first one's resource (pending or loaded) and with it the parse that resource keeps. A
-    // request with integrity metadata always fetches: its check is of bytes of its own.
-    const bool shareable = (request.integrity.IsNull() || request.integrity.IsEmpty()) &&
+    // first one's resource (pending or loaded) and with it the parse that resource keeps, when
+    // the requests allow it. A request with integrity metadata always fetches: its check is of
+    // bytes of its own.
+    const bool shareable = request.may_share &&
+                           (request.integrity.IsNull() || request.integrity.IsEmpty()) &&
                            document.imports_master() == nullptr;
     const std::string key = request.url.text() + '\n' +
                             std::to_string(static_cast<int>(request.cors_mode)) + '\n' +

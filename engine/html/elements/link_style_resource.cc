@@ -177,6 +177,7 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
   request.url = url;
   MakeRefString(&request.url_text, url.text().c_str());
   request.initiator = "link";
+  request.may_share = true;
   // A sheet that shows nothing now waits behind the page's other requests.
   request.deferred = !media_matches || IsAlternate();
   // A crossorigin attribute asks in a CORS mode, so a server that allows the document's origin
