@@ -436,8 +436,35 @@ gfx2d::IntRect ToThemeRect(const IntRect& rect) {
   return {rect.x, rect.y, rect.width, rect.height};
 }
 
+// The marks of the matches of a search on the vertical scrollbar's track: each at the share of
+// the track that its match's top is of the contents' height, across the track a little inside
+// it, over the thumb.
+constexpr int32_t kTickmarkHeight = 2;
+constexpr int32_t kTickmarkInset = 2;
+
+void PaintTickmarks(const FrameView& view, const Scrollbar& bar, gfx2d::Canvas* canvas) {
+  std::vector<IntRect> marks;
+  view.GetTickmarks(&marks, FrameView::kTickmarksOfTextMatches);
+  const int32_t total = bar.total_size();
+  if (marks.empty() || total <= 0) return;
+  const IntRect frame = bar.frame_rect();
+  const runtime_base::ScrollbarParts parts =
+      runtime_base::NativeTheme::Get().ScrollbarLayout(bar.ThemeState(), frame.width, frame.height);
+  const gfx2d::IntRect& track = parts.track;
+  if (track.height < kTickmarkHeight || track.width <= 2 * kTickmarkInset) return;
+  for (const IntRect& mark : marks) {
+    const int64_t along = static_cast<int64_t>(std::max(0, mark.y)) * track.height / total;
+    const int32_t y = std::min(static_cast<int32_t>(std::min<int64_t>(along, track.height)),
+                               track.height - kTickmarkHeight);
+    const gfx2d::IntRect tick{frame.x + track.x + kTickmarkInset, frame.y + track.y + y,
+                              track.width - 2 * kTickmarkInset, kTickmarkHeight};
+    canvas->DrawRect(tick.ToRect(), gfx2d::Paint(kFindTickmarkColour));
+  }
+}
+
 // The view's scrollbars and the corner between them over everything else, in the view's frame
-// (scrolling does not move them), drawn by the native theme.
+// (scrolling does not move them), drawn by the native theme, the vertical one with its tick
+// marks.
 void PaintViewScrollbars(const FrameView& view, gfx2d::DisplayList* list) {
   const Scrollbar* bars[] = {view.HorizontalScrollbar(), view.VerticalScrollbar()};
   const IntRect corner = view.ScrollCornerRect();
@@ -451,6 +478,7 @@ void PaintViewScrollbars(const FrameView& view, gfx2d::DisplayList* list) {
     const IntRect frame = bar->frame_rect();
     if (!bar->IsOverlayScrollbar()) {
       theme.PaintScrollbar(bar->ThemeState(), ToThemeRect(frame), canvas);
+      if (bar == view.VerticalScrollbar()) PaintTickmarks(view, *bar, canvas);
       continue;
     }
     IntRect thumb = bar->ThumbRect();

@@ -48,7 +48,10 @@ class PaintListBuilder {
 };
 
 // Records the document of `view` as it was laid out last, over the view's size, into a new
-// finalized list. A document without a layout tree gets the white canvas alone.
+// finalized list. A document without a layout tree gets the white canvas alone. The vertical
+// scrollbar shows the view's tick marks (FrameView::GetTickmarks of the text matches) as short
+// bars of kFindTickmarkColour across its track.
+inline constexpr uint32_t kFindTickmarkColour = 0xFFEE9A00u;
 base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view);
 // The same paint in document coordinates, without the scroll offset and the scrollbars (what
 // images of parts of the document are cut from).

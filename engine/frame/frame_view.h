@@ -473,11 +473,15 @@ class FrameView {
   void AddChildWidget(Scrollbar* scrollbar);
   void RemoveChildWidget(Scrollbar* scrollbar);
   // The tick marks the embedder set for the scrollbar track (find-in-page results, in contents
-  // coordinates), and GetTickmarks: those of `marker_kind` (kTickmarksFromEmbedder), or, when the
-  // embedder set none, nothing.
+  // coordinates), and GetTickmarks: those, or, when the embedder set none, the rectangles of the
+  // document's markers of the kinds `marker_kind` (the markers' type bits: kTickmarksOfTextMatches
+  // for the matches of a search; kTickmarksFromEmbedder asks for none). TickmarksChanged draws
+  // the vertical scrollbar again with them.
   static constexpr int32_t kTickmarksFromEmbedder = 0;
+  static constexpr int32_t kTickmarksOfTextMatches = 4;
   void SetTickmarks(std::vector<IntRect> tickmarks);
   void GetTickmarks(std::vector<IntRect>* out, int32_t marker_kind) const;
+  void TickmarksChanged();
   // Registers the view's scrolling part with its parent view's scroll areas when the view can
   // be scrolled (ScrollableState 0), takes it out otherwise. Nothing without a parent view or
   // with root-layer scrolling.

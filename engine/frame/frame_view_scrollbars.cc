@@ -8,6 +8,7 @@
 
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/frame/frame_marker_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/frame_view_layer_hooks.h"
 #include "engine/frame/in_process_frame.h"
@@ -526,14 +527,22 @@ void FrameView::RemoveChildWidget(Scrollbar* scrollbar) {
 
 void FrameView::SetTickmarks(std::vector<IntRect> tickmarks) {
   tickmarks_ = std::move(tickmarks);
-  // The track shows the marks: the vertical scrollbar draws again.
-  if (Scrollbar* bar = VerticalScrollbar()) scroll_area_.ScrollbarNeedsRepaint(*bar);
+  TickmarksChanged();
 }
 
 void FrameView::GetTickmarks(std::vector<IntRect>* out, int32_t marker_kind) const {
   out->clear();
-  if (marker_kind != kTickmarksFromEmbedder) return;
-  *out = tickmarks_;
+  if (!tickmarks_.empty()) {
+    *out = tickmarks_;
+    return;
+  }
+  if (marker_kind == kTickmarksFromEmbedder || document() == nullptr) return;
+  *out = MarkerRectsOf(*document(), static_cast<uint32_t>(marker_kind));
+}
+
+void FrameView::TickmarksChanged() {
+  // The track shows the marks: the vertical scrollbar draws again.
+  if (Scrollbar* bar = VerticalScrollbar()) scroll_area_.ScrollbarNeedsRepaint(*bar);
 }
 
 void FrameView::RegisterScrollableWithParent() {

@@ -285,7 +285,9 @@ TEST_F(FrameViewScrollbarsTest, AChildViewRegistersWithItsParentWhileItCanScroll
   EXPECT_FALSE(view_->HasScrollArea(child->scroll_area()));
 }
 
-TEST_F(FrameViewScrollbarsTest, TickmarksAreTheEmbeddersOnly) {
+// The embedder's tick marks stand for every kind while it has set some; without them a kind asks
+// the document's markers (none here: no marker record is installed).
+TEST_F(FrameViewScrollbarsTest, TickmarksAreTheEmbeddersFirst) {
   std::vector<IntRect> out = {{1, 1, 1, 1}};
   view_->GetTickmarks(&out, FrameView::kTickmarksFromEmbedder);
   EXPECT_TRUE(out.empty());
@@ -293,7 +295,10 @@ TEST_F(FrameViewScrollbarsTest, TickmarksAreTheEmbeddersOnly) {
   view_->GetTickmarks(&out, FrameView::kTickmarksFromEmbedder);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[1].y, 900);
-  view_->GetTickmarks(&out, 1);
+  view_->GetTickmarks(&out, FrameView::kTickmarksOfTextMatches);
+  ASSERT_EQ(out.size(), 2u);
+  view_->SetTickmarks({});
+  view_->GetTickmarks(&out, FrameView::kTickmarksOfTextMatches);
   EXPECT_TRUE(out.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "base/text/ascii_case.h"
 #include "engine/bindings/core/script_world.h"
 #include "engine/bindings/support/script_forbidden_counter.h"
+#include "engine/css/rules/style_sheet_resource.h"
 #include "engine/dom/documents/document_class_choice.h"
 #include "engine/dom/documents/xml_document_builder.h"
 #include "engine/dom/documents/xml_document_parser.h"
@@ -148,7 +149,24 @@ void InProcessFrame::Trace(GcTracer* tracer) const {
   tracer->TraceMember(text_input_);
   tracer->TraceMember(editing_);
   if (event_handler_ != nullptr) event_handler_->Trace(tracer);
+  for (const auto& [key, resource] : sheet_resources_) tracer->TraceMember(resource);
+  tracer->TraceWeakMember(&sheet_resources_document_);
   TraceBase(tracer);
+}
+
+InProcessFrame::SharedSheetResources& InProcessFrame::sheet_resources_for(Document* document) {
+  if (sheet_resources_document_ != document) {
+    sheet_resources_.clear();
+    sheet_resources_document_ = document;
+    HeapWriteBarrier(this, document);
+  }
+  return sheet_resources_;
+}
+
+void InProcessFrame::ShareSheetResource(Document* document, const std::string& key,
+                                        StyleSheetResource* resource) {
+  sheet_resources_for(document)[key] = resource;
+  HeapWriteBarrier(this, resource);
 }
 
 WindowProxy* InProcessFrame::WindowProxyForWorld(ScriptWorld& world) {

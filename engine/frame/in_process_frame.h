@@ -52,6 +52,7 @@ class FrameTextInput;
 class FrameView;
 class LayoutNode;
 class Range;
+class StyleSheetResource;
 class WindowObject;
 class MarkupDocumentParser;
 class Node;
@@ -368,6 +369,11 @@ class InProcessFrame : public Frame {
     }
     return script_preloads_;
   }
+  // The style-sheet resources fetched for the frame's document, by request, for later requests of
+  // the same sheet to take (frame_style_sheets.cc); those of an earlier document are dropped.
+  using SharedSheetResources = std::map<std::string, StyleSheetResource*>;
+  SharedSheetResources& sheet_resources_for(Document* document);
+  void ShareSheetResource(Document* document, const std::string& key, StyleSheetResource* resource);
   // The loader's replacement of the document by the text a script URL produced: a new document
   // of the same URL and origin made from `text`.
   void ReplaceDocumentWhileRunningScriptUrl(const std::string& text, Document* ran_script);
@@ -452,6 +458,9 @@ class InProcessFrame : public Frame {
   ScriptResponseFetcher script_response_fetcher_;
   ResourceResponseFetcher resource_response_fetcher_;
   ScriptPreloads script_preloads_;
+  SharedSheetResources sheet_resources_;
+  // Weak: a later document made where a collected one lay is another document.
+  Document* sheet_resources_document_ = nullptr;
   const Document* script_preloads_document_ = nullptr;
   int32_t cache_options_ = 0;
   int32_t cache_storage_strategy_ = 0;

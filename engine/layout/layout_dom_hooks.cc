@@ -819,7 +819,9 @@ std::u16string LayoutDomHooks::RenderedTextOfLayoutNode(LayoutNode* text_layout_
   runtime_base::WhiteSpace white_space = runtime_base::WhiteSpace::kNormal;
   if (const ComputedStyle* style = text->style()) white_space = runtime_base::WhiteSpaceOf(*style);
   *collapsible = runtime_base::IsCollapsibleWhiteSpace(white_space, u' ');
-  return runtime_base::CollapsedText::Collapse(text->text(), white_space, false).text();
+  // The characters as text-transform shows them.
+  return runtime_base::CollapsedText::Collapse(text->layout_text()->shown(), white_space, false)
+      .text();
 }
 
 bool LayoutDomHooks::IsBlockLevelLayoutNode(LayoutNode* layout_node) {

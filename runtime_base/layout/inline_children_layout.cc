@@ -903,6 +903,8 @@ void LineBuilder::CollectText() {
     item.font = std::move(font);
     text_ += collapsed;
     TransformText(style, item.start, item.length);
+    // The node's text as it is shown, for those that read the text a page shows.
+    record->SetShownCollapsedText(std::u16string_view(text_).substr(item.start, item.length));
     items_.push_back(std::move(item));
   }
 }

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,26 @@ class LayoutTextRecord {
     after_collapsible_space_ = false;
     collapsed_ = CollapsedText::Collapse(data_, white_space_, false);
     kept_runs_.clear();
+    shown_.clear();
     return true;
+  }
+
+  // The data as text-transform shows it: the data with each character line layout kept replaced
+  // by the one it laid out (a transform maps a character to one of the same length). The data
+  // itself until line layout transformed something of it.
+  const std::u16string& shown() const { return shown_.empty() ? data_ : shown_; }
+  // Line layout gives the collapsed text as it transformed it (as long as collapsed().text()).
+  void SetShownCollapsedText(std::u16string_view transformed) {
+    shown_.clear();
+    const std::u16string& kept = collapsed_.text();
+    if (transformed.size() != kept.size()) return;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (transformed[i] == kept[i]) continue;
+      const int32_t at = collapsed_.DataOffsetFor(static_cast<int32_t>(i));
+      if (at < 0 || static_cast<size_t>(at) >= data_.size()) continue;
+      if (shown_.empty()) shown_ = data_;
+      shown_[at] = transformed[i];
+    }
   }
 
   const CollapsedText& collapsed() const { return collapsed_; }
@@ -86,6 +106,8 @@ class LayoutTextRecord {
   bool after_collapsible_space_ = false;
   CollapsedText collapsed_;
   std::vector<KeptShapedRun> kept_runs_;
+  // Empty while the shown text is the data.
+  std::u16string shown_;
 };
 
 }  // namespace runtime_base

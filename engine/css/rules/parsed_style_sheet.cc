@@ -95,6 +95,13 @@ ParsedStyleSheet* ParsedStyleSheet::RootSheet() {
   return root;
 }
 
+bool ParsedStyleSheet::IsCacheable() {
+  if (!RootSheet()->loading_clients_.empty()) return false;
+  if ((flags_ & (kHasMediaQueries | kLoadError | kMutable)) != 0) return false;
+  if (!import_rules_.empty() || owner_rule_ != nullptr) return false;
+  return (flags_ & kFirstRuleValid) != 0;
+}
+
 void ParsedStyleSheet::ParseResourceText(const StyleSheetResource& resource) {
   // FIXME: a response whose type is not a style sheet's is refused (taken only by a quirks-mode
   // sheet from its document's own origin) once resources carry their response's type and the

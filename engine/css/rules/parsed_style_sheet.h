@@ -87,6 +87,10 @@ class ParsedStyleSheet {
   void SetHasMediaQueries();
   // The sheet at the top of the import chain (this sheet when it has no owner rule).
   ParsedStyleSheet* RootSheet();
+  // Whether the parse may be shared by other sheets fetched with the same text: the root sheet
+  // has no loading client, and this sheet has no media queries, no import rules, no owner rule,
+  // no load error, was never changed by script, and its first rule parsed.
+  bool IsCacheable();
   // The owner rule dropped this sheet for a newer one.
   void DetachOwnerRule() { owner_rule_ = nullptr; }
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/css/parser/style_parser_context.h"
+#include "engine/css/rules/parsed_style_sheet.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "runtime_base/text/text_codec.h"
 #include "runtime_base/text/text_encoding.h"
@@ -90,6 +92,24 @@ void StyleSheetResource::Finish(int32_t status, RefString text) {
   for (StyleSheetResourceClient* client : clients) {
     if (HasClient(client)) Tell(client);
   }
+}
+
+ParsedStyleSheet* StyleSheetResource::CachedSheetFor(const StyleParserContext& context) const {
+  if (cached_sheet_ == nullptr || cached_sheet_->context() == nullptr) return nullptr;
+  if (!StyleParserContext::Equals(*cached_sheet_->context(), context)) return nullptr;
+  // A sheet changed by script since, or one whose imports began loading, is no longer the
+  // text's parse.
+  return cached_sheet_->IsCacheable() ? cached_sheet_ : nullptr;
+}
+
+void StyleSheetResource::SetCachedSheet(ParsedStyleSheet* sheet) {
+  cached_sheet_ = sheet != nullptr && sheet->IsCacheable() ? sheet : nullptr;
+}
+
+void StyleSheetResource::Trace(GcTracer* tracer) const {
+  // The parse is kept while a sheet uses it: the resource alone does not keep it, nor through
+  // it the documents of the sheets that took it.
+  tracer->TraceWeakMember(&cached_sheet_);
 }
 
 void StyleSheetResource::AddClient(StyleSheetResourceClient* client) {

@@ -32,6 +32,8 @@ namespace engine {
 using runtime_base::GcTracer;
 
 class Document;
+class ParsedStyleSheet;
+class StyleParserContext;
 class StyleSheetResource;
 
 class StyleSheetResourceClient {
@@ -88,6 +90,13 @@ class StyleSheetResource {
   static constexpr int32_t kIntegrityPassed = 2;
   int32_t integrity_disposition() const { return integrity_disposition_; }
   void set_integrity_disposition(int32_t disposition) { integrity_disposition_ = disposition; }
+  // The sheet parsed from this resource's text, kept (while a sheet object uses it) so that
+  // another sheet fetched through the same resource takes it in place of a parse of its own
+  // (null: none kept). CachedSheetFor
+  // gives it only for a sheet parsed against the same context (`context`'s base URL, charset and
+  // modes) and only while it can still be shared; SetCachedSheet keeps one that can be.
+  ParsedStyleSheet* CachedSheetFor(const StyleParserContext& context) const;
+  void SetCachedSheet(ParsedStyleSheet* sheet);
 
   void MarkPending() { status_ = kPending; }
   // Ends the download with `status` (kLoaded, kLoadError or kDecodeError) and `text`, and tells
@@ -99,7 +108,7 @@ class StyleSheetResource {
   bool HasClient(const StyleSheetResourceClient* client) const;
   size_t client_count() const { return clients_.size(); }
 
-  void Trace(GcTracer* tracer) const {}
+  void Trace(GcTracer* tracer) const;
 
  private:
   void Tell(StyleSheetResourceClient* client);
@@ -115,6 +124,7 @@ class StyleSheetResource {
   RefString integrity_;
   std::string body_;
   int32_t integrity_disposition_ = kIntegrityUnchecked;
+  ParsedStyleSheet* cached_sheet_ = nullptr;  // weak
   std::vector<StyleSheetResourceClient*> clients_;
 };
 
@@ -135,6 +145,9 @@ struct StyleSheetRequest {
   // A sheet that applies to nothing now (its media do not match, or it is an alternate sheet):
   // the fetcher may let the requests made meanwhile go first.
   bool deferred = false;
+  // The request may take the resource an earlier request of the document made in the same way
+  // (and the parse that resource keeps); a link element's sheet asks so.
+  bool may_share = false;
 };
 
 class StyleSheetFetcher {

@@ -15,9 +15,10 @@
 //   0x0001 a collapsed space is emitted only after a space in the text before it
 //   0x0004 characters between all visible positions: images give a comma, inline tables a space
 //   0x0008 images give their alternative text        0x0010 U+00A0 reads as U+0020
-//   0x0020 replaced elements give U+FFFC              0x0040 text before text-transform
+//   0x0020 replaced elements give U+FFFC              0x0040 text before text-transform (else as
+//                                                            the lines show it)
 //   0x0080 enter open shadow roots (DOM-tree walk)    0x0100 enter text controls' shadow trees
-//   0x0200 skip the text of marked text controls      0x0400/0x0800/0x1000 count features
+//   0x0200 skip the text of autofilled text controls  0x0400/0x0800/0x1000 count features
 //          860/861/862 when the walk met a shadow root (0x0800 implies 0x0200)
 //   0x2000 hidden and fully clipped content counts    0x4000 stop at the first form control
 //   0x8000 a text's boxes stop at the range end without noting a collapsed space there

@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/iterators/text_walker_node_rules.h"
+#include "engine/html/forms/text_control_element.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/text_layout_node.h"
 #include "runtime_base/layout/collapsed_text.h"
@@ -105,7 +106,12 @@ void RangeTextWalker::VisitFirstLetter(TextLayoutNode* text) {
 }
 
 bool RangeTextWalker::VisitTextNode() {
-  // FIXME: text controls carry no marker flag yet, so kSkipMarkedControlText skips nothing.
+  // The text of an autofilled text control is left out when the flags ask.
+  if (flags_.Has(RangeTextWalkerFlags::kSkipMarkedControlText)) {
+    if (TextControlElement* control = TextControlHostOf(node_)) {
+      if (control->autofilled()) return true;
+    }
+  }
   auto* text = static_cast<TextLayoutNode*>(node_->GetLayoutNode());
   last_text_node_ = node_;
   const std::u16string& str = text->text();
@@ -301,8 +307,11 @@ void RangeTextWalker::EmitTextFrom(Node* node, TextLayoutNode* text, int32_t sta
       remaining_text_start_offset_ = -1;
     }
   }
-  RangeTextWalkerFlags flags = flags_;
-  run_.EmitText(node, &text->text(), start, end, is_first_letter ? 0 : TextStartOf(text), flags);
+  // The text as text-transform shows it, or the node's own characters when the flags ask.
+  const std::u16string* str = flags_.Has(RangeTextWalkerFlags::kUntransformedText)
+                                  ? &text->text()
+                                  : &text->layout_text()->shown();
+  run_.EmitText(node, str, start, end, is_first_letter ? 0 : TextStartOf(text), flags_);
   collapsed_space_pending_ = false;
 }
 

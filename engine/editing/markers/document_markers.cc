@@ -12,6 +12,7 @@
 #include "engine/editing/iterators/range_text_bounds.h"
 #include "engine/editing/iterators/range_text_walker.h"
 #include "engine/editing/markers/editing_record.h"
+#include "engine/frame/frame_view.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/layout/layout_node.h"
 
@@ -132,8 +133,9 @@ void DocumentMarkers::Repaint(Node* node, uint32_t reason) const {
 }
 
 void DocumentMarkers::RepaintTickMarks() const {
-  // FIXME: the frame view's vertical scrollbar repaints its find tick marks here once scrollbars
-  // paint them; nothing draws them yet.
+  // The vertical scrollbar shows the text matches as tick marks.
+  if (document_ == nullptr) return;
+  if (FrameView* view = document_->View()) view->TickmarksChanged();
 }
 
 // Adding. -----------------------------------------------------------------------------------------

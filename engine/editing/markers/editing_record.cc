@@ -1,8 +1,14 @@
 #include "engine/editing/markers/editing_record.h"
 
+#include <stdint.h>
+
+#include <cmath>
+#include <vector>
+
 #include "engine/dom/hooks/dom_editing_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/editing/markers/document_markers.h"
 #include "engine/editing/selection/script_selection.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/frame_marker_hooks.h"
@@ -51,12 +57,27 @@ void RemoveMarkersOfDocumentUnderWords(Document& document, const std::vector<Ref
   }
 }
 
+std::vector<IntRect> MarkerRectsOfDocument(Document& document, uint32_t marker_types) {
+  std::vector<IntRect> rects;
+  DocumentMarkers* markers = DocumentMarkers::Of(document);
+  // Only text matches keep their rectangles.
+  if (markers == nullptr || (marker_types & MarkerTypes::kTextMatch) == 0) return rects;
+  for (const FloatRect& r : markers->TextMatchRects()) {
+    const int32_t left = static_cast<int32_t>(std::floor(r.x));
+    const int32_t top = static_cast<int32_t>(std::floor(r.y));
+    rects.push_back({left, top, static_cast<int32_t>(std::ceil(r.x + r.width)) - left,
+                     static_cast<int32_t>(std::ceil(r.y + r.height)) - top});
+  }
+  return rects;
+}
+
 }  // namespace
 
 void InstallEditingRecords() {
   t_making_records = true;
   DomServices::Current().editing = &g_editing_record_hooks;
   SetMarkersUnderWordsRemover(&RemoveMarkersOfDocumentUnderWords);
+  SetMarkerRectsSource(&MarkerRectsOfDocument);
 }
 
 void SetEditingBeganNotifier(EditingBeganNotifier notifier) { t_editing_began = notifier; }

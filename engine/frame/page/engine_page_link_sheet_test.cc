@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/css/cssom/style_sheet.h"
+#include "engine/css/rules/parsed_style_sheet.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/html/elements/link_element.h"
+#include "engine/html/elements/link_resource.h"
 
 namespace engine {
 namespace {
@@ -170,6 +176,45 @@ TEST_F(EnginePageTest, AnImportFollowsTheStatusItsResponseCameWith) {
         "<link rel=import href=i.html onload=\"heard = 'load'\" onerror=\"heard = 'error'\">");
     EXPECT_EQ(RunInFrame(MainInProcessFrame(), "heard"), test.heard);
   }
+}
+
+// Links that ask one document for one sheet in the same way share its fetch and its parse; the
+// first change a script makes through one of the sheets copies the rules, so the others keep
+// theirs. A link asking another way (with CORS) fetches and parses its own.
+TEST_F(EnginePageTest, LinksToOneSheetShareItsFetchAndItsRules) {
+  resources_["https://a.example/s.css"] = "#p { color: rgb(1, 2, 3) }";
+  Commit(
+      "<link id=a rel=stylesheet href=s.css><link id=b rel=stylesheet href=s.css>"
+      "<link id=c rel=stylesheet href=s.css crossorigin><p id=p>text</p>");
+  int32_t fetches = 0;
+  for (const std::string& line : log_) {
+    if (line == "main: fetch https://a.example/s.css") ++fetches;
+  }
+  EXPECT_EQ(fetches, 2);
+  Document* document = MainInProcessFrame()->document();
+  auto contents_of = [&](const char* id) -> const ParsedStyleSheet* {
+    auto* link = static_cast<LinkElement*>(document->GetElementById(InternedString(id)));
+    if (link == nullptr || link->StylesheetResource() == nullptr) return nullptr;
+    StyleSheet* sheet = link->StylesheetResource()->AttachedSheet();
+    return sheet != nullptr ? sheet->contents() : nullptr;
+  };
+  ASSERT_NE(contents_of("a"), nullptr);
+  EXPECT_EQ(contents_of("a"), contents_of("b"));
+  EXPECT_NE(contents_of("a"), contents_of("c"));
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "document.styleSheets[1].insertRule('#p { color: rgb(4, 5, 6) }', 1);"
+                       "[...document.styleSheets].map((s) => s.cssRules.length).join() + ' ' + "
+                       "getComputedStyle(document.getElementById('p')).color"),
+            "1,2,1 rgb(1, 2, 3)");
+  EXPECT_NE(contents_of("a"), contents_of("b"));
+  EXPECT_EQ(contents_of("a")->RuleCount(), 1u);
+  // A link added later takes the parse the resource keeps while nothing has changed it.
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(),
+                       "const d = document.createElement('link'); d.id = 'd'; d.rel = 'stylesheet';"
+                       "d.href = 's.css'; document.head.appendChild(d); 'added'"),
+            "added");
+  runner_->RunUntilIdle();
+  EXPECT_EQ(contents_of("d"), contents_of("a"));
 }
 
 }  // namespace

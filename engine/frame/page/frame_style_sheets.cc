@@ -23,8 +23,24 @@ class FrameStyleSheetFetcher final : public StyleSheetFetcher {
                                               const StyleSheetRequest& request) override {
     InProcessFrame* frame = FrameOf(document);
     if (frame == nullptr || !request.url.is_valid()) return nullptr;
+    // A document's second request for a sheet it asked for already, in the same way, takes the
+    // first one's resource (pending or loaded) and with it the parse that resource keeps, when
+    // the requests allow it. A request with integrity metadata always fetches: its check is of
+    // bytes of its own.
+    const bool shareable = request.may_share &&
+                           (request.integrity.IsNull() || request.integrity.IsEmpty()) &&
+                           document.imports_master() == nullptr;
+    const std::string key = request.url.text() + '\n' +
+                            std::to_string(static_cast<int>(request.cors_mode)) + '\n' +
+                            (request.charset.IsNull() ? std::string() : Utf8Of(request.charset));
+    if (shareable) {
+      InProcessFrame::SharedSheetResources& shared = frame->sheet_resources_for(&document);
+      auto found = shared.find(key);
+      if (found != shared.end() && !found->second->IsError()) return found->second;
+    }
     auto* resource = MakeGarbageCollected<StyleSheetResource>(request.url, request.url_text);
     resource->MarkPending();
+    if (shareable) frame->ShareSheetResource(&document, key, resource);
     // The fetch keeps the resource until it answers; the frame's fetcher answers on a task of
     // its own, never inside this call. The bytes are decoded by the charset the response names
     // (or a byte-order mark, or the sheet's own @charset rule), else by the request's.
@@ -84,6 +100,12 @@ class FrameStyleSheetFetcher final : public StyleSheetFetcher {
                                      runtime_base::FetchResponseType type) {
           finish(ok, bytes, type, FetchedResponseFacts());
         });
+  }
+
+  static std::string Utf8Of(const RefString& text) {
+    std::string out;
+    for (uint32_t i = 0; i < text.Length(); ++i) out += static_cast<char>(text[i] & 0x7F);
+    return out;
   }
 
   // The frame whose fetcher serves `document`: its current document's frame, with a fetcher. An

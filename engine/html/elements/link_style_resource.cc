@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/html/csp/document_integrity.h"
 #include "engine/html/elements/link_element.h"
@@ -176,6 +177,7 @@ int32_t LinkStyleResource::StartSheetFetchIfNeeded() {
   request.url = url;
   MakeRefString(&request.url_text, url.text().c_str());
   request.initiator = "link";
+  request.may_share = true;
   // A sheet that shows nothing now waits behind the page's other requests.
   request.deferred = !media_matches || IsAlternate();
   // A crossorigin attribute asks in a CORS mode, so a server that allows the document's origin
@@ -252,10 +254,20 @@ void LinkStyleResource::OnSheetFetched(const RefString& url,
   // The sheet's own URLs complete against the URL the response came from.
   const StyleParserContext* context =
       StyleParserContext::ForDocument(*document, base_url, charset, 0);
-  ParsedStyleSheet* contents = ParsedStyleSheet::Create(nullptr, url, context);
-  contents->set_owner_document(document);
+  // The resource outlives the load events below, after which it may keep the parse.
+  GcRootHandle<StyleSheetResource> keep_resource(resource);
+  // Another link that took the same resource parsed its text already: the rules are shared, and
+  // the first change a script makes through either sheet copies them.
+  ParsedStyleSheet* contents = resource->CachedSheetFor(*context);
+  const bool restored = contents != nullptr;
+  if (restored) {
+    contents->SetFlag(ParsedStyleSheet::kTextCached, true);
+  } else {
+    contents = ParsedStyleSheet::Create(nullptr, url, context);
+    contents->set_owner_document(document);
+  }
   ClearSheet();
-  contents->ParseResourceText(*resource);
+  if (!restored) contents->ParseResourceText(*resource);
   sheet_ = StyleSheet::CreateWithOwnerNode(contents, link);
   HeapWriteBarrier(this, sheet_);
   sheet_->set_owner_calls(&kLinkOwnerCalls);
@@ -276,6 +288,8 @@ void LinkStyleResource::OnSheetFetched(const RefString& url,
   if (StyleEngineState* state = document->style_engine()) state->MarkNodeScopeDirty(link->scope());
   // Ends the pending state once the sheet's imports have arrived, and fires load or error.
   contents->NotifyLoadCompleted();
+  // A parse that can be shared stays with the resource for the next sheet fetched through it.
+  if (!restored) resource->SetCachedSheet(contents);
 }
 
 void LinkStyleResource::FailLoad() {

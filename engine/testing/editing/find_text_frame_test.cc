@@ -226,5 +226,23 @@ TEST_F(FindTextTest, FindInPageRevealsTheMatch) {
   EXPECT_NE(Run("document.documentElement.scrollTop"), "0");
 }
 
+// Find in page reads the values of text fields and text areas as the page shows them, and
+// the match lies in the field's own text; script find reaches them too.
+TEST_F(FindTextTest, FindInPageFindsTextInFieldValues) {
+  ShowTextPage(
+      "<p>before</p><input id=i value='in a needle field'><textarea id=t>a needle "
+      "area</textarea><p style='text-transform:uppercase'>shouting</p>");
+  Range* first = FindTextAndReveal(*frame_, Text("needle"), nullptr, 0);
+  EXPECT_EQ(Where(first), "in a needle field@5-in a needle field@11");
+  Range* second = FindTextAndReveal(*frame_, Text("needle"), first, 0);
+  EXPECT_EQ(Where(second), "a needle area@2-a needle area@8");
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("needle"), second, 0)), "null");
+  // Text is found as it is shown.
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("SHOUT"), nullptr, 0)), "shouting@0-shouting@5");
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("shout"), nullptr, 0)), "null");
+  ASSERT_TRUE(FindText(*frame_, Text("needle"), 0));
+  EXPECT_EQ(Selected(), "5-11");
+}
+
 }  // namespace
 }  // namespace engine

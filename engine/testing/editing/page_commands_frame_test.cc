@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
@@ -14,6 +15,8 @@
 #include "engine/editing/markers/document_markers.h"
 #include "engine/editing/page_commands.h"
 #include "engine/editing/selection/selection_owner.h"
+#include "engine/frame/frame_paint_controller.h"
+#include "engine/frame/frame_view.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/ui/clipboard.h"
@@ -239,6 +242,59 @@ TEST_F(PageCommandsTest, FindMatchesAndMisspellingsArePainted) {
   EXPECT_EQ(Pixel(35, 19), runtime_base::kSpellingMarkColour);
   EXPECT_EQ(Pixel(35, 15), plain);
   EXPECT_EQ(Pixel(55, 19), plain);
+}
+
+// The selected text a copy writes reads as the page shows it: text-transform applied.
+TEST_F(PageCommandsTest, CopiedTextReadsAsThePageShowsIt) {
+  ShowTextPage(
+      "<p style='text-transform:uppercase'>shout <span style='text-transform:none'>quiet</span>"
+      "</p><p style='text-transform:capitalize'>two words</p>");
+  Command(PageEditCommand::kSelectAll);
+  EXPECT_EQ(SelectedText(), u"SHOUT quiet\n\nTwo Words");
+  Command(PageEditCommand::kCopy);
+  EXPECT_EQ(ClipboardText(), u"SHOUT quiet\n\nTwo Words");
+}
+
+// The matches of a search mark the vertical scrollbar's track where they lie in the page: one
+// near its top, one near its foot, and none once a search matches nothing. The embedder's own
+// marks stand in for the matches while it has set some.
+TEST_F(PageCommandsTest, FindMatchesMarkTheScrollbarTrack) {
+  ShowTextPage(
+      "<p>needle at the top</p><div style='height:2800px'></div><p>needle at the foot</p>"
+      "<div style='height:100px'></div>");
+  Scrollbar* bar = view_->VerticalScrollbar();
+  ASSERT_NE(bar, nullptr);
+  const IntRect frame = bar->frame_rect();
+  ASSERT_GT(frame.height, 0);
+  const int32_t x = frame.x + frame.width / 2;
+  // The rows of the bar's middle column in the tick colour.
+  auto marked_rows = [&] {
+    PaintView();
+    std::vector<int32_t> rows;
+    for (int32_t y = frame.y; y < frame.y + frame.height; ++y) {
+      if (Pixel(x, y) == kFindTickmarkColour) rows.push_back(y);
+    }
+    return rows;
+  };
+  EXPECT_TRUE(marked_rows().empty());
+  PageTextFinder finder;
+  PageTextQuery query;
+  query.text = u"needle";
+  ASSERT_EQ(finder.Find(*frame_, query).matches, 2);
+  std::vector<int32_t> rows = marked_rows();
+  ASSERT_EQ(rows.size(), 4u) << "two marks of two rows";
+  EXPECT_LT(rows[0] - frame.y, frame.height / 8);
+  EXPECT_GT(rows[3] - frame.y, frame.height * 7 / 8);
+  EXPECT_LT(rows[3] - frame.y, frame.height);
+  // The embedder's marks, halfway down the contents.
+  view_->SetTickmarks({{0, 1500, 10, 10}});
+  rows = marked_rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(rows[0] - frame.y, frame.height / 2, frame.height / 8);
+  view_->SetTickmarks({});
+  query.text = u"haystack";
+  EXPECT_EQ(finder.Find(*frame_, query).matches, 0);
+  EXPECT_TRUE(marked_rows().empty());
 }
 
 // Matches are counted forwards without overlapping, across the runs of elements, and at most

@@ -225,6 +225,78 @@ TEST_F(RangeTextWalkerTest, Bounds) {
   EXPECT_EQ(ToU16(PlainTextOfRange(PositionRange(), RangeTextWalkerFlags())), u"");
 }
 
+// Text reads as text-transform shows it, a word's start found across nodes as line layout
+// finds it; 0x0040 reads the characters of the nodes themselves. Offsets stay the nodes'.
+TEST_F(RangeTextWalkerTest, TransformedText) {
+  const TextCase cases[] = {
+      {"<div id=r style='text-transform:uppercase'>ab<span style='text-transform:capitalize'>"
+       "cd ef</span></div>",
+       0, u"ABcd Ef"},
+      {"<div id=r style='text-transform:uppercase'>ab<span style='text-transform:capitalize'>"
+       "cd ef</span></div>",
+       0x0040, u"abcd ef"},
+      {"<div id=r style='text-transform:lowercase'>  Mixed   CASE <b>Two</b></div>", 0,
+       u"mixed case two"},
+      {"<div id=r style='text-transform:lowercase'>  Mixed   CASE <b>Two</b></div>", 0x0040,
+       u"Mixed CASE Two"},
+      {"<div id=r style='text-transform:uppercase;white-space:pre'>a  b</div>", 0, u"A  B"},
+      {"<div id=r>plain</div>", 0, u"plain"},
+  };
+  for (const TextCase& c : cases) {
+    ShowTextPage(c.markup);
+    EXPECT_EQ(Show(TextOf("r", c.flags)), Show(c.text)) << c.markup << " flags " << c.flags;
+  }
+  // A transform taken away shows the node's characters again.
+  ShowTextPage("<div id=r style='text-transform:uppercase'>ab</div>");
+  RangeTextWalker walker(Position::Make(ById("r")->firstChild(), 1), EndOf("r"),
+                         RangeTextWalkerFlags());
+  ASSERT_FALSE(walker.AtEnd());
+  EXPECT_EQ(walker.CharacterAt(0), u'B');
+  EXPECT_EQ(walker.StartPosition(), Position::Make(ById("r")->firstChild(), 1));
+  Run("r.style.textTransform = 'none'");
+  Relayout();
+  EXPECT_EQ(Show(TextOf("r")), "ab");
+}
+
+// A page's innerText reads text as text-transform shows it, as the walker does.
+TEST_F(RangeTextWalkerTest, InnerTextReadsTransformedText) {
+  ShowTextPage(
+      "<div id=r style='text-transform:uppercase'>ab <span style='text-transform:capitalize'>"
+      "cd ef</span><span style='text-transform:none'>Gh</span>"
+      "<div style='text-transform:lowercase'>LOW  Case</div></div>");
+  EXPECT_EQ(Run("JSON.stringify(r.innerText)"), "\"AB Cd EfGh\\nlow case\"");
+  EXPECT_EQ(Show(TextOf("r")), "AB Cd EfGh\\nlow case");
+}
+
+// The value of an autofilled text field is left out with 0x0200 (0x0800 implies it), in both
+// walks; a field that is not autofilled reads as before.
+TEST_F(RangeTextWalkerTest, AutofilledFieldsAreSkippedOnRequest) {
+  ShowTextPage("<div id=r>ab<input id=i value=xy>cd<textarea id=t>uv</textarea></div>");
+  auto flat_text = [&](uint16_t flags) {
+    FlatPositionRange range{FlatPosition::Make(ById("r"), 0), FlatPosition::Make(ById("r"), 4)};
+    return Show(ToU16(PlainTextOfRange(range, RangeTextWalkerFlags(flags))));
+  };
+  EXPECT_EQ(flat_text(0), "ab\\nxy\\ncd\\nuv");
+  EXPECT_EQ(flat_text(0x0200), "ab\\nxy\\ncd\\nuv");
+  static_cast<TextControlElement*>(ById("i"))->SetAutofilled(true);
+  Relayout();
+  // The DOM-tree walk enters the fields' own trees with 0x0100 (their boxes need 0x2000 too).
+  const struct {
+    uint16_t flags;
+    const char* flat;
+    const char* dom;
+  } cases[] = {
+      {0, "ab\\nxy\\ncd\\nuv", "ab\\nxycd\\nuv"},
+      {0x0200, "ab\\ncd\\nuv", "ab\\ncd\\nuv"},
+      {0x0800, "ab\\ncd\\nuv", "ab\\ncd\\nuv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    EXPECT_EQ(flat_text(c.flags), c.flat);
+    EXPECT_EQ(Show(TextOf("r", static_cast<uint16_t>(c.flags | 0x2100))), c.dom);
+  }
+}
+
 // Shadow trees: the flat-tree walk reads the composed tree; the DOM-tree walk enters an open
 // root only when asked.
 TEST_F(RangeTextWalkerTest, ShadowTrees) {
