@@ -166,10 +166,15 @@ void AdjustDirectionAfterChildAttributeChanged(Element& parent) {
 bool SelfOrAncestorHasDirAuto(const Element& element) {
   // A child put in since the last style update has no style yet: its parent's tells. (Only one
   // step up, so that a long chain built one element at a time stays linear.)
-  const Element* styled = &element;
-  if (styled->CurrentComputedStyle() == nullptr) styled = styled->parentElement();
-  if (styled == nullptr || styled->CurrentComputedStyle() == nullptr) return false;
-  return styled->CurrentComputedStyle()->inherited_extra().self_or_ancestor_has_dir_auto;
+  // Each style is read once: every insertion asks this.
+  const ComputedStyle* style = element.CurrentComputedStyle();
+  if (style == nullptr) {
+    const Element* parent = element.parentElement();
+    if (parent == nullptr) return false;
+    style = parent->CurrentComputedStyle();
+    if (style == nullptr) return false;
+  }
+  return style->inherited_extra().self_or_ancestor_has_dir_auto;
 }
 
 void UpdateDirAutoAncestors(Element& element) {

@@ -18,6 +18,13 @@ const HtmlNames& GetHtmlNames() {
     names->head_tag = HtmlTagName("head");
     names->li_tag = HtmlTagName("li");
     names->map_tag = HtmlTagName("map");
+    names->meter_tag = HtmlTagName("meter");
+    names->ol_tag = HtmlTagName("ol");
+    names->param_tag = HtmlTagName("param");
+    names->picture_tag = HtmlTagName("picture");
+    names->progress_tag = HtmlTagName("progress");
+    names->source_tag = HtmlTagName("source");
+    names->ul_tag = HtmlTagName("ul");
     names->p_tag = HtmlTagName("p");
     names->script_tag = HtmlTagName("script");
     names->span_tag = HtmlTagName("span");

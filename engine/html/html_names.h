@@ -26,10 +26,17 @@ struct HtmlNames {
   QualifiedName* head_tag;
   QualifiedName* li_tag;
   QualifiedName* map_tag;
+  QualifiedName* meter_tag;
+  QualifiedName* ol_tag;
   QualifiedName* p_tag;
+  QualifiedName* param_tag;
+  QualifiedName* picture_tag;
+  QualifiedName* progress_tag;
   QualifiedName* script_tag;
+  QualifiedName* source_tag;
   QualifiedName* span_tag;
   QualifiedName* style_tag;
+  QualifiedName* ul_tag;
   // Attributes.
   QualifiedName* align_attr;
   QualifiedName* async_attr;

@@ -29,6 +29,7 @@ void Document::UnregisterLiveRange(Range* range) { PointerHashSetRemove(live_ran
 
 void Document::RegisterLiveNodeList(LiveListBase* list) {
   PointerHashSetInsert(live_lists_[1 + list->invalidation_type()], list);
+  had_live_lists_ = true;
   HeapWriteBarrier(this, list);
   if (list->InAllListsSet()) PointerHashSetInsert(live_lists_[0], list);
 }
@@ -39,6 +40,7 @@ void Document::UnregisterLiveNodeList(LiveListBase* list) {
 }
 
 bool Document::ShouldInvalidateNodeListCaches(const QualifiedName* name) const {
+  if (!had_live_lists_) return false;
   if (name == nullptr) return HasLiveListsOfType(-1);
   for (uint32_t type = 1; type < kLiveListInvalidationTypes; ++type) {
     if (live_lists_[1 + type].size() == 0) continue;

@@ -1384,6 +1384,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   LegacyElementTaskQueue* legacy_import_microtask_queue_ = nullptr;
   // The all-lists set, then one set per invalidation type; all weak.
   GcPointerHashSet<LiveListBase> live_lists_[9];
+  // Whether a live list was ever registered: until one is, a tree change has no sets to look at.
+  bool had_live_lists_ = false;
 
   std::string url_;
   // The base target and design mode (the base URL and what it is computed from are with the

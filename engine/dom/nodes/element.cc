@@ -153,6 +153,7 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
 }
 
 void Element::NotifyIntersectionRecordsOfMove(bool connected) {
+  if (!HasFlag(kNodeHasExtraData)) return;
   ElementExtraData* extra = ElementExtra();
   if (extra == nullptr || extra->intersection_records() == nullptr) return;
   DomServices::Current().mutations->IntersectionRecordsElementMoved(this, connected);

@@ -12,7 +12,9 @@ ComputedStyle* Element::CurrentComputedStyle() const {
   if (LayoutNode* layout_node = GetLayoutNode()) {
     return DomServices::Current().layout->StyleOfLayoutNode(layout_node);
   }
-  return NonAttachedStyle();
+  // Optimization: read in place, as every insertion asks it of the parent and its ancestors.
+  NodeExtraData* extra = ExtraData();
+  return extra != nullptr ? static_cast<ElementExtraData*>(extra)->non_attached_style() : nullptr;
 }
 
 ComputedStyle* Element::NonAttachedStyle() const {

@@ -339,13 +339,8 @@ NodeExtraData* Node::EnsureExtraData() {
 
 void Node::RegisterExtraDataWithCollector(NodeExtraData* record) { HeapWriteBarrier(this, record); }
 
-NodeExtraData* Node::ExtraData() const {
-  return HasFlag(kNodeHasExtraData) ? static_cast<NodeExtraData*>(data_) : nullptr;
-}
-
-NodeLayoutData* Node::LayoutData() const {
-  if (HasFlag(kNodeHasExtraData)) return static_cast<NodeExtraData*>(data_)->layout_data();
-  return static_cast<NodeLayoutData*>(data_);
+NodeLayoutData* Node::ExtraLayoutData() const {
+  return static_cast<NodeExtraData*>(data_)->layout_data();
 }
 
 void Node::SetLayoutNode(LayoutNode* layout_node) {

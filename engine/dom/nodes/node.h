@@ -406,9 +406,14 @@ class Node : public EventTarget {
   // Tells the collector of a new extra-data record stored in the node, so an incremental marking
   // under way traces it.
   void RegisterExtraDataWithCollector(NodeExtraData* record);
-  NodeExtraData* ExtraData() const;
+  // Optimization: inline, as the insertion and style paths ask it of every node they touch.
+  NodeExtraData* ExtraData() const {
+    return HasFlag(kNodeHasExtraData) ? static_cast<NodeExtraData*>(data_) : nullptr;
+  }
   // The layout data (the extra data's first field once it exists).
-  NodeLayoutData* LayoutData() const;
+  NodeLayoutData* LayoutData() const {
+    return HasFlag(kNodeHasExtraData) ? ExtraLayoutData() : static_cast<NodeLayoutData*>(data_);
+  }
   LayoutNode* GetLayoutNode() const { return LayoutData()->layout_node; }
   // Stores a layout node: a private record is made the first time a non-null one is stored;
   // storing null into a node that still shares EmptyNodeData changes nothing.
@@ -500,6 +505,8 @@ class Node : public EventTarget {
 
   // The shared part of the schedule check of the marking operations.
   void ScheduleUpdateAfterMarking();
+  // The layout data of a node with extra data.
+  NodeLayoutData* ExtraLayoutData() const;
 
   uint32_t flags_;
   Node* parent_ = nullptr;

@@ -40,7 +40,10 @@ ChildRemovalTracker* g_removal_tracker_top = nullptr;
 
 // The oldest shadow root of a host element, else null.
 ShadowRoot* FirstShadowRootOfNode(Node* node) {
-  return node->IsElementNode() ? static_cast<Element*>(node)->FirstShadowRoot() : nullptr;
+  // Optimization: only an element with extra data can host shadow trees; most nodes have none.
+  return node->IsElementNode() && node->ExtraData() != nullptr
+             ? static_cast<Element*>(node)->FirstShadowRoot()
+             : nullptr;
 }
 
 void ReportNotFound(BindingErrorState* errors, const char* message) {
@@ -629,7 +632,8 @@ void ParentNode::ChildrenChanged(const ChildrenChangeRecord& change) {
     }
   }
   // A host's children are what its insertion points show.
-  if (IsElementNode() && static_cast<Element*>(this)->Shadow() != nullptr) {
+  if (IsElementNode() && ExtraData() != nullptr &&
+      static_cast<Element*>(this)->Shadow() != nullptr) {
     static_cast<Element*>(this)->HostChildrenChanged();
   }
   if (change.IsInsertion() && !HasFlag(kNodeChildNeedsStyleRecalc)) {

@@ -136,7 +136,7 @@ void DomTreeSink::FlushPendingText() {
 }
 
 QualifiedNameRef DomTreeSink::NameOf(MarkupNamespace ns, runtime_base::MarkupName local_name,
-                                     bool attribute) {
+                                     bool attribute, bool* custom_name) {
   uintptr_t bits = reinterpret_cast<uintptr_t>(local_name);
   size_t index = ((bits >> 4) ^ (bits >> 11) ^ (static_cast<size_t>(ns) << 1) ^
                   static_cast<size_t>(attribute)) &
@@ -149,7 +149,9 @@ QualifiedNameRef DomTreeSink::NameOf(MarkupNamespace ns, runtime_base::MarkupNam
     entry.local_name = local_name;
     entry.ns = ns;
     entry.attribute = attribute;
+    entry.custom_name = !attribute && IsValidCustomElementName(entry.name->local_name().string());
   }
+  if (custom_name != nullptr) *custom_name = entry.custom_name;
   // Note: a reference of the caller's own, as a nested parse may replace the entry meanwhile.
   return entry.name;
 }
@@ -181,7 +183,8 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
                                       const runtime_base::MarkupAttribute* attributes, size_t count,
                                       MarkupNode) {
   FlushPendingText();
-  QualifiedNameRef tag = NameOf(ns, local_name, false);
+  bool custom_name = false;
+  QualifiedNameRef tag = NameOf(ns, local_name, false, &custom_name);
   AttributeEntryBuffer entries(count);
   int32_t inline_lines[AttributeEntryBuffer::kInlineCount];
   std::vector<int32_t> heap_lines;
@@ -205,7 +208,10 @@ MarkupNode DomTreeSink::CreateElement(MarkupNamespace ns, runtime_base::MarkupNa
   }
   AttributeSpan span{entries.data(), static_cast<uint32_t>(count)};
   Element* element = nullptr;
-  if (ns != MarkupNamespace::kHtml || !IsCustomElementCreation(tag->local_name(), is_value)) {
+  // Optimization: the common case, an HTML element of a name that is no custom element name and
+  // without an is value, skips the test of the name's text (kept with the recent name).
+  if (ns != MarkupNamespace::kHtml || (!custom_name && is_value.string().IsNull()) ||
+      !IsCustomElementCreation(tag->local_name(), is_value)) {
     element = document_->CreateElement(tag.get(), kCreatedByParser);
     if (count != 0) element->SetInitialAttributesFromParser(span, lines);
   } else if (CustomElementDefinition* definition =

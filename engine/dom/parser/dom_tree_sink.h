@@ -78,8 +78,9 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
   void SetAttributesAfterConstruction(Element* element, AttributeSpan attributes);
   // The qualified name of an element (`attribute` false) or an attribute with no prefix, in `ns`
   // with the interned `local_name`: a new reference.
+  // `custom_name`, when given, tells whether the local name is a valid custom element name.
   QualifiedNameRef NameOf(runtime_base::MarkupNamespace ns, runtime_base::MarkupName local_name,
-                          bool attribute);
+                          bool attribute, bool* custom_name = nullptr);
   // Moves a first piece of text held as its record into pending_text_.
   void GatherPendingRecord();
   // The interned record of a class attribute's value, from the recent ones when its text is one
@@ -94,6 +95,8 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
     runtime_base::MarkupName local_name = nullptr;
     runtime_base::MarkupNamespace ns = runtime_base::MarkupNamespace::kNone;
     bool attribute = false;
+    // Whether the local name is a valid custom element name (read for elements only).
+    bool custom_name = false;
     QualifiedNameRef name;
   };
   static constexpr size_t kRecentNames = 64;

@@ -212,32 +212,11 @@ const std::unordered_set<std::string_view>& KnownTags() {
 
 // Plain classes. ----------------------------------------------------------------------------------
 
-HtmlElement* CreateReflectingElement(QualifiedName* tag, Document& document) {
-  if (!tag->prefix().IsNull()) return nullptr;
-  const RefString& local = tag->local_name().string();
-  if (local.record() == nullptr || local.Length() > 10) return nullptr;
-  const std::string name = Utf8Text(local);
-  if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
-    return MakeNode<HeadingElement>(tag, &document);
-  }
-  if (name == "pre" || name == "listing" || name == "xmp") {
-    return MakeNode<PreElement>(tag, &document);
-  }
-  if (name == "blockquote" || name == "q") return MakeNode<QuoteElement>(tag, &document);
-  if (name == "ins" || name == "del") return MakeNode<ModElement>(tag, &document);
-  if (name == "dl") return MakeNode<DescriptionListElement>(tag, &document);
-  if (name == "data") return MakeNode<DataElement>(tag, &document);
-  if (name == "time") return MakeNode<TimeElement>(tag, &document);
-  if (name == "dir") return MakeNode<DirectoryElement>(tag, &document);
-  if (name == "menu") return MakeNode<MenuElement>(tag, &document);
-  return nullptr;
-}
-
 SpanElement* SpanElement::Create(Document& document) { return MakeNode<SpanElement>(&document); }
 
 ParamElement* ParamElement::Create(Document& document) { return MakeNode<ParamElement>(&document); }
 
-ParamElement::ParamElement(Document* document) : HtmlElement(HtmlTagName("param"), document) {}
+ParamElement::ParamElement(Document* document) : HtmlElement(GetHtmlNames().param_tag, document) {}
 
 RefString ParamElement::Name() const {
   static QualifiedName* const name_attr = AttributeName("name");
@@ -398,18 +377,124 @@ bool IsTableCellTag(const QualifiedName& tag) {
   return local.EqualsCString("td") || local.EqualsCString("th");
 }
 
-// Optimization: a tag that comes to the end of the comparisons in CreateHtmlElement (a generic or
-// an unknown element) is remembered by its local name, so that the common tags with no class of
-// their own skip the comparisons and the two table lookups next time. The decision rests on the
-// local name alone (for a tag with no prefix) and on the factory table, whose generation is kept
-// beside it. Local names are interned records, which live as long as the thread, so an address
-// never comes to name another text.
-enum class RememberedTag : uint8_t { kNone, kGeneric, kUnknown };
+// The maker of the class a tag names by itself (the same class for every element of the tag);
+// null when the tag's class is found otherwise.
+using TagMaker = Element* (*)(QualifiedName* tag, Document& document, int32_t flags);
+
+template <typename Class>
+Element* MakeByDocument(QualifiedName*, Document& document, int32_t) {
+  return Class::Create(document);
+}
+
+template <typename Class>
+Element* MakeByDocumentAndFlags(QualifiedName*, Document& document, int32_t flags) {
+  return Class::Create(document, flags);
+}
+
+template <typename Class>
+Element* MakeByTag(QualifiedName* tag, Document& document, int32_t) {
+  return MakeNode<Class>(tag, &document);
+}
+
+Element* MakeImage(QualifiedName*, Document& document, int32_t flags) {
+  return ImageElement::Create(document, flags == kCreatedByParser);
+}
+
+Element* MakeTableColumn(QualifiedName* tag, Document& document, int32_t) {
+  return TableColElement::Create(tag, document);
+}
+
+Element* MakeInsertionPoint(QualifiedName* tag, Document& document, int32_t) {
+  return CreateInsertionPointElement(tag, document);
+}
+
+TagMaker FixedTagMaker(QualifiedName* tag) {
+  const HtmlNames& names = GetHtmlNames();
+  if (tag == names.div_tag) return MakeByDocument<DivElement>;
+  if (tag == names.span_tag) return MakeByDocument<SpanElement>;
+  if (tag == names.p_tag) return MakeByDocument<ParagraphElement>;
+  if (tag == names.br_tag) return MakeByDocument<LineBreakElement>;
+  if (tag == names.li_tag) return MakeByDocument<ListItemElement>;
+  if (tag == names.ol_tag) return MakeByDocument<OrderedListElement>;
+  if (tag == names.ul_tag) return MakeByDocument<UnorderedListElement>;
+  if (tag == names.head_tag) return MakeByDocument<HeadElement>;
+  if (tag == names.param_tag) return MakeByDocument<ParamElement>;
+  if (tag == names.script_tag) return MakeByDocumentAndFlags<ScriptElement>;
+  if (tag == names.style_tag) return MakeByDocumentAndFlags<StyleElement>;
+  if (tag == names.body_tag) return MakeByDocument<BodyElement>;
+  const RefString& local = tag->local_name().string();
+  if (local.EqualsCString("html")) return MakeByDocument<HtmlRootElement>;
+  if (tag == names.map_tag) return MakeByDocument<MapElement>;
+  static QualifiedName* const a_tag = HtmlTagName("a");
+  if (tag == a_tag) return MakeByDocument<AnchorElement>;
+  static QualifiedName* const link_tag = HtmlTagName("link");
+  if (tag == link_tag) return MakeByDocumentAndFlags<LinkElement>;
+  static QualifiedName* const img_tag = HtmlTagName("img");
+  if (tag == img_tag) return MakeImage;
+  static QualifiedName* const area_tag = HtmlTagName("area");
+  if (tag == area_tag) return MakeByDocument<AreaElement>;
+  if (local.EqualsCString("content") || local.EqualsCString("shadow")) return MakeInsertionPoint;
+  static QualifiedName* const base_tag = HtmlTagName("base");
+  if (tag == base_tag) return MakeByDocument<BaseElement>;
+  static QualifiedName* const meta_tag = HtmlTagName("meta");
+  if (tag == meta_tag) return MakeByDocument<MetaElement>;
+  static QualifiedName* const template_tag = HtmlTagName("template");
+  if (tag == template_tag) return MakeByDocument<TemplateElement>;
+  static QualifiedName* const title_tag = HtmlTagName("title");
+  if (tag == title_tag) return MakeByDocument<TitleElement>;
+  // The table element, its caption, sections, rows, cells and columns.
+  static QualifiedName* const table_tag = HtmlTagName("table");
+  if (tag == table_tag) return MakeByDocument<TableElement>;
+  if (local.EqualsCString("caption")) return MakeByDocument<TableCaptionElement>;
+  if (local.EqualsCString("tr")) return MakeByDocument<TableRowElement>;
+  if (IsTableSectionTag(*tag)) return MakeByTag<TableSectionElement>;
+  if (IsTableCellTag(*tag)) return MakeByTag<TableCellElement>;
+  static QualifiedName* const col_tag = HtmlTagName("col");
+  static QualifiedName* const colgroup_tag = HtmlTagName("colgroup");
+  if (tag == col_tag || tag == colgroup_tag) return MakeTableColumn;
+  // Images' sources and the picture element.
+  if (tag == names.picture_tag) return MakeByDocument<PictureElement>;
+  if (tag == names.source_tag) return MakeByDocument<SourceElement>;
+  // Dialogs, meters and progress bars.
+  if (local.EqualsCString("dialog")) return MakeByDocument<DialogElement>;
+  if (local.EqualsCString("meter")) return MakeByDocument<MeterElement>;
+  if (local.EqualsCString("progress")) return MakeByDocument<ProgressElement>;
+  return nullptr;
+}
+
+// The classes that only reflect attributes, found by the local name of a tag without prefix.
+TagMaker ReflectingTagMaker(QualifiedName* tag) {
+  if (!tag->prefix().IsNull()) return nullptr;
+  const RefString& local = tag->local_name().string();
+  if (local.record() == nullptr || local.Length() > 10) return nullptr;
+  const std::string name = Utf8Text(local);
+  if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
+    return MakeByTag<HeadingElement>;
+  }
+  if (name == "pre" || name == "listing" || name == "xmp") return MakeByTag<PreElement>;
+  if (name == "blockquote" || name == "q") return MakeByTag<QuoteElement>;
+  if (name == "ins" || name == "del") return MakeByTag<ModElement>;
+  if (name == "dl") return MakeByTag<DescriptionListElement>;
+  if (name == "data") return MakeByTag<DataElement>;
+  if (name == "time") return MakeByTag<TimeElement>;
+  if (name == "dir") return MakeByTag<DirectoryElement>;
+  if (name == "menu") return MakeByTag<MenuElement>;
+  return nullptr;
+}
+
+// Optimization: a tag's decision in CreateHtmlElement is remembered by its local name: the maker
+// of a class the tag names by itself, or that the tag comes to the end of the comparisons (a
+// generic or an unknown element), so that the common tags skip the comparisons (and the two
+// table lookups) next time. The decision rests on the local name alone (for a tag with no prefix)
+// and on the factory table, whose generation is kept beside it. Local names are interned records,
+// which live as long as the thread, so an address never comes to name another text.
+enum class RememberedTag : uint8_t { kNone, kMaker, kGeneric, kUnknown };
 
 struct RememberedTagEntry {
   const RefStringRecord* local_name = nullptr;
   uint64_t generation = 0;
   RememberedTag kind = RememberedTag::kNone;
+  TagMaker maker = nullptr;
 };
 
 constexpr size_t kRememberedTags = 64;
@@ -420,96 +505,54 @@ RememberedTagEntry& RememberedTagSlot(const RefStringRecord* local_name) {
   return entries[((bits >> 4) ^ (bits >> 10)) & (kRememberedTags - 1)];
 }
 
-RememberedTag LookUpRememberedTag(const QualifiedName& tag) {
-  if (!tag.prefix().IsNull()) return RememberedTag::kNone;
+const RememberedTagEntry* LookUpRememberedTag(const QualifiedName& tag) {
+  if (!tag.prefix().IsNull()) return nullptr;
   const RememberedTagEntry& entry = RememberedTagSlot(tag.local_name().record());
   if (entry.local_name != tag.local_name().record() ||
       entry.generation != runtime_base::HtmlElementFactoryGeneration()) {
-    return RememberedTag::kNone;
+    return nullptr;
   }
-  return entry.kind;
+  return &entry;
 }
 
-void RememberTag(const QualifiedName& tag, RememberedTag kind) {
+void RememberTag(const QualifiedName& tag, RememberedTag kind, TagMaker maker = nullptr) {
   if (!tag.prefix().IsNull() || tag.local_name().IsNull()) return;
   RememberedTagEntry& entry = RememberedTagSlot(tag.local_name().record());
   entry.local_name = tag.local_name().record();
   entry.generation = runtime_base::HtmlElementFactoryGeneration();
   entry.kind = kind;
+  entry.maker = maker;
 }
 
 }  // namespace
+
+HtmlElement* CreateReflectingElement(QualifiedName* tag, Document& document) {
+  TagMaker maker = ReflectingTagMaker(tag);
+  return maker != nullptr ? static_cast<HtmlElement*>(maker(tag, document, 0)) : nullptr;
+}
 
 // The hooks. --------------------------------------------------------------------------------------
 
 Element* HtmlElementFactoryHooks::CreateHtmlElement(QualifiedName* tag, Document& document,
                                                     int32_t flags) {
-  switch (LookUpRememberedTag(*tag)) {
-    case RememberedTag::kNone:
-      break;
-    case RememberedTag::kGeneric:
-      return nullptr;
-    case RememberedTag::kUnknown:
-      return MakeNode<UnknownElement>(tag, &document);
+  if (const RememberedTagEntry* remembered = LookUpRememberedTag(*tag)) {
+    switch (remembered->kind) {
+      case RememberedTag::kNone:
+        break;
+      case RememberedTag::kMaker:
+        return remembered->maker(tag, document, flags);
+      case RememberedTag::kGeneric:
+        return nullptr;
+      case RememberedTag::kUnknown:
+        return MakeNode<UnknownElement>(tag, &document);
+    }
   }
-  const HtmlNames& names = GetHtmlNames();
-  if (tag == names.div_tag) return DivElement::Create(document);
-  if (tag == names.span_tag) return SpanElement::Create(document);
-  if (tag == names.p_tag) return ParagraphElement::Create(document);
-  if (tag == names.br_tag) return LineBreakElement::Create(document);
-  if (tag == names.li_tag) return ListItemElement::Create(document);
-  static QualifiedName* const ol_tag = HtmlTagName("ol");
-  if (tag == ol_tag) return OrderedListElement::Create(document);
-  static QualifiedName* const ul_tag = HtmlTagName("ul");
-  if (tag == ul_tag) return UnorderedListElement::Create(document);
-  if (tag == names.head_tag) return HeadElement::Create(document);
-  static QualifiedName* const param_tag = HtmlTagName("param");
-  if (tag == param_tag) return ParamElement::Create(document);
-  if (tag == names.script_tag) return ScriptElement::Create(document, flags);
-  if (tag == names.style_tag) return StyleElement::Create(document, flags);
-  if (tag == names.body_tag) return BodyElement::Create(document);
-  if (tag->local_name().string().EqualsCString("html")) return HtmlRootElement::Create(document);
-  if (tag == names.map_tag) return MapElement::Create(document);
-  static QualifiedName* const a_tag = HtmlTagName("a");
-  if (tag == a_tag) return AnchorElement::Create(document);
-  static QualifiedName* const link_tag = HtmlTagName("link");
-  if (tag == link_tag) return LinkElement::Create(document, flags);
-  static QualifiedName* const img_tag = HtmlTagName("img");
-  if (tag == img_tag) return ImageElement::Create(document, flags == kCreatedByParser);
-  static QualifiedName* const area_tag = HtmlTagName("area");
-  if (tag == area_tag) return AreaElement::Create(document);
-  if (Element* point = CreateInsertionPointElement(tag, document)) return point;
-  static QualifiedName* const base_tag = HtmlTagName("base");
-  if (tag == base_tag) return BaseElement::Create(document);
-  static QualifiedName* const meta_tag = HtmlTagName("meta");
-  if (tag == meta_tag) return MetaElement::Create(document);
-  static QualifiedName* const template_tag = HtmlTagName("template");
-  if (tag == template_tag) return TemplateElement::Create(document);
-  static QualifiedName* const title_tag = HtmlTagName("title");
-  if (tag == title_tag) return TitleElement::Create(document);
-  // The table element, its caption, sections, rows, cells and columns.
-  static QualifiedName* const table_tag = HtmlTagName("table");
-  if (tag == table_tag) return TableElement::Create(document);
-  if (tag->local_name().string().EqualsCString("caption")) {
-    return TableCaptionElement::Create(document);
+  TagMaker maker = FixedTagMaker(tag);
+  if (maker == nullptr) maker = ReflectingTagMaker(tag);
+  if (maker != nullptr) {
+    RememberTag(*tag, RememberedTag::kMaker, maker);
+    return maker(tag, document, flags);
   }
-  if (tag->local_name().string().EqualsCString("tr")) return TableRowElement::Create(document);
-  if (IsTableSectionTag(*tag)) return MakeNode<TableSectionElement>(tag, &document);
-  if (IsTableCellTag(*tag)) return MakeNode<TableCellElement>(tag, &document);
-  static QualifiedName* const col_tag = HtmlTagName("col");
-  static QualifiedName* const colgroup_tag = HtmlTagName("colgroup");
-  if (tag == col_tag || tag == colgroup_tag) return TableColElement::Create(tag, document);
-  // Images' sources and the picture element.
-  static QualifiedName* const picture_tag = HtmlTagName("picture");
-  if (tag == picture_tag) return PictureElement::Create(document);
-  static QualifiedName* const source_tag = HtmlTagName("source");
-  if (tag == source_tag) return SourceElement::Create(document);
-  // Dialogs, meters and progress bars.
-  const RefString& local = tag->local_name().string();
-  if (local.EqualsCString("dialog")) return DialogElement::Create(document);
-  if (local.EqualsCString("meter")) return MeterElement::Create(document);
-  if (local.EqualsCString("progress")) return ProgressElement::Create(document);
-  if (HtmlElement* reflecting = CreateReflectingElement(tag, document)) return reflecting;
   if (HtmlElement* disclosure = CreateDisclosureElement(tag, document)) return disclosure;
   // Classes of other layers registered by tag.
   if (void* made =

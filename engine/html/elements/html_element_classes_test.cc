@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/shadow/insertion_point.h"
 #include "engine/dom/shadow/slot_element.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/anchor_element.h"
@@ -24,12 +25,16 @@
 #include "engine/html/elements/html_root_element.h"
 #include "engine/html/elements/html_script_element.h"
 #include "engine/html/elements/html_style_element.h"
+#include "engine/html/elements/image_element.h"
 #include "engine/html/elements/image_map_registry.h"
+#include "engine/html/elements/list_elements.h"
 #include "engine/html/elements/map_element.h"
+#include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/html/elements/picture_element.h"
 #include "engine/html/elements/source_element.h"
 #include "engine/html/elements/table_col_element.h"
 #include "engine/html/elements/table_element.h"
+#include "engine/html/elements/table_part_elements.h"
 #include "engine/html/event_handler_attributes.h"
 #include "engine/html/html_names.h"
 #include "runtime_base/markup/html_element_factory.h"
@@ -90,14 +95,50 @@ TEST_F(HtmlElementClassesTest, TagsMakeTheirClassesAndOthersPlainOrUnknownElemen
       {"blink", typeid(UnknownElement)},
       {"madeup", typeid(UnknownElement)},
       {"html", typeid(HtmlRootElement)},
+      {"a", typeid(AnchorElement)},
+      {"img", typeid(ImageElement)},
+      {"ol", typeid(OrderedListElement)},
+      {"ul", typeid(UnorderedListElement)},
+      {"tr", typeid(TableRowElement)},
+      {"tbody", typeid(TableSectionElement)},
+      {"thead", typeid(TableSectionElement)},
+      {"td", typeid(TableCellElement)},
+      {"th", typeid(TableCellElement)},
+      {"content", typeid(ContentElement)},
+      {"shadow", typeid(ShadowInsertionPoint)},
+      {"meter", typeid(MeterElement)},
+      {"progress", typeid(ProgressElement)},
+      {"h2", typeid(HeadingElement)},
+      {"pre", typeid(PreElement)},
+      {"xmp", typeid(PreElement)},
+      {"q", typeid(QuoteElement)},
+      {"time", typeid(TimeElement)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tag);
-    Element* element = NewElement(c.tag);
-    EXPECT_EQ(typeid(*element), c.type);
-    EXPECT_TRUE(element->IsHtmlElement());
-    // A clone keeps the class.
-    EXPECT_EQ(typeid(*element->CloneWithoutChildren()), c.type);
+  // Twice over: the second round makes each tag from what the first remembered of it.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.tag) + " round " + std::to_string(round));
+      Element* element = NewElement(c.tag);
+      EXPECT_EQ(typeid(*element), c.type);
+      EXPECT_TRUE(element->IsHtmlElement());
+      // Tags that share a class keep their own name.
+      EXPECT_EQ(Utf8Text(element->localName().string()), c.tag);
+      // A clone keeps the class.
+      EXPECT_EQ(typeid(*element->CloneWithoutChildren()), c.type);
+    }
+  }
+}
+
+// The creation flags reach the element however often its tag was made before: a script the
+// parser makes is parser-inserted, one made by script is not, in either order.
+TEST_F(HtmlElementClassesTest, EachCreationHonoursItsOwnFlags) {
+  QualifiedNameRef script_tag = QualifiedNameRef::Adopt(HtmlTagName("script"));
+  const int32_t kFlags[] = {kCreatedByParser, 0, 0, kCreatedByParser, kCreatedByParser, 0};
+  for (int32_t flags : kFlags) {
+    SCOPED_TRACE(flags);
+    Element* element = document()->CreateElement(script_tag.get(), flags);
+    ASSERT_EQ(typeid(*element), typeid(ScriptElement));
+    EXPECT_EQ(static_cast<ScriptElement*>(element)->parser_inserted(), flags == kCreatedByParser);
   }
 }
 

@@ -205,7 +205,7 @@ OrderedListElement* OrderedListElement::Create(Document& document) {
 }
 
 OrderedListElement::OrderedListElement(Document* document)
-    : HtmlElement(HtmlTagName("ol"), document) {}
+    : HtmlElement(GetHtmlNames().ol_tag, document) {}
 
 bool OrderedListElement::IsPresentationAttribute(const QualifiedName* name) const {
   return name == TypeAttr() || HtmlElement::IsPresentationAttribute(name);
@@ -290,7 +290,7 @@ UnorderedListElement* UnorderedListElement::Create(Document& document) {
 }
 
 UnorderedListElement::UnorderedListElement(Document* document)
-    : HtmlElement(HtmlTagName("ul"), document) {}
+    : HtmlElement(GetHtmlNames().ul_tag, document) {}
 
 bool UnorderedListElement::IsPresentationAttribute(const QualifiedName* name) const {
   return name == TypeAttr() || HtmlElement::IsPresentationAttribute(name);

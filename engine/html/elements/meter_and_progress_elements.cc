@@ -93,7 +93,7 @@ MeterElement* MeterElement::Create(Document& document) {
   return meter;
 }
 
-MeterElement::MeterElement(Document* document) : HtmlElement(HtmlTagName("meter"), document) {}
+MeterElement::MeterElement(Document* document) : HtmlElement(GetHtmlNames().meter_tag, document) {}
 
 void MeterElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(value_);
@@ -221,7 +221,7 @@ ProgressElement* ProgressElement::Create(Document& document) {
 }
 
 ProgressElement::ProgressElement(Document* document)
-    : HtmlElement(HtmlTagName("progress"), document) {}
+    : HtmlElement(GetHtmlNames().progress_tag, document) {}
 
 void ProgressElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(value_);

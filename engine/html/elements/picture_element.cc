@@ -7,6 +7,7 @@
 #include "engine/html/elements/element_image_loader.h"
 #include "engine/html/elements/image_element.h"
 #include "engine/html/elements/source_element.h"
+#include "engine/html/html_names.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ PictureElement* PictureElement::Create(Document& document) {
 }
 
 PictureElement::PictureElement(Document* document)
-    : HtmlElement(HtmlTagName("picture"), document) {}
+    : HtmlElement(GetHtmlNames().picture_tag, document) {}
 
 void PictureElement::SourceOrMediaChanged() {
   for (Node* child = firstChild(); child != nullptr; child = child->nextSibling()) {

@@ -4,18 +4,18 @@
 #include <utility>
 
 #include "base/callback/bind.h"
-#include "engine/css/cssom/document_media_matcher.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/startup/script_engine_startup.h"
+#include "engine/css/cssom/document_media_matcher.h"
 #include "engine/dom/events/event.h"
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/elements/picture_element.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_media_support.h"
 #include "engine/html/html_names.h"
-#include "engine/html/elements/picture_element.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
@@ -52,7 +52,7 @@ SourceElement* SourceElement::Create(Document& document) {
 }
 
 SourceElement::SourceElement(Document* document)
-    : HtmlElement(HtmlTagName("source"), document),
+    : HtmlElement(GetHtmlNames().source_tag, document),
       listener_(MakeGarbageCollected<SourceMediaListener>(this)) {}
 
 void SourceElement::Trace(GcTracer* tracer) const {
