@@ -288,5 +288,31 @@ TEST_F(CrossOriginAccessTest, ALocationAsksTheCheckOfItsWindow) {
   EXPECT_EQ(RunString("failure.name"), "SecurityError");
 }
 
+// Same-origin windows share a security token, so the engine never asks its access check between
+// them: the members that check the caller themselves must go through the same test, which notes
+// that the target frame's initial empty document was reached.
+TEST_F(CrossOriginAccessTest, MembersThatCheckTheCallerNoteAReachIntoAnInitialDocument) {
+  struct Case {
+    const char* label;
+    const char* script;
+  } cases[] = {
+      {"event read", "other.event"},
+      {"event written", "other.event = 1"},
+      {"opener written", "other.opener = null"},
+      {"a named item looked up", "other.noSuchItem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    InProcessFrame* a = NewFrame("https", "a.example");
+    InProcessFrame* other = NewFrame("https", "a.example");
+    v8::Local<v8::Object> proxy = MainContextOf(other)->Global();
+    other->loader().initial_document_accessed = false;
+    v8::Context::Scope scope(MainContextOf(a));
+    SetGlobal("other", proxy);
+    RunString(std::string("try { ") + c.script + "; 'done' } catch (e) { e.name }");
+    EXPECT_TRUE(other->loader().initial_document_accessed);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -121,10 +121,15 @@ class FrameScriptController {
   void ClearForNavigation();
   // Every initialised context follows the frame's new document.
   void UpdateDocument() { window_proxies_.UpdateDocument(); }
+  // Whether the engine stopped the frame's script while one of its listeners or event handlers
+  // ran (set by MarkScriptTerminated; stays set).
+  bool script_terminated() const { return script_terminated_; }
+  void MarkScriptTerminated() { script_terminated_ = true; }
 
  private:
   InProcessFrame* frame_;
   FrameWindowProxies window_proxies_;
+  bool script_terminated_ = false;
 };
 
 // Registers `extension` with the script engine unless it was registered already. The extension

@@ -16,6 +16,7 @@
 #include "engine/animation/script_promise_slot.h"
 #include "engine/animation/timelines/page_animation_driver.h"
 #include "engine/animation/transition_update.h"
+#include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/contexts/engine_debugger_link.h"
 #include "engine/bindings/contexts/engine_idle_notifier.h"
 #include "engine/bindings/contexts/script_context_owner.h"
@@ -574,6 +575,13 @@ ScriptContextState* PromiseSlotStateOf(ExecutionContext* context, const ScriptWo
   return ContextStateOfController(&frame->script(), world);
 }
 
+// The engine stopped script while a listener of `owner` ran: a document's frame keeps that.
+void MarkFrameScriptTerminated(ExecutionContext* owner) {
+  if (!owner->IsDocument()) return;
+  InProcessFrame* frame = static_cast<Document*>(owner)->frame();
+  if (frame != nullptr) frame->script().MarkScriptTerminated();
+}
+
 PageAnimationDriver* AnimationDriverOf(const Document& document) {
   InProcessFrame* frame = document.frame();
   if (frame == nullptr || !frame->has_page() || frame->is_detached()) return nullptr;
@@ -596,6 +604,7 @@ void InstallFrameScriptHooks() {
   SetWindowProxyHooks(&window_hooks);
   SetScriptContextOwnerHooks(&owner_hooks);
   SetScriptEngineStartupHooks(&startup_hooks);
+  SetScriptTerminatedHandler(&MarkFrameScriptTerminated);
   InstallElementAnimationHooks();
   InstallStyleTransitionParts();
   SetDocumentOriginObserver(&DocumentOriginChanged);

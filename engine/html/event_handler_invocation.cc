@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "engine/bindings/callbacks/current_event_scope.h"
+#include "engine/bindings/callbacks/script_event_listener.h"
 #include "engine/bindings/contexts/script_call.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/core/script_context_state.h"
@@ -72,11 +73,12 @@ bool RunEventHandlerFunction(v8::Local<v8::Context> context, v8::Local<v8::Funct
   v8::Local<v8::Value> result;
   {
     CurrentEventScope current(context, event_wrapper);
-    if (!CallScriptFunctionGuarded(&result, function, ResolveScriptContextOwner(context), receiver,
-                                   argc, argv, isolate) ||
-        result.IsEmpty()) {
+    ExecutionContext* owner = ResolveScriptContextOwner(context);
+    if (!CallScriptFunctionGuarded(&result, function, owner, receiver, argc, argv, isolate)) {
+      NoticeListenerException(try_catch, event, owner);
       return false;
     }
+    if (result.IsEmpty()) return false;
   }
   if (HandlerResultCancels(form, *event, result)) event->PreventDefault();
   return true;

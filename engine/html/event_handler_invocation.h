@@ -13,9 +13,10 @@
 // it. While the function runs, the window's current event (window.event) is the event.
 //
 // An exception the function throws is reported as the page's uncaught errors are (console and
-// the window's error event) and never reaches the dispatching code. The result then decides:
-// the boolean false cancels the event (for the error form with an ErrorEvent, the boolean true);
-// any other value, 0 and the text "false" among them, leaves it alone.
+// the window's error event), told to the event's target, and never reaches the dispatching code.
+// The result then decides: the boolean false cancels the event (for the error form with an
+// ErrorEvent, the boolean true); any other value, 0 and the text "false" among them, leaves it
+// alone.
 //
 // The caller has entered `context`, a context of the handler's world, and holds a handle scope.
 // Main thread.

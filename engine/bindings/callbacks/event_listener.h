@@ -69,6 +69,8 @@ struct ScriptListenerEventAccess {
   WrappableObject* (*event_object)(Event* event) = nullptr;
   // The event's current target (the receiver of a function listener), or null.
   WrappableObject* (*current_target)(Event* event) = nullptr;
+  // Tells the event's target that a listener called for the event threw.
+  void (*listener_threw)(Event* event) = nullptr;
 };
 void SetScriptListenerEventAccess(const ScriptListenerEventAccess* access);
 const ScriptListenerEventAccess* GetScriptListenerEventAccess();

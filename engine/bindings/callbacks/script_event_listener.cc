@@ -46,6 +46,7 @@ using internal::ListenerLink;
 
 std::atomic<int64_t> g_listener_count{0};
 std::atomic<const ScriptEventListenerHooks*> g_hooks{nullptr};
+std::atomic<ScriptTerminatedHandler> g_terminated_handler{nullptr};
 
 // Live links of this thread, so that links whose objects outlive the engine instance stay
 // reachable. The main thread's set is never destroyed, as a link may be freed by a late weak
@@ -149,6 +150,21 @@ void SetScriptEventListenerHooks(const ScriptEventListenerHooks* hooks) {
   g_hooks.store(hooks, std::memory_order_release);
 }
 
+void SetScriptTerminatedHandler(ScriptTerminatedHandler handler) {
+  g_terminated_handler.store(handler, std::memory_order_release);
+}
+
+void NoticeListenerException(const v8::TryCatch& try_catch, Event* event, ExecutionContext* owner) {
+  if (!try_catch.HasCaught()) return;
+  const ScriptListenerEventAccess* access = GetScriptListenerEventAccess();
+  if (event != nullptr && access != nullptr && access->listener_threw != nullptr) {
+    access->listener_threw(event);
+  }
+  if (try_catch.CanContinue() || owner == nullptr) return;
+  ScriptTerminatedHandler handler = g_terminated_handler.load(std::memory_order_acquire);
+  if (handler != nullptr) handler(owner);
+}
+
 bool ScriptEventListener::FindCallable(v8::Local<v8::Context> context, v8::Local<v8::Object> object,
                                        v8::Local<v8::Function>* function, bool* method) {
   *method = false;
@@ -204,7 +220,9 @@ void ScriptEventListener::HandleEvent(ExecutionContext*, Event* event) {
   // A window's listener sees the event as window.event while it runs.
   CurrentEventScope current(context, argument);
   v8::Local<v8::Value> result;
-  (void)CallScriptFunctionGuarded(&result, function, owner, receiver, 1, &argument, isolate_);
+  if (!CallScriptFunctionGuarded(&result, function, owner, receiver, 1, &argument, isolate_)) {
+    NoticeListenerException(try_catch, event, owner);
+  }
 }
 
 bool ScriptEventListener::BelongsToCurrentWorld(ExecutionContext*) const {

@@ -25,8 +25,9 @@
 // is the wrapper of the event's current target, a method's the object. Nothing runs once the
 // object is collected, when that context is unusable or its execution context is destroyed or
 // paused, or while script is forbidden; an exception is reported to the engine's message
-// listeners and not passed on. Attribute listeners run only functions. Two listeners are the same
-// registration only when they are one object (the cache makes one per script object and kind).
+// listeners and not passed on, and the event's target is told of it (NoticeListenerException).
+// Attribute listeners run only functions. Two listeners are the same registration only when they
+// are one object (the cache makes one per script object and kind).
 
 #ifndef ENGINE_BINDINGS_CALLBACKS_SCRIPT_EVENT_LISTENER_H_
 #define ENGINE_BINDINGS_CALLBACKS_SCRIPT_EVENT_LISTENER_H_
@@ -43,6 +44,7 @@
 
 namespace engine {
 
+class Event;
 class ExecutionContext;
 namespace internal {
 struct ListenerLink;
@@ -109,6 +111,17 @@ struct ScriptEventListenerHooks {
 };
 // Installs the hooks (null removes them).
 void SetScriptEventListenerHooks(const ScriptEventListenerHooks* hooks);
+
+// After a listener or event handler was called for `event` under `try_catch`, in a context whose
+// execution context is `owner` (may be null): when the call threw, the event's target is told;
+// when the engine is stopping script altogether, the handler the frame layer installs is told of
+// `owner` (it marks a document's frame as having had its script terminated; other execution
+// contexts it leaves alone). Nothing when nothing threw.
+void NoticeListenerException(const v8::TryCatch& try_catch, Event* event, ExecutionContext* owner);
+// Installed by the frame layer: when `owner` is a document, marks its frame as having had its
+// script terminated by the engine while a listener ran (null removes it).
+using ScriptTerminatedHandler = void (*)(ExecutionContext* owner);
+void SetScriptTerminatedHandler(ScriptTerminatedHandler handler);
 
 class WindowGlobalScriptEventListener final : public ScriptEventListener {
  public:

@@ -97,9 +97,13 @@ uint32_t PassiveModeFor(const ListenerEntry& entry) {
 // What script listeners read of the events they are called with.
 WrappableObject* EventObjectOf(Event* event) { return event; }
 WrappableObject* CurrentTargetOf(Event* event) { return event->CurrentTarget(); }
+void TellTargetListenerThrew(Event* event) {
+  if (EventTarget* target = event->target()) target->ListenerThrewException();
+}
 
 void EnsureScriptListenerEventAccess() {
-  static const ScriptListenerEventAccess kAccess = {&EventObjectOf, &CurrentTargetOf};
+  static const ScriptListenerEventAccess kAccess = {&EventObjectOf, &CurrentTargetOf,
+                                                    &TellTargetListenerThrew};
   static const bool installed = (SetScriptListenerEventAccess(&kAccess), true);
   (void)installed;
 }

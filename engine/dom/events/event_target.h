@@ -100,6 +100,10 @@ class EventTarget : public WrappableObject {
   // Told after a registration was added or removed.
   virtual void AddedEventListener(const InternedString& type, const RegisteredListener& entry) {}
   virtual void RemovedEventListener(const InternedString& type, const RegisteredListener& entry) {}
+  // Told when a script listener or handler called for an event aimed at this target threw (or
+  // was stopped by the engine). Targets that must undo work of the event's firing take it; the
+  // others ignore it.
+  virtual void ListenerThrewException() {}
   // Dispatches `event` at the target: here DispatchAtTarget; nodes run the event path.
   virtual DispatchResult DispatchEventInternal(Event* event) { return DispatchAtTarget(event); }
   // The target's store, or null when it never had one; EnsureListenerStore makes it.

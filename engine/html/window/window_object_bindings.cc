@@ -85,14 +85,22 @@ WindowObject* AsWindow(WrappableObject* object) {
   return IsWindowObject(object) ? static_cast<WindowObject*>(object) : nullptr;
 }
 
+// Whether script of `accessing` may reach `target`, without reporting a refusal: a window always
+// reaches itself; otherwise the installed cross-window check decides (it also tells the target
+// frame's loader that its initial empty document was reached), else the documents' origins.
+bool CallerMayAccess(WindowObject* accessing, WindowObject* target) {
+  if (accessing == nullptr || target == nullptr) return false;
+  if (accessing == target) return true;
+  if (g_access_check != nullptr) return g_access_check(accessing, target);
+  return accessing->document() != nullptr && target->document() != nullptr &&
+         accessing->document()->origin().CanAccess(target->document()->origin());
+}
+
 bool WindowAccessCheckCallback(v8::Local<v8::Context> accessing_context,
                                v8::Local<v8::Object> accessed, v8::Local<v8::Value>) {
   WindowObject* accessing = AsWindow(WindowObjectOfContext(accessing_context));
   WindowObject* target = AsWindow(ToWindowObject(accessing_context->GetIsolate(), accessed));
-  if (accessing == nullptr || target == nullptr) return false;
-  if (g_access_check != nullptr) return g_access_check(accessing, target);
-  return accessing->document() != nullptr && target->document() != nullptr &&
-         accessing->document()->origin().CanAccess(target->document()->origin());
+  return CallerMayAccess(accessing, target);
 }
 
 const WrapperTypeRecord kWindowPropertiesRecord = {
@@ -141,10 +149,7 @@ void WindowNamedPropertyGetter(v8::Local<v8::Name> name,
   Document* document = window->document();
   if (document == nullptr) return;
   WindowObject* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
-  if (caller != window && (caller == nullptr || caller->document() == nullptr ||
-                           !caller->document()->origin().CanAccess(document->origin()))) {
-    return;
-  }
+  if (!CallerMayAccess(caller, window)) return;
   v8::String::Utf8Value utf8(isolate, name);
   if (*utf8 == nullptr || utf8.length() == 0) return;
   std::string text(*utf8, utf8.length());
@@ -231,11 +236,7 @@ void OriginGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>
 // thrown.
 bool CheckWindowAccess(v8::Isolate* isolate, WindowObject* window, int32_t error_context) {
   WindowObject* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
-  if (caller == window) return true;
-  if (caller != nullptr && caller->document() != nullptr && window->document() != nullptr &&
-      caller->document()->origin().CanAccess(window->document()->origin())) {
-    return true;
-  }
+  if (CallerMayAccess(caller, window)) return true;
   BindingErrorState errors(isolate, error_context, "Window", "event");
   errors.ThrowDomException(kSecurityErrorCode,
                            window->SanitizedCrossDomainAccessErrorMessage(caller).c_str());
@@ -280,11 +281,8 @@ void FrameElementGetter(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::
   Element* owner = document != nullptr ? document->LocalOwnerElement() : nullptr;
   if (owner == nullptr || owner->document() == nullptr) return;
   WindowObject* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
-  if (caller == nullptr || caller->document() == nullptr ||
-      !caller->document()->origin().CanAccess(owner->document()->origin())) {
-    return;
-  }
   WindowObject* owner_window = WindowOfDocument(*owner->document());
+  if (!CallerMayAccess(caller, owner_window)) return;
   const void* owner_frame = owner_window != nullptr ? FrameOfWindow(owner_window) : nullptr;
   v8::Local<v8::Value> creation =
       owner_frame != nullptr ? GlobalProxyForWorld(owner_frame, isolate) : v8::Local<v8::Value>();
@@ -393,11 +391,7 @@ void OpenerSetter(v8::Local<v8::Name> name, v8::Local<v8::Value> value,
   WindowObject* window = HolderWindow(info.Holder());
   if (window == nullptr || window->frame() == nullptr) return;
   WindowObject* caller = AsWindow(WindowObjectOfContext(isolate->GetCurrentContext()));
-  if (caller != window &&
-      (caller == nullptr || caller->document() == nullptr || window->document() == nullptr ||
-       !caller->document()->origin().CanAccess(window->document()->origin()))) {
-    return;
-  }
+  if (!CallerMayAccess(caller, window)) return;
   if (value->IsNull()) window->ForgetOpener();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Object> holder = info.Holder();
