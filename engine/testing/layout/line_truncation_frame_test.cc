@@ -101,6 +101,7 @@ TEST_F(LineTruncationTest, AClippingBlockEndsAnOverlongLineWithAnEllipsisInsideI
     ASSERT_EQ(short_lines->size(), 1u);
     EXPECT_FALSE((*short_lines)[0].ellipsis.has_value());
     if (!c.ellipsis) continue;
+    ASSERT_TRUE(line.ellipsis.has_value());
     // The ellipsis ends inside the content box, right after the text kept before it, and the
     // text boxes keep their characters for the caret and hit tests.
     const SubpixelRect& mark = line.ellipsis->rect;
@@ -161,6 +162,7 @@ TEST_F(LineTruncationTest, AVerticalLegacyBoxShowsOnlyItsClampedLines) {
     // The clamped line's text fits, so the ellipsis follows it.
     const runtime_base::RootLineBox& last = (*lines)[static_cast<size_t>(c.ellipsis)];
     ASSERT_FALSE(last.text_boxes.empty());
+    ASSERT_TRUE(last.ellipsis.has_value());
     EXPECT_EQ(last.ellipsis->rect.x(), last.text_boxes.back().rect.MaxX());
     EXPECT_LE(last.ellipsis->rect.MaxX(), SubpixelLength::FromInt(80));
   }
