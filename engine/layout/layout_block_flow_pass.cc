@@ -15,6 +15,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/html/elements/dialog_element.h"
+#include "engine/layout/block_line_truncation.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_view.h"
 #include "runtime_base/layout/inline_children_layout.h"
@@ -558,6 +559,7 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
     input.indent_hanging = style()->inherited_extra().text_indent_second_option;
   }
   runtime_base::InlineLayoutResult lines = runtime_base::InlineChildrenLayout(*this, input);
+  lines.height = TruncateBlockLines(*this, input, lines);
   MoveRelativelyPositionedText();
   if (input.pagination != nullptr) pagination.ChooseWidowBreak(lines.line_count);
   SetLogicalHeight(LogicalHeight() + lines.height + after_edge);

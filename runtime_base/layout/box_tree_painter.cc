@@ -1246,13 +1246,17 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     const RootLineBox& line = lines->lines()[l];
     SubpixelRect line_rect = line.rect;
     for (const TextBox& box : line.text_boxes) line_rect.Unite(box.rect);
+    if (line.ellipsis) line_rect.Unite(line.ellipsis->rect);
     if (!any) {
       covered = line_rect;
       any = true;
     } else {
       covered.Unite(line_rect);
     }
-    for (const TextBox& box : line.text_boxes) {
+    // A cut line's ellipsis paints after its text, as the text it follows would.
+    const TextBox* ellipsis = line.ellipsis ? &*line.ellipsis : nullptr;
+    for (size_t b = 0; b < line.text_boxes.size() + (ellipsis != nullptr ? 1 : 0); ++b) {
+      const TextBox& box = b < line.text_boxes.size() ? line.text_boxes[b] : *ellipsis;
       const LayoutNodeBase* node = box.node != nullptr ? box.node : &block;
       if (!IsVisible(node->style())) continue;
       texts.push_back({&box,

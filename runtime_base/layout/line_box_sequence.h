@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,9 @@ struct RootLineBox {
   // The block-level box inside inline boxes that the line holds alone, if any: what it paints
   // comes between the lines before it and those after it.
   const LayoutNodeBase* block_box = nullptr;
+  // The ellipsis a cut line ends with (TruncateLineWithEllipsis), painted after its text in the
+  // style of the text box it follows; it stands for no characters (length 0).
+  std::optional<TextBox> ellipsis;
 };
 
 // The lines a block laid out last, and an index of them by layout node: the text boxes of one
