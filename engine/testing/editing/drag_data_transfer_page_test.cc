@@ -8,11 +8,14 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/editing/editing_layer.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/png_codec.h"
 
 namespace engine {
 namespace {
@@ -167,6 +170,52 @@ TEST_F(DragDataTransferPageTest, ScriptsMakeDragEvents) {
        "true null"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.script), c.result) << c.script;
+}
+
+// A dragged image carries its address as the URL (the link's when it lies in one), its bytes as
+// a file of its type and its markup; an image that did not load carries no file.
+TEST_F(DragDataTransferPageTest, ADraggedImageCarriesItsAddressAndItsBytes) {
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(2, 2)));
+  bitmap.EraseColor(0xFFFF0000);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(gfx2d::EncodePng(bitmap, &png));
+  resources_["https://a.example/red.png"] = std::string(png.begin(), png.end());
+  resources_["https://a.example/broken.png"] = "not an image";
+  Commit(
+      "<!doctype html><style>body { margin: 0 } img { display: block; width: 40px; height: 40px }"
+      " div { height: 40px }</style><img id=plain src=red.png alt='A red square'>"
+      "<a href='/next'><img id=linked src=red.png></a><img id=broken src=broken.png>"
+      "<div id=target></div><script>var log = [];"
+      "addEventListener('drop', e => { const t = e.dataTransfer; log.push(e.type + ' ' +"
+      " t.types.join(',') + ' ' + t.getData('URL') + ' ' +"
+      " [...t.items].map(i => i.kind + ':' + i.type).join(',') + ' ' +"
+      " /<img[^>]*src=\"?[^ >]*red.png/.test(t.getData('text/html'))); });</script>");
+  runner_->RunUntilIdle();
+  Run("document.body.offsetWidth");
+  struct Case {
+    const char* name;
+    float y;
+    const char* logged;
+  } cases[] = {
+      {"image", 20,
+       "drop text/uri-list,text/html,Files https://a.example/red.png "
+       "string:text/uri-list,file:image/png,string:text/html true"},
+      {"image in a link", 60,
+       "drop text/uri-list,text/html,Files https://a.example/next "
+       "string:text/uri-list,file:image/png,string:text/html true"},
+      {"image that did not load", 100,
+       "drop text/uri-list,text/html https://a.example/broken.png "
+       "string:text/uri-list,string:text/html false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_->HandleMouseInput(Mouse(runtime_base::kInputButtonDown, 20, c.y));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 20, c.y + 6));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 20, 140));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputButtonUp, 20, 141));
+    EXPECT_EQ(Log(), c.logged);
+  }
 }
 
 // Drags of the selection with the mouse: a press inside the selected range and a move past the
