@@ -3,13 +3,16 @@
 #include "base/text/utf_conversion.h"
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/css/values/style_image.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/data_transfer_items.h"
 #include "engine/editing/internal/script_text.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/elements/image_element.h"
 #include "engine/html/forms/text_control_element.h"
+#include "runtime_base/loader/mime_types.h"
 
 namespace engine {
 
@@ -314,6 +317,39 @@ void DataTransfer::WriteSelection(SelectionOwner& selection) {
   }
   data_->SetData(kMimeTypeTextPlain,
                  ClipboardPlainText(internal::WideTextOf(selection.SelectedTextForClipboard())));
+}
+
+void DataTransfer::DeclareAndWriteDragImage(Element* element,
+                                            const runtime_base::ParsedUrl& link_url,
+                                            const runtime_base::ParsedUrl& image_url,
+                                            const std::u16string& title) {
+  if (data_ == nullptr || element == nullptr) return;
+  const runtime_base::ParsedUrl& url =
+      link_url.is_valid() && !link_url.is_empty() ? link_url : image_url;
+  const std::string text(url.text());
+  data_->SetUrlAndTitle(base::ConvertUtf8ToWide(base::StringSpan(text.data(), text.size())), title);
+  WriteImageToDataObject(*data_, element, std::string(image_url.text()));
+  data_->SetHtmlAndBaseUrl(SerializeNodeSubtree(element, true, true), text);
+}
+
+void WriteImageToDataObject(NativeDataObject& data, Element* element,
+                            const std::string& image_url) {
+  ImageElement* image = ToImageElement(element);
+  if (image == nullptr || element->GetLayoutNode() == nullptr) return;
+  StyleImageContent* content = image->image_content();
+  if (content == nullptr || content->LoadingState() != StyleImageContent::kLoaded) return;
+  const gfx2d::ISize size = content->ImageSize();
+  if (size.width <= 0 || size.height <= 0) return;
+  std::shared_ptr<const std::string> bytes = content->EncodedData();
+  if (bytes == nullptr || bytes->empty()) return;
+  std::u16string extension;
+  const std::vector<std::string> extensions =
+      runtime_base::GetExtensionsForMimeType(content->MimeType());
+  if (!extensions.empty()) {
+    extension = base::ConvertUtf8ToWide(
+        base::StringSpan(extensions.front().data(), extensions.front().size()));
+  }
+  data.AddSharedBuffer(std::move(bytes), image_url, extension, u"");
 }
 
 }  // namespace engine

@@ -24,10 +24,12 @@
 #include "engine/editing/editing_stand_ins.h"
 #include "engine/editing/native_data_object.h"
 #include "engine/editing/transfer_file_list.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
 class DataTransferItemList;
+class Element;
 class SelectionOwner;
 class Node;
 
@@ -110,6 +112,11 @@ class DataTransfer final : public WrappableObject {
   // The frame's selection: its markup (unless it starts in a text control) with the document's
   // address, and its text with line ends made CR LF and no-break spaces plain.
   void WriteSelection(SelectionOwner& selection);
+  // A dragged image: the link's address when it is valid, else the image's, as the URL with
+  // `title`; the image's bytes as a file (WriteImageToDataObject); the element's markup.
+  void DeclareAndWriteDragImage(Element* element, const runtime_base::ParsedUrl& link_url,
+                                const runtime_base::ParsedUrl& image_url,
+                                const std::u16string& title);
 
  private:
   int32_t transfer_type_;
@@ -122,6 +129,11 @@ class DataTransfer final : public WrappableObject {
   Node* drag_image_element_ = nullptr;
   DataTransferItemList* items_ = nullptr;
 };
+
+// The loaded image of `element` (an image element shown as an image) as a file item of `data`:
+// its fetched bytes under `image_url`, named with the extension of its type. Nothing while the
+// image is not loaded, failed, or kept no bytes.
+void WriteImageToDataObject(NativeDataObject& data, Element* element, const std::string& image_url);
 
 // The interface template of "DataTransfer" for `world`'s class.
 v8::Local<v8::FunctionTemplate> DataTransferTemplate(v8::Isolate* isolate,

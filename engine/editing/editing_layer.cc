@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/editing/clipboard_commands.h"
 #include "engine/editing/data_transfer.h"
+#include "engine/editing/drop_editing.h"
 #include "engine/editing/editor/editing_command_table.h"
 #include "engine/editing/editor/editor_key_bindings.h"
 #include "engine/editing/editor/frame_editor.h"
@@ -23,6 +24,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/drag_data_hooks.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/elements/image_element.h"
 #include "runtime_base/layout/box_tree_painter.h"
 
 namespace engine {
@@ -108,15 +110,44 @@ void ClearDragTransferImage(WrappableObject* transfer) {
   static_cast<DataTransfer*>(transfer)->ClearDragImage();
 }
 
-// A dragged link carries its completed address, with its text as the title.
+// A dragged image carries its address (or that of the link around it) with its alternative
+// text as the title, its bytes as a file and its markup; a dragged link carries its completed
+// address, with its text as the title.
 void FillDragTransferForSource(WrappableObject* transfer, Node* source) {
-  if (source == nullptr || !source->IsElementNode() || !source->HasFlag(kNodeIsLink)) return;
+  if (source == nullptr || !source->IsElementNode()) return;
   auto* element = static_cast<Element*>(source);
   static QualifiedName* const href_attr = AttributeName("href");
+  if (ToImageElement(element) != nullptr) {
+    static QualifiedName* const src_attr = AttributeName("src");
+    static QualifiedName* const alt_attr = AttributeName("alt");
+    runtime_base::ParsedUrl link;
+    for (Node* n = element->parentNode(); n != nullptr; n = n->parentNode()) {
+      if (n->IsElementNode() && n->HasFlag(kNodeIsLink)) {
+        link = static_cast<Element*>(n)->ResolveNonEmptyAttributeAsUrl(href_attr);
+        break;
+      }
+    }
+    const runtime_base::ParsedUrl image = element->ResolveNonEmptyAttributeAsUrl(src_attr);
+    if ((!image.is_valid() || image.is_empty()) && (!link.is_valid() || link.is_empty())) return;
+    static_cast<DataTransfer*>(transfer)->DeclareAndWriteDragImage(
+        element, link, image, internal::WideTextOf(element->GetAttributeByQualifiedName(alt_attr)));
+    return;
+  }
+  if (!source->HasFlag(kNodeIsLink)) return;
   runtime_base::ParsedUrl href = element->ResolveNonEmptyAttributeAsUrl(href_attr);
   if (!href.is_valid() || href.is_empty()) return;
   static_cast<DataTransfer*>(transfer)->WriteUrl(source, std::string(href.text()),
                                                  internal::WideTextOf(source->TextContent()));
+}
+
+void FillDragTransferForSelection(WrappableObject* transfer, InProcessFrame* frame) {
+  WriteDraggedSelection(*static_cast<DataTransfer*>(transfer), *frame);
+}
+
+Element* DropIntoEditableOfFrame(InProcessFrame* frame, IntPoint contents_point,
+                                 WrappableObject* transfer, Node* moved_source) {
+  return DropIntoEditable(*frame, contents_point, *static_cast<DataTransfer*>(transfer),
+                          moved_source);
 }
 
 void InstallDragDataHooks() {
@@ -126,6 +157,8 @@ void InstallDragDataHooks() {
   hooks.access_mode = &DragTransferAccessMode;
   hooks.clear_drag_image = &ClearDragTransferImage;
   hooks.fill_for_source = &FillDragTransferForSource;
+  hooks.fill_for_selection = &FillDragTransferForSelection;
+  hooks.drop_into_editable = &DropIntoEditableOfFrame;
   SetDragDataHooks(hooks);
   SetDataTransferInterfaceRecord(&DataTransfer::kWrapperTypeRecord);
 }

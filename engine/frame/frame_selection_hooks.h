@@ -66,6 +66,9 @@ class FrameSelectionHooks {
   virtual void SetFocused(bool focused) {}
   // Whether the selection is a range that wholly contains `node`.
   virtual bool SelectedRangeContains(Node* node) { return false; }
+  // Whether the selection is a range whose painted part holds `contents_point` (whole pixels in
+  // the frame's contents): a press there may drag the selection.
+  virtual bool RangeContainsPoint(IntPoint contents_point) { return false; }
   // A new live range over the selection as shown (collapsed for a caret); null without one.
   virtual Range* SelectionAsRange() { return nullptr; }
 

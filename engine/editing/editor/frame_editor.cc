@@ -93,6 +93,7 @@ void FrameEditor::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(frame_);
   tracer->TraceMember(spell_checker_);
   tracer->TraceMember(last_command_);
+  tracer->TraceMember(open_drag_step_);
   tracer->TraceMember(undo_history_);
   mark_.Trace(tracer);
   tracer->TraceMember(typing_style_);
@@ -555,8 +556,21 @@ void FrameEditor::DeleteSelectionSmartly(bool smart, int32_t input_type,
                                          const Position& reference) {
   SelectionOwner* owner = selection();
   if (owner == nullptr || owner->DisplaySelectionAfterUpdate().IsNone()) return;
-  RunEdit(
-      CreateDeleteSelectionCommand(document(), smart, true, false, true, input_type, reference));
+  RangeDeletionEdit* edit =
+      CreateDeleteSelectionCommand(document(), smart, true, false, true, input_type, reference);
+  if (input_type == kInputTypeDeleteByDrag && drag_step_pending_ && edit != nullptr) {
+    drag_step_pending_ = false;
+    edit->set_drag_and_drop(true);
+    open_drag_step_ = edit;
+    HeapWriteBarrier(this, open_drag_step_);
+  }
+  RunEdit(edit);
+}
+
+void FrameEditor::CloseDragStep() {
+  drag_step_pending_ = false;
+  if (open_drag_step_ != nullptr) open_drag_step_->set_drag_and_drop(false);
+  open_drag_step_ = nullptr;
 }
 
 void FrameEditor::DeleteSelectionForKill() {

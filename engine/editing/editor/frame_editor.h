@@ -257,6 +257,11 @@ class FrameEditor final : public FrameEditing,
   bool RemoveDraggedSelection(Node* source, bool smart, const Position& reference);
   bool InsertDroppedContent(Node* target, const win::DesktopDrag& drag_data,
                             DocumentFragment* fragment, int32_t insert_mode, int32_t source_kind);
+  // A drop that moves the dragged selection is one undo step: after OpenDragStep the next
+  // deletion by drag opens that step and the insertion from the drop joins it; CloseDragStep
+  // ends it, so that a later drag makes a step of its own.
+  void OpenDragStep() { drag_step_pending_ = true; }
+  void CloseDragStep();
 
   // FrameEditing.
   void Trace(runtime_base::GcTracer* tracer) const override;
@@ -282,6 +287,9 @@ class FrameEditor final : public FrameEditing,
   InProcessFrame* frame_;
   SpellChecker* spell_checker_;
   CompoundEdit* last_command_ = nullptr;
+  // Whether the next deletion by drag opens a drag-and-drop step, and the open step's deletion.
+  bool drag_step_pending_ = false;
+  RangeDeletionEdit* open_drag_step_ = nullptr;
   UndoHistory* undo_history_;
   int32_t reveal_suppression_ = 0;
   bool start_new_kill_sequence_ = false;

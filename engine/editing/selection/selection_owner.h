@@ -48,6 +48,7 @@ class SelectionOwner final : public FrameSelectionHooks, public TreeChangeObserv
  public:
   explicit SelectionOwner(InProcessFrame* frame);
   bool SelectedRangeContains(Node* node) override;
+  bool RangeContainsPoint(IntPoint contents_point) override { return Contains(contents_point); }
   Range* SelectionAsRange() override;
   ~SelectionOwner() override;
 

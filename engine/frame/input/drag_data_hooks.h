@@ -11,8 +11,12 @@
 
 #include <stdint.h>
 
+#include "engine/dom/names/geometry_conversions.h"
+
 namespace engine {
 
+class Element;
+class InProcessFrame;
 class Node;
 class WrappableObject;
 
@@ -27,6 +31,15 @@ struct DragDataHooks {
   void (*clear_drag_image)(WrappableObject* transfer) = nullptr;
   // Writes what a drag of `source` carries before dragstart: a link's address and text.
   void (*fill_for_source)(WrappableObject* transfer, Node* source) = nullptr;
+  // Writes what a drag of `frame`'s selection carries: its markup and its text.
+  void (*fill_for_selection)(WrappableObject* transfer, InProcessFrame* frame) = nullptr;
+  // The default action of a drop that script did not cancel, at `contents_point` (whole pixels
+  // in `frame`'s contents): where that point is editable, the transfer's content goes there.
+  // With `moved_source` (the source of a drag of this frame's selection) an editable selection
+  // is removed first, the two edits one undo step. The root editable element the content went
+  // into, or null when the drop inserted nothing.
+  Element* (*drop_into_editable)(InProcessFrame* frame, IntPoint contents_point,
+                                 WrappableObject* transfer, Node* moved_source) = nullptr;
 };
 
 void SetDragDataHooks(const DragDataHooks& hooks);

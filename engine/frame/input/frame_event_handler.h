@@ -32,12 +32,12 @@
 #include "base/memory/weak_link.h"
 #include "engine/dom/events/user_gesture_token.h"
 #include "engine/dom/nodes/document_timer.h"
-#include "engine/frame/input/frame_hit_testing.h"
-#include "engine/frame/input/key_input_handler.h"
 #include "engine/frame/cursor_choice.h"
 #include "engine/frame/frame_input.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/input/gesture_input_handler.h"
+#include "engine/frame/input/key_input_handler.h"
 #include "engine/frame/input/mouse_input_handler.h"
 #include "engine/frame/input/pointer_input_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
@@ -57,9 +57,7 @@ class FrameEventHandler final : public FrameInput {
   // Back to the state of a new frame (before and after a view is replaced, and at detach).
   void Clear() override;
   void ScheduleSyntheticMouseMove() override { mouse_.ScheduleSyntheticMove(); }
-  bool KnowsMousePosition() const override {
-    return (mouse_.flags() & kMouseNoKnownPosition) == 0;
-  }
+  bool KnowsMousePosition() const override { return (mouse_.flags() & kMouseNoKnownPosition) == 0; }
   HitTestResult HitTestAtContentPoint(const SubpixelPair& point, uint32_t request_flags) override {
     return HitTestFrameAtContentPoint(*frame_, point, request_flags);
   }
@@ -244,8 +242,8 @@ class FrameEventHandler final : public FrameInput {
   // looked for over a scrollbar.
   bool ClickableNodeNearHit(const HitTestResult& result, IntPoint touch_centre, Node** node_out,
                             IntPoint* adjusted_point);
-  bool ContextMenuNodeNearHit(const HitTestResult& result, IntPoint touch_centre,
-                              Node** node_out, IntPoint* adjusted_point);
+  bool ContextMenuNodeNearHit(const HitTestResult& result, IntPoint touch_centre, Node** node_out,
+                              IntPoint* adjusted_point);
   InputEventResult HandleGestureScrollEvent(const runtime_base::GestureEventRecord& event);
   bool IsScrollGestureInProgress() const;
   // Dispatches contextmenu for `event` at the capture node, else `override_target`, else the node
@@ -271,6 +269,10 @@ class FrameEventHandler final : public FrameInput {
   // The drag ended: dragend at its source, in whichever frame under `event` holds it.
   void EndDragSource(const runtime_base::NativeMouseInput& event);
   Node* drag_target() const { return drag_target_; }
+  // After a drop into editable content moved the dragged selection, a drag source that left the
+  // document with it is replaced by `root_editable`, the element the content went into, so that
+  // dragend still reaches the page.
+  void ResetDragAfterEditDrag(Element* root_editable);
 
  private:
   // Before a tap: the mouse's node under it is moved along the frames from this one to the

@@ -48,9 +48,10 @@ const RefString& DragType(const char* name) {
 
 // The page's drag controller's answer to "what would a drag from here move": the nearest element
 // at or around `node` whose draggable attribute is "true", or a link or an image whose attribute
-// does not say "false".
-// FIXME: selected text drags once the selection owner tells what is selected.
-Node* DraggableNodeFor(Node* node) {
+// does not say "false". `*explicit_draggable` tells whether the element's own attribute made it
+// draggable.
+Node* DraggableNodeFor(Node* node, bool* explicit_draggable) {
+  *explicit_draggable = false;
   for (Node* n = node; n != nullptr; n = FlatTreeParent(n)) {
     if (!n->IsElementNode()) continue;
     auto* element = static_cast<Element*>(n);
@@ -58,7 +59,10 @@ Node* DraggableNodeFor(Node* node) {
     static const InternedString* const kImg = new InternedString("img");
     const RefString value = element->GetAttributeByName(kDraggable->string());
     if (!value.IsNull()) {
-      if (EqualsIgnoringAsciiCase(value, "true")) return element;
+      if (EqualsIgnoringAsciiCase(value, "true")) {
+        *explicit_draggable = true;
+        return element;
+      }
       if (EqualsIgnoringAsciiCase(value, "false")) return nullptr;
     }
     if (element->HasFlag(kNodeIsLink)) return element;
@@ -129,8 +133,18 @@ bool MouseInputHandler::HandleDrag(const MouseEventHitRecord& record, bool initi
     const SubpixelPair press = ContentPointOfRootFramePosition(
         *frame_, static_cast<float>(mouse_down_x_), static_cast<float>(mouse_down_y_));
     HitTestResult at_press = HitTestFrameAtContentPoint(*frame_, press, kHitTestReadOnly);
-    drag_source_ =
-        at_press.inner_node() != nullptr ? DraggableNodeFor(at_press.inner_node()) : nullptr;
+    Node* pressed = at_press.inner_node();
+    bool explicit_draggable = false;
+    drag_source_ = pressed != nullptr ? DraggableNodeFor(pressed, &explicit_draggable) : nullptr;
+    drag_source_kind_ = kDragSourceNode;
+    // A press inside the selected range drags the selection (links and images in it too), unless
+    // the page made an element around the press draggable itself.
+    FrameSelectionHooks* selection = frame_->selection();
+    if (pressed != nullptr && !explicit_draggable && selection != nullptr &&
+        selection->RangeContainsPoint(PressPointInContents())) {
+      drag_source_ = pressed;
+      drag_source_kind_ = kDragSourceSelection;
+    }
     HeapWriteBarrier(frame_, drag_source_);
     if (drag_source_ == nullptr) SetFlags(kMouseMayStartDrag, false);
   }
@@ -171,7 +185,14 @@ bool MouseInputHandler::StartDragIfAllowed(const MouseEventHitRecord& record) {
   const DragDataHooks& hooks = GetDragDataHooks();
   drag_data_transfer_ = hooks.create != nullptr ? hooks.create() : nullptr;
   HeapWriteBarrier(frame_, drag_data_transfer_);
-  if (drag_data_transfer_ != nullptr) hooks.fill_for_source(drag_data_transfer_, drag_source_);
+  if (drag_data_transfer_ != nullptr) {
+    if (drag_source_kind_ == kDragSourceSelection) {
+      if (hooks.fill_for_selection != nullptr)
+        hooks.fill_for_selection(drag_data_transfer_, frame_);
+    } else {
+      hooks.fill_for_source(drag_data_transfer_, drag_source_);
+    }
+  }
   drag_data_access_ = kDragDataWritable;
   SetFlags(kMouseMayStartDrag, false);
   const bool allowed =
@@ -191,6 +212,11 @@ bool MouseInputHandler::StartDragIfAllowed(const MouseEventHitRecord& record) {
   }
   top->event_handler().mouse().set_page_drag_running(true);
   return true;
+}
+
+void MouseInputHandler::ReplaceDragSource(Node* source) {
+  drag_source_ = source;
+  HeapWriteBarrier(frame_, drag_source_);
 }
 
 void MouseInputHandler::EndDragSource(const runtime_base::NativeMouseInput& event) {
@@ -325,12 +351,36 @@ InputEventResult FrameEventHandler::PerformDrop(const runtime_base::NativeMouseI
     result = child->event_handler().PerformDrop(event);
   } else if (drag_target_ != nullptr && !drag_target_->IsFrameOwnerElement()) {
     result = DispatchAtDragTarget(frame_, DragType("drop"), drag_target_, event, kTransferReadable);
+    // A drop script let through goes into editable content under it; a selection dragged within
+    // this frame moves there.
+    MouseInputHandler& source = SourceHandlerFor(frame_);
+    WrappableObject* transfer = source.drag_data_transfer();
+    const DragDataHooks& hooks = GetDragDataHooks();
+    if (result == kInputNotHandled && transfer != nullptr &&
+        hooks.access_mode(transfer) != kTransferNoAccess && hooks.drop_into_editable != nullptr &&
+        frame_->view() != nullptr) {
+      Node* moved =
+          &source == &mouse_ && source.drag_source_kind() == MouseInputHandler::kDragSourceSelection
+              ? source.drag_source()
+              : nullptr;
+      const IntPoint point = frame_->view()->RootFrameToContents(IntPoint{
+          static_cast<int32_t>(std::floor(event.x)), static_cast<int32_t>(std::floor(event.y))});
+      if (Element* root = hooks.drop_into_editable(frame_, point, transfer, moved)) {
+        result = kInputHandledByEngine;
+        if (moved != nullptr) ResetDragAfterEditDrag(root);
+      }
+    }
   }
   if (frame_->page() != nullptr) frame_->page()->autoscroll_controller().Stop();
   drag_target_ = nullptr;
   capture_node_ = nullptr;
   drag_target_entered_ = false;
   return result;
+}
+
+void FrameEventHandler::ResetDragAfterEditDrag(Element* root_editable) {
+  Node* source = mouse_.drag_source();
+  if (source != nullptr && !source->IsConnected()) mouse_.ReplaceDragSource(root_editable);
 }
 
 void FrameEventHandler::EndDragSource(const runtime_base::NativeMouseInput& event) {

@@ -107,6 +107,7 @@ void MouseInputHandler::Trace(runtime_base::GcTracer* tracer) const {
 
 void MouseInputHandler::Clear() {
   drag_source_ = nullptr;
+  drag_source_kind_ = kDragSourceNode;
   drag_data_access_ = kDragDataNoAccess;
   drag_data_transfer_ = nullptr;
   page_drag_running_ = false;

@@ -221,8 +221,18 @@ class MouseInputHandler final : public TreeChangeObserver {
                                      WrappableObject* data_transfer);
   // Withdraws the drag's data access (and its drag image while one could still be set).
   void RevokeDragDataAccess();
-  void ClearDragState() { drag_source_ = nullptr; }
+  void ClearDragState() {
+    drag_source_ = nullptr;
+    drag_source_kind_ = kDragSourceNode;
+  }
   Node* drag_source() const { return drag_source_; }
+  // What the drag carries: a draggable node (an element, a link, an image) or the selection,
+  // whose source is the node the press hit inside it.
+  static constexpr int32_t kDragSourceNode = 0;
+  static constexpr int32_t kDragSourceSelection = 1;
+  int32_t drag_source_kind() const { return drag_source_kind_; }
+  // After an edit moved the dragged content, the source (a node that went with it) is replaced.
+  void ReplaceDragSource(Node* source);
   // Whether a drag this frame tree started runs inside the page (no platform drag loop took it):
   // kept by the top in-process frame's handler, whose mouse input then moves and drops it.
   bool page_drag_running() const { return page_drag_running_; }
@@ -238,6 +248,7 @@ class MouseInputHandler final : public TreeChangeObserver {
 
  private:
   Node* drag_source_ = nullptr;
+  int32_t drag_source_kind_ = kDragSourceNode;
   int32_t drag_data_access_ = kDragDataNoAccess;
   WrappableObject* drag_data_transfer_ = nullptr;
   bool page_drag_running_ = false;

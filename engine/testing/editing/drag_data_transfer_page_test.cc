@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/editing/editing_layer.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/png_codec.h"
 
 namespace engine {
 namespace {
@@ -166,6 +170,205 @@ TEST_F(DragDataTransferPageTest, ScriptsMakeDragEvents) {
        "true null"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.script), c.result) << c.script;
+}
+
+// A dragged image carries its address as the URL (the link's when it lies in one), its bytes as
+// a file of its type and its markup; an image that did not load carries no file.
+TEST_F(DragDataTransferPageTest, ADraggedImageCarriesItsAddressAndItsBytes) {
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Allocate(gfx2d::ImageInfo::MakeN32Premul(2, 2)));
+  bitmap.EraseColor(0xFFFF0000);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(gfx2d::EncodePng(bitmap, &png));
+  resources_["https://a.example/red.png"] = std::string(png.begin(), png.end());
+  resources_["https://a.example/broken.png"] = "not an image";
+  Commit(
+      "<!doctype html><style>body { margin: 0 } img { display: block; width: 40px; height: 40px }"
+      " div { height: 40px }</style><img id=plain src=red.png alt='A red square'>"
+      "<a href='/next'><img id=linked src=red.png></a><img id=broken src=broken.png>"
+      "<div id=target></div><script>var log = [];"
+      "addEventListener('drop', e => { const t = e.dataTransfer; log.push(e.type + ' ' +"
+      " t.types.join(',') + ' ' + t.getData('URL') + ' ' +"
+      " [...t.items].map(i => i.kind + ':' + i.type).join(',') + ' ' +"
+      " /<img[^>]*src=\"?[^ >]*red.png/.test(t.getData('text/html'))); });</script>");
+  runner_->RunUntilIdle();
+  Run("document.body.offsetWidth");
+  struct Case {
+    const char* name;
+    float y;
+    const char* logged;
+  } cases[] = {
+      {"image", 20,
+       "drop text/uri-list,text/html,Files https://a.example/red.png "
+       "string:text/uri-list,file:image/png,string:text/html true"},
+      {"image in a link", 60,
+       "drop text/uri-list,text/html,Files https://a.example/next "
+       "string:text/uri-list,file:image/png,string:text/html true"},
+      {"image that did not load", 100,
+       "drop text/uri-list,text/html https://a.example/broken.png "
+       "string:text/uri-list,string:text/html false"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_->HandleMouseInput(Mouse(runtime_base::kInputButtonDown, 20, c.y));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 20, c.y + 6));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, 20, 140));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputButtonUp, 20, 141));
+    EXPECT_EQ(Log(), c.logged);
+  }
+}
+
+// Drags of the selection with the mouse: a press inside the selected range and a move past the
+// threshold drag it; a drop in editable content puts it there, moving it when it was editable
+// too (one undo step), copying it otherwise.
+class SelectionDragPageTest : public DragDataTransferPageTest {
+ protected:
+  // Selects [start, end) of the text node `text` (a script expression) and answers the centre
+  // of that range, in page pixels, as "x y".
+  void SelectText(const std::string& text, int start, int end) {
+    Run("var t = " + text + "; getSelection().setBaseAndExtent(t, " + std::to_string(start) +
+        ", t, " + std::to_string(end) + ");");
+  }
+  // The centre of the box of `expression` (an element or a range).
+  std::pair<float, float> CentreOf(const std::string& expression) {
+    const std::string x = Run("var b = (" + expression +
+                              ").getBoundingClientRect();"
+                              " String(Math.round(b.left + b.width / 2))");
+    const std::string y = Run("String(Math.round(b.top + b.height / 2))");
+    return {std::stof(x), std::stof(y)};
+  }
+  // A whole drag with the view's mouse input from (x0, y0) to (x1, y1).
+  void MouseDrag(std::pair<float, float> from, std::pair<float, float> to) {
+    view_->HandleMouseInput(Mouse(runtime_base::kInputButtonDown, from.first, from.second));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, from.first + 6, from.second));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, to.first, to.second));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputPointerMove, to.first, to.second + 1));
+    view_->HandleMouseInput(Mouse(runtime_base::kInputButtonUp, to.first, to.second + 1));
+  }
+  std::string Text(const char* id) {
+    return Run(std::string("document.getElementById('") + id + "').textContent");
+  }
+  static constexpr char kLogger[] =
+      "<script>var log = [];"
+      "for (const t of ['dragstart', 'drop', 'dragend']) addEventListener(t, e => {"
+      " const d = e.dataTransfer; const n = e.target.nodeType == 3 ? '#text' : e.target.id;"
+      " log.push(e.type + ' ' + n + (e.type == 'dragstart' ? ' ' + d.types.join(',') + ' [' +"
+      " d.getData('text/plain') + '] ' + /<b[^>]*>bold<\\/b>/.test(d.getData('text/html')) :"
+      " e.type == 'dragend' ? ' ' + (e.target.isConnected) : '')); });</script>";
+};
+
+TEST_F(SelectionDragPageTest, DraggingSelectedTextWithinAnEditableHostMovesIt) {
+  Commit(std::string("<!doctype html><style>body { margin: 0; font: 20px monospace }</style>"
+                     "<div id=e contenteditable><b id=b>bold</b> plain words here</div>") +
+         kLogger);
+  SelectText("document.getElementById('b').firstChild", 0, 4);
+  const std::string range = "getSelection().getRangeAt(0)";
+  const auto from = CentreOf(range);
+  // The drop lands after "words".
+  Run("var r = document.createRange(); var p = document.getElementById('e').lastChild;"
+      " r.setStart(p, 12); r.setEnd(p, 12);");
+  const std::string to_x = Run("String(Math.round(r.getBoundingClientRect().left))");
+  const std::string to_y =
+      Run("var rb = r.getBoundingClientRect();"
+          " String(Math.round(rb.top + rb.height / 2))");
+  MouseDrag(from, {std::stof(to_x), std::stof(to_y)});
+  // The drag carries the selection's markup and text; the dragged text node went with the move,
+  // so dragend reaches the editing host that took the content.
+  EXPECT_EQ(Log(), "dragstart #text text/html,text/plain [bold] true | drop e | dragend e true");
+  // The space left at the start shows as a no-break space.
+  EXPECT_EQ(Text("e"), "\u00a0plain wordsbold here");
+  EXPECT_EQ(Run("getSelection().toString()"), "bold");
+  // One undo puts both the removal and the insertion back.
+  EXPECT_EQ(Run("String(document.execCommand('undo'))"), "true");
+  EXPECT_EQ(Text("e"), "bold plain words here");
+  EXPECT_EQ(Run("String(document.execCommand('undo'))"), "false");
+  EXPECT_EQ(Run("String(document.execCommand('redo'))"), "true");
+  EXPECT_EQ(Text("e"), "\u00a0plain wordsbold here");
+}
+
+TEST_F(SelectionDragPageTest, TwoMovesAreTwoUndoSteps) {
+  Commit(std::string("<!doctype html><style>body { margin: 0; font: 20px monospace }</style>"
+                     "<div id=e contenteditable>abc def ghi</div>") +
+         kLogger);
+  const std::string text = "document.getElementById('e').firstChild";
+  auto point_at = [&](int offset) {
+    Run("var r = document.createRange(); var n = document.getElementById('e').lastChild;"
+        " r.setStart(n, " +
+        std::to_string(offset) + "); r.setEnd(n, " + std::to_string(offset) + ");");
+    const std::string x = Run("String(Math.round(r.getBoundingClientRect().left))");
+    const std::string y =
+        Run("var rb = r.getBoundingClientRect();"
+            " String(Math.round(rb.top + rb.height / 2))");
+    return std::make_pair(std::stof(x), std::stof(y));
+  };
+  SelectText(text, 0, 3);  // "abc" to the end
+  auto from = CentreOf("getSelection().getRangeAt(0)");
+  MouseDrag(from, point_at(11));
+  EXPECT_EQ(Text("e"), "\u00a0def ghiabc");
+  Run("var n = document.getElementById('e'); getSelection().setBaseAndExtent("
+      "n.firstChild, 1, n.firstChild, 4)");  // "def"
+  from = CentreOf("getSelection().getRangeAt(0)");
+  const std::string last = Run("String(document.getElementById('e').textContent.length)");
+  MouseDrag(from, point_at(std::stoi(last)));
+  EXPECT_EQ(Run("document.getElementById('e').textContent.replace(/\\s/g, '_')"), "__ghiabcdef");
+  EXPECT_EQ(Run("String(document.execCommand('undo'))"), "true");
+  EXPECT_EQ(Text("e"), "\u00a0def ghiabc");
+  EXPECT_EQ(Run("String(document.execCommand('undo'))"), "true");
+  EXPECT_EQ(Text("e"), "abc def ghi");
+}
+
+TEST_F(SelectionDragPageTest, ADropCopiesIntoAFieldAndScriptsCanRefuseIt) {
+  Commit(std::string("<!doctype html><style>body { margin: 0; font: 20px monospace }"
+                     " input { display: block; width: 300px; font: inherit }</style>"
+                     "<p id=p>hello <b>bold</b> world</p><input id=i value='x'>"
+                     "<div id=plain>not editable</div>") +
+         kLogger);
+  SelectText("document.getElementById('p').lastChild", 1, 6);  // "world"
+  const auto from = CentreOf("getSelection().getRangeAt(0)");
+  const auto field = CentreOf("document.getElementById('i')");
+  MouseDrag(from, field);
+  // Text that is not editable is copied: it stays where it was. The field takes plain text.
+  EXPECT_EQ(Run("document.getElementById('i').value"), "xworld");
+  EXPECT_EQ(Text("p"), "hello bold world");
+  EXPECT_EQ(Log(),
+            "dragstart #text text/html,text/plain [world] false | drop i | dragend #text true");
+
+  struct Case {
+    const char* name;
+    const char* setup;
+    const char* target;
+    const char* field_value;
+  } cases[] = {
+      // A cancelled drop leaves the field alone.
+      {"cancelled drop", "addEventListener('drop', e => e.preventDefault(), {once: true})",
+       "document.getElementById('i')", "xworld"},
+      // Nothing happens where nothing is editable.
+      {"not editable", "", "document.getElementById('plain')", "xworld"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(c.setup);
+    SelectText("document.getElementById('p').lastChild", 1, 6);
+    MouseDrag(CentreOf("getSelection().getRangeAt(0)"), CentreOf(c.target));
+    EXPECT_EQ(Run("document.getElementById('i').value"), c.field_value);
+    EXPECT_EQ(Text("p"), "hello bold world");
+    EXPECT_EQ(Text("plain"), "not editable");
+  }
+}
+
+TEST_F(SelectionDragPageTest, APressOutsideTheSelectionSelectsInstead) {
+  Commit(std::string("<!doctype html><style>body { margin: 0; font: 20px monospace }</style>"
+                     "<div id=e contenteditable>abc def ghi</div>") +
+         kLogger);
+  SelectText("document.getElementById('e').firstChild", 8, 11);  // "ghi"
+  Run("var r = document.createRange(); var n = document.getElementById('e').firstChild;"
+      " r.setStart(n, 0); r.setEnd(n, 3);");
+  const auto from = CentreOf("r");
+  Run("r.setStart(n, 4); r.setEnd(n, 7);");
+  MouseDrag(from, CentreOf("r"));
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(Text("e"), "abc def ghi");
+  EXPECT_NE(Run("getSelection().toString()"), "ghi");
 }
 
 }  // namespace
