@@ -93,6 +93,22 @@ SubpixelRect LineRectToPhysical(const LayoutNodeBase& block, SubpixelLength line
   return turned;
 }
 
+SubpixelPoint PhysicalPointToLines(const LayoutNodeBase& block, SubpixelPoint point) {
+  if (!HasVerticalLines(block)) return point;
+  // Lines stand across the block from its left (vertical-lr) or its right (vertical-rl); a line
+  // is found by that distance, and along it the place is read down the page.
+  return SubpixelPoint{point.y(), FlipPointForVerticalRl(block, point).x()};
+}
+
+SubpixelPoint FlipPointForVerticalRl(const LayoutNodeBase& block, SubpixelPoint point) {
+  const LayoutBoxGeometry* geometry = block.box_geometry();
+  if (geometry == nullptr || block.style() == nullptr ||
+      block.style()->GetWritingMode() != kVerticalRightToLeftWritingMode) {
+    return point;
+  }
+  return SubpixelPoint{geometry->frame_rect.size.first - point.x(), point.y()};
+}
+
 GeometryMappingState GeometryMappingState::ToDocument(const LayoutNodeBase& node) {
   GeometryMappingState state;
   // The outermost box that the out-of-flow boxes met so far are laid out against: the boxes

@@ -109,6 +109,12 @@ SubpixelPoint PhysicalFrameLocation(const LayoutNodeBase& node);
 // block of horizontal lines.
 SubpixelRect LineRectToPhysical(const LayoutNodeBase& block, SubpixelLength line_top,
                                 SubpixelLength line_height, const SubpixelRect& rect);
+// `point`, in `block`'s space, as its lines read it: the place along them (x) and across them
+// (y), measured as the lines are laid out. For a block of horizontal lines, `point` itself.
+SubpixelPoint PhysicalPointToLines(const LayoutNodeBase& block, SubpixelPoint point);
+// `point`, in the space of `block` as it shows, in the space its children are placed in: mirrored
+// across a vertical-rl block (the inverse of its own mirroring), else itself.
+SubpixelPoint FlipPointForVerticalRl(const LayoutNodeBase& block, SubpixelPoint point);
 // Whether `block`'s lines run vertically (and so are turned where they show).
 bool HasVerticalLines(const LayoutNodeBase& block);
 

@@ -8,6 +8,10 @@
 
 #include <string>
 
+#include "engine/dom/collections/range.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -27,6 +31,13 @@ class VerticalFlowFrameTest : public LaidOutPageTest {
                  "<div id=a style='position:absolute;top:3px;right:7px;width:11px;height:13px;"
                  "background:red'></div>"
                  "<div id=s style='position:absolute;width:11px;height:13px'></div></div>");
+  }
+  // The caret place under (x, y) as "text offset".
+  std::string CaretAt(int x, int y) {
+    Range* range = frame_->document()->CaretRangeFromPoint(x, y);
+    if (range == nullptr || !range->start().container()->IsTextNode()) return "none";
+    return RefStringToUtf8(static_cast<CharacterData*>(range->start().container())->data()) + " " +
+           std::to_string(range->start().Offset());
   }
   // The rectangle a page reads for the text of `p1` from `start` to `end`.
   std::string TextRect(int start, int end) {
@@ -100,6 +111,20 @@ TEST_F(VerticalFlowFrameTest, TextIsPaintedAndHitWhereItsLinesShow) {
     EXPECT_EQ(HitAt(c.float_x, 5), "f");
     EXPECT_EQ(HitAt(185, 5), "a");
     EXPECT_EQ(Run("document.elementFromPoint(" + std::to_string(c.a_x) + ", 35).id"), "p1");
+  }
+}
+
+// A point finds its line across the block (from the right in vertical-rl) and its place down
+// the line: the nearer edge of the character under it.
+TEST_F(VerticalFlowFrameTest, APointTakesTheCaretPlaceDownItsLine) {
+  for (const FlowCase& c : kFlowCases) {
+    SCOPED_TRACE(c.mode);
+    Load(c.mode);
+    EXPECT_EQ(CaretAt(c.a_x, 2), "ab cd 0");
+    EXPECT_EQ(CaretAt(c.a_x, 12), "ab cd 1");
+    EXPECT_EQ(CaretAt(c.a_x, 38), "ab cd 4");
+    EXPECT_EQ(CaretAt(c.e_x, 12), "ef 1");
+    EXPECT_EQ(CaretAt(c.e_x, 90), "ef 2");
   }
 }
 
