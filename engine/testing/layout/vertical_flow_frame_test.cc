@@ -128,5 +128,42 @@ TEST_F(VerticalFlowFrameTest, APointTakesTheCaretPlaceDownItsLine) {
   }
 }
 
+// Columns of a block of vertical lines are cut across the lines and stand one below the other,
+// the gap between them: four one-line blocks in two balanced columns 50px long (the 110px
+// height less the 10px gap, halved), the first two in the first column, across it from the
+// right in vertical-rl and from the left in vertical-lr. Text, hits and places follow.
+TEST_F(VerticalFlowFrameTest, ColumnsStandAlongTheInlineAxis) {
+  struct Case {
+    const char* mode;
+    const char* first[2];   // the first column's blocks
+    const char* second[2];  // the second column's
+    int first_x;            // on the first line of each column
+  } cases[] = {
+      {"vertical-rl", {"10,0 10x50", "0,0 10x50"}, {"10,60 10x50", "0,60 10x50"}, 15},
+      {"vertical-lr", {"0,0 10x50", "10,0 10x50"}, {"0,60 10x50", "10,60 10x50"}, 5},
+  };
+  constexpr uint32_t kText = 0xFF000000u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=cols style='writing-mode:" + std::string(c.mode) +
+                 ";height:110px;column-count:2;column-gap:10px'>"
+                 "<div id=d0>ab</div><div id=d1>cd</div><div id=d2>ef</div><div id=d3>gh</div>"
+                 "</div>");
+    EXPECT_EQ(Rect("cols"), "0,0 20x110");
+    EXPECT_EQ(Rect("d0"), c.first[0]);
+    EXPECT_EQ(Rect("d1"), c.first[1]);
+    EXPECT_EQ(Rect("d2"), c.second[0]);
+    EXPECT_EQ(Rect("d3"), c.second[1]);
+    PaintView();
+    EXPECT_EQ(Pixel(c.first_x, 5), kText);
+    EXPECT_EQ(Pixel(c.first_x, 65), kText);
+    EXPECT_NE(Pixel(c.first_x, 55), kText);  // the gap
+    EXPECT_EQ(HitAt(c.first_x, 65), "\"ef\" in d2");
+    EXPECT_EQ(HitAt(20 - c.first_x, 75), "\"gh\" in d3");
+    EXPECT_EQ(CaretAt(c.first_x, 72), "ef 1");
+  }
+}
+
 }  // namespace
 }  // namespace engine
