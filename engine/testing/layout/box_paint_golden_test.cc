@@ -1888,6 +1888,22 @@ TEST_F(BoxPaintGoldenTest, VerticalFlowsStandTheirLinesAcrossTheBlockAxis) {
              130, 200);
 }
 
+// Columns of blocks with vertical lines: two balanced columns one below the other, a dashed
+// rule across the gap, the paragraphs' lines standing from the right in vertical-rl (above) and
+// from the left in vertical-lr (below).
+TEST_F(BoxPaintGoldenTest, VerticalFlowColumnsStandOneBelowTheOther) {
+  ExpectPage("vertical_flow_columns",
+             std::string(kPage) +
+                 "<style>.c{height:50px;column-count:2;column-gap:10px;margin-bottom:6px;"
+                 "column-rule:2px dashed #c33;background:#eee}"
+                 "p{margin:0;background:#cde}</style>"
+                 "<div class=c style='writing-mode:vertical-rl'><p>ab</p><p>cd</p>"
+                 "<p>ef gh</p><p>ij</p></div>"
+                 "<div class=c style='writing-mode:vertical-lr'><p>ab</p><p>cd</p>"
+                 "<p>ef gh</p><p>ij</p></div>",
+             100, 120);
+}
+
 // Spans of display table-cell outside any table share one anonymous row: they stand side by
 // side, each as tall as the row, and a middle-aligned one centres its content.
 TEST_F(BoxPaintGoldenTest, TableCellSpansShareOneRow) {
