@@ -30,7 +30,13 @@ class VerticalFlowFrameTest : public LaidOutPageTest {
                  "<div id=f style='float:left;width:30px;height:20px;background:blue'></div>"
                  "<div id=a style='position:absolute;top:3px;right:7px;width:11px;height:13px;"
                  "background:red'></div>"
-                 "<div id=s style='position:absolute;width:11px;height:13px'></div></div>");
+                 "<div id=s style='position:absolute;width:11px;height:13px'></div>"
+                 "<div id=l style='position:absolute;left:5px;top:40px;width:11px;height:13px'>"
+                 "</div><div id=o style='position:absolute;writing-mode:" +
+                 (mode == "vertical-rl" ? std::string("vertical-lr") : std::string("vertical-rl")) +
+                 ";left:9px;top:60px;width:11px;height:13px'></div>"
+                 "<div id=b style='position:absolute;writing-mode:horizontal-tb;right:20px;"
+                 "bottom:0;width:11px;height:13px'></div></div>");
   }
   // The caret place under (x, y) as "text offset".
   std::string CaretAt(int x, int y) {
@@ -83,6 +89,10 @@ TEST_F(VerticalFlowFrameTest, BlocksLinesAndFloatsStandAcrossTheBlockAxis) {
     EXPECT_EQ(Rect("f"), c.float_box);
     EXPECT_EQ(Rect("a"), c.placed);
     EXPECT_EQ(Rect("s"), c.at_static_place);
+    // Boxes of other writing modes keep the insets they are given, from either side.
+    EXPECT_EQ(Rect("l"), "5,40 11x13");
+    EXPECT_EQ(Rect("o"), "9,60 11x13");
+    EXPECT_EQ(Rect("b"), "169,87 11x13");
     EXPECT_EQ(Run("(() => { const b = p1.getBoundingClientRect();"
                   "return [b.left, b.top, b.width, b.height].join(); })()"),
               c.p1_client);
