@@ -889,7 +889,7 @@ void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relay
   LayoutNode* parent = box->Parent();
   const SubpixelPoint parent_origin = OffsetToAncestor(*parent, *this);
   // The box's insets solve in the area's space, which starts this far into the block.
-  const SubpixelPoint padding_origin{BorderLeft() + area.x(), BorderTop() + area.y()};
+  const SubpixelPoint padding_origin = PaddingOriginOf(area);
   const bool laid_out = box->NeedsLayout();
   if (laid_out) {
     // Laid out at its static position in this block's padding box, the space its width and
@@ -926,10 +926,20 @@ void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relay
   }
 }
 
+SubpixelPoint BlockContainerBox::PaddingOriginOf(const runtime_base::SubpixelRect& area) const {
+  // A vertical-rl block keeps its children's places from its right edge: the area starts that
+  // far from it, inside the right border.
+  if (WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode) {
+    const SubpixelLength padding_width = FrameRect().width() - BorderLeft() - BorderRight();
+    return {BorderRight() + padding_width - area.MaxX(), BorderTop() + area.y()};
+  }
+  return {BorderLeft() + area.x(), BorderTop() + area.y()};
+}
+
 SubpixelPoint BlockContainerBox::StaticPositionInContainer(const BoxLayoutNode& box,
                                                            SubpixelPoint parent_origin) const {
   const runtime_base::SubpixelRect area = ContainingRectFor(*this, box);
-  const SubpixelPoint padding_origin{BorderLeft() + area.x(), BorderTop() + area.y()};
+  const SubpixelPoint padding_origin = PaddingOriginOf(area);
   const SubpixelPoint static_position =
       box.rare_data() != nullptr ? box.rare_data()->static_position : SubpixelPoint();
   return static_position + parent_origin - padding_origin +

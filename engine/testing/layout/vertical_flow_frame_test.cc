@@ -175,5 +175,24 @@ TEST_F(VerticalFlowFrameTest, ColumnsStandAlongTheInlineAxis) {
   }
 }
 
+// A vertical-rl block measures its children's places from its right border: a box placed by
+// its right inset, one at its static place after the first paragraph and the paragraph itself
+// keep to the right border however wide the left one is.
+TEST_F(VerticalFlowFrameTest, PlacesFromTheRightStartAtTheRightBorder) {
+  frame_ = NewFrame("https", "a.example");
+  ShowTextPage(
+      "<div style='writing-mode:vertical-rl;width:200px;height:100px;position:relative;"
+      "border-style:solid;border-width:0 2px 0 10px'>"
+      "<p id=p1 style='margin:0'>ab</p>"
+      "<div id=s style='position:absolute;width:11px;height:13px'></div>"
+      "<div id=a style='position:absolute;top:3px;right:7px;width:11px;height:13px'></div>"
+      "<div id=l style='position:absolute;writing-mode:horizontal-tb;left:5px;top:0;"
+      "width:11px;height:13px'></div></div>");
+  EXPECT_EQ(Rect("p1"), "200,0 10x100");
+  EXPECT_EQ(Rect("s"), "189,0 11x13");
+  EXPECT_EQ(Rect("a"), "192,3 11x13");
+  EXPECT_EQ(Rect("l"), "15,0 11x13");
+}
+
 }  // namespace
 }  // namespace engine
