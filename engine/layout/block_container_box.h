@@ -387,6 +387,9 @@ class BlockContainerBox : public BoxLayoutNode {
   bool ChildHasQuirkyMargin(const BoxLayoutNode& child, bool before) const;
   // Drops this block's set of out-of-flow boxes (as the block goes).
   void ForgetOutOfFlowSet();
+  // Where the area out-of-flow boxes are solved in (`area`, from the padding box's top-left)
+  // starts in the space the block keeps its children's places in.
+  runtime_base::SubpixelPoint PaddingOriginOf(const runtime_base::SubpixelRect& area) const;
   // Where `box` sits in flow, in this block's padding box; `parent_origin` is where the box's
   // parent's space starts in this block's.
   runtime_base::SubpixelPoint StaticPositionInContainer(

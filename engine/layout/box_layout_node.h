@@ -1061,6 +1061,21 @@ void OutOfFlowStaticInlineDistance(Length* logical_left, Length* logical_right,
 void OutOfFlowStaticBlockDistance(Length* logical_top, Length* logical_bottom,
                                   const BoxLayoutNode& box, const BlockContainerBox* container,
                                   SubpixelLength static_top);
+// An out-of-flow box's solved place along its inline axis (logical left, `logical_width` wide)
+// and block axis (logical top, `logical_height` tall), measured in its own direction from the
+// containing block's padding edge, turned into the containing block's space: a vertical-rl
+// container keeps its children's places from its right edge, so a place measured from the left
+// there is mirrored in the `containing_width` (`containing_height`) it is solved in; so is a
+// block place measured from the right (a vertical-rl box) in a container that keeps places from
+// the left. The borders are added where the box is placed in the container's padding box.
+void OutOfFlowLogicalLeftInContainer(SubpixelLength* position, const BoxLayoutNode& box,
+                                     SubpixelLength logical_width,
+                                     const BlockContainerBox* container,
+                                     SubpixelLength containing_width);
+void OutOfFlowLogicalTopInContainer(SubpixelLength* position, const BoxLayoutNode& box,
+                                    SubpixelLength logical_height,
+                                    const BlockContainerBox* container,
+                                    SubpixelLength containing_height);
 
 }  // namespace engine
 

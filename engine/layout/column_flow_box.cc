@@ -7,6 +7,7 @@
 
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
+#include "runtime_base/layout/geometry_mapping.h"
 
 namespace engine {
 namespace {
@@ -259,7 +260,42 @@ SubpixelPoint ColumnFlowBox::ColumnFlowTranslatePoint(SubpixelPoint point) const
   return point + ColumnOffsetAt(point);
 }
 
+SubpixelPoint ColumnFlowBox::PointToAxes(SubpixelPoint point) const {
+  if (IsHorizontal()) return point;
+  if (WritingModeOf() != runtime_base::kVerticalRightToLeftWritingMode) {
+    return {point.y(), point.x()};
+  }
+  // Mirrored, a point stands for the unit left of the mirror image of its place, so that a
+  // box's top-left corner falls in the column the box starts in, not the one after it.
+  return {point.y(), FrameRect().width() - point.x() - SubpixelLength::FromRaw(1)};
+}
+
+SubpixelPoint ColumnFlowBox::PointFromAxes(SubpixelPoint point) const {
+  if (IsHorizontal()) return point;
+  if (WritingModeOf() != runtime_base::kVerticalRightToLeftWritingMode) {
+    return {point.y(), point.x()};
+  }
+  return {FrameRect().width() - point.y() - SubpixelLength::FromRaw(1), point.x()};
+}
+
+SubpixelPoint ColumnFlowBox::OffsetFromAxes(SubpixelPoint offset) const {
+  if (IsHorizontal()) return offset;
+  const bool from_right = WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode;
+  return {from_right ? SubpixelLength() - offset.y() : offset.y(), offset.x()};
+}
+
+runtime_base::SubpixelRect ColumnFlowBox::RectFromAxes(
+    const runtime_base::SubpixelRect& rect) const {
+  if (IsHorizontal()) return rect;
+  const runtime_base::SubpixelRect turned{{rect.y(), rect.x()}, {rect.height(), rect.width()}};
+  return runtime_base::FlipForVerticalRl(*this, turned);
+}
+
 SubpixelPoint ColumnFlowBox::ColumnOffsetAt(SubpixelPoint point) const {
+  return OffsetFromAxes(ColumnOffsetAlongAxes(PointToAxes(point)));
+}
+
+SubpixelPoint ColumnFlowBox::ColumnOffsetAlongAxes(SubpixelPoint point) const {
   if (column_height_ <= SubpixelLength()) return {};
   const Segment& segment = SegmentAt(Raw(point.y()));
   int64_t column = 0;
@@ -277,6 +313,10 @@ SubpixelPoint ColumnFlowBox::ColumnOffsetAt(SubpixelPoint point) const {
 
 SubpixelPoint ColumnFlowBox::ShownPointToStrip(SubpixelPoint point) const {
   if (column_height_ <= SubpixelLength()) return point;
+  return PointFromAxes(ShownPointToStripAlongAxes(PointToAxes(point)));
+}
+
+SubpixelPoint ColumnFlowBox::ShownPointToStripAlongAxes(SubpixelPoint point) const {
   const Segment& segment = SegmentShownAt(Raw(point.y()));
   if (segment.spanner || segment.height <= 0) {
     const int64_t y = Raw(point.y()) - segment.shown_top + segment.start;
@@ -322,9 +362,10 @@ void ColumnFlowBox::CollectColumnPieces(std::vector<ColumnPiece>* pieces) const 
       SubpixelRect content{SubpixelPoint{SubpixelLength::FromRaw(clamp32(-kSpannerReach)),
                                          SubpixelLength::FromRaw(clamp32(from))},
                            SubpixelPoint{FromRaw(2 * kSpannerReach), FromRaw(to - from)}};
-      pieces->push_back(
-          {content, SubpixelPoint{SubpixelLength(), SubpixelLength::FromRaw(clamp32(
-                                                        segment.shown_top - segment.start))}});
+      pieces->push_back({RectFromAxes(content),
+                         OffsetFromAxes(SubpixelPoint{
+                             SubpixelLength(), SubpixelLength::FromRaw(
+                                                   clamp32(segment.shown_top - segment.start))})});
       continue;
     }
     for (int32_t i = 0; i < segment.columns; ++i) {
@@ -344,8 +385,9 @@ void ColumnFlowBox::CollectColumnPieces(std::vector<ColumnPiece>* pieces) const 
                                          SubpixelLength::FromRaw(clamp32(from))},
                            SubpixelPoint{FromRaw(right - left), FromRaw(to - from)}};
       pieces->push_back(
-          {content, SubpixelPoint{SubpixelLength::FromRaw(clamp32(int64_t{i} * step)),
-                                  SubpixelLength::FromRaw(clamp32(segment.shown_top - top))}});
+          {RectFromAxes(content), OffsetFromAxes(SubpixelPoint{
+                                      SubpixelLength::FromRaw(clamp32(int64_t{i} * step)),
+                                      SubpixelLength::FromRaw(clamp32(segment.shown_top - top))})});
     }
   }
 }
@@ -366,11 +408,12 @@ void ColumnFlowBox::CollectColumnRules(std::vector<ColumnRuleLine>* rules) const
       // In the middle of the gap before column i.
       const int64_t middle = int64_t{i} * step - Raw(used_.gap) / 2;
       const int64_t left = middle - Raw(rule_width) / 2;
-      rules->push_back({SubpixelRect{SubpixelPoint{SubpixelLength::FromRaw(static_cast<int32_t>(
+      rules->push_back(
+          {RectFromAxes(SubpixelRect{SubpixelPoint{SubpixelLength::FromRaw(static_cast<int32_t>(
                                                        std::clamp<int64_t>(left, 0, INT32_MAX))),
                                                    FromRaw(segment.shown_top)},
-                                     SubpixelPoint{rule_width, FromRaw(segment.height)}},
-                        color, columns.rule.LineStyle()});
+                                     SubpixelPoint{rule_width, FromRaw(segment.height)}}),
+           color, columns.rule.LineStyle()});
     }
   }
 }
@@ -456,7 +499,8 @@ void ColumnFlowBox::ComputeBoxOverflow(SubpixelLength client_logical_bottom,
       width = std::max(width, int64_t{segment.columns} * step - Raw(used_.gap));
     }
   }
-  const SubpixelRect shown{SubpixelPoint{}, SubpixelPoint{FromRaw(width), LogicalHeight()}};
+  const SubpixelRect shown =
+      RectFromAxes(SubpixelRect{SubpixelPoint{}, SubpixelPoint{FromRaw(width), LogicalHeight()}});
   AddScrollableOverflow(shown);
   AddContentsInkOverflow(shown);
 }

@@ -14,7 +14,9 @@
 // column height, and content beyond the used count flows into further columns in the inline
 // direction. A child with `column-span: all` cuts the content into column sets above and below
 // it: it shows across the container's whole content width between them, and each set is
-// balanced on its own (only the last one fills a definite height). Horizontal writing mode only.
+// balanced on its own (only the last one fills a definite height). In a vertical writing mode
+// the same holds along the block and inline axes: the strip is cut across its lines and each
+// column shows below the one before it (the block axis from the right in vertical-rl).
 // Main thread.
 
 #ifndef ENGINE_LAYOUT_COLUMN_FLOW_BOX_H_
@@ -118,6 +120,17 @@ class ColumnFlowBox final : public BlockFlowBox {
   void AfterColumnRuleStyleChange();
 
  private:
+  // The columns are cut and shown along the strip's own axes: along its lines (x) and across
+  // them (y), as laid out. A strip of vertical lines has its block axis along x (from the right
+  // in vertical-rl) and its inline axis down y; these turn what the columns work out into the
+  // strip's space and back. Each is the identity for horizontal lines.
+  SubpixelPoint PointToAxes(SubpixelPoint point) const;
+  SubpixelPoint PointFromAxes(SubpixelPoint point) const;
+  SubpixelPoint OffsetFromAxes(SubpixelPoint offset) const;
+  runtime_base::SubpixelRect RectFromAxes(const runtime_base::SubpixelRect& rect) const;
+  SubpixelPoint ColumnOffsetAlongAxes(SubpixelPoint point) const;
+  SubpixelPoint ShownPointToStripAlongAxes(SubpixelPoint point) const;
+
   ColumnFlowBox() : BlockFlowBox(nullptr) {}
 
   // The content laid out again at the current column height.

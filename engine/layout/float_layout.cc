@@ -40,6 +40,14 @@ SubpixelRect MarginBoxOf(const BoxLayoutNode& box) {
                       {frame.width() + m.left + m.right, frame.height() + m.top + m.bottom}};
 }
 
+// The size of `box`'s margin box along the lines and across them of the block that floats it:
+// a block of vertical lines has its inline axis down the page.
+SubpixelSize LogicalMarginBoxSizeOf(const BoxLayoutNode& box, const BoxLayoutNode& block) {
+  const SubpixelSize size = MarginBoxOf(box).size;
+  if (block.IsHorizontal()) return size;
+  return SubpixelSize{size.height(), size.width()};
+}
+
 }  // namespace
 
 SubpixelPoint BlockFlowBox::ComputeFloatLocation(SubpixelSize size, bool left,
@@ -307,7 +315,11 @@ FloatSet& BlockFlowBox::CreateFloatSet() { return floats_; }
 FloatEntry CreateFloatEntry(const BoxLayoutNode& box) {
   FloatEntry entry;
   entry.box = const_cast<BoxLayoutNode*>(&box);
-  entry.rect = SubpixelRect{{}, MarginBoxOf(box).size};
+  const BoxLayoutNode* block = box.Parent() != nullptr && box.Parent()->IsBox()
+                                   ? static_cast<const BoxLayoutNode*>(box.Parent())
+                                   : nullptr;
+  entry.rect = SubpixelRect{
+      {}, block != nullptr ? LogicalMarginBoxSizeOf(box, *block) : MarginBoxOf(box).size};
   entry.left = FloatsLeft(box);
   entry.descendant = true;
   entry.should_paint = true;
@@ -366,14 +378,21 @@ SubpixelLength BlockFlowBox::PositionFloat(BoxLayoutNode* child, SubpixelLength 
   // A float clears the floats its clear value names.
   const uint32_t clear = ClearOf(*child);
   if (clear != kClearNone) top = std::max(top, LowestFloatBottom(clear));
-  SubpixelRect margin_box = MarginBoxOf(*child);
+  SubpixelRect margin_box{{}, LogicalMarginBoxSizeOf(*child, *this)};
   SubpixelPoint location = ComputeFloatLocation(margin_box.size, left, top);
   const runtime_base::BoxOutsets& m = child->geometry().margins;
   // A relatively positioned float is moved from its place; the lines and blocks beside it flow
-  // around the place.
+  // around the place. `location` is along the lines (x) and across them (y): a block of vertical
+  // lines places the float's block position along x (from its right edge in vertical-rl, so its
+  // before margin is the right one) and its inline position down y.
   const auto place = [&] {
-    child->geometry().frame_rect.location =
-        SubpixelPoint{location.x() + m.left, location.y() + m.top} + child->RelativeOffset();
+    SubpixelPoint placed{location.x() + m.left, location.y() + m.top};
+    if (!IsHorizontal()) {
+      const SubpixelLength before =
+          WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode ? m.right : m.left;
+      placed = SubpixelPoint{location.y() + before, location.x() + m.top};
+    }
+    child->geometry().frame_rect.location = placed + child->RelativeOffset();
   };
   const SubpixelLength laid_out_top = child->FrameRect().y();
   place();
@@ -388,7 +407,7 @@ SubpixelLength BlockFlowBox::PositionFloat(BoxLayoutNode* child, SubpixelLength 
       place();
       RelayOutFloatInPlace(child);
     }
-    margin_box = MarginBoxOf(*child);
+    margin_box.size = LogicalMarginBoxSizeOf(*child, *this);
   }
   std::shared_ptr<const FloatAreaShape> shape = FloatAreaShape::ForFloat(*child);
   FloatShapeRecord::Update(*child, shape);
@@ -610,6 +629,9 @@ void BlockFlowBox::RegisterAlignedOutOfFlowChild(BoxLayoutNode* child,
 }
 
 void BlockFlowBox::RegisterOutOfFlowChild(BoxLayoutNode* child, SubpixelPoint static_position) {
+  // The flow gives the place along its lines and across them; a block of vertical lines keeps
+  // it with the block axis along x, as it places its children.
+  if (!IsHorizontal()) static_position = {static_position.second, static_position.first};
   RegisterOutOfFlowChild(child, static_position, /*aligned=*/false);
 }
 

@@ -45,8 +45,6 @@ uint32_t BlockFlowBox::ColumnFlowKindOf(const ComputedStyle& style) const {
   const uint32_t overflow_y = style.Bits(1, 28, 3);
   if (overflow_y == 5 || overflow_y == 6) return 2;
   if ((style.extra().columns->flags & kNoColumns) == kNoColumns) return 0;
-  // Columns run in the inline direction of a horizontal block only.
-  if (!style.IsHorizontalWritingMode()) return 0;
   return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "runtime_base/layout/box_effects.h"
 #include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/layout/clip_path_geometry.h"
+#include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/paint_layers.h"
 #include "runtime_base/style/computed_style.h"
 
@@ -106,7 +107,9 @@ bool HitTestLines(const BoxLayoutNode& box, HitTestResult& result, const HitTest
       if (text->node == nullptr) continue;
       const auto& node = static_cast<const LayoutNode&>(*text->node);
       if (!StyleVisibleToHitTest(node.style(), result.request_flags())) continue;
-      const SubpixelRect rect{text->rect.location + origin, text->rect.size};
+      SubpixelRect rect = runtime_base::LineRectToPhysical(box, line->line_top(),
+                                                           line->logical_height(), text->rect);
+      rect.location = rect.location + origin;
       if (!location.Intersects(rect)) continue;
       RecordHitTestResult(result, node, location, adjusted);
       // A list-based test goes on to what lies under the text unless the list is complete.
@@ -120,7 +123,10 @@ bool HitTestLines(const BoxLayoutNode& box, HitTestResult& result, const HitTest
   for (auto area = areas.rbegin(); area != areas.rend(); ++area) {
     const auto& inline_box = static_cast<const LayoutNode&>(*area->box);
     if (!StyleVisibleToHitTest(inline_box.style(), result.request_flags())) continue;
-    const SubpixelRect rect{area->rect.location + origin, area->rect.size};
+    const runtime_base::RootLineBox& line = lines[static_cast<size_t>(area->line)];
+    SubpixelRect rect =
+        runtime_base::LineRectToPhysical(box, line.line_top(), line.logical_height(), area->rect);
+    rect.location = rect.location + origin;
     if (!location.Intersects(rect)) continue;
     RecordHitTestResult(result, inline_box, location, adjusted);
     if (!result.AddListNode(NodeForHitTest(inline_box), PixelBoxOf(rect))) continue;
@@ -289,7 +295,7 @@ bool OutsideClipRect(const runtime_base::LayoutNodeBase& start,
                      const SubpixelPair& container_offset, const LayerWalk& walk) {
   const runtime_base::LayoutBoxGeometry* geometry = start.box_geometry();
   if (&start == &walk.view || geometry == nullptr) return false;
-  const SubpixelRect border_box{geometry->frame_rect.location + container_offset,
+  const SubpixelRect border_box{runtime_base::PhysicalFrameLocation(start) + container_offset,
                                 geometry->frame_rect.size};
   SubpixelRect clip;
   return runtime_base::CssClipRectOf(start, border_box, &clip) && !walk.location.Intersects(clip);
@@ -301,7 +307,7 @@ bool OutsideClipPath(const runtime_base::LayoutNodeBase& start,
                      const SubpixelPair& container_offset, const LayerWalk& walk) {
   const runtime_base::LayoutBoxGeometry* geometry = start.box_geometry();
   if (&start == &walk.view || geometry == nullptr) return false;
-  const SubpixelRect border_box{geometry->frame_rect.location + container_offset,
+  const SubpixelRect border_box{runtime_base::PhysicalFrameLocation(start) + container_offset,
                                 geometry->frame_rect.size};
   gfx2d::Path shape;
   if (!runtime_base::ClipPathOfBox(start, border_box, &shape)) return false;
@@ -380,7 +386,7 @@ TransformedTest HitTestThroughTransform(const runtime_base::LayoutNodeBase& star
     return TransformedTest::kNone;
   }
   // The box as the painter places it: its border box snapped to whole pixels.
-  const SubpixelRect border_box{geometry->frame_rect.location + container_offset,
+  const SubpixelRect border_box{runtime_base::PhysicalFrameLocation(start) + container_offset,
                                 geometry->frame_rect.size};
   gfx2d::Matrix matrix;
   const runtime_base::TransformUse use = runtime_base::BoxTransformOf(

@@ -15,6 +15,7 @@
 #include "engine/layout/first_letter.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/text_layout_node.h"
+#include "runtime_base/layout/geometry_mapping.h"
 
 namespace engine {
 namespace {
@@ -65,7 +66,7 @@ const LayoutNode* NearestBoxWithNode(const LayoutNode& box) {
 
 // The point in the space of `child`, as its parent passes it on.
 SubpixelPoint ChildPoint(const BoxLayoutNode& child, SubpixelPoint point) {
-  return point - child.FrameRect().location;
+  return point - runtime_base::PhysicalFrameLocation(child);
 }
 
 // a * a in whole pixels squared, saturating.
@@ -132,7 +133,7 @@ AffinityPosition BoxLayoutNode::PositionForPoint(SubpixelPoint point) const {
     if (!n->IsBox() || !IsVisible(n->style())) continue;
     if (n->FirstChild() == nullptr && !n->IsInlineLevel() && !n->IsBlockFlow()) continue;
     const auto& child = static_cast<const BoxLayoutNode&>(*n);
-    const SubpixelPoint location = child.FrameRect().location;
+    const SubpixelPoint location = runtime_base::PhysicalFrameLocation(child);
     const SubpixelLength top = child.PaddingTop() + child.BorderTop() + location.y();
     const SubpixelLength bottom = top + child.ContentHeight();
     const SubpixelLength left = child.PaddingLeft() + child.BorderLeft() + location.x();
@@ -148,7 +149,7 @@ AffinityPosition BoxLayoutNode::PositionForPoint(SubpixelPoint point) const {
       nearest_distance = distance;
     }
   }
-  if (nearest != nullptr) return nearest->PositionForPoint(point - nearest->FrameRect().location);
+  if (nearest != nullptr) return nearest->PositionForPoint(ChildPoint(*nearest, point));
   // Without children to search: the first position in or before the box's own node.
   return FirstPositionOfBox(*this);
 }
@@ -211,7 +212,9 @@ AffinityPosition BlockContainerBox::PositionForPoint(SubpixelPoint point) const 
   if (!outside.IsNull()) return outside;
   // The point among the scrolled contents, along the block direction.
   const SubpixelPoint contents = ScrolledContentPoint(point);
-  const SubpixelLength block_offset = IsHorizontal() ? contents.y() : contents.x();
+  // Children stand along the block axis where they are placed: from the right in vertical-rl.
+  const SubpixelPoint placed = runtime_base::FlipPointForVerticalRl(*this, contents);
+  const SubpixelLength block_offset = IsHorizontal() ? placed.y() : placed.x();
   const LayoutNode* last = nullptr;
   for (const LayoutNode* child = LastChild(); child != nullptr; child = child->PreviousSibling()) {
     if (ChildIsPointCandidate(*child)) {
@@ -244,7 +247,9 @@ AffinityPosition BlockFlowBox::PositionForPoint(SubpixelPoint point) const {
   if (!ChildrenInline()) return BlockContainerBox::PositionForPoint(point);
   AffinityPosition outside = EdgePositionOutsideAtomic(point);
   if (!outside.IsNull()) return outside;
-  const SubpixelPoint contents = ScrolledContentPoint(point);
+  // The point as the lines are laid out: along them and across them.
+  const SubpixelPoint contents =
+      runtime_base::PhysicalPointToLines(*this, ScrolledContentPoint(point));
   const std::vector<runtime_base::RootLineBox>& lines = line_boxes_.lines();
   // The line the point lies above the bottom of, else the last line that has leaves.
   const runtime_base::RootLineBox* line = nullptr;

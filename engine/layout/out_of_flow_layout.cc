@@ -628,6 +628,8 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
   const Length& margin_right = box.margins[end_side];
   Length logical_left = box.insets[start_side];
   Length logical_right = box.insets[end_side];
+  // The static place is kept in the container's space; it is solved in the box's own.
+  OutOfFlowLogicalLeftInContainer(&static_left, *this, LogicalWidth(), container, cb_width);
   OutOfFlowStaticInlineDistance(&logical_left, &logical_right, *this, container, cb_width,
                                 static_left);
   const auto pass = [&](LogicalSizeKind kind, const Length& width, LogicalExtentValues* into) {
@@ -646,6 +648,7 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalWidth(SubpixelLength cb_width,
   LogicalExtentValues min_values;
   pass(kMinSize, StyleLogicalMinWidth(), &min_values);
   if (values->extent < min_values.extent) *values = min_values;
+  OutOfFlowLogicalLeftInContainer(&values->position, *this, values->extent, container, cb_width);
 }
 
 void BoxLayoutNode::OutOfFlowLogicalHeightFor(
@@ -705,14 +708,8 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
   const Length& margin_after = runtime_base::LengthQuadAfter(box.margins, writing_mode);
   Length logical_top = LengthQuadLogicalTop(box.insets, writing_mode);
   Length logical_bottom = LengthQuadLogicalBottom(box.insets, writing_mode);
-  // Where the block axis runs from the right and the containing block keeps its children's
-  // places from the left, the solved distance from the right is turned into a place from the
-  // left (the static place too, taken from the left).
-  const bool from_right =
-      writing_mode == runtime_base::kVerticalRightToLeftWritingMode &&
-      (container == nullptr ||
-       container->WritingModeOf() != runtime_base::kVerticalRightToLeftWritingMode);
-  if (from_right) static_top = cb_height - static_top - content_height;
+  // The static place is kept in the container's space; it is solved in the box's own.
+  OutOfFlowLogicalTopInContainer(&static_top, *this, content_height, container, cb_height);
   OutOfFlowStaticBlockDistance(&logical_top, &logical_bottom, *this, container, static_top);
   const auto pass = [&](LogicalSizeKind kind, const Length& height, LogicalExtentValues* into) {
     OutOfFlowLogicalHeightFor(kind, height, container, cb_height, borders_padding, content_height,
@@ -728,7 +725,42 @@ void BoxLayoutNode::ComputeOutOfFlowLogicalHeight(SubpixelLength cb_height,
   LogicalExtentValues min_values;
   pass(kMinSize, StyleLogicalMinHeight(), &min_values);
   if (values->extent < min_values.extent) *values = min_values;
-  if (from_right) values->position = cb_height - values->position - values->extent;
+  OutOfFlowLogicalTopInContainer(&values->position, *this, values->extent, container, cb_height);
+}
+
+namespace {
+
+bool FlipsBlocks(const BoxLayoutNode& box) {
+  return box.WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode;
+}
+
+}  // namespace
+
+void OutOfFlowLogicalLeftInContainer(SubpixelLength* position, const BoxLayoutNode& box,
+                                     SubpixelLength logical_width,
+                                     const BlockContainerBox* container,
+                                     SubpixelLength containing_width) {
+  // A box across the container's lines has its inline axis along the container's block axis,
+  // which a vertical-rl container keeps from its right.
+  if (container == nullptr || box.IsHorizontal() == container->IsHorizontal() ||
+      !FlipsBlocks(*container)) {
+    return;
+  }
+  *position = containing_width - logical_width - *position;
+}
+
+void OutOfFlowLogicalTopInContainer(SubpixelLength* position, const BoxLayoutNode& box,
+                                    SubpixelLength logical_height,
+                                    const BlockContainerBox* container,
+                                    SubpixelLength containing_height) {
+  const bool flips = FlipsBlocks(box);
+  const bool container_flips = container != nullptr && FlipsBlocks(*container);
+  const bool same_axis = container == nullptr || box.IsHorizontal() == container->IsHorizontal();
+  // A box whose block axis runs from the right, placed where places are kept from the left, or
+  // one on the container's axis that runs the other way, is mirrored in the height it solves in.
+  if ((flips && !same_axis) || (flips != container_flips && same_axis)) {
+    *position = containing_height - logical_height - *position;
+  }
 }
 
 // --- The sets ---
@@ -857,7 +889,7 @@ void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relay
   LayoutNode* parent = box->Parent();
   const SubpixelPoint parent_origin = OffsetToAncestor(*parent, *this);
   // The box's insets solve in the area's space, which starts this far into the block.
-  const SubpixelPoint padding_origin{BorderLeft() + area.x(), BorderTop() + area.y()};
+  const SubpixelPoint padding_origin = PaddingOriginOf(area);
   const bool laid_out = box->NeedsLayout();
   if (laid_out) {
     // Laid out at its static position in this block's padding box, the space its width and
@@ -894,10 +926,20 @@ void BlockContainerBox::LayOutOutOfFlowDescendant(BoxLayoutNode* box, bool relay
   }
 }
 
+SubpixelPoint BlockContainerBox::PaddingOriginOf(const runtime_base::SubpixelRect& area) const {
+  // A vertical-rl block keeps its children's places from its right edge: the area starts that
+  // far from it, inside the right border.
+  if (WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode) {
+    const SubpixelLength padding_width = FrameRect().width() - BorderLeft() - BorderRight();
+    return {BorderRight() + padding_width - area.MaxX(), BorderTop() + area.y()};
+  }
+  return {BorderLeft() + area.x(), BorderTop() + area.y()};
+}
+
 SubpixelPoint BlockContainerBox::StaticPositionInContainer(const BoxLayoutNode& box,
                                                            SubpixelPoint parent_origin) const {
   const runtime_base::SubpixelRect area = ContainingRectFor(*this, box);
-  const SubpixelPoint padding_origin{BorderLeft() + area.x(), BorderTop() + area.y()};
+  const SubpixelPoint padding_origin = PaddingOriginOf(area);
   const SubpixelPoint static_position =
       box.rare_data() != nullptr ? box.rare_data()->static_position : SubpixelPoint();
   return static_position + parent_origin - padding_origin +

@@ -10,6 +10,7 @@
 #include "gfx2d/image_filter.h"
 #include "gfx2d/paint.h"
 #include "gfx2d/path.h"
+#include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/style/style_shadow_data.h"
 #include "runtime_base/style/style_transform_data.h"
@@ -161,17 +162,16 @@ TransformUse FlattenedTransform(const TransformMatrix& m, bool hide_back, gfx2d:
 // The parent's border box, in the coordinates `border_box` (the box's) is given in: the box's
 // place in it taken back off, and the parent's scroll put back, as its contents are painted
 // scrolled.
-bool ParentBorderBoxOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box,
-                       gfx2d::Rect* out) {
+bool ParentBorderBoxOf(const LayoutNodeBase& box, const gfx2d::Rect& border_box, gfx2d::Rect* out) {
   const LayoutNodeBase* parent = box.parent();
   const LayoutBoxGeometry* geometry = box.box_geometry();
   if (parent == nullptr || geometry == nullptr || parent->box_geometry() == nullptr) return false;
   const LayoutBoxGeometry& parent_geometry = *parent->box_geometry();
   const SubpixelPoint scroll = parent->ContentsScrollOffset();
   const float left =
-      border_box.left - geometry->frame_rect.location.first.ToFloat() + scroll.x().ToFloat();
+      border_box.left - PhysicalFrameLocation(box).first.ToFloat() + scroll.x().ToFloat();
   const float top =
-      border_box.top - geometry->frame_rect.location.second.ToFloat() + scroll.y().ToFloat();
+      border_box.top - PhysicalFrameLocation(box).second.ToFloat() + scroll.y().ToFloat();
   *out = gfx2d::Rect::MakeXYWH(left, top, parent_geometry.frame_rect.size.first.ToFloat(),
                                parent_geometry.frame_rect.size.second.ToFloat());
   return true;
@@ -189,8 +189,8 @@ TransformMatrix SharedSpaceTransform(const LayoutNodeBase& box, const gfx2d::Rec
 TransformUse BoxTransformOf(const ComputedStyle& style, const gfx2d::Rect& border_box,
                             gfx2d::Matrix* matrix, const BoxPerspective* perspective) {
   if (!HasBoxTransform(style)) return TransformUse::kNone;
-  return FlattenedTransform(TransformMatrixOf(style, border_box, perspective),
-                            HidesBackFace(style), matrix);
+  return FlattenedTransform(TransformMatrixOf(style, border_box, perspective), HidesBackFace(style),
+                            matrix);
 }
 
 bool UsedPreserves3D(const LayoutNodeBase& box) {
@@ -200,13 +200,13 @@ bool UsedPreserves3D(const LayoutNodeBase& box) {
   // it) flattens it first.
   const ExtraData& extra = style->extra();
   const EdgeImageData* mask_box_image = extra.mask_image.get();
-  const bool groups =
-      !(extra.opacity >= 1) ||
-      (extra.filter.get() != nullptr && !extra.filter->operations.empty()) ||
-      extra.clip_path.get() != nullptr || extra.mask_layers.image != nullptr ||
-      (mask_box_image != nullptr && mask_box_image->image() != nullptr) ||
-      (extra.bits_b & 31u) != 0 || BoxIsolates(*style) || extra.box_reflect.get() != nullptr ||
-      box.HasFlagA(LayoutNodeBase::kClipsOverflow);
+  const bool groups = !(extra.opacity >= 1) ||
+                      (extra.filter.get() != nullptr && !extra.filter->operations.empty()) ||
+                      extra.clip_path.get() != nullptr || extra.mask_layers.image != nullptr ||
+                      (mask_box_image != nullptr && mask_box_image->image() != nullptr) ||
+                      (extra.bits_b & 31u) != 0 || BoxIsolates(*style) ||
+                      extra.box_reflect.get() != nullptr ||
+                      box.HasFlagA(LayoutNodeBase::kClipsOverflow);
   return !groups;
 }
 
@@ -249,9 +249,9 @@ bool ParentPerspectiveOf(const LayoutNodeBase& box, const gfx2d::Rect& border_bo
   // back, as its contents are painted scrolled.
   const SubpixelPoint scroll = parent->ContentsScrollOffset();
   const float left =
-      border_box.left - geometry->frame_rect.location.first.ToFloat() + scroll.x().ToFloat();
+      border_box.left - PhysicalFrameLocation(box).first.ToFloat() + scroll.x().ToFloat();
   const float top =
-      border_box.top - geometry->frame_rect.location.second.ToFloat() + scroll.y().ToFloat();
+      border_box.top - PhysicalFrameLocation(box).second.ToFloat() + scroll.y().ToFloat();
   const float width = parent_geometry->frame_rect.size.first.ToFloat();
   const float height = parent_geometry->frame_rect.size.second.ToFloat();
   out->distance = std::max(1.0f, Bounded(extra.perspective, 1e7f));
@@ -280,8 +280,8 @@ TransformUse BoxTransformOf(const LayoutNodeBase& box, const gfx2d::Rect& border
   if (use != TransformUse::kApplies) return use;
   gfx2d::Matrix context;
   gfx2d::Matrix undo_context;
-  if (FlattenedTransform(SharedSpaceTransform(*parent, parent_box, kMaxSharedSpaceDepth - 1),
-                         false, &context) != TransformUse::kApplies ||
+  if (FlattenedTransform(SharedSpaceTransform(*parent, parent_box, kMaxSharedSpaceDepth - 1), false,
+                         &context) != TransformUse::kApplies ||
       !context.Invert(&undo_context)) {
     return TransformUse::kHides;
   }

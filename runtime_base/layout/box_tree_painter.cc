@@ -27,6 +27,7 @@
 #include "runtime_base/layout/box_decoration_break.h"
 #include "runtime_base/layout/box_effects.h"
 #include "runtime_base/layout/clip_path_geometry.h"
+#include "runtime_base/layout/geometry_mapping.h"
 #include "runtime_base/layout/layout_lengths.h"
 #include "runtime_base/layout/layout_text_record.h"
 #include "runtime_base/layout/line_box_sequence.h"
@@ -59,11 +60,12 @@ uint32_t BackgroundColorOf(const LayoutNodeBase& node) {
 
 bool IsTransparent(uint32_t argb) { return (argb >> 24) == 0; }
 
-// A box's border box in tree coordinates, given the offset of the box it is placed in.
-SubpixelRect BorderBoxAt(const LayoutBoxGeometry& geometry, SubpixelPair container_offset) {
+// A box's border box in tree coordinates, given the offset of the box it is placed in (its
+// frame location made physical there: a vertical-rl box measures its children's from its right).
+SubpixelRect BorderBoxAt(const LayoutNodeBase& node, SubpixelPair container_offset) {
+  const LayoutBoxGeometry& geometry = *node.box_geometry();
   SubpixelRect rect = geometry.frame_rect;
-  rect.location.first = rect.location.first + container_offset.first;
-  rect.location.second = rect.location.second + container_offset.second;
+  rect.location = PhysicalFrameLocation(node) + container_offset;
   return rect;
 }
 
@@ -1313,8 +1315,43 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     }
     for (TextPaint& text : texts) text.owner = MaskedInlineOwner(text.box->node, block);
   }
+  // Lines are laid out horizontally; a block of vertical lines paints each turned to where it
+  // shows (LineRectToPhysical): a quarter turn clockwise about the block, and in vertical-lr
+  // each line moved to stand as far from the left edge as it stood from the right.
+  const bool vertical = HasVerticalLines(block);
+  const bool from_left =
+      vertical && block.style()->GetWritingMode() == kVerticalLeftToRightWritingMode;
+  const float block_width = vertical ? block.box_geometry()->frame_rect.size.first.ToFloat() : 0;
+  const auto turn_for = [&](const RootLineBox* line) {
+    const float x = block_offset.first.ToFloat();
+    const float y = block_offset.second.ToFloat();
+    float shift = 0;
+    if (from_left && line != nullptr) {
+      shift =
+          (line->line_top() + line->line_top() + line->logical_height()).ToFloat() - block_width;
+    }
+    return gfx2d::Matrix::MakeAll(0, -1, y + x + block_width + shift, 1, 0, y - x, 0, 0, 1);
+  };
+  if (vertical) {
+    const gfx2d::Rect turned = turn_for(nullptr).MapRect(visual.ToRect());
+    visual = gfx2d::IntRect::Enclosing(turned);
+    if (from_left) {
+      // Lines moved across the block stay within its mirror image.
+      const float mirror = 2 * block_offset.first.ToFloat() + block_width;
+      visual.Union(gfx2d::IntRect::Enclosing(gfx2d::Rect::MakeLTRB(
+          mirror - turned.right, turned.top, mirror - turned.left, turned.bottom)));
+    }
+  }
   gfx2d::PictureRecorder recorder;
   gfx2d::Canvas* canvas = recorder.BeginRecording(visual.ToRect());
+  const auto begin_line = [&](const RootLineBox* line) {
+    if (!vertical) return;
+    canvas->Save();
+    canvas->Concat(turn_for(line));
+  };
+  const auto finish_line = [&] {
+    if (vertical) canvas->Restore();
+  };
   // Line by line, each line's inline boxes' backgrounds and borders, then its text: the boxes
   // of a line paint over the lines before it where their padding and borders reach up.
   // The areas of each line, outer boxes first.
@@ -1325,6 +1362,7 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
   auto draw_content = [&](const LayoutNodeBase* owner) {
     size_t next_text = 0;
     for (int32_t line = static_cast<int32_t>(first_line); line < line_index; ++line) {
+      begin_line(&lines->lines()[static_cast<size_t>(line)]);
       DrawInlineBoxDecorations(block, areas, places, owners, owner,
                                line_areas[static_cast<size_t>(line)], block_offset, faces, viewport,
                                canvas);
@@ -1349,9 +1387,12 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
         DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, true, canvas);
         DrawEmphasisMarks(*text.box, block_offset, text.emphasis, faces, canvas);
       }
+      finish_line();
     }
   };
+  begin_line(&lines->lines().front());
   DrawFirstLineBackground(block, block_offset, canvas);
+  finish_line();
   draw_content(nullptr);
   const gfx2d::Rect bounds = visual.ToRect();
   for (const LayoutNodeBase* owner : masked) {
@@ -1364,14 +1405,18 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     keep.SetBlendMode(gfx2d::BlendMode::kDstIn);
     if (MasksInlineContent(*owner->style())) {
       canvas->SaveLayer(&bounds, &keep);
+      begin_line(nullptr);
       DrawInlineBoxMask(block, areas, places, *owner, block_offset, faces, viewport, canvas);
+      finish_line();
       canvas->Restore();
     }
     // The clip path keeps what the mask left only inside the shape.
     gfx2d::Path probe;
     if (ClipPathOfInlineBox(*owner, gfx2d::Rect::MakeWH(1, 1), &probe)) {
       canvas->SaveLayer(&bounds, &keep);
+      begin_line(nullptr);
       DrawInlineBoxClip(areas, places, *owner, block_offset, canvas);
+      finish_line();
       canvas->Restore();
     }
     canvas->Restore();
@@ -1397,7 +1442,7 @@ void ForEachBox(const LayoutNodeBase& tree_root, Visit visit) {
     if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
       const SubpixelRect border_box = &node == &tree_root
                                           ? SubpixelRect{SubpixelPair(), geometry->frame_rect.size}
-                                          : BorderBoxAt(*geometry, pending.container_offset);
+                                          : BorderBoxAt(node, pending.container_offset);
       children_offset = border_box.location;
       visit(node, border_box);
     }
@@ -1598,8 +1643,8 @@ std::vector<TextMaskRun> TextMaskOf(const LayoutNodeBase& box, const BackgroundS
     SubpixelRect border_box{pending.container_offset, SubpixelPair()};
     if (&node == &box) {
       border_box = setting.border_box;
-    } else if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
-      border_box = BorderBoxAt(*geometry, pending.container_offset);
+    } else if (node.box_geometry() != nullptr) {
+      border_box = BorderBoxAt(node, pending.container_offset);
     }
     // A box that clips its overflow shows its lines and children scrolled, within its padding box.
     SubpixelPair origin = border_box.location;
@@ -1851,9 +1896,10 @@ std::vector<PaintLayer::Positioned> SortedByDepth(const std::vector<PaintLayer::
   placed.reserve(all.size());
   for (const PaintLayer::Positioned& positioned : all) {
     double depth = 0;
-    if (const LayoutBoxGeometry* geometry = positioned.node->box_geometry()) {
+    if (positioned.node->box_geometry() != nullptr) {
       const gfx2d::Rect border_box =
-          PixelSnappedRect(BorderBoxAt(*geometry, PositionedContainerOffset(positioned, context)))
+          PixelSnappedRect(
+              BorderBoxAt(*positioned.node, PositionedContainerOffset(positioned, context)))
               .ToRect();
       if (!BoxDepthOf(*positioned.node, border_box, &depth)) depth = 0;
     }
@@ -2666,7 +2712,7 @@ void DrawCanvasLayers(const LayoutNodeBase& tree_root, const CanvasRoots& roots,
   if (geometry == nullptr || placed.style() == nullptr) return;
   BackgroundFrame frame;
   frame.boxes = BackgroundBoxesOf(
-      placed, PixelSnappedRect(BorderBoxAt(*geometry, SubpixelPair() - scroll)).ToRect());
+      placed, PixelSnappedRect(BorderBoxAt(placed, SubpixelPair() - scroll)).ToRect());
   frame.viewport = ViewportOf(tree_root);
   std::vector<const LayerRecord*> layers;
   const LayerRecord& first = source->style()->layers().first;

@@ -44,6 +44,71 @@ bool IsBlockOrAtomic(const LayoutNodeBase& node) {
 
 }  // namespace
 
+SubpixelRect FlipForVerticalRl(const LayoutNodeBase& box, const SubpixelRect& rect) {
+  const LayoutBoxGeometry* geometry = box.box_geometry();
+  if (geometry == nullptr || box.style() == nullptr ||
+      box.style()->GetWritingMode() != kVerticalRightToLeftWritingMode) {
+    return rect;
+  }
+  SubpixelRect flipped = rect;
+  flipped.location.first = geometry->frame_rect.size.first - rect.location.first - rect.size.first;
+  return flipped;
+}
+
+const LayoutNodeBase* PlacingBoxOf(const LayoutNodeBase& node) {
+  for (const LayoutNodeBase* above = node.parent(); above != nullptr; above = above->parent()) {
+    if (above->box_geometry() != nullptr) return above;
+  }
+  return nullptr;
+}
+
+SubpixelPoint PhysicalFrameLocation(const LayoutNodeBase& node) {
+  const LayoutBoxGeometry* geometry = node.box_geometry();
+  if (geometry == nullptr) return {};
+  // A box on a line is placed by the line, which keeps its own places.
+  if (node.IsInlineLevel() && !node.IsFloating() && PositionOf(node) != kAbsolutePosition &&
+      PositionOf(node) != kFixedPosition) {
+    return geometry->frame_rect.location;
+  }
+  const LayoutNodeBase* placing = PlacingBoxOf(node);
+  if (placing == nullptr) return geometry->frame_rect.location;
+  return FlipForVerticalRl(*placing, geometry->frame_rect).location;
+}
+
+bool HasVerticalLines(const LayoutNodeBase& block) {
+  return block.box_geometry() != nullptr && block.style() != nullptr &&
+         !block.style()->IsHorizontalWritingMode();
+}
+
+SubpixelRect LineRectToPhysical(const LayoutNodeBase& block, SubpixelLength line_top,
+                                SubpixelLength line_height, const SubpixelRect& rect) {
+  if (!HasVerticalLines(block)) return rect;
+  const SubpixelLength width = block.box_geometry()->frame_rect.size.first;
+  // Turned clockwise about the block: the line's top to the right, its start at the top.
+  SubpixelRect turned{{width - rect.MaxY(), rect.x()}, {rect.height(), rect.width()}};
+  if (block.style()->GetWritingMode() == kVerticalLeftToRightWritingMode) {
+    // The line moves, unturned again, to stand as far from the left as it stood from the right.
+    turned.location.first = turned.location.first + line_top + line_top + line_height - width;
+  }
+  return turned;
+}
+
+SubpixelPoint PhysicalPointToLines(const LayoutNodeBase& block, SubpixelPoint point) {
+  if (!HasVerticalLines(block)) return point;
+  // Lines stand across the block from its left (vertical-lr) or its right (vertical-rl); a line
+  // is found by that distance, and along it the place is read down the page.
+  return SubpixelPoint{point.y(), FlipPointForVerticalRl(block, point).x()};
+}
+
+SubpixelPoint FlipPointForVerticalRl(const LayoutNodeBase& block, SubpixelPoint point) {
+  const LayoutBoxGeometry* geometry = block.box_geometry();
+  if (geometry == nullptr || block.style() == nullptr ||
+      block.style()->GetWritingMode() != kVerticalRightToLeftWritingMode) {
+    return point;
+  }
+  return SubpixelPoint{geometry->frame_rect.size.first - point.x(), point.y()};
+}
+
 GeometryMappingState GeometryMappingState::ToDocument(const LayoutNodeBase& node) {
   GeometryMappingState state;
   // The outermost box that the out-of-flow boxes met so far are laid out against: the boxes
@@ -76,11 +141,11 @@ GeometryMappingState GeometryMappingState::ToDocument(const LayoutNodeBase& node
     if (state.columns_ == nullptr && escaped_to == nullptr) {
       if (const LayoutNodeBase* container = OutOfFlowContainerOf(*n)) escaped_to = container;
     }
-    if (const LayoutBoxGeometry* geometry = n->box_geometry()) {
+    if (n->box_geometry() != nullptr) {
       if (state.columns_ != nullptr) {
-        state.offset_.SaturatingAdd(geometry->frame_rect.location);
+        state.offset_.SaturatingAdd(PhysicalFrameLocation(*n));
       } else {
-        state.AddOffset(geometry->frame_rect.location);
+        state.AddOffset(PhysicalFrameLocation(*n));
       }
     }
     if (const LayoutNodeBase* container = OutOfFlowContainerOf(*n)) {
@@ -183,13 +248,25 @@ void TextLayoutNodeRectsForRange(const LayoutNodeBase& text, int32_t start, int3
   // The lines scroll with the block's contents.
   GeometryMappingState mapping = GeometryMappingState::ToDocument(*block);
   mapping.AddOffset(SubpixelPoint{} - block->ContentsScrollOffset());
-  auto part_of = [&mapping](const TextBox& box, int32_t a, int32_t b) {
+  const std::vector<RootLineBox>& lines = block->line_boxes()->lines();
+  auto part_of = [&mapping, &lines, block](const TextBox& box, int32_t a, int32_t b) {
     const SubpixelLength edge_a = EdgeInBox(box, a - box.start);
     const SubpixelLength edge_b = EdgeInBox(box, b - box.start);
     const SubpixelLength left = std::min(edge_a, edge_b);
     const SubpixelLength right = std::max(edge_a, edge_b);
-    return mapping.MapRect(
-        SubpixelRect{{box.rect.x() + left, box.rect.y()}, {right - left, box.rect.height()}});
+    SubpixelRect rect{{box.rect.x() + left, box.rect.y()}, {right - left, box.rect.height()}};
+    if (HasVerticalLines(*block)) {
+      // The line holding the box, for where its lines show.
+      for (const RootLineBox& line : lines) {
+        if (line.text_boxes.empty() || &box < line.text_boxes.data() ||
+            &box >= line.text_boxes.data() + line.text_boxes.size()) {
+          continue;
+        }
+        rect = LineRectToPhysical(*block, line.line_top(), line.logical_height(), rect);
+        break;
+      }
+    }
+    return mapping.MapRect(rect);
   };
   // A caret stands before the character at its offset; at the end of a box it stands there only
   // when no later box starts with that character.

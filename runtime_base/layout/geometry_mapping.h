@@ -87,6 +87,37 @@ class GeometryMappingState {
 // the quad as laid out.
 void MapQuadThroughTransforms(const LayoutNodeBase& node, LayoutQuad* quad);
 
+// A box whose lines run down from the right (vertical-rl) keeps the places of what it holds
+// measured from its right edge, so that its block axis grows from zero as the others' do:
+// `rect`, in such a box's space, mirrored to a physical rectangle (x becomes the box's width less
+// the rectangle's right edge); unchanged for every other box. Mirroring twice gives `rect` back.
+SubpixelRect FlipForVerticalRl(const LayoutNodeBase& box, const SubpixelRect& rect);
+
+// The box whose space `node`'s frame location is measured in: the nearest box above it.
+const LayoutNodeBase* PlacingBoxOf(const LayoutNodeBase& node);
+
+// Where `node`'s border box lies, physically, in the space of the box that places it (its frame
+// location, mirrored across a vertical-rl box; boxes sitting on lines keep their places).
+// The location of its frame rectangle for a node without box geometry: (0, 0).
+SubpixelPoint PhysicalFrameLocation(const LayoutNodeBase& node);
+
+// Lines are laid out along x and stacked down y whatever the writing mode; a block whose lines
+// run vertically shows them turned a quarter turn clockwise (the tops of their glyphs to the
+// right), each line standing across the block: from its right edge leftwards in vertical-rl,
+// from its left edge rightwards in vertical-lr. `rect`, laid out on the line from `line_top`
+// down `line_height` in `block`'s lines, where it shows in the block's space; unchanged for a
+// block of horizontal lines.
+SubpixelRect LineRectToPhysical(const LayoutNodeBase& block, SubpixelLength line_top,
+                                SubpixelLength line_height, const SubpixelRect& rect);
+// `point`, in `block`'s space, as its lines read it: the place along them (x) and across them
+// (y), measured as the lines are laid out. For a block of horizontal lines, `point` itself.
+SubpixelPoint PhysicalPointToLines(const LayoutNodeBase& block, SubpixelPoint point);
+// `point`, in the space of `block` as it shows, in the space its children are placed in: mirrored
+// across a vertical-rl block (the inverse of its own mirroring), else itself.
+SubpixelPoint FlipPointForVerticalRl(const LayoutNodeBase& block, SubpixelPoint point);
+// Whether `block`'s lines run vertically (and so are turned where they show).
+bool HasVerticalLines(const LayoutNodeBase& block);
+
 // `point` in `node`'s own space, in document coordinates.
 SubpixelPoint LocalToDocumentPoint(const LayoutNodeBase& node, SubpixelPoint point);
 

@@ -44,6 +44,47 @@ TEST_F(GeometryMappingTest, PointsMapUpThroughFrameLocationsAndScrollOffsets) {
             (gfx2d::FloatRect{15, -3, 2, 3}));
 }
 
+// A vertical-rl block keeps its children's places from its right edge: the painter, hit tests
+// and the mapping to the document read them mirrored back, and its lines turn a quarter turn
+// clockwise to stand from its right; vertical-lr keeps its children's places as they are and its
+// lines stand from its left. The block is 100 x 50 at (10, 20) in the document.
+TEST_F(GeometryMappingTest, VerticalBlocksShowTheirChildrenAndLinesAcrossTheirBlockAxis) {
+  struct Case {
+    uint32_t mode;
+    SubpixelPoint child;  // the child (20 x 30, placed at (5, 7)) in the document
+    SubpixelRect line;    // a 40 x 10 text box at (3, 12) on the line from 10 down 15
+    SubpixelPoint along;  // the point (90, 4) as the lines read it
+  } cases[] = {
+      {kHorizontalWritingMode, SubpixelPoint::FromInt(15, 27), SubpixelRect::FromInt(3, 12, 40, 10),
+       SubpixelPoint::FromInt(90, 4)},
+      {kVerticalRightToLeftWritingMode, SubpixelPoint::FromInt(85, 27),
+       SubpixelRect::FromInt(78, 3, 10, 40), SubpixelPoint::FromInt(4, 10)},
+      {kVerticalLeftToRightWritingMode, SubpixelPoint::FromInt(15, 27),
+       SubpixelRect::FromInt(13, 3, 10, 40), SubpixelPoint::FromInt(4, 90)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Block* root = MakeBlock();
+    ComputedStyle* style = Style();
+    style->SetWritingMode(c.mode);
+    Block* block = Add<Block>(root, style);
+    Block* child = Add<Block>(block, Style());
+    block->box_geometry()->frame_rect = SubpixelRect::FromInt(10, 20, 100, 50);
+    child->box_geometry()->frame_rect = SubpixelRect::FromInt(5, 7, 20, 30);
+    EXPECT_EQ(LocalToDocumentPoint(*child, {}), c.child);
+    EXPECT_EQ(PhysicalFrameLocation(*child) + SubpixelPoint::FromInt(10, 20), c.child);
+    EXPECT_EQ(LineRectToPhysical(*block, SubpixelLength::FromInt(10), SubpixelLength::FromInt(15),
+                                 SubpixelRect::FromInt(3, 12, 40, 10)),
+              c.line);
+    EXPECT_EQ(PhysicalPointToLines(*block, SubpixelPoint::FromInt(90, 4)), c.along);
+    // Mirroring twice gives the rectangle back.
+    const SubpixelRect some = SubpixelRect::FromInt(7, 1, 30, 2);
+    EXPECT_EQ(FlipForVerticalRl(*block, FlipForVerticalRl(*block, some)), some);
+    EXPECT_EQ(FlipForVerticalRl(*block, some).x() == some.x(),
+              c.mode != kVerticalRightToLeftWritingMode);
+  }
+}
+
 TEST_F(GeometryMappingTest, TextRangesCoverTheirCharactersOnEachLine) {
   // Test font at 10 px: every character 10 px wide, lines 10 px tall. "aa bbb" wraps after
   // "aa " at 40 px; the block stands at (100, 50) and is scrolled 5 px down.

@@ -40,10 +40,12 @@ int32_t ZIndexOf(const ComputedStyle& style) {
   return (style.size().flags & 1) != 0 ? 0 : style.size().z_index;
 }
 
-// A box's border box in tree coordinates, given the offset of the box it is placed in.
-SubpixelRect BorderBoxAt(const LayoutBoxGeometry& geometry, SubpixelPair container_offset) {
+// A box's border box in tree coordinates, given the offset of the box it is placed in (its
+// frame location made physical there: a vertical-rl box measures its children's from its right).
+SubpixelRect BorderBoxAt(const LayoutNodeBase& node, SubpixelPair container_offset) {
+  const LayoutBoxGeometry& geometry = *node.box_geometry();
   SubpixelRect rect = geometry.frame_rect;
-  rect.location = rect.location + container_offset;
+  rect.location = PhysicalFrameLocation(node) + container_offset;
   return rect;
 }
 
@@ -81,9 +83,9 @@ void CollectClipEscapers(const LayoutNodeBase& clip_box, const SubpixelRect& bor
       continue;
     }
     SubpixelPair children_offset = pending.container_offset;
-    if (const LayoutBoxGeometry* geometry = node.box_geometry()) {
+    if (node.box_geometry() != nullptr) {
       if (pruner != nullptr && pruner->HoldsNoPositionedBox(node)) continue;
-      children_offset = BorderBoxAt(*geometry, pending.container_offset).location;
+      children_offset = BorderBoxAt(node, pending.container_offset).location;
       if (ClipsContents(node)) children_offset = children_offset - node.ContentsScrollOffset();
     }
     for (const LayoutNodeBase* child = node.last_child(); child != nullptr;
@@ -132,7 +134,7 @@ PaintLayer GatherPaintLayer(const LayoutNodeBase& start, SubpixelPair container_
       // frame location.
       const SubpixelRect border_box =
           &node == tree_root ? SubpixelRect{pending.container_offset, geometry->frame_rect.size}
-                             : BorderBoxAt(*geometry, pending.container_offset);
+                             : BorderBoxAt(node, pending.container_offset);
       children_offset = border_box.location;
       // A clipping box clips its contents also where it starts the layer (a positioned box
       // that clips, or a clipping child of another clipping box).

@@ -1868,6 +1868,42 @@ TEST_F(BoxPaintGoldenTest, VerticalTablesTurnTheirGrids) {
              120, 100);
 }
 
+// A block whose lines run down from the right: its first paragraph stands at its right edge
+// and the next one left of it, each line's text turned down the page; a float to the line-left
+// sits at the top after them, its text too; an absolutely placed box keeps its right and top
+// insets; an inline box's background follows its text down the line. Beside it the same flow in
+// vertical-lr starts at the left.
+TEST_F(BoxPaintGoldenTest, VerticalFlowsStandTheirLinesAcrossTheBlockAxis) {
+  ExpectPage("vertical_flow_lines",
+             std::string(kPage) +
+                 "<style>.v{width:110px;height:90px;position:relative;background:#eee;"
+                 "margin-bottom:4px}p{margin:0 0 0 6px;background:#cde}"
+                 ".f{float:left;width:24px;height:30px;background:#fc6}"
+                 ".a{position:absolute;right:4px;bottom:4px;width:12px;height:18px;"
+                 "background:#c33}span{background:#9c6}</style>"
+                 "<div class=v style='writing-mode:vertical-rl'><p>one <span>two</span> three "
+                 "four</p><p>five</p><div class=f>ab</div><div class=a></div></div>"
+                 "<div class=v style='writing-mode:vertical-lr'><p>one <span>two</span> three "
+                 "four</p><p>five</p><div class=f>ab</div><div class=a></div></div>",
+             130, 200);
+}
+
+// Columns of blocks with vertical lines: two balanced columns one below the other, a dashed
+// rule across the gap, the paragraphs' lines standing from the right in vertical-rl (above) and
+// from the left in vertical-lr (below).
+TEST_F(BoxPaintGoldenTest, VerticalFlowColumnsStandOneBelowTheOther) {
+  ExpectPage("vertical_flow_columns",
+             std::string(kPage) +
+                 "<style>.c{height:50px;column-count:2;column-gap:10px;margin-bottom:6px;"
+                 "column-rule:2px dashed #c33;background:#eee}"
+                 "p{margin:0;background:#cde}</style>"
+                 "<div class=c style='writing-mode:vertical-rl'><p>ab</p><p>cd</p>"
+                 "<p>ef gh</p><p>ij</p></div>"
+                 "<div class=c style='writing-mode:vertical-lr'><p>ab</p><p>cd</p>"
+                 "<p>ef gh</p><p>ij</p></div>",
+             100, 120);
+}
+
 // Spans of display table-cell outside any table share one anonymous row: they stand side by
 // side, each as tall as the row, and a middle-aligned one centres its content.
 TEST_F(BoxPaintGoldenTest, TableCellSpansShareOneRow) {

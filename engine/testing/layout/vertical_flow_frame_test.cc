@@ -1,0 +1,198 @@
+// Blocks whose lines run vertically, laid out in a frame and read back as a page sees them: where
+// their blocks, lines, floats and positioned boxes show, what is painted there and what a point
+// there hits. vertical-rl keeps its children's places from its right edge and shows them
+// mirrored, so that its first line stands at the right; vertical-lr shows the same flow from the
+// left. Text is 10px squares on 10px lines.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/dom/collections/range.h"
+#include "engine/dom/nodes/character_data.h"
+#include "engine/dom/nodes/document.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/testing/laid_out_page_fixture.h"
+
+namespace engine {
+namespace {
+
+class VerticalFlowFrameTest : public LaidOutPageTest {
+ protected:
+  // A 200 x 100 block of `mode`: two paragraphs (the second with 5px margins across its lines),
+  // a 30 x 20 float to the line-left, a box placed 3px from the top and 7px from the right, and
+  // one left at its static place after the float.
+  void Load(const std::string& mode) {
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=flow style='writing-mode:" + mode +
+                 ";width:200px;height:100px;position:relative'>"
+                 "<p id=p1 style='margin:0'>ab cd</p><p id=p2 style='margin:0 5px'>ef</p>"
+                 "<div id=f style='float:left;width:30px;height:20px;background:blue'></div>"
+                 "<div id=a style='position:absolute;top:3px;right:7px;width:11px;height:13px;"
+                 "background:red'></div>"
+                 "<div id=s style='position:absolute;width:11px;height:13px'></div>"
+                 "<div id=l style='position:absolute;left:5px;top:40px;width:11px;height:13px'>"
+                 "</div><div id=o style='position:absolute;writing-mode:" +
+                 (mode == "vertical-rl" ? std::string("vertical-lr") : std::string("vertical-rl")) +
+                 ";left:9px;top:60px;width:11px;height:13px'></div>"
+                 "<div id=b style='position:absolute;writing-mode:horizontal-tb;right:20px;"
+                 "bottom:0;width:11px;height:13px'></div></div>");
+  }
+  // The caret place under (x, y) as "text offset".
+  std::string CaretAt(int x, int y) {
+    Range* range = frame_->document()->CaretRangeFromPoint(x, y);
+    if (range == nullptr || !range->start().container()->IsTextNode()) return "none";
+    return RefStringToUtf8(static_cast<CharacterData*>(range->start().container())->data()) + " " +
+           std::to_string(range->start().Offset());
+  }
+  // The rectangle a page reads for the text of `p1` from `start` to `end`.
+  std::string TextRect(int start, int end) {
+    return Run(
+        "(() => { const r = document.createRange(); const t = p1.firstChild;"
+        "r.setStart(t, " +
+        std::to_string(start) + "); r.setEnd(t, " + std::to_string(end) +
+        "); const b = r.getBoundingClientRect();"
+        "return [b.left, b.top, b.width, b.height].join(); })()");
+  }
+};
+
+struct FlowCase {
+  const char* mode;
+  // Border boxes of the paragraphs, the float, the placed box and the box at its static place.
+  const char* p1;
+  const char* p2;
+  const char* float_box;
+  const char* placed;
+  const char* at_static_place;
+  // The first paragraph and its "cd", as the page reads them.
+  const char* p1_client;
+  const char* text;
+  // Points on the first paragraph's "a" and "c", between its "b" and "c", on the second
+  // paragraph's "e", past its "f", and on the float.
+  int a_x, c_y, e_x, float_x;
+};
+
+const FlowCase kFlowCases[] = {
+    {"vertical-rl", "190,0 10x100", "175,0 10x100", "140,0 30x20", "182,3 11x13", "159,0 11x13",
+     "190,0,10,100", "190,30,10,20", 195, 35, 180, 155},
+    {"vertical-lr", "0,0 10x100", "15,0 10x100", "30,0 30x20", "182,3 11x13", "30,0 11x13",
+     "0,0,10,100", "0,30,10,20", 5, 35, 20, 45},
+};
+
+TEST_F(VerticalFlowFrameTest, BlocksLinesAndFloatsStandAcrossTheBlockAxis) {
+  for (const FlowCase& c : kFlowCases) {
+    SCOPED_TRACE(c.mode);
+    Load(c.mode);
+    EXPECT_EQ(Rect("flow"), "0,0 200x100");
+    EXPECT_EQ(Rect("p1"), c.p1);
+    EXPECT_EQ(Rect("p2"), c.p2);
+    EXPECT_EQ(Rect("f"), c.float_box);
+    EXPECT_EQ(Rect("a"), c.placed);
+    EXPECT_EQ(Rect("s"), c.at_static_place);
+    // Boxes of other writing modes keep the insets they are given, from either side.
+    EXPECT_EQ(Rect("l"), "5,40 11x13");
+    EXPECT_EQ(Rect("o"), "9,60 11x13");
+    EXPECT_EQ(Rect("b"), "169,87 11x13");
+    EXPECT_EQ(Run("(() => { const b = p1.getBoundingClientRect();"
+                  "return [b.left, b.top, b.width, b.height].join(); })()"),
+              c.p1_client);
+    EXPECT_EQ(TextRect(3, 5), c.text);
+  }
+}
+
+TEST_F(VerticalFlowFrameTest, TextIsPaintedAndHitWhereItsLinesShow) {
+  constexpr uint32_t kText = 0xFF000000u;
+  for (const FlowCase& c : kFlowCases) {
+    SCOPED_TRACE(c.mode);
+    Load(c.mode);
+    PaintView();
+    // Down the first line: "ab", a space, "cd"; the second line holds "ef" only.
+    EXPECT_EQ(Pixel(c.a_x, 5), kText);
+    EXPECT_EQ(Pixel(c.a_x, 15), kText);
+    EXPECT_NE(Pixel(c.a_x, 25), kText);
+    EXPECT_EQ(Pixel(c.a_x, c.c_y), kText);
+    EXPECT_EQ(Pixel(c.e_x, 5), kText);
+    EXPECT_NE(Pixel(c.e_x, 25), kText);
+    // Nothing of the lines is painted where they would lie unturned.
+    EXPECT_NE(Pixel(c.a_x < 100 ? 45 : 150, 5), kText);
+    EXPECT_EQ(HitAt(c.a_x, 5), "\"ab cd\" in p1");
+    EXPECT_EQ(HitAt(c.e_x, 15), "\"ef\" in p2");
+    EXPECT_EQ(HitAt(c.e_x, 45), "p2");
+    EXPECT_EQ(HitAt(c.float_x, 5), "f");
+    EXPECT_EQ(HitAt(185, 5), "a");
+    EXPECT_EQ(Run("document.elementFromPoint(" + std::to_string(c.a_x) + ", 35).id"), "p1");
+  }
+}
+
+// A point finds its line across the block (from the right in vertical-rl) and its place down
+// the line: the nearer edge of the character under it.
+TEST_F(VerticalFlowFrameTest, APointTakesTheCaretPlaceDownItsLine) {
+  for (const FlowCase& c : kFlowCases) {
+    SCOPED_TRACE(c.mode);
+    Load(c.mode);
+    EXPECT_EQ(CaretAt(c.a_x, 2), "ab cd 0");
+    EXPECT_EQ(CaretAt(c.a_x, 12), "ab cd 1");
+    EXPECT_EQ(CaretAt(c.a_x, 38), "ab cd 4");
+    EXPECT_EQ(CaretAt(c.e_x, 12), "ef 1");
+    EXPECT_EQ(CaretAt(c.e_x, 90), "ef 2");
+  }
+}
+
+// Columns of a block of vertical lines are cut across the lines and stand one below the other,
+// the gap between them: four one-line blocks in two balanced columns 50px long (the 110px
+// height less the 10px gap, halved), the first two in the first column, across it from the
+// right in vertical-rl and from the left in vertical-lr. Text, hits and places follow.
+TEST_F(VerticalFlowFrameTest, ColumnsStandAlongTheInlineAxis) {
+  struct Case {
+    const char* mode;
+    const char* first[2];   // the first column's blocks
+    const char* second[2];  // the second column's
+    int first_x;            // on the first line of each column
+  } cases[] = {
+      {"vertical-rl", {"10,0 10x50", "0,0 10x50"}, {"10,60 10x50", "0,60 10x50"}, 15},
+      {"vertical-lr", {"0,0 10x50", "10,0 10x50"}, {"0,60 10x50", "10,60 10x50"}, 5},
+  };
+  constexpr uint32_t kText = 0xFF000000u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=cols style='writing-mode:" + std::string(c.mode) +
+                 ";height:110px;column-count:2;column-gap:10px'>"
+                 "<div id=d0>ab</div><div id=d1>cd</div><div id=d2>ef</div><div id=d3>gh</div>"
+                 "</div>");
+    EXPECT_EQ(Rect("cols"), "0,0 20x110");
+    EXPECT_EQ(Rect("d0"), c.first[0]);
+    EXPECT_EQ(Rect("d1"), c.first[1]);
+    EXPECT_EQ(Rect("d2"), c.second[0]);
+    EXPECT_EQ(Rect("d3"), c.second[1]);
+    PaintView();
+    EXPECT_EQ(Pixel(c.first_x, 5), kText);
+    EXPECT_EQ(Pixel(c.first_x, 65), kText);
+    EXPECT_NE(Pixel(c.first_x, 55), kText);  // the gap
+    EXPECT_EQ(HitAt(c.first_x, 65), "\"ef\" in d2");
+    EXPECT_EQ(HitAt(20 - c.first_x, 75), "\"gh\" in d3");
+    EXPECT_EQ(CaretAt(c.first_x, 72), "ef 1");
+  }
+}
+
+// A vertical-rl block measures its children's places from its right border: a box placed by
+// its right inset, one at its static place after the first paragraph and the paragraph itself
+// keep to the right border however wide the left one is.
+TEST_F(VerticalFlowFrameTest, PlacesFromTheRightStartAtTheRightBorder) {
+  frame_ = NewFrame("https", "a.example");
+  ShowTextPage(
+      "<div style='writing-mode:vertical-rl;width:200px;height:100px;position:relative;"
+      "border-style:solid;border-width:0 2px 0 10px'>"
+      "<p id=p1 style='margin:0'>ab</p>"
+      "<div id=s style='position:absolute;width:11px;height:13px'></div>"
+      "<div id=a style='position:absolute;top:3px;right:7px;width:11px;height:13px'></div>"
+      "<div id=l style='position:absolute;writing-mode:horizontal-tb;left:5px;top:0;"
+      "width:11px;height:13px'></div></div>");
+  EXPECT_EQ(Rect("p1"), "200,0 10x100");
+  EXPECT_EQ(Rect("s"), "189,0 11x13");
+  EXPECT_EQ(Rect("a"), "192,3 11x13");
+  EXPECT_EQ(Rect("l"), "15,0 11x13");
+}
+
+}  // namespace
+}  // namespace engine
