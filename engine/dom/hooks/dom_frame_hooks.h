@@ -19,6 +19,7 @@
 #include <vector>
 #include "engine/dom/names/scroll_to_options.h"
 #include "engine/heap/ref_string.h"
+#include "runtime_base/layout/subpixel_geometry.h"
 #include "runtime_base/text/text_encoding.h"
 #include "runtime_base/url/parsed_url.h"
 
@@ -253,6 +254,13 @@ class DomFrameHooks {
   }
   virtual void SetRootScrollOffset(FrameView* view, float x, float y, ScrollBehavior behavior) {
     SetViewScrollOffset(view, x, y);
+  }
+  // A script's scroll of `element`'s own scrolling box to `target` (layout units from the box's
+  // scroll origin) with `behavior`: true when the frame layer took it (a smooth one moves over
+  // the next animation frames); false (the base) leaves the caller to scroll the box at once.
+  virtual bool ScrollElementBox(Element* element, runtime_base::SubpixelPoint target,
+                                ScrollBehavior behavior) {
+    return false;
   }
   // Scrolls the view's root viewport so that the rectangle (document pixels) shows as the
   // alignments ask, for a user's request or a script's; false when the view has no root

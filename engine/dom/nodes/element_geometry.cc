@@ -255,8 +255,9 @@ void ScrollElement(Element& element, const ScrollToOptions& options, bool by) {
   Document& doc = *element.document();
   if (!element.IsConnected() || !doc.IsActive()) return;
   doc.UpdateStyleAndLayoutForNode(&element);
-  // FIXME: scroll animations come with the compositor's scroll layers; until then every
-  // behaviour, smooth too, lands at once.
+  // A behaviour text the bindings let through but no behaviour names counts as auto.
+  ScrollBehavior behavior = ScrollBehavior::kAuto;
+  if (!ParseScrollBehavior(options.behavior, &behavior)) behavior = ScrollBehavior::kAuto;
   double left = Finite(options.left);
   double top = Finite(options.top);
   if (doc.ScrollingElement() == &element) {
@@ -287,7 +288,8 @@ void ScrollElement(Element& element, const ScrollToOptions& options, bool by) {
     if (options.has_left) target.first = to_layout(left);
     if (options.has_top) target.second = to_layout(top);
   }
-  Layout().ScrollBoxTo(box, target);
+  // The frame layer runs smooth scrolls over animation frames; without one the box moves now.
+  if (!Frames().ScrollElementBox(&element, target, behavior)) Layout().ScrollBoxTo(box, target);
 }
 
 }  // namespace

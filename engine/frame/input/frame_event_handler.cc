@@ -16,6 +16,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/box_resizing.h"
+#include "engine/frame/input/middle_click_autoscroll.h"
 #include "engine/frame/user_activation_scope.h"
 #include "engine/html/window_object.h"
 #include "engine/layout/box_layout_node.h"
@@ -180,6 +181,11 @@ InputEventResult FrameEventHandler::HandleMousePressEvent(
   // The press runs as a user gesture; the local root keeps its token for the release.
   UserActivationScope gesture(frame_);
   LocalRootHandler(*frame_).press_gesture_token_ = GestureTokenScope::CurrentToken();
+  // A press while a middle-button autoscroll runs only ends it.
+  if (MiddleClickAutoscroll::EndOnPress(frame_)) {
+    mouse_.InvalidateClick();
+    return kInputHandledSuppressed;
+  }
 
   // The click, if any, is sent to the element pressed (a text node's parent element).
   mouse_.set_click_count(event.click_count);
@@ -258,6 +264,7 @@ InputEventResult FrameEventHandler::HandleMouseReleaseEvent(
       kMousePressed | kMouseMayStartAutoscroll | kMouseCapturesDragging | kMouseMayStartDrag,
       false);
   if (event.button == runtime_base::kMouseButtonNone) return kInputHandledSuppressed;
+  MiddleClickAutoscroll::OnRelease(frame_, event.button);
   mouse_.RememberMousePosition(event);
   (void)mouse_.HandleSvgPan(/*ending=*/true);
 

@@ -15,6 +15,8 @@
 #include "engine/frame/control_paint_state.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/middle_click_autoscroll.h"
+#include "engine/frame/page.h"
 #include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/layout/layout_node.h"
@@ -373,6 +375,70 @@ TEST_F(EnginePageMouseInputTest, ListenersThatRemoveTheIframeUnderTheMouseEndThe
   Move(60, 60);
   EXPECT_EQ(Run("document.querySelectorAll('iframe').length"), "0");
   EXPECT_EQ(MainInProcessFrame()->event_handler().last_subframe_under_mouse(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A page's middle-button autoscroll and the main frame's presses and releases, with the switch on
+// and off: a press while it runs only ends it (no mousedown, no click); the middle button's own
+// release lets it go on without the button; any release after that ends it.
+TEST_F(EnginePageMouseInputTest, PressesAndReleasesEndOrCarryOnAMiddleButtonAutoscroll) {
+  constexpr int32_t kOff = AutoscrollController::kNotRunning;
+  constexpr int32_t kReleased = AutoscrollController::kMiddleAutoscrollReleased;
+  constexpr int32_t kHeld = AutoscrollController::kMiddleAutoscrollHeld;
+  struct Case {
+    bool enabled;
+    int32_t state;
+    int32_t kind;
+    int32_t button;
+    int32_t state_after;
+    const char* heard;
+  };
+  const Case cases[] = {
+      {true, kHeld, runtime_base::kInputButtonDown, runtime_base::kMouseButtonLeft, kOff, ""},
+      {true, kReleased, runtime_base::kInputButtonDown, runtime_base::kMouseButtonMiddle, kOff, ""},
+      {true, kHeld, runtime_base::kInputButtonUp, runtime_base::kMouseButtonMiddle, kReleased,
+       "mouseup box"},
+      {true, kHeld, runtime_base::kInputButtonUp, runtime_base::kMouseButtonLeft, kHeld,
+       "mouseup box"},
+      {true, kReleased, runtime_base::kInputButtonUp, runtime_base::kMouseButtonLeft, kOff,
+       "mouseup box"},
+      {true, kOff, runtime_base::kInputButtonDown, runtime_base::kMouseButtonLeft, kOff,
+       "mousedown box"},
+      // Off, the autoscroll's state is left alone and presses go on as usual.
+      {false, kHeld, runtime_base::kInputButtonDown, runtime_base::kMouseButtonLeft, kHeld,
+       "mousedown box"},
+      {false, kHeld, runtime_base::kInputButtonUp, runtime_base::kMouseButtonMiddle, kHeld,
+       "mouseup box"},
+  };
+  Commit(std::string("<!doctype html><style>body { margin: 0 } #box { width: 100px; height: 100px"
+                     " }</style><div id=box></div>") +
+         kLogger);
+  AutoscrollController& autoscroll = MainInProcessFrame()->page()->autoscroll_controller();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.enabled << " " << c.state << " " << c.kind << " " << c.button);
+    MiddleClickAutoscroll::Enabled() = c.enabled;
+    Move(50, 50);
+    Run("log = []");
+    autoscroll.SetStateForTesting(c.state);
+    const int32_t result = view_->HandleMouseInput(
+        runtime_base::MakeNativeMouseInput(c.kind, 50, 50, 50, 50, c.button, 1, 0, 1000.0));
+    EXPECT_EQ(autoscroll.state(), c.state_after);
+    EXPECT_EQ(Run("log.join(' | ')"), c.heard);
+    if (c.heard[0] == '\0') {
+      EXPECT_EQ(result, kInputHandledSuppressed);
+    }
+    autoscroll.Stop();
+    // Whatever the case left pressed is let go.
+    (void)view_->HandleMouseInput(runtime_base::MakeNativeMouseInput(
+        runtime_base::kInputButtonUp, 50, 50, 50, 50, c.button, 1, 0, 1000.0));
+  }
+  MiddleClickAutoscroll::Enabled() = false;
 }
 
 }  // namespace

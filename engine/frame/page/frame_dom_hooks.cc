@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_observer_cache.h"
+#include "engine/frame/box_scroll_animation.h"
 #include "engine/frame/frame_editor_source.h"
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
@@ -255,6 +256,11 @@ class FrameDomHooks final : public DomFrameHooks {
     RootViewport* root = view->RootViewportForScrolling();
     if (root == nullptr) return SetViewScrollOffset(view, x, y);
     root->SetScrollOffset({x, y}, ViewScrollType::kProgrammatic, behavior);
+  }
+  bool ScrollElementBox(Element* element, runtime_base::SubpixelPoint target,
+                        ScrollBehavior behavior) override {
+    BoxScrollAnimations::ScrollBox(element, target, behavior);
+    return true;
   }
   bool ScrollRootViewportToShow(FrameView* view, float x, float y, float width, float height,
                                 ScrollAlignment align_x, ScrollAlignment align_y,

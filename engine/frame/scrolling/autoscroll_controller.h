@@ -30,6 +30,13 @@ class AutoscrollController {
   // Tests put the controller in the states the middle-button autoscroll will use (3 starting,
   // 4 running) until that autoscroll is built.
   void set_state_for_testing(int32_t state) { state_ = state; }
+  // The middle button of a middle-button autoscroll came up: the autoscroll goes on without it
+  // (state 4 becomes 3; any other state stays).
+  void ContinueMiddleAutoscrollWithoutButton() {
+    if (state_ == kMiddleAutoscrollHeld) state_ = kMiddleAutoscrollReleased;
+  }
+  static constexpr int32_t kMiddleAutoscrollReleased = 3;
+  static constexpr int32_t kMiddleAutoscrollHeld = 4;
   void Stop() {
     state_ = kNotRunning;
     target_update_requests_ = 0;

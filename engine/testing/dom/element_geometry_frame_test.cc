@@ -299,7 +299,10 @@ TEST_F(GeometryFrameTest, BoxesThatClipTheirOverflowScroll) {
       {"s.scrollTop = 1000; s.scrollLeft = 1e9", "200,150"},
       {"s.scrollTo(5, 6)", "5,6"},
       {"s.scrollBy({left: 10})", "15,6"},
-      {"s.scroll({top: 20, behavior: 'smooth'})", "15,20"},
+      // A smooth scroll moves over the next animation frames: it has not moved yet; the
+      // automatic one after it lands at once and ends it.
+      {"s.scroll({top: 20, behavior: 'smooth'})", "15,6"},
+      {"s.scroll({top: 20})", "15,20"},
       {"s.scrollBy(-100, -5)", "0,15"},
       {"s.scrollTo({left: -Infinity})", "0,15"},
   };
