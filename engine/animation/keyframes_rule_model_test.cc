@@ -94,8 +94,8 @@ TEST(KeyframesRuleModelTest, AnimationPropertiesAndDisplayAreLeftOut) {
                             nullptr);
   BufferVector<double> keys;
   keys.Append(0.25);
-  auto* rule = StyleRuleKeyframes::Create(false);
-  rule->AppendKeyframe(StyleRuleKeyframe::Create(std::move(keys), set));
+  auto* rule = CreateKeyframesRule(false);
+  rule->AppendKeyframe(CreateKeyframeRule(std::move(keys), set));
   KeyframeModel* model = BuildKeyframeModelFromKeyframes(rule, nullptr, nullptr, Linear(), 0);
   EXPECT_EQ(Describe(model),
             "0: linear | \n"
@@ -107,13 +107,13 @@ TEST(KeyframesRuleModelTest, AnimationPropertiesAndDisplayAreLeftOut) {
 TEST(KeyframesRuleModelTest, KeysOutsideTheUnitRangeAreSkipped) {
   MutablePropertySet* set = MutablePropertySet::Create(0);
   set->ParseDeclarationList(StyleText("opacity: 0.5"), nullptr);
-  auto* rule = StyleRuleKeyframes::Create(false);
+  auto* rule = CreateKeyframesRule(false);
   const double bad_keys[][2] = {{std::nan(""), 0.5}, {1.5, -1}};
   for (const auto& pair : bad_keys) {
     BufferVector<double> keys;
     keys.Append(pair[0]);
     keys.Append(pair[1]);
-    rule->AppendKeyframe(StyleRuleKeyframe::Create(std::move(keys), set));
+    rule->AppendKeyframe(CreateKeyframeRule(std::move(keys), set));
   }
   KeyframeModel* model = BuildKeyframeModelFromKeyframes(rule, nullptr, nullptr, Linear(), 0);
   EXPECT_EQ(Describe(model),

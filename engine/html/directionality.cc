@@ -132,7 +132,7 @@ int32_t TextDirectionFromContent(const Element& element) {
 int32_t StyledDirection(const Element& element) {
   Document* document = element.document();
   if (document == nullptr) return -1;
-  uint32_t flags = document->element_state_map().Flags(&element);
+  uint32_t flags = document->user_action_state_map().Flags(&element);
   if ((flags & kElementStateStyledDirectionKnown) == 0) return -1;
   return (flags & kElementStateStyledRightToLeft) != 0 ? kDirectionRightToLeft
                                                        : kDirectionLeftToRight;
@@ -141,7 +141,7 @@ int32_t StyledDirection(const Element& element) {
 void SetStyledDirection(Element& element, int32_t direction) {
   Document* document = element.document();
   if (document == nullptr) return;
-  ElementStateMap& map = document->element_state_map();
+  UserActionStateMap& map = document->user_action_state_map();
   map.SetFlags(&element, kElementStateStyledDirectionKnown);
   if (direction == kDirectionRightToLeft) {
     map.SetFlags(&element, kElementStateStyledRightToLeft);

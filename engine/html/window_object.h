@@ -340,6 +340,8 @@ class WindowObject : public EventTargetWithStore {
   // Loading.
   // The document dispatched DOMContentLoaded: the load follows when nothing delays it.
   void DocumentFinishedParsing();
+  // A script opened the document again: the load of the new parse is still to come.
+  void DocumentOpenedByScript() { load_event_dispatched_ = false; }
   // The delay count fell to 0: the load is checked on a task.
   void ScheduleLoadCompletionCheck();
   void CheckLoadCompleted();

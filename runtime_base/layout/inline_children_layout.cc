@@ -44,6 +44,25 @@ VerticalExtent ExtentFor(const ComputedStyle& style, const FontMetrics& metrics)
   return {above, line_height - above};
 }
 
+// A text's extent with room for its emphasis marks: they stand outside the font's ascent (under
+// their position: its descent), half the font's size tall, so a line whose leading leaves less
+// room than that grows to hold them.
+VerticalExtent WithEmphasisRoom(VerticalExtent extent, const ComputedStyle& style,
+                                const Font& font) {
+  const InheritedExtraData& data = style.inherited_extra();
+  if (data.emphasis_mark == 0 || (data.emphasis_mark == 7 && data.emphasis_string.empty())) {
+    return extent;
+  }
+  const SubpixelLength room = SubpixelLength::FromFloat(font.description().size / 2);
+  const FontMetrics& metrics = font.metrics();
+  if (((data.bits_b >> 27) & 1u) != 0) {
+    extent.below = std::max(extent.below, SubpixelLength::FromInt(metrics.descent) + room);
+  } else {
+    extent.above = std::max(extent.above, SubpixelLength::FromInt(metrics.ascent) + room);
+  }
+  return extent;
+}
+
 // One text layout node's part of the block's text.
 struct TextItem {
   LayoutNodeBase* node = nullptr;
@@ -878,7 +897,8 @@ void LineBuilder::CollectText() {
     item.white_space = white_space;
     item.start = static_cast<int32_t>(text_.size());
     item.length = static_cast<int32_t>(collapsed.size());
-    item.extent = block_style ? strut_ : ExtentFor(style, font->metrics());
+    item.extent =
+        WithEmphasisRoom(block_style ? strut_ : ExtentFor(style, font->metrics()), style, *font);
     item.raise = RaiseOf(node->parent(), item.extent);
     item.font = std::move(font);
     text_ += collapsed;
@@ -1419,7 +1439,8 @@ void LineBuilder::ShapeByFace(int32_t item_index, std::u16string_view text, int3
     }
     slice.extent = font == item.font || StyleOf(*item.node) == nullptr
                        ? item.extent
-                       : ExtentFor(*StyleOf(*item.node), font->metrics());
+                       : WithEmphasisRoom(ExtentFor(*StyleOf(*item.node), font->metrics()),
+                                          *StyleOf(*item.node), *font);
     slice.font = std::move(font);
     runs_.push_back(std::move(slice));
     // Glyphs and line boxes are many small blocks of the system's heap, several times the text

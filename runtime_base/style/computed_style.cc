@@ -116,13 +116,31 @@ DerivedStyleList* ComputedStyle::EnsureDerivedStyles() {
   return derived_;
 }
 
+namespace {
+
+// The paint group holds inherited sub-groups (fill, stroke, gradient stops) beside two that are
+// not inherited (the filter paint with the baseline shift, and the shape geometry): `paint` takes
+// those two from `from`, sharing them.
+void TakeNonInheritedPaint(StyleGroupRef<PaintData>* paint, const PaintData& from) {
+  if ((*paint)->filter_paint.get() != from.filter_paint.get()) {
+    PaintData::MutableAccess(paint)->filter_paint = from.filter_paint;
+  }
+  if ((*paint)->geometry.get() != from.geometry.get()) {
+    PaintData::MutableAccess(paint)->geometry = from.geometry;
+  }
+}
+
+}  // namespace
+
 void ComputedStyle::InheritFrom(const ComputedStyle& parent, const uint32_t inherited_bits[4]) {
   for (int i = 0; i < 4; ++i) {
     words_[i] = (words_[i] & ~inherited_bits[i]) | (parent.words_[i] & inherited_bits[i]);
   }
   font_ = parent.font_;
   inherited_extra_ = parent.inherited_extra_;
+  StyleGroupRef<PaintData> own = paint_;
   paint_ = parent.paint_;
+  TakeNonInheritedPaint(&paint_, *own);
 }
 
 void ComputedStyle::CopyNonInheritedFrom(const ComputedStyle& other,
@@ -135,6 +153,7 @@ void ComputedStyle::CopyNonInheritedFrom(const ComputedStyle& other,
   layers_ = other.layers_;
   box_ = other.box_;
   extra_ = other.extra_;
+  TakeNonInheritedPaint(&paint_, *other.paint_);
 }
 
 bool ComputedStyle::GetAccentColor(uint32_t* color) const {

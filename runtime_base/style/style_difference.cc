@@ -122,7 +122,9 @@ uint32_t InheritedExtraDifference(const InheritedExtraData& a, const InheritedEx
       (a.bits_a & ~kColourFlags) == (b.bits_a & ~kColourFlags) && a.bits_b == b.bits_b &&
       a.line_height_step == b.line_height_step && a.tab_size == b.tab_size &&
       a.tab_size_is_length == b.tab_size_is_length && a.text_size_adjust == b.text_size_adjust &&
-      a.custom_properties == b.custom_properties && a.quotes == b.quotes;
+      a.custom_properties == b.custom_properties && a.quotes == b.quotes &&
+      // Emphasis marks take room on their lines.
+      a.emphasis_mark == b.emphasis_mark && a.emphasis_string == b.emphasis_string;
   return same_layout ? kStyleDifferenceRepaintSubtree : kStyleDifferenceFullLayout;
 }
 

@@ -185,6 +185,10 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   // The offset path's anchor and starting position; automatic lengths stand for auto.
   LengthPair offset_anchor = {Length::Auto(), Length::Auto()};
   LengthPair offset_position = {Length::Auto(), Length::Auto()};
+  // The motion path: the distance along it (a length, or a percentage of the path's length) and
+  // the path itself (null: none).
+  Length offset_distance = Length::Fixed(0);
+  PathDataRef offset_path;
   // The touch actions the page allows: bit 0 pan-left, 1 pan-right, 2 pan-up, 3 pan-down, 4
   // pinch-zoom, 5 double-tap zoom; all six are auto, none is none.
   uint8_t touch_action = 0x3F;
@@ -217,6 +221,8 @@ class ExtraData : public StyleDataGroup<ExtraData> {
   int32_t page_size_type = 0;
   float page_width = 0;
   float page_height = 0;
+  // The named page the box asks to be placed on; empty for auto.
+  std::string page_name;
   StyleGroupRef<LegacyFlexBoxData> deprecated_flex = StyleGroupRef<LegacyFlexBoxData>::Create();
   StyleGroupRef<FlexData> flex = StyleGroupRef<FlexData>::Create();
   StyleGroupRef<ColumnData> columns = StyleGroupRef<ColumnData>::Create();
@@ -308,6 +314,17 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   uint8_t emphasis_fill = 0;
   uint8_t emphasis_mark = 0;
   std::u16string emphasis_string;
+  // How images are turned: 0 from-image (by the orientation the image records), 1 none.
+  uint8_t image_orientation = 0;
+  // Where underlines go: 0 auto, else bit 0 under, bit 1 left, bit 2 right.
+  uint8_t underline_position = 0;
+  // The hyphen shown where a word breaks (empty: auto), and the name of the custom highlight the
+  // text asks for (empty: none).
+  std::u16string hyphenate_character;
+  std::u16string highlight_name;
+  // The vector-graphics markers at a path's start, middle vertices and end: each the absolute
+  // URL of its marker element, empty for none.
+  std::string markers[3];
   uint32_t caret_color = 0;
   uint32_t visited_text_stroke_color = 0;
   uint32_t visited_caret_color = 0;
@@ -328,7 +345,7 @@ class InheritedExtraData : public StyleDataGroup<InheritedExtraData> {
   uint32_t tap_highlight_color = 0x66000000;
   float tab_size = 8;
   uint8_t tab_size_is_length = 0;
-  float text_size_adjust = -1;  // negative: auto
+  float text_size_adjust = -1;  // -1: auto, -2: none, else the percentage
   // The painting order of fill, stroke and markers: 0 normal, else three 2-bit items from the
   // low bits (1 fill, 2 stroke, 3 markers).
   uint8_t paint_order = 0;

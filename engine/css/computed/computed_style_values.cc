@@ -18,6 +18,7 @@
 #include "engine/css/properties/style_function_names.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/properties/style_tables.h"
+#include "engine/css/values/byte_stream_style_value.h"
 #include "engine/css/values/calc_value.h"
 #include "engine/css/values/grid_area_names.h"
 #include "engine/css/values/image_style_values.h"
@@ -937,6 +938,25 @@ const StyleValue* BoxPairValue(const runtime_base::LengthPair& pair, const Compu
                   LayoutPixels(ResolveLayoutLength(pair.second, frame.height()), style));
 }
 
+// One axis of the perspective or transform origin: against the laid-out box's width (x) or
+// height (y), else as stored.
+const StyleValue* OriginAxisValue(int32_t property, const ComputedStyle& style,
+                                  const ComputedValueContext& context) {
+  const bool x =
+      property == kPropertyWebkitPerspectiveOriginX || property == kPropertyWebkitTransformOriginX;
+  const bool perspective = property == kPropertyWebkitPerspectiveOriginX ||
+                           property == kPropertyWebkitPerspectiveOriginY;
+  const runtime_base::TransformData& transform = *style.extra().transform;
+  const Length& length = perspective ? (x ? style.extra().perspective_origin.first
+                                          : style.extra().perspective_origin.second)
+                                     : (x ? transform.origin_x : transform.origin_y);
+  if (context.layout == nullptr || !context.layout->IsBox()) {
+    return StyleValueFromLength(length, style);
+  }
+  SubpixelRect frame = context.layout->FrameRect();
+  return LayoutPixels(ResolveLayoutLength(length, x ? frame.width() : frame.height()), style);
+}
+
 // --- Transforms ---
 
 constexpr uint32_t kTransformLayerBit = 1u << 21;
@@ -1566,18 +1586,29 @@ const StyleValue* EdgeImagePartValue(int32_t part, const runtime_base::EdgeImage
 
 // --- Paints ---
 
-// A fill or stroke paint: none or a colour.
-const StyleValue* PaintValue(const runtime_base::PaintRecord& paint) {
+// A fill or stroke paint: none, a colour, or the current colour (read as the style's colour).
+const StyleValue* PaintValue(const runtime_base::PaintRecord& paint, const ComputedStyle& style) {
   switch (paint.kind) {
     case 0:
       return Keyword(kKeywordNone);
     case 1:
       return ColorValue(paint.color);
+    case 2:
+      return ColorValue(style.font().color);
     default:
-      // FIXME: the current colour and paint server references read once paints record them.
+      // FIXME: paint server references read once paints record them.
       return nullptr;
   }
 }
+
+// Path data: none for no path, else path() of its commands.
+const StyleValue* PathValue(const runtime_base::PathDataRef& path) {
+  if (!path) return Keyword(kKeywordNone);
+  runtime_base::PathData::Retain(path.get());
+  return MakeStyleValue<ByteStreamStyleValue>(path.get());
+}
+
+const StyleValue* NumberValue(float number) { return Pool().CreateNumeric(number, kUnitNumber); }
 
 // A length that zoom does not scale (it applies in the drawing's own units): a fixed length as
 // pixels as stored.
@@ -2322,11 +2353,114 @@ const StyleValue* ValueWithContext(int32_t property, const ComputedStyle& style,
     case kPropertyTextShadow:
       return ShadowListValue(style.inherited_extra().text_shadows, false, style);
     case kPropertyFill:
-      return PaintValue(style.paint().fill->paint);
+      return PaintValue(style.paint().fill->paint, style);
     case kPropertyStroke:
-      return PaintValue(style.paint().stroke->paint);
+      return PaintValue(style.paint().stroke->paint, style);
     case kPropertyStrokeWidth:
       return UnzoomedLengthValue(style.paint().stroke->width, style);
+    case kPropertyStrokeDashoffset:
+      return UnzoomedLengthValue(style.paint().stroke->dash_offset, style);
+    case kPropertyStrokeMiterlimit:
+      return NumberValue(style.paint().stroke->miter_limit);
+    case kPropertyFillOpacity:
+      return NumberValue(style.paint().fill->opacity);
+    case kPropertyStrokeOpacity:
+      return NumberValue(style.paint().stroke->opacity);
+    case kPropertyStopOpacity:
+      return NumberValue(style.paint().stop->opacity);
+    case kPropertyFloodOpacity:
+      return NumberValue(style.paint().filter_paint->flood_opacity);
+    case kPropertyStopColor:
+      return ColorValue(style.paint().stop->color);
+    case kPropertyFloodColor:
+      return ColorValue(style.paint().filter_paint->flood_color);
+    case kPropertyLightingColor:
+      return ColorValue(style.paint().filter_paint->lighting_color);
+    case kPropertyCx:
+      return UnzoomedLengthValue(style.paint().geometry->cx, style);
+    case kPropertyCy:
+      return UnzoomedLengthValue(style.paint().geometry->cy, style);
+    case kPropertyR:
+      return UnzoomedLengthValue(style.paint().geometry->r, style);
+    case kPropertyRx:
+    case kPropertyRy: {
+      const Length& radius =
+          property == kPropertyRx ? style.paint().geometry->rx : style.paint().geometry->ry;
+      return radius.IsAuto() ? Keyword(kKeywordAuto) : UnzoomedLengthValue(radius, style);
+    }
+    case kPropertyX:
+      return UnzoomedLengthValue(style.paint().geometry->x, style);
+    case kPropertyY:
+      return UnzoomedLengthValue(style.paint().geometry->y, style);
+    case kPropertyD:
+      return PathValue(style.paint().geometry->path);
+    case kPropertyOffsetPath:
+      return PathValue(style.extra().offset_path);
+    case kPropertyImageOrientation:
+      return Keyword(style.inherited_extra().image_orientation == 1 ? kKeywordNone
+                                                                    : kKeywordFromImage);
+    case kPropertyTextUnderlinePosition: {
+      const uint8_t bits = style.inherited_extra().underline_position;
+      if (bits == 0) return Keyword(kKeywordAuto);
+      StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+      if ((bits & 1u) != 0) list->Append(Keyword(kKeywordUnder));
+      if ((bits & 2u) != 0) list->Append(Keyword(kKeywordLeft));
+      if ((bits & 4u) != 0) list->Append(Keyword(kKeywordRight));
+      return SingleOrList(list);
+    }
+    case kPropertyWebkitHyphenateCharacter: {
+      const std::u16string& text = style.inherited_extra().hyphenate_character;
+      return text.empty() ? Keyword(kKeywordAuto) : StringValue16(text);
+    }
+    case kPropertyWebkitHighlight: {
+      const std::u16string& text = style.inherited_extra().highlight_name;
+      return text.empty() ? Keyword(kKeywordNone) : StringValue16(text);
+    }
+    case kPropertyMarkerStart:
+    case kPropertyMarkerMid:
+    case kPropertyMarkerEnd: {
+      const int index = property == kPropertyMarkerStart ? 0
+                        : property == kPropertyMarkerMid ? 1
+                                                         : 2;
+      const std::string& url = style.inherited_extra().markers[index];
+      if (url.empty()) return Keyword(kKeywordNone);
+      return MakeStyleValue<UrlStyleValue>(InternedText(url), InternedText(url));
+    }
+    case kPropertyBaselineShift:
+      switch (style.BaselineShiftKind()) {
+        case 1:
+          return Keyword(kKeywordSub);
+        case 2:
+          return Keyword(kKeywordSuper);
+        default:
+          return StyleValueFromLength(style.BaselineShiftLength(), style);
+      }
+    case kPropertyOffsetDistance:
+      return StyleValueFromLength(style.extra().offset_distance, style);
+    case kPropertyWebkitPerspectiveOriginX:
+    case kPropertyWebkitPerspectiveOriginY:
+    case kPropertyWebkitTransformOriginX:
+    case kPropertyWebkitTransformOriginY:
+      return OriginAxisValue(property, style, context);
+    case kPropertyWebkitTransformOriginZ:
+      return PixelsValue(style.extra().transform->origin_z, style);
+    case kPropertyWebkitLineClamp: {
+      const runtime_base::ExtraData& extra = style.extra();
+      if (extra.line_clamp < 0) return Keyword(kKeywordNone);
+      return Pool().CreateNumeric(extra.line_clamp,
+                                  extra.line_clamp_unit == 1 ? kUnitPercentage : kUnitNumber);
+    }
+    case kPropertyPage:
+      if (style.extra().page_name.empty()) return Keyword(kKeywordAuto);
+      return CounterNameValue(style.extra().page_name);
+    case kPropertyWebkitBoxFlexGroup:
+      return NumberValue(style.extra().deprecated_flex->flex_group);
+    case kPropertyTextSizeAdjust: {
+      const float adjust = style.inherited_extra().text_size_adjust;
+      if (adjust == -1) return Keyword(kKeywordAuto);
+      if (adjust < 0) return Keyword(kKeywordNone);
+      return Pool().CreateNumeric(adjust, kUnitPercentage);
+    }
     case kPropertyFontVariantCaps:
       return FontEnumKeywordValue(style);
     case kPropertyFontVariantLigatures:

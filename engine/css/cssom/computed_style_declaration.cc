@@ -173,6 +173,10 @@ bool IsLayoutDependentProperty(int32_t property, const ComputedStyle* style,
     case kPropertyTransform:
     case kPropertyTransformOrigin:
     case kPropertyTranslate:
+    case kPropertyWebkitPerspectiveOriginX:
+    case kPropertyWebkitPerspectiveOriginY:
+    case kPropertyWebkitTransformOriginX:
+    case kPropertyWebkitTransformOriginY:
     case kPropertyWidth:
       return layout.is_box;
     case kPropertyGrid:

@@ -59,8 +59,7 @@ RefString DeclarationPropertyPriority(const PropertySet* set, const RefString& n
   if (id == 0) return RefString();
   bool important = false;
   if (set != nullptr && id == kPropertyVariable) {
-    int32_t index = set->FindCustomPropertyIndex(InternedString(name));
-    important = index >= 0 && set->EntryAt(index).important();
+    important = set->IsCustomPropertyImportant(InternedString(name));
   } else if (set != nullptr) {
     important = set->IsImportant(id & ~kPropertyIdAliasBit);
   }

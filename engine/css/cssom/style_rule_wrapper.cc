@@ -62,11 +62,13 @@ RuleStyleDeclaration* StyleRuleWrapper::Style() {
 
 RefString StyleRuleWrapper::SelectorText() const {
   if (!text_cached_) {
-    selector_text_ = style_rule()->selectors().ToText();
+    selector_text_ = BuildSelectorText();
     text_cached_ = true;
   }
   return selector_text_;
 }
+
+RefString StyleRuleWrapper::BuildSelectorText() const { return style_rule()->selectors().ToText(); }
 
 void StyleRuleWrapper::SetSelectorText(const RefString& text) {
   StyleSheet* sheet = ParentStyleSheet();

@@ -33,6 +33,8 @@ class StyleRuleWrapper final : public RuleWrapper {
   bool has_cached_selector_text() const { return text_cached_; }
 
  private:
+  // The text of the rule's selectors, built anew.
+  RefString BuildSelectorText() const;
   mutable RefString selector_text_;
   mutable bool text_cached_ = false;
   RuleStyleDeclaration* style_ = nullptr;

@@ -128,7 +128,7 @@ class SelectorMatcherTest : public DomTest {
       if (Next() % 5 == 0) parent->AppendChild(NewText(Next() % 2 ? "t" : ""), &errors_);
       parent->AppendChild(element, &errors_);
       if (Next() % 9 == 0) {
-        document()->element_state_map().SetFlags(element, kElementStateHovered);
+        document()->user_action_state_map().SetFlags(element, kElementStateHovered);
       }
       all.push_back(element);
     }

@@ -392,6 +392,87 @@ const StyleValue* ParseZoom(StyleTokenRange& range) {
   return ConsumePercent(range, kValueRangeNonNegative);
 }
 
+// fill, stroke: none or a colour (the current colour among them).
+// FIXME: paint server references (url() with a fallback) arrive with the paint records that
+// keep them.
+const StyleValue* ParseVectorPaint(StyleTokenRange& range, int32_t mode) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  return ConsumeColor(range, mode, false);
+}
+
+// rx, ry: auto, or a length or percentage that is not negative (a bare number is user units).
+const StyleValue* ParseShapeRadius(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  return ConsumeLengthOrPercent(range, kUnitlessLengthParserMode, kValueRangeNonNegative,
+                                kUnitlessQuirkForbid);
+}
+
+// -webkit-line-clamp: none, a count of lines from 1, or a percentage of the block's lines.
+const StyleValue* ParseLineClamp(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  if (range.Peek().type() == kPercentageToken) return ConsumePercent(range, kValueRangeNonNegative);
+  return ConsumeInteger(range, 1);
+}
+
+// baseline-shift: baseline, sub, super, or a length or percentage (a bare number is user units).
+const StyleValue* ParseBaselineShift(StyleTokenRange& range) {
+  const int32_t keyword = range.Peek().KeywordId();
+  if (keyword == kKeywordBaseline || keyword == kKeywordSub || keyword == kKeywordSuper) {
+    return ConsumeIdent(range);
+  }
+  return ConsumeLengthOrPercent(range, kUnitlessLengthParserMode, kValueRangeAll,
+                                kUnitlessQuirkForbid);
+}
+
+// image-orientation: from-image or none.
+const StyleValue* ParseImageOrientation(StyleTokenRange& range) {
+  const int32_t keyword = range.Peek().KeywordId();
+  if (keyword != kKeywordFromImage && keyword != kKeywordNone) return nullptr;
+  return ConsumeIdent(range);
+}
+
+// text-underline-position: auto, or under and one of left and right, each at most once, in
+// either order (a list when both are given).
+const StyleValue* ParseUnderlinePosition(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  const StyleValue* under = nullptr;
+  const StyleValue* side = nullptr;
+  while (!range.AtEnd()) {
+    const int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
+    if (keyword == kKeywordUnder && under == nullptr) {
+      under = ConsumeIdent(range);
+    } else if ((keyword == kKeywordLeft || keyword == kKeywordRight) && side == nullptr) {
+      side = ConsumeIdent(range);
+    } else {
+      break;
+    }
+  }
+  if (under == nullptr || side == nullptr) return under != nullptr ? under : side;
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(under);
+  list->Append(side);
+  return list;
+}
+
+// -webkit-highlight: none or a string.
+const StyleValue* ParseHighlightName(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordNone) return ConsumeIdent(range);
+  return ConsumeString(range);
+}
+
+// page: auto or the name of a page.
+const StyleValue* ParsePageName(StyleTokenRange& range) {
+  if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
+  return ConsumeCustomIdent(range);
+}
+
+// text-size-adjust: none, auto or a percentage that is not negative.
+const StyleValue* ParseTextSizeAdjust(StyleTokenRange& range) {
+  const int32_t keyword = range.Peek().KeywordId();
+  if (keyword == kKeywordNone || keyword == kKeywordAuto) return ConsumeIdent(range);
+  return ConsumePercent(range, kValueRangeNonNegative);
+}
+
 // text-indent: a length or percentage with each-line and hanging, each at most once and in any
 // order around it. A lone length stands alone; with a keyword the three make a space-separated
 // list.
@@ -884,6 +965,15 @@ const StyleValue* StylePropertyParser::ParseSingleValue(int32_t full_id, int32_t
   if (id == kPropertyCounterIncrement) return ParseCounterDirectives(range_, 1);
   if (id == kPropertyQuotes) return ParseQuotes(range_);
   if (id == kPropertyZoom) return ParseZoom(range_);
+  if (id == kPropertyFill || id == kPropertyStroke) return ParseVectorPaint(range_, mode());
+  if (id == kPropertyRx || id == kPropertyRy) return ParseShapeRadius(range_);
+  if (id == kPropertyWebkitLineClamp) return ParseLineClamp(range_);
+  if (id == kPropertyPage) return ParsePageName(range_);
+  if (id == kPropertyImageOrientation) return ParseImageOrientation(range_);
+  if (id == kPropertyTextUnderlinePosition) return ParseUnderlinePosition(range_);
+  if (id == kPropertyWebkitHighlight) return ParseHighlightName(range_);
+  if (id == kPropertyBaselineShift) return ParseBaselineShift(range_);
+  if (id == kPropertyTextSizeAdjust) return ParseTextSizeAdjust(range_);
   if (id == kPropertyCursor) return ParseCursor(range_, context_);
   // 1. Keyword-only properties.
   if (IsKeywordOnlyProperty(id)) {

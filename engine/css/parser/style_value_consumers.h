@@ -41,8 +41,11 @@ bool TextIsIgnoringAsciiCase(const StyleToken& token, const char (&name)[N]) {
 
 class StyleParserContext;
 
-inline constexpr int32_t kUnitlessQuirkAllow = 0;
-inline constexpr int32_t kUnitlessQuirkForbid = 1;
+// Whether a quirks-mode consumer of lengths takes a number without a unit as pixels.
+enum UnitlessQuirk : int32_t {
+  kUnitlessQuirkAllow = 0,
+  kUnitlessQuirkForbid = 1,
+};
 
 bool ConsumeComma(StyleTokenRange& range);
 bool ConsumeSlash(StyleTokenRange& range);

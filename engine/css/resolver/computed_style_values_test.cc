@@ -410,6 +410,180 @@ TEST_F(ComputedValuesTest, PaintsAndStrokeWidths) {
   EXPECT_EQ(Text(kPropertyStrokeWidth, *style), "5%");
 }
 
+// The vector-graphics properties store what they are given (lengths in the drawing's own units,
+// unzoomed) and read it back; values their grammar or range refuses leave the initial value.
+TEST_F(ComputedValuesTest, VectorGraphicsPropertiesReadBackWhatTheyStore) {
+  const TextCase cases[] = {
+      {kPropertyFill, "fill: none", "none"},
+      {kPropertyFill, "fill: red", "rgb(255, 0, 0)"},
+      {kPropertyFill, "color: blue; fill: currentcolor", "rgb(0, 0, 255)"},
+      {kPropertyFill, "fill: 10px", "rgb(0, 0, 0)"},
+      {kPropertyStroke, "stroke: lime", "rgb(0, 255, 0)"},
+      {kPropertyStroke, "stroke: none", "none"},
+      {kPropertyFillOpacity, "fill-opacity: 0.5", "0.5"},
+      {kPropertyFillOpacity, "fill-opacity: 2", "1"},
+      {kPropertyStrokeOpacity, "stroke-opacity: 0.4", "0.4"},
+      {kPropertyStopOpacity, "stop-opacity: -1", "0"},
+      {kPropertyFloodOpacity, "", "1"},
+      {kPropertyStopColor, "color: red; stop-color: currentcolor", "rgb(255, 0, 0)"},
+      {kPropertyFloodColor, "flood-color: blue", "rgb(0, 0, 255)"},
+      {kPropertyLightingColor, "", "rgb(255, 255, 255)"},
+      {kPropertyLightingColor, "lighting-color: red", "rgb(255, 0, 0)"},
+      {kPropertyStrokeMiterlimit, "", "4"},
+      {kPropertyStrokeMiterlimit, "stroke-miterlimit: 7.5", "7.5"},
+      {kPropertyStrokeMiterlimit, "stroke-miterlimit: -1", "4"},
+      {kPropertyStrokeWidth, "zoom: 2; stroke-width: 4px", "4px"},
+      {kPropertyStrokeWidth, "stroke-width: -4px", "1px"},
+      {kPropertyStrokeDashoffset, "stroke-dashoffset: -3px", "-3px"},
+      {kPropertyCx, "cx: 10", "10px"},
+      {kPropertyCy, "zoom: 3; cy: 5px", "5px"},
+      {kPropertyR, "r: 5%", "5%"},
+      {kPropertyR, "r: -1px", "0px"},
+      {kPropertyRx, "", "auto"},
+      {kPropertyRx, "rx: 4px", "4px"},
+      {kPropertyRy, "ry: 4px; ry: auto", "auto"},
+      {kPropertyX, "x: 7px", "7px"},
+      {kPropertyY, "y: 50%", "50%"},
+      {kPropertyD, "", "none"},
+      {kPropertyD, "d: path('M 0 0 L 10 10')", "path(\"M 0 0 L 10 10\")"},
+      {kPropertyD, "d: path('M 0 0 L 10 10'); d: none", "none"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+}
+
+// The paint group holds inherited paints beside the filter paint and the shape geometry, which
+// are not inherited: a child takes its parent's fill, but starts from its own baseline shift,
+// flood colour and shape lengths.
+TEST_F(ComputedValuesTest, OnlyTheInheritedVectorGraphicsPropertiesPassToChildren) {
+  ComputedStyle* parent = Resolve(
+      "fill: red; stroke-width: 3px; baseline-shift: 5px; flood-color: blue; cx: 5px; "
+      "d: path('M 0 0 L 1 1')");
+  const TextCase cases[] = {
+      {kPropertyFill, "", "rgb(255, 0, 0)"},
+      {kPropertyStrokeWidth, "", "3px"},
+      {kPropertyBaselineShift, "", "0px"},
+      {kPropertyBaselineShift, "baseline-shift: super", "super"},
+      {kPropertyBaselineShift, "baseline-shift: inherit", "5px"},
+      {kPropertyFloodColor, "", "rgb(0, 0, 0)"},
+      {kPropertyCx, "", "0px"},
+      {kPropertyD, "", "none"},
+      {kPropertyCx, "cx: inherit", "5px"},
+      {kPropertyFloodColor, "flood-color: inherit", "rgb(0, 0, 255)"},
+      {kPropertyFill, "fill: initial", "rgb(0, 0, 0)"},
+      {kPropertyD, "d: inherit", "path(\"M 0 0 L 1 1\")"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations, parent)), c.text) << c.declarations;
+  }
+}
+
+// Box properties that keep one field each: the single-axis origins of the older names write one
+// axis of the origin the two-axis property also writes, in declaration order.
+TEST_F(ComputedValuesTest, SingleFieldBoxPropertiesReadBackWhatTheyStore) {
+  const TextCase cases[] = {
+      {kPropertyWebkitTransformOriginX, "-webkit-transform-origin-x: 10px", "10px"},
+      {kPropertyWebkitTransformOriginX, "-webkit-transform-origin-x: right", "100%"},
+      {kPropertyWebkitTransformOriginY, "", "50%"},
+      {kPropertyTransformOrigin, "transform-origin: 1px 2px; -webkit-transform-origin-y: 30%",
+       "1px 30%"},
+      {kPropertyTransformOrigin, "-webkit-transform-origin-y: 30%; transform-origin: 1px 2px",
+       "1px 2px"},
+      {kPropertyTransformOrigin, "transform-origin: 1px 2px; -webkit-transform-origin-z: 3px",
+       "1px 2px 3px"},
+      {kPropertyWebkitTransformOriginZ, "-webkit-transform-origin-z: 3px", "3px"},
+      {kPropertyWebkitTransformOriginZ, "-webkit-transform-origin-z: 10%", "0px"},
+      {kPropertyPerspectiveOrigin, "-webkit-perspective-origin-y: bottom", "50% 100%"},
+      {kPropertyWebkitPerspectiveOriginX, "-webkit-perspective-origin-x: 4px", "4px"},
+      {kPropertyWebkitLineClamp, "", "none"},
+      {kPropertyWebkitLineClamp, "-webkit-line-clamp: 3", "3"},
+      {kPropertyWebkitLineClamp, "-webkit-line-clamp: 50%", "50%"},
+      {kPropertyWebkitLineClamp, "-webkit-line-clamp: 0", "none"},
+      {kPropertyWebkitLineClamp, "-webkit-line-clamp: 2.5", "none"},
+      {kPropertyWebkitLineClamp, "-webkit-line-clamp: 3; -webkit-line-clamp: none", "none"},
+      {kPropertyPage, "", "auto"},
+      {kPropertyPage, "page: cover", "cover"},
+      {kPropertyPage, "page: cover; page: auto", "auto"},
+      {kPropertyPage, "page: 'cover'", "auto"},
+      {kPropertyWebkitBoxFlexGroup, "", "1"},
+      {kPropertyWebkitBoxFlexGroup, "-webkit-box-flex-group: 2", "2"},
+      {kPropertyWebkitBoxFlexGroup, "-webkit-box-flex-group: 0", "1"},
+      {kPropertyTextSizeAdjust, "", "auto"},
+      {kPropertyTextSizeAdjust, "text-size-adjust: none", "none"},
+      {kPropertyTextSizeAdjust, "text-size-adjust: 150%", "150%"},
+      {kPropertyTextSizeAdjust, "text-size-adjust: 1.5", "auto"},
+      {kPropertyOffsetDistance, "", "0px"},
+      {kPropertyOffsetDistance, "offset-distance: 20px", "20px"},
+      {kPropertyOffsetDistance, "offset-distance: 50%", "50%"},
+      {kPropertyOffsetPath, "", "none"},
+      {kPropertyOffsetPath, "offset-path: path('M 0 0 H 10')", "path(\"M 0 0 H 10\")"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  // Inheritance: text-size-adjust passes to children, the line clamp and the page name do not
+  // unless asked.
+  ComputedStyle* parent =
+      Resolve("text-size-adjust: 80%; -webkit-line-clamp: 2; page: cover; offset-distance: 3px");
+  EXPECT_EQ(Text(kPropertyTextSizeAdjust, *Resolve("", parent)), "80%");
+  EXPECT_EQ(Text(kPropertyWebkitLineClamp, *Resolve("", parent)), "none");
+  EXPECT_EQ(Text(kPropertyPage, *Resolve("", parent)), "auto");
+  EXPECT_EQ(Text(kPropertyWebkitLineClamp, *Resolve("-webkit-line-clamp: inherit", parent)), "2");
+  EXPECT_EQ(Text(kPropertyPage, *Resolve("page: inherit", parent)), "cover");
+  EXPECT_EQ(Text(kPropertyOffsetDistance, *Resolve("offset-distance: inherit", parent)), "3px");
+}
+
+// Inherited properties that keep one field each: what the grammar takes reads back, children
+// inherit it, and what it refuses leaves the initial value.
+TEST_F(ComputedValuesTest, SingleFieldInheritedPropertiesReadBackAndPassToChildren) {
+  const TextCase cases[] = {
+      {kPropertyImageOrientation, "", "from-image"},
+      {kPropertyImageOrientation, "image-orientation: none", "none"},
+      {kPropertyImageOrientation, "image-orientation: 90deg", "from-image"},
+      {kPropertyTextUnderlinePosition, "", "auto"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: under", "under"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: right under", "under right"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: left", "left"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: left right", "auto"},
+      {kPropertyTextUnderlinePosition, "text-underline-position: under under", "auto"},
+      {kPropertyWebkitHyphenateCharacter, "", "auto"},
+      {kPropertyWebkitHyphenateCharacter, "-webkit-hyphenate-character: '~'", "\"~\""},
+      {kPropertyWebkitHighlight, "", "none"},
+      {kPropertyWebkitHighlight, "-webkit-highlight: 'mark'", "\"mark\""},
+      {kPropertyWebkitHighlight, "-webkit-highlight: 'mark'; -webkit-highlight: none", "none"},
+      {kPropertyMarkerStart, "", "none"},
+      {kPropertyMarkerMid, "marker-mid: url(https://a.example/m.svg#dot)",
+       "url(\"https://a.example/m.svg#dot\")"},
+      {kPropertyMarkerEnd, "marker-end: url(https://a.example/m.svg#e); marker-end: none", "none"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;
+  }
+  ComputedStyle* parent = Resolve(
+      "image-orientation: none; text-underline-position: under; -webkit-hyphenate-character: "
+      "'-'; marker-start: url(https://a.example/m.svg#s)");
+  ComputedStyle* child = Resolve("", parent);
+  EXPECT_EQ(Text(kPropertyImageOrientation, *child), "none");
+  EXPECT_EQ(Text(kPropertyTextUnderlinePosition, *child), "under");
+  EXPECT_EQ(Text(kPropertyWebkitHyphenateCharacter, *child), "\"-\"");
+  EXPECT_EQ(Text(kPropertyMarkerStart, *child), "url(\"https://a.example/m.svg#s\")");
+  EXPECT_EQ(Text(kPropertyMarkerStart, *Resolve("marker-start: initial", parent)), "none");
+}
+
+// Against a laid-out box a single-axis origin reads in pixels of the box's width or height.
+TEST_F(ComputedValuesTest, SingleAxisOriginsResolveAgainstTheLaidOutBox) {
+  FakeLayoutNode node;
+  node.frame[2] = 200;
+  node.frame[3] = 100;
+  const ComputedValueContext context{&node, nullptr};
+  ComputedStyle* style =
+      Resolve("-webkit-transform-origin-x: 25%; -webkit-perspective-origin-y: 10%");
+  EXPECT_EQ(Text(kPropertyWebkitTransformOriginX, *style, context), "50px");
+  EXPECT_EQ(Text(kPropertyWebkitTransformOriginY, *style, context), "50px");
+  EXPECT_EQ(Text(kPropertyWebkitPerspectiveOriginY, *style, context), "10px");
+}
+
 TEST_F(ComputedValuesTest, AnimationRecordsGiveOneMemberPerEntry) {
   using runtime_base::StyleTimingFunction;
   ComputedStyle* style = Resolve("");

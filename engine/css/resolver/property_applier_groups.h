@@ -135,6 +135,29 @@ uint32_t TextAlignKindForKeyword(int32_t keyword);
 bool SetEmphasisFill(ComputedStyle* style, uint32_t fill);
 bool SetEmphasisMark(ComputedStyle* style, uint32_t mark);
 
+// The style every element starts from before its declarations apply (property_appliers.cc).
+const ComputedStyle& InitialStyle();
+
+// property_appliers_vector_graphics.cc: the fill and stroke paints and opacities, the stroke's
+// lengths, the stop, flood and lighting colours and the shape geometry.
+void ApplyInitialVectorGraphics(StyleResolutionState& state, int32_t id);
+void ApplyInheritVectorGraphics(StyleResolutionState& state, int32_t id,
+                                const ComputedStyle& parent);
+void ApplyValueVectorGraphics(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
+// property_appliers_box_extras.cc: the single-axis origins, the line clamp, the named page, the
+// older box's flex group, the text size adjustment and the motion path's distance and path.
+void ApplyInitialBoxExtra(StyleResolutionState& state, int32_t id);
+void ApplyInheritBoxExtra(StyleResolutionState& state, int32_t id, const ComputedStyle& parent);
+void ApplyValueBoxExtra(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
+// property_appliers_inherited_extras.cc: the image orientation, the underline position, the
+// hyphen character, the custom highlight name and the vector-graphics markers.
+void ApplyInitialInheritedExtra(StyleResolutionState& state, int32_t id);
+void ApplyInheritInheritedExtra(StyleResolutionState& state, int32_t id,
+                                const ComputedStyle& parent);
+void ApplyValueInheritedExtra(StyleResolutionState& state, int32_t id, const StyleValue* value);
+
 // property_appliers_geometry.cc
 void SetPositionPair(ComputedStyle& style, int32_t id, const runtime_base::LengthPair& position);
 void SetTransformOrigin(ComputedStyle& style, const Length& x, const Length& y, float z);

@@ -85,8 +85,13 @@ enum class ApplierKind : uint8_t {
   kCounterDirectives,  // counter-reset, counter-increment
   kQuotes,
   kListStyleImage,
-  kEdgeImage,      // the border image and the mask box image, whole and by part
-  kControlScheme,  // accent-color, color-scheme
+  kEdgeImage,       // the border image and the mask box image, whole and by part
+  kControlScheme,   // accent-color, color-scheme
+  kVectorGraphics,  // paints, stroke lengths, stop, flood and lighting colours, shape geometry
+  // single-axis origins, line clamp, named page, flex group, text size adjustment, motion path
+  kBoxExtra,
+  // image orientation, underline position, hyphen character, highlight name, markers
+  kInheritedExtra,
 };
 
 constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
@@ -279,6 +284,28 @@ constexpr std::array<ApplierKind, kLastPropertyId + 1> BuildDispatchTable() {
   table[kPropertyWebkitTextOrientation] = ApplierKind::kTextOrientation;
   table[kPropertyAccentColor] = ApplierKind::kControlScheme;
   table[kPropertyColorScheme] = ApplierKind::kControlScheme;
+  // clang-format off
+  for (int32_t id :
+       {kPropertyFill, kPropertyFillOpacity, kPropertyStroke, kPropertyStrokeOpacity,
+        kPropertyStrokeWidth, kPropertyStrokeDashoffset, kPropertyStrokeMiterlimit,
+        kPropertyStopColor, kPropertyStopOpacity, kPropertyFloodColor, kPropertyFloodOpacity,
+        kPropertyLightingColor, kPropertyCx, kPropertyCy, kPropertyR, kPropertyRx, kPropertyRy,
+        kPropertyX, kPropertyY, kPropertyD}) {
+    table[id] = ApplierKind::kVectorGraphics;
+  }
+  // clang-format on
+  for (int32_t id : {kPropertyWebkitPerspectiveOriginX, kPropertyWebkitPerspectiveOriginY,
+                     kPropertyWebkitTransformOriginX, kPropertyWebkitTransformOriginY,
+                     kPropertyWebkitTransformOriginZ, kPropertyWebkitLineClamp, kPropertyPage,
+                     kPropertyWebkitBoxFlexGroup, kPropertyTextSizeAdjust, kPropertyOffsetDistance,
+                     kPropertyOffsetPath}) {
+    table[id] = ApplierKind::kBoxExtra;
+  }
+  for (int32_t id : {kPropertyImageOrientation, kPropertyTextUnderlinePosition,
+                     kPropertyWebkitHyphenateCharacter, kPropertyWebkitHighlight,
+                     kPropertyMarkerStart, kPropertyMarkerMid, kPropertyMarkerEnd}) {
+    table[id] = ApplierKind::kInheritedExtra;
+  }
   return table;
 }
 
@@ -554,6 +581,12 @@ void ApplyInitial(int32_t id, StyleResolutionState& state) {
     case ApplierKind::kControlScheme:
       if (id == kPropertyAccentColor) return WriteAccentColor(state, 0, 0);
       return WriteColorScheme(state, 0);
+    case ApplierKind::kVectorGraphics:
+      return ApplyInitialVectorGraphics(state, id);
+    case ApplierKind::kBoxExtra:
+      return ApplyInitialBoxExtra(state, id);
+    case ApplierKind::kInheritedExtra:
+      return ApplyInitialInheritedExtra(state, id);
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, 0);
       return;
@@ -794,6 +827,12 @@ void ApplyInherit(int32_t id, StyleResolutionState& state) {
                                 parent->inherited_extra().accent_color);
       }
       return WriteColorScheme(state, parent->inherited_extra().color_scheme);
+    case ApplierKind::kVectorGraphics:
+      return ApplyInheritVectorGraphics(state, id, *parent);
+    case ApplierKind::kBoxExtra:
+      return ApplyInheritBoxExtra(state, id, *parent);
+    case ApplierKind::kInheritedExtra:
+      return ApplyInheritInheritedExtra(state, id, *parent);
     case ApplierKind::kAlignment:
       SetAlignmentWord(style, id, parent->extra().alignment_words[AlignmentSlot(id)]);
       return;
@@ -1159,6 +1198,12 @@ void ApplyValue(int32_t id, StyleResolutionState& state, const StyleValue* value
     case ApplierKind::kControlScheme:
       if (id == kPropertyAccentColor) return ApplyValueAccentColor(state, value);
       return ApplyValueColorScheme(state, value);
+    case ApplierKind::kVectorGraphics:
+      return ApplyValueVectorGraphics(state, id, value);
+    case ApplierKind::kBoxExtra:
+      return ApplyValueBoxExtra(state, id, value);
+    case ApplierKind::kInheritedExtra:
+      return ApplyValueInheritedExtra(state, id, value);
     case ApplierKind::kTextColor: {
       if (id == kPropertyCaretColor) return ApplyValueCaretColor(state, value);
       uint32_t color = 0;

@@ -1380,15 +1380,9 @@ TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes)
   static const std::set<int32_t> kNotYetConverted = {
       // `all` is expanded by the cascade itself.
       41,
-      // Motion paths and the single-axis origins of the legacy names.
-      212, 213, 390, 391, 407, 408, 409,
-      // Vector graphics paint, markers and geometry.
-      125, 126, 127, 131, 132, 143, 144, 177, 190, 191, 192, 193, 249, 253, 254, 269, 270, 271, 273,
-      276, 277, 278, 419, 420,
-      // Image orientation, named pages, text size adjustment, the underline
-      // position and the remaining legacy box, font-size, highlight, hyphen and line-clamp
-      // properties.
-      168, 236, 294, 296, 339, 348, 349, 350, 352, 397};
+      // The vector-graphics mask reference, the legacy font-size delta of editing, and the
+      // decorations in effect (derived from the ancestors' decorations, never declared).
+      193, 348, 397};
   for (int32_t id = kFirstPropertyId; id <= kLastPropertyId; ++id) {
     if (!IsPropertyEnabled(id) || IsShorthandProperty(id) || !IsAssignableLonghand(id)) continue;
     int32_t physical = ResolveDirectionAwareProperty(id, 0, 0);
@@ -1401,16 +1395,17 @@ TEST(PropertyDispatchTest, EveryStoredLonghandHasAnApplierButTheUnconvertedOnes)
 TEST(PropertyDispatchTest, IdsWithoutAnApplierAreNoOps) {
   EXPECT_TRUE(HasPropertyApplier(kPropertyDisplay));
   EXPECT_TRUE(HasPropertyApplier(kPropertyVariable));
-  EXPECT_FALSE(HasPropertyApplier(kPropertyOffsetDistance));
+  EXPECT_FALSE(HasPropertyApplier(kPropertyWebkitFontSizeDelta));
   ComputedStyle* parent = CreateInitialStyle();
   StyleResolutionState state(nullptr, ElementStyleContext(), parent, nullptr);
   ComputedStyle::Release(parent);
   state.SetStyle(CreateInitialStyle());
   ComputedStyle* before = ComputedStyle::CreateCopy(*state.style());
   MutablePropertySet* set = MutablePropertySet::Create(0);
-  set->ParseDeclarationList(StyleText("offset-distance: 20px"), nullptr);
-  ASSERT_NE(set->GetPropertyValue(kPropertyOffsetDistance), nullptr);
-  ApplyProperty(kPropertyOffsetDistance, state, set->GetPropertyValue(kPropertyOffsetDistance));
+  set->ParseDeclarationList(StyleText("-webkit-text-decorations-in-effect: underline"), nullptr);
+  ASSERT_NE(set->GetPropertyValue(kPropertyWebkitTextDecorationsInEffect), nullptr);
+  ApplyProperty(kPropertyWebkitTextDecorationsInEffect, state,
+                set->GetPropertyValue(kPropertyWebkitTextDecorationsInEffect));
   EXPECT_EQ(state.style()->word(0), before->word(0));
   EXPECT_EQ(&state.style()->extra(), &before->extra());
   ComputedStyle::Release(before);

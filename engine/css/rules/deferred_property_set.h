@@ -5,7 +5,7 @@
 //   DeferredDeclarationState* state = DeferredDeclarationState::Create();
 //   state->Init(context, &tokenizer.kept_strings(), text, sheet);   // before the rule list
 //   if (state->ShouldDefer(selectors, block))
-//     rule = StyleRuleStyle::CreateWithDeferredProperties(
+//     rule = CreateStyleRuleWithDeferredProperties(
 //         std::move(selectors), DeferredPropertySet::Create(state, block));
 //   state->FinishInitialParse();                                      // after the rule list
 //   const PropertySet* set = rule->properties();                      // parses the copy once

@@ -183,8 +183,8 @@ StyleRuleStyle* RuleShowingAttribute(const char* selector, const char* attribute
   }
   content->Append(attr);
   PropertySetEntry entry{static_cast<uint32_t>(kPropertyContent), content};
-  return StyleRuleStyle::Create(parsed->selectors().Copy(),
-                                ImmutablePropertySet::Create(&entry, 1, kStandardParserMode));
+  return CreateStyleRule(parsed->selectors().Copy(),
+                         ImmutablePropertySet::Create(&entry, 1, kStandardParserMode));
 }
 
 TEST(InvalidationFeatureSetTest, GeneratedContentFollowsTheAttributesItShows) {

@@ -8,6 +8,7 @@
 #include "engine/css/rules/document_rules_state.h"
 #include "engine/css/rules/style_sheet_parser.h"
 #include "engine/css/rules/style_sheet_resource.h"
+#include "engine/css/values/property_set.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
@@ -51,7 +52,7 @@ ParsedStyleSheet* ParsedStyleSheet::CopyConstruct(const ParsedStyleSheet& other)
     copy->import_rules_.Append(import);
   }
   for (const StyleRuleNamespace* rule : other.namespace_rules_) {
-    copy->namespace_rules_.Append(StyleRuleNamespace::Create(rule->prefix(), rule->uri()));
+    copy->namespace_rules_.Append(CreateNamespaceRule(rule->prefix(), rule->uri()));
   }
   for (const StyleRule* rule : other.child_rules_) {
     copy->child_rules_.Append(rule == nullptr ? nullptr : StyleRule::Copy(*rule));
@@ -286,6 +287,33 @@ const StyleParserContext* StyleParserContext::ForStyleSheet(const StyleParserCon
     }
   }
   return Copy(context, owner);
+}
+
+bool HasFailedResourceInRules(const StyleRuleVector& rules) {
+  for (const StyleRule* rule : rules) {
+    switch (rule->type()) {
+      case kRuleTypeStyle: {
+        const auto* style = static_cast<const StyleRuleStyle*>(rule);
+        if (style->HasDeferredProperties()) break;
+        const PropertySet* properties = style->properties();
+        if (properties != nullptr && properties->HasValueWithFailedResource()) return true;
+        break;
+      }
+      case kRuleTypeFontFace: {
+        const PropertySet* properties =
+            static_cast<const StyleRuleDeclarations*>(rule)->properties();
+        if (properties != nullptr && properties->HasValueWithFailedResource()) return true;
+        break;
+      }
+      case kRuleTypeMedia:
+        // Media blocks nest at most StyleSheetParser::kMaxRuleNesting deep.
+        if (HasFailedResourceInRules(static_cast<const GroupRule*>(rule)->children())) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 }  // namespace engine

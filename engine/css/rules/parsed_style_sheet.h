@@ -159,6 +159,11 @@ class ParsedStyleSheet {
   GcHeapVector<StyleSheet*> completed_clients_;
 };
 
+// Whether a declaration of the rules, or of the rules of a media block among them, holds a
+// resource whose load failed (an image that gave no content, a font source that failed). A style
+// rule still waiting for its deferred block has parsed no value yet, so it answers false.
+bool HasFailedResourceInRules(const StyleRuleVector& rules);
+
 }  // namespace engine
 
 #endif  // ENGINE_CSS_RULES_PARSED_STYLE_SHEET_H_

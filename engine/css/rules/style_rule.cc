@@ -17,26 +17,26 @@ const PropertySet* CopyProperties(const PropertySet* source) {
   return source == nullptr ? nullptr : MutablePropertySet::CreateCopy(*source);
 }
 
-BufferVector<double> CopyKeys(const BufferVector<double>& keys) {
-  BufferVector<double> copy;
+KeyframeKeyList CopyKeys(const KeyframeKeyList& keys) {
+  KeyframeKeyList copy;
   for (uint32_t i = 0; i < keys.size(); ++i) copy.Append(keys[i]);
   return copy;
 }
 
 }  // namespace
 
-StyleRuleCharset* StyleRuleCharset::Create() { return MakeGarbageCollected<StyleRuleCharset>(); }
+StyleRuleCharset* CreateCharsetRule() { return MakeGarbageCollected<StyleRuleCharset>(); }
 
-StyleRuleStyle* StyleRuleStyle::Create(SelectorList selectors, const PropertySet* properties) {
+StyleRuleStyle* CreateStyleRule(SelectorList selectors, const PropertySet* properties) {
   return MakeGarbageCollected<StyleRuleStyle>(std::move(selectors), properties);
 }
 
 StyleRuleStyle::StyleRuleStyle(SelectorList selectors, const PropertySet* properties)
     : StyleRule(kRuleTypeStyle), selectors_(std::move(selectors)), properties_(properties) {}
 
-StyleRuleStyle* StyleRuleStyle::CreateWithDeferredProperties(SelectorList selectors,
-                                                             DeferredPropertySet* deferred) {
-  StyleRuleStyle* rule = Create(std::move(selectors), nullptr);
+StyleRuleStyle* CreateStyleRuleWithDeferredProperties(SelectorList selectors,
+                                                      DeferredPropertySet* deferred) {
+  StyleRuleStyle* rule = CreateStyleRule(std::move(selectors), nullptr);
   rule->deferred_ = deferred;
   rule->parsed_ = 0;
   HeapWriteBarrier(rule, deferred);
@@ -63,7 +63,7 @@ void StyleRuleStyle::Trace(GcTracer* tracer) const {
   tracer->TraceMember(deferred_);
 }
 
-StyleRuleImport* StyleRuleImport::Create(const RefString& href, ParsedMediaQueryList* media) {
+StyleRuleImport* CreateImportRule(const RefString& href, ParsedMediaQueryList* media) {
   return MakeGarbageCollected<StyleRuleImport>(href, media);
 }
 
@@ -85,7 +85,7 @@ StyleRuleImport::StyleRuleImport(const RefString& href, ParsedMediaQueryList* me
 StyleRuleImport::~StyleRuleImport() { ParsedMediaQueryList::Release(media_); }
 
 StyleRuleImport* StyleRuleImport::CopySharingSheet() const {
-  StyleRuleImport* copy = Create(href_, media_);
+  StyleRuleImport* copy = CreateImportRule(href_, media_);
   copy->imported_sheet_ = imported_sheet_;
   return copy;
 }
@@ -118,7 +118,7 @@ void GroupRule::CopyChildren(GroupRule* copy, const GroupRule& source) {
 
 void GroupRule::Trace(GcTracer* tracer) const { TraceVectorMember(children_, tracer); }
 
-StyleRuleMedia* StyleRuleMedia::Create(ParsedMediaQueryList* media, StyleRuleVector* children) {
+StyleRuleMedia* CreateMediaRule(ParsedMediaQueryList* media, StyleRuleVector* children) {
   return MakeGarbageCollected<StyleRuleMedia>(media, children);
 }
 
@@ -129,8 +129,8 @@ StyleRuleMedia::StyleRuleMedia(ParsedMediaQueryList* media, StyleRuleVector* chi
 
 StyleRuleMedia::~StyleRuleMedia() { ParsedMediaQueryList::Release(media_); }
 
-StyleRuleSupports* StyleRuleSupports::Create(const RefString& condition, bool supported,
-                                             StyleRuleVector* children) {
+StyleRuleSupports* CreateSupportsRule(const RefString& condition, bool supported,
+                                      StyleRuleVector* children) {
   return MakeGarbageCollected<StyleRuleSupports>(condition, supported, children);
 }
 
@@ -138,10 +138,12 @@ StyleRuleSupports::StyleRuleSupports(const RefString& condition, bool supported,
                                      StyleRuleVector* children)
     : GroupRule(kRuleTypeSupports, children), condition_(condition), supported_(supported) {}
 
-StyleRuleDeclarations* StyleRuleDeclarations::Create(int32_t type, const PropertySet* properties) {
-  KILN_CHECK(type == kRuleTypeFontFace || type == kRuleTypeViewport,
-             "declaration-only rule of another type");
-  return MakeGarbageCollected<StyleRuleDeclarations>(type, properties);
+StyleRuleDeclarations* CreateFontFaceRule(const PropertySet* properties) {
+  return MakeGarbageCollected<StyleRuleDeclarations>(kRuleTypeFontFace, properties);
+}
+
+StyleRuleDeclarations* CreateViewportRule(const PropertySet* properties) {
+  return MakeGarbageCollected<StyleRuleDeclarations>(kRuleTypeViewport, properties);
 }
 
 void StyleRuleDeclarations::set_properties(const PropertySet* properties) {
@@ -151,7 +153,7 @@ void StyleRuleDeclarations::set_properties(const PropertySet* properties) {
 
 void StyleRuleDeclarations::Trace(GcTracer* tracer) const { tracer->TraceMember(properties_); }
 
-StyleRulePage* StyleRulePage::Create(SelectorList selector, const PropertySet* properties) {
+StyleRulePage* CreatePageRule(SelectorList selector, const PropertySet* properties) {
   return MakeGarbageCollected<StyleRulePage>(std::move(selector), properties);
 }
 
@@ -162,13 +164,12 @@ void StyleRulePage::set_properties(const PropertySet* properties) {
 
 void StyleRulePage::Trace(GcTracer* tracer) const { tracer->TraceMember(properties_); }
 
-StyleRuleKeyframe* StyleRuleKeyframe::Create(BufferVector<double> keys,
-                                             const PropertySet* properties) {
+StyleRuleKeyframe* CreateKeyframeRule(KeyframeKeyList keys, const PropertySet* properties) {
   return MakeGarbageCollected<StyleRuleKeyframe>(std::move(keys), properties);
 }
 
 StyleRuleKeyframe* StyleRuleKeyframe::DeepCopy() const {
-  return Create(CopyKeys(keys_), CopyProperties(properties_));
+  return CreateKeyframeRule(CopyKeys(keys_), CopyProperties(properties_));
 }
 
 void StyleRuleKeyframe::set_properties(const PropertySet* properties) {
@@ -178,7 +179,7 @@ void StyleRuleKeyframe::set_properties(const PropertySet* properties) {
 
 void StyleRuleKeyframe::Trace(GcTracer* tracer) const { tracer->TraceMember(properties_); }
 
-StyleRuleKeyframes* StyleRuleKeyframes::Create(bool prefixed) {
+StyleRuleKeyframes* CreateKeyframesRule(bool prefixed) {
   return MakeGarbageCollected<StyleRuleKeyframes>(prefixed);
 }
 
@@ -191,8 +192,7 @@ void StyleRuleKeyframes::AppendKeyframe(StyleRuleKeyframe* keyframe) {
 
 void StyleRuleKeyframes::Trace(GcTracer* tracer) const { TraceVectorMember(keyframes_, tracer); }
 
-StyleRuleNamespace* StyleRuleNamespace::Create(const InternedString& prefix,
-                                               const InternedString& uri) {
+StyleRuleNamespace* CreateNamespaceRule(const InternedString& prefix, const InternedString& uri) {
   return MakeGarbageCollected<StyleRuleNamespace>(prefix, uri);
 }
 
@@ -200,13 +200,13 @@ StyleRule* StyleRule::Copy(const StyleRule& rule) {
   switch (rule.type()) {
     case kRuleTypeStyle: {
       const auto& style = static_cast<const StyleRuleStyle&>(rule);
-      return StyleRuleStyle::Create(style.selectors().Copy(), CopyProperties(style.properties()));
+      return CreateStyleRule(style.selectors().Copy(), CopyProperties(style.properties()));
     }
     case kRuleTypeMedia: {
       const auto& media = static_cast<const StyleRuleMedia&>(rule);
       ParsedMediaQueryList* list =
           media.media() == nullptr ? nullptr : ParsedMediaQueryList::Copy(*media.media());
-      StyleRuleMedia* copy = StyleRuleMedia::Create(list, nullptr);
+      StyleRuleMedia* copy = CreateMediaRule(list, nullptr);
       ParsedMediaQueryList::Release(list);
       GroupRule::CopyChildren(copy, media);
       return copy;
@@ -214,17 +214,19 @@ StyleRule* StyleRule::Copy(const StyleRule& rule) {
     case kRuleTypeFontFace:
     case kRuleTypeViewport: {
       const auto& declarations = static_cast<const StyleRuleDeclarations&>(rule);
-      return StyleRuleDeclarations::Create(rule.type(), CopyProperties(declarations.properties()));
+      const PropertySet* properties = CopyProperties(declarations.properties());
+      return rule.type() == kRuleTypeFontFace ? CreateFontFaceRule(properties)
+                                              : CreateViewportRule(properties);
     }
     case kRuleTypePage: {
       const auto& page = static_cast<const StyleRulePage&>(rule);
-      return StyleRulePage::Create(page.selector().Copy(), CopyProperties(page.properties()));
+      return CreatePageRule(page.selector().Copy(), CopyProperties(page.properties()));
     }
     case kRuleTypeKeyframes: {
       // Note: the keyframes are copied too, so that a script's change to one sheet's keyframe
       // never shows through another sheet that shared the parse.
       const auto& keyframes = static_cast<const StyleRuleKeyframes&>(rule);
-      StyleRuleKeyframes* copy = StyleRuleKeyframes::Create(false);
+      StyleRuleKeyframes* copy = CreateKeyframesRule(false);
       copy->version_ = keyframes.version_;
       copy->name_ = keyframes.name_;
       copy->keyframes_.ReserveCapacity(keyframes.keyframes_.size());
@@ -235,12 +237,12 @@ StyleRule* StyleRule::Copy(const StyleRule& rule) {
     }
     case kRuleTypeNamespace: {
       const auto& ns = static_cast<const StyleRuleNamespace&>(rule);
-      return StyleRuleNamespace::Create(ns.prefix(), ns.uri());
+      return CreateNamespaceRule(ns.prefix(), ns.uri());
     }
     case kRuleTypeSupports: {
       const auto& supports = static_cast<const StyleRuleSupports&>(rule);
       StyleRuleSupports* copy =
-          StyleRuleSupports::Create(supports.condition_text(), supports.supported(), nullptr);
+          CreateSupportsRule(supports.condition_text(), supports.supported(), nullptr);
       GroupRule::CopyChildren(copy, supports);
       return copy;
     }

@@ -3,7 +3,7 @@
 // page, keyframes, keyframe, namespace, supports and viewport rules (a charset rule is built by
 // the parser but never kept). Copy, Trace and the destructors dispatch on that type.
 //
-//   StyleRuleStyle* rule = StyleRuleStyle::Create(std::move(selectors), properties);
+//   StyleRuleStyle* rule = CreateStyleRule(std::move(selectors), properties);
 //   StyleRule* copy = StyleRule::Copy(*rule);        // a deep copy for copy-on-write
 //   GroupRule::InsertChild(media_rule, 0, rule);
 //
@@ -52,10 +52,11 @@ class StyleRule {
 
 // A vector of child rules (media and supports blocks, keyframes).
 using StyleRuleVector = GcHeapVector<StyleRule*>;
+// The keys of one keyframe, as fractions 0..1.
+using KeyframeKeyList = BufferVector<double>;
 
 class StyleRuleCharset : public StyleRule {
  public:
-  static StyleRuleCharset* Create();
   StyleRuleCharset() : StyleRule(kRuleTypeCharset) {}
   void Trace(GcTracer*) const {}
 };
@@ -64,10 +65,6 @@ class StyleRuleCharset : public StyleRule {
 // token copy of their block (a sheet parsed with deferral) until first asked for.
 class StyleRuleStyle : public StyleRule {
  public:
-  static StyleRuleStyle* Create(SelectorList selectors, const PropertySet* properties);
-  // A rule whose block is parsed on the first call of properties().
-  static StyleRuleStyle* CreateWithDeferredProperties(SelectorList selectors,
-                                                      DeferredPropertySet* deferred);
   StyleRuleStyle(SelectorList selectors, const PropertySet* properties);
 
   const SelectorList& selectors() const { return selectors_; }
@@ -91,6 +88,8 @@ class StyleRuleStyle : public StyleRule {
   mutable const PropertySet* properties_;
   mutable DeferredPropertySet* deferred_ = nullptr;
   uint32_t parsed_ = 1;
+  friend StyleRuleStyle* CreateStyleRuleWithDeferredProperties(SelectorList selectors,
+                                                               DeferredPropertySet* deferred);
 };
 
 class StyleRuleImport;
@@ -126,8 +125,6 @@ inline constexpr uint32_t kMaxImportRequestsPerDocument = 1024;
 
 class StyleRuleImport : public StyleRule {
  public:
-  // A null `media` stands for the empty list (which matches every medium).
-  static StyleRuleImport* Create(const RefString& href, ParsedMediaQueryList* media);
   StyleRuleImport(const RefString& href, ParsedMediaQueryList* media);
   ~StyleRuleImport();
 
@@ -186,8 +183,6 @@ class GroupRule : public StyleRule {
 
 class StyleRuleMedia : public GroupRule {
  public:
-  // Takes the children over (`children` is left empty) and adds a reference to `media`.
-  static StyleRuleMedia* Create(ParsedMediaQueryList* media, StyleRuleVector* children);
   StyleRuleMedia(ParsedMediaQueryList* media, StyleRuleVector* children);
   ~StyleRuleMedia();
   const ParsedMediaQueryList* media() const { return media_; }
@@ -199,8 +194,6 @@ class StyleRuleMedia : public GroupRule {
 
 class StyleRuleSupports : public GroupRule {
  public:
-  static StyleRuleSupports* Create(const RefString& condition, bool supported,
-                                   StyleRuleVector* children);
   StyleRuleSupports(const RefString& condition, bool supported, StyleRuleVector* children);
   const RefString& condition_text() const { return condition_; }
   bool supported() const { return supported_; }
@@ -214,7 +207,6 @@ class StyleRuleSupports : public GroupRule {
 // The rules that hold only declarations: font-face (type 4) and viewport (type 10).
 class StyleRuleDeclarations : public StyleRule {
  public:
-  static StyleRuleDeclarations* Create(int32_t type, const PropertySet* properties);
   StyleRuleDeclarations(int32_t type, const PropertySet* properties)
       : StyleRule(type), properties_(properties) {}
   const PropertySet* properties() const { return properties_; }
@@ -228,7 +220,6 @@ class StyleRuleDeclarations : public StyleRule {
 
 class StyleRulePage : public StyleRule {
  public:
-  static StyleRulePage* Create(SelectorList selector, const PropertySet* properties);
   StyleRulePage(SelectorList selector, const PropertySet* properties)
       : StyleRule(kRuleTypePage), properties_(properties), selector_(std::move(selector)) {}
   const PropertySet* properties() const { return properties_; }
@@ -247,13 +238,12 @@ class StyleRulePage : public StyleRule {
 // One keyframe: its keys (fractions 0..1) and declarations.
 class StyleRuleKeyframe : public StyleRule {
  public:
-  static StyleRuleKeyframe* Create(BufferVector<double> keys, const PropertySet* properties);
-  StyleRuleKeyframe(BufferVector<double> keys, const PropertySet* properties)
+  StyleRuleKeyframe(KeyframeKeyList keys, const PropertySet* properties)
       : StyleRule(kRuleTypeKeyframe), properties_(properties), keys_(std::move(keys)) {}
   const PropertySet* properties() const { return properties_; }
-  const BufferVector<double>& keys() const { return keys_; }
+  const KeyframeKeyList& keys() const { return keys_; }
   // Replaces the keys (a non-empty list of fractions 0..1).
-  void set_keys(BufferVector<double> keys) { keys_ = std::move(keys); }
+  void set_keys(KeyframeKeyList keys) { keys_ = std::move(keys); }
   // Replaces the declarations (a mutable copy for script edits, say).
   void set_properties(const PropertySet* properties);
   // A keyframe of the same keys and a mutable copy of the declarations.
@@ -262,12 +252,11 @@ class StyleRuleKeyframe : public StyleRule {
 
  private:
   const PropertySet* properties_;
-  BufferVector<double> keys_;
+  KeyframeKeyList keys_;
 };
 
 class StyleRuleKeyframes : public StyleRule {
  public:
-  static StyleRuleKeyframes* Create(bool prefixed);
   explicit StyleRuleKeyframes(bool prefixed);
   const StyleRuleVector& keyframes() const { return keyframes_; }
   void AppendKeyframe(StyleRuleKeyframe* keyframe);
@@ -294,7 +283,6 @@ class StyleRuleKeyframes : public StyleRule {
 
 class StyleRuleNamespace : public StyleRule {
  public:
-  static StyleRuleNamespace* Create(const InternedString& prefix, const InternedString& uri);
   StyleRuleNamespace(const InternedString& prefix, const InternedString& uri)
       : StyleRule(kRuleTypeNamespace), prefix_(prefix), uri_(uri) {}
   const InternedString& prefix() const { return prefix_; }
@@ -305,6 +293,25 @@ class StyleRuleNamespace : public StyleRule {
   InternedString prefix_;
   InternedString uri_;
 };
+
+// The builders of each rule kind, as the sheet parser, rule copies and tests make them.
+StyleRuleCharset* CreateCharsetRule();
+StyleRuleNamespace* CreateNamespaceRule(const InternedString& prefix, const InternedString& uri);
+// Takes the children over (`children` is left empty) and adds a reference to `media`.
+StyleRuleMedia* CreateMediaRule(ParsedMediaQueryList* media, StyleRuleVector* children);
+StyleRuleSupports* CreateSupportsRule(const RefString& condition, bool supported,
+                                      StyleRuleVector* children);
+StyleRuleDeclarations* CreateViewportRule(const PropertySet* properties);
+StyleRuleKeyframes* CreateKeyframesRule(bool prefixed);
+StyleRuleKeyframe* CreateKeyframeRule(KeyframeKeyList keys, const PropertySet* properties);
+// A null `media` stands for the empty list (which matches every medium).
+StyleRuleImport* CreateImportRule(const RefString& href, ParsedMediaQueryList* media);
+StyleRuleDeclarations* CreateFontFaceRule(const PropertySet* properties);
+StyleRulePage* CreatePageRule(SelectorList selector, const PropertySet* properties);
+StyleRuleStyle* CreateStyleRule(SelectorList selectors, const PropertySet* properties);
+// A rule whose block is parsed on the first call of properties().
+StyleRuleStyle* CreateStyleRuleWithDeferredProperties(SelectorList selectors,
+                                                      DeferredPropertySet* deferred);
 
 }  // namespace engine
 

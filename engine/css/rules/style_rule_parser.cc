@@ -7,6 +7,7 @@
 #include "engine/css/media/parsed_media_query_list.h"
 #include "engine/css/parser/selector_parser.h"
 #include "engine/css/parser/style_parser_context.h"
+#include "engine/css/parser/style_property_parser.h"
 #include "engine/css/properties/style_tables.h"
 #include "engine/css/properties/style_tokenizer.h"
 #include "engine/css/rules/deferred_property_set.h"
@@ -25,25 +26,28 @@ namespace engine {
 
 namespace {
 
-// At-rule ids of the at-rule table.
-constexpr int32_t kAtCharset = 1;
-constexpr int32_t kAtFontFace = 2;
-constexpr int32_t kAtImport = 3;
-constexpr int32_t kAtKeyframes = 4;
-constexpr int32_t kAtMedia = 5;
-constexpr int32_t kAtNamespace = 6;
-constexpr int32_t kAtPage = 7;
-constexpr int32_t kAtSupports = 8;
-constexpr int32_t kAtViewport = 9;
-constexpr int32_t kAtPrefixedKeyframes = 10;
-constexpr int32_t kAtApply = 11;
+// The at-rules the parser knows, by the ids of the at-rule table (0: an unknown name).
+enum AtRuleId : int32_t {
+  kAtUnknown = 0,
+  kAtCharset = 1,
+  kAtFontFace = 2,
+  kAtImport = 3,
+  kAtKeyframes = 4,
+  kAtMedia = 5,
+  kAtNamespace = 6,
+  kAtPage = 7,
+  kAtSupports = 8,
+  kAtViewport = 9,
+  kAtPrefixedKeyframes = 10,
+  kAtApply = 11,
+};
 
-int32_t AtRuleIdOf(const StyleToken& token) {
+AtRuleId AtRuleIdFromName(const StyleToken& token) {
   AtRuleInfo info =
       token.Is8Bit()
           ? AtRuleFromName(reinterpret_cast<const char*>(token.characters8()), token.length)
           : AtRuleFromName(token.characters16(), token.length);
-  return info.id;
+  return static_cast<AtRuleId>(info.id);
 }
 
 // Whole component values up to (not including) a token of `stop_a` or `stop_b` at depth 0.
@@ -83,7 +87,7 @@ bool IsWhitespaceOnly(StyleTokenRange range) {
 }
 
 // "from", "to" and percentages 0..100, comma-separated; false on anything else.
-bool ParseKeyframeKeyList(StyleTokenRange range, BufferVector<double>* keys) {
+bool ParseKeyframeKeyList(StyleTokenRange range, KeyframeKeyList* keys) {
   while (true) {
     range.ConsumeWhitespace();
     const StyleToken& token = range.ConsumeIncludingWhitespace();
@@ -153,7 +157,7 @@ void RecordTracePhaseEvent(char phase, const base::TraceCategory* category, cons
 }
 
 // Rules after which the allowed set narrows.
-int32_t AllowedAfter(const StyleRule& rule) {
+AllowedRules AllowedAfter(const StyleRule& rule) {
   switch (rule.type()) {
     case kRuleTypeCharset:
     case kRuleTypeImport:
@@ -219,7 +223,7 @@ void PrefetchSelectorNames(StyleTokenRange rest) {
 }  // namespace
 
 bool StyleSheetParser::ConsumeRuleList(StyleTokenRange range) {
-  int32_t allowed = kAllowCharsetRules;
+  AllowedRules allowed = kAllowCharsetRules;
   bool first = true;
   bool first_valid = false;
   while (!range.AtEnd()) {
@@ -245,7 +249,7 @@ bool StyleSheetParser::ConsumeRuleList(StyleTokenRange range) {
 }
 
 void StyleSheetParser::ConsumeNestedRuleList(StyleTokenRange range, StyleRuleVector* rules) {
-  int32_t allowed = kAllowRegularRules;
+  AllowedRules allowed = kAllowRegularRules;
   while (!range.AtEnd()) {
     if (range.Peek().type() == kWhitespaceToken) {
       range.ConsumeWhitespace();
@@ -277,17 +281,15 @@ void StyleSheetParser::ConsumeKeyframeList(StyleTokenRange range, StyleRuleKeyfr
 StyleRule* StyleSheetParser::ConsumeAtRule(StyleTokenRange& range, int32_t allowed) {
   const StyleToken& keyword = range.ConsumeIncludingWhitespace();
   StyleTokenRange prelude = ConsumePrelude(range, kLeftBraceToken, kSemicolonToken);
-  int32_t id = AtRuleIdOf(keyword);
-  if (id != 0 && context_.owner() != nullptr) {
-    context_.owner()->CountFeatureUse(static_cast<uint16_t>(id == kAtApply ? 1249 : 968 + id));
-  }
+  AtRuleId id = AtRuleIdFromName(keyword);
+  if (id != kAtUnknown) CountAtRuleUse(id);
 
   if (!range.AtEnd() && range.Peek().type() == kLeftBraceToken) {
     StyleTokenRange block = range.ConsumeBlockInTokens(tokens_first_, tokens_last_);
     if (allowed >= kAllowKeyframeRules) return nullptr;
     switch (id) {
       case kAtFontFace:
-        return ConsumeDeclarationsRule(kRuleTypeFontFace, prelude, block);
+        return ConsumeFontFaceRule(prelude, block);
       case kAtKeyframes:
         return ConsumeKeyframesRule(false, prelude, block);
       case kAtPrefixedKeyframes:
@@ -297,7 +299,7 @@ StyleRule* StyleSheetParser::ConsumeAtRule(StyleTokenRange& range, int32_t allow
       case kAtPage:
         return ConsumePageRule(prelude, block);
       case kAtViewport:
-        return ConsumeDeclarationsRule(kRuleTypeViewport, prelude, block);
+        return ConsumeViewportRule(prelude, block);
       case kAtSupports:
         return ConsumeSupportsRule(prelude, block);
       default:
@@ -311,7 +313,7 @@ StyleRule* StyleSheetParser::ConsumeAtRule(StyleTokenRange& range, int32_t allow
     if (prelude.Peek().type() != kStringToken) return nullptr;
     StyleTokenRange rest = prelude;
     rest.Consume();
-    return IsWhitespaceOnly(rest) ? StyleRuleCharset::Create() : nullptr;
+    return IsWhitespaceOnly(rest) ? CreateCharsetRule() : nullptr;
   }
   if (allowed <= kAllowImportRules && id == kAtImport) return ConsumeImportRule(prelude);
   if (allowed <= kAllowNamespaceRules && id == kAtNamespace) return ConsumeNamespaceRule(prelude);
@@ -341,20 +343,20 @@ StyleRule* StyleSheetParser::ConsumeStyleRule(StyleTokenRange prelude, StyleToke
   if (recorder_ != nullptr) ReportSelectors(StyleTokenRange(prelude_start, prelude.end()));
   if (recorder_ == nullptr && deferral_state_ != nullptr &&
       deferral_state_->ShouldDefer(selectors, block)) {
-    return StyleRuleStyle::CreateWithDeferredProperties(
+    return CreateStyleRuleWithDeferredProperties(
         std::move(selectors), DeferredPropertySet::Create(deferral_state_, block));
   }
   ConsumeDeclarationList(block, kRuleTypeStyle);
-  return StyleRuleStyle::Create(std::move(selectors), BuildPropertySet(context_.mode()));
+  return CreateStyleRule(std::move(selectors), BuildPropertySet(context_.mode()));
 }
 
 StyleRule* StyleSheetParser::ConsumeKeyframeRule(StyleTokenRange prelude, StyleTokenRange block) {
-  BufferVector<double> keys;
+  KeyframeKeyList keys;
   // One key out of range drops the whole keyframe.
   if (!ParseKeyframeKeyList(prelude, &keys)) return nullptr;
   ReportHeader(kRuleTypeKeyframe, prelude.begin(), prelude.end());
   ConsumeDeclarationList(block, kRuleTypeKeyframe);
-  return StyleRuleKeyframe::Create(std::move(keys), BuildPropertySet(context_.mode()));
+  return CreateKeyframeRule(std::move(keys), BuildPropertySet(context_.mode()));
 }
 
 StyleRule* StyleSheetParser::ConsumeImportRule(StyleTokenRange prelude) {
@@ -365,7 +367,7 @@ StyleRule* StyleSheetParser::ConsumeImportRule(StyleTokenRange prelude) {
     ReportEmptyBody(prelude.end());
   }
   ParsedMediaQueryList* media = ParsedMediaQueryList::Parse(prelude);
-  StyleRuleImport* rule = StyleRuleImport::Create(url, media);
+  StyleRuleImport* rule = CreateImportRule(url, media);
   ParsedMediaQueryList::Release(media);
   return rule;
 }
@@ -377,7 +379,7 @@ StyleRule* StyleSheetParser::ConsumeNamespaceRule(StyleTokenRange prelude) {
   }
   RefString url = ConsumeUrlOrString(prelude);
   if (url.IsNull() || !prelude.AtEnd()) return nullptr;
-  return StyleRuleNamespace::Create(prefix, InternedString(url));
+  return CreateNamespaceRule(prefix, InternedString(url));
 }
 
 StyleRule* StyleSheetParser::ConsumeMediaRule(StyleTokenRange prelude, StyleTokenRange block) {
@@ -393,7 +395,7 @@ StyleRule* StyleSheetParser::ConsumeMediaRule(StyleTokenRange prelude, StyleToke
   --nesting_;
   if (recorder_ != nullptr) recorder_->observer()->OnRuleBodyEnd(recorder_->OffsetOf(block.end()));
   ParsedMediaQueryList* media = ParsedMediaQueryList::Parse(prelude);
-  StyleRuleMedia* rule = StyleRuleMedia::Create(media, &rules);
+  StyleRuleMedia* rule = CreateMediaRule(media, &rules);
   ParsedMediaQueryList::Release(media);
   return rule;
 }
@@ -421,15 +423,28 @@ StyleRule* StyleSheetParser::ConsumeSupportsRule(StyleTokenRange prelude, StyleT
   for (const StyleToken* t = prelude.begin(); t != end; ++t) t->Serialize(&text);
   RefString condition;
   text.ToString(&condition);
-  return StyleRuleSupports::Create(condition, result == kSupportsResultSupported, &rules);
+  return CreateSupportsRule(condition, result == kSupportsResultSupported, &rules);
 }
 
-StyleRule* StyleSheetParser::ConsumeDeclarationsRule(int32_t type, StyleTokenRange prelude,
-                                                     StyleTokenRange block) {
+void StyleSheetParser::CountAtRuleUse(int32_t id) {
+  if (context_.owner() == nullptr) return;
+  context_.owner()->CountFeatureUse(static_cast<uint16_t>(id == kAtApply ? 1249 : 968 + id));
+}
+
+StyleRule* StyleSheetParser::ConsumeFontFaceRule(StyleTokenRange prelude, StyleTokenRange block) {
+  const PropertySet* properties = ConsumeDeclarationsRule(kRuleTypeFontFace, prelude, block);
+  return properties == nullptr ? nullptr : CreateFontFaceRule(properties);
+}
+
+StyleRule* StyleSheetParser::ConsumeViewportRule(StyleTokenRange prelude, StyleTokenRange block) {
+  if (!IsStyleSwitchOn(StyleSwitch::kViewportRule) && !context_.IsUserAgentSheet()) return nullptr;
+  const PropertySet* properties = ConsumeDeclarationsRule(kRuleTypeViewport, prelude, block);
+  return properties == nullptr ? nullptr : CreateViewportRule(properties);
+}
+
+const PropertySet* StyleSheetParser::ConsumeDeclarationsRule(int32_t type, StyleTokenRange prelude,
+                                                             StyleTokenRange block) {
   bool viewport = type == kRuleTypeViewport;
-  if (viewport && !IsStyleSwitchOn(StyleSwitch::kViewportRule) && !context_.IsUserAgentSheet()) {
-    return nullptr;
-  }
   if (!IsWhitespaceOnly(prelude)) return nullptr;
   if (recorder_ != nullptr) {
     ReportHeader(type, prelude.begin(), prelude.end());
@@ -441,7 +456,7 @@ StyleRule* StyleSheetParser::ConsumeDeclarationsRule(int32_t type, StyleTokenRan
   }
   ConsumeDeclarationList(block, type);
   int32_t mode = viewport ? kViewportDescriptorParserMode : kFontFaceDescriptorParserMode;
-  return StyleRuleDeclarations::Create(type, BuildPropertySet(mode));
+  return BuildPropertySet(mode);
 }
 
 StyleRule* StyleSheetParser::ConsumeKeyframesRule(bool prefixed, StyleTokenRange prelude,
@@ -459,7 +474,7 @@ StyleRule* StyleSheetParser::ConsumeKeyframesRule(bool prefixed, StyleTokenRange
     recorder_->observer()->OnRuleBodyStart(recorder_->OffsetOf(block.begin() - 1));
     recorder_->observer()->OnRuleBodyEnd(recorder_->OffsetOf(block.end()));
   }
-  StyleRuleKeyframes* rule = StyleRuleKeyframes::Create(prefixed);
+  StyleRuleKeyframes* rule = CreateKeyframesRule(prefixed);
   ConsumeKeyframeList(block, rule);
   rule->set_name(InternedString(name.InternedText()));
   return rule;
@@ -470,14 +485,13 @@ StyleRule* StyleSheetParser::ConsumePageRule(StyleTokenRange prelude, StyleToken
   if (!selector.IsValid()) return nullptr;
   ReportHeader(kRuleTypePage, prelude.begin(), prelude.end());
   ConsumeDeclarationList(block, kRuleTypeStyle);
-  return StyleRulePage::Create(std::move(selector), BuildPropertySet(context_.mode()));
+  return CreatePageRule(std::move(selector), BuildPropertySet(context_.mode()));
 }
 
 void StyleSheetParser::ConsumeApplyRule(StyleTokenRange prelude) {
   const StyleToken& name = prelude.ConsumeIncludingWhitespace();
-  if (!prelude.AtEnd() || name.type() != kIdentToken || name.length < 2) return;
+  if (!prelude.AtEnd() || !IsCustomPropertyNameToken(name)) return;
   RefString text = name.TextString();
-  if (text[0] != '-' || text[1] != '-') return;
   parsed_.Append(
       PropertySetEntry{static_cast<uint32_t>(kPropertyApplyAtRule),
                        MakeGarbageCollected<CustomIdentStyleValue>(InternedString(text))});
@@ -556,9 +570,9 @@ StyleRule* ParseSingleRule(const RefString& text, const StyleParserContext& cont
   return rule;
 }
 
-bool ParseKeyframeKeyText(const RefString& text, BufferVector<double>* keys) {
+bool ParseKeyframeKeyText(const RefString& text, KeyframeKeyList* keys) {
   StyleTokenizer tokenizer(text);
-  BufferVector<double> parsed;
+  KeyframeKeyList parsed;
   if (!ParseKeyframeKeyList(tokenizer.Range(), &parsed) || parsed.size() == 0) return false;
   *keys = std::move(parsed);
   return true;

@@ -70,13 +70,15 @@ class SourceRangeRecorder {
 };
 
 // Which rules a rule consumer accepts where it stands.
-inline constexpr int32_t kAllowCharsetRules = 0;
-inline constexpr int32_t kAllowImportRules = 1;
-inline constexpr int32_t kAllowNamespaceRules = 2;
-inline constexpr int32_t kAllowRegularRules = 3;
-inline constexpr int32_t kAllowKeyframeRules = 4;
-inline constexpr int32_t kAllowApplyRules = 5;
-inline constexpr int32_t kAllowNoRules = 6;
+enum AllowedRules : int32_t {
+  kAllowCharsetRules = 0,
+  kAllowImportRules = 1,
+  kAllowNamespaceRules = 2,
+  kAllowRegularRules = 3,
+  kAllowKeyframeRules = 4,
+  kAllowApplyRules = 5,
+  kAllowNoRules = 6,
+};
 
 class StyleSheetParser {
  public:
@@ -123,7 +125,13 @@ class StyleSheetParser {
   StyleRule* ConsumeNamespaceRule(StyleTokenRange prelude);
   StyleRule* ConsumeMediaRule(StyleTokenRange prelude, StyleTokenRange block);
   StyleRule* ConsumeSupportsRule(StyleTokenRange prelude, StyleTokenRange block);
-  StyleRule* ConsumeDeclarationsRule(int32_t type, StyleTokenRange prelude, StyleTokenRange block);
+  StyleRule* ConsumeFontFaceRule(StyleTokenRange prelude, StyleTokenRange block);
+  StyleRule* ConsumeViewportRule(StyleTokenRange prelude, StyleTokenRange block);
+  // The declarations of a font-face or viewport block; null when the prelude is not empty.
+  const PropertySet* ConsumeDeclarationsRule(int32_t type, StyleTokenRange prelude,
+                                             StyleTokenRange block);
+  // Tells the document's feature counter of a known at-rule.
+  void CountAtRuleUse(int32_t id);
   StyleRule* ConsumeKeyframesRule(bool prefixed, StyleTokenRange prelude, StyleTokenRange block);
   StyleRule* ConsumePageRule(StyleTokenRange prelude, StyleTokenRange block);
   void ConsumeApplyRule(StyleTokenRange prelude);
@@ -188,7 +196,7 @@ StyleRule* ParseSingleRule(const RefString& text, const StyleParserContext& cont
                            ParsedStyleSheet* sheet, int32_t allowed);
 // The keys of a keyframe selector ("from", "to" and percentages 0..100, comma-separated) as
 // fractions; false (and `keys` untouched) for any other text.
-[[nodiscard]] bool ParseKeyframeKeyText(const RefString& text, BufferVector<double>* keys);
+[[nodiscard]] bool ParseKeyframeKeyText(const RefString& text, KeyframeKeyList* keys);
 // The selector of a page rule's prelude ("name:pseudo", either part optional); an invalid list
 // for any other text. An empty text gives the selector that matches every page.
 SelectorList ParsePageSelectorText(const RefString& text, const ParsedStyleSheet* sheet);

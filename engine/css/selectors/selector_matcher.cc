@@ -12,9 +12,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_inertness.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 #include "runtime_base/strings/string_storage.h"
 
 namespace engine {
@@ -239,9 +239,9 @@ bool IsEmptyElement(const Element& element) {
 }
 
 uint32_t StateFlags(const Element& element) {
-  if (!ElementStateMap::MayHaveFlags(&element)) return 0;
+  if (!UserActionStateMap::MayHaveFlags(&element)) return 0;
   Document* document = element.document();
-  return document == nullptr ? 0 : document->element_state_map().Flags(&element);
+  return document == nullptr ? 0 : document->user_action_state_map().Flags(&element);
 }
 
 // Whether an inspection client forces the user-action or link pseudo-class `kind` on the element.

@@ -185,7 +185,7 @@ TEST_F(ImportRuleLoadingTest, NothingIsFetchedWithoutADocumentOrALoader) {
   EXPECT_FALSE(Import(no_loader.Get())->loading());
   EXPECT_TRUE(fetcher_.fetched().empty());
   // A rule made outside a sheet, and without media, matches every medium.
-  StyleRuleImport* rule = StyleRuleImport::Create(StyleText("b.css"), nullptr);
+  StyleRuleImport* rule = CreateImportRule(StyleText("b.css"), nullptr);
   ASSERT_NE(rule->media(), nullptr);
   EXPECT_EQ(rule->media()->size(), 0u);
   rule->RequestSheet();
@@ -196,7 +196,7 @@ TEST_F(ImportRuleLoadingTest, AResourceAtHandIsTakenAtOnceAndScriptInsertionsLoa
   Write("b.css", "b { color: blue }");
   fetcher_.set_finish_at_once(true);
   GcRootHandle<ParsedStyleSheet> root = RootSheet("a { color: red }");
-  StyleRuleImport* rule = StyleRuleImport::Create(StyleText("b.css"), nullptr);
+  StyleRuleImport* rule = CreateImportRule(StyleText("b.css"), nullptr);
   ASSERT_TRUE(root.Get()->WrapperInsertRule(rule, 0));
   EXPECT_FALSE(rule->loading());
   ASSERT_NE(rule->imported_sheet(), nullptr);

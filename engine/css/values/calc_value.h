@@ -19,21 +19,27 @@
 
 namespace engine {
 
-inline constexpr int32_t kValueRangeAll = 0;
-inline constexpr int32_t kValueRangeNonNegative = 1;
+// Which values a consumer takes: all, or only non-negative ones (a math function's result is
+// clamped to 0 instead).
+enum ValueRange : int32_t {
+  kValueRangeAll = 0,
+  kValueRangeNonNegative = 1,
+};
 
 // Categories of an expression.
-inline constexpr int32_t kCalcNumber = 0;
-inline constexpr int32_t kCalcLength = 1;
-inline constexpr int32_t kCalcPercent = 2;
-inline constexpr int32_t kCalcPercentNumber = 3;
-inline constexpr int32_t kCalcPercentLength = 4;
-inline constexpr int32_t kCalcAngle = 5;
-inline constexpr int32_t kCalcTime = 6;
-inline constexpr int32_t kCalcFrequency = 7;
-inline constexpr int32_t kCalcLengthNumber = 8;
-inline constexpr int32_t kCalcPercentLengthNumber = 9;
-inline constexpr int32_t kCalcOther = 10;
+enum CalcCategory : int32_t {
+  kCalcNumber = 0,
+  kCalcLength = 1,
+  kCalcPercent = 2,
+  kCalcPercentNumber = 3,
+  kCalcPercentLength = 4,
+  kCalcAngle = 5,
+  kCalcTime = 6,
+  kCalcFrequency = 7,
+  kCalcLengthNumber = 8,
+  kCalcPercentLengthNumber = 9,
+  kCalcOther = 10,
+};
 
 struct LengthConversionData;
 
@@ -87,6 +93,9 @@ class CalcValue {
   const CalcExpressionNode* root_;
   bool non_negative_;
 };
+
+// The value a math function parses to, by the name the value consumers give it.
+using CalculatedStyleValue = CalcValue;
 
 // A leaf over `value` (a number, percentage or dimension, never a calculation).
 const CalcExpressionNode* CreateCalcLeaf(const NumericStyleValue* value, bool is_integer);

@@ -87,12 +87,21 @@ RefString PropertySet::AsText() const { return PropertySetSerializer(*this).AsTe
 bool PropertySet::IsImportant(int32_t id) const {
   int32_t index = FindIndex(id);
   if (index >= 0) return EntryAt(index).important();
+  return ShorthandIsImportant(id);
+}
+
+bool PropertySet::ShorthandIsImportant(int32_t id) const {
   LonghandList longhands = ShorthandLonghands(id);
   if (longhands.count == 0) return false;
   for (uint32_t i = 0; i < longhands.count; ++i) {
     if (!IsImportant(longhands.longhands[i])) return false;
   }
   return true;
+}
+
+bool PropertySet::IsCustomPropertyImportant(const InternedString& name) const {
+  int32_t index = FindCustomPropertyIndex(name);
+  return index >= 0 && EntryAt(index).important();
 }
 
 bool PropertySet::HasValueWithFailedResource() const {
@@ -132,8 +141,8 @@ ImmutablePropertySet* ImmutablePropertySet::Create(const PropertySetEntry* entri
   KILN_CHECK(count <= kMaximumEntries, "too many properties");
   // The declared array holds the first entry (which the constructor writes even for an empty
   // set); the block adds room for the others only.
-  uint64_t size = sizeof(ImmutablePropertySet) +
-                  uint64_t{count > 1 ? count - 1 : 0} * sizeof(PropertySetEntry);
+  uint64_t size =
+      sizeof(ImmutablePropertySet) + uint64_t{count > 1 ? count - 1 : 0} * sizeof(PropertySetEntry);
   void* memory = GcAllocateWithSize<ImmutablePropertySet>(size, false);
   return new (memory) ImmutablePropertySet(entries, count, mode);
 }
@@ -158,10 +167,14 @@ MutablePropertySet* MutablePropertySet::Create(int32_t mode) {
 
 MutablePropertySet* MutablePropertySet::CreateCopy(const PropertySet& source) {
   MutablePropertySet* copy = Create(source.parser_mode());
-  uint32_t n = source.size();
-  copy->entries_.ReserveCapacity(n);
-  for (uint32_t i = 0; i < n; ++i) copy->entries_.Append(source.EntryAt(i));
+  copy->InitCopy(source);
   return copy;
+}
+
+void MutablePropertySet::InitCopy(const PropertySet& source) {
+  uint32_t n = source.size();
+  entries_.ReserveCapacity(n);
+  for (uint32_t i = 0; i < n; ++i) entries_.Append(source.EntryAt(i));
 }
 
 PropertySetEntry* MutablePropertySet::FindEntry(int32_t id, const InternedString* name) {

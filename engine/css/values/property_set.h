@@ -93,6 +93,10 @@ class PropertySet {
   // The entry's important bit; a shorthand without an entry is important when all its longhands
   // are.
   bool IsImportant(int32_t id) const;
+  // A shorthand without an entry of its own is important when every one of its longhands is.
+  bool ShorthandIsImportant(int32_t id) const;
+  // Whether the custom property of that name is set important (false when it is absent).
+  bool IsCustomPropertyImportant(const InternedString& name) const;
   bool HasValueWithFailedResource() const;
   // A new mutable set (mode 0) of the listed ids that this set has, without importance.
   class MutablePropertySet* CopySubset(const int32_t* ids, uint32_t count) const;
@@ -167,6 +171,8 @@ class MutablePropertySet : public PropertySet {
   // Removes the entries `remove` answers true for.
   template <typename Predicate>
   void RemoveEntriesWhere(const Predicate& remove);
+  // Takes the entries of `source`, in their order.
+  void InitCopy(const PropertySet& source);
   InlineVector<PropertySetEntry, 4> entries_;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/dom/events/event.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/page_transition_event.h"
+#include "engine/dom/hooks/dom_editing_hooks.h"
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/console_message.h"
@@ -138,8 +139,12 @@ void Document::OpenSteps() {
     }
   }
   RemoveAllEventListenersRecursively();
+  if (frame_ != nullptr) DomServices::Current().editing->ClearFrameSelection(*this);
   ImplicitOpen(kSynchronousParsing);
   if (MarkupDocumentParser* opened = parser()) opened->set_created_by_script();
+  // The window's load comes again once the new parse finishes (a frameless document completes
+  // in Close instead).
+  if (frame_ != nullptr) DomServices::Current().html->DocumentOpenedByScript(*this);
   if (load_event_progress_ != kLoadEventInProgress && PageDismissalType() == 0) {
     load_event_progress_ = kLoadEventNotRun;
   }

@@ -35,6 +35,9 @@ class DomEditingHooks {
   virtual void ClearEditingRecord(EditingRecord* record) = 0;
   // A new script selection object bound to `scope`, or null.
   virtual WrappableObject* CreateSelection(NodeScope& scope) { return nullptr; }
+  // A script opened the document again (document.open()): the selection of the frame showing it
+  // is cleared.
+  virtual void ClearFrameSelection(Document& document) {}
   // An editing host took the focus: its frame's spell checker may check what it holds.
   virtual void DidBeginEditingInHost(Element& host) {}
 };

@@ -91,6 +91,9 @@ class DomHtmlHooks {
   virtual int32_t AutoDirectionality(const Element& element) { return 1; }
   // The document dispatched DOMContentLoaded; without an HTML layer it is complete at once.
   virtual void DocumentFinishedParsing(Document& document);
+  // A script opened the document again (document.open()): once the new parse finishes, its
+  // window completes the document and fires its load event again.
+  virtual void DocumentOpenedByScript(Document& document) {}
   // The custom element registry of the document's window (made on first request), or null when
   // the document has no window.
   virtual CustomElementRegistry* CustomElementRegistryOf(Document& document) { return nullptr; }

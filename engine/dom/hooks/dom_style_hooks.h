@@ -220,7 +220,7 @@ class DomStyleHooks {
   // The number of items of the style's generated-content list (0: the style has none).
   virtual uint32_t ContentItemCount(const ComputedStyle* style) { return 0; }
 
-  // User-action states and sibling structure. `state` is one ElementStateMap bit (1 active,
+  // User-action states and sibling structure. `state` is one UserActionStateMap bit (1 active,
   // 4 hovered, 8 focused, 16 dragged, 32 focus within). Whether rules for that state shaped
   // `style`; the base (no style layer, no rules) answers false.
   virtual bool StyleAffectedByState(const ComputedStyle* style, uint32_t state) { return false; }

@@ -344,7 +344,7 @@ void Document::Trace(GcTracer* tracer) const {
   TraceDeclaredMember(tracer, animation_frame_queue_);
   TraceDeclaredMember(tracer, resize_observer_registry_);
   TraceDeclaredMember(tracer, intersection_tracker_);
-  element_state_map_.Trace(tracer);
+  user_action_state_map_.Trace(tracer);
   TraceLiveCollections(tracer);
   shutdown_notifier_.Trace(tracer);
   tracer->TraceMember(template_document_);

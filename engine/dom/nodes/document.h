@@ -48,13 +48,13 @@
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/document_timer.h"
 #include "engine/dom/nodes/document_timing_marks.h"
-#include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/execution_context.h"
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/origin_feature_bits.h"
 #include "engine/dom/nodes/security_state.h"
 #include "engine/dom/nodes/tree_change_notifier.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 #include "engine/heap/gc_declared_member.h"
 #include "engine/heap/pointer_hash_set.h"
 #include "runtime_base/url/parsed_url.h"
@@ -883,7 +883,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   uint8_t mutation_observer_types() const { return mutation_observer_types_; }
   void AddMutationObserverTypes(uint8_t types) { mutation_observer_types_ |= types; }
   TreeChangeNotifier& tree_change_notifier() { return tree_change_notifier_; }
-  ElementStateMap& element_state_map() { return element_state_map_; }
+  UserActionStateMap& user_action_state_map() { return user_action_state_map_; }
   // The sibling position cache of the selector batch under way (null outside one); installed and
   // cleared by SiblingPositionCache::Scope.
   SiblingPositionCache* sibling_position_cache() const { return sibling_position_cache_; }
@@ -1368,7 +1368,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   WeakObserverNotifier<DocumentObserver> shutdown_notifier_;
   GcPointerHashSet<Range> live_ranges_;
   GcPointerHashSet<NodeIterator> node_iterators_;
-  ElementStateMap element_state_map_;
+  UserActionStateMap user_action_state_map_;
   SiblingPositionCache* sibling_position_cache_ = nullptr;
   std::unique_ptr<DocumentSelectorCache> compiled_selector_cache_;
   std::unique_ptr<DocumentFormState> form_state_;

@@ -16,12 +16,12 @@
 #include "engine/dom/nodes/attr.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element_observer.h"
-#include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/shadow_distribution_notes.h"
 #include "engine/dom/nodes/svg_root_element.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/heap_write_barrier.h"
 
@@ -626,16 +626,16 @@ Node* Element::Clone(bool deep) {
 bool Element::StateMapFlag2() const {
   Document* document = this->document();
   if (!HasFlag(kNodeHasStateMapEntry) || document == nullptr) return false;
-  return (document->element_state_map().Flags(this) & kElementStateInActiveChain) != 0;
+  return (document->user_action_state_map().Flags(this) & kElementStateInActiveChain) != 0;
 }
 
 void Element::SetStateMapFlag2(bool on) {
   Document* document = this->document();
   if (document == nullptr) return;
   if (on) {
-    document->element_state_map().SetFlags(this, kElementStateInActiveChain);
+    document->user_action_state_map().SetFlags(this, kElementStateInActiveChain);
   } else {
-    document->element_state_map().ClearFlags(this, kElementStateInActiveChain);
+    document->user_action_state_map().ClearFlags(this, kElementStateInActiveChain);
   }
 }
 

@@ -583,7 +583,7 @@ class Element : public ParentNode {
   virtual void ShowFocusAfterFocusing(int32_t selection_behavior);
   // The focused bit of the state map (8), with the hosts and flat-tree ancestors following.
   bool FocusStateFlag() const;
-  // User-action states, kept in the document's ElementStateMap. Each setter changes the bit (and
+  // User-action states, kept in the document's UserActionStateMap. Each setter changes the bit (and
   // nothing at all when it already has the value), then restyles the element only as far as its
   // style, and its parent's restyle flags, depend on the state.
   bool IsActive() const;

@@ -13,11 +13,11 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/dom/nodes/shadow_tree_hooks.h"
 #include "engine/dom/nodes/tree_traversal.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 
 namespace engine {
 namespace {
@@ -162,7 +162,7 @@ void Element::ShowFocusAfterFocusing(int32_t selection_behavior) {
 bool Element::FocusStateFlag() const {
   Document* document = this->document();
   if (!HasFlag(kNodeHasStateMapEntry) || document == nullptr) return false;
-  return (document->element_state_map().Flags(this) & kElementStateFocused) != 0;
+  return (document->user_action_state_map().Flags(this) & kElementStateFocused) != 0;
 }
 
 void Element::SetFocusedState(bool received, int32_t focus_type) {
@@ -180,9 +180,9 @@ void Element::SetFocusedState(bool received, int32_t focus_type) {
   }
   if (FocusStateFlag() == received) return;
   if (received) {
-    document->element_state_map().SetFlags(this, kElementStateFocused);
+    document->user_action_state_map().SetFlags(this, kElementStateFocused);
   } else {
-    document->element_state_map().ClearFlags(this, kElementStateFocused);
+    document->user_action_state_map().ClearFlags(this, kElementStateFocused);
   }
   FocusStateChanged();
   for (Node* node = this; node != nullptr; node = GetShadowTreeHooks().flat_tree_parent(node)) {
@@ -199,12 +199,12 @@ void Element::SetFocusWithinState(bool received) {
   Document* document = this->document();
   if (document == nullptr) return;
   bool had = HasFlag(kNodeHasStateMapEntry) &&
-             (document->element_state_map().Flags(this) & kElementStateFocusWithin) != 0;
+             (document->user_action_state_map().Flags(this) & kElementStateFocusWithin) != 0;
   if (had == received) return;
   if (received) {
-    document->element_state_map().SetFlags(this, kElementStateFocusWithin);
+    document->user_action_state_map().SetFlags(this, kElementStateFocusWithin);
   } else {
-    document->element_state_map().ClearFlags(this, kElementStateFocusWithin);
+    document->user_action_state_map().ClearFlags(this, kElementStateFocusWithin);
   }
   FocusWithinStateChanged();
 }

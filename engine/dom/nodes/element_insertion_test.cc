@@ -4,9 +4,9 @@
 #include "engine/dom/names/shared_token_set.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 
 namespace engine {
 namespace {
@@ -57,7 +57,7 @@ TEST_F(ElementInsertionTest, IdsRegisterWithTheScopeTheElementJoins) {
 TEST_F(ElementInsertionTest, APlainDetachGivesUpHoverActiveAndFocusWithin) {
   Element* element = NewElement("div");
   Root()->AppendChild(element, &errors_);
-  ElementStateMap& states = document()->element_state_map();
+  UserActionStateMap& states = document()->user_action_state_map();
   for (bool reattach : {true, false}) {
     states.SetFlags(element, 1 | 2 | 4 | 8 | 16 | 32);
     LayoutAttachContext context;

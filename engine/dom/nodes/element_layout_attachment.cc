@@ -17,7 +17,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/nodes/element_state_map.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 
 namespace engine {
 namespace {
@@ -60,13 +60,12 @@ void Element::FinishLayoutDetachment(const LayoutAttachContext& context) {
   if (context.performing_reattach || !HasFlag(kNodeHasStateMapEntry) || document == nullptr) {
     return;
   }
-  ElementStateMap& states = document->element_state_map();
+  UserActionStateMap& states = document->user_action_state_map();
   if ((states.Flags(this) & kElementStateHovered) != 0 && document->hover_element() == this) {
     document->set_hover_element(ParentElementOrShadowHost());
   }
   states.ClearFlags(this, kStatesClearedOnDetach);
 }
-
 
 void Element::DidMoveToNewDocument(Document* old_document) {
   GetElementRenderingHooks().did_move_to_new_document(this, old_document);

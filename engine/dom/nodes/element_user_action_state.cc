@@ -12,8 +12,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_extra_data.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 
 namespace engine {
 namespace {
@@ -34,7 +34,7 @@ DomStyleHooks& Style() { return *DomServices::Current().style; }
 uint32_t StateBits(const Element& element) {
   Document* document = element.document();
   if (!element.HasFlag(kNodeHasStateMapEntry) || document == nullptr) return 0;
-  return document->element_state_map().Flags(&element);
+  return document->user_action_state_map().Flags(&element);
 }
 
 // Sets or clears one bit; false when the bit already had the value (or there is no document).
@@ -42,9 +42,9 @@ bool ChangeStateBit(Element& element, uint32_t bit, bool on) {
   Document* document = element.document();
   if (document == nullptr || ((StateBits(element) & bit) != 0) == on) return false;
   if (on) {
-    document->element_state_map().SetFlags(&element, bit);
+    document->user_action_state_map().SetFlags(&element, bit);
   } else {
-    document->element_state_map().ClearFlags(&element, bit);
+    document->user_action_state_map().ClearFlags(&element, bit);
   }
   return true;
 }

@@ -5,8 +5,8 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/child_node_list.h"
 #include "engine/dom/nodes/document_fragment.h"
-#include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 #include "engine/heap/gc_allocation.h"
 
 namespace engine {
@@ -149,8 +149,8 @@ TEST_F(NodeScopeTest, RetargetingThroughHostsStopsAtTheLastAuthorTreeHost) {
   EXPECT_EQ(inner_root->RetargetThroughShadowHosts(plain), nullptr);
 }
 
-TEST_F(NodeScopeTest, TheElementStateMapKeepsTheFlagInStepWithItsEntries) {
-  ElementStateMap& map = document()->element_state_map();
+TEST_F(NodeScopeTest, TheUserActionStateMapKeepsTheFlagInStepWithItsEntries) {
+  UserActionStateMap& map = document()->user_action_state_map();
   Element* element = NewElement("button");
   map.SetFlags(element, kElementStateHovered | kElementStateActive);
   EXPECT_TRUE(element->HasFlag(kNodeHasStateMapEntry));

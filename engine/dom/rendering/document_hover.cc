@@ -10,8 +10,8 @@
 #include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_inertness.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 #include "engine/dom/shadow/flat_tree.h"
 
 namespace engine {

@@ -4,9 +4,9 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/dom/nodes/element_state_map.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 #include "engine/dom/shadow/element_shadow.h"
 #include "engine/heap/gc_collection.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -136,7 +136,7 @@ TEST_F(ElementFocusTest, FocusAndBlurRunTheirEventsInOrder) {
   a->Focus();
   EXPECT_EQ(document()->focused_element(), a);
   EXPECT_TRUE(a->FocusStateFlag());
-  EXPECT_NE(document()->element_state_map().Flags(body_) & kElementStateFocusWithin, 0u);
+  EXPECT_NE(document()->user_action_state_map().Flags(body_) & kElementStateFocusWithin, 0u);
   b->Focus();
   EXPECT_FALSE(a->FocusStateFlag());
   EXPECT_TRUE(b->FocusStateFlag());

@@ -4,6 +4,7 @@
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/editing/selection/script_selection.h"
+#include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/frame_marker_hooks.h"
 #include "engine/heap/gc_allocation.h"
 
@@ -33,6 +34,12 @@ class EditingRecordHooks final : public DomEditingHooks {
   WrappableObject* CreateSelection(NodeScope& scope) override {
     if (!t_making_records) return nullptr;
     return CreateScriptSelection(scope);
+  }
+  void ClearFrameSelection(Document& document) override {
+    InProcessFrame* frame = document.frame();
+    SelectionOwner* owner = frame != nullptr ? SelectionOwner::Of(*frame) : nullptr;
+    // A frame that shows another document keeps its selection.
+    if (owner != nullptr && owner->document() == &document) owner->Clear();
   }
 };
 

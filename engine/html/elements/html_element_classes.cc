@@ -689,6 +689,10 @@ void HtmlElementFactoryHooks::DocumentFinishedParsing(Document& document) {
   window->DocumentFinishedParsing();
 }
 
+void HtmlElementFactoryHooks::DocumentOpenedByScript(Document& document) {
+  if (WindowObject* window = WindowOfDocument(document)) window->DocumentOpenedByScript();
+}
+
 CustomElementRegistry* HtmlElementFactoryHooks::CustomElementRegistryOf(Document& document) {
   WindowObject* window = WindowOfDocument(document);
   return window != nullptr ? window->GetScopedRegistryMember() : nullptr;

@@ -231,6 +231,7 @@ class HtmlElementFactoryHooks : public DomHtmlHooks {
   bool IsEditingHost(const Element& element) override;
   int32_t AutoDirectionality(const Element& element) override;
   void DocumentFinishedParsing(Document& document) override;
+  void DocumentOpenedByScript(Document& document) override;
   void LoadEventDelayTimerFired(Document& document) override;
   void AddConsoleMessage(Document& document, const ConsoleMessage& message) override;
   base::RefPtr<base::TaskRunner> TaskRunnerFor(Document& document, int32_t type) override;

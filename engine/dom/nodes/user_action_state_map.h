@@ -1,17 +1,17 @@
-// ElementStateMap: a document's map from element to the small state bits that most elements never
-// carry (the states user interaction gives an element): 1 active, 2 in the active chain, 4
+// UserActionStateMap: a document's map from element to the small state bits that most elements
+// never carry (the states user interaction gives an element): 1 active, 2 in the active chain, 4
 // hovered, 8 focused, 16 dragged, 32 focus within.
 //
-//   document->element_state_map().SetFlags(element, engine::kElementStateHovered);
-//   if (engine::ElementStateMap::MayHaveFlags(element)) ...     // one flag test, no lookup
-//   document->element_state_map().ClearFlags(element, engine::kElementStateHovered);
+//   document->user_action_state_map().SetFlags(element, engine::kElementStateHovered);
+//   if (engine::UserActionStateMap::MayHaveFlags(element)) ...     // one flag test, no lookup
+//   document->user_action_state_map().ClearFlags(element, engine::kElementStateHovered);
 //
 // An element carries kNodeHasStateMapEntry exactly while the map holds an entry for it with at
 // least one bit; clearing the last bit removes the entry (and a sparse table halves when the heap
 // allows it). Part of its document, traced with it; main thread only.
 
-#ifndef ENGINE_DOM_NODES_ELEMENT_STATE_MAP_H_
-#define ENGINE_DOM_NODES_ELEMENT_STATE_MAP_H_
+#ifndef ENGINE_DOM_NODES_USER_ACTION_STATE_MAP_H_
+#define ENGINE_DOM_NODES_USER_ACTION_STATE_MAP_H_
 
 #include <stdint.h>
 
@@ -28,7 +28,7 @@ inline constexpr uint32_t kElementStateFocused = 8;
 inline constexpr uint32_t kElementStateDragged = 16;
 inline constexpr uint32_t kElementStateFocusWithin = 32;
 
-class ElementStateMap {
+class UserActionStateMap {
  public:
   using Table = GcOpenHashTable<PointerKeyTraits<Element>, uint32_t>;
 
@@ -48,6 +48,9 @@ class ElementStateMap {
   Table table_;
 };
 
+// The same map, by the name the node services give it.
+using ElementStateMap = UserActionStateMap;
+
 }  // namespace engine
 
-#endif  // ENGINE_DOM_NODES_ELEMENT_STATE_MAP_H_
+#endif  // ENGINE_DOM_NODES_USER_ACTION_STATE_MAP_H_

@@ -1,28 +1,28 @@
-#include "engine/dom/nodes/element_state_map.h"
+#include "engine/dom/nodes/user_action_state_map.h"
 
 #include "engine/dom/nodes/element.h"
 #include "engine/heap/gc_tracing.h"
 
 namespace engine {
 
-bool ElementStateMap::MayHaveFlags(const Element* element) {
+bool UserActionStateMap::MayHaveFlags(const Element* element) {
   return element->HasFlag(kNodeHasStateMapEntry);
 }
 
-uint32_t ElementStateMap::Flags(const Element* element) const {
+uint32_t UserActionStateMap::Flags(const Element* element) const {
   if (!MayHaveFlags(element)) return 0;
   auto* found = table_.Find(const_cast<Element*>(element));
   return found != nullptr ? found->value : 0;
 }
 
-void ElementStateMap::SetFlags(Element* element, uint32_t bits) {
+void UserActionStateMap::SetFlags(Element* element, uint32_t bits) {
   if (bits == 0) return;
   auto [bucket, is_new] = table_.Add(element, 0u);
   bucket->value |= bits;
   element->SetFlag(kNodeHasStateMapEntry);
 }
 
-void ElementStateMap::ClearFlags(Element* element, uint32_t bits) {
+void UserActionStateMap::ClearFlags(Element* element, uint32_t bits) {
   if (!MayHaveFlags(element)) return;
   auto* found = table_.Find(element);
   if (found == nullptr) {
@@ -38,6 +38,6 @@ void ElementStateMap::ClearFlags(Element* element, uint32_t bits) {
   table_.Remove(found);
 }
 
-void ElementStateMap::Trace(GcTracer* tracer) const { TraceHashTableBacking(table_, tracer); }
+void UserActionStateMap::Trace(GcTracer* tracer) const { TraceHashTableBacking(table_, tracer); }
 
 }  // namespace engine
