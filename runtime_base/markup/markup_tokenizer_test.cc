@@ -313,5 +313,29 @@ TEST(MarkupTokenizerTest, AnEndTagInAnyCaseEndsTextOfAStartTagInAnyCase) {
                                          u"text:\u0430"}));
 }
 
+TEST(MarkupTokenizerTest, NamesFromSixteenBitUnitsInternOncePerTextAnd8BitWhenTheyFit) {
+  // Short and long (past the units narrowed on the stack) names that fit 8 bits, and names that
+  // do not: each is one record per text, 8-bit exactly when every unit fits.
+  const std::u16string kLong(70, u'q');
+  const std::vector<std::pair<std::u16string, bool>> kCases = {
+      {u"section", true},   {u"x\u00ff", true},         {kLong, true},
+      {u"\u0430bc", false}, {kLong + u"\u20ac", false},
+  };
+  for (const auto& [text, fits] : kCases) {
+    SCOPED_TRACE(text.size());
+    MarkupName first = InternMarkupName(text.data(), static_cast<uint32_t>(text.size()));
+    EXPECT_EQ(first->Is8Bit(), fits);
+    EXPECT_EQ(first->length, text.size());
+    EXPECT_EQ(InternMarkupName(text.data(), static_cast<uint32_t>(text.size())), first);
+    if (fits) {
+      std::string narrow(text.begin(), text.end());
+      RefStringRecord* interned = InternStringCharacters8(
+          reinterpret_cast<const uint8_t*>(narrow.data()), static_cast<uint32_t>(narrow.size()));
+      EXPECT_EQ(interned, first);
+      if (interned->count-- == 1) FreeStringRecord(interned);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base
