@@ -47,10 +47,23 @@ RefStringRecord* MakeMarkupRecordFromUtf16(const char16_t* characters, uint32_t 
 MarkupName InternMarkupName(const char16_t* characters, uint32_t length) {
   char16_t all = 0;
   for (uint32_t i = 0; i < length; ++i) all |= characters[i];
-  RefStringRecord* made = MakeMarkupRecord(characters, length, all < 0x100);
-  RefStringRecord* interned = InternStringRecord(made);
-  // The intern table keeps the record alive; neither reference taken here is needed.
-  if (made->count-- == 1) FreeStringRecord(made);
+  // Optimization: a name already interned is found from its units, without a record made for
+  // it first; a short name that fits 8 bits is narrowed on the stack, so that a new one is
+  // interned 8-bit.
+  constexpr uint32_t kNarrowedOnStack = 64;
+  RefStringRecord* interned = nullptr;
+  if (all >= 0x100) {
+    interned = InternStringCharacters16(characters, length);
+  } else if (length <= kNarrowedOnStack) {
+    uint8_t narrow[kNarrowedOnStack];
+    for (uint32_t i = 0; i < length; ++i) narrow[i] = static_cast<uint8_t>(characters[i]);
+    interned = InternStringCharacters8(narrow, length);
+  } else {
+    RefStringRecord* made = MakeMarkupRecord(characters, length, true);
+    interned = InternStringRecord(made);
+    if (made->count-- == 1) FreeStringRecord(made);
+  }
+  // The intern table keeps the record alive; the reference taken here is not needed.
   if (interned->count-- == 1) FreeStringRecord(interned);
   return interned;
 }

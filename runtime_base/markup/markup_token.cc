@@ -9,6 +9,7 @@
 #endif
 
 #include "base/check/check.h"
+#include "runtime_base/strings/string_storage.h"
 
 namespace runtime_base {
 namespace {
@@ -32,19 +33,20 @@ bool UnitsEqual(const Unit* a, const char16_t* b, uint32_t length) {
   return true;
 }
 
-// The interned name of `characters` and its tag number.
-MarkupName InternCached(std::u16string_view characters, HtmlTag* tag) {
+// Names longer than this are interned without the cache.
+constexpr uint32_t kCachedNameUnits = 24;
+
+// The cache slot of a name of `length` (1 to kCachedNameUnits) units, the same for its 8-bit and
+// 16-bit forms. Optimization: the slot is picked from the length and the first two and last two
+// units, not from every unit; a name that shares a slot with another is told apart by the
+// comparison of its units and only costs a lookup in the intern table.
+NameCacheEntry* NameCache() {
   thread_local NameCacheEntry cache[256];
-  uint32_t length = static_cast<uint32_t>(characters.size());
-  if (length == 0 || length > 24) {
-    MarkupName name = InternMarkupName(characters.data(), length);
-    *tag = LookUpHtmlTag(name);
-    return name;
-  }
-  // Optimization: the slot is picked from the length and the first two and last two units, not
-  // from every unit; a name that shares a slot with another is told apart by the comparison below
-  // and only costs a lookup in the intern table.
-  const char16_t* units = characters.data();
+  return cache;
+}
+
+template <typename Unit>
+NameCacheEntry& NameCacheSlot(const Unit* units, uint32_t length) {
   uint32_t hash = length * 0x9E3779B1u;
   hash ^= static_cast<uint32_t>(units[0]) * 0x85EBCA77u;
   hash ^= static_cast<uint32_t>(units[length - 1]) * 0xC2B2AE3Du;
@@ -52,7 +54,27 @@ MarkupName InternCached(std::u16string_view characters, HtmlTag* tag) {
     hash ^= static_cast<uint32_t>(units[1]) * 0x27D4EB2Fu;
     hash ^= static_cast<uint32_t>(units[length - 2]) * 0x165667B1u;
   }
-  NameCacheEntry& entry = cache[(hash ^ (hash >> 16) ^ (hash >> 8)) & 0xFF];
+  return NameCache()[(hash ^ (hash >> 16) ^ (hash >> 8)) & 0xFF];
+}
+
+// The interned name of 8-bit `units`, found in the intern table from the units themselves (a
+// record is made only for a name not interned yet).
+MarkupName InternUnits8(const uint8_t* units, uint32_t length) {
+  RefStringRecord* interned = InternStringCharacters8(units, length);
+  // The intern table keeps the record alive; the reference taken here is not needed.
+  if (interned->count-- == 1) FreeStringRecord(interned);
+  return interned;
+}
+
+// The interned name of `characters` and its tag number.
+MarkupName InternCached(std::u16string_view characters, HtmlTag* tag) {
+  uint32_t length = static_cast<uint32_t>(characters.size());
+  if (length == 0 || length > kCachedNameUnits) {
+    MarkupName name = InternMarkupName(characters.data(), length);
+    *tag = LookUpHtmlTag(name);
+    return name;
+  }
+  NameCacheEntry& entry = NameCacheSlot(characters.data(), length);
   if (entry.name != nullptr && entry.name->length == length &&
       (entry.name->Is8Bit() ? UnitsEqual(entry.name->Characters8(), characters.data(), length)
                             : UnitsEqual(entry.name->Characters16(), characters.data(), length))) {
@@ -63,6 +85,47 @@ MarkupName InternCached(std::u16string_view characters, HtmlTag* tag) {
   entry.tag = LookUpHtmlTag(entry.name);
   *tag = entry.tag;
   return entry.name;
+}
+
+// The same for a name held in 8 bits.
+MarkupName InternCached8(const uint8_t* units, uint32_t length, HtmlTag* tag) {
+  if (length == 0 || length > kCachedNameUnits) {
+    MarkupName name = InternUnits8(units, length);
+    *tag = LookUpHtmlTag(name);
+    return name;
+  }
+  NameCacheEntry& entry = NameCacheSlot(units, length);
+  if (entry.name != nullptr && entry.name->length == length) {
+    bool same = true;
+    if (entry.name->Is8Bit()) {
+      same = ShortTextsEqual(entry.name->Characters8(), units, length);
+    } else {
+      const char16_t* cached = entry.name->Characters16();
+      for (uint32_t i = 0; i < length && same; ++i) same = cached[i] == units[i];
+    }
+    if (same) {
+      *tag = entry.tag;
+      return entry.name;
+    }
+  }
+  entry.name = InternUnits8(units, length);
+  entry.tag = LookUpHtmlTag(entry.name);
+  *tag = entry.tag;
+  return entry.name;
+}
+
+// The interned name of a tag or attribute name as the tokenizer built it.
+MarkupName InternName(const MarkupToken& token, HtmlTag* tag) {
+  if (token.HoldsCharacters8()) {
+    return InternCached8(token.characters8().data(),
+                         static_cast<uint32_t>(token.characters8().size()), tag);
+  }
+  return InternCached(token.characters(), tag);
+}
+
+MarkupName InternName(const MarkupNameUnits& name, HtmlTag* tag) {
+  if (name.Holds8Bit()) return InternCached8(name.data8(), static_cast<uint32_t>(name.size()), tag);
+  return InternCached(name.view(), tag);
 }
 
 }  // namespace
@@ -185,6 +248,57 @@ void MarkupCharacters8::append(const uint8_t* units, size_t length) {
   size_ += length;
 }
 
+void MarkupCharacters8::AppendLowered(const uint8_t* units, size_t length) {
+  if (length == 0) return;
+  if (capacity_ - size_ < length) Reserve(size_ + length);
+  uint8_t* out = units_.get() + size_;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Optimization: sixteen units at once, as in WidenUnits.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+  const __m128i letters = _mm_set1_epi8(static_cast<char>(0x80 + 26));
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= length; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), letters);
+    bytes = _mm_or_si128(bytes, _mm_and_si128(upper, case_bit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+  }
+#endif
+  for (; i < length; ++i) {
+    uint8_t c = units[i];
+    if (static_cast<unsigned>(c - 'A') < 26u) c = static_cast<uint8_t>(c + 0x20);
+    out[i] = c;
+  }
+  size_ += length;
+}
+
+void MarkupNameUnits::Append(const uint8_t* units, size_t length, bool lower) {
+  if (!wide_.empty()) {
+    AppendMarkupUnits(&wide_, units, length, lower);
+  } else if (lower) {
+    narrow_.AppendLowered(units, length);
+  } else {
+    narrow_.append(units, length);
+  }
+}
+
+void MarkupNameUnits::Append(const char16_t* units, size_t length, bool lower) {
+  if (length == 0) return;
+  if (!narrow_.empty()) Widen();
+  AppendMarkupUnits(&wide_, units, length, lower);
+}
+
+void MarkupNameUnits::PushWide(char16_t c) {
+  if (!narrow_.empty()) Widen();
+  wide_.push_back(c);
+}
+
+void MarkupNameUnits::Widen() const {
+  AppendMarkupUnits(&wide_, narrow_.data(), narrow_.size(), false);
+  narrow_.clear();
+}
+
 void MarkupCharacters8::Reserve(size_t capacity) {
   if (capacity <= capacity_) return;
   // Grows by half again at least, so that appending unit by unit stays linear.
@@ -196,9 +310,14 @@ void MarkupCharacters8::Reserve(size_t capacity) {
 }
 
 void MarkupToken::AppendUnits(const uint8_t* units, size_t length, bool lower) {
-  // Optimization: a character token's text stays 8-bit while nothing wider has come.
-  if (type_ == kCharacterToken && !lower && characters_.empty()) {
-    characters8_.append(units, length);
+  // Optimization: a character token's text and a tag's name stay 8-bit while nothing wider has
+  // come.
+  if (characters_.empty() && Keeps8Bit()) {
+    if (lower) {
+      characters8_.AppendLowered(units, length);
+    } else {
+      characters8_.append(units, length);
+    }
     return;
   }
   if (!characters8_.empty()) Widen();
@@ -381,7 +500,7 @@ void TreeBuilderToken::TakeFrom(MarkupToken* token) {
     case kStartTagToken:
     case kEndTagToken: {
       self_closing = token->self_closing();
-      name = InternCached(token->characters(), &tag);
+      name = InternName(*token, &tag);
       uint32_t count = token->attribute_count();
       if (count == 0) return;
       attributes.reserve(count);
@@ -390,7 +509,7 @@ void TreeBuilderToken::TakeFrom(MarkupToken* token) {
         // An empty name names nothing.
         if (source.name.empty()) continue;
         HtmlTag unused_tag;
-        MarkupName attribute_name = InternCached(source.name.view(), &unused_tag);
+        MarkupName attribute_name = InternName(source.name, &unused_tag);
         bool duplicate = false;
         for (const MarkupAttribute& earlier : attributes) {
           if (earlier.local_name == attribute_name) {

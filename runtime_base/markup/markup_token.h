@@ -12,12 +12,13 @@
 // Token types: 0 uninitialised, 1 doctype, 2 start tag, 3 end tag, 4 comment, 5 character, 6 end
 // of file. A MarkupToken's characters hold the tag or doctype name (types 1-3) or the text
 // (types 4-5); its mask is the OR of every unit put into them, so that mask <= 255 says the text
-// fits 8 bits. A character token keeps its text in 8 bits while every unit fits and no 16-bit
-// units were appended (8-bit input stays 8-bit up to its string record); asking for its 16-bit
-// characters widens it for good. A TreeBuilderToken's character text is a view of the
-// MarkupToken it came from (character tokens are not cleared before the tree builder takes them),
-// 8-bit or 16-bit; every other text it owns. Duplicate attributes keep the first (the HTML
-// Standard's rule) and attributes with an empty name are dropped. One parser's, on its thread.
+// fits 8 bits. A character token keeps its text, and a tag its name and attribute names, in 8
+// bits while every unit fits and no 16-bit units were appended (8-bit input stays 8-bit up to its
+// string record, and names are interned from their 8-bit units without a record made first);
+// asking for the 16-bit characters widens them for good. A TreeBuilderToken's character text is a
+// view of the MarkupToken it came from (character tokens are not cleared before the tree builder
+// takes them), 8-bit or 16-bit; every other text it owns. Duplicate attributes keep the first (the
+// HTML Standard's rule) and attributes with an empty name are dropped. One parser's, on its thread.
 
 #ifndef RUNTIME_BASE_MARKUP_MARKUP_TOKEN_H_
 #define RUNTIME_BASE_MARKUP_MARKUP_TOKEN_H_
@@ -117,8 +118,24 @@ char16_t AppendMarkupUnits(MarkupCharacters* out, const char16_t* units, size_t 
 class MarkupCharacters8 {
  public:
   MarkupCharacters8() = default;
-  MarkupCharacters8(const MarkupCharacters8&) = delete;
-  MarkupCharacters8& operator=(const MarkupCharacters8&) = delete;
+  MarkupCharacters8(const MarkupCharacters8& other) { append(other.data(), other.size()); }
+  MarkupCharacters8& operator=(const MarkupCharacters8& other) {
+    if (this != &other) {
+      clear();
+      append(other.data(), other.size());
+    }
+    return *this;
+  }
+  MarkupCharacters8(MarkupCharacters8&& other) noexcept
+      : units_(std::move(other.units_)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  MarkupCharacters8& operator=(MarkupCharacters8&& other) noexcept {
+    units_ = std::move(other.units_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
 
   const uint8_t* data() const { return units_.get(); }
   size_t size() const { return size_; }
@@ -130,6 +147,8 @@ class MarkupCharacters8 {
     units_[size_++] = c;
   }
   void append(const uint8_t* units, size_t length);
+  // Appends `length` units with ASCII letters lower-cased.
+  void AppendLowered(const uint8_t* units, size_t length);
   void Reserve(size_t capacity);
 
  private:
@@ -183,9 +202,49 @@ class MarkupUnits {
   bool wide_ = false;
 };
 
+// A name built unit by unit: held in 8 bits while it comes from 8-bit input and every unit fits,
+// so that it is interned straight from those units; asking for its 16-bit view widens it for good.
+class MarkupNameUnits {
+ public:
+  // Whether the units are held in 8 bits (data8() holds them); an empty name is.
+  bool Holds8Bit() const { return wide_.empty(); }
+  const uint8_t* data8() const { return narrow_.data(); }
+  size_t size() const { return narrow_.size() + wide_.size(); }
+  bool empty() const { return narrow_.empty() && wide_.empty(); }
+  // Empty and 8-bit again (the buffers keep their room).
+  void clear() {
+    narrow_.clear();
+    wide_.clear();
+  }
+  void push_back(char16_t c) {
+    if (c < 0x100 && wide_.empty()) {
+      narrow_.push_back(static_cast<uint8_t>(c));
+      return;
+    }
+    PushWide(c);
+  }
+  // Appends units, ASCII letters lower-cased when `lower`. 16-bit units are held 16-bit.
+  void Append(const uint8_t* units, size_t length, bool lower);
+  void Append(const char16_t* units, size_t length, bool lower);
+  void append(const char16_t* units, size_t length) { Append(units, length, false); }
+  // The units as 16-bit units (8-bit ones are widened first).
+  std::u16string_view view() const {
+    if (!narrow_.empty()) Widen();
+    return wide_.view();
+  }
+
+ private:
+  void PushWide(char16_t c);
+  void Widen() const;
+
+  // The units live in one of the two at a time: narrow_ until a 16-bit unit comes.
+  mutable MarkupCharacters8 narrow_;
+  mutable MarkupCharacters wide_;
+};
+
 // One attribute as the tokenizer builds it.
 struct MarkupTokenAttribute {
-  MarkupCharacters name;
+  MarkupNameUnits name;
   MarkupUnits value;
   // The zero-based line of the source the attribute's name starts on.
   uint32_t line = 0;
@@ -208,13 +267,13 @@ class MarkupToken {
     if (!characters8_.empty()) Widen();
     return characters_.view();
   }
-  // Whether the characters are held in 8 bits (a character token whose every unit fits, and no
-  // 16-bit units were appended); then characters8() holds them.
+  // Whether the characters are held in 8 bits (a character token's text or a tag's name whose
+  // every unit fits, and no 16-bit units were appended); then characters8() holds them.
   bool HoldsCharacters8() const { return !characters8_.empty(); }
   const MarkupCharacters8& characters8() const { return characters8_; }
   char16_t mask() const;
   void AppendCharacter(char16_t c) {
-    if (type_ == kCharacterToken && c < 0x100 && characters_.empty()) {
+    if (c < 0x100 && characters_.empty() && Keeps8Bit()) {
       characters8_.push_back(static_cast<uint8_t>(c));
       return;
     }
@@ -238,13 +297,18 @@ class MarkupToken {
   std::unique_ptr<DoctypeData> TakeDoctypeData() { return std::move(doctype_); }
 
  private:
+  // Character tokens and tag names keep 8-bit units as they are; comments and doctype names are
+  // always built 16-bit.
+  bool Keeps8Bit() const {
+    return type_ == kCharacterToken || type_ == kStartTagToken || type_ == kEndTagToken;
+  }
   void AppendWideCharacter(char16_t c);
   // Moves the 8-bit characters into the 16-bit ones.
   void Widen() const;
 
   MarkupTokenType type_ = kUninitializedToken;
   // A token's characters live in one of the two at a time: characters8_ while a character token
-  // stays 8-bit (its units then take no part in mask_), else characters_.
+  // or a tag name stays 8-bit (its units then take no part in mask_), else characters_.
   mutable MarkupCharacters characters_;
   mutable MarkupCharacters8 characters8_;
   mutable char16_t mask_ = 0;

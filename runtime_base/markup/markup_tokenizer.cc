@@ -283,9 +283,7 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
   };
   auto doctype = [&] { return token->EnsureDoctypeData(); };
   auto attribute = [&] { return token->current_attribute(); };
-  auto append_value = [&](char16_t ch) {
-    attribute()->value.push_back(ch);
-  };
+  auto append_value = [&](char16_t ch) { attribute()->value.push_back(ch); };
 
   switch (state_) {
     case State::kData:
@@ -619,7 +617,7 @@ bool MarkupTokenizer::StepScriptDataEscaped(MarkupInputString* input, MarkupToke
                        d == '\'' || d == '<';
               },
               [token](const auto* units, uint32_t n) {
-                AppendMarkupUnits(&token->current_attribute()->name, units, n, true);
+                token->current_attribute()->name.Append(units, n, true);
               }) != 0) {
         if (!continue_after_run()) return true;
         if (IsWhitespace(c) || c == '/' || c == '>') {
@@ -1301,7 +1299,17 @@ bool MarkupTokenizer::NextToken(MarkupInputString* input, MarkupToken* token) {
     bool emitted = false;
     if (!Step(input, token, &emitted)) return false;
     if (emitted) {
-      if (token->type() == kStartTagToken) {
+      if (token->type() == kStartTagToken && token->HoldsCharacters8()) {
+        // A name held in 8 bits is widened here, and stays 8-bit in the token.
+        const uint8_t* name = token->characters8().data();
+        size_t length = token->characters8().size();
+        last_start_tag_length_ = static_cast<uint32_t>(length);
+        if (length <= kKeptStartTagUnits) {
+          for (size_t i = 0; i < length; ++i) last_start_tag_units_[i] = name[i];
+        } else {
+          last_start_tag_long_.assign(name, name + length);
+        }
+      } else if (token->type() == kStartTagToken) {
         std::u16string_view name = token->characters();
         last_start_tag_length_ = static_cast<uint32_t>(name.size());
         if (name.size() <= kKeptStartTagUnits) {

@@ -274,5 +274,68 @@ TEST(MarkupTokenizerTest, NamesLowerCaseOnlyAsciiLetters) {
   }
 }
 
+TEST(MarkupTokenizerTest, NamesInternAlikeWhateverWidthTheyAreReadIn) {
+  // Names that turn 16-bit part way (a null becomes U+FFFD), names sharing the first and last
+  // units and the length (so that they meet in one slot of the recent-name cache), names past the
+  // cached length, and Latin-1 names: read from 8-bit input, then from 16-bit input, then from
+  // 8-bit input again, each gives the one interned name of its lower-cased text.
+  struct Case {
+    std::u16string markup;
+    std::u16string tag;
+    std::u16string attribute;
+  };
+  const std::vector<Case> kCases = {
+      {std::u16string(u"<a\0B c\0D=1>", 11), u"a\ufffdb", u"c\ufffdd"},
+      {u"<abXcd abYcd=1>", u"abxcd", u"abycd"},
+      {u"<abYcd abXcd=1>", u"abycd", u"abxcd"},
+      {u"<abcdefghijklmnopqrstuvwxyz0 ABCDEFGHIJKLMNOPQRSTUVWXYZ1=1>",
+       u"abcdefghijklmnopqrstuvwxyz0", u"abcdefghijklmnopqrstuvwxyz1"},
+      {u"<x\u00e9L \u00c9x=1>", u"x\u00e9l", u"\u00c9x"},
+  };
+  for (int round = 0; round < 3; ++round) {
+    const char16_t* after = round == 1 ? u"\u0430" : u"";
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.tag.begin(), c.tag.end()) + " round " + std::to_string(round));
+      auto [tag, attribute] = FirstNames(c.markup + after);
+      EXPECT_EQ(tag, InternMarkupName(c.tag.data(), static_cast<uint32_t>(c.tag.size())));
+      EXPECT_EQ(attribute,
+                InternMarkupName(c.attribute.data(), static_cast<uint32_t>(c.attribute.size())));
+    }
+  }
+}
+
+TEST(MarkupTokenizerTest, AnEndTagInAnyCaseEndsTextOfAStartTagInAnyCase) {
+  const std::vector<std::u16string> expected = {u"text:a</titl>", u"end:title", u"text:b",
+                                                u"end:title"};
+  EXPECT_EQ(ReadAfterStartTagsAsText(u"<TiTlE>a</titl></tItLe>b</TITLE>"), expected);
+  EXPECT_EQ(ReadAfterStartTagsAsText(u"<TiTlE>a</titl></tItLe>b</TITLE>\u0430"),
+            (std::vector<std::u16string>{u"text:a</titl>", u"end:title", u"text:b", u"end:title",
+                                         u"text:\u0430"}));
+}
+
+TEST(MarkupTokenizerTest, NamesFromSixteenBitUnitsInternOncePerTextAnd8BitWhenTheyFit) {
+  // Short and long (past the units narrowed on the stack) names that fit 8 bits, and names that
+  // do not: each is one record per text, 8-bit exactly when every unit fits.
+  const std::u16string kLong(70, u'q');
+  const std::vector<std::pair<std::u16string, bool>> kCases = {
+      {u"section", true},   {u"x\u00ff", true},         {kLong, true},
+      {u"\u0430bc", false}, {kLong + u"\u20ac", false},
+  };
+  for (const auto& [text, fits] : kCases) {
+    SCOPED_TRACE(text.size());
+    MarkupName first = InternMarkupName(text.data(), static_cast<uint32_t>(text.size()));
+    EXPECT_EQ(first->Is8Bit(), fits);
+    EXPECT_EQ(first->length, text.size());
+    EXPECT_EQ(InternMarkupName(text.data(), static_cast<uint32_t>(text.size())), first);
+    if (fits) {
+      std::string narrow(text.begin(), text.end());
+      RefStringRecord* interned = InternStringCharacters8(
+          reinterpret_cast<const uint8_t*>(narrow.data()), static_cast<uint32_t>(narrow.size()));
+      EXPECT_EQ(interned, first);
+      if (interned->count-- == 1) FreeStringRecord(interned);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base
