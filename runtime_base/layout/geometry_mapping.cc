@@ -65,11 +65,9 @@ const LayoutNodeBase* PlacingBoxOf(const LayoutNodeBase& node) {
 SubpixelPoint PhysicalFrameLocation(const LayoutNodeBase& node) {
   const LayoutBoxGeometry* geometry = node.box_geometry();
   if (geometry == nullptr) return {};
-  // A box on a line is placed by the line, which keeps its own places.
-  if (node.IsInlineLevel() && !node.IsFloating() && PositionOf(node) != kAbsolutePosition &&
-      PositionOf(node) != kFixedPosition) {
-    return geometry->frame_rect.location;
-  }
+  // A box on a line is placed by the line in the block's space across its lines; in a block of
+  // vertical-rl lines that space runs from the right, as the turned lines show it, so the box is
+  // mirrored with them as the block's other children are.
   const LayoutNodeBase* placing = PlacingBoxOf(node);
   if (placing == nullptr) return geometry->frame_rect.location;
   return FlipForVerticalRl(*placing, geometry->frame_rect).location;
