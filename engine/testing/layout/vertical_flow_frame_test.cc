@@ -227,5 +227,30 @@ TEST_F(VerticalFlowFrameTest, InlineBlocksStandDownTheirLine) {
   }
 }
 
+// Replaced content on vertical lines: a canvas 8 wide and 14 high takes 14px down the line and
+// 8px across it, its bottom edge on the text's baseline; the
+// text after it follows below it.
+TEST_F(VerticalFlowFrameTest, ReplacedBoxesStandDownTheirLine) {
+  struct Case {
+    const char* mode;
+    int line_x;  // on the first line
+  } cases[] = {{"vertical-rl", 195}, {"vertical-lr", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=flow style='writing-mode:" + std::string(c.mode) +
+                 ";width:200px;height:100px'>ab<canvas id=cv width=8 height=14></canvas>ef</div>");
+    EXPECT_EQ(Run("(() => { const b = cv.getBoundingClientRect();"
+                  "return [b.top, b.width, b.height].join(); })()"),
+              "20,8,14");
+    EXPECT_EQ(HitAt(c.line_x, 25), "cv");
+    EXPECT_EQ(HitAt(c.line_x, 40), "\"ef\" in flow");
+    // In vertical-rl the line's first side, where the turned text's tops face, is its right one.
+    if (c.line_x > 100) {
+      EXPECT_EQ(Rect("cv"), "192,20 8x14");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine
