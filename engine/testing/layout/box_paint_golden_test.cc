@@ -1943,6 +1943,23 @@ TEST_F(BoxPaintGoldenTest, FloatsOfVerticalColumnsArePaintedSideBySide) {
   }
 }
 
+// Boxes on vertical lines: an inline block and a canvas take their places down the line among
+// the text, as wide across it as they are (the canvas from the baseline towards the line's
+// right side, where the turned text's tops face), in vertical-rl from the right and in
+// vertical-lr from the left; the second line follows across the block.
+TEST_F(BoxPaintGoldenTest, InlineBoxesStandOnVerticalLines) {
+  ExpectPage("vertical_flow_inline_boxes",
+             std::string(kPage) +
+                 "<style>.v{width:60px;height:80px;background:#eee;margin-bottom:4px}"
+                 ".i{display:inline-block;background:#fc6;color:#36c}"
+                 "canvas{background:#c33}</style>"
+                 "<div class=v style='writing-mode:vertical-rl'>ab<span class=i>cd</span>"
+                 "<canvas width=8 height=14></canvas>ef gh ij</div>"
+                 "<div class=v style='writing-mode:vertical-lr'>ab<span class=i>cd</span>"
+                 "<canvas width=8 height=14></canvas>ef gh ij</div>",
+             80, 180);
+}
+
 // Spans of display table-cell outside any table share one anonymous row: they stand side by
 // side, each as tall as the row, and a middle-aligned one centres its content.
 TEST_F(BoxPaintGoldenTest, TableCellSpansShareOneRow) {

@@ -233,8 +233,9 @@ TEST_F(VerticalFlowFrameTest, InlineBlocksStandDownTheirLine) {
 TEST_F(VerticalFlowFrameTest, ReplacedBoxesStandDownTheirLine) {
   struct Case {
     const char* mode;
-    int line_x;  // on the first line
-  } cases[] = {{"vertical-rl", 195}, {"vertical-lr", 5}};
+    int line_x;        // on the first line
+    const char* rect;  // the canvas's
+  } cases[] = {{"vertical-rl", 195, "192,20 8x14"}, {"vertical-lr", 5, "2,20 8x14"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     frame_ = NewFrame("https", "a.example");
@@ -245,10 +246,9 @@ TEST_F(VerticalFlowFrameTest, ReplacedBoxesStandDownTheirLine) {
               "20,8,14");
     EXPECT_EQ(HitAt(c.line_x, 25), "cv");
     EXPECT_EQ(HitAt(c.line_x, 40), "\"ef\" in flow");
-    // In vertical-rl the line's first side, where the turned text's tops face, is its right one.
-    if (c.line_x > 100) {
-      EXPECT_EQ(Rect("cv"), "192,20 8x14");
-    }
+    // Each line's first side, where the turned text's tops face, is its right one: the canvas
+    // stands from the baseline to the right in both modes.
+    EXPECT_EQ(Rect("cv"), c.rect);
   }
 }
 
