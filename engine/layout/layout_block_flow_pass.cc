@@ -295,12 +295,17 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
     ShrinkToWidestLine(box);
     Metrics metrics;
     metrics.width = box.MarginStart() + box.LogicalWidth() + box.MarginEnd();
-    metrics.height = box.LineHeightForLine(false, BoxLayoutNode::kHorizontalLines,
-                                           BoxLayoutNode::kPositionOnContainingLine);
+    // On vertical lines the box stands across the line as wide as it is.
+    const BlockContainerBox* block = box.ContainingBlock();
+    const BoxLayoutNode::LineDirection direction = block != nullptr && !block->IsHorizontal()
+                                                       ? BoxLayoutNode::kVerticalLines
+                                                       : BoxLayoutNode::kHorizontalLines;
+    metrics.height =
+        box.LineHeightForLine(false, direction, BoxLayoutNode::kPositionOnContainingLine);
     // Its last line's baseline, else its bottom margin edge, on the line's baseline.
-    metrics.baseline = SubpixelLength::FromInt(box.BaselineForLine(
-        BoxLayoutNode::kAlphabeticBaseline, false, BoxLayoutNode::kHorizontalLines,
-        BoxLayoutNode::kPositionOnContainingLine));
+    metrics.baseline = SubpixelLength::FromInt(
+        box.BaselineForLine(BoxLayoutNode::kAlphabeticBaseline, false, direction,
+                            BoxLayoutNode::kPositionOnContainingLine));
     return metrics;
   }
   // A block inside an inline box is as wide as its containing block lets it be, and its line as

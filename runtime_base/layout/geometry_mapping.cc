@@ -65,13 +65,24 @@ const LayoutNodeBase* PlacingBoxOf(const LayoutNodeBase& node) {
 SubpixelPoint PhysicalFrameLocation(const LayoutNodeBase& node) {
   const LayoutBoxGeometry* geometry = node.box_geometry();
   if (geometry == nullptr) return {};
-  // A box on a line is placed by the line, which keeps its own places.
-  if (node.IsInlineLevel() && !node.IsFloating() && PositionOf(node) != kAbsolutePosition &&
-      PositionOf(node) != kFixedPosition) {
-    return geometry->frame_rect.location;
-  }
+  // A box on a line is placed by the line in the block's space across its lines; in a block of
+  // vertical-rl lines that space runs from the right, as the turned lines show it, so the box is
+  // mirrored with them as the block's other children are.
   const LayoutNodeBase* placing = PlacingBoxOf(node);
   if (placing == nullptr) return geometry->frame_rect.location;
+  if (node.IsInlineLevel() && !node.IsFloating() && PositionOf(node) != kAbsolutePosition &&
+      PositionOf(node) != kFixedPosition && placing->style() != nullptr &&
+      placing->style()->GetWritingMode() == kVerticalLeftToRightWritingMode &&
+      placing->line_boxes() != nullptr) {
+    // Vertical-lr lines stand from the left but each is still turned clockwise, its first side
+    // (where the text's tops face) to the right: a box on one is mirrored within its line.
+    const SubpixelRect& rect = geometry->frame_rect;
+    for (const RootLineBox& line : placing->line_boxes()->lines()) {
+      const SubpixelLength top = line.line_top();
+      if (rect.x() < top || rect.x() >= top + line.logical_height()) continue;
+      return SubpixelPoint{top + top + line.logical_height() - rect.x() - rect.width(), rect.y()};
+    }
+  }
   return FlipForVerticalRl(*placing, geometry->frame_rect).location;
 }
 

@@ -1904,6 +1904,62 @@ TEST_F(BoxPaintGoldenTest, VerticalFlowColumnsStandOneBelowTheOther) {
              100, 120);
 }
 
+// Two floats side by side, each a block of vertical-rl lines in two columns: each paints its
+// background and the text of both its columns in its own place. (The view is wide enough for
+// both beside the room its first layout leaves for a scrollbar: narrower, the second float
+// goes below the first, the page then needs the scrollbar, and it stays.)
+TEST_F(BoxPaintGoldenTest, FloatsOfVerticalColumnsArePaintedSideBySide) {
+  ShowPage(std::string(kPage) +
+           "<style>body{margin:0}.c{float:left;writing-mode:vertical-rl;height:110px;"
+           "width:30px;margin-right:10px;column-count:2;column-gap:10px;background:#0000ff}"
+           "p{margin:0;color:#ff0000}</style>"
+           "<div class=c><p>ab</p><p>cd</p><p>ef</p><p>gh</p></div>"
+           "<div class=c><p>ab</p><p>cd</p><p>ef</p><p>gh</p></div>");
+  view_->Resize({100, 120});
+  view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
+  ASSERT_NE(list, nullptr);
+  const gfx2d::Bitmap bitmap = Raster(*list, 100, 120);
+  // In each float's 30 x 110 box: its background, and four letters (10px squares) in each of
+  // its columns, 50px high one below the other with a 10px gap.
+  for (const int left : {0, 40}) {
+    SCOPED_TRACE(left);
+    int blue = 0;
+    int red[2] = {0, 0};
+    for (int32_t y = 0; y < 110; ++y) {
+      for (int32_t x = left; x < left + 30; ++x) {
+        const uint32_t pixel = bitmap.GetRow32(y)[x] & 0xFFFFFF;
+        blue += pixel == 0x0000FF;
+        if (pixel == 0xFF0000) ++red[y < 55 ? 0 : 1];
+      }
+    }
+    EXPECT_GT(blue, 0);
+    EXPECT_EQ(red[0], 4 * 10 * 10);
+    EXPECT_EQ(red[1], 4 * 10 * 10);
+    // The lines stand from the float's right edge: its left 10px hold no text.
+    EXPECT_EQ(bitmap.GetRow32(5)[left + 25] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(bitmap.GetRow32(5)[left + 5] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(bitmap.GetRow32(65)[left + 5] & 0xFFFFFF, 0x0000FFu);
+  }
+}
+
+// Boxes on vertical lines: an inline block and a canvas take their places down the line among
+// the text, as wide across it as they are (the canvas from the baseline towards the line's
+// right side, where the turned text's tops face), in vertical-rl from the right and in
+// vertical-lr from the left; the second line follows across the block.
+TEST_F(BoxPaintGoldenTest, InlineBoxesStandOnVerticalLines) {
+  ExpectPage("vertical_flow_inline_boxes",
+             std::string(kPage) +
+                 "<style>.v{width:60px;height:80px;background:#eee;margin-bottom:4px}"
+                 ".i{display:inline-block;background:#fc6;color:#36c}"
+                 "canvas{background:#c33}</style>"
+                 "<div class=v style='writing-mode:vertical-rl'>ab<span class=i>cd</span>"
+                 "<canvas width=8 height=14></canvas>ef gh ij</div>"
+                 "<div class=v style='writing-mode:vertical-lr'>ab<span class=i>cd</span>"
+                 "<canvas width=8 height=14></canvas>ef gh ij</div>",
+             80, 180);
+}
+
 // Spans of display table-cell outside any table share one anonymous row: they stand side by
 // side, each as tall as the row, and a middle-aligned one centres its content.
 TEST_F(BoxPaintGoldenTest, TableCellSpansShareOneRow) {

@@ -194,5 +194,63 @@ TEST_F(VerticalFlowFrameTest, PlacesFromTheRightStartAtTheRightBorder) {
   EXPECT_EQ(Rect("l"), "15,0 11x13");
 }
 
+// Boxes on vertical lines stand on them as text does: an inline block of the block's mode takes
+// its place down the line after the text before it, as wide across the line as the text (its
+// width, not its height, is what it takes across a vertical line), and the text after it
+// follows below it; all of it on the first line, at the right in vertical-rl.
+TEST_F(VerticalFlowFrameTest, InlineBlocksStandDownTheirLine) {
+  struct Case {
+    const char* mode;
+    const char* block;   // the inline block's border box
+    const char* client;  // and as the page reads it
+    int line_x;          // on the first line
+  } cases[] = {
+      {"vertical-rl", "190,20 10x20", "190,20,10,20", 195},
+      {"vertical-lr", "0,20 10x20", "0,20,10,20", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=flow style='writing-mode:" + std::string(c.mode) +
+                 ";width:200px;height:100px'>ab<span id=ib style='display:inline-block;"
+                 "background:blue'>cd</span>ef</div>");
+    EXPECT_EQ(Rect("ib"), c.block);
+    EXPECT_EQ(Run("(() => { const b = ib.getBoundingClientRect();"
+                  "return [b.left, b.top, b.width, b.height].join(); })()"),
+              c.client);
+    EXPECT_EQ(HitAt(c.line_x, 25), "\"cd\" in ib");
+    EXPECT_EQ(HitAt(c.line_x, 45), "\"ef\" in flow");
+    PaintView();
+    EXPECT_EQ(Pixel(c.line_x, 25), 0xFF000000u);
+    EXPECT_EQ(Pixel(c.line_x, 45), 0xFF000000u);
+    EXPECT_NE(Pixel(200 - c.line_x, 25), 0xFF000000u);
+  }
+}
+
+// Replaced content on vertical lines: a canvas 8 wide and 14 high takes 14px down the line and
+// 8px across it, its bottom edge on the text's baseline; the
+// text after it follows below it.
+TEST_F(VerticalFlowFrameTest, ReplacedBoxesStandDownTheirLine) {
+  struct Case {
+    const char* mode;
+    int line_x;        // on the first line
+    const char* rect;  // the canvas's
+  } cases[] = {{"vertical-rl", 195, "192,20 8x14"}, {"vertical-lr", 5, "2,20 8x14"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=flow style='writing-mode:" + std::string(c.mode) +
+                 ";width:200px;height:100px'>ab<canvas id=cv width=8 height=14></canvas>ef</div>");
+    EXPECT_EQ(Run("(() => { const b = cv.getBoundingClientRect();"
+                  "return [b.top, b.width, b.height].join(); })()"),
+              "20,8,14");
+    EXPECT_EQ(HitAt(c.line_x, 25), "cv");
+    EXPECT_EQ(HitAt(c.line_x, 40), "\"ef\" in flow");
+    // Each line's first side, where the turned text's tops face, is its right one: the canvas
+    // stands from the baseline to the right in both modes.
+    EXPECT_EQ(Rect("cv"), c.rect);
+  }
+}
+
 }  // namespace
 }  // namespace engine
