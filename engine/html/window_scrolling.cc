@@ -84,12 +84,15 @@ int32_t CeilingToInt(float value) {
   return static_cast<int32_t>(up);
 }
 
-// Whether a scroll of `behavior` moves over frames: smooth asked for, or auto while the
-// viewport's scrolling element asks for smooth scrolls in its style.
+// Whether a scroll of `behavior` moves over frames: smooth asked for, or auto while the root
+// element (whose scroll-behavior is the viewport's, in quirks mode too) asks for smooth scrolls.
 bool AnimatesScroll(Document* document, ScrollBehavior behavior) {
   if (behavior == ScrollBehavior::kSmooth) return true;
   if (behavior != ScrollBehavior::kAuto || document == nullptr) return false;
-  Element* element = document->ScrollingElementForBinding();
+  Element* element = document->documentElement();
+  // A scroll to the origin comes without a style update: the element's style is brought up to
+  // date here.
+  if (element != nullptr) document->UpdateStyleForNodeIfNeeded(element);
   const ComputedStyle* style = element != nullptr ? element->CurrentComputedStyle() : nullptr;
   const KeywordField* field = KeywordFieldFor(kPropertyScrollBehavior);
   return style != nullptr && field != nullptr &&
