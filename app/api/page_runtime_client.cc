@@ -29,6 +29,7 @@
 #include "app/services/inspection/page_inspection_endpoint.h"
 #include "base/check/check.h"
 #include "base/process/logging.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/frame.h"
 #include "engine/frame/page/page_script_error_hooks.h"
@@ -162,12 +163,18 @@ class WindowInterfaceObjects {
       if (*text == nullptr) continue;
       const bool window_clone = std::string_view(*text) == "structuredClone";
       const bool window_timer = IsWindowTimerName(*text);
-      if (!window_clone && !window_timer && ((*text)[0] < 'A' || (*text)[0] > 'Z')) continue;
+      // The window's fetch goes through the frame's loader and the document's policies, and
+      // answers with the window's own Response.
+      const bool window_fetch = std::string_view(*text) == "fetch";
+      if (!window_clone && !window_timer && !window_fetch &&
+          ((*text)[0] < 'A' || (*text)[0] > 'Z')) {
+        continue;
+      }
       if (!global->Get(context, name).ToLocal(&value) || !value->IsFunction()) continue;
       Held held{v8::Global<v8::String>(isolate, name.As<v8::String>()),
                 v8::Global<v8::Value>(isolate, value),
                 {},
-                window_timer};
+                window_timer || window_fetch};
       v8::Local<v8::Function> getter;
       if (OwnGetter(context, global, name.As<v8::String>(), &getter)) {
         held.getter.Reset(isolate, getter);
@@ -210,7 +217,7 @@ class WindowInterfaceObjects {
     v8::Global<v8::Value> value;
     // The getter of the window's own property when it is an accessor; empty otherwise.
     v8::Global<v8::Function> getter;
-    // A method of the window (its timers), not an interface object.
+    // A method of the window (its timers, fetch), not an interface object.
     bool operation = false;
   };
 
@@ -307,9 +314,15 @@ void PageRuntimeClient::SetUpScriptEnvironment(v8::Local<v8::Context> context,
     // unhandledrejection event there. The runtime's own message listener still hears each error,
     // so that it unwinds its callback state; the page's uncaught-exception listener (below) keeps
     // it from ending the page's process, as its rule for the main script would.
+    // The code-generation answer stays the document engine's too: a page's eval and Function
+    // are asked of its document's policies, which report a refusal (and allow the string when
+    // the refusing policy only reports).
     if (frame->page()->pages()->engine()->adopted()) {
       node::IsolateSettings settings;
-      settings.flags |= node::SHOULD_NOT_SET_PROMISE_REJECTION_CALLBACK;
+      settings.flags |= node::SHOULD_NOT_SET_PROMISE_REJECTION_CALLBACK |
+                        node::ALLOW_MODIFY_CODE_GENERATION_FROM_STRINGS_CALLBACK;
+      settings.modify_code_generation_from_strings_callback =
+          &engine::AllowCodeGenerationFromStrings;
       node::SetIsolateUpForNode(isolate, settings);
     }
     names_ = node::CreateIsolateData(isolate, bridge_->loop(), runtime_base::GetEnginePlatform(),

@@ -182,6 +182,11 @@ TEST_F(FrameScriptControllerTest, DisableEvalAndClearing) {
   InProcessFrame* frame = NewFrame("https", "a.example");
   frame->script().DisableEval("eval is off");  // no context yet: nothing to do
   EXPECT_EQ(RunInFrame(frame, "eval('1')"), "1");
+  // The context then asks the document's policies before each evaluation: one that refuses
+  // arrived with the call.
+  SecurityPolicy refusing;
+  refusing.script_directive = ScriptDirective{.allows_eval = false};
+  frame->document()->policy().policies().push_back(refusing);
   frame->script().DisableEval("eval is off");
   EXPECT_EQ(RunInFrame(frame, "try { eval('1') } catch (e) { e.message }"), "eval is off");
 

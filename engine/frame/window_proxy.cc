@@ -162,6 +162,10 @@ void WindowProxy::InitializeContext() {
       context->AllowCodeGenerationFromStrings(false);
       context->SetErrorMessageForCodeGenerationFromStrings(
           InternalizedString(isolate_, document->policy().EvalRefusalMessage()));
+    } else if (document != nullptr && document->policy().ReportsEval()) {
+      // A report-only refusal: the engine asks before each evaluation, whose answer reports it
+      // and allows it.
+      context->AllowCodeGenerationFromStrings(false);
     }
   } else {
     world_origin = IsolatedWorldOrigin(*world_);

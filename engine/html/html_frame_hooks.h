@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/callback/bound_callback.h"
@@ -45,11 +46,14 @@ using ScriptFetchCallback = std::function<void(bool ok, const std::string& text)
 using ScriptResponseCallback =
     std::function<void(bool ok, const std::string& text, runtime_base::FetchResponseType type)>;
 // What the loader knows of a response besides its bytes: the HTTP status (0 when no response
-// came, or when the page may not learn it) and the charset its content type names (empty when
-// it names none).
+// came, or when the page may not learn it), the status line's text, the charset its content type
+// names (empty when it names none) and its header fields as they came (a script's fetch shows
+// the ones its page may read).
 struct FetchedResponseFacts {
   int32_t status_code = 0;
+  std::string status_text;
   std::string charset;
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 // A fetch's answer with those facts; `bytes` are the body as it came, undecoded.
 using ResourceResponseCallback =

@@ -100,6 +100,7 @@ class WindowEmbedder {
   virtual ~WindowEmbedder() = default;
 };
 
+class FrameView;
 class WindowObject;
 
 // An object told about listener changes on a window (WindowObject::AddListenerObserver). Not
@@ -175,7 +176,13 @@ class WindowObject : public EventTargetWithStore {
   void ScrollTo(double x, double y);
   void ScrollToWithOptions(const ScrollToOptions& options);
   // Scrolls by (dx, dy) from where the view stands, after bringing style and layout up to date.
+  // A smooth scroll (asked for, or auto under a viewport whose scroll-behavior is smooth) moves
+  // over the page's next animation frames, each frame a step on an eased curve; it starts
+  // from where the view stands, so a new one takes over from the one under way, and an instant
+  // scroll of the window ends it.
   void ScrollBy(double dx, double dy, ScrollBehavior behavior);
+  // Whether a smooth scroll of the window is under way.
+  bool SmoothScrollInProgress() const { return smooth_scroll_.active; }
   // The view's scroll offset in CSS pixels (style and layout brought up to date first); 0
   // without a frame, page or view.
   double ScrollX();
@@ -405,6 +412,26 @@ class WindowObject : public EventTargetWithStore {
   void DispatchMessageWithOriginCheck(PostedMessage& message);
   void ForgetPostedMessage(PostedMessageTimer* timer);
   void TracePostedMessages(GcTracer* tracer) const;
+  // Sets the root scroll offset to (x, y) in zoomed pixels: smoothly when `behavior` resolves so,
+  // else at once (ending a smooth scroll under way).
+  void ScrollRootTo(FrameView* view, float x, float y, ScrollBehavior behavior);
+  // One animation frame of the smooth scroll of `generation` (an older one does nothing).
+  void StepSmoothScroll(uint64_t generation);
+
+  // A smooth scroll under way: from and to (zoomed pixels), when it started, how long it takes,
+  // how far it got (0 to 1) and which scroll it is.
+  struct SmoothScroll {
+    bool active = false;
+    float from_x = 0;
+    float from_y = 0;
+    float to_x = 0;
+    float to_y = 0;
+    int64_t start_us = 0;
+    double duration_s = 0;
+    double progress = 0;
+    uint64_t generation = 0;
+  };
+  SmoothScroll smooth_scroll_;
 
   InProcessFrame* frame_;
   Document* document_;

@@ -8,10 +8,19 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "base/time/time_values.h"
+#include "engine/css/properties/keyword_fields.h"
+#include "engine/css/properties/style_ids.h"
 #include "engine/dom/hooks/dom_frame_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/names/zoom_conversions.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
+#include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/window_object.h"
 
@@ -75,7 +84,93 @@ int32_t CeilingToInt(float value) {
   return static_cast<int32_t>(up);
 }
 
+// Whether a scroll of `behavior` moves over frames: smooth asked for, or auto while the root
+// element (whose scroll-behavior is the viewport's, in quirks mode too) asks for smooth scrolls.
+bool AnimatesScroll(Document* document, ScrollBehavior behavior) {
+  if (behavior == ScrollBehavior::kSmooth) return true;
+  if (behavior != ScrollBehavior::kAuto || document == nullptr) return false;
+  Element* element = document->documentElement();
+  // A scroll to the origin comes without a style update: the element's style is brought up to
+  // date here.
+  if (element != nullptr) document->UpdateStyleForNodeIfNeeded(element);
+  const ComputedStyle* style = element != nullptr ? element->CurrentComputedStyle() : nullptr;
+  const KeywordField* field = KeywordFieldFor(kPropertyScrollBehavior);
+  return style != nullptr && field != nullptr &&
+         field->KeywordOf(ReadKeywordField(*field, *style)) == kKeywordSmooth;
+}
+
+// How long a smooth scroll over `distance` pixels takes: a fifth of a second, and a little more
+// the further it goes, never more than 0.6 seconds.
+double SmoothScrollSeconds(double distance) { return std::min(0.2 + distance * 0.0002, 0.6); }
+
+// The most of its way a smooth scroll moves in one frame: on a slow machine whose frames come
+// far apart the scroll still shows a few steps rather than jumping.
+constexpr double kMostProgressPerFrame = 0.25;
+
+// Slow at either end, fastest in the middle.
+double EaseInOut(double t) {
+  return t < 0.5 ? 4 * t * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) * (-2 * t + 2) / 2;
+}
+
 }  // namespace
+
+void WindowObject::ScrollRootTo(FrameView* view, float x, float y, ScrollBehavior behavior) {
+  if (!AnimatesScroll(document_, behavior) || document_ == nullptr) {
+    // An instant scroll ends a smooth one under way.
+    smooth_scroll_.active = false;
+    ++smooth_scroll_.generation;
+    Frames().SetRootScrollOffset(view, x, y, behavior);
+    return;
+  }
+  float from_x = 0;
+  float from_y = 0;
+  Frames().RootScrollOffset(view, &from_x, &from_y);
+  const uint64_t generation = ++smooth_scroll_.generation;
+  smooth_scroll_.active = true;
+  smooth_scroll_.from_x = from_x;
+  smooth_scroll_.from_y = from_y;
+  smooth_scroll_.to_x = x;
+  smooth_scroll_.to_y = y;
+  smooth_scroll_.start_us = base::MonotonicTime::Now().ToMicroseconds();
+  smooth_scroll_.duration_s =
+      SmoothScrollSeconds(std::max(std::abs(x - from_x), std::abs(y - from_y)));
+  smooth_scroll_.progress = 0;
+  // The first step comes with the next frame; the window lives while its scroll is under way.
+  document_->EnsureAnimationFrameQueue()->QueueFrameTask(
+      [window = GcRootHandle<WindowObject>(this), generation] {
+        window.Get()->StepSmoothScroll(generation);
+      });
+}
+
+void WindowObject::StepSmoothScroll(uint64_t generation) {
+  if (!smooth_scroll_.active || smooth_scroll_.generation != generation) return;
+  FrameView* view = ViewOfShownFrame(frame_);
+  if (view == nullptr || document_ == nullptr) {
+    smooth_scroll_.active = false;
+    return;
+  }
+  const double elapsed =
+      static_cast<double>(base::MonotonicTime::Now().ToMicroseconds() - smooth_scroll_.start_us) /
+      1e6;
+  const double by_time = smooth_scroll_.duration_s > 0 ? elapsed / smooth_scroll_.duration_s : 1;
+  smooth_scroll_.progress =
+      std::min({by_time, smooth_scroll_.progress + kMostProgressPerFrame, 1.0});
+  const double eased = EaseInOut(smooth_scroll_.progress);
+  const float x = static_cast<float>(smooth_scroll_.from_x +
+                                     (smooth_scroll_.to_x - smooth_scroll_.from_x) * eased);
+  const float y = static_cast<float>(smooth_scroll_.from_y +
+                                     (smooth_scroll_.to_y - smooth_scroll_.from_y) * eased);
+  const bool done = smooth_scroll_.progress >= 1;
+  if (done) smooth_scroll_.active = false;
+  // The smooth distribution between the viewports; each step lands where it is sent.
+  Frames().SetRootScrollOffset(view, done ? smooth_scroll_.to_x : x, done ? smooth_scroll_.to_y : y,
+                               ScrollBehavior::kSmooth);
+  if (done) return;
+  document_->EnsureAnimationFrameQueue()->QueueFrameTask(
+      [window = GcRootHandle<WindowObject>(this), generation] {
+        window.Get()->StepSmoothScroll(generation);
+      });
+}
 
 void WindowObject::ScrollTo(double x, double y) {
   if (ViewOfShownFrame(frame_) == nullptr) return;
@@ -87,8 +182,8 @@ void WindowObject::ScrollTo(double x, double y) {
   FrameView* view = ViewOfShownFrame(frame_);
   if (view == nullptr) return;
   double zoom = ZoomOfFrame(frame_);
-  Frames().SetRootScrollOffset(view, static_cast<float>(sanitized_x * zoom),
-                               static_cast<float>(sanitized_y * zoom), ScrollBehavior::kAuto);
+  ScrollRootTo(view, static_cast<float>(sanitized_x * zoom), static_cast<float>(sanitized_y * zoom),
+               ScrollBehavior::kAuto);
 }
 
 void WindowObject::ScrollToWithOptions(const ScrollToOptions& options) {
@@ -107,8 +202,7 @@ void WindowObject::ScrollToWithOptions(const ScrollToOptions& options) {
   // A text that names no behaviour counts as auto.
   ScrollBehavior behavior = ScrollBehavior::kAuto;
   if (!ParseScrollBehavior(options.behavior, &behavior)) behavior = ScrollBehavior::kAuto;
-  // Note: there is no scroll animation; a smooth scroll lands at once (after its distribution).
-  Frames().SetRootScrollOffset(view, x, y, behavior);
+  ScrollRootTo(view, x, y, behavior);
 }
 
 void WindowObject::ScrollBy(double dx, double dy, ScrollBehavior behavior) {
@@ -122,7 +216,7 @@ void WindowObject::ScrollBy(double dx, double dy, ScrollBehavior behavior) {
   Frames().RootScrollOffset(view, &x, &y);
   x += static_cast<float>(zoom * SanitizeFloat(dx));
   y += static_cast<float>(zoom * SanitizeFloat(dy));
-  Frames().SetRootScrollOffset(view, x, y, behavior);
+  ScrollRootTo(view, x, y, behavior);
 }
 
 double WindowObject::ScrollX() { return WindowScrollOffset(frame_, document_).x; }

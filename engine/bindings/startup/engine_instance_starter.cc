@@ -20,6 +20,7 @@
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/script_gc_hooks.h"
 #include "engine/bindings/core/wrapper_marking_visitor.h"
+#include "engine/bindings/startup/script_engine_startup.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/heap/gc_collector.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -144,6 +145,9 @@ EngineInstanceStarter::EngineInstanceStarter() : helpers_(std::make_unique<Insta
   helpers_->visitor = std::make_unique<WrapperMarkingVisitor>(isolate_, data_.get());
   isolate_->SetEmbedderHeapTracer(helpers_->visitor.get());
   InstallScriptGcHooks(isolate_, helpers_->visitor.get());
+  // Every instance answers a context that asks before evaluating strings as code through its
+  // execution context's policies (one that only reports a refusal allows the string).
+  isolate_->SetModifyCodeGenerationFromStringsCallback(&AllowCodeGenerationFromStrings);
   if (loop != nullptr) helpers_->task_boundary_collector.emplace(loop, CurrentGcThreadData());
 }
 

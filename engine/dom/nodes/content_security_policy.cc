@@ -60,6 +60,14 @@ bool DocumentPolicies::CheckObjectFromSource(const std::string& url) {
   return delivered_ == nullptr || delivered_->AllowObjectFromSource(url);
 }
 
+bool DocumentPolicies::ReportsEval() const {
+  return delivered_ != nullptr && delivered_->ReportsEval();
+}
+
+bool DocumentPolicies::CheckConnectToSource(const std::string& url) {
+  return delivered_ == nullptr || delivered_->AllowConnectToSource(url);
+}
+
 bool DocumentPolicies::CheckPluginTypeForDocument(const std::string& url,
                                                   const std::string& mime_type,
                                                   const std::string& declared_type) {

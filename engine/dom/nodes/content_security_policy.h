@@ -45,6 +45,9 @@ class DeliveredSecurityPolicy {
   // Evaluation is being attempted: each refusing policy reports, on the console only when
   // `exception_status` is 1 (no exception will tell the author).
   virtual bool AllowEval(const std::string& console_prefix, int32_t exception_status) = 0;
+  // Whether a report-only policy refuses evaluating strings as code: an attempt is allowed and
+  // reported, so the script engine must ask before each one.
+  virtual bool ReportsEval() const { return false; }
   // An inline script element (`element` may be null) with its nonce and text, at a zero-based
   // line of `context_url`.
   virtual bool AllowInlineScript(Element* element, const std::string& nonce,
@@ -71,6 +74,9 @@ class DeliveredSecurityPolicy {
   // An object or embed element's resource of `url` (object-src; reports its refusals). Allows
   // everything unless the implementing layer checks it.
   virtual bool AllowObjectFromSource(const std::string& url) { return true; }
+  // A script's own request to `url` (connect-src; reports its refusals). Allows everything
+  // unless the implementing layer checks it.
+  virtual bool AllowConnectToSource(const std::string& url) { return true; }
   // A plug-in of `mime_type` for the resource of `url`, for an element whose type attribute says
   // `declared_type` (plugin-types; reports its refusals). Allows everything unless the
   // implementing layer checks it.
@@ -125,6 +131,8 @@ class DocumentPolicies {
   bool AllowsEval() const;
   // The same when evaluation is being attempted: the delivered policies report their refusals.
   bool AllowsEvalAndReport(const std::string& console_prefix, int32_t exception_status);
+  // Whether an evaluation is to be reported though allowed (a report-only policy refuses it).
+  bool ReportsEval() const;
   // The refusal message of the first policy that refuses evaluation, else the empty text.
   std::string EvalRefusalMessage() const;
   // Checks an inline script against every policy's governing directive, recording a violation for
@@ -146,6 +154,8 @@ class DocumentPolicies {
   // The resource of an object or embed element, and the plug-in type it asks for, against the
   // delivered policies (the parsed records have no directive for either).
   bool CheckObjectFromSource(const std::string& url);
+  // A script's own request to `url` against the delivered policies.
+  bool CheckConnectToSource(const std::string& url);
   bool CheckPluginTypeForDocument(const std::string& url, const std::string& mime_type,
                                   const std::string& declared_type);
 

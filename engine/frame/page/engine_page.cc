@@ -609,7 +609,9 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
           if (console != nullptr) console->ReportLoadFailure(request_identifier, false, {}, url);
           FetchedResponseFacts known;
           known.status_code = facts.status_code;
+          known.status_text = facts.status_text;
           known.charset = facts.charset;
+          known.headers = facts.headers;
           // Always on a task of its own: the parser is not re-entered from inside its fetch.
           base::GetCurrentTaskRunner()->PostTask(
               KILN_FROM_HERE,

@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "engine/dom/nodes/document.h"
+#include "engine/dom/scheduling/animation_frame_queue.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/scroll_input_handler.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/root_frame_viewport.h"
 #include "engine/frame/scaled_viewport.h"
-#include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/html/window_object.h"
 #include "engine/layout/box_layout_node.h"
 
 namespace engine {
@@ -34,6 +39,18 @@ class RootFrameViewportTest : public EnginePageTest {
     view_->Resize(800, 600);
   }
   FrameView* MainView() { return MainInProcessFrame()->view(); }
+  // Runs the main document's animation frames until the window's smooth scroll has landed (its
+  // steps follow the clock, so this takes as long as the scroll does, well under a second).
+  void FinishSmoothScroll() {
+    WindowObject* window = MainInProcessFrame()->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->SmoothScrollInProgress());
+    for (int frames = 0; window->SmoothScrollInProgress() && frames < 10000; ++frames) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      MainInProcessFrame()->document()->EnsureAnimationFrameQueue()->ServiceAnimationFrame();
+    }
+    EXPECT_FALSE(window->SmoothScrollInProgress());
+  }
   Page& GetPage() { return *MainInProcessFrame()->page(); }
   ScaledViewport& Visual() { return GetPage().scaled_viewport(); }
   void CommitTallPage() {
@@ -152,12 +169,16 @@ TEST_F(RootFrameViewportTest, TheWindowReadsAndMovesTheJointOffset) {
 
   // A smooth scroll goes the other way round: the part on screen first, the layout viewport
   // with what is left.
+  // It moves over the next animation frames; where it ends is what counts here.
   RunInFrame(MainInProcessFrame(), "scrollTo(0, 0)");
   EXPECT_EQ(WindowScroll(), "0,0");
   RunInFrame(MainInProcessFrame(), "scrollTo({top: 100, behavior: 'smooth'})");
+  EXPECT_FLOAT_EQ(Visual().location().y, 0);
+  FinishSmoothScroll();
   EXPECT_FLOAT_EQ(Visual().location().y, 100);
   EXPECT_FLOAT_EQ(LayoutOffset().y, 0);
   RunInFrame(MainInProcessFrame(), "scrollBy({top: 250, behavior: 'smooth'})");
+  FinishSmoothScroll();
   EXPECT_FLOAT_EQ(Visual().location().y, 300);
   EXPECT_FLOAT_EQ(LayoutOffset().y, 50);
   EXPECT_EQ(WindowScroll(), "0,350");

@@ -892,6 +892,15 @@ bool ContentSecurityPolicy::AllowsEvalSilently() const {
   return true;
 }
 
+bool ContentSecurityPolicy::ReportsEval() const {
+  for (const CspDirectiveList* list : lists_) {
+    if (!list->IsReportOnly()) continue;
+    const CspSourceList* directive = list->OperativeDirective(kCspScriptSrc);
+    if (directive != nullptr && !directive->allow_eval()) return true;
+  }
+  return false;
+}
+
 std::string ContentSecurityPolicy::EvalDisabledMessage() const {
   for (const CspDirectiveList* list : lists_) {
     if (!list->IsReportOnly() && !list->eval_disabled_message().IsNull()) {
@@ -937,6 +946,11 @@ bool ContentSecurityPolicy::AllowScriptFromUrl(const std::string& url, const std
 bool ContentSecurityPolicy::AllowObjectFromSource(const std::string& url) {
   return engine::CheckObjectFromSource(lists_, runtime_base::ParsedUrl(url), kNotRedirected,
                                        kReportViolations);
+}
+
+bool ContentSecurityPolicy::AllowConnectToSource(const std::string& url) {
+  return CheckConnectInLists(lists_, runtime_base::ParsedUrl(url), kNotRedirected,
+                             kReportViolations);
 }
 
 bool ContentSecurityPolicy::AllowPluginTypeForDocument(const std::string& url,

@@ -380,6 +380,7 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   bool AllowsEvalSilently() const override;
   std::string EvalDisabledMessage() const override;
   bool AllowEval(const std::string& console_prefix, int32_t exception_status) override;
+  bool ReportsEval() const override;
   bool AllowInlineScript(Element* element, const std::string& nonce, const RefString& source,
                          const std::string& context_url, int32_t line,
                          bool parser_inserted) override;
@@ -392,6 +393,7 @@ class ContentSecurityPolicy final : public CspPolicyHooks, public DeliveredSecur
   bool AllowJavaScriptUrl(Element* element, const RefString& source, const std::string& context_url,
                           int32_t line) override;
   bool AllowObjectFromSource(const std::string& url) override;
+  bool AllowConnectToSource(const std::string& url) override;
   bool AllowPluginTypeForDocument(const std::string& url, const std::string& mime_type,
                                   const std::string& declared_type) override;
   void MarkAndTrace(runtime_base::GcTracer* tracer) const override;

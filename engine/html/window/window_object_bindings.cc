@@ -64,6 +64,7 @@
 #include "engine/html/window/window_interface_records.h"
 #include "engine/html/window/window_scrolling_bindings.h"
 #include "engine/html/window/window_selection_bindings.h"
+#include "engine/html/window/window_fetch.h"
 #include "engine/html/window/window_storage.h"
 #include "engine/html/window/window_style_bindings.h"
 #include "engine/html/window/window_text_bindings.h"
@@ -860,6 +861,7 @@ void InstallWindow(v8::Isolate* isolate, const ScriptWorld& world,
   InstallWindowScrollingMembers(isolate, world, t);
   InstallWindowHostMembers(isolate, world, t);
   InstallWindowStorageMembers(isolate, world, t);
+  InstallWindowFetchMembers(isolate, world, t);
   InstallWindowTextMembers(isolate, world, t);
   InstallEventHandlerProperties(isolate, t, HandlerPropertyHolder::kWindow);
   InstallWindowAnimationFrames(isolate, t);

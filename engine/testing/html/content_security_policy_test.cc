@@ -484,6 +484,53 @@ TEST_F(ContentSecurityPolicyTest, AResponsePolicyRefusesInlineScriptsAndReportsT
   EXPECT_EQ(PolicyOf(frame)->lists().size(), 2u);
 }
 
+// A report-only policy that forbids eval lets the string run and reports it: the event says
+// "report", the report goes out and the console has it; an enforced one still refuses it.
+TEST_F(ContentSecurityPolicyTest, AReportOnlyEvalRefusalRunsTheStringAndReportsIt) {
+  scripts_["https://a.example/listen.js"] =
+      "document.addEventListener('securitypolicyviolation', function (e) {"
+      "  log.push(e.blockedURI + ':' + e.disposition);"
+      "});";
+  struct Case {
+    const char* header;
+    const char* result;
+    const char* event;
+  } cases[] = {
+      {"Content-Security-Policy-Report-Only", "2", "eval:report"},
+      {"Content-Security-Policy", "EvalError", "eval:enforce"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    InProcessFrame* frame =
+        Load("<script src=listen.js></script>",
+             {{c.header, "script-src 'self' 'unsafe-inline'; report-uri /report"}});
+    frame->client().policy_reports.clear();
+    console_.clear();
+    EXPECT_EQ(RunInFrame(frame,
+                         "(function () { try { return String(eval('1 + 1')); }"
+                         " catch (e) { return e.name; } })()"),
+              c.result);
+    runner_->RunUntilIdle();
+    EXPECT_EQ(Log(frame), c.event);
+    ASSERT_EQ(frame->client().policy_reports.size(), 1u);
+    EXPECT_NE(frame->client().policy_reports[0].second.find("\"blocked-uri\":\"eval\""),
+              std::string::npos);
+  }
+}
+
+// fetch asks the connect-src directive (a refusal reports), and nothing else does.
+TEST_F(ContentSecurityPolicyTest, ScriptRequestsAskTheConnectDirective) {
+  InProcessFrame* frame = Load("");
+  ContentSecurityPolicy* policy = PolicyOf(frame);
+  policy->AddPoliciesFromHeaderValue(Text("connect-src 'self'; img-src 'none'"), kCspEnforce,
+                                     kCspResponseHeader);
+  DocumentPolicies& policies = frame->document()->policy();
+  EXPECT_TRUE(policies.CheckConnectToSource("https://a.example/data"));
+  EXPECT_TRUE(frame->client().policy_reports.empty());
+  EXPECT_FALSE(policies.CheckConnectToSource("https://b.example/data"));
+  EXPECT_FALSE(policies.ReportsEval());
+}
+
 // Under 'strict-dynamic' the inline check sees whether the parser inserted the script: the
 // parser's own inline script is refused, one a trusted script inserted runs.
 TEST_F(ContentSecurityPolicyTest, StrictDynamicTrustsOnlyScriptsThatScriptsInserted) {

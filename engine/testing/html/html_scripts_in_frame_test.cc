@@ -745,11 +745,12 @@ TEST_F(HtmlScriptsInFrameTest, APolicyFromAMetaElementIsEnforcedOnThePage) {
   EXPECT_EQ(security[4].rfind("The string given to a timer was not run as script", 0), 0u);
   // Every refusal is in the document's violation log.
   const std::vector<PolicyViolation>& violations = frame->document()->policy().violations();
-  // (eval's own report comes from the script engine's code-generation callback, which only the
-  // main engine instance installs; here the context's refusal alone stops it.)
-  ASSERT_EQ(violations.size(), 4u);
+  // (eval's own record comes from the script engine's code-generation callback, which every
+  // engine instance asks: the refusal is recorded as it is made.)
+  ASSERT_EQ(violations.size(), 5u);
   EXPECT_EQ(violations[0].directive_kind, "script-src");
   EXPECT_EQ(violations[2].directive_kind, "style-src");
+  EXPECT_EQ(violations[4].directive_kind, "script-src");
 }
 
 TEST_F(HtmlScriptsInFrameTest, AMetaPolicyOutsideTheHeadIsIgnored) {

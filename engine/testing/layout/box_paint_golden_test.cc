@@ -2021,5 +2021,18 @@ TEST_F(BoxPaintGoldenTest, ScrollingFlexGridCellAndTransformedBoxesDrawTheirBars
   ExpectShownPage("scrolling_flex_grid_cell_and_transformed_bars", 220, 170);
 }
 
+// A details' heading summary starts with its triangle: pointing at the text while closed, down
+// at the contents while open, in the summary's colour; a later summary has none, and a closed
+// details shows nothing past its heading.
+TEST_F(BoxPaintGoldenTest, DisclosureTrianglesShowTheDetailsState) {
+  ExpectPage("details_disclosure_triangles",
+             std::string(kPage) +
+                 "<style>details{margin:4px 0;font-size:20px}summary{color:#a22}</style>"
+                 "<details><summary>ab</summary>hidden</details>"
+                 "<details open><summary style='color:#22a'>cd</summary>"
+                 "<summary>e</summary>f</details>",
+             120, 110);
+}
+
 }  // namespace
 }  // namespace engine
