@@ -21,6 +21,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/html_frame_hooks.h"
+#include "engine/html/window/window_kept_object.h"
 #include "engine/html/window/window_text_coding.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/url/parsed_url.h"
@@ -387,25 +388,6 @@ StepResult BuildRequest(v8::Isolate* isolate, v8::Local<v8::Value> input, v8::Lo
   return StepResult::kDone;
 }
 
-// The object kept under `key` on the holder (the same at every read), made by `make` first.
-template <typename Make>
-void ReturnKept(const v8::FunctionCallbackInfo<v8::Value>& info, const char* key, Make make) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Private> name = v8::Private::ForApi(isolate, MemberName(isolate, key));
-  v8::Local<v8::Value> kept;
-  if (info.Holder()->GetPrivate(context, name).ToLocal(&kept) && kept->IsObject()) {
-    info.GetReturnValue().Set(kept);
-    return;
-  }
-  WrappableObject* object = make();
-  if (object == nullptr) return;
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), isolate);
-  if (wrapper.IsEmpty()) return;
-  (void)info.Holder()->SetPrivate(context, name, wrapper).FromMaybe(false);
-  info.GetReturnValue().Set(wrapper);
-}
-
 // A promise of the current context settled now with `value` (rejected when `reject`).
 void ReturnSettledPromise(const v8::FunctionCallbackInfo<v8::Value>& info,
                           v8::Local<v8::Value> value, bool reject) {
@@ -702,6 +684,15 @@ void RequestReadMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (FetchRequest* request = HolderOf<FetchRequest>(info)) ReadBody(info, &request->body, kKind);
 }
 
+// A new header list with the same guard and fields, for a clone of a request or response.
+FetchHeaders* CopyOfHeaders(FetchHeaders* headers) {
+  auto* copy = MakeGarbageCollected<FetchHeaders>(headers->list().guard());
+  for (const auto& [name, value] : headers->list().fields()) {
+    copy->list().AppendTrusted(name, value);
+  }
+  return copy;
+}
+
 void RequestCloneMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   FetchRequest* request = HolderOf<FetchRequest>(info);
   if (request == nullptr) return;
@@ -716,10 +707,7 @@ void RequestCloneMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   copy->mode = request->mode;
   copy->credentials = request->credentials;
   copy->body = request->body;
-  copy->headers = MakeGarbageCollected<FetchHeaders>(request->headers->list().guard());
-  for (const auto& [name, value] : request->headers->list().fields()) {
-    copy->headers->list().AppendTrusted(name, value);
-  }
+  copy->headers = CopyOfHeaders(request->headers);
   info.GetReturnValue().Set(WrapNative(copy, info.Holder(), isolate));
 }
 
@@ -934,10 +922,7 @@ void ResponseCloneMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
   copy->status = response->status;
   copy->status_text = response->status_text;
   copy->body = response->body;
-  copy->headers = MakeGarbageCollected<FetchHeaders>(response->headers->list().guard());
-  for (const auto& [name, value] : response->headers->list().fields()) {
-    copy->headers->list().AppendTrusted(name, value);
-  }
+  copy->headers = CopyOfHeaders(response->headers);
   info.GetReturnValue().Set(WrapNative(copy, info.Holder(), isolate));
 }
 

@@ -14,6 +14,7 @@
 #include "engine/bindings/core/window_proxy_lookups.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/html/window/window_kept_object.h"
 #include "engine/html/window_object.h"
 #include "runtime_base/url/security_origin.h"
 
@@ -302,26 +303,6 @@ WindowObject* HolderWindow(const v8::PropertyCallbackInfo<v8::Value>& info) {
   if (info.Holder()->InternalFieldCount() < 2) return nullptr;
   WrappableObject* object = NativeOfWrapper(info.Holder());
   return object != nullptr && IsWindowObject(object) ? static_cast<WindowObject*>(object) : nullptr;
-}
-
-// The window's object kept under `key` on its global (the same object at every read), made by
-// `make` the first time.
-template <typename Make>
-void ReturnKept(const v8::PropertyCallbackInfo<v8::Value>& info, const char* key, Make make) {
-  v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Private> name = v8::Private::ForApi(isolate, MemberName(isolate, key));
-  v8::Local<v8::Value> kept;
-  if (info.Holder()->GetPrivate(context, name).ToLocal(&kept) && kept->IsObject()) {
-    info.GetReturnValue().Set(kept);
-    return;
-  }
-  WrappableObject* object = make();
-  if (object == nullptr) return;
-  v8::Local<v8::Value> wrapper = WrapNative(object, info.Holder(), isolate);
-  if (wrapper.IsEmpty()) return;
-  (void)info.Holder()->SetPrivate(context, name, wrapper).FromMaybe(false);
-  info.GetReturnValue().Set(wrapper);
 }
 
 template <StorageKind kKind>
