@@ -132,7 +132,38 @@ void RuntimeLoopBridge::WakeForSoonerTimeout() {
 
 void RuntimeLoopBridge::OnScriptCallCompleted(v8::Isolate* isolate) {
   RuntimeLoopBridge* bridge = g_bridge_of_thread;
-  if (bridge != nullptr && bridge->isolate_ == isolate) bridge->WakeForSoonerTimeout();
+  if (bridge == nullptr || bridge->isolate_ != isolate) return;
+  bridge->WakeForSoonerTimeout();
+  bridge->PostTickRun();
+}
+
+void RuntimeLoopBridge::PostTickRun() {
+  // Inside an iteration the runtime's own callback scopes run the queue; while the queue is being
+  // run here, the calls it makes need no second run.
+  if (!prepared_ || in_iteration_ || running_ticks_ || tick_run_posted_ ||
+      task_runner_ == nullptr || environment_ == nullptr || isolate_ == nullptr) {
+    return;
+  }
+  tick_run_posted_ = true;
+  task_runner_->PostTask(KILN_FROM_HERE, base::BindOnce(&RuntimeLoopBridge::RunTicks, self_));
+}
+
+void RuntimeLoopBridge::RunTicks() {
+  tick_run_posted_ = false;
+  if (environment_ == nullptr || isolate_ == nullptr) return;
+  running_ticks_ = true;
+  {
+    std::optional<v8::Locker> locker;
+    if (v8::Locker::IsActive()) locker.emplace(isolate_);
+    v8::HandleScope handles(isolate_);
+    v8::Context::Scope context_scope(context_.Get(isolate_));
+    // Closing the scope runs the environment's tick queue (and its microtasks); inside another
+    // callback scope of the environment it does nothing and that scope's end runs them.
+    node::CallbackScope scope(environment_, v8::Object::New(isolate_), {0, 0});
+  }
+  running_ticks_ = false;
+  // The deferred work may have started sockets or timers the waiting poll does not know of.
+  WakeForSoonerTimeout();
 }
 
 void RuntimeLoopBridge::OnMicrotasksCompleted(v8::Isolate* isolate, void* data) {

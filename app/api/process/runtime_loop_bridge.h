@@ -20,8 +20,11 @@
 // call of the environment's isolate ends outside an iteration and the loop's next timeout is now
 // sooner than the poll's, the poll is woken; so it is when a microtask checkpoint ends, since
 // reactions that a checkpoint of the engine runs end no script call (WakeUp may also be called
-// directly). Tasks posted by the polling thread carry a weak link: once the bridge is gone they do
-// nothing.
+// directly). Work that such scripts defer to the runtime's tick queue (a socket's connect, a
+// request's first write) would wait for an unrelated callback of the loop: when the outermost call
+// or checkpoint ends outside an iteration, one task is posted that runs the queue in a callback
+// scope of the environment. Tasks posted by the bridge carry a weak link: once the bridge is gone
+// they do nothing.
 //
 // Threads: everything but the polling loop runs on the owning thread. The bridge owns its polling
 // thread and, for a worker, its own loop; the environment is not owned.
@@ -130,6 +133,11 @@ class RuntimeLoopBridge {
   // A microtask checkpoint of the isolate ended: the same, for timers its reactions set.
   static void OnMicrotasksCompleted(v8::Isolate* isolate, void* data);
   void WakeForSoonerTimeout();
+  // Posts one run of the environment's tick queue (RunTicks) to the owning thread, unless one is
+  // posted already or the call ended inside an iteration.
+  void PostTickRun();
+  // Runs the tick queue and microtasks of the environment in a callback scope of its own.
+  void RunTicks();
 
   const Kind kind_;
   base::RefPtr<base::TaskRunner> task_runner_;
@@ -146,6 +154,10 @@ class RuntimeLoopBridge {
   std::atomic<int> next_timeout_ms_{-1};
   // True while an iteration runs the loop (its script calls need no wake).
   bool in_iteration_ = false;
+  // A RunTicks task is posted and has not run yet.
+  bool tick_run_posted_ = false;
+  // RunTicks is running the queue (the calls it makes post no second run).
+  bool running_ticks_ = false;
   std::atomic<uint64_t> poll_count_{0};
   node::Environment* environment_ = nullptr;
   bool attached_ = false;
