@@ -50,16 +50,19 @@ SubpixelLength TruncateBlockLines(BlockFlowBox& block, const runtime_base::Inlin
   const int32_t clamp = ClampedLineCount(block, line_count);
   if (!ellipsis && (clamp < 0 || clamp >= line_count)) return result.height;
 
+  const SubpixelLength line_left = input.content_start;
   const SubpixelLength line_right = input.content_start + input.line_width_available;
+  const bool rtl = block.style() != nullptr && block.style()->IsRightToLeft();
   std::vector<runtime_base::RootLineBox>& lines = sequence->mutable_lines();
   if (ellipsis) {
     for (runtime_base::RootLineBox& line : lines) {
-      (void)runtime_base::TruncateLineWithEllipsis(&line, line_right, /*always=*/false);
+      (void)runtime_base::TruncateLineWithEllipsis(&line, line_left, line_right, rtl,
+                                                   /*always=*/false);
     }
   }
   if (clamp < 0 || clamp >= line_count) return result.height;
   runtime_base::RootLineBox& last = lines[static_cast<size_t>(clamp) - 1];
-  (void)runtime_base::TruncateLineWithEllipsis(&last, line_right, /*always=*/true);
+  (void)runtime_base::TruncateLineWithEllipsis(&last, line_left, line_right, rtl, /*always=*/true);
   return last.line_bottom() - input.content_top;
 }
 

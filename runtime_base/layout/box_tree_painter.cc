@@ -700,8 +700,8 @@ Emphasis EmphasisOf(const ComputedStyle* style) {
   if (style == nullptr) return emphasis;
   const InheritedExtraData& data = style->inherited_extra();
   emphasis.mark = data.emphasis_mark;
-  // Auto stands for a dot across horizontal lines (the only ones laid out here).
-  if (emphasis.mark == 1) emphasis.mark = 2;
+  // Auto stands for a dot across horizontal lines and for sesame down vertical ones.
+  if (emphasis.mark == 1) emphasis.mark = style->IsHorizontalWritingMode() ? 2 : 6;
   if (emphasis.mark == 7 && data.emphasis_string.empty()) emphasis.mark = 0;
   emphasis.open = data.emphasis_fill != 0;
   emphasis.under = ((data.bits_b >> 27) & 1u) != 0;

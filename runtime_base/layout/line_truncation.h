@@ -3,7 +3,8 @@
 // ends when more lines follow it.
 //
 //   for (runtime_base::RootLineBox& line : lines->mutable_lines()) {
-//     runtime_base::TruncateLineWithEllipsis(&line, content_right, /*always=*/false);
+//     runtime_base::TruncateLineWithEllipsis(&line, content_left, content_right, rtl,
+//                                          /*always=*/false);
 //   }
 //
 // The line keeps its text boxes and their characters (the caret, selections and hit tests still
@@ -20,12 +21,16 @@
 
 namespace runtime_base {
 
-// Ends `line` with an ellipsis that stays left of `line_right` (in the block's space), cutting
-// its text where it must. Without `always`, only a line whose text reaches past `line_right` is
-// cut; with it (the last line of a clamped block) the ellipsis follows the line's text in any
-// case. Lines of right-to-left text and lines without text are left as they are. Returns
-// whether the line now ends with an ellipsis.
-bool TruncateLineWithEllipsis(RootLineBox* line, SubpixelLength line_right, bool always);
+// Ends `line` with an ellipsis that stays between `line_left` and `line_right` (in the block's
+// space), cutting its text where it must. A line of a left-to-right block ends at its right: the
+// text nearest its left is kept and the ellipsis follows it; a line of a right-to-left block
+// (`right_to_left`) ends at its left: the text nearest its right is kept and the ellipsis stands
+// left of it. Without `always`, only a line whose text reaches past its end is cut; with it (the
+// last line of a clamped block) the ellipsis follows the line's text in any case. Lines without
+// text, and right-to-left runs on a left-to-right line, are left as they are. Returns whether
+// the line now ends with an ellipsis.
+bool TruncateLineWithEllipsis(RootLineBox* line, SubpixelLength line_left,
+                              SubpixelLength line_right, bool right_to_left, bool always);
 
 }  // namespace runtime_base
 

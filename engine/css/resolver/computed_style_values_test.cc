@@ -518,6 +518,15 @@ TEST_F(ComputedValuesTest, SingleFieldBoxPropertiesReadBackWhatTheyStore) {
       {kPropertyOffsetDistance, "offset-distance: 50%", "50%"},
       {kPropertyOffsetPath, "", "none"},
       {kPropertyOffsetPath, "offset-path: path('M 0 0 H 10')", "path(\"M 0 0 H 10\")"},
+      // The shorthand reads back from the stored path, distance and rotation.
+      {kPropertyOffset, "", "none 0px auto 0deg"},
+      // The shorthand takes all three parts or nothing.
+      {kPropertyOffset, "offset: path('M 0 0 H 10') 20px", "none 0px auto 0deg"},
+      {kPropertyOffset, "offset: path('M 0 0 H 10') reverse 20px", "none 0px auto 0deg"},
+      {kPropertyOffset, "offset: none 1px auto", "none 1px auto 0deg"},
+      {kPropertyOffset, "offset: path('M 0 0 H 10') 50% 30deg", "path(\"M 0 0 H 10\") 50% 30deg"},
+      {kPropertyOffset, "offset-path: path('M 1 2 V 5'); offset-distance: 4px",
+       "path(\"M 1 2 V 5\") 4px auto 0deg"},
   };
   for (const TextCase& c : cases) {
     EXPECT_EQ(Text(c.property, *Resolve(c.declarations)), c.text) << c.declarations;

@@ -1414,6 +1414,24 @@ TEST_F(BoxPaintGoldenTest, EmphasisMarksStandOverOrUnderEachCharacter) {
              150, 200);
 }
 
+// Down vertical lines the marks stand right of the characters over the text and left of them
+// under it, in both vertical modes; a fill alone marks with sesame there.
+TEST_F(BoxPaintGoldenTest, EmphasisMarksOnVerticalLinesStandRightOrLeftOfTheText) {
+  ExpectPage("text_emphasis_vertical",
+             std::string(kPage) +
+                 "<style>div{font-size:16px;line-height:36px;width:36px;height:90px;margin:0 4px;"
+                 "float:left;background:#f4f4f4}</style>"
+                 "<div style='writing-mode:vertical-rl;-webkit-text-emphasis:filled dot #c00'>"
+                 "ab cd</div>"
+                 "<div style='writing-mode:vertical-rl;-webkit-text-emphasis:filled #06c;"
+                 "-webkit-text-emphasis-position:under'>ab</div>"
+                 "<div style='writing-mode:vertical-lr;-webkit-text-emphasis:open circle #080'>"
+                 "ab cd</div>"
+                 "<div style='writing-mode:vertical-lr;-webkit-text-emphasis:filled #808;"
+                 "-webkit-text-emphasis-position:under'>ab</div>",
+             200, 110);
+}
+
 // A gradient that replaces an element's content, or stands in its generated content, is drawn
 // again when a colour it takes from the element's style changes, though the gradient value and
 // the box's size stay the same.

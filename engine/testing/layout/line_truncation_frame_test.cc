@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,57 @@ TEST_F(LineTruncationTest, AClippingBlockEndsAnOverlongLineWithAnEllipsisInsideI
     const int32_t mark_end = (mark.MaxX().Raw() + 63) / 64;
     EXPECT_TRUE(InkedIn(mark.x().Raw() / 64, mark_end, 0, 10));
     EXPECT_FALSE(InkedIn(mark_end + 1, 100, 0, 10));
+  }
+}
+
+struct RightToLeftCase {
+  const char* name;
+  const char* text;
+};
+
+TEST_F(LineTruncationTest, ARightToLeftLineIsCutAtItsLeftEndWhereTheEllipsisStands) {
+  const RightToLeftCase cases[] = {
+      // Left-to-right words in a right-to-left block: the line starts at the right.
+      {"latin", kLongLine},
+      // Right-to-left letters throughout.
+      {"hebrew",
+       "\xd7\x90\xd7\x91\xd7\x92\xd7\x93\xd7\x94 \xd7\x90\xd7\x91\xd7\x92\xd7\x93\xd7\x94 "
+       "\xd7\x90\xd7\x91\xd7\x92\xd7\x93\xd7\x94 \xd7\x90\xd7\x91\xd7\x92\xd7\x93\xd7\x94 "
+       "\xd7\x90\xd7\x91\xd7\x92\xd7\x93\xd7\x94 \xd7\x90\xd7\x91\xd7\x92\xd7\x93\xd7\x94"},
+  };
+  for (const RightToLeftCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The box stands 100px from the left so that text cut off past its left end would show.
+    Load(std::string("<div id=d style='margin-left:100px; width:100px; white-space:nowrap; "
+                     "direction:rtl; overflow:hidden; text-overflow:ellipsis'>") +
+         c.text + "</div>");
+    const auto* lines = Lines("d");
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->size(), 1u);
+    const runtime_base::RootLineBox& line = (*lines)[0];
+    ASSERT_TRUE(line.ellipsis.has_value());
+    ASSERT_FALSE(line.text_boxes.empty());
+    // The ellipsis starts inside the content box, at its left end, and the kept text follows it
+    // up to the right end, where the line starts.
+    const SubpixelRect& mark = line.ellipsis->rect;
+    EXPECT_GT(mark.width(), SubpixelLength());
+    EXPECT_GE(mark.x(), SubpixelLength());
+    EXPECT_LT(mark.x(), SubpixelLength::FromInt(30));
+    SubpixelLength kept_left = SubpixelLength::FromInt(100);
+    SubpixelLength kept_right;
+    for (const runtime_base::TextBox& box : line.text_boxes) {
+      if (box.rect.width() <= SubpixelLength()) continue;
+      kept_left = std::min(kept_left, box.rect.x());
+      kept_right = std::max(kept_right, box.rect.MaxX());
+    }
+    EXPECT_EQ(kept_left, mark.MaxX());
+    EXPECT_EQ(kept_right, SubpixelLength::FromInt(100));
+    // Nothing paints left of the ellipsis (the cut-off text, up to where the box clips), and
+    // the ellipsis and the kept text paint.
+    const int32_t mark_left = 100 + mark.x().Raw() / 64;
+    EXPECT_FALSE(InkedIn(100, std::max(100, mark_left - 1), 0, 10));
+    EXPECT_TRUE(InkedIn(mark_left, 100 + (mark.MaxX().Raw() + 63) / 64, 0, 10));
+    EXPECT_TRUE(InkedIn(170, 200, 0, 10));
   }
 }
 

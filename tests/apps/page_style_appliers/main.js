@@ -2,7 +2,8 @@
 // getComputedStyle reads back the vector-graphics paints, opacities and shape lengths (unzoomed
 // on a zoomed box), the single-axis transform and perspective origins beside the two-axis ones
 // (against the laid-out box), the line clamp, the named page, the text size adjustment and the
-// motion path the style sheet gives; a child inherits the fill and the text size adjustment but
+// motion path the style sheet gives (its longhands, and the offset shorthand read back from
+// them, also where the shorthand set them); a child inherits the fill and the text size adjustment but
 // not the shape lengths, the line clamp or the page; and a 10px line of 10px text, whose leading
 // leaves no room, grows to hold emphasis marks over or under it (by half the font's size beyond
 // the font's ascent or descent).
@@ -17,6 +18,7 @@ body { margin: 0; font: 10px/10px monospace; }
   stroke-width: 3px; cx: 10px; r: 4px; rx: auto; d: path('M 0 0 L 10 10'); }
 #box { width: 200px; height: 100px; transform-origin: 10px 20px;
   -webkit-transform-origin-y: 25%; -webkit-perspective-origin-x: right; }
+#moved { offset: path('M 0 0 V 50') 40px 90deg auto; }
 #clamp { -webkit-line-clamp: 2; page: cover; text-size-adjust: 80%;
   offset-path: path('M 0 0 H 100'); offset-distance: 30%; }
 p { margin: 0; line-height: 10px; }
@@ -24,7 +26,7 @@ p { margin: 0; line-height: 10px; }
 #under { -webkit-text-emphasis: dot; -webkit-text-emphasis-position: under; }
 </style><div id="shape"><span id="shapeChild"></span></div>
 <div id="box"></div>
-<div id="clamp"><span id="clampChild"></span></div>
+<div id="clamp"><span id="clampChild"></span></div><div id="moved"></div>
 <p id="plain">ab</p><p id="marked">ab</p><p id="under">ab</p>
 <script>
 requestAnimationFrame(() => setTimeout(check));
@@ -41,7 +43,8 @@ function check() {
     origins: values('box', ['transform-origin', '-webkit-transform-origin-y',
                             '-webkit-perspective-origin-x', 'perspective-origin']),
     clamp: values('clamp', ['-webkit-line-clamp', 'page', 'text-size-adjust']),
-    motion: values('clamp', ['offset-path', 'offset-distance']),
+    motion: values('clamp', ['offset-path', 'offset-distance', 'offset']),
+    moved: values('moved', ['offset', 'offset-distance', 'offset-rotate']),
     clampChild: values('clampChild', ['-webkit-line-clamp', 'page', 'text-size-adjust']),
     emphasisRoom: [height('marked') - height('plain'), height('under') - height('plain')].join(),
   };
