@@ -20,12 +20,16 @@ runtime_base::GestureEventRecord ScrollGesture(int32_t kind, float x, float y, f
   return gesture;
 }
 
-// Whether what lies at (x, y) in `frame` lets a finger pan.
-bool AllowsPanning(InProcessFrame& frame, float x, float y) {
+// The panning bits: the two horizontal directions, then the two vertical ones.
+constexpr TouchActionSet kPanHorizontal = 0x3;
+constexpr TouchActionSet kPanVertical = 0xC;
+
+// The touch actions of what lies at (x, y) in `frame`; nothing hit allows none.
+TouchActionSet ActionsAt(InProcessFrame& frame, float x, float y) {
   HitTestResult result = HitTestFrameAtContentPoint(
       frame, ContentPointOfRootFramePosition(frame, x, y), kHitTestReadOnly);
-  if (result.inner_node() == nullptr) return false;
-  return (ComputeEffectiveTouchAction(result.inner_node()) & kTouchActionPanMask) != 0;
+  if (result.inner_node() == nullptr) return 0;
+  return ComputeEffectiveTouchAction(result.inner_node());
 }
 
 }  // namespace
@@ -55,7 +59,8 @@ void TouchDragScroller::Follow(InProcessFrame& frame, const HostTouchEvent& touc
     finger_ = point.pointer.raw_id;
     start_x_ = last_x_ = point.widget_x;
     start_y_ = last_y_ = point.widget_y;
-    blocked_ = page_result != kInputNotHandled || !AllowsPanning(frame, start_x_, start_y_);
+    allowed_ = ActionsAt(frame, start_x_, start_y_);
+    blocked_ = page_result != kInputNotHandled || (allowed_ & kTouchActionPanMask) == 0;
     return;
   }
   if (!tracking_) return;
@@ -82,20 +87,31 @@ void TouchDragScroller::Follow(InProcessFrame& frame, const HostTouchEvent& touc
       blocked_ = true;
       return;
     }
-    if (std::fabs(x - start_x_) <= kSlop && std::fabs(y - start_y_) <= kSlop) return;
+    const float across = std::fabs(x - start_x_);
+    const float down = std::fabs(y - start_y_);
+    if (across <= kSlop && down <= kSlop) return;
+    // The drag goes the way it mostly moved; the touch-action must allow panning that way.
+    if ((allowed_ & (across >= down ? kPanHorizontal : kPanVertical)) == 0) {
+      blocked_ = true;
+      return;
+    }
     // The scroll takes the touch over: the page's touch pointers are cancelled.
     HostTouchEvent started;
     started.kind = kHostTouchScrollStarted;
     started.time_stamp = touch.time_stamp;
     (void)frame.event_handler().HandleTouchEvent(started, {});
     scrolling_ = true;
-    (void)frame.event_handler().HandleGestureEvent(ScrollGesture(
-        runtime_base::kGestureScrollBegin, start_x_, start_y_, x - start_x_, y - start_y_));
+    // An axis the touch-action does not allow stays where it is.
+    (void)frame.event_handler().HandleGestureEvent(
+        ScrollGesture(runtime_base::kGestureScrollBegin, start_x_, start_y_,
+                      (allowed_ & kPanHorizontal) != 0 ? x - start_x_ : 0,
+                      (allowed_ & kPanVertical) != 0 ? y - start_y_ : 0));
     last_x_ = start_x_;
     last_y_ = start_y_;
   }
-  (void)frame.event_handler().HandleGestureEvent(
-      ScrollGesture(runtime_base::kGestureScrollUpdate, x, y, x - last_x_, y - last_y_));
+  (void)frame.event_handler().HandleGestureEvent(ScrollGesture(
+      runtime_base::kGestureScrollUpdate, x, y, (allowed_ & kPanHorizontal) != 0 ? x - last_x_ : 0,
+      (allowed_ & kPanVertical) != 0 ? y - last_y_ : 0));
   last_x_ = x;
   last_y_ = y;
 }

@@ -3,7 +3,7 @@
 // point it went down, each later move updates it by how far the finger went, and lifting (or a
 // cancel, or a second finger) ends it. A drag scrolls nothing when the page cancelled its
 // touchstart or a touchmove before the scroll began, or when the touch-action of what the finger
-// went down on allows no panning.
+// went down on allows no panning the way the finger mostly moved; an axis it does not allow stays.
 //
 //   TouchDragScroller scroller;
 //   InputEventResult result = frame->event_handler().HandleTouchEvent(touch, {});
@@ -37,6 +37,8 @@ class TouchDragScroller {
   void End(InProcessFrame& frame);
   void Reset();
 
+  // The touch actions of what the finger went down on.
+  uint8_t allowed_ = 0;
   bool tracking_ = false;
   bool blocked_ = false;
   bool scrolling_ = false;

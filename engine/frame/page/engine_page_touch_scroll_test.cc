@@ -49,9 +49,11 @@ TEST_F(EnginePageTouchScrollTest, ADragThePageLetsThroughScrollsWhatLiesUnderThe
   Commit(
       "<!doctype html><style>body { margin: 0 } div { height: 100px }"
       " #box { overflow: auto; height: 100px } #inner { height: 1000px }"
-      " #still { touch-action: none }</style>"
+      " #still { touch-action: none } #across { touch-action: pan-x }"
+      " #up { touch-action: pan-y } body { width: 3000px }</style>"
       "<div id=plain></div><div id=still></div><div id=stop></div><div id=box>"
-      "<div id=inner></div></div><div style='height: 3000px'></div>"
+      "<div id=inner></div></div><div id=across></div><div id=up></div>"
+      "<div style='height: 3000px'></div>"
       "<script>var log = []; stop.addEventListener('touchmove', e => e.preventDefault(),"
       " {passive: false}); document.addEventListener('pointercancel', e => log.push(e.type));"
       " var startStop = false; document.addEventListener('touchstart', e => {"
@@ -59,18 +61,24 @@ TEST_F(EnginePageTouchScrollTest, ADragThePageLetsThroughScrollsWhatLiesUnderThe
   struct Case {
     const char* name;
     float x, y;         // where the finger goes down
-    float to_y;         // where it is dragged to (in three moves)
+    float to_x, to_y;   // where it is dragged to (in three moves)
     const char* setup;  // script run before the drag
-    const char* page;   // scrollY afterwards
+    const char* page;   // scrollX and scrollY afterwards
     const char* box;    // the box's scrollTop afterwards
     const char* log;    // pointer cancels heard
   } cases[] = {
-      {"page", 50, 50, -10, "", "60", "0", "pointercancel"},
-      {"within the slop", 50, 50, 47, "", "0", "0", ""},
-      {"touch-action none", 50, 150, 90, "", "0", "0", ""},
-      {"touchmove cancelled", 50, 250, 190, "", "0", "0", ""},
-      {"touchstart cancelled", 50, 50, -10, "startStop = true", "0", "0", ""},
-      {"scrolling box", 50, 350, 290, "", "0", "60", "pointercancel"},
+      {"page", 50, 50, 50, -10, "", "0 60", "0", "pointercancel"},
+      {"within the slop", 50, 50, 50, 47, "", "0 0", "0", ""},
+      {"touch-action none", 50, 150, 50, 90, "", "0 0", "0", ""},
+      {"touchmove cancelled", 50, 250, 50, 190, "", "0 0", "0", ""},
+      {"touchstart cancelled", 50, 50, 50, -10, "startStop = true", "0 0", "0", ""},
+      {"scrolling box", 50, 350, 50, 290, "", "0 0", "60", "pointercancel"},
+      // pan-x: a drag mostly down scrolls nothing; one mostly across scrolls only across.
+      {"pan-x down", 50, 450, 60, 390, "", "0 0", "0", ""},
+      {"pan-x across", 200, 450, 140, 420, "", "60 0", "0", "pointercancel"},
+      // pan-y: the other way round.
+      {"pan-y across", 200, 550, 140, 540, "", "0 0", "0", ""},
+      {"pan-y down", 200, 550, 170, 490, "", "0 60", "0", "pointercancel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,10 +86,11 @@ TEST_F(EnginePageTouchScrollTest, ADragThePageLetsThroughScrollsWhatLiesUnderThe
         c.setup);
     Touch(runtime_base::kInputTouchBegin, 1, c.x, c.y);
     for (int step = 1; step <= 3; ++step) {
-      Touch(runtime_base::kInputTouchMove, 1, c.x, c.y + (c.to_y - c.y) * step / 3);
+      Touch(runtime_base::kInputTouchMove, 1, c.x + (c.to_x - c.x) * step / 3,
+            c.y + (c.to_y - c.y) * step / 3);
     }
-    Touch(runtime_base::kInputTouchFinish, 1, c.x, c.to_y);
-    EXPECT_EQ(Run("String(scrollY)"), c.page);
+    Touch(runtime_base::kInputTouchFinish, 1, c.to_x, c.to_y);
+    EXPECT_EQ(Run("scrollX + ' ' + scrollY"), c.page);
     EXPECT_EQ(Run("String(box.scrollTop)"), c.box);
     EXPECT_EQ(Run("log.join(' ')"), c.log);
   }
