@@ -458,8 +458,12 @@ HostTouchEvent HostTouchEventFromRecord(const runtime_base::TouchEventRecord& re
 
 int32_t EnginePageView::HandleTouchInput(const runtime_base::TouchEventRecord& input) {
   if (main_frame_ == nullptr || main_frame_->frame_view() == nullptr) return 0;
-  return main_frame_->in_process_frame()->event_handler().HandleTouchEvent(
-      HostTouchEventFromRecord(input), {});
+  InProcessFrame* frame = main_frame_->in_process_frame();
+  const HostTouchEvent touch = HostTouchEventFromRecord(input);
+  const InputEventResult result = frame->event_handler().HandleTouchEvent(touch, {});
+  // A drag the page let through scrolls what lies under the finger.
+  touch_drag_.Follow(*frame, touch, result);
+  return result;
 }
 
 int32_t EnginePageView::HandleWheelInput(const runtime_base::WheelEventRecord& input) {

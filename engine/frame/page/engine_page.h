@@ -43,6 +43,7 @@
 #include "engine/dom/names/viewport_description.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/touch_drag_scroller.h"
 #include "engine/frame/page/page_overlay.h"
 #include "engine/frame/page/page_scale_constraints_set.h"
 #include "engine/frame/page_client.h"
@@ -142,6 +143,8 @@ class EnginePageView final : public runtime_base::EngineView {
   bool printing_view_flag_ = false;
   // The last key record was a raw key down that was handled.
   bool suppress_next_character_ = false;
+  // Turns the main frame's touch drags into scroll gestures.
+  TouchDragScroller touch_drag_;
   runtime_base::EnginePreferences preferences_;
   float page_zoom_factor_ = 1;
   float device_scale_factor_ = 1;

@@ -1,0 +1,115 @@
+// A finger dragged over a running page scrolls it (or the scrolling box under the finger) by as
+// far as the finger went, unless the page cancelled the touch or its touch-action forbids panning.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/engine_page.h"
+#include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "runtime_base/ui/input_event_records.h"
+
+namespace engine {
+namespace {
+
+class EnginePageTouchScrollTest : public EnginePageTest {
+ protected:
+  // One record: finger `id` changes by `kind` at (x, y); `others` stand still.
+  void Touch(int32_t kind, int32_t id, float x, float y,
+             std::initializer_list<std::pair<int32_t, std::pair<float, float>>> others = {}) {
+    runtime_base::TouchEventRecord record = runtime_base::MakeTouchEventRecord();
+    record.header.kind = kind;
+    auto add = [&](int32_t finger, float fx, float fy, int32_t state) {
+      runtime_base::TouchPointRecord& point = record.touch_points[record.touch_point_count++];
+      point.id = finger;
+      point.x = point.screen_x = fx;
+      point.y = point.screen_y = fy;
+      point.radius_x = point.radius_y = 1;
+      point.state = state;
+    };
+    for (const auto& [finger, at] : others) {
+      add(finger, at.first, at.second, runtime_base::kTouchPointStationary);
+    }
+    add(id, x, y,
+        kind == runtime_base::kInputTouchBegin  ? runtime_base::kTouchPointPressed
+        : kind == runtime_base::kInputTouchMove ? runtime_base::kTouchPointMoved
+                                                : runtime_base::kTouchPointReleased);
+    record.unique_touch_event_id = ++last_id_;
+    (void)view_->HandleTouchInput(record);
+  }
+  std::string Run(const std::string& script) { return RunInFrame(MainInProcessFrame(), script); }
+
+  uint32_t last_id_ = 0;
+};
+
+TEST_F(EnginePageTouchScrollTest, ADragThePageLetsThroughScrollsWhatLiesUnderTheFinger) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 } div { height: 100px }"
+      " #box { overflow: auto; height: 100px } #inner { height: 1000px }"
+      " #still { touch-action: none } #across { touch-action: pan-x }"
+      " #up { touch-action: pan-y } body { width: 3000px }</style>"
+      "<div id=plain></div><div id=still></div><div id=stop></div><div id=box>"
+      "<div id=inner></div></div><div id=across></div><div id=up></div>"
+      "<div style='height: 3000px'></div>"
+      "<script>var log = []; stop.addEventListener('touchmove', e => e.preventDefault(),"
+      " {passive: false}); document.addEventListener('pointercancel', e => log.push(e.type));"
+      " var startStop = false; document.addEventListener('touchstart', e => {"
+      " if (startStop) e.preventDefault(); }, {passive: false});</script>");
+  struct Case {
+    const char* name;
+    float x, y;         // where the finger goes down
+    float to_x, to_y;   // where it is dragged to (in three moves)
+    const char* setup;  // script run before the drag
+    const char* page;   // scrollX and scrollY afterwards
+    const char* box;    // the box's scrollTop afterwards
+    const char* log;    // pointer cancels heard
+  } cases[] = {
+      {"page", 50, 50, 50, -10, "", "0 60", "0", "pointercancel"},
+      {"within the slop", 50, 50, 50, 47, "", "0 0", "0", ""},
+      {"touch-action none", 50, 150, 50, 90, "", "0 0", "0", ""},
+      {"touchmove cancelled", 50, 250, 50, 190, "", "0 0", "0", ""},
+      {"touchstart cancelled", 50, 50, 50, -10, "startStop = true", "0 0", "0", ""},
+      {"scrolling box", 50, 350, 50, 290, "", "0 0", "60", "pointercancel"},
+      // pan-x: a drag mostly down scrolls nothing; one mostly across scrolls only across.
+      {"pan-x down", 50, 450, 60, 390, "", "0 0", "0", ""},
+      {"pan-x across", 200, 450, 140, 420, "", "60 0", "0", "pointercancel"},
+      // pan-y: the other way round.
+      {"pan-y across", 200, 550, 140, 540, "", "0 0", "0", ""},
+      {"pan-y down", 200, 550, 170, 490, "", "0 60", "0", "pointercancel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(std::string("scrollTo(0, 0); box.scrollTop = 0; log.length = 0; startStop = false; ") +
+        c.setup);
+    Touch(runtime_base::kInputTouchBegin, 1, c.x, c.y);
+    for (int step = 1; step <= 3; ++step) {
+      Touch(runtime_base::kInputTouchMove, 1, c.x + (c.to_x - c.x) * step / 3,
+            c.y + (c.to_y - c.y) * step / 3);
+    }
+    Touch(runtime_base::kInputTouchFinish, 1, c.to_x, c.to_y);
+    EXPECT_EQ(Run("scrollX + ' ' + scrollY"), c.page);
+    EXPECT_EQ(Run("String(box.scrollTop)"), c.box);
+    EXPECT_EQ(Run("log.join(' ')"), c.log);
+  }
+}
+
+// Two fingers down are no drag: moving one of them scrolls nothing, and neither does the other
+// finger moving on after the first lifted.
+TEST_F(EnginePageTouchScrollTest, ASecondFingerEndsTheDrag) {
+  Commit("<!doctype html><style>body { margin: 0 }</style><div style='height: 3000px'></div>");
+  Touch(runtime_base::kInputTouchBegin, 1, 50, 200);
+  Touch(runtime_base::kInputTouchMove, 1, 50, 150);
+  ASSERT_EQ(Run("String(scrollY)"), "50");
+  Touch(runtime_base::kInputTouchBegin, 2, 100, 200, {{1, {50, 150}}});
+  Touch(runtime_base::kInputTouchMove, 1, 50, 100, {{2, {100, 200}}});
+  Touch(runtime_base::kInputTouchFinish, 1, 50, 100, {{2, {100, 200}}});
+  Touch(runtime_base::kInputTouchMove, 2, 100, 100);
+  Touch(runtime_base::kInputTouchFinish, 2, 100, 100);
+  EXPECT_EQ(Run("String(scrollY)"), "50");
+}
+
+}  // namespace
+}  // namespace engine
