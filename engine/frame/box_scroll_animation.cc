@@ -62,9 +62,20 @@ SubpixelLength Between(SubpixelLength from, SubpixelLength to, double share) {
   return SubpixelLength::FromRaw(static_cast<int32_t>(std::lround(raw)));
 }
 
+// The queued step holds its box weakly: a strong root would keep the box, and through it its
+// whole document, alive for as long as the document's frame queue holds the step, which the
+// document itself owns, so a document left with a scroll under way would never be collected.
+// A box collected meanwhile ends its scroll (its address is kept only to find its entry).
 void QueueStep(Element* element, uint64_t generation, void (*step)(Element*, uint64_t)) {
   element->document()->EnsureAnimationFrameQueue()->QueueFrameTask(
-      [kept = GcRootHandle<Element>(element), generation, step] { step(kept.Get(), generation); });
+      [kept = GcWeakRootHandle<Element>(element), key = static_cast<const Element*>(element),
+       generation, step] {
+        if (Element* alive = kept.Get()) return step(alive, generation);
+        auto found = Scrolls().find(key);
+        if (found != Scrolls().end() && found->second.generation == generation) {
+          Scrolls().erase(found);
+        }
+      });
 }
 
 }  // namespace

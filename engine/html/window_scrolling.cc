@@ -135,10 +135,12 @@ void WindowObject::ScrollRootTo(FrameView* view, float x, float y, ScrollBehavio
   smooth_scroll_.duration_s =
       SmoothScrollSeconds(std::max(std::abs(x - from_x), std::abs(y - from_y)));
   smooth_scroll_.progress = 0;
-  // The first step comes with the next frame; the window lives while its scroll is under way.
+  // The first step comes with the next frame. The step holds the window weakly: the document
+  // owns its frame queue, so a strong root there would keep the window and its document alive
+  // for as long as a scroll is under way, which a document let go mid-scroll never ends.
   document_->EnsureAnimationFrameQueue()->QueueFrameTask(
-      [window = GcRootHandle<WindowObject>(this), generation] {
-        window.Get()->StepSmoothScroll(generation);
+      [window = GcWeakRootHandle<WindowObject>(this), generation] {
+        if (WindowObject* alive = window.Get()) alive->StepSmoothScroll(generation);
       });
 }
 
@@ -167,8 +169,8 @@ void WindowObject::StepSmoothScroll(uint64_t generation) {
                                ScrollBehavior::kSmooth);
   if (done) return;
   document_->EnsureAnimationFrameQueue()->QueueFrameTask(
-      [window = GcRootHandle<WindowObject>(this), generation] {
-        window.Get()->StepSmoothScroll(generation);
+      [window = GcWeakRootHandle<WindowObject>(this), generation] {
+        if (WindowObject* alive = window.Get()) alive->StepSmoothScroll(generation);
       });
 }
 
