@@ -807,12 +807,54 @@ bool StyleEngineState::SecondaryMediaResultsChanged() { return RecordedMediaResu
 
 bool StyleEngineState::MediaQueryAffectingValueChanged() {
   if (!ViewportMediaResultsChanged() && !SecondaryMediaResultsChanged()) return false;
-  // New rule indexes compare unequal to the old ones, so every scope's rule data is rebuilt and
-  // its tree restyled when the active sheets are next updated.
-  rule_sets_.clear();
-  MarkAllScopesDirty();
+  // Which sheets see other results, read before their rule sets (which hold the results) go.
+  const std::vector<const ParsedStyleSheet*> changed = SheetsWithChangedMediaResults();
+  // The document's scope, then every other scope with sheets: a scope whose active sheets have a
+  // media list of their own recomputes them at the next update; every scope drops the rule sets
+  // of its sheets whose rules depend on media.
+  std::vector<NodeScope*> scopes{document_record_->scope()};
+  scopes.insert(scopes.end(), active_scopes_.begin(), active_scopes_.end());
+  MarkMediaDependentScopesDirty(scopes);
+  // The scopes holding a sheet whose results changed recompute theirs too: a sheet whose rules
+  // hold the media queries, and a sheet that its owner's media list keeps inactive (it is in no
+  // active list, so the pass above does not meet it).
+  MarkScopesListingSheetsDirty(changed);
   DomServices::Current().probes->DidChangeMediaQueryResults(document_);
   return true;
+}
+
+std::vector<const ParsedStyleSheet*> StyleEngineState::SheetsWithChangedMediaResults() const {
+  std::vector<const ParsedStyleSheet*> changed;
+  const MediaEvaluator& evaluator = *media_evaluator_;
+  for (const auto& [owner, results] : owner_media_results_) {
+    if (evaluator.ResultsChanged(results.viewport) || evaluator.ResultsChanged(results.device)) {
+      changed.push_back(owner.first);
+    }
+  }
+  for (const auto& [sheet, rules] : rule_sets_) {
+    const InvalidationFeatureSet& features = rules->features();
+    if (evaluator.ResultsChanged(features.viewport_dependent_results()) ||
+        evaluator.ResultsChanged(features.device_dependent_results())) {
+      changed.push_back(sheet);
+    }
+  }
+  return changed;
+}
+
+void StyleEngineState::MarkScopesListingSheetsDirty(
+    const std::vector<const ParsedStyleSheet*>& sheets) {
+  if (sheets.empty()) return;
+  if (!InUpdateRange(document_->lifecycle_state()) && IsMaster()) return;
+  auto listed = [&](const ParsedStyleSheet* sheet) {
+    return std::find(sheets.begin(), sheets.end(), sheet) != sheets.end();
+  };
+  auto mark_if_listed = [&](const ScopeStyleRecord& record) {
+    bool hit = std::any_of(record.sheets_.begin(), record.sheets_.end(), listed);
+    for (const ActiveSheetEntry& entry : record.active_) hit = hit || listed(entry.sheet);
+    if (hit) MarkNodeScopeDirty(record.scope_);
+  };
+  mark_if_listed(*document_record_);
+  for (const auto& [scope, record] : scope_records_) mark_if_listed(*record);
 }
 
 void StyleEngineState::MediaEnvironmentReplaced() {

@@ -363,9 +363,11 @@ class StyleEngineState final : public DocumentRulesState,
   // viewport-dependent expressions, and of the device-dependent ones.
   bool ViewportMediaResultsChanged();
   bool SecondaryMediaResultsChanged();
-  // The viewport or the device changed. When a recorded result flips, the rule sets are indexed
-  // again and every scope's active sheets recomputed, which restyles what they style; returns
-  // whether that happened.
+  // The viewport or the device changed. When a recorded result flips, every scope whose active
+  // sheets have media lists (MarkMediaDependentScopesDirty, which also drops the rule sets that
+  // depend on media), and every scope holding a sheet whose results flipped, recomputes its
+  // active sheets at the next update, which restyles what they style; returns whether a result
+  // flipped.
   bool MediaQueryAffectingValueChanged();
   // A value every media query reads changed (the media type, a value of the page's settings):
   // no recorded expression tells it, so the rule sets are indexed again and every scope's active
@@ -472,6 +474,11 @@ class StyleEngineState final : public DocumentRulesState,
       owner_media_results_;
   // Walks the recorded results of one kind (`viewport` or the device's).
   bool RecordedMediaResultsChanged(bool viewport);
+  // The sheets whose recorded media results (their owner's media list's, or their rules') differ
+  // from what the media give now.
+  std::vector<const ParsedStyleSheet*> SheetsWithChangedMediaResults() const;
+  // Marks dirty every scope that lists or uses one of `sheets`, in the states that allow it.
+  void MarkScopesListingSheetsDirty(const std::vector<const ParsedStyleSheet*>& sheets);
   std::unique_ptr<MediaEnvironment> media_values_;
   std::unique_ptr<MediaEvaluator> media_evaluator_;
   DocumentMediaMatcher* media_matcher_ = nullptr;

@@ -696,6 +696,50 @@ TEST_F(StyleEngineStateTest, AnOwnersMediaListIsReCheckedWhenTheViewportChanges)
   g_owner_media = nullptr;
 }
 
+// A viewport change that flips a media result recomputes only the scopes whose sheets depend on
+// media: a shadow tree whose sheet has no media query keeps its compiled rules, one whose sheet
+// has such a rule compiles it again for the new size.
+TEST_F(StyleEngineStateTest, AMediaChangeRecomputesOnlyTheScopesThatDependOnMedia) {
+  SetStyleSheetObjectQuery(&StyleElement::SheetObjectOfOwner);
+  Element* body = AddBody();
+  AddStyle(body, "@media (min-width: 700px) { .wide { color: red } }");
+  auto shadow_with = [&](const char* text) {
+    Element* host = NewElement("div");
+    body->AppendChild(host, &errors_);
+    ShadowRoot* root = host->CreateShadowRootOfKind(kShadowRootOpen, &errors_);
+    Element* style = NewElement("style");
+    style->AppendChild(document()->CreateTextNode(Str(text)), &errors_);
+    root->AppendChild(style, &errors_);
+    return root;
+  };
+  ShadowRoot* plain = shadow_with("p { color: red }");
+  ShadowRoot* media = shadow_with("@media (max-width: 699px) { .narrow { color: blue } }");
+  state()->UpdateActiveStyle();
+  auto rules = [this](NodeScope* scope) {
+    ScopedRuleData* data = state()->RuleDataForScope(scope);
+    return data != nullptr && data->sheet_count() == 1 ? data->sheet(0).rules : nullptr;
+  };
+  const RuleIndex* plain_before = rules(plain->scope());
+  const RuleIndex* media_before = rules(media->scope());
+  ASSERT_NE(plain_before, nullptr);
+  ASSERT_NE(media_before, nullptr);
+  EXPECT_EQ(media_before->ClassRules(InternedString("narrow")), nullptr);
+
+  frame_->viewport_width = 600;
+  EXPECT_TRUE(state()->MediaQueryAffectingValueChanged());
+  EXPECT_TRUE(state()->IsScopeDirty(media->scope()));
+  EXPECT_FALSE(state()->IsScopeDirty(plain->scope()));
+  state()->UpdateActiveStyle();
+  EXPECT_EQ(rules(plain->scope()), plain_before);
+  ASSERT_NE(rules(media->scope()), nullptr);
+  EXPECT_NE(rules(media->scope())->ClassRules(InternedString("narrow")), nullptr);
+  EXPECT_EQ(
+      state()->RuleDataForScope(document())->sheet(0).rules->ClassRules(InternedString("wide")),
+      nullptr);
+  EXPECT_FALSE(errors_.HadError());
+  SetStyleSheetObjectQuery(nullptr);
+}
+
 TEST_F(StyleEngineStateTest, ThePreferredSheetSetNameIsTakenWhileEmptyAndThenKept) {
   state()->UpdateActiveStyle();
   state()->SetPreferredSheetSetName(Str(""));
