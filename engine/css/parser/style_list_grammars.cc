@@ -217,25 +217,12 @@ const StyleValue* ParseTextEmphasisStyle(StyleTokenRange& range) {
   if (range.Peek().type() == kStringToken) return ConsumeString(range);
   int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
   if (keyword == kKeywordNone) return ConsumeIdent(range);
-  const StyleValue* fill = nullptr;
-  const StyleValue* shape = nullptr;
-  for (int i = 0; i < 2; ++i) {
-    keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
-    if (fill == nullptr && (keyword == kKeywordFilled || keyword == kKeywordOpen)) {
-      fill = ConsumeIdent(range);
-    } else if (shape == nullptr &&
-               (keyword == kKeywordDot || keyword == kKeywordCircle ||
-                (keyword >= kKeywordDoubleCircle && keyword <= kKeywordSesame))) {
-      shape = ConsumeIdent(range);
-    } else {
-      break;
-    }
-  }
-  if (fill == nullptr || shape == nullptr) return fill != nullptr ? fill : shape;
-  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-  list->Append(fill);
-  list->Append(shape);
-  return list;
+  return ConsumeKeywordPairInAnyOrder(
+      range, [](int32_t keyword) { return keyword == kKeywordFilled || keyword == kKeywordOpen; },
+      [](int32_t keyword) {
+        return keyword == kKeywordDot || keyword == kKeywordCircle ||
+               (keyword >= kKeywordDoubleCircle && keyword <= kKeywordSesame);
+      });
 }
 
 const StyleValue* ParseDescriptorKeywordList(StyleTokenRange& range) {

@@ -359,24 +359,9 @@ const StyleValue* ParsePageSize(StyleTokenRange& range, int32_t mode) {
     list->Append(height);
     return list;
   }
-  const StyleValue* paper = nullptr;
-  const StyleValue* orientation = nullptr;
-  for (int i = 0; i < 2; ++i) {
-    keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
-    if (paper == nullptr && IsPageSizeKeyword(keyword)) {
-      paper = ConsumeIdent(range);
-    } else if (orientation == nullptr &&
-               (keyword == kKeywordPortrait || keyword == kKeywordLandscape)) {
-      orientation = ConsumeIdent(range);
-    } else {
-      break;
-    }
-  }
-  if (paper == nullptr || orientation == nullptr) return paper != nullptr ? paper : orientation;
-  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-  list->Append(paper);
-  list->Append(orientation);
-  return list;
+  return ConsumeKeywordPairInAnyOrder(
+      range, [](int32_t keyword) { return IsPageSizeKeyword(keyword); },
+      [](int32_t keyword) { return keyword == kKeywordPortrait || keyword == kKeywordLandscape; });
 }
 
 const StyleValue* ParseNormalNumberOrLengthPercent(StyleTokenRange& range, int32_t mode) {
@@ -435,23 +420,9 @@ const StyleValue* ParseImageOrientation(StyleTokenRange& range) {
 // either order (a list when both are given).
 const StyleValue* ParseUnderlinePosition(StyleTokenRange& range) {
   if (range.Peek().KeywordId() == kKeywordAuto) return ConsumeIdent(range);
-  const StyleValue* under = nullptr;
-  const StyleValue* side = nullptr;
-  while (!range.AtEnd()) {
-    const int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
-    if (keyword == kKeywordUnder && under == nullptr) {
-      under = ConsumeIdent(range);
-    } else if ((keyword == kKeywordLeft || keyword == kKeywordRight) && side == nullptr) {
-      side = ConsumeIdent(range);
-    } else {
-      break;
-    }
-  }
-  if (under == nullptr || side == nullptr) return under != nullptr ? under : side;
-  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
-  list->Append(under);
-  list->Append(side);
-  return list;
+  return ConsumeKeywordPairInAnyOrder(
+      range, [](int32_t keyword) { return keyword == kKeywordUnder; },
+      [](int32_t keyword) { return keyword == kKeywordLeft || keyword == kKeywordRight; });
 }
 
 // -webkit-highlight: none or a string.

@@ -87,6 +87,29 @@ const StyleValue* ConsumeIdentIfOneOf(StyleTokenRange& range, const int32_t* key
   return nullptr;
 }
 
+const StyleValue* ConsumeKeywordPairInAnyOrder(StyleTokenRange& range, bool (*first)(int32_t),
+                                               bool (*second)(int32_t)) {
+  const StyleValue* first_value = nullptr;
+  const StyleValue* second_value = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    const int32_t keyword = range.Peek().type() == kIdentToken ? range.Peek().KeywordId() : 0;
+    if (first_value == nullptr && first(keyword)) {
+      first_value = ConsumeIdent(range);
+    } else if (second_value == nullptr && second(keyword)) {
+      second_value = ConsumeIdent(range);
+    } else {
+      break;
+    }
+  }
+  if (first_value == nullptr || second_value == nullptr) {
+    return first_value != nullptr ? first_value : second_value;
+  }
+  StyleValueList* list = StyleValueList::Create(kSpaceSeparator);
+  list->Append(first_value);
+  list->Append(second_value);
+  return list;
+}
+
 bool IsReservedIdentifier(const StyleToken& token) {
   return token.TextEqualsIgnoringCase("initial") || token.TextEqualsIgnoringCase("inherit") ||
          token.TextEqualsIgnoringCase("unset") || token.TextEqualsIgnoringCase("default");

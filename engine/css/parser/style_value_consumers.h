@@ -53,6 +53,11 @@ const StyleValue* ConsumeIdent(StyleTokenRange& range);
 const StyleValue* ConsumeIdentRange(StyleTokenRange& range, int32_t low, int32_t high);
 // An identifier whose keyword id is one of `keywords` (zero-terminated list).
 const StyleValue* ConsumeIdentIfOneOf(StyleTokenRange& range, const int32_t* keywords);
+// Up to two identifiers, one whose keyword `first` accepts and one whose keyword `second`
+// accepts, in either order and each at most once: the one given alone, both as a space-separated
+// list with the first group's first, or null when the range starts with neither.
+const StyleValue* ConsumeKeywordPairInAnyOrder(StyleTokenRange& range, bool (*first)(int32_t),
+                                               bool (*second)(int32_t));
 const StyleValue* ConsumeCustomIdent(StyleTokenRange& range);
 bool IsReservedIdentifier(const StyleToken& token);
 const StyleValue* ConsumeInteger(StyleTokenRange& range, double minimum);
