@@ -78,6 +78,8 @@ class MarkupTreeBuilder {
     line_ = line;
     column_ = column;
   }
+  uint32_t line() const { return line_; }
+  uint32_t column() const { return column_; }
 
   void ConstructTree(TreeBuilderToken* token);
   // After the end-of-file token: the fragment case moves the built children to the root.

@@ -188,6 +188,13 @@ bool MarkupDocumentParser::HasInsertionPoint() const {
 
 bool MarkupDocumentParser::HasPreloadScanner() const { return preload_scanner_ != nullptr; }
 
+bool MarkupDocumentParser::CurrentTokenPosition(uint32_t* line, uint32_t* column) const {
+  if (!tree_builder_ || tree_construction_depth_ == 0) return false;
+  *line = tree_builder_->line();
+  *column = tree_builder_->column();
+  return true;
+}
+
 void MarkupDocumentParser::CheckIfBodyStylesheetAdded() {
   if (!style_sheet_added_in_body_) return;
   style_sheet_added_in_body_ = false;
@@ -244,7 +251,9 @@ void MarkupDocumentParser::ConstructTreeFromToken() {
   runtime_base::TreeBuilderToken token(token_.get(), std::move(spare_attributes_));
   // Character tokens are views of the token's characters; every other token owns its texts.
   if (token.type != runtime_base::kCharacterToken) token_->Clear();
+  ++tree_construction_depth_;
   tree_builder_->ConstructTree(&token);
+  --tree_construction_depth_;
   token.attributes.clear();
   spare_attributes_ = std::move(token.attributes);
   CheckIfBodyStylesheetAdded();

@@ -136,6 +136,10 @@ class MarkupDocumentParser final : public DocumentParser,
   bool end_was_delayed() const { return end_was_delayed_; }
   uint32_t pump_nesting_level() const { return pump_nesting_level_; }
   uint32_t LineNumber() const { return input_.CurrentLine(); }
+  // Where the start of the token being put into the tree stands in the input (line and column
+  // from 0), for the elements the token makes; false while no token is being put into the tree
+  // (a script the parser runs between tokens makes its elements elsewhere).
+  bool CurrentTokenPosition(uint32_t* line, uint32_t* column) const;
   // The document the parser builds (null once detached).
   Document* document() const { return document_; }
   runtime_base::MarkupTokenizerState tokenizer_state() const {
@@ -265,6 +269,8 @@ class MarkupDocumentParser final : public DocumentParser,
   bool end_was_delayed_ = false;
   bool created_by_script_ = false;
   uint32_t pump_nesting_level_ = 0;
+  // Tokens being put into the tree, nested when a token's work writes markup in.
+  uint32_t tree_construction_depth_ = 0;
   bool style_sheet_added_in_body_ = false;
   bool waiting_for_style_sheets_ = false;
   // When the parser last paused for scripts or sheets (seconds; 0 while it runs) and whether it

@@ -229,7 +229,9 @@ void MarkupDocumentParser::ConstructTreeFromCompactToken(
   compact.CopyTo(&source);
   tree_builder_->set_position(compact.line(), compact.column());
   runtime_base::TreeBuilderToken token(&source);
+  ++tree_construction_depth_;
   tree_builder_->ConstructTree(&token);
+  --tree_construction_depth_;
   CheckIfBodyStylesheetAdded();
 }
 

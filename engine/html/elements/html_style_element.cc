@@ -16,6 +16,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_lifecycle.h"
 #include "engine/dom/nodes/node_allocation.h"
+#include "engine/dom/parser/markup_document_parser.h"
 #include "engine/heap/ascii_case.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/heap_write_barrier.h"
@@ -106,7 +107,15 @@ StyleElement* StyleElement::Create(Document& document, int32_t flags) {
 }
 
 StyleElement::StyleElement(Document* document, bool created_by_parser)
-    : HtmlElement(GetHtmlNames().style_tag, document), created_by_parser_(created_by_parser) {}
+    : HtmlElement(GetHtmlNames().style_tag, document), created_by_parser_(created_by_parser) {
+  // Only the document's own parser makes an element flagged as the parser's; its tree builder
+  // stands at the element's start tag.
+  MarkupDocumentParser* parser =
+      created_by_parser && document != nullptr ? document->parser() : nullptr;
+  if (parser != nullptr && parser->document() == document) {
+    (void)parser->CurrentTokenPosition(&start_line_, &start_column_);
+  }
+}
 
 void StyleElement::Trace(GcTracer* tracer) const {
   tracer->TraceMember(sheet_object_);
@@ -245,8 +254,8 @@ int32_t StyleElement::Process() {
     // The new sheet is pending until it has loaded: at once without imports (the processing's
     // load notification ends it), else once they arrived.
     pending_sheet_flag_ = 0;
-    sheet_object_ =
-        state->CreateSheetForInlineElement(this, ChildText(*this), 0, 0, &pending_sheet_flag_);
+    sheet_object_ = state->CreateSheetForInlineElement(this, ChildText(*this), start_line_,
+                                                       start_column_, &pending_sheet_flag_);
     pending_sheet_counted_ = true;
   } else {
     // A document without style bookkeeping: the sheet is this element's own.
@@ -255,7 +264,7 @@ int32_t StyleElement::Process() {
                                  StyleParserContext::ForDocument(*document));
     contents->set_owner_document(document);
     contents->ParseText(ChildText(*this), /*defer_declarations=*/true);
-    sheet_object_ = StyleSheet::CreateInline(contents, this, 0, 0);
+    sheet_object_ = StyleSheet::CreateInline(contents, this, start_line_, start_column_);
   }
   HeapWriteBarrier(this, sheet_object_);
   sheet_object_->set_owner_calls(&kStyleElementOwnerCalls);

@@ -103,6 +103,10 @@ class StyleElement final : public HtmlElement {
 
   StyleSheet* sheet_object_ = nullptr;
   bool created_by_parser_;
+  // Where the element's start tag stood in the markup its parser read (0, 0 for an element
+  // made otherwise): the start of its sheet's text, which the sheet keeps.
+  uint32_t start_line_ = 0;
+  uint32_t start_column_ = 0;
   bool load_event_scheduled_ = false;
   bool sheet_loaded_successfully_ = false;
   bool pending_sheet_counted_ = false;

@@ -2,16 +2,18 @@
 // space the page, its window-event attributes are the window's handlers and onselectionchange
 // the document's, its link colours are the document's and its links'; a style element's media
 // attribute, changed later, applies its sheet under the new queries, and the element fires load
-// once.
+// once; a style element from the page's markup starts its sheet where its tag stands.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/css/cssom/style_sheet.h"
 #include "engine/css/style_engine_state.h"
 #include "engine/dom/names/node_flags.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/heap/ref_string.h"
 #include "engine/html/elements/body_element.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/testing/rendered_frame_fixture.h"
@@ -176,6 +178,50 @@ TEST_F(BodyAndStyleElementsFrameTest, ADeclarationBlockSetByScriptCountsWhatItUs
         "blue");
     EXPECT_EQ(frame_->document()->FeatureUseCount(kMediaAtRuleFeature), before + 1);
   }
+}
+
+// A style element the page's markup makes gives its sheet the place of its start tag (line and
+// column from 0), as the page's tools show its rules; one made any other way starts at 0, 0.
+TEST_F(BodyAndStyleElementsFrameTest, AParsedStyleElementsSheetStartsWhereItsTagStands) {
+  Show(
+      "<!doctype html><style id=a>p { color: red }</style>\n"
+      "<body>\n"
+      "  <style id=b>p { color: green }</style><style id=c></style>\n"
+      "<div id=holder></div>\n"
+      "<script>\n"
+      "  var made = document.createElement('style');\n"
+      "  made.id = 'd'; made.textContent = 'p {}'; document.body.appendChild(made);\n"
+      "  holder.innerHTML = '\\n\\n<style id=e>p {}</style>';\n"
+      "  document.write('<style id=f>p {}</style>');\n"
+      "</script>");
+  struct Case {
+    const char* id;
+    uint32_t line;
+    bool at_start;  // the sheet starts at 0, 0
+  };
+  const Case kCases[] = {
+      {"a", 0, false}, {"b", 2, false}, {"c", 2, false}, {"d", 0, true}, {"e", 0, true},
+  };
+  Document* document = frame_->document();
+  uint32_t b_column = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.id);
+    auto* style = static_cast<StyleElement*>(document->GetElementById(InternedString(c.id)));
+    ASSERT_NE(style, nullptr);
+    ASSERT_NE(style->sheet_object(), nullptr);
+    const StyleSheet& sheet = *style->sheet_object();
+    EXPECT_EQ(sheet.start_line(), c.line);
+    EXPECT_EQ(sheet.start_line() == 0 && sheet.start_column() == 0, c.at_start);
+    if (std::string(c.id) == "b") b_column = sheet.start_column();
+    // Two elements on one line stand apart; the later one further right.
+    if (std::string(c.id) == "c") {
+      EXPECT_GT(sheet.start_column(), b_column);
+    }
+  }
+  // A style element written by script during the parse comes from the parser too.
+  auto* written = static_cast<StyleElement*>(document->GetElementById(InternedString("f")));
+  ASSERT_NE(written, nullptr);
+  ASSERT_NE(written->sheet_object(), nullptr);
 }
 
 }  // namespace
