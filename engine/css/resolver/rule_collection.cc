@@ -38,10 +38,14 @@ void CollectFromRuleSet(DeclarationCollector* collector, const RuleIndex& rules)
 
 void CollectDefaultDeclarations(DeclarationCollector* collector) {
   collector->matching_default_rules = true;
-  // FIXME: compatibility mode adds its sheet once it exists.
   const DefaultStyleSheets& sheets = DefaultStyleSheets::Get();
   const RuleIndex* rules = collector->print_media ? sheets.PrintRules() : sheets.HtmlRules();
   if (rules != nullptr) CollectFromRuleSet(collector, *rules);
+  // A document in quirks mode adds the rules of that mode, in print as on screen.
+  const Document* document = collector->element().document();
+  if (document != nullptr && document->InQuirksMode() && sheets.QuirksModeRules() != nullptr) {
+    CollectFromRuleSet(collector, *sheets.QuirksModeRules());
+  }
   collector->list()->SetAuthorStartIndex();
   collector->matching_default_rules = false;
 }

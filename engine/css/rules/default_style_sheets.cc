@@ -31,6 +31,25 @@ class PrintMedium final : public MediaQueryEvaluator {
   }
 };
 
+// A default sheet's text parsed in the user-agent mode.
+ParsedStyleSheet* ParseDefaultSheet(std::string_view text) {
+  const StyleParserContext* context =
+      StyleParserContext::Create(kUserAgentSheetParserMode, 0, nullptr);
+  ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, RefString(), context);
+  RefString source;
+  MakeRefStringFromUtf8(&source, text.data(), text.size());
+  sheet->ParseText(source);
+  return sheet;
+}
+
+// The sheet's rules whose media blocks hold for `medium`, indexed.
+RuleIndex* IndexDefaultSheet(const ParsedStyleSheet& sheet, const MediaQueryEvaluator& medium) {
+  RuleIndex* rules = RuleIndex::Create();
+  rules->AddRulesFromSheet(sheet, medium, 0);
+  rules->CompactPendingRules();
+  return rules;
+}
+
 }  // namespace
 
 DefaultStyleSheets& DefaultStyleSheets::Get() {
@@ -47,27 +66,30 @@ DefaultStyleSheets& DefaultStyleSheets::Get() {
                  "default style";
         }
         made->Load(text);
+        std::string_view quirks;
+        if (store == nullptr || !store->GetResource(kQuirksModeStyleResourceId, &quirks)) {
+          KILN_LOG(base::kLogError)
+              << "the quirks-mode style sheet is missing from the resources: quirks-mode pages "
+                 "get the standard default style only";
+          quirks = {};
+        }
+        made->LoadQuirksMode(quirks);
         return made;
       }();
   return *sheets;
 }
 
 void DefaultStyleSheets::Load(std::string_view text) {
-  const StyleParserContext* context =
-      StyleParserContext::Create(kUserAgentSheetParserMode, 0, nullptr);
-  ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, RefString(), context);
-  RefString source;
-  MakeRefStringFromUtf8(&source, text.data(), text.size());
-  sheet->ParseText(source);
-  RuleIndex* rules = RuleIndex::Create();
-  rules->AddRulesFromSheet(*sheet, EveryMedium(), 0);
-  rules->CompactPendingRules();
-  RuleIndex* print_rules = RuleIndex::Create();
-  print_rules->AddRulesFromSheet(*sheet, PrintMedium(), 0);
-  print_rules->CompactPendingRules();
+  ParsedStyleSheet* sheet = ParseDefaultSheet(text);
   html_sheet_ = GcRootHandle<ParsedStyleSheet>(sheet);
-  html_rules_ = GcRootHandle<RuleIndex>(rules);
-  print_rules_ = GcRootHandle<RuleIndex>(print_rules);
+  html_rules_ = GcRootHandle<RuleIndex>(IndexDefaultSheet(*sheet, EveryMedium()));
+  print_rules_ = GcRootHandle<RuleIndex>(IndexDefaultSheet(*sheet, PrintMedium()));
+}
+
+void DefaultStyleSheets::LoadQuirksMode(std::string_view text) {
+  ParsedStyleSheet* sheet = ParseDefaultSheet(text);
+  quirks_sheet_ = GcRootHandle<ParsedStyleSheet>(sheet);
+  quirks_rules_ = GcRootHandle<RuleIndex>(IndexDefaultSheet(*sheet, EveryMedium()));
 }
 
 }  // namespace engine
