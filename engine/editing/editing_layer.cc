@@ -123,18 +123,18 @@ void FillDragTransferForSource(WrappableObject* transfer, Node* source) {
     runtime_base::ParsedUrl link;
     for (Node* n = element->parentNode(); n != nullptr; n = n->parentNode()) {
       if (n->IsElementNode() && n->HasFlag(kNodeIsLink)) {
-        link = static_cast<Element*>(n)->ResolveNonEmptyAttributeAsUrl(href_attr);
+        link = static_cast<Element*>(n)->ResolvedUrlAttribute(href_attr);
         break;
       }
     }
-    const runtime_base::ParsedUrl image = element->ResolveNonEmptyAttributeAsUrl(src_attr);
+    const runtime_base::ParsedUrl image = element->ResolvedUrlAttribute(src_attr);
     if ((!image.is_valid() || image.is_empty()) && (!link.is_valid() || link.is_empty())) return;
     static_cast<DataTransfer*>(transfer)->DeclareAndWriteDragImage(
         element, link, image, internal::WideTextOf(element->GetAttributeByQualifiedName(alt_attr)));
     return;
   }
   if (!source->HasFlag(kNodeIsLink)) return;
-  runtime_base::ParsedUrl href = element->ResolveNonEmptyAttributeAsUrl(href_attr);
+  runtime_base::ParsedUrl href = element->ResolvedUrlAttribute(href_attr);
   if (!href.is_valid() || href.is_empty()) return;
   static_cast<DataTransfer*>(transfer)->WriteUrl(source, std::string(href.text()),
                                                  internal::WideTextOf(source->TextContent()));

@@ -690,6 +690,24 @@ void LayoutDomHooks::ScrollBoxTo(LayoutNode* box, runtime_base::SubpixelPoint of
                   offset.y() - SubpixelLength::FromInt(origin.y)});
 }
 
+namespace {
+
+// Where `position` (in the document) lies from `parent`'s padding edge, the point whose x and y
+// are offsetLeft and offsetTop; without an offset parent, or with the body as one, the position
+// in the document stands.
+runtime_base::SubpixelPoint PointRelativeToOffsetParent(const runtime_base::SubpixelPoint& position,
+                                                        Element* parent) {
+  if (parent == nullptr || parent->HasHtmlTagName(InternedString("body"))) return position;
+  LayoutNode* parent_node = parent->GetLayoutNode();
+  if (parent_node == nullptr || !parent_node->IsBox()) return position;
+  auto* parent_box = static_cast<BoxLayoutNode*>(parent_node);
+  const runtime_base::SubpixelPoint origin = AbsoluteBorderBox(*parent_box).location;
+  return position - origin -
+         runtime_base::SubpixelPoint{parent_box->BorderLeft(), parent_box->BorderTop()};
+}
+
+}  // namespace
+
 Element* LayoutDomHooks::OffsetParentOf(LayoutNode* layout_node,
                                         runtime_base::SubpixelPoint* offset) {
   *offset = {};
@@ -704,17 +722,8 @@ Element* LayoutDomHooks::OffsetParentOf(LayoutNode* layout_node,
   } else {
     return nullptr;
   }
-  *offset = position;
   Element* parent = OffsetParentElement(*layout_node);
-  if (parent == nullptr || parent->HasHtmlTagName(InternedString("body"))) return parent;
-  // Relative to the parent's padding edge.
-  LayoutNode* parent_node = parent->GetLayoutNode();
-  if (parent_node != nullptr && parent_node->IsBox()) {
-    auto* parent_box = static_cast<BoxLayoutNode*>(parent_node);
-    runtime_base::SubpixelPoint origin = AbsoluteBorderBox(*parent_box).location;
-    *offset = position - origin -
-              runtime_base::SubpixelPoint{parent_box->BorderLeft(), parent_box->BorderTop()};
-  }
+  *offset = PointRelativeToOffsetParent(position, parent);
   return parent;
 }
 

@@ -696,7 +696,7 @@ class Element : public ParentNode {
   // and whether checking is on for the element, walking up through hosts to the default (on).
   int32_t GetIntegerAttribute(const QualifiedName* name);
   runtime_base::ParsedUrl ResolveAttributeAsUrl(const QualifiedName* name);
-  runtime_base::ParsedUrl ResolveNonEmptyAttributeAsUrl(const QualifiedName* name);
+  runtime_base::ParsedUrl ResolvedUrlAttribute(const QualifiedName* name);
   static RefString InheritedLanguage(const Node* node);
   // The document's locale for the element's inherited language, from its locale cache.
   const DocumentLocale& Locale() const;

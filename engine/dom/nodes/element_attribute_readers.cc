@@ -84,7 +84,7 @@ runtime_base::ParsedUrl Element::ResolveAttributeAsUrl(const QualifiedName* name
   return ResolveAgainstBase(document(), value.IsNull() ? InternedString("").string() : value);
 }
 
-runtime_base::ParsedUrl Element::ResolveNonEmptyAttributeAsUrl(const QualifiedName* name) {
+runtime_base::ParsedUrl Element::ResolvedUrlAttribute(const QualifiedName* name) {
   RefString value = StripMarkupSpaces(GetAttributeByQualifiedName(name));
   if (value.IsEmpty()) return runtime_base::ParsedUrl();
   return ResolveAgainstBase(document(), value);

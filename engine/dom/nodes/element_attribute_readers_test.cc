@@ -38,12 +38,12 @@ TEST_F(ElementAttributeReadersTest, IntegersAndUrls) {
 
   element->SetAttribute(Name("href"), Str(" \tsub/x\n"));
   EXPECT_EQ(element->ResolveAttributeAsUrl(Name("href")).text(), "https://a.test/sub/x");
-  EXPECT_EQ(element->ResolveNonEmptyAttributeAsUrl(Name("href")).text(), "https://a.test/sub/x");
+  EXPECT_EQ(element->ResolvedUrlAttribute(Name("href")).text(), "https://a.test/sub/x");
   // Spaces only: the plain form resolves to the base, the non-empty form gives the empty URL.
   element->SetAttribute(Name("href"), Str("   "));
   EXPECT_EQ(element->ResolveAttributeAsUrl(Name("href")).text(), "https://a.test/");
-  EXPECT_TRUE(element->ResolveNonEmptyAttributeAsUrl(Name("href")).is_empty());
-  EXPECT_TRUE(element->ResolveNonEmptyAttributeAsUrl(Name("absent")).is_empty());
+  EXPECT_TRUE(element->ResolvedUrlAttribute(Name("href")).is_empty());
+  EXPECT_TRUE(element->ResolvedUrlAttribute(Name("absent")).is_empty());
 }
 
 TEST_F(ElementAttributeReadersTest, TheLanguageIsInheritedThroughShadowHosts) {

@@ -418,10 +418,16 @@ bool RangeTextWalker::VisitReplacedElement() {
   }
   if (last_text_node_ != nullptr && collapsed_space_pending_) {
     if (!flags_.Has(RangeTextWalkerFlags::kEmitSpaceOnlyAfterSpace)) {
-      EmitSpaceAfterLastText();
-      return false;
-    }
-    if (offset_ > 0) {
+      // As before text: no space at the start, nor after white space the pending one would
+      // collapse into (the page shows one space there, so the text must read one too).
+      if (run_.has_emitted() &&
+          !IsCollapsibleWhitespace(layout != nullptr ? layout->style() : nullptr,
+                                   run_.last_character())) {
+        EmitSpaceAfterLastText();
+        return false;
+      }
+      collapsed_space_pending_ = false;
+    } else if (offset_ > 0) {
       LayoutNode* last_layout = last_text_node_->GetLayoutNode();
       if (last_layout != nullptr && last_layout->IsTextNode()) {
         const std::u16string& text = static_cast<TextLayoutNode*>(last_layout)->text();

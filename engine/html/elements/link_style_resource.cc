@@ -349,7 +349,7 @@ void LinkStyleResource::ApplySheetTitle(const RefString& title) {
   // The href as the link would load it: stripped of markup spaces and completed; a blank one
   // names no sheet.
   static QualifiedName* const href_attr = AttributeName("href");
-  runtime_base::ParsedUrl href = link->ResolveNonEmptyAttributeAsUrl(href_attr);
+  runtime_base::ParsedUrl href = link->ResolvedUrlAttribute(href_attr);
   StyleEngineState* state = StyleStateOf(*link);
   if (state != nullptr && href.is_valid() && !href.is_empty()) {
     state->SetPreferredSheetSetName(title);

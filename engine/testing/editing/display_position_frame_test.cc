@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/document_fragment.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
+#include "engine/editing/boundaries/caret_places.h"
+#include "engine/editing/iterators/caret_box.h"
 #include "engine/editing/iterators/display_position.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
@@ -164,6 +168,37 @@ TEST_F(DisplayPositionTest, PlacesBeforeALineEndingBreakShareTheLine) {
       EXPECT_EQ(AreOnSameLine(start, {c.position, affinity}), c.same);
     }
   }
+}
+
+// A float between the text and the line break of one line: the place before the float is the
+// end of the text and the place before the break is the break's own; stepping in document order
+// goes through the float's text between them, and every step moves the caret on the screen.
+TEST_F(DisplayPositionTest, AFloatBeforeALineBreakKeepsOnePositionForEachPlace) {
+  ShowTextPage("<div id=d contenteditable>ab<span id=f style='float:left'>F</span><br>cd</div>");
+  Element* div = ById("d");
+  Node* ab = div->firstChild();
+  Node* f = ById("f")->firstChild();
+  Node* br = ById("f")->nextSibling();
+  Node* cd = div->lastChild();
+  EXPECT_EQ(MakeDisplayPosition({Position::Make(div, 1)}).position(), Position::Make(ab, 2));
+  EXPECT_EQ(MakeDisplayPosition({Position::Make(div, 2)}).position(),
+            Position(br, AnchorKind::Before));
+  const Position steps[] = {Position::Make(ab, 0), Position::Make(ab, 1),
+                            Position::Make(ab, 2), Position::Make(f, 0),
+                            Position::Make(f, 1),  Position(br, AnchorKind::Before),
+                            Position::Make(cd, 0), Position::Make(cd, 1),
+                            Position::Make(cd, 2)};
+  DisplayPosition at = MakeDisplayPosition({steps[0]});
+  for (size_t i = 1; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    DisplayPosition next = NextCaretPlace(at, BoundaryCrossing::Never);
+    ASSERT_FALSE(next.IsNull());
+    EXPECT_EQ(next.position(), steps[i]);
+    EXPECT_NE(CaretBoundsInDocument(next), CaretBoundsInDocument(at));
+    EXPECT_EQ(PreviousCaretPlace(next, BoundaryCrossing::Never), at);
+    at = next;
+  }
+  EXPECT_TRUE(NextCaretPlace(at, BoundaryCrossing::Never).IsNull());
 }
 
 }  // namespace

@@ -98,10 +98,14 @@ TEST_F(RangeTextWalkerTest, CollapsedWhiteSpace) {
       {"<div id=r style='white-space:pre-line'>a\nb</div>", 0, u"a\nb"},
       {"<div id=r style='white-space:pre-line'>a  \nb</div>", 0, u"a\nb"},
       {"<div id=r style='white-space:pre'>a  \n b</div>", 0, u"a  \n b"},
-      {"<div id=r><b>  </b><img alt=I></div>", 0x08, u" I"},
-      // Before a replaced element the pending space comes without looking back; 0x0001 looks.
-      {"<div id=r>a <b> </b><img alt=I></div>", 0x08, u"a  I"},
+      // Before a replaced element a pending space follows the rule it follows before text: none
+      // at the start, none after a space already read; 0x0001 asks for a space in the text.
+      {"<div id=r><b>  </b><img alt=I></div>", 0x08, u"I"},
+      {"<div id=r>a <b> </b><img alt=I></div>", 0x08, u"a I"},
       {"<div id=r>a <b> </b><img alt=I></div>", 0x09, u"a I"},
+      {"<div id=r>a  <img alt=I></div>", 0x08, u"a I"},
+      {"<div id=r>a <b>  </b><img alt=I>b</div>", 0x08, u"a Ib"},
+      {"<div id=r>a <b> </b><img alt=I><i> </i>b</div>", 0x08, u"a I b"},
       {"<div id=r><b>a </b><i>   b</i></div>", 0, u"a b"},
       {"<div id=r><b>a</b><i>   b</i></div>", 0, u"a b"},
       {"<div id=r>x<div>   b</div></div>", 0, u"x\nb"},

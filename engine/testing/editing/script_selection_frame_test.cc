@@ -162,5 +162,27 @@ TEST_F(ScriptSelectionTest, CollapseToEndKeepsTheCachedRange) {
             "1,4,false,4,true,Caret");
 }
 
+// A selection over text and images reads with the spaces the page shows: white space that
+// collapsed away before an image adds no second space, nor one at the start.
+TEST_F(ScriptSelectionTest, TextAroundImagesReadsTheSpacesShown) {
+  struct Case {
+    const char* markup;
+    const char* text;
+  } cases[] = {
+      {"<p id=p>a  <img width=5 height=5>b</p>", "a b"},
+      {"<p id=p>a <b> </b><img width=5 height=5>b</p>", "a b"},
+      {"<p id=p><b> </b><img width=5 height=5>b</p>", "b"},
+      {"<p id=p>a<img width=5 height=5> b</p>", "a b"},
+      {"<p id=p>a <img width=5 height=5> b</p>", "a  b"},
+  };
+  for (const Case& c : cases) {
+    ShowTextPage(c.markup);
+    EXPECT_EQ(
+        Sel("s.setBaseAndExtent(p, 0, p, p.childNodes.length); return JSON.stringify(String(s));"),
+        std::string("\"") + c.text + "\"")
+        << c.markup;
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -140,6 +140,15 @@ TEST_F(SelectionWideningTest, ParagraphAtTheContentEndStartsAtThePreviousParagra
   FlatDisplayPosition flat =
       MakeDisplayPositionInFlatTree({ToFlatPosition(last.position()), Affinity::kDownstream});
   EXPECT_EQ(At(ExpandStartToGranularityInFlatTree(flat, kParagraphGranularity)), "\"abc\" in p@0");
+
+  // The same on an empty last line made by a second line break: the caret before that break
+  // takes the paragraph above it; the paragraph boundary stays at the break.
+  ShowTextPage("<p id=p>abc<br><br></p>");
+  Node* second_break = ById("p")->lastChild();
+  DisplayPosition empty_line = MakeDisplayPosition({Position::Make(ById("p"), 2)});
+  ASSERT_EQ(empty_line.position(), Position(second_break, AnchorKind::Before));
+  EXPECT_EQ(At(ExpandStartToGranularity(empty_line, kParagraphGranularity)), "\"abc\" in p@0");
+  EXPECT_EQ(At(ExpandStartToGranularity(empty_line, kParagraphBoundary)), "br@0/1");
 }
 
 // Without a root element the document boundaries are null (validation keeps the unwidened
