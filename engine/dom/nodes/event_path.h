@@ -123,6 +123,9 @@ class EventScopeContext {
   bool has_related_target_ = false;
 };
 
+// The same record under the name the event path's own description gives it.
+using ScopeEventContext = EventScopeContext;
+
 // The window step of a path: the window of the outermost document and the target it sees. Held
 // by value in its path (both null until made, and for paths that have no window step).
 struct WindowDispatchContext {
