@@ -550,9 +550,13 @@ void WindowObject::CheckLoadCompleted() {
   if (load_event_dispatched_ || document_ == nullptr) return;
   if (document_->parsing_state() != kParsingStateFinished) return;
   if (document_->load_event_delay_count() > 0) return;
+  DocumentWasClosed();
+  DispatchLoadEventWhenSafe();
+}
+
+void WindowObject::DocumentWasClosed() {
   load_event_dispatched_ = true;
   document_->SetReadyState(kReadyStateComplete);
-  DispatchLoadEventWhenSafe();
 }
 
 void WindowObject::DispatchLoadEventWhenSafe() {
@@ -639,6 +643,10 @@ void WindowObject::DispatchLoadEvent() {
   Event* event = Event::CreateWithCurrentTime(TextOf("load"), false, false);
   (void)DispatchEventWithTarget(event, document_);
   if (embedder_ != nullptr) embedder_->DidDispatchLoadEvent();
+  RunPostLoadWork();
+}
+
+void WindowObject::RunPostLoadWork() {
   // A history state that came before the load arrives now.
   if (has_pending_state_ && frame_ != nullptr) {
     has_pending_state_ = false;

@@ -400,8 +400,13 @@ class WindowObject : public EventTargetWithStore {
   // The host window's rectangle changed by `change`, for a main frame's window on a page.
   template <typename Change>
   void ChangeHostWindowRect(Change change);
+  // The document's load completed: it is complete, and the window's load is dispatched once.
+  void DocumentWasClosed();
   void DispatchLoadEventWhenSafe();
   void DispatchLoadEvent();
+  // What follows the window's load event: a history state that came before it, and the
+  // rendering of a view held back until the load.
+  void RunPostLoadWork();
   void Enqueue(Event* event, EventTarget* target);
   void DispatchQueuedEvents();
   void CloseEventQueue();

@@ -134,6 +134,26 @@ void SizedPageView::RemoveFrameObserver(FrameObserver* observer) {
                          frame_observers_.end());
 }
 
+void SizedPageView::AddPaintedFrameObserver(PaintedFrameObserver* observer) {
+  painted_frame_observers_.push_back(observer);
+}
+
+void SizedPageView::RemovePaintedFrameObserver(PaintedFrameObserver* observer) {
+  std::erase(painted_frame_observers_, observer);
+}
+
+void SizedPageView::SetPaintedFrame(const gfx2d::Bitmap& frame, const gfx2d::IntRect& repainted) {
+  painted_frame_ = frame;
+  // Copied: an observer may remove itself (a subscription ended from its own delivery).
+  const std::vector<PaintedFrameObserver*> observers = painted_frame_observers_;
+  for (PaintedFrameObserver* observer : observers) {
+    if (std::find(painted_frame_observers_.begin(), painted_frame_observers_.end(), observer) !=
+        painted_frame_observers_.end()) {
+      observer->OnPaintedFrame(repainted);
+    }
+  }
+}
+
 void SizedPageView::NotifyFrame() {
   for (FrameObserver* observer : frame_observers_) observer->OnPageFrame();
 }

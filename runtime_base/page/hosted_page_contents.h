@@ -90,6 +90,8 @@
 #include "base/callback/callback.h"
 #include "base/memory/ref_counted_object.h"
 #include "base/memory/weak_link.h"
+#include "gfx2d/bitmap.h"
+#include "gfx2d/geometry.h"
 #include "runtime_base/loader/client_identity.h"
 #include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/loader/request_context_getter.h"
@@ -273,16 +275,31 @@ class SizedPageView final : public PageView, public RecordedPageInput {
   // pixels (a frame of another size than the view's covers the part both share), the
   // background colour everywhere else.
   std::vector<uint32_t> CopyBitmap() const;
+  // Told of each frame the page process painted that a window's view took, after the view kept
+  // it, with the rectangle the page repainted in it (view coordinates).
+  class PaintedFrameObserver {
+   public:
+    virtual void OnPaintedFrame(const gfx2d::IntRect& repainted) = 0;
+
+   protected:
+    virtual ~PaintedFrameObserver() = default;
+  };
+
   // Keeps `frame` (a frame the page process painted and a view took, checked against the view)
   // as the page's latest pixels; the bitmap's storage is shared, not copied. A null bitmap
   // forgets them.
   void SetPaintedFrame(const gfx2d::Bitmap& frame) { painted_frame_ = frame; }
+  // The same, then tells the painted-frame observers that the page repainted `repainted`.
+  void SetPaintedFrame(const gfx2d::Bitmap& frame, const gfx2d::IntRect& repainted);
   bool has_painted_frame() const { return !painted_frame_.IsNull(); }
 
   // Observers are not owned: each removes itself before it goes, and none adds or removes an
   // observer from OnPageFrame.
   void AddFrameObserver(FrameObserver* observer);
   void RemoveFrameObserver(FrameObserver* observer);
+  // The same rules for painted-frame observers; one may remove itself from OnPaintedFrame.
+  void AddPaintedFrameObserver(PaintedFrameObserver* observer);
+  void RemovePaintedFrameObserver(PaintedFrameObserver* observer);
 
   bool visible() const { return visible_; }
   uint32_t background_color() const { return background_color_; }
@@ -296,6 +313,7 @@ class SizedPageView final : public PageView, public RecordedPageInput {
   int32_t height_ = 600;
   gfx2d::Bitmap painted_frame_;
   std::vector<FrameObserver*> frame_observers_;
+  std::vector<PaintedFrameObserver*> painted_frame_observers_;
 
   void NotifyFrame();
 };

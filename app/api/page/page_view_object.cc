@@ -23,6 +23,7 @@
 #include "app/api/page/page_load_timing_recorder.h"
 #include "app/api/page/page_preference_record.h"
 #include "app/api/page/upload_body_conversion.h"
+#include "app/api/page/windowed_frame_subscription.h"
 #include "app/api/partition/partition_context.h"
 #include "app/api/session/page_preferences.h"
 #include "base/callback/bind.h"
@@ -194,6 +195,7 @@ void PageViewObject::Observe(runtime_base::HostedPageContents* contents) {
 }
 
 void PageViewObject::StopObserving() {
+  windowed_frames_.reset();
   if (contents_ == nullptr) return;
   contents_->RemoveLoadObserver(this);
   contents_ = nullptr;
@@ -326,6 +328,7 @@ PageViewObject* PageViewObject::FindPageViewObject(v8::Isolate* isolate, int32_t
 void PageViewObject::OnContentsDestroyed() {
   // The zoom record that the views shown in this one follow goes with the contents.
   DetachEmbedded();
+  windowed_frames_.reset();
   contents_ = nullptr;
   reply_target_.set_contents(nullptr);
   Registry().Remove(id());

@@ -73,6 +73,7 @@ namespace app {
 class OffscreenContentsView;
 class PageViewObject;
 class PartitionContext;
+class WindowedFrameSubscription;
 class ViewHost;
 
 enum PageViewMode : int32_t {
@@ -675,9 +676,6 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   void AddEmbedded(EmbeddedViewSizer* sizer) override { embedded_.push_back(sizer); }
   void RemoveEmbedded(EmbeddedViewSizer* sizer) override { std::erase(embedded_, sizer); }
   void DetachEmbedded();
-  // Sends one frame of the view to the frame subscriber of `generation`, and asks for the next
-  // one at the frame rate while that subscriber stays.
-  void DeliverFrame(uint64_t generation);
   // Emits kMenuRequestEvent; false (logged) for a record that does not read.
   bool OnContextMenuRequest(const runtime_base::HostMessage& message);
   // The page's zoom requests: answered with the level in force; false (the contents then sends
@@ -740,10 +738,9 @@ class PageViewObject final : public RegisteredScriptObject<PageViewObject>,
   bool process_gone_ = false;
   bool deleted_at_shutdown_ = false;
   std::string override_text_;
-  // The frame subscriber of a view that is not off-screen and the count of subscriptions made
-  // (a new one replaces the last); an off-screen view's subscriber is its page's.
-  base::RefPtr<ScriptFunctionHolder> frame_callback_;
-  uint64_t frame_generation_ = 0;
+  // The frame subscription of a view that is not off-screen (a new one replaces the last); an
+  // off-screen view's subscriber is its page's. It goes before the contents do.
+  std::unique_ptr<WindowedFrameSubscription> windowed_frames_;
   // A mode-kPageViewSubview view's sizer, made with the view; and the sizers of the views shown
   // in this one, which it detaches before it or its zoom record goes.
   std::unique_ptr<EmbeddedViewSizer> sizer_;

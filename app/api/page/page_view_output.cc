@@ -3,8 +3,9 @@
 //
 // A capture copies the view's pixels (SizedPageView::CopyBitmap: the frame the page process
 // painted last for a view that shows it, the background colour where it painted none) and
-// answers in a later task; a frame subscription of a view that is not off-screen receives those
-// pixels as a frame 60 times a second while it is the latest subscription and the view lives; a
+// answers in a later task; a frame subscription of a view that is not off-screen receives each
+// frame the page process paints, as an off-screen view's does, while it is the latest
+// subscription and the view lives; a
 // save writes the committed document and the resources it loaded (page_document_saver.h) and
 // becomes an item of the session that is done in a later task, its completion answering the script;
 // an output goes through the contents' output driver (page_output_driver.h) to a printer of the
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include <v8-container.h>
@@ -30,6 +32,7 @@
 #include "app/api/page/page_document_saver.h"
 #include "app/api/page/page_output_driver.h"
 #include "app/api/page/page_view_object.h"
+#include "app/api/page/windowed_frame_subscription.h"
 #include "app/api/printing/output_targets.h"
 #include "app/api/session/session_context.h"
 #include "base/time/time_values.h"
@@ -166,6 +169,43 @@ void PageViewObject::CapturePage(ArgumentCursor* cursor) {
           std::move(callback), std::move(bitmap)));
 }
 
+WindowedFrameSubscription::WindowedFrameSubscription(v8::Isolate* isolate,
+                                                     runtime_base::SizedPageView* view,
+                                                     base::RefPtr<ScriptFunctionHolder> callback,
+                                                     bool only_repainted)
+    : isolate_(isolate),
+      view_(view),
+      callback_(std::move(callback)),
+      only_repainted_(only_repainted) {
+  view_->AddPaintedFrameObserver(this);
+}
+
+WindowedFrameSubscription::~WindowedFrameSubscription() { view_->RemovePaintedFrameObserver(this); }
+
+void WindowedFrameSubscription::OnPaintedFrame(const gfx2d::IntRect& repainted) {
+  if (repainted.width <= 0 || repainted.height <= 0) return;
+  const gfx2d::IntRect area =
+      only_repainted_ ? repainted : gfx2d::IntRect{0, 0, view_->width(), view_->height()};
+  const gfx2d::IntRect copy = FrameSubscriber::ComputeCopyRect(area, ViewDisplayScale());
+  gfx2d::Bitmap native =
+      CopyViewArea(*view_, {area.x, area.y, area.width, area.height}, {copy.width, copy.height});
+  gfx2d::Bitmap pixels;
+  if (native.IsNull() || !native.CopyTo(FrameSubscriber::kFrameColorType, &pixels)) return;
+  runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
+                                 base::BindOnce(
+                                     [](base::WeakLink<WindowedFrameSubscription> subscription,
+                                        gfx2d::IntRect rect, gfx2d::Bitmap bitmap) {
+                                       if (!subscription) return;
+                                       // Made for this delivery: the callback may end the
+                                       // subscription.
+                                       FrameSubscriber deliverer(
+                                           subscription->isolate_, /*view=*/nullptr,
+                                           subscription->callback_, subscription->only_repainted_);
+                                       deliverer.OnFrameDelivered(rect, bitmap, 0);
+                                     },
+                                     weak_links_.GetWeakLink(), copy, std::move(pixels)));
+}
+
 void PageViewObject::SubscribeFrames(ArgumentCursor* cursor) {
   bool only_repainted = false;
   if (cursor->HasNext() && cursor->PeekNext()->IsBoolean()) {
@@ -181,44 +221,14 @@ void PageViewObject::SubscribeFrames(ArgumentCursor* cursor) {
   if (mode_ == kPageViewOffscreen) {
     return SubscribeOffscreenFrames(std::move(callback), only_repainted);
   }
-  frame_callback_ = std::move(callback);
-  const uint64_t generation = ++frame_generation_;
-  runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
-                                 base::BindOnce(
-                                     [](base::WeakLink<PageViewObject> view, uint64_t generation) {
-                                       if (view) view->DeliverFrame(generation);
-                                     },
-                                     weak_links_.GetWeakLink(), generation));
+  windowed_frames_ = std::make_unique<WindowedFrameSubscription>(
+      cursor->isolate(), contents_->view(), std::move(callback), only_repainted);
 }
 
 void PageViewObject::EndFrameSubscription() {
   if (mode_ == kPageViewOffscreen) return EndOffscreenFrameSubscription();
-  // The pending frame task of the ended subscription finds a newer generation and stops.
-  if (contents_ == nullptr || frame_callback_ == nullptr) return;
-  frame_callback_ = nullptr;
-  ++frame_generation_;
-}
-
-void PageViewObject::DeliverFrame(uint64_t generation) {
-  if (generation != frame_generation_ || frame_callback_ == nullptr || contents_ == nullptr) {
-    return;
-  }
-  {
-    runtime_base::SizedPageView* view = contents_->view();
-    const GeometryRect area = {0, 0, view->width(), view->height()};
-    gfx2d::Bitmap bitmap = CopyViewArea(*view, area, {area.width, area.height});
-    base::RefPtr<ScriptFunctionHolder> callback = frame_callback_;
-    CallWithArgument(callback, [&](v8::Isolate* i) { return ImageObject(i, bitmap); });
-  }
-  const int32_t rate = kDefaultFrameRate;
-  runtime_base::PostDelayedTaskToThread(
-      runtime_base::kHostThreadMain, KILN_FROM_HERE,
-      base::BindOnce(
-          [](base::WeakLink<PageViewObject> view, uint64_t generation) {
-            if (view) view->DeliverFrame(generation);
-          },
-          weak_links_.GetWeakLink(), generation),
-      base::Duration::FromMicroseconds(1000000 / rate));
+  // Frames copied for the ended subscription and not yet delivered are dropped.
+  windowed_frames_.reset();
 }
 
 void PageViewObject::StartDrag(const ScriptDictionary& options) {

@@ -26,6 +26,21 @@ namespace {
 constexpr double kDoubleClickSeconds = 0.5;
 constexpr int32_t kDoubleClickSlopPixels = 2;
 
+// The part of `frame` the page repainted, as its root pass says: a negative extent counts as 0,
+// and the part is cut to the frame and the view.
+gfx2d::IntRect RepaintedPart(const FramePass& root, const gfx2d::Bitmap& frame,
+                             const runtime_base::SizedPageView& view) {
+  const gfx2d::IntRect& damage = root.damage_rect;
+  const int64_t right = std::min<int64_t>(int64_t{damage.x} + std::max(damage.width, 0),
+                                          std::min(frame.width(), view.width()));
+  const int64_t bottom = std::min<int64_t>(int64_t{damage.y} + std::max(damage.height, 0),
+                                           std::min(frame.height(), view.height()));
+  const int32_t left = std::max(damage.x, 0);
+  const int32_t top = std::max(damage.y, 0);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
+}
+
 }  // namespace
 
 // The frames of one contents, kept with it for all its views: the buffers the page announced,
@@ -94,8 +109,9 @@ class PageFrameStore final : public runtime_base::PageAttachment,
     // A frame of the offset alone leaves the pixels as they are.
     if (!frame.has_value() || frame->frame.frame_passes.empty()) return;
     frame_ = std::move(frame->contents);
-    // Captures and frame subscriptions read the page's pixels from its view.
-    page->SetPaintedFrame(frame_);
+    // Captures and frame subscriptions read the page's pixels from its view; subscriptions hear
+    // of the frame with the part the page repainted (within the frame and the view).
+    page->SetPaintedFrame(frame_, RepaintedPart(*frame->frame.frame_passes.back(), frame_, *page));
     ++frames_taken_;
     // Copied: a view told of the frame may not add or remove views, but stays safe if one does.
     const std::vector<PageContentView*> views = views_;

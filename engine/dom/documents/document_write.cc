@@ -290,6 +290,8 @@ bool Document::DispatchBeforeUnloadEvent(const std::function<bool(bool is_reload
     (void)window->DispatchTrustedEvent(event);
   }
   load_event_progress_ = kBeforeUnloadCompleted;
+  // An event no handler cancelled gets the document's own default handling.
+  if (!event->DefaultPrevented()) DefaultEventHandler(event);
   // A handler asks the user by cancelling the event (or by giving it a return value, which
   // the window's event class turns into the same).
   if (frame_ == nullptr || !event->DefaultPrevented() || !confirm) return true;

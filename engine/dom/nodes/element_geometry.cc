@@ -249,6 +249,46 @@ void Element::ScrollByDelta(double x, double y) {
 
 namespace {
 
+// Moves the viewport of `view` by (dx, dy) CSS pixels from where it stands.
+void ScrollViewportBy(const Document& document, FrameView* view, double dx, double dy) {
+  float x = 0;
+  float y = 0;
+  ViewportScrollPosition(document, &x, &y);
+  Frames().SetViewScrollOffset(view, static_cast<float>(x + dx), static_cast<float>(y + dy));
+}
+
+// Scrolls the element's own box to the options' coordinates (`by` false) or by them from where
+// it stands; nothing for a box without a scrollable area.
+void ScrollBox(Element& element, const ScrollToOptions& options, ScrollBehavior behavior, bool by) {
+  LayoutBoxMetrics metrics;
+  LayoutNode* box = element.GetLayoutBox();
+  if (!Layout().BoxMetrics(box, &metrics) || !metrics.has_scrollable_area) return;
+  // Script pixels scale by the box's zoom into its layout units.
+  float zoom = ZoomOf(box);
+  auto to_layout = [zoom](double pixels) {
+    return SubpixelLength::FromRaw(
+        ClampFloatToInt(static_cast<float>(Finite(pixels)) * zoom * SubpixelLength::kPerPixel));
+  };
+  SubpixelPoint target = metrics.scroll_offset;
+  if (by) {
+    if (options.has_left) target.first = target.first + to_layout(options.left);
+    if (options.has_top) target.second = target.second + to_layout(options.top);
+  } else {
+    if (options.has_left) target.first = to_layout(options.left);
+    if (options.has_top) target.second = to_layout(options.top);
+  }
+  // The frame layer runs smooth scrolls over animation frames; without one the box moves now.
+  if (!Frames().ScrollElementBox(&element, target, behavior)) Layout().ScrollBoxTo(box, target);
+}
+
+void ScrollBoxTo(Element& element, const ScrollToOptions& options, ScrollBehavior behavior) {
+  ScrollBox(element, options, behavior, false);
+}
+
+void ScrollBoxBy(Element& element, const ScrollToOptions& options, ScrollBehavior behavior) {
+  ScrollBox(element, options, behavior, true);
+}
+
 // Scrolls the element (the viewport for the scrolling element) to the options' coordinates,
 // or by them from where it stands.
 void ScrollElement(Element& element, const ScrollToOptions& options, bool by) {
@@ -258,38 +298,21 @@ void ScrollElement(Element& element, const ScrollToOptions& options, bool by) {
   // A behaviour text the bindings let through but no behaviour names counts as auto.
   ScrollBehavior behavior = ScrollBehavior::kAuto;
   if (!ParseScrollBehavior(options.behavior, &behavior)) behavior = ScrollBehavior::kAuto;
-  double left = Finite(options.left);
-  double top = Finite(options.top);
-  if (doc.ScrollingElement() == &element) {
-    FrameView* view = ViewOfDocument(doc);
-    if (view == nullptr) return;
-    float x = 0;
-    float y = 0;
-    ViewportScrollPosition(doc, &x, &y);
-    double to_x = by ? x + (options.has_left ? left : 0) : (options.has_left ? left : x);
-    double to_y = by ? y + (options.has_top ? top : 0) : (options.has_top ? top : y);
-    Frames().SetViewScrollOffset(view, static_cast<float>(to_x), static_cast<float>(to_y));
-    return;
+  if (doc.ScrollingElement() != &element) {
+    return by ? ScrollBoxBy(element, options, behavior) : ScrollBoxTo(element, options, behavior);
   }
-  LayoutBoxMetrics metrics;
-  LayoutNode* box = element.GetLayoutBox();
-  if (!Layout().BoxMetrics(box, &metrics) || !metrics.has_scrollable_area) return;
-  // Script pixels scale by the box's zoom into its layout units.
-  float zoom = ZoomOf(box);
-  auto to_layout = [zoom](double pixels) {
-    return SubpixelLength::FromRaw(
-        ClampFloatToInt(static_cast<float>(pixels) * zoom * SubpixelLength::kPerPixel));
-  };
-  SubpixelPoint target = metrics.scroll_offset;
+  FrameView* view = ViewOfDocument(doc);
+  if (view == nullptr) return;
+  const double left = Finite(options.left);
+  const double top = Finite(options.top);
   if (by) {
-    if (options.has_left) target.first = target.first + to_layout(left);
-    if (options.has_top) target.second = target.second + to_layout(top);
-  } else {
-    if (options.has_left) target.first = to_layout(left);
-    if (options.has_top) target.second = to_layout(top);
+    return ScrollViewportBy(doc, view, options.has_left ? left : 0, options.has_top ? top : 0);
   }
-  // The frame layer runs smooth scrolls over animation frames; without one the box moves now.
-  if (!Frames().ScrollElementBox(&element, target, behavior)) Layout().ScrollBoxTo(box, target);
+  float x = 0;
+  float y = 0;
+  ViewportScrollPosition(doc, &x, &y);
+  Frames().SetViewScrollOffset(view, options.has_left ? static_cast<float>(left) : x,
+                               options.has_top ? static_cast<float>(top) : y);
 }
 
 }  // namespace

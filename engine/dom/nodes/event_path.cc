@@ -199,7 +199,7 @@ void EventPath::Reset(Node* node, Event* event) {
   entries_.Clear();
   scope_contexts_.Clear();
   window_context_made_ = false;
-  window_ = window_target_ = nullptr;
+  window_context_ = WindowDispatchContext();
   HeapWriteBarrier(this, node);
 }
 
@@ -294,10 +294,11 @@ void EventPath::EnsureWindowContext() {
   Node* top = last().node;
   if (!top->IsDocumentNode()) return;
   if (EventTarget * (*window_of)(Document*) = CurrentEventHooks().window_of_document)
-    window_ = window_of(static_cast<Document*>(top));
-  window_target_ = last().scope_context != nullptr ? last().scope_context->target() : nullptr;
-  HeapWriteBarrier(this, window_);
-  HeapWriteBarrier(this, window_target_);
+    window_context_.window = window_of(static_cast<Document*>(top));
+  window_context_.target =
+      last().scope_context != nullptr ? last().scope_context->target() : nullptr;
+  HeapWriteBarrier(this, window_context_.window);
+  HeapWriteBarrier(this, window_context_.target);
 }
 
 namespace {
@@ -357,6 +358,10 @@ void EventPath::AdjustForRelatedTarget(Node* target, EventTarget* related) {
   for (EventScopeContext* context : scope_contexts_) {
     context->set_related_target(FindRelatedTargetForScope(context->scope(), &map));
   }
+  ShrinkForRelatedTarget(target);
+}
+
+void EventPath::ShrinkForRelatedTarget(Node* target) {
   // The event stops short of the scopes where it would reach its own related target.
   bool trusted = event_ != nullptr && event_->IsTrusted();
   for (uint32_t i = 0; i < entries_.size(); ++i) {
@@ -372,23 +377,29 @@ void EventPath::AdjustForRelatedTarget(Node* target, EventTarget* related) {
 
 void EventPath::AdjustTouchLists(const TouchList* touches, const TouchList* target_touches,
                                  const TouchList* changed_touches) {
-  for (EventScopeContext* context : scope_contexts_) (void)context->EnsureTouchLists();
+  BufferVector<TouchList*> per_scope[3];
+  for (EventScopeContext* context : scope_contexts_) {
+    TouchListsRecord* lists = context->EnsureTouchLists();
+    per_scope[0].Append(lists->touches());
+    per_scope[1].Append(lists->target_touches());
+    per_scope[2].Append(lists->changed_touches());
+  }
   const TouchList* given[] = {touches, target_touches, changed_touches};
   for (int which = 0; which < 3; ++which) {
-    if (given[which] == nullptr) continue;
-    for (uint32_t i = 0; i < given[which]->length(); ++i) {
-      Touch* touch = given[which]->item(i);
-      Node* touch_node = touch->target() != nullptr ? touch->target()->ToNode() : nullptr;
-      // A touch of no node has no place in any scope.
-      if (touch_node == nullptr) continue;
-      RelatedTargetMap map = BuildRelatedTargetMap(touch_node);
-      for (EventScopeContext* context : scope_contexts_) {
-        TouchListsRecord* lists = context->touch_lists();
-        TouchList* into = which == 0   ? lists->touches()
-                          : which == 1 ? lists->target_touches()
-                                       : lists->changed_touches();
-        into->Append(touch->CloneWithTarget(FindRelatedTargetForScope(context->scope(), &map)));
-      }
+    if (given[which] != nullptr) AdjustTouchList(*given[which], per_scope[which]);
+  }
+}
+
+void EventPath::AdjustTouchList(const TouchList& list, const BufferVector<TouchList*>& per_scope) {
+  for (uint32_t i = 0; i < list.length(); ++i) {
+    Touch* touch = list.item(i);
+    Node* touch_node = touch->target() != nullptr ? touch->target()->ToNode() : nullptr;
+    // A touch of no node has no place in any scope.
+    if (touch_node == nullptr) continue;
+    RelatedTargetMap map = BuildRelatedTargetMap(touch_node);
+    for (uint32_t j = 0; j < scope_contexts_.size(); ++j) {
+      per_scope[j]->Append(
+          touch->CloneWithTarget(FindRelatedTargetForScope(scope_contexts_[j]->scope(), &map)));
     }
   }
 }
@@ -402,8 +413,8 @@ void EventPath::Trace(GcTracer* tracer) const {
     tracer->TraceMember(entry.scope_context);
   }
   for (EventScopeContext* context : scope_contexts_) tracer->TraceMember(context);
-  tracer->TraceMember(window_);
-  tracer->TraceMember(window_target_);
+  tracer->TraceMember(window_context_.window);
+  tracer->TraceMember(window_context_.target);
 }
 
 // The event's path. -----------------------------------------------------------------------------

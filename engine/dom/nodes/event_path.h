@@ -22,7 +22,8 @@
 // A node shown at legacy insertion points continues at them (a shadow point after the older root
 // it shows), and the scope of a legacy root with an older root is retargeted within the older
 // root's; a host child assigned to a slot of an open or closed shadow tree continues at that slot.
-// FIXME: touch lists (each scope's, made on first use) are adjusted once touch events exist.
+// A touch event's three lists are copied per scope (each scope's made on first use), every touch
+// retargeted as that scope sees it.
 //
 // An event with a related target (focus events) has it adjusted per scope: AdjustForRelatedTarget
 // gives each scope context the related target as that scope sees it, and cuts the path where the
@@ -122,6 +123,16 @@ class EventScopeContext {
   bool has_related_target_ = false;
 };
 
+// The same record under the name the event path's own description gives it.
+using ScopeEventContext = EventScopeContext;
+
+// The window step of a path: the window of the outermost document and the target it sees. Held
+// by value in its path (both null until made, and for paths that have no window step).
+struct WindowDispatchContext {
+  EventTarget* window = nullptr;
+  EventTarget* target = nullptr;
+};
+
 struct EventPathEntry {
   Node* node = nullptr;
   // The node, or the element of a pseudo-element.
@@ -168,8 +179,9 @@ class EventPath {
   const EventPathEntry& last() const { return entries_[entries_.size() - 1]; }
   const BufferVector<EventScopeContext*>& scope_contexts() const { return scope_contexts_; }
   // The window and the target it sees; both null when there is no window context.
-  EventTarget* window() const { return window_; }
-  EventTarget* window_target() const { return window_target_; }
+  const WindowDispatchContext& window_context() const { return window_context_; }
+  EventTarget* window() const { return window_context_.window; }
+  EventTarget* window_target() const { return window_context_.target; }
 
   void Trace(GcTracer* tracer) const;
 
@@ -177,14 +189,20 @@ class EventPath {
   void CollectNodes();
   void AssignScopeContexts();
   void NumberScopeContexts();
+  // Removes the entries from the first one whose scope sees the related target as its own
+  // target on, when the event is trusted or that target is a node of another scope than
+  // `target`.
+  void ShrinkForRelatedTarget(Node* target);
+  // Appends to each scope context's list (`per_scope[i]` for `scope_contexts_[i]`) a copy of
+  // every touch of `list` whose target is a node, retargeted as that scope sees it.
+  void AdjustTouchList(const TouchList& list, const BufferVector<TouchList*>& per_scope);
 
   Node* node_;
   Event* event_;
   BufferVector<EventPathEntry> entries_;
   BufferVector<EventScopeContext*> scope_contexts_;
   bool window_context_made_ = false;
-  EventTarget* window_ = nullptr;
-  EventTarget* window_target_ = nullptr;
+  WindowDispatchContext window_context_;
 };
 
 // Whether `event` stops at `root` on a path for `target`.

@@ -6,7 +6,10 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/serialization/host_object_serialization.h"
 #include "engine/bindings/serialization/transfer_list.h"
+#include "engine/dom/names/node_flags.h"
+#include "engine/dom/names/style_change_reason.h"
 #include "engine/dom/nodes/element.h"
+#include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/node_id_registry.h"
 #include "engine/heap/gc_allocation.h"
 #include "runtime_base/heap/gc_thread_data.h"
@@ -14,6 +17,9 @@
 
 namespace engine {
 namespace {
+
+// The reason style traces give for the restyle when an element's last proxy goes.
+constexpr char kProxyReason[] = "property proxy";
 
 struct NamedBit {
   const char* name;
@@ -165,7 +171,14 @@ void DecrementProxiedPropertiesForNodeId(uint32_t node_id, uint32_t mask) {
   Node* node = NodeIdRegistry::Get().NodeForId(node_id);
   if (node == nullptr || !node->IsElementNode()) return;
   // Note: a count at 0 stays 0 (a cloned proxy may name an element it never counted).
-  static_cast<Element*>(node)->ReleaseProxiedPropertyUse(mask);
+  auto* element = static_cast<Element*>(node);
+  element->ReleaseProxiedPropertyUse(mask);
+  // With the last use gone the element's style resolves as it did before any proxy, so it is
+  // resolved again.
+  ElementExtraData* extra = element->ElementExtra();
+  if (extra == nullptr || extra->proxied_property_counts() == nullptr) {
+    element->MarkForStyleRecalc(kNodeLocalStyleChange, StyleChangeReason(kProxyReason));
+  }
 }
 
 uint16_t ProxiedPropertyCount(Element* element, uint32_t bit) {
