@@ -348,6 +348,15 @@ TEST_F(SelectElementFrameTest, AltDownAndF4OpenThePopupAndUpdatesReachIt) {
   // The choice made in the popup is the select's.
   select->PopupValueChanged(1);
   EXPECT_EQ(SelectedTexts(select), "Banana");
+  // Not once the select is in a document its frame does not show.
+  Run("var kept = s, other = document.implementation.createHTMLDocument('');"
+      "other.body.appendChild(kept);");
+  select->PopupValueChanged(0);
+  EXPECT_EQ(SelectedTexts(select), "Banana");
+  // Back in the shown document, choices reach it again.
+  Run("document.body.appendChild(kept);");
+  select->PopupValueChanged(0);
+  EXPECT_EQ(SelectedTexts(select), "Apple");
 }
 
 TEST_F(SelectElementFrameTest, AutoscrollDragsEndWithoutAChangeButClicksChange) {
