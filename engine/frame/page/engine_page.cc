@@ -302,6 +302,8 @@ void EnginePageView::Resize(int32_t width, int32_t height) {
 
 void EnginePageView::Close() {
   main_frame_.reset();
+  // An overlay still shown (a select's list whose document went without it) hears of it.
+  if (PageOverlay* overlay = std::exchange(overlay_, nullptr)) overlay->DidLoseView();
   delete this;
 }
 

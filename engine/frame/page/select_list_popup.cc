@@ -101,6 +101,15 @@ class SelectListPopup final : public SelectPopup, public PageOverlay {
   }
 
   // PageOverlay.
+  void DidLoseView() override {
+    shown_ = false;
+    swallow_release_ = false;
+    view_ = nullptr;
+    if (!open_) return;
+    open_ = false;
+    factory_->open_lists().erase(key_);
+    key_ = nullptr;
+  }
   bool HasContent() const override { return shown_ && open_ && select_ != nullptr; }
 
   void PaintOverlay(const FrameView& view, gfx2d::Canvas* canvas) override {

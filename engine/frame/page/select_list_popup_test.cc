@@ -131,5 +131,16 @@ TEST_F(SelectListPopupTest, APressOutsideOrAKeyClosesTheListAndChoosesNothing) {
   EXPECT_EQ(PageView()->overlay(), nullptr);
 }
 
+// A page that closes with its list open leaves nothing of the list behind: a list that kept
+// calling its view would touch one that is gone (the address checker's runs show it).
+TEST_F(SelectListPopupTest, AViewClosingWithItsListOpenTakesTheListAlong) {
+  Commit(kPage);
+  ASSERT_NE(Select(), nullptr);
+  Click(50, 20);
+  ASSERT_TRUE(Select()->popup_is_visible());
+  ASSERT_NE(PageView()->overlay(), nullptr);
+  // The fixture closes the view now, with the list open.
+}
+
 }  // namespace
 }  // namespace engine
