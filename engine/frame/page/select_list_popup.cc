@@ -33,8 +33,6 @@ constexpr int32_t kMaxShownRows = 20;
 // Room above and below a row's text, and before it.
 constexpr float kRowPadding = 2;
 constexpr float kTextInset = 6;
-// Options inside a group stand in by this much more.
-constexpr float kGroupIndent = 10;
 // Labels longer than this are cut: no list is wider than a screen.
 constexpr uint32_t kMaxLabelUnits = 256;
 constexpr uint32_t kListBackground = 0xFFFFFFFF;
@@ -138,7 +136,7 @@ class SelectListPopup final : public SelectPopup, public PageOverlay {
       runtime_base::ShapedText shaped = runtime_base::ShapedText::Shape(*font_, row.text);
       gfx2d::TextBlob::Run run;
       run.font = runtime_base::GlyphRunFont(*font_, face);
-      const float left = place.x() + kTextInset + row.indent;
+      const float left = place.x() + kTextInset;
       const float baseline = place.y() + kRowPadding + font_->metrics().ascent;
       int64_t pen = 0;
       for (const runtime_base::ShapedGlyph& glyph : shaped.glyphs()) {
@@ -211,7 +209,6 @@ class SelectListPopup final : public SelectPopup, public PageOverlay {
   struct Row {
     int32_t list_index = -1;
     std::u16string text;
-    float indent = 0;
     bool option = false;
     bool enabled = true;
     bool separator = false;
@@ -257,21 +254,18 @@ class SelectListPopup final : public SelectPopup, public PageOverlay {
       if (auto* option = dynamic_cast<OptionElement*>(item)) {
         row.option = true;
         row.enabled = !option->IsDisabled();
-        row.text = UnitsOf(option->DisplayLabel());
-        if (dynamic_cast<OptionGroupElement*>(option->parentNode()) != nullptr) {
-          row.indent = kGroupIndent;
-        }
+        // The item's text as the select shows it (indented in a group, transformed by its style).
+        row.text = UnitsOf(select_->ItemText(*option));
         if (row.list_index == chosen) chosen_row = static_cast<int32_t>(rows_.size());
       } else if (auto* group = dynamic_cast<OptionGroupElement*>(item)) {
-        row.text = UnitsOf(group->GroupLabelText());
+        row.text = UnitsOf(select_->ItemText(*group));
         row.enabled = false;
       } else {
         row.separator = true;
       }
       if (!row.text.empty()) {
-        widest = std::max(
-            widest,
-            row.indent + runtime_base::ShapedText::Shape(*font_, row.text).Width().ToFloat());
+        widest =
+            std::max(widest, runtime_base::ShapedText::Shape(*font_, row.text).Width().ToFloat());
       }
       rows_.push_back(std::move(row));
     }
