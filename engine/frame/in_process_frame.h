@@ -352,6 +352,14 @@ class InProcessFrame : public Frame {
   void set_resource_response_fetcher(ResourceResponseFetcher fetcher) {
     resource_response_fetcher_ = std::move(fetcher);
   }
+  // A script's request (method, fields, body), answered the same way; without one, only plain
+  // requests go, through the resource response fetcher.
+  using ScriptRequestFetcher =
+      std::function<void(const ScriptFetchRequest& request, ResourceResponseCallback done)>;
+  const ScriptRequestFetcher& script_request_fetcher() const { return script_request_fetcher_; }
+  void set_script_request_fetcher(ScriptRequestFetcher fetcher) {
+    script_request_fetcher_ = std::move(fetcher);
+  }
   // Scripts fetched ahead for the frame's document, by URL, until a script element takes them.
   struct PreloadedScript {
     bool done = false;
@@ -457,6 +465,7 @@ class InProcessFrame : public Frame {
   ScriptFetcher script_fetcher_;
   ScriptResponseFetcher script_response_fetcher_;
   ResourceResponseFetcher resource_response_fetcher_;
+  ScriptRequestFetcher script_request_fetcher_;
   ScriptPreloads script_preloads_;
   SharedSheetResources sheet_resources_;
   // Weak: a later document made where a collected one lay is another document.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/callback/bind.h"
 #include "base/callback/code_location.h"
 #include "base/tasks/task_runner_handle.h"
 #include "engine/dom/nodes/document.h"
@@ -37,6 +38,20 @@ void HtmlFrameHooks::FetchResourceResponse(Document& document, const std::string
                                                runtime_base::FetchResponseType type) {
                         done(ok, bytes, type, FetchedResponseFacts());
                       });
+}
+
+void HtmlFrameHooks::FetchScriptRequest(Document& document, const ScriptFetchRequest& request,
+                                        ResourceResponseCallback done) {
+  if (request.IsPlain())
+    return FetchResourceResponse(document, request.url, request.mode, std::move(done));
+  // Nothing here sends more than a plain request: it fails, later, as a fetch does.
+  PostTaskForDocument(document, kDomManipulationTaskType,
+                      base::BindOnce(
+                          [](ResourceResponseCallback done) {
+                            done(false, {}, runtime_base::FetchResponseType::kOpaque,
+                                 FetchedResponseFacts());
+                          },
+                          std::move(done)));
 }
 
 void SetHtmlFrameHooks(HtmlFrameHooks* hooks) { g_hooks = hooks; }

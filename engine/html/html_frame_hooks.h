@@ -17,6 +17,7 @@
 #include <v8.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,18 @@ struct FetchedResponseFacts {
 using ResourceResponseCallback =
     std::function<void(bool ok, const std::string& bytes, runtime_base::FetchResponseType type,
                        const FetchedResponseFacts& facts)>;
+
+// A script's request (the window's fetch): the resolved URL, the CORS mode its mode and
+// credentials ask for, the method, the header fields a script set (the loader's own left out)
+// and the body, if any. A plain one (GET, no fields, no body) is a resource's fetch.
+struct ScriptFetchRequest {
+  std::string url;
+  runtime_base::FetchCorsMode mode = runtime_base::FetchCorsMode::kNoCors;
+  std::string method = "GET";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> body;
+  bool IsPlain() const { return method == "GET" && headers.empty() && !body; }
+};
 
 // The request a followed hyperlink makes for its resource: the resolved URL (as it stands when it
 // does not resolve: the loader decides), the request context (4 download, 12 hyperlink), the
@@ -144,6 +157,10 @@ class HtmlFrameHooks {
   virtual void FetchResourceResponse(Document& document, const std::string& url,
                                      runtime_base::FetchCorsMode mode,
                                      ResourceResponseCallback done);
+  // A script's request, answered as FetchResourceResponse answers (`done` runs once, later).
+  // The default sends a plain one there and fails every other.
+  virtual void FetchScriptRequest(Document& document, const ScriptFetchRequest& request,
+                                  ResourceResponseCallback done);
   // Starts fetching the script at `url` ahead of its element: the document's next FetchScript of
   // that URL takes the response instead of fetching again.
   virtual void PreloadScript(Document& document, const std::string& url) {}

@@ -13,6 +13,15 @@
 // data: URL); another origin's is cors when the fetch asked in a CORS mode and the response's
 // headers let the document's origin read it, else opaque. A page may vouch for the bytes of a
 // basic or cors response only (integrity metadata is checked on those and refuses an opaque one).
+// A script's request may also carry a method, header fields and a body. Another origin's request
+// that is not simple (a method but GET, HEAD or POST, or a field outside the safelisted ones) is
+// sent only after a preflight OPTIONS request whose answer allows its method and fields:
+//
+//   if (FetchNeedsPreflight(method, fields)) {
+//     ... OPTIONS with PreflightRequestFields(document, method, fields) ...
+//     if (!PreflightAllows(answer_headers, origin, mode, method, fields)) ...fail
+//   }
+//
 // Pure functions; any thread.
 
 #ifndef RUNTIME_BASE_LOADER_CROSS_ORIGIN_FETCH_H_
@@ -22,6 +31,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime_base/loader/response_headers.h"
@@ -69,6 +79,34 @@ bool CorsCheckPasses(const ResponseHeaders& headers, std::string_view origin, Fe
                                          const std::vector<ParsedUrl>& url_chain,
                                          FetchCorsMode mode, const ResponseHeaders* headers,
                                          FetchResponseType* type);
+
+// Header fields as name and value pairs.
+using FetchRequestFields = std::vector<std::pair<std::string, std::string>>;
+
+// Whether no page may send a request with `method` (CONNECT, TRACE, TRACK; ASCII case ignored).
+bool IsForbiddenFetchMethod(std::string_view method);
+// Whether `method` is GET, HEAD or POST (as given: methods are case-sensitive).
+bool IsSimpleFetchMethod(std::string_view method);
+// Whether no page may set the request field `name`: the ones the loader owns (Host, Cookie,
+// Origin, Referer, Content-Length, ...), and every Proxy- and Sec- field.
+bool IsForbiddenFetchRequestField(std::string_view name);
+// Whether the field may go to another origin without a preflight: Accept, Accept-Language and
+// Content-Language with plain values, and a Content-Type of a form or plain text, each at most
+// 128 bytes.
+bool IsSafelistedFetchRequestField(std::string_view name, std::string_view value);
+// Whether another origin's request with this method and these fields needs a preflight.
+bool FetchNeedsPreflight(std::string_view method, const FetchRequestFields& fields);
+// The fields of the preflight for such a request from the document at `document`:
+// Access-Control-Request-Method, and Access-Control-Request-Headers naming the fields that are
+// not safelisted (lower case, sorted, each once) when there are any.
+FetchRequestFields PreflightRequestFields(const std::string& method,
+                                          const FetchRequestFields& fields);
+// Whether the preflight's answer lets `origin` (serialized) send the request in `mode`: the
+// answer passes the CORS check, names the method in Access-Control-Allow-Methods (a simple one
+// needs no naming; "*" names all when no credentials go) and every field that is not safelisted
+// in Access-Control-Allow-Headers ("*" names all but Authorization when no credentials go).
+bool PreflightAllows(const ResponseHeaders& headers, std::string_view origin, FetchCorsMode mode,
+                     const std::string& method, const FetchRequestFields& fields);
 
 }  // namespace runtime_base
 

@@ -115,5 +115,136 @@ TEST(CrossOriginFetchTest, OriginsModesAndWireValues) {
   EXPECT_FALSE(FetchResponseTypeFromWire(7, &type));
 }
 
+TEST(CrossOriginFetchTest, ScriptRequestsThatAreNotSimpleNeedAPreflight) {
+  struct Case {
+    const char* method;
+    FetchRequestFields fields;
+    bool preflight;
+    const char* asked_fields;  // Access-Control-Request-Headers, "" when absent
+  } cases[] = {
+      {"GET", {}, false, ""},
+      {"POST", {{"Content-Type", "text/plain;charset=UTF-8"}}, false, ""},
+      {"POST", {{"content-type", " application/x-www-form-urlencoded "}}, false, ""},
+      {"POST", {{"Content-Type", "application/json"}}, true, "content-type"},
+      // A delimiter no safelisted value may hold.
+      {"POST", {{"Content-Type", "text/plain; a=\"b\""}}, true, "content-type"},
+      {"HEAD", {{"Accept", "text/html"}, {"Accept-Language", "en-GB, fr;q=0.5"}}, false, ""},
+      {"GET", {{"Accept-Language", "en_GB"}}, true, "accept-language"},
+      {"GET", {{"Accept", std::string(129, 'a')}}, true, "accept"},
+      {"PUT", {}, true, ""},
+      // Methods are case-sensitive: only the upper-case names are simple.
+      {"post", {}, true, ""},
+      {"GET", {{"X-B", "1"}, {"x-a", "2"}, {"X-B", "3"}}, true, "x-a,x-b"},
+      // Safelisted values past 1024 bytes together need the preflight after all.
+      {"GET",
+       {{"Accept", std::string(128, 'a')},
+        {"Accept", std::string(128, 'a')},
+        {"Accept", std::string(128, 'a')},
+        {"Accept", std::string(128, 'a')},
+        {"Accept", std::string(128, 'a')},
+        {"Accept", std::string(128, 'a')},
+        {"Accept", std::string(128, 'a')},
+        {"Accept", std::string(128, 'a')},
+        {"Accept", "a"}},
+       true,
+       "accept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " with " + std::to_string(c.fields.size()) + " fields");
+    EXPECT_EQ(FetchNeedsPreflight(c.method, c.fields), c.preflight);
+    const FetchRequestFields asked = PreflightRequestFields(c.method, c.fields);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0],
+              (std::pair<std::string, std::string>("Access-Control-Request-Method", c.method)));
+    EXPECT_EQ(asked.size() > 1 ? asked[1].second : std::string(), c.asked_fields);
+  }
+  for (const char* method : {"CONNECT", "trace", "Track"})
+    EXPECT_TRUE(IsForbiddenFetchMethod(method));
+  EXPECT_FALSE(IsForbiddenFetchMethod("PATCH"));
+  for (const char* name : {"Host", "cookie", "Origin", "Content-Length", "Proxy-A", "sec-x"}) {
+    EXPECT_TRUE(IsForbiddenFetchRequestField(name)) << name;
+  }
+  EXPECT_FALSE(IsForbiddenFetchRequestField("X-Secret"));
+}
+
+TEST(CrossOriginFetchTest, APreflightsAnswerAllowsTheMethodAndFieldsItNames) {
+  constexpr auto kAnonymous = FetchCorsMode::kAnonymous;
+  constexpr auto kCredentials = FetchCorsMode::kUseCredentials;
+  const std::string origin = "http://a.test";
+  const FetchRequestFields custom = {{"X-Token", "1"}};
+  const FetchRequestFields authorization = {{"Authorization", "Basic eA=="}};
+  struct Case {
+    const char* status_and_headers;
+    FetchCorsMode mode;
+    const char* method;
+    FetchRequestFields fields;
+    bool allowed;
+  } cases[] = {
+      {"200 OK\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: PUT, DELETE",
+       kAnonymous,
+       "PUT",
+       {},
+       true},
+      {"200 OK\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: put",
+       kAnonymous,
+       "PUT",
+       {},
+       false},
+      {"200 OK\r\nAccess-Control-Allow-Origin: *", kAnonymous, "PUT", {}, false},
+      {"200 OK\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: *",
+       kAnonymous,
+       "PATCH",
+       {},
+       true},
+      // With credentials a wildcard is a plain name, and the origin must be named exactly.
+      {"200 OK\r\nAccess-Control-Allow-Origin: http://a.test\r\n"
+       "Access-Control-Allow-Credentials: true\r\nAccess-Control-Allow-Methods: *",
+       kCredentials,
+       "PATCH",
+       {},
+       false},
+      {"200 OK\r\nAccess-Control-Allow-Origin: http://a.test\r\n"
+       "Access-Control-Allow-Credentials: true\r\nAccess-Control-Allow-Methods: PATCH",
+       kCredentials,
+       "PATCH",
+       {},
+       true},
+      {"200 OK\r\nAccess-Control-Allow-Origin: http://b.test\r\nAccess-Control-Allow-Methods: PUT",
+       kAnonymous,
+       "PUT",
+       {},
+       false},
+      // Fields: named in any case, or by a wildcard (which never covers Authorization).
+      {"200 OK\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Headers: x-other,\r\n"
+       "Access-Control-Allow-Headers: X-TOKEN",
+       kAnonymous, "GET", custom, true},
+      {"200 OK\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Headers: x-other",
+       kAnonymous, "GET", custom, false},
+      {"200 OK\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Headers: *", kAnonymous,
+       "POST", custom, true},
+      {"200 OK\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Headers: *", kAnonymous,
+       "GET", authorization, false},
+      {"200 OK\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Headers: *, authorization",
+       kAnonymous, "GET", authorization, true},
+      // An answer that is not a success allows nothing.
+      {"403 Forbidden\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: PUT",
+       kAnonymous,
+       "PUT",
+       {},
+       false},
+      {"200 OK\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: PUT",
+       FetchCorsMode::kNoCors,
+       "PUT",
+       {},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status_and_headers);
+    ResponseHeaders headers;
+    ASSERT_TRUE(headers.Parse(std::string("HTTP/1.1 ") + c.status_and_headers + "\r\n\r\n"));
+    EXPECT_EQ(PreflightAllows(headers, origin, c.mode, c.method, c.fields), c.allowed);
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base

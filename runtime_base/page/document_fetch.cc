@@ -6,6 +6,7 @@
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_runner_handle.h"
+#include "runtime_base/loader/cross_origin_fetch.h"
 #include "runtime_base/loader/net_errors.h"
 #include "runtime_base/loader/request_context.h"
 
@@ -116,6 +117,8 @@ void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
     request_->set_method("POST");
     request_->set_upload(options.upload);
   }
+  if (!options.method.empty() && !request_->set_method(options.method)) return Finish(kNetFailed);
+  redirect_origin_ = options.redirect_origin;
   request_->AddLoadFlags(options.load_flags);
   if (options.cookie_origin.is_valid()) request_->set_cookie_origin(options.cookie_origin);
   request_->set_resource_record(record);
@@ -123,6 +126,14 @@ void DocumentFetch::StartOnNetworkThread(ParsedUrl url, LoadOptions options,
 }
 
 void DocumentFetch::CancelOnNetworkThread() { request_.reset(); }
+
+void DocumentFetch::OnRedirectReceived(UrlRequest* request,
+                                       const UrlRequest::RedirectRecord& redirect, bool* defer) {
+  if (!redirect_origin_.is_valid() || IsSameOriginFetch(redirect_origin_, redirect.new_url)) return;
+  // Held, then dropped with the request: the redirect is never followed.
+  *defer = true;
+  Finish(kNetUnsafeRedirect);
+}
 
 void DocumentFetch::OnResponseStarted(UrlRequest* request, int net_error) {
   if (net_error != kNetOk) {

@@ -76,6 +76,8 @@ class DocumentFetch final : public base::RefCountedObject, private UrlRequest::D
 
   void StartOnNetworkThread(ParsedUrl url, LoadOptions options, UrlRequest::ResourceRecord record);
   void CancelOnNetworkThread();
+  void OnRedirectReceived(UrlRequest* request, const UrlRequest::RedirectRecord& redirect,
+                          bool* defer) override;
   void OnResponseStarted(UrlRequest* request, int net_error) override;
   void OnReadCompleted(UrlRequest* request, int result) override;
   void ReadMore();
@@ -90,6 +92,7 @@ class DocumentFetch final : public base::RefCountedObject, private UrlRequest::D
   // Network thread only.
   std::unique_ptr<UrlRequest> request_;
   DocumentFetchResult result_;
+  ParsedUrl redirect_origin_;
 };
 
 }  // namespace runtime_base

@@ -366,15 +366,23 @@ void DocumentFrame::FetchResource(const std::string& url, FetchCorsMode mode, Fe
 
 void DocumentFrame::FetchResourceWithFacts(const std::string& url, FetchCorsMode mode,
                                            FetchFactsDone done) {
-  ParsedUrl source(url);
+  EngineFetchRequest request;
+  request.url = url;
+  request.mode = mode;
+  FetchRequestWithFacts(request, std::move(done));
+}
+
+void DocumentFrame::FetchRequestWithFacts(const EngineFetchRequest& request, FetchFactsDone done) {
+  ParsedUrl source(request.url);
   if (!source.is_valid()) {
-    KILN_LOG(base::kLogError) << "the resource " << url << " of " << url_.text() << " did not load";
+    KILN_LOG(base::kLogError) << "the resource " << request.url << " of " << url_.text()
+                              << " did not load";
     return done(false, {}, FetchResponseType::kOpaque, FetchResponseFacts());
   }
   FetchThroughMainProcess(
-      source, mode,
-      [this, url, done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type,
-                                          FetchResponseFacts facts) {
+      source, request,
+      [this, url = request.url, done = std::move(done)](
+          bool loaded, std::string bytes, FetchResponseType type, FetchResponseFacts facts) {
         if (!loaded) {
           KILN_LOG(base::kLogError)
               << "the resource " << url << " of " << url_.text() << " did not load";
@@ -589,9 +597,9 @@ void DocumentFrame::NotifyObservers(void (DocumentObserver::*notification)(Docum
   for (DocumentObserver* observer : observers) (observer->*notification)(this);
 }
 
-void DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, FetchCorsMode mode,
+void DocumentFrame::FetchThroughMainProcess(const ParsedUrl& url, const EngineFetchRequest& request,
                                             FetchFactsDone done) {
-  queued_fetches_.push_back({url, mode, std::move(done)});
+  queued_fetches_.push_back({url, request, std::move(done)});
   SendQueuedFetches();
 }
 
@@ -604,8 +612,23 @@ void DocumentFrame::SendQueuedFetches() {
       ++last_fetch_id_;
     } while (last_fetch_id_ == 0 || fetches_.contains(last_fetch_id_));
     const uint32_t id = last_fetch_id_;
-    if (!Send(std::make_unique<FetchResourceMessage>(routing_id(), id, next.url.text(),
-                                                     static_cast<int32_t>(next.mode)))) {
+    const EngineFetchRequest& request = next.request;
+    std::unique_ptr<HostMessage> message;
+    if (request.IsPlain()) {
+      message = std::make_unique<FetchResourceMessage>(routing_id(), id, next.url.text(),
+                                                       static_cast<int32_t>(request.mode));
+    } else {
+      std::vector<std::string> fields;
+      fields.reserve(request.headers.size() * 2);
+      for (const auto& [name, value] : request.headers) {
+        fields.push_back(name);
+        fields.push_back(value);
+      }
+      message = std::make_unique<FetchRequestMessage>(
+          routing_id(), id, next.url.text(), static_cast<int32_t>(request.mode), request.method,
+          fields, request.has_body, request.body);
+    }
+    if (!Send(std::move(message))) {
       // The engine hands every answer on on a task of its own, so failing inside its call is safe.
       next.done(false, {}, FetchResponseType::kOpaque, FetchResponseFacts());
       continue;

@@ -218,9 +218,10 @@ class DocumentFrame final : private EngineFrameClient {
   void ReleaseDetachedChild(int32_t routing_id);
   // Tells every observer of the pages of this frame, through `notification`.
   void NotifyObservers(void (DocumentObserver::*notification)(DocumentFrame*));
-  // Asks the main process for the bytes of `url` in the CORS mode `mode`; `done` runs once with
-  // the answer, later (never inside this call), unless the frame goes first.
-  void FetchThroughMainProcess(const ParsedUrl& url, FetchCorsMode mode, FetchFactsDone done);
+  // Asks the main process for the answer to `request` (its URL already parsed as `url`); `done`
+  // runs once with the answer, later (never inside this call), unless the frame goes first.
+  void FetchThroughMainProcess(const ParsedUrl& url, const EngineFetchRequest& request,
+                               FetchFactsDone done);
   // Sends the queued fetches while fewer than kMaxFetchesInFlight wait.
   void SendQueuedFetches();
   // Asks for the bytes of this child frame's own document at `url`, through the main process,
@@ -236,6 +237,7 @@ class DocumentFrame final : private EngineFrameClient {
   void FetchResource(const std::string& url, FetchCorsMode mode, FetchDone done) override;
   void FetchResourceWithFacts(const std::string& url, FetchCorsMode mode,
                               FetchFactsDone done) override;
+  void FetchRequestWithFacts(const EngineFetchRequest& request, FetchFactsDone done) override;
   void DidReachFrameElement(const EngineFrameElement& element) override;
   // A child frame's element left its document: the parent releases the frame on a task of its
   // own, once the code that removed the element has returned.
@@ -304,7 +306,7 @@ class DocumentFrame final : private EngineFrameClient {
   // The fetches sent and not answered, by request id, and those waiting to be sent.
   struct QueuedFetch {
     ParsedUrl url;
-    FetchCorsMode mode = FetchCorsMode::kNoCors;
+    EngineFetchRequest request;
     FetchFactsDone done;
   };
   std::map<uint32_t, FetchFactsDone> fetches_;

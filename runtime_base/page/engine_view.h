@@ -135,6 +135,18 @@ struct FetchResponseFacts {
   EngineHeaderFields headers;
 };
 
+// A script's request (the window's fetch): its URL, CORS mode, method, header fields and body.
+// A plain one (GET, no fields, no body) is what a resource's fetch asks for.
+struct EngineFetchRequest {
+  std::string url;
+  FetchCorsMode mode = FetchCorsMode::kNoCors;
+  std::string method = "GET";
+  EngineHeaderFields headers;
+  bool has_body = false;
+  std::string body;
+  bool IsPlain() const { return method == "GET" && headers.empty() && !has_body; }
+};
+
 // A frame element of a document, as it asks for its content frame.
 struct EngineFrameElement {
   // The src attribute (as written) and the srcdoc attribute; `has_*` tell whether each is given.
@@ -174,6 +186,14 @@ class EngineFrameClient {
                   [done = std::move(done)](bool loaded, std::string bytes, FetchResponseType type) {
                     done(loaded, std::move(bytes), type, FetchResponseFacts());
                   });
+  }
+  // A script's request, answered as FetchResourceWithFacts answers. The default sends a plain
+  // one there and fails every other.
+  virtual void FetchRequestWithFacts(const EngineFetchRequest& request, FetchFactsDone done) {
+    if (!request.IsPlain()) {
+      return done(false, {}, FetchResponseType::kOpaque, FetchResponseFacts());
+    }
+    FetchResourceWithFacts(request.url, request.mode, std::move(done));
   }
   // The parser reached a frame element of the document (in document order, after the scripts
   // before it ran): the owner makes its content frame, or not.

@@ -786,6 +786,8 @@ void HostedPageContents::OnChildMessage(ChildProcessHost* host, const HostMessag
       return OnChildFrameReleased(message);
     case FetchResourceMessage::kType:
       return OnFetchResource(message);
+    case FetchRequestMessage::kType:
+      return OnFetchRequest(message);
     case FetchFrameDocumentMessage::kType:
       return OnFetchFrameDocument(message);
     case BodyChunkTakenMessage::kType:
@@ -905,6 +907,60 @@ void HostedPageContents::OnFetchResource(const HostMessage& message) {
     return SendFetchReply(std::move(refused), false, {}, FetchResponseType::kOpaque);
   }
   StartFrameFetch(message.routing_id(), request_id, ParsedUrl(url), false, mode);
+}
+
+void HostedPageContents::OnFetchRequest(const HostMessage& message) {
+  FetchRequestMessage::Params fields;
+  if (message.is_sync() || !FetchRequestMessage::Read(message, &fields)) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent an unreadable script request";
+    if (message.is_sync()) Send(MakeErrorReply(message));
+    return;
+  }
+  auto& [request_id, url, mode_value, method, header_fields, has_body, body] = fields;
+  FetchCorsMode mode = FetchCorsMode::kNoCors;
+  // What the page's own checks refuse never comes from a sound page: refused whole, logged.
+  const char* refusal = nullptr;
+  if (!FetchCorsModeFromWire(mode_value, &mode)) {
+    refusal = "an unknown CORS mode";
+  } else if (!ResponseHeaders::IsToken(method) || IsForbiddenFetchMethod(method)) {
+    refusal = "a method no page may send";
+  } else if (header_fields.size() % 2 != 0 || header_fields.size() / 2 > kMaxFetchRequestFields) {
+    refusal = "a field list that does not read as one";
+  } else if (body.size() > kMaxFetchRequestBodySize || (!has_body && !body.empty()) ||
+             (has_body && (method == "GET" || method == "HEAD"))) {
+    refusal = "a body it may not send";
+  }
+  auto parts = std::make_shared<ScriptRequestParts>();
+  parts->method = method;
+  parts->has_body = has_body;
+  parts->body = std::move(body);
+  for (size_t i = 0; refusal == nullptr && i + 1 < header_fields.size(); i += 2) {
+    const std::string& name = header_fields[i];
+    const std::string& value = header_fields[i + 1];
+    if (!ResponseHeaders::IsToken(name) || !ResponseHeaders::IsSafeHeaderText(value) ||
+        IsForbiddenFetchRequestField(name)) {
+      refusal = "a header field no page may set";
+      break;
+    }
+    // One field a name: the loader keeps one value a name, so repeated ones are joined.
+    auto same = std::find_if(parts->fields.begin(), parts->fields.end(), [&name](const auto& f) {
+      return base::EqualIgnoringAsciiCase(f.first, name);
+    });
+    if (same != parts->fields.end()) {
+      same->second += ", " + value;
+    } else {
+      parts->fields.emplace_back(name, value);
+    }
+  }
+  if (refusal != nullptr) {
+    KILN_LOG(base::kLogError) << process_->Describe() << " sent a script request with " << refusal
+                              << "; refused";
+    FrameFetch refused;
+    refused.frame = message.routing_id();
+    refused.request_id = request_id;
+    return SendFetchReply(std::move(refused), false, {}, FetchResponseType::kOpaque);
+  }
+  StartFrameFetch(message.routing_id(), request_id, ParsedUrl(url), false, mode, std::move(parts));
 }
 
 void HostedPageContents::OnFetchFrameDocument(const HostMessage& message) {
@@ -1093,7 +1149,8 @@ bool HostedPageContents::MayFetchForFrame(int32_t routing_id, const ParsedUrl& u
 }
 
 void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, const ParsedUrl& url,
-                                         bool frame_document, FetchCorsMode mode) {
+                                         bool frame_document, FetchCorsMode mode,
+                                         std::shared_ptr<const ScriptRequestParts> script) {
   // Each request is answered once: an id the frame has waiting already gets no second answer.
   if (asked_fetches_.contains({frame, request_id})) {
     KILN_LOG(base::kLogError) << process_->Describe() << " asked again with the id " << request_id
@@ -1142,6 +1199,7 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
   fetch.document_of_frame = frame_document ? frame : 0;
   fetch.mode = mode;
   fetch.document = *judged_by;
+  fetch.script = frame_document ? nullptr : std::move(script);
   if (may_fetch && support != nullptr && support->IsInternalAddress(url)) {
     return ServeInternalResource(url, std::move(fetch));
   }
@@ -1155,6 +1213,60 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
     SendFetchReply(std::move(fetch), false, std::string(), FetchResponseType::kOpaque);
     return;
   }
+  // Another origin's script request that is not simple: a no-cors one may not be sent at all, a
+  // CORS one asks the other origin first.
+  if (fetch.script && !IsSameOriginFetch(fetch.document, url) &&
+      FetchNeedsPreflight(fetch.script->method, fetch.script->fields)) {
+    if (mode == FetchCorsMode::kNoCors) {
+      KILN_LOG(base::kLogWarning) << process_->Describe() << " asked for a no-cors request to "
+                                  << url.text() << " that another origin must allow; refused";
+      return SendFetchReply(std::move(fetch), false, std::string(), FetchResponseType::kOpaque);
+    }
+    LoadOptions preflight;
+    preflight.method = "OPTIONS";
+    preflight.user_agent = user_agent_override_;
+    preflight.extra_headers = "Origin: " + SerializedOriginOf(fetch.document);
+    for (const auto& [name, value] :
+         PreflightRequestFields(fetch.script->method, fetch.script->fields)) {
+      preflight.extra_headers += "\r\n" + name + ": " + value;
+    }
+    // No cookies either way, and no redirect: the origin asked answers itself.
+    preflight.load_flags |= kLoadDoNotSendCookies;
+    preflight.redirect_origin = url;
+    UrlRequest::ResourceRecord record;
+    record.child_process_id = process_->process_id();
+    record.frame_id = frame;
+    record.resource_type = kSubresource;
+    const uint64_t id = ++next_fetch_id_;
+    base::RefPtr<DocumentFetch> started =
+        DocumentFetch::Start(getter_, url, preflight, record,
+                             base::BindOnce(&HostedPageContents::OnPreflightAnswered,
+                                            weak_links_.GetWeakLink(), id, url, std::move(fetch)));
+    started->SetTimeout(ResourceLoadTimeout());
+    resource_fetches_[id] = {frame, std::move(started)};
+    return;
+  }
+  SendFrameFetch(url, std::move(fetch));
+}
+
+void HostedPageContents::OnPreflightAnswered(uint64_t id, ParsedUrl url, FrameFetch fetch,
+                                             DocumentFetchResult result) {
+  resource_fetches_.erase(id);
+  if (result.net_error != kNetOk ||
+      !PreflightAllows(result.headers, SerializedOriginOf(fetch.document), fetch.mode,
+                       fetch.script->method, fetch.script->fields)) {
+    KILN_LOG(base::kLogWarning) << "a script request to another origin that did not allow it was "
+                                   "refused: "
+                                << url.text();
+    return SendFetchReply(std::move(fetch), false, std::string(), FetchResponseType::kOpaque);
+  }
+  SendFrameFetch(url, std::move(fetch));
+}
+
+void HostedPageContents::SendFrameFetch(const ParsedUrl& url, FrameFetch fetch) {
+  const int32_t frame = fetch.frame;
+  const FetchCorsMode mode = fetch.mode;
+  const bool frame_document = fetch.document_of_frame != 0;
   UrlRequest::ResourceRecord record;
   record.child_process_id = process_->process_id();
   record.frame_id = frame;
@@ -1170,6 +1282,20 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
     if (mode == FetchCorsMode::kAnonymous) options.load_flags |= kLoadDoNotSendCookies;
   } else if (mode == FetchCorsMode::kAnonymous) {
     options.cookie_origin = fetch.document;
+  }
+  if (const ScriptRequestParts* script = fetch.script.get()) {
+    options.method = script->method;
+    for (const auto& [name, value] : script->fields) {
+      if (!options.extra_headers.empty()) options.extra_headers += "\r\n";
+      options.extra_headers += name + ": " + value;
+    }
+    if (script->has_body) {
+      auto upload = std::make_shared<UploadData>();
+      upload->AppendBytes(script->body);
+      options.upload = std::move(upload);
+    }
+    // What another origin did not agree to (or was never asked) does not follow a redirect there.
+    if (FetchNeedsPreflight(script->method, script->fields)) options.redirect_origin = url;
   }
   base::RefPtr<DocumentFetch> started =
       DocumentFetch::Start(getter_, url, options, record,

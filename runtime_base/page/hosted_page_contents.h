@@ -540,6 +540,14 @@ class HostedPageContents final : public PageContents,
   // What a fetch for a frame answers: its reply; the child frame whose own document it fetches
   // (0: a resource of a document); and for a resource, the CORS mode its element asked for and
   // the document URL its response is typed against.
+  // What a script's request carries besides its URL and mode (checked already): its method, its
+  // header fields (each name once, its values joined) and its body.
+  struct ScriptRequestParts {
+    std::string method = "GET";
+    FetchRequestFields fields;
+    bool has_body = false;
+    std::string body;
+  };
   struct FrameFetch {
     // The frame that asked and the id it asked with.
     int32_t frame = 0;
@@ -547,6 +555,8 @@ class HostedPageContents final : public PageContents,
     int32_t document_of_frame = 0;
     FetchCorsMode mode = FetchCorsMode::kNoCors;
     ParsedUrl document;
+    // A script's request (null: a resource's or a frame document's plain GET).
+    std::shared_ptr<const ScriptRequestParts> script;
   };
   void ServeInternalResource(const ParsedUrl& url, FrameFetch fetch);
   InternalPageFrame MainFrame() const;
@@ -606,8 +616,19 @@ class HostedPageContents final : public PageContents,
   bool MayFetchForFrame(int32_t routing_id, const ParsedUrl& url) const;
   // Answers request `request_id` of `frame` with the bytes of `url`, when the frame may have them:
   // a resource of the frame's document, or (`frame_document`) the child frame's own document.
+  // `script`, when given, is a script's request: another origin's that is not simple goes after a
+  // preflight (a no-cors one is refused), and one that is not simple fails at a redirect to
+  // another origin.
   void StartFrameFetch(int32_t frame, uint32_t request_id, const ParsedUrl& url,
-                       bool frame_document, FetchCorsMode mode = FetchCorsMode::kNoCors);
+                       bool frame_document, FetchCorsMode mode = FetchCorsMode::kNoCors,
+                       std::shared_ptr<const ScriptRequestParts> script = nullptr);
+  // Sends the request of a fetch StartFrameFetch let go.
+  void SendFrameFetch(const ParsedUrl& url, FrameFetch fetch);
+  // A preflight's answer: the request goes when it allows it, else the fetch fails.
+  void OnPreflightAnswered(uint64_t id, ParsedUrl url, FrameFetch fetch,
+                           DocumentFetchResult result);
+  // A script's request the page sent: checked, then fetched as a resource is.
+  void OnFetchRequest(const HostMessage& message);
   void OnTitleChanged(const HostMessage& message);
   void OnMouseInputHandled(const HostMessage& message);
   // A key press or release the page answered: one it did not use goes to the owner's requests

@@ -111,6 +111,17 @@ KILN_HOST_MESSAGE(ChildFrameReleasedMessage, MakeMessageType(kPageMessageClass, 
 // a request whose id the frame has waiting already is refused (logged) and not answered.
 KILN_HOST_MESSAGE(FetchResourceMessage, MakeMessageType(kPageMessageClass, 4), uint32_t,
                   std::string, int32_t);
+// Page to main, routed to the frame: a script's request, answered as a FetchResourceMessage is:
+// its id, URL and CORS mode, its method, its header fields (names and values in turn), whether it
+// has a body, and the body. The main process refuses (answers as not loaded, logged) a method that
+// is no token or one no page may send, a field that no page may set or that does not read as one,
+// more than kMaxFetchRequestFields fields, and a body over kMaxFetchRequestBodySize bytes. Another
+// origin's request that is not simple goes only after a preflight that allows it, and fails when
+// a redirect takes it to another origin.
+KILN_HOST_MESSAGE(FetchRequestMessage, MakeMessageType(kPageMessageClass, 64), uint32_t,
+                  std::string, int32_t, std::string, std::vector<std::string>, bool, std::string);
+inline constexpr size_t kMaxFetchRequestFields = 64;
+inline constexpr size_t kMaxFetchRequestBodySize = size_t{16} << 20;
 // Main to page, routed to the frame: the answer to the frame's request of that id (a
 // FetchResourceMessage or a FetchFrameDocumentMessage): whether it loaded, the response's
 // FetchResponseType, and the id and size of its bytes, which follow as BodyChunkMessages
@@ -265,8 +276,8 @@ KILN_HOST_MESSAGE(HyperlinkPingMessage, MakeMessageType(kPageMessageClass, 28), 
 // document: the report URL (resolved) and the JSON body. The main process posts it, without
 // cookies, as application/csp-report when IsAcceptablePolicyReport takes it; it refuses, and logs,
 // any other.
-KILN_HOST_MESSAGE(PolicyViolationReportMessage, MakeMessageType(kPageMessageClass, 63),
-                  std::string, std::string);
+KILN_HOST_MESSAGE(PolicyViolationReportMessage, MakeMessageType(kPageMessageClass, 63), std::string,
+                  std::string);
 
 // The main process's switch bounding how long, in milliseconds, a frame's fetch of a resource or
 // of its own document may take before it is answered with kNetTimedOut (kNetTimedOut of

@@ -38,6 +38,12 @@ struct LoadOptions {
   std::string user_agent;
   // A body: the document is asked for with POST and this body (null: a plain GET).
   std::shared_ptr<const UploadData> upload;
+  // When not empty: the request's method (a script's fetch), with or without the body above.
+  std::string method;
+  // When valid: a redirect to an origin other than this URL's fails the request with
+  // kNetUnsafeRedirect, unfollowed (a request whose method or fields the other origin never
+  // agreed to).
+  ParsedUrl redirect_origin;
   // Load flags of runtime_base/loader/load_timing.h the request is made with
   // (kLoadDoNotSendCookies: no cookie goes with it and none of its response is kept).
   int32_t load_flags = 0;

@@ -40,6 +40,7 @@
 #include "engine/frame/page/image_document.h"
 #include "engine/frame/page/inline_frame_element.h"
 #include "engine/frame/page/object_element.h"
+#include "engine/frame/page/select_list_popup.h"
 #include "engine/frame/scaled_viewport.h"
 #include "engine/html/elements/meta_element.h"
 #include "engine/html/html_frame_hooks.h"
@@ -206,6 +207,9 @@ void InstallEnginePages(v8::Isolate* isolate) {
     InstallEmbeddedFrameBoxes();
   }
   runtime_base::SetEngineViewFactory(isolate != nullptr ? &MakeEnginePageView : nullptr);
+  // Menu-list selects of the pages open their lists over the page's view.
+  thread_local SelectListPopupFactory select_lists;
+  SetSelectPopupFactory(isolate != nullptr ? &select_lists : nullptr);
 }
 
 // --- EnginePageView ---
@@ -298,6 +302,8 @@ void EnginePageView::Resize(int32_t width, int32_t height) {
 
 void EnginePageView::Close() {
   main_frame_.reset();
+  // An overlay still shown (a select's list whose document went without it) hears of it.
+  if (PageOverlay* overlay = std::exchange(overlay_, nullptr)) overlay->DidLoseView();
   delete this;
 }
 
@@ -567,6 +573,67 @@ void EnginePageFrame::RegisterWithParentView() {
   (void)owner_part_->Place();
 }
 
+void EnginePageFrame::FetchForDocument(const runtime_base::EngineFetchRequest& request,
+                                       ResourceResponseCallback done) {
+  std::weak_ptr<bool> alive = alive_;
+  const std::string& url = request.url;
+  uint64_t serial = commit_serial_;
+  uint32_t request_identifier = ++last_request_identifier_;
+  std::function<void(bool, std::string, runtime_base::FetchResponseType,
+                     const runtime_base::FetchResponseFacts&)>
+      answer = [this, alive, serial, request_identifier, url, done = std::move(done)](
+                   bool loaded, std::string bytes, runtime_base::FetchResponseType type,
+                   const runtime_base::FetchResponseFacts& facts) mutable {
+        // A failed load is kept in the page's console for its inspectors; the page's client hears
+        // of it from whoever asked for the resource, if at all.
+        FrameMessageConsole* console = !loaded && !alive.expired() && frame_->window() != nullptr
+                                           ? frame_->window()->FrameConsole()
+                                           : nullptr;
+        if (console != nullptr) console->ReportLoadFailure(request_identifier, false, {}, url);
+        FetchedResponseFacts known;
+        known.status_code = facts.status_code;
+        known.status_text = facts.status_text;
+        known.charset = facts.charset;
+        known.headers = facts.headers;
+        // Always on a task of its own: the parser is not re-entered from inside its fetch.
+        base::GetCurrentTaskRunner()->PostTask(
+            KILN_FROM_HERE,
+            base::BindOnce(
+                [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
+                   ResourceResponseCallback done, bool loaded, std::string bytes,
+                   runtime_base::FetchResponseType type, FetchedResponseFacts known) {
+                  if (alive.expired() || frame->commit_serial_ != serial) return;
+                  done(loaded, bytes, type, known);
+                },
+                this, alive, serial, std::move(done), loaded, std::move(bytes), type,
+                std::move(known)));
+      };
+  if (client_ == nullptr) {
+    return answer(false, {}, runtime_base::FetchResponseType::kOpaque,
+                  runtime_base::FetchResponseFacts());
+  }
+  // An inspected page's tool sees the fetch leave and end, with what the client knows of the
+  // response, and may hold it back.
+  if (FrameFetchObserver* observer = GetFrameFetchObserver()) {
+    if (!observer->WillFetch(frame_.Get(), request_identifier, url)) {
+      observer->DidFetch(frame_.Get(), request_identifier, url, false, {},
+                         runtime_base::FetchResponseFacts());
+      return answer(false, {}, runtime_base::FetchResponseType::kOpaque,
+                    runtime_base::FetchResponseFacts());
+    }
+  }
+  client_->FetchRequestWithFacts(
+      request, [frame = frame_.Get(), alive, request_identifier, url, answer = std::move(answer)](
+                   bool loaded, std::string bytes, runtime_base::FetchResponseType type,
+                   runtime_base::FetchResponseFacts facts) mutable {
+        FrameFetchObserver* observer = GetFrameFetchObserver();
+        if (observer != nullptr && !alive.expired()) {
+          observer->DidFetch(frame, request_identifier, url, loaded, bytes, facts);
+        }
+        answer(loaded, std::move(bytes), type, facts);
+      });
+}
+
 EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
                                  runtime_base::EngineFrameClient* client, FrameOwnerElement* owner)
     : view_(view),
@@ -594,67 +661,25 @@ EnginePageFrame::EnginePageFrame(EnginePageView* view, EnginePageFrame* parent,
                                                            int32_t world_id) {
     if (client_ != nullptr) client_->DidCreateIsolatedWorldContext(context, world_id);
   };
-  std::weak_ptr<bool> alive = alive_;
-  frame_->set_resource_response_fetcher([this, alive](const std::string& url,
-                                                      runtime_base::FetchCorsMode mode,
-                                                      ResourceResponseCallback done) {
-    uint64_t serial = commit_serial_;
-    uint32_t request_identifier = ++last_request_identifier_;
-    std::function<void(bool, std::string, runtime_base::FetchResponseType,
-                       const runtime_base::FetchResponseFacts&)>
-        answer = [this, alive, serial, request_identifier, url, done = std::move(done)](
-                     bool loaded, std::string bytes, runtime_base::FetchResponseType type,
-                     const runtime_base::FetchResponseFacts& facts) mutable {
-          // A failed load is kept in the page's console for its inspectors; the page's client hears
-          // of it from whoever asked for the resource, if at all.
-          FrameMessageConsole* console = !loaded && !alive.expired() && frame_->window() != nullptr
-                                             ? frame_->window()->FrameConsole()
-                                             : nullptr;
-          if (console != nullptr) console->ReportLoadFailure(request_identifier, false, {}, url);
-          FetchedResponseFacts known;
-          known.status_code = facts.status_code;
-          known.status_text = facts.status_text;
-          known.charset = facts.charset;
-          known.headers = facts.headers;
-          // Always on a task of its own: the parser is not re-entered from inside its fetch.
-          base::GetCurrentTaskRunner()->PostTask(
-              KILN_FROM_HERE,
-              base::BindOnce(
-                  [](EnginePageFrame* frame, std::weak_ptr<bool> alive, uint64_t serial,
-                     ResourceResponseCallback done, bool loaded, std::string bytes,
-                     runtime_base::FetchResponseType type, FetchedResponseFacts known) {
-                    if (alive.expired() || frame->commit_serial_ != serial) return;
-                    done(loaded, bytes, type, known);
-                  },
-                  this, alive, serial, std::move(done), loaded, std::move(bytes), type,
-                  std::move(known)));
-        };
-    if (client_ == nullptr) {
-      return answer(false, {}, runtime_base::FetchResponseType::kOpaque,
-                    runtime_base::FetchResponseFacts());
-    }
-    // An inspected page's tool sees the fetch leave and end, with what the client knows of the
-    // response, and may hold it back.
-    if (FrameFetchObserver* observer = GetFrameFetchObserver()) {
-      if (!observer->WillFetch(frame_.Get(), request_identifier, url)) {
-        observer->DidFetch(frame_.Get(), request_identifier, url, false, {},
-                           runtime_base::FetchResponseFacts());
-        return answer(false, {}, runtime_base::FetchResponseType::kOpaque,
-                      runtime_base::FetchResponseFacts());
-      }
-    }
-    client_->FetchResourceWithFacts(
-        url, mode,
-        [frame = frame_.Get(), alive, request_identifier, url, answer = std::move(answer)](
-            bool loaded, std::string bytes, runtime_base::FetchResponseType type,
-            runtime_base::FetchResponseFacts facts) mutable {
-          FrameFetchObserver* observer = GetFrameFetchObserver();
-          if (observer != nullptr && !alive.expired()) {
-            observer->DidFetch(frame, request_identifier, url, loaded, bytes, facts);
-          }
-          answer(loaded, std::move(bytes), type, facts);
-        });
+  frame_->set_resource_response_fetcher([this](const std::string& url,
+                                               runtime_base::FetchCorsMode mode,
+                                               ResourceResponseCallback done) {
+    runtime_base::EngineFetchRequest request;
+    request.url = url;
+    request.mode = mode;
+    FetchForDocument(request, std::move(done));
   });
+  frame_->set_script_request_fetcher(
+      [this](const ScriptFetchRequest& script, ResourceResponseCallback done) {
+        runtime_base::EngineFetchRequest request;
+        request.url = script.url;
+        request.mode = script.mode;
+        request.method = script.method;
+        request.headers = script.headers;
+        request.has_body = script.body.has_value();
+        if (script.body) request.body = *script.body;
+        FetchForDocument(request, std::move(done));
+      });
   // Scripts take the bytes and the response's type alone.
   frame_->set_script_response_fetcher([this](const std::string& url,
                                              runtime_base::FetchCorsMode mode,
@@ -714,6 +739,7 @@ EnginePageFrame::~EnginePageFrame() {
   frame_->set_script_fetcher(nullptr);
   frame_->set_script_response_fetcher(nullptr);
   frame_->set_resource_response_fetcher(nullptr);
+  frame_->set_script_request_fetcher(nullptr);
   if (parent_ == nullptr && frame_->page() != nullptr) frame_->page()->set_client(nullptr);
   frame_->Detach();
   PageFrames().erase(frame_.Get());

@@ -368,6 +368,10 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   // Lets the frame's view go, its owner's embedding of it first.
   void ReleaseFrameView();
   void RegisterWithParentView();
+  // Fetches `request` for the frame's current document through the frame's client; `done` runs
+  // on a task of its own, unless a new document came meanwhile.
+  void FetchForDocument(const runtime_base::EngineFetchRequest& request,
+                        ResourceResponseCallback done);
 
   // A child frame holds back its owner document's load event from when its document is asked
   // for or committed until that document dispatched its load event (the frame element's load

@@ -689,6 +689,20 @@ class FrameHtmlHooks final : public HtmlFrameHooks {
     HtmlFrameHooks::FetchResourceResponse(document, url, mode, std::move(done));
   }
 
+  void FetchScriptRequest(Document& document, const ScriptFetchRequest& request,
+                          ResourceResponseCallback done) override {
+    // A plain request goes as a resource's fetch does.
+    if (request.IsPlain()) {
+      return FetchResourceResponse(document, request.url, request.mode, std::move(done));
+    }
+    InProcessFrame* frame = FrameShowing(document);
+    if (frame != nullptr && frame->script_request_fetcher()) {
+      frame->script_request_fetcher()(request, std::move(done));
+      return;
+    }
+    HtmlFrameHooks::FetchScriptRequest(document, request, std::move(done));
+  }
+
  private:
   // The window's frame while it is on a page, else null.
   static InProcessFrame* FrameOnPage(const WindowObject& window) {

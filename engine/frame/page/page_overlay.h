@@ -28,6 +28,8 @@ class PageOverlay {
   virtual void PaintOverlay(const FrameView& view, gfx2d::Canvas* canvas) = 0;
   // True when the overlay took `input` (in the main frame's pixels): the page does not see it.
   virtual bool HandleMouseInput(const runtime_base::NativeMouseInput& input) = 0;
+  // The view closes while the overlay is still its own: the overlay must not call it again.
+  virtual void DidLoseView() {}
 };
 
 }  // namespace engine

@@ -30,6 +30,7 @@
 #include "engine/html/forms/select_popup.h"
 #include "engine/html/forms/select_popup_updater.h"
 #include "engine/html/html_frame_hooks.h"
+#include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
@@ -191,6 +192,12 @@ bool SelectElement::HandlePopupOpenKeyboardEvent(Event*) {
 }
 
 bool SelectElement::HandleMenuListKeyDown(KeyboardEvent& event) {
+  // An open list closes with Escape or Enter; Alt with an arrow, or F4, closes it as it opened it.
+  if (popup_is_visible_ &&
+      (KeyIs(event, "Escape") || KeyIs(event, "Enter") || ShouldOpenPopupForKeyDownEvent(event))) {
+    HidePopup();
+    return true;
+  }
   if (ShouldOpenPopupForKeyDownEvent(event)) return HandlePopupOpenKeyboardEvent(&event);
   // With spatial navigation the arrows leave the list until space made it active.
   if (SpatialNavigationEnabled() && !active_selection_state_) return false;
@@ -444,7 +451,12 @@ void SelectElement::PopupDidHide() {
 }
 
 void SelectElement::PopupValueChanged(int32_t list_index) {
-  // FIXME: only while the document is the one its frame shows; the select has no way to ask yet.
+  // A choice made in a popup reaches the select only while its document is the one its frame
+  // shows: one left behind by a navigation, or moved to a document without a frame, keeps its
+  // selection.
+  Document* document = this->document();
+  WindowObject* window = document != nullptr ? WindowOfDocument(*document) : nullptr;
+  if (window == nullptr || window->document() != document) return;
   index_to_select_on_cancel_ = -1;
   UpdateFromElement();
   OptionElement* option = OptionAtListIndex(list_index);

@@ -29,6 +29,9 @@
 namespace engine {
 namespace {
 
+// The most a request's body may hold: the loader takes no larger one.
+constexpr size_t kMaxScriptRequestBodyBytes = size_t{16} << 20;
+
 constexpr char kHeadersInterface[] = "Headers";
 constexpr char kRequestInterface[] = "Request";
 constexpr char kResponseInterface[] = "Response";
@@ -253,11 +256,9 @@ bool NormalizeMethod(const std::string& given, std::string* out, FetchFailure* f
     failure->message = "The method is not a valid method name.";
     return false;
   }
-  for (const char* forbidden : {"CONNECT", "TRACE", "TRACK"}) {
-    if (EqualIgnoringCase(given, forbidden)) {
-      failure->message = "Pages may not send requests with this method.";
-      return false;
-    }
+  if (runtime_base::IsForbiddenFetchMethod(given)) {
+    failure->message = "Pages may not send requests with this method.";
+    return false;
   }
   *out = given;
   for (const char* standard : {"DELETE", "GET", "HEAD", "OPTIONS", "POST", "PUT"}) {
@@ -1033,14 +1034,9 @@ void FetchMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (result == StepResult::kFailed) return RejectNow(pending, isolate, state, failure);
   }
   Document* document = CurrentDocument(isolate);
-  WrappableObject* window_object = CurrentWindowObject(isolate);
   HtmlFrameHooks* hooks = GetHtmlFrameHooks();
   if (document == nullptr || hooks == nullptr) {
     return RejectNow(pending, isolate, state, {"This page cannot send requests."});
-  }
-  if (request->method != "GET") {
-    return RejectNow(pending, isolate, state,
-                     {"Requests are sent with GET only; other methods are not supported yet."});
   }
   const runtime_base::ParsedUrl url(request->url);
   if (!document->policy().CheckConnectToSource(request->url)) {
@@ -1052,14 +1048,23 @@ void FetchMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return RejectNow(pending, isolate, state,
                      {"A same-origin request may not go to another origin."});
   }
-  if (!request->headers->list().fields().empty() && window_object != nullptr) {
-    static_cast<WindowObject*>(window_object)
-        ->AddConsoleMessage(
-            {kConsoleSourceNetwork, kConsoleLevelWarning,
-             "The header fields a script sets on a request are not sent yet: " + request->url});
+  ScriptFetchRequest sent;
+  sent.url = request->url;
+  sent.mode = FetchCorsModeOfRequest(request->mode, request->credentials);
+  sent.method = request->method;
+  sent.body = request->body.bytes;
+  // A no-cors request carries only the fields any origin takes without being asked.
+  for (const auto& [name, value] : request->headers->list().fields()) {
+    if (request->mode == "no-cors" && !runtime_base::IsSafelistedFetchRequestField(name, value)) {
+      continue;
+    }
+    sent.headers.emplace_back(name, value);
   }
-  hooks->FetchResourceResponse(
-      *document, request->url, FetchCorsModeOfRequest(request->mode, request->credentials),
+  if (sent.body && sent.body->size() > kMaxScriptRequestBodyBytes) {
+    return RejectNow(pending, isolate, state, {"The request's body is too large to send."});
+  }
+  hooks->FetchScriptRequest(
+      *document, sent,
       [pending = GcRootHandle<PendingPromise>(pending),
        request = GcRootHandle<FetchRequest>(request),
        state = PlainRefPointer<ScriptContextState>(state)](bool ok, const std::string& bytes,
@@ -1104,32 +1109,7 @@ std::string NormalizeFetchHeaderValue(std::string_view value) {
 }
 
 bool IsForbiddenRequestHeaderName(std::string_view name) {
-  static const char* const kForbidden[] = {"accept-charset",
-                                           "accept-encoding",
-                                           "access-control-request-headers",
-                                           "access-control-request-method",
-                                           "connection",
-                                           "content-length",
-                                           "cookie",
-                                           "cookie2",
-                                           "date",
-                                           "dnt",
-                                           "expect",
-                                           "host",
-                                           "keep-alive",
-                                           "origin",
-                                           "referer",
-                                           "set-cookie",
-                                           "te",
-                                           "trailer",
-                                           "transfer-encoding",
-                                           "upgrade",
-                                           "via"};
-  const std::string lower = LowerCase(name);
-  for (const char* forbidden : kForbidden) {
-    if (lower == forbidden) return true;
-  }
-  return lower.rfind("proxy-", 0) == 0 || lower.rfind("sec-", 0) == 0;
+  return runtime_base::IsForbiddenFetchRequestField(name);
 }
 
 bool FetchHeaderList::CheckMutable(std::string* error) const {

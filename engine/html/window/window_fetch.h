@@ -9,9 +9,10 @@
 //   if (!list.Append("Accept", "text/plain", &error)) ...;   // error: a plain sentence
 //   std::optional<std::string> accept = list.Get("accept");  // "text/plain"
 //
-// What the loader does not carry yet is refused or said: requests are sent with GET only (other
-// methods reject), the header fields a script sets are not sent (the console says so), a
-// response that is not a success comes without its body, and a response's url is the request's.
+// A request goes with its method, the header fields a script set (a no-cors one with the
+// safelisted ones only) and its body; the loader asks another origin first (a preflight) for one
+// that is not simple. A response that is not a success comes without its body, and a response's
+// url is the request's.
 // Collected; main thread only.
 
 #ifndef ENGINE_HTML_WINDOW_WINDOW_FETCH_H_

@@ -348,6 +348,47 @@ TEST_F(SelectElementFrameTest, AltDownAndF4OpenThePopupAndUpdatesReachIt) {
   // The choice made in the popup is the select's.
   select->PopupValueChanged(1);
   EXPECT_EQ(SelectedTexts(select), "Banana");
+  // Not once the select is in a document its frame does not show.
+  Run("var kept = s, other = document.implementation.createHTMLDocument('');"
+      "other.body.appendChild(kept);");
+  select->PopupValueChanged(0);
+  EXPECT_EQ(SelectedTexts(select), "Banana");
+  // Back in the shown document, choices reach it again.
+  Run("document.body.appendChild(kept);");
+  select->PopupValueChanged(0);
+  EXPECT_EQ(SelectedTexts(select), "Apple");
+}
+
+// The items read (for the list and the type-ahead search) as the select's text-transform shows
+// its text; group labels too.
+TEST_F(SelectElementFrameTest, ItemTextsFollowTheSelectsTextTransform) {
+  struct Case {
+    const char* transform;
+    const char* option;
+    const char* group;
+    const char* indented;  // the option inside the group
+  } cases[] = {
+      {"none", "apple pie", "nuts and FIGS", "    \u00dfo o'neil"},
+      {"uppercase", "APPLE PIE", "NUTS AND FIGS", "    \u00dfO O'NEIL"},
+      {"lowercase", "apple pie", "nuts and figs", "    \u00dfo o'neil"},
+      // A word starts after anything but a letter, a digit or an apostrophe; a character whose
+      // capital is longer (sharp s) stays.
+      {"capitalize", "Apple Pie", "Nuts And FIGS", "    \u00dfo O'neil"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.transform);
+    frame_ = nullptr;
+    Show(std::string("<!doctype html><select id=s style='text-transform: ") + c.transform +
+         "'><option>apple pie<optgroup label=' nuts  and  FIGS '><option>\u00dfo o'neil"
+         "</optgroup></select>");
+    SelectElement* select = Select("s");
+    ASSERT_NE(select, nullptr);
+    const std::vector<HtmlElement*>& items = select->ListItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(RefStringToUtf8(select->ItemText(*items[0])), c.option);
+    EXPECT_EQ(RefStringToUtf8(select->ItemText(*items[1])), c.group);
+    EXPECT_EQ(RefStringToUtf8(select->ItemText(*items[2])), c.indented);
+  }
 }
 
 TEST_F(SelectElementFrameTest, AutoscrollDragsEndWithoutAChangeButClicksChange) {

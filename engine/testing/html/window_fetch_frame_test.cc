@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,12 @@ class WindowFetchTest : public FrameTest {
                                       },
                                       std::move(done), std::move(answer)));
         });
+    // A script's request that is not plain comes here, noted whole, and is answered the same way.
+    frame->set_script_request_fetcher(
+        [this, frame](const ScriptFetchRequest& request, ResourceResponseCallback done) {
+          sent_.push_back(request);
+          frame->resource_response_fetcher()(request.url, request.mode, std::move(done));
+        });
     return frame;
   }
 
@@ -82,6 +89,7 @@ class WindowFetchTest : public FrameTest {
   base::TaskRunnerHandle handle_;
   std::map<std::string, Answer> answers_;
   std::vector<std::pair<std::string, FetchCorsMode>> asked_;
+  std::vector<ScriptFetchRequest> sent_;
 };
 
 TEST_F(WindowFetchTest, TheLoadersAnswersBecomeResponsesOrRefusals) {
@@ -127,7 +135,8 @@ TEST_F(WindowFetchTest, TheLoadersAnswersBecomeResponsesOrRefusals) {
        "opaque,0,0", "https://b.example/opaque", FetchCorsMode::kNoCors},
       {"fetch('data:,hi').then((r) => r.text())", "hi", "data:,hi", FetchCorsMode::kAnonymous},
       // Refused before any request.
-      {"fetch('/own', {method: 'POST', body: 'x'})", "TypeError", nullptr, FetchCorsMode::kNoCors},
+      {"fetch('/own', {method: 'POST', body: 'x'}).then((r) => r.status)", "200",
+       "https://a.example/own", FetchCorsMode::kAnonymous},
       {"fetch('https://b.example/shared', {mode: 'same-origin'})", "TypeError", nullptr,
        FetchCorsMode::kNoCors},
       {"fetch('https://u:p@a.example/own')", "TypeError", nullptr, FetchCorsMode::kNoCors},
@@ -149,6 +158,88 @@ TEST_F(WindowFetchTest, TheLoadersAnswersBecomeResponsesOrRefusals) {
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].first, c.url);
     EXPECT_EQ(asked_[0].second, c.mode);
+  }
+}
+
+// A request goes to the loader with its method, the fields the script set and its body; a
+// no-cors one keeps only the safelisted fields, and a plain GET goes as a resource's fetch.
+TEST_F(WindowFetchTest, RequestsCarryTheirMethodFieldsAndBody) {
+  Answer own(true, "ok", FetchResponseType::kBasic);
+  own.facts.status_code = 201;
+  answers_["https://a.example/p"] = own;
+  answers_["https://b.example/p"] = Answer(true, "", FetchResponseType::kOpaque);
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* script;
+    const char* result;
+    bool plain;  // went as a resource's fetch, with nothing more
+    const char* method;
+    Fields headers;
+    std::optional<std::string> body;
+  } cases[] = {
+      {"fetch('/p', {method: 'POST', body: 'h\u00e9'}).then((r) => r.status)",
+       "201",
+       false,
+       "POST",
+       {{"Content-Type", "text/plain;charset=UTF-8"}},
+       "h\xc3\xa9"},
+      {"fetch('/p', {method: 'put', headers: {'X-K': 'v', 'Content-Type': 'application/json'},"
+       " body: '{}'}).then((r) => r.text())",
+       "ok",
+       false,
+       "PUT",
+       {{"X-K", "v"}, {"Content-Type", "application/json"}},
+       "{}"},
+      {"fetch('/p', {method: 'DELETE'}).then((r) => r.ok)",
+       "true",
+       false,
+       "DELETE",
+       {},
+       std::nullopt},
+      {"fetch('/p', {method: 'PATCH', body: new Uint8Array([0, 255])}).then((r) => r.ok)",
+       "true",
+       false,
+       "PATCH",
+       {},
+       std::string("\0\xff", 2)},
+      // Fields the loader owns never leave the page.
+      {"fetch('/p', {headers: {Cookie: 'c=1', 'X-A': '1'}}).then((r) => r.ok)",
+       "true",
+       false,
+       "GET",
+       {{"X-A", "1"}},
+       std::nullopt},
+      {"fetch(new Request('/p', {method: 'POST', body: 'b', headers: {'X-R': 'r'}}))"
+       ".then((r) => r.ok)",
+       "true",
+       false,
+       "POST",
+       {{"X-R", "r"}, {"Content-Type", "text/plain;charset=UTF-8"}},
+       "b"},
+      {"fetch('https://b.example/p', {mode: 'no-cors', method: 'POST', headers: {'X-K': 'v',"
+       " Accept: 'text/plain'}}).then((r) => r.type)",
+       "opaque",
+       false,
+       "POST",
+       {{"Accept", "text/plain"}},
+       std::nullopt},
+      {"fetch('/p').then((r) => r.status)", "201", true, "GET", {}, std::nullopt},
+  };
+  InProcessFrame* frame = Frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    sent_.clear();
+    asked_.clear();
+    EXPECT_EQ(Settled(frame, c.script), c.result);
+    ASSERT_EQ(asked_.size(), 1u);
+    if (c.plain) {
+      EXPECT_TRUE(sent_.empty());
+      continue;
+    }
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].method, c.method);
+    EXPECT_EQ(sent_[0].headers, c.headers);
+    EXPECT_EQ(sent_[0].body, c.body);
   }
 }
 

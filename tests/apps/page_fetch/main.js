@@ -42,7 +42,20 @@ const checks = {
   },
   sameOrigin: () => refusal(fetch(other + '/open', { mode: 'same-origin' })),
   policy: () => refusal(fetch('http://localhost:1/refused')),
-  method: () => refusal(fetch('/text', { method: 'POST', body: 'x' })),
+  method: () => refusal(fetch('/text', { method: 'TRACE' })),
+  post: async () => (await fetch('/echo', { method: 'POST', body: 'x',
+                                            headers: { 'X-K': 'v' } })).text(),
+  put: async () => {
+    const r = await fetch(new Request('/echo', { method: 'put', body: 'j',
+                                                 headers: { 'Content-Type': 'application/json' } }));
+    return r.status + '/' + (await r.text());
+  },
+  preflight: async () => (await fetch(other + '/open-echo', { method: 'PUT', body: 'y',
+                                                             headers: { 'X-K': 'w' } })).text(),
+  unallowed: async () => {
+    const answer = await refusal(fetch(other + '/closed-echo', { method: 'DELETE' }));
+    return answer + '/' + (await (await fetch('/closed-count')).text());
+  },
   badAddress: () => refusal(fetch('http://[')),
   immutable: async () => {
     const r = await fetch('/text');
@@ -75,11 +88,34 @@ const checks = {
 })();
 </script></body></html>`;
 
+// Requests other than the preflight that reached /closed-echo, whose preflight allows nothing.
+let closedArrivals = 0;
 const server = http.createServer((request, response) => {
   const send = (status, headers, body) => {
     response.writeHead(status, headers);
     response.end(body);
   };
+  // The echoes answer with the method, the body and the fields the page set.
+  if (request.url.endsWith('-echo') || request.url === '/echo') {
+    const chunks = [];
+    request.on('data', (chunk) => chunks.push(chunk));
+    request.on('end', () => {
+      const echo = [request.method, Buffer.concat(chunks).toString(),
+                    request.headers['x-k'] || '-',
+                    (request.headers['content-type'] || '-').split(';')[0]];
+      if (request.url === '/echo') return send(200, { 'Content-Type': 'text/plain' }, echo.join(' '));
+      const open = request.url === '/open-echo';
+      if (request.method === 'OPTIONS') {
+        return send(204, open ? { 'Access-Control-Allow-Origin': '*',
+                                  'Access-Control-Allow-Methods': 'PUT',
+                                  'Access-Control-Allow-Headers': 'x-k' } : {}, '');
+      }
+      if (!open) ++closedArrivals;
+      return send(200, { 'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*' },
+                  echo.slice(0, 3).join(' '));
+    });
+    return;
+  }
   switch (request.url) {
     case '/page': return send(200, { 'Content-Type': 'text/html' }, page());
     case '/data.json':
@@ -93,6 +129,7 @@ const server = http.createServer((request, response) => {
                          'Access-Control-Expose-Headers': 'X-Shown', 'X-Shown': 'y',
                          'X-Hidden': 'z' }, 'open');
     case '/closed': return send(200, { 'Content-Type': 'text/plain' }, 'closed');
+    case '/closed-count': return send(200, { 'Content-Type': 'text/plain' }, String(closedArrivals));
     default: return send(404, { 'Content-Type': 'text/plain' }, 'none here');
   }
 });
