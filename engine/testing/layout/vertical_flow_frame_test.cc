@@ -363,5 +363,30 @@ TEST_F(VerticalFlowFrameTest, FloatsHangingOutOfABlockStandBesideTheLinesAfterIt
   }
 }
 
+// Lines reaching past a block of vertical lines make it scroll down the page, along them, and
+// across the block when they stand past its far side: a word 15 squares long in a block 100px
+// high reaches 150px down, and six lines in a child 30px across stand 60px across the block.
+TEST_F(VerticalFlowFrameTest, LinesPastTheBlockReachAlongAndAcrossIt) {
+  struct Case {
+    const char* mode;
+    const char* text;
+    const char* sizes;  // scrollWidth, scrollHeight
+  } cases[] = {
+      {"vertical-rl", "abcdefghijklmno", "50,150"},
+      {"vertical-lr", "abcdefghijklmno", "50,150"},
+      {"vertical-rl", "a<br>b<br>c<br>d<br>e<br>f", "60,100"},
+      {"vertical-lr", "a<br>b<br>c<br>d<br>e<br>f", "60,100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.text);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=flow style='writing-mode:" + std::string(c.mode) +
+                 ";width:50px;height:100px;overflow:hidden'><div style='width:" +
+                 (std::string(c.text).find('<') == std::string::npos ? "10px" : "30px") + "'>" +
+                 c.text + "</div></div>");
+    EXPECT_EQ(Run("[flow.scrollWidth, flow.scrollHeight].join()"), c.sizes);
+  }
+}
+
 }  // namespace
 }  // namespace engine
