@@ -394,7 +394,7 @@ SubpixelLength BlockFlowBox::PositionFloat(BoxLayoutNode* child, SubpixelLength 
           WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode ? m.right : m.left;
       placed = SubpixelPoint{location.y() + before, location.x() + m.top};
     }
-    child->geometry().frame_rect.location = placed + child->RelativeOffset();
+    child->geometry().frame_rect.location = placed + OffsetInOwnSpace(child->RelativeOffset());
   };
   const SubpixelLength laid_out_top = child->FrameRect().y();
   place();

@@ -361,10 +361,13 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
     if (const BlockContainerBox* block = box.ContainingBlock()) {
       offset = offset + InlineAncestorsRelativeOffset(box, *block);
     }
-    // The line is laid out from the left: the box starts after its left margin, which is its
-    // end one from right to left (for an atomic box on the line as for a block inside an inline
-    // box, whose margins fill its line).
+    // The offset moves the box on the page. Vertical lines are laid out along their inline axis
+    // and shown turned, each box mirrored across its line's extent: a move down the page is a
+    // move along the line, and a move to the right one towards the line's top side.
     const BlockContainerBox* block = box.ContainingBlock();
+    const bool vertical = block != nullptr && !block->IsHorizontal();
+    const SubpixelLength offset_along = vertical ? offset.y() : offset.x();
+    const SubpixelLength offset_across = vertical ? SubpixelLength() - offset.x() : offset.y();
     if (RunsAcrossLines(box, block)) {
       // Its own axes are the line's the other way round: its top is the place along the line,
       // after the margin on the line's left side (the top one on a vertical line), and its left
@@ -373,19 +376,21 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
       const runtime_base::BoxOutsets& m = box.geometry().margins;
       SubpixelLength along = m.left;
       SubpixelLength across = m.top;
-      if (!block->IsHorizontal()) {
+      if (vertical) {
         along = m.top;
         across = block->WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode ? m.right
                                                                                          : m.left;
       }
-      box.SetLogicalTop(location.first + along + (block->IsHorizontal() ? offset.x() : offset.y()));
-      box.SetLogicalLeft(location.second + across +
-                         (block->IsHorizontal() ? offset.y() : offset.x()));
+      box.SetLogicalTop(location.first + along + offset_along);
+      box.SetLogicalLeft(location.second + across + offset_across);
       return;
     }
+    // The line is laid out from the left: the box starts after its left margin, which is its
+    // end one from right to left (for an atomic box on the line as for a block inside an inline
+    // box, whose margins fill its line).
     const SubpixelLength left_margin = box.IsLeftToRight() ? box.MarginStart() : box.MarginEnd();
-    box.SetLogicalLeft(location.first + left_margin + offset.x());
-    box.SetLogicalTop(location.second + box.MarginBefore() + offset.y());
+    box.SetLogicalLeft(location.first + left_margin + offset_along);
+    box.SetLogicalTop(location.second + box.MarginBefore() + offset_across);
   }
 };
 

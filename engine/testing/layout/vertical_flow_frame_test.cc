@@ -388,5 +388,33 @@ TEST_F(VerticalFlowFrameTest, LinesPastTheBlockReachAlongAndAcrossIt) {
   }
 }
 
+// Relatively positioned boxes in a block of vertical lines move by their offsets on the page:
+// left and top move them right and down whatever the mode, a block child, a box on a line and
+// a float alike.
+TEST_F(VerticalFlowFrameTest, RelativeOffsetsMoveBoxesOnThePage) {
+  struct Case {
+    const char* mode;
+    const char* block;         // the block child, moved 3 right and 5 down
+    const char* inline_block;  // the inline block on the next line, moved the same
+    const char* float_box;     // a float in the block after it, moved the same
+  } cases[] = {
+      {"vertical-rl", "193,5 10x100", "183,25 10x20", "173,5 10x10"},
+      {"vertical-lr", "3,5 10x100", "13,25 10x20", "23,5 10x10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage(
+        "<div id=flow style='writing-mode:" + std::string(c.mode) +
+        ";width:200px;height:100px'><div id=b style='position:relative;left:3px;"
+        "top:5px'>a</div><div>ab<span id=ib style='display:inline-block;"
+        "position:relative;left:3px;top:5px'>cd</span></div><div><div id=rf style='float:left;"
+        "position:relative;left:3px;top:5px;width:10px;height:10px'></div></div></div>");
+    EXPECT_EQ(Rect("b"), c.block);
+    EXPECT_EQ(Rect("ib"), c.inline_block);
+    EXPECT_EQ(Rect("rf"), c.float_box);
+  }
+}
+
 }  // namespace
 }  // namespace engine
