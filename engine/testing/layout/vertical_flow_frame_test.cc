@@ -416,5 +416,40 @@ TEST_F(VerticalFlowFrameTest, RelativeOffsetsMoveBoxesOnThePage) {
   }
 }
 
+// A scroller of vertical-rl lines has its content stand from its right edge and reach out to the
+// left: it starts scrolled to its right end (scrollLeft at its greatest) and scrolls left to
+// reach the rest; a vertical-lr one reaches out to the right from a scrollLeft of 0. An 80px
+// line in a 30px scroller can be scrolled 50px either way.
+TEST_F(VerticalFlowFrameTest, AScrollerReachesTheOverflowOnItsFarSide) {
+  struct Case {
+    const char* mode;
+    const char* initial;  // scrollLeft, and where the content's left edge shows
+    int far_left;         // the scrollLeft that shows the content's left edge
+    int near_right;       // ... and its right edge
+  } cases[] = {
+      {"vertical-rl", "50,-50", 0, 50},
+      {"vertical-lr", "0,0", 0, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=s style='writing-mode:" + std::string(c.mode) +
+                 ";overflow:auto;width:30px;height:50px'><div id=w style='width:80px;height:10px;"
+                 "background:blue'></div></div>");
+    const std::string left = "(w.getBoundingClientRect().left - s.getBoundingClientRect().left)";
+    EXPECT_EQ(Run("[s.scrollLeft, " + left + "].join()"), c.initial);
+    EXPECT_EQ(Run("s.scrollLeft = " + std::to_string(c.far_left) + "; [s.scrollLeft, " + left +
+                  "].join()"),
+              std::to_string(c.far_left) + ",0");
+    EXPECT_EQ(HitAt(2, 5), "w");
+    EXPECT_EQ(Run("s.scrollLeft = " + std::to_string(c.near_right) + "; [s.scrollLeft, " + left +
+                  "].join()"),
+              std::to_string(c.near_right) + ",-50");
+    EXPECT_EQ(HitAt(28, 5), "w");
+    PaintView();
+    EXPECT_EQ(Pixel(28, 5), 0xFF0000FFu);
+  }
+}
+
 }  // namespace
 }  // namespace engine
